@@ -22,9 +22,11 @@
 #include "bench/fixtures.h"
 #include "engine/session.h"
 #include "format/native_archive.h"
+#include "model/document.h"
 #include "ui-support/native_window.h"
 #include "ui/app_state.h"
 #include "ui/icons/icons.h"
+#include "ui/tab_bar.h"
 #include "ui/testing/gl_frame.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/widgets.h"
@@ -305,5 +307,50 @@ void BM_WidgetFrame_StockDragFloats(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_WidgetFrame_StockDragFloats)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The title bar with 30 open tabs (as many drawn as fit, the rest behind "Open files") against a stock
+// ImGui tab bar of 30 BeginTabItem tabs across the same width.
+std::unique_ptr<ui::AppState> app_with_30_tabs() {
+    auto app = std::make_unique<ui::AppState>(ui::app_state_new(engine::Session{}, ui::PlatformServices{}));
+    for (int i = 0; i < 30; ++i) {
+        engine::DocumentTab tab =
+            engine::new_tab_from_document(model::new_document("Design file " + std::to_string(i)));
+        tab.id = 1 + static_cast<std::uint64_t>(i);
+        tab.extra_dirty = i % 5 == 0;
+        app->session.tabs.push_back(std::move(tab));
+    }
+    app->session.active = 12;
+    return app;
+}
+
+void BM_WidgetFrame_TabBar30(benchmark::State& state) {
+    auto app = app_with_30_tabs();
+    const ui::TabBarContext context;
+    toolkit_frames(state, [&](ui_support::Ui& ui) {
+        (void)ui::draw_title_and_tab_bar(*app, ui, {0, 0, static_cast<float>(kWidgetWindowWidth), 40},
+                                         context);
+    });
+}
+BENCHMARK(BM_WidgetFrame_TabBar30)->Unit(benchmark::kMillisecond);
+
+void BM_WidgetFrame_StockTabItems30(benchmark::State& state) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("Design file " + std::to_string(i));
+    stock_frames(state, [&names] {
+        if (ImGui::BeginTabBar("tabs", ImGuiTabBarFlags_FittingPolicyScroll | ImGuiTabBarFlags_Reorderable)) {
+            for (const std::string& name : names) {
+                bool open = true;
+                if (ImGui::BeginTabItem(name.c_str(), &open)) ImGui::EndTabItem();
+            }
+            ImGui::EndTabBar();
+        }
+    });
+}
+BENCHMARK(BM_WidgetFrame_StockTabItems30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

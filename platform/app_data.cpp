@@ -49,6 +49,10 @@ std::optional<std::string> app_state_dir(const EnvLookup& env) {
     return product_dir(env, "XDG_STATE_HOME", ".local/state");
 }
 
+std::optional<std::string> app_data_dir(const EnvLookup& env) {
+    return product_dir(env, "XDG_DATA_HOME", ".local/share");
+}
+
 std::optional<std::string> user_data_home(const EnvLookup& env) {
     auto base = base_dir(env, "XDG_DATA_HOME", ".local/share");
     if (!base) return std::nullopt;
@@ -62,9 +66,9 @@ std::optional<std::string> user_config_home(const EnvLookup& env) {
 }
 
 std::optional<std::string> user_applications_dir(const EnvLookup& env) {
-    auto base = base_dir(env, "XDG_DATA_HOME", ".local/share");
+    auto base = user_data_home(env);
     if (!base) return std::nullopt;
-    return (*base == "/" ? std::string() : *base) + "/applications";
+    return *base + "/applications";
 }
 
 }  // namespace brendosta::platform

@@ -18,6 +18,8 @@ EnvLookup process_env();
 // The paths are computed, never created.
 std::optional<std::string> app_config_dir(const EnvLookup& env = process_env());
 std::optional<std::string> app_state_dir(const EnvLookup& env = process_env());
+// The data folder ($XDG_DATA_HOME/pelto, else $HOME/.local/share/pelto), holding the token key.
+std::optional<std::string> app_data_dir(const EnvLookup& env = process_env());
 // The user's desktop entries: $XDG_DATA_HOME/applications, else $HOME/.local/share/applications.
 std::optional<std::string> user_applications_dir(const EnvLookup& env = process_env());
 // $XDG_DATA_HOME, else $HOME/.local/share; $XDG_CONFIG_HOME, else $HOME/.config.

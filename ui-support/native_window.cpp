@@ -566,8 +566,8 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
         first = false;
         while (have || SDL_PollEvent(&e)) {
             have = false;
-            if (e.type == SDL_QUIT) running = false;
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+            if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+                if (!hooks.close_requested || hooks.close_requested()) running = false;
             if (e.type != g_wake_event.load() || e.user.code != kRequestWake) requests_only = false;
             control.watch_drag(e);
             queue_sdl_event(input, e);

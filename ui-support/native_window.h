@@ -121,6 +121,9 @@ struct AppHooks {
     // serves what needs no frame and says whether a frame must be drawn now. A frame it wants later it
     // asks for with request_repaint_after. Empty: every wake-up draws a frame.
     std::function<bool(WindowControl&)> between_frames;
+    // The user or the system asked the window to close: true lets it close now; false keeps it open
+    // (the application asks about unsaved work first and closes it itself). Empty: it closes.
+    std::function<bool()> close_requested;
 };
 
 // Wakes the event loop from another thread (an SDL user event); does nothing before the window exists.

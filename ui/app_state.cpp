@@ -41,6 +41,8 @@ std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, jso
             dispatch_saves(app, id == "file.saveAs");
     }
     if (!result) {
+        // A tab with unsaved changes is asked about instead of closed: that refusal is no error.
+        if (id == "file.close" && app.close_flow.state == CloseState::asking) return std::nullopt;
         report_command_error(app, id, result.error());
         return std::nullopt;
     }

@@ -21,6 +21,7 @@
 #include "geom/geom.h"
 #include "json/value.h"
 #include "ui-support/input_queue.h"
+#include "ui/closing.h"
 #include "ui/control_request.h"
 #include "ui/import_report.h"
 #include "ui/menus/menus_state.h"
@@ -46,6 +47,8 @@ class Toolkit {
     virtual void capture_screenshot(std::uint64_t window) = 0;
     // Asks the main window to close.
     virtual void close_main_window() = 0;
+    // Gives a window (0 = the main window) the keyboard focus.
+    virtual void focus_window(std::uint64_t) {}
 };
 
 // The answer of a platform file dialog, which runs off the UI thread: polled each frame until it gives
@@ -234,6 +237,8 @@ struct AppState {
     std::vector<engine::UiRequest> window_requests;
     bool quitting = false;
     bool quit_confirmed = false;
+    // The close of tabs, a window or the application that asks about unsaved changes.
+    CloseFlow close_flow;
 
     // Saves: started by the host's save service (a flag: show the file's name on success); when empty,
     // by the saving module's dispatch_saves.
@@ -241,7 +246,6 @@ struct AppState {
     // Background saves (one thread per job, one job per document at a time) and automatic saves.
     std::vector<RunningSave> running_saves;
     std::vector<DeferredSave> deferred_saves;
-    std::vector<std::uint64_t> saved_documents;  // succeeded background saves, oldest first
     AutosaveTimer autosave_timer;
     std::vector<AutosaveThread> autosave_threads;
     ThreadStarter start_thread = start_save_thread;

@@ -138,7 +138,7 @@ void save_result_status(AppState& app, engine::SaveOutcome result, bool show_nam
     const std::string path = result.job.path;
     auto applied = engine::apply_save_result(app.session, std::move(result));
     if (applied) {
-        app.saved_documents.push_back(document);
+        app.close_flow.saved_documents.push_back(document);
         if (show_name)
             saved_status(app, path);
         else

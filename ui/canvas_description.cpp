@@ -10,6 +10,7 @@
 #include "base/number_text.h"
 #include "engine/keys/key_chords.h"
 #include "model/document.h"
+#include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 
@@ -55,9 +56,9 @@ std::string selection_description(const AppState& app) {
     if (tab.selection.empty()) {
         const model::Node* page = doc->nodes.find(tab.page);
         if (!page) return "Page";
-        return fmt::format("{}, nothing selected", page->name);
+        return i18n::tr_format("{name}, nothing selected", {{"name", page->name}});
     }
-    if (tab.selection.size() >= 2) return fmt::format("{} layers selected", tab.selection.size());
+    if (tab.selection.size() >= 2) return i18n::tr_plural("{n} layers selected", tab.selection.size());
     const model::Node* node = doc->nodes.find(tab.selection.front());
     if (!node) return "";
     const std::string_view kind = kind_label(*node);

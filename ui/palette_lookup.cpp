@@ -6,6 +6,7 @@
 #include "base/unicode.h"
 #include "engine/menu_model.h"
 #include "engine/registry.h"
+#include "ui/i18n/lookup.h"
 #include "ui/widgets/panel_editors.h"
 
 namespace brendosta::ui {
@@ -43,7 +44,8 @@ std::optional<PaletteMatch> find_palette_entry(const engine::Session& session,
         const PaletteLookupEntry& entry = entries[i];
         const std::string english = palette_entry_label(session, entry);
         const bool from_menu = !entry.label && engine::first_menu_row(entry.command) != nullptr;
-        std::string shown = translate ? translate(from_menu, entry.command, english) : english;
+        std::string shown = translate ? translate(from_menu, entry.command, english)
+                                      : i18n::command_label_lookup(from_menu, entry.command, english);
         const std::string untranslated = entry.match_id ? english + " " + entry.command : english;
         if (search_matches_either(query, shown, untranslated)) return PaletteMatch{i, std::move(shown)};
     }

@@ -43,7 +43,8 @@ struct PaletteMatch {
     bool operator==(const PaletteMatch&) const = default;
 };
 
-// The first entry, in order, whose translated or untranslated label the matcher accepts.
+// The first entry, in order, whose translated or untranslated label the matcher accepts; without a
+// `translate`, labels are the current language's (command_label_lookup).
 std::optional<PaletteMatch> find_palette_entry(const engine::Session& session,
                                                std::span<const PaletteLookupEntry> entries,
                                                std::string_view query,

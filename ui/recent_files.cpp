@@ -7,8 +7,12 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+
 #include "base/log.h"
+#include "engine/file_preview.h"
 #include "platform/file_times.h"
+#include "platform/files.h"
 #include "platform/threads.h"
 
 namespace brendosta::ui {
@@ -21,6 +25,16 @@ RecentTimes recents_read_times(const std::string& path) {
     out.exists = true;
     if (times->modified >= 0) out.modified = times->modified;
     if (times->created && *times->created >= 0) out.created = times->created;
+    return out;
+}
+
+RecentPreview recents_read_preview(const RecentPreviewRequest& request) {
+    RecentPreview out{request.path, request.modified, format::FilePreview{}};
+    if (auto times = platform::entry_times(request.path); !times) {
+        out.preview = tl::unexpected(fmt::format("{}: {}", request.path, times.error().message));
+        return out;
+    }
+    out.preview = engine::read_file_preview(request.path, kRecentPreviewSide);
     return out;
 }
 
@@ -65,6 +79,25 @@ void RecentsReader::send(std::string path) {
     wake_.notify_one();
 }
 
+void RecentsReader::send_preview(RecentPreviewRequest request) {
+    if (state_ != RecentsReaderState::running) {
+        RecentPreview answer = recents_read_preview(request);
+        std::lock_guard lock(mutex_);
+        previews_.push_back(std::move(answer));
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(request));
+    }
+    wake_.notify_one();
+}
+
+std::vector<RecentPreview> RecentsReader::take_previews() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(previews_, {});
+}
+
 std::vector<RecentTimes> RecentsReader::take() {
     std::lock_guard lock(mutex_);
     return std::exchange(results_, {});
@@ -72,18 +105,22 @@ std::vector<RecentTimes> RecentsReader::take() {
 
 void RecentsReader::loop() {
     for (;;) {
-        std::string path;
+        std::variant<std::string, RecentPreviewRequest> request;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return closing_ || !requests_.empty(); });
             if (closing_) return;
-            path = std::move(requests_.front());
+            request = std::move(requests_.front());
             requests_.pop_front();
         }
-        RecentTimes answer = recents_read_times(path);
-        {
+        if (const auto* path = std::get_if<std::string>(&request)) {
+            RecentTimes answer = recents_read_times(*path);
             std::lock_guard lock(mutex_);
             results_.push_back(std::move(answer));
+        } else {
+            RecentPreview answer = recents_read_preview(std::get<RecentPreviewRequest>(request));
+            std::lock_guard lock(mutex_);
+            previews_.push_back(std::move(answer));
         }
         if (repaint_) repaint_();
     }
@@ -133,6 +170,52 @@ std::vector<std::optional<std::string>> recent_file_subtitles(const std::optiona
                                          : std::nullopt);
         }
     }
+    return out;
+}
+
+RecentsSort set_recents_sort(bool descending, int key) {
+    static constexpr std::array<std::string_view, 3> kKeys = {"name", "created", "modified"};
+    RecentsSort out;
+    out.sort = std::string(kKeys[key >= 0 && key <= 2 ? static_cast<std::size_t>(key) : 2]);
+    out.order = descending ? "desc" : "asc";
+    return out;
+}
+
+bool recents_view_is_list(const HomeViews& views) {
+    const auto it = views.find("recents");
+    return it != views.end() && it->second == "list";
+}
+
+void set_recents_view(HomeViews& views, bool list) {
+    views.insert_or_assign("recents", list ? "list" : "grid");
+}
+
+std::optional<bool> parse_recents_view(std::string_view text) {
+    if (text == "grid") return false;
+    if (text == "list") return true;
+    return std::nullopt;
+}
+
+tl::expected<std::string, std::string> automation_path_check(std::string_view path, engine::AccessMode mode) {
+    const engine::SharedAccessGuard guard = engine::current_access_guard();
+    if (!guard) return std::string(path);
+    return engine::check_automation_path(*guard, path, mode);
+}
+
+tl::expected<std::string, std::string> guarded_file_read(std::string_view path) {
+    auto checked = automation_path_check(path, engine::AccessMode::read);
+    if (!checked) return tl::unexpected(checked.error());
+    auto fd = platform::open_path(*checked, O_RDONLY | O_CLOEXEC);
+    if (!fd) return tl::unexpected(fmt::format("{}: {}", path, fd.error().message));
+    auto bytes = platform::read_regular_file(fd->get(), engine::kMaxReadFileBytes);
+    if (!bytes) return tl::unexpected(fmt::format("{}: {}", path, bytes.error().message));
+    return std::move(*bytes);
+}
+
+std::vector<std::string> readable_recent_files(std::span<const std::string> paths) {
+    std::vector<std::string> out;
+    for (const std::string& p : paths)
+        if (automation_path_check(p, engine::AccessMode::read)) out.push_back(p);
     return out;
 }
 

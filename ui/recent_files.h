@@ -7,12 +7,19 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
+
+#include <tl/expected.hpp>
+
+#include "engine/file_access.h"
+#include "format/file_preview.h"
 
 namespace brendosta::ui {
 
@@ -28,6 +35,19 @@ struct RecentTimes {
 };
 
 RecentTimes recents_read_times(const std::string& path);
+
+// A card's preview picture, read at 720 at most; the modification time is the requester's, echoed.
+inline constexpr std::uint32_t kRecentPreviewSide = 720;
+struct RecentPreviewRequest {
+    std::string path;
+    std::optional<std::int64_t> modified;
+};
+struct RecentPreview {
+    std::string path;
+    std::optional<std::int64_t> modified;
+    tl::expected<format::FilePreview, std::string> preview;  // "{path}: {os error}" for a missing file
+};
+RecentPreview recents_read_preview(const RecentPreviewRequest& request);
 
 enum class RecentsReaderState : std::uint8_t { not_started, running, failed };
 
@@ -46,8 +66,10 @@ class RecentsReader {
     // Once: a failure is logged and every later request is answered in place.
     void start(Repaint repaint, const Starter& starter = {});
     void send(std::string path);
+    void send_preview(RecentPreviewRequest request);
     // The answers not taken yet, in the order the requests were sent.
     std::vector<RecentTimes> take();
+    std::vector<RecentPreview> take_previews();
     RecentsReaderState state() const { return state_; }
 
   private:
@@ -57,8 +79,9 @@ class RecentsReader {
     Repaint repaint_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::string> requests_;
+    std::deque<std::variant<std::string, RecentPreviewRequest>> requests_;
     std::vector<RecentTimes> results_;
+    std::vector<RecentPreview> previews_;
     bool closing_ = false;
     std::thread thread_;
 };
@@ -68,6 +91,30 @@ class RecentsReader {
 std::string recent_age_text(std::int64_t now, std::int64_t time);
 // "Edited {when}".
 std::string recent_edited_text(std::int64_t now, std::int64_t time);
+
+// The home screen's sort of the recent files: key 0 name, 1 created, 2 modified.
+struct RecentsSort {
+    std::string sort = "modified";
+    std::string order = "desc";
+    bool operator==(const RecentsSort&) const = default;
+};
+RecentsSort set_recents_sort(bool descending, int key);
+
+// The recent files' view in the preferences' `home_views`: "list" is the list, anything else (or no
+// entry) the grid.
+using HomeViews = std::map<std::string, std::string, std::less<>>;
+bool recents_view_is_list(const HomeViews& views);
+void set_recents_view(HomeViews& views, bool list);
+// "grid" false, "list" true, exactly; anything else none (the setting stays).
+std::optional<bool> parse_recents_view(std::string_view text);
+
+// The path accepted by the calling thread's automation guard (canonical), or its refusal; without a
+// guard the path unchanged.
+tl::expected<std::string, std::string> automation_path_check(std::string_view path, engine::AccessMode mode);
+// The whole file after a read check; "{path}: {os error}" with the path as given when it can't be read.
+tl::expected<std::string, std::string> guarded_file_read(std::string_view path);
+// The recent files a session confined to automation roots may show.
+std::vector<std::string> readable_recent_files(std::span<const std::string> paths);
 
 enum class RecentDateLine : std::uint8_t { modified, created };
 // The texts of a card's date lines: none while the times are not known; the modified line says

@@ -11,6 +11,7 @@
 #include "engine/ui_requests.h"
 #include "model/document.h"
 #include "model/node_geometry.h"
+#include "ui/closing.h"
 #include "ui/context_menu.h"
 
 namespace brendosta::ui {
@@ -158,6 +159,7 @@ const std::array<RequestRow, 40> kRows = {{
              return;
          }
          call_hook(app, name, json::Json{{"index", json::json_uint(index)}});
+         start_tab_close(app, static_cast<std::size_t>(index));
      }},
     {"dialog.missingFonts", passthrough},
     {"dialog.colorProfile", passthrough},

@@ -7,6 +7,7 @@
 
 #include "engine/cmd/tool/tool_report.h"
 #include "ui/control_methods.h"
+#include "ui/tabs.h"
 
 namespace brendosta::ui {
 namespace {
@@ -167,12 +168,7 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["reduceMotion"] = motion_reduced(app);
     out["rightTab"] = right_tab_name(app.right_tab);
     out["status"] = engine::session_summary(app.session);
-    json::Json tabs = json::Json::array();
-    for (const auto& tab : app.session.tabs) {
-        const engine::Snapshot& doc = engine::effective_snapshot(tab);
-        tabs.push_back(json::Json{{"name", doc ? doc->name : std::string()}});
-    }
-    out["tabs"] = std::move(tabs);
+    out["tabs"] = tab_report_entries(app.session);
     const bool preview = app.session.active < app.session.tabs.size() &&
                          app.session.tabs[app.session.active].text_preview != nullptr;
     out["textPreview"] = preview;

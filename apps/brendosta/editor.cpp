@@ -36,6 +36,7 @@
 #include "ui-support/session_end_hook.h"
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
+#include "ui/app_state.h"
 #include "ui/async_commands.h"
 #include "ui/autosave.h"
 #include "ui/background_saves.h"
@@ -118,6 +119,11 @@ int run_editor_main(int argc, char** argv) {
     prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
     ui::show_recovery_notice(app, prepared.recovered);
     ui::install_file_dialog_hooks(app);
+    // A close that asks about unsaved work saves in the background, through Save as for a new file.
+    app.close_flow.saves.save_current_file = [](ui::AppState& a) { ui::save_current_file(a); };
+    app.close_flow.saves.save_pending = [](const ui::AppState& a, std::uint64_t document) {
+        return ui::save_in_flight(a, document) || a.pending_dialog.has_value();
+    };
     app.defer_input_answers = true;
     install_host_request_hooks(app);
     // The session manager's notices reach the window's hook: saves first, then final recovery copies.
@@ -211,6 +217,8 @@ int run_editor_main(int argc, char** argv) {
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
         ui::poll_pending_dialog(app);
+        // A close waiting for a save goes on (or stops) once the save has an outcome.
+        ui::check_close_after_save(app);
     };
     // Requests that need no frame are answered as they come, on this thread (the session's), between
     // frames; the frame that shows their effect follows shortly.
@@ -219,6 +227,14 @@ int run_editor_main(int argc, char** argv) {
             if (!app.toolkit) return true;
             take_queued_control_requests(app, *control_queue);
             return ui::control_between_frames(app, toolkit);
+        });
+    };
+    // Closing the window quits through the close flow: it asks about each unsaved document first.
+    hooks.close_requested = [&] {
+        return engine::with_access_guard(app.access, [&] {
+            ui::request_quit(app);
+            if (app.toolkit) app.toolkit->request_repaint(0);
+            return app.quit_confirmed;
         });
     };
     LayoutState layout;
@@ -248,10 +264,12 @@ int run_editor_main(int argc, char** argv) {
         const auto started = std::chrono::steady_clock::now();
         save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
-        // The palette of this frame, before anything draws; no system theme is read yet, so "system" is
-        // light.
+        // The palette of this frame, before anything draws; "system" is light until the desktop answers.
+        const auto desktop = services.desktop ? services.desktop->answer() : std::nullopt;
         const ui_support::ThemeTokens& tokens =
-            ui_support::tokens_for(app.session.prefs.theme, ui_support::SystemTheme::unknown);
+            ui_support::tokens_for(app.session.prefs.theme, !desktop        ? ui_support::SystemTheme::unknown
+                                                            : desktop->dark ? ui_support::SystemTheme::dark
+                                                                            : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
         if (interface_text) {
@@ -314,8 +332,10 @@ int run_editor_main(int argc, char** argv) {
             std::lock_guard lock(recovery->mutex);
             taken = std::exchange(recovery->state, std::nullopt);
         }
-        if (auto folder = platform::app_config_dir(env))
-            save_prefs(*folder, live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
+        if (auto folder = platform::app_config_dir(env)) {
+            const Prefs now = live_prefs(prepared.carried, app.session, app.left_width, app.right_width);
+            save_prefs(*folder, now, token_key_for(services, now), services.state_unreadable.get());
+        }
         ui::join_save_threads(app);
         if (taken) finish_recovery(std::move(*taken), app.session, app.quit_confirmed);
         canvas.reset();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -143,8 +144,8 @@ json::Json shared_to_json(const engine::Shared& shared) {
                 {"view", shared.view ? shared_link_to_json(*shared.view) : Json(nullptr)}};
 }
 
-// The owner token is written as it is: the file lives in the user's own configuration folder and is
-// created readable by the user alone (there is no per-user protection service to seal it with).
+// The owner token is written as given: state_file_text seals it first when the user's token key is
+// there (the file is readable by the user alone either way).
 json::Json online_file_to_json(const engine::OnlineFile& f) {
     return Json{{"created", json::json_uint(f.created)},
                 {"edit", f.edit},
@@ -310,24 +311,30 @@ double read_ui_scale(const Json& v) {
     return std::clamp(d, 0.75, 3.0);
 }
 
-std::vector<engine::OnlineFile> read_online_files(const Json& v) {
+std::vector<engine::OnlineFile> read_online_files(const Json& v, const OwnerTokenOpener& open) {
     std::vector<engine::OnlineFile> kept;
     if (!v.is_array()) return kept;
+    std::unordered_multimap<std::string, std::size_t> by_file;
     const std::size_t looked = std::min(v.size(), kOnlineFilesLooked);
     for (std::size_t i = 0; i < looked; ++i) {
         auto read = online_file_from_json(v[i]);
         if (!read) continue;
+        if (open) read->owner = open(read->owner);
         auto checked = engine::validate_online_file(std::move(*read));
         if (!checked || kept.size() >= kMaxStoredOnlineFiles) continue;
-        const bool repeat = std::any_of(kept.begin(), kept.end(), [&](const engine::OnlineFile& k) {
-            return k.file == checked->file && engine::same_server(k.server, checked->server);
+        // Entries are looked up by file id: only those can be a repeat (200 entries, every start).
+        const auto [first, last] = by_file.equal_range(checked->file);
+        const bool repeat = std::any_of(first, last, [&](const auto& entry) {
+            return engine::same_server(kept[entry.second].server, checked->server);
         });
-        if (!repeat) kept.push_back(std::move(*checked));
+        if (repeat) continue;
+        by_file.emplace(checked->file, kept.size());
+        kept.push_back(std::move(*checked));
     }
     return kept;
 }
 
-tl::expected<Prefs, std::string> prefs_from_json(const Json& v) {
+tl::expected<Prefs, std::string> prefs_from_json(const Json& v, const OwnerTokenOpener& open) {
     if (!v.is_object()) return broken("prefs", "an object");
     Prefs p = default_prefs();
     auto number_into = [&](double& field, const Json& value, std::string_view key) -> Read<void> {
@@ -398,7 +405,7 @@ tl::expected<Prefs, std::string> prefs_from_json(const Json& v) {
         else if (key == "ui_scale")
             p.ui_scale = read_ui_scale(value);
         else if (key == "online_files")
-            p.online_files = read_online_files(value);
+            p.online_files = read_online_files(value, open);
         else if (key == "panel_widths") {
             const auto left = value.is_array() && value.size() == 2 ? single(value[0]) : std::nullopt;
             const auto right = value.is_array() && value.size() == 2 ? single(value[1]) : std::nullopt;

@@ -5,6 +5,7 @@
 // `ui_scale` and `online_files`, whose readers never fail).
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,8 +70,11 @@ json::Json shared_to_json(const engine::Shared& shared);
 json::Json shared_link_to_json(const engine::SharedLink& link);
 json::Json installed_plugin_to_json(const InstalledPlugin& plugin);
 
+// Turns a stored owner token into the token itself (sealed tokens are opened before they are checked).
+using OwnerTokenOpener = std::function<std::string(std::string_view stored)>;
+
 // The error names the field that broke its rule.
-tl::expected<Prefs, std::string> prefs_from_json(const json::Json& value);
+tl::expected<Prefs, std::string> prefs_from_json(const json::Json& value, const OwnerTokenOpener& open = {});
 tl::expected<engine::OnlineFile, std::string> online_file_from_json(const json::Json& value);
 tl::expected<engine::Shared, std::string> shared_from_json(const json::Json& value);
 tl::expected<engine::SharedLink, std::string> shared_link_from_json(const json::Json& value);
@@ -80,6 +84,6 @@ tl::expected<InstalledPlugin, std::string> installed_plugin_from_json(const json
 double read_ui_scale(const json::Json& value);
 // The first 800 elements looked at; entries that don't read or don't check out skipped; at most 200
 // kept; of two entries for one file on the same server the first wins.
-std::vector<engine::OnlineFile> read_online_files(const json::Json& value);
+std::vector<engine::OnlineFile> read_online_files(const json::Json& value, const OwnerTokenOpener& open = {});
 
 }  // namespace brendosta::app

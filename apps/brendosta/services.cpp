@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/log.h"
@@ -20,11 +22,11 @@ json::Json state_value_from_text(std::string_view bytes) {
     return std::move(*value);
 }
 
-std::optional<Prefs> prefs_from_state(const json::Json& state) {
+std::optional<Prefs> prefs_from_state(const json::Json& state, const std::optional<TokenKey>& key) {
     if (!state.is_object()) return std::nullopt;
     auto it = state.find("prefs");
     if (it == state.end()) return std::nullopt;
-    auto prefs = prefs_from_json(*it);
+    auto prefs = prefs_from_json(*it, [&](std::string_view stored) { return open_token(key, stored); });
     if (!prefs) return std::nullopt;
     if (prefs->recent_files.empty()) {
         if (auto recents = state.find("recents"); recents != state.end() && recents->is_array()) {
@@ -38,27 +40,56 @@ std::optional<Prefs> prefs_from_state(const json::Json& state) {
     return std::move(*prefs);
 }
 
-std::string state_file_text(const Prefs& prefs) {
-    return json::json_to_compact_text(json::Json{{"prefs", prefs_to_json(prefs)}});
+std::string state_file_text(const Prefs& prefs, const std::optional<TokenKey>& key) {
+    if (!key || prefs.online_files.empty())
+        return json::json_to_compact_text(json::Json{{"prefs", prefs_to_json(prefs)}});
+    Prefs sealed = prefs;
+    for (engine::OnlineFile& f : sealed.online_files)
+        f.owner = seal_token(*key, f.owner);
+    return json::json_to_compact_text(json::Json{{"prefs", prefs_to_json(sealed)}});
 }
 
 namespace {
 
-json::Json read_state_file(const std::string& folder) {
+struct StateRead {
+    json::Json value = json::Json::object();
+    bool found = false;  // a file was there with bytes in it
+};
+
+StateRead read_state_file(const std::string& folder) {
+    StateRead out;
     auto fd = platform::open_path(folder + "/" + std::string(kStateFile), O_RDONLY | O_CLOEXEC);
-    if (!fd) return json::Json::object();
+    if (!fd) return out;
     auto bytes = platform::read_regular_file(fd->get(), kStateFileLimit + 1);
-    if (!bytes || bytes->size() > kStateFileLimit) return json::Json::object();
-    return state_value_from_text(*bytes);
+    if (!bytes) return out;
+    out.found = !bytes->empty();
+    if (bytes->size() > kStateFileLimit) return out;
+    out.value = state_value_from_text(*bytes);
+    return out;
+}
+
+void log_services(base::LogLevel level, const std::string& text) {
+    if (base::log_enabled(kServicesLogTarget, level)) base::log(kServicesLogTarget, level, text);
 }
 
 }  // namespace
 
 Services load_services(std::shared_ptr<RecoveryCell> recovery, std::optional<std::string> data_dir,
-                       const LanguageReader& language) {
+                       const LanguageReader& language, std::optional<std::string> key_dir) {
     Services s;
     s.data_dir = std::move(data_dir);
-    if (s.data_dir) s.prefs = prefs_from_state(read_state_file(*s.data_dir));
+    s.token_key_dir = std::move(key_dir);
+    if (s.token_key_dir) {
+        if (auto key = load_token_key(*s.token_key_dir, false))
+            s.token_key = *key;
+        else
+            log_services(base::LogLevel::Warn, fmt::format("preferences: no token key: {}", key.error()));
+    }
+    if (s.data_dir) {
+        const StateRead read = read_state_file(*s.data_dir);
+        s.prefs = prefs_from_state(read.value, s.token_key);
+        if (read.found && !s.prefs) s.state_unreadable->store(true);
+    }
     if (language) {
         if (auto tag = language())
             s.system_language = std::move(*tag);
@@ -78,7 +109,27 @@ void read_reduce_motion(const Services& services, const MotionReader& reader) {
     services.system_reduce_motion->store(reduced.value_or(false));
 }
 
-bool save_prefs(const std::string& folder, const Prefs& prefs) {
+bool set_aside_unreadable_state(const std::string& folder, std::atomic<bool>& unreadable) {
+    if (!unreadable.load()) return true;
+    const std::string path = folder + "/" + std::string(kStateFile);
+    auto dir = platform::open_folder(folder);
+    auto moved =
+        dir ? platform::rename_at(dir->get(), std::string(kStateFile), std::string(kUnreadableStateFile))
+            : tl::expected<void, platform::OsError>(tl::unexpected(dir.error()));
+    if (!moved && moved.error().code != ENOENT) {
+        log_services(base::LogLevel::Warn, fmt::format("preferences: couldn't keep {} as {}: {}", path,
+                                                       kUnreadableStateFile, moved.error().message));
+        return false;
+    }
+    unreadable.store(false);
+    if (moved)
+        log_services(base::LogLevel::Warn,
+                     fmt::format("preferences: {} couldn't be read; kept as {}", path, kUnreadableStateFile));
+    return true;
+}
+
+bool save_prefs(const std::string& folder, const Prefs& prefs, const std::optional<TokenKey>& key,
+                std::atomic<bool>* unreadable) {
     auto failed = [&](const std::string& why) {
         if (base::log_enabled(kServicesLogTarget, base::LogLevel::Warn))
             base::log(kServicesLogTarget, base::LogLevel::Warn,
@@ -86,18 +137,33 @@ bool save_prefs(const std::string& folder, const Prefs& prefs) {
         return false;
     };
     if (auto made = platform::make_folders(folder); !made) return failed(made.error().message);
+    if (unreadable && !set_aside_unreadable_state(folder, *unreadable)) return false;
     const std::string target = folder + "/" + std::string(kStateFile);
     // The staging write keeps the mode of the file it replaces: a first file starts as the user's own.
     if (auto fresh = platform::open_path(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         !fresh && fresh.error().code != EEXIST)
         return failed(fresh.error().message);
-    if (auto w = format::staging_path_next_to(target, state_file_text(prefs)); !w)
+    if (auto w = format::staging_path_next_to(target, state_file_text(prefs, key)); !w)
         return failed(w.error().message);
     return true;
 }
 
+const std::optional<TokenKey>& token_key_for(const Services& services, const Prefs& prefs) {
+    const bool tokens = std::any_of(prefs.online_files.begin(), prefs.online_files.end(),
+                                    [](const engine::OnlineFile& f) { return !f.owner.empty(); });
+    if (!services.token_key && services.token_key_dir && tokens) {
+        if (auto key = load_or_create_token_key(*services.token_key_dir))
+            services.token_key = *key;
+        else
+            log_services(base::LogLevel::Warn, fmt::format("preferences: no token key: {}", key.error()));
+    }
+    return services.token_key;
+}
+
 void store_prefs(const Services& services, const Prefs& prefs) {
-    if (services.data_dir) save_prefs(*services.data_dir, prefs);
+    if (services.data_dir)
+        save_prefs(*services.data_dir, prefs, token_key_for(services, prefs),
+                   services.state_unreadable.get());
 }
 
 void apply_prefs_to_session(const Prefs& p, engine::Session& s) {

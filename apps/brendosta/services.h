@@ -13,15 +13,18 @@
 #include <string_view>
 
 #include "apps/brendosta/prefs_file.h"
+#include "apps/brendosta/token_seal.h"
 #include "engine/session.h"
 #include "json/value.h"
 #include "platform/app_data.h"
+#include "platform/desktop_settings.h"
 
 namespace brendosta::app {
 
 struct RecoveryCell;
 
 inline constexpr std::string_view kStateFile = "state.json";
+inline constexpr std::string_view kUnreadableStateFile = "state.json.bad";
 inline constexpr std::string_view kServicesLogTarget = "brendosta::services";
 inline constexpr std::size_t kMaxRecentFiles = 20;
 // A larger state.json is not one the editor wrote; it is treated as empty.
@@ -33,21 +36,34 @@ struct Services {
     std::optional<std::string> system_language;
     // The desktop's wish for fewer animations, as `read_reduce_motion` found it.
     std::shared_ptr<std::atomic<bool>> system_reduce_motion = std::make_shared<std::atomic<bool>>(false);
+    // The desktop's settings, read on a thread of their own; none until they are there.
+    std::shared_ptr<platform::DesktopSettingsReader> desktop;
     std::shared_ptr<RecoveryCell> recovery;
+    // The key owner tokens are sealed under, read at start-up and made by the first save that has
+    // tokens to seal; none when it could not be read or made (tokens are then written plain, and sealed
+    // ones read as "").
+    std::optional<std::string> token_key_dir;
+    mutable std::optional<TokenKey> token_key;
+    // state.json was there but its "prefs" did not read: the first save sets it aside as state.json.bad
+    // so that the recent files, online files and plug-ins in it are not overwritten.
+    std::shared_ptr<std::atomic<bool>> state_unreadable = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The bytes as one JSON value, or an empty object when they are not exactly one (invalid UTF-8, a
 // byte-order mark, nesting past the reader's budget, anything but white space after the value).
 json::Json state_value_from_text(std::string_view bytes);
 // "prefs" read as a record; with an empty `recent_files`, the strings of a top-level "recents" take
-// their place; at most 20 recent files. None when "prefs" is missing or doesn't read.
-std::optional<Prefs> prefs_from_state(const json::Json& state);
-// {"prefs": …} as compact text.
-std::string state_file_text(const Prefs& prefs);
+// their place; at most 20 recent files. None when "prefs" is missing or doesn't read. Owner tokens are
+// opened with the key.
+std::optional<Prefs> prefs_from_state(const json::Json& state,
+                                      const std::optional<TokenKey>& key = std::nullopt);
+// {"prefs": …} as compact text, owner tokens sealed under the key when there is one.
+std::string state_file_text(const Prefs& prefs, const std::optional<TokenKey>& key = std::nullopt);
 
 using LanguageReader = std::function<tl::expected<std::string, std::string>()>;
+// `key_dir` holds the token key (made there when missing).
 Services load_services(std::shared_ptr<RecoveryCell> recovery, std::optional<std::string> data_dir,
-                       const LanguageReader& language);
+                       const LanguageReader& language, std::optional<std::string> key_dir = std::nullopt);
 
 // Stores the desktop's animation setting in the services' flag; a setting that can't be read is logged
 // (info) and counts as animations on.
@@ -56,7 +72,15 @@ void read_reduce_motion(const Services& services, const MotionReader& reader);
 
 // Creates the folder when missing and replaces state.json through the staging write; a new file is
 // readable by the user alone (it holds owner tokens). A failure is logged as a warning; false then.
-bool save_prefs(const std::string& folder, const Prefs& prefs);
+// With `unreadable` set, state.json is first renamed to state.json.bad (an older one replaced); when
+// that fails nothing is written.
+bool save_prefs(const std::string& folder, const Prefs& prefs,
+                const std::optional<TokenKey>& key = std::nullopt, std::atomic<bool>* unreadable = nullptr);
+// The token key for a save of these preferences: made in `token_key_dir` when they hold tokens and
+// there is none yet.
+const std::optional<TokenKey>& token_key_for(const Services& services, const Prefs& prefs);
+// Renames an unreadable state.json to state.json.bad once; false when the rename failed.
+bool set_aside_unreadable_state(const std::string& folder, std::atomic<bool>& unreadable);
 // save_prefs into `data_dir`; nothing without one.
 void store_prefs(const Services& services, const Prefs& prefs);
 

@@ -49,9 +49,15 @@ StartupSteps default_startup_steps(const platform::EnvLookup& env) {
     steps.config_dir = [env] { return platform::app_config_dir(env); };
     steps.state_dir = [env] { return platform::app_state_dir(env); };
     steps.load_services = [env](std::shared_ptr<RecoveryCell> cell, std::optional<std::string> data_dir) {
-        Services s = load_services(std::move(cell), std::move(data_dir),
-                                   [env] { return platform::system_language(env); });
+        Services s = load_services(
+            std::move(cell), std::move(data_dir), [env] { return platform::system_language(env); },
+            platform::app_data_dir(env));
         read_reduce_motion(s, [env] { return platform::system_reduce_motion(env); });
+        // gsettings can take its time: its answer replaces the variable's when it comes.
+        s.desktop = std::make_shared<platform::DesktopSettingsReader>();
+        s.desktop->start(env, [motion = s.system_reduce_motion](const platform::DesktopSettings& d) {
+            motion->store(!d.animations);
+        });
         return s;
     };
     steps.open_recovery = [](const std::optional<std::string>& folder, engine::Session& s,

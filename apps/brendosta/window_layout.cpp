@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "apps/brendosta/unsaved_dialog.h"
 #include "ui-support/theme.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
@@ -355,7 +356,22 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         if (text) draw_left_side(app, rects, *text, *memory, tokens, window.input(), ppp, now);
     }
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
-    const ui_support::FrameInput& frame_in = window.input();
+    // While the unsaved-changes question shows, the rest of the frame gets no input.
+    const bool asking =
+        text && memory &&
+        draw_unsaved_dialog(app, *text, *memory, tokens, window.input(), width, height, ppp, now);
+    ui_support::FrameInput modal_in;
+    if (asking) {
+        modal_in = window.input();
+        modal_in.pointer_x.reset();
+        modal_in.pointer_y.reset();
+        modal_in.pressed = {};
+        modal_in.released = {};
+        modal_in.clicks = {};
+        modal_in.wheel_x = modal_in.wheel_y = 0;
+        modal_in.keyboard.clear();
+    }
+    const ui_support::FrameInput& frame_in = asking ? modal_in : window.input();
     // The popups see the pointer first: what they take, and the keys while one with a text field is open,
     // go no further.
     const ui::MenuInput menu_in = menu_input(frame_in, width, height, now);

@@ -1,6 +1,7 @@
 #include "engine/live/live_events.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 
 #include <fmt/format.h>
@@ -28,17 +29,39 @@ LiveEntry* entry_of(Session& s, std::uint64_t id) {
     return it == s.live.entries.end() ? nullptr : &it->second;
 }
 
+// ASCII bytes are whole characters: they are tested without decoding (state.json holds hundreds of
+// tokens and links, read at every start).
 bool has_white_space(std::string_view text) {
+    static const std::array<bool, 128> kAscii = [] {
+        std::array<bool, 128> t{};
+        for (char32_t c = 0; c < 128; ++c)
+            t[c] = base::is_white_space(c);
+        return t;
+    }();
     std::size_t pos = 0;
-    while (auto c = base::next_char(text, pos))
-        if (base::is_white_space(*c)) return true;
+    while (pos < text.size()) {
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {
+            if (kAscii[b]) return true;
+            ++pos;
+        } else if (auto c = base::next_char(text, pos); c && base::is_white_space(*c)) {
+            return true;
+        }
+    }
     return false;
 }
 
 bool has_control(std::string_view text) {
     std::size_t pos = 0;
-    while (auto c = base::next_char(text, pos))
-        if (*c <= 0x1f || (*c >= 0x7f && *c <= 0x9f)) return true;
+    while (pos < text.size()) {
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {
+            if (b <= 0x1f || b == 0x7f) return true;
+            ++pos;
+        } else if (auto c = base::next_char(text, pos); c && *c >= 0x7f && *c <= 0x9f) {
+            return true;
+        }
+    }
     return false;
 }
 

@@ -129,18 +129,18 @@ TEST_F(Saving, TwoSavesOfOneDocumentRunOneAfterTheOtherAndReportInOrder) {
     EXPECT_EQ(gate.started, 1);
     // The first finishes; the second starts only in the poll that collects it.
     gate.release(1);
-    for (int i = 0; i < 5000 && app.saved_documents.empty(); ++i) {
+    for (int i = 0; i < 5000 && app.close_flow.saved_documents.empty(); ++i) {
         save_poll(app);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(app.saved_documents, std::vector<std::uint64_t>{id});
+    EXPECT_EQ(app.close_flow.saved_documents, std::vector<std::uint64_t>{id});
     EXPECT_EQ(gate.started, 2);
     EXPECT_TRUE(app.deferred_saves.empty());
     EXPECT_EQ(app.status.text, "Saved");
     EXPECT_TRUE(engine::has_unsaved_changes(tab()));  // the second edit is not written yet
     gate.release(2);
     settle();
-    EXPECT_EQ(app.saved_documents, (std::vector<std::uint64_t>{id, id}));
+    EXPECT_EQ(app.close_flow.saved_documents, (std::vector<std::uint64_t>{id, id}));
     EXPECT_FALSE(engine::has_unsaved_changes(tab()));
     EXPECT_EQ(gate.names, (std::vector<std::string>{"brendosta-save", "brendosta-save"}));
 }
@@ -157,7 +157,7 @@ TEST_F(Saving, SavesOfTwoDocumentsRunAtOnce) {
     EXPECT_EQ(app.running_saves.size(), 2u);
     gate.release(2);
     settle();
-    EXPECT_EQ(app.saved_documents.size(), 2u);
+    EXPECT_EQ(app.close_flow.saved_documents.size(), 2u);
     for (const engine::DocumentTab& t : app.session.tabs)
         EXPECT_FALSE(engine::has_unsaved_changes(t));
 }
@@ -199,7 +199,7 @@ TEST_F(Saving, AFailedWriteReportsItsErrorAndLeavesTheDocumentUnsaved) {
     settle();
     EXPECT_TRUE(app.status.text.starts_with("Couldn't save: ")) << app.status.text;
     EXPECT_EQ(app.last_error, app.status.text);
-    EXPECT_TRUE(app.saved_documents.empty());
+    EXPECT_TRUE(app.close_flow.saved_documents.empty());
     EXPECT_TRUE(engine::has_unsaved_changes(tab()));
 }
 
@@ -221,7 +221,7 @@ TEST_F(Saving, JoinWaitsForDeferredSavesToo) {
     ASSERT_TRUE(run_ui_command(app, "file.save", json::Json{{"background", true}}));
     gate.release(1 << 20);
     join_save_threads(app);
-    EXPECT_EQ(app.saved_documents, (std::vector<std::uint64_t>{id, id}));
+    EXPECT_EQ(app.close_flow.saved_documents, (std::vector<std::uint64_t>{id, id}));
     EXPECT_TRUE(app.running_saves.empty() && app.deferred_saves.empty());
 }
 

@@ -24,7 +24,8 @@ enum class AccessRole {
     menu_item,
     label,
     region,
-    toolbar
+    toolbar,
+    tab  // `checked` is its selected state
 };
 
 struct AccessNode {

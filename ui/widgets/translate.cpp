@@ -1,6 +1,7 @@
 #include "ui/widgets/translate.h"
 
 #include "base/unicode.h"
+#include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 namespace {
@@ -24,7 +25,8 @@ std::optional<std::string_view> find_translation(std::string_view english) {
 }
 
 std::string_view tr(std::string_view english) {
-    return find_translation(english).value_or(english);
+    if (auto installed = find_translation(english)) return *installed;
+    return i18n::tr_or_key(english);
 }
 
 std::string tr_owned(std::string_view english) {
@@ -33,30 +35,11 @@ std::string tr_owned(std::string_view english) {
 
 std::string format_placeholders(std::string_view text,
                                 const std::vector<std::pair<std::string_view, std::string>>& values) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t open = text.find('{', i);
-        if (open == std::string_view::npos) break;
-        const std::size_t close = text.find('}', open + 1);
-        if (close == std::string_view::npos) break;
-        out.append(text.substr(i, open - i));
-        const std::string_view name = text.substr(open + 1, close - open - 1);
-        const std::string* value = nullptr;
-        for (const auto& [k, v] : values)
-            if (!name.empty() && k == name) value = &v;
-        if (value) {
-            out += *value;
-            i = close + 1;
-        } else {
-            // Kept as written; a later brace may still open a placeholder.
-            out += '{';
-            i = open + 1;
-        }
-    }
-    out.append(text.substr(i));
-    return out;
+    std::vector<i18n::NamedArg> args;
+    args.reserve(values.size());
+    for (const auto& [name, value] : values)
+        args.emplace_back(name, std::string_view(value));
+    return i18n::format_placeholders(text, args);
 }
 
 std::string tr_format(std::string_view english,
@@ -65,11 +48,20 @@ std::string tr_format(std::string_view english,
 }
 
 std::string tr_plural(std::string_view one, std::string_view other, std::uint64_t n) {
-    return format_placeholders(tr(n == 1 ? one : other), {{"n", std::to_string(n)}});
+    if (find_translation(one) || find_translation(other))
+        return format_placeholders(tr(n == 1 ? one : other), {{"n", std::to_string(n)}});
+    // A text the catalogues lack keeps the English rule with the caller's two forms.
+    if (!i18n::tr(other)) return format_placeholders(n == 1 ? one : other, {{"n", std::to_string(n)}});
+    return i18n::tr_plural(other, n);
 }
 
 std::string tr_capitalised(std::string_view english) {
-    const auto found = find_translation(english);
+    auto found = find_translation(english);
+    if (!found) {
+        // Only a wording of another language is capitalised; English stays as written.
+        const auto translated = i18n::tr(english);
+        if (translated && *translated != english) found = translated;
+    }
     if (!found) return std::string(english);
     std::size_t pos = 0;
     const auto first = base::next_char(*found, pos);

@@ -1,7 +1,7 @@
 #pragma once
-// The lookup every visible text goes through. Keys are the English texts; a language's catalogue maps
-// them to its wording. Placeholders ({n}, {name}) are filled after translation, so a translator may move
-// them. English has no catalogue: its texts are their keys.
+// The lookup every visible text goes through: the built-in catalogues of ui/i18n (current language, its
+// fallback, English), under an installed catalogue that takes precedence. Placeholders ({n}, {name})
+// are filled after translation, so a translator may move them.
 
 #include <cstdint>
 #include <map>

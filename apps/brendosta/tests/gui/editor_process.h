@@ -117,6 +117,7 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         ::setenv("XDG_CONFIG_HOME", (folders + "/config").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (folders + "/state").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folders + "/data").c_str(), 1);
         for (const auto& [name, value] : env)
             ::setenv(name.c_str(), value.c_str(), 1);
         const char* argv[] = {"xvfb-run",  "-a", "-s",         screen.c_str(), PELTO_BRENDOSTA,

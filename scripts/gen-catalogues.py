@@ -1,0 +1,431 @@
+#!/usr/bin/env python3
+"""The interface's translation catalogues, from data/i18n/<code>.po to C++ tables.
+
+  gen-catalogues.py generate <po-dir> <out-dir>
+      writes catalogue_<code>.inc for every language: three arrays (interface texts, command labels,
+      menu labels), each sorted by key as raw bytes.
+  gen-catalogues.py check <repo-root>
+      compares the English catalogue with the tr/tr_plural literals of the interface's sources (a
+      literal without an entry, or an entry without a literal, fails), checks that every other
+      language's keys are English ones with the plural forms its rules use, and prints the coverage of
+      each language.
+  gen-catalogues.py sync-english <repo-root>
+      rewrites data/i18n/en.po from the sources' literals (keeping the English singular forms of
+      plural entries it already has).
+
+The PO subset: `msgctxt`, `msgid`, `msgid_plural`, `msgstr`, `msgstr[n]`, continuation lines and
+comments. Context "cmd" holds command labels and "menu" menu labels, both keyed by command id; no
+context holds interface texts keyed by their English wording. A plural entry's key is its
+`msgid_plural` (the English `other` form); its `msgstr[i]` follow the language's forms in the order of
+PLURAL_FORMS. An empty translation is no entry.
+"""
+
+import os
+import re
+import sys
+
+LANGUAGES = ["en", "bn", "cs", "de", "es", "es-419", "fi", "fr", "id", "ja", "ka", "ko", "nl", "pl",
+             "pt-BR", "ru", "sv", "tr", "zh-Hans"]
+
+# The plural categories each language's forms give, in msgstr[n] order.
+PLURAL_FORMS = {"cs": ["one", "few", "other"], "pl": ["one", "few", "many", "other"],
+                "ru": ["one", "few", "many", "other"]}
+for _c in ["id", "ja", "ko", "tr", "zh-Hans"]:
+    PLURAL_FORMS[_c] = ["other"]
+
+
+def plural_forms(code):
+    return PLURAL_FORMS.get(code, ["one", "other"])
+
+
+# Where the interface's texts are written.
+SOURCE_DIRS = ["ui", "ui-support", "apps/brendosta"]
+SKIP_PARTS = {"tests", "testing"}
+SKIP_FILES = {"ui/widgets/translate.h", "ui/widgets/translate.cpp"}
+
+MAX_PO_BYTES = 4 << 20
+
+
+class PoError(Exception):
+    pass
+
+
+def unquote_po(text, where):
+    if len(text) < 2 or text[0] != '"' or text[-1] != '"':
+        raise PoError(f"{where}: expected a quoted text")
+    body = text[1:-1]
+    out = []
+    i = 0
+    while i < len(body):
+        c = body[i]
+        if c == "\\":
+            if i + 1 >= len(body):
+                raise PoError(f"{where}: a backslash ends the text")
+            e = body[i + 1]
+            out.append({"n": "\n", "t": "\t", '"': '"', "\\": "\\"}.get(e))
+            if out[-1] is None:
+                raise PoError(f"{where}: unknown escape \\{e}")
+            i += 2
+        elif c == '"':
+            raise PoError(f"{where}: an unescaped quote")
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def parse_po(path):
+    """Entries as dicts: ctxt, id, plural (or None), strs (index -> text)."""
+    with open(path, "rb") as f:
+        data = f.read(MAX_PO_BYTES + 1)
+    if len(data) > MAX_PO_BYTES:
+        raise PoError(f"{path}: larger than {MAX_PO_BYTES} bytes")
+    lines = data.decode("utf-8").split("\n")
+    entries = []
+    cur = None
+    field = None
+
+    def finish():
+        nonlocal cur
+        if cur is not None:
+            if cur.get("id") is None:
+                raise PoError(f"{path}: an entry without msgid")
+            entries.append(cur)
+        cur = None
+
+    for n, raw in enumerate(lines, 1):
+        line = raw.strip()
+        where = f"{path}:{n}"
+        if not line or line.startswith("#"):
+            continue
+        m = re.match(r'^(msgctxt|msgid_plural|msgid|msgstr(?:\[(\d+)\])?)\s+(".*")$', line)
+        if m:
+            key, index, text = m.group(1), m.group(2), unquote_po(m.group(3), where)
+            if key == "msgctxt" or (key == "msgid" and cur is not None and "id" in cur):
+                finish()
+            if cur is None:
+                cur = {}
+            if key == "msgctxt":
+                cur["ctxt"] = text
+                field = ("ctxt",)
+            elif key == "msgid":
+                cur["id"] = text
+                field = ("id",)
+            elif key == "msgid_plural":
+                cur["plural"] = text
+                field = ("plural",)
+            else:
+                i = int(index) if index is not None else -1
+                cur.setdefault("strs", {})
+                if i in cur["strs"]:
+                    raise PoError(f"{where}: msgstr[{i}] twice")
+                cur["strs"][i] = text
+                field = ("strs", i)
+            continue
+        if line.startswith('"') and cur is not None and field is not None:
+            text = unquote_po(line, where)
+            if field[0] == "strs":
+                cur["strs"][field[1]] += text
+            else:
+                cur[field[0]] += text
+            continue
+        raise PoError(f"{where}: not a line of the PO subset")
+    finish()
+    return [e for e in entries if not (e["id"] == "" and e.get("ctxt") is None)]  # the header
+
+
+def language_entries(code, entries, where):
+    """(texts, command labels, menu labels): dicts key -> single text or {category: text}."""
+    texts, cmd, menu = {}, {}, {}
+    forms = plural_forms(code)
+    for e in entries:
+        ctxt = e.get("ctxt")
+        strs = e.get("strs", {})
+        if ctxt not in (None, "cmd", "menu"):
+            raise PoError(f"{where}: unknown context {ctxt!r}")
+        target = texts if ctxt is None else cmd if ctxt == "cmd" else menu
+        if e.get("plural") is not None:
+            if ctxt is not None:
+                raise PoError(f"{where}: label {e['id']!r} has plural forms")
+            key = e["plural"]
+            if code == "en":
+                value = {"one": e["id"], "other": e["plural"]}
+            else:
+                value = {}
+                for i, text in strs.items():
+                    if i < 0 or i >= len(forms):
+                        raise PoError(f"{where}: {key!r}: msgstr[{i}] is not a form of {code}")
+                    if text:
+                        value[forms[i]] = text
+                if not value:
+                    continue
+                if "other" not in value:
+                    raise PoError(f"{where}: {key!r} lacks its other form")
+        else:
+            key = e["id"]
+            if set(strs) - {-1}:
+                raise PoError(f"{where}: {key!r}: msgstr[n] without msgid_plural")
+            value = strs.get(-1, "")
+            if code == "en" and ctxt is None:
+                value = value or key
+            if not value:
+                continue
+        if key in target:
+            raise PoError(f"{where}: {key!r} twice")
+        target[key] = value
+    return texts, cmd, menu
+
+
+def load_language(po_dir, code):
+    path = os.path.join(po_dir, f"{code}.po")
+    return language_entries(code, parse_po(path), path)
+
+
+def cxx_string(text):
+    out = ['"']
+    for ch in text:
+        if ch == "\\":
+            out.append("\\\\")
+        elif ch == '"':
+            out.append('\\"')
+        elif ch == "\n":
+            out.append("\\n")
+        elif ch == "\t":
+            out.append("\\t")
+        elif ch == "?":
+            out.append("\\?")  # no trigraphs
+        else:
+            out.append(ch)
+    out.append('"')
+    return "".join(out)
+
+
+def byte_key(item):
+    return item[0].encode("utf-8")
+
+
+def cxx_array(name, table):
+    rows = []
+    for key, value in sorted(table.items(), key=byte_key):
+        if isinstance(value, dict):
+            mask = (1 if "one" in value else 0) | (2 if "few" in value else 0) | (4 if "many" in value else 0)
+            rows.append("    {%s, %s, %s, %s, %s, %d, true}," % (
+                cxx_string(key), cxx_string(value["other"]), cxx_string(value.get("one", "")),
+                cxx_string(value.get("few", "")), cxx_string(value.get("many", "")), mask))
+        else:
+            rows.append("    {%s, %s, {}, {}, {}, 0, false}," % (cxx_string(key), cxx_string(value)))
+    body = "\n".join(rows)
+    return (f"inline constexpr std::array<CatalogEntry, {len(rows)}> {name}{{{{\n{body}\n}}}};\n"
+            if rows else f"inline constexpr std::array<CatalogEntry, 0> {name}{{}};\n")
+
+
+def ident(code):
+    return code.replace("-", "_")
+
+
+def generate(po_dir, out_dir):
+    os.makedirs(out_dir, exist_ok=True)
+    for code in LANGUAGES:
+        texts, cmd, menu = load_language(po_dir, code)
+        i = ident(code)
+        content = (f"// Generated by scripts/gen-catalogues.py from data/i18n/{code}.po: do not edit.\n"
+                   + cxx_array(f"kTexts_{i}", texts) + cxx_array(f"kCommandLabels_{i}", cmd)
+                   + cxx_array(f"kMenuLabels_{i}", menu))
+        path = os.path.join(out_dir, f"catalogue_{ident(code)}.inc")
+        with open(path + ".tmp", "w", encoding="utf-8") as f:
+            f.write(content)
+        os.replace(path + ".tmp", path)
+
+
+# ---- Literals of the sources
+
+CXX_LITERAL = r'(?:u8)?"(?:[^"\\\n]|\\.)*"'
+CALL = re.compile(r'\b(tr|tr_or_key|tr_owned|tr_format|tr_capitalised|tr_plural|tr_key)\(\s*((?:' + CXX_LITERAL
+                  + r'\s*)+)(,\s*((?:' + CXX_LITERAL + r'\s*)+))?')
+
+# A choice of two literals: tr(flag ? "A" : "B").
+TERNARY = re.compile(r'\b(tr|tr_or_key|tr_owned|tr_capitalised|tr_key)\([^;()"]*\?\s*(' + CXX_LITERAL + r')\s*:\s*('
+                     + CXX_LITERAL + r')\s*\)')
+
+
+def decode_cxx(literals):
+    out = []
+    for lit in re.findall(CXX_LITERAL, literals):
+        body = lit[lit.index('"') + 1:-1]
+        i = 0
+        while i < len(body):
+            c = body[i]
+            if c != "\\":
+                out.append(c)
+                i += 1
+                continue
+            e = body[i + 1]
+            if e == "u":
+                out.append(chr(int(body[i + 2:i + 6], 16)))
+                i += 6
+            elif e == "U":
+                out.append(chr(int(body[i + 2:i + 10], 16)))
+                i += 10
+            elif e == "x":
+                m = re.match(r"[0-9a-fA-F]+", body[i + 2:])
+                out.append(chr(int(m.group(0), 16)))
+                i += 2 + len(m.group(0))
+            else:
+                out.append({"n": "\n", "t": "\t", '"': '"', "\\": "\\", "'": "'", "?": "?"}[e])
+                i += 2
+    return "".join(out)
+
+
+def strip_comments(text):
+    # Line and block comments out, literals kept (a "//" inside a literal stays).
+    out = []
+    i = 0
+    n = len(text)
+    while i < n:
+        c = text[i]
+        if c == '"':
+            m = re.match(r'"(?:[^"\\\n]|\\.)*"', text[i:])
+            if m:
+                out.append(m.group(0))
+                i += len(m.group(0))
+                continue
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            i = n if j < 0 else j
+            continue
+        if text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            i = n if j < 0 else j + 2
+            continue
+        if c == "'":
+            m = re.match(r"'(?:[^'\\\n]|\\.)*'", text[i:])
+            if m:
+                out.append(m.group(0))
+                i += len(m.group(0))
+                continue
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def source_literals(root):
+    """key -> (one form or None, first place)."""
+    found = {}
+    for d in SOURCE_DIRS:
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, d)):
+            dirnames[:] = sorted(x for x in dirnames if x not in SKIP_PARTS)
+            for name in sorted(filenames):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(dirpath, name)
+                rel = os.path.relpath(path, root)
+                if rel in SKIP_FILES:
+                    continue
+                with open(path, encoding="utf-8") as f:
+                    text = strip_comments(f.read())
+                for m in TERNARY.finditer(text):
+                    line = text.count("\n", 0, m.start()) + 1
+                    for lit in (m.group(2), m.group(3)):
+                        found.setdefault(decode_cxx(lit), (None, f"{rel}:{line}"))
+                for m in CALL.finditer(text):
+                    fn, first, second = m.group(1), decode_cxx(m.group(2)), m.group(4)
+                    line = text.count("\n", 0, m.start()) + 1
+                    where = f"{rel}:{line}"
+                    if fn == "tr_plural" and second is not None:
+                        # The two-form call: the singular, then the plural that is the key.
+                        key, one = decode_cxx(second), first
+                    else:
+                        key, one = first, None
+                    if fn == "tr_plural":
+                        prev = found.get(key)
+                        found[key] = (one if one is not None else (prev[0] if prev else ""), where)
+                    elif key not in found:
+                        found[key] = (None, where)
+    return found
+
+
+def po_quote(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\t", "\\t") + '"'
+
+
+def sync_english(root):
+    po = os.path.join(root, "data", "i18n", "en.po")
+    texts, _, _ = load_language(os.path.dirname(po), "en")
+    literals = source_literals(root)
+    lines = ["# English: the interface's own texts, gathered from the sources by",
+             "# scripts/gen-catalogues.py sync-english. A plural entry's msgid is the singular.", ""]
+    for key, (one, where) in sorted(literals.items(), key=lambda kv: kv[0].encode("utf-8")):
+        lines.append(f"#: {where}")
+        if one is not None:
+            known = texts.get(key)
+            singular = one or (known["one"] if isinstance(known, dict) else key)
+            lines += [f"msgid {po_quote(singular)}", f"msgid_plural {po_quote(key)}", 'msgstr[0] ""',
+                      'msgstr[1] ""', ""]
+        else:
+            lines += [f"msgid {po_quote(key)}", 'msgstr ""', ""]
+    with open(po + ".tmp", "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+    os.replace(po + ".tmp", po)
+
+
+def check(root):
+    po_dir = os.path.join(root, "data", "i18n")
+    problems = []
+    english, en_cmd, en_menu = load_language(po_dir, "en")
+    if en_cmd or en_menu:
+        problems.append("en.po: English labels are the callers' defaults, not catalogue entries")
+    literals = source_literals(root)
+    for key, (one, where) in sorted(literals.items()):
+        if key not in english:
+            problems.append(f"{where}: {key!r} has no entry in en.po (run sync-english)")
+        elif (one is not None) != isinstance(english[key], dict):
+            problems.append(f"{where}: {key!r} is plural in one of the sources and en.po only")
+        elif one and english[key]["one"] != one:
+            problems.append(f"{where}: {key!r}: the singular differs from en.po's")
+    for key in sorted(english):
+        if key not in literals:
+            problems.append(f"en.po: {key!r} is no text of the sources (run sync-english)")
+    print(f"{'language':10} {'texts':>11} {'plural':>7} {'commands':>9} {'menus':>6}")
+    plural_en = sum(1 for v in english.values() if isinstance(v, dict))
+    print(f"{'en':10} {len(english):5} 100.0% {plural_en:7} {0:9} {0:6}")
+    for code in LANGUAGES[1:]:
+        try:
+            texts, cmd, menu = load_language(po_dir, code)
+        except PoError as e:
+            problems.append(str(e))
+            continue
+        for key, value in texts.items():
+            if key not in english:
+                problems.append(f"{code}.po: {key!r} is no English text")
+            elif isinstance(value, dict) != isinstance(english[key], dict):
+                problems.append(f"{code}.po: {key!r} is plural in one language only")
+        for key in menu:
+            if key not in cmd:
+                problems.append(f"{code}.po: the menu label of {key!r} has no command label")
+        share = 100.0 * len(texts) / len(english) if english else 100.0
+        plural = sum(1 for v in texts.values() if isinstance(v, dict))
+        print(f"{code:10} {len(texts):5} {share:5.1f}% {plural:7} {len(cmd):9} {len(menu):6}")
+    for p in problems:
+        print(p, file=sys.stderr)
+    return 1 if problems else 0
+
+
+def main(argv):
+    try:
+        if len(argv) == 4 and argv[1] == "generate":
+            generate(argv[2], argv[3])
+            return 0
+        if len(argv) == 3 and argv[1] == "check":
+            return check(argv[2])
+        if len(argv) == 3 and argv[1] == "sync-english":
+            sync_english(argv[2])
+            return 0
+    except PoError as e:
+        print(e, file=sys.stderr)
+        return 1
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

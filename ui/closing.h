@@ -1,0 +1,108 @@
+#pragma once
+// Closing documents, windows and the application without losing work. One close flow at a time walks
+// the documents with unsaved changes one by one and asks "Do you want to save the changes to {name}?";
+// Save waits for the save before going on, Cancel stops everything, and only when every document is
+// dealt with does the end action run (nothing more, close the window, or quit). Documents in a live
+// session are never asked about: their changes live in the session.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ui-support/ui.h"
+
+namespace brendosta::ui {
+
+struct AppState;
+
+enum class CloseState : std::uint8_t { checking, asking, idle };
+
+struct CloseTabsOnly {
+    bool operator==(const CloseTabsOnly&) const = default;
+};
+struct CloseWindowWhenDone {
+    std::uint64_t window = 0;  // 0: the main window
+    bool operator==(const CloseWindowWhenDone&) const = default;
+};
+struct QuitWhenDone {
+    bool operator==(const QuitWhenDone&) const = default;
+};
+using CloseEndAction = std::variant<CloseTabsOnly, CloseWindowWhenDone, QuitWhenDone>;
+
+// How the flow saves a document it was told to save; the background saver replaces the foreground one.
+struct CloseSaves {
+    // Saves the active tab (in the background, or through Save as for a file without a path); empty:
+    // `file.save` in the foreground.
+    std::function<void(AppState&)> save_current_file;
+    // A save of the document is still running or deferred, or a file dialog is open for it.
+    std::function<bool(const AppState&, std::uint64_t document)> save_pending;
+};
+
+struct CloseFlow {
+    CloseState state = CloseState::idle;
+    std::uint64_t asked = 0;
+    std::optional<std::uint64_t> awaited_save;
+    CloseEndAction end_action;
+    std::deque<std::uint64_t> queue;
+    // Documents whose save succeeded; the savers append, the flow takes an entry once.
+    std::vector<std::uint64_t> saved_documents;
+    CloseSaves saves;
+};
+
+inline constexpr float kUnsavedDialogWidth = 360;
+
+enum class UnsavedChoice : std::uint8_t { save = 0, dont_save = 1, cancel = 2 };
+
+// Tabs in tab order with unsaved changes and no live session (branch tabs close without asking).
+std::vector<std::uint64_t> unsaved_document_ids(const AppState& app);
+// The window that shows the document: its record's id, else the main window (0).
+std::uint64_t window_showing(const AppState& app, std::uint64_t document);
+
+// Starters; each acts only on an idle flow, except a quit, which replaces any flow but a quit.
+// The tab asked to close by `file.close` ("dialog.unsaved"); false when the index names no tab.
+bool start_tab_close(AppState& app, std::size_t index);
+void request_close_window(AppState& app);
+// The active tab first, then the others in tab order.
+void request_quit(AppState& app);
+
+// The window's close button and the application's quit request, by their callers' names.
+inline void close_window_tabs(AppState& app) {
+    request_close_window(app);
+}
+inline void quit_all_tabs(AppState& app) {
+    request_quit(app);
+}
+
+void advance_close_flow(AppState& app);
+void apply_unsaved_choice(AppState& app, UnsavedChoice choice);
+void check_close_after_save(AppState& app);
+// Escape in the window that shows the question cancels the flow; true when the key was used.
+bool cancel_close_on_escape(AppState& app, bool escape_pressed);
+
+// Closes the document's tab without asking, dropping a presentation whose document went.
+void close_tab_of_window(AppState& app, std::uint64_t document);
+
+// The question's texts for the document's name: title, question, warning.
+struct UnsavedTexts {
+    std::string title, question, warning, save, dont_save, cancel;
+};
+UnsavedTexts unsaved_dialog_texts(std::string_view name);
+// The dialog's body, at most 360 wide: the question, the warning, and Cancel, Don't Save and Save laid
+// from the right; the button pressed this frame.
+std::optional<UnsavedChoice> unsaved_changes_body(ui_support::Ui& ui, ui_support::WidgetId id,
+                                                  const UnsavedTexts& texts);
+// Shows the body while the flow asks, in the window that shows the document, and applies the answer.
+// The dialog window around it (title, close button) is the dialog host's: `closed` is its close button.
+void show_unsaved_changes_dialog(AppState& app, ui_support::Ui& ui, bool closed);
+
+inline constexpr float kUnsavedDialogPadding = 16;
+inline constexpr float kUnsavedDialogHeight = 136;
+// The question's own window until the dialog host draws it: the frame, the title with its close button,
+// and the body; Escape cancels. The layout cursor stands at the frame's padded top-left.
+void unsaved_dialog_window(AppState& app, ui_support::Ui& ui, ui_support::Rect frame);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,307 @@
+#include "ui/tab_bar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/app_state.h"
+#include "ui/closing.h"
+#include "ui/i18n/lookup.h"
+#include "ui/icons/icons.h"
+#include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/widgets.h"
+#include "ui/window_frame.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::Colour;
+using ui_support::Point;
+using ui_support::Rect;
+using ui_support::WidgetId;
+
+constexpr Colour kAccent{0x00, 0x87, 0x5F, 255};
+constexpr Colour kCloseRed{0xE8, 0x11, 0x23, 255};
+constexpr Colour kWhite{255, 255, 255, 255};
+
+Colour faded(Colour c, float q) {
+    c.a = static_cast<std::uint8_t>(std::lround(c.a * std::clamp(q, 0.0f, 1.0f)));
+    return c;
+}
+
+Rect centred(Point c, float w, float h) {
+    return {c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y + h / 2};
+}
+
+Point centre(Rect r) {
+    return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+}
+
+std::string_view document_name(const engine::DocumentTab& tab) {
+    return tab.document ? std::string_view(tab.document->name) : std::string_view();
+}
+
+}  // namespace
+
+std::vector<std::size_t> window_tab_indices(const AppState& app) {
+    const WindowRecord* record = nullptr;
+    for (const WindowRecord& w : app.windows)
+        if (w.id == app.current_window && app.current_window != 0) record = &w;
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < app.session.tabs.size(); ++i) {
+        const std::uint64_t id = app.session.tabs[i].id;
+        if (record
+                ? std::find(record->documents.begin(), record->documents.end(), id) != record->documents.end()
+                : window_showing(app, id) == 0)
+            out.push_back(i);
+    }
+    return out;
+}
+
+TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect bar, const TabBarContext& ctx) {
+    TabBarRequests req;
+    const ui_support::ThemeTokens& t = ui.tokens();
+    ui_support::Painter& painter = ui.painter();
+    const WidgetId base = ui_support::key_id("title_bar");
+    const float cy = (bar.y0 + bar.y1) / 2;
+    const engine::Session& s = app.session;
+
+    const std::vector<std::size_t> tabs = window_tab_indices(app);
+    std::optional<std::size_t> active_pos;
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i] == s.active) active_pos = i;
+    TabBarInput in;
+    in.bar = bar;
+    in.chrome = ctx.chrome;
+    in.widths = tab_widths(s, tabs);
+    in.active = active_pos;
+    const TabBarLayout layout = layout_tab_bar(in);
+
+    // Window buttons.
+    for (std::size_t i = 0; i < layout.window_buttons.size(); ++i) {
+        const Rect r = layout.window_buttons[i];
+        const WidgetId id =
+            ui_support::child_id(ui_support::child_id(base, "window_button"), std::to_string(i));
+        const ui_support::Response b = ui.interact(id, r, ui_support::Sense::click);
+        const std::string_view tip =
+            i == 0   ? i18n::tr_or_key("Minimize")
+            : i == 1 ? (ctx.maximized ? i18n::tr_or_key("Restore") : i18n::tr_or_key("Maximize"))
+                     : i18n::tr_or_key("Close");
+        if (b.hovered) {
+            ui.set_tooltip(id, tip);
+            painter.fill_rect(r, i == 2 ? kCloseRed : t[10], 0);
+        }
+        const Icon icon = i == 0   ? Icon::WinMinimize
+                          : i == 1 ? (ctx.maximized ? Icon::WinRestore : Icon::WinMaximize)
+                                   : Icon::Close;
+        paint_icon(painter, centred(centre(r), 14, 14), icon, i == 2 && b.hovered ? kWhite : t[8], ui.ppp());
+        if (b.clicked) req.window_button = static_cast<WindowButton>(i);
+    }
+
+    // Home.
+    const bool home_selected = app.home_shown || tabs.empty();
+    {
+        const WidgetId id = ui_support::child_id(base, "home");
+        const ui_support::Response h = ui.interact(id, layout.home, ui_support::Sense::click);
+        record_node(ui.memory(), id,
+                    AccessNode{AccessRole::tab,
+                               std::string(i18n::tr_or_key("Home")),
+                               {},
+                               {},
+                               {},
+                               layout.home,
+                               home_selected});
+        if (h.hovered) ui.set_tooltip(id, i18n::tr_or_key("Home"));
+        if (home_selected)
+            painter.fill_rect(layout.home, t[27], 0);
+        else if (h.hovered)
+            painter.fill_rect(layout.home, t[10], 0);
+        paint_icon(painter, centred(centre(layout.home), 16, 16), Icon::Home, t[8], ui.ppp());
+        painter.line({layout.home.x1, bar.y0}, {layout.home.x1, bar.y1}, t[3], 1);
+        if (h.clicked) req.home = true;
+    }
+
+    // Appear motion, kept per window.
+    const WidgetId motion_id = ui_support::child_id(base, "tab_motion");
+    TabMotion motion = ui.memory().get<TabMotion>(motion_id).value_or(TabMotion{});
+    std::vector<std::uint64_t> ids;
+    for (std::size_t i : tabs)
+        ids.push_back(s.tabs[i].id);
+    tab_motion_update(motion, ids, ui.now(), motion_reduced(app));
+    req.animating = !motion.appearing.empty();
+
+    // The shown tabs.
+    std::vector<TabSlot> slots;
+    std::optional<std::size_t> released_from;
+    Point released_at;
+    for (std::size_t k = 0; k < layout.tabs.size(); ++k) {
+        const std::size_t index = tabs[layout.first + k];
+        const engine::DocumentTab& tab = s.tabs[index];
+        const Rect r = layout.tabs[k];
+        slots.push_back({index, r});
+        const bool active = index == s.active && !app.home_shown;
+        const TabLiveState live = tab_live_state(s, index);
+        const bool dirty = engine::has_unsaved_changes(tab);
+        const float q = tab_appear_progress(motion, tab.id, ui.now());
+        const float a = r.x0 + tab_slide(q);
+        const WidgetId tab_id = ui_support::keyed_number("tab", tab.id);
+        const WidgetId close_id = ui_support::keyed_number("tabclose", tab.id);
+        const Rect body{r.x0, r.y0, r.x1 - kTabCloseWidth, r.y1};
+        const Rect close_area{r.x1 - kTabCloseWidth, r.y0, r.x1, r.y1};
+        const ui_support::Response b = ui.interact(tab_id, body, ui_support::Sense::click_and_drag);
+        const ui_support::Response c = ui.interact(close_id, close_area, ui_support::Sense::click);
+        if (c.hovered) ui.set_tooltip(close_id, i18n::tr_or_key("Close tab"));
+        if (b.dragged && b.pointer) req.dragging = std::pair{index, *b.pointer};
+        if (b.drag_stopped && b.pointer) {
+            const auto release = tab_release(bar, *b.pointer, ctx.separate_windows);
+            if (std::holds_alternative<TabTearOff>(release))
+                req.tear_off = std::pair{index, std::optional<Point>(*b.pointer)};
+            else if (std::holds_alternative<TabDropHere>(release)) {
+                released_from = index;
+                released_at = *b.pointer;
+            }
+        }
+        record_node(
+            ui.memory(), tab_id,
+            AccessNode{
+                AccessRole::tab, tab_accessible_name(document_name(tab), live), {}, {}, {}, r, active});
+        if (active)
+            painter.fill_rect(r, faded(t[27], q), 0);
+        else if (b.hovered || c.hovered)
+            painter.fill_rect(r, faded(t[10], q), 0);
+        paint_icon(painter, centred({a + 18, cy}, 14, 14), Icon::Page, faded(kAccent, q), ui.ppp());
+        const std::string name = elide_text_to_width(
+            ui, document_name(tab), 12, tab_name_width(r.x1 - r.x0, live != TabLiveState::none, dirty));
+        const auto g = ui.text(name, 12);
+        painter.galley(g, {a + 32, cy - g->height / 2}, faded(t[5], q));
+        if (live != TabLiveState::none)
+            paint_icon(painter, centred({r.x1 - 38, cy}, 14, 14),
+                       live == TabLiveState::shared ? Icon::LiveShared : Icon::LivePrivate,
+                       faded(live == TabLiveState::shared ? t[23] : t[9], q), ui.ppp());
+        if (dirty) {
+            const auto dot = ui.text("\u2022", 12);
+            painter.galley(dot, {a + 32 + g->width + 4, cy - dot->height / 2}, faded(t[5], q));
+        }
+        if (c.hovered || b.hovered || active) {
+            const Rect square = centred(centre(close_area), 18, 18);
+            if (c.hovered) painter.fill_rect(square, t[11], 4);
+            paint_icon(painter, {square.x0 + 4, square.y0 + 4, square.x1 - 4, square.y1 - 4}, Icon::Close,
+                       t[9], ui.ppp());
+        }
+        if (c.clicked) req.close = index;
+        if (b.clicked && !req.close) req.switch_to = index;
+        const ui_support::FrameInput& fin = ui.input();
+        if (fin.released[2] && fin.pointer_x && fin.pointer_y &&
+            body.contains({*fin.pointer_x, *fin.pointer_y}))
+            req.close = index;
+        painter.line({r.x1, bar.y0 + 10}, {r.x1, bar.y1 - 10}, t[3], 1);
+    }
+    ui.memory().set(motion_id, std::move(motion));
+
+    // Where a dragged tab would land.
+    if (req.dragging && req.dragging->second.y >= bar.y0 - kTabDropBand &&
+        req.dragging->second.y <= bar.y1 + kTabDropBand)
+        if (auto drop = tab_drop_position(slots, req.dragging->first, req.dragging->second.x))
+            painter.line({drop->line_x, bar.y0 + 5}, {drop->line_x, bar.y1 - 5}, kAccent, 3);
+    if (released_from)
+        if (auto drop = tab_drop_position(slots, *released_from, released_at.x))
+            if (drop->index != *released_from) req.drop = std::pair{*released_from, drop->index};
+
+    // Open files: every tab of the window.
+    if (layout.overflow_button) {
+        const Rect r = *layout.overflow_button;
+        const WidgetId id = ui_support::child_id(base, "tab_overflow");
+        const WidgetId open_id = ui_support::child_id(id, "open");
+        const ui_support::Response o = ui.interact(id, r, ui_support::Sense::click);
+        const bool open = ui.memory().get<bool>(open_id).value_or(false);
+        AccessNode node{AccessRole::button, std::string(i18n::tr_or_key("Open files")), {}, {}, {}, r};
+        node.expanded = open;
+        node.has_popup = true;
+        record_node(ui.memory(), id, node);
+        if (o.hovered) {
+            ui.set_tooltip(id, i18n::tr_or_key("Open files"));
+            painter.fill_rect(r, t[10], 0);
+        }
+        paint_icon(painter, centred(centre(r), 14, 14), Icon::Chevron, t[8], ui.ppp());
+        if (o.clicked) ui.memory().toggle(open_id);
+        if (ui.memory().get<bool>(open_id).value_or(false)) {
+            // The list under the button, as wide as its longest entry.
+            float y = bar.y1 + 4;
+            for (std::size_t i : tabs) {
+                const engine::DocumentTab& tab = s.tabs[i];
+                std::string label(document_name(tab));
+                if (engine::has_unsaved_changes(tab)) label += " \u2022";
+                const Rect row{r.x0, y, r.x0 + 240, y + 26};
+                const WidgetId row_id = ui_support::keyed_number("open_file", tab.id);
+                const ui_support::Response rr = ui.interact(row_id, row, ui_support::Sense::click);
+                painter.fill_rect(row, rr.hovered ? t[10] : t[1], 0);
+                if (i == s.active && !app.home_shown)
+                    paint_icon(painter, centred({row.x0 + 14, (row.y0 + row.y1) / 2}, 12, 12), Icon::Check,
+                               t[5], ui.ppp());
+                const auto g = ui.text(elide_text_to_width(ui, label, 11.5f, 240 - 36), 11.5f);
+                painter.galley(g, {row.x0 + 28, (row.y0 + row.y1) / 2 - g->height / 2}, t[5]);
+                if (rr.clicked) {
+                    req.switch_to = i;
+                    ui.memory().set(open_id, false);
+                }
+                y += 26;
+            }
+        }
+    }
+
+    // New file and theme.
+    {
+        const WidgetId id = ui_support::child_id(base, "newtab");
+        const ui_support::Response n = ui.interact(id, layout.new_file, ui_support::Sense::click);
+        if (n.hovered) {
+            ui.set_tooltip(id, i18n::tr_or_key("New design file"));
+            painter.fill_rect(layout.new_file, t[10], 5);
+        }
+        paint_icon(painter, centred(centre(layout.new_file), 14, 14), Icon::Plus, t[8], ui.ppp());
+        if (n.clicked) req.new_file = true;
+    }
+    {
+        const WidgetId id = ui_support::child_id(base, "theme");
+        const ui_support::Response th = ui.interact(id, layout.theme, ui_support::Sense::click);
+        if (th.hovered) {
+            ui.set_tooltip(id, i18n::tr_or_key("Toggle light/dark theme"));
+            painter.fill_rect(layout.theme, t[10], 5);
+        }
+        paint_icon(painter, centred(centre(layout.theme), 14, 14), t.dark ? Icon::Sun : Icon::Moon, t[8],
+                   ui.ppp());
+        if (th.clicked) req.toggle_theme = true;
+    }
+    if (layout.drag_area) {
+        const ui_support::Response d =
+            ui.interact(ui_support::child_id(base, "titlebar_drag"), *layout.drag_area,
+                        ui_support::Sense::click_and_drag, false);
+        if (d.drag_started) req.begin_window_drag = true;
+        if (d.double_clicked) req.toggle_maximised = true;
+    }
+    return req;
+}
+
+void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarContext&) {
+    if (r.switch_to) {
+        run_ui_command(app, "doc.switch", json::Json{{"index", json::json_uint(*r.switch_to)}});
+        app.home_shown = false;
+    }
+    // Windows of their own wait for the window layer: until then a torn-off tab stays a tab.
+    if (r.tear_off) set_status(app, i18n::tr_or_key("This build has one window: files open as tabs"));
+    if (r.drop && r.drop->first != r.drop->second)
+        run_ui_command(
+            app, "file.moveTab",
+            json::Json{{"from", json::json_uint(r.drop->first)}, {"to", json::json_uint(r.drop->second)}});
+    if (r.close) run_ui_command(app, "file.close", json::Json{{"index", json::json_uint(*r.close)}});
+    if (r.home) app.home_shown = true;
+    if (r.new_file) {
+        run_ui_command(app, "file.new", json::Json::object());
+        app.home_shown = false;
+    }
+    if (r.toggle_theme) {
+        const bool dark = app.session.prefs.theme == "dark";
+        run_ui_command(app, dark ? "view.themeLight" : "view.themeDark", json::Json::object());
+    }
+    if (r.animating && app.toolkit) app.toolkit->request_repaint(app.current_window);
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,52 @@
+#pragma once
+// The window's title bar and document tabs, drawn each frame through the toolkit: the Home tab, the
+// window's tabs (as many as fit, the rest behind "Open files"), the new-file button, the theme toggle
+// and, with the application's own chrome, the window buttons and a drag area. It changes nothing
+// itself: what the user did comes back as requests, run afterwards as commands.
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ui-support/ui.h"
+#include "ui/tabs.h"
+
+namespace brendosta::ui {
+
+struct AppState;
+
+struct TabBarContext {
+    WindowChrome chrome = WindowChrome::native;
+    bool separate_windows = false;  // the toolkit can open windows of their own
+    bool maximized = false;
+    std::optional<ui_support::Point> outer_position;  // the window's on the screen
+};
+
+enum class WindowButton : std::uint8_t { minimise, maximise, close };
+
+struct TabBarRequests {
+    std::optional<std::size_t> switch_to;
+    std::optional<std::size_t> close;
+    std::optional<std::pair<std::size_t, std::optional<ui_support::Point>>> tear_off;  // pointer
+    std::optional<std::pair<std::size_t, std::size_t>> drop;                           // from, to
+    std::optional<std::pair<std::size_t, ui_support::Point>> dragging;
+    bool home = false;
+    bool new_file = false;
+    bool toggle_theme = false;
+    std::optional<WindowButton> window_button;
+    bool begin_window_drag = false;
+    bool toggle_maximised = false;
+    bool animating = false;
+};
+
+// The session's tab indices this window shows, in tab order.
+std::vector<std::size_t> window_tab_indices(const AppState& app);
+
+TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, ui_support::Rect bar,
+                                      const TabBarContext& context);
+// The commands and requests in their order: switch, tear-off, drop, close; then Home, new file and
+// theme. Window buttons, window drags and repaints are the caller's.
+void run_tab_bar_requests(AppState& app, const TabBarRequests& requests, const TabBarContext& context);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "model/document.h"
+#include "ui/app_state.h"
+#include "ui/tab_bar.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/ui_requests.h"
+#include "ui/widgets/focus_nodes.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::PaintShape;
+using ui_support::Rect;
+
+struct BarFixture {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    testing::HeadlessUi h{1000, 300};
+    TabBarContext context;
+    TabBarRequests last;
+
+    explicit BarFixture(std::vector<std::pair<std::string, bool>> tabs) {
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            engine::DocumentTab tab = engine::new_tab_from_document(model::new_document(tabs[i].first));
+            tab.id = 10 + i;
+            tab.extra_dirty = tabs[i].second;
+            app.session.tabs.push_back(std::move(tab));
+        }
+    }
+    void frame(float width = 1000) {
+        h.frame([&](ui_support::Ui& ui) {
+            last = draw_title_and_tab_bar(app, ui, Rect{0, 0, width, 40}, context);
+        });
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley))
+            out.push_back(s->text);
+        return out;
+    }
+};
+
+TEST(TabBarDrawing, NamesUnsavedMarksAndAccessibleTabs) {
+    BarFixture f({{"Plan", false}, {"Draft", true}});
+    f.app.session.active = 0;
+    f.frame();
+    EXPECT_EQ(f.texts(), (std::vector<std::string>{"Plan", "Draft", "\u2022"}));
+    const AccessibilityFrame& a = accessibility_frame(f.h.memory);
+    std::vector<std::pair<std::string, bool>> tabs;
+    for (const auto& [id, node] : a.nodes)
+        if (node.role == AccessRole::tab) tabs.emplace_back(node.name, node.checked.value_or(false));
+    std::sort(tabs.begin(), tabs.end());
+    EXPECT_EQ(tabs,
+              (std::vector<std::pair<std::string, bool>>{{"Draft", false}, {"Home", false}, {"Plan", true}}));
+}
+
+TEST(TabBarDrawing, ClicksBecomeCommands) {
+    BarFixture f({{"Plan", false}, {"Draft", false}});
+    f.app.session.active = 0;
+    f.frame();
+    // The second tab's body: Home ends at 52, the first tab is 120 wide.
+    f.h.click(52 + 120 + 30, 20);
+    for (int i = 0; i < 3 && !f.last.switch_to; ++i)
+        f.frame();
+    ASSERT_EQ(f.last.switch_to, 1u);
+    run_tab_bar_requests(f.app, f.last, f.context);
+    EXPECT_EQ(f.app.session.active, 1u);
+
+    // Its close area closes it (saved: no question).
+    f.h.click(52 + 240 - 16, 20);
+    for (int i = 0; i < 3 && !f.last.close; ++i)
+        f.frame();
+    ASSERT_EQ(f.last.close, 1u);
+    EXPECT_FALSE(f.last.switch_to);
+    run_tab_bar_requests(f.app, f.last, f.context);
+    ASSERT_EQ(f.app.session.tabs.size(), 1u);
+    EXPECT_EQ(f.app.session.tabs[0].document->name, "Plan");
+}
+
+TEST(TabBarDrawing, ClosingAnUnsavedTabAsksInsteadOfDiscarding) {
+    BarFixture f({{"Plan", true}});
+    TabBarRequests r;
+    r.close = 0;
+    run_tab_bar_requests(f.app, r, f.context);
+    drain_ui_requests(f.app);
+    ASSERT_EQ(f.app.session.tabs.size(), 1u);
+    EXPECT_EQ(f.app.close_flow.state, CloseState::asking);
+    EXPECT_EQ(f.app.close_flow.asked, 10u);
+}
+
+TEST(TabBarDrawing, OverflowShowsARunAndListsEveryTab) {
+    std::vector<std::pair<std::string, bool>> many;
+    for (int i = 0; i < 30; ++i)
+        many.emplace_back("File " + std::to_string(i), false);
+    BarFixture f(many);
+    f.app.session.active = 20;
+    f.frame(700);  // A = 700 − 156 = 544: ⌊512 / 96⌋ = 5 tabs
+    const auto texts = f.texts();
+    EXPECT_EQ(texts, (std::vector<std::string>{"File 18", "File 19", "File 20", "File 21", "File 22"}));
+    // "Open files" sits right after the last shown tab.
+    f.h.click(52 + 544 - 32 + 16, 20);
+    for (int i = 0; i < 3; ++i)
+        f.frame(700);
+    EXPECT_EQ(f.texts().size(), 5u + 30u);
+}
+
+TEST(TabBarDrawing, TearOffWaitsForWindowsOfTheirOwn) {
+    BarFixture f({{"Plan", false}});
+    TabBarRequests r;
+    r.tear_off = std::pair{std::size_t{0}, std::optional<ui_support::Point>(ui_support::Point{100, 200})};
+    run_tab_bar_requests(f.app, r, f.context);
+    EXPECT_EQ(f.app.status.text, "This build has one window: files open as tabs");
+    EXPECT_EQ(f.app.session.tabs.size(), 1u);
+}
+
+TEST(TabBarDrawing, CustomChromeDrawsWindowButtons) {
+    BarFixture f({{"Plan", false}});
+    f.context.chrome = WindowChrome::custom;
+    f.h.move(1000 - 23, 20);  // over Close
+    f.frame();
+    f.frame();
+    bool red = false;
+    for (const auto* s : f.h.painter.of_kind(PaintShape::Kind::fill_rect))
+        if (s->colour == ui_support::Colour{0xE8, 0x11, 0x23, 255} && s->rect == Rect{954, 0, 1000, 40})
+            red = true;
+    EXPECT_TRUE(red);
+    ASSERT_TRUE(f.h.memory.size() > 0);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(TabBarDrawing, AMiddleClickClosesTheTab) {
+    BarFixture f({{"Plan", false}, {"Draft", false}});
+    f.frame();
+    f.h.move(52 + 120 + 30, 20);
+    f.h.button(true, 2);
+    f.h.button(false, 2);
+    std::optional<std::size_t> closed;
+    for (int i = 0; i < 4 && !closed; ++i) {
+        f.frame();
+        closed = f.last.close;
+    }
+    EXPECT_EQ(closed, 1u);
+    EXPECT_FALSE(f.last.switch_to);
+}
+
+TEST(UnsavedDialogWindow, EscapeCancels) {
+    BarFixture f({{"Plan", true}});
+    request_quit(f.app);
+    ASSERT_EQ(f.app.close_flow.state, CloseState::asking);
+    auto draw = [&](ui_support::Ui& ui) {
+        unsaved_dialog_window(f.app, ui, {0, 0, 392, kUnsavedDialogHeight});
+    };
+    f.h.frame(draw);
+    EXPECT_EQ(f.app.close_flow.state, CloseState::asking);
+    f.h.key("Escape");
+    for (int i = 0; i < 3 && f.app.close_flow.state == CloseState::asking; ++i)
+        f.h.frame(draw);
+    EXPECT_EQ(f.app.close_flow.state, CloseState::idle);
+    EXPECT_FALSE(f.app.quit_confirmed);
+    EXPECT_EQ(f.app.session.tabs.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
