@@ -10,6 +10,7 @@
 #include "engine/keys/key_chords.h"
 #include "engine/menu_model.h"
 #include "engine/registry.h"
+#include "ui/i18n/lookup.h"
 #include "ui/palette_lookup.h"
 #include "ui/widgets/translate.h"
 
@@ -66,8 +67,8 @@ bool menu_command_checked(const engine::Session& session, std::string_view id) {
     return engine::view_toggle_state(session, id).value_or(false);
 }
 
-std::string menu_command_label(std::string_view, std::string_view english) {
-    return std::string(tr(english));
+std::string menu_command_label(std::string_view id, std::string_view english) {
+    return id.empty() ? std::string(tr(english)) : i18n::command_label_lookup(true, id, english);
 }
 
 std::string menu_shortcut_text(std::string_view id) {

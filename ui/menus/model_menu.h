@@ -45,7 +45,8 @@ std::span<const std::string_view> main_menu_names();
 bool menu_command_enabled(const MenuContext& context, std::string_view id);
 // A remembered view toggle that is on; nothing is checked without an open document.
 bool menu_command_checked(const engine::Session& session, std::string_view id);
-// The label of a model row as shown (the translation of the model's label).
+// The label of a model row as shown: the command's label in the interface language (the translation of
+// the model's label for a row without a command).
 std::string menu_command_label(std::string_view id, std::string_view english);
 // The formatted shortcut of the platform, empty when the id has none.
 std::string menu_shortcut_text(std::string_view id);

@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 #include "engine/menu_model.h"
 #include "engine/registry.h"
+#include "ui/i18n/lookup.h"
 #include "ui/menus/interface_dispatch.h"
 #include "ui/menus/model_menu.h"
 #include "ui/palette_lookup.h"
@@ -71,15 +72,13 @@ std::vector<CommandRow> matching_commands(const AppState& app, std::string_view 
     std::vector<CommandRow> out;
     std::size_t order = 0;
     for (const WalkedCommand& c : command_walk(app.session)) {
-        // The query is lowered once; the texts are searched in place, and a label is made only for a
-        // command that matches (the shown label is the translation of the English one).
-        // An untranslated label is the start of the match text: searched once.
-        const std::string_view shown = tr(c.english);
-        const bool translated = shown.data() != c.english.data();
+        // The query is lowered once and searched in the English match text, then in the shown label
+        // (the command's label in the interface language) when that differs.
+        const std::string label = i18n::command_label(c.id, c.english);
+        const bool translated = label != c.english;
         if (!lowered.empty() && c.match.find(lowered) == std::string::npos &&
-            !(translated && base::lowered_contains(shown, lowered)))
+            !(translated && base::lowered_contains(label, lowered)))
             continue;
-        const std::string label = menu_command_label(c.id, c.english);
         CommandRow r;
         r.entry = PaletteEntry{std::string(kCommandPrefix) + c.id, label, menu_shortcut_text(c.id)};
         r.section =
@@ -125,7 +124,7 @@ std::vector<PaletteSection> palette_list(const AppState& app, std::string_view q
             if (!known) continue;
             const std::string english =
                 palette_entry_label(app.session, PaletteLookupEntry{std::string(id), std::nullopt, false});
-            const std::string label = menu_command_label(id, english);
+            const std::string label = i18n::command_label(id, english);
             if (!search_matches_either(lowered, label, english + " " + std::string(id))) continue;
             recents.entries.push_back(PaletteEntry{key, label, menu_shortcut_text(id)});
         }

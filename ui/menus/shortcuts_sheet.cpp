@@ -8,6 +8,7 @@
 #include "engine/keys/key_chords.h"
 #include "engine/menu_model.h"
 #include "engine/registry.h"
+#include "ui/i18n/lookup.h"
 #include "ui/menus/model_menu.h"
 #include "ui/widgets/translate.h"
 
@@ -71,7 +72,7 @@ std::vector<SheetEntry> shortcut_sheet_entries(const ShortcutsSheetState& state)
     std::vector<SheetEntry> out;
     for (const engine::KeyBinding& b : engine::default_key_bindings()) {
         std::string english = sheet_binding_label(b);
-        std::string label = menu_command_label(b.id, english);
+        std::string label = i18n::command_label(b.id, english);
         if (!listed(filter, b.group, query, label, english)) continue;
         out.push_back(
             SheetEntry{std::move(label), std::move(english), sheet_binding_keys(b, state.key_style), &b});

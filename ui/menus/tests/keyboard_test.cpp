@@ -91,16 +91,16 @@ TEST(Keyboard, APendingPasteCommandRunsOnce) {
 TEST(Keyboard, TheLayerTreeTakesArrowsWhileItHasTheFocus) {
     Keys k;
     const model::NodeId a = k.create("rectangle");
-    k.create("rectangle", 20);
-    k.select({a});
+    const model::NodeId b = k.create("rectangle", 20);  // above a: the first row
+    k.select({b});
     k.app.left_panel.layer_tree_focused = true;
     const double x = k.tab().view.center_x, y = k.tab().view.center_y;
-    const geom::Affine where = k.tab().document->nodes.find(a)->transform;
+    const geom::Affine where = k.tab().document->nodes.find(b)->transform;
     // Down moves the tree's selection: nothing pans, nothing is nudged.
     k.send({Keys::chord("Down", false)});
-    EXPECT_NE(k.tab().selection, (std::vector<model::NodeId>{a}));
+    EXPECT_EQ(k.tab().selection, (std::vector<model::NodeId>{a}));
     EXPECT_EQ(k.tab().view.center_y, y);
-    EXPECT_EQ(k.tab().document->nodes.find(a)->transform, where);
+    EXPECT_EQ(k.tab().document->nodes.find(b)->transform, where);
     k.app.left_panel.layer_tree_focused = false;
     k.select({});
     k.send({Keys::chord("Right", false)});

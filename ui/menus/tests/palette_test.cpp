@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/view/toggles_panels.h"
+#include "ui/interface_language.h"
 #include "ui/key_dispatch.h"
 #include "ui/menus/frame_popups.h"
 #include "ui/menus/tests/menus_fixture.h"
@@ -76,10 +77,12 @@ TEST(Palette, AnIdFindsItsCommand) {
 
 TEST(Palette, AnEnglishTitleWordFindsTheCommandInAnotherLanguage) {
     Editor e;
-    install_translations({{"Zoom to fit", "Alles zeigen"}});
-    const std::vector<std::string> l = labels(palette_list(e.app, "to fit", 0));
-    install_translations({});
-    EXPECT_NE(index_of(l, "Alles zeigen"), -1);
+    set_language("cs", std::nullopt);
+    const std::vector<std::string> english = labels(palette_list(e.app, "union", 0));
+    const std::vector<std::string> czech = labels(palette_list(e.app, "sjednotit", 0));
+    set_language("en", std::nullopt);
+    EXPECT_NE(index_of(english, "Sjednotit výběr"), -1);
+    EXPECT_NE(index_of(czech, "Sjednotit výběr"), -1);
 }
 
 TEST(Palette, RecentsKeepEachKeyOnceAndTheNewestFive) {
