@@ -7,6 +7,7 @@
 #include "engine/live/server_replay.h"
 #include "ui/background_saves.h"
 #include "ui/ui_requests.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 
@@ -92,8 +93,9 @@ void set_error_status(AppState& app, std::string text) {
 void show_recovery_notice(AppState& app, std::size_t count) {
     if (count == 0) return;
     set_status_owned(
-        app, fmt::format("Recovered {} unsaved files after the app quit unexpectedly: save them to keep them",
-                         count));
+        app, tr_plural("Recovered {n} unsaved file after the app quit unexpectedly: save it to keep it",
+                       "Recovered {n} unsaved files after the app quit unexpectedly: save them to keep them",
+                       count));
 }
 
 bool motion_reduced(const AppState& app) {

@@ -143,6 +143,9 @@ TEST(CommandRunner, RecoveryNoticeOnlyWhenSomethingWasRecovered) {
     show_recovery_notice(app, 5);
     EXPECT_EQ(app.status.text,
               "Recovered 5 unsaved files after the app quit unexpectedly: save them to keep them");
+    show_recovery_notice(app, 1);
+    EXPECT_EQ(app.status.text,
+              "Recovered 1 unsaved file after the app quit unexpectedly: save it to keep it");
 }
 
 // ---- Interface requests
