@@ -35,7 +35,7 @@ struct LayoutState {
     std::optional<ui::EdgeSide> dragging;
     float grab_offset = 0;
     bool widths_changed = false;
-    ui::PopupsHost popups;  // main menu, context menu, palette, shortcuts sheet
+    ui::PopupsHost popups;        // main menu, context menu, palette, shortcuts sheet
     bool canvas_capture = false;  // the pointer is held for a canvas drag
 };
 

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
+#include "apps/brendosta/tests/gui/golden_files.h"
 #include "base/base64.h"
 #include "render/codecs/format_decoders.h"
 #include "render/codecs/image_decoder.h"
@@ -20,38 +21,10 @@
 namespace brendosta::app {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::optional<ui_support::CapturedFrame> decode_png(const std::uint8_t* bytes, std::size_t size) {
     auto raster = render::codecs::png_decode({bytes, size}, render::DecodeLimits{});
     if (!raster) return std::nullopt;
     return ui_support::CapturedFrame{raster->width, raster->height, render::raster_to_rgba(*raster)};
-}
-
-void write_png(const fs::path& path, const ui_support::CapturedFrame& f) {
-    auto png = render::encode_png_rgba(f.pixels, f.width, f.height, std::nullopt, 9);
-    ASSERT_TRUE(png) << png.error();
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-}
-
-// Channels within 2, at most 0.1 % of the pixels differing.
-void expect_golden(const std::string& name, const ui_support::CapturedFrame& drawn) {
-    const fs::path golden = fs::path(PELTO_GOLDEN_DIR) / (name + ".png");
-    if (std::getenv("PELTO_UPDATE_GOLDENS")) return write_png(golden, drawn);
-    std::ifstream in(golden, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    auto want = decode_png(bytes.data(), bytes.size());
-    ASSERT_TRUE(want) << golden << " is missing: run the test with PELTO_UPDATE_GOLDENS=1 and look at it";
-    const std::size_t differing = ui::testing::pixels_differing(drawn, *want, 2);
-    const std::size_t allowed = std::size_t{want->width} * want->height / 1000;
-    if (differing > allowed) {
-        const fs::path seen = fs::current_path() / "golden-drawn" / (name + ".png");
-        write_png(seen, drawn);
-        ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << " (at most "
-                      << allowed << "); what was drawn is in " << seen;
-    }
 }
 
 struct Session {

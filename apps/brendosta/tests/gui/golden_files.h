@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/brendosta/tests/gui/editor_process.h"
 #include "render/codecs/format_decoders.h"
 #include "render/codecs/image_decoder.h"
 #include "render/codecs/image_encoders.h"
@@ -54,6 +56,34 @@ inline void expect_golden(const std::string& name, const ui_support::CapturedFra
         ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << " (at most "
                       << allowed << "); what was drawn is in " << seen;
     }
+}
+
+// Outside a display the test runs itself again under xvfb-run on a screen of `screen`, with `env`
+// ("NAME=value ..." or empty) set; a failure there shows its messages here (which pixels differ, where the
+// drawing was left). True when there is a display to draw on now.
+inline bool under_display(const char* filter, const std::string& screen = "1600x1000x24",
+                          const std::string& env = "") {
+    if (std::getenv("DISPLAY")) return true;
+    if (!xvfb_run_present()) {
+        std::printf("xvfb-run is not installed\n");
+        return false;
+    }
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 " +
+                                (env.empty() ? "" : env + " ") +
+                                (std::getenv("PELTO_UPDATE_GOLDENS") ? "PELTO_UPDATE_GOLDENS=1 " : "") +
+                                "xvfb-run -a -s '-screen 0 " + screen + "' /proc/" +
+                                std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " 2>&1";
+    FILE* run = ::popen(command.c_str(), "r");
+    if (!run) {
+        ADD_FAILURE() << "cannot run xvfb-run";
+        return false;
+    }
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, run))
+        output.append(buffer, n);
+    EXPECT_EQ(::pclose(run), 0) << output;
+    return false;
 }
 
 }  // namespace brendosta::app

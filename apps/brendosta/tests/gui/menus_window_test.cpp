@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
+#include "apps/brendosta/tests/gui/golden_files.h"
 #include "apps/brendosta/window_layout.h"
 #include "engine/dispatcher.h"
 #include "render/codecs/format_decoders.h"
@@ -25,41 +26,6 @@
 
 namespace brendosta::app {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::optional<ui_support::CapturedFrame> read_png(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    auto raster = render::codecs::png_decode({bytes.data(), bytes.size()}, render::DecodeLimits{});
-    if (!raster) return std::nullopt;
-    return ui_support::CapturedFrame{raster->width, raster->height, render::raster_to_rgba(*raster)};
-}
-
-void write_png(const fs::path& path, const ui_support::CapturedFrame& f) {
-    auto png = render::encode_png_rgba(f.pixels, f.width, f.height, std::nullopt, 9);
-    ASSERT_TRUE(png) << png.error();
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-}
-
-// Channels within 2, at most 0.1 % of the pixels differing.
-void expect_golden(const std::string& name, const ui_support::CapturedFrame& drawn) {
-    const fs::path golden = fs::path(PELTO_GOLDEN_DIR) / (name + ".png");
-    if (std::getenv("PELTO_UPDATE_GOLDENS")) return write_png(golden, drawn);
-    auto want = read_png(golden);
-    ASSERT_TRUE(want) << golden << " is missing: run the test with PELTO_UPDATE_GOLDENS=1 and look at it";
-    const std::size_t differing = ui::testing::pixels_differing(drawn, *want, 2);
-    const std::size_t allowed = std::size_t{want->width} * want->height / 1000;
-    if (differing > allowed) {
-        const fs::path seen = fs::current_path() / "golden-drawn" / (name + ".png");
-        write_png(seen, drawn);
-        ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << " (at most "
-                      << allowed << "); what was drawn is in " << seen;
-    }
-}
 
 // A window of 1200 × `height` with an open document, `prepare` run before the first frame, captured after a
 // few frames.
@@ -96,18 +62,8 @@ std::optional<ui_support::CapturedFrame> capture(
     return shot;
 }
 
-bool under_display(const char* filter) {
-    if (std::getenv("DISPLAY")) return true;
-    if (!xvfb_run_present()) {
-        ADD_FAILURE() << "xvfb-run is not installed";
-        return false;
-    }
-    EXPECT_EQ(rerun_under_xvfb(filter, "BRENDOSTA_NO_SYSTEM_FONTS=1", "1600x1000x24"), 0);
-    return false;
-}
-
 TEST(MenusWindow, TheFileMenuWithOpenRecent) {
-    if (!under_display("MenusWindow.TheFileMenu*")) return;
+    if (!under_display("MenusWindow.TheFileMenu*", "1600x1000x24", "BRENDOSTA_NO_SYSTEM_FONTS=1")) return;
     auto shot = capture(
         [](ui::AppState& app, LayoutState&) {
             app.session.recent_files = {"/nowhere/Brochure.pelto", "/nowhere/Icons.pelto"};
@@ -119,7 +75,7 @@ TEST(MenusWindow, TheFileMenuWithOpenRecent) {
 }
 
 TEST(MenusWindow, ThePaletteWithZoomTyped) {
-    if (!under_display("MenusWindow.ThePalette*")) return;
+    if (!under_display("MenusWindow.ThePalette*", "1600x1000x24", "BRENDOSTA_NO_SYSTEM_FONTS=1")) return;
     auto shot = capture([](ui::AppState& app, LayoutState&) {
         ui::open_palette(app);
         app.menus.palette.query = "zoom";
@@ -135,7 +91,8 @@ namespace brendosta::app {
 namespace {
 
 TEST(MenusWindow, TheShortcutsSheet) {
-    if (!under_display("MenusWindow.TheShortcutsSheet")) return;
+    if (!under_display("MenusWindow.TheShortcutsSheet", "1600x1000x24", "BRENDOSTA_NO_SYSTEM_FONTS=1"))
+        return;
     auto shot = capture([](ui::AppState& app, LayoutState& layout) {
         app.shortcuts_shown = true;
         layout.popups.sheet.state.section = 2;

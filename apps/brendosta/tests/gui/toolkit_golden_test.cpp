@@ -25,36 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Outside a display the test runs itself again under xvfb-run, on a screen the largest frame fits; a
-// failure there shows its messages here (which pixels differ, where the drawing was left).
-bool under_display(const char* filter) {
-    if (std::getenv("DISPLAY")) return true;
-    if (!xvfb_run_present()) {
-        std::printf("xvfb-run is not installed\n");
-        return false;
-    }
-    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 ") +
-                                (std::getenv("PELTO_UPDATE_GOLDENS") ? "PELTO_UPDATE_GOLDENS=1 " : "") +
-                                "xvfb-run -a -s '-screen 0 2560x2240x24' /proc/" +
-                                std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " 2>&1";
-    FILE* run = ::popen(command.c_str(), "r");
-    if (!run) {
-        ADD_FAILURE() << "cannot run xvfb-run";
-        return false;
-    }
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, run))
-        output.append(buffer, n);
-    const int status = ::pclose(run);
-    EXPECT_EQ(status, 0) << output;
-    return false;
-}
-
 constexpr int kGalleyWidth = 1200, kGalleyHeight = 1080;  // points: ten columns of cells
 
 TEST(ToolkitGolden, IconGalleryAtOneAndTwoPixelsPerPoint) {
-    if (!under_display("ToolkitGolden.IconGallery*")) return;
+    if (!under_display("ToolkitGolden.IconGallery*", "2560x2240x24")) return;
     ui_support::install_text_hooks();
     for (const int ppp : {1, 2}) {
         auto window = ui::testing::GlFrame::open(kGalleyWidth * ppp, kGalleyHeight * ppp);
@@ -67,7 +41,7 @@ TEST(ToolkitGolden, IconGalleryAtOneAndTwoPixelsPerPoint) {
 }
 
 TEST(ToolkitGolden, TextSamplerInEveryScriptOfTheInterface) {
-    if (!under_display("ToolkitGolden.TextSampler*")) return;
+    if (!under_display("ToolkitGolden.TextSampler*", "2560x2240x24")) return;
     ui_support::install_text_hooks();
     auto window = ui::testing::GlFrame::open(840, 300);
     ASSERT_TRUE(window) << "no GL 3.3 context";
@@ -77,7 +51,7 @@ TEST(ToolkitGolden, TextSamplerInEveryScriptOfTheInterface) {
 
 // A software GL pays for every draw call: rows of text and shapes with their hover fills stay one call.
 TEST(ToolkitGolden, TextAndShapesShareOneDrawCall) {
-    if (!under_display("ToolkitGolden.TextAndShapes*")) return;
+    if (!under_display("ToolkitGolden.TextAndShapes*", "2560x2240x24")) return;
     ui_support::install_text_hooks();
     auto window = ui::testing::GlFrame::open(400, 300);
     ASSERT_TRUE(window) << "no GL 3.3 context";
