@@ -331,6 +331,14 @@ struct AppState {
 
 AppState app_state_new(engine::Session session, PlatformServices platform);
 
+// The tab the window shows, none when no tab is open.
+inline const engine::DocumentTab* active_tab(const AppState& app) {
+    return app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
+}
+inline engine::DocumentTab* active_tab(AppState& app) {
+    return app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
+}
+
 // ---- The command runner
 
 // Runs the command, carries out what it asked of the interface and starts its saves, then reports a

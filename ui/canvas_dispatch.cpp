@@ -16,10 +16,6 @@ namespace brendosta::ui {
 
 namespace {
 
-engine::DocumentTab* active_tab(AppState& app) {
-    return app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
-}
-
 json::Json finite_or_null(double v) {
     return std::isfinite(v) ? json::Json(v) : json::Json(nullptr);
 }

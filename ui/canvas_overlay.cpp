@@ -33,11 +33,6 @@ using ui_support::Colour;
 using ui_support::Point;
 using ui_support::Rect;
 
-const engine::DocumentTab* active_tab(const AppState& app) {
-    if (app.session.active >= app.session.tabs.size()) return nullptr;
-    return &app.session.tabs[app.session.active];
-}
-
 Point pt(ScreenPoint p) {
     return {p.x, p.y};
 }

@@ -98,10 +98,6 @@ bool active_tab_present(const AppState& app) {
     return app.session.active < app.session.tabs.size() && app.session.tabs[app.session.active].document;
 }
 
-const engine::DocumentTab* active_tab(const AppState& app) {
-    return active_tab_present(app) ? &app.session.tabs[app.session.active] : nullptr;
-}
-
 std::string shortcut_text(std::string_view id) {
     // The bindings of this platform: Linux is not macOS.
     auto chord = engine::shortcut_for(id, true);

@@ -11,11 +11,6 @@
 namespace brendosta::ui {
 namespace {
 
-const engine::DocumentTab* active_tab(const AppState& app) {
-    if (app.session.active >= app.session.tabs.size()) return nullptr;
-    return &app.session.tabs[app.session.active];
-}
-
 std::string document_name(const engine::DocumentTab& tab) {
     const engine::Snapshot& doc = engine::effective_snapshot(tab);
     return doc ? doc->name : std::string("Untitled");

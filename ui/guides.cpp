@@ -16,11 +16,6 @@
 namespace brendosta::ui {
 namespace {
 
-const engine::DocumentTab* active_tab(const AppState& app) {
-    if (app.session.active >= app.session.tabs.size()) return nullptr;
-    return &app.session.tabs[app.session.active];
-}
-
 bool finite(PagePoint p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }

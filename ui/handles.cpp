@@ -20,11 +20,6 @@ using ui_support::Colour;
 using ui_support::Point;
 using ui_support::Rect;
 
-const engine::DocumentTab* active_tab(const AppState& app) {
-    if (app.session.active >= app.session.tabs.size()) return nullptr;
-    return &app.session.tabs[app.session.active];
-}
-
 const model::Node* node_of(const AppState& app, engine::NodeId id) {
     const engine::DocumentTab* tab = active_tab(app);
     return tab && tab->document ? tab->document->nodes.find(id) : nullptr;

@@ -26,10 +26,6 @@ namespace {
 // The bindings of this platform: Linux is not macOS.
 constexpr bool kNonMac = true;
 
-engine::DocumentTab* active_tab(AppState& app) {
-    return app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
-}
-
 bool editing_text(AppState& app) {
     const engine::DocumentTab* tab = active_tab(app);
     return tab && tab->text_edit.has_value();

@@ -25,16 +25,7 @@ float row_height(const MenuRow& row) {
 
 void add_text(std::vector<MenuDrawStep>& out, const MeasureText& measure, std::string_view text, float x,
               float centre_y, Rgba colour, float clip_x1) {
-    if (text.empty()) return;
-    const auto [w, h] = measure ? measure(text, kMenuFontSize) : std::pair{0.0f, 0.0f};
-    MenuDrawStep s;
-    s.kind = MenuDrawStep::Kind::text;
-    s.rect = {x, centre_y - h / 2, x + w, centre_y + h / 2};
-    s.colour = colour;
-    s.size = kMenuFontSize;
-    s.text = std::string(text);
-    s.clip_x1 = clip_x1;
-    out.push_back(std::move(s));
+    add_menu_text(out, measure, text, x, centre_y, kMenuFontSize, colour, clip_x1);
 }
 
 MenuRect mark_box(float centre_x, float centre_y) {
@@ -55,6 +46,20 @@ bool in_triangle(std::pair<float, float> p, std::pair<float, float> a, std::pair
 }
 
 }  // namespace
+
+void add_menu_text(std::vector<MenuDrawStep>& out, const MeasureText& measure, std::string_view text, float x,
+                   float centre_y, float size, Rgba colour, float clip_x1) {
+    if (text.empty()) return;
+    const auto [w, h] = measure ? measure(text, size) : std::pair{0.0f, 0.0f};
+    MenuDrawStep s;
+    s.kind = MenuDrawStep::Kind::text;
+    s.rect = {x, centre_y - h / 2, x + w, centre_y + h / 2};
+    s.colour = colour;
+    s.size = size;
+    s.text = std::string(text);
+    s.clip_x1 = clip_x1;
+    out.push_back(std::move(s));
+}
 
 float menu_row_width(const MenuRow& row, const MeasureText& measure) {
     const float label = text_width(measure, row.label);

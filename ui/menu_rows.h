@@ -73,6 +73,9 @@ inline constexpr float kMenuRowCorner = 5;
 inline constexpr float kMenuFontSize = 12;
 
 // The width the row needs to show its texts.
+// A text step centred on `centre_y`, measured at `size`, cut at `clip_x1`; nothing for an empty text.
+void add_menu_text(std::vector<MenuDrawStep>& out, const MeasureText& measure, std::string_view text, float x,
+                   float centre_y, float size, Rgba colour, float clip_x1);
 float menu_row_width(const MenuRow& row, const MeasureText& measure);
 
 struct MenuLayout {

@@ -37,11 +37,6 @@ struct SpacingLayoutCache {
     std::optional<geom::Rect> bounds;
 };
 
-const engine::DocumentTab* active_tab(const AppState& app) {
-    if (app.session.active >= app.session.tabs.size()) return nullptr;
-    return &app.session.tabs[app.session.active];
-}
-
 std::string_view axis_key(SpacingAxis a) {
     return a == SpacingAxis::x ? "horizontal" : "vertical";
 }

@@ -5,10 +5,6 @@
 namespace brendosta::ui {
 namespace {
 
-const engine::DocumentTab* active_tab(const AppState& app) {
-    return app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
-}
-
 std::uint64_t active_revision(const AppState& app) {
     const auto* tab = active_tab(app);
     return tab ? tab->revision : 0;

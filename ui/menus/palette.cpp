@@ -400,16 +400,7 @@ std::vector<MenuDrawStep> palette_drawing(const AppState& app, const PaletteHost
         out.push_back(s);
     };
     auto text = [&](std::string_view t, float x, float cy, float size, Rgba c, float clip) {
-        if (t.empty()) return;
-        const auto [w, h] = measure ? measure(t, size) : std::pair{0.0f, 0.0f};
-        MenuDrawStep s;
-        s.kind = MenuDrawStep::Kind::text;
-        s.rect = {x, cy - h / 2, x + w, cy + h / 2};
-        s.colour = c;
-        s.size = size;
-        s.text = std::string(t);
-        s.clip_x1 = clip;
-        out.push_back(std::move(s));
+        add_menu_text(out, measure, t, x, cy, size, c, clip);
     };
     auto width_of = [&](std::string_view t, float size) {
         return measure && !t.empty() ? measure(t, size).first : 0.0f;

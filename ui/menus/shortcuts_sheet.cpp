@@ -191,16 +191,7 @@ std::vector<MenuDrawStep> shortcuts_sheet_drawing(const AppState& app, const Sho
         return measure && !t.empty() ? measure(t, size).first : 0.0f;
     };
     auto text = [&](std::string_view t, float x, float cy, float size, Rgba c, float clip) {
-        if (t.empty()) return;
-        const auto [w, h] = measure ? measure(t, size) : std::pair{0.0f, 0.0f};
-        MenuDrawStep s;
-        s.kind = MenuDrawStep::Kind::text;
-        s.rect = {x, cy - h / 2, x + w, cy + h / 2};
-        s.colour = c;
-        s.size = size;
-        s.text = std::string(t);
-        s.clip_x1 = clip;
-        out.push_back(std::move(s));
+        add_menu_text(out, measure, t, x, cy, size, c, clip);
     };
     MenuDrawStep shadow;
     shadow.kind = MenuDrawStep::Kind::shadow;
