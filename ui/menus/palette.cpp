@@ -8,6 +8,7 @@
 #include "engine/menu_model.h"
 #include "engine/registry.h"
 #include "ui/i18n/lookup.h"
+#include "ui/interface_language.h"
 #include "ui/menus/interface_dispatch.h"
 #include "ui/menus/model_menu.h"
 #include "ui/palette_lookup.h"
@@ -71,14 +72,15 @@ const std::vector<WalkedCommand>& command_walk(const engine::Session& session) {
 std::vector<CommandRow> matching_commands(const AppState& app, std::string_view lowered) {
     std::vector<CommandRow> out;
     std::size_t order = 0;
+    // English has no command labels of its own: a command the English text misses is passed over unlooked.
+    const bool english = current_language_code() == "en";
     for (const WalkedCommand& c : command_walk(app.session)) {
         // The query is lowered once and searched in the English match text, then in the shown label
         // (the command's label in the interface language) when that differs.
+        const bool english_match = lowered.empty() || c.match.find(lowered) != std::string::npos;
+        if (!english_match && english) continue;
         const std::string label = i18n::command_label(c.id, c.english);
-        const bool translated = label != c.english;
-        if (!lowered.empty() && c.match.find(lowered) == std::string::npos &&
-            !(translated && base::lowered_contains(label, lowered)))
-            continue;
+        if (!english_match && (label == c.english || !base::lowered_contains(label, lowered))) continue;
         CommandRow r;
         r.entry = PaletteEntry{std::string(kCommandPrefix) + c.id, label, menu_shortcut_text(c.id)};
         r.section =
