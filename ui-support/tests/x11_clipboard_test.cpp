@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 TEST(X11Clipboard, AnOwnersFormatsReachAReaderLargeOnesInChunks) {
     if (!std::getenv("DISPLAY")) {
         if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-        const std::string command = "xvfb-run -a /proc/" + std::to_string(::getpid()) +
+        // Its own first display number: test programs run at once would race for one.
+        const std::string command = "xvfb-run -a -n " + std::to_string(100 + ::getpid() % 20000) + " /proc/" +
+                                    std::to_string(::getpid()) +
                                     "/exe --gtest_filter=X11Clipboard.* > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return;

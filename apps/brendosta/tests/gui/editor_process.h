@@ -86,14 +86,21 @@ inline bool xvfb_run_present() {
     return std::filesystem::exists("/usr/bin/xvfb-run");
 }
 
+// Where xvfb-run starts its search for a free display. Test programs run at once would all start at
+// the same number and race for it (a lost race fails the run); each process starts at one of its own.
+inline std::string xvfb_first_display() {
+    return std::to_string(100 + ::getpid() % 20000);
+}
+
 // Runs the tests matching `filter` of this test program again inside a virtual display (of `screen`,
 // when given), with `env` ("NAME=value ..." or empty) set for them; their exit status.
 inline int rerun_under_xvfb(const std::string& filter, const std::string& env = "",
                             const std::string& screen = "") {
-    const std::string command =
-        "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 " + (env.empty() ? "" : env + " ") +
-        "xvfb-run -a " + (screen.empty() ? "" : "-s '-screen 0 " + screen + "' ") + "/proc/" +
-        std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " > /dev/null 2>&1";
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 " +
+                                (env.empty() ? "" : env + " ") + "xvfb-run -a -n " + xvfb_first_display() +
+                                " " + (screen.empty() ? "" : "-s '-screen 0 " + screen + "' ") + "/proc/" +
+                                std::to_string(::getpid()) + "/exe --gtest_filter=" + filter +
+                                " > /dev/null 2>&1";
     return std::system(command.c_str());
 }
 
@@ -120,9 +127,11 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
         ::setenv("XDG_DATA_HOME", (folders + "/data").c_str(), 1);
         for (const auto& [name, value] : env)
             ::setenv(name.c_str(), value.c_str(), 1);
-        const char* argv[] = {"xvfb-run",  "-a", "-s",         screen.c_str(), PELTO_BRENDOSTA,
-                              "--control", "0",  file.c_str(), nullptr};
-        if (file.empty()) argv[7] = nullptr;
+        const std::string first_display = xvfb_first_display();
+        const char* argv[] = {
+            "xvfb-run",      "-a",        "-n", first_display.c_str(), "-s",   screen.c_str(),
+            PELTO_BRENDOSTA, "--control", "0",  file.c_str(),          nullptr};
+        if (file.empty()) argv[9] = nullptr;
         ::execv("/usr/bin/xvfb-run", const_cast<char* const*>(argv));
         ::_exit(127);
     }

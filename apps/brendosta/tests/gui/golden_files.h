@@ -68,11 +68,11 @@ inline bool under_display(const char* filter, const std::string& screen = "1600x
         std::printf("xvfb-run is not installed\n");
         return false;
     }
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 " +
-                                (env.empty() ? "" : env + " ") +
-                                (std::getenv("PELTO_UPDATE_GOLDENS") ? "PELTO_UPDATE_GOLDENS=1 " : "") +
-                                "xvfb-run -a -s '-screen 0 " + screen + "' /proc/" +
-                                std::to_string(::getpid()) + "/exe --gtest_filter=" + filter + " 2>&1";
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 " + (env.empty() ? "" : env + " ") +
+        (std::getenv("PELTO_UPDATE_GOLDENS") ? "PELTO_UPDATE_GOLDENS=1 " : "") + "xvfb-run -a -n " +
+        xvfb_first_display() + " -s '-screen 0 " + screen + "' /proc/" + std::to_string(::getpid()) +
+        "/exe --gtest_filter=" + filter + " 2>&1";
     FILE* run = ::popen(command.c_str(), "r");
     if (!run) {
         ADD_FAILURE() << "cannot run xvfb-run";
