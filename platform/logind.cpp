@@ -3,6 +3,7 @@
 #include <dbus/dbus.h>
 #include <unistd.h>
 
+#include "platform/dbus_bus.h"
 #include "platform/threads.h"
 
 namespace brendosta::platform {
@@ -13,22 +14,10 @@ constexpr const char* kManagerPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
 
 DBusConnection* connect_bus(const std::optional<std::string>& address) {
-    dbus_threads_init_default();
     DBusError err;
     dbus_error_init(&err);
-    DBusConnection* c = nullptr;
-    if (address) {
-        c = dbus_connection_open_private(address->c_str(), &err);
-        if (c && !dbus_bus_register(c, &err)) {
-            dbus_connection_close(c);
-            dbus_connection_unref(c);
-            c = nullptr;
-        }
-    } else {
-        c = dbus_bus_get_private(DBUS_BUS_SYSTEM, &err);
-    }
+    DBusConnection* c = open_private_bus(address, DBUS_BUS_SYSTEM, err);
     dbus_error_free(&err);
-    if (c) dbus_connection_set_exit_on_disconnect(c, FALSE);
     return c;
 }
 

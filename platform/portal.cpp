@@ -4,10 +4,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <utility>
 
 #include <fmt/format.h>
+
+#include "platform/dbus_bus.h"
 
 namespace brendosta::platform {
 namespace {
@@ -18,11 +19,6 @@ constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 constexpr int kCallTimeoutMs = 10000;
 
 std::atomic<std::uint64_t> g_token{0};
-
-void init_threads() {
-    static std::once_flag once;
-    std::call_once(once, [] { dbus_threads_init_default(); });
-}
 
 std::string take_error(DBusError& e, std::string_view fallback) {
     std::string text = dbus_error_is_set(&e) && e.message ? std::string(e.message) : std::string(fallback);
@@ -62,22 +58,10 @@ class Message {
 };
 
 tl::expected<Bus, std::string> connect(const std::optional<std::string>& address) {
-    init_threads();
     DBusError err;
     dbus_error_init(&err);
-    DBusConnection* c = nullptr;
-    if (address) {
-        c = dbus_connection_open_private(address->c_str(), &err);
-        if (c && !dbus_bus_register(c, &err)) {
-            dbus_connection_close(c);
-            dbus_connection_unref(c);
-            c = nullptr;
-        }
-    } else {
-        c = dbus_bus_get_private(DBUS_BUS_SESSION, &err);
-    }
+    DBusConnection* c = open_private_bus(address, DBUS_BUS_SESSION, err);
     if (!c) return tl::unexpected(take_error(err, "no session bus"));
-    dbus_connection_set_exit_on_disconnect(c, FALSE);
     return Bus(c);
 }
 
