@@ -120,6 +120,18 @@ void BM_AddPolyline_1000Outlines(benchmark::State& state) {
 BENCHMARK(BM_AddPolyline_1000Outlines)->Unit(benchmark::kMicrosecond);
 
 // 400 squares in a 20 × 20 grid, all selected, the pointer over them.
+// The spacing handles' frame: no text, the pointer over the grid.
+ui::OverlayContext spacing_context(ui_support::RecordingPainter& painter) {
+    return ui::OverlayContext{painter,
+                              nullptr,
+                              1,
+                              ui_support::light_tokens(),
+                              ui_support::kFocusGreen,
+                              kCanvas,
+                              0,
+                              ui::ScreenPoint{300, 300}};
+}
+
 Doc& grid400() {
     static Doc d = [] {
         Doc doc;
@@ -136,14 +148,7 @@ void BM_SpacingHandles_FirstFrame400(benchmark::State& state) {
     for (auto _ : state) {
         ui_support::WidgetMemory memory;  // nothing cached
         ui_support::RecordingPainter painter;
-        ui::OverlayContext ctx{painter,
-                               nullptr,
-                               1,
-                               ui_support::light_tokens(),
-                               ui_support::kFocusGreen,
-                               kCanvas,
-                               0,
-                               ui::ScreenPoint{300, 300}};
+        ui::OverlayContext ctx = spacing_context(painter);
         ui::draw_spacing_handles(ctx, d.app, memory);
         benchmark::DoNotOptimize(painter.shapes().size());
     }
@@ -157,14 +162,7 @@ void BM_SpacingHandles_CachedFrame400(benchmark::State& state) {
     ui_support::RecordingPainter painter;
     for (auto _ : state) {
         painter.clear();
-        ui::OverlayContext ctx{painter,
-                               nullptr,
-                               1,
-                               ui_support::light_tokens(),
-                               ui_support::kFocusGreen,
-                               kCanvas,
-                               0,
-                               ui::ScreenPoint{300, 300}};
+        ui::OverlayContext ctx = spacing_context(painter);
         ui::draw_spacing_handles(ctx, d.app, memory);
         benchmark::DoNotOptimize(painter.shapes().size());
     }

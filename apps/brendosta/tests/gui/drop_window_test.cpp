@@ -61,28 +61,18 @@ struct EditorDisplay {
 
 // The editor's own process, a child of xvfb-run, and the display it was given with its authority file.
 std::optional<EditorDisplay> editor_display(pid_t parent) {
+    const std::optional<pid_t> pid = editor_child(parent);
+    if (!pid) return std::nullopt;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        for (const auto& e : fs::directory_iterator("/proc")) {
-            std::ifstream stat(e.path() / "stat");
-            std::string line;
-            if (!std::getline(stat, line)) continue;
-            const std::size_t close = line.rfind(')');
-            if (close == std::string::npos || line.find("(brendosta)") == std::string::npos) continue;
-            std::istringstream rest(line.substr(close + 2));
-            char state = 0;
-            pid_t ppid = 0;
-            rest >> state >> ppid;
-            if (ppid != parent) continue;
-            std::ifstream environ(e.path() / "environ");
-            EditorDisplay out;
-            out.pid = static_cast<pid_t>(std::stoi(e.path().filename().string()));
-            std::string var;
-            while (std::getline(environ, var, '\0')) {
-                if (var.starts_with("DISPLAY=")) out.display = var.substr(8);
-                if (var.starts_with("XAUTHORITY=")) out.authority = var.substr(11);
-            }
-            if (!out.display.empty()) return out;
+        std::ifstream environ(fs::path("/proc") / std::to_string(*pid) / "environ");
+        EditorDisplay out;
+        out.pid = *pid;
+        std::string var;
+        while (std::getline(environ, var, '\0')) {
+            if (var.starts_with("DISPLAY=")) out.display = var.substr(8);
+            if (var.starts_with("XAUTHORITY=")) out.authority = var.substr(11);
         }
+        if (!out.display.empty()) return out;
         std::this_thread::sleep_for(50ms);
     }
     return std::nullopt;

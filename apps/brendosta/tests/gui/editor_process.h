@@ -7,9 +7,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -81,6 +83,26 @@ struct Editor {
         return std::nullopt;
     }
 };
+
+// The editor's own process, a child of xvfb-run `parent`; none when it doesn't show within 5 s.
+inline std::optional<pid_t> editor_child(pid_t parent) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(e.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            const std::size_t close = line.rfind(')');
+            if (close == std::string::npos || line.find("(brendosta)") == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state = 0;
+            pid_t ppid = 0;
+            rest >> state >> ppid;
+            if (ppid == parent) return static_cast<pid_t>(std::stoi(e.path().filename().string()));
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+}
 
 inline bool xvfb_run_present() {
     return std::filesystem::exists("/usr/bin/xvfb-run");

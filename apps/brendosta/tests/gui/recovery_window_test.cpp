@@ -24,26 +24,6 @@ std::vector<fs::path> session_folders(const fs::path& recovery) {
     return out;
 }
 
-// The editor's own process, a child of xvfb-run.
-std::optional<pid_t> editor_child(pid_t parent) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        for (const auto& e : fs::directory_iterator("/proc")) {
-            std::ifstream stat(e.path() / "stat");
-            std::string line;
-            if (!std::getline(stat, line)) continue;
-            const std::size_t close = line.rfind(')');
-            if (close == std::string::npos || line.find("(brendosta)") == std::string::npos) continue;
-            std::istringstream rest(line.substr(close + 2));
-            char state = 0;
-            pid_t ppid = 0;
-            rest >> state >> ppid;
-            if (ppid == parent) return static_cast<pid_t>(std::stoi(e.path().filename().string()));
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
-}
-
 std::size_t copies_in(const fs::path& folder) {
     std::size_t n = 0;
     for (const auto& e : fs::directory_iterator(folder))
