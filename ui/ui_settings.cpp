@@ -9,6 +9,7 @@
 #include "base/unicode.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/control_support.h"
+#include "ui/recent_files.h"
 #include "ui/ui_state_report.h"
 
 namespace brendosta::ui {
@@ -91,8 +92,9 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
         if (*t == "templates") app.home_section = HomeSection::templates;
     }
     if (const std::string* t = text(params, "homeSearch")) ui.home_search = first_chars(*t, kMaxHomeSearch);
-    if (const std::string* t = text(params, "homeRecentsView"); t && (*t == "grid" || *t == "list"))
-        ui.home_recents_view = *t;
+    if (const std::string* t = text(params, "homeRecentsView"))
+        if (const std::optional<bool> list = parse_recents_view(*t))
+            ui.home_recents_view = *list ? "list" : "grid";
     if (const std::string* t = text(params, "homeRecentsSort");
         t && (*t == "name" || *t == "created" || *t == "modified")) {
         ui.home_recents_sort = *t;
