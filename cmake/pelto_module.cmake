@@ -8,6 +8,18 @@ function(pelto_program target)
   endif()
 endfunction()
 
+# pelto_test_executable(<target>): in the sanitised builds a test's own code is compiled unoptimised and
+# without the fuzzer's coverage: the libraries it calls keep both, and its objects then take about half the
+# compile time (most of a test file's time went to optimising inlined fixtures; no fuzz target links them).
+function(pelto_test_executable target)
+  if(PELTO_SANITIZE OR PELTO_TSAN)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(PELTO_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # pelto_module(<name> [DEPS <targets>...] [LIBS <targets>...])
 # One static library per top folder: every .cpp in the folder and its subfolders (tests excluded),
 # and one GoogleTest executable made of every .cpp under a tests/ folder. Tests under tests/oracle/ call
@@ -64,6 +76,7 @@ function(pelto_module name)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
     pelto_program(${target}_tests)
+    pelto_test_executable(${target}_tests)
     pelto_precompile(${target}_tests ${pch} TESTS)
     target_compile_definitions(${target}_tests PRIVATE
                                PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
@@ -74,6 +87,7 @@ function(pelto_module name)
     add_executable(${target}_oracle_tests ${oracle_tests})
     target_link_libraries(${target}_oracle_tests PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
     pelto_program(${target}_oracle_tests)
+    pelto_test_executable(${target}_oracle_tests)
     pelto_precompile(${target}_oracle_tests ${pch} TESTS)
     target_compile_definitions(${target}_oracle_tests PRIVATE
                                PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")

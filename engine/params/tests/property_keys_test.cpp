@@ -25,9 +25,16 @@ TEST(PropertyKeys, KeysBecomeSnakeCaseExceptUnderTypeAndKind) {
 
 TEST(PropertyKeys, NestingPastTheLimitIsAnOrdinaryError) {
     auto nested = [](std::size_t levels) {
+        // Moved into each new level: a copy would walk every level below it, and deep copies recurse.
         json::Json v = 1;
-        for (std::size_t i = 0; i < levels; ++i)
-            v = i % 2 ? json::Json::array({v}) : json::Json{{"aB", v}};
+        for (std::size_t i = 0; i < levels; ++i) {
+            json::Json level = i % 2 ? json::Json::array() : json::Json::object();
+            if (i % 2)
+                level.push_back(std::move(v));
+            else
+                level["aB"] = std::move(v);
+            v = std::move(level);
+        }
         return v;
     };
     EXPECT_TRUE(snake_case_property_keys(nested(kMaxPropertyNesting)));
