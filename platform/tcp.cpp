@@ -177,7 +177,9 @@ OsResult<TcpListener> TcpListener::bind_loopback(std::uint16_t port) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0)
         return tl::unexpected(last_os_error());
-    if (::listen(fd.get(), 16) != 0) return tl::unexpected(last_os_error());
+    // The system's longest queue: a burst of clients waits to be accepted instead of having its
+    // connection attempts dropped and retried seconds later.
+    if (::listen(fd.get(), SOMAXCONN) != 0) return tl::unexpected(last_os_error());
     socklen_t len = sizeof a;
     if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &len) != 0)
         return tl::unexpected(last_os_error());

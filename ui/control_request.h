@@ -25,7 +25,7 @@ namespace brendosta::ui {
 inline constexpr std::size_t kMaxControlLine = 33'554'432;
 inline constexpr std::size_t kControlReadBuffer = 8192;
 inline constexpr std::size_t kMaxControlRequests = 8;
-inline constexpr std::size_t kMaxControlConnections = 8;
+inline constexpr std::size_t kMaxControlConnections = 64;
 inline constexpr std::chrono::milliseconds kControlTimeout{60'000};
 
 inline constexpr std::string_view kControlTimeoutText =
@@ -33,6 +33,7 @@ inline constexpr std::string_view kControlTimeoutText =
     "or covered?)";
 inline constexpr std::string_view kControlQueueFullText = "control request queue is full";
 inline constexpr std::string_view kControlTooLargeText = "message too large";
+inline constexpr std::string_view kControlTooManyText = "too many connections";
 
 using ControlOutcome = tl::expected<json::Json, std::string>;
 

@@ -1,6 +1,7 @@
 #include "apps/brendosta/control_server.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -21,6 +22,25 @@ struct ControlServer::Connection {
 namespace {
 
 constexpr std::chrono::milliseconds kWaitSlice{100};
+// Refusals waiting past this many are closed without a word.
+constexpr std::size_t kMaxRefusals = 256;
+
+// Ends our direction, then reads and drops what the peer still sends until it closes, stays quiet for
+// `quiet`, or the bounds are reached: closing with unread input resets the connection, and the peer would
+// lose the reply it has not read yet.
+void close_gracefully(platform::TcpStream& stream, std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds limit) {
+    stream.shutdown_write();
+    if (!stream.set_receive_timeout(quiet)) return;
+    constexpr std::size_t kMaxDrained = std::size_t{64} << 20;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::vector<char> buffer(64 * 1024);
+    for (std::size_t drained = 0; drained < kMaxDrained && std::chrono::steady_clock::now() < end;) {
+        auto n = stream.receive(buffer.data(), buffer.size());
+        if (!n || *n == 0) return;
+        drained += *n;
+    }
+}
 
 bool send_reply(platform::TcpStream& stream, const json::Json& id, const ui::ControlOutcome& outcome) {
     return stream.send_all(ui::control_reply_text(id, outcome)).has_value();
@@ -51,28 +71,59 @@ std::optional<ui::ControlReply> await_reply(ui::ReplySlot& slot, std::chrono::mi
 }
 
 void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextSlot& context,
-                      std::chrono::milliseconds timeout, std::chrono::milliseconds io_timeout,
-                      const std::atomic<bool>& stopping, std::atomic<bool>& answering) {
+                      const ControlServerOptions& options, const std::atomic<bool>& stopping,
+                      std::atomic<bool>& answering) {
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds io_timeout = options.io_timeout;
     if (!stream.set_receive_timeout(io_timeout) || !stream.set_send_timeout(io_timeout)) return;
     (void)stream.set_no_delay(true);
+    // Since when the line being read has been waited for; none while no line is begun.
+    std::optional<Clock::time_point> line_since;
+    std::chrono::milliseconds wait = io_timeout;
     ui::ControlLineReader reader([&](char* buffer, std::size_t size) -> std::optional<std::size_t> {
+        std::chrono::milliseconds next = io_timeout;
+        if (line_since) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *line_since + options.line_timeout - Clock::now());
+            // A receive time-out of 0 would wait for ever.
+            if (left < std::chrono::milliseconds(1)) return std::nullopt;
+            next = std::min(next, left);
+        }
+        if (next != wait) {
+            if (!stream.set_receive_timeout(next)) return std::nullopt;
+            wait = next;
+        }
         auto n = stream.receive(buffer, size);
         if (!n) return std::nullopt;
+        if (*n > 0) {
+            const char* last_lf = static_cast<const char*>(memrchr(buffer, '\n', *n));
+            if (!last_lf)
+                line_since = line_since.value_or(Clock::now());
+            else if (last_lf == buffer + *n - 1)
+                line_since.reset();
+            else
+                line_since = Clock::now();
+        }
         return *n;
     });
+    const auto close_after_reply = [&] {
+        close_gracefully(stream, std::chrono::milliseconds(200), io_timeout);
+    };
     std::string line;
     for (;;) {
+        // A line begun before the last reply is waited for from now.
+        if (line_since) line_since = Clock::now();
         const ui::LineRead read = reader.next(line);
         if (read == ui::LineRead::end || read == ui::LineRead::failed) return;
         if (read == ui::LineRead::too_long) {
-            send_reply(stream, nullptr, error_outcome(ui::kControlTooLargeText));
+            if (send_reply(stream, nullptr, error_outcome(ui::kControlTooLargeText))) close_after_reply();
             return;
         }
         ui::LineVerdict verdict = ui::read_control_line(line);
         if (std::holds_alternative<ui::SkipLine>(verdict)) continue;
         if (std::holds_alternative<ui::CloseConnection>(verdict)) return;
         if (auto* bad = std::get_if<ui::BadLine>(&verdict)) {
-            send_reply(stream, nullptr, error_outcome(bad->error));
+            if (send_reply(stream, nullptr, error_outcome(bad->error))) close_after_reply();
             return;
         }
         line.clear();
@@ -105,7 +156,7 @@ void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextS
             else if (context.repaint)
                 context.repaint();
         }
-        auto reply = await_reply(*slot, timeout, stopping);
+        auto reply = await_reply(*slot, options.timeout, stopping);
         bool sent = false;
         if (reply) {
             sent = send_reply(stream, reply->id, reply->outcome);
@@ -149,9 +200,16 @@ std::unique_ptr<ControlServer> ControlServer::start(std::uint16_t port, std::sha
             platform::set_current_thread_name("brendosta-control");
             s->accept_loop();
         });
+        server->refuse_thread_ = std::thread([s = server.get()] {
+            platform::set_current_thread_name("brendosta-control-refuse");
+            s->refuse_loop();
+        });
     } catch (const std::system_error& e) {
         base::log(kControlLogTarget, base::LogLevel::Error,
                   fmt::format("control server thread: {}", e.what()));
+        server->stopping_.store(true);
+        server->listener_.shutdown();
+        if (server->accept_thread_.joinable()) server->accept_thread_.join();
         return nullptr;
     }
     return server;
@@ -180,15 +238,21 @@ void ControlServer::accept_loop() {
             if (c->thread.joinable()) c->thread.join();
             return true;
         });
-        if (connections_.size() >= ui::kMaxControlConnections) continue;
+        if (connections_.size() >= ui::kMaxControlConnections) {
+            std::lock_guard refusing(refusals_mutex_);
+            if (refusals_.size() < kMaxRefusals) {
+                refusals_.push_back(std::move(*stream));
+                refusals_waiting_.notify_one();
+            }
+            continue;
+        }
         auto conn = std::make_shared<Connection>();
         conn->stream = std::move(*stream);
         try {
-            conn->thread =
-                std::thread([c = conn.get(), queue = queue_, slot = slot_, timeout = options_.timeout,
-                             io_timeout = options_.io_timeout, stopping = &stopping_] {
+            conn->thread = std::thread(
+                [c = conn.get(), queue = queue_, slot = slot_, options = &options_, stopping = &stopping_] {
                     platform::set_current_thread_name("brendosta-control-conn");
-                    serve_connection(c->stream, *queue, *slot, timeout, io_timeout, *stopping, c->answering);
+                    serve_connection(c->stream, *queue, *slot, *options, *stopping, c->answering);
                     {
                         std::lock_guard closing(c->mutex);
                         c->stream.close();
@@ -204,10 +268,32 @@ void ControlServer::accept_loop() {
     }
 }
 
+// One refusal at a time, each bounded: the peer reads the reason instead of a reset.
+void ControlServer::refuse_loop() {
+    const std::string reply = ui::control_reply_text(nullptr, error_outcome(ui::kControlTooManyText));
+    for (;;) {
+        platform::TcpStream stream;
+        {
+            std::unique_lock lock(refusals_mutex_);
+            refusals_waiting_.wait(lock, [&] { return stopping_.load() || !refusals_.empty(); });
+            if (stopping_.load()) return;
+            stream = std::move(refusals_.front());
+            refusals_.erase(refusals_.begin());
+        }
+        if (stream.set_send_timeout(std::chrono::seconds(1)) && stream.send_all(reply))
+            close_gracefully(stream, std::chrono::milliseconds(100), std::chrono::seconds(1));
+    }
+}
+
 ControlServer::~ControlServer() {
     stopping_.store(true);
     listener_.shutdown();
     if (accept_thread_.joinable()) accept_thread_.join();
+    {
+        std::lock_guard lock(refusals_mutex_);
+        refusals_waiting_.notify_all();
+    }
+    if (refuse_thread_.joinable()) refuse_thread_.join();
     std::lock_guard lock(connections_mutex_);
     // A reply the interface already gave (app.quit's, for one) still reaches its client.
     const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(2);

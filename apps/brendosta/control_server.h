@@ -2,10 +2,12 @@
 // The control server: a TCP listener on 127.0.0.1 whose connections each read one JSON request per line,
 // queue it for the interface thread, wait for its answer and write one reply line. It serves no method
 // itself. Only connections whose other end belongs to our own user are served: any local user could
-// otherwise run commands that write files.
+// otherwise run commands that write files. Up to 64 connections are served at once, each on a thread of
+// its own; one more is told "too many connections" on a thread that only refuses.
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +46,9 @@ struct ControlServerOptions {
     std::optional<uid_t> own_user;                               // none: the process's user
     std::chrono::milliseconds timeout = ui::kControlTimeout;     // for the interface's reply
     std::chrono::milliseconds io_timeout = ui::kControlTimeout;  // for reading and writing the socket
+    // From the first byte of a request line to its end: a client sending a byte now and then would
+    // otherwise hold a connection for as long as it likes.
+    std::chrono::milliseconds line_timeout = std::chrono::seconds(10);
 };
 
 class ControlServer {
@@ -65,6 +70,7 @@ class ControlServer {
   private:
     ControlServer() = default;
     void accept_loop();
+    void refuse_loop();
 
     platform::TcpListener listener_;
     std::uint16_t port_ = 0;
@@ -75,6 +81,11 @@ class ControlServer {
     std::mutex connections_mutex_;
     std::vector<std::shared_ptr<Connection>> connections_;
     std::thread accept_thread_;
+    // Connections past the limit, waiting to be told so.
+    std::mutex refusals_mutex_;
+    std::condition_variable refusals_waiting_;
+    std::vector<platform::TcpStream> refusals_;
+    std::thread refuse_thread_;
 };
 
 }  // namespace brendosta::app

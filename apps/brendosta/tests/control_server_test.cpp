@@ -199,25 +199,94 @@ TEST(ControlServer, ASilentClientIsDisconnectedAfterTheReadTimeOut) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
 }
 
-TEST(ControlServer, ANinthConnectionIsClosedAtOnce) {
+TEST(ControlServer, PastTheLimitAConnectionIsToldSoAndAFreedPlaceIsTakenAgain) {
     Served s;
     ASSERT_TRUE(s.server);
     std::vector<Client> clients;
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < ui::kMaxControlConnections; ++i) {
         clients.push_back(Client::connect(s.server->port()));
         clients.back().send("{\"id\":1,\"method\":\"echo\"}\n");
         ASSERT_TRUE(clients.back().line());  // being served
     }
-    Client ninth = Client::connect(s.server->port());
-    EXPECT_TRUE(ninth.closed_by_server());
+    Client extra = Client::connect(s.server->port());
+    extra.send("{\"id\":1,\"method\":\"echo\"}\n");
+    EXPECT_EQ(extra.line(), "{\"error\":\"too many connections\",\"id\":null,\"ok\":false}");
+    EXPECT_EQ(extra.line(), std::nullopt);
     clients.front().stream.close();
     for (int attempt = 0; attempt < 50; ++attempt) {
         Client next = Client::connect(s.server->port());
         next.send("{\"id\":2,\"method\":\"echo\"}\n");
-        if (next.line()) return;
+        if (next.line() == "{\"id\":2,\"ok\":true,\"result\":{}}") return;
         std::this_thread::sleep_for(20ms);
     }
-    ADD_FAILURE() << "no connection was served after one of the eight ended";
+    ADD_FAILURE() << "no connection was served after one of the others ended";
+}
+
+TEST(ControlServer, TwoHundredClientsAtOnceAreEachAnsweredOrToldWhy) {
+    Served s;
+    ASSERT_TRUE(s.server);
+    constexpr int kClients = 200;
+    std::vector<std::optional<std::string>> replies(kClients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i)
+        threads.emplace_back([&, i] {
+            Client c = Client::connect(s.server->port());
+            c.send("{\"id\":" + std::to_string(i) + ",\"method\":\"echo\"}\n");
+            replies[i] = c.line();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    int answered = 0;
+    for (int i = 0; i < kClients; ++i) {
+        ASSERT_TRUE(replies[i]) << "client " << i << " got no reply";
+        if (*replies[i] == "{\"id\":" + std::to_string(i) + ",\"ok\":true,\"result\":{}}")
+            ++answered;
+        else
+            EXPECT_EQ(*replies[i], "{\"error\":\"too many connections\",\"id\":null,\"ok\":false}");
+    }
+    EXPECT_GE(answered, 1);
+}
+
+TEST(ControlServer, ALineSentSlowlyIsCutOffAndSlowOrIdleClientsBlockNoOne) {
+    ControlServerOptions options;
+    options.line_timeout = 300ms;
+    Served s(options);
+    ASSERT_TRUE(s.server);
+    std::vector<Client> idle, slow;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(Client::connect(s.server->port()));
+        slow.push_back(Client::connect(s.server->port()));
+        slow.back().send("{\"id\":");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 5; ++round) {
+        for (Client& c : slow)
+            (void)c.stream.send_all("1");
+        Client probe = Client::connect(s.server->port());
+        probe.send("{\"id\":9,\"method\":\"echo\"}\n");
+        EXPECT_EQ(probe.line(), "{\"id\":9,\"ok\":true,\"result\":{}}");
+        std::this_thread::sleep_for(100ms);
+    }
+    // The slow lines began over 300 ms ago: each connection was closed without a reply.
+    for (Client& c : slow)
+        EXPECT_EQ(c.line(), std::nullopt);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    // An idle connection is not cut off by the line limit: it is served when it speaks.
+    idle.front().send("{\"id\":3,\"method\":\"echo\"}\n");
+    EXPECT_EQ(idle.front().line(), "{\"id\":3,\"ok\":true,\"result\":{}}");
+}
+
+TEST(ControlServer, ATooLongLineSentWholeStillGetsItsReply) {
+    Served s;
+    ASSERT_TRUE(s.server);
+    // The client writes all of a 40 MB line before it reads: the reply must wait for it, not be lost to a
+    // reset when the server closes with the rest unread.
+    Client c = Client::connect(s.server->port());
+    const std::string line = "{\"id\":1,\"params\":\"" + std::string(40'000'000, 'a') + "\"}\n";
+    std::thread writer([&] { (void)c.stream.send_all(line); });
+    writer.join();
+    EXPECT_EQ(c.line(), "{\"error\":\"message too large\",\"id\":null,\"ok\":false}");
+    EXPECT_TRUE(c.closed_by_server()) << "the connection ended with a reset, not its end";
 }
 
 TEST(ControlServer, ConnectionsOfOtherUsersAreClosedWithoutAByte) {
