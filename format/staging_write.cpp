@@ -2,9 +2,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <fmt/format.h>
 
@@ -35,6 +42,94 @@ bool is_staging_name(std::string_view name) {
     return name.find(kStagingMark) != std::string_view::npos;
 }
 
+std::optional<int> staging_owner(std::string_view name) {
+    const std::size_t mark = name.rfind(kStagingMark);
+    if (mark == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = name.substr(mark + kStagingMark.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 || dash + 1 == rest.size())
+        return std::nullopt;
+    int pid = 0;
+    for (char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    for (char c : rest.substr(dash + 1))
+        if (c < '0' || c > '9') return std::nullopt;
+    if (pid <= 0) return std::nullopt;
+    return pid;
+}
+
+namespace {
+
+// Whether the process may still be writing the file: it lives and is one of ours (its name is ours, or
+// starts as our programs' names do; another program has taken the number of one that ended).
+bool writer_may_live(int pid) {
+    if (pid == platform::process_id()) return true;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+    const auto comm_of = [](const std::string& path) -> std::optional<std::string> {
+        auto fd = platform::open_path(path, O_RDONLY | O_CLOEXEC);
+        if (!fd) return std::nullopt;
+        auto text = platform::read_regular_file(fd->get(), 64);
+        if (!text) return std::nullopt;
+        std::string s = std::move(*text);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\0'))
+            s.pop_back();
+        return s;
+    };
+    const auto theirs = comm_of(fmt::format("/proc/{}/comm", pid));
+    // Unknown (no /proc, or no right to read it): keep the file.
+    if (!theirs) return true;
+    const auto mine = comm_of("/proc/self/comm");
+    return theirs->starts_with("brendosta") || (mine && *theirs == *mine);
+}
+
+}  // namespace
+
+std::size_t remove_staging_leftovers_at(int folder) {
+    auto names = platform::list_folder(folder);
+    if (!names) return 0;
+    std::size_t removed = 0;
+    for (const std::string& entry : *names) {
+        const std::optional<int> pid = staging_owner(entry);
+        if (!pid || writer_may_live(*pid)) continue;
+        platform::unlink_quietly_at(folder, entry);
+        ++removed;
+    }
+    return removed;
+}
+
+namespace {
+
+// The folders swept lately, by device and inode.
+struct Sweeps {
+    std::mutex mutex;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::chrono::steady_clock::time_point> last;
+};
+
+Sweeps& sweeps() {
+    static Sweeps s;
+    return s;
+}
+
+void sweep_now_and_then(int folder) {
+    Sweeps& sweeps = format::sweeps();
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return;
+    const auto key = std::pair<std::uint64_t, std::uint64_t>(st.st_dev, st.st_ino);
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(sweeps.mutex);
+        auto [it, fresh] = sweeps.last.try_emplace(key, now);
+        if (!fresh && now - it->second < std::chrono::minutes(1)) return;
+        it->second = now;
+        if (sweeps.last.size() > 4096) sweeps.last.clear();
+    }
+    (void)remove_staging_leftovers_at(folder);
+}
+
+}  // namespace
+
 namespace {
 
 struct Staged {
@@ -50,6 +145,9 @@ tl::expected<std::string, platform::OsError> write_staging(
     // Keep the mode of the file being replaced; a new file gets the usual 0666 less the umask.
     std::optional<mode_t> old_mode;
     if (auto m = platform::regular_file_mode_at(folder, name)) old_mode = *m;
+
+    // What killed writers left goes first: nothing else would ever remove it.
+    sweep_now_and_then(folder);
 
     std::string staging;
     platform::Fd fd;
@@ -93,6 +191,11 @@ tl::expected<void, platform::OsError> rename_staging(int folder, const std::stri
 }
 
 }  // namespace
+
+void forget_staging_sweeps() {
+    std::lock_guard lock(sweeps().mutex);
+    sweeps().last.clear();
+}
 
 tl::expected<void, platform::OsError> staging_write_at(int folder, const std::string& name,
                                                        std::string_view bytes) {

@@ -2,10 +2,13 @@
 // The one way files reach the disk: the bytes go to a new staging file next to the target
 // ("{target}.tmp-brendosta-{pid}-{n}"), which is forced to disk and only then renamed over the target;
 // the folder is synced after the rename. A reader of the target sees the old file or the whole new one,
-// and a failed write leaves the old file as it was. A replaced file keeps its permission bits.
+// and a failed write leaves the old file as it was. A replaced file keeps its permission bits. Staging
+// files that killed processes left in the folder are removed before the write (once a minute at most
+// for each folder, so that writing many files into one folder does not list it for each).
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,5 +59,12 @@ std::uint64_t peek_staging_counter();
 std::string staging_name(std::string_view target, std::uint64_t counter);
 // Whether a file name is one the staging write gives its staging files (a leftover of an ended process).
 bool is_staging_name(std::string_view name);
+// The process that made the staging file `name`, when it is one.
+std::optional<int> staging_owner(std::string_view name);
+// Removes the staging files in `folder` whose process is gone or is now another program (its number
+// taken again); those of a live writer of ours stay. How many went.
+std::size_t remove_staging_leftovers_at(int folder);
+// Forgets which folders were swept lately (for tests, whose folders may take a removed one's inode).
+void forget_staging_sweeps();
 
 }  // namespace brendosta::format

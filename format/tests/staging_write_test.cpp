@@ -1,11 +1,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "format/staging_write.h"
@@ -122,6 +125,90 @@ TEST(StagingWrite, AStagedFileReplacesTheTargetOnlyWhenCommitted) {
     EXPECT_FALSE(staged->commit());  // once
     EXPECT_EQ(slurp(dir.path / "plan.pelto"), "new");
     EXPECT_EQ(count_entries(dir.path), 1u);
+}
+
+TEST(StagingWrite, TheOwnerOfAStagingNameIsReadFromItsNumbers) {
+    struct Case {
+        std::string_view name;
+        std::optional<int> pid;
+    };
+    const Case cases[] = {
+        {"a.pelto.tmp-brendosta-41-0", 41},
+        {"a.pelto.tmp-brendosta-41-17", 41},
+        {"a.pelto.tmp-brendosta-41-", std::nullopt},
+        {"a.pelto.tmp-brendosta--3", std::nullopt},
+        {"a.pelto.tmp-brendosta-4x-3", std::nullopt},
+        {"a.pelto.tmp-brendosta-0-3", std::nullopt},
+        {"a.pelto.tmp-brendosta-1234567890-3", std::nullopt},  // more digits than a process number has
+        {"a.pelto", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(staging_owner(c.name), c.pid) << c.name;
+}
+
+// A process whose staging file outlives it: it stops inside the write, and is killed.
+pid_t killed_writer(const std::string& folder, const std::string& name) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto fd = platform::open_folder(folder);
+        if (!fd) ::_exit(2);
+        auto staged = stage_write_at(std::move(*fd), name, std::string(1 << 20, 'x'));
+        ::raise(SIGSTOP);
+        ::_exit(staged ? 0 : 3);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return child;
+}
+
+bool left_by(const fs::path& folder, pid_t pid) {
+    for (const auto& e : fs::directory_iterator(folder))
+        if (staging_owner(e.path().filename().string()) == pid) return true;
+    return false;
+}
+
+TEST(StagingWrite, LeftoversOfKilledWritersGoAtTheNextWriteIntoTheFolder) {
+    TempDir t;
+    const std::string target = (t.path / "plan.pelto").string();
+    forget_staging_sweeps();  // an earlier test's folder may have had this one's inode
+    const pid_t dead = killed_writer(t.path.string(), "other.pelto");
+    ASSERT_EQ(count_entries(t.path), 1u);  // what SIGKILL left
+    // A number taken by another program since, and one of a live writer of ours (this process).
+    const pid_t sleeper = ::fork();
+    if (sleeper == 0) {
+        ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 200 &&
+                    [&] {
+                        std::ifstream comm("/proc/" + std::to_string(sleeper) + "/comm");
+                        std::string name;
+                        std::getline(comm, name);
+                        return name != "sleep";
+                    }();
+         ++i)
+        ::usleep(5000);
+    const std::string reused = target + ".tmp-brendosta-" + std::to_string(sleeper) + "-0";
+    const std::string live = staging_name(target, 999999);
+    std::ofstream(reused) << "left";
+    std::ofstream(live) << "being written";
+
+    ASSERT_TRUE(staging_path_next_to(target, "new"));
+    ::kill(sleeper, SIGKILL);
+    ::waitpid(sleeper, nullptr, 0);
+    EXPECT_EQ(slurp(target), "new");
+    EXPECT_FALSE(left_by(t.path, dead));  // another target's, in the same folder
+    EXPECT_FALSE(fs::exists(reused));
+    EXPECT_TRUE(fs::exists(live));
+    // The folder was swept just now: a leftover made since waits for a later sweep.
+    const pid_t dead_later = killed_writer(t.path.string(), "plan.pelto");
+    ASSERT_TRUE(staging_path_next_to(target, "newer"));
+    EXPECT_TRUE(left_by(t.path, dead_later));
+    EXPECT_EQ(remove_staging_leftovers_at(platform::open_folder(t.path.string())->get()), 1u);
+    EXPECT_FALSE(left_by(t.path, dead_later));
 }
 
 }  // namespace
