@@ -33,10 +33,18 @@ const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::st
 }
 
 void FigNodeTable::sort() {
+    std::vector<model::json::FigGuidTextKey> keys;
+    keys.reserve(order_.size());
+    for (const Entry& e : order_)
+        keys.push_back(model::json::fig_guid_text_key(e.guid));
+    sort(keys);
+}
+
+void FigNodeTable::sort(std::span<const model::json::FigGuidTextKey> keys) {
     std::vector<std::pair<model::json::FigGuidTextKey, Entry>> keyed;
     keyed.reserve(order_.size());
-    for (const Entry& e : order_)
-        keyed.emplace_back(model::json::fig_guid_text_key(e.guid), e);
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        keyed.emplace_back(keys[i], order_[i]);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         order_[i] = keyed[i].second;
@@ -117,17 +125,21 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return std::tie(ids[a]->session, ids[a]->local) < std::tie(ids[b]->session, ids[b]->local);
     });
-    // live[i]: change i is the one its id maps to.
+    // live[i]: change i is the one its id maps to. The text keys of the live ids serve the table's order
+    // and the child lists' alike.
     std::vector<bool> live(changes.size());
+    std::vector<model::json::FigGuidTextKey> text_keys(changes.size()), added;
     ctx.nodes.reserve(order.size());
+    added.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t i = order[k];
         if (k + 1 < order.size() && *ids[order[k + 1]] == *ids[i]) continue;
         if (is_text(fields[i].phase, "REMOVED")) continue;
         live[i] = true;
-        ctx.nodes.add(*ids[i], &changes[i], node_marks(fields[i]));
+        text_keys[i] = model::json::fig_guid_text_key(*ids[i]);
+        if (ctx.nodes.add(*ids[i], &changes[i], node_marks(fields[i]))) added.push_back(text_keys[i]);
     }
-    ctx.nodes.sort();
+    ctx.nodes.sort(added);
     struct Child {
         std::string_view position;
         FigGuid id;
@@ -139,10 +151,11 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         if (!ids[i]) continue;
         if (!live[i]) continue;
         if (const KiwiValue* parent = fields[i].parent; fig_is_object(parent)) {
-            const KiwiValue* pg = kiwi_field(*parent, "guid");
+            static const model::json::KiwiName kGuid("guid"), kPosition("position");
+            const KiwiValue* pg = parent->get(kGuid);
             if (auto pid = pg ? read_fig_guid_numbers(*pg) : std::nullopt)
-                lists[*pid].push_back({fig_text(kiwi_field(*parent, "position")).value_or(""), *ids[i],
-                                       model::json::fig_guid_text_key(*ids[i]), &changes[i]});
+                lists[*pid].push_back(
+                    {fig_text(parent->get(kPosition)).value_or(""), *ids[i], text_keys[i], &changes[i]});
         }
         if (const KiwiArray* defs = fig_array(fields[i].prop_defs))
             for (const KiwiValue& def : *defs) {

@@ -58,8 +58,11 @@ class FigNodeTable {
     };
 
     // Entries added in any order, each guid once (later ones are ignored); sort() before a walk.
-    void add(const FigGuid& g, const KiwiValue* node, std::uint8_t marks = 0) {
-        if (by_guid_.emplace(g, node).second) order_.push_back({g, node, marks});
+    // False for a guid already there.
+    bool add(const FigGuid& g, const KiwiValue* node, std::uint8_t marks = 0) {
+        if (!by_guid_.emplace(g, node).second) return false;
+        order_.push_back({g, node, marks});
+        return true;
     }
     // (id text, record) of the entries carrying `mark`, in the order of the texts.
     std::vector<std::pair<std::string, const KiwiValue*>> marked(Mark mark) const {
@@ -69,6 +72,8 @@ class FigNodeTable {
         return out;
     }
     void sort();
+    // As sort(), given the text keys of the entries in the order they were added.
+    void sort(std::span<const model::json::FigGuidTextKey> keys);
     void reserve(std::size_t n) {
         by_guid_.reserve(n);
         order_.reserve(n);
