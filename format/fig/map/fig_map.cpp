@@ -112,18 +112,24 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     using model::json::read_fig_guid_numbers;
     std::vector<std::optional<FigGuid>> ids(changes.size());
     std::vector<IndexedFields> fields(changes.size());
-    std::vector<std::size_t> order;
+    // The ids beside their positions, so the sort compares what lies together.
+    struct Placed {
+        FigGuid id;
+        std::size_t at;
+    };
+    std::vector<Placed> order;
     order.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const KiwiValue& change = changes[i];
         if (!fig_is_object(&change)) continue;
         fields[i] = indexed_fields(change);
         ids[i] = fields[i].guid ? read_fig_guid_numbers(*fields[i].guid) : std::nullopt;
-        if (ids[i]) order.push_back(i);
+        if (ids[i]) order.push_back({*ids[i], i});
     }
-    // Any order that keeps equal ids together serves; stable, so the last change of an id comes last.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::tie(ids[a]->session, ids[a]->local) < std::tie(ids[b]->session, ids[b]->local);
+    // Any order that keeps equal ids together serves; by position among equals, so the last change of an
+    // id comes last.
+    std::sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) {
+        return std::tie(a.id.session, a.id.local, a.at) < std::tie(b.id.session, b.id.local, b.at);
     });
     // live[i]: change i is the one its id maps to. The text keys of the live ids serve the table's order
     // and the child lists' alike.
@@ -132,8 +138,8 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     ctx.nodes.reserve(order.size());
     added.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
-        const std::size_t i = order[k];
-        if (k + 1 < order.size() && *ids[order[k + 1]] == *ids[i]) continue;
+        const std::size_t i = order[k].at;
+        if (k + 1 < order.size() && order[k + 1].id == order[k].id) continue;
         if (is_text(fields[i].phase, "REMOVED")) continue;
         live[i] = true;
         text_keys[i] = model::json::fig_guid_text_key(*ids[i]);
