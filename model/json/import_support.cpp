@@ -140,8 +140,10 @@ std::optional<std::string> read_fig_guid(const KiwiValue& v) {
 }
 
 std::optional<FigGuid> read_fig_guid_numbers(const KiwiValue& v) {
-    auto session = finite_number(kiwi_field(v, "sessionID"));
-    auto local = finite_number(kiwi_field(v, "localID"));
+    // By interned name, one pointer compare an entry: every record and reference holds a guid.
+    static const KiwiName kSession("sessionID"), kLocal("localID");
+    auto session = finite_number(v.get(kSession));
+    auto local = finite_number(v.get(kLocal));
     if (!session || !local) return std::nullopt;
     return FigGuid{saturating_u64(*session), saturating_u64(*local)};
 }

@@ -20,19 +20,31 @@ void note(FigMapContext& ctx, std::string text) {
     model::json::push_unique_warning(ctx.notes, std::move(text));
 }
 
-const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent) {
-    static const std::vector<std::string> kNone;
+const FigMapContext::ChildList& fig_children(const FigMapContext& ctx, std::string_view parent) {
+    static const FigMapContext::ChildList kNone;
     auto g = model::json::parse_fig_guid_text(parent);
     if (!g) return kNone;
     auto it = ctx.children.find(*g);
     return it == ctx.children.end() ? kNone : it->second;
 }
 
+const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent) {
+    return fig_children(ctx, parent).keys;
+}
+
 void FigNodeTable::sort() {
+    std::vector<model::json::FigGuidTextKey> keys;
+    keys.reserve(order_.size());
+    for (const Entry& e : order_)
+        keys.push_back(model::json::fig_guid_text_key(e.guid));
+    sort(keys);
+}
+
+void FigNodeTable::sort(std::span<const model::json::FigGuidTextKey> keys) {
     std::vector<std::pair<model::json::FigGuidTextKey, Entry>> keyed;
     keyed.reserve(order_.size());
-    for (const Entry& e : order_)
-        keyed.emplace_back(model::json::fig_guid_text_key(e.guid), e);
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        keyed.emplace_back(keys[i], order_[i]);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         order_[i] = keyed[i].second;
@@ -63,13 +75,33 @@ struct IndexedFields {
     const KiwiValue* prop_defs = nullptr;
     const KiwiValue* key = nullptr;
     const KiwiValue* version = nullptr;
+    const KiwiValue* type = nullptr;
+    const KiwiValue* style_type = nullptr;
 };
 
+// Names compared as interned names (one pointer compare each), as fig_fields finds them by text.
 IndexedFields indexed_fields(const KiwiValue& change) {
-    static constexpr std::array<std::string_view, 6> kNames{
-        "guid", "phase", "parentIndex", "componentPropDefs", "key", "version"};
-    const auto f = fig_fields(change, kNames);
-    return {f[0], f[1], f[2], f[3], f[4], f[5]};
+    static const model::json::KiwiName kNames[] = {"guid", "phase",   "parentIndex", "componentPropDefs",
+                                                   "key",  "version", "type",        "styleType"};
+    constexpr std::size_t kCount = std::size(kNames);
+    std::array<const KiwiValue*, kCount> f{};
+    if (const auto* o = std::get_if<model::json::KiwiObject>(&change.v))
+        for (const model::json::KiwiField& e : *o)
+            for (std::size_t i = 0; i < kCount; ++i)
+                if (e.name == kNames[i]) {
+                    if (!f[i]) f[i] = &e.value;
+                    break;
+                }
+    return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+}
+
+std::uint8_t node_marks(const IndexedFields& f) {
+    std::uint8_t marks = 0;
+    if (f.style_type) marks |= FigNodeTable::style_type;
+    const auto type = fig_text(f.type);
+    if (type == "VARIABLE_SET") marks |= FigNodeTable::variable_set;
+    if (type == "VARIABLE") marks |= FigNodeTable::variable;
+    return marks;
 }
 
 // Each change's guid is read once, as numbers; the text of an id is made only for the child lists (the
@@ -80,44 +112,56 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     using model::json::read_fig_guid_numbers;
     std::vector<std::optional<FigGuid>> ids(changes.size());
     std::vector<IndexedFields> fields(changes.size());
-    std::vector<std::size_t> order;
+    // The ids beside their positions, so the sort compares what lies together.
+    struct Placed {
+        FigGuid id;
+        std::size_t at;
+    };
+    std::vector<Placed> order;
     order.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const KiwiValue& change = changes[i];
         if (!fig_is_object(&change)) continue;
         fields[i] = indexed_fields(change);
         ids[i] = fields[i].guid ? read_fig_guid_numbers(*fields[i].guid) : std::nullopt;
-        if (ids[i]) order.push_back(i);
+        if (ids[i]) order.push_back({*ids[i], i});
     }
-    // Any order that keeps equal ids together serves; stable, so the last change of an id comes last.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::tie(ids[a]->session, ids[a]->local) < std::tie(ids[b]->session, ids[b]->local);
+    // Any order that keeps equal ids together serves; by position among equals, so the last change of an
+    // id comes last.
+    std::sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) {
+        return std::tie(a.id.session, a.id.local, a.at) < std::tie(b.id.session, b.id.local, b.at);
     });
-    // live[i]: change i is the one its id maps to.
+    // live[i]: change i is the one its id maps to. The text keys of the live ids serve the table's order
+    // and the child lists' alike.
     std::vector<bool> live(changes.size());
+    std::vector<model::json::FigGuidTextKey> text_keys(changes.size()), added;
     ctx.nodes.reserve(order.size());
+    added.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
-        const std::size_t i = order[k];
-        if (k + 1 < order.size() && *ids[order[k + 1]] == *ids[i]) continue;
+        const std::size_t i = order[k].at;
+        if (k + 1 < order.size() && order[k + 1].id == order[k].id) continue;
         if (is_text(fields[i].phase, "REMOVED")) continue;
         live[i] = true;
-        ctx.nodes.add(*ids[i], &changes[i]);
+        text_keys[i] = model::json::fig_guid_text_key(*ids[i]);
+        if (ctx.nodes.add(*ids[i], &changes[i], node_marks(fields[i]))) added.push_back(text_keys[i]);
     }
-    ctx.nodes.sort();
+    ctx.nodes.sort(added);
     struct Child {
         std::string_view position;
         FigGuid id;
         model::json::FigGuidTextKey order;
+        const KiwiValue* node;  // live, so the one its id finds
     };
     std::unordered_map<FigGuid, std::vector<Child>, model::json::FigGuidHash> lists;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         if (!ids[i]) continue;
         if (!live[i]) continue;
         if (const KiwiValue* parent = fields[i].parent; fig_is_object(parent)) {
-            const KiwiValue* pg = kiwi_field(*parent, "guid");
+            static const model::json::KiwiName kGuid("guid"), kPosition("position");
+            const KiwiValue* pg = parent->get(kGuid);
             if (auto pid = pg ? read_fig_guid_numbers(*pg) : std::nullopt)
-                lists[*pid].push_back({fig_text(kiwi_field(*parent, "position")).value_or(""), *ids[i],
-                                       model::json::fig_guid_text_key(*ids[i])});
+                lists[*pid].push_back(
+                    {fig_text(parent->get(kPosition)).value_or(""), *ids[i], text_keys[i], &changes[i]});
         }
         if (const KiwiArray* defs = fig_array(fields[i].prop_defs))
             for (const KiwiValue& def : *defs) {
@@ -151,11 +195,15 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             if (a.position != b.position) return a.position < b.position;
             return a.order < b.order;
         });
-        std::vector<std::string> keys;
-        keys.reserve(list.size());
+        FigMapContext::ChildList children;
+        children.keys.reserve(list.size());
+        children.nodes.reserve(list.size());
         for (std::size_t k = 0; k < list.size(); ++k)
-            if (k == 0 || !(list[k - 1].id == list[k].id)) keys.push_back(fig_guid_text(list[k].id));
-        ctx.children.emplace(parent, std::move(keys));
+            if (k == 0 || !(list[k - 1].id == list[k].id)) {
+                children.keys.push_back(fig_guid_text(list[k].id));
+                children.nodes.push_back(list[k].node);
+            }
+        ctx.children.emplace(parent, std::move(children));
     }
 }
 
@@ -169,7 +217,8 @@ json map_style_definitions(FigMapContext& ctx) {
     std::vector<StyleNode> found;
     static constexpr std::array<std::string_view, 3> kNames{"isSoftDeleted", "isSoftDeletedStyle",
                                                             "styleType"};
-    for (const auto& [id, node] : ctx.nodes.walk()) {
+    // A record without `styleType` is no style.
+    for (const auto& [id, node] : ctx.nodes.marked(FigNodeTable::style_type)) {
         const auto f = fig_fields(*node, kNames);
         if (fig_bool(f[0]) == true || fig_bool(f[1]) == true) continue;
         auto type = fig_text(f[2]);
@@ -418,8 +467,10 @@ json map_fig_pages(FigMapContext& ctx) {
         };
         std::vector<FlowStart> flows;
         json children = json::array();
-        for (const std::string& child : fig_child_keys(ctx, key)) {
-            if (const KiwiValue* c = ctx.nodes.find(child))
+        const FigMapContext::ChildList& list = fig_children(ctx, key);
+        for (std::size_t k = 0; k < list.keys.size(); ++k) {
+            const std::string& child = list.keys[k];
+            if (const KiwiValue* c = list.nodes[k])
                 if (const KiwiValue* start = kiwi_field(*c, "prototypeStartingPoint")) {
                     FlowStart f{"", "Flow", child};
                     if (fig_is_object(start)) {
@@ -428,7 +479,8 @@ json map_fig_pages(FigMapContext& ctx) {
                     }
                     flows.push_back(std::move(f));
                 }
-            if (auto mapped = map_fig_node(ctx, child, nullptr, geom::Affine{}, nullptr, {}, 0, nullptr))
+            if (auto mapped =
+                    map_fig_node(ctx, child, nullptr, geom::Affine{}, nullptr, {}, 0, nullptr, list.nodes[k]))
                 children.push_back(std::move(*mapped));
         }
         std::stable_sort(flows.begin(), flows.end(),

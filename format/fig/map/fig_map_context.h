@@ -45,16 +45,35 @@ using model::json::FigGuid;
 // the order of the id texts (as a table keyed by the texts would), making each text as it goes.
 class FigNodeTable {
   public:
+    // What the index saw in a record, so walks looking for a few kinds of record pass the rest by.
+    enum Mark : std::uint8_t {
+        style_type = 1,    // has a `styleType` entry
+        variable_set = 2,  // its first `type` entry is the text VARIABLE_SET
+        variable = 4,      // ... VARIABLE
+    };
     struct Entry {
         FigGuid guid;
         const KiwiValue* node;
+        std::uint8_t marks = 0;
     };
 
     // Entries added in any order, each guid once (later ones are ignored); sort() before a walk.
-    void add(const FigGuid& g, const KiwiValue* node) {
-        if (by_guid_.emplace(g, node).second) order_.push_back({g, node});
+    // False for a guid already there.
+    bool add(const FigGuid& g, const KiwiValue* node, std::uint8_t marks = 0) {
+        if (!by_guid_.emplace(g, node).second) return false;
+        order_.push_back({g, node, marks});
+        return true;
+    }
+    // (id text, record) of the entries carrying `mark`, in the order of the texts.
+    std::vector<std::pair<std::string, const KiwiValue*>> marked(Mark mark) const {
+        std::vector<std::pair<std::string, const KiwiValue*>> out;
+        for (const Entry& e : order_)
+            if (e.marks & mark) out.emplace_back(model::json::fig_guid_text(e.guid), e.node);
+        return out;
     }
     void sort();
+    // As sort(), given the text keys of the entries in the order they were added.
+    void sort(std::span<const model::json::FigGuidTextKey> keys);
     void reserve(std::size_t n) {
         by_guid_.reserve(n);
         order_.reserve(n);
@@ -101,8 +120,12 @@ class FigNodeTable {
 
 struct FigMapContext {
     FigNodeTable nodes;
-    // Ordered child id texts by the parent's guid.
-    std::unordered_map<FigGuid, std::vector<std::string>, model::json::FigGuidHash> children;
+    // Ordered child id texts by the parent's guid, with each child's record (the one its id finds).
+    struct ChildList {
+        std::vector<std::string> keys;
+        std::vector<const KiwiValue*> nodes;
+    };
+    std::unordered_map<FigGuid, ChildList, model::json::FigGuidHash> children;
     std::map<std::string, PropDefInfo, std::less<>> prop_defs;
     Ids prop_parents;
     std::vector<std::span<const std::uint8_t>> blobs;
@@ -180,13 +203,17 @@ struct LayerContext {
 void note(FigMapContext& ctx, std::string text);
 // The ordered child keys of a parent (empty for none); good for the whole mapping.
 const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent);
+// The same with the children's records.
+const FigMapContext::ChildList& fig_children(const FigMapContext& ctx, std::string_view parent);
 
-// One layer and its subtree as a REST-form node object; none when it is not mapped.
+// One layer and its subtree as a REST-form node object; none when it is not mapped. `record`, when
+// given, is the one the key finds (so it is not looked up again).
 std::optional<brendosta::json::Json> map_fig_node(FigMapContext& ctx, std::string_view key,
                                                   const InstanceContext* instance,
                                                   const geom::Affine& placement, const LayerContext* parent,
                                                   const Resize& resize, int depth,
-                                                  const std::set<std::string, std::less<>>* filter);
+                                                  const std::set<std::string, std::less<>>* filter,
+                                                  const KiwiValue* record = nullptr);
 
 brendosta::json::Json map_fig_pages(FigMapContext& ctx);
 

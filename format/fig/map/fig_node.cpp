@@ -2126,12 +2126,14 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
             plain.clips = disabled ? !*disabled : true;
         }
     }
-    const auto& keys = fig_child_keys(ctx, key);
+    const FigMapContext::ChildList& list = fig_children(ctx, key);
+    const auto& keys = list.keys;
     if (keys.empty()) return index;
     const LayerContext here{LayerStack{&record}};
     json children;
-    for (const std::string& child : keys)
-        if (auto c = map_fig_node(ctx, child, nullptr, geom::Affine{}, &here, {}, depth + 1, nullptr)) {
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (auto c = map_fig_node(ctx, keys[k], nullptr, geom::Affine{}, &here, {}, depth + 1, nullptr,
+                                  list.nodes[k])) {
             if (children.is_null()) {
                 children = json::array();
                 children.get_ref<json::array_t&>().reserve(keys.size());
@@ -2147,7 +2149,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
 std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const InstanceContext* instance,
                                  const geom::Affine& placement, const LayerContext* parent,
                                  const Resize& resize, int depth,
-                                 const std::set<std::string, std::less<>>* filter) {
+                                 const std::set<std::string, std::less<>>* filter, const KiwiValue* record) {
     if (filter && !filter->contains(key)) return std::nullopt;
     if (depth > kMaxFigDepth) {
         note(ctx, fmt::format("layers nested deeper than {} levels were skipped", kMaxFigDepth));
@@ -2158,7 +2160,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         return std::nullopt;
     }
     ++ctx.work;
-    const KiwiValue* found = ctx.nodes.find(key);
+    const KiwiValue* found = record ? record : ctx.nodes.find(key);
     if (found == nullptr) {
         note(ctx, "layers whose records are missing from the file were skipped");
         return std::nullopt;

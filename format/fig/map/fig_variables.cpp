@@ -24,10 +24,11 @@ struct Ordered {
     const KiwiValue* node;
 };
 
-std::vector<Ordered> select_nodes(const FigMapContext& ctx, std::string_view type,
+// The records of the type (`mark` the index's mark of it).
+std::vector<Ordered> select_nodes(const FigMapContext& ctx, std::string_view type, FigNodeTable::Mark mark,
                                   std::string_view position_field) {
     std::vector<Ordered> out;
-    for (const auto& [id, node] : ctx.nodes.walk()) {
+    for (const auto& [id, node] : ctx.nodes.marked(mark)) {
         if (fig_text(kiwi_field(*node, "type")) != type ||
             fig_bool(kiwi_field(*node, "isSoftDeleted")) == true)
             continue;
@@ -168,7 +169,7 @@ std::optional<std::string> resolve_fig_reference(const FigMapContext& ctx, const
 std::optional<json> map_fig_variables(FigMapContext& ctx) {
     json collections = json::object(), variables = json::object();
     json collection_order = json::array(), variable_order = json::array();
-    for (const Ordered& c : select_nodes(ctx, "VARIABLE_SET", "parentIndex")) {
+    for (const Ordered& c : select_nodes(ctx, "VARIABLE_SET", FigNodeTable::variable_set, "parentIndex")) {
         collection_order.push_back(c.id);
         struct ModeEntry {
             std::string position;
@@ -198,7 +199,7 @@ std::optional<json> map_fig_variables(FigMapContext& ctx) {
         collections[c.id] = std::move(entry);
     }
     if (collections.empty()) return std::nullopt;
-    for (const Ordered& v : select_nodes(ctx, "VARIABLE", "sortPosition")) {
+    for (const Ordered& v : select_nodes(ctx, "VARIABLE", FigNodeTable::variable, "sortPosition")) {
         auto collection = resolve_fig_reference(ctx, kiwi_field(*v.node, "variableSetID"));
         // The notes read as the REST import's do for the same loss.
         auto type = fig_text(kiwi_field(*v.node, "variableResolvedType"));

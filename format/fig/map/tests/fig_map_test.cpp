@@ -306,6 +306,43 @@ TEST(FigMap, FillStylesAreLinkedAndDefined) {
     EXPECT_EQ(r.tree["styleDefinitions"][0]["name"], "Blue");
 }
 
+// Styles, collections and variables are found by the change of an id that stands (the last), and by its
+// first `type` entry, wherever the record sits among the others.
+TEST(FigMap, StylesAndVariablesComeFromTheStandingChange) {
+    FigBuilder b = one_page();
+    auto modes = [] { return arr({obj({{"id", guid(1, 79)}, {"name", str("Mode")}})}); };
+    auto variable = [](std::vector<Entry> more) {
+        std::vector<Entry> e{{"variableSetID", obj({{"guid", guid(1, 70)}})},
+                             {"variableResolvedType", en("FLOAT")}};
+        for (auto& m : more)
+            e.push_back(std::move(m));
+        return e;
+    };
+    // 60 stops being a style, 61 becomes one; 62 is a style removed.
+    b.add(60, "RECTANGLE", 1, "a", {{"styleType", en("FILL")}, {"name", str("Was")}});
+    b.add(61, "RECTANGLE", 1, "b");
+    b.add(62, "RECTANGLE", 1, "c", {{"styleType", en("FILL")}, {"name", str("Gone")}});
+    b.add(60, "RECTANGLE", 1, "a");
+    b.add(61, "RECTANGLE", 1, "b", {{"styleType", en("EFFECT")}, {"name", str("Now")}});
+    b.add(62, "RECTANGLE", 1, "c", {{"phase", en("REMOVED")}});
+    // 70 becomes a collection; 71 stops being a variable; 72's first type says variable, its second not.
+    b.add(70, "FRAME", 1, "d");
+    b.add(71, "VARIABLE", 70, "a", variable({{"name", str("Old")}}));
+    b.add(72, "VARIABLE", 70, "b", variable({{"name", str("Kept")}, {"type", en("FRAME")}}));
+    b.add(70, "VARIABLE_SET", 1, "d", {{"name", str("Numbers")}, {"variableSetModes", modes()}});
+    b.add(71, "FRAME", 70, "a", variable({{"name", str("Old")}}));
+    const auto r = map(b);
+    ASSERT_EQ(r.tree["styleDefinitions"].size(), 1u);
+    EXPECT_EQ(r.tree["styleDefinitions"][0]["id"], "1:61");
+    EXPECT_EQ(r.tree["styleDefinitions"][0]["styleType"], "EFFECT");
+    const json& meta = r.tree["meta"];
+    ASSERT_TRUE(meta.is_object());
+    EXPECT_EQ(meta["variableCollections"].size(), 1u);
+    EXPECT_TRUE(meta["variableCollections"].contains("1:70"));
+    ASSERT_EQ(meta["variables"].size(), 1u);
+    EXPECT_EQ(meta["variables"]["1:72"]["name"], "Kept");
+}
+
 TEST(FigMap, TextWithMixedStyles) {
     FigBuilder b = one_page();
     b.add(5, "TEXT", 1, "a",
