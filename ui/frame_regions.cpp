@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/a11y/access_tree.h"
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
@@ -20,6 +21,11 @@ void merge(std::optional<geom::Rect>& field, ui_support::Rect area) {
 
 void announce(ui_support::WidgetMemory& memory, std::string_view key, AccessRole role, std::string_view label,
               ui_support::Rect area) {
+    if (role == AccessRole::toolbar)
+        a11y_set_bounds(memory, ui_support::key_id(key), area);
+    else
+        a11y_node(memory, ui_support::key_id(key),
+                  key == "region_sidebar" ? TreeRole::landmark : TreeRole::pane, tr(label), area);
     AccessNode node;
     node.role = role;
     node.name = std::string(tr(label));

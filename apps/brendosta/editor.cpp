@@ -36,6 +36,7 @@
 #include "ui-support/session_end_hook.h"
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
+#include "ui/a11y/atspi_bridge.h"
 #include "ui/app_state.h"
 #include "ui/async_commands.h"
 #include "ui/autosave.h"
@@ -243,6 +244,9 @@ int run_editor_main(int argc, char** argv) {
     std::uint64_t frames_passed = 0;  // never reset, unlike the frame statistics
     auto interface_text = std::make_unique<ui_support::InterfaceText>();
     ui_support::WidgetMemory frame_memory;
+    // Screen readers reach the interface through the AT-SPI provider once a client listens.
+    ui::AtspiBridge atspi;
+    atspi.start();
     ui::InterfaceFontState font_state;
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     // A failure of the interface's own code is reported and the frame after it goes on as usual; the
@@ -273,6 +277,7 @@ int run_editor_main(int argc, char** argv) {
                                                             : desktop->dark ? ui_support::SystemTheme::dark
                                                                             : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
+        atspi.frame_start(app, frame_memory);
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
         if (interface_text) {
             ui::FontFrameInput fonts;
@@ -294,6 +299,11 @@ int run_editor_main(int argc, char** argv) {
         ui::follow_right_tab_tool(app);
         draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y,
                            io.DisplayFramebufferScale.x, toolkit.now(), interface_text.get(), &frame_memory);
+        {
+            const engine::DocumentTab* shown = ui::active_tab(app);
+            atspi.frame_end(frame_memory, shown && shown->document ? shown->document->name : "Pelto",
+                            io.DisplayFramebufferScale.x);
+        }
         ui::end_unkept_text_preview(app);
         ui::follow_right_tab_tool(app);
         const LayoutRects rects = compute_layout(app, io.DisplaySize.x, io.DisplaySize.y);

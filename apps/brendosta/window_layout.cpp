@@ -8,18 +8,20 @@
 
 #include "apps/brendosta/unsaved_dialog.h"
 #include "ui-support/theme.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/a11y/focus_ring.h"
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
 #include "ui/frame_regions.h"
-#include "ui/right/right_panel.h"
 #include "ui/guides.h"
 #include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/right/right_panel.h"
 #include "ui/selection_spacing.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::app {
 
@@ -357,6 +359,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     if (memory) {
         ui::a11y_frame_pass(app, *memory, window.input());
         ui::record_region(*memory, ui::Region::canvas, region_rect(rects.canvas));
+        ui::a11y_node(*memory, ui_support::key_id("region_canvas"), ui::TreeRole::group, ui::tr("Canvas"),
+                      region_rect(rects.canvas));
     }
     if (memory && !interface_hidden(app)) {
         ui::sidebar_region(app, *memory, region_rect(rects.rail));

@@ -8,6 +8,7 @@
 #include "engine/dev/layer_property_table.h"
 #include "model/colour.h"
 #include "model/paint.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/properties/design_menus.h"
 #include "ui/panels/properties/design_menus_draw.h"
@@ -183,6 +184,8 @@ void copy_value_row(AppState& app, Ui& ui, const engine::InspectRow& row) {
     node.value = row.value;
     node.bounds = strip;
     record_node(ui.memory(), id, std::move(node));
+    a11y_button(ui, resp, tr(row.label));
+    if (TreeNode* n = frame_node(ui.memory(), id)) n->value = row.value;
     if (resp.clicked) copy_with_toast(app, row.value);
 }
 

@@ -8,6 +8,7 @@
 #include "base/number_text.h"
 #include "engine/keys/key_bindings.h"
 #include "engine/keys/key_chords.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
 #include "ui/right/inspect_panel.h"
 #include "ui/right/top_bar_menus.h"
@@ -141,6 +142,7 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
         {(g.share.x0 + g.share.x1 - share_label->width) / 2, centre_y(g.share) - share_label->height / 2},
         t[16]);
     announce(ui, share_id, AccessRole::button, std::string(tr("Share")), g.share, {}, std::nullopt, true);
+    a11y_button(ui, share, tr("Share"));
     anchored_popup(ui, share_id, g.share, 300, share.clicked, false,
                    [&] { return share_popup_body(ui, app); });
 
@@ -164,6 +166,7 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
     play_node.shortcut = shortcut;
     play_node.bounds = g.play;
     record_node(ui.memory(), play_id, std::move(play_node));
+    a11y_button_with_shortcut(ui, play, present_tooltip(shortcut));
     announce(ui, menu_id, AccessRole::button, std::string(tr("Present or preview")), g.play_menu, {},
              std::nullopt, true);
     if (play.clicked) run_ui_command(app, "proto.present", json::Json::object());
@@ -183,6 +186,7 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
         if (selected) ui.painter().fill_rect(r, t[10], 5);
         draw_text_v_centred(ui, tab_labels[i], r.x0 + 8, r, selected ? t[5] : t[6]);
         announce(ui, id, AccessRole::tab, std::string(tr(kTabLabels[i])), r, {}, selected);
+        a11y_tab(ui, resp, tr(kTabLabels[i]), selected);
         if (resp.clicked) choose_right_tab(app, kTabValues[i]);
     }
     const WidgetId zoom_id = ui_support::child_id(base, "zoommenu");
@@ -192,6 +196,11 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
     draw_text_v_centred(ui, ui.text(percent, 11), g.zoom.x0 + 6, g.zoom, t[5]);
     chevron(ui, {g.zoom.x1 - 9, centre_y(g.zoom)}, t[9]);
     announce(ui, zoom_id, AccessRole::button, std::string(tr("Zoom")), g.zoom, percent, std::nullopt, true);
+    a11y_button(ui, zoom, tr("Zoom"));
+    if (TreeNode* n = frame_node(ui.memory(), zoom_id)) {
+        n->value = percent;
+        n->has_popup = true;
+    }
     anchored_popup(ui, zoom_id, g.zoom, 200, zoom.clicked, true, [&] { return zoom_view_menu(ui, app); });
     ui.painter().line({second.x0, second.y1 - 0.5f}, {second.x1, second.y1 - 0.5f}, t[3], 1);
 

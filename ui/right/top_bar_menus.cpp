@@ -9,6 +9,7 @@
 #include "engine/keys/key_bindings.h"
 #include "engine/keys/key_chords.h"
 #include "json/value.h"
+#include "ui-support/draw_list_painter.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/translate.h"
@@ -173,10 +174,14 @@ void anchored_popup(Ui& ui, WidgetId id, Rect anchor, float width, bool toggle, 
         else
             ImGui::OpenPopup(name.c_str());
     }
+    // Right-aligned with the anchor (the panel is at the window's right edge); at least `width` wide and
+    // wider when a row with its shortcut needs it.
     const Rect screen = ui.screen();
-    const float x = std::max(std::min(anchor.x1 - width, screen.x1 - width), screen.x0);
-    ImGui::SetNextWindowPos(ImVec2(x, anchor.y1 + 4));
-    ImGui::SetNextWindowSize(ImVec2(width, 0));
+    const bool room_left = anchor.x1 - width >= screen.x0;
+    ImGui::SetNextWindowPos(ImVec2(room_left ? anchor.x1 : anchor.x0, anchor.y1 + 4), ImGuiCond_Always,
+                            ImVec2(room_left ? 1.0f : 0.0f, 0.0f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0),
+                                        ImVec2(std::max(width, screen.width()), screen.height()));
     const auto& t = ui.tokens();
     ImGui::PushStyleColor(ImGuiCol_PopupBg, im(t[29]));
     ImGui::PushStyleColor(ImGuiCol_Border, im(t[29]));
@@ -184,9 +189,14 @@ void anchored_popup(Ui& ui, WidgetId id, Rect anchor, float width, bool toggle, 
     ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 8);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     bool open = false;
-    if (ImGui::BeginPopup(name.c_str(), ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings)) {
+    if (ImGui::BeginPopup(name.c_str(), ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                            ImGuiWindowFlags_AlwaysAutoResize)) {
         open = true;
+        // The body paints into the pop-up's own list, above the panel.
+        auto* drawn = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
+        ImDrawList* panel_list = drawn ? drawn->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const bool chosen = body();
+        if (drawn) drawn->swap_list(panel_list);
         const bool inside_click = ui.input().released[0] && ImGui::IsWindowHovered();
         if (close_now || chosen || (close_on_any_click && inside_click)) {
             ImGui::CloseCurrentPopup();

@@ -115,3 +115,48 @@ TEST(AccessTree, MenuShortcutInPlatformNotation) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+#include "ui/a11y/atspi_snapshot.h"
+
+namespace brendosta::ui {
+namespace {
+
+TEST(AtspiSnapshot, ContainersHoldTheWidgetsOverThem) {
+    AccessTree tree;
+    const auto put = [&](ui_support::WidgetId id, TreeNode n) {
+        tree.nodes[id] = std::move(n);
+        tree.order.push_back(id);
+    };
+    put(1, TreeNode{
+               TreeRole::landmark, "Sidebar", {}, {}, {}, {}, {}, {}, {}, {}, false, false, {0, 0, 56, 800}});
+    put(2, TreeNode{
+               TreeRole::pane, "Design", {}, {}, {}, {}, {}, {}, {}, {}, false, false, {1000, 0, 1240, 800}});
+    TreeNode tab{TreeRole::tab,       "Design", {}, {}, {}, {}, {}, true, {}, {}, false, false,
+                 {1008, 56, 1064, 80}};
+    put(3, tab);
+    TreeNode spin{TreeRole::spin_button, "Opacity", {}, "50%", {}, 50.0, {}, {}, {}, {}, false, false,
+                  {10, 10, 40, 30}};
+    put(4, spin);
+    const platform::AtspiTree t = atspi_snapshot(tree, "Demo", ui_support::WidgetId{3}, 2);
+    ASSERT_EQ(t.nodes.size(), 6u);
+    EXPECT_EQ(t.nodes[0].role, platform::AtspiRole::application);
+    EXPECT_EQ(t.nodes[1].name, "Demo");
+    EXPECT_EQ(t.nodes[1].children, (std::vector<std::uint32_t>{2, 3}));
+    EXPECT_EQ(t.nodes[2].role, platform::AtspiRole::panel);
+    EXPECT_EQ(t.nodes[2].attributes,
+              (std::vector<std::pair<std::string, std::string>>{{"xml-roles", "navigation"}}));
+    EXPECT_EQ(t.nodes[3].children, (std::vector<std::uint32_t>{4}));
+    const platform::AtspiNode& tab_node = t.nodes[4];
+    EXPECT_EQ(tab_node.role, platform::AtspiRole::page_tab);
+    EXPECT_TRUE(platform::has_state(tab_node, platform::AtspiState::selected));
+    EXPECT_TRUE(platform::has_state(tab_node, platform::AtspiState::focused));
+    EXPECT_EQ(tab_node.extents, (std::array<std::int32_t, 4>{2016, 112, 112, 48}));
+    EXPECT_TRUE(tab_node.actionable);
+    EXPECT_EQ(t.nodes[5].parent, 2u);  // the spin button lies over the sidebar
+    EXPECT_EQ(t.nodes[5].role, platform::AtspiRole::spin_button);
+    EXPECT_EQ(t.nodes[5].value, 50.0);
+    EXPECT_EQ(t.nodes[5].value_text, "50%");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
