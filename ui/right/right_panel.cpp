@@ -121,7 +121,6 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
     const auto& t = ui.tokens();
     const WidgetId base = ui_support::key_id("right_panel");
     const Rect first = ui.allocate(ui.available_width(), kTopBarFirstRow);
-    ui.interact(ui_support::child_id(base, "first_row"), first, Sense::hover, false);
 
     const auto share_label = ui.text(tr("Share"), 11.5f, FontFamily::semibold);
     std::array<ui_support::SharedGalley, 2> tab_labels;

@@ -110,6 +110,19 @@ TEST(TopBar, TabClicksCloseTheInteractionEditorOnlyOnAChange) {
         h.frame(draw);
     EXPECT_EQ(app.right_tab, RightTab::prototype);
     EXPECT_EQ(closed, 1);
+    // A click on Share opens its pop-up; a second click closes it.
+    const ui_support::WidgetId share = ui_support::child_id(ui_support::key_id("right_panel"), "share");
+    bool open = false;
+    const auto draw_and_look = [&](ui_support::Ui& ui) {
+        right_panel_top_bar(app, ui, bodies);
+        open = anchored_popup_open(share);
+    };
+    h.click(200, 24);
+    for (int i = 0; i < 3; ++i) h.frame(draw_and_look);
+    EXPECT_TRUE(open);
+    h.click(200, 24);
+    for (int i = 0; i < 3; ++i) h.frame(draw_and_look);
+    EXPECT_FALSE(open);
 }
 
 TEST(ZoomMenu, RowsByTheActiveTabsView) {
