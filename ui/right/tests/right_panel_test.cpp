@@ -118,10 +118,12 @@ TEST(TopBar, TabClicksCloseTheInteractionEditorOnlyOnAChange) {
         open = anchored_popup_open(share);
     };
     h.click(200, 24);
-    for (int i = 0; i < 3; ++i) h.frame(draw_and_look);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw_and_look);
     EXPECT_TRUE(open);
     h.click(200, 24);
-    for (int i = 0; i < 3; ++i) h.frame(draw_and_look);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw_and_look);
     EXPECT_FALSE(open);
 }
 
