@@ -37,6 +37,7 @@
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
 #include "ui/a11y/atspi_bridge.h"
+#include "ui/a11y/focus_ring.h"
 #include "ui/app_state.h"
 #include "ui/async_commands.h"
 #include "ui/autosave.h"
@@ -247,6 +248,10 @@ int run_editor_main(int argc, char** argv) {
     // Screen readers reach the interface through the AT-SPI provider once a client listens.
     ui::AtspiBridge atspi;
     atspi.start();
+    // The context menu asked for from the keyboard focuses its layer row or the canvas and shows the ring.
+    app.request_hooks["contextMenu"] = [&frame_memory](ui::AppState& a, const json::Json&) {
+        ui::keyboard_context_menu(a, frame_memory);
+    };
     ui::InterfaceFontState font_state;
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     // A failure of the interface's own code is reported and the frame after it goes on as usual; the

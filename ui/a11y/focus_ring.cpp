@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/node_geometry.h"
 #include "ui/a11y/keyboard_regions.h"
+#include "ui/context_menu.h"
 #include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
@@ -67,24 +67,7 @@ void paint_keyboard_focus_ring(ui_support::Painter& painter, ui_support::WidgetM
     painter.pop_clip();
 }
 
-Point keyboard_menu_anchor(const AppState& app, Rect canvas) {
-    const Point centre{(canvas.x0 + canvas.x1) / 2, (canvas.y0 + canvas.y1) / 2};
-    const engine::DocumentTab* tab = active_tab(app);
-    if (!tab || !tab->document) return centre;
-    std::optional<geom::Rect> bounds;
-    for (engine::NodeId id : tab->selection)
-        if (auto b = model::node_page_bounds(*tab->document, id))
-            bounds = bounds ? bounds->union_with(*b) : *b;
-    if (!bounds) return centre;
-    const engine::ViewState& v = tab->view;
-    const double zoom = std::max(v.zoom, 1e-9);
-    const double x = (bounds->x0 - v.center_x + v.width / (2 * zoom)) * v.zoom + canvas.x0;
-    const double y = (bounds->y1 - v.center_y + v.height / (2 * zoom)) * v.zoom + canvas.y0 + 8;
-    const Point p{static_cast<float>(x), static_cast<float>(y)};
-    return canvas.contains(p) ? p : centre;
-}
-
-void open_context_menu_from_keyboard(AppState& app, ui_support::WidgetMemory& memory) {
+void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory) {
     KeyboardNav& nav = keyboard_nav(memory);
     const auto bounds_of = [&](std::optional<WidgetId> id) -> std::optional<Rect> {
         if (!id) return std::nullopt;
@@ -106,16 +89,16 @@ void open_context_menu_from_keyboard(AppState& app, ui_support::WidgetMemory& me
             layers_case = true;
         }
     }
-    if (!layers_case) {
-        const auto& c = app.canvas_rect;
-        anchor = keyboard_menu_anchor(app, {c[0], c[1], c[2], c[3]});
+    if (layers_case) {
+        AppState::ContextMenu menu;
+        menu.x = anchor.x;
+        menu.y = anchor.y;
+        if (const engine::DocumentTab* tab = active_tab(app)) menu.ids = tab->selection;
+        app.context_menu = std::move(menu);
+    } else {
+        open_context_menu_from_keyboard(app);
         target = nav.regions_now.canvas_id ? nav.regions_now.canvas_id : nav.regions_last.canvas_id;
     }
-    AppState::ContextMenu menu;
-    menu.x = anchor.x;
-    menu.y = anchor.y;
-    if (const engine::DocumentTab* tab = active_tab(app)) menu.ids = tab->selection;
-    app.context_menu = std::move(menu);
     nav.focus_visible = true;
     nav.current_region = region;
     if (target) memory.set(kFocusKey, *target);

@@ -30,10 +30,9 @@ std::optional<RingPaint> focus_ring_geometry(ui_support::WidgetId focused,
 void paint_keyboard_focus_ring(ui_support::Painter& painter, ui_support::WidgetMemory& memory,
                                const ui_support::ThemeTokens& tokens, ui_support::Rect screen);
 
-// Where the keyboard context menu opens for the canvas: 8 below the bottom-left corner of the selection
-// on screen, or the canvas centre when nothing selected has bounds or that point is off the canvas.
-ui_support::Point keyboard_menu_anchor(const AppState& app, ui_support::Rect canvas);
-// Asks for the canvas context menu at the focused layer row (the layers region) or the anchor above.
-void open_context_menu_from_keyboard(AppState& app, ui_support::WidgetMemory& memory);
+// The context menu asked for from the keyboard: at the focused layer row while the layers region is
+// current and its row is known, else where the canvas places it (below the selection or at the canvas
+// centre); the ring shows and the menu's region becomes current.
+void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory);
 
 }  // namespace brendosta::ui

@@ -178,23 +178,13 @@ TEST(FocusRing, KeyboardContextMenuFallsBackToTheCanvasCentre) {
     active_tab(app)->view = engine::ViewState{};  // centred on the origin: the layer is off screen
     ui_support::WidgetMemory memory;
     keyboard_nav(memory).current_region = Region::layers;  // no row known: the canvas case
-    open_context_menu_from_keyboard(app, memory);
+    keyboard_context_menu(app, memory);
     ASSERT_TRUE(app.context_menu);
     EXPECT_EQ(app.context_menu->x, 620);
     EXPECT_EQ(app.context_menu->y, 420);
     EXPECT_EQ(app.context_menu->ids, (std::vector<engine::NodeId>{far}));
     EXPECT_EQ(keyboard_nav(memory).current_region, Region::canvas);
     EXPECT_TRUE(keyboard_nav(memory).focus_visible);
-    // A selection on screen: 8 below its bottom-left corner.
-    engine::DocumentTab& tab = *active_tab(app);
-    tab.view = engine::ViewState{};
-    tab.view.center_x = 90005;
-    tab.view.center_y = 90005;
-    tab.view.width = 760;
-    tab.view.height = 760;
-    const ui_support::Point p = keyboard_menu_anchor(app, {240, 40, 1000, 800});
-    EXPECT_FLOAT_EQ(p.x, 240 + (90000 - 90005 + 380));
-    EXPECT_FLOAT_EQ(p.y, 40 + (90010 - 90005 + 380) + 8);
 }
 
 }  // namespace
