@@ -46,12 +46,21 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         EXPECT_EQ(std::system(command.c_str()), 0);
         return;
     }
+    // The registry gives up on a display variable that names no display; without one it runs headless.
+    if (const char* d = std::getenv("DISPLAY"); d && !*d) ::unsetenv("DISPLAY");
     const pid_t launcher = ::fork();
     if (launcher == 0) {
         const char* argv[] = {kLauncher, "--launch-immediately", nullptr};
         ::execv(kLauncher, const_cast<char* const*>(argv));
         ::_exit(127);
     }
+    struct StopLauncher {
+        pid_t pid;
+        ~StopLauncher() {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } stop_launcher{launcher};
     std::string address;
     for (int i = 0; i < 50 && address.empty(); ++i) {
         std::this_thread::sleep_for(100ms);
@@ -114,8 +123,6 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     EXPECT_EQ(tab, "Prototype");
     c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text;
-    ::kill(launcher, SIGTERM);
-    ::waitpid(launcher, nullptr, 0);
 }
 
 }  // namespace
