@@ -3,6 +3,7 @@
 // thread while the window's GL context is current.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -37,6 +38,8 @@ class DrawListPainter final : public Painter {
     void galley(const SharedGalley& g, Point at, Colour c) override;
     void push_clip(Rect r) override;
     void pop_clip() override;
+    // Draws into another list from now on (a pop-up window's); the list drawn into until now.
+    ImDrawList* swap_list(ImDrawList* list) { return std::exchange(list_, list); }
 
   private:
     // The texture shapes are drawn with: the atlas page text was last drawn from (its white cell), none

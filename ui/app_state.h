@@ -160,6 +160,17 @@ struct WindowRecord {
     std::optional<std::uint64_t> active_document;
 };
 
+// The Rename layers dialog while it is open: the layers in layer order and the dialog's fields, sent as
+// `object.batchRename`'s `find`, `replace`, `start` and `regex`.
+struct RenameLayersState {
+    std::vector<engine::NodeId> ids;
+    std::string find;
+    std::string replace;
+    std::uint32_t start = 1;
+    bool regex = false;
+    bool operator==(const RenameLayersState&) const = default;
+};
+
 struct PreviewMemo {
     std::string command;
     json::Json params;
@@ -299,6 +310,7 @@ struct AppState {
     };
     std::optional<ContextMenu> context_menu;
     std::optional<LayerPaintTarget> color_picker_target;
+    std::optional<RenameLayersState> rename_layers_dialog;
     // The main menu, the palette and the pending paste (ui/menus).
     MenusState menus;
     // The left panel's tree, pages section and rail.

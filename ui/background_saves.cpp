@@ -8,6 +8,7 @@
 
 #include "engine/document_open.h"
 #include "platform/threads.h"
+#include "ui/right/save_messages.h"
 
 namespace brendosta::ui {
 
@@ -124,13 +125,13 @@ void join_save_threads(AppState& app) {
     }
 }
 
-void saved_status(AppState& app, std::string_view path) {
+json::Json save_path_result(std::string_view path) {
+    json::Json out = json::Json::object();
+    out["path"] = std::string(path);
     const std::size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (engine::name_extension(name) == "fig")
-        set_status_owned(app, fmt::format("Exported {}", name));
-    else
-        set_status_owned(app, fmt::format("Saved {}", name));
+    if (engine::name_extension(name) == "fig") out["format"] = "fig";
+    return out;
 }
 
 void save_result_status(AppState& app, engine::SaveOutcome result, bool show_name) {
@@ -140,7 +141,7 @@ void save_result_status(AppState& app, engine::SaveOutcome result, bool show_nam
     if (applied) {
         app.close_flow.saved_documents.push_back(document);
         if (show_name)
-            saved_status(app, path);
+            saved_status(app, save_path_result(path));
         else
             set_status(app, "Saved");
     } else {

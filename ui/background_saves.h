@@ -19,8 +19,9 @@ void save_poll(AppState& app);
 // Blocks until nothing is queued, deferred or running, applying every outcome.
 void join_save_threads(AppState& app);
 void save_result_status(AppState& app, engine::SaveOutcome result, bool show_name);
-// "Saved {name}", or "Exported {name}" for the foreign design format, with the file name of `path`.
-void saved_status(AppState& app, std::string_view path);
+// The answer of a save to `path` as `saved_status` reads it: the foreign design format's extension
+// marks it an export.
+json::Json save_path_result(std::string_view path);
 // A background save of the document is running or waiting.
 bool save_in_flight(const AppState& app, std::uint64_t document);
 

@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 #include "engine/file_access.h"
 #include "ui/background_saves.h"
+#include "ui/right/save_messages.h"
 
 namespace brendosta::ui {
 namespace {
@@ -168,8 +169,8 @@ void on_save_as_path(AppState& app, std::string path) {
     if (!answer) return;
     if (answer->is_object() && answer->contains("pending")) return;
     saved_status(app, answer->is_object() && answer->contains("path") && (*answer)["path"].is_string()
-                          ? (*answer)["path"].get<std::string>()
-                          : path);
+                          ? *answer
+                          : save_path_result(path));
 }
 
 tl::expected<json::Json, std::string> chosen_file_params(const ChosenFile& chosen) {

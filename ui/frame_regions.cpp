@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/a11y/access_tree.h"
+#include "ui/a11y/keyboard_regions.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 
@@ -19,6 +21,11 @@ void merge(std::optional<geom::Rect>& field, ui_support::Rect area) {
 
 void announce(ui_support::WidgetMemory& memory, std::string_view key, AccessRole role, std::string_view label,
               ui_support::Rect area) {
+    if (role == AccessRole::toolbar)
+        a11y_set_bounds(memory, ui_support::key_id(key), area);
+    else
+        a11y_node(memory, ui_support::key_id(key),
+                  key == "region_sidebar" ? TreeRole::landmark : TreeRole::pane, tr(label), area);
     AccessNode node;
     node.role = role;
     node.name = std::string(tr(label));
@@ -52,20 +59,24 @@ std::string_view right_panel_access_label(const AppState& app) {
 
 void sidebar_region(AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area) {
     merge(app.left_region_rect, area);
+    record_region(memory, Region::layers, area);
     announce(memory, "region_sidebar", AccessRole::region, "Sidebar", area);
 }
 
 void left_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area) {
     merge(app.left_region_rect, area);
+    record_region(memory, Region::layers, area);
     announce(memory, "region_left_panel", AccessRole::region, left_panel_access_label(app), area);
 }
 
 void right_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area) {
     merge(app.right_region_rect, area);
+    record_region(memory, Region::properties, area);
     announce(memory, "region_right_panel", AccessRole::region, right_panel_access_label(app), area);
 }
 
 void toolbar_region(ui_support::WidgetMemory& memory, ui_support::Rect area) {
+    record_region(memory, Region::toolbar, area);
     announce(memory, "region_toolbar", AccessRole::toolbar, "Tools", area);
 }
 

@@ -36,6 +36,8 @@
 #include "ui-support/session_end_hook.h"
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
+#include "ui/a11y/atspi_bridge.h"
+#include "ui/a11y/focus_ring.h"
 #include "ui/app_state.h"
 #include "ui/async_commands.h"
 #include "ui/autosave.h"
@@ -45,6 +47,7 @@
 #include "ui/interface_fonts.h"
 #include "ui/interface_language.h"
 #include "ui/panels/layers/left_panel.h"
+#include "ui/right/rename_layers.h"
 #include "ui/text_preview.h"
 #include "ui/ui_requests.h"
 #include "ui/version_checkpoint.h"
@@ -109,6 +112,7 @@ int run_editor_main(int argc, char** argv) {
     app_ptr = &app;
     app.access = plan.guard;
     ui::install_layer_tree_requests(app);
+    ui::install_rename_layers_requests(app);
     app.left_panel.window_pages_height = prepared.carried.pages_height;
     // The files of the command line get the missing-fonts check that the interface's own opens get.
     app.missing_fonts = std::move(opened);
@@ -241,6 +245,13 @@ int run_editor_main(int argc, char** argv) {
     std::uint64_t frames_passed = 0;  // never reset, unlike the frame statistics
     auto interface_text = std::make_unique<ui_support::InterfaceText>();
     ui_support::WidgetMemory frame_memory;
+    // Screen readers reach the interface through the AT-SPI provider once a client listens.
+    ui::AtspiBridge atspi;
+    atspi.start();
+    // The context menu asked for from the keyboard focuses its layer row or the canvas and shows the ring.
+    app.request_hooks["contextMenu"] = [&frame_memory](ui::AppState& a, const json::Json&) {
+        ui::keyboard_context_menu(a, frame_memory);
+    };
     ui::InterfaceFontState font_state;
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     // A failure of the interface's own code is reported and the frame after it goes on as usual; the
@@ -271,6 +282,7 @@ int run_editor_main(int argc, char** argv) {
                                                             : desktop->dark ? ui_support::SystemTheme::dark
                                                                             : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
+        atspi.frame_start(app, frame_memory);
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
         if (interface_text) {
             ui::FontFrameInput fonts;
@@ -292,6 +304,11 @@ int run_editor_main(int argc, char** argv) {
         ui::follow_right_tab_tool(app);
         draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y,
                            io.DisplayFramebufferScale.x, toolkit.now(), interface_text.get(), &frame_memory);
+        {
+            const engine::DocumentTab* shown = ui::active_tab(app);
+            atspi.frame_end(frame_memory, shown && shown->document ? shown->document->name : "Pelto",
+                            io.DisplayFramebufferScale.x);
+        }
         ui::end_unkept_text_preview(app);
         ui::follow_right_tab_tool(app);
         const LayoutRects rects = compute_layout(app, io.DisplaySize.x, io.DisplaySize.y);

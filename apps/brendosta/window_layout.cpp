@@ -8,6 +8,9 @@
 
 #include "apps/brendosta/unsaved_dialog.h"
 #include "ui-support/theme.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/a11y/focus_ring.h"
+#include "ui/a11y/keyboard_regions.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
 #include "ui/frame_regions.h"
@@ -16,7 +19,9 @@
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/right/right_panel.h"
 #include "ui/selection_spacing.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::app {
 
@@ -100,6 +105,8 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
     body("left_panel", rects.left, [&](ui_support::Ui& ui, ui_support::Rect area) {
         ui::left_panel(app, ui, area, {}, app.current_window == 0);
     });
+    body("right_panel", rects.right,
+         [&](ui_support::Ui& ui, ui_support::Rect) { ui::right_panel_top_bar(app, ui, {}); });
 }
 
 }  // namespace
@@ -349,6 +356,12 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         memory ? ui_support::theme_tokens(*memory) : std::nullopt;
     const ui_support::ThemeTokens& tokens = ui_support::tokens_or_light(stored);
     ui::start_region_frame(app);
+    if (memory) {
+        ui::a11y_frame_pass(app, *memory, window.input());
+        ui::record_region(*memory, ui::Region::canvas, region_rect(rects.canvas));
+        ui::a11y_node(*memory, ui_support::key_id("region_canvas"), ui::TreeRole::group, ui::tr("Canvas"),
+                      region_rect(rects.canvas));
+    }
     if (memory && !interface_hidden(app)) {
         ui::sidebar_region(app, *memory, region_rect(rects.rail));
         if (rects.left.max_x > rects.left.min_x) ui::left_panel_region(app, *memory, region_rect(rects.left));
@@ -467,6 +480,10 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     fill_panel(list, rects.rail, tokens);
     fill_panel(list, rects.left, tokens);
     fill_panel(list, rects.right, tokens);
+    if (text && memory) {
+        ui_support::DrawListPainter ring = text->painter(ImGui::GetForegroundDrawList(), ppp);
+        ui::paint_keyboard_focus_ring(ring, *memory, tokens, {0, 0, width, height});
+    }
     if (text && measure) {
         const std::vector<ui::MenuDrawStep> steps =
             ui::frame_popups_drawing(app, state.popups, menu_in, *measure);

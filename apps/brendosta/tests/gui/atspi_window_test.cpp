@@ -1,0 +1,129 @@
+// The running editor through AT-SPI2, as a screen reader reaches it: inside a D-Bus session of its own
+// with the accessibility bus launcher, the registry lists the editor, its region containers carry their
+// names and DoAction on a tab clicks it. The bus is queried with dbus-send; the test skips without the
+// session tools.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+
+namespace brendosta::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
+            out.append(buf.data(), n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+constexpr const char* kLauncher = "/usr/libexec/at-spi-bus-launcher";
+
+TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
+    if (!std::filesystem::exists("/usr/bin/dbus-run-session") || !std::filesystem::exists(kLauncher) ||
+        !std::filesystem::exists("/usr/bin/dbus-send") || !xvfb_run_present())
+        GTEST_SKIP() << "dbus-run-session, at-spi-bus-launcher, dbus-send or xvfb-run is not installed";
+    if (!std::getenv("PELTO_ATSPI_SESSION")) {
+        const std::string command =
+            "PELTO_ATSPI_SESSION=1 ASAN_OPTIONS=detect_leaks=0 dbus-run-session -- /proc/" +
+            std::to_string(::getpid()) +
+            "/exe --gtest_filter=AtspiWindow.RegistryFindsTheContainersAndDoActionClicks > "
+            "/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return;
+    }
+    // The registry gives up on a display variable that names no display; without one it runs headless.
+    if (const char* d = std::getenv("DISPLAY"); d && !*d) ::unsetenv("DISPLAY");
+    const pid_t launcher = ::fork();
+    if (launcher == 0) {
+        const char* argv[] = {kLauncher, "--launch-immediately", nullptr};
+        ::execv(kLauncher, const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    struct StopLauncher {
+        pid_t pid;
+        ~StopLauncher() {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } stop_launcher{launcher};
+    std::string address;
+    for (int i = 0; i < 50 && address.empty(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        address = shell(
+            "dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus "
+            "org.a11y.Bus.GetAddress "
+            "2>/dev/null | tr -d ' \\n'");
+    }
+    ASSERT_FALSE(address.empty());
+    shell(
+        "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+        "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true");
+    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1440x900x24");
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text;
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+    const std::string bus = "dbus-send --bus='" + address + "' --reply-timeout=3000 --print-reply=literal ";
+    std::string app_name;
+    for (int i = 0; i < 100 && app_name.empty(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        c->call("ui.inspect", json::Json::object());  // frames keep coming
+        const std::string children = shell(bus +
+                                           "--dest=org.a11y.atspi.Registry /org/a11y/atspi/accessible/root "
+                                           "org.a11y.atspi.Accessible.GetChildren 2>/dev/null");
+        std::smatch m;
+        if (std::regex_search(children, m, std::regex(":[0-9]+\\.[0-9]+"))) app_name = m.str();
+    }
+    ASSERT_FALSE(app_name.empty()) << "the registry lists no application";
+    const auto ask = [&](int node, const std::string& call) {
+        return shell(bus + "--dest=" + app_name + " /org/a11y/atspi/accessible/" + std::to_string(node) +
+                     " " + call + " 2>&1");
+    };
+    std::set<std::string> names;
+    int prototype = 0;
+    for (int node = 2; node < 400; ++node) {
+        const std::string name = ask(node,
+                                     "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
+                                     "string:Name");
+        if (name.find("UnknownObject") != std::string::npos) break;
+        std::smatch m;
+        if (!std::regex_search(name, m, std::regex("variant\\s+(.*?)\\s*$"))) continue;
+        names.insert(m[1].str());
+        const std::string role = ask(node, "org.a11y.atspi.Accessible.GetRoleName");
+        if (m[1].str() == "Prototype" && role.find("page tab") != std::string::npos) prototype = node;
+    }
+    for (const char* container : {"Sidebar", "Layers", "Design", "Canvas"})
+        EXPECT_TRUE(names.count(container)) << container;
+    ASSERT_NE(prototype, 0) << "no Prototype tab";
+    EXPECT_NE(ask(prototype, "org.a11y.atspi.Action.DoAction int32:0").find("true"), std::string::npos);
+    std::string tab;
+    for (int i = 0; i < 40 && tab != "Prototype"; ++i) {
+        std::this_thread::sleep_for(50ms);
+        const json::Json r = c->call("ui.inspect", json::Json::object());
+        if (r["ok"] == true && r["result"]["rightTab"].is_string())
+            tab = r["result"]["rightTab"].get<std::string>();
+    }
+    EXPECT_EQ(tab, "Prototype");
+    c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text;
+}
+
+}  // namespace
+}  // namespace brendosta::app

@@ -1,0 +1,200 @@
+#include <dbus/dbus.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/atspi.h"
+
+namespace brendosta::platform {
+namespace {
+
+AtspiTree sample_tree() {
+    AtspiTree t;
+    t.window_origin = {100, 50};
+    AtspiNode app;
+    app.role = AtspiRole::application;
+    app.name = "Pelto";
+    app.children = {1};
+    AtspiNode frame;
+    frame.role = AtspiRole::frame;
+    frame.name = "Demo";
+    frame.parent = 0;
+    frame.extents = {0, 0, 800, 600};
+    frame.children = {2};
+    AtspiNode button;
+    button.role = AtspiRole::push_button;
+    button.name = "Share";
+    button.parent = 1;
+    button.extents = {700, 10, 60, 32};
+    button.widget = 42;
+    button.actionable = true;
+    button.shortcut = "Ctrl+S";
+    set_state(button, AtspiState::focusable);
+    set_state(button, AtspiState::has_popup);
+    t.nodes = {app, frame, button};
+    return t;
+}
+
+struct Call {
+    DBusMessage* message;
+    explicit Call(const std::string& path, const char* iface, const char* member)
+        : message(dbus_message_new_method_call(":1.5", path.c_str(), iface, member)) {
+        dbus_message_set_serial(message, 7);
+    }
+    ~Call() { dbus_message_unref(message); }
+    std::vector<std::uint8_t> bytes() const {
+        char* b = nullptr;
+        int n = 0;
+        dbus_message_marshal(message, &b, &n);
+        std::vector<std::uint8_t> out(b, b + n);
+        dbus_free(b);
+        return out;
+    }
+};
+
+struct Reply {
+    DBusMessage* message = nullptr;
+    explicit Reply(const std::vector<std::uint8_t>& bytes) {
+        DBusError err;
+        dbus_error_init(&err);
+        message = dbus_message_demarshal(reinterpret_cast<const char*>(bytes.data()),
+                                         static_cast<int>(bytes.size()), &err);
+        dbus_error_free(&err);
+    }
+    ~Reply() {
+        if (message) dbus_message_unref(message);
+    }
+    std::string error_name() const {
+        const char* n = dbus_message_get_error_name(message);
+        return n ? n : "";
+    }
+};
+
+std::vector<std::uint8_t> ask(const AtspiTree& t, const Call& c,
+                              std::vector<std::pair<std::uint64_t, int>>* acts = nullptr) {
+    return atspi_answer(t, c.bytes(), ":1.9", [acts](std::uint64_t w, std::int32_t a) {
+        if (acts) acts->emplace_back(w, a);
+    });
+}
+
+TEST(Atspi, PathsAndIndices) {
+    EXPECT_EQ(atspi_path(0), "/org/a11y/atspi/accessible/root");
+    EXPECT_EQ(atspi_path(12), "/org/a11y/atspi/accessible/12");
+    EXPECT_EQ(atspi_index("/org/a11y/atspi/accessible/12"), 12u);
+    EXPECT_EQ(atspi_index("/org/a11y/atspi/accessible/root"), 0u);
+    EXPECT_EQ(atspi_index("/org/a11y/atspi/accessible/0"), std::nullopt);
+    EXPECT_EQ(atspi_index("/org/a11y/atspi/accessible/1x"), std::nullopt);
+    EXPECT_EQ(atspi_index("/elsewhere/1"), std::nullopt);
+}
+
+TEST(Atspi, RoleChildrenAndName) {
+    const AtspiTree t = sample_tree();
+    {
+        Reply r(ask(t, Call(atspi_path(2), "org.a11y.atspi.Accessible", "GetRole")));
+        ASSERT_TRUE(r.message);
+        dbus_uint32_t role = 0;
+        ASSERT_TRUE(dbus_message_get_args(r.message, nullptr, DBUS_TYPE_UINT32, &role, DBUS_TYPE_INVALID));
+        EXPECT_EQ(role, 43u);
+        EXPECT_EQ(dbus_message_get_reply_serial(r.message), 7u);
+    }
+    {
+        Reply r(ask(t, Call(atspi_path(1), "org.a11y.atspi.Accessible", "GetChildren")));
+        DBusMessageIter it, arr, st;
+        ASSERT_TRUE(dbus_message_iter_init(r.message, &it));
+        dbus_message_iter_recurse(&it, &arr);
+        dbus_message_iter_recurse(&arr, &st);
+        const char* bus = nullptr;
+        const char* path = nullptr;
+        dbus_message_iter_get_basic(&st, &bus);
+        dbus_message_iter_next(&st);
+        dbus_message_iter_get_basic(&st, &path);
+        EXPECT_STREQ(bus, ":1.9");
+        EXPECT_EQ(std::string(path), atspi_path(2));
+        EXPECT_FALSE(dbus_message_iter_next(&arr));
+    }
+    {
+        Call c(atspi_path(2), "org.freedesktop.DBus.Properties", "Get");
+        const char* iface = "org.a11y.atspi.Accessible";
+        const char* prop = "Name";
+        dbus_message_append_args(c.message, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop,
+                                 DBUS_TYPE_INVALID);
+        Reply r(ask(t, c));
+        DBusMessageIter it, v;
+        ASSERT_TRUE(dbus_message_iter_init(r.message, &it));
+        dbus_message_iter_recurse(&it, &v);
+        const char* name = nullptr;
+        dbus_message_iter_get_basic(&v, &name);
+        EXPECT_STREQ(name, "Share");
+    }
+    {
+        Reply r(ask(t, Call(atspi_path(2), "org.a11y.atspi.Accessible", "GetState")));
+        DBusMessageIter it, arr;
+        ASSERT_TRUE(dbus_message_iter_init(r.message, &it));
+        dbus_message_iter_recurse(&it, &arr);
+        dbus_uint32_t low = 0, high = 0;
+        dbus_message_iter_get_basic(&arr, &low);
+        dbus_message_iter_next(&arr);
+        dbus_message_iter_get_basic(&arr, &high);
+        EXPECT_EQ(low, 1u << 11);
+        EXPECT_EQ(high, 1u << (42 - 32));
+    }
+}
+
+TEST(Atspi, ExtentsHitTestAndAction) {
+    const AtspiTree t = sample_tree();
+    {
+        Call c(atspi_path(2), "org.a11y.atspi.Component", "GetExtents");
+        dbus_uint32_t screen = 0;
+        dbus_message_append_args(c.message, DBUS_TYPE_UINT32, &screen, DBUS_TYPE_INVALID);
+        Reply r(ask(t, c));
+        DBusMessageIter it, st;
+        ASSERT_TRUE(dbus_message_iter_init(r.message, &it));
+        dbus_message_iter_recurse(&it, &st);
+        std::vector<dbus_int32_t> v;
+        do {
+            dbus_int32_t x = 0;
+            dbus_message_iter_get_basic(&st, &x);
+            v.push_back(x);
+        } while (dbus_message_iter_next(&st));
+        EXPECT_EQ(v, (std::vector<dbus_int32_t>{800, 60, 60, 32}));
+    }
+    {
+        Call c(atspi_path(1), "org.a11y.atspi.Component", "GetAccessibleAtPoint");
+        dbus_int32_t x = 710, y = 20;
+        dbus_uint32_t window = 1;
+        dbus_message_append_args(c.message, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_UINT32,
+                                 &window, DBUS_TYPE_INVALID);
+        Reply r(ask(t, c));
+        DBusMessageIter it, st;
+        ASSERT_TRUE(dbus_message_iter_init(r.message, &it));
+        dbus_message_iter_recurse(&it, &st);
+        dbus_message_iter_next(&st);
+        const char* path = nullptr;
+        dbus_message_iter_get_basic(&st, &path);
+        EXPECT_EQ(std::string(path), atspi_path(2));
+    }
+    std::vector<std::pair<std::uint64_t, int>> acts;
+    Call c(atspi_path(2), "org.a11y.atspi.Action", "DoAction");
+    dbus_int32_t zero = 0;
+    dbus_message_append_args(c.message, DBUS_TYPE_INT32, &zero, DBUS_TYPE_INVALID);
+    Reply r(ask(t, c, &acts));
+    dbus_bool_t ok = false;
+    ASSERT_TRUE(dbus_message_get_args(r.message, nullptr, DBUS_TYPE_BOOLEAN, &ok, DBUS_TYPE_INVALID));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(acts, (std::vector<std::pair<std::uint64_t, int>>{{42, 0}}));
+}
+
+TEST(Atspi, ErrorsOfUnknownMembersObjectsAndArguments) {
+    const AtspiTree t = sample_tree();
+    EXPECT_EQ(Reply(ask(t, Call(atspi_path(2), "org.a11y.atspi.Accessible", "Frobnicate"))).error_name(),
+              DBUS_ERROR_UNKNOWN_METHOD);
+    EXPECT_EQ(Reply(ask(t, Call(atspi_path(1), "org.a11y.atspi.Action", "DoAction"))).error_name(),
+              DBUS_ERROR_UNKNOWN_METHOD);  // a frame offers no action
+    EXPECT_EQ(Reply(ask(t, Call(atspi_path(9), "org.a11y.atspi.Accessible", "GetRole"))).error_name(),
+              DBUS_ERROR_UNKNOWN_OBJECT);
+    EXPECT_EQ(Reply(ask(t, Call(atspi_path(2), "org.a11y.atspi.Accessible", "GetChildAtIndex"))).error_name(),
+              DBUS_ERROR_INVALID_ARGS);
+    EXPECT_TRUE(atspi_answer(t, std::vector<std::uint8_t>{1, 2, 3}, ":1.9", {}).empty());
+}
+
+}  // namespace
+}  // namespace brendosta::platform

@@ -1,0 +1,248 @@
+#include "ui/a11y/access_tree.h"
+
+#include <cmath>
+
+#include "base/number_text.h"
+#include "engine/keys/key_chords.h"
+#include "ui/widgets/translate.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::Response;
+using ui_support::Ui;
+using ui_support::WidgetId;
+using ui_support::WidgetMemory;
+
+const WidgetId kRecordKey = ui_support::key_id("brendosta_a11y");
+const WidgetId kTreeKey = ui_support::key_id("brendosta_a11y_tree");
+const WidgetId kActiveKey = ui_support::key_id("brendosta_a11y_active");
+const WidgetId kFocusKey = ui_support::key_id("brendosta_focus");  // the toolkit's focused widget
+
+constexpr std::string_view kSpace = " \t\n\r\f\v";
+
+std::string_view trim(std::string_view s) {
+    const std::size_t a = s.find_first_not_of(kSpace);
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(kSpace) - a + 1);
+}
+
+std::string_view trim_end(std::string_view s) {
+    const std::size_t b = s.find_last_not_of(kSpace);
+    return b == std::string_view::npos ? std::string_view() : s.substr(0, b + 1);
+}
+
+// The common steps: the label recorded, then the node with bounds, label and role, or none.
+TreeNode* labelled(Ui& ui, const Response& r, std::string_view label, TreeRole role) {
+    a11y_record_label(ui, r, label);
+    TreeNode* node = frame_node(ui.memory(), r.id);
+    if (!node) return nullptr;
+    node->bounds = r.rect;
+    if (!label.empty()) node->label = std::string(label);
+    node->role = role;
+    return node;
+}
+
+Toggled toggled(bool on) {
+    return on ? Toggled::on : Toggled::off;
+}
+
+}  // namespace
+
+AccessibilityRecord& a11y_record(WidgetMemory& memory) {
+    return *memory.shared<AccessibilityRecord>(kRecordKey);
+}
+
+void set_access_tree_active(WidgetMemory& memory, bool active) {
+    memory.set(kActiveKey, active);
+}
+
+bool access_tree_active(const WidgetMemory& memory) {
+    return memory.get<bool>(kActiveKey).value_or(false);
+}
+
+AccessTree& access_tree(WidgetMemory& memory) {
+    return *memory.shared<AccessTree>(kTreeKey);
+}
+
+void start_access_frame(WidgetMemory& memory) {
+    AccessibilityRecord& r = a11y_record(memory);
+    r.focused_label.clear();
+    r.self_drawn_focus_id.reset();
+    r.ring_id.reset();
+    AccessTree& tree = access_tree(memory);
+    tree.nodes.clear();
+    tree.order.clear();
+}
+
+TreeNode* frame_node(WidgetMemory& memory, WidgetId id) {
+    if (!access_tree_active(memory)) return nullptr;
+    AccessTree& tree = access_tree(memory);
+    const auto [it, made] = tree.nodes.try_emplace(id);
+    if (made) tree.order.push_back(id);
+    return &it->second;
+}
+
+LabelShortcut split_label_shortcut(std::string_view text) {
+    const std::size_t at = text.find("  ");
+    if (at != std::string_view::npos) {
+        const std::string_view rest = trim(text.substr(at + 2));
+        if (!rest.empty()) return {std::string(trim_end(text.substr(0, at))), std::string(rest)};
+    }
+    return {std::string(text), {}};
+}
+
+std::string spin_value_text(double v, std::string_view unit) {
+    std::string number;
+    if (std::isfinite(v)) {
+        const double r = std::round(v * 100) / 100;
+        const double whole = std::round(r);
+        number = std::abs(r - whole) < 1e-9 ? base::format_positional(whole == 0 ? 0.0 : whole)
+                                            : base::format_positional(r);
+    }
+    return number + std::string(unit);
+}
+
+std::string layer_row_description(std::string_view kind, bool hidden, bool locked) {
+    std::string out(kind);
+    if (hidden) out += ", " + std::string(tr("hidden"));
+    if (locked) out += ", " + std::string(tr("locked"));
+    return out;
+}
+
+void a11y_record_label(Ui& ui, const Response& r, std::string_view label) {
+    if (label.empty() || ui.focused() != r.id) return;
+    AccessibilityRecord& rec = a11y_record(ui.memory());
+    if (rec.focused_label != label) rec.focused_label = std::string(label);
+}
+
+void a11y_mark_self_drawn_focus(Ui& ui, const Response& r) {
+    if (ui.focused() == r.id) a11y_record(ui.memory()).self_drawn_focus_id = r.id;
+}
+
+bool focus_off_canvas(const WidgetMemory& memory) {
+    const std::optional<WidgetId> focused = memory.get<WidgetId>(kFocusKey);
+    if (!focused) return false;
+    const auto held = memory.get<std::shared_ptr<AccessibilityRecord>>(kRecordKey);
+    return !(held && *held && (*held)->canvas_id == focused);
+}
+
+bool focus_off_canvas(const Ui& ui) {
+    return focus_off_canvas(const_cast<Ui&>(ui).memory());
+}
+
+std::string focused_control_label(const WidgetMemory& memory) {
+    if (!memory.get<WidgetId>(kFocusKey)) return {};
+    const auto held = memory.get<std::shared_ptr<AccessibilityRecord>>(kRecordKey);
+    return held && *held ? (*held)->focused_label : std::string();
+}
+
+void a11y_button(Ui& ui, const Response& r, std::string_view label) {
+    labelled(ui, r, label, TreeRole::button);
+}
+
+void a11y_button_with_shortcut(Ui& ui, const Response& r, std::string_view text) {
+    const LabelShortcut s = split_label_shortcut(text);
+    if (TreeNode* n = labelled(ui, r, s.label, TreeRole::button)) n->shortcut = s.shortcut;
+}
+
+void a11y_toggle_button(Ui& ui, const Response& r, std::string_view text, bool on) {
+    const LabelShortcut s = split_label_shortcut(text);
+    if (TreeNode* n = labelled(ui, r, s.label, TreeRole::button)) {
+        n->shortcut = s.shortcut;
+        n->toggled = toggled(on);
+    }
+}
+
+void a11y_tab(Ui& ui, const Response& r, std::string_view label, bool selected) {
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::tab)) n->selected = selected;
+}
+
+void a11y_link(Ui& ui, const Response& r, std::string_view label) {
+    labelled(ui, r, label, TreeRole::link);
+}
+
+void a11y_text_input(Ui& ui, const Response& r, std::string_view label, std::string_view text) {
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::text_input)) n->value = std::string(text);
+}
+
+void a11y_colour_well(Ui& ui, const Response& r, std::string_view label, std::string_view colour_text) {
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::colour_well)) n->value = std::string(colour_text);
+}
+
+void a11y_spin_value(Ui& ui, const Response& r, std::string_view label, std::optional<double> number,
+                     std::string_view unit, std::string_view text) {
+    TreeNode* n = labelled(ui, r, label, TreeRole::spin_button);
+    if (!n) return;
+    if (number) {
+        n->numeric = *number;
+        n->value = spin_value_text(*number, unit);
+    } else {
+        n->value = std::string(text);
+    }
+}
+
+void a11y_radio(Ui& ui, const Response& r, std::string_view label, bool on) {
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::radio_button)) n->toggled = toggled(on);
+}
+
+void a11y_checkbox(Ui& ui, const Response& r, std::string_view label, bool on) {
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::check_box)) n->toggled = toggled(on);
+}
+
+void a11y_list_option(Ui& ui, const Response& r, std::string_view label, bool selected) {
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::list_option)) n->selected = selected;
+}
+
+void a11y_status(Ui& ui, const Response& r, std::string_view label, std::string_view description) {
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::status)) n->description = std::string(description);
+}
+
+void a11y_menu_item(Ui& ui, const Response& r, std::string_view label, std::optional<bool> checked,
+                    std::string_view shortcut) {
+    TreeNode* n = labelled(ui, r, label, checked ? TreeRole::check_menu_item : TreeRole::menu_item);
+    if (!n) return;
+    if (checked) n->toggled = toggled(*checked);
+    if (engine::parse_chord(shortcut))
+        n->shortcut = engine::format_shortcut(shortcut, true);
+    else if (!shortcut.empty())
+        n->description = std::string(shortcut);
+}
+
+void a11y_submenu_item(Ui& ui, const Response& r, std::string_view label, bool open) {
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::menu_item)) {
+        n->has_popup = true;
+        n->expanded = open;
+    }
+}
+
+void a11y_layer_row(Ui& ui, const Response& r, std::string_view label, const LayerRowInfo& row) {
+    TreeNode* n = labelled(ui, r, label, TreeRole::tree_item);
+    if (!n) return;
+    n->level = row.depth + 1;
+    n->selected = row.selected;
+    if (row.expanded) n->expanded = *row.expanded;
+    n->description = layer_row_description(row.kind, row.hidden, row.locked);
+}
+
+void a11y_disabled(Ui& ui, const Response& r) {
+    if (TreeNode* n = frame_node(ui.memory(), r.id)) {
+        n->bounds = r.rect;
+        n->disabled = true;
+    }
+}
+
+void a11y_node(WidgetMemory& memory, WidgetId id, TreeRole role, std::string_view label,
+               ui_support::Rect bounds) {
+    if (TreeNode* n = frame_node(memory, id)) {
+        n->role = role;
+        n->label = std::string(label);
+        n->bounds = bounds;
+    }
+}
+
+void a11y_set_bounds(WidgetMemory& memory, WidgetId id, ui_support::Rect bounds) {
+    if (TreeNode* n = frame_node(memory, id)) n->bounds = bounds;
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,43 @@
+#pragma once
+// The editor's link to the AT-SPI provider: started off the UI thread when the session's accessibility
+// status says a client listens, it turns the access tree on, publishes each frame's tree at the frame's
+// end and turns a client's action on a widget into a click at its centre in the next frames.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/atspi.h"
+#include "ui/app_state.h"
+
+namespace brendosta::ui {
+
+class AtspiBridge {
+  public:
+    AtspiBridge() = default;
+    ~AtspiBridge();
+    AtspiBridge(const AtspiBridge&) = delete;
+    AtspiBridge& operator=(const AtspiBridge&) = delete;
+
+    // Looks for a listening client on a thread of its own; `bus_address` forces the accessibility bus.
+    void start(std::optional<std::string> bus_address = std::nullopt);
+    // At the start of a frame: the tree on while the provider runs, and the clicks clients asked for.
+    void frame_start(AppState& app, ui_support::WidgetMemory& memory);
+    // At the end of a frame: the frame's tree to the provider.
+    void frame_end(ui_support::WidgetMemory& memory, std::string_view window_title, float ppp);
+    bool running() const { return provider_.running(); }
+
+  private:
+    platform::AtspiProvider provider_;
+    std::thread starter_;
+    std::mutex mutex_;
+    std::vector<std::uint64_t> clicks_;  // widget ids
+};
+
+// The pointer events of a click at the centre of `bounds` (points).
+std::vector<ui_support::InputEvent> click_events(ui_support::Rect bounds);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,148 @@
+#include "ui/a11y/atspi_snapshot.h"
+
+#include <cmath>
+
+namespace brendosta::ui {
+namespace {
+
+using platform::AtspiNode;
+using platform::AtspiRole;
+using platform::AtspiState;
+
+bool is_container(TreeRole r) {
+    return r == TreeRole::pane || r == TreeRole::landmark || r == TreeRole::group;
+}
+
+std::array<std::int32_t, 4> pixels(ui_support::Rect r, float ppp) {
+    const auto px = [ppp](float v) {
+        return static_cast<std::int32_t>(std::lround(std::isfinite(v) ? v * ppp : 0));
+    };
+    return {px(r.x0), px(r.y0), px(r.x1) - px(r.x0), px(r.y1) - px(r.y0)};
+}
+
+}  // namespace
+
+AtspiRole atspi_role(TreeRole role) {
+    switch (role) {
+        case TreeRole::button:
+        case TreeRole::colour_well:
+            return AtspiRole::push_button;
+        case TreeRole::link:
+            return AtspiRole::link;
+        case TreeRole::text_input:
+            return AtspiRole::entry;
+        case TreeRole::spin_button:
+            return AtspiRole::spin_button;
+        case TreeRole::radio_button:
+            return AtspiRole::radio_button;
+        case TreeRole::check_box:
+            return AtspiRole::check_box;
+        case TreeRole::tab:
+            return AtspiRole::page_tab;
+        case TreeRole::list_option:
+            return AtspiRole::list_item;
+        case TreeRole::menu_item:
+            return AtspiRole::menu_item;
+        case TreeRole::check_menu_item:
+            return AtspiRole::check_menu_item;
+        case TreeRole::tree_item:
+            return AtspiRole::tree_item;
+        case TreeRole::status:
+            return AtspiRole::status_bar;
+        case TreeRole::pane:
+        case TreeRole::landmark:
+            return AtspiRole::panel;
+        case TreeRole::group:
+            return AtspiRole::grouping;
+    }
+    return AtspiRole::panel;
+}
+
+platform::AtspiTree atspi_snapshot(const AccessTree& tree, std::string_view window_title,
+                                   std::optional<ui_support::WidgetId> focused, float ppp) {
+    platform::AtspiTree out;
+    AtspiNode app;
+    app.role = AtspiRole::application;
+    app.name = "Pelto";
+    AtspiNode frame;
+    frame.role = AtspiRole::frame;
+    frame.name = std::string(window_title);
+    frame.parent = 0;
+    platform::set_state(frame, AtspiState::showing);
+    platform::set_state(frame, AtspiState::visible);
+    platform::set_state(frame, AtspiState::enabled);
+    platform::set_state(frame, AtspiState::sensitive);
+    app.children = {1};
+    out.nodes = {app, frame};
+    // Containers first, so that every widget finds the one that holds it.
+    std::vector<std::pair<ui_support::WidgetId, std::uint32_t>> containers;
+    const auto add = [&](ui_support::WidgetId id, const TreeNode& n, std::uint32_t parent) {
+        AtspiNode a;
+        a.role = atspi_role(n.role);
+        a.name = n.label;
+        a.description = n.description;
+        if (!n.shortcut.empty()) a.shortcut = n.shortcut;
+        a.value_text = n.value;
+        a.value = n.numeric;
+        a.extents = pixels(n.bounds, ppp);
+        a.widget = id;
+        a.parent = parent;
+        a.actionable = !is_container(n.role) && !n.disabled;
+        for (AtspiState s : {AtspiState::showing, AtspiState::visible})
+            platform::set_state(a, s);
+        if (!n.disabled) {
+            platform::set_state(a, AtspiState::enabled);
+            platform::set_state(a, AtspiState::sensitive);
+        }
+        if (!is_container(n.role)) platform::set_state(a, AtspiState::focusable);
+        if (focused == id) platform::set_state(a, AtspiState::focused);
+        if (n.selected) {
+            platform::set_state(a, AtspiState::selectable);
+            platform::set_state(a, AtspiState::selected, *n.selected);
+        }
+        if (n.expanded) {
+            platform::set_state(a, AtspiState::expandable);
+            platform::set_state(a, AtspiState::expanded, *n.expanded);
+        }
+        if (n.toggled) {
+            platform::set_state(a, AtspiState::checkable);
+            platform::set_state(a, AtspiState::checked, *n.toggled == Toggled::on);
+            platform::set_state(a, AtspiState::indeterminate, *n.toggled == Toggled::mixed);
+            if (n.role == TreeRole::button)
+                platform::set_state(a, AtspiState::pressed, *n.toggled == Toggled::on);
+        }
+        if (n.has_popup) platform::set_state(a, AtspiState::has_popup);
+        if (n.level) a.attributes.emplace_back("level", std::to_string(*n.level));
+        if (n.role == TreeRole::landmark) a.attributes.emplace_back("xml-roles", "navigation");
+        if (n.role == TreeRole::pane) a.attributes.emplace_back("xml-roles", "region");
+        const auto index = static_cast<std::uint32_t>(out.nodes.size());
+        out.nodes.push_back(std::move(a));
+        out.nodes[parent].children.push_back(index);
+        return index;
+    };
+    for (ui_support::WidgetId id : tree.order) {
+        const auto it = tree.nodes.find(id);
+        if (it != tree.nodes.end() && is_container(it->second.role))
+            containers.emplace_back(id, add(id, it->second, 1));
+    }
+    for (ui_support::WidgetId id : tree.order) {
+        const auto it = tree.nodes.find(id);
+        if (it == tree.nodes.end() || is_container(it->second.role)) continue;
+        const ui_support::Rect& b = it->second.bounds;
+        const ui_support::Point centre{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+        std::uint32_t parent = 1;
+        float best = INFINITY;
+        for (const auto& [cid, index] : containers) {
+            const ui_support::Rect& cb = tree.nodes.at(cid).bounds;
+            const float area = cb.width() * cb.height();
+            if (cb.contains(centre) && area < best) {
+                best = area;
+                parent = index;
+            }
+        }
+        add(id, it->second, parent);
+    }
+    return out;
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,108 @@
+#include "ui/a11y/focus_ring.h"
+
+#include <algorithm>
+
+#include "ui/a11y/keyboard_regions.h"
+#include "ui/context_menu.h"
+#include "ui/widgets/focus_nodes.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::Point;
+using ui_support::Rect;
+using ui_support::WidgetId;
+
+const WidgetId kFocusKey = ui_support::key_id("brendosta_focus");
+
+Rect grown(Rect r, float by) {
+    return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by};
+}
+
+Rect intersect(Rect a, Rect b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+}  // namespace
+
+void a11y_record_ring(ui_support::WidgetMemory& memory, WidgetId id, Rect ring, Rect container_clip) {
+    if (memory.get<WidgetId>(kFocusKey) != id) return;
+    AccessibilityRecord& rec = a11y_record(memory);
+    rec.ring_id = id;
+    rec.ring_rect = ring;
+    rec.ring_clip = grown(container_clip, 4);
+}
+
+std::optional<RingPaint> focus_ring_geometry(WidgetId focused, std::optional<Rect> widget,
+                                             const AccessibilityRecord& record, Rect screen) {
+    if (record.self_drawn_focus_id == focused) return std::nullopt;
+    RingPaint out{{}, screen};
+    if (record.ring_id == focused) {
+        out.rect = grown(record.ring_rect, 1);
+        out.clip = intersect(screen, record.ring_clip);
+    } else if (!widget) {
+        return std::nullopt;
+    } else if (record.canvas_id == focused) {
+        out.rect = grown(*widget, -3);
+    } else {
+        out.rect = grown(*widget, 1);
+    }
+    if (!(out.rect.width() > 0) || !(out.rect.height() > 0)) return std::nullopt;
+    return out;
+}
+
+void paint_keyboard_focus_ring(ui_support::Painter& painter, ui_support::WidgetMemory& memory,
+                               const ui_support::ThemeTokens& tokens, Rect screen) {
+    if (!keyboard_nav(memory).focus_visible) return;
+    const std::optional<WidgetId> focused = memory.get<WidgetId>(kFocusKey);
+    if (!focused) return;
+    std::optional<Rect> widget;
+    const AccessibilityFrame& frame = accessibility_frame(memory);
+    if (auto it = frame.nodes.find(*focused); it != frame.nodes.end()) widget = it->second.bounds;
+    const std::optional<RingPaint> ring = focus_ring_geometry(*focused, widget, a11y_record(memory), screen);
+    if (!ring) return;
+    painter.push_clip(ring->clip);
+    // The 2-point stroke centred 1 point outside the rectangle lies wholly outside it.
+    painter.stroke_rect(grown(ring->rect, 1), tokens[33], 6, 2);
+    painter.pop_clip();
+}
+
+void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory) {
+    KeyboardNav& nav = keyboard_nav(memory);
+    const auto bounds_of = [&](std::optional<WidgetId> id) -> std::optional<Rect> {
+        if (!id) return std::nullopt;
+        const AccessibilityFrame& now = accessibility_frame(memory);
+        if (auto it = now.nodes.find(*id); it != now.nodes.end()) return it->second.bounds;
+        if (auto it = nav.nodes_last.find(*id); it != nav.nodes_last.end()) return it->second.bounds;
+        return std::nullopt;
+    };
+    std::optional<WidgetId> target;
+    Point anchor;
+    Region region = Region::canvas;
+    bool layers_case = false;
+    if (nav.current_region == Region::layers) {
+        target = nav.regions_now.layers_focus_id ? nav.regions_now.layers_focus_id
+                                                 : nav.regions_last.layers_focus_id;
+        if (auto r = bounds_of(target)) {
+            anchor = {r->x0 + 40, r->y1};
+            region = Region::layers;
+            layers_case = true;
+        }
+    }
+    if (layers_case) {
+        AppState::ContextMenu menu;
+        menu.x = anchor.x;
+        menu.y = anchor.y;
+        if (const engine::DocumentTab* tab = active_tab(app)) menu.ids = tab->selection;
+        app.context_menu = std::move(menu);
+    } else {
+        open_context_menu_from_keyboard(app);
+        target = nav.regions_now.canvas_id ? nav.regions_now.canvas_id : nav.regions_last.canvas_id;
+    }
+    nav.focus_visible = true;
+    nav.current_region = region;
+    if (target) memory.set(kFocusKey, *target);
+    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,38 @@
+#pragma once
+// What keyboard navigation shows at the end of a frame: the focus ring around the focused control while
+// the user navigates with the keyboard, and the canvas context menu opened without a pointer.
+
+#include <optional>
+
+#include "ui-support/painter.h"
+#include "ui-support/widget_memory.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/app_state.h"
+
+namespace brendosta::ui {
+
+// A widget that supplies its own ring rectangle (a row in a scrolled list, clipped to the list's visible
+// area grown by 4).
+void a11y_record_ring(ui_support::WidgetMemory& memory, ui_support::WidgetId id, ui_support::Rect ring,
+                      ui_support::Rect container_clip);
+
+struct RingPaint {
+    ui_support::Rect rect;  // the stroke's rectangle: the 2-point stroke lies outside it
+    ui_support::Rect clip;
+    bool operator==(const RingPaint&) const = default;
+};
+// The ring of the focused widget: the supplied ring grown by 1 (clipped to its container), the canvas
+// shrunk by 3, any other widget grown by 1; none for a self-drawn focus, an unknown or empty rectangle.
+std::optional<RingPaint> focus_ring_geometry(ui_support::WidgetId focused,
+                                             std::optional<ui_support::Rect> widget,
+                                             const AccessibilityRecord& record, ui_support::Rect screen);
+// Paints the ring of this frame's focused widget while the keyboard navigates (token 33).
+void paint_keyboard_focus_ring(ui_support::Painter& painter, ui_support::WidgetMemory& memory,
+                               const ui_support::ThemeTokens& tokens, ui_support::Rect screen);
+
+// The context menu asked for from the keyboard: at the focused layer row while the layers region is
+// current and its row is known, else where the canvas places it (below the selection or at the canvas
+// centre); the ring shows and the menu's region becomes current.
+void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory);
+
+}  // namespace brendosta::ui

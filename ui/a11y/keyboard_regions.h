@@ -1,0 +1,69 @@
+#pragma once
+// Keyboard regions of a document window: the toolbar, the layers side, the canvas and the properties
+// panel. Region requests (F6 and Shift+F6 through `focus.region`, the control server's `focusRegion`)
+// move the keyboard focus from region to region at the next frame pass; Escape returns to the canvas; a
+// pointer press makes the region under it current and hides the focus ring.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "ui-support/ui.h"
+#include "ui/app_state.h"
+#include "ui/widgets/focus_nodes.h"
+
+namespace brendosta::ui {
+
+enum class Region : std::uint8_t { toolbar, layers, canvas, properties };
+inline constexpr std::array<std::string_view, 4> kRegionNames = {"toolbar", "layers", "canvas", "properties"};
+// A name of the table, ASCII case ignored.
+std::optional<Region> parse_region(std::string_view name);
+
+// What the panels recorded during one frame.
+struct RegionFrame {
+    std::array<std::optional<ui_support::Rect>, 4> rects;
+    std::optional<ui_support::WidgetId> toolbar_focus_id;
+    std::optional<ui_support::WidgetId> layers_focus_id;
+    std::optional<ui_support::WidgetId> canvas_id;
+    bool layer_rows_shown = false;
+};
+
+struct KeyboardNav {
+    RegionFrame regions_last;
+    // The nodes the widgets announced last frame: the focus candidates of the regions.
+    std::map<ui_support::WidgetId, AccessNode> nodes_last;
+    RegionFrame regions_now;
+    bool focus_visible = false;
+    Region current_region = Region::canvas;
+};
+
+KeyboardNav& keyboard_nav(ui_support::WidgetMemory& memory);
+// Unites `rect` into the region's rectangle of this frame (an edge that is not a number takes the other's).
+void record_region(ui_support::WidgetMemory& memory, Region region, ui_support::Rect rect);
+void record_canvas_widget(ui_support::WidgetMemory& memory, ui_support::WidgetId id);
+
+// The toolbar by its rectangle, then the layers and properties by their x extent from their top down,
+// then the canvas by its rectangle.
+std::optional<Region> region_at(const RegionFrame& frame, ui_support::Point p);
+// `n` steps (clamped to −4..4) from `from`, counting only the canvas and the regions shown last frame.
+Region walk_regions(Region from, std::int32_t n, const RegionFrame& shown);
+
+// The frame's widgets that take the keyboard focus in the region, in reading order (top to bottom, then
+// left to right), from the nodes the widgets announced.
+std::vector<ui_support::WidgetId> region_focus_candidates(ui_support::WidgetMemory& memory, Region region);
+
+// Closes nothing; makes the region current, shows the focus ring and focuses the region's preferred or
+// first widget (the canvas widget for the canvas; no focus when there is none).
+void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region);
+
+// Whether region moves are allowed this frame: no palette or home screen over the window and a document
+// tab shown.
+bool region_keys_open(const AppState& app);
+// Once per frame before the panels: rotates the region records and the announced nodes, starts the
+// frame's accessibility record, follows a pointer press, carries out the
+// pending region request (dropped while region moves are closed) and Escape back to the canvas.
+void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_support::FrameInput& input);
+
+}  // namespace brendosta::ui

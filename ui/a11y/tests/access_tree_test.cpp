@@ -1,0 +1,162 @@
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "ui/a11y/access_tree.h"
+#include "ui/testing/headless_ui.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::Rect;
+using ui_support::Response;
+
+TEST(AccessTree, ShortcutSplit) {
+    EXPECT_EQ(split_label_shortcut("Save  Ctrl+S"), (LabelShortcut{"Save", "Ctrl+S"}));
+    EXPECT_EQ(split_label_shortcut("Save   Ctrl+S  "), (LabelShortcut{"Save", "Ctrl+S"}));
+    EXPECT_EQ(split_label_shortcut("Save  "), (LabelShortcut{"Save  ", ""}));
+    EXPECT_EQ(split_label_shortcut("Save Ctrl+S"), (LabelShortcut{"Save Ctrl+S", ""}));
+    EXPECT_EQ(split_label_shortcut(""), (LabelShortcut{"", ""}));
+}
+
+TEST(AccessTree, SpinValueText) {
+    EXPECT_EQ(spin_value_text(12, "%"), "12%");
+    EXPECT_EQ(spin_value_text(12.3456, ""), "12.35");
+    EXPECT_EQ(spin_value_text(0.999999999, ""), "1");
+    EXPECT_EQ(spin_value_text(-0.001, "px"), "0px");
+    EXPECT_EQ(spin_value_text(std::numeric_limits<double>::infinity(), "°"), "°");
+    EXPECT_EQ(spin_value_text(std::numeric_limits<double>::quiet_NaN(), "%"), "%");
+}
+
+TEST(AccessTree, LayerRowDescription) {
+    EXPECT_EQ(layer_row_description("Frame", true, true), "Frame, hidden, locked");
+    EXPECT_EQ(layer_row_description("Text", false, true), "Text, locked");
+    EXPECT_EQ(layer_row_description("Group", false, false), "Group");
+}
+
+// One frame of a few described widgets in the headless toolkit; the first is focused.
+struct Fixture {
+    testing::HeadlessUi h{400, 300};
+    Response button, spin, menu, row;
+    void frame() {
+        h.frame([&](ui_support::Ui& ui) {
+            start_access_frame(ui.memory());
+            button = ui.interact(ui_support::key_id("b"), ui.allocate(80, 24), ui_support::Sense::click);
+            spin = ui.interact(ui_support::key_id("s"), ui.allocate(80, 24), ui_support::Sense::click);
+            menu = ui.interact(ui_support::key_id("m"), ui.allocate(80, 24), ui_support::Sense::click);
+            row = ui.interact(ui_support::key_id("r"), ui.allocate(80, 24), ui_support::Sense::click);
+            a11y_button_with_shortcut(ui, button, "Save  Ctrl+S");
+            a11y_spin_value(ui, spin, "Opacity", 12.3456, "%");
+            a11y_menu_item(ui, menu, "Export", true, "not a chord++");
+            a11y_layer_row(ui, row, "Frame", {"Frame", 2, true, true, true, true});
+        });
+    }
+};
+
+TEST(AccessTree, WithoutAConsumerOnlyTheFocusedLabelIsKept) {
+    Fixture f;
+    f.h.memory.set(ui_support::key_id("brendosta_focus"), ui_support::key_id("b"));
+    f.frame();
+    EXPECT_TRUE(access_tree(f.h.memory).nodes.empty());
+    EXPECT_EQ(focused_control_label(f.h.memory), "Save");
+    EXPECT_TRUE(focus_off_canvas(f.h.memory));
+    a11y_record(f.h.memory).canvas_id = ui_support::key_id("b");
+    EXPECT_FALSE(focus_off_canvas(f.h.memory));
+    f.h.memory.remove<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    EXPECT_FALSE(focus_off_canvas(f.h.memory));
+    EXPECT_EQ(focused_control_label(f.h.memory), "");
+}
+
+TEST(AccessTree, NodesOfAFrameWithAConsumer) {
+    Fixture f;
+    set_access_tree_active(f.h.memory, true);
+    f.frame();
+    const AccessTree& tree = access_tree(f.h.memory);
+    ASSERT_EQ(tree.order.size(), 4u);
+    const TreeNode& b = tree.nodes.at(f.button.id);
+    EXPECT_EQ(b.role, TreeRole::button);
+    EXPECT_EQ(b.label, "Save");
+    EXPECT_EQ(b.shortcut, "Ctrl+S");
+    EXPECT_EQ(b.bounds, f.button.rect);
+    const TreeNode& s = tree.nodes.at(f.spin.id);
+    EXPECT_EQ(s.role, TreeRole::spin_button);
+    EXPECT_EQ(s.numeric, 12.3456);
+    EXPECT_EQ(s.value, "12.35%");
+    const TreeNode& m = tree.nodes.at(f.menu.id);
+    EXPECT_EQ(m.role, TreeRole::check_menu_item);
+    EXPECT_EQ(m.toggled, Toggled::on);
+    EXPECT_EQ(m.shortcut, "");
+    EXPECT_EQ(m.description, "not a chord++");
+    const TreeNode& r = tree.nodes.at(f.row.id);
+    EXPECT_EQ(r.role, TreeRole::tree_item);
+    EXPECT_EQ(r.level, 3u);
+    EXPECT_EQ(r.description, "Frame, hidden, locked");
+    EXPECT_EQ(r.expanded, true);
+    // A focused widget without a label leaves the focused label empty.
+    f.h.memory.set(ui_support::key_id("brendosta_focus"), ui_support::key_id("nothing_labelled"));
+    f.frame();
+    EXPECT_EQ(focused_control_label(f.h.memory), "");
+}
+
+TEST(AccessTree, MenuShortcutInPlatformNotation) {
+    testing::HeadlessUi h(200, 100);
+    set_access_tree_active(h.memory, true);
+    Response r;
+    h.frame([&](ui_support::Ui& ui) {
+        start_access_frame(ui.memory());
+        r = ui.interact(ui_support::key_id("m"), ui.allocate(80, 24), ui_support::Sense::click);
+        a11y_menu_item(ui, r, "Save", std::nullopt, "Cmd+S");
+    });
+    const TreeNode& n = access_tree(h.memory).nodes.at(r.id);
+    EXPECT_EQ(n.role, TreeRole::menu_item);
+    EXPECT_EQ(n.shortcut, "Ctrl+S");
+    EXPECT_EQ(n.description, "");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+#include "ui/a11y/atspi_snapshot.h"
+
+namespace brendosta::ui {
+namespace {
+
+TEST(AtspiSnapshot, ContainersHoldTheWidgetsOverThem) {
+    AccessTree tree;
+    const auto put = [&](ui_support::WidgetId id, TreeNode n) {
+        tree.nodes[id] = std::move(n);
+        tree.order.push_back(id);
+    };
+    put(1, TreeNode{
+               TreeRole::landmark, "Sidebar", {}, {}, {}, {}, {}, {}, {}, {}, false, false, {0, 0, 56, 800}});
+    put(2, TreeNode{
+               TreeRole::pane, "Design", {}, {}, {}, {}, {}, {}, {}, {}, false, false, {1000, 0, 1240, 800}});
+    TreeNode tab{TreeRole::tab,       "Design", {}, {}, {}, {}, {}, true, {}, {}, false, false,
+                 {1008, 56, 1064, 80}};
+    put(3, tab);
+    TreeNode spin{TreeRole::spin_button, "Opacity", {}, "50%", {}, 50.0, {}, {}, {}, {}, false, false,
+                  {10, 10, 40, 30}};
+    put(4, spin);
+    const platform::AtspiTree t = atspi_snapshot(tree, "Demo", ui_support::WidgetId{3}, 2);
+    ASSERT_EQ(t.nodes.size(), 6u);
+    EXPECT_EQ(t.nodes[0].role, platform::AtspiRole::application);
+    EXPECT_EQ(t.nodes[1].name, "Demo");
+    EXPECT_EQ(t.nodes[1].children, (std::vector<std::uint32_t>{2, 3}));
+    EXPECT_EQ(t.nodes[2].role, platform::AtspiRole::panel);
+    EXPECT_EQ(t.nodes[2].attributes,
+              (std::vector<std::pair<std::string, std::string>>{{"xml-roles", "navigation"}}));
+    EXPECT_EQ(t.nodes[3].children, (std::vector<std::uint32_t>{4}));
+    const platform::AtspiNode& tab_node = t.nodes[4];
+    EXPECT_EQ(tab_node.role, platform::AtspiRole::page_tab);
+    EXPECT_TRUE(platform::has_state(tab_node, platform::AtspiState::selected));
+    EXPECT_TRUE(platform::has_state(tab_node, platform::AtspiState::focused));
+    EXPECT_EQ(tab_node.extents, (std::array<std::int32_t, 4>{2016, 112, 112, 48}));
+    EXPECT_TRUE(tab_node.actionable);
+    EXPECT_EQ(t.nodes[5].parent, 2u);  // the spin button lies over the sidebar
+    EXPECT_EQ(t.nodes[5].role, platform::AtspiRole::spin_button);
+    EXPECT_EQ(t.nodes[5].value, 50.0);
+    EXPECT_EQ(t.nodes[5].value_text, "50%");
+}
+
+}  // namespace
+}  // namespace brendosta::ui

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "model/node.h"
+#include "ui/a11y/focus_ring.h"
+#include "ui/a11y/keyboard_regions.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+#include "ui/ui_requests.h"
+#include "ui/widgets/focus_nodes.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::Rect;
+
+RegionFrame shown(bool toolbar, bool layers, bool properties) {
+    RegionFrame f;
+    if (toolbar) f.rects[0] = Rect{300, 700, 500, 740};
+    if (layers) f.rects[1] = Rect{0, 40, 240, 800};
+    f.rects[2] = Rect{240, 40, 1000, 800};
+    if (properties) f.rects[3] = Rect{1000, 40, 1240, 800};
+    return f;
+}
+
+TEST(KeyboardRegions, WalkSkipsHiddenRegionsButNeverTheCanvas) {
+    const RegionFrame all = shown(true, true, true);
+    EXPECT_EQ(walk_regions(Region::canvas, 1, all), Region::properties);
+    EXPECT_EQ(walk_regions(Region::canvas, -1, all), Region::layers);
+    EXPECT_EQ(walk_regions(Region::canvas, 1, shown(true, true, false)), Region::toolbar);
+    EXPECT_EQ(walk_regions(Region::canvas, 2, all), Region::toolbar);
+    EXPECT_EQ(walk_regions(Region::canvas, 7, all), walk_regions(Region::canvas, 4, all));
+    EXPECT_EQ(walk_regions(Region::canvas, 4, all), Region::canvas);
+    EXPECT_EQ(walk_regions(Region::layers, 1, shown(false, false, false)), Region::canvas);
+    EXPECT_EQ(walk_regions(Region::canvas, 3, shown(false, false, false)), Region::canvas);
+}
+
+TEST(KeyboardRegions, RegionUnderAPoint) {
+    const RegionFrame f = shown(true, true, true);
+    EXPECT_EQ(region_at(f, {400, 720}), Region::toolbar);  // the toolbar floats over the canvas
+    EXPECT_EQ(region_at(f, {100, 2000}), Region::layers);  // no bottom limit
+    EXPECT_EQ(region_at(f, {1100, 300}), Region::properties);
+    EXPECT_EQ(region_at(f, {500, 300}), Region::canvas);
+    EXPECT_EQ(region_at(f, {500, 10}), std::nullopt);
+}
+
+struct Window {
+    AppState app;
+    testing::HeadlessUi h{1240, 800};
+    explicit Window(bool with_document) : app(make(with_document)) {}
+    static AppState make(bool with_document) {
+        testing::PanelInputBuilder b("Demo");
+        b.add(model::Rectangle{}, "Box");
+        return app_state_new(with_document ? testing::session_for(b.build()) : engine::Session{},
+                             PlatformServices{});
+    }
+    // A frame that draws the three panels with one focusable button each.
+    void frame() {
+        h.frame([&](ui_support::Ui& ui) {
+            a11y_frame_pass(app, ui.memory(), ui.input());
+            record_region(ui.memory(), Region::layers, {0, 40, 240, 800});
+            record_region(ui.memory(), Region::canvas, {240, 40, 1000, 800});
+            record_region(ui.memory(), Region::properties, {1000, 40, 1240, 800});
+            AccessNode button;
+            button.name = "Share";
+            button.bounds = {1100, 50, 1200, 80};
+            record_node(ui.memory(), ui_support::key_id("share"), button);
+            button.name = "Layer";
+            button.bounds = {10, 50, 200, 80};
+            record_node(ui.memory(), ui_support::key_id("layer"), button);
+        });
+    }
+    Region current() { return keyboard_nav(h.memory).current_region; }
+    std::optional<ui_support::WidgetId> focused() {
+        return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    }
+};
+
+TEST(KeyboardRegions, RequestsMoveRegionsAndFocusTheirFirstWidget) {
+    Window w(true);
+    w.frame();
+    // Two requests before one pass move two regions: canvas → properties → layers (no toolbar shown).
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    EXPECT_EQ(w.current(), Region::layers);
+    EXPECT_EQ(w.focused(), ui_support::key_id("layer"));
+    EXPECT_TRUE(keyboard_nav(w.h.memory).focus_visible);
+    EXPECT_EQ(w.app.settings.focus_region, "layers");
+    run_ui_request(w.app, "focus.region", json::Json{{"step", -1}});
+    w.frame();
+    EXPECT_EQ(w.current(), Region::properties);
+    EXPECT_EQ(w.focused(), ui_support::key_id("share"));
+    // Escape goes back to the canvas, except while a layer is being renamed.
+    w.h.key("Escape");
+    w.frame();
+    EXPECT_EQ(w.current(), Region::canvas);
+    EXPECT_EQ(w.focused(), std::nullopt);
+}
+
+TEST(KeyboardRegions, EscapeWhileRenamingALayerStays) {
+    Window w(true);
+    w.frame();
+    run_ui_request(w.app, "focus.region", json::Json{{"step", -1}});
+    w.frame();
+    ASSERT_EQ(w.current(), Region::layers);
+    w.app.left_panel.layer_rename = LayerRename{};
+    w.h.key("Escape");
+    w.frame();
+    EXPECT_EQ(w.current(), Region::layers);
+}
+
+TEST(KeyboardRegions, ClosedWhileThePaletteIsOpenOrNoDocument) {
+    Window w(true);
+    w.frame();
+    w.app.palette_open = true;
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    EXPECT_EQ(w.current(), Region::canvas);
+    w.app.palette_open = false;
+    w.frame();  // the request was dropped, not kept
+    EXPECT_EQ(w.current(), Region::canvas);
+    Window bare(false);
+    bare.frame();
+    run_ui_request(bare.app, "focus.region", json::Json{{"step", 1}});
+    bare.frame();
+    EXPECT_EQ(bare.current(), Region::canvas);
+}
+
+TEST(KeyboardRegions, APointerPressPicksTheRegionAndHidesTheRing) {
+    Window w(true);
+    w.frame();
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    ASSERT_TRUE(keyboard_nav(w.h.memory).focus_visible);
+    w.h.click(100, 400);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.current(), Region::layers);
+    EXPECT_FALSE(keyboard_nav(w.h.memory).focus_visible);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(FocusRing, Geometry) {
+    const ui_support::Rect screen{0, 0, 1000, 800};
+    AccessibilityRecord rec;
+    rec.canvas_id = 7;
+    // The canvas 3 inside, others 1 outside.
+    EXPECT_EQ(focus_ring_geometry(7, ui_support::Rect{240, 40, 1000, 800}, rec, screen),
+              (RingPaint{{243, 43, 997, 797}, screen}));
+    EXPECT_EQ(focus_ring_geometry(9, ui_support::Rect{10, 10, 50, 34}, rec, screen),
+              (RingPaint{{9, 9, 51, 35}, screen}));
+    // A ring a row supplied, clipped to its list grown by 4.
+    ui_support::WidgetMemory memory;
+    memory.set(ui_support::key_id("brendosta_focus"), ui_support::WidgetId{9});
+    a11y_record_ring(memory, 9, {0, 90, 240, 116}, {0, 100, 240, 400});
+    const auto ring = focus_ring_geometry(9, ui_support::Rect{0, 90, 240, 116}, a11y_record(memory), screen);
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->rect, (ui_support::Rect{-1, 89, 241, 117}));
+    EXPECT_EQ(ring->clip, (ui_support::Rect{0, 96, 244, 404}));
+    // Self-drawn focus, unknown widget and empty rectangles paint nothing.
+    rec.self_drawn_focus_id = 9;
+    EXPECT_EQ(focus_ring_geometry(9, ui_support::Rect{10, 10, 50, 34}, rec, screen), std::nullopt);
+    EXPECT_EQ(focus_ring_geometry(5, std::nullopt, rec, screen), std::nullopt);
+    EXPECT_EQ(focus_ring_geometry(7, ui_support::Rect{0, 0, 4, 4}, rec, screen), std::nullopt);
+}
+
+TEST(FocusRing, KeyboardContextMenuFallsBackToTheCanvasCentre) {
+    testing::PanelInputBuilder b("Demo");
+    const engine::NodeId far = b.add(model::Rectangle{}, "Far", 90000, 90000, 10, 10);
+    b.select({far});
+    AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    app.canvas_rect = {240, 40, 1000, 800};
+    active_tab(app)->view = engine::ViewState{};  // centred on the origin: the layer is off screen
+    ui_support::WidgetMemory memory;
+    keyboard_nav(memory).current_region = Region::layers;  // no row known: the canvas case
+    keyboard_context_menu(app, memory);
+    ASSERT_TRUE(app.context_menu);
+    EXPECT_EQ(app.context_menu->x, 620);
+    EXPECT_EQ(app.context_menu->y, 420);
+    EXPECT_EQ(app.context_menu->ids, (std::vector<engine::NodeId>{far}));
+    EXPECT_EQ(keyboard_nav(memory).current_region, Region::canvas);
+    EXPECT_TRUE(keyboard_nav(memory).focus_visible);
+}
+
+}  // namespace
+}  // namespace brendosta::ui

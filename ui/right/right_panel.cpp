@@ -1,0 +1,212 @@
+#include "ui/right/right_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+
+#include "base/number_text.h"
+#include "engine/keys/key_bindings.h"
+#include "engine/keys/key_chords.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/icons/icons.h"
+#include "ui/right/inspect_panel.h"
+#include "ui/right/top_bar_menus.h"
+#include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/translate.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::Colour;
+using ui_support::FontFamily;
+using ui_support::Point;
+using ui_support::Rect;
+using ui_support::Sense;
+using ui_support::Ui;
+using ui_support::WidgetId;
+
+constexpr std::array<std::string_view, 2> kTabLabels = {"Design", "Prototype"};
+constexpr std::array<RightTab, 2> kTabValues = {RightTab::design, RightTab::prototype};
+
+float centre_y(Rect r) {
+    return (r.y0 + r.y1) / 2;
+}
+
+void draw_text_v_centred(Ui& ui, const ui_support::SharedGalley& g, float x, Rect r, Colour c) {
+    ui.painter().galley(g, {x, centre_y(r) - g->height / 2}, c);
+}
+
+void chevron(Ui& ui, Point centre, Colour c) {
+    paint_icon(ui.painter(), {centre.x - 5, centre.y - 5, centre.x + 5, centre.y + 5}, Icon::Chevron, c,
+               ui.ppp());
+}
+
+void announce(Ui& ui, WidgetId id, AccessRole role, std::string name, Rect bounds, std::string value = {},
+              std::optional<bool> checked = std::nullopt, bool has_popup = false) {
+    AccessNode node;
+    node.role = role;
+    node.name = std::move(name);
+    node.value = std::move(value);
+    node.bounds = bounds;
+    node.checked = checked;
+    node.has_popup = has_popup;
+    record_node(ui.memory(), id, std::move(node));
+}
+
+}  // namespace
+
+TopBarGeometry top_bar_geometry(Rect first, Rect second, float share_text_width,
+                                const std::array<float, 2>& tab_label_widths) {
+    TopBarGeometry g;
+    const float cy = centre_y(first);
+    const float w = std::max(share_text_width + 24, 56.0f);
+    g.share = {first.x1 - 14 - w, cy - 16, first.x1 - 14, cy + 16};
+    const float left = g.share.x0 - 50;
+    g.present = {left, cy - 14, left + 42, cy + 14};
+    g.play = {left, g.present.y0, left + 26, g.present.y1};
+    g.play_menu = {left + 26, g.present.y0, left + 42, g.present.y1};
+    g.people = {first.x0 + 12, first.y0, left - 6, first.y1};
+    const float cy2 = centre_y(second);
+    float x = second.x0 + 8;
+    for (std::size_t i = 0; i < 2; ++i) {
+        g.tabs[i] = {x, cy2 - 12, x + tab_label_widths[i] + 16, cy2 + 12};
+        x = g.tabs[i].x1 + 2;
+    }
+    g.zoom = {second.x1 - 64, cy2 - 12, second.x1 - 8, cy2 + 12};
+    return g;
+}
+
+std::string zoom_percent_text(std::optional<double> zoom) {
+    if (!zoom || !std::isfinite(*zoom)) return "100%";
+    const double v = std::round(*zoom * 100);  // halves away from zero
+    return base::format_positional(v == 0 ? 0.0 : v) + "%";
+}
+
+std::optional<double> active_zoom(const AppState& app) {
+    if (const engine::DocumentTab* tab = active_tab(app)) return tab->view.zoom;
+    return std::nullopt;
+}
+
+std::string present_shortcut_text() {
+    const auto chord = engine::shortcut_for("proto.present", true);
+    return chord ? engine::format_shortcut(*chord, true) : std::string();
+}
+
+std::string present_tooltip(std::string_view shortcut) {
+    return std::string(tr("Present")) + "  " + std::string(shortcut);
+}
+
+void choose_right_tab(AppState& app, RightTab tab) {
+    if (tab == app.right_tab) return;
+    if (app.menus.keyboard.close_interaction_editor) app.menus.keyboard.close_interaction_editor();
+    app.right_tab = tab;
+}
+
+void right_panel_body(AppState& app, Ui& ui, const RightPanelBodies& bodies) {
+    switch (app.right_tab) {
+        case RightTab::design:
+            if (bodies.design) bodies.design(app, ui);
+            break;
+        case RightTab::prototype:
+            if (bodies.prototype) bodies.prototype(app, ui);
+            break;
+        case RightTab::inspect:
+            inspect_panel(app, ui);
+            break;
+    }
+}
+
+void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) {
+    const auto& t = ui.tokens();
+    const WidgetId base = ui_support::key_id("right_panel");
+    const Rect first = ui.allocate(ui.available_width(), kTopBarFirstRow);
+
+    const auto share_label = ui.text(tr("Share"), 11.5f, FontFamily::semibold);
+    std::array<ui_support::SharedGalley, 2> tab_labels;
+    for (std::size_t i = 0; i < 2; ++i)
+        tab_labels[i] = ui.text(tr(kTabLabels[i]), 11, FontFamily::semibold);
+    // The second row's rectangle is known only after the first is allocated; its x extent is the same.
+    const Rect second_guess{first.x0, first.y1, first.x1, first.y1 + kTopBarSecondRow};
+    const TopBarGeometry g = top_bar_geometry(first, second_guess, share_label->width,
+                                              {tab_labels[0]->width, tab_labels[1]->width});
+
+    // Share.
+    const WidgetId share_id = ui_support::child_id(base, "share");
+    const ui_support::Response share = ui.interact(share_id, g.share, Sense::click);
+    if (share.hovered) ui.set_tooltip(share_id, tr("Share: live session, export"));
+    ui.painter().fill_rect(g.share, share.hovered ? t[15] : t[14], 6);
+    ui.painter().galley(
+        share_label,
+        {(g.share.x0 + g.share.x1 - share_label->width) / 2, centre_y(g.share) - share_label->height / 2},
+        t[16]);
+    announce(ui, share_id, AccessRole::button, std::string(tr("Share")), g.share, {}, std::nullopt, true);
+    a11y_button(ui, share, tr("Share"));
+    anchored_popup(ui, share_id, g.share, 300, share.clicked, false,
+                   [&] { return share_popup_body(ui, app); });
+
+    // Present: the play part and the menu part.
+    const std::string shortcut = present_shortcut_text();
+    const WidgetId play_id = ui_support::child_id(base, "play");
+    const WidgetId menu_id = ui_support::child_id(base, "play_menu");
+    const ui_support::Response play = ui.interact(play_id, g.play, Sense::click);
+    const ui_support::Response play_menu = ui.interact(menu_id, g.play_menu, Sense::click);
+    if (play.hovered) ui.set_tooltip(play_id, present_tooltip(shortcut));
+    if (play_menu.hovered) ui.set_tooltip(menu_id, tr("Present or preview"));
+    if (play.hovered || play_menu.hovered) ui.painter().fill_rect(g.present, t[10], 5);
+    const float mx = (g.present.x0 + g.present.x1) / 2 - 7, my = centre_y(g.present);
+    const std::array<Point, 3> triangle = {Point{mx - 5, my - 7}, Point{mx + 7, my}, Point{mx - 5, my + 7}};
+    ui.painter().fill_convex(triangle, t[8]);
+    if (t[8].a != 0) ui.painter().polyline(triangle, t[8], 1.4f, true);
+    chevron(ui, {(g.present.x0 + g.present.x1) / 2 + 12, my}, t[9]);
+    AccessNode play_node;
+    play_node.role = AccessRole::button;
+    play_node.name = std::string(tr("Present"));
+    play_node.shortcut = shortcut;
+    play_node.bounds = g.play;
+    record_node(ui.memory(), play_id, std::move(play_node));
+    a11y_button_with_shortcut(ui, play, present_tooltip(shortcut));
+    announce(ui, menu_id, AccessRole::button, std::string(tr("Present or preview")), g.play_menu, {},
+             std::nullopt, true);
+    if (play.clicked) run_ui_command(app, "proto.present", json::Json::object());
+    anchored_popup(ui, menu_id, g.play_menu, 200, play_menu.clicked, true, [&] {
+        return present_menu(ui, app, shortcut, bodies.preview_open && bodies.preview_open(app));
+    });
+    // The people of a live session have the rest of the row, g.people; nobody is drawn without one.
+
+    // Second row: the tabs and the zoom control.
+    const Rect second = ui.allocate(ui.available_width(), kTopBarSecondRow);
+    ui.painter().line({second.x0, second.y0 + 0.5f}, {second.x1, second.y0 + 0.5f}, t[3], 1);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Rect r = g.tabs[i];
+        const WidgetId id = ui_support::keyed_pair("rtab", kTabLabels[i]) ^ base;
+        const ui_support::Response resp = ui.interact(id, r, Sense::click);
+        const bool selected = app.right_tab == kTabValues[i];
+        if (selected) ui.painter().fill_rect(r, t[10], 5);
+        draw_text_v_centred(ui, tab_labels[i], r.x0 + 8, r, selected ? t[5] : t[6]);
+        announce(ui, id, AccessRole::tab, std::string(tr(kTabLabels[i])), r, {}, selected);
+        a11y_tab(ui, resp, tr(kTabLabels[i]), selected);
+        if (resp.clicked) choose_right_tab(app, kTabValues[i]);
+    }
+    const WidgetId zoom_id = ui_support::child_id(base, "zoommenu");
+    const ui_support::Response zoom = ui.interact(zoom_id, g.zoom, Sense::click);
+    if (zoom.hovered) ui.painter().fill_rect(g.zoom, t[10], 5);
+    const std::string percent = zoom_percent_text(active_zoom(app));
+    draw_text_v_centred(ui, ui.text(percent, 11), g.zoom.x0 + 6, g.zoom, t[5]);
+    chevron(ui, {g.zoom.x1 - 9, centre_y(g.zoom)}, t[9]);
+    announce(ui, zoom_id, AccessRole::button, std::string(tr("Zoom")), g.zoom, percent, std::nullopt, true);
+    a11y_button(ui, zoom, tr("Zoom"));
+    if (TreeNode* n = frame_node(ui.memory(), zoom_id)) {
+        n->value = percent;
+        n->has_popup = true;
+    }
+    anchored_popup(ui, zoom_id, g.zoom, 200, zoom.clicked, true, [&] { return zoom_view_menu(ui, app); });
+    ui.painter().line({second.x0, second.y1 - 0.5f}, {second.x1, second.y1 - 0.5f}, t[3], 1);
+
+    // The body scrolls vertically under the fixed bar.
+    ImGui::BeginChild("right_panel_body", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+    right_panel_body(app, ui, bodies);
+    ImGui::EndChild();
+}
+
+}  // namespace brendosta::ui
