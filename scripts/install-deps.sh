@@ -20,8 +20,9 @@ packages=(
   libimgui-dev libsdl2-dev libgl-dev xvfb libgl1-mesa-dri wabt
   # the window's file-drag hover and clipboard formats (X11), the desktop's portals and logind (D-Bus)
   libx11-dev libdbus-1-dev
-  # a private session bus for the portal and logind tests
-  dbus-daemon
+  # a private session bus for the portal and logind tests, and the accessibility bus of the
+  # screen-reader test (at-spi-bus-launcher)
+  dbus-daemon at-spi2-core
   libgtest-dev libgmock-dev libbenchmark-dev
   # benchmark peers, never linked into the programs (xmllint: the SVG reading benchmark)
   libsimdjson-dev libxml2-utils
