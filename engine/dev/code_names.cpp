@@ -42,11 +42,38 @@ constexpr std::array<std::string_view, 52> kReservedSnakeWords = {
 };
 
 constexpr std::array<std::string_view, 32> kReservedTypeNames = {
-    "Alignment", "AnyView",   "Arrangement",    "Bool",   "Boolean",      "Box",    "CaseIterable",
-    "CircleShape", "Color",   "Column",         "Composable", "Edge",      "EdgeInsets", "Ellipse",
-    "EmptyView", "Font",      "FontWeight",     "Group",  "HStack",       "Image",  "Modifier",
-    "RectangleShape", "RoundedCornerShape", "RoundedRectangle", "Row", "Shape", "String", "Text",
-    "Unit",      "VStack",    "View",           "ZStack",
+    "Alignment",
+    "AnyView",
+    "Arrangement",
+    "Bool",
+    "Boolean",
+    "Box",
+    "CaseIterable",
+    "CircleShape",
+    "Color",
+    "Column",
+    "Composable",
+    "Edge",
+    "EdgeInsets",
+    "Ellipse",
+    "EmptyView",
+    "Font",
+    "FontWeight",
+    "Group",
+    "HStack",
+    "Image",
+    "Modifier",
+    "RectangleShape",
+    "RoundedCornerShape",
+    "RoundedRectangle",
+    "Row",
+    "Shape",
+    "String",
+    "Text",
+    "Unit",
+    "VStack",
+    "View",
+    "ZStack",
 };
 
 constexpr std::size_t kMaxWordPieces = 12;
@@ -241,14 +268,29 @@ std::string json_string_literal(std::string_view text) {
     std::string out = "\"";
     for_each_char(text, kMaxLiteralChars, [&](char32_t c, std::string_view bytes) {
         switch (c) {
-            case U'"': out += "\\\""; return;
-            case U'\\': out += "\\\\"; return;
-            case U'\b': out += "\\b"; return;
-            case U'\f': out += "\\f"; return;
-            case U'\n': out += "\\n"; return;
-            case U'\r': out += "\\r"; return;
-            case U'\t': out += "\\t"; return;
-            default: break;
+            case U'"':
+                out += "\\\"";
+                return;
+            case U'\\':
+                out += "\\\\";
+                return;
+            case U'\b':
+                out += "\\b";
+                return;
+            case U'\f':
+                out += "\\f";
+                return;
+            case U'\n':
+                out += "\\n";
+                return;
+            case U'\r':
+                out += "\\r";
+                return;
+            case U'\t':
+                out += "\\t";
+                return;
+            default:
+                break;
         }
         if (c < 0x20) {
             out += "\\u00";
@@ -270,13 +312,26 @@ std::string leptos_text_literal(std::string_view text) {
     std::string out = "\"";
     for_each_char(text, kMaxLiteralChars, [&](char32_t c, std::string_view bytes) {
         switch (c) {
-            case U'"': out += "\\\""; return;
-            case U'\\': out += "\\\\"; return;
-            case U'\n': out += "\\n"; return;
-            case U'\r': out += "\\r"; return;
-            case U'\t': out += "\\t"; return;
-            case 0: out += "\\0"; return;
-            default: break;
+            case U'"':
+                out += "\\\"";
+                return;
+            case U'\\':
+                out += "\\\\";
+                return;
+            case U'\n':
+                out += "\\n";
+                return;
+            case U'\r':
+                out += "\\r";
+                return;
+            case U'\t':
+                out += "\\t";
+                return;
+            case 0:
+                out += "\\0";
+                return;
+            default:
+                break;
         }
         const auto uc = static_cast<UChar32>(c);
         if (u_iscntrl(uc) || !u_isprint(uc) || u_hasBinaryProperty(uc, UCHAR_GRAPHEME_EXTEND)) {
@@ -295,13 +350,20 @@ std::string leptos_text_literal(std::string_view text) {
 std::string code_string_literal(std::string_view text, bool escape_dollar) {
     std::string out = "\"";
     for_each_char(text, kMaxLiteralChars, [&](char32_t c, std::string_view) {
-        if (c == U'\\') out += "\\\\";
-        else if (c == U'\n' || c == 0x2028) out += "\\n";
-        else if (c == U'\t') out += "\\t";
-        else if (c == U'"') out += "\\\"";
-        else if (c == U'$' && escape_dollar) out += "\\$";
-        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return;  // CR and other controls are dropped
-        else base::append_utf8(out, c);
+        if (c == U'\\')
+            out += "\\\\";
+        else if (c == U'\n' || c == 0x2028)
+            out += "\\n";
+        else if (c == U'\t')
+            out += "\\t";
+        else if (c == U'"')
+            out += "\\\"";
+        else if (c == U'$' && escape_dollar)
+            out += "\\$";
+        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return;  // CR and other controls are dropped
+        else
+            base::append_utf8(out, c);
     });
     out += '"';
     return out;

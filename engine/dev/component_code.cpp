@@ -37,8 +37,8 @@ struct ModelBuilder {
             std::string base_name = pascal_type_name(name);
             if (base_name == "Component" || is_reserved_type_name(base_name)) base_name += "Variant";
             std::string candidate = base_name;
-            for (std::uint64_t n = 2; std::find(used_types.begin(), used_types.end(), candidate) != used_types.end();
-                 ++n)
+            for (std::uint64_t n = 2;
+                 std::find(used_types.begin(), used_types.end(), candidate) != used_types.end(); ++n)
                 candidate = base_name + base::format_uint(n);
             used_types.push_back(candidate);
             p.enum_type = std::move(candidate);
@@ -52,7 +52,8 @@ struct ModelBuilder {
     }
 };
 
-std::string_view pair_value(const std::vector<std::pair<std::string, std::string>>& pairs, std::string_view key) {
+std::string_view pair_value(const std::vector<std::pair<std::string, std::string>>& pairs,
+                            std::string_view key) {
     for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
         if (it->first == key) return it->second;
     return {};
@@ -144,7 +145,8 @@ std::optional<InstanceValues> instance_prop_values(const model::Document& doc, c
         if (p.kind == CodePropKind::variant) {
             if (model.set && has_pair(pairs, p.name)) value = std::string(pair_value(pairs, p.name));
         } else if (p.kind == CodePropKind::slot) {
-            value = std::any_of(slots.begin(), slots.end(), [&](const auto& s) { return s.second == p.name; });
+            value =
+                std::any_of(slots.begin(), slots.end(), [&](const auto& s) { return s.second == p.name; });
         } else if (auto own = inst->props.find(p.name); own != inst->props.end()) {
             value = own->second.get();
         }
@@ -214,8 +216,8 @@ std::optional<model::NodeId> swap_component_id(const model::Document& doc, const
     return id;
 }
 
-std::string prop_value_literal(const model::Document& doc, const ComponentCodeModel& model, const CodeProp& prop,
-                               const json::Json& value, CodeLanguage language) {
+std::string prop_value_literal(const model::Document& doc, const ComponentCodeModel& model,
+                               const CodeProp& prop, const json::Json& value, CodeLanguage language) {
     const std::string empty;
     const std::string& text = value.is_string() ? value.get_ref<const std::string&>() : empty;
     switch (prop.kind) {
@@ -246,7 +248,8 @@ std::string prop_value_literal(const model::Document& doc, const ComponentCodeMo
         case CodePropKind::variant:
             break;
     }
-    if (language != CodeLanguage::Leptos && language != CodeLanguage::SwiftUI && language != CodeLanguage::Compose)
+    if (language != CodeLanguage::Leptos && language != CodeLanguage::SwiftUI &&
+        language != CodeLanguage::Compose)
         return json_string_literal(text);
     const bool camel = language == CodeLanguage::SwiftUI;
     std::string chosen;
@@ -260,17 +263,20 @@ std::string prop_value_literal(const model::Document& doc, const ComponentCodeMo
                 at = static_cast<std::size_t>(it - prop.options.begin());
         chosen = cases[at];
     }
-    if (language == CodeLanguage::Leptos) return leptos_enum_type_name(model.type_name, prop.enum_type) + "::" + chosen;
+    if (language == CodeLanguage::Leptos)
+        return leptos_enum_type_name(model.type_name, prop.enum_type) + "::" + chosen;
     if (language == CodeLanguage::SwiftUI) return "." + chosen;
     return model.type_name + prop.enum_type + "." + chosen;
 }
 
-std::vector<std::string> react_prop_destructuring(const model::Document& doc, const ComponentCodeModel& model) {
+std::vector<std::string> react_prop_destructuring(const model::Document& doc,
+                                                  const ComponentCodeModel& model) {
     std::vector<std::string> out;
     for (const CodeProp& p : model.props)
         out.push_back(p.kind == CodePropKind::slot
                           ? p.param
-                          : p.param + " = " + prop_value_literal(doc, model, p, p.default_, CodeLanguage::React));
+                          : p.param + " = " +
+                                prop_value_literal(doc, model, p, p.default_, CodeLanguage::React));
     return out;
 }
 

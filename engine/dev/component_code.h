@@ -69,10 +69,11 @@ std::optional<model::NodeId> swap_component_id(const model::Document& doc, const
 std::optional<model::NodeId> json_node_id(const json::Json& value);
 
 // The source literal of one property value in react, leptos, swiftui or compose.
-std::string prop_value_literal(const model::Document& doc, const ComponentCodeModel& model, const CodeProp& prop,
-                               const json::Json& value, CodeLanguage language);
+std::string prop_value_literal(const model::Document& doc, const ComponentCodeModel& model,
+                               const CodeProp& prop, const json::Json& value, CodeLanguage language);
 // "param" for a slot, else "param = ‹default literal›" in React.
-std::vector<std::string> react_prop_destructuring(const model::Document& doc, const ComponentCodeModel& model);
+std::vector<std::string> react_prop_destructuring(const model::Document& doc,
+                                                  const ComponentCodeModel& model);
 
 // "{css colour} {round(position × 100)}%".
 std::string css_gradient_stop(const model::ColorStop& stop);

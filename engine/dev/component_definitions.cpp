@@ -16,15 +16,20 @@ std::string react_component_definition(const model::Document& doc, const Compone
         for (const CodeProp& p : model.props) {
             std::string type;
             switch (p.kind) {
-                case CodePropKind::boolean: type = "boolean"; break;
-                case CodePropKind::text: type = "string"; break;
+                case CodePropKind::boolean:
+                    type = "boolean";
+                    break;
+                case CodePropKind::text:
+                    type = "string";
+                    break;
                 case CodePropKind::variant:
                     for (const std::string& o : p.options) {
                         if (!type.empty()) type += " | ";
                         type += json_string_literal(o);
                     }
                     break;
-                default: type = "React.ReactNode";
+                default:
+                    type = "React.ReactNode";
             }
             out += "  " + p.param + "?: " + type + ";\n";
         }
@@ -48,7 +53,8 @@ std::string leptos_component_definition(const model::Document& doc, const Compon
         const auto cases = variant_case_names(p.options, false);
         std::size_t def = 0;
         if (p.default_.is_string())
-            if (auto it = std::find(p.options.begin(), p.options.end(), p.default_.get_ref<const std::string&>());
+            if (auto it =
+                    std::find(p.options.begin(), p.options.end(), p.default_.get_ref<const std::string&>());
                 it != p.options.end())
                 def = static_cast<std::size_t>(it - p.options.begin());
         out += "#[derive(Clone, Copy, Debug, Default, PartialEq, Eq)]\npub enum " + en + " {\n";
@@ -57,7 +63,8 @@ std::string leptos_component_definition(const model::Document& doc, const Compon
             out += "    " + cases[i] + ",\n";
         }
         out += "}\n\nimpl " + en +
-               " {\n    /// The variant's name, as its `data-*` attribute.\n    pub fn as_str(self) -> &'static str {\n"
+               " {\n    /// The variant's name, as its `data-*` attribute.\n    pub fn as_str(self) -> "
+               "&'static str {\n"
                "        match self {\n";
         for (std::size_t i = 0; i < cases.size(); ++i)
             out += "            Self::" + cases[i] + " => " + leptos_text_literal(p.options[i]) + ",\n";
@@ -70,19 +77,32 @@ std::string leptos_component_definition(const model::Document& doc, const Compon
             const std::string lit = prop_value_literal(doc, model, p, p.default_, CodeLanguage::Leptos);
             std::string attr, type;
             switch (p.kind) {
-                case CodePropKind::boolean: attr = "default = " + lit; type = "bool"; break;
-                case CodePropKind::text: attr = "into, default = " + lit + ".to_string()"; type = "String"; break;
-                case CodePropKind::instanceSwap: attr = "into, default = (" + lit + ").into()"; type = "ViewFn"; break;
+                case CodePropKind::boolean:
+                    attr = "default = " + lit;
+                    type = "bool";
+                    break;
+                case CodePropKind::text:
+                    attr = "into, default = " + lit + ".to_string()";
+                    type = "String";
+                    break;
+                case CodePropKind::instanceSwap:
+                    attr = "into, default = (" + lit + ").into()";
+                    type = "ViewFn";
+                    break;
                 case CodePropKind::variant:
                     attr = "optional";
                     type = leptos_enum_type_name(model.type_name, p.enum_type);
                     break;
-                case CodePropKind::slot: attr = "optional, into"; type = "Option<ViewFn>"; break;
+                case CodePropKind::slot:
+                    attr = "optional, into";
+                    type = "Option<ViewFn>";
+                    break;
             }
             out += "    #[prop(" + attr + ")] " + snake_identifier(p.param) + ": " + type + ",\n";
         }
     }
-    out += ") -> impl IntoView {\n    view! {\n" + m.markup + "    }\n}\n\n/* " + m.root_class + ".css */\n" + m.css;
+    out += ") -> impl IntoView {\n    view! {\n" + m.markup + "    }\n}\n\n/* " + m.root_class + ".css */\n" +
+           m.css;
     return out;
 }
 
@@ -97,9 +117,11 @@ std::string swiftui_component_definition(const model::Document& doc, const Compo
         out += "    }\n";
     }
     for (const CodeProp& p : model.props) {
-        static constexpr std::array<std::string_view, 5> kTypes = {"Bool", "String", "AnyView", "", "AnyView?"};
-        const std::string type =
-            p.kind == CodePropKind::variant ? p.enum_type : std::string(kTypes[static_cast<std::size_t>(p.kind)]);
+        static constexpr std::array<std::string_view, 5> kTypes = {"Bool", "String", "AnyView", "",
+                                                                   "AnyView?"};
+        const std::string type = p.kind == CodePropKind::variant
+                                     ? p.enum_type
+                                     : std::string(kTypes[static_cast<std::size_t>(p.kind)]);
         const std::string value = p.kind == CodePropKind::slot
                                       ? std::string("nil")
                                       : prop_value_literal(doc, model, p, p.default_, CodeLanguage::SwiftUI);
@@ -131,9 +153,10 @@ std::string compose_component_definition(const model::Document& doc, const Compo
             const std::string type = p.kind == CodePropKind::variant
                                          ? model.type_name + p.enum_type
                                          : std::string(kTypes[static_cast<std::size_t>(p.kind)]);
-            const std::string value = p.kind == CodePropKind::slot
-                                          ? std::string("null")
-                                          : prop_value_literal(doc, model, p, p.default_, CodeLanguage::Compose);
+            const std::string value =
+                p.kind == CodePropKind::slot
+                    ? std::string("null")
+                    : prop_value_literal(doc, model, p, p.default_, CodeLanguage::Compose);
             out += "    " + p.param + ": " + type + " = " + value + ",\n";
         }
     }
@@ -147,10 +170,14 @@ std::string compose_component_definition(const model::Document& doc, const Compo
 std::string component_definition(const model::Document& doc, const ComponentCodeModel& model,
                                  CodeLanguage language) {
     switch (language) {
-        case CodeLanguage::Leptos: return leptos_component_definition(doc, model);
-        case CodeLanguage::SwiftUI: return swiftui_component_definition(doc, model);
-        case CodeLanguage::Compose: return compose_component_definition(doc, model);
-        default: return react_component_definition(doc, model);
+        case CodeLanguage::Leptos:
+            return leptos_component_definition(doc, model);
+        case CodeLanguage::SwiftUI:
+            return swiftui_component_definition(doc, model);
+        case CodeLanguage::Compose:
+            return compose_component_definition(doc, model);
+        default:
+            return react_component_definition(doc, model);
     }
 }
 

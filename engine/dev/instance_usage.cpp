@@ -28,7 +28,8 @@ struct Argument {
 // rendered with the instance's values, is the snippet. The links and templates are not in this tree
 // yet, so no component is connected.
 std::optional<std::string> connected_snippet(const model::Document&, model::NodeId, CodeLanguage,
-                                             const ComponentCodeModel&, const InstanceValues&, const std::string&) {
+                                             const ComponentCodeModel&, const InstanceValues&,
+                                             const std::string&) {
     return std::nullopt;
 }
 
@@ -36,11 +37,13 @@ bool prop_named(const ComponentCodeModel& model, const model::Node& n, const cha
     if (n.prop_refs->empty()) return false;
     auto it = n.prop_refs->find(key);
     if (it == n.prop_refs->end()) return false;
-    return std::any_of(model.props.begin(), model.props.end(), [&](const CodeProp& p) { return p.name == it->second; });
+    return std::any_of(model.props.begin(), model.props.end(),
+                       [&](const CodeProp& p) { return p.name == it->second; });
 }
 
-std::string slot_contents(const model::Document& doc, const model::Node& slot_layer, const ComponentCodeModel& model,
-                          CodeLanguage language, std::size_t depth, UsageHost host) {
+std::string slot_contents(const model::Document& doc, const model::Node& slot_layer,
+                          const ComponentCodeModel& model, CodeLanguage language, std::size_t depth,
+                          UsageHost host) {
     std::vector<model::NodeId> kids;
     for (model::NodeId c : slot_layer.children) {
         if (kids.size() >= kMaxSlotChildren) break;
@@ -82,8 +85,8 @@ std::string slot_contents(const model::Document& doc, const model::Node& slot_la
 
 }  // namespace
 
-std::optional<std::string> instance_usage(const model::Document& doc, model::NodeId layer, CodeLanguage language,
-                                          std::size_t depth, UsageHost host) {
+std::optional<std::string> instance_usage(const model::Document& doc, model::NodeId layer,
+                                          CodeLanguage language, std::size_t depth, UsageHost host) {
     const model::Node* n = doc.nodes.find(layer);
     if (!n || !model::is_kind<model::Instance>(n->kind)) return std::nullopt;
     const auto component = resolve_code_component(doc, layer);
@@ -104,7 +107,8 @@ std::optional<std::string> instance_usage(const model::Document& doc, model::Nod
         if (p.kind == CodePropKind::slot) {
             if (!v.is_boolean() || !v.get<bool>()) continue;
             if (slots.empty()) slots = slot_frames_in(doc, layer);
-            auto s = std::find_if(slots.begin(), slots.end(), [&](const auto& e) { return e.second == p.name; });
+            auto s =
+                std::find_if(slots.begin(), slots.end(), [&](const auto& e) { return e.second == p.name; });
             if (s == slots.end()) continue;
             const model::Node* slot_layer = doc.nodes.find(s->first);
             if (!slot_layer) continue;

@@ -23,7 +23,7 @@ struct UsageHost {
 };
 
 // None unless the layer is an instance of a component that resolves.
-std::optional<std::string> instance_usage(const model::Document& doc, model::NodeId layer, CodeLanguage language,
-                                          std::size_t depth, UsageHost host = {});
+std::optional<std::string> instance_usage(const model::Document& doc, model::NodeId layer,
+                                          CodeLanguage language, std::size_t depth, UsageHost host = {});
 
 }  // namespace brendosta::engine

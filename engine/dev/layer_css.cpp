@@ -18,9 +18,10 @@ namespace {
 using Keys = std::initializer_list<std::string_view>;
 
 constexpr std::array<std::string_view, 19> kBlendCss = {
-    "",        "",       "darken",     "multiply",   "plus-darker", "color-burn", "lighten",
-    "screen",  "plus-lighter", "color-dodge", "overlay", "soft-light", "hard-light", "difference",
-    "exclusion", "hue",  "saturation", "color",      "luminosity",
+    "",           "",           "darken",     "multiply",     "plus-darker",
+    "color-burn", "lighten",    "screen",     "plus-lighter", "color-dodge",
+    "overlay",    "soft-light", "hard-light", "difference",   "exclusion",
+    "hue",        "saturation", "color",      "luminosity",
 };
 
 std::string px(double v) {
@@ -82,12 +83,13 @@ std::optional<std::string> length_text(const model::LineHeight& v) {
     return std::nullopt;
 }
 
-void typography(std::string& out, const model::Document& doc, const model::Node& layer, const model::TextData& t,
-                CssCustomProperties& props) {
+void typography(std::string& out, const model::Document& doc, const model::Node& layer,
+                const model::TextData& t, CssCustomProperties& props) {
     const model::TextStyle& s = t.style;
     std::string family = s.font_family;
     std::replace(family.begin(), family.end(), '"', '\'');
-    append_css_declaration(out, "font-family", with_var(doc, layer, {"fontFamily"}, "\"" + family + "\"", props));
+    append_css_declaration(out, "font-family",
+                           with_var(doc, layer, {"fontFamily"}, "\"" + family + "\"", props));
     append_css_declaration(out, "font-size", with_var(doc, layer, {"fontSize"}, px(s.font_size), props));
     append_css_declaration(out, "font-weight", std::to_string(model::text_style_weight(s)));
     if (model::style_is_italic(s)) append_css_declaration(out, "font-style", "italic");
@@ -103,17 +105,33 @@ void typography(std::string& out, const model::Document& doc, const model::Node&
         if (q->value != 0) append_css_declaration(out, "letter-spacing", number_text(q->value / 100) + "em");
     }
     switch (t.align_h) {
-        case model::TextAlignH::center: append_css_declaration(out, "text-align", "center"); break;
-        case model::TextAlignH::right: append_css_declaration(out, "text-align", "right"); break;
-        case model::TextAlignH::justified: append_css_declaration(out, "text-align", "justify"); break;
-        default: break;
+        case model::TextAlignH::center:
+            append_css_declaration(out, "text-align", "center");
+            break;
+        case model::TextAlignH::right:
+            append_css_declaration(out, "text-align", "right");
+            break;
+        case model::TextAlignH::justified:
+            append_css_declaration(out, "text-align", "justify");
+            break;
+        default:
+            break;
     }
     switch (s.text_case) {
-        case model::TextCase::upper: append_css_declaration(out, "text-transform", "uppercase"); break;
-        case model::TextCase::lower: append_css_declaration(out, "text-transform", "lowercase"); break;
-        case model::TextCase::title: append_css_declaration(out, "text-transform", "capitalize"); break;
-        case model::TextCase::smallCaps: append_css_declaration(out, "font-variant", "small-caps"); break;
-        default: break;
+        case model::TextCase::upper:
+            append_css_declaration(out, "text-transform", "uppercase");
+            break;
+        case model::TextCase::lower:
+            append_css_declaration(out, "text-transform", "lowercase");
+            break;
+        case model::TextCase::title:
+            append_css_declaration(out, "text-transform", "capitalize");
+            break;
+        case model::TextCase::smallCaps:
+            append_css_declaration(out, "font-variant", "small-caps");
+            break;
+        default:
+            break;
     }
     if (s.decoration != model::TextDecoration::none) {
         const bool underline = s.decoration == model::TextDecoration::underline;
@@ -124,12 +142,15 @@ void typography(std::string& out, const model::Document& doc, const model::Node&
                 append_css_declaration(out, "text-decoration-style", "dotted");
             else if (look->style == model::DecorationStyle::wavy)
                 append_css_declaration(out, "text-decoration-style", "wavy");
-            if (auto v = length_text(look->thickness)) append_css_declaration(out, "text-decoration-thickness", *v);
-            if (look->color) append_css_declaration(out, "text-decoration-color", model::color_to_css(*look->color));
+            if (auto v = length_text(look->thickness))
+                append_css_declaration(out, "text-decoration-thickness", *v);
+            if (look->color)
+                append_css_declaration(out, "text-decoration-color", model::color_to_css(*look->color));
         }
         if (underline) {
             if (look)
-                if (auto v = length_text(look->offset)) append_css_declaration(out, "text-underline-offset", *v);
+                if (auto v = length_text(look->offset))
+                    append_css_declaration(out, "text-underline-offset", *v);
             if (!look || !look->skip_ink) append_css_declaration(out, "text-decoration-skip-ink", "none");
         }
     }
@@ -167,26 +188,25 @@ std::array<std::string, 4> corner_radius_css(const std::array<double, 4>& radii,
 std::string css_layout_code(const model::Document& doc, const model::Node& layer, CssCustomProperties& props,
                             bool omit_width, bool omit_height) {
     std::string out;
-    if (!omit_width) append_css_declaration(out, "width", with_var(doc, layer, {"width"}, px(layer.width), props));
+    if (!omit_width)
+        append_css_declaration(out, "width", with_var(doc, layer, {"width"}, px(layer.width), props));
     if (!omit_height)
         append_css_declaration(out, "height", with_var(doc, layer, {"height"}, px(layer.height), props));
     if (has_auto_layout(layer)) {
         const model::AutoLayout& l = *layer.layout;
         append_css_declaration(out, "display", "flex");
-        append_css_declaration(out, "flex-direction", l.mode == model::LayoutMode::vertical ? "column" : "row");
+        append_css_declaration(out, "flex-direction",
+                               l.mode == model::LayoutMode::vertical ? "column" : "row");
         if (l.wrap) append_css_declaration(out, "flex-wrap", "wrap");
         append_css_declaration(out, "gap", with_var(doc, layer, {"gap"}, px(l.gap), props));
-        const std::string padding = with_var(doc, layer, {"paddingTop", "paddingVertical", "padding"},
-                                             px(l.padding[0]), props) +
-                                    " " +
-                                    with_var(doc, layer, {"paddingRight", "paddingHorizontal", "padding"},
-                                             px(l.padding[1]), props) +
-                                    " " +
-                                    with_var(doc, layer, {"paddingBottom", "paddingVertical", "padding"},
-                                             px(l.padding[2]), props) +
-                                    " " +
-                                    with_var(doc, layer, {"paddingLeft", "paddingHorizontal", "padding"},
-                                             px(l.padding[3]), props);
+        const std::string padding =
+            with_var(doc, layer, {"paddingTop", "paddingVertical", "padding"}, px(l.padding[0]), props) +
+            " " +
+            with_var(doc, layer, {"paddingRight", "paddingHorizontal", "padding"}, px(l.padding[1]), props) +
+            " " +
+            with_var(doc, layer, {"paddingBottom", "paddingVertical", "padding"}, px(l.padding[2]), props) +
+            " " +
+            with_var(doc, layer, {"paddingLeft", "paddingHorizontal", "padding"}, px(l.padding[3]), props);
         append_css_declaration(out, "padding", padding);
         static constexpr std::array<std::string_view, 6> kJustify = {
             "flex-start", "center", "flex-end", "space-between", "space-around", "space-evenly"};
@@ -198,20 +218,23 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
         if (l.wrap)
             append_css_declaration(out, "align-content",
                                    l.content_align == model::ContentAlign::spaceBetween ? "space-between"
-                                   : align == "baseline"                                 ? "flex-start"
-                                                                                         : align);
+                                   : align == "baseline"                                ? "flex-start"
+                                                                                        : align);
     }
     const auto& r = layer.corners.radii;
     if (model::is_kind<model::Ellipse>(layer.kind)) {
         append_css_declaration(out, "border-radius", "50%");
     } else if (r[0] == r[1] && r[1] == r[2] && r[2] == r[3]) {
-        if (r[0] > 0) append_css_declaration(out, "border-radius", with_var(doc, layer, {"cornerRadius"}, px(r[0]), props));
+        if (r[0] > 0)
+            append_css_declaration(out, "border-radius",
+                                   with_var(doc, layer, {"cornerRadius"}, px(r[0]), props));
     } else if (std::any_of(r.begin(), r.end(), [](double v) { return v > 0; })) {
         const auto c = corner_radius_css(r, doc, layer, props);
         append_css_declaration(out, "border-radius", c[0] + " " + c[1] + " " + c[2] + " " + c[3]);
     }
     if (layer.opacity < 1)
-        append_css_declaration(out, "opacity", with_var(doc, layer, {"opacity"}, number_text(layer.opacity), props));
+        append_css_declaration(out, "opacity",
+                               with_var(doc, layer, {"opacity"}, number_text(layer.opacity), props));
     if (layer.blend != model::BlendMode::passThrough && layer.blend != model::BlendMode::normal)
         append_css_declaration(out, "mix-blend-mode", kBlendCss[static_cast<std::size_t>(layer.blend)]);
     double rot = -degrees(std::atan2(layer.transform.b, layer.transform.a));
@@ -230,14 +253,16 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
             if (i == 0) c = with_var(doc, layer, {"fill"}, std::move(c), props);
             append_css_declaration(out, text ? "color" : "background", c);
         } else if (const auto* g = std::get_if<model::Gradient>(&p.kind)) {
-            append_css_declaration(out, text ? "color" : "background", gradient_css(*g, layer.width, layer.height));
+            append_css_declaration(out, text ? "color" : "background",
+                                   gradient_css(*g, layer.width, layer.height));
         } else if (std::holds_alternative<model::ImagePaint>(p.kind)) {
             append_css_declaration(out, "background", "url(image.png) center / cover");
         } else {
             append_css_declaration(out, "background", "url(pattern.png) repeat");
         }
     }
-    const bool any_stroke = std::any_of(layer.strokes.begin(), layer.strokes.end(), [](const auto& p) { return p.visible; });
+    const bool any_stroke =
+        std::any_of(layer.strokes.begin(), layer.strokes.end(), [](const auto& p) { return p.visible; });
     if (any_stroke && layer.stroke->weight > 0) {
         const model::Paint* solid = nullptr;
         for (const model::Paint& p : layer.strokes)
@@ -246,10 +271,11 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                 break;
             }
         if (solid) {
-            const std::string colour = with_var(
-                doc, layer, {"stroke"},
-                model::color_to_css(with_opacity(std::get<model::SolidPaint>(solid->kind).color, solid->opacity)),
-                props);
+            const std::string colour =
+                with_var(doc, layer, {"stroke"},
+                         model::color_to_css(
+                             with_opacity(std::get<model::SolidPaint>(solid->kind).color, solid->opacity)),
+                         props);
             if (const auto& sides = layer.stroke->sides) {
                 static constexpr std::array<std::string_view, 4> kSides = {"top", "right", "bottom", "left"};
                 static constexpr std::array<std::string_view, 4> kSideKeys = {
@@ -260,9 +286,10 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                                                with_var(doc, layer, {kSideKeys[i]}, px((*sides)[i]), props) +
                                                    " solid " + colour);
             } else {
-                append_css_declaration(out, "border",
-                                       with_var(doc, layer, {"strokeWeight"}, px(layer.stroke->weight), props) +
-                                           " solid " + colour);
+                append_css_declaration(
+                    out, "border",
+                    with_var(doc, layer, {"strokeWeight"}, px(layer.stroke->weight), props) + " solid " +
+                        colour);
             }
         }
     }
@@ -282,10 +309,12 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                 append_css_declaration(out, "filter", "blur(" + number_text(b->radius * 0.5) + "px)");
         } else if (const auto* bb = std::get_if<model::BackgroundBlur>(&e.kind)) {
             if (bb->blur_type == model::BlurType::uniform)
-                append_css_declaration(out, "backdrop-filter", "blur(" + number_text(bb->radius * 0.5) + "px)");
+                append_css_declaration(out, "backdrop-filter",
+                                       "blur(" + number_text(bb->radius * 0.5) + "px)");
         } else if (const auto* g = std::get_if<model::Glass>(&e.kind)) {
-            const std::string v = std::isfinite(g->frost) ? number_text(std::min(std::max(g->frost, 0.0), 1000.0) * 0.5)
-                                                          : std::string("2");
+            const std::string v = std::isfinite(g->frost)
+                                      ? number_text(std::min(std::max(g->frost, 0.0), 1000.0) * 0.5)
+                                      : std::string("2");
             append_css_declaration(out, "backdrop-filter", "blur(" + v + "px)");
         }
     }
@@ -306,7 +335,8 @@ std::optional<model::Color> first_fill_color(std::span<const model::Paint> paint
     for (const model::Paint& p : paints) {
         if (!p.visible) continue;
         if (const auto* s = std::get_if<model::SolidPaint>(&p.kind)) return with_opacity(s->color, p.opacity);
-        if (const auto* g = std::get_if<model::Gradient>(&p.kind)) return model::sorted_gradient_stops(*g).front().color;
+        if (const auto* g = std::get_if<model::Gradient>(&p.kind))
+            return model::sorted_gradient_stops(*g).front().color;
     }
     return std::nullopt;
 }

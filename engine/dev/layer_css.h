@@ -28,8 +28,8 @@ std::string css_value_with_variable(const model::Document& doc, const model::Nod
                                     CssCustomProperties& properties);
 
 // One declaration per line, no selector or braces. The markup writer omits a size its element hugs.
-std::string css_layout_code(const model::Document& doc, const model::Node& layer, CssCustomProperties& properties,
-                            bool omit_width, bool omit_height);
+std::string css_layout_code(const model::Document& doc, const model::Node& layer,
+                            CssCustomProperties& properties, bool omit_width, bool omit_height);
 
 // Each corner as "{n}px" through its own key, then "cornerRadius".
 std::array<std::string, 4> corner_radius_css(const std::array<double, 4>& radii, const model::Document& doc,

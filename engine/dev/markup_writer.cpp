@@ -49,11 +49,16 @@ std::string text_content(const MarkupWriter& w, std::string_view chars) {
     std::string out;
     if (w.language == CodeLanguage::Html) {
         for (char c : chars) {
-            if (c == '&') out += "&amp;";
-            else if (c == '<') out += "&lt;";
-            else if (c == '>') out += "&gt;";
-            else if (c == '\n') out += "<br>";
-            else out += c;
+            if (c == '&')
+                out += "&amp;";
+            else if (c == '<')
+                out += "&lt;";
+            else if (c == '>')
+                out += "&gt;";
+            else if (c == '\n')
+                out += "<br>";
+            else
+                out += c;
         }
         return out;
     }
@@ -61,14 +66,28 @@ std::string text_content(const MarkupWriter& w, std::string_view chars) {
     if (react(w)) {
         for (char c : cut) {
             switch (c) {
-                case '\n': out += "<br />"; break;
-                case '\r': break;
-                case '&': out += "&amp;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                case '{': out += "{\"{\"}"; break;
-                case '}': out += "{\"}\"}"; break;
-                default: out += c;
+                case '\n':
+                    out += "<br />";
+                    break;
+                case '\r':
+                    break;
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                case '{':
+                    out += "{\"{\"}";
+                    break;
+                case '}':
+                    out += "{\"}\"}";
+                    break;
+                default:
+                    out += c;
             }
         }
         return out;
@@ -123,8 +142,8 @@ Place place_declarations(const MarkupWriter& w, const model::Node& n) {
         if (cross == model::Sizing::fill) out.declarations += "align-self: stretch;\n";
         return out;
     }
-    out.declarations = "position: absolute;\nleft: " + number_text(n.transform.e) + "px;\ntop: " +
-                       number_text(n.transform.f) + "px;\n";
+    out.declarations = "position: absolute;\nleft: " + number_text(n.transform.e) +
+                       "px;\ntop: " + number_text(n.transform.f) + "px;\n";
     double angle = std::atan2(n.transform.b, n.transform.a) * 180.0 / std::numbers::pi;
     if (std::abs(angle) < 1e-9) angle = 0;
     if (angle >= 180) angle -= 360;
@@ -138,12 +157,13 @@ struct Step {
     model::NodeId id = 0;
     std::string path;
     std::size_t depth = 0;
-    bool wrapped = false;        // the visibility condition is already open
+    bool wrapped = false;             // the visibility condition is already open
     std::optional<std::string> text;  // a closing line instead of a layer
 };
 
 // The children to write, in order, with their paths.
-std::vector<std::pair<model::NodeId, std::string>> written_children(const MarkupWriter& w, const model::Node& n,
+std::vector<std::pair<model::NodeId, std::string>> written_children(const MarkupWriter& w,
+                                                                    const model::Node& n,
                                                                     const std::string& path) {
     std::vector<std::pair<model::NodeId, std::string>> out;
     std::vector<std::pair<std::string_view, std::size_t>> seen;
@@ -153,7 +173,8 @@ std::vector<std::pair<model::NodeId, std::string>> written_children(const Markup
         if (!child) continue;
         if (!child->visible && !referenced_prop(w, *child, "visible")) continue;
         std::size_t count = 0;
-        auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == child->name; });
+        auto it =
+            std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == child->name; });
         if (it == seen.end())
             seen.emplace_back(child->name, 1);
         else
@@ -163,8 +184,8 @@ std::vector<std::pair<model::NodeId, std::string>> written_children(const Markup
     return out;
 }
 
-void push_children(std::vector<Step>& stack, const MarkupWriter& w, const model::Node& n, const std::string& path,
-                   std::size_t depth) {
+void push_children(std::vector<Step>& stack, const MarkupWriter& w, const model::Node& n,
+                   const std::string& path, std::size_t depth) {
     auto kids = written_children(w, n, path);
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
         stack.push_back(Step{it->first, std::move(it->second), depth, false, std::nullopt});
@@ -180,7 +201,8 @@ std::string markup_indent(CodeLanguage language, std::size_t depth) {
     return std::string(depth * (language == CodeLanguage::React ? 2 : 4), ' ');
 }
 
-void append_css_rule(MarkupWriter& writer, std::string path, std::string class_name, std::string declarations) {
+void append_css_rule(MarkupWriter& writer, std::string path, std::string class_name,
+                     std::string declarations) {
     writer.stylesheet += "." + class_name + " {\n";
     std::size_t start = 0;
     while (start < declarations.size()) {
@@ -221,7 +243,8 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
         }
         if (!step.wrapped && !is_root && component_language(w)) {
             if (const CodeProp* p = referenced_prop(w, *n, "visible")) {
-                w.markup += ind + "{" + prop_expression(w, *p) + (react(w) ? " && (" : ".then(|| view! {") + "\n";
+                w.markup +=
+                    ind + "{" + prop_expression(w, *p) + (react(w) ? " && (" : ".then(|| view! {") + "\n";
                 stack.push_back(Step{0, {}, step.depth, false, std::string(react(w) ? ")}" : "})}")});
                 stack.push_back(Step{step.id, std::move(step.path), step.depth + 1, true, std::nullopt});
                 continue;
@@ -237,8 +260,8 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
         }
         w.root_class.reset();
         const std::string attrs = is_root ? w.root_attributes : std::string();
-        const std::string open_tag = "<" + std::string(model::is_kind<model::Text>(n->kind) ? "p" : "div") + " " +
-                                     std::string(class_attribute(w)) + "=\"" + cls + "\"" + attrs + ">";
+        const std::string open_tag = "<" + std::string(model::is_kind<model::Text>(n->kind) ? "p" : "div") +
+                                     " " + std::string(class_attribute(w)) + "=\"" + cls + "\"" + attrs + ">";
         const Place place = place_declarations(w, *n);
 
         if (model::is_kind<model::Instance>(n->kind) && component_language(w) && !is_root) {
@@ -255,8 +278,8 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
                     w.markup += *inner;
                 } else {
                     append_css_rule(w, step.path, cls, place.declarations);
-                    w.markup += ind + "<div " + std::string(class_attribute(w)) + "=\"" + cls + "\">\n" + *inner + ind +
-                                "</div>\n";
+                    w.markup += ind + "<div " + std::string(class_attribute(w)) + "=\"" + cls + "\">\n" +
+                                *inner + ind + "</div>\n";
                 }
                 continue;
             }
@@ -265,9 +288,11 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
         const bool text = model::is_kind<model::Text>(n->kind);
         const bool hug_able = text || has_auto_layout(*n);
         std::string decls = place.declarations;
-        decls += css_layout_code(doc, *n, w.custom_properties, hug_able && n->child_layout->sizing_h == model::Sizing::hug,
+        decls += css_layout_code(doc, *n, w.custom_properties,
+                                 hug_able && n->child_layout->sizing_h == model::Sizing::hug,
                                  hug_able && n->child_layout->sizing_v == model::Sizing::hug);
-        if (place.flow_child && !has_auto_layout(*n) && !n->children.empty()) decls += "position: relative;\n";
+        if (place.flow_child && !has_auto_layout(*n) && !n->children.empty())
+            decls += "position: relative;\n";
         append_css_rule(w, step.path, cls, std::move(decls));
 
         if (const auto* t = std::get_if<model::Text>(&n->kind)) {
@@ -284,9 +309,10 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
             p && p->kind == CodePropKind::slot) {
             const std::string inner_ind = markup_indent(w.language, step.depth + 1);
             if (written_children(w, *n, step.path).empty()) {
-                w.markup += ind + open_tag + "{" +
-                            (react(w) ? p->param : snake_identifier(p->param) + ".as_ref().map(|c| c.run())") +
-                            "}</div>\n";
+                w.markup +=
+                    ind + open_tag + "{" +
+                    (react(w) ? p->param : snake_identifier(p->param) + ".as_ref().map(|c| c.run())") +
+                    "}</div>\n";
                 continue;
             }
             if (react(w)) {
@@ -295,7 +321,8 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
                 stack.push_back(Step{0, {}, step.depth + 1, false, std::string("</>")});
                 push_children(stack, w, *n, step.path, step.depth + 2);
             } else {
-                w.markup += ind + "{match &" + snake_identifier(p->param) + " { Some(c) => c.run(), None => view! {\n";
+                w.markup += ind + "{match &" + snake_identifier(p->param) +
+                            " { Some(c) => c.run(), None => view! {\n";
                 stack.push_back(Step{0, {}, step.depth, false, std::string("}.into_any() }}")});
                 push_children(stack, w, *n, step.path, step.depth + 1);
             }

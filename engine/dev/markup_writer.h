@@ -37,15 +37,16 @@ struct MarkupWriter {
     std::vector<CssRule> rules;
     CssCustomProperties custom_properties;
     const ComponentCodeModel* model = nullptr;  // the component being generated, if any
-    std::optional<model::NodeId> root;           // the run's top layer; set by the first emit
-    std::optional<std::size_t> base_depth;       // the depth of the run's first layer
+    std::optional<model::NodeId> root;          // the run's top layer; set by the first emit
+    std::optional<std::size_t> base_depth;      // the depth of the run's first layer
 };
 
 // Writes the layer and its descendants at `depth` (one indentation unit per level). Walks with a stack
 // of its own, so a deep tree cannot exhaust the call stack.
 void emit_node_markup(MarkupWriter& writer, model::NodeId layer, const std::string& path, std::size_t depth);
 // ".class {\n", the declarations indented by two spaces, "}\n", into the stylesheet and the rules.
-void append_css_rule(MarkupWriter& writer, std::string path, std::string class_name, std::string declarations);
+void append_css_rule(MarkupWriter& writer, std::string path, std::string class_name,
+                     std::string declarations);
 // "<indent(depth)>" of the writer's language (two spaces for React, four for HTML and Leptos).
 std::string markup_indent(CodeLanguage language, std::size_t depth);
 

@@ -55,14 +55,15 @@ std::string image_kind_name(const model::Node& n) {
         return std::string(kOps[static_cast<std::size_t>(b->op)]);
     }
     static constexpr std::array<std::string_view, 16> kNames = {
-        "Page", "Frame", "Group", "Section", "Rectangle", "Ellipse", "Polygon", "Star",
-        "Line", "Vector", "Text", "BooleanOp", "Component", "ComponentSet", "Instance", "Slice"};
+        "Page", "Frame",  "Group", "Section",   "Rectangle", "Ellipse",      "Polygon",  "Star",
+        "Line", "Vector", "Text",  "BooleanOp", "Component", "ComponentSet", "Instance", "Slice"};
     return std::string(kNames[n.kind.index()]);
 }
 
 const model::Paint* first_visible_solid_stroke(const model::Node& n) {
     if (n.stroke->weight <= 0) return nullptr;
-    if (std::none_of(n.strokes.begin(), n.strokes.end(), [](const auto& p) { return p.visible; })) return nullptr;
+    if (std::none_of(n.strokes.begin(), n.strokes.end(), [](const auto& p) { return p.visible; }))
+        return nullptr;
     for (const model::Paint& p : n.strokes)
         if (p.visible && std::holds_alternative<model::SolidPaint>(p.kind)) return &p;
     return nullptr;
@@ -83,7 +84,8 @@ const model::DropShadow* first_drop_shadow(const model::Node& n) {
 }
 
 bool any_padding(const model::Node& n) {
-    return n.layout && std::any_of(n.layout->padding.begin(), n.layout->padding.end(), [](double v) { return v > 0; });
+    return n.layout &&
+           std::any_of(n.layout->padding.begin(), n.layout->padding.end(), [](double v) { return v > 0; });
 }
 
 std::string depth_line(std::size_t depth, const model::Node& n) {
@@ -146,8 +148,8 @@ void swiftui_layer_with_visibility(const LayerCodeContext& ctx, model::NodeId la
     swiftui_layer_code(ctx, *n, depth, out, extra);
 }
 
-void swiftui_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::size_t depth, std::string& out,
-                        const std::vector<std::string>& extra) {
+void swiftui_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::size_t depth,
+                        std::string& out, const std::vector<std::string>& extra) {
     const std::string ind = indent(depth);
     if (depth > ctx.base_depth + kMaxCodeDepthBelowBase) {
         out += depth_line(depth, n);
@@ -161,7 +163,8 @@ void swiftui_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::
             return;
         }
     if (!root && model::is_kind<model::Instance>(n.kind))
-        if (auto usage = instance_usage(*ctx.document, n.id, CodeLanguage::SwiftUI, depth, UsageHost{nullptr, &ctx})) {
+        if (auto usage =
+                instance_usage(*ctx.document, n.id, CodeLanguage::SwiftUI, depth, UsageHost{nullptr, &ctx})) {
             out += *usage;
             if (!extra.empty()) out += ind + "    " + extra.front() + "\n";
             return;
@@ -187,20 +190,22 @@ void swiftui_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::
         for (const model::Node* c : visible_children(ctx, n)) {
             std::vector<std::string> child_extra;
             if (!stack)
-                child_extra.push_back(".offset(x: " + number_text(c->transform.e) + ", y: " +
-                                      number_text(c->transform.f) + ")");
+                child_extra.push_back(".offset(x: " + number_text(c->transform.e) +
+                                      ", y: " + number_text(c->transform.f) + ")");
             swiftui_layer_with_visibility(ctx, c->id, child_depth, out, child_extra);
         }
         if (slot) out += ind + "    }\n";
         out += ind + "}\n";
         if (stack && any_padding(n)) {
             const auto& p = n.layout->padding;
-            mods.push_back(".padding(EdgeInsets(top: " + number_text(p[0]) + ", leading: " + number_text(p[3]) +
-                           ", bottom: " + number_text(p[2]) + ", trailing: " + number_text(p[1]) + "))");
+            mods.push_back(".padding(EdgeInsets(top: " + number_text(p[0]) +
+                           ", leading: " + number_text(p[3]) + ", bottom: " + number_text(p[2]) +
+                           ", trailing: " + number_text(p[1]) + "))");
         }
         mods.push_back(".frame(" + size + ", alignment: .topLeading)");
         if (auto c = first_fill_color(n.fills)) mods.push_back(".background(" + swiftui_color(*c) + ")");
-        if (radius > 0) mods.push_back(".clipShape(RoundedRectangle(cornerRadius: " + number_text(radius) + "))");
+        if (radius > 0)
+            mods.push_back(".clipShape(RoundedRectangle(cornerRadius: " + number_text(radius) + "))");
     } else if (const auto* t = std::get_if<model::Text>(&n.kind)) {
         const CodeProp* p = referenced(ctx, n, "characters");
         out += ind + "Text(" + (p ? p->param : code_string_literal((*t)->characters, false)) + ")\n";
@@ -224,10 +229,12 @@ void swiftui_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::
     }
     if (const model::Paint* s = first_visible_solid_stroke(n))
         mods.push_back(".overlay(RoundedRectangle(cornerRadius: " + number_text(radius) + ").stroke(" +
-                       swiftui_color(stroke_color(*s)) + ", lineWidth: " + number_text(n.stroke->weight) + "))");
+                       swiftui_color(stroke_color(*s)) + ", lineWidth: " + number_text(n.stroke->weight) +
+                       "))");
     if (const model::DropShadow* d = first_drop_shadow(n))
-        mods.push_back(".shadow(color: " + swiftui_color(d->color) + ", radius: " + number_text(d->radius * 0.5) +
-                       ", x: " + number_text(d->offset.x) + ", y: " + number_text(d->offset.y) + ")");
+        mods.push_back(".shadow(color: " + swiftui_color(d->color) +
+                       ", radius: " + number_text(d->radius * 0.5) + ", x: " + number_text(d->offset.x) +
+                       ", y: " + number_text(d->offset.y) + ")");
     if (n.opacity < 1) mods.push_back(".opacity(" + number_text(n.opacity) + ")");
     mods.insert(mods.end(), extra.begin(), extra.end());
     for (const std::string& m : mods)
@@ -240,12 +247,13 @@ std::string compose_modifiers(const model::Node& n, const std::string& shape, bo
         out += ".shadow(" + number_text(d->radius * 0.5) + ".dp, " + shape + ")";
     if (auto c = first_fill_color(n.fills)) out += ".background(" + compose_color(*c) + ", " + shape + ")";
     if (const model::Paint* s = first_visible_solid_stroke(n))
-        out += ".border(" + number_text(n.stroke->weight) + ".dp, " + compose_color(stroke_color(*s)) + ", " + shape + ")";
+        out += ".border(" + number_text(n.stroke->weight) + ".dp, " + compose_color(stroke_color(*s)) + ", " +
+               shape + ")";
     if (n.opacity < 1) out += ".alpha(" + number_text(n.opacity) + "f)";
     if (with_padding && any_padding(n)) {
         const auto& p = n.layout->padding;
-        out += ".padding(start = " + number_text(p[3]) + ".dp, top = " + number_text(p[0]) + ".dp, end = " +
-               number_text(p[1]) + ".dp, bottom = " + number_text(p[2]) + ".dp)";
+        out += ".padding(start = " + number_text(p[3]) + ".dp, top = " + number_text(p[0]) +
+               ".dp, end = " + number_text(p[1]) + ".dp, bottom = " + number_text(p[2]) + ".dp)";
     }
     return out;
 }
@@ -264,7 +272,8 @@ void compose_layer_with_visibility(const LayerCodeContext& ctx, model::NodeId la
     compose_layer_code(ctx, *n, depth, out);
 }
 
-void compose_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::size_t depth, std::string& out) {
+void compose_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::size_t depth,
+                        std::string& out) {
     const std::string ind = indent(depth);
     if (depth > ctx.base_depth + kMaxCodeDepthBelowBase) {
         out += depth_line(depth, n);
@@ -277,30 +286,32 @@ void compose_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::
             return;
         }
     if (!root && model::is_kind<model::Instance>(n.kind))
-        if (auto usage = instance_usage(*ctx.document, n.id, CodeLanguage::Compose, depth, UsageHost{nullptr, &ctx})) {
+        if (auto usage =
+                instance_usage(*ctx.document, n.id, CodeLanguage::Compose, depth, UsageHost{nullptr, &ctx})) {
             out += *usage;
             return;
         }
     const double radius = code_corner_radius(n);
-    const std::string shape = radius > 0 ? "RoundedCornerShape(" + number_text(radius) + ".dp)" : "RectangleShape";
+    const std::string shape =
+        radius > 0 ? "RoundedCornerShape(" + number_text(radius) + ".dp)" : "RectangleShape";
     if (is_container_kind(n)) {
         const bool stack = n.layout.has_value();
         if (!stack) {
             out += ind + "Box(modifier = " + compose_modifiers(n, shape, false) + ") {\n";
         } else if (n.layout->mode == model::LayoutMode::vertical) {
-            out += ind + "Column(\n" + ind + "    modifier = " + compose_modifiers(n, shape, true) + ",\n" + ind +
-                   "    verticalArrangement = Arrangement.spacedBy(" + number_text(n.layout->gap) + ".dp),\n" + ind +
-                   ") {\n";
+            out += ind + "Column(\n" + ind + "    modifier = " + compose_modifiers(n, shape, true) + ",\n" +
+                   ind + "    verticalArrangement = Arrangement.spacedBy(" + number_text(n.layout->gap) +
+                   ".dp),\n" + ind + ") {\n";
         } else {
-            out += ind + "Row(\n" + ind + "    modifier = " + compose_modifiers(n, shape, true) + ",\n" + ind +
-                   "    horizontalArrangement = Arrangement.spacedBy(" + number_text(n.layout->gap) + ".dp),\n" +
-                   ind + "    verticalAlignment = Alignment.CenterVertically,\n" + ind + ") {\n";
+            out += ind + "Row(\n" + ind + "    modifier = " + compose_modifiers(n, shape, true) + ",\n" +
+                   ind + "    horizontalArrangement = Arrangement.spacedBy(" + number_text(n.layout->gap) +
+                   ".dp),\n" + ind + "    verticalAlignment = Alignment.CenterVertically,\n" + ind + ") {\n";
         }
         std::size_t child_depth = depth + 1;
         const CodeProp* slot = referenced(ctx, n, "slot");
         if (slot) {
-            out += ind + "    if (" + slot->param + " != null) {\n" + ind + "        " + slot->param + "()\n" + ind +
-                   "    } else {\n";
+            out += ind + "    if (" + slot->param + " != null) {\n" + ind + "        " + slot->param +
+                   "()\n" + ind + "    } else {\n";
             child_depth = depth + 2;
         }
         for (const model::Node* c : visible_children(ctx, n)) {
@@ -324,16 +335,17 @@ void compose_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::
         const CodeProp* p = referenced(ctx, n, "characters");
         const int weight = std::clamp(text_layer_weight(n), 100, 900) / 100 * 100;
         const auto colour = first_fill_color(n.fills);
-        out += ind + "Text(\n" + ind + "    text = " + (p ? p->param : code_string_literal((*t)->characters, true)) +
-               ",\n" + ind + "    fontSize = " + number_text((*t)->style.font_size) + ".sp,\n" + ind +
+        out += ind + "Text(\n" + ind +
+               "    text = " + (p ? p->param : code_string_literal((*t)->characters, true)) + ",\n" + ind +
+               "    fontSize = " + number_text((*t)->style.font_size) + ".sp,\n" + ind +
                "    fontWeight = FontWeight.W" + std::to_string(weight) + ",\n" + ind +
-               "    color = " + (colour ? compose_color(*colour) : std::string("Color.Unspecified")) + ",\n" + ind +
-               ")\n";
+               "    color = " + (colour ? compose_color(*colour) : std::string("Color.Unspecified")) + ",\n" +
+               ind + ")\n";
     } else {
         out += ind + "// " + image_kind_name(n) + ": export as an image asset\n" + ind +
                "Image(painter = painterResource(R.drawable.asset), contentDescription = " +
-               code_string_literal(n.name, true) + ", modifier = Modifier.size(" + number_text(n.width) + ".dp, " +
-               number_text(n.height) + ".dp))\n";
+               code_string_literal(n.name, true) + ", modifier = Modifier.size(" + number_text(n.width) +
+               ".dp, " + number_text(n.height) + ".dp))\n";
     }
 }
 

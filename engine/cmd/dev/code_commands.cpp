@@ -96,16 +96,19 @@ CommandResult inspect_component_code(Session& s, const json::Json& params) {
 std::vector<CommandRecord> code_commands() {
     return {
         {"inspect.code", "Code for layer",
-         "{id?, language?: css|html|react|leptos|swiftui|compose (default css; html, react and leptos are the "
+         "{id?, language?: css|html|react|leptos|swiftui|compose (default css; html, react and leptos are "
+         "the "
          "whole layer tree; components take their properties as parameters, instances pass their values; a "
          "component connected to code (codeConnect.set) gives its import and snippet instead), unit?: px|rem "
-         "(CSS, HTML, React and Leptos; default px), rootFontSize? (rem: pixels per rem, default 16)} → {code, "
+         "(CSS, HTML, React and Leptos; default px), rootFontSize? (rem: pixels per rem, default 16)} → "
+         "{code, "
          "language, connected}",
          inspect_code, false},
         {"inspect.componentCode", "Component code",
          "{id? (component, set or instance; default the selection), language?: react|leptos|swiftui|compose "
          "(default react)} → {component, name, set, properties: [{name, param, type, default, value? "
-         "(instances)}], definition, usage? (instances; the connected snippet when the component is connected to "
+         "(instances)}], definition, usage? (instances; the connected snippet when the component is "
+         "connected to "
          "code), connected: {importPath, name, template, import, code} | null}",
          inspect_component_code, false},
     };
