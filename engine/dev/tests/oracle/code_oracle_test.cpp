@@ -1,5 +1,5 @@
-// Generated code read back by outside parsers: CSS by css-tree, HTML by tidy, Leptos by rustfmt. Each
-// case skips when its tool is not installed.
+// Generated code read back by outside parsers: CSS by css-tree, HTML by tidy, React by esbuild (as TSX),
+// Leptos by rustfmt. Each case skips when its tool is not installed.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +83,20 @@ TEST(CodeOracle, HtmlPassesTidy) {
     // Exit status 2 means errors (1: warnings only).
     const auto r = run_tool(*tidy, {"-q", "-e", "{file}"}, page, "{file}");
     EXPECT_LT(r.status, 2) << page;
+}
+
+TEST(CodeOracle, ReactParsesAsTsx) {
+    const auto esbuild = tool("/usr/bin/esbuild");
+    if (!esbuild) GTEST_SKIP() << "esbuild missing";
+    Fixture f;
+    for (model::NodeId id : {f.card, f.set}) {
+        const std::string code = layer_code(f.doc, id, CodeLanguage::React);
+        const std::string tsx = code.substr(0, code.rfind("\n/* "));
+        // esbuild picks its loader by file extension; the memory file has none, so it reads stdin.
+        const auto r =
+            run_tool("/bin/sh", {"-c", *esbuild + " --loader=tsx < \"$0\"", "{file}"}, tsx, "{file}");
+        EXPECT_EQ(r.status, 0) << tsx;
+    }
 }
 
 TEST(CodeOracle, LeptosPassesRustfmt) {
