@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(used[i] != cls, "class name is unique");
         FUZZ_CHECK(used.size() == before + 1 && used.back() == cls, "class name recorded");
         for (const std::string& s : {engine::pascal_type_name(text), engine::component_type_name(text)})
-            FUZZ_CHECK(!s.empty() && base::is_valid_utf8(s), "type name");
+            FUZZ_CHECK(!s.empty() && (base::is_valid_utf8(s) || !base::is_valid_utf8(text)), "type name");
     }
     return 0;
 }

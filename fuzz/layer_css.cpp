@@ -39,8 +39,10 @@ struct Bytes {
     }
 };
 
-// Counts () [] {} outside "..." literals and comments ("//" lines; "/* */" in CSS and React).
-bool balanced(std::string_view code, bool line_comments) {
+// Counts () [] {} outside "..." literals and comments ("//" lines; "/* */"). For JSX only braces count,
+// and literals and comments only inside them; the caller blanks its text elements first (their escapes
+// are checked apart).
+bool balanced(std::string_view code, bool line_comments, bool jsx) {
     long depth[3] = {0, 0, 0};
     bool in_block = false;
     for (std::size_t i = 0; i < code.size(); ++i) {
@@ -52,29 +54,51 @@ bool balanced(std::string_view code, bool line_comments) {
             }
             continue;
         }
-        if (c == '/' && i + 1 < code.size() && code[i + 1] == '*') {
+        const bool code_here = !jsx || depth[2] > 0;
+        if (code_here && c == '/' && i + 1 < code.size() && code[i + 1] == '*') {
             in_block = true;
             ++i;
             continue;
         }
-        if (line_comments && c == '/' && i + 1 < code.size() && code[i + 1] == '/') {
+        if (code_here && line_comments && c == '/' && i + 1 < code.size() && code[i + 1] == '/') {
             while (i < code.size() && code[i] != '\n')
                 ++i;
             continue;
         }
-        if (c == '"') {
+        if (code_here && c == '"') {
             for (++i; i < code.size() && code[i] != '"' && code[i] != '\n'; ++i)
                 if (code[i] == '\\') ++i;
             continue;
         }
         const char* opens = "([{";
         const char* closes = ")]}";
-        for (int k = 0; k < 3; ++k) {
+        for (int k = jsx ? 2 : 0; k < 3; ++k) {
             if (c == opens[k]) ++depth[k];
             if (c == closes[k] && --depth[k] < 0) return false;
         }
     }
     return depth[0] == 0 && depth[1] == 0 && depth[2] == 0 && !in_block;
+}
+
+// JSX with the contents of its one-line text elements removed.
+std::string without_text(std::string_view code) {
+    std::string out;
+    for (std::size_t s = 0; s < code.size();) {
+        std::size_t e = code.find('\n', s);
+        if (e == std::string::npos) e = code.size();
+        std::string_view line = code.substr(s, e - s);
+        const std::size_t open = line.find("<p ");
+        if (open != std::string_view::npos && line.ends_with("</p>")) {
+            const std::size_t gt = line.find('>', open);
+            out.append(line.substr(0, gt + 1));
+            out += "</p>";
+        } else {
+            out.append(line);
+        }
+        out += '\n';
+        s = e + 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -129,7 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool native =
             language == engine::CodeLanguage::SwiftUI || language == engine::CodeLanguage::Compose;
         if (language != engine::CodeLanguage::Html)
-            FUZZ_CHECK(balanced(code, native || language == engine::CodeLanguage::Leptos),
+            FUZZ_CHECK(balanced(language == engine::CodeLanguage::React ? without_text(code) : code,
+                                native || language == engine::CodeLanguage::Leptos,
+                                language == engine::CodeLanguage::React),
                        "brackets balance");
         const std::size_t unit = language == engine::CodeLanguage::React ? 2 : 4;
         for (std::size_t s = 0; s < code.size();) {

@@ -102,7 +102,12 @@ std::vector<std::string_view> identifier_words(std::string_view text) {
         if (i < text.size() && ascii_alnum(text[i])) continue;
         if (i > start) out.push_back(text.substr(start, i - start));
         ++pieces;
-        start = i + 1;
+        // A separator is a whole character: its continuation bytes go with it.
+        std::size_t next = i + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+            ++next;
+        start = next;
+        i = next - 1;
     }
     return out;
 }
@@ -132,7 +137,7 @@ std::string pascal_type_name(std::string_view name) {
     std::string out;
     for (std::string_view w : identifier_words(name))
         out += ascii_capitalize_first(w);
-    if (out.size() > 60) out.resize(60);
+    out.resize(base::byte_offset(out, 60));  // characters: the last piece may keep non-ASCII separators
     if (out.empty()) return "Component";
     if (ascii_digit(out[0])) out.insert(0, "Component");
     return out;
@@ -172,7 +177,7 @@ std::string case_identifier(std::string_view name) {
         out += first ? base::ascii_lowered(w) : ascii_capitalize_first(w);
         first = false;
     }
-    if (out.size() > 40) out.resize(40);
+    out.resize(base::byte_offset(out, 40));
     if (out.empty()) return "prop";
     if (ascii_digit(out[0])) out.insert(0, "p");
     if (is_reserved_param_word(out)) out += "Value";

@@ -42,6 +42,8 @@ TEST(CodeNames, TypeAndParameterNames) {
     EXPECT_EQ(pascal_type_name("\xC3\xA9t\xC3\xA9 x"), "TX");  // identifiers capitalise ASCII only
     // The twelfth piece keeps the rest of a 14-word name, spaces and all.
     EXPECT_EQ(pascal_type_name("a b c d e f g h i j k l m n"), "ABCDEFGHIJKL m n");
+    // A non-ASCII separator is cut as a whole character, so the last piece stays UTF-8.
+    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k\xC3\x9Cx \xC3\x9C"), "ABCDEFGHIJKX \xC3\x9C");
     EXPECT_EQ(component_type_name("View"), "ViewComponent");
     EXPECT_EQ(component_type_name("text"), "TextComponent");
     EXPECT_EQ(leptos_type_name("Self"), "SelfComponent");
