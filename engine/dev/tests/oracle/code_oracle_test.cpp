@@ -15,32 +15,113 @@ namespace {
 using brendosta::testing::find_tool;
 using brendosta::testing::run_tool;
 
-// A card with auto layout, a rotated badge, a text with awkward characters, an ellipse with a gradient,
-// and a component set with a variant property.
+// Over twenty layers of every kind and style the CSS writer knows, and six components: a set of two
+// variants, a card with boolean, text, instance-swap and slot properties, its instance, and components
+// named like reserved words.
 struct Fixture {
     model::Document doc = model::new_document("D");
     model::NodeId page = model::add_page(doc, "P");
-    model::NodeId card = 0, set = 0;
-    Fixture() {
-        card = *model::add_new_node(doc, page, model::Frame{}, "Card \"1\"", 0, 0, 200, 100);
-        model::node_mut(doc, card)->layout = model::AutoLayout{};
-        model::node_mut(doc, card)->corners.radii = {8, 0, 8, 0};
-        model::node_mut(doc, card)->opacity = 0.5f;
+    model::NodeId card = 0, set = 0, props_card = 0, instance = 0;
+    std::vector<model::NodeId> components;
+
+    model::NodeId add(model::NodeId parent, model::NodeKind kind, std::string name, double w = 40,
+                      double h = 20) {
+        return *model::add_new_node(doc, parent, std::move(kind), std::move(name), 0, 0, w, h);
+    }
+    model::Node& node(model::NodeId id) { return *model::node_mut(doc, id); }
+    model::NodeId text(model::NodeId parent, std::string chars, std::string name = "Title */") {
         model::TextData t;
-        t.characters = "a < b & c {x} \"q\" \\ \n second";
-        t.style.decoration = model::TextDecoration::underline;
-        (void)model::add_new_node(doc, card, model::Text(std::move(t)), "Title */", 0, 0, 100, 20);
-        const auto e = *model::add_new_node(doc, card, model::Ellipse{}, "Dot", 0, 0, 10, 10);
-        model::node_mut(doc, e)->fills = {
-            model::Paint{model::new_gradient(model::GradientKind::radial, {1, 0, 0, 1})}};
-        const auto badge = *model::add_new_node(doc, page, model::Rectangle{}, "Badge", 300, 0, 20, 20);
-        model::node_mut(doc, badge)->transform = geom::Affine::rotate(0.5);
-        set = *model::add_new_node(doc, page, model::ComponentSet{}, "Button", 0, 300, 300, 100);
+        t.characters = std::move(chars);
+        return add(parent, model::Text(std::move(t)), std::move(name), 100, 20);
+    }
+
+    Fixture() {
+        card = add(page, model::Frame{}, "Card \"1\"", 200, 100);
+        node(card).layout = model::AutoLayout{};
+        node(card).corners.radii = {8, 0, 8, 0};
+        node(card).opacity = 0.5f;
+        node(card).blend = model::BlendMode::multiply;
+        const auto title = text(card, "a < b & c {x} \"q\" \\ \n second");
+        auto& style = (*std::get<model::Text>(node(title).kind)).style;
+        style.decoration = model::TextDecoration::underline;
+        style.font_style = "Bold Italic";
+        style.line_height = model::LineHeightPixels{24};
+        style.letter_spacing = model::LetterSpacingPercent{5};
+        style.text_case = model::TextCase::upper;
+        const auto dot = add(card, model::Ellipse{}, "Dot", 10, 10);
+        node(dot).fills = {model::Paint{model::new_gradient(model::GradientKind::radial, {1, 0, 0, 1})}};
+        const auto column = add(card, model::Frame{}, "Column");
+        node(column).layout = model::AutoLayout{};
+        node(column).layout->mode = model::LayoutMode::vertical;
+        node(column).layout->wrap = true;
+        node(column).child_layout = model::ChildLayout{model::Sizing::fill, model::Sizing::fill};
+        for (auto kind :
+             {model::GradientKind::linear, model::GradientKind::angular, model::GradientKind::diamond}) {
+            const auto r = add(column, model::Rectangle{}, "Swatch");
+            node(r).fills.push_back(model::Paint{model::new_gradient(kind, {0, 0, 1, 1})});
+            node(r).strokes = {model::paint_solid({0, 0, 0, 1})};
+        }
+        const auto sides = add(column, model::Rectangle{}, "Sides");
+        node(sides).strokes = {model::paint_solid({0, 0.5f, 0, 1})};
+        model::StrokeProps sp;
+        sp.sides = std::array<double, 4>{1, 0, 2, 0};
+        node(sides).stroke = sp;
+        const auto shadowed = add(card, model::Rectangle{}, "Shadowed");
+        node(shadowed).effects = {{model::DropShadow{}, true},
+                                  {model::InnerShadow{}, true},
+                                  {model::LayerBlur{}, true},
+                                  {model::BackgroundBlur{}, true},
+                                  {model::Glass{}, true}};
+        const auto image = add(card, model::Rectangle{}, "Photo");
+        node(image).fills = {model::Paint{model::ImagePaint{}}};
+        const auto grid = add(page, model::Frame{}, "Grid");
+        node(grid).layout = model::AutoLayout{};
+        node(grid).layout->mode = model::LayoutMode::grid;
+        const auto centred = text(grid, "centred", "Centred");
+        (*std::get<model::Text>(node(centred).kind)).align_h = model::TextAlignH::center;
+        (*std::get<model::Text>(node(centred).kind)).leading_trim = model::LeadingTrim::capHeight;
+        add(grid, model::Vector{}, "Icon");
+        add(grid, model::Star{}, "Star");
+        add(grid, model::Line{}, "Rule");
+        const auto badge = add(page, model::Rectangle{}, "Badge", 20, 20);
+        node(badge).transform = geom::Affine::rotate(0.5);
+
+        set = add(page, model::ComponentSet{}, "Button", 300, 100);
         for (const char* name : {"Size=Small", "Size=Large"}) {
             const auto v =
                 *model::add_new_node(doc, set, model::Component{}, name, name[5] == 'S' ? 0 : 100, 0, 80, 30);
-            (void)model::add_new_node(doc, v, model::Rectangle{}, "Bg", 0, 0, name[5] == 'S' ? 80 : 90, 30);
+            node(add(v, model::Rectangle{}, "Bg", name[5] == 'S' ? 80 : 90, 30)).fills = {
+                model::paint_solid({name[5] == 'S' ? 0.2f : 0.8f, 0, 0, 1})};
+            components.push_back(v);
         }
+        const auto icon = add(page, model::Component{}, "View", 16, 16);
+        add(icon, model::Ellipse{}, "Circle", 16, 16);
+        components.push_back(icon);
+        components.push_back(add(page, model::Component{}, "Self", 10, 10));
+        model::Component defs;
+        defs.props.emplace("Show icon", model::PropBoolean{true});
+        defs.props.emplace("Label", model::PropText{"Buy \"now\" $5"});
+        defs.props.emplace("Icon", model::PropInstanceSwap{icon, {}});
+        defs.props.emplace("Content", model::PropSlot{});
+        defs.props.emplace("type", model::PropVariant{{"primary", "default"}, "default"});
+        props_card = add(page, defs, "Product card", 200, 120);
+        node(props_card).layout = model::AutoLayout{};
+        const auto label = text(props_card, "Buy", "Label");
+        node(label).prop_refs->emplace("characters", "Label");
+        const auto shown = add(props_card, model::Frame{}, "Icon frame");
+        node(shown).prop_refs->emplace("visible", "Show icon");
+        model::Instance swap;
+        swap.component = icon;
+        node(add(shown, swap, "Icon", 16, 16)).prop_refs->emplace("mainComponent", "Icon");
+        const auto slot = add(props_card, model::Frame{}, "Slot");
+        node(slot).prop_refs->emplace("slot", "Content");
+        text(slot, "Default content", "Hint");
+        components.push_back(props_card);
+        model::Instance of_card;
+        of_card.component = props_card;
+        of_card.props.emplace("Label", model::PropValue(json::Json("Sell")));
+        instance = add(page, of_card, "Product card", 200, 120);
+        components.push_back(instance);
     }
 };
 
@@ -66,12 +147,17 @@ TEST(CodeOracle, CssParses) {
     if (!node || ::access("/usr/share/nodejs/css-tree", R_OK) != 0)
         GTEST_SKIP() << "node or css-tree missing";
     Fixture f;
+    // One run of node for every layer: each declaration list inside a rule of its own.
+    std::string sheet;
     for (model::NodeId id : model::node_and_descendants(f.doc, f.page))
-        expect_css_parses(*node, layer_code(f.doc, id, CodeLanguage::Css), "declarationList");
-    const std::string react = layer_code(f.doc, f.set, CodeLanguage::React);
-    const auto split = react.find(".css */\n");
-    ASSERT_NE(split, std::string::npos);
-    expect_css_parses(*node, react.substr(split + 8), "stylesheet");
+        sheet += ".l" + std::to_string(id) + " {\n" + layer_code(f.doc, id, CodeLanguage::Css) + "}\n";
+    for (model::NodeId id : {f.set, f.props_card, f.card}) {
+        const std::string react = layer_code(f.doc, id, CodeLanguage::React);
+        const auto split = react.find(".css */\n");
+        ASSERT_NE(split, std::string::npos);
+        sheet += react.substr(split + 8);
+    }
+    expect_css_parses(*node, sheet, "stylesheet");
 }
 
 TEST(CodeOracle, HtmlPassesTidy) {
@@ -89,7 +175,9 @@ TEST(CodeOracle, ReactParsesAsTsx) {
     const auto esbuild = tool("/usr/bin/esbuild");
     if (!esbuild) GTEST_SKIP() << "esbuild missing";
     Fixture f;
-    for (model::NodeId id : {f.card, f.set}) {
+    std::vector<model::NodeId> ids = f.components;
+    ids.insert(ids.end(), {f.card, f.set});
+    for (model::NodeId id : ids) {
         const std::string code = layer_code(f.doc, id, CodeLanguage::React);
         const std::string tsx = code.substr(0, code.rfind("\n/* "));
         // esbuild picks its loader by file extension; the memory file has none, so it reads stdin.
@@ -103,9 +191,14 @@ TEST(CodeOracle, LeptosPassesRustfmt) {
     const auto rustfmt = tool("/usr/bin/rustfmt");  // a rustup one on PATH may be another version
     if (!rustfmt) GTEST_SKIP() << "rustfmt missing";
     Fixture f;
-    for (model::NodeId id : {f.card, f.set}) {
+    std::vector<model::NodeId> ids = f.components;
+    ids.insert(ids.end(), {f.card, f.set});
+    for (model::NodeId id : ids) {
         const std::string code = layer_code(f.doc, id, CodeLanguage::Leptos);
-        const std::string rust = code.substr(0, code.rfind("\n/* "));
+        // An instance's code starts with its usage line, view markup rather than Rust items.
+        const std::size_t start = code.find("use leptos::");
+        ASSERT_NE(start, std::string::npos);
+        const std::string rust = code.substr(start, code.rfind("\n/* ") - start);
         const auto r =
             run_tool(*rustfmt, {"--edition", "2021", "--emit", "stdout", "{file}"}, rust, "{file}");
         EXPECT_EQ(r.status, 0) << rust;
