@@ -395,7 +395,9 @@ std::string single_line(std::string_view text) {
     return out;
 }
 
-std::string css_class_name(std::string_view name, std::vector<std::string>& used) {
+namespace {
+
+std::string css_class_base(std::string_view name) {
     const std::string lowered = base::to_lower(name);
     std::string base_name;
     bool pending = false;
@@ -410,10 +412,33 @@ std::string css_class_name(std::string_view name, std::vector<std::string>& used
     }
     if (base_name.size() > kMaxClassChars) base_name.resize(kMaxClassChars);
     if (base_name.empty() || ascii_digit(base_name[0])) base_name.insert(0, "layer-");
+    return base_name;
+}
+
+}  // namespace
+
+std::string css_class_name(std::string_view name, std::vector<std::string>& used) {
+    const std::string base_name = css_class_base(name);
     std::string candidate = base_name;
     for (std::uint64_t n = 2; std::find(used.begin(), used.end(), candidate) != used.end(); ++n)
         candidate = base_name + "-" + base::format_uint(n);
     used.push_back(candidate);
+    return candidate;
+}
+
+std::string css_class_name(std::string_view name, CssClassNames& used) {
+    const std::string base_name = css_class_base(name);
+    std::string candidate = base_name;
+    if (used.taken.contains(candidate)) {
+        std::uint64_t& n = used.next_suffix[base_name];
+        n = std::max<std::uint64_t>(n, 2);
+        for (;; ++n) {
+            candidate = base_name + "-" + base::format_uint(n);
+            if (!used.taken.contains(candidate)) break;
+        }
+        ++n;
+    }
+    used.record(candidate);
     return candidate;
 }
 

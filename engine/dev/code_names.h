@@ -3,8 +3,11 @@
 // case and snake-case identifiers), the literals of generated code, and the CSS names of layers and
 // variables. Numbers of generated code are in code_numbers.h.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace brendosta::model {
@@ -63,6 +66,17 @@ std::string single_line(std::string_view text);
 // A class name from a layer name: lower case, runs of other characters as "-", 40 characters at most,
 // "layer-" before nothing or a digit, made unique in `used` by -2, -3, ... and recorded there.
 std::string css_class_name(std::string_view name, std::vector<std::string>& used);
+// The class names of one markup run, looked up by hash: thousands of layers of one name stay linear.
+struct CssClassNames {
+    std::vector<std::string> list;  // in the order given
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, std::uint64_t> next_suffix;  // below it every "-n" of the base is taken
+    void record(const std::string& name) {
+        if (taken.insert(name).second) list.push_back(name);
+    }
+};
+// The same name as the list form gives for the same names in the same order.
+std::string css_class_name(std::string_view name, CssClassNames& used);
 
 // "--" and the lower-cased text's letters, digits and "_", other runs as one "-", from at most its first
 // 80 characters; "--variable" when nothing is left.

@@ -40,11 +40,8 @@ bool word_char_after(std::string_view text, std::size_t at) {
     return c && (*c == U'_' || *c == U'-' || base::is_alphabetic(*c) || base::is_numeric(*c));
 }
 
-}  // namespace
-
-std::string px_to_rem_text(std::string_view text, double root) {
-    std::string out;
-    out.reserve(text.size());
+// px_to_rem_text into `out`, so that a whole code text is rewritten into one buffer.
+void append_px_to_rem(std::string& out, std::string_view text, double root) {
     std::size_t prev = 0;
     for (std::size_t at = text.find("px"); at != std::string_view::npos; at = text.find("px", prev)) {
         std::string_view b = text.substr(prev, at - prev);
@@ -70,6 +67,14 @@ std::string px_to_rem_text(std::string_view text, double root) {
         prev = at + 2;
     }
     out.append(text.substr(prev));
+}
+
+}  // namespace
+
+std::string px_to_rem_text(std::string_view text, double root) {
+    std::string out;
+    out.reserve(text.size());
+    append_px_to_rem(out, text, root);
     return out;
 }
 
@@ -92,7 +97,7 @@ std::string code_px_to_rem(std::string_view code, double root) {
         }
         std::size_t i = 0, plain = 0;
         auto flush = [&](std::size_t to) {
-            if (to > plain) out += px_to_rem_text(line.substr(plain, to - plain), root);
+            if (to > plain) append_px_to_rem(out, line.substr(plain, to - plain), root);
         };
         while (i < line.size()) {
             if (in_comment) {

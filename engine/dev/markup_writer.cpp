@@ -254,7 +254,7 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
         std::string cls;
         if (is_root && w.root_class) {
             cls = *w.root_class;
-            w.class_names.push_back(cls);
+            w.class_names.record(cls);
         } else {
             cls = css_class_name(n->name, w.class_names);
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/dev/code_languages.h"
+#include "engine/dev/code_names.h"
 #include "engine/dev/component_code.h"
 #include "engine/dev/layer_css.h"
 #include "model/document.h"
@@ -31,7 +32,7 @@ struct MarkupWriter {
     CodeLanguage language = CodeLanguage::Html;  // Html, React or Leptos
     std::string markup;
     std::string stylesheet;
-    std::vector<std::string> class_names;
+    CssClassNames class_names;
     std::optional<std::string> root_class;
     std::string root_attributes;
     std::vector<CssRule> rules;

@@ -104,6 +104,18 @@ TEST(CodeLiterals, EscapesPerLanguage) {
     EXPECT_EQ(css_class_name("A", taken), "a-3");
 }
 
+TEST(CodeLiterals, HashedClassNamesMatchTheListForm) {
+    // "Card 3" takes card-3 directly, before the counter of "card" reaches it.
+    const std::vector<std::string> names = {"Card", "Card", "Card 3", "Card", "card", "Card", "2", "2"};
+    std::vector<std::string> list;
+    CssClassNames hashed;
+    for (const std::string& n : names)
+        EXPECT_EQ(css_class_name(n, hashed), css_class_name(n, list)) << n;
+    EXPECT_EQ(hashed.list, list);
+    EXPECT_EQ(list, (std::vector<std::string>{"card", "card-2", "card-3", "card-4", "card-5", "card-6",
+                                              "layer-2", "layer-2-2"}));
+}
+
 TEST(CodeModel, VariantDefaultsEnumsAndSwapLiterals) {
     Doc d;
     const auto set = d.add(model::ComponentSet{}, "Button", 300, 100);
