@@ -28,6 +28,8 @@ packages=(
   libsimdjson-dev libxml2-utils
   # test oracles, never linked (node runs the MCP client test)
   qpdf poppler-utils librsvg2-bin nodejs
+  # oracles of generated code (CSS, HTML, TSX, Rust): about 9 MB, never linked
+  node-css-tree tidy esbuild rustfmt
   # SVG test corpora (W3C SVG 1.1 files, crash files, icons), read where installed, never copied
   librsvg2-tests adwaita-icon-theme
   # interface fonts the program does not carry, found through fontconfig: Noto Sans Georgian

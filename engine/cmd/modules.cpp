@@ -7,6 +7,7 @@
 #include "engine/cmd/comment/comment_module.h"
 #include "engine/cmd/component/component_module.h"
 #include "engine/cmd/create/create_module.h"
+#include "engine/cmd/dev/dev_module.h"
 #include "engine/cmd/edit/edit_module.h"
 #include "engine/cmd/file/file_module.h"
 #include "engine/cmd/image/image_module.h"
@@ -54,6 +55,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, tool_commands());
     append(out, comment_commands());
     append(out, annotation_commands());
+    append(out, dev_commands());
     append(out, proto_commands());
     append(out, collab_commands());
     append(out, library_commands());

@@ -108,7 +108,7 @@ void register_variant_enum(VariantEnumRun& run, std::string_view name,
     p.options = options.value_or(std::vector<std::string>{});
     p.descriptor = std::move(descriptor);
     if (options) {
-        std::string base_name = type_identifier(name);
+        std::string base_name = pascal_type_name(name);
         if (base_name == "Component" || std::find(kReservedTypeNames.begin(), kReservedTypeNames.end(),
                                                   base_name) != kReservedTypeNames.end())
             base_name += "Variant";

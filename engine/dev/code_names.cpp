@@ -8,6 +8,9 @@
 #include "base/ascii.h"
 #include "base/number_text.h"
 #include "base/unicode.h"
+#include "model/variables.h"
+
+#include <unicode/uchar.h>
 
 // GCC 12 at -O2 reports impossible overlaps in inlined std::string concatenation (a known false
 // positive of that compiler).
@@ -38,6 +41,46 @@ constexpr std::array<std::string_view, 52> kReservedSnakeWords = {
     "unsafe",   "unsized", "use",    "virtual", "where",    "while", "yield",
 };
 
+constexpr std::array<std::string_view, 32> kReservedTypeNames = {
+    "Alignment",
+    "AnyView",
+    "Arrangement",
+    "Bool",
+    "Boolean",
+    "Box",
+    "CaseIterable",
+    "CircleShape",
+    "Color",
+    "Column",
+    "Composable",
+    "Edge",
+    "EdgeInsets",
+    "Ellipse",
+    "EmptyView",
+    "Font",
+    "FontWeight",
+    "Group",
+    "HStack",
+    "Image",
+    "Modifier",
+    "RectangleShape",
+    "RoundedCornerShape",
+    "RoundedRectangle",
+    "Row",
+    "Shape",
+    "String",
+    "Text",
+    "Unit",
+    "VStack",
+    "View",
+    "ZStack",
+};
+
+constexpr std::size_t kMaxWordPieces = 12;
+constexpr std::size_t kMaxLiteralChars = 10000;
+constexpr std::size_t kMaxClassChars = 40;
+constexpr std::size_t kCssNameChars = 80;
+
 bool ascii_alnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -49,14 +92,22 @@ bool ascii_digit(char c) {
 
 std::vector<std::string_view> identifier_words(std::string_view text) {
     std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && !ascii_alnum(text[i]))
-            ++i;
-        std::size_t start = i;
-        while (i < text.size() && ascii_alnum(text[i]))
-            ++i;
+    std::size_t start = 0, pieces = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (pieces + 1 == kMaxWordPieces) {
+            // The last piece is the rest of the name, separators and all.
+            if (start < text.size()) out.push_back(text.substr(start));
+            return out;
+        }
+        if (i < text.size() && ascii_alnum(text[i])) continue;
         if (i > start) out.push_back(text.substr(start, i - start));
+        ++pieces;
+        // A separator is a whole character: its continuation bytes go with it.
+        std::size_t next = i + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+            ++next;
+        start = next;
+        i = next - 1;
     }
     return out;
 }
@@ -76,13 +127,41 @@ std::string capitalize_first(std::string_view word) {
     return base::to_upper(word.substr(0, end)) + std::string(word.substr(end));
 }
 
-std::string type_identifier(std::string_view name) {
+std::string ascii_capitalize_first(std::string_view word) {
+    std::string out(word);
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out;
+}
+
+std::string pascal_type_name(std::string_view name) {
     std::string out;
     for (std::string_view w : identifier_words(name))
-        out += capitalize_first(w);
-    if (out.size() > 60) out.resize(60);
+        out += ascii_capitalize_first(w);
+    out.resize(base::byte_offset(out, 60));  // characters: the last piece may keep non-ASCII separators
     if (out.empty()) return "Component";
     if (ascii_digit(out[0])) out.insert(0, "Component");
+    return out;
+}
+
+bool is_reserved_type_name(std::string_view name) {
+    return std::find(kReservedTypeNames.begin(), kReservedTypeNames.end(), name) != kReservedTypeNames.end();
+}
+
+std::string component_type_name(std::string_view name) {
+    std::string out = pascal_type_name(name);
+    if (is_reserved_type_name(out)) out += "Component";
+    return out;
+}
+
+std::string leptos_type_name(std::string_view type_name) {
+    if (type_name == "Self") return "SelfComponent";
+    return std::string(type_name);
+}
+
+std::string leptos_enum_type_name(std::string_view type_name, std::string_view enum_type) {
+    const std::string base_name = leptos_type_name(type_name);
+    std::string out = base_name + std::string(enum_type);
+    if (out == base_name + "Props") out += "Variant";
     return out;
 }
 
@@ -95,10 +174,10 @@ std::string case_identifier(std::string_view name) {
     std::string out;
     bool first = true;
     for (std::string_view w : identifier_words(name)) {
-        out += first ? base::ascii_lowered(w) : capitalize_first(w);
+        out += first ? base::ascii_lowered(w) : ascii_capitalize_first(w);
         first = false;
     }
-    if (out.size() > 40) out.resize(40);
+    out.resize(base::byte_offset(out, 40));
     if (out.empty()) return "prop";
     if (ascii_digit(out[0])) out.insert(0, "p");
     if (is_reserved_param_word(out)) out += "Value";
@@ -130,20 +209,274 @@ std::string snake_identifier(std::string_view text) {
     return out;
 }
 
-std::string css_variable_name(std::string_view name) {
-    std::string lowered = base::to_lower(name);
-    std::string out = "--";
+std::string variant_case_name(std::string_view option, bool camel, std::vector<std::string>& used) {
+    std::string name;
+    if (camel) {
+        name = case_identifier(option);
+        if (name.ends_with("Value")) {
+            std::string_view word(name.data(), name.size() - 5);
+            if (is_reserved_param_word(word)) name = "`" + std::string(word) + "`";
+        }
+    } else {
+        name = pascal_type_name(option);
+        if (!option.empty() && identifier_words(option).empty()) name = "Value";
+    }
+    std::string candidate = name;
+    for (std::uint64_t n = 2; std::find(used.begin(), used.end(), candidate) != used.end(); ++n)
+        candidate = name + base::format_uint(n);
+    used.push_back(candidate);
+    return candidate;
+}
+
+std::vector<std::string> variant_case_names(const std::vector<std::string>& options, bool camel) {
+    std::vector<std::string> used, out;
+    out.reserve(options.size());
+    for (const std::string& o : options)
+        out.push_back(variant_case_name(o, camel, used));
+    return out;
+}
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// The characters of `text` up to `limit` of them, decoded (broken bytes as U+FFFD).
+template <class F>
+void for_each_char(std::string_view text, std::size_t limit, F&& f) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < limit && pos < text.size(); ++n) {
+        const std::size_t start = pos;
+        const auto c = base::next_char(text, pos);
+        if (!c) break;
+        f(*c, text.substr(start, pos - start));
+    }
+}
+
+void append_hex(std::string& out, std::uint32_t v) {
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = kHex[v & 0xF];
+        v >>= 4;
+    } while (v != 0);
+    while (n > 0)
+        out += buf[--n];
+}
+
+bool is_css_name_char(char32_t c) {
+    return c == U'_' || base::is_alphabetic(c) || base::is_numeric(c);
+}
+
+}  // namespace
+
+std::string json_string_literal(std::string_view text) {
+    std::string out = "\"";
+    for_each_char(text, kMaxLiteralChars, [&](char32_t c, std::string_view bytes) {
+        switch (c) {
+            case U'"':
+                out += "\\\"";
+                return;
+            case U'\\':
+                out += "\\\\";
+                return;
+            case U'\b':
+                out += "\\b";
+                return;
+            case U'\f':
+                out += "\\f";
+                return;
+            case U'\n':
+                out += "\\n";
+                return;
+            case U'\r':
+                out += "\\r";
+                return;
+            case U'\t':
+                out += "\\t";
+                return;
+            default:
+                break;
+        }
+        if (c < 0x20) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+            return;
+        }
+        if (c == 0xFFFD && bytes != "\xEF\xBF\xBD") {
+            base::append_utf8(out, c);  // a broken sequence: the text stays valid UTF-8
+            return;
+        }
+        out.append(bytes);
+    });
+    out += '"';
+    return out;
+}
+
+std::string leptos_text_literal(std::string_view text) {
+    std::string out = "\"";
+    for_each_char(text, kMaxLiteralChars, [&](char32_t c, std::string_view bytes) {
+        switch (c) {
+            case U'"':
+                out += "\\\"";
+                return;
+            case U'\\':
+                out += "\\\\";
+                return;
+            case U'\n':
+                out += "\\n";
+                return;
+            case U'\r':
+                out += "\\r";
+                return;
+            case U'\t':
+                out += "\\t";
+                return;
+            case 0:
+                out += "\\0";
+                return;
+            default:
+                break;
+        }
+        const auto uc = static_cast<UChar32>(c);
+        if (u_iscntrl(uc) || !u_isprint(uc) || u_hasBinaryProperty(uc, UCHAR_GRAPHEME_EXTEND)) {
+            out += "\\u{";
+            append_hex(out, static_cast<std::uint32_t>(c));
+            out += '}';
+            return;
+        }
+        base::append_utf8(out, c);
+        (void)bytes;
+    });
+    out += '"';
+    return out;
+}
+
+std::string code_string_literal(std::string_view text, bool escape_dollar) {
+    std::string out = "\"";
+    for_each_char(text, kMaxLiteralChars, [&](char32_t c, std::string_view) {
+        if (c == U'\\')
+            out += "\\\\";
+        else if (c == U'\n' || c == 0x2028)
+            out += "\\n";
+        else if (c == U'\t')
+            out += "\\t";
+        else if (c == U'"')
+            out += "\\\"";
+        else if (c == U'$' && escape_dollar)
+            out += "\\$";
+        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return;  // CR and other controls are dropped
+        else
+            base::append_utf8(out, c);
+    });
+    out += '"';
+    return out;
+}
+
+std::string single_line(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            out += ' ';
+        } else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\x85') {
+            out += ' ';
+            ++i;
+        } else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+                   (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+            out += ' ';
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::string css_class_base(std::string_view name) {
+    const std::string lowered = base::to_lower(name);
+    std::string base_name;
     bool pending = false;
     for (char c : lowered) {
         if (ascii_alnum(c)) {
-            if (pending && out.size() > 2) out += '-';
+            if (pending && !base_name.empty()) base_name += '-';
             pending = false;
-            out += c;
+            base_name += c;
         } else {
             pending = true;
         }
     }
+    if (base_name.size() > kMaxClassChars) base_name.resize(kMaxClassChars);
+    if (base_name.empty() || ascii_digit(base_name[0])) base_name.insert(0, "layer-");
+    return base_name;
+}
+
+}  // namespace
+
+std::string css_class_name(std::string_view name, std::vector<std::string>& used) {
+    const std::string base_name = css_class_base(name);
+    std::string candidate = base_name;
+    for (std::uint64_t n = 2; std::find(used.begin(), used.end(), candidate) != used.end(); ++n)
+        candidate = base_name + "-" + base::format_uint(n);
+    used.push_back(candidate);
+    return candidate;
+}
+
+std::string css_class_name(std::string_view name, CssClassNames& used) {
+    const std::string base_name = css_class_base(name);
+    std::string candidate = base_name;
+    if (used.taken.contains(candidate)) {
+        std::uint64_t& n = used.next_suffix[base_name];
+        n = std::max<std::uint64_t>(n, 2);
+        for (;; ++n) {
+            candidate = base_name + "-" + base::format_uint(n);
+            if (!used.taken.contains(candidate)) break;
+        }
+        ++n;
+    }
+    used.record(candidate);
+    return candidate;
+}
+
+std::string css_custom_property_name(std::string_view text) {
+    std::string out = "--";
+    const std::string lowered = base::to_lower(text);
+    std::size_t pos = 0, seen = 0;
+    while (pos < lowered.size() && seen < kCssNameChars) {
+        auto c = base::next_char(lowered, pos);
+        if (!c) break;
+        ++seen;
+        if (is_css_name_char(*c))
+            base::append_utf8(out, *c);
+        else if (out.back() != '-')
+            out += '-';
+    }
+    while (out.size() > 2 && out.back() == '-')
+        out.pop_back();
+    if (out == "--") return "--variable";
     return out;
+}
+
+std::string css_variable_reference(const model::Variable& variable) {
+    auto web = variable.code_syntax.find("WEB");
+    if (web == variable.code_syntax.end()) return css_custom_property_name(variable.name);
+    std::string_view t = base::trim_white_space(web->second);
+    if (t.starts_with("var(")) {
+        t.remove_prefix(4);
+        t = t.substr(0, t.find_first_of(",)"));
+        t = base::trim_white_space(t);
+    }
+    bool valid = t.size() >= 3 && t.starts_with("--");
+    for (std::size_t pos = 0; valid && pos < t.size();) {
+        auto c = base::next_char(t, pos);
+        valid = c && (*c == U'-' || is_css_name_char(*c));
+    }
+    if (valid) return std::string(t.substr(0, base::byte_offset(t, kCssNameChars)));
+    return css_custom_property_name(web->second);
 }
 
 }  // namespace brendosta::engine

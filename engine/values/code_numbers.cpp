@@ -1,6 +1,7 @@
 #include "engine/values/code_numbers.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "base/number_text.h"
 
@@ -8,8 +9,11 @@ namespace brendosta::engine {
 
 std::string number_text(double x) {
     if (!std::isfinite(x)) return "0";
+    // Whole values print as 64-bit integers, saturating at the limits.
+    if (x >= 9223372036854775807.0) return "9223372036854775807";
+    if (x <= -9223372036854775808.0) return "-9223372036854775808";
     // Past 2^52 every double is whole, and x * 100 could overflow.
-    if (std::abs(x) >= 4503599627370496.0) return base::format_positional(x);
+    if (std::abs(x) >= 4503599627370496.0) return base::format_int(static_cast<std::int64_t>(x));
     const double rounded = std::round(x * 100) / 100;
     const double whole = std::round(rounded);
     if (std::abs(rounded - whole) <= 1e-9) {

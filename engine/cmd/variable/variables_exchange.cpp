@@ -18,15 +18,10 @@ namespace {
 
 using model::VariableType;
 
-constexpr std::size_t kCssNameChars = 80;
 constexpr std::size_t kImportedTextChars = 100;
 constexpr double kImportedNumberLimit = 1e9;
 
 constexpr std::string_view kRestTypeNames[] = {"COLOR", "FLOAT", "STRING", "BOOLEAN"};
-
-bool css_name_char(char32_t c) {
-    return c == U'_' || base::is_alphabetic(c) || base::is_numeric(c);
-}
 
 // Comment ends broken, then the characters that would end a quoted text or a line made blanks.
 std::string css_safe(std::string_view text) {
@@ -79,43 +74,6 @@ std::vector<const model::Variable*> exported_variables(const model::Variables& v
 }
 
 }  // namespace
-
-std::string css_custom_property_name(std::string_view text) {
-    std::string out = "--";
-    const std::string lowered = base::to_lower(text);
-    std::size_t pos = 0, seen = 0;
-    while (pos < lowered.size() && seen < kCssNameChars) {
-        auto c = base::next_char(lowered, pos);
-        if (!c) break;
-        ++seen;
-        if (css_name_char(*c))
-            base::append_utf8(out, *c);
-        else if (out.back() != '-')
-            out += '-';
-    }
-    while (out.size() > 2 && out.back() == '-')
-        out.pop_back();
-    if (out == "--") return "--variable";
-    return out;
-}
-
-std::string css_variable_reference(const model::Variable& variable) {
-    auto web = variable.code_syntax.find("WEB");
-    if (web == variable.code_syntax.end()) return css_custom_property_name(variable.name);
-    std::string_view t = base::trim_white_space(web->second);
-    if (t.starts_with("var(")) {
-        t.remove_prefix(4);
-        t = t.substr(0, t.find_first_of(",)"));
-        t = base::trim_white_space(t);
-    }
-    bool valid = t.size() >= 3 && t.starts_with("--");
-    for (std::size_t pos = 0; valid && pos < t.size();) {
-        auto c = base::next_char(t, pos);
-        valid = c && (*c == U'-' || css_name_char(*c));
-    }
-    if (valid) return cut_chars(t, kCssNameChars);
-    return css_custom_property_name(web->second);
-}
 
 json::Json local_variables_json(const model::Variables& vars, std::span<const std::string> collection_ids) {
     const auto variables = exported_variables(vars, collection_ids);

@@ -10,18 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dev/code_names.h"  // css_custom_property_name, css_variable_reference
 #include "json/value.h"
 #include "model/document.h"
 #include "model/variables.h"
 
 namespace brendosta::engine {
-
-// "--" and the lower-cased text's letters, digits and "_", other runs as one "-", from at most its first
-// 80 characters; "--variable" when nothing is left.
-std::string css_custom_property_name(std::string_view text);
-// The variable's property name: a valid "--" name from its WEB code syntax (bare or inside var( )), else
-// one made from the WEB text or the name.
-std::string css_variable_reference(const model::Variable& variable);
 
 // The local variables JSON of the collections (ids, in the order given) and their variables.
 json::Json local_variables_json(const model::Variables& vars, std::span<const std::string> collection_ids);

@@ -5,6 +5,7 @@
 #include "engine/dev/code_names.h"
 #include "engine/dev/component_code.h"
 #include "engine/dev/inspect_texts.h"
+#include "engine/dev/layer_css.h"
 #include "json/print.h"
 #include "model/json/paint_codec.h"
 #include "model/tree.h"
@@ -39,10 +40,10 @@ TEST(CodeNames, CapitalizeFirst) {
 }
 
 TEST(CodeNames, Identifiers) {
-    EXPECT_EQ(type_identifier("my URL"), "MyURL");
-    EXPECT_EQ(type_identifier("--"), "Component");
-    EXPECT_EQ(type_identifier("3 columns"), "Component3Columns");
-    EXPECT_EQ(type_identifier(std::string(70, 'a')).size(), 60u);
+    EXPECT_EQ(pascal_type_name("my URL"), "MyURL");
+    EXPECT_EQ(pascal_type_name("--"), "Component");
+    EXPECT_EQ(pascal_type_name("3 columns"), "Component3Columns");
+    EXPECT_EQ(pascal_type_name(std::string(70, 'a')).size(), 60u);
     EXPECT_EQ(case_identifier("Show Icon"), "showIcon");
     EXPECT_EQ(case_identifier("isOpen"), "isopen");
     EXPECT_EQ(case_identifier("URL path"), "urlPath");
@@ -56,29 +57,29 @@ TEST(CodeNames, Identifiers) {
     EXPECT_EQ(snake_identifier("URL"), "u_r_l");
     EXPECT_EQ(snake_identifier("Self"), "self_");
     EXPECT_EQ(snake_identifier("children"), "children_");
-    EXPECT_EQ(css_variable_name("Radius / Large"), "--radius-large");
+    EXPECT_EQ(css_custom_property_name("Radius / Large"), "--radius-large");
 }
 
 TEST(ComponentCode, EnumCaseNames) {
     std::vector<std::string> used;
-    EXPECT_EQ(enum_case_name("default", true, used), "`default`");
+    EXPECT_EQ(variant_case_name("default", true, used), "`default`");
     used.clear();
-    EXPECT_EQ(enum_case_name("default", false, used), "Default");
+    EXPECT_EQ(variant_case_name("default", false, used), "Default");
     used.clear();
-    EXPECT_EQ(enum_case_name("large", false, used), "Large");
-    EXPECT_EQ(enum_case_name("Large", false, used), "Large2");
-    EXPECT_EQ(enum_case_name("LARGE", false, used), "LARGE");
-    EXPECT_EQ(enum_case_name("large!", false, used), "Large3");
+    EXPECT_EQ(variant_case_name("large", false, used), "Large");
+    EXPECT_EQ(variant_case_name("Large", false, used), "Large2");
+    EXPECT_EQ(variant_case_name("LARGE", false, used), "LARGE");
+    EXPECT_EQ(variant_case_name("large!", false, used), "Large3");
     EXPECT_EQ(used, (std::vector<std::string>{"Large", "Large2", "LARGE", "Large3"}));
     used.clear();
-    EXPECT_EQ(enum_case_name("?!", false, used), "Value");
-    EXPECT_EQ(enum_case_name("", false, used), "Component");
+    EXPECT_EQ(variant_case_name("?!", false, used), "Value");
+    EXPECT_EQ(variant_case_name("", false, used), "Component");
 }
 
 struct Fixture {
     model::Document doc = model::new_document("D");
     model::NodeId page = 0, set = 0, variant = 0, inst = 0, slot = 0;
-    std::vector<PropertyDefinition> defs;
+    ComponentCodeModel model;
 
     Fixture() {
         page = model::add_page(doc, "P");
@@ -93,44 +94,66 @@ struct Fixture {
         i.component = variant;
         i.props.emplace("Label", Json("Buy"));
         inst = *model::add_new_node(doc, page, i, "Button", 0, 0, 10, 10);
+        // The instance's slot frame mirrors the main component's, where the slot is bound.
+        const auto main_slot = *model::add_new_node(doc, variant, model::Frame{}, "Slot", 0, 0, 5, 5);
+        model::node_mut(doc, main_slot)->prop_refs->emplace("slot", "Content");
         slot = *model::add_new_node(doc, inst, model::Frame{}, "Slot", 0, 0, 5, 5);
-        model::node_mut(doc, slot)->prop_refs->emplace("slot", "Content");
-        defs = property_definitions(c);
+        model::node_mut(doc, slot)->source = main_slot;
+        model = *component_code_model(doc, variant);
     }
 };
 
 TEST(ComponentCode, Definitions) {
     Fixture f;
-    ASSERT_EQ(f.defs.size(), 4u);  // in name order
-    EXPECT_EQ(f.defs[0].display_name, "Content");
-    EXPECT_EQ(f.defs[3].param, "size");
-    EXPECT_EQ(f.defs[3].options, (std::vector<std::string>{"Small", "Large"}));
-    EXPECT_EQ(json::json_to_compact_text(component_property_entry(f.defs[2], nullptr)),
+    // The set's variant properties first, then the component's own definitions in name order; a
+    // definition named like a variant property is left out.
+    ASSERT_EQ(f.model.props.size(), 5u);
+    EXPECT_EQ(f.model.type_name, "Button");
+    EXPECT_EQ(f.model.set, f.set);
+    EXPECT_EQ(f.model.props[0].name, "Size");
+    EXPECT_EQ(f.model.props[0].enum_type, "Size");
+    EXPECT_EQ(f.model.props[0].default_, Json("Large"));  // the variant's own value
+    EXPECT_EQ(f.model.props[1].name, "State");
+    EXPECT_EQ(f.model.props[2].name, "Content");
+    EXPECT_EQ(f.model.props[4].param, "label");
+    const Json entries = code_prop_report_entries(f.model.props, nullptr);
+    EXPECT_EQ(json::json_to_compact_text(entries[4]),
               R"({"default":"OK","name":"Label","param":"label","type":"text"})");
     InstanceValues few = {{"Icon", Json(false)}};
-    EXPECT_TRUE(component_property_entry(f.defs[2], &few)["value"].is_null());
-    EXPECT_EQ(component_property_entry(f.defs[1], &few)["value"], false);
+    const Json with_values = code_prop_report_entries(f.model.props, &few);
+    EXPECT_TRUE(with_values[4]["value"].is_null());
+    EXPECT_EQ(with_values[3]["value"], false);
 }
 
 TEST(ComponentCode, InstanceValues) {
     Fixture f;
-    auto values = instance_property_values(f.doc, *model::node_by_id(f.doc, f.inst), f.defs);
+    auto values = instance_prop_values(f.doc, *model::node_by_id(f.doc, f.inst), f.model);
     ASSERT_TRUE(values);
-    InstanceValues expected = {
-        {"Content", Json(true)}, {"Icon", Json(true)}, {"Label", Json("Buy")}, {"Size", Json("Large")}};
+    InstanceValues expected = {{"Size", Json("Large")},
+                               {"State", Json("On")},
+                               {"Content", Json(true)},
+                               {"Icon", Json(true)},
+                               {"Label", Json("Buy")}};
     EXPECT_EQ(*values, expected);
     // A deleted slot layer gives false, not the default.
     ASSERT_TRUE(model::delete_node(f.doc, f.slot));
-    EXPECT_EQ((*instance_property_values(f.doc, *model::node_by_id(f.doc, f.inst), f.defs))[0].second, false);
-    EXPECT_FALSE(instance_property_values(f.doc, *model::node_by_id(f.doc, f.variant), f.defs));
-    EXPECT_EQ(property_default_pairs(f.defs)[3], (std::pair<std::string, Json>{"Size", Json("Small")}));
+    EXPECT_EQ((*instance_prop_values(f.doc, *model::node_by_id(f.doc, f.inst), f.model))[2].second, false);
+    EXPECT_FALSE(instance_prop_values(f.doc, *model::node_by_id(f.doc, f.variant), f.model));
 }
 
 TEST(ComponentCode, DefaultEntries) {
     Fixture f;
-    EXPECT_EQ(prop_default_entry(f.defs[0], CodeLanguage::React), "content");
-    EXPECT_EQ(prop_default_entry(f.defs[1], CodeLanguage::React), "icon = true");
-    EXPECT_EQ(prop_default_entry(f.defs[2], CodeLanguage::SwiftUI), "label = \"OK\"");
+    const auto entries = react_prop_destructuring(f.doc, f.model);
+    EXPECT_EQ(entries[2], "content");
+    EXPECT_EQ(entries[3], "icon = true");
+    EXPECT_EQ(entries[4], "label = \"OK\"");
+    EXPECT_EQ(entries[0], "size = \"Large\"");
+    EXPECT_EQ(prop_value_literal(f.doc, f.model, f.model.props[0], Json("Large"), CodeLanguage::Leptos),
+              "ButtonSize::Large");
+    EXPECT_EQ(prop_value_literal(f.doc, f.model, f.model.props[0], Json("nope"), CodeLanguage::SwiftUI),
+              ".large");
+    EXPECT_EQ(prop_value_literal(f.doc, f.model, f.model.props[0], Json("Large"), CodeLanguage::Compose),
+              "ButtonSize.Large");
 }
 
 TEST(ComponentCode, CornerRadii) {
@@ -147,16 +170,16 @@ TEST(ComponentCode, CornerRadii) {
     n->bound->emplace("cornerRadius", "VariableID:2");
     n->bound->emplace("topLeftRadius", "VariableID:1");
     n->bound->emplace("bottomRightRadius", "VariableID:1");
-    CollectedVariables collected;
-    auto css = corner_radius_css({{4, 8.125, 2.5, 0}}, f.doc, *n, collected);
+    CssCustomProperties collected;
+    auto css = corner_radius_css({4, 8.125, 2.5, 0}, f.doc, *n, collected);
     EXPECT_EQ(css[0], "var(--radius-small, 4px)");
     EXPECT_EQ(css[1], "var(--radius-all, 8.13px)");
     EXPECT_EQ(css[2], "var(--radius-small, 2.5px)");
     EXPECT_EQ(css[3], "var(--radius-all, 0px)");
-    EXPECT_EQ(collected, (CollectedVariables{{"--radius-small", "4px"}, {"--radius-all", "8.13px"}}));
+    EXPECT_EQ(collected, (CssCustomProperties{{"--radius-small", "4px"}, {"--radius-all", "8.13px"}}));
 
-    CollectedVariables none;
-    auto plain = corner_radius_css({{1, 2, 3, 4}}, f.doc, *model::node_by_id(f.doc, f.set), none);
+    CssCustomProperties none;
+    auto plain = corner_radius_css({1, 2, 3, 4}, f.doc, *model::node_by_id(f.doc, f.set), none);
     EXPECT_EQ(plain[3], "4px");
     EXPECT_TRUE(none.empty());
 }

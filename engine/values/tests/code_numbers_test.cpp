@@ -18,7 +18,8 @@ TEST(CodeNumbers, NumberText) {
                           {-0.004, "0"},
                           {2.999, "3"},
                           {-1.25, "-1.25"},
-                          {1e20, "100000000000000000000"},
+                          {1e20, "9223372036854775807"},  // whole values saturate at the 64-bit limits
+                          {-1e20, "-9223372036854775808"},
                           {std::numeric_limits<double>::infinity(), "0"},
                           {std::numeric_limits<double>::quiet_NaN(), "0"}};
     for (const Case& c : cases)

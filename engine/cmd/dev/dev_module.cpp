@@ -1,0 +1,15 @@
+#include "engine/cmd/dev/dev_module.h"
+
+#include "engine/cmd/dev/code_commands.h"
+
+namespace brendosta::engine {
+
+// One table for the module: each family of dev-mode commands adds its rows here.
+std::vector<CommandRecord> dev_commands() {
+    std::vector<CommandRecord> out;
+    for (auto rows : {code_commands()})
+        out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+}  // namespace brendosta::engine

@@ -1,0 +1,45 @@
+#pragma once
+// The CSS declarations of one layer (size, flex layout, corners, opacity, blend, rotation, fills,
+// borders, shadows, blurs and typography), with values bound to variables written as custom-property
+// references, and the small CSS texts around them.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/document.h"
+
+namespace brendosta::engine {
+
+struct CssCustomProperty {
+    std::string name;   // "--..."
+    std::string value;  // the literal it stands for
+    bool operator==(const CssCustomProperty&) const = default;
+};
+using CssCustomProperties = std::vector<CssCustomProperty>;
+
+// "var(‹name›, ‹literal›)" for the first key bound to a variable, recording the property once per name;
+// the literal when no key is bound.
+std::string css_value_with_variable(const model::Document& doc, const model::Node& layer,
+                                    std::span<const std::string_view> keys, std::string literal,
+                                    CssCustomProperties& properties);
+
+// One declaration per line, no selector or braces. The markup writer omits a size its element hugs.
+std::string css_layout_code(const model::Document& doc, const model::Node& layer,
+                            CssCustomProperties& properties, bool omit_width, bool omit_height);
+
+// Each corner as "{n}px" through its own key, then "cornerRadius".
+std::array<std::string, 4> corner_radius_css(const std::array<double, 4>& radii, const model::Document& doc,
+                                             const model::Node& layer, CssCustomProperties& properties);
+
+// ":root {\n" with "  ‹name›: ‹value›;\n" per property and "}\n"; empty for none.
+std::string css_root_block(std::span<const CssCustomProperty> properties);
+
+// The colour standing for the fills where one colour fits: the first visible solid (alpha × opacity) or
+// gradient (its first stop).
+std::optional<model::Color> first_fill_color(std::span<const model::Paint> paints);
+
+}  // namespace brendosta::engine

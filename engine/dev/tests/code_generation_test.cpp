@@ -1,0 +1,341 @@
+// Generated code: identifiers and literals, CSS of a layer, markup, definitions, native views, usage,
+// px to rem and the output cap.
+
+#include <gtest/gtest.h>
+
+#include "engine/dev/code_names.h"
+#include "engine/dev/component_code.h"
+#include "engine/dev/component_definitions.h"
+#include "engine/dev/instance_usage.h"
+#include "engine/dev/layer_code.h"
+#include "engine/dev/layer_css.h"
+#include "engine/dev/markup_writer.h"
+#include "engine/dev/native_code.h"
+#include "engine/values/code_numbers.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+using json::Json;
+
+struct Doc {
+    model::Document doc = model::new_document("D");
+    model::NodeId page = model::add_page(doc, "P");
+    model::NodeId add(model::NodeKind kind, std::string name, double w, double h,
+                      std::optional<model::NodeId> parent = {}, double x = 0, double y = 0) {
+        return *model::add_new_node(doc, parent.value_or(page), std::move(kind), std::move(name), x, y, w, h);
+    }
+    model::Node& node(model::NodeId id) { return *model::node_mut(doc, id); }
+    model::NodeId text(std::string chars, std::optional<model::NodeId> parent = {}) {
+        model::TextData t;
+        t.characters = std::move(chars);
+        return add(model::Text(std::move(t)), "Label", 100, 20, parent);
+    }
+};
+
+TEST(CodeNames, TypeAndParameterNames) {
+    EXPECT_EQ(pascal_type_name(""), "Component");
+    EXPECT_EQ(pascal_type_name("!!!"), "Component");
+    EXPECT_EQ(pascal_type_name("2 columns"), "Component2Columns");
+    EXPECT_EQ(pascal_type_name("my URL"), "MyURL");
+    EXPECT_EQ(pascal_type_name("\xC3\xA9t\xC3\xA9 x"), "TX");  // identifiers capitalise ASCII only
+    // The twelfth piece keeps the rest of a 14-word name, spaces and all.
+    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k l m n"), "ABCDEFGHIJKL m n");
+    // A non-ASCII separator is cut as a whole character, so the last piece stays UTF-8.
+    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k\xC3\x9Cx \xC3\x9C"), "ABCDEFGHIJKX \xC3\x9C");
+    EXPECT_EQ(component_type_name("View"), "ViewComponent");
+    EXPECT_EQ(component_type_name("text"), "TextComponent");
+    EXPECT_EQ(leptos_type_name("Self"), "SelfComponent");
+    EXPECT_EQ(leptos_enum_type_name("Button", "Props"), "ButtonPropsVariant");
+    std::vector<std::string> used;
+    EXPECT_EQ(unique_param_identifier("Label", used), "label");
+    EXPECT_EQ(unique_param_identifier("label", used), "label2");
+    EXPECT_EQ(unique_param_identifier("LABEL", used), "label3");
+    EXPECT_EQ(unique_param_identifier("3D", used), "p3d");
+    EXPECT_EQ(unique_param_identifier("class", used), "classValue");
+    EXPECT_EQ(snake_identifier("isOpen"), "is_open");
+    EXPECT_EQ(snake_identifier("URL"), "u_r_l");
+    EXPECT_EQ(snake_identifier("type"), "type_");
+    EXPECT_EQ(variant_case_names({"Small", "small", "?"}, false),
+              (std::vector<std::string>{"Small", "Small2", "Value"}));
+    EXPECT_EQ(variant_case_names({"Large", "default"}, true),
+              (std::vector<std::string>{"large", "`default`"}));
+}
+
+TEST(CodeNumbers, RoundsAndSaturates) {
+    struct Case {
+        double in;
+        const char* out;
+    };
+    const Case cases[] = {{0.005, "0.01"},
+                          {-0.005, "-0.01"},
+                          {1.005, "1"},
+                          {1e-12, "0"},
+                          {100, "100"},
+                          {12.345, "12.35"},
+                          {1.0 / 3, "0.33"},
+                          {-0.0, "0"},
+                          {1e20, "9223372036854775807"},
+                          {-1e20, "-9223372036854775808"},
+                          {std::numeric_limits<double>::infinity(), "0"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(number_text(c.in), c.out) << c.in;
+}
+
+TEST(CodeLiterals, EscapesPerLanguage) {
+    EXPECT_EQ(code_string_literal("a\"b\r\n", false), "\"a\\\"b\\n\"");
+    EXPECT_EQ(code_string_literal("$x\x01", true), "\"\\$x\"");
+    EXPECT_EQ(code_string_literal(std::string(12000, 'a'), false).size(), 10002u);
+    EXPECT_EQ(json_string_literal("a\"\x01\xC3\xA9"), "\"a\\\"\\u0001\xC3\xA9\"");
+    EXPECT_EQ(json_string_literal(std::string(12000, 'a')).size(), 10002u);
+    EXPECT_EQ(leptos_text_literal("e\xCC\x81'\n"), "\"e\\u{301}'\\n\"");  // a combining mark
+    EXPECT_EQ(single_line("a\r\nb\xE2\x80\xA8"), "a  b ");
+    std::vector<std::string> used;
+    EXPECT_EQ(css_class_name("Primary Button", used), "primary-button");
+    EXPECT_EQ(css_class_name("Primary Button", used), "primary-button-2");
+    EXPECT_EQ(css_class_name("\xC3\x9C"
+                             "ber",
+                             used),
+              "ber");
+    EXPECT_EQ(css_class_name("2 col", used), "layer-2-col");
+    EXPECT_EQ(css_class_name("---", used), "layer-");
+    std::vector<std::string> taken = {"a", "a-2"};
+    EXPECT_EQ(css_class_name("A", taken), "a-3");
+}
+
+TEST(CodeLiterals, HashedClassNamesMatchTheListForm) {
+    // "Card 3" takes card-3 directly, before the counter of "card" reaches it.
+    const std::vector<std::string> names = {"Card", "Card", "Card 3", "Card", "card", "Card", "2", "2"};
+    std::vector<std::string> list;
+    CssClassNames hashed;
+    for (const std::string& n : names)
+        EXPECT_EQ(css_class_name(n, hashed), css_class_name(n, list)) << n;
+    EXPECT_EQ(hashed.list, list);
+    EXPECT_EQ(list, (std::vector<std::string>{"card", "card-2", "card-3", "card-4", "card-5", "card-6",
+                                              "layer-2", "layer-2-2"}));
+}
+
+TEST(CodeModel, VariantDefaultsEnumsAndSwapLiterals) {
+    Doc d;
+    const auto set = d.add(model::ComponentSet{}, "Button", 300, 100);
+    const auto small = d.add(model::Component{}, "Size=Small, Text=A", 50, 50, set, 0, 0);
+    const auto large = d.add(model::Component{}, "Size=Large, Text=B", 50, 50, set, 100, 0);
+    auto m = *component_code_model(d.doc, large);
+    ASSERT_EQ(m.props.size(), 2u);
+    EXPECT_EQ(m.props[0].default_, Json("Large"));
+    EXPECT_EQ(m.props[1].enum_type, "TextVariant");
+    EXPECT_EQ(*resolve_code_component(d.doc, set), small);
+
+    const auto label = d.text("x");
+    CodeProp swap;
+    swap.kind = CodePropKind::instanceSwap;
+    const Json to_text = json::json_uint(label);
+    EXPECT_EQ(prop_value_literal(d.doc, m, swap, to_text, CodeLanguage::React), "null");
+    EXPECT_EQ(prop_value_literal(d.doc, m, swap, to_text, CodeLanguage::Leptos), "|| ()");
+    EXPECT_EQ(prop_value_literal(d.doc, m, swap, to_text, CodeLanguage::SwiftUI), "AnyView(EmptyView())");
+    EXPECT_EQ(prop_value_literal(d.doc, m, swap, to_text, CodeLanguage::Compose), "{}");
+    EXPECT_EQ(prop_value_literal(d.doc, m, swap, json::json_uint(small), CodeLanguage::React), "<Button />");
+}
+
+TEST(LayerCss, Declarations) {
+    Doc d;
+    const auto r = d.add(model::Rectangle{}, "R", 100, 40);
+    d.node(r).fills.clear();
+    CssCustomProperties props;
+    EXPECT_EQ(css_layout_code(d.doc, d.node(r), props, false, false), "width: 100px;\nheight: 40px;\n");
+
+    d.node(r).corners.radii = {8, 0, 8, 0};
+    EXPECT_NE(
+        css_layout_code(d.doc, d.node(r), props, false, false).find("border-radius: 8px 0px 8px 0px;\n"),
+        std::string::npos);
+
+    model::Variable v;
+    v.id = "VariableID:1:1";
+    v.name = "Size";
+    v.code_syntax["WEB"] = "var(--size-lg, 12px)";
+    d.doc.variables.variables.push_back(v);
+    d.node(r).bound->emplace("width", v.id);
+    const std::string bound = css_layout_code(d.doc, d.node(r), props, false, false);
+    EXPECT_TRUE(bound.starts_with("width: var(--size-lg, 100px);\n")) << bound;
+    EXPECT_EQ(props, (CssCustomProperties{{"--size-lg", "100px"}}));
+
+    model::Glass glass;
+    glass.frost = std::numeric_limits<double>::infinity();
+    d.node(r).effects.push_back({glass, true});
+    EXPECT_NE(css_layout_code(d.doc, d.node(r), props, false, false).find("backdrop-filter: blur(2px);\n"),
+              std::string::npos);
+
+    const auto frame = d.add(model::Frame{}, "F", 10, 10);
+    d.node(frame).layout = model::AutoLayout{};
+    d.node(frame).layout->padding = {0, 0, 0, 0};
+    d.node(frame).layout->mode = model::LayoutMode::grid;
+    const std::string flex = css_layout_code(d.doc, d.node(frame), props, false, false);
+    EXPECT_NE(flex.find("flex-direction: row;\ngap: 10px;\npadding: 0px 0px 0px 0px;\n"), std::string::npos)
+        << flex;
+}
+
+TEST(LayerMarkup, TextEscapesPerLanguage) {
+    Doc d;
+    const auto t = d.text("a < b & c\n");
+    auto markup = [&](CodeLanguage lang) {
+        MarkupWriter w;
+        w.document = &d.doc;
+        w.language = lang;
+        emit_node_markup(w, t, "", 0);
+        return w.markup;
+    };
+    EXPECT_EQ(markup(CodeLanguage::React), "<p className=\"label\">a &lt; b &amp; c<br /></p>\n");
+    EXPECT_EQ(markup(CodeLanguage::Html), "<p class=\"label\">a &lt; b &amp; c<br></p>\n");
+    EXPECT_EQ(markup(CodeLanguage::Leptos), "<p class=\"label\">\"a < b & c\"<br/>\"\"</p>\n");
+}
+
+TEST(LayerMarkup, ChildrenPathsAndLimit) {
+    Doc d;
+    const auto f = d.add(model::Frame{}, "F", 10, 10);
+    for (int i = 0; i < 250; ++i)
+        d.add(model::Rectangle{}, "Card", 1, 1, f);
+    d.node(d.node(f).children[3]).visible = false;
+    MarkupWriter w;
+    w.document = &d.doc;
+    w.language = CodeLanguage::Html;
+    emit_node_markup(w, f, "", 0);
+    ASSERT_EQ(w.rules.size(), 201u);  // the frame and 200 visible children
+    EXPECT_EQ(w.rules[0].path, "");
+    EXPECT_EQ(w.rules[1].path, "/Card#0");
+    EXPECT_EQ(w.rules[2].path, "/Card#1");
+    EXPECT_EQ(w.rules[4].path, "/Card#3");  // the hidden one is skipped and not counted
+}
+
+TEST(LayerMarkup, VariantStylesCoverTheFirst64OtherVariants) {
+    Doc d;
+    const auto set = d.add(model::ComponentSet{}, "Chip", 1000, 1000);
+    std::vector<model::NodeId> variants;
+    for (int i = 0; i < 70; ++i) {
+        const auto v = d.add(model::Component{}, "Tone=T" + std::to_string(i), 10, 10, set, 10.0 * i, 0);
+        const auto dot = d.add(model::Rectangle{}, "Dot", 4, 4, v);
+        d.node(dot).fills.push_back(model::paint_solid({i / 100.0f, 0, 0, 1}));
+        variants.push_back(v);
+    }
+    const auto m = *component_code_model(d.doc, variants[0]);
+    const auto out = component_markup_and_styles(d.doc, m, CodeLanguage::React);
+    EXPECT_NE(out.markup.find("<div className=\"chip\" data-tone={tone}>"), std::string::npos) << out.markup;
+    std::size_t rules = 0;
+    for (std::size_t p = 0; (p = out.css.find(".chip[data-tone=", p)) != std::string::npos; ++p)
+        ++rules;
+    EXPECT_EQ(rules, 64u);
+    EXPECT_NE(out.css.find(".chip[data-tone=\"T1\"] .dot {\n  background: #030000;\n}\n"), std::string::npos)
+        << out.css;
+    EXPECT_EQ(out.css.find("\"T65\""), std::string::npos);
+}
+
+TEST(ComponentDefinitions, ReactWithoutPropertiesAndLeptosSelf) {
+    Doc d;
+    const auto c = d.add(model::Component{}, "Self", 10, 10);
+    const auto m = *component_code_model(d.doc, c);
+    const std::string react = react_component_definition(d.doc, m);
+    EXPECT_TRUE(react.starts_with("import \"./self.css\";\n\nexport function Self() {\n  return (\n"))
+        << react;
+    EXPECT_NE(react.find("\n/* self.css */\n.self {\n  position: relative;\n"), std::string::npos) << react;
+    const std::string leptos = leptos_component_definition(d.doc, m);
+    EXPECT_NE(leptos.find("#[component]\npub fn SelfComponent() -> impl IntoView {\n    view! {\n"),
+              std::string::npos)
+        << leptos;
+}
+
+TEST(NativeCode, DepthLimitWeightsColoursAndVisibility) {
+    Doc d;
+    auto parent = d.page;
+    std::vector<model::NodeId> chain;
+    for (int i = 0; i < 14; ++i) {
+        parent = d.add(model::Frame{}, "L" + std::to_string(i), 10, 10, parent);
+        chain.push_back(parent);
+    }
+    const LayerCodeContext ctx{&d.doc, std::nullopt, nullptr, 0};
+    std::string swift;
+    swiftui_layer_with_visibility(ctx, chain[0], 0, swift);
+    // Levels 0..12 are written; level 13 is one comment line and its children are not visited.
+    EXPECT_NE(swift.find(std::string(13 * 4, ' ') + "// L13 \u2026\n"), std::string::npos) << swift;
+
+    const auto t = d.text("Hi");
+    model::TextStyle& style = (*std::get<model::Text>(d.node(t).kind)).style;
+    style.variations["wght"] = 950;
+    d.node(t).fills = {model::paint_solid({1, 0, 0, 0.5f})};
+    std::string compose;
+    compose_layer_with_visibility(ctx, t, 0, compose);
+    EXPECT_NE(compose.find("fontWeight = FontWeight.W900,\n"), std::string::npos) << compose;
+    EXPECT_NE(compose.find("color = Color(0x80FF0000),\n"), std::string::npos) << compose;
+
+    std::vector<CodeProp> props(1);
+    props[0].name = "Show";
+    props[0].param = "show";
+    const auto box = d.add(model::Rectangle{}, "Box", 5, 5);
+    d.node(box).prop_refs->emplace("visible", "Show");
+    const LayerCodeContext bound{&d.doc, std::nullopt, &props, 0};
+    std::string s2, c2;
+    swiftui_layer_with_visibility(bound, box, 0, s2);
+    compose_layer_with_visibility(bound, box, 0, c2);
+    EXPECT_TRUE(s2.starts_with("if show {\n    RoundedRectangle(")) << s2;
+    EXPECT_TRUE(c2.starts_with("if (show) {\n    Box(")) << c2;
+}
+
+TEST(InstanceUsage, DefaultsAndChangedValues) {
+    Doc d;
+    model::Component def;
+    def.props.emplace("Disabled", model::PropBoolean{false});
+    def.props.emplace("Label", model::PropText{"OK"});
+    const auto button = d.add(def, "Button", 80, 30);
+    model::Instance inst;
+    inst.component = button;
+    const auto i = d.add(inst, "Button", 80, 30);
+    EXPECT_EQ(instance_usage(d.doc, i, CodeLanguage::React, 0), "<Button />\n");
+    EXPECT_EQ(instance_usage(d.doc, i, CodeLanguage::SwiftUI, 0), "Button()\n");
+    EXPECT_FALSE(instance_usage(d.doc, button, CodeLanguage::React, 0));
+    auto& props = std::get<model::Instance>(d.node(i).kind).props;
+    props["Disabled"] = model::PropValue(Json(true));
+    props["Label"] = model::PropValue(Json("Save"));
+    EXPECT_EQ(instance_usage(d.doc, i, CodeLanguage::React, 1),
+              "  <Button disabled={true} label=\"Save\" />\n");
+    EXPECT_EQ(instance_usage(d.doc, i, CodeLanguage::SwiftUI, 0),
+              "Button(disabled: true, label: \"Save\")\n");
+    props["Label"] = model::PropValue(Json("a\nb"));
+    EXPECT_EQ(instance_usage(d.doc, i, CodeLanguage::Leptos, 0),
+              "<Button disabled={true} label={\"a\\nb\"} />\n");
+}
+
+// A chain far deeper than the depth limit: every writer stops at the limit instead of walking it, so
+// the call stack stays small.
+TEST(CodeDepth, DeepChainsStayWithinTheStack) {
+    Doc d;
+    auto parent = d.page;
+    model::NodeId top = 0;
+    for (int i = 0; i < 20000; ++i) {
+        parent = d.add(model::Frame{}, "F", 10, 10, parent);
+        if (i == 0) top = parent;
+    }
+    for (CodeLanguage lang : {CodeLanguage::Css, CodeLanguage::Html, CodeLanguage::React,
+                              CodeLanguage::Leptos, CodeLanguage::SwiftUI, CodeLanguage::Compose}) {
+        const std::string code = layer_code(d.doc, top, lang);
+        EXPECT_LT(code.size(), 20000u) << code_language_id(lang);
+    }
+}
+
+TEST(PxToRem, ConvertsOnlyLengthsOutsideLiteralsAndComments) {
+    EXPECT_EQ(code_px_to_rem("width: 32px;\n", 16), "width: 2rem;\n");
+    EXPECT_EQ(code_px_to_rem("width: 0.5px;\n", 16), "width: 0.03rem;\n");
+    EXPECT_EQ(code_px_to_rem("border: 1px solid #FF0000;\n", 16), "border: 0.06rem solid #FF0000;\n");
+    EXPECT_EQ(code_px_to_rem("a: \"24px\"; /* 24px\n 8px */ 16px\n", 16),
+              "a: \"24px\"; /* 24px\n 8px */ 1rem\n");
+    EXPECT_EQ(code_px_to_rem("  <div style=\"24px\"> 8px\n", 16), "  <div style=\"24px\"> 8px\n");
+    EXPECT_EQ(px_to_rem_text("1px-2px", 16), "1px-0.13rem");
+    EXPECT_EQ(px_to_rem_text("a1px 16pxa", 16), "a1px 16pxa");
+}
+
+TEST(CodeCap, CutsAtTheLastWholeLine) {
+    EXPECT_EQ(cap_layer_code("ab\ncd\nef\n", CodeLanguage::Css, 7), "ab\ncd\n/* \u2026 (cut at 16 MB) */\n");
+    EXPECT_EQ(cap_layer_code("ab\ncd\n", CodeLanguage::React, 7), "ab\ncd\n");
+    EXPECT_EQ(cap_layer_code("abcdefgh", CodeLanguage::SwiftUI, 4), "// \u2026 (cut at 16 MB)\n");
+}
+
+}  // namespace
+}  // namespace brendosta::engine

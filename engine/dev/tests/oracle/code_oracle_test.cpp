@@ -1,0 +1,209 @@
+// Generated code read back by outside parsers: CSS by css-tree, HTML by tidy, React by esbuild (as TSX),
+// Leptos by rustfmt. Each case skips when its tool is not installed.
+
+#include <gtest/gtest.h>
+
+#include "base/tests/tool_run.h"
+#include "engine/dev/component_code.h"
+#include "engine/dev/component_definitions.h"
+#include "engine/dev/layer_code.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+using brendosta::testing::find_tool;
+using brendosta::testing::run_tool;
+
+// Over twenty layers of every kind and style the CSS writer knows, and six components: a set of two
+// variants, a card with boolean, text, instance-swap and slot properties, its instance, and components
+// named like reserved words.
+struct Fixture {
+    model::Document doc = model::new_document("D");
+    model::NodeId page = model::add_page(doc, "P");
+    model::NodeId card = 0, set = 0, props_card = 0, instance = 0;
+    std::vector<model::NodeId> components;
+
+    model::NodeId add(model::NodeId parent, model::NodeKind kind, std::string name, double w = 40,
+                      double h = 20) {
+        return *model::add_new_node(doc, parent, std::move(kind), std::move(name), 0, 0, w, h);
+    }
+    model::Node& node(model::NodeId id) { return *model::node_mut(doc, id); }
+    model::NodeId text(model::NodeId parent, std::string chars, std::string name = "Title */") {
+        model::TextData t;
+        t.characters = std::move(chars);
+        return add(parent, model::Text(std::move(t)), std::move(name), 100, 20);
+    }
+
+    Fixture() {
+        card = add(page, model::Frame{}, "Card \"1\"", 200, 100);
+        node(card).layout = model::AutoLayout{};
+        node(card).corners.radii = {8, 0, 8, 0};
+        node(card).opacity = 0.5f;
+        node(card).blend = model::BlendMode::multiply;
+        const auto title = text(card, "a < b & c {x} \"q\" \\ \n second");
+        auto& style = (*std::get<model::Text>(node(title).kind)).style;
+        style.decoration = model::TextDecoration::underline;
+        style.font_style = "Bold Italic";
+        style.line_height = model::LineHeightPixels{24};
+        style.letter_spacing = model::LetterSpacingPercent{5};
+        style.text_case = model::TextCase::upper;
+        const auto dot = add(card, model::Ellipse{}, "Dot", 10, 10);
+        node(dot).fills = {model::Paint{model::new_gradient(model::GradientKind::radial, {1, 0, 0, 1})}};
+        const auto column = add(card, model::Frame{}, "Column");
+        node(column).layout = model::AutoLayout{};
+        node(column).layout->mode = model::LayoutMode::vertical;
+        node(column).layout->wrap = true;
+        node(column).child_layout = model::ChildLayout{model::Sizing::fill, model::Sizing::fill};
+        for (auto kind :
+             {model::GradientKind::linear, model::GradientKind::angular, model::GradientKind::diamond}) {
+            const auto r = add(column, model::Rectangle{}, "Swatch");
+            node(r).fills.push_back(model::Paint{model::new_gradient(kind, {0, 0, 1, 1})});
+            node(r).strokes = {model::paint_solid({0, 0, 0, 1})};
+        }
+        const auto sides = add(column, model::Rectangle{}, "Sides");
+        node(sides).strokes = {model::paint_solid({0, 0.5f, 0, 1})};
+        model::StrokeProps sp;
+        sp.sides = std::array<double, 4>{1, 0, 2, 0};
+        node(sides).stroke = sp;
+        const auto shadowed = add(card, model::Rectangle{}, "Shadowed");
+        node(shadowed).effects = {{model::DropShadow{}, true},
+                                  {model::InnerShadow{}, true},
+                                  {model::LayerBlur{}, true},
+                                  {model::BackgroundBlur{}, true},
+                                  {model::Glass{}, true}};
+        const auto image = add(card, model::Rectangle{}, "Photo");
+        node(image).fills = {model::Paint{model::ImagePaint{}}};
+        const auto grid = add(page, model::Frame{}, "Grid");
+        node(grid).layout = model::AutoLayout{};
+        node(grid).layout->mode = model::LayoutMode::grid;
+        const auto centred = text(grid, "centred", "Centred");
+        (*std::get<model::Text>(node(centred).kind)).align_h = model::TextAlignH::center;
+        (*std::get<model::Text>(node(centred).kind)).leading_trim = model::LeadingTrim::capHeight;
+        add(grid, model::Vector{}, "Icon");
+        add(grid, model::Star{}, "Star");
+        add(grid, model::Line{}, "Rule");
+        const auto badge = add(page, model::Rectangle{}, "Badge", 20, 20);
+        node(badge).transform = geom::Affine::rotate(0.5);
+
+        set = add(page, model::ComponentSet{}, "Button", 300, 100);
+        for (const char* name : {"Size=Small", "Size=Large"}) {
+            const auto v =
+                *model::add_new_node(doc, set, model::Component{}, name, name[5] == 'S' ? 0 : 100, 0, 80, 30);
+            node(add(v, model::Rectangle{}, "Bg", name[5] == 'S' ? 80 : 90, 30)).fills = {
+                model::paint_solid({name[5] == 'S' ? 0.2f : 0.8f, 0, 0, 1})};
+            components.push_back(v);
+        }
+        const auto icon = add(page, model::Component{}, "View", 16, 16);
+        add(icon, model::Ellipse{}, "Circle", 16, 16);
+        components.push_back(icon);
+        components.push_back(add(page, model::Component{}, "Self", 10, 10));
+        model::Component defs;
+        defs.props.emplace("Show icon", model::PropBoolean{true});
+        defs.props.emplace("Label", model::PropText{"Buy \"now\" $5"});
+        defs.props.emplace("Icon", model::PropInstanceSwap{icon, {}});
+        defs.props.emplace("Content", model::PropSlot{});
+        defs.props.emplace("type", model::PropVariant{{"primary", "default"}, "default"});
+        props_card = add(page, defs, "Product card", 200, 120);
+        node(props_card).layout = model::AutoLayout{};
+        const auto label = text(props_card, "Buy", "Label");
+        node(label).prop_refs->emplace("characters", "Label");
+        const auto shown = add(props_card, model::Frame{}, "Icon frame");
+        node(shown).prop_refs->emplace("visible", "Show icon");
+        model::Instance swap;
+        swap.component = icon;
+        node(add(shown, swap, "Icon", 16, 16)).prop_refs->emplace("mainComponent", "Icon");
+        const auto slot = add(props_card, model::Frame{}, "Slot");
+        node(slot).prop_refs->emplace("slot", "Content");
+        text(slot, "Default content", "Hint");
+        components.push_back(props_card);
+        model::Instance of_card;
+        of_card.component = props_card;
+        of_card.props.emplace("Label", model::PropValue(json::Json("Sell")));
+        instance = add(page, of_card, "Product card", 200, 120);
+        components.push_back(instance);
+    }
+};
+
+std::optional<std::string> tool(const char* path) {
+    if (::access(path, X_OK) == 0) return std::string(path);
+    return std::nullopt;
+}
+
+// css-tree reports every declaration it cannot read.
+void expect_css_parses(const std::string& node, const std::string& css, const char* context) {
+    const std::string script =
+        std::string(
+            "const t=require('css-tree');let "
+            "n=0;t.parse(require('fs').readFileSync(process.argv[1],'utf8'),{context:'") +
+        context + "',onParseError:()=>n++});process.exit(n?1:0)";
+    setenv("NODE_PATH", "/usr/share/nodejs", 1);
+    const auto r = run_tool(node, {"-e", script, "{file}"}, css, "{file}");
+    EXPECT_EQ(r.status, 0) << css;
+}
+
+TEST(CodeOracle, CssParses) {
+    const auto node = find_tool("node");
+    if (!node || ::access("/usr/share/nodejs/css-tree", R_OK) != 0)
+        GTEST_SKIP() << "node or css-tree missing";
+    Fixture f;
+    // One run of node for every layer: each declaration list inside a rule of its own.
+    std::string sheet;
+    for (model::NodeId id : model::node_and_descendants(f.doc, f.page))
+        sheet += ".l" + std::to_string(id) + " {\n" + layer_code(f.doc, id, CodeLanguage::Css) + "}\n";
+    for (model::NodeId id : {f.set, f.props_card, f.card}) {
+        const std::string react = layer_code(f.doc, id, CodeLanguage::React);
+        const auto split = react.find(".css */\n");
+        ASSERT_NE(split, std::string::npos);
+        sheet += react.substr(split + 8);
+    }
+    expect_css_parses(*node, sheet, "stylesheet");
+}
+
+TEST(CodeOracle, HtmlPassesTidy) {
+    const auto tidy = tool("/usr/bin/tidy");
+    if (!tidy) GTEST_SKIP() << "tidy missing";
+    Fixture f;
+    const std::string page = "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n" +
+                             layer_code(f.doc, f.card, CodeLanguage::Html) + "</body></html>\n";
+    // Exit status 2 means errors (1: warnings only).
+    const auto r = run_tool(*tidy, {"-q", "-e", "{file}"}, page, "{file}");
+    EXPECT_LT(r.status, 2) << page;
+}
+
+TEST(CodeOracle, ReactParsesAsTsx) {
+    const auto esbuild = tool("/usr/bin/esbuild");
+    if (!esbuild) GTEST_SKIP() << "esbuild missing";
+    Fixture f;
+    std::vector<model::NodeId> ids = f.components;
+    ids.insert(ids.end(), {f.card, f.set});
+    for (model::NodeId id : ids) {
+        const std::string code = layer_code(f.doc, id, CodeLanguage::React);
+        const std::string tsx = code.substr(0, code.rfind("\n/* "));
+        // esbuild picks its loader by file extension; the memory file has none, so it reads stdin.
+        const auto r =
+            run_tool("/bin/sh", {"-c", *esbuild + " --loader=tsx < \"$0\"", "{file}"}, tsx, "{file}");
+        EXPECT_EQ(r.status, 0) << tsx;
+    }
+}
+
+TEST(CodeOracle, LeptosPassesRustfmt) {
+    const auto rustfmt = tool("/usr/bin/rustfmt");  // a rustup one on PATH may be another version
+    if (!rustfmt) GTEST_SKIP() << "rustfmt missing";
+    Fixture f;
+    std::vector<model::NodeId> ids = f.components;
+    ids.insert(ids.end(), {f.card, f.set});
+    for (model::NodeId id : ids) {
+        const std::string code = layer_code(f.doc, id, CodeLanguage::Leptos);
+        // An instance's code starts with its usage line, view markup rather than Rust items.
+        const std::size_t start = code.find("use leptos::");
+        ASSERT_NE(start, std::string::npos);
+        const std::string rust = code.substr(start, code.rfind("\n/* ") - start);
+        const auto r =
+            run_tool(*rustfmt, {"--edition", "2021", "--emit", "stdout", "{file}"}, rust, "{file}");
+        EXPECT_EQ(r.status, 0) << rust;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::engine
