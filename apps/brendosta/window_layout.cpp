@@ -16,6 +16,7 @@
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/right/design_panel.h"
 #include "ui/selection_spacing.h"
 
 namespace brendosta::app {
@@ -100,6 +101,9 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
     body("left_panel", rects.left, [&](ui_support::Ui& ui, ui_support::Rect area) {
         ui::left_panel(app, ui, area, {}, app.current_window == 0);
     });
+    // The Design tab's body; the right panel's top bar hosts it once that is built.
+    body("right_panel", rects.right,
+         [&](ui_support::Ui& ui, ui_support::Rect area) { ui::draw_design_panel(app, ui, area); });
 }
 
 }  // namespace
