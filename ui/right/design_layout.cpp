@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -155,6 +156,43 @@ void disabled_scope(ui_support::Ui& ui, bool disabled, std::string_view hover,
     if (in.pointer_x && in.pointer_y && area.contains({*in.pointer_x, *in.pointer_y}) &&
         ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
         ui.set_tooltip(ui_support::key_id("disabled_scope"), hover);
+}
+
+bool open_flag(const ui_support::WidgetMemory& memory, std::string_view salt, std::size_t index) {
+    return memory.get<bool>(ui_support::keyed_number(salt, index)).value_or(false);
+}
+
+void set_open_flag(ui_support::WidgetMemory& memory, std::string_view salt, std::size_t index, bool open) {
+    if (open)
+        memory.set(ui_support::keyed_number(salt, index), true);
+    else
+        memory.remove<bool>(ui_support::keyed_number(salt, index));
+}
+
+void move_open_flags(ui_support::WidgetMemory& memory, std::string_view salt, std::size_t count,
+                     std::size_t from, std::size_t to) {
+    std::vector<bool> before(count);
+    for (std::size_t i = 0; i < count; ++i)
+        before[i] = open_flag(memory, salt, i);
+    std::vector<bool> after(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t j = i;
+        if (i == from) {
+            j = to;
+        } else {
+            if (from < j) --j;
+            if (j >= to) ++j;
+        }
+        if (j < count) after[j] = before[i];
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        set_open_flag(memory, salt, i, after[i]);
+}
+
+void remove_open_flag(ui_support::WidgetMemory& memory, std::string_view salt, std::size_t count,
+                      std::size_t removed) {
+    for (std::size_t i = removed; i < count; ++i)
+        set_open_flag(memory, salt, i, i + 1 < count && open_flag(memory, salt, i + 1));
 }
 
 }  // namespace brendosta::ui

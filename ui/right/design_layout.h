@@ -60,4 +60,13 @@ std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetI
 void disabled_scope(ui_support::Ui& ui, bool disabled, std::string_view hover,
                     const std::function<void(ui_support::Ui&)>& body);
 
+// Per-row open flags under (salt, index) of a list of `count` items, renumbered with their items after a
+// move (from, to: the index the item takes once taken out) or a removal.
+bool open_flag(const ui_support::WidgetMemory& memory, std::string_view salt, std::size_t index);
+void set_open_flag(ui_support::WidgetMemory& memory, std::string_view salt, std::size_t index, bool open);
+void move_open_flags(ui_support::WidgetMemory& memory, std::string_view salt, std::size_t count,
+                     std::size_t from, std::size_t to);
+void remove_open_flag(ui_support::WidgetMemory& memory, std::string_view salt, std::size_t count,
+                      std::size_t removed);
+
 }  // namespace brendosta::ui

@@ -16,6 +16,8 @@
 #include "ui/panels/properties/paint_row.h"
 #include "ui/right/design_layout.h"
 #include "ui/right/design_values.h"
+#include "ui/right/effect_editor.h"
+#include "ui/right/grid_editor.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/shortcut_label.h"
@@ -605,6 +607,43 @@ bool item_list_header(const DesignContext& c, std::string_view title, std::strin
 
 }  // namespace
 
+// One row of an Effects or Layout grid list: settings toggle, type field, eye, remove; the open editor
+// below it. Whether the remove ran.
+template <class Type, class Eye, class Remove, class Editor>
+bool item_row(const DesignContext& c, ReorderList& drag, std::size_t k, std::string_view open_salt,
+              std::string_view list_salt, Icon settings_icon, std::string_view settings_tip, bool visible,
+              const std::string& label, Type type, Eye eye, Remove remove, Editor editor) {
+    Ui& ui = c.ui;
+    const bool open = open_flag(ui.memory(), open_salt, k);
+    bool removed = false;
+    Rect row_rect;
+    {
+        ControlRow row(ui);
+        row_rect = row.rect();
+        row.next(24);
+        if (selectable_icon_button(ui, keyed_number(open_salt, k) ^ key_id("button"), settings_icon, 24, open,
+                                   tr(settings_tip))
+                .clicked)
+            set_open_flag(ui.memory(), open_salt, k, !open);
+        const float field = row_rect.width() - 2 * kRowInset - 24 - kRowGap - 56;
+        row.next(field);
+        type(field);
+        row.next(24);
+        if (selectable_icon_button(ui, keyed_number(list_salt, k) ^ key_id("eye"),
+                                   visible ? Icon::Eye : Icon::EyeOff, 24, false, tr("Toggle"))
+                .clicked)
+            eye();
+        row.next(24);
+        if (selectable_icon_button(ui, keyed_number(list_salt, k) ^ key_id("remove"), Icon::Minus, 24, false,
+                                   tr("Remove"))
+                .clicked)
+            removed = remove();
+    }
+    if (open) editor();
+    reorder_grip(ui, drag, k, row_rect, label);
+    return removed;
+}
+
 void effects_section(const DesignContext& c) {
     Ui& ui = c.ui;
     const std::vector<model::Effect>* list = common_effects(c.doc, c.ids);
@@ -615,34 +654,36 @@ void effects_section(const DesignContext& c) {
     };
     if (!item_list_header(c, "Effects", "Add effect", !list, list && list->empty(), 2, add)) return;
     ReorderList drag = begin_reorder_list(ui, keyed_pair("list_drag", "effects"), true);
+    std::optional<std::size_t> removed;
     for (std::size_t k = list->size(); k-- > 0;) {
         const model::Effect& e = (*list)[k];
         const std::string_view type = model::kEffectKindNames[e.kind.index()];
         std::string_view label = type;
         for (const MenuEntry& m : kEffectTypes)
             if (m.value == type) label = m.label;
-        ControlRow row(ui);
-        const float field = row.rect().width() - 2 * kRowInset - 56;
-        row.next(field);
-        const Response r = dropdown_field(ui, keyed_number("fx_type", k), tr(label), field);
-        dropdown_popup(ui, keyed_number("fx_type", k), r, dropdown_popup_width(field),
-                       [&](Ui& menu) { effect_type_menu(c.app, menu, c.ids, k); });
-        row.next(24);
-        if (selectable_icon_button(ui, keyed_number("fx_eye", k), e.visible ? Icon::Eye : Icon::EyeOff, 24,
-                                   false, tr("Toggle"))
-                .clicked) {
+        const auto type_field = [&](float width) {
+            const Response r = dropdown_field(ui, keyed_number("fx_type", k), tr(label), width);
+            dropdown_popup(ui, keyed_number("fx_type", k), r, dropdown_popup_width(width),
+                           [&](Ui& menu) { effect_type_menu(c.app, menu, c.ids, k); });
+        };
+        const auto eye = [&] {
             model::Effect flipped = e;
             flipped.visible = !e.visible;
             run_effect_edit(c.app, c.ids, k, flipped, EffectEditPhase::committed);
-        }
-        row.next(24);
-        if (selectable_icon_button(ui, keyed_number("fx_remove", k), Icon::Minus, 24, false, tr("Remove"))
-                .clicked)
-            run_ui_command(c.app, "effect.remove", ids_with(c.ids, "index", k));
-        reorder_grip(ui, drag, k, row.rect(), tr(label));
+        };
+        const auto remove = [&] {
+            return run_ui_command(c.app, "effect.remove", ids_with(c.ids, "index", k)).has_value();
+        };
+        const auto editor = [&] { effect_settings_editor(c.app, ui, c.ids, k, e); };
+        if (item_row(c, drag, k, "fx_open", "fx", Icon::Effects, "Effect settings", e.visible,
+                     std::string(tr(label)), type_field, eye, remove, editor))
+            removed = k;
     }
-    if (const auto move = finish_reorder_list(ui, drag))
+    if (const auto move = finish_reorder_list(ui, drag)) {
         run_ui_command(c.app, "effect.move", move_params(c.ids, *move));
+        move_open_flags(ui.memory(), "fx_open", list->size(), move->key, move->target);
+    }
+    if (removed) remove_open_flag(ui.memory(), "fx_open", list->size(), *removed);
 }
 
 void layout_grid_section(const DesignContext& c) {
@@ -651,31 +692,33 @@ void layout_grid_section(const DesignContext& c) {
     const auto add = [&] { run(c.app, ids_command("grid.add", c.ids)); };
     if (!item_list_header(c, "Layout grid", "Add layout grid", !list, list && list->empty(), 3, add)) return;
     ReorderList drag = begin_reorder_list(ui, keyed_pair("list_drag", "grids"), true);
+    std::optional<std::size_t> removed;
     for (std::size_t k = list->size(); k-- > 0;) {
         const model::LayoutGrid& g = (*list)[k];
         const std::string label = layout_grid_label(g);
-        ControlRow row(ui);
-        const float field = row.rect().width() - 2 * kRowInset - 56;
-        row.next(field);
-        const Response r = dropdown_field(ui, keyed_number("grid_kind", k), label, field);
-        dropdown_popup(ui, keyed_number("grid_kind", k), r, 220,
-                       [&](Ui& menu) { grid_kind_menu(c.app, menu, c.ids, *list, k); });
-        row.next(24);
-        if (selectable_icon_button(ui, keyed_number("grid_eye", k), g.visible ? Icon::Eye : Icon::EyeOff, 24,
-                                   false, tr("Toggle"))
-                .clicked) {
+        const auto type_field = [&](float width) {
+            const Response r = dropdown_field(ui, keyed_number("grid_kind", k), label, width);
+            dropdown_popup(ui, keyed_number("grid_kind", k), r, 220,
+                           [&](Ui& menu) { grid_kind_menu(c.app, menu, c.ids, *list, k); });
+        };
+        const auto eye = [&] {
             run_ui_command(c.app, "node.set", grids_edit_args(c.ids, *list, k, [](model::LayoutGrid& x) {
                                x.visible = !x.visible;
                            }));
-        }
-        row.next(24);
-        if (selectable_icon_button(ui, keyed_number("grid_remove", k), Icon::Minus, 24, false, tr("Remove"))
-                .clicked)
-            run_ui_command(c.app, "grid.remove", ids_with(c.ids, "index", k));
-        reorder_grip(ui, drag, k, row.rect(), label);
+        };
+        const auto remove = [&] {
+            return run_ui_command(c.app, "grid.remove", ids_with(c.ids, "index", k)).has_value();
+        };
+        const auto editor = [&] { layout_grid_editor(c.app, ui, c.ids, *list, k, g); };
+        if (item_row(c, drag, k, "grid_open", "grid", Icon::Grid, "Layout grid settings", g.visible, label,
+                     type_field, eye, remove, editor))
+            removed = k;
     }
-    if (const auto move = finish_reorder_list(ui, drag))
+    if (const auto move = finish_reorder_list(ui, drag)) {
         run_ui_command(c.app, "grid.move", move_params(c.ids, *move));
+        move_open_flags(ui.memory(), "grid_open", list->size(), move->key, move->target);
+    }
+    if (removed) remove_open_flag(ui.memory(), "grid_open", list->size(), *removed);
 }
 
 // ---- Page properties

@@ -1,0 +1,168 @@
+// The effect and layout grid editors' stored values, the grid labels and the open flags of list rows;
+// and an effect drag on a real session as one undo step.
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+#include "engine/history.h"
+#include "model/json/effect_codec.h"
+#include "ui-support/widget_memory.h"
+#include "ui/app_state.h"
+#include "ui/panels/properties/design_menus.h"
+#include "ui/right/design_layout.h"
+#include "ui/right/design_values.h"
+#include "ui/right/effect_editor.h"
+#include "ui/right/grid_editor.h"
+#include "ui/testing/panel_builders.h"
+
+namespace brendosta::ui {
+namespace {
+
+model::Effect effect_of(std::string_view type) {
+    return *model::default_effect(type);
+}
+
+TEST(EffectEditor, StoredValuesAreClampedByField) {
+    struct Case {
+        std::string_view type;
+        EffectField field;
+        double shown;
+        std::function<double(const model::Effect&)> read;
+        double want;
+    };
+    const auto shadow = [](const model::Effect& e) { return std::get<model::DropShadow>(e.kind); };
+    const auto glass = [](const model::Effect& e) { return std::get<model::Glass>(e.kind); };
+    const std::vector<Case> cases = {
+        {"dropShadow", EffectField::shadow_blur, -5, [&](const auto& e) { return shadow(e).radius; }, 0},
+        {"dropShadow", EffectField::spread, -5, [&](const auto& e) { return shadow(e).spread; }, -5},
+        {"dropShadow", EffectField::offset_y, 7.5, [&](const auto& e) { return shadow(e).offset.y; }, 7.5},
+        {"glass", EffectField::glass_intensity, 150, [&](const auto& e) { return glass(e).light_intensity; },
+         1},
+        {"glass", EffectField::glass_light, 200, [&](const auto& e) { return glass(e).light_angle; }, 180},
+        {"glass", EffectField::glass_depth, 0, [&](const auto& e) { return glass(e).depth; }, 1},
+        {"layerBlur", EffectField::blur_radius, 20000,
+         [](const auto& e) { return std::get<model::LayerBlur>(e.kind).radius; }, 10000},
+        {"noise", EffectField::noise_density, 40,
+         [](const auto& e) { return std::get<model::Noise>(e.kind).density; }, 0.4},
+    };
+    for (const Case& c : cases) {
+        const model::Effect e = effect_with_value(effect_of(c.type), c.field, c.shown);
+        EXPECT_DOUBLE_EQ(c.read(e), c.want) << c.type << " " << static_cast<int>(c.field);
+    }
+}
+
+TEST(EffectEditor, SizeMakesTheGrainSquareAndUniformToProgressiveKeepsTheRadius) {
+    model::Effect noise = effect_of("noise");
+    std::get<model::Noise>(noise.kind).size_y = 3;
+    const model::Effect sized = effect_with_value(noise, EffectField::noise_size, 2);
+    EXPECT_EQ(std::get<model::Noise>(sized.kind).size, 2);
+    EXPECT_FALSE(std::get<model::Noise>(sized.kind).size_y);
+    EXPECT_FALSE(model::json::effect_to_value(sized).contains("size_y"));
+
+    model::Effect blur = effect_of("layerBlur");
+    std::get<model::LayerBlur>(blur.kind).radius = 9;
+    const model::Effect progressive = with_blur_type(blur, model::BlurType::progressive);
+    EXPECT_EQ(std::get<model::LayerBlur>(progressive.kind).radius, 9);
+}
+
+TEST(EffectEditor, TypedColoursKeepTheAlpha) {
+    model::Effect e = effect_of("dropShadow");
+    std::get<model::DropShadow>(e.kind).color.a = 0.3f;
+    for (std::string_view typed : {"FF8800", "#FF8800", "F80"}) {
+        const auto out = effect_with_typed_color(e, 0, typed);
+        ASSERT_TRUE(out) << typed;
+        EXPECT_EQ(model::color_to_hex6(*effect_color(*out, 0)), "FF8800") << typed;
+        EXPECT_FLOAT_EQ(effect_color(*out, 0)->a, 0.3f);
+    }
+    const auto orange = effect_with_typed_color(e, 0, "Orange");
+    ASSERT_TRUE(orange);
+    EXPECT_EQ(model::color_to_hex6(*effect_color(*orange, 0)), "FFA500");
+    EXPECT_FALSE(effect_with_typed_color(e, 0, "zzz"));
+    // A shadow has no second colour; a noise has.
+    EXPECT_FALSE(effect_with_typed_color(e, 1, "red"));
+    EXPECT_TRUE(effect_with_typed_color(effect_of("noise"), 1, "red"));
+}
+
+TEST(EffectEditor, ADragIsOneEffectStep) {
+    testing::PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    b.node(r).effects = {effect_of("dropShadow")};
+    AppState app = app_state_new(testing::session_for(b.select({r}).build()), PlatformServices{});
+    const std::vector<NodeId> ids{r};
+    const auto radius = [&] {
+        const auto& n = *(*engine::current_tab(app.session))->document->nodes.find(r);
+        return std::get<model::DropShadow>(n.effects[0].kind).radius;
+    };
+    for (double v : {6.0, 9.0, 12.0}) {
+        const model::Effect e = effect_with_value(effect_of("dropShadow"), EffectField::shadow_blur, v);
+        run_effect_edit(app, ids, 0, e, v == 12 ? EffectEditPhase::live_last : EffectEditPhase::live);
+    }
+    EXPECT_EQ(radius(), 12);
+    const auto& undo = (*engine::current_tab(app.session))->history.undo;
+    ASSERT_EQ(undo.size(), 1u);
+    EXPECT_EQ(undo[0].label, "Effect");
+    ASSERT_TRUE(engine::session_undo(app.session));
+    EXPECT_EQ(radius(), 4);
+}
+
+TEST(GridEditor, AlignmentLabelsAndColours) {
+    model::LayoutGrid g = default_grid(model::GridKind::columns);
+    g.size = 0;
+    grid_align_change(g, model::GridAlign::min);
+    EXPECT_EQ(g.size, 60);
+    g.count = 0;
+    EXPECT_EQ(layout_grid_label(g), "Auto columns");
+    grid_align_change(g, model::GridAlign::stretch);
+    EXPECT_EQ(g.count, 1u);
+    EXPECT_EQ(layout_grid_label(g), "1 column");
+    g.count = 12;
+    EXPECT_EQ(layout_grid_label(g), "12 columns");
+    model::LayoutGrid square = default_grid(model::GridKind::grid);
+    square.size = 12.5;
+    EXPECT_EQ(layout_grid_label(square), "Grid (12.5)");
+    square.size = 8;
+    EXPECT_EQ(layout_grid_label(square), "Grid (8)");
+    model::LayoutGrid rows = default_grid(model::GridKind::rows);
+    rows.count = 0;
+    rows.align = model::GridAlign::center;
+    EXPECT_EQ(layout_grid_label(rows), "Auto rows");
+    EXPECT_EQ(grid_align_label(model::GridKind::rows, model::GridAlign::max), "Bottom");
+    EXPECT_EQ(grid_align_label(model::GridKind::columns, model::GridAlign::min), "Left");
+
+    const model::Color kept{0, 0, 1, 0.1f};
+    const auto red = grid_typed_color(kept, "red");
+    ASSERT_TRUE(red);
+    EXPECT_EQ(*red, (model::Color{1, 0, 0, 0.1f}));
+    const auto green = grid_typed_color(kept, "#00FF0080");
+    ASSERT_TRUE(green);
+    EXPECT_FLOAT_EQ(green->a, 0.1f);
+    EXPECT_FALSE(grid_typed_color(kept, "hello"));
+}
+
+TEST(OpenFlags, RenumberedWithTheirItems) {
+    ui_support::WidgetMemory memory;
+    const auto flags = [&](std::size_t n) {
+        std::vector<bool> out;
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(open_flag(memory, "grid_open", i));
+        return out;
+    };
+    // Grid 1 open; moving 0 to 2 puts it at 0.
+    set_open_flag(memory, "grid_open", 1, true);
+    move_open_flags(memory, "grid_open", 3, 0, 2);
+    EXPECT_EQ(flags(3), (std::vector<bool>{true, false, false}));
+    // The moved item carries its own flag.
+    move_open_flags(memory, "grid_open", 3, 0, 2);
+    EXPECT_EQ(flags(3), (std::vector<bool>{false, false, true}));
+
+    // Effects 1 and 2 open; removing 1 leaves only the new 1.
+    ui_support::WidgetMemory fx;
+    set_open_flag(fx, "fx_open", 1, true);
+    set_open_flag(fx, "fx_open", 2, true);
+    remove_open_flag(fx, "fx_open", 3, 1);
+    EXPECT_FALSE(open_flag(fx, "fx_open", 0));
+    EXPECT_TRUE(open_flag(fx, "fx_open", 1));
+    EXPECT_FALSE(open_flag(fx, "fx_open", 2));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
