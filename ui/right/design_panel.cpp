@@ -54,8 +54,12 @@ constexpr std::array<SectionRow, 18> kSections = {{
     {"Polygon", [](const SectionFlags& f) { return f.polygon; },
      [](const PanelFrame& p) { polygon_section(p.c); }, Divider::after},
     {"Appearance", always, [](const PanelFrame& p) { appearance_section(p.c); }, Divider::after},
-    // The variable modes section is drawn by its own subsystem until its rows are built here.
-    {"Variable modes", [](const SectionFlags&) { return false; }, [](const PanelFrame&) {}, Divider::after},
+    // Drawn only when a collection offers a choice; the section then draws its own divider.
+    {"Variable modes", [](const SectionFlags& f) { return f.containers; },
+     [](const PanelFrame& p) {
+         if (variable_modes_section(p.c)) section_divider(p.c.ui);
+     },
+     Divider::none},
     {"Typography", [](const SectionFlags& f) { return f.any_text; },
      [](const PanelFrame& p) { slot(p.c.hooks.typography_section, p.c); }, Divider::after},
     {"Fill", always, [](const PanelFrame& p) { paint_list_section(p.c, true); }, Divider::after},
@@ -82,6 +86,12 @@ std::vector<std::string_view> design_sections(const model::Document& doc, std::s
     std::vector<std::string_view> out;
     for (const SectionRow& row : kSections) {
         if (!row.applies(f)) continue;
+        if (row.name == "Variable modes") {
+            if (offered_collections(doc).empty()) continue;
+            out.push_back(row.name);
+            out.push_back("divider");
+            continue;
+        }
         if (row.name != "divider") out.push_back(row.name);
         if (row.divider == Divider::after) out.push_back("divider");
     }

@@ -34,6 +34,15 @@ struct DesignPanelHooks {
     // The variable picker for a field of the selection, at a screen point.
     std::function<void(AppState&, std::span<const NodeId>, std::string_view field, ui_support::Point at)>
         request_variable_picker;
+    // Page properties: the page-background colour picker, the colour-profile request (the profile the
+    // document does not have), the variables window, the local styles list and the page's export.
+    std::function<void(AppState&)> open_page_background_picker;
+    std::function<void(AppState&, model::ColorProfile)> request_color_profile;
+    std::function<void(AppState&)> open_variables;
+    std::function<void(AppState&, ui_support::Ui&, const model::Document&)> local_styles_list;
+    std::function<void(AppState&, ui_support::Ui&, const model::Document&, NodeId page)> page_export_section;
+    // The colour picker on a text layer's character range.
+    std::function<void(AppState&, NodeId, std::uint64_t start, std::uint64_t end)> open_text_range_picker;
     // The frame presets menu of a single frame's type header.
     std::function<void(AppState&, ui_support::Ui&, std::span<const NodeId>)> frame_presets_menu;
 };

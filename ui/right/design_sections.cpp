@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include "engine/cmd/text/text_edit_session.h"
 #include "model/colour.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/properties/design_menus.h"
@@ -485,10 +486,106 @@ void appearance_section(const DesignContext& c) {
     add_space(ui, 8);
 }
 
+// ---- Variable modes
+
+bool variable_modes_section(const DesignContext& c) {
+    const std::vector<OfferedCollection> offered = offered_collections(c.doc);
+    if (offered.empty()) return false;
+    Ui& ui = c.ui;
+    section_header(ui, tr("Variable modes"), {}, false);
+    const float w = two_column_width(ui.available_width());
+    const float label_w = std::round(0.7f * w), field_w = std::round(1.3f * w);
+    for (std::size_t k = 0; k < offered.size(); ++k) {
+        const OfferedCollection& o = offered[k];
+        const CurrentMode state = explicit_mode(c.doc, c.ids, o.entry);
+        const std::string auto_text =
+            tr_format("Auto ({mode})", {{"mode", inherited_mode_name(c.doc, c.ids, o.entry)}});
+        ControlRow row(ui);
+        const Rect label = row.next(label_w);
+        const std::string shown = elide_text_to_width(ui, o.name, kUiFontSize, label_w);
+        const auto g = ui.text(shown, kUiFontSize);
+        ui.painter().galley(g, {label.x0, (label.y0 + label.y1) / 2 - g->height / 2}, ui.tokens()[5]);
+        const WidgetId name_id = keyed_pair("var_mode_name", o.entry.local_id.value_or(o.name));
+        if (shown != o.name && ui.interact(name_id, label, Sense::hover, false).hovered)
+            ui.set_tooltip(name_id, o.name);
+        row.next(field_w);
+        const WidgetId field_id = keyed_number("var_mode", k);
+        const Response r = dropdown_field(ui, field_id, mode_field_text(o.entry, state, auto_text), field_w);
+        dropdown_popup(ui, field_id, r, std::max(180.0f, field_w),
+                       [&](Ui& menu) { variable_mode_menu(c.app, menu, c.ids, o.entry, state, auto_text); });
+    }
+    add_space(ui, 8);
+    return true;
+}
+
 // ---- Fill and stroke
+
+namespace {
+
+void text_range_fill_row(const DesignContext& c, NodeId id, std::uint64_t start, std::uint64_t end) {
+    Ui& ui = c.ui;
+    const auto& t = ui.tokens();
+    section_header(ui, tr("Fill"), {}, false);
+    const RangeFill fill = text_range_fill(c.doc, id, start, end);
+    const auto params = [&](json::Json fills) {
+        json::Json p = json::Json::object();
+        p["id"] = json::json_uint(id);
+        p["start"] = json::json_uint(start);
+        p["end"] = json::json_uint(end);
+        p["textFills"] = std::move(fills);
+        return p;
+    };
+    const auto open_picker = [&] {
+        if (c.hooks.open_text_range_picker) c.hooks.open_text_range_picker(c.app, id, start, end);
+    };
+    ControlRow row(ui);
+    const float box_w = row.rect().width() - 2 * kRowInset - 28;
+    const Rect box = row.next(box_w);
+    ui.allocate(box_w, 24);
+    ui.painter().fill_rect(box, t[12], 5);
+    const float cy = (box.y0 + box.y1) / 2;
+    if (!fill.mixed && fill.paints && !fill.paints->empty()) {
+        const model::Paint& p = fill.paints->front();
+        const Rect sw{box.x0 + 4, cy - 8, box.x0 + 20, cy + 8};
+        paint_swatch(ui.painter(), sw, p, t[3], ui.ppp());
+        if (ui.interact(key_id("range_swatch"), {sw.x0 - 2, sw.y0 - 2, sw.x1 + 2, sw.y1 + 2}, Sense::click)
+                .clicked)
+            open_picker();
+        if (const auto* solid = std::get_if<model::SolidPaint>(&p.kind)) {
+            if (auto typed = inline_text_edit(ui, key_id("range_hex"), model::color_to_hex6(solid->color),
+                                              {box.x0 + 28, box.y0 + 4, box.x1 - 4, box.y1 - 4}, 11))
+                if (auto colour = model::parse_hex_or_css_color(*typed)) {
+                    json::Json list = json::Json::array();
+                    list.push_back(model::color_to_hex(*colour));
+                    run_ui_command(c.app, "text.style", params(std::move(list)));
+                }
+        } else {
+            const auto g = ui.text(tr("Gradient"), 11);
+            ui.painter().galley(g, {box.x0 + 28, cy - g->height / 2}, t[5]);
+        }
+    } else {
+        const auto g = ui.text(tr("Mixed"), 11);
+        ui.painter().galley(g, {box.x0 + 28, cy - g->height / 2}, t[6]);
+        if (ui.interact(key_id("range_mixed"), box, Sense::click).clicked) open_picker();
+    }
+    row.next(24);
+    if (selectable_icon_button(ui, key_id("range_detach"), Icon::Detach, 24, false,
+                               tr("Use the layer's fill"))
+            .clicked)
+        run_ui_command(c.app, "text.style", params(nullptr));
+}
+
+}  // namespace
 
 void paint_list_section(const DesignContext& c, bool fills) {
     Ui& ui = c.ui;
+    if (fills)
+        if (const auto edit = engine::current_text_edit(c.app.session);
+            edit && edit->start < edit->end &&
+            std::find(c.ids.begin(), c.ids.end(), edit->id) != c.ids.end()) {
+            text_range_fill_row(c, edit->id, edit->start, edit->end);
+            return;
+        }
     const std::vector<model::Paint>* list = common_paints(c.doc, c.ids, fills);
     const bool mixed = list == nullptr;
     const std::array<HeaderAction, 2> actions = {
@@ -734,7 +831,9 @@ void page_properties(const DesignContext& c, NodeId page) {
         row.next(16, 16);
         model::Paint paint;
         paint.kind = model::SolidPaint{bg};
-        swatch_button(ui, key_id("pagebg_swatch"), paint, 16);
+        if (swatch_button(ui, key_id("pagebg_swatch"), paint, 16).clicked &&
+            c.hooks.open_page_background_picker)
+            c.hooks.open_page_background_picker(c.app);
         const Rect field = row.next(96);
         if (auto typed = inline_text_edit(ui, key_id("pagebg"), model::color_to_hex6(bg), field, kUiFontSize))
             if (auto text = paint_color_text(*typed)) {
@@ -752,9 +851,39 @@ void page_properties(const DesignContext& c, NodeId page) {
         ControlRow row(ui);
         row.next(140);
         const bool p3 = c.doc.color_profile == model::ColorProfile::displayP3;
-        dropdown_field(ui, key_id("color_profile"), p3 ? "Display P3" : "sRGB", 140);
+        const Response r = dropdown_field(ui, key_id("color_profile"), p3 ? "Display P3" : "sRGB", 140);
+        dropdown_popup(ui, key_id("color_profile"), r, 140, [&](Ui& menu) {
+            static constexpr std::array<std::pair<model::ColorProfile, std::string_view>, 2> kProfiles = {
+                {{model::ColorProfile::srgb, "sRGB"}, {model::ColorProfile::displayP3, "Display P3"}}};
+            for (std::size_t i = 0; i < kProfiles.size(); ++i)
+                if (menu_check_item(menu, keyed_number("color_profile_entry", i),
+                                    kProfiles[i].first == c.doc.color_profile, kProfiles[i].second)) {
+                    // Choosing the document's own profile only closes the pop-up.
+                    if (kProfiles[i].first != c.doc.color_profile && c.hooks.request_color_profile)
+                        c.hooks.request_color_profile(c.app, kProfiles[i].first);
+                    ImGui::CloseCurrentPopup();
+                }
+        });
     }
     section_divider(ui);
+    const std::size_t count = local_variable_count(c.doc);
+    section_header(ui, tr("Local variables"), {}, count == 0);
+    {
+        ControlRow row(ui);
+        row.next(200);
+        if (dropdown_field(
+                ui, key_id("open_variables"),
+                format_placeholders(tr("Open variables ({count})"), {{"count", std::to_string(count)}}), 200,
+                LeadingIcon{Icon::Styles})
+                .clicked &&
+            c.hooks.open_variables)
+            c.hooks.open_variables(c.app);
+    }
+    section_divider(ui);
+    section_header(ui, tr("Local styles"), {}, !has_local_styles(c.doc));
+    if (c.hooks.local_styles_list) c.hooks.local_styles_list(c.app, ui, c.doc);
+    section_divider(ui);
+    if (c.hooks.page_export_section) c.hooks.page_export_section(c.app, ui, c.doc, page);
 }
 
 }  // namespace brendosta::ui

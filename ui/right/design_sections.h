@@ -25,6 +25,8 @@ void alignment_position_section(const DesignContext& c);
 void arc_section(const DesignContext& c);
 void polygon_section(const DesignContext& c);
 void appearance_section(const DesignContext& c);
+// Whether anything was drawn (a collection offered a choice).
+bool variable_modes_section(const DesignContext& c);
 void paint_list_section(const DesignContext& c, bool fills);
 void stroke_controls(const DesignContext& c);
 void effects_section(const DesignContext& c);

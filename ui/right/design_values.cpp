@@ -7,6 +7,8 @@
 #include "engine/layers/layer_queries.h"
 #include "model/colour.h"
 #include "model/node_geometry.h"
+#include "model/style_runs.h"
+#include "model/tree.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -366,6 +368,83 @@ bool blend_row_shown(const Shared<model::BlendMode>& blend, bool blend_open) {
     return blend && *blend != model::BlendMode::passThrough && *blend != model::BlendMode::normal;
 }
 
+std::size_t local_variable_count(const model::Document& doc) {
+    std::size_t n = 0;
+    for (const model::Variable& v : doc.variables.variables) {
+        bool imported = false;
+        for (const model::ImportedRecord& r : doc.libraries->variables)
+            if (r.local == v.id) imported = true;
+        if (!imported) ++n;
+    }
+    return n;
+}
+
+bool has_local_styles(const model::Document& doc) {
+    for (const model::Style& s : doc.styles) {
+        bool imported = false;
+        for (const model::ImportedRecord& r : doc.libraries->styles)
+            if (r.local == s.id) imported = true;
+        if (!imported) return true;
+    }
+    return false;
+}
+
+std::vector<OfferedCollection> offered_collections(const model::Document& doc) {
+    std::vector<OfferedCollection> out;
+    for (const model::Collection& col : doc.variables.collections) {
+        if (col.modes.size() < 2) continue;
+        OfferedCollection o;
+        o.name = col.name;
+        o.entry.local_id = col.id;
+        for (const model::Mode& m : col.modes)
+            o.entry.modes.emplace_back(m.id, m.name);
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+CurrentMode explicit_mode(const model::Document& doc, std::span<const NodeId> ids, const ModeCollection& c) {
+    if (!c.local_id) return InheritedMode{};
+    bool first = true;
+    std::optional<std::string> common;
+    for (NodeId id : ids) {
+        const model::Node* n = doc.nodes.find(id);
+        if (!n) continue;
+        std::optional<std::string> mine;
+        if (auto it = n->var_modes->find(*c.local_id); it != n->var_modes->end()) mine = it->second;
+        if (first) {
+            common = mine;
+            first = false;
+        } else if (mine != common) {
+            return MixedModes{};
+        }
+    }
+    if (!common) return InheritedMode{};
+    return *common;
+}
+
+std::string inherited_mode_name(const model::Document& doc, std::span<const NodeId> ids,
+                                const ModeCollection& c) {
+    if (c.modes.empty()) return {};
+    std::string id = c.modes.front().first;
+    if (c.local_id && !ids.empty()) {
+        const model::ChosenModes chosen = model::inherited_modes(doc, ids[0]);
+        if (auto it = chosen.find(*c.local_id); it != chosen.end()) id = it->second;
+    }
+    for (const auto& [mode_id, name] : c.modes)
+        if (mode_id == id) return name;
+    return {};
+}
+
+std::string mode_field_text(const ModeCollection& c, const CurrentMode& state, std::string_view auto_text) {
+    if (std::holds_alternative<InheritedMode>(state)) return std::string(auto_text);
+    if (std::holds_alternative<MixedModes>(state)) return tr_owned("Mixed");
+    const std::string& id = std::get<std::string>(state);
+    for (const auto& [mode_id, name] : c.modes)
+        if (mode_id == id) return name;
+    return {};
+}
+
 const std::vector<model::Paint>* common_paints(const model::Document& doc, std::span<const NodeId> ids,
                                                bool fills) {
     return common_list<model::Paint>(doc, ids, fills ? fills_of : strokes_of);
@@ -400,6 +479,22 @@ std::string layout_grid_label(const model::LayoutGrid& g) {
             break;
     }
     return automatic ? tr_owned("Auto rows") : tr_plural("{n} row", "{n} rows", n);
+}
+
+RangeFill text_range_fill(const model::Document& doc, NodeId id, std::uint64_t start, std::uint64_t end) {
+    RangeFill out;
+    const model::Node* n = doc.nodes.find(id);
+    const auto* text = n ? std::get_if<model::Text>(&n->kind) : nullptr;
+    if (!text) return out;
+    for (const model::TextSpan& span : model::text_style_spans(**text)) {
+        if (!(span.start < end && start < span.end)) continue;
+        const std::vector<model::Paint>& paints = span.style->fills ? *span.style->fills : n->fills;
+        if (!out.paints)
+            out.paints = paints;
+        else if (!(*out.paints == paints))
+            out.mixed = true;
+    }
+    return out;
 }
 
 StrokeValues stroke_values(const model::Document& doc, std::span<const NodeId> ids) {

@@ -14,6 +14,7 @@
 
 #include "model/document.h"
 #include "model/node.h"
+#include "ui/panels/properties/design_menus.h"
 
 namespace brendosta::ui {
 
@@ -123,6 +124,31 @@ std::string_view blend_label(model::BlendMode mode);
 // Whether the Blend mode row shows.
 bool blend_row_shown(const Shared<model::BlendMode>& blend, bool blend_open);
 
+// ---- Page properties
+
+// The document's own variables (not imported from a team library).
+std::size_t local_variable_count(const model::Document& doc);
+// At least one style that was not imported from a team library.
+bool has_local_styles(const model::Document& doc);
+
+// ---- Variable modes
+
+struct OfferedCollection {
+    std::string name;
+    ModeCollection entry;
+};
+// The document's collections with at least two modes, in document order.
+std::vector<OfferedCollection> offered_collections(const model::Document& doc);
+// The selection's explicit choice in the local collection: none, one mode id, or mixed (a layer with a
+// choice and one without differ).
+CurrentMode explicit_mode(const model::Document& doc, std::span<const NodeId> ids, const ModeCollection& c);
+// The name of the mode the first selected layer inherits (the collection's first mode when it inherits
+// none); empty when that id is not among the modes.
+std::string inherited_mode_name(const model::Document& doc, std::span<const NodeId> ids,
+                                const ModeCollection& c);
+// What the mode field shows: the Auto text, "Mixed" or the chosen mode's name.
+std::string mode_field_text(const ModeCollection& c, const CurrentMode& state, std::string_view auto_text);
+
 // ---- Fill, stroke, effect and grid lists
 
 // The first found layer's list when every other found layer's list is equal (the model's equality);
@@ -137,6 +163,14 @@ std::string paint_label(const model::Paint& paint);
 
 // "Grid (8)", "12 columns", "Auto rows": the text of a grid's row, translated.
 std::string layout_grid_label(const model::LayoutGrid& g);
+
+// The fill of a text layer's character range [start, end): the first overlapping span's own fills or
+// the layer's; mixed when another overlapping span's differ. None without overlapping spans.
+struct RangeFill {
+    bool mixed = false;
+    std::optional<std::vector<model::Paint>> paints;
+};
+RangeFill text_range_fill(const model::Document& doc, NodeId id, std::uint64_t start, std::uint64_t end);
 
 struct StrokeValues {
     Shared<double> weight;

@@ -409,3 +409,106 @@ TEST(DesignPanelDrawn, PositionOfALayerInAnInstanceIsFaded) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignValues, VariableModes) {
+    PanelInputBuilder b("Doc");
+    model::Collection theme{"VariableCollectionId:1",
+                            "Theme",
+                            {{"VariableCollectionId:1/1", "Light"}, {"VariableCollectionId:1/2", "Dark"}},
+                            {}};
+    model::Collection density{
+        "VariableCollectionId:2",
+        "Density",
+        {{"VariableCollectionId:2/1", "Regular"}, {"VariableCollectionId:2/2", "Compact"}},
+        {}};
+    model::Collection single{"VariableCollectionId:3", "Brand", {{"VariableCollectionId:3/1", "Only"}}, {}};
+    b.document().variables.collections.push_back(theme);
+    b.document().variables.collections.push_back(density);
+    b.document().variables.collections.push_back(single);
+    const NodeId f1 = b.add(model::Frame{}, "F1");
+    const NodeId f2 = b.add(model::Frame{}, "F2");
+    const NodeId g = b.add(model::Group{}, "G");
+    b.node(b.page()).var_modes->emplace("VariableCollectionId:2", "VariableCollectionId:2/2");
+    b.node(f1).var_modes->emplace("VariableCollectionId:1", "VariableCollectionId:1/2");
+    const model::Document& doc = b.document();
+
+    const auto offered = offered_collections(doc);
+    ASSERT_EQ(offered.size(), 2u);  // the one-mode collection is not offered
+    const ModeCollection& t = offered[0].entry;
+    EXPECT_TRUE(std::holds_alternative<MixedModes>(explicit_mode(doc, std::vector<NodeId>{f1, f2}, t)));
+    const CurrentMode one = explicit_mode(doc, std::vector<NodeId>{f1}, t);
+    ASSERT_TRUE(std::holds_alternative<std::string>(one));
+    EXPECT_EQ(mode_field_text(t, one, "Auto (Light)"), "Dark");
+    EXPECT_EQ(variable_mode_checks(t, one), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(mode_field_text(t, MixedModes{}, "Auto (Light)"), "Mixed");
+    // The page chose Compact: a frame without its own choice reads "Auto (Compact)".
+    EXPECT_EQ(inherited_mode_name(doc, std::vector<NodeId>{f2}, offered[1].entry), "Compact");
+    const auto auto_cmd = variable_mode_command(t, std::vector<NodeId>{f1}, std::nullopt);
+    ASSERT_TRUE(auto_cmd);
+    EXPECT_EQ(auto_cmd->id, "variable.setMode");
+    EXPECT_TRUE(auto_cmd->params["mode"].is_null());
+    // A frame with a group: the section is not drawn.
+    EXPECT_FALSE(has(names(doc, {f1, g}), "Variable modes"));
+    EXPECT_TRUE(has(names(doc, {f1}), "Variable modes"));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, PageProperties) {
+    PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    model::Variable v;
+    v.id = "VariableID:9";
+    v.name = "brand";
+    v.collection = "VariableCollectionId:1";
+    b.document().variables.variables.push_back(v);
+    model::libraries_mut(b.document()).variables.push_back({"lib", "key", "VariableID:9", 1});
+    Rig rig(b, {});
+    // A current page that names a layer which is not a page.
+    (*engine::current_tab(rig.app.session))->page = r;
+    rig.frames();
+    EXPECT_TRUE(rig.shows("F5F5F5"));
+    ASSERT_TRUE(rig.shows("Open variables (0)"));
+    const auto title = rig.texts("Local variables");
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_EQ(title[0]->colour, ui_support::light_tokens()[6]);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignValues, TextRangeFill) {
+    PanelInputBuilder b("Doc");
+    model::TextData data;
+    data.characters = "red blue plain";
+    model::TextStyle red = data.style, blue = data.style;
+    red.fills = std::vector<model::Paint>{solid(1, 0, 0)};
+    blue.fills = std::vector<model::Paint>{solid(0, 0, 1)};
+    data.runs = {{0, 3, red}, {4, 8, blue}};
+    const NodeId t = b.add(model::Text{data}, "T");
+    b.node(t).fills = {solid(0, 1, 0)};
+    const model::Document& doc = b.document();
+    EXPECT_TRUE(text_range_fill(doc, t, 0, 8).mixed);
+    const RangeFill first = text_range_fill(doc, t, 0, 2);
+    EXPECT_FALSE(first.mixed);
+    ASSERT_TRUE(first.paints);
+    EXPECT_EQ(paint_label(first.paints->front()), "FF0000");
+    // Characters without a run of their own show the layer's fill.
+    const RangeFill plain = text_range_fill(doc, t, 10, 12);
+    ASSERT_TRUE(plain.paints);
+    EXPECT_EQ(paint_label(plain.paints->front()), "00FF00");
+    EXPECT_FALSE(text_range_fill(doc, 999, 0, 2).paints);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
