@@ -43,8 +43,6 @@ struct DesignPanelHooks {
     std::function<void(AppState&, ui_support::Ui&, const model::Document&, NodeId page)> page_export_section;
     // The colour picker on a text layer's character range.
     std::function<void(AppState&, NodeId, std::uint64_t start, std::uint64_t end)> open_text_range_picker;
-    // The frame presets menu of a single frame's type header.
-    std::function<void(AppState&, ui_support::Ui&, std::span<const NodeId>)> frame_presets_menu;
 };
 
 // The rows of the section table that apply, by name, in order ("Type header", "Position", "divider", …);

@@ -15,9 +15,11 @@
 #include "ui/panels/properties/design_menus_draw.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/properties/paint_row.h"
+#include "ui/right/advanced_stroke.h"
 #include "ui/right/design_layout.h"
 #include "ui/right/design_values.h"
 #include "ui/right/effect_editor.h"
+#include "ui/right/frame_presets_menu.h"
 #include "ui/right/grid_editor.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/reorder_list.h"
@@ -174,10 +176,8 @@ void layer_type_header(const DesignContext& c) {
         const ui_support::Point head[3] = {{4.46f, 7.56f}, {4.46f, 4.96f}, {1.86f, 4.96f}};
         p.path(head, false);
         if (sr.clicked) run(c.app, ids_command("frame.swapOrientation", c.ids));
-        if (c.hooks.frame_presets_menu)
-            dropdown_popup(
-                ui, dd_id, dd_resp, 260, [&](Ui& menu) { c.hooks.frame_presets_menu(c.app, menu, c.ids); },
-                420);
+        dropdown_popup(
+            ui, dd_id, dd_resp, 260, [&](Ui& menu) { frame_presets_menu(c.app, menu, c.ids); }, 420);
     }
 
     // Quick actions from the right edge leftwards.
@@ -681,6 +681,7 @@ void stroke_controls(const DesignContext& c) {
             }
         }
     }
+    if (advanced) advanced_stroke_settings(c.app, ui, c.doc, c.ids);
 }
 
 // ---- Effects and layout grids

@@ -166,3 +166,66 @@ TEST(OpenFlags, RenumberedWithTheirItems) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+#include "engine/reports/presets.h"
+#include "ui/right/frame_presets_menu.h"
+
+namespace brendosta::ui {
+namespace {
+
+TEST(FramePresets, HeadingsAndSizes) {
+    EXPECT_EQ(frame_preset_headings(),
+              (std::vector<std::string_view>{"Phone", "Tablet", "Desktop", "Presentation", "Watch", "Paper",
+                                             "Social media"}));
+    EXPECT_EQ(frame_preset_size_text(393, 852), "393\u00d7852");
+    std::vector<std::string> desktop;
+    for (const auto& p : engine::kFramePresets)
+        if (p.name == "Desktop" || p.name == "Wireframe")
+            desktop.push_back(frame_preset_size_text(p.width, p.height));
+    EXPECT_EQ(desktop, (std::vector<std::string>{"1440\u00d71024", "1440\u00d71024"}));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+#include "json/print.h"
+#include "json/text_reader.h"
+#include "ui/right/advanced_stroke.h"
+
+namespace brendosta::ui {
+namespace {
+
+TEST(AdvancedStroke, SharedStrokeAndShownValues) {
+    testing::PanelInputBuilder b("Doc");
+    const NodeId a = b.add(model::Line{}, "A");
+    const NodeId c = b.add(model::Line{}, "B");
+    b.node(a).stroke->brush = model::Brush{"stars", 1.5, 0.25, 0, 0, 1};
+    b.node(c).stroke->brush = model::Brush{"stars", 1.5, 0.25, 0, 0, 2};
+    // Strokes that differ only in the brush's seed are mixed altogether.
+    EXPECT_FALSE(common_stroke(b.document(), std::vector<NodeId>{a, c}));
+    EXPECT_TRUE(common_stroke(b.document(), std::vector<NodeId>{a, 999}));
+
+    EXPECT_EQ(dash_and_gap({6}), (std::pair<double, double>{6, 6}));
+    EXPECT_EQ(dash_and_gap({6, 2, 1, 2}), (std::pair<double, double>{6, 2}));
+    EXPECT_DOUBLE_EQ(miter_angle_shown(4), 28.96);
+    EXPECT_DOUBLE_EQ(miter_angle_shown(100), 1.15);
+    EXPECT_DOUBLE_EQ(miter_angle_shown(1000), 1.15);
+    EXPECT_DOUBLE_EQ(miter_angle_shown(0.5), 180);
+
+    EXPECT_EQ(width_profile_label(std::nullopt), "Uniform");
+    const auto wedge = model::width_profile_preset(1);
+    ASSERT_TRUE(wedge);
+    EXPECT_EQ(width_profile_label(wedge), "Wedge");
+    model::WidthProfile moved = *wedge;
+    moved.points[0].scale += 0.5;
+    EXPECT_EQ(width_profile_label(moved), "Custom");
+
+    model::WidthProfile p;
+    p.points = {{0, 1, 0}, {1, 0.5, 0.2}};
+    EXPECT_TRUE(json::json_value_eq(flipped_profile_points(p),
+                                    *json::json_value_from_text("[[0.0, 0.4, 0.6], [1.0, 1.0]]")))
+        << json::json_to_compact_text(flipped_profile_points(p));
+}
+
+}  // namespace
+}  // namespace brendosta::ui

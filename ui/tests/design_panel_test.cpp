@@ -35,19 +35,22 @@ model::Paint solid(float r, float g, float b, float opacity = 1) {
     return p;
 }
 
-// An app on the builder's document whose runner records every command it runs through the runner.
+// An app on the builder's document; the commands the panel ran are the engine journal's entries.
 struct Rig {
     AppState app;
-    std::vector<RecordedCommand> commands;
     testing::HeadlessUi h{300, 1400};
+    std::size_t journal_start = 0;
 
     explicit Rig(PanelInputBuilder& b, std::vector<NodeId> selection)
         : app(app_state_new(testing::session_for(b.select(std::move(selection)).build()),
                             PlatformServices{})) {
-        app.deferrable = [this](engine::Session& s, std::string_view id, const json::Json& params) {
-            commands.push_back({std::string(id), params, CommandMode::ui});
-            return run_deferrable_command(s, id, params);
-        };
+        journal_start = app.session.journal.size();
+    }
+    std::vector<RecordedCommand> commands() const {
+        std::vector<RecordedCommand> out;
+        for (std::size_t i = journal_start; i < app.session.journal.size(); ++i)
+            out.push_back({app.session.journal[i].command, *app.session.journal[i].params, CommandMode::ui});
+        return out;
     }
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i)
@@ -299,9 +302,9 @@ TEST(DesignPanelDrawn, HeaderActionsRunWithAnEmptyObject) {
     // "Create component" is the third button from the right: x from right − 32 − 52.
     rig.h.click(300 - 8 - 52 - 12, 20);
     rig.frames(3);
-    ASSERT_FALSE(rig.commands.empty());
-    EXPECT_EQ(rig.commands[0].id, "component.create");
-    EXPECT_THAT(rig.commands[0].params, JsonEq(json::Json::object()));
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands()[0].id, "component.create");
+    EXPECT_THAT(rig.commands()[0].params, JsonEq(json::Json::object()));
 }
 
 TEST(DesignPanelDrawn, TheChevronFollowsTheMeasuredLabel) {
@@ -342,9 +345,9 @@ TEST(DesignPanelDrawn, TypingAStarCountSetsEveryStar) {
     rig.frames();
     rig.h.key("Enter");
     rig.frames(2);
-    ASSERT_EQ(rig.commands.size(), 1u);
-    EXPECT_EQ(rig.commands[0].id, "node.set");
-    EXPECT_THAT(rig.commands[0].params,
+    ASSERT_EQ(rig.commands().size(), 1u);
+    EXPECT_EQ(rig.commands()[0].id, "node.set");
+    EXPECT_THAT(rig.commands()[0].params,
                 JsonEq(parse(fmt::format(R"({{"ids":[{},{}],"props":{{"pointCount":7.0}}}})", s5, s6))));
     EXPECT_EQ(std::get<model::Star>(rig.node(s6).kind).count, 7u);
 }
@@ -385,9 +388,9 @@ TEST(DesignPanelDrawn, AddFillOpensThePickerOnTheNewPaint) {
     // The add action is the header's last button.
     rig.h.click(300 - 8 - 12, (title[0]->rect.y0 + title[0]->rect.y1) / 2);
     rig.frames(3);
-    ASSERT_EQ(rig.commands.size(), 1u);
-    EXPECT_EQ(rig.commands[0].id, "fill.add");
-    EXPECT_THAT(rig.commands[0].params, JsonEq(parse(fmt::format(R"({{"ids":[{}]}})", r))));
+    ASSERT_EQ(rig.commands().size(), 1u);
+    EXPECT_EQ(rig.commands()[0].id, "fill.add");
+    EXPECT_THAT(rig.commands()[0].params, JsonEq(parse(fmt::format(R"({{"ids":[{}]}})", r))));
     ASSERT_TRUE(rig.app.color_picker_target);
     EXPECT_EQ(rig.app.color_picker_target->index, 0u);
     EXPECT_TRUE(rig.app.color_picker_target->is_fill);
