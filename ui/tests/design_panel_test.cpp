@@ -515,3 +515,88 @@ TEST(DesignValues, TextRangeFill) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The "Mixed" text drawn below the first galley `header` and above `before`.
+std::size_t mixed_between(const Rig& rig, std::string_view header, std::string_view before) {
+    const float top = rig.texts(header).at(0)->rect.y0;
+    const float bottom = rig.texts(before).at(0)->rect.y0;
+    const auto mixed = rig.texts("Mixed");
+    for (std::size_t i = 0; i < mixed.size(); ++i)
+        if (mixed[i]->rect.y0 > top && mixed[i]->rect.y0 < bottom) return i;
+    ADD_FAILURE() << "no Mixed between " << header << " and " << before;
+    return 0;
+}
+
+TEST(DesignPanelDrawn, AMultiplicationOnMixedStrokeWeightsScalesEachLayer) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(model::Rectangle{}, "A");
+    const NodeId c = b.add(model::Rectangle{}, "B");
+    for (NodeId id : {a, c})
+        b.node(id).strokes = {solid(0, 0, 0)};
+    b.node(a).stroke->weight = 1;
+    b.node(c).stroke->weight = 2;
+    b.node(a).stroke->align = model::StrokeAlign::inside;
+    b.node(c).stroke->align = model::StrokeAlign::inside;
+    Rig rig(b, {a, c});
+    rig.frames(2);
+    // The alignment agrees; the weight does not.
+    EXPECT_TRUE(rig.shows("Inside"));
+    rig.click_on("Mixed", mixed_between(rig, "Stroke", "Effects"));
+    rig.h.type("*2");
+    rig.frames();
+    rig.h.key("Enter");
+    rig.frames(2);
+    EXPECT_EQ(rig.node(a).stroke->weight, 2);
+    EXPECT_EQ(rig.node(c).stroke->weight, 4);
+    const auto& undo = (*engine::current_tab(rig.app.session))->history.undo;
+    ASSERT_EQ(undo.size(), 1u);
+    EXPECT_EQ(undo[0].label, "Edit");
+}
+
+TEST(DesignPanelDrawn, AddingToMixedXMovesEachLayerInOneStep) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F", 0, 0, 500, 500);
+    const NodeId a = b.add(model::Rectangle{}, "A", 0, 0, 10, 10, f);
+    const NodeId c = b.add(model::Rectangle{}, "B", 100, 0, 10, 10, f);
+    Rig rig(b, {a, c});
+    rig.frames(2);
+    rig.click_on("Mixed", mixed_between(rig, "Position", "Rotation"));
+    rig.h.type("+10");
+    rig.frames();
+    rig.h.key("Enter");
+    rig.frames(2);
+    EXPECT_EQ(rig.node(a).transform.e, 10);
+    EXPECT_EQ(rig.node(c).transform.e, 110);
+    const auto& undo = (*engine::current_tab(rig.app.session))->history.undo;
+    ASSERT_EQ(undo.size(), 1u);
+    EXPECT_EQ(undo[0].label, "Edit");
+}
+
+TEST(DesignPanelDrawn, AlignmentNeedsATarget) {
+    PanelInputBuilder b("Doc");
+    const NodeId top = b.add(model::Rectangle{}, "Top");
+    const NodeId f = b.add(model::Frame{}, "F", 200, 0, 300, 300);
+    const NodeId in = b.add(model::Rectangle{}, "In", 0, 0, 10, 10, f);
+    const auto tooltip_at = [&](std::vector<NodeId> ids) {
+        Rig rig(b, std::move(ids));
+        rig.frames(2);
+        const float y = rig.texts("Alignment").at(0)->rect.y1 + 16;
+        rig.h.move(30, y);
+        std::optional<std::string> tip;
+        for (int i = 0; i < 2; ++i)
+            rig.h.frame([&](ui_support::Ui& ui) {
+                draw_design_panel(rig.app, ui, {0, 0, 300, 1400});
+                tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+            });
+        return tip.value_or("");
+    };
+    EXPECT_EQ(tooltip_at({top}),
+              "A layer on its own aligns to its frame: select more layers, or one in a frame");
+    EXPECT_EQ(tooltip_at({in}).rfind("Align left", 0), 0u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
