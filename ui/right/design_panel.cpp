@@ -24,6 +24,8 @@ struct SectionRow {
     bool (*applies)(const SectionFlags&);
     void (*draw)(const PanelFrame&);
     Divider divider;
+    // A slot drawn by another part of the interface: skipped with its divider while the hook is empty.
+    DesignPanelHooks::Section DesignPanelHooks::*slot = nullptr;
 };
 
 void slot(const DesignPanelHooks::Section& s, const DesignContext& c) {
@@ -40,15 +42,18 @@ bool no_vector_edit(const SectionFlags& f) {
 constexpr std::array<SectionRow, 18> kSections = {{
     {"Type header", always, [](const PanelFrame& p) { layer_type_header(p.c); }, Divider::after},
     {"Section rows", no_vector_edit, [](const PanelFrame& p) { slot(p.c.hooks.section_rows, p.c); },
-     Divider::none},
+     Divider::none, &DesignPanelHooks::section_rows},
     {"Scale", [](const SectionFlags& f) { return !f.vector_edit && f.scale_tool; },
-     [](const PanelFrame& p) { slot(p.c.hooks.scale_section, p.c); }, Divider::after},
+     [](const PanelFrame& p) { slot(p.c.hooks.scale_section, p.c); }, Divider::after,
+     &DesignPanelHooks::scale_section},
     {"Position", no_vector_edit, [](const PanelFrame& p) { position_section(p.c); }, Divider::none},
     {"Vector edit", [](const SectionFlags& f) { return f.vector_edit; },
-     [](const PanelFrame& p) { slot(p.c.hooks.vector_edit_section, p.c); }, Divider::none},
+     [](const PanelFrame& p) { slot(p.c.hooks.vector_edit_section, p.c); }, Divider::none,
+     &DesignPanelHooks::vector_edit_section},
     {"divider", always, [](const PanelFrame&) {}, Divider::after},
     {"Auto layout", [](const SectionFlags& f) { return !f.vector_points; },
-     [](const PanelFrame& p) { slot(p.c.hooks.layout_section, p.c); }, Divider::after},
+     [](const PanelFrame& p) { slot(p.c.hooks.layout_section, p.c); }, Divider::after,
+     &DesignPanelHooks::layout_section},
     {"Arc", [](const SectionFlags& f) { return f.arc; }, [](const PanelFrame& p) { arc_section(p.c); },
      Divider::after},
     {"Polygon", [](const SectionFlags& f) { return f.polygon; },
@@ -61,16 +66,17 @@ constexpr std::array<SectionRow, 18> kSections = {{
      },
      Divider::none},
     {"Typography", [](const SectionFlags& f) { return f.any_text; },
-     [](const PanelFrame& p) { slot(p.c.hooks.typography_section, p.c); }, Divider::after},
+     [](const PanelFrame& p) { slot(p.c.hooks.typography_section, p.c); }, Divider::after,
+     &DesignPanelHooks::typography_section},
     {"Fill", always, [](const PanelFrame& p) { paint_list_section(p.c, true); }, Divider::after},
     {"Stroke", always, [](const PanelFrame& p) { paint_list_section(p.c, false); }, Divider::after},
     {"Effects", always, [](const PanelFrame& p) { effects_section(p.c); }, Divider::after},
     {"Selection colors", always, [](const PanelFrame& p) { slot(p.c.hooks.selection_colors_section, p.c); },
-     Divider::none},
+     Divider::none, &DesignPanelHooks::selection_colors_section},
     {"Layout grid", [](const SectionFlags& f) { return f.containers; },
      [](const PanelFrame& p) { layout_grid_section(p.c); }, Divider::after},
     {"Export", always, [](const PanelFrame& p) { slot(p.c.hooks.export_settings_section, p.c); },
-     Divider::none},
+     Divider::none, &DesignPanelHooks::export_settings_section},
 }};
 
 SectionFlags flags_for(const model::Document& doc, std::span<const NodeId> ids, const DesignPanelInput& in) {
@@ -124,7 +130,7 @@ void draw_design_panel(AppState& app, ui_support::Ui& ui, ui_support::Rect area,
         const SectionFlags f = flags_for(*doc, ids, in);
         const PanelFrame frame{c, f};
         for (const SectionRow& row : kSections) {
-            if (!row.applies(f)) continue;
+            if (!row.applies(f) || (row.slot && !(hooks.*row.slot))) continue;
             row.draw(frame);
             if (row.divider == Divider::after) section_divider(ui);
         }

@@ -108,15 +108,23 @@ Response header_button(Ui& ui, WidgetId id, Rect r, Icon icon, std::string_view 
     return resp;
 }
 
-void boolean_menu(AppState& app, Ui& ui, std::optional<model::BoolOp> current) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kOps = {
+// Without a current operation the entries are plain rows; with one, check rows with it checked
+// ("Flatten" never is).
+void boolean_menu(AppState& app, Ui& ui, std::optional<model::BoolOp> group_op) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kOps = {
         {{"Union", "bool.union"},
          {"Subtract", "bool.subtract"},
          {"Intersect", "bool.intersect"},
-         {"Exclude", "bool.exclude"}}};
+         {"Exclude", "bool.exclude"},
+         {"Flatten", "vector.flatten"}}};
     for (std::size_t i = 0; i < kOps.size(); ++i) {
-        const bool checked = current && static_cast<std::size_t>(*current) == i;
-        if (menu_check_item(ui, keyed_number("bool_op", i), checked, tr(kOps[i].first))) {
+        const std::string keys = shortcut_text(kOps[i].second);
+        const WidgetId id = keyed_number("bool_op", i);
+        const bool chosen = group_op
+                                ? menu_check_item(ui, id, i < 4 && static_cast<std::size_t>(*group_op) == i,
+                                                  tr(kOps[i].first), keys)
+                                : menu_item(ui, id, tr(kOps[i].first), keys);
+        if (chosen) {
             run_ui_command(app, kOps[i].second, json::Json::object());
             ImGui::CloseCurrentPopup();
         }
@@ -723,15 +731,17 @@ bool item_row(const DesignContext& c, ReorderList& drag, std::size_t k, std::str
                                    tr(settings_tip))
                 .clicked)
             set_open_flag(ui.memory(), open_salt, k, !open);
+        // The eye and remove buttons stand where the paint rows' do.
         const float field = row_rect.width() - 2 * kRowInset - 24 - kRowGap - 56;
         row.next(field);
         type(field);
         row.next(24);
+        ImGui::SetCursorScreenPos(ImVec2(row_rect.x1 - kRowInset - 52, row_rect.y0 + 4));
         if (selectable_icon_button(ui, keyed_number(list_salt, k) ^ key_id("eye"),
                                    visible ? Icon::Eye : Icon::EyeOff, 24, false, tr("Toggle"))
                 .clicked)
             eye();
-        row.next(24);
+        ImGui::SetCursorScreenPos(ImVec2(row_rect.x1 - kRowInset - 26, row_rect.y0 + 4));
         if (selectable_icon_button(ui, keyed_number(list_salt, k) ^ key_id("remove"), Icon::Minus, 24, false,
                                    tr("Remove"))
                 .clicked)

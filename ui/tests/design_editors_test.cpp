@@ -229,3 +229,30 @@ TEST(AdvancedStroke, SharedStrokeAndShownValues) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+#include "ui/right/list_containers.h"
+#include "ui/testing/headless_ui.h"
+
+namespace brendosta::ui {
+namespace {
+
+TEST(ListContainers, OnlyTheSelectionColoursInViewAreDrawn) {
+    testing::HeadlessUi h(260, 600);
+    std::vector<std::size_t> drawn;
+    h.frame([&](ui_support::Ui& ui) {
+        selection_colors_list(ui, 500, false,
+                              [&](ui_support::Ui&, std::size_t i, ui_support::Rect) { drawn.push_back(i); });
+    });
+    EXPECT_EQ(drawn, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(rows_in_view(500, 32, 320, 240), (std::pair<std::size_t, std::size_t>{10, 18}));
+    EXPECT_EQ(rows_in_view(3, 32, 0, 240), (std::pair<std::size_t, std::size_t>{0, 3}));
+    EXPECT_EQ(rows_in_view(0, 32, 0, 240), (std::pair<std::size_t, std::size_t>{0, 0}));
+}
+
+TEST(ListContainers, AnUnsavedTabCarriesABullet) {
+    EXPECT_EQ(open_tab_label({"Poster", true}), "Poster \u2022");
+    EXPECT_EQ(open_tab_label({"Poster", false}), "Poster");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
