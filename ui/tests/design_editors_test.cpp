@@ -256,3 +256,77 @@ TEST(ListContainers, AnUnsavedTabCarriesABullet) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+#include "ui/right/auto_layout_rows.h"
+
+namespace brendosta::ui {
+namespace {
+
+TEST(AutoLayoutRows, TracksSpansAndCellAlignment) {
+    testing::PanelInputBuilder b("Doc");
+    const NodeId grid = b.add(model::Frame{}, "Grid", 0, 0, 900, 300);
+    model::AutoLayout al;
+    al.mode = model::LayoutMode::grid;
+    al.grid_columns = 30;
+    al.grid_rows = 2;
+    al.column_tracks = {{model::Sizing::fixed, 40}, {model::Sizing::hug, 1}};
+    b.node(grid).layout = al;
+    const NodeId a = b.add(model::Rectangle{}, "A", 0, 0, 10, 10, grid);
+    const NodeId c = b.add(model::Rectangle{}, "B", 0, 0, 10, 10, grid);
+    const model::Document& doc = b.document();
+
+    const std::vector<TrackRow> columns = track_rows(doc, grid, true);
+    ASSERT_EQ(columns.size(), kMaxTrackRows);  // 30 columns, 24 rows
+    EXPECT_EQ(columns[0].spec.sizing, model::Sizing::fixed);
+    EXPECT_EQ(columns[0].size, 40);
+    EXPECT_EQ(columns[1].spec.sizing, model::Sizing::hug);
+    // Past the end of the list a track is fill 1.
+    EXPECT_EQ(columns[2].spec, (model::GridTrack{model::Sizing::fill, 1}));
+    EXPECT_EQ(track_rows(doc, grid, false).size(), 2u);
+    EXPECT_TRUE(track_rows(doc, a, true).empty());
+    EXPECT_EQ(track_sizing_label(model::Sizing::fill), "Fill");
+
+    b.node(a).child_layout->grid_column_span = 0;
+    b.node(c).child_layout->grid_column_span = 1;
+    EXPECT_EQ(shared_span(b.document(), std::vector<NodeId>{a, c}, true), 1u);
+    b.node(c).child_layout->grid_column_span = 2;
+    EXPECT_FALSE(shared_span(b.document(), std::vector<NodeId>{a, c}, true));
+
+    b.node(a).child_layout->grid_align_h = model::CellAlign::center;
+    EXPECT_FALSE(shared_cell_align(b.document(), std::vector<NodeId>{a, c}, true));
+    const auto auto_align = shared_cell_align(b.document(), std::vector<NodeId>{c}, true);
+    ASSERT_TRUE(auto_align);
+    EXPECT_FALSE(*auto_align);
+    EXPECT_FALSE(shared_cell_align(b.document(), {}, true));
+}
+
+TEST(AutoLayoutRows, TheDirectionRowSetsTheModeAndHidesWrapForGrids) {
+    testing::PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F");
+    b.node(f).layout = model::AutoLayout{};
+    AppState app = app_state_new(testing::session_for(b.select({f}).build()), PlatformServices{});
+    const std::size_t start = app.session.journal.size();
+    testing::HeadlessUi h(260, 200);
+    const std::vector<NodeId> ids{f};
+    std::optional<std::string> wrap_tip;
+    const auto frame = [&](const model::AutoLayout& layout) {
+        h.frame([&](ui_support::Ui& ui) { layout_direction_row(app, ui, ids, layout, true); });
+    };
+    model::AutoLayout horizontal;
+    frame(horizontal);
+    const std::size_t with_wrap = h.painter.shapes().size();
+    // The third segment (grid) is 16 + 64 … 16 + 96 across.
+    h.click(16 + 80, 16);
+    for (int i = 0; i < 3; ++i)
+        frame(horizontal);
+    ASSERT_EQ(app.session.journal.size(), start + 1);
+    EXPECT_EQ(app.session.journal[start].command, "node.set");
+    EXPECT_EQ((*app.session.journal[start].params)["props"]["layout"], "grid");
+    model::AutoLayout grid;
+    grid.mode = model::LayoutMode::grid;
+    frame(grid);
+    EXPECT_LT(h.painter.shapes().size(), with_wrap);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
