@@ -330,3 +330,48 @@ TEST(AutoLayoutRows, TheDirectionRowSetsTheModeAndHidesWrapForGrids) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+#include "ui/right/text_menus.h"
+
+namespace brendosta::ui {
+namespace {
+
+TEST(TextMenus, EntriesSizesAndIndent) {
+    EXPECT_EQ(text_menu_entry("Bold", true), "\u2713 Bold");
+    EXPECT_EQ(text_menu_entry("Bold", false), "   Bold");
+    EXPECT_EQ(font_size_text(12), "12");
+    EXPECT_EQ(font_size_text(12.5), "12.5");
+    EXPECT_EQ(font_size_text(12.004), "12");
+    EXPECT_EQ(kPresetFontSizes.size(), 15u);
+    EXPECT_TRUE(json::json_value_eq(paragraph_indent_value(20000), json::json_f64(10000)));
+    EXPECT_TRUE(json::json_value_eq(paragraph_indent_value(-5), json::json_f64(0)));
+    EXPECT_TRUE(paragraph_indent_value(std::nan("")).is_null());
+
+    const std::vector<NodeId> ids{3, 4};
+    const json::Json layers = text_selection_args(json::Json::object(), ids, std::nullopt);
+    EXPECT_TRUE(layers.contains("ids"));
+    const json::Json range = text_selection_args(json::Json::object(), ids, TextRange{3, 2, 5});
+    EXPECT_EQ(range["id"], 3u);
+    EXPECT_EQ(range["end"], 5u);
+    EXPECT_FALSE(range.contains("ids"));
+    // A caret (empty range) edits the layers.
+    EXPECT_TRUE(text_selection_args(json::Json::object(), ids, TextRange{3, 2, 2}).contains("ids"));
+}
+
+TEST(TextMenus, ASizeAppliesToTheLayersOrTheRange) {
+    testing::PanelInputBuilder b("Doc");
+    model::TextData data;
+    data.characters = "Hello world";
+    const NodeId t = b.add(model::Text{data}, "T");
+    AppState app = app_state_new(testing::session_for(b.select({t}).build()), PlatformServices{});
+    const std::size_t start = app.session.journal.size();
+    const std::vector<NodeId> ids{t};
+    apply_text_property(app, ids, std::nullopt, "fontSize", json::json_f64(16));
+    apply_text_property(app, ids, TextRange{t, 0, 5}, "fontSize", json::json_f64(20));
+    ASSERT_EQ(app.session.journal.size(), start + 2);
+    EXPECT_EQ(app.session.journal[start].command, "node.set");
+    EXPECT_EQ(app.session.journal[start + 1].command, "text.style");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
