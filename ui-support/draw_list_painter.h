@@ -3,6 +3,7 @@
 // thread while the window's GL context is current.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -37,6 +38,11 @@ class DrawListPainter final : public Painter {
     void galley(const SharedGalley& g, Point at, Colour c) override;
     void push_clip(Rect r) override;
     void pop_clip() override;
+    // Sends the shapes that follow to another list (a pop-up's own window); the list they went to before.
+    ImDrawList* set_list(ImDrawList* list) {
+        std::swap(list, list_);
+        return list;
+    }
 
   private:
     // The texture shapes are drawn with: the atlas page text was last drawn from (its white cell), none

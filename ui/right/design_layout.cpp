@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui-support/draw_list_painter.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
@@ -94,7 +95,10 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
     const bool open = ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None);
     if (opener.clicked && !open) ImGui::OpenPopupEx(iid, ImGuiPopupFlags_None);
     if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) return;
-    ImGui::SetNextWindowPos(ImVec2(opener.rect.x0, opener.rect.y1 + 2));
+    // Below the opener, kept inside the window.
+    const float display_w = ImGui::GetIO().DisplaySize.x;
+    const float x = std::max(0.0f, std::min(opener.rect.x0, display_w - width - 4));
+    ImGui::SetNextWindowPos(ImVec2(x, opener.rect.y1 + 2));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0),
                                         ImVec2(width, max_height > 0 ? max_height + 8 : 100000.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 4));
@@ -102,13 +106,17 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoMove;
     if (ImGui::BeginPopupEx(iid, flags)) {
-        // The shapes go to the panel's painter: the pop-up's frame is drawn here, below its entries.
+        // The pop-up's shapes go to its own window's list, above the panels; its frame first.
+        auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
+        ImDrawList* panel_list =
+            window_painter ? window_painter->set_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
         const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
         ui.painter().push_clip(frame);
         ui.painter().fill_rect(frame, ui.tokens()[29], 8);
         body(ui);
         ui.painter().pop_clip();
+        if (window_painter) window_painter->set_list(panel_list);
         // A second click on the opener closes the pop-up.
         if (opener.clicked && open) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
