@@ -600,3 +600,39 @@ TEST(DesignPanelDrawn, AlignmentNeedsATarget) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, DraggingTheTopEffectBelowTheBottomMovesItFromTwoToZero) {
+    PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    b.node(r).effects = {*model::default_effect("dropShadow"), *model::default_effect("innerShadow"),
+                         *model::default_effect("layerBlur")};
+    Rig rig(b, {r});
+    rig.frames(2);
+    const auto top = rig.texts("Layer blur"), bottom = rig.texts("Drop shadow");
+    ASSERT_EQ(top.size(), 1u);
+    ASSERT_EQ(bottom.size(), 1u);
+    EXPECT_LT(top[0]->rect.y0, bottom[0]->rect.y0);
+    const float y0 = (top[0]->rect.y0 + top[0]->rect.y1) / 2, y1 = bottom[0]->rect.y1 + 14;
+    rig.h.move(8, y0);
+    rig.frames();
+    rig.h.button(true);
+    rig.frames(2);
+    for (float y = y0; y < y1; y += 8) {
+        rig.h.move(8, y);
+        rig.frames();
+    }
+    rig.h.move(8, y1);
+    rig.frames();
+    rig.h.button(false);
+    rig.frames(2);
+    ASSERT_EQ(rig.commands().size(), 1u);
+    EXPECT_EQ(rig.commands()[0].id, "effect.move");
+    EXPECT_THAT(rig.commands()[0].params, JsonEq(parse(fmt::format(R"({{"ids":[{}],"from":2,"to":0}})", r))));
+    EXPECT_TRUE(std::holds_alternative<model::LayerBlur>(rig.node(r).effects[0].kind));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
