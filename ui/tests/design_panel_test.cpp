@@ -636,3 +636,40 @@ TEST(DesignPanelDrawn, DraggingTheTopEffectBelowTheBottomMovesItFromTwoToZero) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, AMovedFillKeepsThePickerOnItsPaint) {
+    PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    b.node(r).fills = {solid(1, 0, 0), solid(0, 1, 0), solid(0, 0, 1)};
+    Rig rig(b, {r});
+    rig.app.color_picker_target = LayerPaintTarget{{r}, 0, true};  // on A, the red one
+    rig.frames(2);
+    const auto top = rig.texts("0000FF"), bottom = rig.texts("FF0000");
+    ASSERT_EQ(top.size(), 1u);
+    ASSERT_EQ(bottom.size(), 1u);
+    const float y0 = (top[0]->rect.y0 + top[0]->rect.y1) / 2, y1 = bottom[0]->rect.y1 + 14;
+    rig.h.move(8, y0);
+    rig.frames();
+    rig.h.button(true);
+    rig.frames(2);
+    for (float y = y0; y < y1; y += 8) {
+        rig.h.move(8, y);
+        rig.frames();
+    }
+    rig.h.move(8, y1);
+    rig.frames();
+    rig.h.button(false);
+    rig.frames(2);
+    ASSERT_EQ(rig.commands().size(), 1u);
+    EXPECT_EQ(rig.commands()[0].id, "fill.move");
+    EXPECT_THAT(rig.commands()[0].params, JsonEq(parse(fmt::format(R"({{"ids":[{}],"from":2,"to":0}})", r))));
+    ASSERT_TRUE(rig.app.color_picker_target);
+    EXPECT_EQ(rig.app.color_picker_target->index, 1u);
+    EXPECT_EQ(paint_label(rig.node(r).fills[1]), "FF0000");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
