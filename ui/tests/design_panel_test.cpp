@@ -408,6 +408,15 @@ TEST(DesignPanelDrawn, PositionOfALayerInAnInstanceIsFaded) {
     const auto appearance = rig.texts("Appearance");
     ASSERT_FALSE(appearance.empty());
     EXPECT_EQ(appearance[0]->colour.a, 255);
+    // Hovering the faded block tells why.
+    rig.h.move(100, x[0]->rect.y0 + 4);
+    std::optional<std::string> tip;
+    for (int i = 0; i < 2; ++i)
+        rig.h.frame([&](ui_support::Ui& ui) {
+            draw_design_panel(rig.app, ui, {0, 0, 300, 1400});
+            tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+        });
+    EXPECT_EQ(tip, "Layers in an instance take their position from the main component");
 }
 
 }  // namespace
