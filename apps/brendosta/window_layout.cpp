@@ -19,6 +19,7 @@
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/right/design_panel.h"
 #include "ui/right/right_panel.h"
 #include "ui/selection_spacing.h"
 #include "ui/widgets/translate.h"
@@ -105,8 +106,16 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
     body("left_panel", rects.left, [&](ui_support::Ui& ui, ui_support::Rect area) {
         ui::left_panel(app, ui, area, {}, app.current_window == 0);
     });
-    body("right_panel", rects.right,
-         [&](ui_support::Ui& ui, ui_support::Rect) { ui::right_panel_top_bar(app, ui, {}); });
+    body("right_panel", rects.right, [&](ui_support::Ui& ui, ui_support::Rect) {
+        ui::RightPanelBodies bodies;
+        // The Design tab fills the width of the scrolling body, from its layout cursor down.
+        bodies.design = [](ui::AppState& a, ui_support::Ui& u) {
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            const float width = ImGui::GetContentRegionAvail().x;
+            ui::draw_design_panel(a, u, {at.x, at.y, at.x + width, at.y + 1e6f});
+        };
+        ui::right_panel_top_bar(app, ui, bodies);
+    });
 }
 
 }  // namespace

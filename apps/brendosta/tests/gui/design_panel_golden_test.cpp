@@ -1,0 +1,115 @@
+// The Design tab against goldens: the running editor's right panel for a rectangle with two fills, a
+// stroke and a shadow; for a rectangle and an ellipse together; and for a frame with auto layout.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "apps/brendosta/tests/gui/golden_files.h"
+#include "base/base64.h"
+
+namespace brendosta::app {
+namespace {
+
+constexpr std::uint32_t kRightPanel = 240;
+
+std::optional<ui_support::CapturedFrame> screenshot_right(Connection& c) {
+    json::Json shot = c.call("ui.screenshot", json::Json::object());
+    if (shot["ok"] != true) return std::nullopt;
+    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
+    if (!png) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
+    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
+    if (!raster || raster->width < kRightPanel) return std::nullopt;
+    const std::vector<std::uint8_t> rgba = render::raster_to_rgba(*raster);
+    ui_support::CapturedFrame out{kRightPanel, raster->height, {}};
+    const std::uint32_t left = raster->width - kRightPanel;
+    for (std::uint32_t y = 0; y < raster->height; ++y) {
+        const auto row = rgba.begin() + std::ptrdiff_t{4} * (y * raster->width + left);
+        out.pixels.insert(out.pixels.end(), row, row + 4 * kRightPanel);
+    }
+    return out;
+}
+
+json::Json run(Connection& c, std::string_view command, json::Json params) {
+    json::Json answer = c.call("engine.execute",
+                               json::Json{{"command", std::string(command)}, {"params", std::move(params)}});
+    EXPECT_EQ(answer["ok"], true) << command << ": " << answer.dump();
+    return answer["result"];
+}
+
+json::Json ids(std::initializer_list<std::uint64_t> list) {
+    json::Json a = json::Json::array();
+    for (std::uint64_t id : list)
+        a.push_back(json::json_uint(id));
+    return a;
+}
+
+std::uint64_t created(const json::Json& result) {
+    return result.contains("id") ? result["id"].get<std::uint64_t>() : 0;
+}
+
+void settle(Connection& c) {
+    for (int i = 0; i < 4; ++i) {
+        c.call("ui.inspect", json::Json::object());
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+}
+
+TEST(DesignPanelGolden, RectangleMixedSelectionAndAutoLayoutFrame) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text;
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+
+    const std::uint64_t rect = created(
+        run(*c, "shape.rectangle", json::Json{{"x", 100}, {"y", 100}, {"width", 200}, {"height", 120}}));
+    ASSERT_NE(rect, 0u);
+    run(*c, "fill.add", json::Json{{"ids", ids({rect})}});
+    run(*c, "fill.set",
+        json::Json{{"ids", ids({rect})}, {"index", 1}, {"color", "#FF8000"}, {"opacity", 0.5}});
+    run(*c, "stroke.add", json::Json{{"ids", ids({rect})}});
+    run(*c, "effect.add", json::Json{{"ids", ids({rect})}, {"type", "dropShadow"}});
+    run(*c, "node.set", json::Json{{"ids", ids({rect})}, {"props", json::Json{{"cornerRadius", 8}}}});
+    run(*c, "select.set", json::Json{{"ids", ids({rect})}});
+    settle(*c);
+    auto one = screenshot_right(*c);
+    ASSERT_TRUE(one);
+    expect_golden("design_panel_rectangle", *one);
+
+    const std::uint64_t ellipse = created(
+        run(*c, "shape.ellipse", json::Json{{"x", 400}, {"y", 100}, {"width", 100}, {"height", 100}}));
+    run(*c, "select.set", json::Json{{"ids", ids({rect, ellipse})}});
+    settle(*c);
+    auto mixed = screenshot_right(*c);
+    ASSERT_TRUE(mixed);
+    expect_golden("design_panel_mixed", *mixed);
+
+    const std::uint64_t frame =
+        created(run(*c, "frame.create", json::Json{{"x", 100}, {"y", 400}, {"width", 300}, {"height", 200}}));
+    for (int k = 0; k < 3; ++k)
+        run(*c, "shape.rectangle",
+            json::Json{{"x", 10 + 60 * k},
+                       {"y", 10},
+                       {"width", 40},
+                       {"height", 40},
+                       {"parent", json::json_uint(frame)}});
+    run(*c, "layout.add", json::Json{{"ids", ids({frame})}});
+    run(*c, "select.set", json::Json{{"ids", ids({frame})}});
+    settle(*c);
+    auto auto_layout = screenshot_right(*c);
+    ASSERT_TRUE(auto_layout);
+    expect_golden("design_panel_auto_layout", *auto_layout);
+
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text;
+}
+
+}  // namespace
+}  // namespace brendosta::app

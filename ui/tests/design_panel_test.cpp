@@ -1,0 +1,684 @@
+// The Design tab on built documents: which sections a selection gets, the values the rows share, and
+// what the drawn panel sends when its controls are used (recorded commands compared as JSON values).
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "engine/dispatcher.h"
+#include "json/text_reader.h"
+#include "ui/app_state.h"
+#include "ui/right/design_panel.h"
+#include "ui/right/design_values.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+#include "ui/testing/panel_expectations.h"
+#include "ui/testing/recording_runner.h"
+#include "ui/widgets/translate.h"
+
+namespace brendosta::ui {
+namespace {
+
+using testing::JsonEq;
+using testing::PanelInputBuilder;
+using testing::RecordedCommand;
+
+json::Json parse(std::string_view text) {
+    return *json::json_value_from_text(text);
+}
+
+model::Paint solid(float r, float g, float b, float opacity = 1) {
+    model::Paint p;
+    p.kind = model::SolidPaint{model::Color{r, g, b, 1}};
+    p.opacity = opacity;
+    return p;
+}
+
+// An app on the builder's document; the commands the panel ran are the engine journal's entries.
+struct Rig {
+    AppState app;
+    testing::HeadlessUi h{300, 1400};
+    std::size_t journal_start = 0;
+
+    explicit Rig(PanelInputBuilder& b, std::vector<NodeId> selection)
+        : app(app_state_new(testing::session_for(b.select(std::move(selection)).build()),
+                            PlatformServices{})) {
+        journal_start = app.session.journal.size();
+    }
+    std::vector<RecordedCommand> commands() const {
+        std::vector<RecordedCommand> out;
+        for (std::size_t i = journal_start; i < app.session.journal.size(); ++i)
+            out.push_back({app.session.journal[i].command, *app.session.journal[i].params, CommandMode::ui});
+        return out;
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { draw_design_panel(app, ui, {0, 0, 300, 1400}); });
+    }
+    std::vector<const ui_support::PaintShape*> texts(std::string_view text) const {
+        std::vector<const ui_support::PaintShape*> out;
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == text) out.push_back(s);
+        return out;
+    }
+    bool shows(std::string_view text) const { return !texts(text).empty(); }
+    void click_on(std::string_view text, std::size_t nth = 0) {
+        const auto found = texts(text);
+        ASSERT_GT(found.size(), nth) << text;
+        const ui_support::Rect r = found[nth]->rect;
+        h.click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        frames(3);
+    }
+    const model::Document& doc() const { return *(*engine::current_tab(app.session))->document; }
+    const model::Node& node(NodeId id) const { return *doc().nodes.find(id); }
+};
+
+std::vector<std::string_view> names(const model::Document& doc, std::vector<NodeId> ids) {
+    return design_sections(doc, ids, {});
+}
+
+bool has(const std::vector<std::string_view>& v, std::string_view name) {
+    return std::find(v.begin(), v.end(), name) != v.end();
+}
+
+TEST(DesignSections, TheTableDecidesWhatASelectionGets) {
+    PanelInputBuilder b("Doc");
+    const NodeId frame = b.add(model::Frame{}, "F");
+    const NodeId rect = b.add(model::Rectangle{}, "R");
+    const NodeId ellipse = b.add(model::Ellipse{}, "E");
+    const NodeId polygon = b.add(model::Polygon{5}, "P");
+    const NodeId star = b.add(model::Star{5, 0.4}, "S");
+    const model::Document& doc = b.document();
+
+    EXPECT_EQ(names(doc, {}), (std::vector<std::string_view>{"Page"}));
+    const auto one_frame = names(doc, {frame});
+    EXPECT_EQ(one_frame, (std::vector<std::string_view>{
+                             "Type header", "divider", "Section rows", "Position", "divider", "Auto layout",
+                             "divider", "Appearance", "divider", "Fill", "divider", "Stroke", "divider",
+                             "Effects", "divider", "Selection colors", "Layout grid", "divider", "Export"}));
+    EXPECT_FALSE(has(names(doc, {frame, rect}), "Layout grid"));
+    EXPECT_FALSE(has(names(doc, {ellipse, rect}), "Arc"));
+    EXPECT_TRUE(has(names(doc, {ellipse}), "Arc"));
+    EXPECT_TRUE(has(names(doc, {polygon, star}), "Polygon"));
+    EXPECT_FALSE(has(names(doc, {polygon, rect}), "Polygon"));
+    // A missing id belongs to no kind.
+    EXPECT_FALSE(has(names(doc, {ellipse, 999}), "Arc"));
+
+    const auto editing = design_sections(doc, std::vector<NodeId>{rect}, {true, true, false});
+    EXPECT_TRUE(has(editing, "Vector edit"));
+    EXPECT_FALSE(has(editing, "Position"));
+    EXPECT_FALSE(has(editing, "Auto layout"));
+}
+
+TEST(DesignValues, ShapeValuesAgreeAfterRounding) {
+    PanelInputBuilder b("Doc");
+    const NodeId e1 = b.add(model::Ellipse{10 / 57.29577951308232, 6.283185307179586, 0}, "A");
+    const NodeId e2 = b.add(model::Ellipse{370 / 57.29577951308232, 6.283185307179586, 0}, "B");
+    const NodeId s5 = b.add(model::Star{5, 0.4}, "S5");
+    const NodeId s6 = b.add(model::Star{6, 0.4}, "S6");
+    const NodeId p = b.add(model::Polygon{5}, "P");
+    const model::Document& doc = b.document();
+    const ArcValues arc = arc_values(doc, std::vector<NodeId>{e1, e2});
+    ASSERT_TRUE(arc.start);
+    EXPECT_DOUBLE_EQ(*arc.start, 10);
+    EXPECT_DOUBLE_EQ(*arc.sweep, 100);
+
+    const PolygonValues stars = polygon_values(doc, std::vector<NodeId>{s5, s6});
+    EXPECT_TRUE(stars.all_stars);
+    EXPECT_FALSE(stars.count);
+    ASSERT_TRUE(stars.ratio);
+    EXPECT_DOUBLE_EQ(*stars.ratio, 40);
+    const PolygonValues mixed = polygon_values(doc, std::vector<NodeId>{p, s5});
+    EXPECT_FALSE(mixed.all_stars);
+    EXPECT_FALSE(mixed.ratio);
+    ASSERT_TRUE(mixed.count);
+    EXPECT_DOUBLE_EQ(*mixed.count, 5);
+}
+
+TEST(DesignValues, TypeLabels) {
+    PanelInputBuilder b("Doc");
+    const NodeId r1 = b.add(model::Rectangle{}, "1");
+    const NodeId r2 = b.add(model::Rectangle{}, "2");
+    const NodeId r3 = b.add(model::Rectangle{}, "3");
+    const NodeId e = b.add(model::Ellipse{}, "E");
+    const NodeId u1 = b.add(model::BooleanOp{model::BoolOp::union_}, "U1");
+    const NodeId u2 = b.add(model::BooleanOp{model::BoolOp::union_}, "U2");
+    const NodeId s = b.add(model::BooleanOp{model::BoolOp::subtract}, "S");
+    const NodeId cs1 = b.add(model::ComponentSet{}, "C1");
+    const NodeId cs2 = b.add(model::ComponentSet{}, "C2");
+    const NodeId g1 = b.add(model::Group{}, "G1");
+    const NodeId g2 = b.add(model::Group{}, "G2");
+    struct Case {
+        std::vector<NodeId> ids;
+        std::string label;
+    };
+    const std::vector<Case> cases = {
+        {{r1}, "Rectangle"}, {{r1, r2, r3}, "Rectangles"},   {{r1, e}, "Mixed"},    {{u1, u2}, "Unions"},
+        {{u1, s}, "Mixed"},  {{cs1, cs2}, "Component sets"}, {{998, 999}, "Mixed"}, {{g1, g2, 999}, "Groups"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(type_label_key(b.document(), c.ids), c.label) << c.label;
+    // Two groups and a vanished id: the label stays, the drop-down does not.
+    EXPECT_FALSE(all_groups(b.document(), std::vector<NodeId>{g1, g2, 999}));
+    EXPECT_TRUE(all_groups(b.document(), std::vector<NodeId>{g1, g2}));
+}
+
+TEST(DesignValues, BooleanOperationOfChildren) {
+    PanelInputBuilder b("Doc");
+    const NodeId s = b.add(model::BooleanOp{model::BoolOp::subtract}, "S");
+    const NodeId a = b.add(model::Rectangle{}, "A", 0, 0, 10, 10, s);
+    const NodeId c = b.add(model::Rectangle{}, "B", 0, 0, 10, 10, s);
+    EXPECT_EQ(common_boolean_op(b.document(), std::vector<NodeId>{a, c}), model::BoolOp::subtract);
+    b.node(c).bool_op = model::BoolOp::exclude;
+    EXPECT_EQ(common_boolean_op(b.document(), std::vector<NodeId>{a, c}), std::nullopt);
+    EXPECT_EQ(common_boolean_op(b.document(), std::vector<NodeId>{s}), model::BoolOp::subtract);
+}
+
+TEST(DesignValues, PositionRotationAndConstraints) {
+    PanelInputBuilder b("Doc");
+    const NodeId frame = b.add(model::Frame{}, "F", 0, 0, 500, 500);
+    const NodeId a = b.add(model::Rectangle{}, "A", 10.004, 5, 10, 10, frame);
+    const NodeId c = b.add(model::Rectangle{}, "B", 10.001, 5, 10, 10, frame);
+    const NodeId d = b.add(model::Rectangle{}, "C", 10.006, 5, 10, 10, frame);
+    const model::Document& doc = b.document();
+    ASSERT_TRUE(shared_x(doc, std::vector<NodeId>{a, c}));
+    EXPECT_DOUBLE_EQ(*shared_x(doc, std::vector<NodeId>{a, c}), 10);
+    EXPECT_FALSE(shared_x(doc, std::vector<NodeId>{d, c}));
+    EXPECT_TRUE(shared_y(doc, std::vector<NodeId>{a, d}));
+
+    const double rad = 3.141592653589793;
+    EXPECT_EQ(rotation_degrees({std::cos(rad), -std::sin(rad), std::sin(rad), std::cos(rad), 0, 0}), 180);
+    EXPECT_EQ(rotation_degrees({1, 1e-12, -1e-12, 1, 0, 0}), 0);
+    EXPECT_FALSE(std::signbit(rotation_degrees({1, 1e-12, -1e-12, 1, 0, 0})));
+    EXPECT_EQ(rotation_degrees({0, -1, 1, 0, 0, 0}), 90);
+
+    b.node(c).constraints.vertical = model::VConstraint::bottom;
+    EXPECT_FALSE(shared_constraints(b.document(), std::vector<NodeId>{a, c}));
+    EXPECT_TRUE(constraints_shown(b.document(), std::vector<NodeId>{a, c}));
+    // A layer straight on the page has no constraints; one alone on it cannot be aligned.
+    const NodeId top = b.add(model::Rectangle{}, "Top");
+    EXPECT_FALSE(constraints_shown(b.document(), std::vector<NodeId>{top}));
+    EXPECT_FALSE(has_alignment_target(b.document(), std::vector<NodeId>{top}));
+    EXPECT_TRUE(has_alignment_target(b.document(), std::vector<NodeId>{a}));
+    EXPECT_FALSE(has_alignment_target(b.document(), std::vector<NodeId>{frame, a}));
+    EXPECT_EQ(constraint_label("LeftRight"), "Left & right");
+    EXPECT_EQ(constraint_label("TopBottom"), "Top & bottom");
+    EXPECT_EQ(constraint_label("Scale"), "Scale");
+}
+
+TEST(DesignValues, Appearance) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(model::Rectangle{}, "A");
+    const NodeId c = b.add(model::Rectangle{}, "B");
+    const NodeId e = b.add(model::Ellipse{}, "E");
+    const NodeId p = b.add(model::Polygon{5}, "P");
+    b.node(a).visible = false;
+    b.node(c).visible = false;
+    EXPECT_TRUE(appearance_values(b.document(), std::vector<NodeId>{a, c}).all_hidden);
+    EXPECT_FALSE(appearance_values(b.document(), std::vector<NodeId>{a, e}).all_hidden);
+
+    b.node(a).corners.radii = {4, 4, 4, 4};
+    b.node(c).corners.radii = {4, 4, 4, 4.004};
+    EXPECT_FALSE(appearance_values(b.document(), std::vector<NodeId>{a, c}).radius_value);
+    b.node(a).corners.radii = {8, 8, 8, 8};
+    b.node(c).corners.radii = {8.001, 8.001, 8.001, 8.001};
+    const AppearanceValues eight = appearance_values(b.document(), std::vector<NodeId>{a, c});
+    ASSERT_TRUE(eight.radius_value);
+    EXPECT_DOUBLE_EQ(*eight.radius_value, 8);
+    EXPECT_FALSE(eight.radii);
+
+    const AppearanceValues with_ellipse = appearance_values(b.document(), std::vector<NodeId>{a, e});
+    EXPECT_FALSE(with_ellipse.radius);
+    const AppearanceValues polygon = appearance_values(b.document(), std::vector<NodeId>{p});
+    EXPECT_TRUE(polygon.radius);
+    EXPECT_FALSE(polygon.four_corners);
+
+    b.node(a).is_mask = true;
+    EXPECT_TRUE(appearance_values(b.document(), std::vector<NodeId>{a}).mask_row);
+    EXPECT_FALSE(appearance_values(b.document(), std::vector<NodeId>{a, c}).mask_row);
+
+    EXPECT_EQ(blend_label(model::BlendMode::colorDodge), "Color dodge");
+    EXPECT_TRUE(blend_row_shown(model::BlendMode::multiply, false));
+    EXPECT_FALSE(blend_row_shown(model::BlendMode::normal, false));
+    EXPECT_FALSE(blend_row_shown(std::nullopt, false));
+    EXPECT_TRUE(blend_row_shown(std::nullopt, true));
+}
+
+TEST(DesignValues, PaintListsAndStrokes) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(model::Rectangle{}, "A");
+    const NodeId c = b.add(model::Rectangle{}, "B");
+    const NodeId f = b.add(model::Frame{}, "F");
+    const NodeId e = b.add(model::Ellipse{}, "E");
+    b.node(a).fills = {solid(1, 0, 0)};
+    b.node(c).fills = {solid(1, 0, 0)};
+    const auto* list = common_paints(b.document(), std::vector<NodeId>{a, c}, true);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->size(), 1u);
+    b.node(c).fills = {solid(1, 0, 0, 0.5f)};
+    EXPECT_EQ(common_paints(b.document(), std::vector<NodeId>{a, c}, true), nullptr);
+    EXPECT_EQ(common_paints(b.document(), std::vector<NodeId>{998, 999}, true), nullptr);
+
+    EXPECT_EQ(paint_label(solid(1, 128 / 255.0f, 0, 0.5f)), "FF8000");
+
+    // A picker on A (0) stays on A when C moves from 2 to 0; on the moved item it follows it.
+    EXPECT_EQ(index_after_move(0, 2, 0), 1u);
+    EXPECT_EQ(index_after_move(2, 2, 0), 0u);
+    EXPECT_EQ(index_after_move(1, 0, 2), 0u);
+
+    b.node(a).stroke->weight = 1;
+    b.node(c).stroke->weight = 2;
+    EXPECT_FALSE(stroke_values(b.document(), std::vector<NodeId>{a, c}).weight);
+    EXPECT_TRUE(stroke_values(b.document(), std::vector<NodeId>{f}).individual_offered);
+    EXPECT_FALSE(stroke_values(b.document(), std::vector<NodeId>{f, e}).individual_offered);
+    b.node(f).stroke->sides = std::array<double, 4>{1, 2, 3, 4};
+    EXPECT_TRUE(stroke_values(b.document(), std::vector<NodeId>{f}).sides);
+    EXPECT_FALSE(stroke_values(b.document(), std::vector<NodeId>{f, a}).sides);
+}
+
+TEST(DesignPanelDrawn, NoDocumentDrawsNothingAndNothingSelectedThePage) {
+    AppState empty = app_state_new(engine::Session{}, PlatformServices{});
+    testing::HeadlessUi h(300, 800);
+    h.frame([&](ui_support::Ui& ui) { draw_design_panel(empty, ui, {0, 0, 300, 800}); });
+    EXPECT_TRUE(h.painter.shapes().empty());
+
+    PanelInputBuilder b("Doc");
+    b.add(model::Rectangle{}, "R");
+    Rig rig(b, {});
+    rig.frames();
+    EXPECT_TRUE(rig.shows("Page"));
+    EXPECT_TRUE(rig.shows("Color profile"));
+    EXPECT_FALSE(rig.shows("Appearance"));
+}
+
+TEST(DesignPanelDrawn, HeaderActionsRunWithAnEmptyObject) {
+    PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R", 0, 0, 100, 100);
+    Rig rig(b, {r});
+    rig.frames(2);
+    EXPECT_TRUE(rig.shows("Rectangle"));
+    EXPECT_TRUE(rig.shows("Appearance"));
+    // "Create component" is the third button from the right: x from right − 32 − 52.
+    rig.h.click(300 - 8 - 52 - 12, 20);
+    rig.frames(3);
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands()[0].id, "component.create");
+    EXPECT_THAT(rig.commands()[0].params, JsonEq(json::Json::object()));
+}
+
+TEST(DesignPanelDrawn, TheChevronFollowsTheMeasuredLabel) {
+    install_translations({{"Frame", "Ébauche"}});
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F");
+    Rig rig(b, {f});
+    rig.frames();
+    install_translations({});
+    const auto label = rig.texts("Ébauche");
+    ASSERT_EQ(label.size(), 1u);
+    const float want = 26 + label[0]->galley->width;
+    bool found = false;
+    for (const auto* s : rig.h.painter.of_kind(ui_support::PaintShape::Kind::polyline)) {
+        if (s->points.size() != 3 || s->points[0].y > 40) continue;
+        const float cx = (s->points[0].x + s->points[2].x) / 2;
+        if (std::abs(cx - want) < 1.5f) found = true;
+    }
+    EXPECT_TRUE(found) << want;
+}
+
+TEST(DesignPanelDrawn, TypingAStarCountSetsEveryStar) {
+    PanelInputBuilder b("Doc");
+    const NodeId s5 = b.add(model::Star{5, 0.4}, "S5");
+    const NodeId s6 = b.add(model::Star{6, 0.4}, "S6");
+    Rig rig(b, {s5, s6});
+    rig.frames(2);
+    EXPECT_TRUE(rig.shows("Star"));
+    const auto mixed = rig.texts("Mixed");
+    ASSERT_FALSE(mixed.empty());
+    // The count is the last "Mixed" field above the Appearance header.
+    const float appearance_y = rig.texts("Appearance")[0]->rect.y0;
+    std::size_t nth = 0;
+    for (std::size_t i = 0; i < mixed.size(); ++i)
+        if (mixed[i]->rect.y0 < appearance_y) nth = i;
+    rig.click_on("Mixed", nth);
+    rig.h.type("7");
+    rig.frames();
+    rig.h.key("Enter");
+    rig.frames(2);
+    ASSERT_EQ(rig.commands().size(), 1u);
+    EXPECT_EQ(rig.commands()[0].id, "node.set");
+    EXPECT_THAT(rig.commands()[0].params,
+                JsonEq(parse(fmt::format(R"({{"ids":[{},{}],"props":{{"pointCount":7.0}}}})", s5, s6))));
+    EXPECT_EQ(std::get<model::Star>(rig.node(s6).kind).count, 7u);
+}
+
+TEST(DesignPanelDrawn, FillsReadNewestFirstAndAMixedListShowsTheHint) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(model::Rectangle{}, "A");
+    const NodeId c = b.add(model::Rectangle{}, "B");
+    b.node(a).fills = {solid(1, 0, 0), solid(0, 1, 0), solid(0, 0, 1)};
+    b.node(c).fills = b.node(a).fills;
+    Rig rig(b, {a, c});
+    rig.frames(2);
+    const auto red = rig.texts("FF0000"), blue = rig.texts("0000FF");
+    ASSERT_EQ(red.size(), 1u);
+    ASSERT_EQ(blue.size(), 1u);
+    EXPECT_LT(blue[0]->rect.y0, red[0]->rect.y0);
+    EXPECT_FALSE(rig.shows("Click + to replace mixed content"));
+
+    PanelInputBuilder m("Doc");
+    const NodeId x = m.add(model::Rectangle{}, "X");
+    const NodeId y = m.add(model::Rectangle{}, "Y");
+    m.node(x).fills = {solid(1, 0, 0)};
+    m.node(y).fills = {solid(1, 0, 0, 0.5f)};
+    Rig mixed(m, {x, y});
+    mixed.frames(2);
+    EXPECT_TRUE(mixed.shows("Click + to replace mixed content"));
+    EXPECT_FALSE(mixed.shows("FF0000"));
+}
+
+TEST(DesignPanelDrawn, AddFillOpensThePickerOnTheNewPaint) {
+    PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    b.node(r).fills.clear();
+    Rig rig(b, {r});
+    rig.frames(2);
+    const auto title = rig.texts("Fill");
+    ASSERT_EQ(title.size(), 1u);
+    // The add action is the header's last button.
+    rig.h.click(300 - 8 - 12, (title[0]->rect.y0 + title[0]->rect.y1) / 2);
+    rig.frames(3);
+    ASSERT_EQ(rig.commands().size(), 1u);
+    EXPECT_EQ(rig.commands()[0].id, "fill.add");
+    EXPECT_THAT(rig.commands()[0].params, JsonEq(parse(fmt::format(R"({{"ids":[{}]}})", r))));
+    ASSERT_TRUE(rig.app.color_picker_target);
+    EXPECT_EQ(rig.app.color_picker_target->index, 0u);
+    EXPECT_TRUE(rig.app.color_picker_target->is_fill);
+}
+
+TEST(DesignPanelDrawn, PositionOfALayerInAnInstanceIsFaded) {
+    PanelInputBuilder b("Doc");
+    const NodeId inst = b.add(model::Instance{}, "I");
+    const NodeId child = b.add(model::Rectangle{}, "C", 0, 0, 10, 10, inst);
+    Rig rig(b, {child});
+    rig.frames(2);
+    const auto x = rig.texts("X");
+    ASSERT_FALSE(x.empty());
+    EXPECT_LT(x[0]->colour.a, 255);
+    const auto appearance = rig.texts("Appearance");
+    ASSERT_FALSE(appearance.empty());
+    EXPECT_EQ(appearance[0]->colour.a, 255);
+    // Hovering the faded block tells why.
+    rig.h.move(100, x[0]->rect.y0 + 4);
+    std::optional<std::string> tip;
+    for (int i = 0; i < 2; ++i)
+        rig.h.frame([&](ui_support::Ui& ui) {
+            draw_design_panel(rig.app, ui, {0, 0, 300, 1400});
+            tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+        });
+    EXPECT_EQ(tip, "Layers in an instance take their position from the main component");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignValues, VariableModes) {
+    PanelInputBuilder b("Doc");
+    model::Collection theme{"VariableCollectionId:1",
+                            "Theme",
+                            {{"VariableCollectionId:1/1", "Light"}, {"VariableCollectionId:1/2", "Dark"}},
+                            {}};
+    model::Collection density{
+        "VariableCollectionId:2",
+        "Density",
+        {{"VariableCollectionId:2/1", "Regular"}, {"VariableCollectionId:2/2", "Compact"}},
+        {}};
+    model::Collection single{"VariableCollectionId:3", "Brand", {{"VariableCollectionId:3/1", "Only"}}, {}};
+    b.document().variables.collections.push_back(theme);
+    b.document().variables.collections.push_back(density);
+    b.document().variables.collections.push_back(single);
+    const NodeId f1 = b.add(model::Frame{}, "F1");
+    const NodeId f2 = b.add(model::Frame{}, "F2");
+    const NodeId g = b.add(model::Group{}, "G");
+    b.node(b.page()).var_modes->emplace("VariableCollectionId:2", "VariableCollectionId:2/2");
+    b.node(f1).var_modes->emplace("VariableCollectionId:1", "VariableCollectionId:1/2");
+    const model::Document& doc = b.document();
+
+    const auto offered = offered_collections(doc);
+    ASSERT_EQ(offered.size(), 2u);  // the one-mode collection is not offered
+    const ModeCollection& t = offered[0].entry;
+    EXPECT_TRUE(std::holds_alternative<MixedModes>(explicit_mode(doc, std::vector<NodeId>{f1, f2}, t)));
+    const CurrentMode one = explicit_mode(doc, std::vector<NodeId>{f1}, t);
+    ASSERT_TRUE(std::holds_alternative<std::string>(one));
+    EXPECT_EQ(mode_field_text(t, one, "Auto (Light)"), "Dark");
+    EXPECT_EQ(variable_mode_checks(t, one), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(mode_field_text(t, MixedModes{}, "Auto (Light)"), "Mixed");
+    // The page chose Compact: a frame without its own choice reads "Auto (Compact)".
+    EXPECT_EQ(inherited_mode_name(doc, std::vector<NodeId>{f2}, offered[1].entry), "Compact");
+    const auto auto_cmd = variable_mode_command(t, std::vector<NodeId>{f1}, std::nullopt);
+    ASSERT_TRUE(auto_cmd);
+    EXPECT_EQ(auto_cmd->id, "variable.setMode");
+    EXPECT_TRUE(auto_cmd->params["mode"].is_null());
+    // A frame with a group: the section is not drawn.
+    EXPECT_FALSE(has(names(doc, {f1, g}), "Variable modes"));
+    EXPECT_TRUE(has(names(doc, {f1}), "Variable modes"));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, PageProperties) {
+    PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    model::Variable v;
+    v.id = "VariableID:9";
+    v.name = "brand";
+    v.collection = "VariableCollectionId:1";
+    b.document().variables.variables.push_back(v);
+    model::libraries_mut(b.document()).variables.push_back({"lib", "key", "VariableID:9", 1});
+    Rig rig(b, {});
+    // A current page that names a layer which is not a page.
+    (*engine::current_tab(rig.app.session))->page = r;
+    rig.frames();
+    EXPECT_TRUE(rig.shows("F5F5F5"));
+    ASSERT_TRUE(rig.shows("Open variables (0)"));
+    const auto title = rig.texts("Local variables");
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_EQ(title[0]->colour, ui_support::light_tokens()[6]);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignValues, TextRangeFill) {
+    PanelInputBuilder b("Doc");
+    model::TextData data;
+    data.characters = "red blue plain";
+    model::TextStyle red = data.style, blue = data.style;
+    red.fills = std::vector<model::Paint>{solid(1, 0, 0)};
+    blue.fills = std::vector<model::Paint>{solid(0, 0, 1)};
+    data.runs = {{0, 3, red}, {4, 8, blue}};
+    const NodeId t = b.add(model::Text{data}, "T");
+    b.node(t).fills = {solid(0, 1, 0)};
+    const model::Document& doc = b.document();
+    EXPECT_TRUE(text_range_fill(doc, t, 0, 8).mixed);
+    const RangeFill first = text_range_fill(doc, t, 0, 2);
+    EXPECT_FALSE(first.mixed);
+    ASSERT_TRUE(first.paints);
+    EXPECT_EQ(paint_label(first.paints->front()), "FF0000");
+    // Characters without a run of their own show the layer's fill.
+    const RangeFill plain = text_range_fill(doc, t, 10, 12);
+    ASSERT_TRUE(plain.paints);
+    EXPECT_EQ(paint_label(plain.paints->front()), "00FF00");
+    EXPECT_FALSE(text_range_fill(doc, 999, 0, 2).paints);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The "Mixed" text drawn below the first galley `header` and above `before`.
+std::size_t mixed_between(const Rig& rig, std::string_view header, std::string_view before) {
+    const float top = rig.texts(header).at(0)->rect.y0;
+    const float bottom = rig.texts(before).at(0)->rect.y0;
+    const auto mixed = rig.texts("Mixed");
+    for (std::size_t i = 0; i < mixed.size(); ++i)
+        if (mixed[i]->rect.y0 > top && mixed[i]->rect.y0 < bottom) return i;
+    ADD_FAILURE() << "no Mixed between " << header << " and " << before;
+    return 0;
+}
+
+TEST(DesignPanelDrawn, AMultiplicationOnMixedStrokeWeightsScalesEachLayer) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(model::Rectangle{}, "A");
+    const NodeId c = b.add(model::Rectangle{}, "B");
+    for (NodeId id : {a, c})
+        b.node(id).strokes = {solid(0, 0, 0)};
+    b.node(a).stroke->weight = 1;
+    b.node(c).stroke->weight = 2;
+    b.node(a).stroke->align = model::StrokeAlign::inside;
+    b.node(c).stroke->align = model::StrokeAlign::inside;
+    Rig rig(b, {a, c});
+    rig.frames(2);
+    // The alignment agrees; the weight does not.
+    EXPECT_TRUE(rig.shows("Inside"));
+    rig.click_on("Mixed", mixed_between(rig, "Stroke", "Effects"));
+    rig.h.type("*2");
+    rig.frames();
+    rig.h.key("Enter");
+    rig.frames(2);
+    EXPECT_EQ(rig.node(a).stroke->weight, 2);
+    EXPECT_EQ(rig.node(c).stroke->weight, 4);
+    const auto& undo = (*engine::current_tab(rig.app.session))->history.undo;
+    ASSERT_EQ(undo.size(), 1u);
+    EXPECT_EQ(undo[0].label, "Edit");
+}
+
+TEST(DesignPanelDrawn, AddingToMixedXMovesEachLayerInOneStep) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F", 0, 0, 500, 500);
+    const NodeId a = b.add(model::Rectangle{}, "A", 0, 0, 10, 10, f);
+    const NodeId c = b.add(model::Rectangle{}, "B", 100, 0, 10, 10, f);
+    Rig rig(b, {a, c});
+    rig.frames(2);
+    rig.click_on("Mixed", mixed_between(rig, "Position", "Rotation"));
+    rig.h.type("+10");
+    rig.frames();
+    rig.h.key("Enter");
+    rig.frames(2);
+    EXPECT_EQ(rig.node(a).transform.e, 10);
+    EXPECT_EQ(rig.node(c).transform.e, 110);
+    const auto& undo = (*engine::current_tab(rig.app.session))->history.undo;
+    ASSERT_EQ(undo.size(), 1u);
+    EXPECT_EQ(undo[0].label, "Edit");
+}
+
+TEST(DesignPanelDrawn, AlignmentNeedsATarget) {
+    PanelInputBuilder b("Doc");
+    const NodeId top = b.add(model::Rectangle{}, "Top");
+    const NodeId f = b.add(model::Frame{}, "F", 200, 0, 300, 300);
+    const NodeId in = b.add(model::Rectangle{}, "In", 0, 0, 10, 10, f);
+    const auto tooltip_at = [&](std::vector<NodeId> ids) {
+        Rig rig(b, std::move(ids));
+        rig.frames(2);
+        const float y = rig.texts("Alignment").at(0)->rect.y1 + 16;
+        rig.h.move(30, y);
+        std::optional<std::string> tip;
+        for (int i = 0; i < 2; ++i)
+            rig.h.frame([&](ui_support::Ui& ui) {
+                draw_design_panel(rig.app, ui, {0, 0, 300, 1400});
+                tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+            });
+        return tip.value_or("");
+    };
+    EXPECT_EQ(tooltip_at({top}),
+              "A layer on its own aligns to its frame: select more layers, or one in a frame");
+    EXPECT_EQ(tooltip_at({in}).rfind("Align left", 0), 0u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, DraggingTheTopEffectBelowTheBottomMovesItFromTwoToZero) {
+    PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    b.node(r).effects = {*model::default_effect("dropShadow"), *model::default_effect("innerShadow"),
+                         *model::default_effect("layerBlur")};
+    Rig rig(b, {r});
+    rig.frames(2);
+    const auto top = rig.texts("Layer blur"), bottom = rig.texts("Drop shadow");
+    ASSERT_EQ(top.size(), 1u);
+    ASSERT_EQ(bottom.size(), 1u);
+    EXPECT_LT(top[0]->rect.y0, bottom[0]->rect.y0);
+    const float y0 = (top[0]->rect.y0 + top[0]->rect.y1) / 2, y1 = bottom[0]->rect.y1 + 14;
+    rig.h.move(8, y0);
+    rig.frames();
+    rig.h.button(true);
+    rig.frames(2);
+    for (float y = y0; y < y1; y += 8) {
+        rig.h.move(8, y);
+        rig.frames();
+    }
+    rig.h.move(8, y1);
+    rig.frames();
+    rig.h.button(false);
+    rig.frames(2);
+    ASSERT_EQ(rig.commands().size(), 1u);
+    EXPECT_EQ(rig.commands()[0].id, "effect.move");
+    EXPECT_THAT(rig.commands()[0].params, JsonEq(parse(fmt::format(R"({{"ids":[{}],"from":2,"to":0}})", r))));
+    EXPECT_TRUE(std::holds_alternative<model::LayerBlur>(rig.node(r).effects[0].kind));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, AMovedFillKeepsThePickerOnItsPaint) {
+    PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    b.node(r).fills = {solid(1, 0, 0), solid(0, 1, 0), solid(0, 0, 1)};
+    Rig rig(b, {r});
+    rig.app.color_picker_target = LayerPaintTarget{{r}, 0, true};  // on A, the red one
+    rig.frames(2);
+    const auto top = rig.texts("0000FF"), bottom = rig.texts("FF0000");
+    ASSERT_EQ(top.size(), 1u);
+    ASSERT_EQ(bottom.size(), 1u);
+    const float y0 = (top[0]->rect.y0 + top[0]->rect.y1) / 2, y1 = bottom[0]->rect.y1 + 14;
+    rig.h.move(8, y0);
+    rig.frames();
+    rig.h.button(true);
+    rig.frames(2);
+    for (float y = y0; y < y1; y += 8) {
+        rig.h.move(8, y);
+        rig.frames();
+    }
+    rig.h.move(8, y1);
+    rig.frames();
+    rig.h.button(false);
+    rig.frames(2);
+    ASSERT_EQ(rig.commands().size(), 1u);
+    EXPECT_EQ(rig.commands()[0].id, "fill.move");
+    EXPECT_THAT(rig.commands()[0].params, JsonEq(parse(fmt::format(R"({{"ids":[{}],"from":2,"to":0}})", r))));
+    ASSERT_TRUE(rig.app.color_picker_target);
+    EXPECT_EQ(rig.app.color_picker_target->index, 1u);
+    EXPECT_EQ(paint_label(rig.node(r).fills[1]), "FF0000");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
