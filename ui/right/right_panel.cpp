@@ -205,7 +205,11 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
 
     // The body scrolls vertically under the fixed bar.
     ImGui::BeginChild("right_panel_body", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+    // The body paints through the panel's painter: what scrolls above the body stays off the bar.
+    const ImVec2 body_at = ImGui::GetWindowPos(), body_size = ImGui::GetWindowSize();
+    ui.painter().push_clip({body_at.x, body_at.y, body_at.x + body_size.x, body_at.y + body_size.y});
     right_panel_body(app, ui, bodies);
+    ui.painter().pop_clip();
     ImGui::EndChild();
 }
 
