@@ -50,6 +50,7 @@ void dialog_text(ui_support::Ui& ui, std::string_view text, float width, ui_supp
 
 void dialog_note(ui_support::Ui& ui, std::string_view text, float width, ui_support::Colour colour) {
     dialog_text(ui, text, width, colour, kUiFontSize);
+    ui.allocate(width, 2);
 }
 
 void dialog_space(ui_support::Ui& ui, float width, float height) {

@@ -107,15 +107,14 @@ std::optional<RenameAnswer> batch_rename_body(ui_support::Ui& ui, BatchRenameSta
                 ui_support::FontFamily::semibold);
     dialog_space(ui, width, 6);
     dialog_note(ui, i18n::tr_or_key("Match (empty: the whole name)"), width, t[5]);
-    dialog_text_input(ui, key_id("rename_match"), state.match_text,
-                      ui.allocate(std::min(width, 300.0f), kControlHeight));
+    dialog_text_input(ui, key_id("rename_match"), state.match_text, ui.allocate(width, kControlHeight));
     if (dialog_checkbox(ui, key_id("rename_regex"), state.regex, i18n::tr_or_key("Regular expression"),
                         width))
         state.regex = !state.regex;
     dialog_note(ui, i18n::tr_or_key("Rename to"), width, t[5]);
     const WidgetId pattern_id = key_id("rename_to");
-    const ui_support::Response pattern = dialog_text_input(
-        ui, pattern_id, state.rename_to, ui.allocate(std::min(width, 300.0f), kControlHeight));
+    const ui_support::Response pattern =
+        dialog_text_input(ui, pattern_id, state.rename_to, ui.allocate(width, kControlHeight));
     dialog_space(ui, width, 4);
     {
         // The codes go to the end of the pattern, and the keyboard back to its field.

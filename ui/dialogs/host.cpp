@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "text/font_queries.h"
+#include "ui/dialogs/credits.h"
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/edit_dialogs.h"
 #include "ui/dialogs/missing_fonts.h"
@@ -232,7 +233,7 @@ void notice_window(ui_support::Ui& ui, WidgetId id, Point at, float width,
     const auto& t = ui.tokens();
     const float body_height = ui.memory().get<float>(height_id(id)).value_or(120);
     const Rect frame{at.x, at.y, at.x + width + 2 * kDialogMargin, at.y + body_height + 2 * kDialogMargin};
-    ui.painter().fill_rect({frame.x0 + 1, frame.y0 + 4, frame.x1 + 1, frame.y1 + 6}, t[28], 10);
+    ui.painter().fill_rect({frame.x0, frame.y0 + 2, frame.x1, frame.y1 + 3}, t[28], 10);
     ui.painter().fill_rect(frame, dialog_frame_fill(ui_support::theme_tokens(ui.memory())), 8);
     ui.painter().stroke_rect(frame, t[3], 8, 1);
     const Point start{frame.x0 + kDialogMargin, frame.y0 + kDialogMargin};
@@ -251,7 +252,7 @@ bool styled_window(ui_support::Ui& ui, WidgetId id, std::string_view title, Poin
     const float body_height = ui.memory().get<float>(height_id(id)).value_or(120);
     const Rect frame{at.x, at.y, at.x + width + 2 * kDialogMargin,
                      at.y + kDialogMargin + kDialogTitleHeight + body_height + kDialogMargin};
-    painter.fill_rect({frame.x0 + 1, frame.y0 + 4, frame.x1 + 1, frame.y1 + 6}, t[28], 10);
+    painter.fill_rect({frame.x0, frame.y0 + 2, frame.x1, frame.y1 + 3}, t[28], 10);
     painter.fill_rect(frame, dialog_frame_fill(ui_support::theme_tokens(ui.memory())), 8);
     painter.stroke_rect(frame, t[3], 8, 1);
     const auto g = ui.text(title, 13, ui_support::FontFamily::semibold);
@@ -312,8 +313,14 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
         context.fonts_indexed ? context.fonts_indexed : [] { return text::system_fonts_ready(); };
     const bool escape = ui.any_key_pressed("Escape");
     // One press closes one window, before the windows draw: the one first in the Escape order.
-    if (escape && !unsaved_question_up(app) && dismiss_dialog_on_escape(app, text_field_focused(ui)))
+    // More info stands above the About box: Escape closes it first.
+    if (escape && !unsaved_question_up(app) && (app.more_info_open || more_info_requested(ui.memory()))) {
+        app.more_info_open = false;
+        ui.memory().set(more_info_open_id(), false);
         ui.consume_key("Escape");
+    } else if (escape && !unsaved_question_up(app) && dismiss_dialog_on_escape(app, text_field_focused(ui))) {
+        ui.consume_key("Escape");
+    }
     drop_orphan_report(app);
     const engine::DocumentTab* tab = active_tab(app);
     for (HostWindow w : kOrder) {
@@ -472,13 +479,20 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
         }
     }
     // The About box's "More info", over the About window.
-    if (app.more_info_open || more_info_requested(ui.memory())) {
+    if (more_info_requested(ui.memory())) app.more_info_open = true;
+    if (app.more_info_open) {
         const Rect r = more_info_rect(ui.screen());
         const WidgetId id = key_id("more_info_window");
         const bool open =
             styled_window(ui, id, i18n::tr_or_key("More info"), {r.x0, r.y0}, r.width() - 2 * kDialogMargin,
-                          [&](ui_support::Ui& u, float width) { about_body(u, context.info, width); });
-        const bool keep = open && !ui.any_key_pressed("Escape");
+                          [&](ui_support::Ui& u, float width) {
+                              about_body(u, context.info, width);
+                              dialog_space(u, width, 12);
+                              credits_view(u, built_in_contributors(), built_in_credit_totals(), width);
+                              dialog_space(u, width, 8);
+                              model_credits_line(u, width);
+                          });
+        const bool keep = open && app.more_info_open;
         app.more_info_open = keep;
         ui.memory().set(more_info_open_id(), keep);
     }

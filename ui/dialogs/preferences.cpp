@@ -21,7 +21,7 @@ using ui_support::key_id;
 using ui_support::Rect;
 using ui_support::WidgetId;
 
-constexpr float kLabelColumn = 160;
+constexpr float kLabelColumn = 150;
 constexpr std::size_t kMaxLanguageBytes = 15;
 
 json::Json finite_or_null(double v) {
@@ -148,17 +148,15 @@ std::vector<DialogCommand> preferences_body(ui_support::Ui& ui, const Preference
         if (auto url =
                 inline_text_field(ui, key_id("pref_publish_server"), v.publish_server, field, {}, label))
             out.push_back({"pref.publishServer", json::Json{{"url", *url}}});
-        const Rect under = ui.allocate(width, kControlHeight);
+        // Reset sits on the field's row, after it.
         const std::string_view reset = i18n::tr_or_key("Reset");
         const float bw = text_button_width(ui, reset);
-        const Rect button{row.x0, under.y0, row.x0 + bw, under.y1};
+        const Rect button{field.x1 + 8, row.y0, field.x1 + 8 + bw, row.y1};
         const bool enabled = v.publish_server != engine::kBuiltInPublishServer;
         const ui_support::Response r =
             text_button_at(ui, child_id(root, "reset_server"), button, reset, false, enabled);
-        if (r.hovered ||
-            (!enabled && button.contains(ui.input().pointer_x && ui.input().pointer_y
-                                             ? ui_support::Point{*ui.input().pointer_x, *ui.input().pointer_y}
-                                             : ui_support::Point{-1e9f, -1e9f})))
+        const auto& in = ui.input();
+        if (in.pointer_x && in.pointer_y && button.contains({*in.pointer_x, *in.pointer_y}))
             ui.set_tooltip(child_id(root, "reset_server"), i18n::tr_or_key("Back to the Pelto server"));
         if (r.clicked && enabled) out.push_back({"pref.publishServer", json::Json::object()});
         if (v.publish_server.empty())

@@ -25,7 +25,7 @@ struct DialogCommand {
     }
 };
 
-inline constexpr float kPreferencesWidth = 400;
+inline constexpr float kPreferencesWidth = 440;
 
 // The copy of the preferences a frame of the dialog shows.
 struct PreferencesView {

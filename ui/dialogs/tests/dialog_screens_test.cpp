@@ -53,7 +53,7 @@ TEST(DialogScreens, EachDialogInLightAndDark) {
         std::function<void(AppState&)> open;
     };
     const Dialog dialogs[] = {
-        {"preferences", ui_support::key_id("preferences_window"), 400,
+        {"preferences", ui_support::key_id("preferences_window"), 440,
          [](AppState& a) { a.preferences_open = true; }},
         {"find_replace", ui_support::key_id("find_replace_window"), 280,
          [](AppState& a) {
@@ -64,7 +64,12 @@ TEST(DialogScreens, EachDialogInLightAndDark) {
              BatchRenameState s;
              const engine::DocumentTab& tab = a.session.tabs[0];
              const model::NodeRecord page = model::node_by_id(*tab.document, tab.page);
+             // The first frame's layers, else the page's.
              if (page) s.ids = page->children;
+             if (!s.ids.empty())
+                 if (const model::NodeRecord first = model::node_by_id(*tab.document, s.ids.front());
+                     first && !first->children.empty())
+                     s.ids = first->children;
              s.rename_to = "Card $n";
              a.batch_rename = s;
          }},

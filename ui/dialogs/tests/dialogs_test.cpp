@@ -8,6 +8,7 @@
 #include "engine/dispatcher.h"
 #include "engine/live/invite_links.h"
 #include "model/tree.h"
+#include "ui/dialogs/credits.h"
 #include "ui/dialogs/edit_dialogs.h"
 #include "ui/dialogs/host.h"
 #include "ui/dialogs/missing_fonts.h"
@@ -639,6 +640,65 @@ TEST(FileDialogResults, VariablesNoticeAndCancelledAnswers) {
     on_save_as_result(app, std::nullopt);
     EXPECT_EQ(app.session.tabs[0].document, before);
     EXPECT_TRUE(app.status.text.empty());
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(Credits, NumbersDatesAndTheEmptyTable) {
+    EXPECT_EQ(format_thousands(1234567), "1,234,567");
+    EXPECT_EQ(format_thousands(999), "999");
+    EXPECT_EQ(format_thousands(0), "0");
+    EXPECT_EQ(format_signed_thousands(-1500), "\u22121,500");
+    EXPECT_EQ(format_signed_thousands(0), "+0");
+    EXPECT_EQ(format_signed_thousands(std::numeric_limits<std::int64_t>::min()),
+              "\u22129,223,372,036,854,775,808");
+    EXPECT_EQ(credits_date("2024-05-01T10:00:00Z"), "2024-05-01");
+    EXPECT_EQ(credits_date(""), "\u2014");
+    EXPECT_TRUE(built_in_contributors().empty());
+    testing::HeadlessUi h(900, 700);
+    h.frame([&](ui_support::Ui& ui) {
+        credits_view(ui, built_in_contributors(), built_in_credit_totals(), 680);
+    });
+    EXPECT_TRUE(drew_text(h, "Contributors: 0 \u00b7 Commits: 0"));
+    EXPECT_TRUE(drew_text(h, "No contributor data was built into this copy."));
+}
+
+TEST(Credits, SortingByColumnThenNameThenLogin) {
+    std::vector<ContributorRecord> people(3);
+    people[0].login = "zed";
+    people[0].prs = 5;
+    people[0].first = "2021-01-01";
+    people[1].login = "amy";
+    people[1].prs = 5;
+    people[1].display_name = "Bea";
+    people[1].first = "2020-01-01";
+    people[2].login = "Cal";
+    people[2].prs = 9;
+    people[2].added = 100;
+    people[2].deleted = 1600;
+    auto logins = [](const std::vector<const ContributorRecord*>& v) {
+        std::vector<std::string> out;
+        for (auto* r : v)
+            out.push_back(r->login);
+        return out;
+    };
+    // First opening: first commit, earliest first (an empty date sorts first).
+    EXPECT_EQ(logins(sort_contributors(people, CreditsShow::username, 8, true)),
+              (std::vector<std::string>{"Cal", "amy", "zed"}));
+    // Most PRs first; the tie in name order whichever the direction.
+    EXPECT_EQ(logins(sort_contributors(people, CreditsShow::username, 1, false)),
+              (std::vector<std::string>{"Cal", "amy", "zed"}));
+    EXPECT_EQ(logins(sort_contributors(people, CreditsShow::username, 1, true)),
+              (std::vector<std::string>{"amy", "zed", "Cal"}));
+    // By display name: "Bea" between "@Cal" (c) and "@zed".
+    EXPECT_EQ(logins(sort_contributors(people, CreditsShow::display_name, 0, true)),
+              (std::vector<std::string>{"amy", "Cal", "zed"}));
+    EXPECT_EQ(credits_cell_text(5, people[2], CreditsShow::username), "\u22121,500");
+    EXPECT_NE(contributor_line(people[2]).find("\u0394 \u22121,500"), std::string::npos);
 }
 
 }  // namespace
