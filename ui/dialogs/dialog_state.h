@@ -15,6 +15,7 @@ namespace brendosta::ui {
 struct FindReplaceState {
     std::string find;
     std::string replace;
+    bool fresh = true;  // its first field takes the keyboard in the next frame
     bool operator==(const FindReplaceState&) const = default;
 };
 
@@ -24,11 +25,13 @@ struct BatchRenameState {
     bool regex = false;
     std::string rename_to;
     std::uint32_t start = 1;
+    bool fresh = true;
     bool operator==(const BatchRenameState&) const = default;
 };
 
 struct CreateLinkPrompt {
     std::string link;
+    bool fresh = true;
     bool operator==(const CreateLinkPrompt&) const = default;
 };
 struct OffsetPathPrompt {

@@ -67,6 +67,13 @@ void drop_orphan_report(AppState& app) {
     if (!open) app.import_report.reset();
 }
 
+// A dialog's first text field takes the keyboard in the frame the dialog opens.
+void focus_when_fresh(ui_support::Ui& ui, bool& fresh, WidgetId field) {
+    if (!fresh) return;
+    fresh = false;
+    ui.request_focus(field);
+}
+
 void run_all(AppState& app, const DialogRunner& run, const std::vector<DialogCommand>& commands) {
     for (const DialogCommand& c : commands)
         (void)run(app, c.id, c.params);
@@ -311,8 +318,19 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
     const DialogRunner run = context.run ? context.run : default_dialog_runner();
     const std::function<bool()> fonts_indexed =
         context.fonts_indexed ? context.fonts_indexed : [] { return text::system_fonts_ready(); };
-    const bool escape = ui.any_key_pressed("Escape");
+    bool escape = ui.any_key_pressed("Escape");
     // One press closes one window, before the windows draw: the one first in the Escape order.
+    // In a field bound to a dialog's state, Escape first leaves the field; the next one closes the dialog.
+    if (escape && !unsaved_question_up(app) && ui.focused()) {
+        for (const char* field :
+             {"find_replace_find", "find_replace_with", "rename_match", "rename_to", "menu_input_link"})
+            if (*ui.focused() == key_id(field)) {
+                ui.surrender_focus(*ui.focused());
+                ui.consume_key("Escape");
+                break;
+            }
+    }
+    escape = ui.any_key_pressed("Escape");
     // More info stands above the About box: Escape closes it first.
     if (escape && !unsaved_question_up(app) && (app.more_info_open || more_info_requested(ui.memory()))) {
         app.more_info_open = false;
@@ -389,6 +407,7 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
             }
             case HostWindow::find_replace: {
                 if (!app.find_replace) break;
+                focus_when_fresh(ui, app.find_replace->fresh, key_id("find_replace_find"));
                 FindReplaceState state = *app.find_replace;
                 std::optional<FindAction> action;
                 const bool open = centered_dialog_window(
@@ -407,6 +426,7 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
             }
             case HostWindow::rename_layers: {
                 if (!app.batch_rename) break;
+                focus_when_fresh(ui, app.batch_rename->fresh, key_id("rename_to"));
                 BatchRenameState state = *app.batch_rename;
                 const RenamePreview preview = rename_preview(state, tab ? tab->document.get() : nullptr);
                 std::optional<RenameAnswer> answer;
@@ -426,6 +446,8 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
             }
             case HostWindow::command_prompt: {
                 if (!app.command_prompt) break;
+                if (auto* link = std::get_if<CreateLinkPrompt>(&*app.command_prompt))
+                    focus_when_fresh(ui, link->fresh, key_id("menu_input_link"));
                 CommandPrompt prompt = *app.command_prompt;
                 std::vector<PageChoice> pages;
                 if (tab && tab->document) pages = move_to_page_choices(*tab->document, tab->page);

@@ -703,3 +703,32 @@ TEST(Credits, SortingByColumnThenNameThenLogin) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DialogHost, FindTakesTheKeyboardAndEscapeLeavesTheFieldBeforeClosing) {
+    AppState app = app_with_document();
+    app.find_replace = FindReplaceState{};
+    DialogHostContext ctx;
+    testing::HeadlessUi h(1200, 800);
+    auto draw = [&](ui_support::Ui& ui) { dialog_host(app, ui, ctx); };
+    h.frame(draw);
+    h.frame(draw);
+    h.type("ab");
+    h.frame(draw);
+    ASSERT_TRUE(app.find_replace);
+    EXPECT_EQ(app.find_replace->find, "ab");
+    h.key("Escape");
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_TRUE(app.find_replace) << "the first Escape leaves the field";
+    EXPECT_FALSE(h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus")).has_value());
+    h.key("Escape");
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_FALSE(app.find_replace);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
