@@ -732,3 +732,81 @@ TEST(DialogHost, FindTakesTheKeyboardAndEscapeLeavesTheFieldBeforeClosing) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(Preferences, TheServerIsSentAsTypedAndResetSaysWhereItGoes) {
+    PreferencesView v;
+    v.publish_server = "";
+    testing::HeadlessUi h(800, 1000);
+    std::vector<DialogCommand> seen;
+    std::optional<std::pair<ui_support::WidgetId, std::string>> tip;
+    auto draw = [&](ui_support::Ui& ui) {
+        for (DialogCommand& c : preferences_body(ui, v, kPreferencesWidth))
+            seen.push_back(std::move(c));
+        tip = ui.tooltip();
+    };
+    h.frame(draw);
+    // The server field is the box right of its label.
+    const ui_support::PaintShape* label = galley_with(h, "Server for online sharing");
+    ASSERT_NE(label, nullptr);
+    const float y = (label->rect.y0 + label->rect.y1) / 2;
+    h.click(label->rect.x0 + 150 + 40, y);
+    h.frame(draw);
+    h.frame(draw);
+    h.type(" wss://a/ ");
+    h.frame(draw);
+    h.key("Enter");
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_EQ(seen, (std::vector<DialogCommand>{{"pref.publishServer", Json{{"url", " wss://a/ "}}}}));
+    const ui_support::PaintShape* reset = galley_with(h, "Reset");
+    ASSERT_NE(reset, nullptr);
+    h.move((reset->rect.x0 + reset->rect.x1) / 2, (reset->rect.y0 + reset->rect.y1) / 2);
+    h.frame(draw);
+    h.frame(draw);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->second, "Back to the Pelto server");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DialogHost, TheUnsavedQuestionTakesEscapeAndItsCloseIsCancel) {
+    AppState app = app_with_document();
+    add_rectangles(app, {"A"});
+    app.find_replace = FindReplaceState{};
+    ASSERT_TRUE(start_tab_close(app, 0));
+    ASSERT_EQ(app.close_flow.state, CloseState::asking);
+    DialogHostContext ctx;
+    testing::HeadlessUi h(1200, 800);
+    auto draw = [&](ui_support::Ui& ui) { dialog_host(app, ui, ctx); };
+    h.frame(draw);
+    h.frame(draw);
+    for (const char* label : {"Save", "Don't Save", "Cancel"})
+        EXPECT_TRUE(galley_with(h, label)) << label;
+    // Escape goes to the question: Find and replace stays.
+    EXPECT_FALSE(dismiss_dialog_on_escape(app, false));
+    // The title bar's close button: the last icon-sized box of the frame, at its top right.
+    const ui_support::Rect r = [&] {
+        ui_support::Rect out{};
+        h.frame([&](ui_support::Ui& ui) {
+            out = centered_dialog_rect(ui, ui_support::key_id("unsaved_changes_window"), kUnsavedDialogWidth);
+            dialog_host(app, ui, ctx);
+        });
+        return out;
+    }();
+    h.click(r.x1 - kDialogMargin - 10, r.y0 + kDialogMargin + 7);
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_EQ(app.close_flow.state, CloseState::idle);
+    EXPECT_EQ(app.session.tabs.size(), 1u) << "Cancel keeps the tab";
+    EXPECT_TRUE(app.find_replace);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
