@@ -310,7 +310,6 @@ struct AppState {
     // The dialog host's windows (ui/dialogs/host): each is open exactly while its field is set.
     bool about_open = false;
     bool more_info_open = false;
-    bool notices_open = false;
     bool preferences_open = false;
     bool export_dialog_open = false;
     std::optional<FindReplaceState> find_replace;
