@@ -31,6 +31,8 @@
 
 namespace brendosta::engine {
 
+class InviteSchemeRegistrar;
+
 using model::NodeId;
 // One shared, immutable document state. Two holders of the same pointer hold an unchanged document.
 using Snapshot = std::shared_ptr<const model::Document>;
@@ -259,6 +261,7 @@ struct Preferences {
     bool auto_save = false;
     bool start_on_home = false;
     bool getting_started_dismissed = false;
+    std::optional<bool> invite_links;      // invite links open in this app; none: the user has not chosen
     std::vector<OnlineFile> online_files;  // at most kMaxOnlineFiles after an update
 };
 
@@ -351,6 +354,8 @@ struct LiveTable {
     LiveEntry local;                             // the session-wide local state
     std::vector<RecoveredItem> recovered;
     std::shared_ptr<LiveLink> link;     // the network side; none in hosts without live sessions
+    // The system's registration of pelto:// links; none in hosts that can't register them (the CLI).
+    std::shared_ptr<InviteSchemeRegistrar> invite_registrar;
     std::uint64_t last_session_id = 0;  // the id most recently handed out
     bool online_files_changed = false;  // the host saves the preferences and clears it
     // Servers that failed the last refresh of the online files; replaced per server, never saved.

@@ -37,6 +37,15 @@ Rect Ui::allocate(float width, float height) {
     return {bb.Min.x, bb.Min.y, bb.Max.x, bb.Max.y};
 }
 
+void Ui::move_to(Point at) {
+    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y));
+}
+
+Point Ui::layout_cursor() const {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    return {at.x, at.y};
+}
+
 float Ui::available_width() const {
     return ImGui::GetContentRegionAvail().x;
 }

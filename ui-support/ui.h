@@ -69,6 +69,10 @@ class Ui {
     float available_width() const;
     // Moves the start of the rows that follow right by `points` (left again with a negative value).
     void indent(float points);
+    // Places the layout cursor: the next rows start at `at` (windows drawn where they stand, not in flow).
+    void move_to(Point at);
+    // Where the next row starts.
+    Point layout_cursor() const;
     // The window's area in points.
     Rect screen() const;
     // The pointer's answer to a widget at `rect`; a disabled widget senses nothing.

@@ -53,18 +53,20 @@ std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, jso
 std::optional<json::Json> run_command_with_report(AppState& app, std::string_view id,
                                                   const json::Json& params) {
     auto answer = run_ui_command(app, id, params);
-    if (answer) {
-        if (auto report = build_import_report(id, params, *answer)) {
-            std::optional<std::uint64_t> document;
-            if (app.session.active < app.session.tabs.size())
-                document = app.session.tabs[app.session.active].id;
-            app.import_report = std::pair{std::move(*report), document};
-        }
-    }
-    if (answer && (id == "file.open" || id == "file.openRecent" || id == "file.import") &&
-        answer->is_object() && answer->contains("summary") && app.session.active < app.session.tabs.size())
-        app.missing_fonts.push_back(app.session.tabs[app.session.active].id);
+    if (answer) store_import_report(app, id, params, *answer);
     return answer;
+}
+
+void store_import_report(AppState& app, std::string_view id, const json::Json& params,
+                         const json::Json& answer) {
+    if (auto report = build_import_report(id, params, answer)) {
+        std::optional<std::uint64_t> document;
+        if (app.session.active < app.session.tabs.size()) document = app.session.tabs[app.session.active].id;
+        app.import_report = std::pair{std::move(*report), document};
+    }
+    if ((id == "file.open" || id == "file.openRecent" || id == "file.import") && answer.is_object() &&
+        answer.contains("summary") && app.session.active < app.session.tabs.size())
+        app.missing_fonts.push_back(app.session.tabs[app.session.active].id);
 }
 
 void report_command_error(AppState& app, std::string_view id, const engine::EngineError& error) {

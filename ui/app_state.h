@@ -23,9 +23,11 @@
 #include "ui-support/input_queue.h"
 #include "ui/closing.h"
 #include "ui/control_request.h"
+#include "ui/dialogs/dialog_state.h"
 #include "ui/import_report.h"
 #include "ui/menus/menus_state.h"
 #include "ui/panels/layers/left_panel_state.h"
+#include "ui/pending_open_state.h"
 #include "ui/save_state.h"
 
 namespace brendosta::ui {
@@ -317,6 +319,20 @@ struct AppState {
     LeftPanelState left_panel;
     // The report of the last open or import that made one, with the document id of the tab it belongs to.
     std::optional<std::pair<ImportReport, std::optional<std::uint64_t>>> import_report;
+    // The dialog host's windows (ui/dialogs/host): each is open exactly while its field is set.
+    bool about_open = false;
+    bool more_info_open = false;
+    bool preferences_open = false;
+    bool export_dialog_open = false;
+    std::optional<FindReplaceState> find_replace;
+    std::optional<BatchRenameState> batch_rename;
+    std::optional<CommandPrompt> command_prompt;
+    std::optional<ColorProfile> color_profile_choice;
+    std::optional<MissingFontsWindow> missing_fonts_window;
+    // Dropped files waiting to be opened or imported (ui/pending_open), and the frames their notice was
+    // drawn on.
+    std::vector<PendingOpen> pending_opens;
+    std::uint8_t pending_open_frames = 0;
 
     // Interface requests whose targets live in subsystems of their own, by request name.
     std::map<std::string, RequestHook, std::less<>> request_hooks;
@@ -359,6 +375,9 @@ std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, jso
 // For opening and importing files: also queues the missing-fonts check of what was opened.
 std::optional<json::Json> run_command_with_report(AppState& app, std::string_view id,
                                                   const json::Json& params);
+// What run_command_with_report keeps of an answer: the import report and the missing-fonts check.
+void store_import_report(AppState& app, std::string_view id, const json::Json& params,
+                         const json::Json& answer);
 void report_command_error(AppState& app, std::string_view id, const engine::EngineError& error);
 
 // ---- Status line

@@ -7,8 +7,10 @@
 #include "base/ascii.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "model/hit_test.h"
+#include "ui-support/native_window.h"
 #include "ui/guides.h"
 #include "ui/handles.h"
+#include "ui/pending_open.h"
 #include "ui/selection_spacing.h"
 #include "ui/ui_requests.h"
 
@@ -82,29 +84,10 @@ bool is_openable_file(std::string_view path) {
 
 void import_dropped_files(AppState& app, const std::vector<std::string>& paths,
                           std::optional<std::pair<double, double>> point) {
-    for (const std::string& path : paths) {
-        std::error_code ec;
-        const bool on_disk = std::filesystem::is_regular_file(path, ec);
-        std::string name = std::filesystem::path(path).filename().string();
-        if (name.empty()) name = "dropped.png";
-        if (!on_disk) {
-            set_error_status(app, "Couldn't read " + name + ".");
-            continue;
-        }
-        if (!is_openable_file(path)) {
-            set_error_status(app, "Drop a .pelto, .fig, .json, .svg or image file.");
-            continue;
-        }
-        if (!active_tab(app)) {
-            run_command_with_report(app, "file.open", json::Json{{"path", path}});
-            app.home_shown = false;
-            continue;
-        }
-        const auto [x, y] = point.value_or(std::pair{0.0, 0.0});
-        run_command_with_report(
-            app, "file.import",
-            json::Json{{"path", path}, {"x", finite_or_null(x)}, {"y", finite_or_null(y)}});
-    }
+    // Queued for the dialog host's pending-open pass: read in the background, run a few frames later.
+    queue_dropped_files(
+        app, paths, point, app.toolkit ? app.toolkit->now() : 0.0,
+        [](const std::string& path) { return start_file_load(path, [] { ui_support::wake_event_loop(); }); });
 }
 
 void send_canvas_event(AppState& app, CanvasInputState& state, const CanvasRect& rect,

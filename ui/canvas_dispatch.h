@@ -55,8 +55,8 @@ void open_canvas_context_menu(AppState& app, const CanvasRect& rect, float x, fl
 // Whether the editor opens files of this name: .pelto, .fig, .json, .svg and the image formats.
 bool is_openable_file(std::string_view path);
 
-// Files dropped on the window: imported onto the active tab's page at the page point, or opened when no
-// document is open.
+// Files dropped on the window: queued as pending opens (ui/pending_open), imported onto the active tab's
+// page at the page point, or opened when no document is open.
 void import_dropped_files(AppState& app, const std::vector<std::string>& paths,
                           std::optional<std::pair<double, double>> page_point);
 

@@ -5,6 +5,8 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "ui/i18n/lookup.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 
@@ -54,19 +56,33 @@ std::optional<ImportReport> build_import_report(std::string_view id, const json:
         }
     }
     const std::string* path = text_member(params, "path");
+    // A file of our own or an SVG opened cleanly has nothing to report.
     if (open && r.warning_count == 0 && path) {
         const std::string ext = std::filesystem::path(*path).extension().string();
-        if (base::ascii_iequal(ext, ".svg")) return std::nullopt;
+        if (base::ascii_iequal(ext, ".svg") || base::ascii_iequal(ext, ".pelto")) return std::nullopt;
     }
+    // The counts and the name are under `summary`; `file.import`'s own `pages` lists the new page ids.
+    const json::Json* summary = member(result, "summary");
+    if (summary && !summary->is_object()) summary = nullptr;
+    const auto counted = [&](std::string_view key) {
+        if (summary)
+            if (auto n = count_member(*summary, key)) return n;
+        return count_member(result, key);
+    };
     if (!open) {
-        if (member(result, "pages"))
+        const json::Json* added = member(result, "pages");
+        const bool has_pages = (added && !(added->is_array() && added->empty()) && !added->is_null()) ||
+                               (summary && counted("pages").value_or(0) > 0);
+        if (has_pages)
             r.appended = true;
         else if (r.warning_count == 0)
             return std::nullopt;
         else
             r.placed = true;
     }
-    if (const std::string* name = text_member(result, "name"))
+    if (const std::string* name = summary ? text_member(*summary, "name") : nullptr)
+        r.name = *name;
+    else if (const std::string* name = text_member(result, "name"))
         r.name = *name;
     else if (const std::string* given = text_member(params, "name"))
         r.name = *given;
@@ -75,10 +91,38 @@ std::optional<ImportReport> build_import_report(std::string_view id, const json:
     else
         r.name = "Imported document";
     r.name = first_chars(r.name, kMaxReportNameChars);
-    r.pages = count_member(result, "pages");
-    r.layers = count_member(result, "layers");
-    r.images = count_member(result, "images");
+    r.pages = counted("pages");
+    r.layers = counted("layers");
+    r.images = counted("images");
     return r;
+}
+
+std::string_view import_report_placement(const ImportReport& report) {
+    if (report.appended) return i18n::tr_or_key("Pages added to the document");
+    if (report.placed) return i18n::tr_or_key("Placed on the current page");
+    return i18n::tr_or_key("Opened as a new document");
+}
+
+std::string import_report_counts(const ImportReport& report) {
+    std::string out;
+    const std::pair<std::string_view, const std::optional<std::uint64_t>*> parts[] = {
+        {i18n::tr_key("Pages"), &report.pages},
+        {i18n::tr_key("Layers"), &report.layers},
+        {i18n::tr_key("Images"), &report.images}};
+    for (const auto& [label, count] : parts) {
+        if (!*count) continue;
+        if (!out.empty()) out += " \u00b7 ";
+        out += i18n::tr_or_key(label);
+        out += ": ";
+        out += std::to_string(**count);
+    }
+    return out;
+}
+
+std::optional<std::string> import_report_omitted(const ImportReport& report) {
+    if (report.warning_count <= report.warnings.size()) return std::nullopt;
+    return tr_plural("{n} more note omitted from this report", "{n} more notes omitted from this report",
+                     report.warning_count - report.warnings.size());
 }
 
 json::Json import_report_to_json(const ImportReport& report) {

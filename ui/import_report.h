@@ -30,6 +30,12 @@ struct ImportReport {
 // notes.
 std::optional<ImportReport> build_import_report(std::string_view id, const json::Json& params,
                                                 const json::Json& result);
+// The window's placement line: pages added, placed on the current page, or opened as a new document.
+std::string_view import_report_placement(const ImportReport& report);
+// "Pages: 2 · Layers: 5 · Images: 0" of the counts present; empty without any.
+std::string import_report_counts(const ImportReport& report);
+// "{n} more notes omitted from this report" when notes were left out.
+std::optional<std::string> import_report_omitted(const ImportReport& report);
 // Absent counts are null.
 json::Json import_report_to_json(const ImportReport& report);
 

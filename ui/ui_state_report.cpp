@@ -7,6 +7,7 @@
 
 #include "engine/cmd/tool/tool_report.h"
 #include "ui/control_methods.h"
+#include "ui/dialogs/missing_fonts.h"
 #include "ui/tabs.h"
 
 namespace brendosta::ui {
@@ -99,7 +100,7 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["homeSearch"] = ui.home_search;
     out["live"] = json::Json::object();
     out["mainMenu"] = ui.main_menu;
-    out["missingFonts"] = nullptr;
+    out["missingFonts"] = missing_fonts_state_json(app);
     out["online"] = json::Json{{"checking", false},
                                {"confirmRemove", nullptr},
                                {"files", json::Json::array()},

@@ -43,6 +43,7 @@
 #include "ui/autosave.h"
 #include "ui/background_saves.h"
 #include "ui/control_pump.h"
+#include "ui/dialogs/host.h"
 #include "ui/file_actions.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_language.h"
@@ -123,6 +124,7 @@ int run_editor_main(int argc, char** argv) {
     prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
     ui::show_recovery_notice(app, prepared.recovered);
     ui::install_file_dialog_hooks(app);
+    ui::install_dialog_requests(app);
     // A close that asks about unsaved work saves in the background, through Save as for a new file.
     app.close_flow.saves.save_current_file = [](ui::AppState& a) { ui::save_current_file(a); };
     app.close_flow.saves.save_pending = [](const ui::AppState& a, std::uint64_t document) {

@@ -187,6 +187,7 @@ void apply_prefs_to_session(const Prefs& p, engine::Session& s) {
     e.auto_save = p.auto_save;
     e.start_on_home = p.start_on_home;
     e.getting_started_dismissed = p.getting_started_dismissed;
+    e.invite_links = p.invite_links;
     e.online_files = p.online_files;
     s.recent_files = p.recent_files;
 }
@@ -213,6 +214,7 @@ Prefs live_prefs(const Prefs& carried, const engine::Session& s, double left_wid
     p.auto_save = e.auto_save;
     p.start_on_home = e.start_on_home;
     p.getting_started_dismissed = e.getting_started_dismissed;
+    p.invite_links = e.invite_links;
     p.online_files = e.online_files;
     p.recent_files = s.recent_files;
     p.panel_widths = {static_cast<float>(left_width), static_cast<float>(right_width)};

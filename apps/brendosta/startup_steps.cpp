@@ -36,6 +36,8 @@ PreparedSession prepare_session(engine::Session& session, bool control_port, con
     std::unique_ptr<engine::InviteSchemeRegistrar> registrar;
     if (steps.link_registrar) registrar = steps.link_registrar();
     engine::sync_invite_scheme(registrar.get(), invite_links_code(out.carried.invite_links));
+    // Kept for `collab.registerLinks` (the Preferences checkbox).
+    session.live.invite_registrar = std::move(registrar);
     if (steps.file_associations) steps.file_associations(out.carried.invite_links.value_or(false));
     if (session.tabs.empty() && prefs_read && (!session.prefs.start_on_home || control_port) &&
         steps.new_document)

@@ -1,38 +1,64 @@
 #include "apps/brendosta/unsaved_dialog.h"
 
-#include <algorithm>
-
 #include <imgui.h>
 
+#include "apps/brendosta/launch_args.h"
 #include "ui/closing.h"
+#include "ui/dialogs/host.h"
 
 namespace brendosta::app {
+
+namespace {
+
+// "Pelto 1.6.14 (2611120743)": the version and the build of this copy.
+ui::AppInfo this_copy() {
+    ui::AppInfo info{"Pelto", "vantrel-pelto", "", ""};
+    std::string_view line = kVersionLine;
+    if (line.starts_with("Pelto ")) line.remove_prefix(6);
+    const auto open = line.find(" ("), close = line.find(')');
+    info.version = std::string(line.substr(0, open));
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open + 2)
+        info.build = std::string(line.substr(open + 2, close - open - 2));
+    return info;
+}
+
+}  // namespace
 
 bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_support::WidgetMemory& memory,
                          const ui_support::ThemeTokens& tokens, const ui_support::FrameInput& input,
                          float width, float height, float ppp, double now) {
     const ui::CloseFlow& flow = app.close_flow;
-    if (flow.state != ui::CloseState::asking || ui::window_showing(app, flow.asked) != app.current_window)
-        return false;
-    const float w = ui::kUnsavedDialogWidth + 2 * ui::kUnsavedDialogPadding;
-    const float h = ui::kUnsavedDialogHeight;
-    const float x = std::max(0.0f, (width - w) / 2), y = std::max(0.0f, (height - h) / 3);
-    // The window covers the frame, so that nothing under the question takes the pointer.
+    const bool asking =
+        flow.state == ui::CloseState::asking && ui::window_showing(app, flow.asked) == app.current_window;
+    if (!asking && (app.current_window != 0 || !ui::any_dialog_open(app))) return false;
+    // The window covers the frame, so that nothing under the dialogs takes the pointer.
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(width, height));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    ImGui::Begin("##unsaved_changes", nullptr,
+    ImGui::Begin("##dialog_host", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground);
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::SetWindowFocus();
-    ImGui::SetCursorScreenPos(ImVec2(0, y + ui::kUnsavedDialogPadding));
     {
         ui_support::DrawListPainter painter = text.painter(ImGui::GetWindowDrawList(), ppp);
         ui_support::Ui ui(painter, text.galleys(), memory, tokens, input, ppp, now);
-        ui.indent(x + ui::kUnsavedDialogPadding);
-        painter.fill_rect({0, 0, width, height}, {0, 0, 0, 60}, 0);
-        ui::unsaved_dialog_window(app, ui, {x, y, x + w, y + h});
+        // The modal dialogs dim the frame; the report, missing fonts and the opening notice do not.
+        const bool modal = asking || app.about_open || app.preferences_open || app.find_replace ||
+                           app.batch_rename || app.command_prompt || app.color_profile_choice;
+        if (modal) painter.fill_rect({0, 0, width, height}, {0, 0, 0, 60}, 0);
+        static const ui::AppInfo info = this_copy();
+        ui::DialogHostContext context;
+        context.info = info;
+        ui::dialog_host(app, ui, context);
+        if (ui.tooltip() && input.pointer_x && input.pointer_y) {
+            ui_support::DrawListPainter top = text.painter(ImGui::GetForegroundDrawList(), ppp);
+            const auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
+                                              ui_support::FontFamily::proportional);
+            const float x = *input.pointer_x + 12, y = *input.pointer_y + 18;
+            top.fill_rect({x, y, x + g->width + 16, y + g->height + 10}, tokens[29], 5);
+            top.galley(g, {x + 8, y + 5}, tokens[30]);
+        }
     }
     ImGui::End();
     ImGui::PopStyleVar(2);

@@ -1,7 +1,6 @@
 #pragma once
-// The unsaved-changes question in the editor's window while the close flow asks: a small modal window
-// over the frame with the question's title and close button around the flow's body. The dialog host of
-// the other dialogs takes it over when it draws them all.
+// The dialog host's windows in the editor's window: while a dialog is open or the close flow asks about
+// unsaved changes, one window over the whole frame holds them all, dimming what is under them.
 
 #include "ui-support/input_queue.h"
 #include "ui-support/interface_text.h"
@@ -11,7 +10,7 @@
 
 namespace brendosta::app {
 
-// True while the question is shown: the frame's other input goes nowhere then.
+// True while a dialog or the question is shown: the frame's other input goes nowhere then.
 bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_support::WidgetMemory& memory,
                          const ui_support::ThemeTokens& tokens, const ui_support::FrameInput& input,
                          float width, float height, float ppp, double now);

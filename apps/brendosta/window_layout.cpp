@@ -18,6 +18,7 @@
 #include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
+#include "ui/pending_open.h"
 #include "ui/panels/layers/left_panel_draw.h"
 #include "ui/right/design_panel.h"
 #include "ui/right/right_panel.h"
@@ -378,6 +379,11 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         if (text) draw_left_side(app, rects, *text, *memory, tokens, window.input(), ppp, now);
     }
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
+    // Dropped files still run without the interface's text (the dialog host draws their notice otherwise).
+    if ((!text || !memory) && !app.pending_opens.empty())
+        ui::process_pending_opens(
+            app, now, [](ui::AppState& a, std::string_view id, json::Json p) { return ui::run_ui_command(a, id, p); },
+            {});
     // While the unsaved-changes question shows, the rest of the frame gets no input.
     const bool asking =
         text && memory &&

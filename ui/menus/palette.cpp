@@ -340,7 +340,8 @@ PaletteFrame palette_input(AppState& app, PaletteHost& host, const MenuInput& in
     // Tabs.
     if (pointer && in.primary_pressed)
         for (std::uint8_t i = 0; i < 3; ++i)
-            if (l.tabs[i].contains(*in.x, *in.y) && state.tab != i) {
+            // The current tab too: a click always goes back to the first result.
+            if (l.tabs[i].contains(*in.x, *in.y)) {
                 state.tab = i;
                 state.highlight = 0;
                 host.scroll = 0;

@@ -26,7 +26,6 @@ constexpr Rgba kLight{245, 245, 245, 255};
 constexpr Rgba kFrame{255, 255, 255, 255};
 constexpr Rgba kKeyFill{235, 235, 235, 255};
 
-constexpr float kSheetWidth = 900;
 constexpr float kMargin = 16;
 constexpr float kHeaderHeight = 28;
 constexpr float kColumnGap = 24;
@@ -128,11 +127,16 @@ SheetLayout sheet_layout(float ww, float wh, const MeasureText& measure) {
 
 }  // namespace
 
+float shortcuts_window_width(float window_width) {
+    return std::clamp(window_width - 48, 480.0f, 1040.0f);
+}
+
 MenuRect shortcuts_sheet_area(float window_width, float window_height) {
-    const float w = std::min(kSheetWidth, std::max(window_width - 40, 300.0f));
+    const float w = shortcuts_window_width(window_width);
     const float h =
         kMargin * 2 + 24 + kHeaderHeight + 10 + kSheetRowHeight * static_cast<float>(kSheetMaxRows);
-    const float x = std::max(0.0f, (window_width - w) / 2), y = std::max(0.0f, (window_height - h) / 2);
+    // At the bottom centre, 16 above the window's bottom edge.
+    const float x = (window_width - w) / 2, y = std::max(0.0f, window_height - 16 - h);
     return {x, y, x + w, y + h};
 }
 

@@ -55,6 +55,8 @@ struct SheetFrame {
     bool pointer_taken = false;
     bool keys_taken = false;
 };
+// The window's width less 48, within 480 … 1040.
+float shortcuts_window_width(float window_width);
 MenuRect shortcuts_sheet_area(float window_width, float window_height);
 SheetFrame shortcuts_sheet_input(AppState& app, ShortcutsSheetHost& host, const MenuInput& in,
                                  std::span<const std::string> typed, const MeasureText& measure);

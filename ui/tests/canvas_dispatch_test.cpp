@@ -5,9 +5,11 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/dispatcher.h"
 #include "model/document.h"
+#include "ui/pending_open.h"
 
 namespace brendosta::ui {
 namespace {
@@ -169,6 +171,18 @@ TEST(CanvasDispatch, ASecondaryClickSelectsTheLayerUnderItUnlessItIsSelectedAndO
     EXPECT_FALSE(f.app.context_menu);
 }
 
+// The dialog host's pending-open pass, frame after frame, until the dropped files ran.
+void run_pending_opens(AppState& app) {
+    for (int i = 0; i < 2000 && !app.pending_opens.empty(); ++i) {
+        process_pending_opens(app, 0,
+                              [](AppState& a, std::string_view id, json::Json p) {
+                                  return run_ui_command(a, id, std::move(p));
+                              },
+                              {});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 TEST(CanvasDispatch, DroppedFilesAreImportedAtThePointerOrRefusedWithTheirReason) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("pelto-drop-" + std::to_string(::getpid()));
@@ -183,6 +197,8 @@ TEST(CanvasDispatch, DroppedFilesAreImportedAtThePointerOrRefusedWithTheirReason
     CanvasFrameInput in = f.at(300, 150);  // page (350, 200)
     in.dropped = {svg};
     f.frame(in);
+    EXPECT_EQ(f.page_child(0), nullptr) << "never in the frame of the drop";
+    run_pending_opens(f.app);
     const model::Node* layer = f.page_child(0);
     ASSERT_NE(layer, nullptr) << f.app.status.text;
     EXPECT_DOUBLE_EQ(layer->transform.e, 350);
@@ -209,6 +225,7 @@ TEST(CanvasDispatch, DroppedFilesAreImportedAtThePointerOrRefusedWithTheirReason
     g.frame(during);
     EXPECT_EQ(g.page_child(1), nullptr) << "waits for the release";
     g.release(500, 350);
+    run_pending_opens(g.app);
     ASSERT_NE(g.page_child(1), nullptr);
     EXPECT_TRUE(model::is_kind<model::Rectangle>(g.page_child(0)->kind));
     EXPECT_DOUBLE_EQ(g.page_child(1)->transform.e, 450);

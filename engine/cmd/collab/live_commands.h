@@ -23,6 +23,7 @@ std::vector<CommandRecord> server_commands();  // collab.publish, collab.serverI
                                                // collab.report, collab.removePerson
 // collab.files, collab.openFile, collab.forgetFile, collab.recoverFile, collab.diff
 std::vector<CommandRecord> online_file_commands();
+std::vector<CommandRecord> invite_link_commands();  // collab.registerLinks
 
 // The record a command's `file` (and `server`) names.
 EngineResult<std::size_t> online_file_param(const Session& s, std::string_view command,

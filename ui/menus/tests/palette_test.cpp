@@ -220,6 +220,11 @@ TEST(PalettePopup, EscapeClosesItAndSwitchingTabsResetsTheHighlight) {
     p.frame(click);
     EXPECT_EQ(p.app.menus.palette.tab, 1);
     EXPECT_EQ(p.app.menus.palette.highlight, 0u);
+    // The current tab clicked again keeps its scope and still goes back to the first result.
+    p.app.menus.palette.highlight = 2;
+    p.frame(click);
+    EXPECT_EQ(p.app.menus.palette.tab, 1);
+    EXPECT_EQ(p.app.menus.palette.highlight, 0u);
     MenuInput esc = p.keys({"Escape"});
     esc.escape = true;
     p.frame(esc);

@@ -129,3 +129,18 @@ TEST(ShortcutsSheet, TheWheelScrollsAListLongerThanItsHeight) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(ShortcutsSheet, WidthFollowsTheWindowWithinItsBoundsAtTheBottomCentre) {
+    EXPECT_FLOAT_EQ(shortcuts_window_width(1920), 1040);
+    EXPECT_FLOAT_EQ(shortcuts_window_width(400), 480);
+    EXPECT_FLOAT_EQ(shortcuts_window_width(800), 752);
+    const MenuRect a = shortcuts_sheet_area(1920, 1080);
+    EXPECT_FLOAT_EQ(a.x0, 440);
+    EXPECT_FLOAT_EQ(a.y1, 1080 - 16);
+}
+
+}  // namespace
+}  // namespace brendosta::ui

@@ -1,0 +1,36 @@
+// collab.registerLinks: whether pelto:// invite links open this app, through the system's registration
+// that the editor hands the session.
+
+#include <fmt/format.h>
+
+#include "engine/catalogue.h"
+#include "engine/cmd/collab/live_commands.h"
+#include "engine/live/invite_links.h"
+#include "engine/params/params.h"
+
+namespace brendosta::engine {
+
+namespace {
+
+constexpr std::string_view kId = "collab.registerLinks";
+
+CommandResult register_links(Session& s, const json::Json& params) {
+    InviteSchemeRegistrar* registrar = s.live.invite_registrar.get();
+    // The command-line tool and a copy run from a build folder leave the desktop's links alone.
+    if (!registrar || !registrar->can_register())
+        return unavailable(kId, "this copy of the app can't register pelto:// links");
+    const bool current = s.prefs.invite_links ? *s.prefs.invite_links : registrar->is_registered();
+    const bool on = bool_param(params, "on").value_or(!current);
+    if (auto r = registrar->register_invite_scheme(on); !r)
+        return unavailable(kId, fmt::format("the system refused the link registration: {}", r.error()));
+    s.prefs.invite_links = on;
+    return json::Json{{"on", on}, {"registered", registrar->is_registered()}};
+}
+
+}  // namespace
+
+std::vector<CommandRecord> invite_link_commands() {
+    return {{kId, "Open invite links in Pelto", catalogue_entry(kId)->params, register_links, false}};
+}
+
+}  // namespace brendosta::engine

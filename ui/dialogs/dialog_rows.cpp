@@ -1,0 +1,173 @@
+#include "ui/dialogs/dialog_rows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/number_entry.h"
+#include "ui/widgets/number_field.h"
+#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/text_fields.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+using ui_support::Rect;
+using ui_support::WidgetId;
+
+constexpr float kListRowHeight = 26;
+
+}  // namespace
+
+bool dialog_checkbox(ui_support::Ui& ui, WidgetId id, bool checked, std::string_view label, float width) {
+    const auto& t = ui.tokens();
+    const Rect r = ui.allocate(width, kControlHeight);
+    const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
+    record_node(ui.memory(), id,
+                AccessNode{AccessRole::checkbox, std::string(label), checked ? "on" : "off", {}, {}, r});
+    const float cy = (r.y0 + r.y1) / 2;
+    const Rect box{r.x0, cy - 7, r.x0 + 14, cy + 7};
+    if (checked) {
+        ui.painter().fill_rect(box, t[14], 3);
+        paint_icon(ui.painter(), {box.x0 + 1.5f, box.y0 + 1.5f, box.x1 - 1.5f, box.y1 - 1.5f}, Icon::Check,
+                   t[16], ui.ppp());
+    } else {
+        ui.painter().stroke_rect(box, resp.hovered ? t[13] : t[4], 3, 1);
+    }
+    const auto g = ui.text(label, kUiFontSize);
+    ui.painter().galley(g, {r.x0 + 22, cy - g->height / 2}, t[5]);
+    return resp.clicked;
+}
+
+void dialog_text(ui_support::Ui& ui, std::string_view text, float width, ui_support::Colour colour,
+                 float size, ui_support::FontFamily family) {
+    const auto g = ui.text(text, size, family, width);
+    const Rect r = ui.allocate(width, g->height + 4);
+    ui.painter().galley(g, {r.x0, r.y0 + 2}, colour);
+}
+
+void dialog_note(ui_support::Ui& ui, std::string_view text, float width, ui_support::Colour colour) {
+    dialog_text(ui, text, width, colour, kUiFontSize);
+    ui.allocate(width, 2);
+}
+
+void dialog_space(ui_support::Ui& ui, float width, float height) {
+    ui.allocate(width, height);
+}
+
+Rect labelled_row(ui_support::Ui& ui, std::string_view label, float width, float column) {
+    const auto& t = ui.tokens();
+    const Rect r = ui.allocate(width, kControlHeight + 4);
+    const std::string shown = elide_text_to_width(ui, label, kUiFontSize, column - 8);
+    const auto g = ui.text(shown, kUiFontSize);
+    const float cy = r.y0 + kControlHeight / 2;
+    ui.painter().galley(g, {r.x0, cy - g->height / 2}, t[5]);
+    return {r.x0 + column, r.y0, r.x1, r.y0 + kControlHeight};
+}
+
+std::optional<double> dialog_number_field(ui_support::Ui& ui, WidgetId id, double value, Rect rect) {
+    auto typed = inline_text_field(ui, id, format_field_number(value), rect, {}, {});
+    if (!typed) return std::nullopt;
+    const NumberEntry entry = parse_number_entry(*typed, NumberEntryField{false, {}, value});
+    if (const auto* set = std::get_if<EntrySet>(&entry)) return set->value;
+    if (const auto* rel = std::get_if<EntryRelative>(&entry)) {
+        double v = value;
+        switch (rel->operation) {
+            case EntryOperation::add:
+                v += rel->operand;
+                break;
+            case EntryOperation::multiply:
+                v *= rel->operand;
+                break;
+            case EntryOperation::divide:
+                if (rel->operand != 0) v /= rel->operand;
+                break;
+        }
+        if (std::isfinite(v)) return v;
+    }
+    return std::nullopt;
+}
+
+ui_support::Response dialog_text_input(ui_support::Ui& ui, WidgetId id, std::string& text, Rect rect,
+                                       std::string_view hint) {
+    const auto& t = ui.tokens();
+    ui.painter().fill_rect(rect, t[12], kFieldRadius);
+    const ui_support::Response r = boxed_text_edit(ui, rect, id, text, hint);
+    if (ui.focused() == id)
+        ui.painter().stroke_rect(rect, kFocusColour, kFieldRadius, 1);
+    else if (r.hovered)
+        ui.painter().stroke_rect(rect, t[13], kFieldRadius, 1);
+    return r;
+}
+
+Rect dropdown_row_rect(Rect field, float list_width, std::size_t i) {
+    const float y = field.y1 + 4 + 4 + static_cast<float>(i) * kListRowHeight;
+    return {field.x0 + 4, y, field.x0 + list_width - 4, y + kListRowHeight};
+}
+
+DropdownPick dialog_dropdown(ui_support::Ui& ui, WidgetId id, std::string_view shown, Rect field,
+                             const std::vector<std::string>& rows, const std::vector<bool>& checked,
+                             std::string_view accessible_label) {
+    DropdownPick pick;
+    const auto& t = ui.tokens();
+    const WidgetId open_id = ui_support::child_id(id, "popup");
+    bool open = ui.memory().get<bool>(open_id).value_or(false);
+    // The field in its rectangle: the layout already holds the row.
+    const ui_support::Response resp = ui.interact(id, field, ui_support::Sense::click);
+    record_node(
+        ui.memory(), id,
+        AccessNode{AccessRole::button, std::string(accessible_label), std::string(shown), {}, {}, field});
+    ui.painter().fill_rect(field, t[12], kFieldRadius);
+    if (resp.hovered || open) ui.painter().stroke_rect(field, open ? kFocusColour : t[13], kFieldRadius, 1);
+    const float cy = (field.y0 + field.y1) / 2;
+    const std::string label = elide_text_to_width(ui, shown, kUiFontSize, field.width() - 28);
+    const auto g = ui.text(label, kUiFontSize);
+    ui.painter().galley(g, {field.x0 + 8, cy - g->height / 2}, t[5]);
+    paint_icon(ui.painter(), {field.x1 - 16, cy - 6, field.x1 - 4, cy + 6}, Icon::Chevron, t[9], ui.ppp());
+    if (resp.clicked) {
+        open = !open;
+        ui.memory().set(open_id, open);
+        return pick;
+    }
+    if (!open) return pick;
+    float list_width = field.width();
+    for (const std::string& r : rows)
+        list_width = std::max(list_width, std::ceil(ui.text_width(r, 11.5f) + 8 + 24 + 16));
+    const Rect list{field.x0, field.y1 + 4, field.x0 + list_width,
+                    field.y1 + 4 + 8 + static_cast<float>(rows.size()) * kListRowHeight};
+    // The rows claim the pointer now, before any row drawn after the field can.
+    std::vector<bool> lit(rows.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Rect r = dropdown_row_rect(field, list_width, i);
+        const ui_support::Response row =
+            ui.interact(ui_support::child_id(open_id, rows[i]), r, ui_support::Sense::click);
+        lit[i] = row.hovered;
+        if (row.clicked) pick.chosen = i;
+    }
+    const auto& in = ui.input();
+    const bool inside =
+        in.pointer_x && in.pointer_y &&
+        (list.contains({*in.pointer_x, *in.pointer_y}) || field.contains({*in.pointer_x, *in.pointer_y}));
+    const bool pressed_outside = in.pressed[0] && !inside;
+    if (pick.chosen || pressed_outside || ui.key_pressed("Escape")) {
+        ui.memory().set(open_id, false);
+        return pick;
+    }
+    pick.paint = [&ui, list, rows, checked, lit, field, list_width] {
+        const auto& tk = ui.tokens();
+        ui.painter().fill_rect(list, tk[29], 8);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Rect r = dropdown_row_rect(field, list_width, i);
+            if (lit[i]) ui.painter().fill_rect(r, tk[31], 5);
+            const std::string shown_row =
+                (i < checked.size() && checked[i] ? std::string("\u2713 ") : std::string("    ")) + rows[i];
+            const auto rg = ui.text(shown_row, 11.5f);
+            ui.painter().galley(rg, {r.x0 + 8, (r.y0 + r.y1) / 2 - rg->height / 2}, tk[30]);
+        }
+    };
+    return pick;
+}
+
+}  // namespace brendosta::ui

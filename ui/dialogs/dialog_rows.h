@@ -1,0 +1,45 @@
+#pragma once
+// The rows the dialogs are made of: checkboxes, notes, labelled rows, number and text inputs and the
+// select field with its list. Each is drawn anew every frame; what lasts lives in the widget memory.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui-support/ui.h"
+
+namespace brendosta::ui {
+
+// A checkbox row across the width; true on a click (the box does not flip by itself).
+bool dialog_checkbox(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label,
+                     float width);
+// 11-point text wrapped to the width.
+void dialog_note(ui_support::Ui& ui, std::string_view text, float width, ui_support::Colour colour);
+// 12-point text wrapped to the width.
+void dialog_text(ui_support::Ui& ui, std::string_view text, float width, ui_support::Colour colour,
+                 float size = 12, ui_support::FontFamily family = ui_support::FontFamily::proportional);
+void dialog_space(ui_support::Ui& ui, float width, float height);
+// A 24-point row with the label at its left; the rest of the row from `column` on, for the control.
+ui_support::Rect labelled_row(ui_support::Ui& ui, std::string_view label, float width, float column);
+// A number typed into a boxed field (arithmetic allowed); the value on commit, none otherwise.
+std::optional<double> dialog_number_field(ui_support::Ui& ui, ui_support::WidgetId id, double value,
+                                          ui_support::Rect rect);
+// A boxed single-line input editing the text in place.
+ui_support::Response dialog_text_input(ui_support::Ui& ui, ui_support::WidgetId id, std::string& text,
+                                       ui_support::Rect rect, std::string_view hint = {});
+
+struct DropdownPick {
+    std::optional<std::size_t> chosen;  // the row chosen this frame (the list closed)
+    std::function<void()> paint;        // paints the open list; call after the rows below it
+};
+// A select field that opens a list of check rows under it. The list takes the pointer before any row
+// drawn after the field; its painting waits for `paint`.
+DropdownPick dialog_dropdown(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view shown,
+                             ui_support::Rect field, const std::vector<std::string>& rows,
+                             const std::vector<bool>& checked, std::string_view accessible_label);
+// The rectangle of row i of a dropdown's list under the field.
+ui_support::Rect dropdown_row_rect(ui_support::Rect field, float list_width, std::size_t i);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,568 @@
+#include "ui/dialogs/host.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "text/font_queries.h"
+#include "ui/dialogs/credits.h"
+#include "ui/dialogs/dialog_rows.h"
+#include "ui/dialogs/edit_dialogs.h"
+#include "ui/dialogs/missing_fonts.h"
+#include "ui/dialogs/preferences.h"
+#include "ui/i18n/lookup.h"
+#include "ui/icons/icons.h"
+#include "ui/pending_open.h"
+#include "ui/ui_requests.h"
+#include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/text_editor.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+using ui_support::child_id;
+using ui_support::key_id;
+using ui_support::Point;
+using ui_support::Rect;
+using ui_support::WidgetId;
+
+constexpr std::array<HostWindow, kHostWindowCount> kOrder = {
+    HostWindow::pending_opens,     HostWindow::import_report,
+    HostWindow::missing_fonts,     HostWindow::about,
+    HostWindow::preferences,       HostWindow::keyboard_shortcuts,
+    HostWindow::find_replace,      HostWindow::rename_layers,
+    HostWindow::command_prompt,    HostWindow::local_variables,
+    HostWindow::compare_changes,   HostWindow::review_and_merge,
+    HostWindow::export_dialog,     HostWindow::color_profile,
+    HostWindow::plugins,           HostWindow::join_live_session,
+    HostWindow::publish_to_server, HostWindow::online_file_windows,
+    HostWindow::unsaved_changes};
+
+constexpr std::array<std::string_view, kHostWindowCount> kNames = {
+    "pendingOpens",    "importReport",    "missingFonts", "about",         "preferences",
+    "shortcuts",       "findReplace",     "renameLayers", "commandPrompt", "localVariables",
+    "compareChanges",  "reviewAndMerge",  "export",       "colorProfile",  "plugins",
+    "joinLiveSession", "publishToServer", "onlineFile",   "unsavedChanges"};
+
+constexpr float kImportReportWidth = 420;
+constexpr float kNotesMaxHeight = 260;
+constexpr float kAboutWidth = 320;
+
+WidgetId height_id(WidgetId id) {
+    return child_id(id, "height");
+}
+
+bool unsaved_question_up(const AppState& app) {
+    return app.close_flow.state == CloseState::asking;
+}
+
+// The report's tab went away: the report goes with it.
+void drop_orphan_report(AppState& app) {
+    if (!app.import_report || !app.import_report->second) return;
+    const std::uint64_t doc = *app.import_report->second;
+    const bool open = std::any_of(app.session.tabs.begin(), app.session.tabs.end(),
+                                  [&](const engine::DocumentTab& t) { return t.id == doc; });
+    if (!open) app.import_report.reset();
+}
+
+// A dialog's first text field takes the keyboard in the frame the dialog opens.
+void focus_when_fresh(ui_support::Ui& ui, bool& fresh, WidgetId field) {
+    if (!fresh) return;
+    fresh = false;
+    ui.request_focus(field);
+}
+
+void run_all(AppState& app, const DialogRunner& run, const std::vector<DialogCommand>& commands) {
+    for (const DialogCommand& c : commands)
+        (void)run(app, c.id, c.params);
+}
+
+// The notes under one another, clipped to a scroll area that the wheel moves.
+void notes_list(ui_support::Ui& ui, const std::vector<std::string>& notes, float width,
+                ui_support::Colour colour) {
+    const WidgetId id = key_id("import_report_notes");
+    std::vector<ui_support::SharedGalley> galleys;
+    float total = 0;
+    for (const std::string& n : notes) {
+        galleys.push_back(ui.text(n, kUiFontSize, ui_support::FontFamily::proportional, width - 8));
+        total += galleys.back()->height + 4;
+    }
+    const float height = std::min(total, kNotesMaxHeight);
+    const Rect area = ui.allocate(width, height);
+    const float max_scroll = std::max(0.0f, total - height);
+    float scroll = ui.memory().get<float>(child_id(id, "scroll")).value_or(0);
+    const ui_support::Response over = ui.interact(id, area, ui_support::Sense::hover, false);
+    if (over.hovered && ui.input().wheel_y != 0) scroll -= ui.input().wheel_y * 40;
+    scroll = std::clamp(scroll, 0.0f, max_scroll);
+    ui.memory().set(child_id(id, "scroll"), scroll);
+    ui.painter().push_clip(area);
+    float y = area.y0 - scroll;
+    for (const auto& g : galleys) {
+        if (y + g->height >= area.y0 && y <= area.y1) ui.painter().galley(g, {area.x0, y}, colour);
+        y += g->height + 4;
+    }
+    ui.painter().pop_clip();
+    if (max_scroll > 0) {
+        const float bar = std::max(24.0f, height * height / total);
+        const float top = area.y0 + (height - bar) * (scroll / max_scroll);
+        ui.painter().fill_rect({area.x1 - 4, top, area.x1, top + bar}, ui.tokens()[4], 2);
+    }
+}
+
+// Its body; true when "Close" was clicked.
+bool import_report_body(ui_support::Ui& ui, const ImportReport& report, float width) {
+    const auto& t = ui.tokens();
+    dialog_text(ui, report.name, width, t[5], 12, ui_support::FontFamily::semibold);
+    dialog_note(ui, import_report_placement(report), width, t[5]);
+    if (const std::string counts = import_report_counts(report); !counts.empty())
+        dialog_note(ui, counts, width, t[5]);
+    dialog_space(ui, width, 8);
+    if (!report.warnings.empty()) {
+        dialog_text(ui, i18n::tr_or_key("Compatibility notes"), width, t[5], 12,
+                    ui_support::FontFamily::semibold);
+        dialog_note(
+            ui,
+            i18n::tr_or_key("Pelto doesn't support every feature of these files yet. The notes list what was "
+                            "left out or changed in the imported copy; the original file is unchanged."),
+            width, t[6]);
+        dialog_space(ui, width, 4);
+        notes_list(ui, report.warnings, width, t[5]);
+    } else {
+        dialog_note(ui, i18n::tr_or_key("No compatibility warnings reported"), width, t[5]);
+    }
+    if (auto omitted = import_report_omitted(report)) dialog_note(ui, *omitted, width, t[6]);
+    dialog_space(ui, width, 12);
+    const Rect row = ui.allocate(width, kControlHeight);
+    const std::string_view close = i18n::tr_or_key("Close");
+    const float w = text_button_width(ui, close);
+    return text_button_at(ui, key_id("import_report_close"), {row.x1 - w, row.y0, row.x1, row.y1}, close,
+                          true, true)
+        .clicked;
+}
+
+void about_body(ui_support::Ui& ui, const AppInfo& info, float width) {
+    const auto& t = ui.tokens();
+    dialog_text(ui, info.name, width, t[5], 16, ui_support::FontFamily::semibold);
+    if (!info.version.empty()) {
+        const std::string version = info.build.empty()
+                                        ? i18n::tr_format("Version {version}", {{"version", info.version}})
+                                        : i18n::tr_format("Version {version} ({build})",
+                                                          {{"version", info.version}, {"build", info.build}});
+        dialog_note(ui, version, width, t[6]);
+    }
+    dialog_space(ui, width, 8);
+    about_box(ui, info, [](std::string_view english) { return std::string(i18n::tr_or_key(english)); });
+}
+
+}  // namespace
+
+std::span<const HostWindow> host_window_order() {
+    return kOrder;
+}
+
+std::string_view host_window_name(HostWindow w) {
+    return kNames[static_cast<std::size_t>(w)];
+}
+
+std::optional<EscapeWindow> escape_window(const AppState& app) {
+    if (app.command_prompt) return EscapeWindow::command_prompt;
+    if (app.color_profile_choice) return EscapeWindow::color_profile;
+    if (app.find_replace) return EscapeWindow::find_replace;
+    if (app.batch_rename) return EscapeWindow::rename_layers;
+    if (app.import_report) return EscapeWindow::import_report;
+    if (app.missing_fonts_window) return EscapeWindow::missing_fonts;
+    if (app.export_dialog_open) return EscapeWindow::export_dialog;
+    if (app.shortcuts_shown) return EscapeWindow::keyboard_shortcuts;
+    if (app.preferences_open) return EscapeWindow::preferences;
+    if (app.about_open) return EscapeWindow::about;
+    return std::nullopt;
+}
+
+bool dismiss_dialog_on_escape(AppState& app, bool text_field_focused) {
+    if (text_field_focused || unsaved_question_up(app)) return false;
+    const auto w = escape_window(app);
+    if (!w) return false;
+    switch (*w) {
+        case EscapeWindow::command_prompt:
+            app.command_prompt.reset();
+            break;
+        case EscapeWindow::color_profile:
+            app.color_profile_choice.reset();
+            break;
+        case EscapeWindow::find_replace:
+            app.find_replace.reset();
+            break;
+        case EscapeWindow::rename_layers:
+            app.batch_rename.reset();
+            break;
+        case EscapeWindow::import_report:
+            app.import_report.reset();
+            break;
+        case EscapeWindow::missing_fonts:
+            app.missing_fonts_window.reset();
+            break;
+        case EscapeWindow::export_dialog:
+            app.export_dialog_open = false;
+            break;
+        case EscapeWindow::keyboard_shortcuts:
+            app.shortcuts_shown = false;
+            break;
+        case EscapeWindow::preferences:
+            app.preferences_open = false;
+            break;
+        case EscapeWindow::about:
+            app.about_open = false;
+            break;
+    }
+    return true;
+}
+
+bool any_dialog_open(const AppState& app) {
+    return !app.pending_opens.empty() || app.about_open || app.more_info_open || app.preferences_open ||
+           app.export_dialog_open || app.find_replace || app.batch_rename || app.command_prompt ||
+           app.color_profile_choice || app.import_report || app.missing_fonts_window;
+}
+
+bool text_field_focused(ui_support::Ui& ui) {
+    const auto focused = ui.focused();
+    if (!focused) return false;
+    return ui.memory().get<EditState>(child_id(*focused, "edit_state")).has_value();
+}
+
+ui_support::Colour dialog_frame_fill(const std::optional<ui_support::ThemeTokens>& stored) {
+    return stored ? (*stored)[1] : ui_support::Colour{255, 255, 255, 255};
+}
+
+void notice_window(ui_support::Ui& ui, WidgetId id, Point at, float width,
+                   const std::function<void(ui_support::Ui&, float width)>& body) {
+    const auto& t = ui.tokens();
+    const float body_height = ui.memory().get<float>(height_id(id)).value_or(120);
+    const Rect frame{at.x, at.y, at.x + width + 2 * kDialogMargin, at.y + body_height + 2 * kDialogMargin};
+    ui.painter().fill_rect({frame.x0, frame.y0 + 2, frame.x1, frame.y1 + 3}, t[28], 10);
+    ui.painter().fill_rect(frame, dialog_frame_fill(ui_support::theme_tokens(ui.memory())), 8);
+    ui.painter().stroke_rect(frame, t[3], 8, 1);
+    const Point start{frame.x0 + kDialogMargin, frame.y0 + kDialogMargin};
+    ui.move_to(start);
+    ui.indent(start.x - ui.screen().x0);
+    body(ui, width);
+    const float used = ui.layout_cursor().y - start.y;
+    ui.indent(-(start.x - ui.screen().x0));
+    if (std::abs(used - body_height) > 0.5f) ui.memory().set(height_id(id), used);
+}
+
+bool styled_window(ui_support::Ui& ui, WidgetId id, std::string_view title, Point at, float width,
+                   const std::function<void(ui_support::Ui&, float width)>& body) {
+    const auto& t = ui.tokens();
+    ui_support::Painter& painter = ui.painter();
+    const float body_height = ui.memory().get<float>(height_id(id)).value_or(120);
+    const Rect frame{at.x, at.y, at.x + width + 2 * kDialogMargin,
+                     at.y + kDialogMargin + kDialogTitleHeight + body_height + kDialogMargin};
+    painter.fill_rect({frame.x0, frame.y0 + 2, frame.x1, frame.y1 + 3}, t[28], 10);
+    painter.fill_rect(frame, dialog_frame_fill(ui_support::theme_tokens(ui.memory())), 8);
+    painter.stroke_rect(frame, t[3], 8, 1);
+    const auto g = ui.text(title, 13, ui_support::FontFamily::semibold);
+    painter.galley(g, {frame.x0 + kDialogMargin, frame.y0 + kDialogMargin}, t[5]);
+    const Rect close{frame.x1 - kDialogMargin - 20, frame.y0 + kDialogMargin - 3, frame.x1 - kDialogMargin,
+                     frame.y0 + kDialogMargin + 17};
+    const WidgetId close_id = child_id(id, "close");
+    const ui_support::Response c = ui.interact(close_id, close, ui_support::Sense::click);
+    record_node(ui.memory(), close_id,
+                AccessNode{AccessRole::button, std::string(i18n::tr_or_key("Close")), {}, {}, {}, close});
+    if (c.hovered) painter.fill_rect(close, t[10], 4);
+    paint_icon(painter, {close.x0 + 5, close.y0 + 5, close.x1 - 5, close.y1 - 5}, Icon::Close, t[9],
+               ui.ppp());
+    const Point start{frame.x0 + kDialogMargin, frame.y0 + kDialogMargin + kDialogTitleHeight};
+    ui.move_to(start);
+    ui.indent(start.x - ui.screen().x0);
+    body(ui, width);
+    const float used = ui.layout_cursor().y - start.y;
+    ui.indent(-(start.x - ui.screen().x0));
+    // A body that grew or shrank is placed anew next frame.
+    if (std::abs(used - body_height) > 0.5f) ui.memory().set(height_id(id), used);
+    return !c.clicked;
+}
+
+Rect centered_dialog_rect(ui_support::Ui& ui, WidgetId id, float width) {
+    const Rect screen = ui.screen();
+    const float body_height = ui.memory().get<float>(height_id(id)).value_or(120);
+    const float w = width + 2 * kDialogMargin;
+    const float h = kDialogMargin + kDialogTitleHeight + body_height + kDialogMargin;
+    const float x = std::round(screen.x0 + (screen.width() - w) / 2);
+    const float y = std::round(screen.y0 + std::max(0.0f, (screen.height() - h) / 2));
+    return {x, y, x + w, y + h};
+}
+
+bool centered_dialog_window(ui_support::Ui& ui, WidgetId id, std::string_view title, float width,
+                            const std::function<void(ui_support::Ui&, float width)>& body) {
+    const Rect r = centered_dialog_rect(ui, id, width);
+    return styled_window(ui, id, title, {r.x0, r.y0}, width, body);
+}
+
+DialogRunner default_dialog_runner() {
+    return [](AppState& app, std::string_view id, json::Json params) {
+        return run_ui_command(app, id, std::move(params));
+    };
+}
+
+ui_support::Rect more_info_rect(ui_support::Rect screen) {
+    const float w = std::clamp(screen.width() - 80, 320.0f, 720.0f);
+    const float h = std::clamp(screen.height() - 120, 240.0f, 620.0f);
+    const float x = std::round(screen.x0 + (screen.width() - w) / 2);
+    const float y = std::round(screen.y0 + (screen.height() - h) / 2);
+    return {x, y, x + w, y + h};
+}
+
+void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& context) {
+    const DialogRunner run = context.run ? context.run : default_dialog_runner();
+    const std::function<bool()> fonts_indexed =
+        context.fonts_indexed ? context.fonts_indexed : [] { return text::system_fonts_ready(); };
+    bool escape = ui.any_key_pressed("Escape");
+    // One press closes one window, before the windows draw: the one first in the Escape order.
+    // In a field bound to a dialog's state, Escape first leaves the field; the next one closes the dialog.
+    if (escape && !unsaved_question_up(app) && ui.focused()) {
+        for (const char* field :
+             {"find_replace_find", "find_replace_with", "rename_match", "rename_to", "menu_input_link"})
+            if (*ui.focused() == key_id(field)) {
+                ui.surrender_focus(*ui.focused());
+                ui.consume_key("Escape");
+                break;
+            }
+    }
+    escape = ui.any_key_pressed("Escape");
+    // More info stands above the About box: Escape closes it first.
+    if (escape && !unsaved_question_up(app) && (app.more_info_open || more_info_requested(ui.memory()))) {
+        app.more_info_open = false;
+        ui.memory().set(more_info_open_id(), false);
+        ui.consume_key("Escape");
+    } else if (escape && !unsaved_question_up(app) && dismiss_dialog_on_escape(app, text_field_focused(ui))) {
+        ui.consume_key("Escape");
+    }
+    drop_orphan_report(app);
+    const engine::DocumentTab* tab = active_tab(app);
+    for (HostWindow w : kOrder) {
+        if (const WindowSlot& slot = context.slots[static_cast<std::size_t>(w)]) {
+            slot(app, ui);
+            continue;
+        }
+        switch (w) {
+            case HostWindow::pending_opens: {
+                process_pending_opens(
+                    app, ui.now(),
+                    [&](AppState& a, std::string_view id, json::Json params) {
+                        return run(a, id, std::move(params));
+                    },
+                    [&](const std::string& title) {
+                        const WidgetId id = key_id("pending_open");
+                        const Rect r = centered_dialog_rect(ui, id, kOpeningNoticeWidth);
+                        notice_window(ui, id, {r.x0, r.y0}, kOpeningNoticeWidth,
+                                      [&](ui_support::Ui& u, float) {
+                                          opening_files_body(u, title, app.pending_opens, u.tokens()[6]);
+                                      });
+                    });
+                break;
+            }
+            case HostWindow::import_report: {
+                if (!app.import_report) break;
+                const ImportReport report = app.import_report->first;
+                bool close = false;
+                const bool open = centered_dialog_window(
+                    ui, key_id("import_report_window"), i18n::tr_or_key("Import report"), kImportReportWidth,
+                    [&](ui_support::Ui& u, float width) { close = import_report_body(u, report, width); });
+                if (!open || close) app.import_report.reset();
+                break;
+            }
+            case HostWindow::missing_fonts: {
+                advance_missing_fonts(app, fonts_indexed());
+                if (!app.missing_fonts_window) break;
+                const MissingFontsWindow window = *app.missing_fonts_window;
+                bool close = false;
+                const bool open = centered_dialog_window(
+                    ui, key_id("missing_fonts_window"), i18n::tr_or_key("Missing fonts"), kMissingFontsWidth,
+                    [&](ui_support::Ui& u, float width) { close = missing_fonts_body(u, window, width); });
+                if (!open || close) app.missing_fonts_window.reset();
+                break;
+            }
+            case HostWindow::about: {
+                if (!app.about_open) break;
+                const bool open = centered_dialog_window(
+                    ui, key_id("about_window"), i18n::tr_or_key("About Pelto"), kAboutWidth,
+                    [&](ui_support::Ui& u, float width) { about_body(u, context.info, width); });
+                if (!open) app.about_open = false;
+                if (more_info_requested(ui.memory())) app.more_info_open = true;
+                break;
+            }
+            case HostWindow::preferences: {
+                if (!app.preferences_open) break;
+                const PreferencesView view = preferences_view(app);
+                std::vector<DialogCommand> commands;
+                const bool open = centered_dialog_window(
+                    ui, key_id("preferences_window"), i18n::tr_or_key("Preferences"), kPreferencesWidth,
+                    [&](ui_support::Ui& u, float width) { commands = preferences_body(u, view, width); });
+                run_all(app, run, commands);
+                if (!commands.empty() && app.toolkit) app.toolkit->request_repaint(app.current_window);
+                if (!open) app.preferences_open = false;
+                break;
+            }
+            case HostWindow::find_replace: {
+                if (!app.find_replace) break;
+                focus_when_fresh(ui, app.find_replace->fresh, key_id("find_replace_find"));
+                FindReplaceState state = *app.find_replace;
+                std::optional<FindAction> action;
+                const bool open = centered_dialog_window(
+                    ui, key_id("find_replace_window"), i18n::tr_or_key("Find and replace"), kFindReplaceWidth,
+                    [&](ui_support::Ui& u, float width) { action = find_replace_body(u, state, width); });
+                if (!open) {
+                    app.find_replace.reset();
+                    break;
+                }
+                app.find_replace = state;
+                if (action)
+                    if (auto command = find_replace_command(state, *action))
+                        if (auto result = run(app, command->id, command->params))
+                            set_status_owned(app, matches_status(*result));
+                break;
+            }
+            case HostWindow::rename_layers: {
+                if (!app.batch_rename) break;
+                focus_when_fresh(ui, app.batch_rename->fresh, key_id("rename_to"));
+                BatchRenameState state = *app.batch_rename;
+                const RenamePreview preview = rename_preview(state, tab ? tab->document.get() : nullptr);
+                std::optional<RenameAnswer> answer;
+                const bool open = centered_dialog_window(
+                    ui, key_id("rename_layers_window"), i18n::tr_or_key("Rename layers"), kRenameWidth,
+                    [&](ui_support::Ui& u, float width) {
+                        answer = batch_rename_body(u, state, preview, width);
+                    });
+                app.batch_rename = state;
+                if (answer == RenameAnswer::rename) {
+                    const DialogCommand c = batch_rename_command(state);
+                    (void)run(app, c.id, c.params);
+                }
+                // The dialog closes after Rename whatever the command answered.
+                if (!open || answer) app.batch_rename.reset();
+                break;
+            }
+            case HostWindow::command_prompt: {
+                if (!app.command_prompt) break;
+                if (auto* link = std::get_if<CreateLinkPrompt>(&*app.command_prompt))
+                    focus_when_fresh(ui, link->fresh, key_id("menu_input_link"));
+                CommandPrompt prompt = *app.command_prompt;
+                std::vector<PageChoice> pages;
+                if (tab && tab->document) pages = move_to_page_choices(*tab->document, tab->page);
+                std::optional<DialogCommand> answer;
+                const bool open =
+                    centered_dialog_window(ui, key_id("command_prompt_window"), command_prompt_title(prompt),
+                                           kCommandPromptWidth, [&](ui_support::Ui& u, float width) {
+                                               answer = command_prompt_body(u, prompt, pages, width);
+                                           });
+                app.command_prompt = prompt;
+                if (answer) (void)run(app, answer->id, answer->params);
+                if (!open || answer) app.command_prompt.reset();
+                break;
+            }
+            case HostWindow::color_profile: {
+                if (!app.color_profile_choice) break;
+                ColorProfile choice = *app.color_profile_choice;
+                const ColorProfile current =
+                    tab && tab->document ? dialog_profile(tab->document->color_profile) : ColorProfile::srgb;
+                std::optional<bool> convert;
+                const bool open = centered_dialog_window(
+                    ui, key_id("color_profile_window"), i18n::tr_or_key("Color profile"), kColorProfileWidth,
+                    [&](ui_support::Ui& u, float width) {
+                        convert = color_profile_body(u, choice, current, width);
+                    });
+                app.color_profile_choice = choice;
+                if (convert) {
+                    const DialogCommand c = color_profile_command(choice, *convert);
+                    (void)run(app, c.id, c.params);
+                }
+                if (!open || convert) app.color_profile_choice.reset();
+                break;
+            }
+            case HostWindow::unsaved_changes: {
+                if (!unsaved_question_up(app) ||
+                    window_showing(app, app.close_flow.asked) != app.current_window)
+                    break;
+                const WidgetId id = key_id("unsaved_changes_window");
+                const bool open = centered_dialog_window(
+                    ui, id, i18n::tr_or_key("Unsaved changes"), kUnsavedDialogWidth,
+                    [&](ui_support::Ui& u, float) { show_unsaved_changes_dialog(app, u, false); });
+                // The title bar's close is Cancel; Escape too, and no other window takes it meanwhile.
+                if (!open)
+                    apply_unsaved_choice(app, UnsavedChoice::cancel);
+                else
+                    cancel_close_on_escape(app, ui.key_pressed("Escape"));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    // The About box's "More info", over the About window.
+    if (more_info_requested(ui.memory())) app.more_info_open = true;
+    if (app.more_info_open) {
+        const Rect r = more_info_rect(ui.screen());
+        const WidgetId id = key_id("more_info_window");
+        const bool open =
+            styled_window(ui, id, i18n::tr_or_key("More info"), {r.x0, r.y0}, r.width() - 2 * kDialogMargin,
+                          [&](ui_support::Ui& u, float width) {
+                              about_body(u, context.info, width);
+                              dialog_space(u, width, 12);
+                              credits_view(u, built_in_contributors(), built_in_credit_totals(), width);
+                              dialog_space(u, width, 8);
+                              model_credits_line(u, width);
+                          });
+        const bool keep = open && app.more_info_open;
+        app.more_info_open = keep;
+        ui.memory().set(more_info_open_id(), keep);
+    }
+}
+
+void install_dialog_requests(AppState& app) {
+    app.request_hooks["dialog.about"] = [](AppState& a, const json::Json&) { a.about_open = true; };
+    app.request_hooks["dialog.preferences"] = [](AppState& a, const json::Json&) {
+        a.preferences_open = true;
+    };
+    app.request_hooks["dialog.colorProfile"] = [](AppState& a, const json::Json&) {
+        const engine::DocumentTab* tab = active_tab(a);
+        if (!tab || !tab->document) return;
+        a.color_profile_choice = dialog_profile(tab->document->color_profile);
+    };
+    app.request_hooks["dialog.missingFonts"] = [](AppState& a, const json::Json&) {
+        open_missing_fonts_window(a, text::system_fonts_ready());
+    };
+    app.request_hooks["edit.findReplace"] = [](AppState& a, const json::Json& p) {
+        FindReplaceState s;
+        if (p.is_object()) {
+            if (auto it = p.find("find"); it != p.end() && it->is_string()) s.find = it->get<std::string>();
+            if (auto it = p.find("replace"); it != p.end() && it->is_string())
+                s.replace = it->get<std::string>();
+        }
+        if (!a.find_replace) a.find_replace = std::move(s);
+    };
+    const auto open_rename = [](AppState& a, const json::Json& p) {
+        BatchRenameState s;
+        if (p.is_object() && p.contains("ids") && p["ids"].is_array()) {
+            for (const json::Json& id : p["ids"])
+                if (auto n = request_node_id(id)) s.ids.push_back(*n);
+        } else if (const engine::DocumentTab* tab = active_tab(a)) {
+            s.ids = tab->selection;
+        }
+        if (!s.ids.empty()) a.batch_rename = std::move(s);
+    };
+    app.request_hooks["object.batchRename"] = open_rename;
+    app.request_hooks["layers.batchRename"] = open_rename;
+    app.request_hooks["text.link"] = [](AppState& a, const json::Json&) {
+        a.command_prompt = CreateLinkPrompt{};
+    };
+    app.request_hooks["vector.offset"] = [](AppState& a, const json::Json&) {
+        a.command_prompt = OffsetPathPrompt{};
+    };
+    app.request_hooks["object.moveToPage"] = [](AppState& a, const json::Json&) {
+        a.command_prompt = MoveToPagePrompt{};
+    };
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,119 @@
+#pragma once
+// The dialog host: every modal dialog and auxiliary window of the editor is drawn from here, once per
+// frame after the panels, in one fixed order (later windows above earlier ones), and one press of Escape
+// closes one of them in one fixed order. Each dialog keeps its state in its AppState field; a dialog is
+// open exactly while the field is set. All dialog windows share one form: a frame in the theme's panel
+// colour (white without a theme), 20 points of margin, the title in the semibold face and a close button.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "json/value.h"
+#include "ui-support/theme.h"
+#include "ui-support/ui.h"
+#include "ui/app_state.h"
+#include "ui/widgets/about_box.h"
+
+namespace brendosta::ui {
+
+inline constexpr float kDialogMargin = 20;
+inline constexpr float kDialogTitleHeight = 28;
+
+// The windows of the host, in drawing order.
+enum class HostWindow : std::uint8_t {
+    pending_opens,
+    import_report,
+    missing_fonts,
+    about,
+    preferences,
+    keyboard_shortcuts,
+    find_replace,
+    rename_layers,
+    command_prompt,
+    local_variables,
+    compare_changes,
+    review_and_merge,
+    export_dialog,
+    color_profile,
+    plugins,
+    join_live_session,
+    publish_to_server,
+    online_file_windows,
+    unsaved_changes,
+};
+inline constexpr std::size_t kHostWindowCount = 19;
+std::span<const HostWindow> host_window_order();
+std::string_view host_window_name(HostWindow w);
+
+// The windows Escape closes, in the order it closes them.
+enum class EscapeWindow : std::uint8_t {
+    command_prompt,
+    color_profile,
+    find_replace,
+    rename_layers,
+    import_report,
+    missing_fonts,
+    export_dialog,
+    keyboard_shortcuts,
+    preferences,
+    about,
+};
+// The first open window of the Escape order; none while nothing of it is open.
+std::optional<EscapeWindow> escape_window(const AppState& app);
+// One press of Escape: closes that window and says so; nothing while a text field has the keyboard
+// focus or while the unsaved-changes question is up (it takes the key itself).
+bool dismiss_dialog_on_escape(AppState& app, bool text_field_focused);
+// Any window of the host that takes the frame's input is open.
+bool any_dialog_open(const AppState& app);
+// The keyboard focus is in a text field.
+bool text_field_focused(ui_support::Ui& ui);
+
+// The dialog frame's fill: the panel colour of the stored theme, else opaque white.
+ui_support::Colour dialog_frame_fill(const std::optional<ui_support::ThemeTokens>& stored);
+
+// A window of the shared form with its top-left at `at`, `width` wide inside its margins; the body is
+// drawn inside. False when its close button was pressed this frame. The height is the body's, as last
+// drawn (kept in the widget memory under `id`).
+bool styled_window(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view title, ui_support::Point at,
+                   float width, const std::function<void(ui_support::Ui&, float width)>& body);
+// The same form without a title bar, for notices.
+void notice_window(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Point at, float width,
+                   const std::function<void(ui_support::Ui&, float width)>& body);
+// The same, centred in the window's area.
+bool centered_dialog_window(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view title, float width,
+                            const std::function<void(ui_support::Ui&, float width)>& body);
+// The outer rectangle a centred window of that inner width takes this frame.
+ui_support::Rect centered_dialog_rect(ui_support::Ui& ui, ui_support::WidgetId id, float width);
+
+// Runs one command of a dialog: the answer, or none when it failed (the runner reported it).
+using DialogRunner =
+    std::function<std::optional<json::Json>(AppState&, std::string_view id, json::Json params)>;
+DialogRunner default_dialog_runner();
+
+using WindowSlot = std::function<void(AppState&, ui_support::Ui&)>;
+
+// What the shell hands the host.
+struct DialogHostContext {
+    // Windows owned by other subsystems, drawn in their turn; an empty slot draws nothing.
+    std::array<WindowSlot, kHostWindowCount> slots;
+    DialogRunner run;  // empty: run_ui_command
+    AppInfo info{"Pelto", "vantrel-pelto", "", ""};
+    // The installed fonts are indexed (or system fonts are off); empty: the font store's answer.
+    std::function<bool()> fonts_indexed;
+};
+
+// The More info window: (screen − (80, 120)) clamped to 320–720 × 240–620, centred.
+ui_support::Rect more_info_rect(ui_support::Rect screen);
+
+// Draws the open windows in order and acts on their answers.
+void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& context);
+
+// The hooks of the requests and menu entries that open the host's dialogs.
+void install_dialog_requests(AppState& app);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,291 @@
+#include "ui/pending_open.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "base/base64.h"
+#include "engine/session.h"
+#include "model/node_geometry.h"
+#include "platform/threads.h"
+#include "ui/canvas_dispatch.h"
+#include "ui/dialogs/dialog_rows.h"
+#include "ui/i18n/lookup.h"
+#include "ui/widgets/translate.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+json::Json finite_or_null(double v) {
+    return std::isfinite(v) ? json::Json(v) : json::Json(nullptr);
+}
+
+class ThreadLoad final : public PendingLoad {
+  public:
+    std::optional<LoadOutcome> poll() override {
+        std::lock_guard lock(mutex);
+        return outcome;
+    }
+    std::mutex mutex;
+    std::optional<LoadOutcome> outcome;
+};
+
+std::string read_name(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    return name.empty() ? std::string("dropped.png") : name;
+}
+
+engine::DocumentTab* tab_with_id(AppState& app, std::uint64_t id) {
+    for (engine::DocumentTab& t : app.session.tabs)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+std::optional<std::size_t> tab_index(const AppState& app, std::uint64_t id) {
+    for (std::size_t i = 0; i < app.session.tabs.size(); ++i)
+        if (app.session.tabs[i].id == id) return i;
+    return std::nullopt;
+}
+
+bool has_page(const engine::DocumentTab& tab, model::NodeId page) {
+    if (!tab.document) return false;
+    const auto& pages = tab.document->pages;
+    return std::find(pages.begin(), pages.end(), page) != pages.end();
+}
+
+json::Json id_list(const std::vector<engine::NodeId>& ids) {
+    json::Json out = json::Json::array();
+    for (engine::NodeId id : ids)
+        out.push_back(json::json_uint(id));
+    return out;
+}
+
+// One import into its destination, as one undo step: the drop page is selected for it and the user's
+// page and selection are given back in the same batch; the tab the user was on is active again after.
+std::optional<json::Json> run_import(AppState& app, const PendingOpen& record, const json::Json& params,
+                                     const PendingRunner& run) {
+    const PendingOpenDestination& d = *record.destination;
+    engine::DocumentTab* tab = tab_with_id(app, d.tab_id);
+    if (!tab) {
+        set_error_status(
+            app, std::string(i18n::tr_or_key("The destination document was closed. Nothing was imported.")));
+        return std::nullopt;
+    }
+    if (!has_page(*tab, d.page_id)) {
+        set_error_status(
+            app, std::string(i18n::tr_or_key("The destination page was removed. Nothing was imported.")));
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> user_tab = app.session.active < app.session.tabs.size()
+                                                      ? std::optional(app.session.tabs[app.session.active].id)
+                                                      : std::nullopt;
+    const model::NodeId user_page = tab->page;
+    const std::vector<engine::NodeId> user_selection = tab->selection;
+    const bool switch_tab = user_tab != d.tab_id;
+    if (switch_tab)
+        if (!run(app, "doc.switch", json::Json{{"index", json::json_uint(*tab_index(app, d.tab_id))}}))
+            return std::nullopt;
+    std::optional<json::Json> result;
+    if (user_page == d.page_id) {
+        result = run(app, record.command, params);
+        if (result) store_import_report(app, record.command, params, *result);
+    } else {
+        json::Json steps = json::Json::array();
+        steps.push_back(
+            json::Json{{"command", "page.select"}, {"params", {{"id", json::json_uint(d.page_id)}}}});
+        steps.push_back(json::Json{{"command", record.command}, {"params", params}});
+        steps.push_back(
+            json::Json{{"command", "page.select"}, {"params", {{"id", json::json_uint(user_page)}}}});
+        steps.push_back(
+            json::Json{{"command", "select.set"}, {"params", {{"ids", id_list(user_selection)}}}});
+        if (auto batch =
+                run(app, "command.batch", json::Json{{"label", "Import"}, {"commands", std::move(steps)}});
+            batch && batch->is_array() && batch->size() > 1) {
+            result = (*batch)[1];
+            store_import_report(app, record.command, params, *result);
+        }
+    }
+    if (switch_tab && user_tab)
+        if (const auto back = tab_index(app, *user_tab))
+            (void)run(app, "doc.switch", json::Json{{"index", json::json_uint(*back)}});
+    return result;
+}
+
+}  // namespace
+
+std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<void()> wake) {
+    auto load = std::make_shared<ThreadLoad>();
+    std::thread([load, path = std::move(path), wake = std::move(wake)] {
+        platform::set_current_thread_name("brendosta-open");
+        LoadOutcome out;
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes;
+        if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in && !in.eof())
+            out.error = i18n::tr_format("Couldn't read {name}.", {{"name", read_name(path)}});
+        else
+            out.data = base::base64_encode(bytes);
+        {
+            std::lock_guard lock(load->mutex);
+            load->outcome = std::move(out);
+        }
+        if (wake) wake();
+    }).detach();
+    return load;
+}
+
+void queue_dropped_files(AppState& app, const std::vector<std::string>& paths,
+                         std::optional<std::pair<double, double>> point, double now,
+                         const std::function<std::shared_ptr<PendingLoad>(const std::string& path)>& load) {
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        const bool on_disk = std::filesystem::is_regular_file(path, ec);
+        const std::string name = read_name(path);
+        if (!on_disk) {
+            set_error_status(app, "Couldn't read " + name + ".");
+            continue;
+        }
+        if (!is_openable_file(path)) {
+            set_error_status(app, "Drop a .pelto, .fig, .json, .svg or image file.");
+            continue;
+        }
+        PendingOpen record;
+        record.name = name;
+        record.queued_at = now;
+        const engine::DocumentTab* tab = active_tab(app);
+        if (!tab) {
+            // Opened by path, so the document keeps its file (and a variables file beside it).
+            record.command = "file.open";
+            record.params = json::Json{{"path", path}};
+        } else {
+            record.command = "file.import";
+            const auto [x, y] = point.value_or(std::pair{0.0, 0.0});
+            record.params = json::Json{{"name", name}, {"x", finite_or_null(x)}, {"y", finite_or_null(y)}};
+            record.destination = PendingOpenDestination{tab->document ? tab->document->name : std::string(),
+                                                        tab->id, tab->page};
+            record.loader = load(path);
+        }
+        app.pending_opens.push_back(std::move(record));
+    }
+}
+
+std::string pending_notice_title(const AppState& app) {
+    if (app.pending_opens.empty()) return {};
+    const PendingOpen& first = app.pending_opens.front();
+    if (first.command == "file.import") {
+        std::string name;
+        if (first.destination)
+            name = first.destination->document_name;
+        else if (const engine::DocumentTab* tab = active_tab(app); tab && tab->document)
+            name = tab->document->name;
+        return i18n::tr_format("Adding to {name}", {{"name", name}});
+    }
+    return tr_plural("Opening {n} file as a new file", "Opening {n} files as new files",
+                     app.pending_opens.size());
+}
+
+void process_pending_opens(AppState& app, double now, const PendingRunner& run,
+                           const std::function<void(const std::string&)>& notice) {
+    std::vector<std::string> errors;
+    bool loading = false;
+    std::erase_if(app.pending_opens, [&](PendingOpen& r) {
+        if (!r.loader) return false;
+        if (std::optional<LoadOutcome> out = r.loader->poll()) {
+            r.loader.reset();
+            if (!out->error.empty()) {
+                errors.push_back(std::move(out->error));
+                return true;
+            }
+            r.params["data"] = std::move(out->data);
+            return false;
+        }
+        // A reader that never finishes holds nobody back for long.
+        if (now - r.queued_at > kPendingLoadTimeout) {
+            errors.push_back(i18n::tr_format("Couldn't read {name}.", {{"name", r.name}}));
+            return true;
+        }
+        loading = true;
+        return false;
+    });
+    for (std::string& e : errors)
+        set_error_status(app, std::move(e));
+    if (app.pending_opens.empty()) {
+        app.pending_open_frames = 0;
+        return;
+    }
+    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+    if (app.pending_open_frames < 2 || loading) {
+        if (app.pending_open_frames < 255) ++app.pending_open_frames;
+        if (notice) notice(pending_notice_title(app));
+        return;
+    }
+    app.pending_open_frames = 0;
+    std::vector<PendingOpen> batch = std::move(app.pending_opens);
+    app.pending_opens.clear();
+    std::optional<double> anchor;
+    for (PendingOpen& record : batch) {
+        json::Json params = record.params;
+        const bool placed = record.command == "file.import" && params.is_object() && params.contains("x");
+        if (placed && anchor) params["x"] = finite_or_null(*anchor);
+        std::optional<json::Json> result;
+        if (!record.destination) {
+            if (record.command == "file.import") {
+                set_error_status(app, std::string(i18n::tr_or_key(
+                                          "The destination document is unavailable. Nothing was imported.")));
+                continue;
+            }
+            result = run(app, record.command, params);
+            if (result) store_import_report(app, record.command, params, *result);
+        } else {
+            result = run_import(app, record, params, run);
+        }
+        if (result && record.command == "file.open") app.home_shown = false;
+        if (!result || !placed || !record.destination || !result->is_object()) continue;
+        const auto id = result->find("id");
+        if (id == result->end() ||
+            !(id->is_number_unsigned() || (id->is_number_integer() && id->get<std::int64_t>() >= 0)))
+            continue;
+        const engine::DocumentTab* tab = tab_with_id(app, record.destination->tab_id);
+        if (!tab || !tab->document) continue;
+        const std::array<engine::NodeId, 1> placed_id{id->get<std::uint64_t>()};
+        if (auto bounds = model::nodes_page_bounds(*tab->document, placed_id)) anchor = bounds->x1 + 20;
+    }
+}
+
+void opening_files_body(ui_support::Ui& ui, const std::string& title, const std::vector<PendingOpen>& queue,
+                        ui_support::Colour muted) {
+    const auto& t = ui.tokens();
+    const float width = kOpeningNoticeWidth;
+    const auto spinner = [&](ui_support::Rect r, float size) {
+        const ui_support::Point c{r.x0 + size / 2, (r.y0 + r.y1) / 2};
+        const float radius = size / 2 - 1.5f;
+        const float start = static_cast<float>(std::fmod(ui.now() * 4.0, 2 * M_PI));
+        std::vector<ui_support::Point> arc;
+        for (int i = 0; i <= 12; ++i) {
+            const float a = start + static_cast<float>(i) * 0.4f;
+            arc.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
+        }
+        ui.painter().polyline(arc, t[14], 2, false);
+    };
+    dialog_text(ui, title, width, t[5], 13, ui_support::FontFamily::semibold);
+    dialog_space(ui, width, 12);
+    for (const PendingOpen& r : queue) {
+        const ui_support::Rect row = ui.allocate(width, 22);
+        spinner(row, 16);
+        const auto g = ui.text(elide_text_to_width(ui, r.name, kUiFontSize, width - 24), kUiFontSize);
+        ui.painter().galley(g, {row.x0 + 24, (row.y0 + row.y1) / 2 - g->height / 2}, t[5]);
+    }
+    dialog_space(ui, width, 16);
+    const ui_support::Rect last = ui.allocate(width, 18);
+    spinner(last, 12);
+    const auto g = ui.text(i18n::tr_or_key("Opening the file\u2026"), kUiFontSize);
+    ui.painter().galley(g, {last.x0 + 20, (last.y0 + last.y1) / 2 - g->height / 2}, muted);
+}
+
+}  // namespace brendosta::ui
