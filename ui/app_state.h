@@ -27,6 +27,7 @@
 #include "ui/menus/menus_state.h"
 #include "ui/panels/layers/left_panel_state.h"
 #include "ui/save_state.h"
+#include "ui/versions/version_form.h"
 
 namespace brendosta::ui {
 
@@ -278,6 +279,7 @@ struct AppState {
     LeftTab left_tab = LeftTab::layers;
     bool left_collapsed = false;
     bool version_history_open = false;
+    VersionForm version_form;
     bool team_libraries_open = false;
     bool shortcuts_shown = false;
     bool palette_open = false;
