@@ -8,6 +8,7 @@
 
 #include "apps/brendosta/unsaved_dialog.h"
 #include "ui-support/theme.h"
+#include "ui/assets_panel/asset_draw.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
 #include "ui/frame_regions.h"
@@ -17,6 +18,7 @@
 #include "ui/menu_paint.h"
 #include "ui/panels/layers/left_panel_draw.h"
 #include "ui/selection_spacing.h"
+#include "ui/versions/version_list_draw.h"
 
 namespace brendosta::app {
 
@@ -98,7 +100,10 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
     body("left_rail", rects.rail,
          [&](ui_support::Ui& ui, ui_support::Rect area) { ui::left_rail_contents(app, ui, area); });
     body("left_panel", rects.left, [&](ui_support::Ui& ui, ui_support::Rect area) {
-        ui::left_panel(app, ui, area, {}, app.current_window == 0);
+        ui::PanelHooks hooks;
+        hooks.assets = ui::assets_panel;
+        hooks.version_history = ui::version_history_panel;
+        ui::left_panel(app, ui, area, hooks, app.current_window == 0);
     });
 }
 

@@ -114,6 +114,42 @@ std::vector<AssetFolder> local_component_folders(const model::Document& doc, std
     return group_asset_components("", std::move(entries));
 }
 
+std::vector<AssetLibrarySection> library_sections(const model::Document& doc,
+                                                  const engine::LibraryCache& cache,
+                                                  std::string_view filter) {
+    std::vector<AssetLibrarySection> out;
+    for (const model::LibraryLink& link : doc.libraries->enabled) {
+        AssetLibrarySection s{link.id, link.name, link.path, std::nullopt, {}, nullptr};
+        if (auto it = cache.entries.find(link.path); it != cache.entries.end()) {
+            if (const auto* message = std::get_if<std::string>(&it->second.result)) {
+                s.state = *message;
+            } else if (const auto& lib = std::get<engine::SharedLibrary>(it->second.result); lib) {
+                if (lib->manifest.id != link.id) {
+                    s.state = other_library_message(lib->manifest.name);
+                } else {
+                    std::vector<std::pair<AssetComponent, std::string>> entries;
+                    for (const model::LibraryAsset& a : lib->manifest.components) {
+                        if (!a.published) continue;
+                        if (!filter.empty() && base::to_lower(a.name).find(filter) == std::string::npos)
+                            continue;
+                        AssetComponent c;
+                        c.full_name = a.name;
+                        c.display_name = component_folder_and_name(a.name).second;
+                        c.id = a.id;
+                        c.is_set = a.set;
+                        entries.emplace_back(std::move(c), component_folder_and_name(a.name).first);
+                    }
+                    s.folders = group_asset_components(link.id, std::move(entries));
+                    s.library = lib;
+                }
+            }
+        }
+        if (!filter.empty() && s.folders.empty()) continue;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 std::string library_state_note(std::string_view message) {
     return format_placeholders(tr("Can't read this library: {e}"), {{"e", std::string(message)}});
 }

@@ -8,11 +8,13 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/library/library_cache.h"
 #include "json/value.h"
 #include "model/document.h"
 #include "ui/panels/ui_step.h"
@@ -47,6 +49,19 @@ std::vector<AssetFolder> group_asset_components(std::string_view section_key,
 // Component sets and the components outside sets, not on the hidden library page nor inside instances,
 // whose lower-cased name holds the filter.
 std::vector<AssetFolder> local_component_folders(const model::Document& doc, std::string_view filter);
+
+// One section per library link, in link order, from the libraries the cache holds (nothing is read
+// here). With a filter, sections without matching components are left out.
+struct AssetLibrarySection {
+    std::string id;
+    std::string name;
+    std::string source;
+    std::optional<std::string> state;  // why it shows no assets
+    std::vector<AssetFolder> folders;
+    std::shared_ptr<const model::PublishedLibrary> library;
+};
+std::vector<AssetLibrarySection> library_sections(const model::Document& doc,
+                                                  const engine::LibraryCache& cache, std::string_view filter);
 
 // "Can't read this library: {e}" for a section's state text.
 std::string library_state_note(std::string_view message);

@@ -29,7 +29,7 @@ TEST(AssetListing, FilterFoldersHiddenNamesAndSets) {
     model::add_new_node(doc, page, model::Rectangle{}, "Star rectangle", 0, 0, 1, 1);
 
     const auto all = listed(local_component_folders(doc, asset_filter("   ")));
-    EXPECT_EQ(all, (std::vector<std::string>{".dot*", "_Private*", "Button", "Icons:Star", "icons:arrow"}));
+    EXPECT_EQ(all, (std::vector<std::string>{".dot*", "_Private*", "Button", "icons:arrow", "Icons:Star"}));
     EXPECT_EQ(local_component_folders(doc, asset_filter("STAR")),
               local_component_folders(doc, asset_filter("star")));
     EXPECT_EQ(listed(local_component_folders(doc, asset_filter(" STAR "))),

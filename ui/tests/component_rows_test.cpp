@@ -17,7 +17,7 @@ using model::NodeId;
 
 Json run(engine::Session& s, std::string_view id, Json params) {
     auto r = engine::execute_command(s, id, params);
-    EXPECT_TRUE(r.has_value()) << id << ": " << (r ? "" : r.error().message);
+    EXPECT_TRUE(r.has_value()) << id << ": " << (r ? std::string() : r.error().text());
     return r ? *r : Json();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <imgui.h>
+
 #include "ui/app_state.h"
 #include "ui/icons/icons.h"
 #include "ui/recent_files.h"
@@ -183,6 +185,49 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
     }
     ui.allocate(0, 16);
     return action;
+}
+
+void version_history_panel(AppState& app, Ui& ui, Rect area) {
+    ImGui::SetCursorScreenPos(ImVec2(area.x0, area.y0));
+    const Rect head = ui.allocate(area.width(), 40);
+    const float cy = (head.y0 + head.y1) / 2;
+    text_at(ui, tr("Version history"), head.x0 + 16, cy, ui.tokens()[5], ui_support::FontFamily::semibold);
+    if (icon_button(ui, ui_support::key_id("version_history_close"),
+                    {head.x1 - 34, cy - 12, head.x1 - 10, cy + 12}, Icon::Close, tr("Close")))
+        app.version_history_open = false;
+    const engine::DocumentTab* tab = active_tab(app);
+    if (tab == nullptr) return;
+    const auto groups_id = ui_support::key_id("version_open_groups");
+    auto open_groups = ui.memory().get<std::set<std::string, std::less<>>>(groups_id).value_or(
+        std::set<std::string, std::less<>>{});
+    VersionBodyItems items{&tab->branches, &tab->versions, &open_groups,
+                           tab->preview ? std::optional<std::string>(tab->preview->version) : std::nullopt,
+                           unix_now()};
+    ui.painter().push_clip({area.x0, head.y1, area.x1, area.y1});
+    const std::optional<VersionAction> action = version_panel_body(ui, items);
+    ui.painter().pop_clip();
+    if (!action) return;
+    switch (action->kind) {
+        case VersionActionKind::toggle_autosaves:
+            if (!open_groups.erase(action->text)) open_groups.insert(action->text);
+            ui.memory().set(groups_id, open_groups);
+            return;
+        case VersionActionKind::create_branch:
+            open_create_branch_form(app);
+            return;
+        case VersionActionKind::cancel_form:
+            app.version_form.open = false;
+            return;
+        default:
+            break;
+    }
+    if (auto c = version_action_command(*action, app.version_form)) {
+        std::string name;
+        for (const engine::SavedVersion& v : tab->versions)
+            if (v.id == action->text) name = v.name;
+        if (run_ui_command(app, c->id, c->params) && action->kind == VersionActionKind::restore_version)
+            set_status_owned(app, restored_status(name));
+    }
 }
 
 void version_preview_banner(AppState& app, Ui& ui, Rect canvas) {

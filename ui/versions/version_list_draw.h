@@ -25,6 +25,10 @@ struct VersionBodyItems {
 // Draws the lists; the action of the frame (the later one when there were two), none without.
 std::optional<VersionAction> version_panel_body(ui_support::Ui& ui, const VersionBodyItems& items);
 
+// The left panel while the version history is open: its title with the close button, then the body of
+// the active tab's branches and versions; carries out the body's action.
+void version_history_panel(AppState& app, ui_support::Ui& ui, ui_support::Rect area);
+
 // The banner at the canvas top while the active tab previews a version; runs its two commands.
 void version_preview_banner(AppState& app, ui_support::Ui& ui, ui_support::Rect canvas);
 
