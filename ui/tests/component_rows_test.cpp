@@ -65,6 +65,8 @@ TEST(InstanceSection, DeletedMainRestoresThenGoesToMain) {
     EXPECT_FALSE(live->main_missing);
     EXPECT_EQ(main_component_button_command(*live).id, "component.goToMain");
 
+    const NodeId other = id_of(run(c.s, "instance.create", {{"component", c.main}, {"x", 500}, {"y", 0}}));
+    ASSERT_NE(other, 0u);
     run(c.s, "edit.delete", {{"ids", Json::array({c.main})}});
     auto gone = instance_section(doc_of(c.s), c.instance);
     ASSERT_TRUE(gone);
@@ -74,8 +76,9 @@ TEST(InstanceSection, DeletedMainRestoresThenGoesToMain) {
     EXPECT_EQ(restore.id, "component.restoreMain");
     EXPECT_TRUE(json::json_value_eq(restore.params, Json{{"id", c.instance}}));
 
+    // The restore makes that instance the main again: a second instance of it names it once more.
     run(c.s, restore.id, restore.params);
-    auto back = instance_section(doc_of(c.s), c.instance);
+    auto back = instance_section(doc_of(c.s), other);
     ASSERT_TRUE(back);
     EXPECT_FALSE(back->main_missing);
     EXPECT_EQ(back->shown_name, "Button");
@@ -349,6 +352,32 @@ TEST(InstanceSectionDrawn, ButtonAndExposureClicksAreCommands) {
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->kind, ComponentPopupAsk::Kind::swap_list);
     EXPECT_GE(popup->width, 200);
+}
+
+TEST(BindingRowsDrawn, ABoundFieldIconIsInTheComponentColour) {
+    const ui_support::Colour component{0x97, 0x47, 0xFF, 255};
+    const auto accent_shapes = [&](const BindingSection& section) {
+        testing::HeadlessUi ui(320, 300);
+        ui.frame([&](ui_support::Ui& u) { draw_binding_section(u, section); });
+        std::size_t n = 0;
+        for (const ui_support::PaintShape& shape : ui.painter.shapes())
+            if (shape.colour == component) ++n;
+        return n;
+    };
+    BindingSection section;
+    section.layer = 9;
+    section.rows.push_back({"visible", "Visibility", "boolean", std::nullopt, {"Shown"}});
+    EXPECT_EQ(accent_shapes(section), 0u);
+    section.rows[0].bound = "Shown";
+    EXPECT_GT(accent_shapes(section), 0u);
+
+    // The nested-instance title's diamond: a closed outline in the same colour.
+    testing::HeadlessUi ui(320, 100);
+    ui.frame([&](ui_support::Ui& u) { nested_instance_title(u, "Icon"); });
+    bool diamond = false;
+    for (const ui_support::PaintShape* p : ui.painter.of_kind(ui_support::PaintShape::Kind::polyline))
+        diamond = diamond || (p->closed && p->colour == component && p->points.size() == 4);
+    EXPECT_TRUE(diamond);
 }
 
 }  // namespace
