@@ -146,3 +146,45 @@ TEST(AssetThumbnails, ASetShowsItsDefaultVariant) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+#include "ui/assets_panel/asset_draw.h"
+#include "ui/testing/headless_ui.h"
+
+namespace brendosta::ui {
+namespace {
+
+TEST(AssetGridDrawn, PaintedRowsAskForThumbnailsAndAClickPlaces) {
+    AssetFolder folder{"/", "", {}};
+    for (NodeId id = 1; id <= 9; ++id)
+        folder.components.push_back({"C" + std::to_string(id), "C" + std::to_string(id), id, id == 2, false});
+    testing::HeadlessUi ui(300, 400);
+    std::vector<ThumbnailKey> requests;
+    std::optional<AssetTileAction> action;
+    const std::set<std::string, std::less<>> collapsed;
+    // Rows are 160 apart; a clip of the first 150 points paints row 0 and asks for rows 0 and 1.
+    const ui_support::Rect clip{0, 0, 300, 150};
+    const auto draw = [&](ui_support::Ui& u) {
+        asset_component_grid(u, clip, 300, std::nullopt, {folder}, false, collapsed, requests, action);
+    };
+    ui.frame(draw);
+    std::vector<NodeId> asked;
+    for (const ThumbnailKey& k : requests)
+        asked.push_back(k.id);
+    EXPECT_EQ(asked, (std::vector<NodeId>{1, 2, 3, 4}));
+    std::size_t names = 0;
+    for (const ui_support::PaintShape* g : ui.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        names += g->text.rfind("C", 0) == 0;
+    EXPECT_EQ(names, 2u);  // only the painted row
+
+    ui.click(16 + 130 + 8 + 20, 20);  // the second tile
+    for (int i = 0; i < 3 && !action; ++i) {
+        requests.clear();
+        ui.frame(draw);
+    }
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->kind, AssetTileAction::Kind::place);
+    EXPECT_EQ(action->ref, (AssetRef{std::nullopt, 2}));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
