@@ -322,14 +322,14 @@ TEST(SmartAnimate, SolidPaintsBlendOthersStay) {
     gradient.kind = model::Gradient{};
     std::vector<model::Paint> in = {faint_blue, gradient, red};
     tween_solid_paints({red, red}, in, 0.5);
-    EXPECT_EQ(model::paint_solid_color(in[0]), (model::Color{0.5f, 0, 0.5f, 1}));
+    EXPECT_EQ(std::get<model::SolidPaint>(in[0].kind).color, (model::Color{0.5f, 0, 0.5f, 1}));
     EXPECT_FLOAT_EQ(in[0].opacity, 0.75f);
     EXPECT_EQ(in[1], gradient);
     EXPECT_EQ(in[2], red);  // past the shorter list
 
     std::vector<model::Paint> wild = {model::paint_solid({0.5f, 0.5f, 0.5f, 1})};
     tween_solid_paints({model::paint_solid({NAN, 3, -2, 1})}, wild, 0.25);
-    EXPECT_EQ(model::paint_solid_color(wild[0]), (model::Color{0, 1, 0, 1}));
+    EXPECT_EQ(std::get<model::SolidPaint>(wild[0].kind).color, (model::Color{0, 1, 0, 1}));
 }
 
 TEST(SmartAnimate, InBetweenFrameMovesFadesAndEndsAtTheIncomingDocument) {
@@ -347,7 +347,8 @@ TEST(SmartAnimate, InBetweenFrameMovesFadesAndEndsAtTheIncomingDocument) {
     const NodeId i_box = s.in.add(s.in.frame, "Box", 100, 200, 200, 50);
     s.in.at(i_box).fills = {model::paint_solid({0, 0, 1, 1})};
     s.in.at(i_box).corners.radii = {8, 8, 8, 8};
-    const NodeId i_new = s.in.add(s.in.frame, "New name", 30, 40, 10, 10);
+    const NodeId i_new =
+        *model::add_new_node(s.in.doc, s.in.frame, model::Group{}, "New name", 30, 40, 10, 10);
     const NodeId i_new_child = s.in.add(i_new, "Child", 0, 0, 5, 5);
     const NodeId i_group = *model::add_new_node(s.in.doc, s.in.frame, model::Group{}, "G", 250, 0, 10, 10);
     const NodeId i_kept = s.in.add(i_group, "Kept", 0, 0, 10, 10);
