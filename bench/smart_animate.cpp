@@ -23,8 +23,8 @@ Frames make_frames() {
     Frames f;
     for (int side = 0; side < 2; ++side) {
         brendosta::model::Document& d = side == 0 ? f.out : f.in;
-        const NodeId frame = *brendosta::model::add_new_node(d, d.pages.front(), brendosta::model::Frame{},
-                                                             "Screen", 0, 0, 375, 812);
+        const NodeId frame = *brendosta::model::add_new_node(
+            d, brendosta::model::add_page(d, "Page 1"), brendosta::model::Frame{}, "Screen", 0, 0, 375, 812);
         (side == 0 ? f.out_frame : f.in_frame) = frame;
         for (int g = 0; g < 100; ++g) {
             const NodeId group = *brendosta::model::add_new_node(

@@ -99,7 +99,11 @@ void asset_component_grid(Ui& ui, Rect clip, float W, const std::optional<std::s
                                Icon::EyeOff, t[9], ui.ppp());
                 const auto g = ui.text(elide_text_to_width(ui, c.display_name, kUiFontSize, w), kUiFontSize);
                 ui.painter().galley(g, {x, square.y1 + 11 - g->height / 2}, badge ? t[6] : t[5]);
-                if (resp.drag_started)
+                // A press becomes a drag once the pointer moves more than 3 points with the button held.
+                const bool moved = resp.held && resp.pointer &&
+                                   std::hypot(resp.pointer->x - resp.press_origin.x,
+                                              resp.pointer->y - resp.press_origin.y) > 3;
+                if (moved && !ui.memory().get<DraggedAsset>(asset_drag_id()))
                     action =
                         AssetTileAction{AssetTileAction::Kind::start_drag, {library, c.id}, c.is_set, {}};
                 else if (resp.clicked)

@@ -19,7 +19,7 @@ std::vector<std::string> listed(const std::vector<AssetFolder>& folders) {
 
 TEST(AssetListing, FilterFoldersHiddenNamesAndSets) {
     model::Document doc = model::new_document("D");
-    const NodeId page = doc.pages.front();
+    const NodeId page = model::add_page(doc, "Page 1");
     model::add_new_node(doc, page, model::Component{}, "Icons / Star", 0, 0, 1, 1);
     model::add_new_node(doc, page, model::Component{}, "icons/arrow", 0, 0, 1, 1);
     model::add_new_node(doc, page, model::Component{}, "_Private", 0, 0, 1, 1);
@@ -137,7 +137,7 @@ TEST(AssetThumbnails, ScaleAndProductionPerFrame) {
 TEST(AssetThumbnails, ASetShowsItsDefaultVariant) {
     model::Document doc = model::new_document("D");
     const NodeId set =
-        *model::add_new_node(doc, doc.pages.front(), model::ComponentSet{}, "S", 0, 0, 200, 100);
+        *model::add_new_node(doc, model::add_page(doc, "Page 1"), model::ComponentSet{}, "S", 0, 0, 200, 100);
     EXPECT_EQ(thumbnail_layer(doc, set), set);  // no variants
     model::add_new_node(doc, set, model::Component{}, "V=2", 100, 0, 50, 50);
     const NodeId first = *model::add_new_node(doc, set, model::Component{}, "V=1", 0, 0, 50, 50);

@@ -29,6 +29,12 @@ NodeId id_of(const Json& answer) {
     return 0;
 }
 
+model::Document document_with_page() {
+    model::Document d = model::new_document("D");
+    model::add_page(d, "Page 1");
+    return d;
+}
+
 const model::Document& doc_of(const engine::Session& s) {
     return *s.tabs[s.active].document;
 }
@@ -43,7 +49,7 @@ void expect_command(const UiStep& step, const Command& want) {
 
 // A component "Button" on the page with an instance of it.
 struct ComponentDoc {
-    engine::Session s = engine::session_with_document(model::new_document("D"));
+    engine::Session s = engine::session_with_document(document_with_page());
     NodeId page = doc_of(s).pages.front();
     NodeId main = 0, instance = 0;
     ComponentDoc() {
@@ -123,7 +129,7 @@ TEST(InstanceSection, WidthsExposureAndNesting) {
 }
 
 TEST(InstanceSection, VariantInstanceShowsItsSetsName) {
-    model::Document d = model::new_document("D");
+    model::Document d = document_with_page();
     const NodeId page = d.pages.front();
     const NodeId set = *model::add_new_node(d, page, model::ComponentSet{}, "Button", 0, 0, 300, 100);
     const NodeId variant = *model::add_new_node(d, set, model::Component{}, "Size=Small", 0, 0, 100, 40);
@@ -141,7 +147,7 @@ TEST(InstanceSection, VariantInstanceShowsItsSetsName) {
 
 // A main component with the four kinds of property and an instance of it.
 struct PropsDoc {
-    model::Document d = model::new_document("D");
+    model::Document d = document_with_page();
     NodeId page = d.pages.front();
     NodeId icon = 0, main = 0, instance = 0;
     PropsDoc() {
@@ -257,7 +263,7 @@ TEST(BindingRows, FieldsByKindAndNoneInsideInstances) {
 }
 
 TEST(ComponentPickers, HeadingsMarksPreferredAndSlots) {
-    model::Document d = model::new_document("D");
+    model::Document d = document_with_page();
     const NodeId a = d.pages.front();
     d.nodes.mutate(a)->name = "A";
     const NodeId b = model::add_page(d, "B");

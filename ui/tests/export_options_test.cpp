@@ -44,7 +44,7 @@ TEST(ExportOptions, PrintJsonClampsTheBleed) {
 
 TEST(ExportOptions, FileNames) {
     model::Document doc = model::new_document("D");
-    const model::NodeId page = doc.pages.front();
+    const model::NodeId page = model::add_page(doc, "Page 1");
     const model::NodeId icon = *model::add_new_node(doc, page, model::Frame{}, "icons/star", 0, 0, 10, 10);
     model::ExportSetting s;
     EXPECT_EQ(export_file_name(doc, icon, true, s, "Export"), "icons/star.png");
@@ -56,16 +56,15 @@ TEST(ExportOptions, FileNames) {
     EXPECT_EQ(export_file_name(doc, 999, true, s, "Export"), "Export-dark.svg");
 }
 
-const FileDialog& only_dialog(const std::vector<UiStep>& steps) {
-    static const FileDialog none;
+FileDialog only_dialog(const std::vector<UiStep>& steps) {
     EXPECT_EQ(steps.size(), 1u);
-    if (steps.size() != 1 || !std::holds_alternative<FileDialog>(steps[0])) return none;
+    if (steps.size() != 1 || !std::holds_alternative<FileDialog>(steps[0])) return {};
     return std::get<FileDialog>(steps[0]);
 }
 
 TEST(ExportOptions, ExportOfLayersAsksForAFileOrAFolder) {
     model::Document doc = model::new_document("D");
-    const model::NodeId page = doc.pages.front();
+    const model::NodeId page = model::add_page(doc, "Page 1");
     doc.nodes.mutate(page)->name = "Home";
     const model::NodeId star = *model::add_new_node(doc, page, model::Frame{}, "icons/star", 0, 0, 10, 10);
     const model::NodeId plain = *model::add_new_node(doc, page, model::Rectangle{}, "plain", 0, 0, 10, 10);
@@ -74,7 +73,7 @@ TEST(ExportOptions, ExportOfLayersAsksForAFileOrAFolder) {
     EXPECT_TRUE(export_nodes_steps(doc, {plain}, false).empty());  // no export settings
     EXPECT_TRUE(export_nodes_steps(doc, {12345}, false).empty());
 
-    const FileDialog& one = only_dialog(export_nodes_steps(doc, {star}, false));
+    const FileDialog one = only_dialog(export_nodes_steps(doc, {star}, false));
     EXPECT_EQ(one.kind, FileDialog::Kind::save);
     EXPECT_EQ(one.suggested_name, "star.png");
     EXPECT_EQ(one.then.id, "file.export");
@@ -85,7 +84,7 @@ TEST(ExportOptions, ExportOfLayersAsksForAFileOrAFolder) {
     pdf.format = model::ExportFormat::pdf;
     pdf.print.bleed = 200;
     model::node_mut(doc, star)->exports = {model::ExportSetting{}, pdf};
-    const FileDialog& several = only_dialog(export_nodes_steps(doc, {star}, false));
+    const FileDialog several = only_dialog(export_nodes_steps(doc, {star}, false));
     EXPECT_EQ(several.kind, FileDialog::Kind::folder);
     EXPECT_EQ(several.title, "Export");
     EXPECT_EQ(several.path_key, "dir");
@@ -93,10 +92,10 @@ TEST(ExportOptions, ExportOfLayersAsksForAFileOrAFolder) {
         json::json_value_eq(several.then.params, Json{{"ids", Json::array({star})}, {"assets", false}}));
 
     model::node_mut(doc, star)->exports = {pdf};
-    const FileDialog& print = only_dialog(export_nodes_steps(doc, {star}, false));
+    const FileDialog print = only_dialog(export_nodes_steps(doc, {star}, false));
     EXPECT_TRUE(json::json_value_eq(print.then.params["bleed"], Json(144.0)));
 
-    const FileDialog& page_export = only_dialog(page_png_export_steps(doc, page));
+    const FileDialog page_export = only_dialog(page_png_export_steps(doc, page));
     EXPECT_EQ(page_export.suggested_name, "Home.png");
     EXPECT_TRUE(json::json_value_eq(page_export.then.params["ids"], Json::array({star, plain})));
     EXPECT_EQ(only_dialog(page_png_export_steps(doc, 999)).suggested_name, "Page.png");
