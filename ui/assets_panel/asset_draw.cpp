@@ -156,6 +156,17 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
     ui.memory().set(filter_id, typed);
     const std::string filter = asset_filter(typed);
 
+    // The list below the search row scrolls by the wheel while the pointer is over it.
+    const Rect list{area.x0, row.y1, area.x1, area.y1};
+    const auto scroll_id = ui_support::key_id("asset_scroll");
+    float scroll = ui.memory().get<float>(scroll_id).value_or(0);
+    const auto& in = ui.input();
+    if (in.pointer_x && in.pointer_y && *in.pointer_x >= list.x0 && *in.pointer_x < list.x1 &&
+        *in.pointer_y >= list.y0 && *in.pointer_y < list.y1)
+        scroll = std::max(0.0f, scroll - in.wheel_y * 40);
+    ImGui::SetCursorScreenPos(ImVec2(list.x0, list.y0 - scroll));
+    ui.painter().push_clip(list);
+
     std::optional<AssetTileAction> action;
     std::vector<ThumbnailKey> requests;
     const auto collapsed_id = ui_support::key_id("asset_collapsed_libraries");
@@ -169,7 +180,7 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
         asset_note_text(
             ui, filter.empty() ? tr("Create components to see them here.") : tr("No matching components"));
     else
-        asset_component_grid(ui, area, W, std::nullopt, local, !filter.empty(), collapsed, requests, action);
+        asset_component_grid(ui, list, W, std::nullopt, local, !filter.empty(), collapsed, requests, action);
     for (const AssetLibrarySection& s : library_sections(doc, app.session.libraries, filter)) {
         section_divider(ui);
         asset_section_label(ui, W, s.name);
@@ -178,9 +189,11 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
         else if (s.folders.empty())
             asset_note_text(ui, tr("No matching components"));
         else
-            asset_component_grid(ui, area, W, s.id, s.folders, !filter.empty(), collapsed, requests, action);
+            asset_component_grid(ui, list, W, s.id, s.folders, !filter.empty(), collapsed, requests, action);
     }
-
+    const float content = ImGui::GetCursorScreenPos().y - (list.y0 - scroll);
+    ui.memory().set(scroll_id, std::clamp(scroll, 0.0f, std::max(0.0f, content - list.height())));
+    ui.painter().pop_clip();
     ui.painter().pop_clip();
 
     if (action) {
@@ -202,7 +215,6 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
 
     // A drag in progress ends at the first release: on the canvas over a container it places there.
     if (auto dragged = ui.memory().get<DraggedAsset>(asset_drag_id())) {
-        const auto& in = ui.input();
         const bool released = std::any_of(in.released.begin(), in.released.end(), [](bool b) { return b; });
         if (in.pointer_x && in.pointer_y) {
             const float px = *in.pointer_x, py = *in.pointer_y;
