@@ -29,6 +29,7 @@
 #include "ui/panels/layers/left_panel_state.h"
 #include "ui/pending_open_state.h"
 #include "ui/save_state.h"
+#include "ui/versions/version_form.h"
 
 namespace brendosta::ui {
 
@@ -291,6 +292,7 @@ struct AppState {
     LeftTab left_tab = LeftTab::layers;
     bool left_collapsed = false;
     bool version_history_open = false;
+    VersionForm version_form;
     bool team_libraries_open = false;
     bool shortcuts_shown = false;
     bool palette_open = false;

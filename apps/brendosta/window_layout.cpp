@@ -11,18 +11,21 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/focus_ring.h"
 #include "ui/a11y/keyboard_regions.h"
+#include "ui/assets_panel/asset_draw.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
+#include "ui/component_panel/component_rows_draw.h"
 #include "ui/frame_regions.h"
 #include "ui/guides.h"
 #include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
-#include "ui/pending_open.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/pending_open.h"
 #include "ui/right/design_panel.h"
 #include "ui/right/right_panel.h"
 #include "ui/selection_spacing.h"
+#include "ui/versions/version_list_draw.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::app {
@@ -105,15 +108,28 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
     body("left_rail", rects.rail,
          [&](ui_support::Ui& ui, ui_support::Rect area) { ui::left_rail_contents(app, ui, area); });
     body("left_panel", rects.left, [&](ui_support::Ui& ui, ui_support::Rect area) {
-        ui::left_panel(app, ui, area, {}, app.current_window == 0);
+        ui::PanelHooks hooks;
+        hooks.assets = ui::assets_panel;
+        hooks.version_history = ui::version_history_panel;
+        ui::left_panel(app, ui, area, hooks, app.current_window == 0);
     });
     body("right_panel", rects.right, [&](ui_support::Ui& ui, ui_support::Rect) {
         ui::RightPanelBodies bodies;
         // The Design tab fills the width of the scrolling body, from its layout cursor down.
         bodies.design = [](ui::AppState& a, ui_support::Ui& u) {
+            ui::DesignPanelHooks hooks;
+            // One selected instance shows its component's rows under the type header.
+            hooks.component_section = [](ui::AppState& app, ui_support::Ui& ui, const model::Document& doc,
+                                         std::span<const engine::NodeId> ids) {
+                if (ids.size() != 1) return;
+                const std::optional<ui::InstanceSection> section = ui::instance_section(doc, ids.front());
+                if (!section) return;
+                const ui::ComponentRowsOutcome out = ui::draw_instance_section(ui, *section);
+                ui::run_ui_steps(app, out.steps);
+            };
             const ImVec2 at = ImGui::GetCursorScreenPos();
             const float width = ImGui::GetContentRegionAvail().x;
-            ui::draw_design_panel(a, u, {at.x, at.y, at.x + width, at.y + 1e6f});
+            ui::draw_design_panel(a, u, {at.x, at.y, at.x + width, at.y + 1e6f}, hooks);
         };
         ui::right_panel_top_bar(app, ui, bodies);
     });
@@ -382,7 +398,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     // Dropped files still run without the interface's text (the dialog host draws their notice otherwise).
     if ((!text || !memory) && !app.pending_opens.empty())
         ui::process_pending_opens(
-            app, now, [](ui::AppState& a, std::string_view id, json::Json p) { return ui::run_ui_command(a, id, p); },
+            app, now,
+            [](ui::AppState& a, std::string_view id, json::Json p) { return ui::run_ui_command(a, id, p); },
             {});
     // While the unsaved-changes question shows, the rest of the frame gets no input.
     const bool asking =

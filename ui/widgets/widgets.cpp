@@ -52,8 +52,12 @@ float dropdown_popup_width(float field_width) {
 
 Response dropdown_field(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label, float width,
                         DropdownLeading leading) {
+    return dropdown_field_at(ui, id, ui.allocate(width, kControlHeight), label, leading);
+}
+
+Response dropdown_field_at(ui_support::Ui& ui, ui_support::WidgetId id, Rect r, std::string_view label,
+                           DropdownLeading leading) {
     const auto& t = ui.tokens();
-    const Rect r = ui.allocate(width, kControlHeight);
     Response resp = ui.interact(id, r, Sense::click);
     ui.painter().fill_rect(r, t[12], kFieldRadius);
     if (resp.hovered) ui.painter().stroke_rect(r, t[13], kFieldRadius, 1);

@@ -39,6 +39,9 @@ using DropdownLeading = std::variant<std::monostate, LeadingIcon, LeadingDot>;
 
 ui_support::Response dropdown_field(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label,
                                     float width, DropdownLeading leading = {});
+// The same in a rectangle the caller placed.
+ui_support::Response dropdown_field_at(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect rect,
+                                       std::string_view label, DropdownLeading leading = {});
 // The width of the pop-up a dropdown opens: as wide as the field, never narrower than 48.
 float dropdown_popup_width(float field_width);
 

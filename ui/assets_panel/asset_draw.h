@@ -1,0 +1,40 @@
+#pragma once
+// The assets view of the left panel: the search row, the document's components and each linked
+// library's as tile grids under their section titles, and what a click, a drag and a drop do.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui-support/ui.h"
+#include "ui/assets_panel/asset_model.h"
+
+namespace brendosta::ui {
+
+struct AppState;
+
+// What a tile reported this frame.
+struct AssetTileAction {
+    enum class Kind : std::uint8_t { place, start_drag, toggle };
+    Kind kind = Kind::place;
+    AssetRef ref;
+    bool is_set = false;
+    std::string key;  // of a folder toggled
+    bool operator==(const AssetTileAction&) const = default;
+};
+
+// One list of folders as two-column tiles; only the rows within the clip are painted, their keys and
+// those of one row above and below go to `requests`.
+void asset_component_grid(ui_support::Ui& ui, ui_support::Rect clip, float W,
+                          const std::optional<std::string>& library, const std::vector<AssetFolder>& folders,
+                          bool filter_active, const std::set<std::string, std::less<>>& collapsed,
+                          std::vector<ThumbnailKey>& requests, std::optional<AssetTileAction>& action);
+// A 32-point row with the title in the semibold face; the text's rectangle.
+ui_support::Rect asset_section_label(ui_support::Ui& ui, float width, std::string_view text);
+void asset_note_text(ui_support::Ui& ui, std::string_view text);
+
+// The whole view, below the left panel's header.
+void assets_panel(AppState& app, ui_support::Ui& ui, ui_support::Rect area);
+
+}  // namespace brendosta::ui

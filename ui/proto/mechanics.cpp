@@ -1,0 +1,544 @@
+#include "ui/proto/mechanics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <unordered_map>
+
+#include "model/tree.h"
+#include "ui/panel_lists.h"
+
+namespace brendosta::ui {
+
+using model::Document;
+using model::Node;
+using model::NodeId;
+
+namespace {
+
+constexpr int kSettingsWalk = 10'000;
+constexpr int kNamePathWalk = 1'024;
+
+double finite_or_zero(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// The node's width × height box under its transform, in its parent's units.
+geom::Rect box_in_parent(const Node& n) {
+    const geom::Affine& m = n.transform;
+    const std::array<geom::Point, 4> corners = {m.apply(geom::Point{0, 0}), m.apply(geom::Point{n.width, 0}),
+                                                m.apply(geom::Point{0, n.height}),
+                                                m.apply(geom::Point{n.width, n.height})};
+    geom::Rect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const geom::Point& p : corners) {
+        r.x0 = std::min(r.x0, p.x);
+        r.y0 = std::min(r.y0, p.y);
+        r.x1 = std::max(r.x1, p.x);
+        r.y1 = std::max(r.y1, p.y);
+    }
+    return r;
+}
+
+void translate(geom::Affine& m, double dx, double dy) {
+    m.e += dx;
+    m.f += dy;
+}
+
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
+
+float unit_lerp(float a, float b, double t) {
+    const double v = lerp(a, b, t);
+    if (std::isnan(v)) return 0;
+    return static_cast<float>(std::clamp(v, 0.0, 1.0));
+}
+
+}  // namespace
+
+PlayerSettings page_prototype_settings(const Document& doc, NodeId layer) {
+    const Node* n = doc.nodes.find(layer);
+    for (int step = 0; n != nullptr && step <= kSettingsWalk; ++step) {
+        if (const auto* page = std::get_if<model::Page>(&n->kind)) {
+            const model::PrototypeSettings& s = *page->prototype;
+            PlayerSettings out;
+            out.device = s.device;
+            out.device_color = s.color;
+            out.background = s.background;
+            if (auto preset = model::oriented_frame_preset(s)) {
+                out.width = preset->width;
+                out.height = preset->height;
+            } else {
+                out.width = s.custom_size.x;
+                out.height = s.custom_size.y;
+            }
+            out.landscape = model::is_landscape(s);
+            out.responsive = s.responsive;
+            return out;
+        }
+        n = n->parent ? doc.nodes.find(*n->parent) : nullptr;
+    }
+    return PlayerSettings{};
+}
+
+void resize_frame_to_viewport(Document& doc, NodeId frame, double width, double height) {
+    const Node* f = doc.nodes.find(frame);
+    if (f == nullptr || !std::isfinite(width) || !std::isfinite(height)) return;
+    if (f->width == width && f->height == height) return;
+    const double dw = width - f->width, dh = height - f->height;
+    const std::vector<NodeId> children(f->children.begin(), f->children.end());
+    for (NodeId id : children) {
+        const Node* c = doc.nodes.find(id);
+        if (c == nullptr) continue;
+        double dx = 0, dy = 0;
+        if (c->constraints.horizontal == model::HConstraint::right) dx = dw;
+        if (c->constraints.horizontal == model::HConstraint::center) dx = dw / 2;
+        if (c->constraints.vertical == model::VConstraint::bottom) dy = dh;
+        if (c->constraints.vertical == model::VConstraint::center) dy = dh / 2;
+        if (dx == 0 && dy == 0) continue;
+        translate(model::node_mut(doc, id)->transform, dx, dy);
+    }
+    Node* g = model::node_mut(doc, frame);
+    g->width = width;
+    g->height = height;
+}
+
+double preview_render_scale(int max_texture_side, const geom::Rect& frame, double wanted) {
+    const double w = std::max(1.0, finite_or_zero(frame.width()));
+    const double h = std::max(1.0, finite_or_zero(frame.height()));
+    double scale = std::min(wanted, (static_cast<double>(max_texture_side) - 2) / std::max(w, h));
+    scale = std::min(scale, std::sqrt(16'777'216.0 / (w * h)));
+    if (!std::isnormal(scale) || scale <= 0) return 0.001;
+    return scale;
+}
+
+void raise_fixed_children(Document& doc) {
+    for (auto& [id, order] : fixed_children_last(doc))
+        if (Node* n = model::node_mut(doc, id)) n->children = model::ChildList(order);
+}
+
+geom::Vec2 scroll_range(const Document& doc, NodeId frame, std::optional<geom::Vec2> viewport) {
+    const Node* f = doc.nodes.find(frame);
+    if (f == nullptr || f->overflow == model::Overflow::none) return {0, 0};
+    double ext_x = 0, ext_y = 0;
+    for (NodeId id : f->children) {
+        const Node* c = doc.nodes.find(id);
+        if (c == nullptr || !c->visible || c->scroll_position == model::ScrollPosition::fixed) continue;
+        const geom::Rect r = box_in_parent(*c);
+        ext_x = std::max(ext_x, r.x1);
+        ext_y = std::max(ext_y, r.y1);
+    }
+    if (f->layout) {
+        ext_x += f->layout->padding[1];
+        ext_y += f->layout->padding[2];
+    }
+    const geom::Vec2 view = viewport.value_or(geom::Vec2{f->width, f->height});
+    const auto range = [](double extent, double view_side) {
+        const double r = std::max(0.0, extent - view_side);
+        return std::isfinite(r) ? r : 0.0;
+    };
+    const bool x = f->overflow == model::Overflow::horizontal || f->overflow == model::Overflow::both;
+    const bool y = f->overflow == model::Overflow::vertical || f->overflow == model::Overflow::both;
+    return {x ? range(ext_x, view.x) : 0.0, y ? range(ext_y, view.y) : 0.0};
+}
+
+geom::Vec2 clamp_scroll_offset(double x, double y, double max_x, double max_y) {
+    const auto clamp = [](double v, double max) {
+        if (!std::isfinite(v) || !std::isfinite(max)) return 0.0;
+        return std::clamp(v, 0.0, std::max(0.0, max));
+    };
+    return {clamp(x, max_x), clamp(y, max_y)};
+}
+
+Document apply_scroll_offsets(const Document& doc, const ScrollOffsets& offsets) {
+    Document out = doc;
+    for (const auto& [frame, offset] : offsets) {
+        if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || (offset.x == 0 && offset.y == 0))
+            continue;
+        const Node* f = out.nodes.find(frame);
+        if (f == nullptr) continue;
+        const std::vector<NodeId> children(f->children.begin(), f->children.end());
+        for (NodeId id : children) {
+            const Node* c = out.nodes.find(id);
+            if (c == nullptr || c->scroll_position == model::ScrollPosition::fixed) continue;
+            double dx = -offset.x, dy = -offset.y;
+            if (c->scroll_position == model::ScrollPosition::sticky) {
+                const geom::Rect r = box_in_parent(*c);
+                if (r.x0 >= 0 && r.x0 < offset.x) dx = -r.x0;
+                if (r.y0 >= 0 && r.y0 < offset.y) dy = -r.y0;
+            }
+            if (dx == 0 && dy == 0) continue;
+            translate(model::node_mut(out, id)->transform, dx, dy);
+        }
+    }
+    return out;
+}
+
+int scroll_substeps(double dt) {
+    const double d = std::clamp(finite_or_zero(dt), 0.0, 1.0);
+    return std::clamp(static_cast<int>(std::ceil(240 * d)), 1, 64);
+}
+
+ScrollStep scroll_momentum_step(double position, double velocity, double maximum, double dt, double friction,
+                                bool allow_overscroll) {
+    if (!std::isfinite(maximum) || maximum <= 0 || !(friction > 0) || !std::isfinite(position) ||
+        !std::isfinite(velocity) || !std::isfinite(dt)) {
+        const double p = std::isfinite(position) ? position : 0.0;
+        const double max = std::isfinite(maximum) ? std::max(0.0, maximum) : 0.0;
+        return {std::clamp(p, 0.0, max), 0, true};
+    }
+    dt = std::clamp(dt, 0.0, 1.0);
+    const int n = scroll_substeps(dt);
+    velocity = std::clamp(velocity, -1'000'000.0, 1'000'000.0);
+    const double h = dt / n;
+    const double A = std::exp(-friction * h);
+    const double E = std::exp(-16 * h);
+    for (int i = 0; i < n; ++i) {
+        if (position >= 0 && position <= maximum) {
+            position += (1 - A) * velocity / friction;
+            velocity *= A;
+            if (!allow_overscroll && (position < 0 || position > maximum)) {
+                position = std::clamp(position, 0.0, maximum);
+                velocity = 0;
+            }
+        } else {
+            const double b = position < 0 ? 0.0 : maximum;
+            const double g = (position - b) * 16 + velocity;
+            position = (position - b + h * g) * E + b;
+            velocity = (velocity - 16 * g * h) * E;
+        }
+    }
+    if (!std::isfinite(position) || !std::isfinite(velocity)) return {0, 0, true};
+    if (position >= 0 && position <= maximum) {
+        if (std::abs(velocity) < 6) return {position, 0, true};
+    } else {
+        const double b = position < 0 ? 0.0 : maximum;
+        if (std::abs(velocity) < 24 && std::abs(position - b) < 0.5) return {b, 0, true};
+    }
+    return {position, velocity, false};
+}
+
+TransitionPlacement transition_placement(const model::Transition& transition, float t) {
+    geom::Vec2 d{0, 0};
+    if (auto dir = model::transition_direction(transition)) {
+        switch (*dir) {
+            case model::Direction::left:
+                d = {-1, 0};
+                break;
+            case model::Direction::right:
+                d = {1, 0};
+                break;
+            case model::Direction::top:
+                d = {0, -1};
+                break;
+            case model::Direction::bottom:
+                d = {0, 1};
+                break;
+        }
+    }
+    const float dx = static_cast<float>(d.x), dy = static_cast<float>(d.y);
+    TransitionPlacement p;
+    const auto out_by = [&](float k) {
+        p.out_x = k * dx;
+        p.out_y = k * dy;
+    };
+    const auto in_by = [&](float k) {
+        p.in_x = k * dx;
+        p.in_y = k * dy;
+    };
+    switch (transition.index()) {
+        case 0:  // instant
+            p.out_opacity = 0;
+            break;
+        case 1:  // dissolve
+        case 2:  // smartAnimate
+            p.in_opacity = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
+            break;
+        case 3:  // moveIn
+            in_by(-(1 - t));
+            break;
+        case 4:  // moveOut
+            out_by(t);
+            p.out_on_top = true;
+            break;
+        case 5:  // push
+            out_by(t);
+            in_by(-(1 - t));
+            break;
+        case 6:  // slideIn
+            out_by(0.3f * t);
+            in_by(-(1 - t));
+            break;
+        case 7:  // slideOut
+            out_by(t);
+            in_by(-0.3f * (1 - t));
+            p.out_on_top = true;
+            break;
+        default:
+            break;
+    }
+    return p;
+}
+
+std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at, const Document& doc,
+                                       NodeId frame, double now) {
+    std::optional<TimerDue> best;
+    for (NodeId id : model::node_and_descendants(doc, frame)) {
+        const Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
+        std::size_t index = 0;
+        for (const model::Interaction& interaction : n->interactions) {
+            const std::size_t i = index++;
+            const auto* delay = std::get_if<model::AfterDelay>(&interaction.trigger);
+            if (delay == nullptr || fired.count({id, i}) != 0) continue;
+            const double due = delay->ms / 1000.0 + shown_at - now;
+            if (!best || due < best->seconds) best = TimerDue{id, i, due};
+        }
+    }
+    return best;
+}
+
+std::vector<NodeId> interactive_layers(const Document& doc, NodeId frame, const std::set<NodeId>& parents,
+                                       const std::set<NodeId>& excluded) {
+    std::vector<NodeId> out;
+    const std::vector<NodeId> subtree = model::node_and_descendants(doc, frame);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        const Node* n = doc.nodes.find(*it);
+        if (n == nullptr || !n->parent || excluded.count(*it) != 0) continue;
+        if (*n->parent == frame || parents.count(*n->parent) != 0) out.push_back(*it);
+    }
+    return out;
+}
+
+// ---- Smart Animate
+
+namespace {
+
+constexpr char kPathSeparator = '\x1f';
+
+// Each layer of the frame's subtree with its name path and its transform relative to the frame, parents
+// before children.
+struct FrameLayer {
+    NodeId id = 0;
+    const Node* node = nullptr;
+    std::optional<std::string> path;
+    geom::Affine relative;
+};
+
+std::vector<FrameLayer> frame_layers(const Document& doc, NodeId frame) {
+    std::vector<FrameLayer> out;
+    std::unordered_map<NodeId, std::size_t> at;
+    const std::vector<NodeId> ids = model::node_and_descendants(doc, frame);
+    out.reserve(ids.size());
+    at.reserve(ids.size());
+    // Depth below the frame, so a path deeper than the walk limit is left out as a parent walk would.
+    std::vector<int> depth;
+    depth.reserve(ids.size());
+    for (NodeId id : ids) {
+        const Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
+        FrameLayer layer{id, n, std::nullopt, {}};
+        int d = 0;
+        if (id == frame) {
+            layer.path = std::string();
+        } else if (n->parent) {
+            if (auto p = at.find(*n->parent); p != at.end()) {
+                const FrameLayer& parent = out[p->second];
+                d = depth[p->second] + 1;
+                layer.relative = parent.relative * n->transform;
+                if (parent.path && d <= kNamePathWalk) {
+                    std::string path = *parent.path;
+                    if (parent.id != frame) path.push_back(kPathSeparator);
+                    path += n->name;
+                    layer.path = std::move(path);
+                }
+            }
+        }
+        at.emplace(id, out.size());
+        out.push_back(std::move(layer));
+        depth.push_back(d);
+    }
+    return out;
+}
+
+std::vector<std::pair<NodeId, NodeId>> pairs_of(const std::vector<FrameLayer>& out_layers,
+                                                const std::vector<FrameLayer>& in_layers) {
+    std::unordered_map<std::string, std::vector<NodeId>> queues;
+    for (const FrameLayer& l : out_layers)
+        if (l.path) queues[*l.path].push_back(l.id);
+    std::unordered_map<std::string, std::size_t> taken;
+    std::vector<std::pair<NodeId, NodeId>> pairs;
+    for (const FrameLayer& l : in_layers) {
+        if (!l.path) continue;
+        auto q = queues.find(*l.path);
+        if (q == queues.end()) continue;
+        std::size_t& next = taken[*l.path];
+        if (next < q->second.size()) pairs.emplace_back(q->second[next++], l.id);
+    }
+    return pairs;
+}
+
+bool holds_kept_children(const model::NodeKind& kind) {
+    return model::is_kind<model::Page>(kind) || model::is_kind<model::Frame>(kind) ||
+           model::is_kind<model::Group>(kind) || model::is_kind<model::Section>(kind) ||
+           model::is_kind<model::BooleanOp>(kind) || model::is_kind<model::Component>(kind) ||
+           model::is_kind<model::ComponentSet>(kind) || model::is_kind<model::Instance>(kind);
+}
+
+}  // namespace
+
+std::vector<std::pair<NodeId, NodeId>> smart_animate_pairs(const Document& out_doc, NodeId out_frame,
+                                                           const Document& in_doc, NodeId in_frame) {
+    return pairs_of(frame_layers(out_doc, out_frame), frame_layers(in_doc, in_frame));
+}
+
+geom::Affine interpolate_box_transform(const geom::Affine& out, double out_w, double out_h,
+                                       const geom::Affine& in, double in_w, double in_h, double w, double h,
+                                       double t) {
+    struct Side {
+        double length, angle, perpendicular;
+        geom::Point centre;
+    };
+    const auto side = [](const geom::Affine& m, double sw, double sh) {
+        const double L = std::hypot(m.a, m.b);
+        return Side{L, std::atan2(m.b, m.a), (m.a * m.d - m.b * m.c) / L,
+                    geom::Point{sw / 2 * m.a + sh / 2 * m.c + m.e, sw / 2 * m.b + sh / 2 * m.d + m.f}};
+    };
+    const Side o = side(out, out_w, out_h), i = side(in, in_w, in_h);
+    const bool usable =
+        std::isfinite(o.length) && o.length >= 1e-9 && std::isfinite(i.length) && i.length >= 1e-9 &&
+        ((o.perpendicular > 0 && i.perpendicular > 0) || (o.perpendicular < 0 && i.perpendicular < 0));
+    if (!usable) return t < 0.5 ? out : in;
+    double turn = i.angle - o.angle;
+    constexpr double kPi = std::numbers::pi;
+    while (turn > kPi)
+        turn -= 2 * kPi;
+    while (turn < -kPi)
+        turn += 2 * kPi;
+    const double angle = o.angle + turn * t;
+    const double L = lerp(o.length, i.length, t);
+    const double P = lerp(o.perpendicular, i.perpendicular, t);
+    const geom::Point centre{lerp(o.centre.x, i.centre.x, t), lerp(o.centre.y, i.centre.y, t)};
+    geom::Affine m;
+    m.a = L * std::cos(angle);
+    m.b = L * std::sin(angle);
+    m.c = -P * std::sin(angle);
+    m.d = P * std::cos(angle);
+    m.e = centre.x - w / 2 * m.a - h / 2 * m.c;
+    m.f = centre.y - w / 2 * m.b - h / 2 * m.d;
+    return m;
+}
+
+void tween_solid_paints(const std::vector<model::Paint>& out, std::vector<model::Paint>& in, double t) {
+    const std::size_t n = std::min(out.size(), in.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto* from = std::get_if<model::SolidPaint>(&out[k].kind);
+        auto* to = std::get_if<model::SolidPaint>(&in[k].kind);
+        if (from == nullptr || to == nullptr) continue;
+        to->color = {unit_lerp(from->color.r, to->color.r, t), unit_lerp(from->color.g, to->color.g, t),
+                     unit_lerp(from->color.b, to->color.b, t), unit_lerp(from->color.a, to->color.a, t)};
+        in[k].opacity = static_cast<float>(lerp(out[k].opacity, in[k].opacity, t));
+    }
+}
+
+Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Document& in_doc,
+                             NodeId in_frame, double t) {
+    Document result = in_doc;
+    if (t == 1 || !std::isfinite(t)) return result;
+    t = std::clamp(t, 0.0, 1.0);
+    if (!out_doc.nodes.contains(out_frame) || !result.nodes.contains(in_frame)) return result;
+
+    const std::vector<FrameLayer> out_layers = frame_layers(out_doc, out_frame);
+    const std::vector<FrameLayer> in_layers = frame_layers(in_doc, in_frame);
+    std::unordered_map<NodeId, NodeId> partner_of_in, partner_of_out;
+    for (const auto& [o, i] : pairs_of(out_layers, in_layers)) {
+        partner_of_in.emplace(i, o);
+        partner_of_out.emplace(o, i);
+    }
+    std::unordered_map<NodeId, const FrameLayer*> out_by_id;
+    out_by_id.reserve(out_layers.size());
+    for (const FrameLayer& l : out_layers)
+        out_by_id.emplace(l.id, &l);
+
+    // The frame itself keeps its place and size; only its fills change.
+    if (const Node* from = out_doc.nodes.find(out_frame); from != nullptr && !from->fills.empty()) {
+        Node* frame = model::node_mut(result, in_frame);
+        tween_solid_paints(from->fills, frame->fills, t);
+    }
+
+    // Transforms relative to the frame as placed in the result.
+    std::unordered_map<NodeId, geom::Affine> placed;
+    placed.reserve(in_layers.size());
+    placed.emplace(in_frame, geom::Affine::identity());
+    for (const FrameLayer& layer : in_layers) {
+        if (layer.id == in_frame || !layer.node->parent) continue;
+        const NodeId parent = *layer.node->parent;
+        const auto parent_placed = placed.find(parent);
+        if (parent_placed == placed.end()) continue;
+        const auto partner = partner_of_in.find(layer.id);
+        if (partner == partner_of_in.end()) {
+            placed.emplace(layer.id, parent_placed->second * layer.node->transform);
+            if (partner_of_in.count(parent) != 0 || parent == in_frame) {
+                Node* n = model::node_mut(result, layer.id);
+                n->opacity = static_cast<float>(n->opacity * t);
+            }
+            continue;
+        }
+        const FrameLayer& from = *out_by_id.at(partner->second);
+        const Node& a = *from.node;
+        const Node& b = *layer.node;
+        const double w = std::max(0.0, lerp(a.width, b.width, t));
+        const double h = std::max(0.0, lerp(a.height, b.height, t));
+        const geom::Affine relative = interpolate_box_transform(from.relative, a.width, a.height,
+                                                                layer.relative, b.width, b.height, w, h, t);
+        placed.emplace(layer.id, relative);
+        Node* n = model::node_mut(result, layer.id);
+        n->transform = parent_placed->second.inverse() * relative;
+        n->width = w;
+        n->height = h;
+        n->opacity = static_cast<float>(lerp(a.opacity, b.opacity, t));
+        for (std::size_t k = 0; k < n->corners.radii.size(); ++k)
+            n->corners.radii[k] = std::max(0.0, lerp(a.corners.radii[k], b.corners.radii[k], t));
+        tween_solid_paints(a.fills, n->fills, t);
+        tween_solid_paints(a.strokes, n->strokes, t);
+    }
+
+    // The outgoing frame's own layers fade out, each unpaired subtree once from its top.
+    for (const FrameLayer& layer : out_layers) {
+        if (layer.id == out_frame || !layer.node->parent || partner_of_out.count(layer.id) != 0) continue;
+        const NodeId parent = *layer.node->parent;
+        const auto parent_partner = partner_of_out.find(parent);
+        if (parent != out_frame && parent_partner == partner_of_out.end()) continue;
+        NodeId dest = in_frame;
+        geom::Affine transform = layer.relative;
+        if (parent != out_frame) {
+            const Node* p = result.nodes.find(parent_partner->second);
+            if (p != nullptr && holds_kept_children(p->kind)) {
+                dest = parent_partner->second;
+                transform = layer.node->transform;
+            }
+        }
+        std::vector<Node> nodes;
+        model::IdMap ids;
+        for (NodeId id : model::node_and_descendants(out_doc, layer.id)) {
+            const Node* n = out_doc.nodes.find(id);
+            if (n == nullptr) continue;
+            nodes.push_back(*n);
+            NodeId fresh = model::take_new_id(result);
+            while (result.nodes.contains(fresh))
+                fresh = model::take_new_id(result);
+            ids.emplace(id, fresh);
+        }
+        nodes.front().transform = transform;
+        nodes.front().opacity = static_cast<float>(nodes.front().opacity * (1 - t));
+        const std::size_t siblings = result.nodes.find(dest)->children.size();
+        const std::size_t index =
+            std::min(model::index_in_parent(out_doc, layer.id).value_or(siblings), siblings);
+        (void)model::insert_subtree(result, std::move(nodes), ids, layer.id, dest, index);
+    }
+    return result;
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,123 @@
+#pragma once
+// What the prototype player computes each frame, apart from its own state: the settings in force, a
+// frame fitted to a responsive viewport, the render scale, scrolling (range, offsets, momentum), where
+// the two frames of a transition sit, the next after-delay timer, and the in-between document of a
+// Smart Animate transition. Pure functions on document snapshots and numbers.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "geom/geom.h"
+#include "model/colour.h"
+#include "model/document.h"
+#include "model/paint.h"
+#include "model/prototype.h"
+
+namespace brendosta::ui {
+
+// The prototype settings of a page as the player uses them.
+struct PlayerSettings {
+    std::string device = "None";
+    std::string device_color;
+    model::Color background{30.0f / 255.0f, 30.0f / 255.0f, 30.0f / 255.0f, 1};
+    double width = 1280;
+    double height = 720;
+    bool landscape = false;
+    bool responsive = false;
+    bool operator==(const PlayerSettings&) const = default;
+};
+
+// The settings of the page holding the layer (its parents walked at most 10,000 steps), else the defaults.
+PlayerSettings page_prototype_settings(const model::Document& doc, model::NodeId layer);
+
+// Moves the frame's direct children by the change of its size as their constraints say (right or
+// bottom: all of it, centre: half), then gives the frame that size. Children keep their own sizes.
+void resize_frame_to_viewport(model::Document& doc, model::NodeId frame, double width, double height);
+
+// The wanted scale, lowered so the frame's image fits a texture side of `max_texture_side` (less 2) and
+// 16,777,216 pixels; 0.001 when that gives no positive normal number.
+double preview_render_scale(int max_texture_side, const geom::Rect& frame, double wanted);
+
+// In every frame with fixed children, the others first and the fixed ones last (drawn above the
+// scrolling content); frames already in that order are left alone.
+void raise_fixed_children(model::Document& doc);
+
+// The largest scroll offset of the frame in its overflow directions, within `viewport` (else the frame's
+// own size); zero for a missing frame or one that does not scroll.
+geom::Vec2 scroll_range(const model::Document& doc, model::NodeId frame,
+                        std::optional<geom::Vec2> viewport = std::nullopt);
+geom::Vec2 clamp_scroll_offset(double x, double y, double max_x, double max_y);
+
+using ScrollOffsets = std::map<model::NodeId, geom::Vec2>;
+// A copy with the direct children of each scrolled frame moved by its offset: fixed children stay, sticky
+// ones stop at the frame's edge.
+model::Document apply_scroll_offsets(const model::Document& doc, const ScrollOffsets& offsets);
+
+struct ScrollStep {
+    double position = 0;
+    double velocity = 0;
+    bool settled = false;
+    bool operator==(const ScrollStep&) const = default;
+};
+// The sub-steps one momentum step of `dt` seconds is divided into.
+int scroll_substeps(double dt);
+// One frame of momentum scrolling along one axis: friction inside [0, maximum], a spring back outside it.
+ScrollStep scroll_momentum_step(double position, double velocity, double maximum, double dt, double friction,
+                                bool allow_overscroll);
+
+// Offsets in multiples of the viewport's width and height.
+struct TransitionPlacement {
+    float out_x = 0, out_y = 0;
+    float out_opacity = 1;
+    float in_x = 0, in_y = 0;
+    float in_opacity = 1;
+    bool out_on_top = false;
+    bool operator==(const TransitionPlacement&) const = default;
+};
+TransitionPlacement transition_placement(const model::Transition& transition, float t);
+
+// (layer id, interaction index) pairs.
+using FiredTimers = std::set<std::pair<model::NodeId, std::size_t>>;
+struct TimerDue {
+    model::NodeId layer = 0;
+    std::size_t interaction = 0;
+    double seconds = 0;
+    bool operator==(const TimerDue&) const = default;
+};
+// The after-delay interaction of the shown frame's subtree due first (not yet fired in this visit), with
+// the seconds until it is due; `shown_at` and `now` in seconds.
+std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at, const model::Document& doc,
+                                       model::NodeId frame, double now);
+
+// The layers of the frame's subtree whose parent is the frame or one of `parents`, leaving out
+// `excluded`, topmost first.
+std::vector<model::NodeId> interactive_layers(const model::Document& doc, model::NodeId frame,
+                                              const std::set<model::NodeId>& parents,
+                                              const std::set<model::NodeId>& excluded);
+
+// ---- Smart Animate
+
+// (outgoing id, incoming id): equal name paths, matched in the order they appear.
+std::vector<std::pair<model::NodeId, model::NodeId>> smart_animate_pairs(const model::Document& out_doc,
+                                                                         model::NodeId out_frame,
+                                                                         const model::Document& in_doc,
+                                                                         model::NodeId in_frame);
+// Turns the shorter way, scales and moves the box's centre; a degenerate or mirrored side jumps at 0.5.
+geom::Affine interpolate_box_transform(const geom::Affine& out, double out_w, double out_h,
+                                       const geom::Affine& in, double in_w, double in_h, double w, double h,
+                                       double t);
+// The solid paints of `in` at the same index as a solid paint of `out` move from `out`'s colour and
+// opacity to their own.
+void tween_solid_paints(const std::vector<model::Paint>& out, std::vector<model::Paint>& in, double t);
+// The incoming document with its frame's layers between their outgoing and incoming states at `t`, and
+// the layers only the outgoing frame has fading out.
+model::Document smart_animate_frame(const model::Document& out_doc, model::NodeId out_frame,
+                                    const model::Document& in_doc, model::NodeId in_frame, double t);
+
+}  // namespace brendosta::ui

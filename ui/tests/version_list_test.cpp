@@ -1,0 +1,149 @@
+#include "ui/versions/version_list.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/app_state.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/versions/version_list_draw.h"
+
+namespace brendosta::ui {
+namespace {
+
+using json::Json;
+
+std::vector<engine::SavedVersion> versions_of(std::string_view autos) {
+    std::vector<engine::SavedVersion> out;
+    for (std::size_t i = 0; i < autos.size(); ++i) {
+        engine::SavedVersion v;
+        v.id = "v" + std::to_string(i);
+        v.name = autos[i] == 'a' ? "" : "Named " + std::to_string(i);
+        v.is_auto = autos[i] == 'a';
+        v.time = 1'700'000'000 + i;
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+std::string shape(const std::vector<TimelineRow>& rows) {
+    std::string s;
+    for (const TimelineRow& r : rows)
+        s += r.kind == TimelineRow::Kind::group ? "G" + std::to_string(r.count) + (r.open ? "+" : "-")
+                                                : std::to_string(r.index);
+    return s;
+}
+
+TEST(VersionTimeline, AutosaveRunsFoldIntoGroups) {
+    const struct {
+        std::string_view autos;
+        std::set<std::string, std::less<>> open;
+        std::string want;
+    } cases[] = {
+        {"nan", {}, "012"},           // one autosave: an ordinary row
+        {"naan", {}, "0G2-3"},        // two: a group
+        {"naan", {"v1"}, "0G2+123"},  // open: its versions follow
+        {"aaana", {}, "G3-34"},       // the run's key is its first version
+        {"", {}, ""},
+    };
+    for (const auto& c : cases) {
+        const auto versions = versions_of(c.autos);
+        EXPECT_EQ(shape(version_timeline(version_rows(versions), versions, c.open)), c.want) << c.autos;
+    }
+    // A folded group at the end has no line below its dot; an open one keeps it.
+    const auto tail = versions_of("naa");
+    EXPECT_FALSE(version_timeline(version_rows(tail), tail, {}).back().line_below);
+    EXPECT_TRUE(version_timeline(version_rows(tail), tail, {"v1"})[1].line_below);
+    EXPECT_EQ(autosave_group_label(2), "2 autosave versions");
+}
+
+TEST(VersionTimeline, ClicksMenusAndCommands) {
+    EXPECT_FALSE(version_row_click(std::string("v1"), "v1"));  // the previewed row
+    EXPECT_EQ(version_row_click(std::string("v1"), "v2"),
+              (VersionAction{VersionActionKind::preview_version, "v2"}));
+    EXPECT_FALSE(current_row_click(std::nullopt));
+    EXPECT_EQ(current_row_click(std::string("v1"))->kind, VersionActionKind::back_to_current);
+
+    EXPECT_EQ(branch_menu(engine::BranchState::active).size(), 3u);
+    for (auto state : {engine::BranchState::merged, engine::BranchState::archived})
+        for (const auto& [label, kind] : branch_menu(state))
+            EXPECT_NE(kind, VersionActionKind::archive_branch);
+
+    VersionForm branch_form;
+    branch_form.mode = 1;
+    branch_form.name = "  Try  ";
+    const auto create = version_action_command({VersionActionKind::submit_form, {}}, branch_form);
+    ASSERT_TRUE(create);
+    EXPECT_EQ(create->id, "branch.create");
+    EXPECT_TRUE(json::json_value_eq(create->params, Json{{"name", "Try"}}));
+    VersionForm rename;
+    rename.version = "v3";
+    rename.name = "Final";
+    const auto renamed = version_action_command({VersionActionKind::submit_form, {}}, rename);
+    EXPECT_TRUE(
+        json::json_value_eq(renamed->params, Json{{"id", "v3"}, {"name", "Final"}, {"description", ""}}));
+    EXPECT_EQ(version_action_command({VersionActionKind::preview_version, "v2"}, {})->id, "version.preview");
+    EXPECT_FALSE(version_action_command({VersionActionKind::toggle_autosaves, "v1"}, {}));
+
+    EXPECT_EQ(preview_banner_title(""), "Viewing \u201c\u201d");
+    EXPECT_EQ(restored_status("Draft"), "Restored \u201cDraft\u201d");
+    EXPECT_TRUE(json::json_value_eq(restore_version_command("v9").params, Json{{"id", "v9"}}));
+}
+
+TEST(VersionBodyDrawn, EmptyListsShowTheNotesAndAClickPreviews) {
+    testing::HeadlessUi ui(260, 900);
+    const std::vector<engine::BranchRecord> branches;
+    std::vector<engine::SavedVersion> versions;
+    const std::set<std::string, std::less<>> open;
+    VersionBodyItems items{&branches, &versions, &open, std::nullopt, 1'700'000'100};
+    ui.frame([&](ui_support::Ui& u) { EXPECT_FALSE(version_panel_body(u, items)); });
+    std::vector<std::string> texts;
+    for (const ui_support::PaintShape* g : ui.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        texts.push_back(g->text);
+    const auto has = [&](std::string_view needle) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.find(needle) != t.npos; });
+    };
+    EXPECT_TRUE(has("Branches"));
+    EXPECT_TRUE(has("No branches."));
+    EXPECT_TRUE(has("Current version"));
+    EXPECT_TRUE(has("No saved versions yet."));
+
+    versions = versions_of("na");
+    ui.frame([&](ui_support::Ui& u) { version_panel_body(u, items); });
+    std::optional<ui_support::Rect> named;
+    for (const ui_support::PaintShape* g : ui.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        if (g->text == "Named 0") named = g->rect;
+    ASSERT_TRUE(named);
+    ui.click(named->x0 + 4, (named->y0 + named->y1) / 2);
+    std::optional<VersionAction> action;
+    for (int i = 0; i < 3 && !action; ++i)
+        ui.frame([&](ui_support::Ui& u) { action = version_panel_body(u, items); });
+    ASSERT_TRUE(action);
+    EXPECT_EQ(*action, (VersionAction{VersionActionKind::preview_version, "v0"}));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(VersionForm, OpenersShowTheHistoryAndResetTheForm) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    app.left_collapsed = true;
+    app.team_libraries_open = true;
+    open_create_branch_form(app);
+    EXPECT_TRUE(app.version_history_open);
+    EXPECT_FALSE(app.left_collapsed);
+    EXPECT_FALSE(app.team_libraries_open);
+    EXPECT_EQ(app.version_form.mode, 1);
+    app.version_form.name = "half typed";
+    app.version_form.description = "notes";
+    app.version_form.version = "v1";
+    open_save_version_form(app);
+    VersionForm want;
+    want.open = true;
+    EXPECT_EQ(app.version_form, want);  // version mode, texts cleared
+}
+
+}  // namespace
+}  // namespace brendosta::ui

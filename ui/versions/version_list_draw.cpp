@@ -1,0 +1,278 @@
+#include "ui/versions/version_list_draw.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <imgui.h>
+
+#include "ui/app_state.h"
+#include "ui/icons/icons.h"
+#include "ui/recent_files.h"
+#include "ui/widgets/translate.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+
+using ui_support::Colour;
+using ui_support::Point;
+using ui_support::Rect;
+using ui_support::Sense;
+using ui_support::Ui;
+
+namespace {
+
+struct Palette {
+    Colour white, grey, strong, muted, icon, muted_icon, hover, button, dot, accent;
+};
+Palette palette(const Ui& ui) {
+    const auto& t = ui.tokens();
+    return {t[1], t[4], t[5], t[6], t[8], t[9], t[10], t[11], t[14], t[18]};
+}
+
+void text_at(Ui& ui, std::string_view text, float x, float cy, Colour c,
+             ui_support::FontFamily family = ui_support::FontFamily::proportional) {
+    const auto g = ui.text(text, kUiFontSize, family);
+    ui.painter().galley(g, {x, cy - g->height / 2}, c);
+}
+
+void hollow_dot(Ui& ui, const Palette& p, Point at) {
+    ui.painter().circle(at, 3.5f, p.white, 0);
+    ui.painter().circle(at, 3.5f, p.grey, 1);
+}
+
+std::int64_t unix_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool visible(const Ui& ui, const Rect& r) {
+    const Rect s = ui.screen();
+    return r.y1 >= s.y0 && r.y0 <= s.y1;
+}
+
+// The More button of a row, centred at (right − 22, cy); true when clicked.
+bool more_button(Ui& ui, const Palette& p, ui_support::WidgetId id, float right, float cy, bool row_hovered) {
+    const Rect r{right - 22 - 12, cy - 12, right - 22 + 12, cy + 12};
+    const auto resp = ui.interact(id, r, Sense::click);
+    if (resp.hovered) ui.painter().fill_rect(r, p.button, 5);
+    if (row_hovered || resp.hovered)
+        paint_icon(ui.painter(), {r.x0 + 5, r.y0 + 5, r.x1 - 5, r.y1 - 5}, Icon::Dots, p.icon, ui.ppp());
+    if (resp.hovered) ui.set_tooltip(id, tr("More"));
+    return resp.clicked;
+}
+
+}  // namespace
+
+std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& items) {
+    static const std::vector<engine::BranchRecord> no_branches;
+    static const std::vector<engine::SavedVersion> no_versions;
+    static const std::set<std::string, std::less<>> no_groups;
+    const auto& branches = items.branches ? *items.branches : no_branches;
+    const auto& versions = items.versions ? *items.versions : no_versions;
+    const auto& open_groups = items.open_groups ? *items.open_groups : no_groups;
+    const Palette p = palette(ui);
+    std::optional<VersionAction> action;
+
+    const HeaderAction create[] = {{Icon::Plus, tr("Create branch")}};
+    if (section_header(ui, tr("Branches"), create, false))
+        action = VersionAction{VersionActionKind::create_branch, {}};
+    for (const engine::BranchRecord& b : branches) {
+        const Rect r = ui.allocate(ui.available_width(), 44);
+        const auto id = ui_support::keyed_pair("branch_row", b.id);
+        const auto resp = ui.interact(id, r, Sense::click);
+        if (resp.hovered) {
+            ui.painter().fill_rect(r, p.hover, 0);
+            ui.set_tooltip(id, tr("Open branch"));
+        }
+        const bool active = b.state == engine::BranchState::active;
+        text_at(ui, b.name, r.x0 + 16, r.y0 + 15, active ? p.strong : p.muted,
+                ui_support::FontFamily::semibold);
+        text_at(ui,
+                branch_state_word(b.state) + " \u00b7 " +
+                    recent_age_text(items.now, static_cast<std::int64_t>(b.time)),
+                r.x0 + 16, r.y0 + 31, p.muted);
+        const bool more =
+            more_button(ui, p, ui_support::keyed_pair("branch_more", b.id), r.x1, r.y0 + 15, resp.hovered);
+        if (resp.clicked && !more) action = VersionAction{VersionActionKind::open_branch, b.id};
+    }
+    if (branches.empty()) {
+        const Rect r = ui.allocate(ui.available_width(), 44);
+        const auto g = ui.text(
+            tr("No branches. A branch is a copy of the file to try changes in, then review and merge."),
+            kUiFontSize, ui_support::FontFamily::proportional, r.width() - 32);
+        ui.painter().galley(g, {r.x0 + 16, r.y0 + 4}, p.muted);
+    }
+    ui.allocate(0, 8);
+    section_divider(ui);
+    ui.allocate(0, 4);
+
+    // The current version.
+    {
+        const Rect r = ui.allocate(ui.available_width(), 36);
+        const float c = (r.y0 + r.y1) / 2;
+        const auto id = ui_support::key_id("current_version");
+        const auto resp = ui.interact(id, r, Sense::click);
+        if (!items.previewed)
+            ui.painter().fill_rect(r, p.accent, 0);
+        else if (resp.hovered)
+            ui.painter().fill_rect(r, p.hover, 0);
+        if (!versions.empty()) ui.painter().line({r.x0 + 20, c}, {r.x0 + 20, r.y1}, p.grey, 1);
+        ui.painter().circle({r.x0 + 20, c}, 4, p.dot, 0);
+        text_at(ui, tr("Current version"), r.x0 + 36, c, p.strong, ui_support::FontFamily::semibold);
+        if (items.previewed && resp.hovered) ui.set_tooltip(id, tr("Back to the current version"));
+        if (resp.clicked)
+            if (auto a = current_row_click(items.previewed)) action = a;
+    }
+
+    const std::vector<VersionRow> rows = version_rows(versions);
+    for (const TimelineRow& t : version_timeline(rows, versions, open_groups)) {
+        const engine::SavedVersion& v = versions[t.index];
+        if (t.kind == TimelineRow::Kind::group) {
+            const Rect r = ui.allocate(ui.available_width(), 32);
+            if (!visible(ui, r)) continue;
+            const float c = (r.y0 + r.y1) / 2;
+            const auto id = ui_support::keyed_pair("autosave_group", v.id);
+            const auto resp = ui.interact(id, r, Sense::click);
+            if (resp.hovered) ui.painter().fill_rect(r, p.hover, 0);
+            ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, c}, p.grey, 1);
+            if (t.line_below) ui.painter().line({r.x0 + 20, c}, {r.x0 + 20, r.y1}, p.grey, 1);
+            hollow_dot(ui, p, {r.x0 + 20, c});
+            paint_icon(ui.painter(), {r.x0 + 36, c - 6, r.x0 + 48, c + 6},
+                       t.open ? Icon::Chevron : Icon::ChevronRight, p.muted_icon, ui.ppp());
+            text_at(ui, autosave_group_label(t.count), r.x0 + 54, c, p.muted);
+            if (resp.hovered) ui.set_tooltip(id, t.open ? tr("Fold autosaves") : tr("Show autosaves"));
+            if (resp.clicked) action = VersionAction{VersionActionKind::toggle_autosaves, v.id};
+            continue;
+        }
+        const float text_w = std::max(40.0f, ui.available_width() - 72);
+        const bool has_description = v.description && !v.description->empty();
+        ui_support::SharedGalley description;
+        if (has_description)
+            description = ui.text(*v.description, kUiFontSize, ui_support::FontFamily::proportional, text_w);
+        const Rect r = ui.allocate(
+            ui.available_width(), version_row_height(description ? description->height : 0, has_description));
+        if (!visible(ui, r)) continue;
+        const auto id = ui_support::keyed_pair("version_row", v.id);
+        const auto resp = ui.interact(id, r, Sense::click);
+        const bool selected = items.previewed && *items.previewed == v.id;
+        if (selected)
+            ui.painter().fill_rect(r, p.accent, 0);
+        else if (resp.hovered)
+            ui.painter().fill_rect(r, p.hover, 0);
+        ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, r.y0 + 17}, p.grey, 1);
+        if (t.line_below) ui.painter().line({r.x0 + 20, r.y0 + 17}, {r.x0 + 20, r.y1}, p.grey, 1);
+        hollow_dot(ui, p, {r.x0 + 20, r.y0 + 17});
+        text_at(ui, elide_text_to_width(ui, v.name, kUiFontSize, text_w, ui_support::FontFamily::semibold),
+                r.x0 + 36, r.y0 + 17, p.strong, ui_support::FontFamily::semibold);
+        text_at(ui, recent_age_text(items.now, static_cast<std::int64_t>(v.time)), r.x0 + 36, r.y0 + 33,
+                p.muted);
+        if (description) ui.painter().galley(description, {r.x0 + 36, r.y0 + 43}, p.strong);
+        const bool more =
+            more_button(ui, p, ui_support::keyed_pair("version_more", v.id), r.x1, r.y0 + 17, resp.hovered);
+        if (resp.double_clicked)
+            action = VersionAction{VersionActionKind::rename_version, v.id};
+        else if (resp.clicked && !more)
+            if (auto a = version_row_click(items.previewed, v.id)) action = a;
+    }
+    if (versions.empty()) {
+        ui.allocate(0, 8);
+        const Rect r = ui.allocate(ui.available_width(), 44);
+        const auto g = ui.text(
+            tr("No saved versions yet. Save a version to mark a point in your work you can come back to."),
+            kUiFontSize, ui_support::FontFamily::proportional, r.width() - 32);
+        ui.painter().galley(g, {r.x0 + 16, r.y0}, p.muted);
+    }
+    ui.allocate(0, 16);
+    return action;
+}
+
+void version_history_panel(AppState& app, Ui& ui, Rect area) {
+    ImGui::SetCursorScreenPos(ImVec2(area.x0, area.y0));
+    const Rect head = ui.allocate(area.width(), 40);
+    const float cy = (head.y0 + head.y1) / 2;
+    text_at(ui, tr("Version history"), head.x0 + 16, cy, ui.tokens()[5], ui_support::FontFamily::semibold);
+    if (icon_button(ui, ui_support::key_id("version_history_close"),
+                    {head.x1 - 34, cy - 12, head.x1 - 10, cy + 12}, Icon::Close, tr("Close")))
+        app.version_history_open = false;
+    const engine::DocumentTab* tab = active_tab(app);
+    if (tab == nullptr) return;
+    const auto groups_id = ui_support::key_id("version_open_groups");
+    auto open_groups = ui.memory().get<std::set<std::string, std::less<>>>(groups_id).value_or(
+        std::set<std::string, std::less<>>{});
+    VersionBodyItems items{&tab->branches, &tab->versions, &open_groups,
+                           tab->preview ? std::optional<std::string>(tab->preview->version) : std::nullopt,
+                           unix_now()};
+    ui.painter().push_clip({area.x0, head.y1, area.x1, area.y1});
+    const std::optional<VersionAction> action = version_panel_body(ui, items);
+    ui.painter().pop_clip();
+    if (!action) return;
+    switch (action->kind) {
+        case VersionActionKind::toggle_autosaves:
+            if (!open_groups.erase(action->text)) open_groups.insert(action->text);
+            ui.memory().set(groups_id, open_groups);
+            return;
+        case VersionActionKind::create_branch:
+            open_create_branch_form(app);
+            return;
+        case VersionActionKind::cancel_form:
+            app.version_form.open = false;
+            return;
+        default:
+            break;
+    }
+    if (auto c = version_action_command(*action, app.version_form)) {
+        std::string name;
+        for (const engine::SavedVersion& v : tab->versions)
+            if (v.id == action->text) name = v.name;
+        if (run_ui_command(app, c->id, c->params) && action->kind == VersionActionKind::restore_version)
+            set_status_owned(app, restored_status(name));
+    }
+}
+
+void version_preview_banner(AppState& app, Ui& ui, Rect canvas) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (tab == nullptr || !tab->preview) return;
+    const engine::VersionPreview preview = *tab->preview;
+    std::uint64_t time = 0;
+    for (const engine::SavedVersion& v : tab->versions)
+        if (v.id == preview.version) time = v.time;
+    const std::string title = preview_banner_title(preview.name);
+    const std::string when = recent_age_text(unix_now(), static_cast<std::int64_t>(time));
+    const auto title_g = ui.text(title, kUiFontSize, ui_support::FontFamily::semibold);
+    const auto when_g = ui.text(when, kUiFontSize);
+    const float back_w = text_button_width(ui, tr("Back to current"));
+    const float restore_w = text_button_width(ui, tr("Restore this version"));
+    const float width = 12 + 14 + 8 + title_g->width + 8 + when_g->width + 8 + back_w + 8 + restore_w + 12;
+    const float cx = (canvas.x0 + canvas.x1) / 2;
+    const Rect box{cx - width / 2, canvas.y0 + 12, cx + width / 2, canvas.y0 + 12 + 40};
+    const auto& t = ui.tokens();
+    ui.painter().fill_rect(box, t[1], 8);
+    ui.painter().stroke_rect(box, t[4], 8, 1);
+    const float cy = (box.y0 + box.y1) / 2;
+    float x = box.x0 + 12;
+    paint_icon(ui.painter(), {x, cy - 7, x + 14, cy + 7}, Icon::Clock, t[8], ui.ppp());
+    x += 14 + 8;
+    ui.painter().galley(title_g, {x, cy - title_g->height / 2}, t[5]);
+    x += title_g->width + 8;
+    ui.painter().galley(when_g, {x, cy - when_g->height / 2}, t[6]);
+    x += when_g->width + 8;
+    const bool back = text_button_at(ui, ui_support::key_id("version_preview_back"),
+                                     {x, cy - kControlHeight / 2, x + back_w, cy + kControlHeight / 2},
+                                     tr("Back to current"), false, true)
+                          .clicked;
+    x += back_w + 8;
+    const bool restore = text_button_at(ui, ui_support::key_id("version_preview_restore"),
+                                        {x, cy - kControlHeight / 2, x + restore_w, cy + kControlHeight / 2},
+                                        tr("Restore this version"), true, true)
+                             .clicked;
+    if (back) {
+        const Command c = exit_preview_command();
+        run_ui_command(app, c.id, c.params);
+    } else if (restore) {
+        const Command c = restore_version_command(preview.version);
+        if (run_ui_command(app, c.id, c.params)) set_status_owned(app, restored_status(preview.name));
+    }
+}
+
+}  // namespace brendosta::ui

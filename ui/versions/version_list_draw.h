@@ -1,0 +1,35 @@
+#pragma once
+// The version history's body (branches, then the timeline of versions) and the banner over the canvas
+// while a version is previewed, drawn through the toolkit.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/session.h"
+#include "ui-support/ui.h"
+#include "ui/versions/version_list.h"
+
+namespace brendosta::ui {
+
+struct AppState;
+
+struct VersionBodyItems {
+    const std::vector<engine::BranchRecord>* branches = nullptr;
+    const std::vector<engine::SavedVersion>* versions = nullptr;
+    const std::set<std::string, std::less<>>* open_groups = nullptr;
+    std::optional<std::string> previewed;
+    std::int64_t now = 0;  // Unix seconds, for the relative times
+};
+// Draws the lists; the action of the frame (the later one when there were two), none without.
+std::optional<VersionAction> version_panel_body(ui_support::Ui& ui, const VersionBodyItems& items);
+
+// The left panel while the version history is open: its title with the close button, then the body of
+// the active tab's branches and versions; carries out the body's action.
+void version_history_panel(AppState& app, ui_support::Ui& ui, ui_support::Rect area);
+
+// The banner at the canvas top while the active tab previews a version; runs its two commands.
+void version_preview_banner(AppState& app, ui_support::Ui& ui, ui_support::Rect canvas);
+
+}  // namespace brendosta::ui
