@@ -27,8 +27,9 @@ std::optional<std::string_view> find_translation(std::string_view english) {
 std::string_view tr(std::string_view english) {
     if (auto installed = find_translation(english)) return *installed;
     const std::string_view found = i18n::tr_or_key(english);
-    // A context after a bar ("Fill|sizing") is for translators: untranslated, the text before it shows.
-    if (found.data() == english.data())
+    // A context after a bar ("Fill|sizing") is for translators: untranslated (the English entry is the
+    // key itself), the text before it shows.
+    if (found == english)
         if (const std::size_t bar = english.find('|'); bar != std::string_view::npos)
             return english.substr(0, bar);
     return found;

@@ -85,11 +85,12 @@ TEST(CollabCommands, PeersWithNoSessionReportsOffAndNulls) {
 
 TEST(CollabCommands, NoneOfTheLiveRowsChangesTheDocument) {
     const std::vector<std::string_view> ids = {
-        "collab.host",     "collab.share",      "collab.stop",        "collab.join",
-        "collab.leave",    "collab.publish",    "collab.serverInfo",  "collab.manageFile",
-        "collab.report",   "collab.peers",      "collab.follow",      "collab.removePerson",
-        "collab.cursor",   "collab.cursorChat", "collab.spotlight",   "collab.files",
-        "collab.openFile", "collab.forgetFile", "collab.recoverFile", "collab.diff"};
+        "collab.host",         "collab.share",      "collab.stop",        "collab.join",
+        "collab.leave",        "collab.publish",    "collab.serverInfo",  "collab.manageFile",
+        "collab.report",       "collab.peers",      "collab.follow",      "collab.removePerson",
+        "collab.cursor",       "collab.cursorChat", "collab.spotlight",   "collab.files",
+        "collab.openFile",     "collab.forgetFile", "collab.recoverFile", "collab.diff",
+        "collab.registerLinks"};
     for (const CommandRecord& r : collab_commands()) {
         EXPECT_FALSE(r.mutates) << r.id;
         EXPECT_NE(std::find(ids.begin(), ids.end(), r.id), ids.end()) << r.id;
