@@ -9,6 +9,7 @@
 #include "base/number_text.h"
 #include "base/unicode.h"
 #include "engine/dev/inspect_texts.h"
+#include "engine/dev/layer_code.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
 #include "svg/export_svg.h"
@@ -84,20 +85,9 @@ std::string copy_clipboard_text(const model::Document* doc, std::span<const mode
 }
 
 std::optional<std::string> css_of_layer(const model::Document& doc, model::NodeId id) {
-    const model::Node* n = doc.nodes.find(id);
-    if (!n) return std::nullopt;
-    std::string out = fmt::format("width: {}px;\nheight: {}px;\n", base::format_positional(n->width),
-                                  base::format_positional(n->height));
-    if (n->opacity < 1) out += fmt::format("opacity: {};\n", base::format_positional(n->opacity));
-    for (const model::Paint& p : n->fills) {
-        const auto* solid = std::get_if<model::SolidPaint>(&p.kind);
-        if (!p.visible || !solid) continue;
-        model::Color c = solid->color;
-        c.a *= p.opacity;
-        out += fmt::format("background: {};\n", engine::format_color(engine::ColorFormat::css, c));
-        break;
-    }
-    return out;
+    std::string css = engine::layer_code(doc, id, engine::CodeLanguage::Css);
+    if (css.empty()) return std::nullopt;
+    return css;
 }
 
 PngCopy png_copy_of_selection(const model::Document& doc, std::span<const model::NodeId> ids) {

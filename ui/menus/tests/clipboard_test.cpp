@@ -230,7 +230,7 @@ TEST(Paste, OurOwnCopyPastesTheEngineLayersNotAnSvgImport) {
 namespace brendosta::ui {
 namespace {
 
-TEST(Copy, AsCssWritesTheFirstLayersBox) {
+TEST(Copy, AsCssWritesTheFirstLayersCode) {
     testing::Editor e;
     const model::NodeId r = e.create("rectangle", 0, 0, 40, 30);
     ASSERT_TRUE(engine::execute_command(e.app.session, "node.set",
@@ -238,8 +238,9 @@ TEST(Copy, AsCssWritesTheFirstLayersBox) {
     e.select({r});
     dispatch_ui_command(e.app, "edit.copyAsCss");
     ASSERT_EQ(e.clipboard_writes.size(), 1u);
-    EXPECT_TRUE(e.clipboard_writes[0].starts_with("width: 40px;\nheight: 30px;\nopacity: 0.5;\n"))
-        << e.clipboard_writes[0];
+    // The layer's CSS as the Inspect tab shows it.
+    EXPECT_EQ(e.clipboard_writes[0],
+              "/* Rectangle */\nwidth: 40px;\nheight: 30px;\nopacity: 0.5;\nbackground: #D9D9D9;\n");
     EXPECT_EQ(e.app.status.text, "Copied as CSS");
     e.select({});
     dispatch_ui_command(e.app, "edit.copyAsCss");
