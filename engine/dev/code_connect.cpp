@@ -13,41 +13,6 @@ namespace brendosta::engine {
 
 namespace {
 
-constexpr std::array<std::string_view, 32> kReservedTypeNames = {
-    "Alignment",
-    "AnyView",
-    "Arrangement",
-    "Bool",
-    "Boolean",
-    "Box",
-    "CaseIterable",
-    "CircleShape",
-    "Color",
-    "Column",
-    "Composable",
-    "Edge",
-    "EdgeInsets",
-    "Ellipse",
-    "EmptyView",
-    "Font",
-    "FontWeight",
-    "Group",
-    "HStack",
-    "Image",
-    "Modifier",
-    "RectangleShape",
-    "RoundedCornerShape",
-    "RoundedRectangle",
-    "Row",
-    "Shape",
-    "String",
-    "Text",
-    "Unit",
-    "VStack",
-    "View",
-    "ZStack",
-};
-
 std::string string_member(const json::Json& link, const char* key) {
     if (!link.is_object()) return {};
     auto it = link.find(key);
@@ -109,9 +74,7 @@ void register_variant_enum(VariantEnumRun& run, std::string_view name,
     p.descriptor = std::move(descriptor);
     if (options) {
         std::string base_name = pascal_type_name(name);
-        if (base_name == "Component" || std::find(kReservedTypeNames.begin(), kReservedTypeNames.end(),
-                                                  base_name) != kReservedTypeNames.end())
-            base_name += "Variant";
+        if (base_name == "Component" || is_reserved_type_name(base_name)) base_name += "Variant";
         std::string candidate = base_name;
         for (std::uint64_t n = 2;
              std::find(run.used_types.begin(), run.used_types.end(), candidate) != run.used_types.end(); ++n)

@@ -22,23 +22,7 @@ constexpr float kListRowHeight = 26;
 }  // namespace
 
 bool dialog_checkbox(ui_support::Ui& ui, WidgetId id, bool checked, std::string_view label, float width) {
-    const auto& t = ui.tokens();
-    const Rect r = ui.allocate(width, kControlHeight);
-    const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
-    record_node(ui.memory(), id,
-                AccessNode{AccessRole::checkbox, std::string(label), checked ? "on" : "off", {}, {}, r});
-    const float cy = (r.y0 + r.y1) / 2;
-    const Rect box{r.x0, cy - 7, r.x0 + 14, cy + 7};
-    if (checked) {
-        ui.painter().fill_rect(box, t[14], 3);
-        paint_icon(ui.painter(), {box.x0 + 1.5f, box.y0 + 1.5f, box.x1 - 1.5f, box.y1 - 1.5f}, Icon::Check,
-                   t[16], ui.ppp());
-    } else {
-        ui.painter().stroke_rect(box, resp.hovered ? t[13] : t[4], 3, 1);
-    }
-    const auto g = ui.text(label, kUiFontSize);
-    ui.painter().galley(g, {r.x0 + 22, cy - g->height / 2}, t[5]);
-    return resp.clicked;
+    return checkbox_row(ui, id, checked, label, width);
 }
 
 void dialog_text(ui_support::Ui& ui, std::string_view text, float width, ui_support::Colour colour,

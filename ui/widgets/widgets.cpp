@@ -5,6 +5,7 @@
 
 #include "base/unicode.h"
 #include "ui/bidi.h"
+#include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 namespace {
@@ -173,10 +174,13 @@ Response text_button_at(ui_support::Ui& ui, ui_support::WidgetId id, Rect r, std
     return resp;
 }
 
-bool checkbox_row(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label) {
+bool checkbox_row(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label,
+                  std::optional<float> width) {
     const auto& t = ui.tokens();
-    const Rect r = ui.allocate(std::min(ui.available_width(), 200.0f), kControlHeight);
+    const Rect r = ui.allocate(width ? *width : std::min(ui.available_width(), 200.0f), kControlHeight);
     const Response resp = ui.interact(id, r, Sense::click);
+    record_node(ui.memory(), id,
+                AccessNode{AccessRole::checkbox, std::string(label), checked ? "on" : "off", {}, {}, r});
     const float cy = (r.y0 + r.y1) / 2;
     const Rect box{r.x0, cy - 7, r.x0 + 14, cy + 7};
     if (checked) {
@@ -184,7 +188,7 @@ bool checkbox_row(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std
         paint_icon(ui.painter(), {box.x0 + 1.5f, box.y0 + 1.5f, box.x1 - 1.5f, box.y1 - 1.5f}, Icon::Check,
                    t[16], ui.ppp());
     } else {
-        ui.painter().stroke_rect(box, t[4], 3, 1);
+        ui.painter().stroke_rect(box, resp.hovered ? t[13] : t[4], 3, 1);
     }
     draw_centred_v(ui, ui.text(label, kUiFontSize), r.x0 + 22, r, t[5]);
     return resp.clicked;

@@ -63,7 +63,9 @@ ui_support::Response text_button(ui_support::Ui& ui, ui_support::WidgetId id, st
 ui_support::Response text_button_at(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect rect,
                                     std::string_view label, bool primary, bool enabled);
 float text_button_width(ui_support::Ui& ui, std::string_view label);
-bool checkbox_row(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label);
+// A check box and its label, announced as a checkbox; as wide as `width`, else the room up to 200.
+bool checkbox_row(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label,
+                  std::optional<float> width = std::nullopt);
 bool radio_row(ui_support::Ui& ui, ui_support::WidgetId id, bool selected, std::string_view label);
 void section_divider(ui_support::Ui& ui);
 ui_support::Response label_galley(ui_support::Ui& ui, std::string_view text, ui_support::Colour colour);
