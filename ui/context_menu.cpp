@@ -94,10 +94,6 @@ bool is_page_or_section(const model::Document& doc, const model::Node& n) {
            (model::is_kind<model::Page>(parent->kind) || model::is_kind<model::Section>(parent->kind));
 }
 
-bool active_tab_present(const AppState& app) {
-    return app.session.active < app.session.tabs.size() && app.session.tabs[app.session.active].document;
-}
-
 std::string shortcut_text(std::string_view id) {
     // The bindings of this platform: Linux is not macOS.
     auto chord = engine::shortcut_for(id, true);
