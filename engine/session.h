@@ -353,7 +353,7 @@ struct LiveTable {
     std::map<std::uint64_t, LiveEntry> entries;  // by entry id
     LiveEntry local;                             // the session-wide local state
     std::vector<RecoveredItem> recovered;
-    std::shared_ptr<LiveLink> link;     // the network side; none in hosts without live sessions
+    std::shared_ptr<LiveLink> link;  // the network side; none in hosts without live sessions
     // The system's registration of pelto:// links; none in hosts that can't register them (the CLI).
     std::shared_ptr<InviteSchemeRegistrar> invite_registrar;
     std::uint64_t last_session_id = 0;  // the id most recently handed out
