@@ -330,7 +330,7 @@ TEST(InstanceSync, BatchOnALargeDocumentDoesNotRebuildTheIndex) {
         (void)model::add_new_node(c.doc, c.page, model::Rectangle{}, "r", (i % 100) * 12.0,
                                   500 + (i / 100) * 12.0, 10, 10);
     c.doc.touched.clear();
-    Driver run(c.doc);
+    Session s = session_with_document(c.doc);
     Json steps = Json::array();
     for (int i = 0; i < 300; ++i)
         steps.push_back(
@@ -339,10 +339,10 @@ TEST(InstanceSync, BatchOnALargeDocumentDoesNotRebuildTheIndex) {
     steps.push_back(Json{{"command", "node.create"},
                          {"params", {{"type", "rectangle"}, {"parent", c.body}, {"x", 1}, {"y", 1}}}});
     const std::uint64_t builds = model::component_index_builds();
-    auto r = execute_command(run.s, "command.batch", Json{{"commands", std::move(steps)}});
+    auto r = execute_command(s, "command.batch", Json{{"commands", std::move(steps)}});
     ASSERT_TRUE(r) << r.error().text();
     EXPECT_EQ(model::component_index_builds(), builds);
-    const Document& d = run.doc();
+    const Document& d = *current_tab(s).value()->document;
     EXPECT_TRUE(d.component_index.indexed.same_as(d.nodes));
     EXPECT_TRUE(model::same_index_entries(d.component_index, model::build_component_index(d)));
     const NodeId dot = r->back()["id"].get<NodeId>();
