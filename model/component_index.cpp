@@ -1,10 +1,13 @@
 #include "model/component_index.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace brendosta::model {
 namespace {
+
+std::atomic<std::uint64_t> scratch_builds{0};
 
 std::optional<NodeId> main_of(const Node* n) {
     if (!n) return std::nullopt;
@@ -91,6 +94,7 @@ void refresh_component_index(Document& doc) {
 }
 
 ComponentIndex build_component_index(const Document& doc) {
+    scratch_builds.fetch_add(1, std::memory_order_relaxed);
     ComponentIndex index;
     for (const auto& [id, n] : doc.nodes) {
         if (n.source) file_under(index.by_source, *n.source, id);
@@ -98,6 +102,10 @@ ComponentIndex build_component_index(const Document& doc) {
     }
     index.indexed = doc.nodes;
     return index;
+}
+
+std::uint64_t component_index_builds() {
+    return scratch_builds.load(std::memory_order_relaxed);
 }
 
 bool same_index_entries(const ComponentIndex& a, const ComponentIndex& b) {

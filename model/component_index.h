@@ -1,6 +1,7 @@
 #pragma once
 // Keeping the document's component index (who copies whom) up to date, and reading it.
 
+#include <cstdint>
 #include <vector>
 
 #include "model/document.h"
@@ -12,6 +13,8 @@ namespace brendosta::model {
 void refresh_component_index(Document& doc);
 // The index of the document's current nodes, built from scratch.
 ComponentIndex build_component_index(const Document& doc);
+// How many indexes were built from scratch in this process, for tests and benchmarks.
+std::uint64_t component_index_builds();
 // Same entries (the node maps they describe are not compared).
 bool same_index_entries(const ComponentIndex& a, const ComponentIndex& b);
 

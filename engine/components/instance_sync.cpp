@@ -593,10 +593,50 @@ void full_refresh(Pass& p) {
 
 }  // namespace
 
+#ifndef NDEBUG
+namespace {
+
+// Up to this many layers the check builds the index again from scratch. A larger document has only the
+// entries of the records the refresh took in checked: a scratch build after every edit would make a
+// batch of many edits quadratic in test builds.
+constexpr std::size_t kScratchCheckLayers = 4096;
+
+bool filed_under(const base::PMap<model::IdSet>& map, std::optional<NodeId> key, NodeId id) {
+    const model::IdSet* set = key ? map.find(*key) : nullptr;
+    return set != nullptr && set->contains(id);
+}
+
+// Each changed record is filed under its source and main now, and no longer under the ones it had.
+bool changed_entries_hold(const model::ComponentIndex& index, const model::NodeMap& now,
+                          const model::NodeMap& was) {
+    bool holds = true;
+    now.diff(was, [&](std::uint64_t id, const Node* a, const Node* b) {
+        const std::optional<NodeId> source_now = a ? a->source : std::nullopt;
+        const std::optional<NodeId> source_was = b ? b->source : std::nullopt;
+        const std::optional<NodeId> main_now = a ? main_of(*a) : std::nullopt;
+        const std::optional<NodeId> main_was = b ? main_of(*b) : std::nullopt;
+        if (source_now && !filed_under(index.by_source, source_now, id)) holds = false;
+        if (main_now && !filed_under(index.by_main, main_now, id)) holds = false;
+        if (source_was != source_now && filed_under(index.by_source, source_was, id)) holds = false;
+        if (main_was != main_now && filed_under(index.by_main, main_was, id)) holds = false;
+        return holds;
+    });
+    return holds;
+}
+
+}  // namespace
+#endif
+
 void refresh_and_check_component_index(Document& doc) {
+#ifndef NDEBUG
+    const model::NodeMap was = doc.component_index.indexed;
+#endif
     model::refresh_component_index(doc);
 #ifndef NDEBUG
-    if (!model::same_index_entries(doc.component_index, model::build_component_index(doc))) {
+    const bool holds = doc.nodes.size() <= kScratchCheckLayers
+                           ? model::same_index_entries(doc.component_index, model::build_component_index(doc))
+                           : changed_entries_hold(doc.component_index, doc.nodes, was);
+    if (!holds) {
         std::fputs("component index differs from one built from scratch\n", stderr);
         std::abort();
     }

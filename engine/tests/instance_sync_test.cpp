@@ -321,6 +321,34 @@ TEST(InstanceSync, TabOpensWithTheIndexBuilt) {
     EXPECT_TRUE(std::find(copies.begin(), copies.end(), copy) == copies.end());
 }
 
+// On a large document a batch of many edits keeps the index up to date from what each step changed: no
+// step builds it again from scratch (test builds once did after every step, which made the batch
+// quadratic), and the index at the end is the one a scratch build gives.
+TEST(InstanceSync, BatchOnALargeDocumentDoesNotRebuildTheIndex) {
+    Cards c;
+    for (int i = 0; i < 5000; ++i)
+        (void)model::add_new_node(c.doc, c.page, model::Rectangle{}, "r", (i % 100) * 12.0,
+                                  500 + (i / 100) * 12.0, 10, 10);
+    c.doc.touched.clear();
+    Session s = session_with_document(c.doc);
+    Json steps = Json::array();
+    for (int i = 0; i < 300; ++i)
+        steps.push_back(
+            Json{{"command", "node.create"}, {"params", {{"type", "rectangle"}, {"x", i}, {"y", -40}}}});
+    // One step that changes the index: a new child of the main gets a copy in every instance.
+    steps.push_back(Json{{"command", "node.create"},
+                         {"params", {{"type", "rectangle"}, {"parent", c.body}, {"x", 1}, {"y", 1}}}});
+    const std::uint64_t builds = model::component_index_builds();
+    auto r = execute_command(s, "command.batch", Json{{"commands", std::move(steps)}});
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(model::component_index_builds(), builds);
+    const Document& d = *current_tab(s).value()->document;
+    EXPECT_TRUE(d.component_index.indexed.same_as(d.nodes));
+    EXPECT_TRUE(model::same_index_entries(d.component_index, model::build_component_index(d)));
+    const NodeId dot = r->back()["id"].get<NodeId>();
+    EXPECT_EQ(model::layers_with_source(d, dot).size(), c.instances.size());
+}
+
 TEST(InstanceSync, CreateInstanceOfARotatedVariant) {
     Document doc = model::new_document("Doc");
     NodeId page = model::add_page(doc, "Page 1");
