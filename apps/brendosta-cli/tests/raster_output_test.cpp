@@ -202,7 +202,7 @@ TEST(CliRaster, WebpOverItsSideIsRefusedBeforeDrawing) {
     write_text(dir.file("a.pelto"), *native_document_bytes(doc));
     for (const char* command : {"render", "export"}) {
         SCOPED_TRACE(command);
-        Run r;
+        testing::Run r;
         const auto largest = brendosta::testing::largest_allocation_during([&] {
             r = run({command, dir.file("a.pelto"), "-o", dir.file("o.webp"), "--scale", "64"});
         });
