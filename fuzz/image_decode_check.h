@@ -23,7 +23,7 @@ inline void check_image_decode(const std::uint8_t* data, std::size_t size, rende
     FUZZ_CHECK(decoder->width() >= 1 && decoder->width() <= 2048, "an opened image is within the side limit");
     FUZZ_CHECK(decoder->height() >= 1 && decoder->height() <= 2048,
                "an opened image is within the side limit");
-    FUZZ_CHECK(decoder->header().decode_bytes <= limits.max_alloc,
+    FUZZ_CHECK(std::uint64_t{decoder->width()} * decoder->height() * 4 <= limits.max_alloc,
                "an opened image is within the memory limit");
     (void)decoder->icc_profile();
     (void)render::read_embedded_profile(bytes, *decoder);

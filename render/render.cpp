@@ -112,10 +112,16 @@ void render_into_pixmap(const model::Document& doc, std::span<const model::NodeI
     work.cut = pass.budget.out_of_work;
 }
 
-std::optional<Pixmap> render_region(const model::Document& doc, std::span<const model::NodeId> ids,
-                                    const geom::Rect& rect, double scale, double time) {
-    double s = std::isfinite(scale) && scale > 0 ? scale : 1.0;
-    s = std::min(s, 64.0);
+namespace {
+
+double region_scale(double scale) {
+    return std::min(std::isfinite(scale) && scale > 0 ? scale : 1.0, 64.0);
+}
+
+}  // namespace
+
+std::optional<PixelSize> region_pixel_size(const geom::Rect& rect, double scale) {
+    const double s = region_scale(scale);
     if (!std::isfinite(rect.x0) || !std::isfinite(rect.y0)) return std::nullopt;
     auto side = [](double v) -> std::optional<std::uint32_t> {
         v = std::ceil(v - 0.000001);
@@ -126,8 +132,16 @@ std::optional<Pixmap> render_region(const model::Document& doc, std::span<const 
     const auto w = side((rect.x1 - rect.x0) * s);
     const auto h = side((rect.y1 - rect.y0) * s);
     if (!w || !h) return std::nullopt;
-    Pixmap p(*w, *h);
-    render_into_pixmap(doc, ids, RenderView{rect.x0, rect.y0, s, *w, *h}, p, time);
+    return PixelSize{*w, *h};
+}
+
+std::optional<Pixmap> render_region(const model::Document& doc, std::span<const model::NodeId> ids,
+                                    const geom::Rect& rect, double scale, double time) {
+    const auto size = region_pixel_size(rect, scale);
+    if (!size) return std::nullopt;
+    Pixmap p(size->width, size->height);
+    render_into_pixmap(doc, ids, RenderView{rect.x0, rect.y0, region_scale(scale), size->width, size->height},
+                       p, time);
     return p;
 }
 

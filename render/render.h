@@ -54,6 +54,12 @@ void render_into_pixmap(const model::Document& doc, std::span<const model::NodeI
 // rect is (x0, y0, x1, y1) in page space. None for a side past 16384 pixels or an origin not finite.
 std::optional<Pixmap> render_region(const model::Document& doc, std::span<const model::NodeId> ids,
                                     const geom::Rect& rect, double scale, double time = 0);
+// The pixel size `render_region` draws for the area at the scale; none where it would refuse.
+struct PixelSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+std::optional<PixelSize> region_pixel_size(const geom::Rect& rect, double scale);
 // The layers that paint something, in the order given, and the union of their painted areas in page
 // space; none when none of them paints.
 struct PaintedLayers {

@@ -560,6 +560,7 @@ void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string
         if (!g) return;
         // The nested drawing is sized into the element's view box by its placement.
         const SvgTree& nested = *image.nested;
+        if (nested.external_entities_refused) add_import_note(ctx, std::string(kExternalEntitiesNote));
         geom::Affine fit = image.transform;
         if (nested.width > 0 && nested.height > 0) {
             ViewBox vb{0, 0, nested.width, nested.height};
@@ -859,6 +860,8 @@ tl::expected<SvgImportResult, std::string> import_svg(model::Document& doc, std:
     auto start = start_svg_import(doc, bytes, parent, x, y, std::move(name));
     if (!start) return tl::unexpected(std::move(start.error()));
     SvgImportContext ctx = new_nested_import_context(doc);
+    // The entity's text is gone from the drawing: say so rather than lose it silently.
+    if (start->tree.external_entities_refused) add_import_note(ctx, std::string(kExternalEntitiesNote));
     const Group& root = start->tree.root;
     // The root frame sits at (x, y); the drawing is placed in its own coordinates.
     bool dressed = root.clip_path || root.mask || !root.filters.empty() || root.opacity < 1 ||

@@ -29,6 +29,7 @@ namespace brendosta::svg {
 
 inline constexpr std::uint64_t kMaxImportedLayers = 100'000;
 inline constexpr std::uint64_t kMaxImportDepth = 128;
+inline constexpr std::string_view kExternalEntitiesNote = "external entities were not loaded";
 
 struct SvgImportContext {
     model::Document* document = nullptr;

@@ -1965,7 +1965,9 @@ tl::expected<SvgTree, std::string> parse_svg_tree(std::string_view bytes, const 
     auto doc = read_xml(bytes, xml_options);
     if (!doc) return tl::unexpected(std::move(doc.error()));
     TreeBuilder builder(*doc, options);
-    return builder.build();
+    auto tree = builder.build();
+    if (tree) tree->external_entities_refused = doc->external_entity_refused;
+    return tree;
 }
 
 tl::expected<SvgTree, std::string> read_svg_for_import(std::string_view bytes) {

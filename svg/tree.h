@@ -300,8 +300,9 @@ struct Filter {
 struct SvgTree {
     double width = 0;  // the document size, in user units of the root
     double height = 0;
-    Group root;                     // root.transform maps the root view box into width x height
-    std::size_t element_count = 0;  // elements built, expansions included
+    Group root;                              // root.transform maps the root view box into width x height
+    std::size_t element_count = 0;           // elements built, expansions included
+    bool external_entities_refused = false;  // their references read as nothing
 };
 
 inline constexpr std::size_t kMaxSvgElements = 1'000'000;

@@ -18,8 +18,14 @@ namespace {
 // Deeper than the nesting measure lets through (512) so that only entity-made nesting meets it.
 constexpr unsigned kMaxDepth = 1024;
 
+struct Builder;
+// The reading on this thread, told when one of its external entities is refused.
+thread_local Builder* t_reading = nullptr;
+void note_refused_entity();
+
 // Any external entity (SYSTEM or PUBLIC, file or network) is refused: SVG content never reads a file.
 xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxtPtr) {
+    note_refused_entity();
     return nullptr;
 }
 
@@ -163,6 +169,12 @@ void on_characters(void* ctx, const xmlChar* ch, int len) {
     b.append_child(id);
 }
 
+void note_refused_entity() {
+    // The loader is the whole process's, and libxml2 calls it with a context of its own for the entity:
+    // the reading under way on this thread is the one that met it.
+    if (t_reading != nullptr) t_reading->doc.external_entity_refused = true;
+}
+
 void on_error(void* ctx, xmlErrorPtr error) {
     if (error == nullptr || error->level < XML_ERR_ERROR) return;
     Builder& b = builder_of(ctx);
@@ -248,7 +260,10 @@ tl::expected<XmlDocument, std::string> read_xml(std::string_view bytes, const Xm
     xmlCtxtUseOptions(ctxt, flags);
     ctxt->loadsubset = 0;
     ctxt->validate = 0;
+    Builder* const outer = t_reading;
+    t_reading = &b;
     xmlParseDocument(ctxt);
+    t_reading = outer;
     bool well_formed = ctxt->wellFormed != 0;
     if (ctxt->myDoc != nullptr) {
         xmlFreeDoc(ctxt->myDoc);

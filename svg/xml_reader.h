@@ -50,6 +50,7 @@ struct XmlDocument {
     std::vector<std::string> namespaces;  // by XmlNs id
     std::string pool;                     // attribute values and text
     std::size_t element_count = 0;
+    bool external_entity_refused = false;  // a reference to one was met and left empty
 
     std::string_view name(std::uint32_t id) const { return names[id]; }
     std::string_view node_name(std::uint32_t node) const { return names[nodes[node].name]; }

@@ -12,6 +12,7 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "model/tree.h"
+#include "render/codecs/raster_export.h"
 
 namespace brendosta::cli {
 namespace {
@@ -172,9 +173,14 @@ TextResult<void> run_render(Console& io, const std::string& file, const std::str
     const std::string ext = output_extension(out);
     if (ext != "png" && ext != "jpg" && ext != "jpeg" && ext != "webp")
         return text_error(fmt::format("render writes .png, .jpg or .webp, not `{}`", out));
+    const model::ExportFormat format = *model::export_format_from_name(ext);
+    // A size the encoder refuses is refused before anything is drawn.
+    if (auto size = render_size_for(doc, *page, scale))
+        if (auto refused = render::export_size_error(format, size->width, size->height))
+            return text_error(std::move(*refused));
     auto image = render_page_image(doc, *page, scale);
     if (!image) return text_error(std::move(image.error()));
-    auto bytes = raster_bytes(*image, doc, *model::export_format_from_name(ext));
+    auto bytes = raster_bytes(*image, doc, format);
     if (!bytes) return text_error(std::move(bytes.error()));
     auto written = write_output_file(out, *bytes);
     if (!written) return written;

@@ -40,6 +40,10 @@ TextResult<render::Pixmap> render_page_image(const model::Document& doc, NodeId 
 
 TextResult<std::string> render_page_bytes(const model::Document& doc, NodeId page, double scale,
                                           model::ExportFormat format) {
+    // A size the encoder refuses is refused before anything is drawn.
+    if (auto size = render_size_for(doc, page, scale))
+        if (auto refused = render::export_size_error(format, size->width, size->height))
+            return text_error(std::move(*refused));
     auto pixmap = render_page_image(doc, page, scale);
     if (!pixmap) return text_error(std::move(pixmap.error()));
     return raster_bytes(*pixmap, doc, format);
@@ -57,6 +61,9 @@ TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const
     // Contents only: the listed layers together over their painted area, nothing behind them.
     auto painted = render::painted_layers(doc, ids);
     if (!painted) return text_error("nothing to export");
+    if (const auto size = render::region_pixel_size(painted->area, request.scale))
+        if (auto refused = render::export_size_error(request.format, size->width, size->height))
+            return text_error(std::move(*refused));
     auto pixmap = render::render_region(doc, painted->ids, painted->area, request.scale);
     if (!pixmap)
         return text_error(fmt::format("the export is too large: a side would exceed {} pixels at this scale",

@@ -37,25 +37,24 @@ void put_le32(std::string& out, std::uint32_t v) {
         out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// Inflates with zlib (`window_bits` -15 raw, 15 wrapped) into at most `limit` bytes; nothing when the
-// stream fails, ends early or would pass the limit.
-std::optional<std::vector<std::uint8_t>> inflate_zlib(std::span<const std::uint8_t> in, int window_bits,
-                                                      std::uint64_t limit) {
+// The size a DEFLATE stream inflates to (`window_bits` -15 raw, 15 wrapped), counted through a small
+// scratch buffer and stopping at the first byte past `limit`; none when the stream fails, ends early
+// or would pass the limit. Nothing the size of the output is held.
+std::optional<std::uint64_t> inflated_size(std::span<const std::uint8_t> in, int window_bits,
+                                           std::uint64_t limit) {
     z_stream z{};
     if (inflateInit2(&z, window_bits) != Z_OK) return std::nullopt;
-    std::vector<std::uint8_t> out;
+    constexpr std::size_t kScratch = 65536;
+    const std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[kScratch]);
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = static_cast<uInt>(std::min<std::size_t>(in.size(), UINT32_MAX));
     std::size_t fed = z.avail_in;
+    std::uint64_t total = 0;
     int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        if (out.size() > limit) break;
+    while (total <= limit) {
         const std::size_t step =
-            std::min<std::uint64_t>(std::max<std::size_t>(out.size(), 65536), limit + 1 - out.size());
-        if (step == 0) break;
-        const std::size_t at = out.size();
-        out.resize(at + step);
-        z.next_out = out.data() + at;
+            static_cast<std::size_t>(std::min<std::uint64_t>(kScratch, limit + 1 - total));
+        z.next_out = scratch.get();
         z.avail_out = static_cast<uInt>(step);
         if (z.avail_in == 0 && fed < in.size()) {
             const std::size_t more = std::min<std::size_t>(in.size() - fed, UINT32_MAX);
@@ -64,12 +63,54 @@ std::optional<std::vector<std::uint8_t>> inflate_zlib(std::span<const std::uint8
             fed += more;
         }
         rc = inflate(&z, Z_NO_FLUSH);
-        out.resize(at + step - z.avail_out);
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK) break;  // damaged, or no progress possible (input ended early)
+        total += step - z.avail_out;
+        if (rc != Z_OK) break;  // the end, damage, or no progress possible (input ended early)
     }
     inflateEnd(&z);
-    if (rc != Z_STREAM_END || out.size() > limit) return std::nullopt;
+    if (rc != Z_STREAM_END || total > limit) return std::nullopt;
+    return total;
+}
+
+// Inflates a stream already measured by `inflated_size` into a buffer of exactly that size.
+std::optional<std::vector<std::uint8_t>> inflate_measured(std::span<const std::uint8_t> in, bool wrapped,
+                                                          std::uint64_t size) {
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!d) return std::nullopt;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+    std::size_t used_in = 0;
+    std::size_t made = 0;
+    const libdeflate_result rc =
+        wrapped ? libdeflate_zlib_decompress_ex(d.get(), in.data(), in.size(), out.data(), out.size(),
+                                                &used_in, &made)
+                : libdeflate_deflate_decompress_ex(d.get(), in.data(), in.size(), out.data(), out.size(),
+                                                   &used_in, &made);
+    if (rc == LIBDEFLATE_SUCCESS && made == out.size()) return out;
+    // What zlib measured, zlib inflates: the result never depends on the two decoders agreeing.
+    z_stream z{};
+    if (inflateInit2(&z, wrapped ? 15 : -15) != Z_OK) return std::nullopt;
+    z.next_out = out.data();
+    std::size_t fed = 0;
+    std::size_t taken = 0;
+    int zrc = Z_OK;
+    while (zrc == Z_OK) {
+        if (z.avail_in == 0 && fed < in.size()) {
+            const std::size_t more = std::min<std::size_t>(in.size() - fed, UINT32_MAX);
+            z.next_in = const_cast<Bytef*>(in.data() + fed);
+            z.avail_in = static_cast<uInt>(more);
+            fed += more;
+        }
+        if (z.avail_out == 0) {
+            const std::size_t more = std::min<std::size_t>(out.size() - taken, UINT32_MAX);
+            z.next_out = out.data() + taken;
+            z.avail_out = static_cast<uInt>(more);
+            taken += more;
+        }
+        zrc = inflate(&z, Z_NO_FLUSH);
+    }
+    const bool whole = zrc == Z_STREAM_END && z.avail_out == 0 && taken == out.size();
+    inflateEnd(&z);
+    if (!whole) return std::nullopt;
     return out;
 }
 
@@ -134,8 +175,14 @@ LoadResult<std::vector<std::uint8_t>> inflate_fig_chunk(std::span<const std::uin
         if (last != 0 || out.size() > limit) return fig_invalid("damaged or oversized zstd chunk");
         return out;
     }
-    if (auto raw = inflate_zlib(chunk, -15, limit)) return std::move(*raw);
-    if (auto wrapped = inflate_zlib(chunk, 15, limit)) return std::move(*wrapped);
+    // Measured first, so that a stream past the limit is refused without holding its output, and one
+    // within it is inflated into a buffer of its final size: no growth, no copies.
+    for (const bool wrapped : {false, true}) {
+        const auto size = inflated_size(chunk, wrapped ? 15 : -15, limit);
+        if (!size) continue;
+        if (auto out = inflate_measured(chunk, wrapped, *size)) return std::move(*out);
+        break;
+    }
     return fig_invalid("damaged or oversized deflate chunk");
 }
 

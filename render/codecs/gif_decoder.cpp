@@ -9,8 +9,9 @@
 namespace brendosta::render {
 namespace {
 
-// A frame may not be larger than this (in pixels) even outside the screen: LZW data expands a lot.
-constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 26;
+// A frame may not be larger than this (in pixels) even outside the screen: LZW data expands a lot. The
+// same count as the largest screen we decode, so that a full-screen frame always fits.
+constexpr std::uint64_t kMaxFramePixels = kMaxDecodeBytes / 4;
 
 struct MemInput {
     const std::uint8_t* data;
@@ -175,9 +176,15 @@ tl::expected<GifFrames, std::string> read_gif_frames(std::span<const std::uint8_
                 canvas = saved;
             }
         }
-        if (control.disposal == DISPOSE_PREVIOUS) saved = canvas;
+        // The last frame read takes the canvas itself: a single frame costs one canvas, not two.
+        const bool last_frame = out.frames.size() + 1 >= max_frames;
+        if (control.disposal == DISPOSE_PREVIOUS && !last_frame) saved = canvas;
         if (!draw_image(gif, control, canvas, cw, ch)) {
             failed = true;
+            break;
+        }
+        if (last_frame) {
+            out.frames.push_back(GifCanvasFrame{std::move(canvas), control.delay_ms});
             break;
         }
         out.frames.push_back(GifCanvasFrame{canvas, control.delay_ms});
@@ -202,7 +209,7 @@ Result<ImageHeader> gif_header(Bytes bytes) {
     h.format = ImageFormat::gif;
     h.width = static_cast<std::uint32_t>(std::max(gif->SWidth, 0));
     h.height = static_cast<std::uint32_t>(std::max(gif->SHeight, 0));
-    h.decode_bytes = std::uint64_t{h.width} * h.height * 4 * 2;
+    h.decode_bytes = std::uint64_t{h.width} * h.height * 4;
     DGifCloseFile(gif, &err);
     return h;
 }
@@ -211,8 +218,8 @@ Result<Raster> gif_decode(Bytes bytes, const DecodeLimits& limits) {
     auto header = gif_header(bytes);
     if (!header) return tl::unexpected(header.error());
     if (auto ok = check_limits(*header, limits); !ok) return tl::unexpected(ok.error());
-    // The limits were checked above; the canvas and the frame copied out of it are the allocations.
-    auto frames = read_gif_frames(bytes, 1, 0, limits.max_alloc / 8);
+    // The limits were checked above; the canvas is the one large allocation, moved out as the frame.
+    auto frames = read_gif_frames(bytes, 1, 0, limits.max_alloc / 4);
     if (!frames) return tl::unexpected(frames.error());
     Raster out;
     out.width = frames->width;

@@ -62,7 +62,7 @@ Result<void> check_limits(const ImageHeader& h, const DecodeLimits& limits) {
         (limits.max_height && h.height > limits.max_height)) {
         return tl::unexpected(std::string("the image is larger than we decode"));
     }
-    if (h.decode_bytes > limits.max_alloc)
+    if (std::uint64_t{h.width} * h.height * 4 > limits.max_alloc)
         return tl::unexpected(std::string("the image needs too much memory to decode"));
     return {};
 }

@@ -23,10 +23,12 @@ std::optional<ImageFormat> guess_image_format(std::span<const std::uint8_t> byte
 inline constexpr std::uint64_t kMaxDecodeBytes = 536'870'912;  // 512 MiB
 inline constexpr std::uint32_t kMaxDecodeSide = 16'384;
 
+// One limit for every format: the sides, and the bytes of the decoded RGBA (width × height × 4), so that
+// an image any decoder refuses is refused by all of them, from the header alone.
 struct DecodeLimits {
     std::uint32_t max_width = kMaxDecodeSide;   // 0: no limit of our own
     std::uint32_t max_height = kMaxDecodeSide;  // 0: no limit of our own
-    std::uint64_t max_alloc = kMaxDecodeBytes;  // the largest buffer a decoder may ask for
+    std::uint64_t max_alloc = kMaxDecodeBytes;  // the largest decoded RGBA, and any one buffer
 };
 
 // 8 bits per channel, straight alpha.
@@ -54,7 +56,8 @@ struct ImageHeader {
     ImageFormat format = ImageFormat::png;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    // Bytes a full decode needs at the least (the output buffer and the decoder's own canvas).
+    // Bytes a full decode holds at the most (the output and the decoder's own buffers); the memory
+    // the decode is charged, not its limit.
     std::uint64_t decode_bytes = 0;
 };
 

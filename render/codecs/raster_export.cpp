@@ -70,6 +70,13 @@ std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, co
     return out;
 }
 
+std::optional<std::string> export_size_error(model::ExportFormat format, std::uint32_t width,
+                                             std::uint32_t height) {
+    if (format == model::ExportFormat::webp && (width > kMaxWebpSide || height > kMaxWebpSide))
+        return std::string("WebP images are at most 16383 pixels per side");
+    return std::nullopt;
+}
+
 tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap& pixmap,
                                                                    model::ExportFormat format,
                                                                    bool display_p3) {

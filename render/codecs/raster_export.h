@@ -38,6 +38,11 @@ tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap&
                                                                    model::ExportFormat format,
                                                                    bool display_p3);
 
+// What `export_raster` would refuse for an output of this size, known before anything is drawn; none
+// when the size can be encoded.
+std::optional<std::string> export_size_error(model::ExportFormat format, std::uint32_t width,
+                                             std::uint32_t height);
+
 // In place, from the given profile to sRGB (nothing to do for sRGB).
 void convert_pixmap_to_srgb(Pixmap& pixmap, model::ColorProfile profile);
 

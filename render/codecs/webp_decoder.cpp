@@ -20,15 +20,53 @@ Result<ImageHeader> webp_header(Bytes bytes) {
     h.format = ImageFormat::webp;
     h.width = static_cast<std::uint32_t>(f.width);
     h.height = static_cast<std::uint32_t>(f.height);
-    // The animation decoder keeps the canvas and the previous one; we copy the first out.
-    h.decode_bytes = std::uint64_t{h.width} * h.height * 4 * (f.has_animation ? 3 : 2);
+    // The animation decoder keeps the canvas and the previous one, and we copy the first out; a still
+    // image decodes straight into the output.
+    h.decode_bytes = std::uint64_t{h.width} * h.height * 4 * (f.has_animation ? 3 : 1);
     return h;
 }
+
+namespace {
+
+// A still image's one frame straight into the output, as the animation decoder would draw it onto its
+// cleared canvas; none when the file is animated or its frame does not cover the canvas.
+std::optional<Result<Raster>> decode_still(Bytes bytes, const ImageHeader& header) {
+    WebPData data{bytes.data(), bytes.size()};
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (demux == nullptr) return Result<Raster>(tl::unexpected(std::string("WebP: can't read the file")));
+    struct Free {
+        WebPDemuxer* d;
+        ~Free() { WebPDemuxDelete(d); }
+    } free_demux{demux};
+    if (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) return std::nullopt;
+    if (WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH) != header.width ||
+        WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT) != header.height)
+        return Result<Raster>(tl::unexpected(std::string("WebP: can't read the file")));
+    WebPIterator it;
+    if (!WebPDemuxGetFrame(demux, 1, &it)) return std::nullopt;
+    const bool covers = it.x_offset == 0 && it.y_offset == 0 && it.width == static_cast<int>(header.width) &&
+                        it.height == static_cast<int>(header.height);
+    const WebPData fragment = it.fragment;
+    WebPDemuxReleaseIterator(&it);
+    if (!covers) return std::nullopt;
+    Raster out;
+    out.width = header.width;
+    out.height = header.height;
+    out.layout = RasterLayout::rgba;
+    out.data.assign(std::size_t{out.width} * out.height * 4, 0);
+    if (WebPDecodeRGBAInto(fragment.bytes, fragment.size, out.data.data(), out.data.size(),
+                           static_cast<int>(out.width * 4)) == nullptr)
+        return Result<Raster>(tl::unexpected(std::string("WebP: can't decode the image")));
+    return Result<Raster>(std::move(out));
+}
+
+}  // namespace
 
 Result<Raster> webp_decode(Bytes bytes, const DecodeLimits& limits) {
     auto header = webp_header(bytes);
     if (!header) return tl::unexpected(header.error());
     if (auto ok = check_limits(*header, limits); !ok) return tl::unexpected(ok.error());
+    if (auto still = decode_still(bytes, *header)) return std::move(*still);
     WebPData data{bytes.data(), bytes.size()};
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) return tl::unexpected(std::string("WebP: library mismatch"));

@@ -169,6 +169,71 @@ TEST(ImageDecoder, LimitsRefuseBeforeDecoding) {
     EXPECT_TRUE(ImageDecoder::open(big, DecodeLimits{0, 0, 1ull << 40}).has_value());
 }
 
+// Every format is held to the same limit, the bytes of the decoded RGBA: an image of exactly that size
+// opens and decodes in each, one byte less refuses it from the header.
+TEST(ImageDecoder, OneDecodeLimitForEveryFormat) {
+    constexpr std::uint32_t w = 160, h = 128;  // large enough that no decoder's own buffer is larger
+    const Bytes rgba(std::size_t{w} * h * 4, 200);
+    const Bytes rgb(std::size_t{w} * h * 3, 90);
+    const Bytes gray(std::size_t{w} * h, 70);
+    auto webp = encode_webp_lossless(rgba, w, h, std::nullopt);
+    ASSERT_TRUE(webp.has_value()) << webp.error();
+    auto jpeg = encode_jpeg_rgb(rgb, w, h, 90, std::nullopt);
+    ASSERT_TRUE(jpeg.has_value()) << jpeg.error();
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"png", testing::png_rgba8(w, h, rgba)},
+        {"gif",
+         testing::make_gif(w, h, {{1, 2, 3}, {4, 5, 6}}, {{0, 0, w, h, Bytes(std::size_t{w} * h, 1)}})},
+        {"webp", *webp},
+        {"jpeg", *jpeg},
+        {"grey jpeg", testing::make_gray_jpeg(w, h, gray, std::nullopt)},
+        {"tiff", testing::make_tiff(w, h, rgba, false)},
+        {"bmp", testing::make_bmp(w, h, rgb)},
+    };
+    const std::uint64_t rgba_bytes = std::uint64_t{w} * h * 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fits = ImageDecoder::open(c.file, DecodeLimits{0, 0, rgba_bytes});
+        ASSERT_TRUE(fits.has_value()) << fits.error();
+        auto raster = fits->decode();
+        ASSERT_TRUE(raster.has_value()) << raster.error();
+        EXPECT_EQ(raster->width, w);
+        EXPECT_EQ(raster->height, h);
+        auto over = ImageDecoder::open(c.file, DecodeLimits{0, 0, rgba_bytes - 1});
+        ASSERT_FALSE(over.has_value());
+        EXPECT_EQ(over.error(), "the image needs too much memory to decode");
+    }
+}
+
+// 11,000² RGBA is 484,000,000 bytes, under 512 MiB: the header of a GIF or a WebP of that size opens
+// under the default limits as a PNG's does.
+TEST(ImageDecoder, LargeGifAndWebpOpenLikePng) {
+    const Bytes png = with_png_size(testing::png_rgba8(1, 1, {1, 2, 3, 4}), 11000, 11000);
+    Bytes gif = testing::make_gif(1, 1, {{0, 0, 0}, {9, 9, 9}}, {{0, 0, 1, 1, Bytes{1}}});
+    gif[6] = 11000 & 0xFF;  // the logical screen, little-endian
+    gif[7] = 11000 >> 8;
+    gif[8] = 11000 & 0xFF;
+    gif[9] = 11000 >> 8;
+    auto webp = encode_webp_lossless(Bytes{1, 2, 3, 255}, 1, 1, std::nullopt);
+    ASSERT_TRUE(webp.has_value()) << webp.error();
+    // The VP8L header: a signature byte, then width − 1 and height − 1 in 14 bits each.
+    Bytes big_webp = *webp;
+    ASSERT_EQ(big_webp[20], 0x2F);
+    constexpr std::uint32_t side = 11000 - 1;
+    const std::uint32_t bits = side | (side << 14) | (std::uint32_t{big_webp[24]} & 0xF0) << 24;
+    for (int i = 0; i < 4; ++i)
+        big_webp[21 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    for (const Bytes* file : std::initializer_list<const Bytes*>{&png, &gif, &big_webp}) {
+        auto d = ImageDecoder::open(*file);
+        ASSERT_TRUE(d.has_value()) << d.error();
+        EXPECT_EQ(d->width(), 11000u);
+        EXPECT_EQ(d->height(), 11000u);
+    }
+}
+
 TEST(ImageDecoder, BrokenFilesFailWithoutCrashing) {
     const Bytes png = testing::png_rgba8(2, 2, kRgba2x2);
     auto jpg = encode_jpeg_rgb(Bytes(16 * 16 * 3, 9), 16, 16, 90, std::nullopt);

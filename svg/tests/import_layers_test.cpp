@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/base64.h"
 #include "model/document.h"
 #include "model/node.h"
 #include "model/tree.h"
@@ -317,6 +318,36 @@ TEST(SvgImportLayersTest, LayerLimitIsKeptWithOneNote) {
     Imported im(body);
     EXPECT_EQ(im.children(im.frame).size(), kMaxImportedLayers);
     EXPECT_EQ(im.notes, std::vector<std::string>{"more than 100000 layers: the rest was left out"});
+}
+
+// An external entity is never loaded; where one was referenced its text is missing, and the import says
+// so once. Declared and unused, or internal, it costs no note.
+TEST(SvgImportLayersTest, RefusedExternalEntitiesAreNoted) {
+    const std::string external = "<!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/hostname'>]>";
+    const std::string text = "<text x='1' y='20'>a&x;b&x;</text>";
+    const std::string inner =
+        external + "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + text + "</svg>";
+    const std::string nested =
+        "<image width='10' height='10' href='data:image/svg+xml;base64," + base::base64_encode(inner) + "'/>";
+    const std::string svg_open = "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>";
+    const std::vector<std::string> noted = {"external entities were not loaded"};
+    const struct {
+        std::string markup;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {external + svg_open + text + "</svg>", noted},
+        {"<!DOCTYPE svg [<!ENTITY % p SYSTEM 'file:///etc/hostname'> %p;]>" + svg_open + "</svg>", noted},
+        {svg_open + nested + "</svg>", noted},
+        {external + svg_open + "<text x='1' y='20'>ab</text></svg>", {}},
+        {"<!DOCTYPE svg [<!ENTITY x 'in'>]>" + svg_open + "<text x='1' y='20'>a&x;b</text></svg>", {}},
+    };
+    for (const auto& c : cases) {
+        Document doc = new_document("d");
+        const NodeId page = add_page(doc, "Page 1");
+        auto r = import_svg(doc, c.markup, page, 0, 0, "Drawing");
+        ASSERT_TRUE(r) << c.markup << ": " << r.error();
+        EXPECT_EQ(r->notes, c.notes) << c.markup;
+    }
 }
 
 }  // namespace

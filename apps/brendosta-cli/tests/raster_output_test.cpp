@@ -5,6 +5,7 @@
 
 #include "apps/brendosta-cli/files.h"
 #include "apps/brendosta-cli/tests/cli_fixture.h"
+#include "base/tests/allocation_watch.h"
 #include "model/tree.h"
 #include "render/codecs/image_decoder.h"
 
@@ -188,6 +189,28 @@ TEST(CliRaster, DisplayP3DocumentsAreLabelledSo) {
     ASSERT_TRUE(bytes) << bytes.error();
     EXPECT_EQ(bytes->substr(37, 4), "cICP");
     EXPECT_NE(bytes->find("iCCP"), std::string::npos);
+}
+
+// A WebP side over 16383 pixels is refused before anything is drawn: a 256 × 2 strip at scale 64 would
+// be a 16384 × 128 pixmap (8 MiB); no buffer of that size is made, and no file written.
+TEST(CliRaster, WebpOverItsSideIsRefusedBeforeDrawing) {
+    ScratchDir dir;
+    model::Document doc = new_document_with_page("Strip");
+    auto strip = model::add_new_node(doc, doc.pages.front(), model::Rectangle{}, "Strip", 0, 0, 256, 2);
+    model::node_mut(doc, *strip)->fills = {solid(1, 0, 0)};
+    doc.touched.clear();
+    write_text(dir.file("a.pelto"), *native_document_bytes(doc));
+    for (const char* command : {"render", "export"}) {
+        SCOPED_TRACE(command);
+        testing::Run r;
+        const auto largest = brendosta::testing::largest_allocation_during([&] {
+            r = run({command, dir.file("a.pelto"), "-o", dir.file("o.webp"), "--scale", "64"});
+        });
+        EXPECT_NE(r.code, 0u);
+        EXPECT_EQ(r.err, "error: WebP images are at most 16383 pixels per side\n");
+        if (largest) EXPECT_LT(*largest, std::size_t{4} << 20);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("o.webp")));
+    }
 }
 
 TEST(CliRaster, EmptyPagesAndVectorFormatsFail) {

@@ -324,6 +324,10 @@ EngineResult<std::string> export_item(const model::Document& doc, std::span<cons
         return fail(Message{svg::svg_export_error_text(svg::TooDeep{deep->root, deep->layer})});
     if (!area) return fail(nothing_to_export_unavailable("file.export"));
     if (setting.format == model::ExportFormat::svg) return export_svg_item(doc, layers, setting, *area);
+    // A size the encoder refuses is refused before anything is drawn.
+    if (const auto size = render::region_pixel_size(*area, scale))
+        if (auto refused = render::export_size_error(setting.format, size->width, size->height))
+            return fail(Message{std::move(*refused)});
     auto pixmap = render::render_region(doc, layers, *area, scale);
     if (!pixmap) return fail(Message{"render failed (empty or too large)"});
     auto encoded =

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "base/tests/allocation_watch.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/tests/fig_fixture.h"
 
@@ -223,6 +224,29 @@ TEST(FigFile, InflationStopsAtTheCap) {
     const auto packed = pack(big, Packing::zstd);
     ASSERT_LT(packed.size() * kMaxFigInflation, big.size());
     EXPECT_FALSE(inflate_fig_chunk(packed));
+}
+
+// A DEFLATE bomb is refused without holding its output, and a stream within the cap is inflated into
+// one buffer of its size: never the doubling growth's old and new buffers at once.
+TEST(FigFile, DeflateChunksHoldNoMoreThanTheirOutput) {
+    const std::vector<std::uint8_t> zeros(kFigInflationFloor, 0);  // within the inflation ratio
+    for (auto packing : {Packing::deflate, Packing::zlib}) {
+        SCOPED_TRACE(packing == Packing::deflate ? "raw" : "zlib");
+        const auto packed = pack(zeros, packing);
+        std::optional<LoadResult<std::vector<std::uint8_t>>> over;
+        const auto refused = brendosta::testing::watch_allocations(
+            [&] { over.emplace(inflate_fig_chunk(packed, zeros.size() / 2 - 1)); });
+        ASSERT_FALSE(*over);
+        EXPECT_EQ(load_error_text(over->error()),
+                  "not a valid Pelto file: .fig file: damaged or oversized deflate chunk");
+        if (refused) EXPECT_LT(refused->peak_bytes, std::size_t{256} << 10);
+        std::optional<LoadResult<std::vector<std::uint8_t>>> whole;
+        const auto kept = brendosta::testing::watch_allocations(
+            [&] { whole.emplace(inflate_fig_chunk(packed, zeros.size())); });
+        ASSERT_TRUE(*whole);
+        EXPECT_EQ(**whole, zeros);
+        if (kept) EXPECT_LT(kept->peak_bytes, zeros.size() + (std::size_t{256} << 10));
+    }
 }
 
 }  // namespace

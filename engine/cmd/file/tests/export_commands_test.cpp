@@ -1,5 +1,6 @@
 #include "engine/cmd/file/export_commands.h"
 #include "base/base64.h"
+#include "base/tests/allocation_watch.h"
 #include "engine/cmd/file/export_plan.h"
 #include "engine/cmd/file/tests/file_fixture.h"
 #include "render/codecs/image_decode.h"
@@ -115,6 +116,24 @@ TEST(FileExport, RefusalsNameTheCommand) {
     EXPECT_NE(run_error(f.s, "file.export", Json{{"ids", {f.a}}, {"path", other.at("x.png")}}), "");
     install_access_guard(nullptr);
     EXPECT_FALSE(fs::exists(other.at("x.png")));
+}
+
+// A WebP side over 16383 pixels is refused before anything is drawn: no pixmap of the output's size is
+// ever made. 16384 wide and 164 high would be a 10 MiB pixmap; 16383 wide passes.
+TEST(FileExport, WebpOverItsSideIsRefusedBeforeRendering) {
+    model::Document doc = named("Doc");
+    const NodeId strip = *model::add_new_node(doc, *doc.current_page, model::Rectangle{}, "S", 0, 0, 100, 1);
+    model::node_mut(doc, strip)->fills = {model::paint_solid(model::Color{1, 0, 0, 1})};
+    doc.touched.clear();
+    Session s = session_with_document(std::move(doc));
+    std::string error;
+    const auto largest = brendosta::testing::largest_allocation_during([&] {
+        error = run_error(s, "file.export", Json{{"ids", {strip}}, {"format", "webp"}, {"size", "16384w"}});
+    });
+    EXPECT_EQ(error, "WebP images are at most 16383 pixels per side");
+    if (largest) EXPECT_LT(*largest, std::size_t{4} << 20);
+    Json ok = run_ok(s, "file.export", Json{{"ids", {strip}}, {"format", "webp"}, {"size", "16383w"}});
+    EXPECT_EQ(ok["format"], "webp");
 }
 
 TEST(FileExport, HiddenLayersCountOnlyWhenNoGivenLayerIsVisible) {
