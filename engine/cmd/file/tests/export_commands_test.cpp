@@ -122,7 +122,8 @@ TEST(FileExport, RefusalsNameTheCommand) {
 // ever made. 16384 wide and 164 high would be a 10 MiB pixmap; 16383 wide passes.
 TEST(FileExport, WebpOverItsSideIsRefusedBeforeRendering) {
     model::Document doc = named("Doc");
-    const NodeId strip = *model::add_new_node(doc, *doc.current_page, model::Rectangle{}, "S", 0, 0, 100, 1);
+    // 1000 wide: 16384w is a scale of 16.384, within the renderer's largest scale of 64.
+    const NodeId strip = *model::add_new_node(doc, *doc.current_page, model::Rectangle{}, "S", 0, 0, 1000, 1);
     model::node_mut(doc, strip)->fills = {model::paint_solid(model::Color{1, 0, 0, 1})};
     doc.touched.clear();
     Session s = session_with_document(std::move(doc));
