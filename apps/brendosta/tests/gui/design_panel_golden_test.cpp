@@ -15,21 +15,7 @@ namespace {
 constexpr std::uint32_t kRightPanel = 240;
 
 std::optional<ui_support::CapturedFrame> screenshot_right(Connection& c) {
-    json::Json shot = c.call("ui.screenshot", json::Json::object());
-    if (shot["ok"] != true) return std::nullopt;
-    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
-    if (!png) return std::nullopt;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
-    if (!raster || raster->width < kRightPanel) return std::nullopt;
-    const std::vector<std::uint8_t> rgba = render::raster_to_rgba(*raster);
-    ui_support::CapturedFrame out{kRightPanel, raster->height, {}};
-    const std::uint32_t left = raster->width - kRightPanel;
-    for (std::uint32_t y = 0; y < raster->height; ++y) {
-        const auto row = rgba.begin() + std::ptrdiff_t{4} * (y * raster->width + left);
-        out.pixels.insert(out.pixels.end(), row, row + 4 * kRightPanel);
-    }
-    return out;
+    return screenshot_edge(c, ScreenEdge::right, kRightPanel);
 }
 
 json::Json run(Connection& c, std::string_view command, json::Json params) {

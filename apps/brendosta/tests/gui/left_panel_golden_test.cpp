@@ -21,20 +21,7 @@ namespace {
 constexpr std::uint32_t kLeftSide = 296;
 
 std::optional<ui_support::CapturedFrame> screenshot_left(Connection& c) {
-    json::Json shot = c.call("ui.screenshot", json::Json::object());
-    if (shot["ok"] != true) return std::nullopt;
-    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
-    if (!png) return std::nullopt;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
-    if (!raster || raster->width < kLeftSide) return std::nullopt;
-    const std::vector<std::uint8_t> rgba = render::raster_to_rgba(*raster);
-    ui_support::CapturedFrame out{kLeftSide, raster->height, {}};
-    for (std::uint32_t y = 0; y < raster->height; ++y) {
-        const auto row = rgba.begin() + std::ptrdiff_t{4} * y * raster->width;
-        out.pixels.insert(out.pixels.end(), row, row + 4 * kLeftSide);
-    }
-    return out;
+    return screenshot_edge(c, ScreenEdge::left, kLeftSide);
 }
 
 json::Json run(Connection& c, std::string_view command, json::Json params) {
