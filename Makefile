@@ -34,8 +34,12 @@ build-test: configure-test
 
 test: build-test run-tests
 
+# A test that runs past TEST_TIMEOUT seconds fails, with its output, instead of holding up the run; no
+# test reads the runner's standard input (a CI runner's is a pipe that never ends).
+TEST_TIMEOUT ?= 300
 run-tests:
-	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) < /dev/null
 
 # The test executables whose code or tests run threads, built with ThreadSanitizer (build/tsan) and run
 # whole: a data race, a lock-order inversion or a thread left running fails the run.
@@ -53,7 +57,7 @@ tsan-build: deps
 
 tsan-tests:
 	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_PATTERN)'
+		ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) -R '$(TSAN_PATTERN)' < /dev/null
 
 # g++, the compiler users build with, over every source of the release targets, unoptimised: what g++
 # refuses and clang takes is found here before a user's `make run` meets it. Every object is compiled, but

@@ -39,7 +39,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         GTEST_SKIP() << "dbus-run-session, at-spi-bus-launcher, dbus-send or xvfb-run is not installed";
     if (!std::getenv("PELTO_ATSPI_SESSION")) {
         const std::string command =
-            "PELTO_ATSPI_SESSION=1 ASAN_OPTIONS=detect_leaks=0 dbus-run-session -- /proc/" +
+            "PELTO_ATSPI_SESSION=1 ASAN_OPTIONS=detect_leaks=0 timeout -k 5 150 dbus-run-session -- /proc/" +
             std::to_string(::getpid()) +
             "/exe --gtest_filter=AtspiWindow.RegistryFindsTheContainersAndDoActionClicks > "
             "/dev/null 2>&1";
@@ -61,17 +61,21 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
             ::waitpid(pid, nullptr, 0);
         }
     } stop_launcher{launcher};
+    // Every wait below is bounded by one deadline: a registry that stops answering fails the test.
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    const auto in_time = [&] { return std::chrono::steady_clock::now() < deadline; };
     std::string address;
-    for (int i = 0; i < 50 && address.empty(); ++i) {
+    for (int i = 0; i < 50 && address.empty() && in_time(); ++i) {
         std::this_thread::sleep_for(100ms);
         address = shell(
-            "dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus "
+            "dbus-send --session --reply-timeout=2000 --print-reply=literal --dest=org.a11y.Bus "
+            "/org/a11y/bus "
             "org.a11y.Bus.GetAddress "
             "2>/dev/null | tr -d ' \\n'");
     }
     ASSERT_FALSE(address.empty());
     shell(
-        "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+        "dbus-send --session --reply-timeout=2000 --print-reply --dest=org.a11y.Bus /org/a11y/bus "
         "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true");
     auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
                                {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1440x900x24");
@@ -82,7 +86,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     ASSERT_TRUE(c);
     const std::string bus = "dbus-send --bus='" + address + "' --reply-timeout=3000 --print-reply=literal ";
     std::string app_name;
-    for (int i = 0; i < 100 && app_name.empty(); ++i) {
+    for (int i = 0; i < 100 && app_name.empty() && in_time(); ++i) {
         std::this_thread::sleep_for(100ms);
         c->call("ui.inspect", json::Json::object());  // frames keep coming
         const std::string children = shell(bus +
@@ -98,7 +102,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     };
     std::set<std::string> names;
     int prototype = 0;
-    for (int node = 2; node < 400; ++node) {
+    for (int node = 2; node < 400 && in_time(); ++node) {
         const std::string name = ask(node,
                                      "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
                                      "string:Name");
@@ -114,7 +118,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     ASSERT_NE(prototype, 0) << "no Prototype tab";
     EXPECT_NE(ask(prototype, "org.a11y.atspi.Action.DoAction int32:0").find("true"), std::string::npos);
     std::string tab;
-    for (int i = 0; i < 40 && tab != "Prototype"; ++i) {
+    for (int i = 0; i < 40 && tab != "Prototype" && in_time(); ++i) {
         std::this_thread::sleep_for(50ms);
         const json::Json r = c->call("ui.inspect", json::Json::object());
         if (r["ok"] == true && r["result"]["rightTab"].is_string())

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -92,6 +94,39 @@ TEST(EditorControl, ScriptedEditShowsInTheScreenshotAndQuitEndsTheEditor) {
     json::Json quit = c.call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+}
+
+// The processes of process group `group` that still run (zombies, their files closed, do not count).
+int running_in_group(pid_t group) {
+    int running = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0, pgrp = 0;
+        rest >> state >> ppid >> pgrp;
+        if (pgrp == group && state != 'Z') ++running;
+    }
+    return running;
+}
+
+// A test that ends with the editor still running (a failed assertion, say) ends it with its display: a
+// survivor would keep the test runner's output open and hold up the whole run.
+TEST(EditorControl, AnEditorLeftRunningEndsWithItsDisplay) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto editor = start_editor("");
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->port()) << editor->stderr_text;
+    const pid_t group = editor->pid;
+    ASSERT_GE(running_in_group(group), 3);  // xvfb-run, the display and the editor
+    editor.reset();
+    for (int i = 0; i < 100 && running_in_group(group) > 0; ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(running_in_group(group), 0);
 }
 
 }  // namespace

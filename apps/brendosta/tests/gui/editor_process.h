@@ -38,10 +38,17 @@ struct Editor {
     // The editor's own XDG folders (preferences, window placement, recovery copies), removed at the end.
     std::string folders;
 
+    // xvfb-run, its display and the editor share one process group: all of it ends here, so that nothing
+    // outlives the test (a survivor holding the runner's output would stall the whole run).
     ~Editor() {
         if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
+            const pid_t group = pid;
+            ::kill(-group, SIGTERM);
+            if (!wait_exit(5s)) {
+                ::kill(-group, SIGKILL);
+                ::waitpid(group, nullptr, 0);
+            }
+            ::kill(-group, SIGKILL);
         }
         if (err >= 0) ::close(err);
         if (!folders.empty()) {
@@ -140,7 +147,9 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
     editor->folders = folders;
     editor->pid = ::fork();
     if (editor->pid == 0) {
+        ::setpgid(0, 0);
         ::dup2(pipe_fds[1], 2);
+        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, 1);
         // The display libraries keep a few allocations until the process ends.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -157,6 +166,7 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
         ::execv("/usr/bin/xvfb-run", const_cast<char* const*>(argv));
         ::_exit(127);
     }
+    if (editor->pid > 0) ::setpgid(editor->pid, editor->pid);  // before any kill can name the group
     ::close(pipe_fds[1]);
     editor->err = pipe_fds[0];
     return editor;
