@@ -327,9 +327,17 @@ tl::expected<void, platform::OsError> write_below_root(const std::string& root, 
     return format::staging_write_at(dir->get(), name, bytes);
 }
 
-tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::string& root,
-                                                                     const std::string& resolved,
-                                                                     std::string_view bytes) {
+namespace {
+
+struct ParentFolder {
+    platform::Fd folder;
+    std::string name;
+};
+
+// The folder that holds `resolved`, opened below `root` without following links (or by its plain path
+// when `root` is empty), and the entry's name in it.
+tl::expected<ParentFolder, platform::OsError> open_parent_below_root(const std::string& root,
+                                                                     const std::string& resolved) {
     std::string folder, name;
     platform::OsResult<platform::Fd> dir = tl::unexpected(platform::os_error(EISDIR));
     if (root.empty()) {
@@ -350,7 +358,27 @@ tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::
         dir = platform::open_beneath(root_fd->get(), folder, O_RDONLY | O_DIRECTORY);
     }
     if (!dir) return tl::unexpected(dir.error());
-    return format::stage_write_at(std::move(*dir), name, bytes);
+    return ParentFolder{std::move(*dir), std::move(name)};
+}
+
+}  // namespace
+
+tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::string& root,
+                                                                     const std::string& resolved,
+                                                                     std::string_view bytes) {
+    auto parent = open_parent_below_root(root, resolved);
+    if (!parent) return tl::unexpected(parent.error());
+    return format::stage_write_at(std::move(parent->folder), parent->name, bytes);
+}
+
+EngineResult<format::StagedFolder> stage_folder_checked(std::string_view path) {
+    auto c = check_path_with_root(path, AccessMode::write);
+    if (!c) return tl::unexpected(c.error());
+    auto parent = open_parent_below_root(c->root, c->resolved);
+    if (!parent) return fail(os_failure(path, parent.error()));
+    auto staged = format::stage_folder_at(std::move(parent->folder), parent->name);
+    if (!staged) return fail(os_failure(path, staged.error()));
+    return std::move(*staged);
 }
 
 EngineResult<void> write_file_checked(std::string_view path, std::string_view bytes) {

@@ -96,4 +96,8 @@ tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::
                                                                      const std::string& resolved,
                                                                      std::string_view bytes);
 
+// A new folder at `path` made under a staging name beside it, to be filled and renamed into place
+// (format::StagedFolder); "{path}: File exists" when something is there already.
+EngineResult<format::StagedFolder> stage_folder_checked(std::string_view path);
+
 }  // namespace brendosta::engine

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,24 @@ bool writer_may_live(int pid) {
     return theirs->starts_with("brendosta") || (mine && *theirs == *mine);
 }
 
+// Removes the folder `name` of `folder` with the files in it (a staged folder holds nothing else; links
+// are removed, never followed). At most this many entries are looked at.
+constexpr std::size_t kMaxStagedFolderEntries = 1u << 20;
+
+void remove_folder_of_files(int folder, const std::string& name) {
+    const int self = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (self < 0) return;
+    const platform::Fd owned(self);
+    if (auto names = platform::list_folder(self)) {
+        std::size_t seen = 0;
+        for (const std::string& entry : *names) {
+            if (++seen > kMaxStagedFolderEntries) break;
+            platform::unlink_quietly_at(self, entry);
+        }
+    }
+    (void)::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+}
+
 }  // namespace
 
 std::size_t remove_staging_leftovers_at(int folder) {
@@ -93,7 +112,8 @@ std::size_t remove_staging_leftovers_at(int folder) {
     for (const std::string& entry : *names) {
         const std::optional<int> pid = staging_owner(entry);
         if (!pid || writer_may_live(*pid)) continue;
-        platform::unlink_quietly_at(folder, entry);
+        if (::unlinkat(folder, entry.c_str(), 0) != 0 && errno == EISDIR)
+            remove_folder_of_files(folder, entry);
         ++removed;
     }
     return removed;
@@ -268,6 +288,68 @@ tl::expected<void, platform::OsError> staging_path_next_to(const std::string& ta
     auto dir = platform::open_folder(folder);
     if (!dir) return tl::unexpected(dir.error());
     return staging_write_at(dir->get(), name, bytes);
+}
+
+StagedFolder::StagedFolder(platform::Fd parent, platform::Fd self, std::string staging, std::string target)
+    : parent_(std::move(parent)),
+      self_(std::move(self)),
+      staging_(std::move(staging)),
+      target_(std::move(target)) {}
+
+StagedFolder::~StagedFolder() {
+    remove();
+}
+
+void StagedFolder::remove() {
+    if (!self_.valid()) return;
+    for (const std::string& name : written_)
+        platform::unlink_quietly_at(self_.get(), name);
+    self_ = platform::Fd();
+    (void)::unlinkat(parent_.get(), staging_.c_str(), AT_REMOVEDIR);
+}
+
+tl::expected<void, platform::OsError> StagedFolder::write(const std::string& name, std::string_view bytes) {
+    if (!self_.valid()) return tl::unexpected(platform::os_error(EBADF));
+    auto fd = platform::create_exclusive_at(self_.get(), name, 0666);
+    if (!fd) return tl::unexpected(fd.error());
+    written_.push_back(name);
+    if (auto w = platform::write_all(fd->get(), bytes); !w) return w;
+    return platform::sync(fd->get());
+}
+
+tl::expected<void, platform::OsError> StagedFolder::commit() {
+    if (!self_.valid()) return tl::unexpected(platform::os_error(EBADF));
+    if (auto synced = platform::sync(self_.get()); !synced) return synced;
+    if (::renameat2(parent_.get(), staging_.c_str(), parent_.get(), target_.c_str(), RENAME_NOREPLACE) != 0)
+        return tl::unexpected(platform::last_os_error());
+    self_ = platform::Fd();
+    written_.clear();
+    return platform::sync(parent_.get());
+}
+
+tl::expected<StagedFolder, platform::OsError> stage_folder_at(platform::Fd folder, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return tl::unexpected(platform::os_error(EINVAL));
+    sweep_now_and_then(folder.get());
+    struct stat st {};
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return tl::unexpected(platform::os_error(EEXIST));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string staging = staging_name(name, g_counter.fetch_add(1));
+        if (::mkdirat(folder.get(), staging.c_str(), 0777) != 0) {
+            if (errno == EEXIST) continue;
+            return tl::unexpected(platform::last_os_error());
+        }
+        const int self =
+            ::openat(folder.get(), staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (self < 0) {
+            const platform::OsError error = platform::last_os_error();
+            (void)::unlinkat(folder.get(), staging.c_str(), AT_REMOVEDIR);
+            return tl::unexpected(error);
+        }
+        return StagedFolder(std::move(folder), platform::Fd(self), std::move(staging), name);
+    }
+    return tl::unexpected(platform::os_error(EEXIST));
 }
 
 }  // namespace brendosta::format

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -53,6 +54,30 @@ class StagedFile {
 // open), written and synced, the mode of the file it will replace taken over.
 tl::expected<StagedFile, platform::OsError> stage_write_at(platform::Fd folder, const std::string& name,
                                                            std::string_view bytes);
+
+// A new folder under a staging name next to `name` in `folder`, filled file by file and then renamed to
+// `name`, which must not exist by then: a reader sees no folder or the whole one. Dropped without commit(),
+// it is removed with what was written into it; one a killed process left is removed by the sweep.
+class StagedFolder {
+  public:
+    StagedFolder(platform::Fd parent, platform::Fd self, std::string staging, std::string target);
+    StagedFolder(StagedFolder&&) noexcept = default;
+    StagedFolder& operator=(StagedFolder&&) noexcept = default;
+    ~StagedFolder();
+    // A new file `name` in the folder, written and forced to disk.
+    tl::expected<void, platform::OsError> write(const std::string& name, std::string_view bytes);
+    // Syncs the folder and renames it to its target (refused, EEXIST, when something took that name); once.
+    tl::expected<void, platform::OsError> commit();
+    const std::string& staging_name() const { return staging_; }
+
+  private:
+    void remove();
+    platform::Fd parent_, self_;
+    std::string staging_, target_;
+    std::vector<std::string> written_;
+};
+
+tl::expected<StagedFolder, platform::OsError> stage_folder_at(platform::Fd folder, const std::string& name);
 
 // The counter value the next staging name will take (for tests that occupy the next names).
 std::uint64_t peek_staging_counter();

@@ -1,6 +1,8 @@
 #include "apps/brendosta-cli/outputs.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "apps/brendosta-cli/files.h"
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "engine/file_access.h"
 #include "model/tree.h"
 #include "render/codecs/raster_export.h"
 
@@ -81,6 +84,55 @@ TextResult<NodeId> find_export_node(const model::Document& doc, NodeId page, con
     return text_error(fmt::format("no layer with id or name `{}`", text));
 }
 
+namespace {
+
+TextResult<void> write_export_folder(Console& io, const std::string& out,
+                                     const std::vector<std::pair<std::string, std::string>>& files) {
+    const auto info = engine::metadata_checked(out);
+    if (info && info->is_folder) {
+        std::vector<format::StagedFile> staged;
+        for (const auto& [name, bytes] : files) {
+            const std::string path = joined(out, name);
+            auto checked = engine::check_path_with_root(path, engine::AccessMode::write);
+            if (!checked) return text_error(checked.error().text());
+            // Checked before anything is staged, so that no rename is refused after others were made.
+            if (auto there = engine::metadata_checked(path); there && there->is_folder)
+                return text_error(fmt::format("{}: {}", path, std::strerror(EISDIR)));
+            auto file = engine::stage_below_root(checked->root, checked->resolved, bytes);
+            if (!file) return text_error(fmt::format("{}: {}", path, file.error().message));
+            staged.push_back(std::move(*file));
+        }
+        for (std::size_t i = 0; i < staged.size(); ++i) {
+            const std::string path = joined(out, files[i].first);
+            if (auto done = staged[i].commit(); !done)
+                return text_error(fmt::format("{}: {}", path, done.error().message));
+            io.out.write(path + "\n");
+        }
+        return {};
+    }
+    // The folders above a new one are made first; only the export's own folder waits for its files.
+    const std::size_t slash = out.find_last_not_of('/') == std::string::npos
+                                  ? std::string::npos
+                                  : out.find_last_of('/', out.find_last_not_of('/'));
+    if (slash != std::string::npos && slash > 0) {
+        const std::string parent = out.substr(0, slash);
+        if (!engine::path_exists_checked(parent))
+            if (auto made = create_folders(parent); !made) return made;
+    }
+    auto folder = engine::stage_folder_checked(out);
+    if (!folder) return text_error(folder.error().text());
+    for (const auto& [name, bytes] : files)
+        if (auto w = folder->write(name, bytes); !w)
+            return text_error(fmt::format("{}: {}", joined(out, name), w.error().message));
+    if (auto done = folder->commit(); !done)
+        return text_error(fmt::format("{}: {}", out, done.error().message));
+    for (const auto& file : files)
+        io.out.write(joined(out, file.first) + "\n");
+    return {};
+}
+
+}  // namespace
+
 TextResult<void> run_export(Console& io, const std::string& file, const std::string& out,
                             const ExportOptions& options) {
     auto opened = open_input_document(file);
@@ -143,24 +195,18 @@ TextResult<void> run_export(Console& io, const std::string& file, const std::str
         if (layers.empty()) layers = children;
         if (layers.empty()) return text_error("the page is empty: nothing to export");
     }
-    // Every file is made before the folder is: an export that fails creates nothing.
+    // Every file is made before any reaches the disk, and they reach it together: a new folder is filled
+    // under a staging name and renamed into place; into an existing one every file is staged first and
+    // only then renamed over its name. An error leaves the folder as it was.
     std::set<std::string> used;
-    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
     for (NodeId id : layers) {
         std::string base = unique_base_name(used, export_file_name(layer_name_of(doc, id)));
-        std::string path = joined(out, fmt::format("{}.{}", base, format_extension(format)));
         auto bytes = export_layers_to_bytes(request, {id});
         if (!bytes) return text_error(std::move(bytes.error()));
-        files.emplace_back(std::move(path), std::move(*bytes));
+        files.emplace_back(fmt::format("{}.{}", base, format_extension(format)), std::move(*bytes));
     }
-    auto made = create_folders(out);
-    if (!made) return made;
-    for (const auto& [path, bytes] : files) {
-        auto written = write_output_file(path, bytes);
-        if (!written) return written;
-        io.out.write(path + "\n");
-    }
-    return {};
+    return write_export_folder(io, out, files);
 }
 
 TextResult<void> run_render(Console& io, const std::string& file, const std::string& out, double scale,

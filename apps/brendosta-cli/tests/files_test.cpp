@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "format/fig/fig_file.h"
 #include "format/native_archive.h"
+#include "format/staging_write.h"
 #include "format/zip.h"
 #include "model/node_geometry.h"
 #include "platform/termination_cleanup.h"
@@ -294,6 +297,105 @@ TEST(CliFiles, ExportAndConvertWriteSvg) {
     const std::string page = read_text(dir.file("page.svg"));
     EXPECT_EQ(page.rfind("<svg width=\"2010\" height=\"900\"", 0), 0u);
     EXPECT_EQ(page.back(), '\n');
+}
+
+// Three frames whose SVG files take about 35 KB each.
+model::Document three_frame_document() {
+    model::Document doc = new_document_with_page("Doc");
+    const model::NodeId page = doc.pages.front();
+    for (const char* name : {"A", "B", "C"}) {
+        auto frame = model::add_new_node(doc, page, model::Frame{}, name, 0, 0, 400, 400);
+        for (int i = 0; i < 600; ++i)
+            (void)model::add_new_node(doc, *frame, model::Rectangle{}, "R", i % 20 * 20, i / 20 * 12, 10, 10);
+    }
+    doc.touched.clear();
+    return doc;
+}
+
+// A small file system of its own, for a disk that fills up; none where mounting is not allowed.
+struct SmallDisk {
+    std::string path;
+    explicit SmallDisk(const std::string& at, const char* size) : path(at) {
+        std::filesystem::create_directories(at);
+        if (std::system(("mount -t tmpfs -o size=" + std::string(size) + " tmpfs '" + at + "' 2>/dev/null")
+                            .c_str()) != 0)
+            path.clear();
+    }
+    ~SmallDisk() {
+        if (!path.empty()) (void)std::system(("umount '" + path + "'").c_str());
+    }
+};
+
+std::vector<std::string> entries_of(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CliFiles, AnExportIntoAFolderThatFillsTheDiskLeavesTheFolderAsItWas) {
+    ScratchDir dir;
+    const std::string a = dir.file("a.pelto");
+    write_text(a, *native_document_bytes(three_frame_document()));
+    const SmallDisk disk(dir.file("disk"), "48k");
+    if (disk.path.empty()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    // A new folder: it does not appear, and nothing is left beside it.
+    auto fresh = run({"export", a, "-o", disk.path + "/out", "--format", "svg"});
+    EXPECT_NE(fresh.code, 0);
+    EXPECT_NE(fresh.err.find("No space left on device"), std::string::npos) << fresh.err;
+    EXPECT_EQ(fresh.out, "");
+    EXPECT_EQ(entries_of(disk.path), std::vector<std::string>{});
+    // An existing folder: its files stay as they were, and no staging file is left.
+    std::filesystem::create_directories(disk.path + "/old");
+    write_text(disk.path + "/old/A.svg", "old A");
+    write_text(disk.path + "/old/B.svg", "old B");
+    auto into = run({"export", a, "-o", disk.path + "/old", "--format", "svg"});
+    EXPECT_NE(into.code, 0);
+    EXPECT_EQ(into.out, "");
+    EXPECT_EQ(entries_of(disk.path + "/old"), (std::vector<std::string>{"A.svg", "B.svg"}));
+    EXPECT_EQ(read_text(disk.path + "/old/A.svg"), "old A");
+    EXPECT_EQ(read_text(disk.path + "/old/B.svg"), "old B");
+}
+
+TEST(CliFiles, AnExportIntoAFolderAppearsWholeOrReplacesEveryFile) {
+    ScratchDir dir;
+    const std::string a = dir.file("a.pelto");
+    write_text(a, *native_document_bytes(three_frame_document()));
+    const std::string out = dir.file("nested/out");
+    auto fresh = run({"export", a, "-o", out, "--format", "svg"});
+    EXPECT_EQ(fresh.err, "");
+    EXPECT_EQ(fresh.out, out + "/A.svg\n" + out + "/B.svg\n" + out + "/C.svg\n");
+    EXPECT_EQ(entries_of(dir.file("nested")), std::vector<std::string>{"out"});
+    write_text(out + "/A.svg", "old A");
+    write_text(out + "/other.txt", "kept");
+    auto again = run({"export", a, "-o", out, "--format", "svg"});
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(entries_of(out), (std::vector<std::string>{"A.svg", "B.svg", "C.svg", "other.txt"}));
+    EXPECT_EQ(read_text(out + "/A.svg").rfind("<svg", 0), 0u);
+    // A folder in the way of one file refuses the export before any file is replaced.
+    write_text(out + "/A.svg", "old A");
+    std::filesystem::remove(out + "/C.svg");
+    std::filesystem::create_directory(out + "/C.svg");
+    auto blocked = run({"export", a, "-o", out, "--format", "svg"});
+    EXPECT_NE(blocked.code, 0);
+    EXPECT_EQ(read_text(out + "/A.svg"), "old A");
+    EXPECT_EQ(entries_of(out), (std::vector<std::string>{"A.svg", "B.svg", "C.svg", "other.txt"}));
+}
+
+TEST(CliFiles, TheFolderOfAKilledExportIsRemovedByTheNextWriteBesideIt) {
+    ScratchDir dir;
+    // What a killed export leaves: its staging folder, named for a process that has ended.
+    const std::string left = dir.file("out") + ".tmp-brendosta-999999999-3";
+    std::filesystem::create_directories(left);
+    write_text(left + "/A.svg", "partial");
+    const std::string a = dir.file("a.pelto");
+    write_text(a, *native_document_bytes(three_frame_document()));
+    format::forget_staging_sweeps();
+    auto r = run({"export", a, "-o", dir.file("out"), "--format", "svg"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out/C.svg")));
 }
 
 }  // namespace
