@@ -89,7 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     outlines.outlines = true;
     outlines.outline_bounds = true;
     (void)render::render_page(doc, page, view, outlines);
-    if (auto r = render::render_region(doc, placed, {ox, oy, ox + 40, oy + 30}, scale))
+    // The region shrinks as the scale grows, so that no input draws more than about 256 × 192 pixels:
+    // every scale is still reached, and a run stays fast enough to fuzz.
+    const double region_side = std::isfinite(scale) && scale > 6.4 ? 256 / scale : 40;
+    if (auto r =
+            render::render_region(doc, placed, {ox, oy, ox + region_side, oy + region_side * 0.75}, scale))
         FUZZ_CHECK(r->valid() && r->width <= render::kMaxPixmapSide, "a region is a valid pixmap");
     for (model::NodeId id : placed) {
         (void)render::node_canvas_bounds(doc, id);

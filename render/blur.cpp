@@ -101,6 +101,15 @@ void box_blur_rows(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t wid
         box_line(src + std::size_t(y) * width * 4, dst + std::size_t(y) * width * 4, width, r, div);
 }
 
+std::uint32_t gaussian_blur_extent(double sigma) {
+    const auto sizes = gaussian_box_sizes(sigma);
+    if (!sizes) return 0;
+    std::uint64_t e = 0;
+    for (std::uint32_t size : *sizes)
+        e += size < 2 ? 0 : (size - 1) / 2;
+    return std::uint32_t(std::min<std::uint64_t>(e, UINT32_MAX));
+}
+
 void gaussian_blur(Pixmap& p, double sigma) {
     const auto sizes = gaussian_box_sizes(sigma);
     if (!sizes || !p.valid()) return;

@@ -20,6 +20,9 @@ inline constexpr double kMaxBlurSigma = 1000000;
 // The three box sizes (odd, at least 1) that approximate the deviation; none when nothing is blurred.
 std::optional<std::array<std::uint32_t, 3>> gaussian_box_sizes(double sigma);
 
+// How far the blur of a pixel reaches: the sum of its three box radii (0 when nothing is blurred).
+std::uint32_t gaussian_blur_extent(double sigma);
+
 // Blurs in place; deviations that are not finite or at most 0.3 do nothing.
 void gaussian_blur(Pixmap& p, double sigma);
 

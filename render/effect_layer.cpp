@@ -83,10 +83,14 @@ void draw_layer_with_effects(const DrawContext& c, Pixmap& dst, const model::Nod
 
     if (drops) {
         const ShadowContext x_ctx = prepare_shadow_context(doc, n, processed ? *processed : lp, tl, c.scale);
+        // Where the layer's area meets the canvas: the shadow is worked out there only.
+        const PixelArea shown{-std::int64_t(x), -std::int64_t(y), std::int64_t(dst.width) - x,
+                              std::int64_t(dst.height) - y};
         for (const auto& e : n.effects) {
             const auto* sh = std::get_if<model::DropShadow>(&e.kind);
             if (!e.visible || !sh) continue;
-            if (auto p = drop_shadow_effect(x_ctx, *sh)) composite_pixmap(dst, x, y, *p, opacity, sh->blend);
+            if (auto p = drop_shadow_shown(x_ctx, *sh, shown))
+                composite_pixmap(dst, x + int(p->x), y + int(p->y), p->pixmap, opacity, sh->blend);
         }
     }
     processed.reset();

@@ -414,7 +414,8 @@ ShadowContext prepare_shadow_context(const model::Document& doc, const Node& n, 
     return c;
 }
 
-std::optional<Pixmap> drop_shadow_effect(const ShadowContext& c, const model::Shadow& shadow) {
+std::optional<PlacedShadow> drop_shadow_shown(const ShadowContext& c, const model::Shadow& shadow,
+                                              const std::optional<PixelArea>& shown) {
     if (!c.source || !c.source->valid()) return std::nullopt;
     const Pixmap& s = *c.source;
     const double k = c.scale;
@@ -437,19 +438,52 @@ std::optional<Pixmap> drop_shadow_effect(const ShadowContext& c, const model::Sh
                               s.height);
         if (!out) return std::nullopt;
     }
+    const double sigma = k * shadow_radius(shadow) * 0.5;
+    // Only the shown area and the blur's reach around it matter: the rest is cut before the blur, which
+    // counts pixels past its edges as clear, as they are past the source's.
+    PlacedShadow placed;
+    if (shown) {
+        const std::int64_t e = gaussian_blur_extent(sigma);
+        const std::int64_t x0 = std::clamp<std::int64_t>(shown->x0 - e, 0, s.width);
+        const std::int64_t y0 = std::clamp<std::int64_t>(shown->y0 - e, 0, s.height);
+        const std::int64_t x1 = std::clamp<std::int64_t>(shown->x1 + e, x0, s.width);
+        const std::int64_t y1 = std::clamp<std::int64_t>(shown->y1 + e, y0, s.height);
+        if (x1 == x0 || y1 == y0) return std::nullopt;
+        if (x1 - x0 < s.width || y1 - y0 < s.height) {
+            auto part = ScratchPixmap::make(std::uint32_t(x1 - x0), std::uint32_t(y1 - y0));
+            if (!part) return std::nullopt;
+            for (std::int64_t y = y0; y < y1; ++y)
+                std::memcpy(part->pixmap.row(std::uint32_t(y - y0)),
+                            out->pixmap.pixel(std::uint32_t(x0), std::uint32_t(y)), std::size_t(x1 - x0) * 4);
+            out = std::move(part);
+            placed.x = std::uint32_t(x0);
+            placed.y = std::uint32_t(y0);
+        }
+    }
     Pixmap& px = out->pixmap;
-    gaussian_blur(px, k * shadow_radius(shadow) * 0.5);
+    gaussian_blur(px, sigma);
     colourize(px, shadow.color);
     if (!shadow.show_behind) {
         const Pixmap& m = c.knockout ? c.knockout->pixmap : s;
-        if (m.width == px.width && m.height == px.height)
-            for (std::size_t i = 0; i < px.data.size(); i += 4) {
-                const unsigned inv = 255u - m.data[i + 3];
-                for (int ch = 0; ch < 4; ++ch)
-                    px.data[i + ch] = std::uint8_t((px.data[i + ch] * inv + 127) / 255);
+        if (m.width == s.width && m.height == s.height)
+            for (std::uint32_t y = 0; y < px.height; ++y) {
+                std::uint8_t* row = px.row(y);
+                const std::uint8_t* mask = m.pixel(placed.x, placed.y + y);
+                for (std::uint32_t i = 0; i < px.width * 4; i += 4) {
+                    const unsigned inv = 255u - mask[i + 3];
+                    for (int ch = 0; ch < 4; ++ch)
+                        row[i + ch] = std::uint8_t((row[i + ch] * inv + 127) / 255);
+                }
             }
     }
-    return out->take();
+    placed.pixmap = out->take();
+    return placed;
+}
+
+std::optional<Pixmap> drop_shadow_effect(const ShadowContext& c, const model::Shadow& shadow) {
+    auto placed = drop_shadow_shown(c, shadow, std::nullopt);
+    if (!placed) return std::nullopt;
+    return std::move(placed->pixmap);
 }
 
 std::optional<Pixmap> inner_shadow_layer(Pixmap& m, int g, const Pixmap& clip, double k,

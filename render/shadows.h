@@ -44,6 +44,11 @@ std::optional<std::vector<OutlinePath>> knockout_outlines(const model::Document&
 // result is white coverage.
 void spread_alpha(Pixmap& p, int n);
 
+// A part of the source's pixel area: [x0, x1) × [y0, y1).
+struct PixelArea {
+    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 struct ShadowContext {
     std::optional<std::vector<OutlinePath>> spread_outlines;
     std::optional<ScratchPixmap> knockout;
@@ -52,10 +57,21 @@ struct ShadowContext {
     double scale = 1;
 };
 
+// A shadow's pixels and where they go in the source's area.
+struct PlacedShadow {
+    Pixmap pixmap;
+    std::uint32_t x = 0, y = 0;
+};
+
 ShadowContext prepare_shadow_context(const model::Document& doc, const model::Node& node,
                                      const Pixmap& source, const geom::Affine& transform, double scale);
 // A pixmap of the source's size, or none.
 std::optional<Pixmap> drop_shadow_effect(const ShadowContext& context, const model::Shadow& shadow);
+// The shadow over `shown` (the part of the source's area where it meets the canvas; none: all of it) and
+// the blur's reach around it: the same pixels as drop_shadow_effect's there, for the blur's work over that
+// part rather than the whole source.
+std::optional<PlacedShadow> drop_shadow_shown(const ShadowContext& context, const model::Shadow& shadow,
+                                              const std::optional<PixelArea>& shown);
 
 std::optional<Pixmap> inner_shadow_effect(const OutlinePath& outline, std::uint32_t width,
                                           std::uint32_t height, const geom::Affine& transform, double scale,

@@ -227,6 +227,49 @@ TEST(DropShadow, GroupSpreadDilatesPixelsUpTo400) {
     EXPECT_EQ(small->pixel(441, 450)[3], 0);
 }
 
+// A shadow worked out over the shown part only has the whole shadow's pixels there: offsets, spread,
+// knockout and blurs that reach across the part's edges included.
+TEST(DropShadow, TheShownPartHasTheWholeShadowsPixels) {
+    Doc d;
+    const model::NodeId r = d.rect(d.page, 20, 20, 60, 40, {solid(1, 0, 0)});
+    Pixmap source(120, 100);
+    for (std::uint32_t y = 20; y < 60; ++y)
+        for (std::uint32_t x = 20; x < 80; ++x)
+            std::fill_n(source.pixel(x, y), 4, std::uint8_t{255});
+    struct Case {
+        model::Shadow shadow;
+        PixelArea shown;
+    };
+    model::Shadow behind = shadow(-7, 3, 6, 0);
+    behind.show_behind = true;
+    const Case cases[] = {
+        {shadow(9, 5, 8, 0), {70, 50, 100, 75}},     // across the layer's corner, the blur reaching past
+        {shadow(0, 0, 3, 2), {-40, -30, 30, 25}},    // a corner, the part past the source's edge
+        {behind, {0, 50, 120, 100}},                 // a strip across the layer's lower edge
+        {shadow(4, 4, 20, 0), {85, 0, 1000, 1000}},  // a wide blur, the part mostly outside
+    };
+    for (const Case& k : cases) {
+        d.node(r).effects = {model::Effect{model::DropShadow{k.shadow}}};
+        const ShadowContext c =
+            prepare_shadow_context(d.doc, d.node(r), source, geom::Affine::translate(20, 20), 1);
+        auto whole = drop_shadow_effect(c, k.shadow);
+        auto part = drop_shadow_shown(c, k.shadow, k.shown);
+        ASSERT_TRUE(whole && part);
+        EXPECT_LT(std::uint64_t(part->pixmap.width) * part->pixmap.height, 120u * 100u);
+        const std::int64_t x0 = std::max<std::int64_t>(k.shown.x0, 0),
+                           y0 = std::max<std::int64_t>(k.shown.y0, 0);
+        const std::int64_t x1 = std::min<std::int64_t>(k.shown.x1, 120),
+                           y1 = std::min<std::int64_t>(k.shown.y1, 100);
+        for (std::int64_t y = y0; y < y1; ++y)
+            for (std::int64_t x = x0; x < x1; ++x) {
+                const std::uint8_t* want = whole->pixel(std::uint32_t(x), std::uint32_t(y));
+                const std::uint8_t* got =
+                    part->pixmap.pixel(std::uint32_t(x - part->x), std::uint32_t(y - part->y));
+                ASSERT_TRUE(std::equal(want, want + 4, got)) << x << "," << y;
+            }
+    }
+}
+
 TEST(DropShadow, SpreadOnARectangleComesFromTheOutline) {
     Doc d;
     const model::NodeId r = d.rect(d.page, 0, 0, 10, 10, {solid(1, 0, 0)});
