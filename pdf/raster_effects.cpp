@@ -79,6 +79,19 @@ std::optional<RasterArea> raster_area(const PdfWalkContext& context, const geom:
     return RasterArea{x0, y0, s, side(w * s), side(h * s)};
 }
 
+namespace {
+
+void warn_work_exhausted(PdfWalkContext& context) {
+    if (!context.backdrop_work.exhausted || context.backdrop_work_warned) return;
+    context.backdrop_work_warned = true;
+    base::log("brendosta_pdf", base::LogLevel::Warn,
+              fmt::format("PDF export: backdrop images and effects exceed {} megapixels of drawing; the rest "
+                          "are left out",
+                          render::kExportBackdropWorkPixels >> 20));
+}
+
+}  // namespace
+
 void rasterize_layer_image(PdfWalkContext& context, Writer& writer, model::NodeId id) {
     const model::Document& doc = *context.document;
     const model::Node* n = doc.nodes.find(id);
@@ -87,8 +100,12 @@ void rasterize_layer_image(PdfWalkContext& context, Writer& writer, model::NodeI
     if (!bounds) return;
     auto area = raster_area(context, *bounds);
     if (!area) return;
-    auto pixels = render::rasterize_node(doc, id, view_of(*area), false);
-    if (!pixels) return;
+    // The layer's own effects count with the backdrops' work.
+    auto pixels = render::rasterize_node_within(doc, id, view_of(*area), context.backdrop_work);
+    if (!pixels) {
+        warn_work_exhausted(context);
+        return;
+    }
     auto placed = image_of(context, *pixels, *area);
     if (!placed) return;
     place_raster_image(context, writer, *placed, 1.0, n->blend);
@@ -152,13 +169,7 @@ std::optional<PlacedImage> backdrop_image(PdfWalkContext& context, model::NodeId
     auto pixels = render::render_backdrop_effect_image(doc, context.page_layers, id, view_of(*area),
                                                        std::nullopt, &context.backdrop_work);
     if (!pixels) {
-        if (context.backdrop_work.exhausted && !context.backdrop_work_warned) {
-            context.backdrop_work_warned = true;
-            base::log("brendosta_pdf", base::LogLevel::Warn,
-                      fmt::format("PDF export: backdrop images exceed {} megapixels of drawing; the rest are "
-                                  "left out",
-                                  render::kExportBackdropWorkPixels >> 20));
-        }
+        warn_work_exhausted(context);
         return std::nullopt;
     }
     return image_of(context, *pixels, *area);

@@ -163,4 +163,19 @@ std::optional<Pixmap> render_backdrop_effect_image(const model::Document& doc,
     return image;
 }
 
+std::optional<Pixmap> rasterize_node_within(const model::Document& doc, model::NodeId id,
+                                            const RenderView& view, BackdropWork& work) {
+    if (work.exhausted) return std::nullopt;
+    PassWork pass{bytes_of_pixels(work.pixels_left)};
+    auto pixels = rasterize_node(doc, id, view, false, &pass);
+    const std::uint64_t used = pass.used / 4 + (pass.used % 4 != 0);
+    work.pixels_left -= std::min(work.pixels_left, used);
+    if (pass.cut) {
+        work.pixels_left = 0;
+        work.exhausted = true;
+        return std::nullopt;
+    }
+    return pixels;
+}
+
 }  // namespace brendosta::render

@@ -40,4 +40,9 @@ std::optional<Pixmap> render_backdrop_effect_image(const model::Document& doc,
                                                    const std::optional<geom::Rect>& clip = std::nullopt,
                                                    BackdropWork* work = nullptr);
 
+// rasterize_node (effects kept) within what is left of `work`, which it takes what it used from; none,
+// with the work marked exhausted, when it runs out.
+std::optional<Pixmap> rasterize_node_within(const model::Document& doc, model::NodeId id,
+                                            const RenderView& view, BackdropWork& work);
+
 }  // namespace brendosta::render

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "render/blur.h"
+#include "render/draw.h"
 #include "render/effect_scratch.h"
 #include "render/shaders.h"
 
@@ -127,8 +128,19 @@ std::optional<Pixmap> noise_layer(const Pixmap& layer, const model::Noise& noise
     return out;
 }
 
+namespace {
+
+// Charges the effect work of `layer`'s area to the pass; false when the pass has no work left for it.
+bool charge_effect_work(const Pixmap& layer) {
+    PixelBudget* b = current_effect_budget();
+    return !b || b->charge(std::uint64_t(layer.width) * layer.height * 4);
+}
+
+}  // namespace
+
 void noise_effect(Pixmap& layer, const model::Noise& noise, const geom::Affine& transform,
                   std::uint64_t seed) {
+    if (!charge_effect_work(layer)) return;
     if (auto n = noise_layer(layer, noise, transform, seed))
         composite_pixmap(layer, 0, 0, *n, 1, noise.blend);
 }
@@ -139,7 +151,7 @@ void texture_effect(Pixmap& layer, const model::Texture& texture, const geom::Af
     if (!std::isfinite(reach) || reach < 0.5 || !layer.valid()) return;
     reach = std::min(reach, 2048.0);
     const auto map = cell_map(transform, texture.size, texture.size_y);
-    if (!map) return;
+    if (!map || !charge_effect_work(layer)) return;
     const auto held = ScratchReservation::make(layer.data.size());
     if (!held) return;
     const Pixmap copy = layer;

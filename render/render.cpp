@@ -155,7 +155,7 @@ std::optional<Pixmap> render_node_image(const model::Document& doc, model::NodeI
 }
 
 std::optional<Pixmap> rasterize_node(const model::Document& doc, model::NodeId id, const RenderView& view,
-                                     bool plain) {
+                                     bool plain, PassWork* work) {
     model::Document copy = doc;
     model::Node* n = model::node_mut(copy, id);
     if (!n) return std::nullopt;
@@ -172,7 +172,10 @@ std::optional<Pixmap> rasterize_node(const model::Document& doc, model::NodeId i
     }
     Pixmap p(clamp_side(view.width), clamp_side(view.height));
     const model::NodeId ids[1] = {id};
-    render_into_pixmap(copy, ids, view, p, 0);
+    if (work)
+        render_into_pixmap(copy, ids, view, p, *work);
+    else
+        render_into_pixmap(copy, ids, view, p, 0);
     return p;
 }
 

@@ -69,9 +69,10 @@ struct PaintedLayers {
 std::optional<PaintedLayers> painted_layers(const model::Document& doc, std::span<const model::NodeId> ids);
 std::optional<Pixmap> render_node_image(const model::Document& doc, model::NodeId id, double scale,
                                         double time = 0);
-// The layer alone (no siblings, no ancestors' paint); `plain` drops its effects, opacity and blend.
+// The layer alone (no siblings, no ancestors' paint); `plain` drops its effects, opacity and blend. With
+// `work`, within its limit (what was used and whether it ran out go back in it).
 std::optional<Pixmap> rasterize_node(const model::Document& doc, model::NodeId id, const RenderView& view,
-                                     bool plain);
+                                     bool plain, PassWork* work = nullptr);
 Pixmap render_page(const model::Document& doc, model::NodeId page, const RenderView& view,
                    const RenderOptions& options);
 // render_page in horizontal bands on the render pool (or the given pool); the same bytes.

@@ -59,10 +59,10 @@ bool SvgWriter::backdrop_work_left() {
     if (!backdrop_work.exhausted) return true;
     if (!backdrop_work_warned) {
         backdrop_work_warned = true;
-        base::log(
-            "brendosta_svg", base::LogLevel::Warn,
-            fmt::format("SVG export: backdrop images exceed {} megapixels of drawing; the rest are left out",
-                        options.backdrop_work.value_or(render::kExportBackdropWorkPixels) >> 20));
+        base::log("brendosta_svg", base::LogLevel::Warn,
+                  fmt::format("SVG export: backdrop images and effects exceed {} megapixels of drawing; the "
+                              "rest are left out",
+                              options.backdrop_work.value_or(render::kExportBackdropWorkPixels) >> 20));
     }
     return false;
 }

@@ -101,9 +101,14 @@ std::optional<std::string> raster_layer_markup(SvgWriter& w, const model::Node& 
     auto bounds = render::node_bounds_with_effects(doc, n.id);
     if (!bounds || !finite_positive(*bounds)) return std::nullopt;
     auto placement = raster_placement(*bounds, raster_scale_for(*bounds));
-    if (!placement || !w.take_raster_budget(placement->pixels())) return std::nullopt;
-    auto pixels = render::rasterize_node(doc, n.id, placement->view(), false);
-    if (!pixels) return std::nullopt;
+    if (!placement || !w.backdrop_work_left() || !w.take_raster_budget(placement->pixels()))
+        return std::nullopt;
+    // The layer's own effects (blurs, shadows, noise, texture) count with the backdrops' work.
+    auto pixels = render::rasterize_node_within(doc, n.id, placement->view(), w.backdrop_work);
+    if (!pixels) {
+        w.backdrop_work_left();
+        return std::nullopt;
+    }
     auto image = raster_image_element(w, *pixels, *placement, "");
     if (!image) return std::nullopt;
     std::string backdrop;

@@ -612,6 +612,23 @@ TEST(SvgExport, BackdropsPastTheirDrawingWorkAreLeftOut) {
     EXPECT_EQ(w.raster_pixels, raster);
 }
 
+TEST(SvgExport, ARasterisedLayersEffectsCountWithTheDrawingWork) {
+    // A layer blur and a texture make the layer a raster image; their work is counted like a backdrop's.
+    ExportDoc d;
+    const NodeId r = d.red_rect(0, 0, 400, 300);
+    LayerBlur blur;
+    blur.radius = 30;
+    Texture texture;
+    texture.radius = 4;
+    d.at(r).effects = {Effect{blur}, Effect{texture}};
+    EXPECT_EQ(count_of(d.svg({r}), "<image "), 1u);
+    SvgExportOptions little;
+    little.backdrop_work = 1000;
+    const std::string cut = d.svg({r}, little);
+    EXPECT_EQ(count_of(cut, "<image "), 0u) << cut;
+    EXPECT_NE(cut.find("<path "), std::string::npos) << cut;  // the plain shape instead
+}
+
 TEST(SvgExport, RasterScaleKeepsTheLongerSideAt4096) {
     const geom::Rect wide{0, 0, 3000, 1000};
     const double s = raster_scale_for(wide);
