@@ -6,6 +6,7 @@
 #include "render/codecs/animation.h"
 #include "render/codecs/image_cache.h"
 #include "render/codecs/image_decode.h"
+#include "render/image_notes.h"
 
 namespace brendosta::render {
 
@@ -52,6 +53,9 @@ bool wants_border(const model::ImagePaint& paint, double w, double h, double box
     }
     return false;
 }
+
+// The grey an image too large to draw shows as.
+constexpr float kPlaceholderGrey = 0.85f;
 
 const model::StoredImage* image_record(const model::Document& doc, const std::string& hash) {
     return doc.images.find(hash);
@@ -142,6 +146,11 @@ std::optional<Shader> image_shader(const model::ImagePaint& paint, double box_wi
         size = std::pair{full->width, full->height};
     }
     const auto [w, h] = *size;
+    // Past what the decoders take: a plain placeholder where the image would be, and a note.
+    if (image_too_large_to_draw(w, h)) {
+        record_left_out_image(paint.image, w, h);
+        return SolidShader{model::Color{kPlaceholderGrey, kPlaceholderGrey, kPlaceholderGrey, opacity}};
+    }
     const auto level = choose_image_level(paint, w, h, box_width, box_height, device_scale);
     if (!level) return std::nullopt;
     SharedPixmap image = decode_image(paint.image, record, paint.filters, wide, level->level, level->padded);

@@ -16,6 +16,7 @@
 #include "engine/file_access.h"
 #include "model/tree.h"
 #include "render/codecs/raster_export.h"
+#include "render/image_notes.h"
 
 namespace brendosta::cli {
 namespace {
@@ -168,6 +169,11 @@ TextResult<void> run_export(Console& io, const std::string& file, const std::str
     const model::ExportFormat format = option_format.value_or(out_format.value_or(model::ExportFormat::png));
     LayerExport request{format, options.print, &doc, options.scale};
 
+    // Images too large to draw are said before the output that leaves them out.
+    {
+        const std::vector<NodeId> exported = node ? std::vector<NodeId>{*node} : top_level_ids(doc, *page);
+        print_notes(io.err, render::oversized_image_notes(doc, exported));
+    }
     if (out_format) {
         TextResult<std::string> bytes;
         if (node) {
@@ -224,6 +230,7 @@ TextResult<void> run_render(Console& io, const std::string& file, const std::str
     if (auto size = render_size_for(doc, *page, scale))
         if (auto refused = render::export_size_error(format, size->width, size->height))
             return text_error(std::move(*refused));
+    print_notes(io.err, render::oversized_image_notes(doc, top_level_ids(doc, *page)));
     auto image = render_page_image(doc, *page, scale);
     if (!image) return text_error(std::move(image.error()));
     auto bytes = raster_bytes(*image, doc, format);

@@ -31,6 +31,7 @@
 #include "engine/live/live_events.h"
 #include "platform/logind.h"
 #include "platform/session_end.h"
+#include "render/image_notes.h"
 #include "text/font_queries.h"
 #include "ui-support/glyph_rasteriser.h"
 #include "ui-support/native_window.h"
@@ -294,6 +295,11 @@ int run_editor_main(int argc, char** argv) {
                                                                             : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
         atspi.frame_start(app, frame_memory);
+        // Images the canvas left out as too large to draw are told in the toast, each once.
+        for (std::string& note : render::take_left_out_image_notes()) {
+            base::log(ui::kUiLogTarget, base::LogLevel::Warn, note);
+            ui::set_status_owned(app, std::move(note));
+        }
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
         if (interface_text) {
             ui::FontFrameInput fonts;

@@ -1,4 +1,5 @@
 #include "render/image_shader.h"
+#include "render/image_notes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +187,26 @@ TEST(ImageShader, SizeFromTheHeaderWhenTheRecordHasNone) {
     const Pixmap p = d.render();
     EXPECT_EQ(px(p, 1, 5), (Px{255, 0, 0, 255}));
     EXPECT_EQ(px(p, 18, 5), (Px{0, 0, 255, 255}));
+}
+
+TEST(ImageShader, AnImageTooLargeToDrawIsAPlaceholderAndToldOnce) {
+    (void)take_left_out_image_notes();
+    // Only the header is read: a PNG that says it is 20,000 pixels wide.
+    ImageDoc d("shader-huge", testing::png_rgba8(20000, 2, testing::Bytes(20000 * 2 * 4, 0)), 0, 0,
+               image_paint(model::ImageScaleMode::fill), 20, 10);
+    const Pixmap p = d.render();
+    EXPECT_EQ(px(p, 10, 5), (Px{217, 217, 217, 255}));
+    d.render();
+    const std::vector<std::string> notes = take_left_out_image_notes();
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "image shader-huge is larger than Pelto can draw (20000×2); it was left out"});
+    const model::NodeId ids[1] = {d.layer};
+    EXPECT_EQ(oversized_image_notes(d.doc, ids), notes);
+    // Every limit: a side, the other side, and the decoded bytes.
+    EXPECT_TRUE(image_too_large_to_draw(16385, 1));
+    EXPECT_TRUE(image_too_large_to_draw(1, 16385));
+    EXPECT_FALSE(image_too_large_to_draw(16384, 8192));
+    EXPECT_TRUE(image_too_large_to_draw(16384, 8193));
 }
 
 TEST(ImageShader, DecodesAtTheLevelOfTheDrawnSize) {

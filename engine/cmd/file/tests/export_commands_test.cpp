@@ -60,6 +60,20 @@ TEST(FileExport, AreaAndScaleGiveThePixelSize) {
     }
 }
 
+TEST(FileExport, AnImageTooLargeToDrawIsAWarning) {
+    Fixture f;
+    model::Document& doc = document_make_mut(f.s.tabs[0].document);
+    // The record's size is what counts; the bytes are never decoded.
+    doc.images.push_back(model::StoredImage{"big-image", nullptr, 30000, 20});
+    model::ImagePaint image;
+    image.image = "big-image";
+    model::node_mut(doc, f.b)->fills = {model::Paint{image}};
+    Json r = run_ok(f.s, "file.export", Json{{"ids", {f.a, f.b}}});
+    EXPECT_EQ(r["warnings"],
+              Json::array({"image big-image is larger than Pelto can draw (30000×20); it was left out"}));
+    EXPECT_FALSE(run_ok(f.s, "file.export", Json{{"ids", {f.a}}}).contains("warnings"));
+}
+
 TEST(FileExport, PathWritesTheFileAndItsExtensionPicksTheFormat) {
     Scratch t;
     Fixture f;

@@ -1,0 +1,80 @@
+#include "render/image_notes.h"
+
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "model/tree.h"
+#include "render/codecs/image_cache.h"
+#include "render/codecs/image_decode.h"
+
+namespace brendosta::render {
+
+bool image_too_large_to_draw(std::uint32_t width, std::uint32_t height) {
+    const DecodeLimits limits = image_decode_limits();
+    if (limits.max_width != 0 && width > limits.max_width) return true;
+    if (limits.max_height != 0 && height > limits.max_height) return true;
+    return std::uint64_t(width) * height * 4 > limits.max_alloc;
+}
+
+std::string image_left_out_note(std::string_view hash, std::uint32_t width, std::uint32_t height) {
+    return fmt::format("image {} is larger than Pelto can draw ({}×{}); it was left out", hash, width,
+                       height);
+}
+
+std::vector<std::string> oversized_image_notes(const model::Document& doc,
+                                               std::span<const model::NodeId> ids) {
+    std::vector<std::string> notes;
+    std::set<std::string, std::less<>> seen;
+    for (model::NodeId root : ids)
+        for (model::NodeId id : model::node_and_descendants(doc, root)) {
+            const model::Node* n = doc.nodes.find(id);
+            if (!n) continue;
+            for (const auto* paints : {&n->fills, &n->strokes})
+                for (const model::Paint& p : *paints) {
+                    const auto* image = std::get_if<model::ImagePaint>(&p.kind);
+                    if (!image || seen.contains(image->image)) continue;
+                    seen.insert(image->image);
+                    const auto size = image_pixel_size(image->image, doc.images.find(image->image));
+                    if (size && image_too_large_to_draw(size->first, size->second))
+                        notes.push_back(image_left_out_note(image->image, size->first, size->second));
+                }
+        }
+    return notes;
+}
+
+namespace {
+
+// A few thousand images are told; past that the rest are not, rather than the record growing.
+constexpr std::size_t kMaxToldImages = 4096;
+
+struct LeftOut {
+    std::mutex mutex;
+    std::set<std::string, std::less<>> told;
+    std::vector<std::string> waiting;
+};
+
+LeftOut& left_out() {
+    static LeftOut l;
+    return l;
+}
+
+}  // namespace
+
+void record_left_out_image(std::string_view hash, std::uint32_t width, std::uint32_t height) {
+    LeftOut& l = left_out();
+    const std::lock_guard lock(l.mutex);
+    if (l.told.size() >= kMaxToldImages || l.told.contains(hash)) return;
+    l.told.emplace(hash);
+    l.waiting.push_back(image_left_out_note(hash, width, height));
+}
+
+std::vector<std::string> take_left_out_image_notes() {
+    LeftOut& l = left_out();
+    const std::lock_guard lock(l.mutex);
+    return std::exchange(l.waiting, {});
+}
+
+}  // namespace brendosta::render

@@ -1,0 +1,32 @@
+#pragma once
+// Images left out of drawing because they are larger than the decoders take: the note that says so,
+// the images of some layers that are, and the process's record of those a render met, each told once.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/document.h"
+
+namespace brendosta::render {
+
+// Whether an image of this size is past the decode limits (sides and decoded bytes).
+bool image_too_large_to_draw(std::uint32_t width, std::uint32_t height);
+
+// "image {hash} is larger than Pelto can draw ({w}×{h}); it was left out"
+std::string image_left_out_note(std::string_view hash, std::uint32_t width, std::uint32_t height);
+
+// The notes of the images too large to draw that the layers and everything in them paint with (fills
+// and strokes), each image once, in the order met.
+std::vector<std::string> oversized_image_notes(const model::Document& doc,
+                                               std::span<const model::NodeId> ids);
+
+// Called by the renderer when it leaves an image out; the first time for each image the note is kept
+// for take_left_out_image_notes. Safe from any thread.
+void record_left_out_image(std::string_view hash, std::uint32_t width, std::uint32_t height);
+// The notes recorded since the last call, oldest first.
+std::vector<std::string> take_left_out_image_notes();
+
+}  // namespace brendosta::render
