@@ -149,10 +149,10 @@ EngineResult<std::vector<json::Json>> run_batch(Session& s, std::string_view lab
         return invalid_params(kBatch, fmt::format("batches nest deeper than {} levels", kMaxBatchNesting));
     std::vector<TabRecord> before;
     before.reserve(s.tabs.size());
-    for (auto& t : s.tabs) {
+    // The steps' own undo entries give way to one for the whole batch at its end; meanwhile they keep to
+    // the history's usual limit, so that a long batch does not hold a document version for every step.
+    for (auto& t : s.tabs)
         before.push_back(TabRecord{t.id, t.document, t.selection, t.page, t.history});
-        t.history.limit = std::numeric_limits<std::size_t>::max();
-    }
     std::size_t active_before = s.active;
 
     std::vector<json::Json> results;
