@@ -1,7 +1,7 @@
 #pragma once
-// TCP streams for local automation: name resolution of "host:port", connecting with a time-out, the
-// no-delay and receive time-out options, blocking sends and receives, a non-blocking one-byte probe, and
-// a listener on a loopback port. Errors carry the system's error number and its text.
+// TCP streams: name resolution of "host:port", connecting with a time-out, the no-delay and time-out
+// options, blocking sends (never raising SIGPIPE) and receives, a one-byte probe, duplicated handles, and
+// listeners on a loopback port or any address. Errors carry the system's error number and its text.
 
 #include <chrono>
 #include <cstddef>
@@ -60,6 +60,11 @@ class TcpStream {
     OsResult<std::size_t> receive(char* buffer, std::size_t size);
     // One byte peeked without waiting: nothing waiting is quiet.
     StreamProbe probe();
+    // Waits (up to the receive time-out) until a byte can be read, without taking it: 0 is the end of
+    // the stream.
+    OsResult<std::size_t> wait_readable();
+    // A second handle on the same connection, closed on its own; a shutdown through either ends both.
+    OsResult<TcpStream> duplicate() const;
 
   private:
     explicit TcpStream(Fd fd) : fd_(std::move(fd)) {}
@@ -67,10 +72,12 @@ class TcpStream {
     Fd fd_;
 };
 
-// A listening socket on 127.0.0.1 (port 0 picks a free one).
+// A listening socket on 127.0.0.1 (port 0 picks a free one), or on any address.
 class TcpListener {
   public:
     static OsResult<TcpListener> bind_loopback(std::uint16_t port);
+    static OsResult<TcpListener> bind(const SocketAddress& address);
+    OsResult<SocketAddress> local_address() const;
     std::uint16_t port() const { return port_; }
     OsResult<TcpStream> accept();
     void close() { fd_ = Fd(); }
