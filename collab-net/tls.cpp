@@ -174,6 +174,11 @@ tl::expected<SSL_CTX*, std::string> tls_client_config() {
 
 tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::TcpStream& socket,
                                                                   std::string_view host_port) {
+    return tls_connect(socket, host_port, nullptr);
+}
+
+tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::TcpStream& socket,
+                                                                  std::string_view host_port, SSL_CTX* config) {
     std::string_view name = host_port;
     if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) name = name.substr(0, colon);
     while (name.starts_with('['))
@@ -184,7 +189,7 @@ tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::Tcp
     const bool is_ip = platform::parse_ip_address(server).has_value();
     if (!is_ip && !is_dns_name(server)) return tl::unexpected(fmt::format("{} isn't a name a certificate can be for", server));
 
-    auto ctx = tls_client_config();
+    auto ctx = config != nullptr ? tl::expected<SSL_CTX*, std::string>(config) : tls_client_config();
     if (!ctx) return tl::unexpected(ctx.error());
 
     ERR_clear_error();
