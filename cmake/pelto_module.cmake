@@ -95,7 +95,8 @@ function(pelto_module name)
     pelto_test_executable(${target}_oracle_tests)
     pelto_precompile(${target}_oracle_tests ${pch} TESTS)
     target_compile_definitions(${target}_oracle_tests PRIVATE
-                               PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+                               PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+                               PELTO_TEST_PEERS="${CMAKE_CURRENT_SOURCE_DIR}/tests/peer")
     gtest_discover_tests(${target}_oracle_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS oracle)
   endif()
