@@ -11,7 +11,8 @@ namespace brendosta::collab_net {
 
 namespace {
 
-constexpr std::string_view kNotAnAddress = "that's not a server address: expected ws://host:port/ or wss://host/";
+constexpr std::string_view kNotAnAddress =
+    "that's not a server address: expected ws://host:port/ or wss://host/";
 constexpr std::string_view kBadPath = "the address's path has characters a server path can't have";
 constexpr std::string_view kBadHost =
     "the address's host isn't a host name or IP address with a port (like 192.168.1.20:47900)";
@@ -103,7 +104,8 @@ bool is_host_with_port(std::string_view text) {
 
 bool is_loopback(std::string_view host_port) {
     if (auto sa = platform::parse_ip_socket_address(host_port)) return sa->ip.is_loopback();
-    return host_port.rfind(':') != std::string_view::npos && base::ascii_iequal(host_part(host_port), "localhost");
+    return host_port.rfind(':') != std::string_view::npos &&
+           base::ascii_iequal(host_part(host_port), "localhost");
 }
 
 tl::expected<QueryPairs, std::string> parse_query_pairs(std::string_view query) {
@@ -115,7 +117,8 @@ tl::expected<QueryPairs, std::string> parse_query_pairs(std::string_view query) 
         if (piece.empty()) continue;
         const std::size_t eq = piece.find('=');
         std::string name(piece.substr(0, eq));
-        auto value = decode_query_value(eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1));
+        auto value =
+            decode_query_value(eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1));
         if (!value) return tl::unexpected(std::move(value.error()));
         pairs.emplace_back(std::move(name), std::move(*value));
     }
@@ -162,7 +165,8 @@ tl::expected<ParsedAddress, std::string> parse_server_address(std::string_view t
     bool has_port = colon != std::string_view::npos;
     if (has_port && host.starts_with('[') && (colon == 0 || host[colon - 1] != ']')) has_port = false;
     if (has_port && host.find(']', colon) != std::string_view::npos) has_port = false;
-    out.address.host_port = has_port ? std::string(host) : fmt::format("{}:{}", host, out.address.secure ? 443 : 80);
+    out.address.host_port =
+        has_port ? std::string(host) : fmt::format("{}:{}", host, out.address.secure ? 443 : 80);
     if (!is_host_with_port(out.address.host_port)) return fail(kBadHost);
 
     if (path.empty() || base::char_count(path) > kMaxPathChars || path[0] != '/') return fail(kBadPath);
@@ -191,7 +195,8 @@ std::string join_url(const ServerAddress& a, std::string_view file, std::string_
 }
 
 std::string invite_link_text(const ServerAddress& a, std::string_view file, std::string_view token) {
-    if (!a.secure && a.path == "/") return fmt::format("pelto://join?host={}&file={}&token={}", a.host_port, file, token);
+    if (!a.secure && a.path == "/")
+        return fmt::format("pelto://join?host={}&file={}&token={}", a.host_port, file, token);
     return fmt::format("pelto://join?server={}&file={}&token={}", server_url(a), file, token);
 }
 
@@ -206,7 +211,8 @@ tl::expected<Invite, std::string> parse_invite(std::string_view text) {
     if (base::ascii_iequal(scheme, "ws") || base::ascii_iequal(scheme, "wss")) {
         auto parsed = parse_server_address(text);
         if (!parsed) {
-            if (parsed.error().find("host") != std::string::npos) return tl::unexpected(std::move(parsed.error()));
+            if (parsed.error().find("host") != std::string::npos)
+                return tl::unexpected(std::move(parsed.error()));
             return fail(kNotAnInvite);
         }
         invite.server = std::move(parsed->address);

@@ -15,7 +15,7 @@
 namespace brendosta::collab_net {
 
 struct ServerAddress {
-    std::string host_port;  // always with a port
+    std::string host_port;   // always with a port
     std::string path = "/";  // starts and ends with "/"
     bool secure = false;     // wss
     bool operator==(const ServerAddress&) const = default;

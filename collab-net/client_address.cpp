@@ -11,7 +11,8 @@ bool is_trusted_proxy(const std::optional<platform::IpAddress>& trusted, const p
     return trusted && trusted->canonical() == peer.canonical();
 }
 
-std::optional<platform::IpAddress> forwarded_client_address(bool trusted, const HeaderLines& request_headers) {
+std::optional<platform::IpAddress> forwarded_client_address(bool trusted,
+                                                            const HeaderLines& request_headers) {
     if (!trusted) return std::nullopt;
     const std::string* value = nullptr;
     for (const auto& [name, v] : request_headers)
@@ -22,7 +23,8 @@ std::optional<platform::IpAddress> forwarded_client_address(bool trusted, const 
         if (b != '\t' && (b < 0x20 || b > 0x7E)) return std::nullopt;
     }
     std::string_view last = *value;
-    if (const std::size_t comma = last.rfind(','); comma != std::string_view::npos) last = last.substr(comma + 1);
+    if (const std::size_t comma = last.rfind(','); comma != std::string_view::npos)
+        last = last.substr(comma + 1);
     last = base::trim_blanks(last);
     if (auto ip = platform::parse_ip_address(last)) return ip;
     if (auto sa = platform::parse_ip_socket_address(last)) return sa->ip;

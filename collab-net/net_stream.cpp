@@ -101,7 +101,8 @@ IoResult<std::size_t> account_read(ReadAccount& a, std::size_t n) {
             }
             // A connection that holds the most is refused rather than shedding others for itself.
             if (victim == nullptr || victim_id == a.id_ || most == 0) return busy();
-            base::log(kLogTarget, base::LogLevel::Info, fmt::format("event=shed conn={} reason=reading_bytes", victim_id));
+            base::log(kLogTarget, base::LogLevel::Info,
+                      fmt::format("event=shed conn={} reason=reading_bytes", victim_id));
             victim->shed->store(true);
             give_back(*victim->pending, *victim->group, *a.total_);
             victim->socket.shutdown();  // its reader wakes, and its next read fails as shed
@@ -110,8 +111,8 @@ IoResult<std::size_t> account_read(ReadAccount& a, std::size_t n) {
     }
 }
 
-tl::expected<std::pair<NetStream, NetStream>, platform::OsError> split_connection(platform::TcpStream socket,
-                                                                                  std::shared_ptr<TlsSession> tls) {
+tl::expected<std::pair<NetStream, NetStream>, platform::OsError> split_connection(
+    platform::TcpStream socket, std::shared_ptr<TlsSession> tls) {
     auto reading = socket.duplicate();
     if (!reading) return tl::unexpected(reading.error());
     auto writing = socket.duplicate();

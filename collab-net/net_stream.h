@@ -36,8 +36,8 @@ struct NetSettings {
     std::chrono::milliseconds read_timeout{45'000};       // after the upgrade
     std::chrono::milliseconds ping_interval{15'000};      // a guest pings after this much silence
     std::chrono::milliseconds write_timeout{10'000};
-    std::size_t host_message_bytes = 64u << 20;      // what the host takes after a connection's first
-    std::size_t hello_message_bytes = 64u << 10;     // a connection's first message
+    std::size_t host_message_bytes = 64u << 20;            // what the host takes after a connection's first
+    std::size_t hello_message_bytes = 64u << 10;           // a connection's first message
     std::size_t max_message_bytes = std::size_t{1} << 30;  // what a client takes from a server
     std::uint64_t group_read_limit = kNoReadLimit;
     std::uint64_t total_read_limit = kNoReadLimit;
@@ -72,8 +72,9 @@ class ReadAccount {
     void message_done();
 
   private:
-    friend ReadAccount register_read_account(std::uint64_t, const platform::TcpStream&, std::shared_ptr<ConnTable>,
-                                             Counter, Counter, std::uint64_t, std::uint64_t);
+    friend ReadAccount register_read_account(std::uint64_t, const platform::TcpStream&,
+                                             std::shared_ptr<ConnTable>, Counter, Counter, std::uint64_t,
+                                             std::uint64_t);
     friend IoResult<std::size_t> account_read(ReadAccount&, std::size_t);
     void release();
 
@@ -107,8 +108,8 @@ struct NetStream {
 };
 
 // The reading and the writing half of one connection (with its TLS session, if any).
-tl::expected<std::pair<NetStream, NetStream>, platform::OsError> split_connection(platform::TcpStream socket,
-                                                                                  std::shared_ptr<TlsSession> tls);
+tl::expected<std::pair<NetStream, NetStream>, platform::OsError> split_connection(
+    platform::TcpStream socket, std::shared_ptr<TlsSession> tls);
 
 IoResult<std::size_t> net_read_shed(NetStream& stream, char* buffer, std::size_t size);
 // Every byte or a failure; the writer lock keeps one write's bytes together.

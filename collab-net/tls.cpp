@@ -63,7 +63,8 @@ std::string certificate_reason(long code) {
         case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
         case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
             return fmt::format(
-                "isn't signed by an authority this app trusts (for a private or self-signed certificate, set {} "
+                "isn't signed by an authority this app trusts (for a private or self-signed certificate, set "
+                "{} "
                 "to its authority's PEM file)",
                 kCaFileVariable);
         case X509_V_ERR_HOSTNAME_MISMATCH:
@@ -80,7 +81,8 @@ struct BioFree {
 
 tl::expected<int, std::string> add_ca_file(X509_STORE* store, const std::string& path) {
     auto unreadable = [&](std::string why) {
-        return tl::unexpected(fmt::format("can't read the certificates in {} ({}): {}", kCaFileVariable, path, why));
+        return tl::unexpected(
+            fmt::format("can't read the certificates in {} ({}): {}", kCaFileVariable, path, why));
     };
     errno = 0;
     std::unique_ptr<BIO, BioFree> bio(BIO_new_file(path.c_str(), "r"));
@@ -114,7 +116,9 @@ tl::expected<int, std::string> add_ca_file(X509_STORE* store, const std::string&
         OPENSSL_free(header);
         OPENSSL_free(data);
     }
-    if (added == 0) return tl::unexpected(fmt::format("{} ({}) has no certificate this app can use", kCaFileVariable, path));
+    if (added == 0)
+        return tl::unexpected(
+            fmt::format("{} ({}) has no certificate this app can use", kCaFileVariable, path));
     return added;
 }
 
@@ -173,21 +177,24 @@ tl::expected<SSL_CTX*, std::string> tls_client_config() {
 }
 
 tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::TcpStream& socket,
-                                                                  std::string_view host_port) {
+                                                                   std::string_view host_port) {
     return tls_connect(socket, host_port, nullptr);
 }
 
 tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::TcpStream& socket,
-                                                                  std::string_view host_port, SSL_CTX* config) {
+                                                                   std::string_view host_port,
+                                                                   SSL_CTX* config) {
     std::string_view name = host_port;
-    if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) name = name.substr(0, colon);
+    if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
+        name = name.substr(0, colon);
     while (name.starts_with('['))
         name.remove_prefix(1);
     while (name.ends_with(']'))
         name.remove_suffix(1);
     const std::string server(name);
     const bool is_ip = platform::parse_ip_address(server).has_value();
-    if (!is_ip && !is_dns_name(server)) return tl::unexpected(fmt::format("{} isn't a name a certificate can be for", server));
+    if (!is_ip && !is_dns_name(server))
+        return tl::unexpected(fmt::format("{} isn't a name a certificate can be for", server));
 
     auto ctx = config != nullptr ? tl::expected<SSL_CTX*, std::string>(config) : tls_client_config();
     if (!ctx) return tl::unexpected(ctx.error());
@@ -209,9 +216,9 @@ tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::Tcp
     SSL_set_bio(ssl, rbio, wbio);
     SSL_set_connect_state(ssl);
     // The name is checked as well as the chain: an accepted chain for another host is no trust.
-    const bool named = is_ip ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), server.c_str()) == 1
-                             : SSL_set1_host(ssl, server.c_str()) == 1 &&
-                                   SSL_set_tlsext_host_name(ssl, server.c_str()) == 1;
+    const bool named =
+        is_ip ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), server.c_str()) == 1
+              : SSL_set1_host(ssl, server.c_str()) == 1 && SSL_set_tlsext_host_name(ssl, server.c_str()) == 1;
     if (!named) return tl::unexpected(last_openssl_error());
 
     const std::string host(host_port);
@@ -238,16 +245,17 @@ tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::Tcp
         const long verified = SSL_get_verify_result(ssl);
         if (verified != X509_V_OK) {
             ERR_clear_error();
-            return tl::unexpected(fmt::format("the certificate of {} {}", host, certificate_reason(verified)));
+            return tl::unexpected(
+                fmt::format("the certificate of {} {}", host, certificate_reason(verified)));
         }
-        return tl::unexpected(
-            fmt::format("no secure connection to {} ({}); is a TLS server answering there?", host, last_openssl_error()));
+        return tl::unexpected(fmt::format("no secure connection to {} ({}); is a TLS server answering there?",
+                                          host, last_openssl_error()));
     }
     return session;
 }
 
-IoResult<std::size_t> tls_read(TlsSession& session, platform::TcpStream& reading, SharedWriter& writer, char* buffer,
-                               std::size_t size) {
+IoResult<std::size_t> tls_read(TlsSession& session, platform::TcpStream& reading, SharedWriter& writer,
+                               char* buffer, std::size_t size) {
     std::string in;
     for (;;) {
         bool flush = false;
@@ -258,7 +266,8 @@ IoResult<std::size_t> tls_read(TlsSession& session, platform::TcpStream& reading
             const int rc = size == 0 ? 1 : SSL_read_ex(session.ssl_, buffer, size, &got);
             if (rc == 1) return got;
             const int err = SSL_get_error(session.ssl_, rc);
-            if (err == SSL_ERROR_ZERO_RETURN) session.close_notify_ = true;
+            if (err == SSL_ERROR_ZERO_RETURN)
+                session.close_notify_ = true;
             else if (err != SSL_ERROR_WANT_READ)
                 return tl::unexpected(IoError{IoError::Kind::invalid_data, 0, last_openssl_error()});
             if (session.close_notify_) return std::size_t{0};

@@ -51,7 +51,8 @@ class TlsSession {
     TlsSession() = default;
     friend tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::TcpStream&,
                                                                               std::string_view, SSL_CTX*);
-    friend IoResult<std::size_t> tls_read(TlsSession&, platform::TcpStream&, SharedWriter&, char*, std::size_t);
+    friend IoResult<std::size_t> tls_read(TlsSession&, platform::TcpStream&, SharedWriter&, char*,
+                                          std::size_t);
     friend IoResult<void> tls_write(TlsSession&, SharedWriter&, std::string_view);
 
     std::mutex lock_;
@@ -68,10 +69,11 @@ tl::expected<SSL_CTX*, std::string> load_tls_roots();
 // The handshake over a connected socket (under its time-outs) for the host of `host_port`, with the
 // process's configuration.
 tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::TcpStream& socket,
-                                                                  std::string_view host_port);
+                                                                   std::string_view host_port);
 // The same with a configuration of the caller's (null: the process's).
 tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::TcpStream& socket,
-                                                                  std::string_view host_port, SSL_CTX* config);
+                                                                   std::string_view host_port,
+                                                                   SSL_CTX* config);
 // Decrypted bytes (0: the peer closed the session), waiting for the network with no lock held.
 IoResult<std::size_t> tls_read(TlsSession& session, platform::TcpStream& reading, SharedWriter& writer,
                                char* buffer, std::size_t size);

@@ -42,26 +42,54 @@ BytesRef<const std::string> as_bytes(const std::string& s) {
 }
 
 // Each record's fields in wire order, once for writing and reading.
-#define WIRE_RECORD(Type)                                           \
-    template <class S, class F>                                     \
-        requires std::same_as<std::remove_const_t<S>, Type>         \
+#define WIRE_RECORD(Type)                               \
+    template <class S, class F>                         \
+    requires std::same_as<std::remove_const_t<S>, Type> \
     void wire_fields(S& s, F&& f)
-#define WIRE_UNIT(Type) \
-    WIRE_RECORD(Type) { (void)s, (void)f; }
+#define WIRE_UNIT(Type)   \
+    WIRE_RECORD(Type) {   \
+        (void)s, (void)f; \
+    }
 
-WIRE_RECORD(Cursor) { f(s.page), f(s.x), f(s.y); }
-WIRE_RECORD(Viewport) { f(s.page), f(s.x), f(s.y), f(s.width), f(s.height); }
-WIRE_RECORD(EditingText) { f(s.node), f(s.caret), f(s.selection); }
-WIRE_RECORD(Presence) { f(s.cursor), f(s.selection), f(s.viewport), f(s.editing_text); }
-WIRE_RECORD(Resume) { f(s.session), f(s.client_id), f(s.seq); }
-WIRE_RECORD(Usage) { f(s.file), f(s.components); }
-WIRE_RECORD(FileUsage) { f(s.usage), f(s.updated); }
-WIRE_RECORD(FileInfo) { f(s.id), f(s.name), f(s.created), f(s.updated), f(s.seq), f(s.bytes), f(s.people); }
-WIRE_RECORD(LinkInfo) { f(s.id), f(s.file), f(s.access), f(s.label), f(s.created); }
-WIRE_RECORD(NewLink) { f(s.link), f(s.token); }
-WIRE_RECORD(FileRow) { f(s.info), f(s.opened), f(s.expires), f(s.open), f(s.ip), f(s.reports); }
-WIRE_RECORD(ReportInfo) { f(s.at), f(s.file), f(s.name), f(s.link), f(s.ip), f(s.reason); }
-WIRE_RECORD(OwnedFile) { f(s.name), f(s.links), f(s.expires); }
+WIRE_RECORD(Cursor) {
+    f(s.page), f(s.x), f(s.y);
+}
+WIRE_RECORD(Viewport) {
+    f(s.page), f(s.x), f(s.y), f(s.width), f(s.height);
+}
+WIRE_RECORD(EditingText) {
+    f(s.node), f(s.caret), f(s.selection);
+}
+WIRE_RECORD(Presence) {
+    f(s.cursor), f(s.selection), f(s.viewport), f(s.editing_text);
+}
+WIRE_RECORD(Resume) {
+    f(s.session), f(s.client_id), f(s.seq);
+}
+WIRE_RECORD(Usage) {
+    f(s.file), f(s.components);
+}
+WIRE_RECORD(FileUsage) {
+    f(s.usage), f(s.updated);
+}
+WIRE_RECORD(FileInfo) {
+    f(s.id), f(s.name), f(s.created), f(s.updated), f(s.seq), f(s.bytes), f(s.people);
+}
+WIRE_RECORD(LinkInfo) {
+    f(s.id), f(s.file), f(s.access), f(s.label), f(s.created);
+}
+WIRE_RECORD(NewLink) {
+    f(s.link), f(s.token);
+}
+WIRE_RECORD(FileRow) {
+    f(s.info), f(s.opened), f(s.expires), f(s.open), f(s.ip), f(s.reports);
+}
+WIRE_RECORD(ReportInfo) {
+    f(s.at), f(s.file), f(s.name), f(s.link), f(s.ip), f(s.reason);
+}
+WIRE_RECORD(OwnedFile) {
+    f(s.name), f(s.links), f(s.expires);
+}
 WIRE_RECORD(PluginEntry) {
     f(s.id), f(s.name), f(s.version), f(s.description), f(s.author), f(s.api), f(s.access), f(s.commands);
     f(s.widget), f(s.bytes), f(s.sha256), f(s.published), f(s.versions);
@@ -69,107 +97,253 @@ WIRE_RECORD(PluginEntry) {
 WIRE_RECORD(HostInfo) {
     f(s.open), f(s.operator_name), f(s.terms), f(s.idle_secs), f(s.max_file_mb), f(s.expires);
 }
-WIRE_RECORD(Peer) { f(s.client_id), f(s.name), f(s.color); }
-WIRE_RECORD(Signal) { f(s.kind), f(s.text); }
-WIRE_RECORD(Processed) { f(s.last_batch), f(s.refused); }
-WIRE_RECORD(Accepted) { f(s.seq), f(s.author), f(s.batch_id), f(s.changes); }
-WIRE_RECORD(SnapshotCatchUp) { f(s.ops); }
-WIRE_RECORD(DeltaCatchUp) { f(s.batches); }
+WIRE_RECORD(Peer) {
+    f(s.client_id), f(s.name), f(s.color);
+}
+WIRE_RECORD(Signal) {
+    f(s.kind), f(s.text);
+}
+WIRE_RECORD(Processed) {
+    f(s.last_batch), f(s.refused);
+}
+WIRE_RECORD(Accepted) {
+    f(s.seq), f(s.author), f(s.batch_id), f(s.changes);
+}
+WIRE_RECORD(SnapshotCatchUp) {
+    f(s.ops);
+}
+WIRE_RECORD(DeltaCatchUp) {
+    f(s.batches);
+}
 
-WIRE_RECORD(manage::Publish) { f(s.name), f(s.document); }
+WIRE_RECORD(manage::Publish) {
+    f(s.name), f(s.document);
+}
 WIRE_UNIT(manage::Files)
-WIRE_RECORD(manage::Links) { f(s.file); }
-WIRE_RECORD(manage::CreateLink) { f(s.file), f(s.access), f(s.label); }
-WIRE_RECORD(manage::Revoke) { f(s.file), f(s.link); }
-WIRE_RECORD(manage::Remove) { f(s.file); }
-WIRE_RECORD(manage::Rename) { f(s.file), f(s.name); }
+WIRE_RECORD(manage::Links) {
+    f(s.file);
+}
+WIRE_RECORD(manage::CreateLink) {
+    f(s.file), f(s.access), f(s.label);
+}
+WIRE_RECORD(manage::Revoke) {
+    f(s.file), f(s.link);
+}
+WIRE_RECORD(manage::Remove) {
+    f(s.file);
+}
+WIRE_RECORD(manage::Rename) {
+    f(s.file), f(s.name);
+}
 WIRE_UNIT(manage::Listing)
 WIRE_UNIT(manage::Reports)
-WIRE_RECORD(manage::Block) { f(s.entry); }
-WIRE_RECORD(manage::Unblock) { f(s.entry); }
+WIRE_RECORD(manage::Block) {
+    f(s.entry);
+}
+WIRE_RECORD(manage::Unblock) {
+    f(s.entry);
+}
 WIRE_UNIT(manage::Blocked)
-WIRE_RECORD(manage::Code) { f(s.file), f(s.token); }
-WIRE_RECORD(manage::Owned) { f(s.files); }
-WIRE_RECORD(manage::RemovePerson) { f(s.file), f(s.client); }
+WIRE_RECORD(manage::Code) {
+    f(s.file), f(s.token);
+}
+WIRE_RECORD(manage::Owned) {
+    f(s.files);
+}
+WIRE_RECORD(manage::RemovePerson) {
+    f(s.file), f(s.client);
+}
 
-WIRE_RECORD(library::Fetch) { f(s.version), f(s.usage); }
-WIRE_RECORD(library::Publish) { f(as_bytes(s.archive)); }
+WIRE_RECORD(library::Fetch) {
+    f(s.version), f(s.usage);
+}
+WIRE_RECORD(library::Publish) {
+    f(as_bytes(s.archive));
+}
 WIRE_UNIT(library::Usage)
-WIRE_RECORD(directory::List) { f(s.query); }
-WIRE_RECORD(directory::Fetch) { f(s.id), f(s.version); }
-WIRE_RECORD(directory::Publish) { f(as_bytes(s.bundle)); }
-WIRE_RECORD(directory::Unpublish) { f(s.id), f(s.version); }
+WIRE_RECORD(directory::List) {
+    f(s.query);
+}
+WIRE_RECORD(directory::Fetch) {
+    f(s.id), f(s.version);
+}
+WIRE_RECORD(directory::Publish) {
+    f(as_bytes(s.bundle));
+}
+WIRE_RECORD(directory::Unpublish) {
+    f(s.id), f(s.version);
+}
 
 WIRE_UNIT(manage_reply::Ready)
-WIRE_RECORD(manage_reply::Published) { f(s.file), f(s.edit), f(s.view); }
-WIRE_RECORD(manage_reply::Files) { f(s.files); }
-WIRE_RECORD(manage_reply::Links) { f(s.links); }
-WIRE_RECORD(manage_reply::Link) { f(s.link); }
+WIRE_RECORD(manage_reply::Published) {
+    f(s.file), f(s.edit), f(s.view);
+}
+WIRE_RECORD(manage_reply::Files) {
+    f(s.files);
+}
+WIRE_RECORD(manage_reply::Links) {
+    f(s.links);
+}
+WIRE_RECORD(manage_reply::Link) {
+    f(s.link);
+}
 WIRE_UNIT(manage_reply::Done)
-WIRE_RECORD(manage_reply::Failed) { f(s.reason); }
-WIRE_RECORD(manage_reply::Hosted) { f(s.file), f(s.edit), f(s.view), f(s.owner), f(s.expires); }
-WIRE_RECORD(manage_reply::Listing) { f(s.files); }
-WIRE_RECORD(manage_reply::Reports) { f(s.reports); }
-WIRE_RECORD(manage_reply::Blocked) { f(s.entries); }
-WIRE_RECORD(manage_reply::Code) { f(s.code); }
-WIRE_RECORD(manage_reply::Owned) { f(s.files); }
+WIRE_RECORD(manage_reply::Failed) {
+    f(s.reason);
+}
+WIRE_RECORD(manage_reply::Hosted) {
+    f(s.file), f(s.edit), f(s.view), f(s.owner), f(s.expires);
+}
+WIRE_RECORD(manage_reply::Listing) {
+    f(s.files);
+}
+WIRE_RECORD(manage_reply::Reports) {
+    f(s.reports);
+}
+WIRE_RECORD(manage_reply::Blocked) {
+    f(s.entries);
+}
+WIRE_RECORD(manage_reply::Code) {
+    f(s.code);
+}
+WIRE_RECORD(manage_reply::Owned) {
+    f(s.files);
+}
 
-WIRE_RECORD(library_reply::Ready) { f(s.access); }
-WIRE_RECORD(library_reply::Library) { f(s.version), f(as_bytes(s.archive)); }
-WIRE_RECORD(library_reply::Unchanged) { f(s.version); }
+WIRE_RECORD(library_reply::Ready) {
+    f(s.access);
+}
+WIRE_RECORD(library_reply::Library) {
+    f(s.version), f(as_bytes(s.archive));
+}
+WIRE_RECORD(library_reply::Unchanged) {
+    f(s.version);
+}
 WIRE_UNIT(library_reply::Empty)
-WIRE_RECORD(library_reply::Published) { f(s.version); }
-WIRE_RECORD(library_reply::Usage) { f(s.files); }
-WIRE_RECORD(library_reply::Failed) { f(s.reason); }
+WIRE_RECORD(library_reply::Published) {
+    f(s.version);
+}
+WIRE_RECORD(library_reply::Usage) {
+    f(s.files);
+}
+WIRE_RECORD(library_reply::Failed) {
+    f(s.reason);
+}
 
-WIRE_RECORD(directory_reply::Ready) { f(s.publisher); }
-WIRE_RECORD(directory_reply::List) { f(s.entries); }
-WIRE_RECORD(directory_reply::Bundle) { f(s.entry), f(as_bytes(s.bundle)); }
-WIRE_RECORD(directory_reply::Published) { f(s.entry); }
-WIRE_RECORD(directory_reply::Removed) { f(s.versions); }
-WIRE_RECORD(directory_reply::Failed) { f(s.reason); }
+WIRE_RECORD(directory_reply::Ready) {
+    f(s.publisher);
+}
+WIRE_RECORD(directory_reply::List) {
+    f(s.entries);
+}
+WIRE_RECORD(directory_reply::Bundle) {
+    f(s.entry), f(as_bytes(s.bundle));
+}
+WIRE_RECORD(directory_reply::Published) {
+    f(s.entry);
+}
+WIRE_RECORD(directory_reply::Removed) {
+    f(s.versions);
+}
+WIRE_RECORD(directory_reply::Failed) {
+    f(s.reason);
+}
 
 WIRE_RECORD(client::Join) {
     f(s.protocol), f(s.file), f(s.token), f(s.name), f(s.color), f(s.client), f(s.resume);
 }
-WIRE_RECORD(client::Changes) { f(s.base), f(s.batch_id), f(s.changes); }
-WIRE_RECORD(client::PresenceUpdate) { f(s.presence); }
-WIRE_RECORD(client::Mark) { f(s.value); }
+WIRE_RECORD(client::Changes) {
+    f(s.base), f(s.batch_id), f(s.changes);
+}
+WIRE_RECORD(client::PresenceUpdate) {
+    f(s.presence);
+}
+WIRE_RECORD(client::Mark) {
+    f(s.value);
+}
 WIRE_UNIT(client::Ping)
-WIRE_RECORD(client::OpenManage) { f(s.protocol), f(s.key), f(s.client); }
-WIRE_RECORD(client::Manage) { f(s.action); }
-WIRE_RECORD(client::OpenLibrary) { f(s.protocol), f(s.file), f(s.token), f(s.client); }
-WIRE_RECORD(client::Library) { f(s.request); }
-WIRE_RECORD(client::SignalSend) { f(s.signal); }
-WIRE_RECORD(client::OpenDirectory) { f(s.protocol), f(s.key), f(s.client); }
-WIRE_RECORD(client::Directory) { f(s.request); }
-WIRE_RECORD(client::OpenOwner) { f(s.protocol), f(s.client), f(s.file), f(s.owner); }
-WIRE_RECORD(client::Report) { f(s.reason); }
-WIRE_RECORD(client::Resolve) { f(s.protocol), f(s.client), f(s.code); }
+WIRE_RECORD(client::OpenManage) {
+    f(s.protocol), f(s.key), f(s.client);
+}
+WIRE_RECORD(client::Manage) {
+    f(s.action);
+}
+WIRE_RECORD(client::OpenLibrary) {
+    f(s.protocol), f(s.file), f(s.token), f(s.client);
+}
+WIRE_RECORD(client::Library) {
+    f(s.request);
+}
+WIRE_RECORD(client::SignalSend) {
+    f(s.signal);
+}
+WIRE_RECORD(client::OpenDirectory) {
+    f(s.protocol), f(s.key), f(s.client);
+}
+WIRE_RECORD(client::Directory) {
+    f(s.request);
+}
+WIRE_RECORD(client::OpenOwner) {
+    f(s.protocol), f(s.client), f(s.file), f(s.owner);
+}
+WIRE_RECORD(client::Report) {
+    f(s.reason);
+}
+WIRE_RECORD(client::Resolve) {
+    f(s.protocol), f(s.client), f(s.code);
+}
 
 WIRE_RECORD(server::Welcome) {
     f(s.session), f(s.client_id), f(s.seq), f(s.catch_up), f(s.processed), f(s.peers), f(s.access);
 }
-WIRE_RECORD(server::Changes) { f(s.accepted); }
-WIRE_RECORD(server::Reject) { f(s.batch_id), f(s.reason), f(s.fixes); }
-WIRE_RECORD(server::PresenceOf) { f(s.client_id), f(s.presence); }
-WIRE_RECORD(server::PeerJoined) { f(s.peer); }
-WIRE_RECORD(server::PeerLeft) { f(s.client_id); }
-WIRE_RECORD(server::Refused) { f(s.reason); }
+WIRE_RECORD(server::Changes) {
+    f(s.accepted);
+}
+WIRE_RECORD(server::Reject) {
+    f(s.batch_id), f(s.reason), f(s.fixes);
+}
+WIRE_RECORD(server::PresenceOf) {
+    f(s.client_id), f(s.presence);
+}
+WIRE_RECORD(server::PeerJoined) {
+    f(s.peer);
+}
+WIRE_RECORD(server::PeerLeft) {
+    f(s.client_id);
+}
+WIRE_RECORD(server::Refused) {
+    f(s.reason);
+}
 WIRE_UNIT(server::Pong)
-WIRE_RECORD(server::Admin) { f(s.reply); }
-WIRE_RECORD(server::Library) { f(s.reply); }
-WIRE_RECORD(server::SignalFrom) { f(s.client_id), f(s.signal); }
-WIRE_RECORD(server::Plugins) { f(s.reply); }
-WIRE_RECORD(server::Hosting) { f(s.info); }
-WIRE_RECORD(server::Reported) { f(s.error); }
-WIRE_RECORD(server::Resolved) { f(s.file), f(s.token); }
+WIRE_RECORD(server::Admin) {
+    f(s.reply);
+}
+WIRE_RECORD(server::Library) {
+    f(s.reply);
+}
+WIRE_RECORD(server::SignalFrom) {
+    f(s.client_id), f(s.signal);
+}
+WIRE_RECORD(server::Plugins) {
+    f(s.reply);
+}
+WIRE_RECORD(server::Hosting) {
+    f(s.info);
+}
+WIRE_RECORD(server::Reported) {
+    f(s.error);
+}
+WIRE_RECORD(server::Resolved) {
+    f(s.file), f(s.token);
+}
 
 #undef WIRE_UNIT
 #undef WIRE_RECORD
 
 template <class T>
-concept Record = requires(T& t) { wire_fields(t, [](auto&&) {}); };
+concept Record = requires(T& t) {
+    wire_fields(t, [](auto&&) {});
+};
 
 // ---- Writing: straight into one growable buffer, the wire-version byte first.
 
@@ -268,7 +442,8 @@ class Reader {
         const std::uint64_t n = varint(10, 0x01);
         if (failed()) return;
         // A forged count reserves nothing the frame does not back.
-        list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>({n, left(), kReserveBytes / sizeof(T)})));
+        list.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>({n, left(), kReserveBytes / sizeof(T)})));
         for (std::uint64_t i = 0; i < n && !failed(); ++i)
             get(list.emplace_back());
         if (failed()) list.clear();
@@ -443,11 +618,15 @@ CollabResult<std::string> encode_frame(const Message& m) {
 
 template <class Message>
 CollabResult<Message> decode_frame(std::string_view frame, std::size_t limit) {
-    auto refuse = [](std::string text) { return tl::unexpected(CollabError(collab::DecodeError{std::move(text)})); };
-    if (frame.size() > limit) return refuse(fmt::format("message of {} bytes is over the {}-byte limit", frame.size(), limit));
+    auto refuse = [](std::string text) {
+        return tl::unexpected(CollabError(collab::DecodeError{std::move(text)}));
+    };
+    if (frame.size() > limit)
+        return refuse(fmt::format("message of {} bytes is over the {}-byte limit", frame.size(), limit));
     if (frame.empty()) return refuse("empty message");
     const auto version = static_cast<std::uint8_t>(frame[0]);
-    if (version != kWireVersion) return refuse(fmt::format("wire version {}, expected {}", version, kWireVersion));
+    if (version != kWireVersion)
+        return refuse(fmt::format("wire version {}, expected {}", version, kWireVersion));
     Reader r(frame.substr(1));
     Message m;
     r.get(m);
@@ -533,15 +712,17 @@ class Debug {
     }
     void put(const LinkInfo& r) { record("LinkInfo", r, {"id", "file", "access", "label", "created"}); }
     void put(const NewLink& r) { record("NewLink", r, {"link", "token"}); }
-    void put(const FileRow& r) { record("FileRow", r, {"info", "opened", "expires", "open", "ip", "reports"}); }
+    void put(const FileRow& r) {
+        record("FileRow", r, {"info", "opened", "expires", "open", "ip", "reports"});
+    }
     void put(const ReportInfo& r) { record("ReportInfo", r, {"at", "file", "name", "link", "ip", "reason"}); }
     void put(const OwnedFile& r) { record("OwnedFile", r, {"name", "links", "expires"}); }
     void put(const Usage& r) { record("Usage", r, {"file", "components"}); }
     void put(const FileUsage& r) { record("FileUsage", r, {"usage", "updated"}); }
     void put(const PluginEntry& r) {
         record("PluginEntry", r,
-               {"id", "name", "version", "description", "author", "api", "access", "commands", "widget", "bytes",
-                "sha256", "published", "versions"});
+               {"id", "name", "version", "description", "author", "api", "access", "commands", "widget",
+                "bytes", "sha256", "published", "versions"});
     }
 
   private:
@@ -567,7 +748,8 @@ class Debug {
                     break;
                 default:
                     if (*c < 0x20 || *c == 0x7F)
-                        fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<std::uint32_t>(*c));
+                        fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}",
+                                       static_cast<std::uint32_t>(*c));
                     else
                         base::append_utf8(out, *c);
             }
@@ -610,13 +792,17 @@ std::string debug_form(const ManageReply& r) {
     using namespace manage_reply;
     std::visit(base::Overloaded{
                    [&](const Ready&) { d.out += "Ready"; },
-                   [&](const Published& x) { d.record("Published", x, {"file", "edit", "view"}); },
+                   [&](const Published& x) {
+                       d.record("Published", x, {"file", "edit", "view"});
+                   },
                    [&](const Files& x) { d.wrapped("Files", x.files); },
                    [&](const Links& x) { d.wrapped("Links", x.links); },
                    [&](const Link& x) { d.wrapped("Link", x.link); },
                    [&](const Done&) { d.out += "Done"; },
                    [&](const Failed& x) { d.record("Failed", x, {"reason"}); },
-                   [&](const Hosted& x) { d.record("Hosted", x, {"file", "edit", "view", "owner", "expires"}); },
+                   [&](const Hosted& x) {
+                       d.record("Hosted", x, {"file", "edit", "view", "owner", "expires"});
+                   },
                    [&](const Listing& x) { d.wrapped("Listing", x.files); },
                    [&](const Reports& x) { d.wrapped("Reports", x.reports); },
                    [&](const Blocked& x) { d.wrapped("Blocked", x.entries); },
@@ -632,7 +818,9 @@ std::string debug_form(const LibraryReply& r) {
     using namespace library_reply;
     std::visit(base::Overloaded{
                    [&](const Ready& x) { d.record("Ready", x, {"access"}); },
-                   [&](const Library& x) { d.record("Library", x, {"version", "archive"}); },
+                   [&](const Library& x) {
+                       d.record("Library", x, {"version", "archive"});
+                   },
                    [&](const Unchanged& x) { d.record("Unchanged", x, {"version"}); },
                    [&](const Empty&) { d.out += "Empty"; },
                    [&](const Published& x) { d.record("Published", x, {"version"}); },
@@ -649,7 +837,9 @@ std::string debug_form(const DirectoryReply& r) {
     std::visit(base::Overloaded{
                    [&](const Ready& x) { d.record("Ready", x, {"publisher"}); },
                    [&](const List& x) { d.wrapped("List", x.entries); },
-                   [&](const Bundle& x) { d.record("Bundle", x, {"entry", "bundle"}); },
+                   [&](const Bundle& x) {
+                       d.record("Bundle", x, {"entry", "bundle"});
+                   },
                    [&](const Published& x) { d.wrapped("Published", x.entry); },
                    [&](const Removed& x) { d.wrapped("Removed", x.versions); },
                    [&](const Failed& x) { d.record("Failed", x, {"reason"}); },

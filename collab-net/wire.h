@@ -209,10 +209,10 @@ struct RemovePerson {
     std::uint32_t client = 0;
 };
 }  // namespace manage
-using ManageAction = std::variant<manage::Publish, manage::Files, manage::Links, manage::CreateLink,
-                                  manage::Revoke, manage::Remove, manage::Rename, manage::Listing,
-                                  manage::Reports, manage::Block, manage::Unblock, manage::Blocked,
-                                  manage::Code, manage::Owned, manage::RemovePerson>;
+using ManageAction =
+    std::variant<manage::Publish, manage::Files, manage::Links, manage::CreateLink, manage::Revoke,
+                 manage::Remove, manage::Rename, manage::Listing, manage::Reports, manage::Block,
+                 manage::Unblock, manage::Blocked, manage::Code, manage::Owned, manage::RemovePerson>;
 
 namespace library {
 struct Fetch {
@@ -242,7 +242,8 @@ struct Unpublish {
     std::optional<std::string> version;
 };
 }  // namespace directory
-using DirectoryRequest = std::variant<directory::List, directory::Fetch, directory::Publish, directory::Unpublish>;
+using DirectoryRequest =
+    std::variant<directory::List, directory::Fetch, directory::Publish, directory::Unpublish>;
 
 // ---- Replies of the relay services.
 
@@ -342,8 +343,9 @@ struct Failed {
     std::string reason;
 };
 }  // namespace directory_reply
-using DirectoryReply = std::variant<directory_reply::Ready, directory_reply::List, directory_reply::Bundle,
-                                    directory_reply::Published, directory_reply::Removed, directory_reply::Failed>;
+using DirectoryReply =
+    std::variant<directory_reply::Ready, directory_reply::List, directory_reply::Bundle,
+                 directory_reply::Published, directory_reply::Removed, directory_reply::Failed>;
 
 // ---- Client to server.
 
@@ -412,10 +414,10 @@ struct Resolve {
     std::string code;
 };
 }  // namespace client
-using ClientMessage =
-    std::variant<client::Join, client::Changes, client::PresenceUpdate, client::Mark, client::Ping,
-                 client::OpenManage, client::Manage, client::OpenLibrary, client::Library, client::SignalSend,
-                 client::OpenDirectory, client::Directory, client::OpenOwner, client::Report, client::Resolve>;
+using ClientMessage = std::variant<client::Join, client::Changes, client::PresenceUpdate, client::Mark,
+                                   client::Ping, client::OpenManage, client::Manage, client::OpenLibrary,
+                                   client::Library, client::SignalSend, client::OpenDirectory,
+                                   client::Directory, client::OpenOwner, client::Report, client::Resolve>;
 
 // ---- Server to client.
 

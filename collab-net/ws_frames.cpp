@@ -97,7 +97,8 @@ tl::expected<std::optional<WsFrameHeader>, std::string> ws_read_header(std::stri
         for (std::size_t i = 0; i < width; ++i)
             h.length = (h.length << 8) | static_cast<std::uint8_t>(bytes[at + i]);
         at += width;
-        if (width == 8 && (h.length >> 63) != 0) return tl::unexpected(std::string("a frame length with its top bit set"));
+        if (width == 8 && (h.length >> 63) != 0)
+            return tl::unexpected(std::string("a frame length with its top bit set"));
     }
     if (h.masked) {
         if (bytes.size() < at + 4) return std::nullopt;
@@ -126,14 +127,15 @@ tl::expected<void, WsError> WsConnection::fill(std::size_t n) {
         buffer_.resize(at + (got ? *got : 0));
         if (!got) return tl::unexpected(WsError{WsError::Kind::io, got.error().text, got.error()});
         if (*got == 0) {
-            return tl::unexpected(
-                WsError{WsError::Kind::io, "the connection closed without a close frame", IoError{IoError::Kind::unexpected_eof, 0, {}}});
+            return tl::unexpected(WsError{WsError::Kind::io, "the connection closed without a close frame",
+                                          IoError{IoError::Kind::unexpected_eof, 0, {}}});
         }
     }
     return {};
 }
 
-tl::expected<WsMessage, WsError> WsConnection::fault(WsError::Kind kind, std::uint16_t code, std::string text) {
+tl::expected<WsMessage, WsError> WsConnection::fault(WsError::Kind kind, std::uint16_t code,
+                                                     std::string text) {
     if (!close_sent_) (void)send_close(code, text);
     close_received_ = true;  // nothing more is read
     return tl::unexpected(WsError{kind, std::move(text), {}});
@@ -155,18 +157,25 @@ tl::expected<WsMessage, WsError> WsConnection::read() {
         }
         const WsFrameHeader& h = *header;
         if (h.rsv != 0) return fault(K::protocol, 1002, "a frame with reserved bits set");
-        if (!known_opcode(h.opcode)) return fault(K::protocol, 1002, fmt::format("a frame of unknown opcode {}", h.opcode));
-        if (role_ == WsRole::server && !h.masked) return fault(K::protocol, 1002, "an unmasked frame from the client");
-        if (role_ == WsRole::client && h.masked) return fault(K::protocol, 1002, "a masked frame from the server");
+        if (!known_opcode(h.opcode))
+            return fault(K::protocol, 1002, fmt::format("a frame of unknown opcode {}", h.opcode));
+        if (role_ == WsRole::server && !h.masked)
+            return fault(K::protocol, 1002, "an unmasked frame from the client");
+        if (role_ == WsRole::client && h.masked)
+            return fault(K::protocol, 1002, "a masked frame from the server");
         const bool control = (h.opcode & 0x08) != 0;
         if (control && !h.fin) return fault(K::protocol, 1002, "a fragmented control frame");
-        if (control && h.length > kMaxControlPayload) return fault(K::protocol, 1002, "a control frame over 125 bytes");
+        if (control && h.length > kMaxControlPayload)
+            return fault(K::protocol, 1002, "a control frame over 125 bytes");
         if (h.length > max_frame_) {
-            return fault(K::too_big, 1009, fmt::format("a frame of {} bytes is over the {}-byte limit", h.length, max_frame_));
+            return fault(K::too_big, 1009,
+                         fmt::format("a frame of {} bytes is over the {}-byte limit", h.length, max_frame_));
         }
         if (!control) {
-            if (h.opcode == 0 && !partial_) return fault(K::protocol, 1002, "a continuation without a message");
-            if (h.opcode != 0 && partial_) return fault(K::protocol, 1002, "a new message inside a fragmented one");
+            if (h.opcode == 0 && !partial_)
+                return fault(K::protocol, 1002, "a continuation without a message");
+            if (h.opcode != 0 && partial_)
+                return fault(K::protocol, 1002, "a new message inside a fragmented one");
             if (message_.size() + h.length > max_message_) {
                 return fault(K::too_big, 1009,
                              fmt::format("a message of {} bytes or more is over the {}-byte limit",
@@ -198,8 +207,10 @@ tl::expected<WsMessage, WsError> WsConnection::read() {
                 m.code = static_cast<std::uint16_t>((static_cast<std::uint8_t>(m.data[0]) << 8) |
                                                     static_cast<std::uint8_t>(m.data[1]));
                 m.data.erase(0, 2);
-                if (!ws_close_code_valid(m.code)) return fault(K::protocol, 1002, fmt::format("a close code of {}", m.code));
-                if (!base::is_valid_utf8(m.data)) return fault(K::protocol, 1007, "a close reason that isn't UTF-8");
+                if (!ws_close_code_valid(m.code))
+                    return fault(K::protocol, 1002, fmt::format("a close code of {}", m.code));
+                if (!base::is_valid_utf8(m.data))
+                    return fault(K::protocol, 1007, "a close reason that isn't UTF-8");
             }
             close_received_ = true;
             if (!close_sent_) (void)send_close(m.code != 0 ? m.code : 1000, {});

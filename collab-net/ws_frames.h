@@ -24,16 +24,16 @@ enum class WsOpcode : std::uint8_t { continuation = 0, text = 1, binary = 2, clo
 struct WsMessage {
     enum class Kind : std::uint8_t { binary, text, ping, pong, close };
     Kind kind = Kind::binary;
-    std::string data;           // the payload; for a close, its reason
-    std::uint16_t code = 0;     // a close's code; 0 when the frame carried none
+    std::string data;        // the payload; for a close, its reason
+    std::uint16_t code = 0;  // a close's code; 0 when the frame carried none
 };
 
 struct WsError {
     enum class Kind : std::uint8_t {
-        io,         // the transport failed (its text)
-        protocol,   // the peer broke the protocol: closed with 1002 (or 1007 for bad UTF-8)
-        too_big,    // a frame or message over the limit: closed with 1009
-        closed,     // the connection was closed before
+        io,        // the transport failed (its text)
+        protocol,  // the peer broke the protocol: closed with 1002 (or 1007 for bad UTF-8)
+        too_big,   // a frame or message over the limit: closed with 1009
+        closed,    // the connection was closed before
     };
     Kind kind = Kind::io;
     std::string text;
@@ -64,8 +64,8 @@ class WsConnection {
   public:
     // The halves of an upgraded connection, the bytes already read past the handshake, and the
     // largest frame and message it takes.
-    WsConnection(WsRole role, NetStream reading, NetStream writing, std::string leftover, std::size_t max_frame,
-                 std::size_t max_message);
+    WsConnection(WsRole role, NetStream reading, NetStream writing, std::string leftover,
+                 std::size_t max_frame, std::size_t max_message);
     WsConnection(const WsConnection&) = delete;
     WsConnection& operator=(const WsConnection&) = delete;
 

@@ -71,7 +71,10 @@ tl::expected<void, std::string> send_text(NetStream& writing, std::string_view t
 }
 
 HttpResponse refusal(int status, std::string reason, std::string body) {
-    HttpResponse r{status, std::move(reason), {{"Connection", "close"}, {"Content-Type", "text/plain"}}, std::move(body)};
+    HttpResponse r{status,
+                   std::move(reason),
+                   {{"Connection", "close"}, {"Content-Type", "text/plain"}},
+                   std::move(body)};
     if (status == 426 || status == 400) r.headers.emplace_back("Sec-WebSocket-Version", "13");
     return r;
 }
@@ -114,8 +117,10 @@ tl::expected<HttpRequest, std::string> parse_request_head(std::string_view head)
     const std::size_t b = a == std::string_view::npos ? a : line.find(' ', a + 1);
     if (b == std::string_view::npos || line.find(' ', b + 1) != std::string_view::npos)
         return fail("a request line that isn't \"method target version\"");
-    HttpRequest r{std::string(line.substr(0, a)), std::string(line.substr(a + 1, b - a - 1)),
-                  std::string(line.substr(b + 1)), {}};
+    HttpRequest r{std::string(line.substr(0, a)),
+                  std::string(line.substr(a + 1, b - a - 1)),
+                  std::string(line.substr(b + 1)),
+                  {}};
     auto headers = parse_header_lines(head.substr(end + 2));
     if (!headers) return tl::unexpected(std::move(headers.error()));
     r.headers = std::move(*headers);
@@ -154,7 +159,8 @@ tl::expected<Upgraded, std::string> ws_server_handshake(NetStream& reading, NetS
     auto head = read_head(reading);
     if (!head) return tl::unexpected(std::move(head.error()));
     auto request = parse_request_head(head->first);
-    auto refuse = [&](int status, std::string reason, std::string why) -> tl::expected<Upgraded, std::string> {
+    auto refuse = [&](int status, std::string reason,
+                      std::string why) -> tl::expected<Upgraded, std::string> {
         (void)send_text(writing, response_text(refusal(status, std::move(reason), why + "\n")));
         return fail(std::move(why));
     };
@@ -168,14 +174,17 @@ tl::expected<Upgraded, std::string> ws_server_handshake(NetStream& reading, NetS
         return refuse(400, "Bad Request", "only WebSocket version 13 is spoken here");
     const auto key = header_value(request->headers, "Sec-WebSocket-Key");
     const auto decoded = key ? base::base64_decode(*key) : std::nullopt;
-    if (!decoded || decoded->size() != 16) return refuse(400, "Bad Request", "the WebSocket key isn't 16 bytes in base64");
+    if (!decoded || decoded->size() != 16)
+        return refuse(400, "Bad Request", "the WebSocket key isn't 16 bytes in base64");
 
-    HttpResponse response{101,
-                          "Switching Protocols",
-                          {{"Upgrade", "websocket"}, {"Connection", "Upgrade"}, {"Sec-WebSocket-Accept", ws_accept_key(*key)}},
-                          {}};
+    HttpResponse response{
+        101,
+        "Switching Protocols",
+        {{"Upgrade", "websocket"}, {"Connection", "Upgrade"}, {"Sec-WebSocket-Accept", ws_accept_key(*key)}},
+        {}};
     if (inspect) response = inspect(*request, std::move(response));
-    if (auto sent = send_text(writing, response_text(response)); !sent) return tl::unexpected(std::move(sent.error()));
+    if (auto sent = send_text(writing, response_text(response)); !sent)
+        return tl::unexpected(std::move(sent.error()));
     if (response.status != 101) return fail(fmt::format("the handshake was answered {}", response.status));
     return Upgraded{std::move(head->second), std::move(*request)};
 }
@@ -184,9 +193,11 @@ tl::expected<Upgraded, std::string> ws_client_handshake(NetStream& reading, NetS
                                                         std::string_view host_port, std::string_view path) {
     unsigned char nonce[16];
     if (RAND_bytes(nonce, sizeof nonce) != 1) return fail("no random bytes for the WebSocket key");
-    const std::string key = base::base64_encode(std::string_view(reinterpret_cast<const char*>(nonce), sizeof nonce));
+    const std::string key =
+        base::base64_encode(std::string_view(reinterpret_cast<const char*>(nonce), sizeof nonce));
     const std::string request = fmt::format(
-        "GET {} HTTP/1.1\r\nHost: {}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: {}\r\n"
+        "GET {} HTTP/1.1\r\nHost: {}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+        "{}\r\n"
         "Sec-WebSocket-Version: 13\r\n\r\n",
         path.empty() ? "/" : path, host_port, key);
     if (auto sent = send_text(writing, request); !sent) return tl::unexpected(std::move(sent.error()));
@@ -194,7 +205,8 @@ tl::expected<Upgraded, std::string> ws_client_handshake(NetStream& reading, NetS
     if (!head) return tl::unexpected(std::move(head.error()));
     auto response = parse_response_head(head->first);
     if (!response) return tl::unexpected(std::move(response.error()));
-    if (response->status != 101) return fail(fmt::format("the server answered {} {}", response->status, response->reason));
+    if (response->status != 101)
+        return fail(fmt::format("the server answered {} {}", response->status, response->reason));
     if (!header_has_token(response->headers, "Upgrade", "websocket") ||
         !header_has_token(response->headers, "Connection", "upgrade"))
         return fail("the server didn't upgrade the connection to WebSocket");

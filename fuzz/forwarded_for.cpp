@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value(reinterpret_cast<const char*>(data), size);
     auto ip = collab_net::forwarded_client_address(true, {{"X-Forwarded-For", value}});
     if (ip) {
-        auto again = collab_net::forwarded_client_address(true, {{"x-forwarded-for", platform::ip_address_text(*ip)}});
+        auto again =
+            collab_net::forwarded_client_address(true, {{"x-forwarded-for", platform::ip_address_text(*ip)}});
         FUZZ_CHECK(again && *again == *ip, "a found address reads back from its text");
     }
     FUZZ_CHECK(!collab_net::forwarded_client_address(false, {{"X-Forwarded-For", value}}),

@@ -14,7 +14,8 @@ using namespace brendosta::collab_net;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (auto a = parse_server_address(text)) {
-        FUZZ_CHECK(a->address.path.starts_with('/') && a->address.path.ends_with('/'), "a path ends in a slash");
+        FUZZ_CHECK(a->address.path.starts_with('/') && a->address.path.ends_with('/'),
+                   "a path ends in a slash");
         FUZZ_CHECK(is_host_with_port(a->address.host_port), "a parsed host has its port");
         auto back = parse_server_address(server_url(a->address));
         FUZZ_CHECK(back && back->address == a->address, "a printed address reads back");

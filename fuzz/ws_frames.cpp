@@ -34,13 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto halves = split_connection(std::move(*ours.duplicate()), nullptr);
     if (!halves) return 0;
     constexpr std::size_t kLimit = 4096;
-    WsConnection ws(server ? WsRole::server : WsRole::client, std::move(halves->first), std::move(halves->second),
-                    bytes, kLimit, kLimit);
+    WsConnection ws(server ? WsRole::server : WsRole::client, std::move(halves->first),
+                    std::move(halves->second), bytes, kLimit, kLimit);
     for (int i = 0; i < 64; ++i) {
         auto m = ws.read();
         if (!m) break;
         FUZZ_CHECK(m->data.size() <= kLimit, "a message stays within the limit");
-        if (m->kind == WsMessage::Kind::close) FUZZ_CHECK(m->code == 0 || ws_close_code_valid(m->code), "a close code is valid");
+        if (m->kind == WsMessage::Kind::close)
+            FUZZ_CHECK(m->code == 0 || ws_close_code_valid(m->code), "a close code is valid");
         if (m->kind == WsMessage::Kind::ping || m->kind == WsMessage::Kind::pong)
             FUZZ_CHECK(m->data.size() <= 125, "a control frame is short");
     }

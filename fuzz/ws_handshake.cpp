@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(r->status >= 0 && r->status <= 999, "a status has three digits");
         if (r->reason.find('\r') == std::string::npos && r->reason.find('\n') == std::string::npos) {
             auto again = parse_response_head(response_text(*r));
-            FUZZ_CHECK(again && again->status == r->status && again->headers == r->headers, "a printed head reads back");
+            FUZZ_CHECK(again && again->status == r->status && again->headers == r->headers,
+                       "a printed head reads back");
         }
     }
     (void)ws_accept_key(head);

@@ -39,6 +39,8 @@ class TcpStream {
 
     bool is_open() const { return fd_.valid(); }
     void close() { fd_ = Fd(); }
+    // For a library that drives the socket itself (a benchmark's TLS peer).
+    int native_handle() const { return fd_.get(); }
     // Ends both directions; a receive blocked in another thread returns the end of the stream.
     void shutdown();
     // Ends our direction only: the peer reads the end of the stream, we can still receive.

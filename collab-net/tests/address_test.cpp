@@ -9,10 +9,12 @@ namespace {
 
 const std::string kE1 = "that's not a server address: expected ws://host:port/ or wss://host/";
 const std::string kE2 = "the address's path has characters a server path can't have";
-const std::string kE3 = "the address's host isn't a host name or IP address with a port (like 192.168.1.20:47900)";
+const std::string kE3 =
+    "the address's host isn't a host name or IP address with a port (like 192.168.1.20:47900)";
 const std::string kEQ = "a broken %-escape";
 const std::string kEI =
-    "that's not a live session invite: expected pelto://join?host=…&file=…&token=… or ws://host:port/?file=…&token=…";
+    "that's not a live session invite: expected pelto://join?host=…&file=…&token=… or "
+    "ws://host:port/?file=…&token=…";
 const std::string kE56 = "the invite link's server isn't a ws:// or wss:// address";
 const std::string kE77 = "the invite link's host isn't an address with a port (like 192.168.1.20:47900)";
 const std::string kE30 = "the link's join code isn't one";
@@ -112,7 +114,8 @@ TEST(ServerAddresses, KeysAndPrinting) {
     EXPECT_EQ(short_server_text(lan), "192.168.1.20:47900");
     EXPECT_EQ(short_server_text(relay), "wss://relay.example:443/room/");
     EXPECT_EQ(join_url(lan, "f", kToken), "ws://192.168.1.20:47900/?file=f&token=" + kToken);
-    EXPECT_EQ(invite_link_text(lan, "f1", kToken), "pelto://join?host=192.168.1.20:47900&file=f1&token=" + kToken);
+    EXPECT_EQ(invite_link_text(lan, "f1", kToken),
+              "pelto://join?host=192.168.1.20:47900&file=f1&token=" + kToken);
     EXPECT_EQ(invite_link_text(relay, "f1", kToken),
               "pelto://join?server=wss://relay.example:443/room/&file=f1&token=" + kToken);
     for (const ServerAddress& s : {lan, relay, ServerAddress{"[::1]:5", "/", false}}) {

@@ -48,13 +48,9 @@ TEST(ClientAddress, SlotsGiveTheirCountBack) {
     other.bits[8] = 9;  // past the IPv4 bytes: the same group
     EXPECT_EQ(key, other);
     table->counts[key] = 2;
-    {
-        AddressSlot a(table, key);
-    }
+    { AddressSlot a(table, key); }
     EXPECT_EQ(table->counts.at(key), 1u);
-    {
-        AddressSlot b(table, other);
-    }
+    { AddressSlot b(table, other); }
     EXPECT_FALSE(table->counts.contains(key));
     {
         AddressSlot c(table, key);  // no longer in the table: nothing changes

@@ -12,7 +12,8 @@
 namespace brendosta::collab_net::testing {
 
 inline std::string sample_text(std::uint64_t seed) {
-    static const char* const kTexts[] = {"", "a", "Ünïcode ✓", "quote \" and \\ slash", "line\nbreak", "x&y=z"};
+    static const char* const kTexts[] = {"",     "a", "Ünïcode ✓", "quote \" and \\ slash", "line\nbreak",
+                                         "x&y=z"};
     return kTexts[seed % 6];
 }
 
@@ -40,18 +41,26 @@ inline Presence sample_presence(std::uint64_t seed) {
     if (seed % 2) p.cursor = Cursor{seed, 1.5, -2.25};
     if (seed % 3) p.selection = std::vector<NodeId>{seed, (seed << 32) | 1};
     if (seed % 5) p.viewport = Viewport{seed + 1, 0, 0, 1920.5, 1080};
-    if (seed % 4) p.editing_text = EditingText{seed, seed * 3, seed % 2 ? std::nullopt : std::optional(std::pair<std::uint64_t, std::uint64_t>{1, 4})};
+    if (seed % 4)
+        p.editing_text = EditingText{
+            seed, seed * 3,
+            seed % 2 ? std::nullopt : std::optional(std::pair<std::uint64_t, std::uint64_t>{1, 4})};
     return p;
 }
 
 inline FileInfo sample_file(std::uint64_t seed) {
-    return {"f" + std::to_string(seed), sample_text(seed), seed, seed + 1, seed * 9, 1u << 20, static_cast<std::uint32_t>(seed % 5)};
+    return {"f" + std::to_string(seed),          sample_text(seed), seed, seed + 1, seed * 9, 1u << 20,
+            static_cast<std::uint32_t>(seed % 5)};
 }
 inline NewLink sample_link(std::uint64_t seed) {
-    return {{"l" + std::to_string(seed), "f", seed % 2 ? Access::view : Access::edit, sample_text(seed), seed}, "tok" + std::to_string(seed)};
+    return {
+        {"l" + std::to_string(seed), "f", seed % 2 ? Access::view : Access::edit, sample_text(seed), seed},
+        "tok" + std::to_string(seed)};
 }
 inline PluginEntry sample_plugin(std::uint64_t seed) {
-    return {"p", sample_text(seed), "1.0.0", "d", "a", 3, "read", {"run", sample_text(seed)}, seed % 2 == 0, seed, "ab12", seed, {"1.0.0"}};
+    return {"p",      sample_text(seed),          "1.0.0",       "d",  "a",    3,
+            "read",   {"run", sample_text(seed)}, seed % 2 == 0, seed, "ab12", seed,
+            {"1.0.0"}};
 }
 inline std::optional<std::uint64_t> sample_expiry(std::uint64_t seed) {
     return seed % 2 ? std::optional<std::uint64_t>(1'800'000'000 + seed) : std::nullopt;
@@ -77,7 +86,8 @@ inline std::vector<ManageAction> sample_actions(std::uint64_t s) {
 
 inline std::vector<ClientMessage> sample_client_messages(std::uint64_t s) {
     std::vector<ClientMessage> out;
-    client::Join join{kProtocol, "f" + std::to_string(s), "tok", sample_text(s), "", std::string(kClientLong), std::nullopt};
+    client::Join join{kProtocol, "f" + std::to_string(s),  "tok",       sample_text(s),
+                      "",        std::string(kClientLong), std::nullopt};
     if (s % 2) join.resume = Resume{s, static_cast<std::uint32_t>(s + 1), s * 2};
     out.push_back(join);
     out.push_back(client::Changes{s % 3 ? s : UINT64_MAX, s + 1, sample_batch(s)});
@@ -97,8 +107,10 @@ inline std::vector<ClientMessage> sample_client_messages(std::uint64_t s) {
     out.push_back(client::SignalSend{{"chat", sample_text(s)}});
     out.push_back(client::OpenDirectory{kProtocol, "", std::string(kClientShort)});
     out.push_back(client::Directory{directory::List{sample_text(s)}});
-    out.push_back(client::Directory{directory::Fetch{"p", s % 2 ? std::optional<std::string>("1.0") : std::nullopt}});
-    out.push_back(client::Directory{directory::Publish{std::string(static_cast<std::size_t>(s % 300), '\x01')}});
+    out.push_back(
+        client::Directory{directory::Fetch{"p", s % 2 ? std::optional<std::string>("1.0") : std::nullopt}});
+    out.push_back(
+        client::Directory{directory::Publish{std::string(static_cast<std::size_t>(s % 300), '\x01')}});
     out.push_back(client::Directory{directory::Unpublish{"p", std::nullopt}});
     out.push_back(client::OpenOwner{kProtocol, std::string(kClientLong), "", ""});
     out.push_back(client::Report{sample_text(s)});
@@ -109,9 +121,16 @@ inline std::vector<ClientMessage> sample_client_messages(std::uint64_t s) {
 inline std::vector<ServerMessage> sample_server_messages(std::uint64_t s) {
     std::vector<ServerMessage> out;
     const auto id = static_cast<std::uint32_t>(s);
-    server::Welcome w{s, id, s * 3, collab::SnapshotCatchUp{sample_batch(s)}, {s, {1, 2, s}}, {{1, "Host", "#ff0000"}}, Access::edit};
+    server::Welcome w{s,
+                      id,
+                      s * 3,
+                      collab::SnapshotCatchUp{sample_batch(s)},
+                      {s, {1, 2, s}},
+                      {{1, "Host", "#ff0000"}},
+                      Access::edit};
     out.push_back(w);
-    w.catch_up = collab::DeltaCatchUp{{collab::Accepted{s, id, 4, sample_batch(s + 1)}, collab::Accepted{s + 1, 2, 5, {}}}};
+    w.catch_up = collab::DeltaCatchUp{
+        {collab::Accepted{s, id, 4, sample_batch(s + 1)}, collab::Accepted{s + 1, 2, 5, {}}}};
     w.access = Access::view;
     w.peers.clear();
     out.push_back(w);
@@ -136,7 +155,8 @@ inline std::vector<ServerMessage> sample_server_messages(std::uint64_t s) {
         Reports{{ReportInfo{s, "f", "n", "l", "127.0.0.1", sample_text(s)}}},
         Blocked{{"a", "b"}},
         Code{"ABCDEFGHJ"},
-        Owned{{OwnedFile{"n", {"l1"}, sample_expiry(s)}, std::nullopt, OwnedFile{sample_text(s), {}, std::nullopt}}},
+        Owned{{OwnedFile{"n", {"l1"}, sample_expiry(s)}, std::nullopt,
+               OwnedFile{sample_text(s), {}, std::nullopt}}},
     };
     for (const ManageReply& r : manage)
         out.push_back(server::Admin{r});
@@ -162,7 +182,8 @@ inline std::vector<ServerMessage> sample_server_messages(std::uint64_t s) {
     };
     for (const DirectoryReply& r : directory)
         out.push_back(server::Plugins{r});
-    out.push_back(server::Hosting{{s % 2 == 0, sample_text(s), "https://example.test/terms", s, 64, sample_expiry(s)}});
+    out.push_back(
+        server::Hosting{{s % 2 == 0, sample_text(s), "https://example.test/terms", s, 64, sample_expiry(s)}});
     out.push_back(server::Reported{s % 2 ? std::optional<std::string>(sample_text(s)) : std::nullopt});
     out.push_back(server::Resolved{"f", "t"});
     return out;

@@ -65,11 +65,13 @@ TEST(WireFrames, MessagesHaveTheirExactBytes) {
         {encode(ClientMessage{client::Changes{0, 0, {collab::DeleteOp{5}}}}), "01 01 00 00 01 02 05"},
         {encode(ClientMessage{client::Changes{0, 0, {collab::DeleteOp{(1ull << 32) + 1}}}}),
          "01 01 00 00 01 02 81 80 80 80 10"},
-        {encode(ClientMessage{client::Changes{0, 0, {collab::SetOp{7, collab::NodeProp::opacity, collab::Json(0.5)}}}}),
+        {encode(ClientMessage{
+             client::Changes{0, 0, {collab::SetOp{7, collab::NodeProp::opacity, collab::Json(0.5)}}}}),
          "01 01 00 00 01 01 07 06 03 30 2E 35"},
         {encode(ClientMessage{client::OpenDirectory{kProtocol, "", std::string(kClientShort)}}),
          "01 0A 02 00 06 31 2E 36 2E 31 34"},
-        {encode(ClientMessage{client::Manage{manage::CreateLink{"f", Access::view, "L"}}}), "01 06 03 01 66 01 01 4C"},
+        {encode(ClientMessage{client::Manage{manage::CreateLink{"f", Access::view, "L"}}}),
+         "01 06 03 01 66 01 01 4C"},
         {encode(ServerMessage{server::PeerLeft{300}}), "01 05 AC 02"},
         {encode(ServerMessage{server::PresenceOf{1, Presence{}}}), "01 03 01 00 00 00 00"},
         {encode(ServerMessage{server::Admin{manage_reply::Owned{{OwnedFile{}, std::nullopt, OwnedFile{}}}}}),
@@ -93,25 +95,25 @@ TEST(WireFrames, ValueFailuresHaveTheEncodingsTexts) {
         std::string frame;
         std::string error;
     } cases[] = {
-        {false, "\x01\x0F"s, deser},                             // one past the last client message
-        {false, "\x01\x06\x0F"s, deser},                         // ManageAction 15
-        {false, "\x01\x08\x03"s, deser},                         // LibraryRequest 3
-        {false, "\x01\x0B\x04"s, deser},                         // DirectoryRequest 4
+        {false, "\x01\x0F"s, deser},                                  // one past the last client message
+        {false, "\x01\x06\x0F"s, deser},                              // ManageAction 15
+        {false, "\x01\x08\x03"s, deser},                              // LibraryRequest 3
+        {false, "\x01\x0B\x04"s, deser},                              // DirectoryRequest 4
         {false, "\x01\x01\x00\x00\x01\x01\x07\x2C\x01\x30"s, deser},  // node property 44
         {false, "\x01\x01\x00\x00\x01\x03\x0F\x01\x30"s, deser},      // document property 15
-        {false, "\x01\x01\x00\x00\x01\x01\x07\x06\x03\x30\x20\x31"s, deser},  // two JSON values
+        {false, "\x01\x01\x00\x00\x01\x01\x07\x06\x03\x30\x20\x31"s, deser},       // two JSON values
         {false, "\x01\x01\x00\x00\x01\x01\x07\x06\x05\x20\x30\x2E\x35\x0A"s, ""},  // white space around one
-        {false, "\x01\x06\x03\x01\x66\x02\x00"s, deser},          // Access 2
-        {false, "\x01\x0D\x05\x61"s, decode_text(kEndOfBuffer)},  // text past the end
+        {false, "\x01\x06\x03\x01\x66\x02\x00"s, deser},                           // Access 2
+        {false, "\x01\x0D\x05\x61"s, decode_text(kEndOfBuffer)},                   // text past the end
         {false, "\x01\x0D\x02\xC3\x28"s, decode_text(kBadUtf8)},
         {false, "\x01\x03\x80\x80\x80\x80\x80\x80\x80\x80\x80\x02"s, decode_text(kVarintUnterminated)},
         {false, "\x01\x03\x80\x80\x80\x80\x80\x80\x80\x80\x80\x01"s, ""},  // the largest tenth byte
-        {true, "\x01\x0E"s, decode_text(kEndOfBuffer)},  // Resolved without its texts
+        {true, "\x01\x0E"s, decode_text(kEndOfBuffer)},                    // Resolved without its texts
         {true, "\x01\x0F"s, deser},
-        {true, "\x01\x00\x01\x01\x01\x02"s, deser},                          // catch-up 2
-        {true, "\x01\x00\x01\x01\x01\x00\x00\x00\x00\x00\x02"s, deser},      // access 2
+        {true, "\x01\x00\x01\x01\x01\x02"s, deser},                                     // catch-up 2
+        {true, "\x01\x00\x01\x01\x01\x00\x00\x00\x00\x00\x02"s, deser},                 // access 2
         {true, "\x01\x00\x01\x80\x80\x80\x80\x10"s, decode_text(kVarintUnterminated)},  // client id
-        {true, "\x01\x05\xFF\xFF\xFF\xFF\x0F"s, ""},                       // the largest u32
+        {true, "\x01\x05\xFF\xFF\xFF\xFF\x0F"s, ""},                                    // the largest u32
         {true, "\x01\x0C\x02"s, decode_text(kBadBool)},
         {true, "\x01\x0D\x02"s, decode_text(kBadOption)},
         {true, "\x01\x0B\x00\x02"s, decode_text(kBadBool)},  // directory Ready
@@ -119,7 +121,7 @@ TEST(WireFrames, ValueFailuresHaveTheEncodingsTexts) {
         {true, "\x01\x09\x07"s, deser},
         {true, "\x01\x08\x0D"s, deser},
         {true, "\x01\x08\x0C\x01\x02"s, decode_text(kBadOption)},  // an Owned entry
-        {true, "\x01\x09\x01\x00\x00"s, ""},                      // an empty archive
+        {true, "\x01\x09\x01\x00\x00"s, ""},                       // an empty archive
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.server ? server_error(c.frame) : client_error(c.frame), c.error) << hex(c.frame);
@@ -187,12 +189,15 @@ TEST(WireNames, CleanDisplayNameDropsControlsAndCuts) {
 TEST(WireNames, DebugFormNamesVariantsAndFields) {
     EXPECT_EQ(debug_form(ManageReply{manage_reply::Failed{"x \"y\""}}), R"(Failed { reason: "x \"y\"" })");
     EXPECT_EQ(debug_form(ManageReply{manage_reply::Done{}}), "Done");
-    EXPECT_EQ(debug_form(ManageReply{manage_reply::Link{NewLink{{"i", "f", Access::view, "", 3}, "t"}}}),
-              R"(Link(NewLink { link: LinkInfo { id: "i", file: "f", access: View, label: "", created: 3 }, token: "t" }))");
-    EXPECT_EQ(debug_form(LibraryReply{library_reply::Library{2, "\x01\x02"}}), "Library { version: 2, archive: [1, 2] }");
+    EXPECT_EQ(
+        debug_form(ManageReply{manage_reply::Link{NewLink{{"i", "f", Access::view, "", 3}, "t"}}}),
+        R"(Link(NewLink { link: LinkInfo { id: "i", file: "f", access: View, label: "", created: 3 }, token: "t" }))");
+    EXPECT_EQ(debug_form(LibraryReply{library_reply::Library{2, "\x01\x02"}}),
+              "Library { version: 2, archive: [1, 2] }");
     EXPECT_EQ(debug_form(LibraryReply{library_reply::Ready{Access::edit}}), "Ready { access: Edit }");
     EXPECT_EQ(debug_form(DirectoryReply{directory_reply::Removed{{"1.0"}}}), R"(Removed(["1.0"]))");
-    EXPECT_EQ(debug_form(ManageReply{manage_reply::Hosted{{}, {}, {}, "o", std::nullopt}}).substr(0, 16), "Hosted { file: F");
+    EXPECT_EQ(debug_form(ManageReply{manage_reply::Hosted{{}, {}, {}, "o", std::nullopt}}).substr(0, 16),
+              "Hosted { file: F");
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ using namespace std::string_literals;
 TEST(WsHandshake, KeysHeadersAndHeads) {
     EXPECT_EQ(ws_accept_key("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
     auto r = parse_request_head(
-        "GET /room/?file=f HTTP/1.1\r\nHost: h\r\nconnection: keep-alive,  UPGRADE\r\nX-Forwarded-For: 1.2.3.4\r\n"
+        "GET /room/?file=f HTTP/1.1\r\nHost: h\r\nconnection: keep-alive,  UPGRADE\r\nX-Forwarded-For: "
+        "1.2.3.4\r\n"
         "x-forwarded-for:  5.6.7.8 \r\n\r\n");
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->method, "GET");
@@ -35,7 +36,8 @@ TEST(WsFrames, HeadersAndLengthForms) {
     EXPECT_EQ(ws_frame(WsOpcode::binary, ""), "\x82\x00"s);
     EXPECT_EQ(ws_frame(WsOpcode::text, "hi", false), "\x01\x02hi"s);
     EXPECT_EQ(ws_frame(WsOpcode::binary, std::string(126, 'a')).substr(0, 4), "\x82\x7E\x00\x7E"s);
-    EXPECT_EQ(ws_frame(WsOpcode::binary, std::string(65536, 'a')).substr(0, 10), "\x82\x7F\x00\x00\x00\x00\x00\x01\x00\x00"s);
+    EXPECT_EQ(ws_frame(WsOpcode::binary, std::string(65536, 'a')).substr(0, 10),
+              "\x82\x7F\x00\x00\x00\x00\x00\x01\x00\x00"s);
     // Masking is its own inverse, and the key travels in network order.
     const std::string masked = ws_frame(WsOpcode::binary, "abcdefghij", true, 0x01020304);
     EXPECT_EQ(masked.substr(0, 6), "\x82\x8A\x01\x02\x03\x04"s);
@@ -48,7 +50,7 @@ TEST(WsFrames, HeadersAndLengthForms) {
     EXPECT_EQ((*h)->length, 10u);
     EXPECT_EQ((*h)->mask, 0x01020304u);
     EXPECT_EQ((*h)->header_bytes, 6u);
-    EXPECT_FALSE(*ws_read_header("\x82\xFE\x00"s));  // incomplete
+    EXPECT_FALSE(*ws_read_header("\x82\xFE\x00"s));                             // incomplete
     EXPECT_FALSE(ws_read_header("\x82\x7F\x80\x00\x00\x00\x00\x00\x00\x00"s));  // top bit
 }
 

@@ -35,7 +35,8 @@ class Shedding : public ::testing::Test {
         links_.push_back(link(listener_));
         auto halves = split_connection(std::move(links_.back().server), nullptr);
         NetStream reading = std::move(halves->first);
-        reading.account = register_read_account(id, reading.socket, table_, group_, total_, group_limit, total_limit);
+        reading.account =
+            register_read_account(id, reading.socket, table_, group_, total_, group_limit, total_limit);
         return reading;
     }
 

@@ -46,16 +46,18 @@ class Tls : public ::testing::Test {
         auto openssl = platform::find_program("openssl");
         if (!openssl) return;
         auto req = [&](std::vector<std::string> extra) {
-            std::vector<std::string> args = {"req", "-x509", "-config", (dir_ / "req.cnf").string(), "-newkey",
-                                             "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2"};
+            std::vector<std::string> args = {"req",     "-x509", "-config",  (dir_ / "req.cnf").string(),
+                                             "-newkey", "ec",    "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                             "-nodes",  "-days", "2"};
             args.insert(args.end(), extra.begin(), extra.end());
             auto run = platform::run_program(*openssl, args, 20);
             return run && run->exit_status == 0;
         };
         auto file = [](const char* name) { return (dir_ / name).string(); };
-        ready_ = req({"-extensions", "ca", "-keyout", file("ca.key"), "-out", file("ca.pem"), "-subj", "/CN=Test CA"}) &&
-                 req({"-extensions", "ip", "-CA", file("ca.pem"), "-CAkey", file("ca.key"), "-keyout", file("ip.key"),
-                      "-out", file("ip.pem"), "-subj", "/CN=127.0.0.1"}) &&
+        ready_ = req({"-extensions", "ca", "-keyout", file("ca.key"), "-out", file("ca.pem"), "-subj",
+                      "/CN=Test CA"}) &&
+                 req({"-extensions", "ip", "-CA", file("ca.pem"), "-CAkey", file("ca.key"), "-keyout",
+                      file("ip.key"), "-out", file("ip.pem"), "-subj", "/CN=127.0.0.1"}) &&
                  req({"-extensions", "other", "-CA", file("ca.pem"), "-CAkey", file("ca.key"), "-keyout",
                       file("other.key"), "-out", file("other.pem"), "-subj", "/CN=other.test"});
     }
@@ -87,7 +89,8 @@ class Tls : public ::testing::Test {
         if (cert.empty()) {
             args.push_back("plain");
         } else {
-            args.insert(args.end(), {"tls", (dir_ / (cert + ".pem")).string(), (dir_ / (cert + ".key")).string()});
+            args.insert(args.end(),
+                        {"tls", (dir_ / (cert + ".pem")).string(), (dir_ / (cert + ".key")).string()});
         }
         auto p = std::make_unique<testing::PeerProcess>(args);
         port_ = p->read_line();
@@ -165,9 +168,10 @@ TEST_F(Tls, HandshakeFailuresSayWhatToDo) {
         auto socket = connect();
         auto session = tls_connect(socket, host(), config(false));
         ASSERT_FALSE(session);
-        EXPECT_EQ(session.error(), "the certificate of " + host() +
-                                       " isn't signed by an authority this app trusts (for a private or self-signed "
-                                       "certificate, set BRENDOSTA_CA_FILE to its authority's PEM file)");
+        EXPECT_EQ(session.error(),
+                  "the certificate of " + host() +
+                      " isn't signed by an authority this app trusts (for a private or self-signed "
+                      "certificate, set BRENDOSTA_CA_FILE to its authority's PEM file)");
     }
     {
         auto peer = server("other");
@@ -181,7 +185,8 @@ TEST_F(Tls, HandshakeFailuresSayWhatToDo) {
         auto socket = connect();
         auto session = tls_connect(socket, host(), config(true));
         ASSERT_FALSE(session);
-        EXPECT_TRUE(session.error().starts_with("no secure connection to " + host() + " (")) << session.error();
+        EXPECT_TRUE(session.error().starts_with("no secure connection to " + host() + " ("))
+            << session.error();
         EXPECT_TRUE(session.error().ends_with("); is a TLS server answering there?")) << session.error();
     }
     platform::TcpStream unconnected;

@@ -48,7 +48,8 @@ std::vector<std::string> args_of(std::initializer_list<std::string> extra) {
 TEST(WebSocket, OurServerEchoesAPythonClientAndClosesWithAReason) {
     if (!have_websockets()) GTEST_SKIP() << "needs python3-websockets";
     auto listener = std::move(*platform::TcpListener::bind_loopback(0));
-    std::vector<std::string> args = args_of({"client", "ws://127.0.0.1:" + std::to_string(listener.port()) + "/"});
+    std::vector<std::string> args =
+        args_of({"client", "ws://127.0.0.1:" + std::to_string(listener.port()) + "/"});
     for (std::size_t s : kSizes)
         args.push_back(std::to_string(s));
     testing::PeerProcess peer(args);
@@ -122,11 +123,13 @@ class Faults : public ::testing::Test {
         auto [r, w] = halves(std::move(*listener.accept()));
         EXPECT_TRUE(client.send_all(
             "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: WebSocket\r\nConnection: keep-alive, Upgrade\r\n"
-            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" + frames));
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" +
+            frames));
         auto up = ws_server_handshake(r, w, nullptr);
         EXPECT_TRUE(up) << up.error();
         if (!up) return 0;
-        WsConnection ws(WsRole::server, std::move(r), std::move(w), std::move(up->leftover), max_frame, 1 << 20);
+        WsConnection ws(WsRole::server, std::move(r), std::move(w), std::move(up->leftover), max_frame,
+                        1 << 20);
         for (int i = 0; i < 8; ++i) {
             auto m = ws.read();
             if (!m) break;
@@ -147,7 +150,8 @@ class Faults : public ::testing::Test {
         while (frames_back.size() >= 4) {
             const std::size_t len = static_cast<std::uint8_t>(frames_back[1]) & 0x7F;
             if ((static_cast<std::uint8_t>(frames_back[0]) & 0x0F) == 8)
-                return (static_cast<std::uint8_t>(frames_back[2]) << 8) | static_cast<std::uint8_t>(frames_back[3]);
+                return (static_cast<std::uint8_t>(frames_back[2]) << 8) |
+                       static_cast<std::uint8_t>(frames_back[3]);
             if (len > 125 || frames_back.size() < 2 + len) break;
             frames_back.remove_prefix(2 + len);
         }
@@ -181,8 +185,9 @@ TEST(WebSocket, OnlyVersion13IsUpgraded) {
     auto client = connect_to(listener.port());
     (void)client.set_receive_timeout(3s);
     auto [r, w] = halves(std::move(*listener.accept()));
-    ASSERT_TRUE(client.send_all("GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 8\r\n\r\n"));
+    ASSERT_TRUE(
+        client.send_all("GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 8\r\n\r\n"));
     auto up = ws_server_handshake(r, w, nullptr);
     ASSERT_FALSE(up);
     char buffer[512];

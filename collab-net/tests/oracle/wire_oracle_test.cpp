@@ -54,7 +54,8 @@ std::vector<Line> lines_of(const std::string& text) {
 
 // Runs the script through a shell (for the redirection of its input), its output captured.
 std::string run_script(const std::string& args) {
-    auto run = platform::run_program("/bin/sh", {"-c", "exec " + kPython + " " + kScript + " " + args}, 60, 64u << 20);
+    auto run = platform::run_program("/bin/sh", {"-c", "exec " + kPython + " " + kScript + " " + args}, 60,
+                                     64u << 20);
     EXPECT_TRUE(run && run->exit_status == 0);
     return run ? run->output : "";
 }
@@ -90,7 +91,8 @@ TEST_F(WireOracle, OurFramesReadAndWriteTheSameThere) {
     const std::vector<Line> theirs = lines_of(run_script("roundtrip < " + (dir_ / "ours.txt").string()));
     ASSERT_EQ(theirs.size(), ours.size());
     for (std::size_t i = 0; i < ours.size(); ++i) {
-        ASSERT_FALSE(theirs[i].frame.starts_with("fail:")) << i << ": " << theirs[i].frame << " for " << hex(ours[i].frame);
+        ASSERT_FALSE(theirs[i].frame.starts_with("fail:"))
+            << i << ": " << theirs[i].frame << " for " << hex(ours[i].frame);
         // JSON texts may differ in how numbers are written; the values they hold may not.
         if (ours[i].kind == "client") {
             auto m = decode_client_message(theirs[i].frame, 1u << 30);
