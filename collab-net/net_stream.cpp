@@ -138,18 +138,25 @@ IoResult<std::size_t> net_read_shed(NetStream& s, char* buffer, std::size_t size
 }
 
 IoResult<std::size_t> net_write(NetStream& s, std::string_view bytes) {
-    if (bytes.empty()) return std::size_t{0};
+    return net_write(s, bytes, {});
+}
+
+IoResult<std::size_t> net_write(NetStream& s, std::string_view first, std::string_view second) {
+    const std::size_t total = first.size() + second.size();
+    if (total == 0) return std::size_t{0};
     if (s.tls) {
-        if (auto w = tls_write(*s.tls, *s.writer, bytes); !w) return tl::unexpected(w.error());
-        return bytes.size();
+        const std::string joined = second.empty() ? std::string() : std::string(first) + std::string(second);
+        if (auto w = tls_write(*s.tls, *s.writer, second.empty() ? first : joined); !w)
+            return tl::unexpected(w.error());
+        return total;
     }
     std::lock_guard lock(s.writer->lock);
-    if (auto sent = s.writer->socket.send_all(bytes); !sent) {
+    if (auto sent = s.writer->socket.send_all(first, second); !sent) {
         if (sent.error().message == "failed to write whole buffer")
             return tl::unexpected(IoError{IoError::Kind::write_zero, 0, sent.error().message});
         return tl::unexpected(io_error(sent.error()));
     }
-    return bytes.size();
+    return total;
 }
 
 }  // namespace brendosta::collab_net

@@ -114,5 +114,7 @@ tl::expected<std::pair<NetStream, NetStream>, platform::OsError> split_connectio
 IoResult<std::size_t> net_read_shed(NetStream& stream, char* buffer, std::size_t size);
 // Every byte or a failure; the writer lock keeps one write's bytes together.
 IoResult<std::size_t> net_write(NetStream& stream, std::string_view bytes);
+// The same for bytes in two parts, sent as if joined.
+IoResult<std::size_t> net_write(NetStream& stream, std::string_view first, std::string_view second);
 
 }  // namespace brendosta::collab_net

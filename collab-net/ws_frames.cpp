@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include <fmt/format.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <openssl/rand.h>
 
 #include "base/unicode.h"
@@ -16,22 +19,39 @@ constexpr std::size_t kMaxControlPayload = 125;
 constexpr std::size_t kMaxCloseReason = 123;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-void apply_mask(char* data, std::size_t n, std::uint32_t mask) {
+// XORs `n` bytes of `from` with the key (whose first byte is the mask's top byte) into `to`; the two
+// may be the same. Sixty-four bytes per step, so that masking runs at about the speed of copying.
+void mask_into(char* to, const char* from, std::size_t n, std::uint32_t mask) {
     const std::uint8_t key[4] = {static_cast<std::uint8_t>(mask >> 24), static_cast<std::uint8_t>(mask >> 16),
                                  static_cast<std::uint8_t>(mask >> 8), static_cast<std::uint8_t>(mask)};
-    std::uint64_t wide = 0;
-    for (int i = 0; i < 8; ++i)
-        wide |= static_cast<std::uint64_t>(key[i % 4]) << (8 * i);
+    std::uint32_t word = 0;
+    std::memcpy(&word, key, 4);
     std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wide = _mm_set1_epi32(static_cast<int>(word));
+    for (; i + 64 <= n; i += 64) {
+        for (std::size_t k = 0; k < 64; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + k), _mm_xor_si128(v, wide));
+        }
+    }
+#endif
+    const std::uint64_t wide64 = (static_cast<std::uint64_t>(word) << 32) | word;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t v;
-        std::memcpy(&v, data + i, 8);
-        v ^= wide;
-        std::memcpy(data + i, &v, 8);
+        std::memcpy(&v, from + i, 8);
+        v ^= wide64;
+        std::memcpy(to + i, &v, 8);
     }
     for (; i < n; ++i)
-        data[i] = static_cast<char>(data[i] ^ key[i % 4]);
+        to[i] = static_cast<char>(from[i] ^ key[i % 4]);
 }
+void apply_mask(char* data, std::size_t n, std::uint32_t mask) {
+    mask_into(data, data, n, mask);
+}
+
+// Frames this large are read straight into the message rather than through the buffer.
+constexpr std::size_t kDirectRead = 64 * 1024;
 
 bool known_opcode(std::uint8_t op) {
     return op <= 2 || (op >= 8 && op <= 10);
@@ -51,12 +71,13 @@ bool ws_close_code_valid(std::uint16_t code) {
     return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
 }
 
-std::string ws_frame(WsOpcode opcode, std::string_view payload, bool fin, std::optional<std::uint32_t> mask) {
+namespace {
+
+std::string frame_header(WsOpcode opcode, std::size_t n, bool fin, std::optional<std::uint32_t> mask) {
     std::string out;
-    out.reserve(payload.size() + 14);
+    out.reserve(14);
     out += static_cast<char>((fin ? 0x80 : 0) | static_cast<std::uint8_t>(opcode));
     const std::uint8_t masked = mask ? 0x80 : 0;
-    const std::size_t n = payload.size();
     if (n <= 125) {
         out += static_cast<char>(masked | n);
     } else if (n <= 0xFFFF) {
@@ -72,9 +93,17 @@ std::string ws_frame(WsOpcode opcode, std::string_view payload, bool fin, std::o
         for (int shift = 24; shift >= 0; shift -= 8)
             out += static_cast<char>((*mask >> shift) & 0xFF);
     }
+    return out;
+}
+
+}  // namespace
+
+std::string ws_frame(WsOpcode opcode, std::string_view payload, bool fin, std::optional<std::uint32_t> mask) {
+    std::string out = frame_header(opcode, payload.size(), fin, mask);
     const std::size_t at = out.size();
-    out.append(payload);
-    if (mask) apply_mask(out.data() + at, n, *mask);
+    if (!mask) return out.append(payload);
+    out.resize(at + payload.size());
+    mask_into(out.data() + at, payload.data(), payload.size(), *mask);
     return out;
 }
 
@@ -182,10 +211,39 @@ tl::expected<WsMessage, WsError> WsConnection::read() {
                                          message_.size() + h.length, max_message_));
             }
         }
-        const std::size_t total = h.header_bytes + static_cast<std::size_t>(h.length);
+        const auto n = static_cast<std::size_t>(h.length);
+        if (!control && n >= kDirectRead && buffer_.size() < h.header_bytes + n) {
+            // A large frame: what is buffered, then the rest read straight into its place in the message.
+            if (!partial_) partial_ = static_cast<WsOpcode>(h.opcode);
+            const std::size_t base = message_.size();
+            const std::size_t buffered = buffer_.size() - h.header_bytes;
+            message_.resize(base + n);
+            std::memcpy(message_.data() + base, buffer_.data() + h.header_bytes, buffered);
+            buffer_.clear();
+            for (std::size_t got = buffered; got < n;) {
+                auto r = net_read_shed(reading_, message_.data() + base + got, n - got);
+                if (!r || *r == 0) {
+                    close_received_ = true;  // the stream is cut inside a frame: nothing more is read
+                    if (!r) return tl::unexpected(WsError{K::io, r.error().text, r.error()});
+                    return tl::unexpected(WsError{K::io, "the connection closed inside a frame",
+                                                  IoError{IoError::Kind::unexpected_eof, 0, {}}});
+                }
+                got += *r;
+            }
+            if (h.masked) apply_mask(message_.data() + base, n, h.mask);
+            if (!h.fin) continue;
+            WsMessage m;
+            m.kind = *partial_ == WsOpcode::text ? WsMessage::Kind::text : WsMessage::Kind::binary;
+            m.data = std::move(message_);
+            message_.clear();
+            partial_.reset();
+            if (m.kind == WsMessage::Kind::text && !base::is_valid_utf8(m.data))
+                return fault(K::protocol, 1007, "a text message that isn't UTF-8");
+            return m;
+        }
+        const std::size_t total = h.header_bytes + n;
         if (auto f = fill(total); !f) return tl::unexpected(f.error());
         char* payload = buffer_.data() + h.header_bytes;
-        const auto n = static_cast<std::size_t>(h.length);
         if (h.masked) apply_mask(payload, n, h.mask);
 
         if (control) {
@@ -239,14 +297,16 @@ tl::expected<WsMessage, WsError> WsConnection::read() {
 }
 
 tl::expected<void, WsError> WsConnection::send(WsOpcode opcode, std::string_view payload) {
-    std::optional<std::uint32_t> mask;
+    IoResult<std::size_t> sent = std::size_t{0};
     if (role_ == WsRole::client) {
         std::uint32_t key = 0;
         if (RAND_bytes(reinterpret_cast<unsigned char*>(&key), sizeof key) != 1)
             return tl::unexpected(WsError{WsError::Kind::io, "no random bytes for the frame's mask", {}});
-        mask = key;
+        sent = net_write(writing_, ws_frame(opcode, payload, true, key));
+    } else {
+        // Unmasked, the payload goes out as it is, behind its header.
+        sent = net_write(writing_, frame_header(opcode, payload.size(), true, std::nullopt), payload);
     }
-    auto sent = net_write(writing_, ws_frame(opcode, payload, true, mask));
     if (!sent) return tl::unexpected(WsError{WsError::Kind::io, sent.error().text, sent.error()});
     return {};
 }

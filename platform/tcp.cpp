@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace brendosta::platform {
@@ -139,6 +140,28 @@ OsResult<void> TcpStream::send_all(std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return {};
+}
+
+OsResult<void> TcpStream::send_all(std::string_view first, std::string_view second) {
+    while (!first.empty()) {
+        const std::size_t first_len = std::min(first.size(), kMaxIo);
+        iovec parts[2] = {{const_cast<char*>(first.data()), first_len},
+                          {const_cast<char*>(second.data()), std::min(second.size(), kMaxIo - first_len)}};
+        msghdr m{};
+        m.msg_iov = parts;
+        m.msg_iovlen = second.empty() ? 1 : 2;
+        const ssize_t n = ::sendmsg(fd_.get(), &m, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return tl::unexpected(last_os_error());
+        }
+        if (n == 0) return tl::unexpected(OsError{EIO, "failed to write whole buffer"});
+        auto sent = static_cast<std::size_t>(n);
+        const std::size_t from_first = std::min(sent, first.size());
+        first.remove_prefix(from_first);
+        second.remove_prefix(sent - from_first);
+    }
+    return send_all(second);
 }
 
 OsResult<std::size_t> TcpStream::receive(char* buffer, std::size_t size) {

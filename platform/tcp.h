@@ -58,6 +58,8 @@ class TcpStream {
     // Every byte, repeating partial and interrupted sends; a send that takes nothing fails with
     // "failed to write whole buffer".
     OsResult<void> send_all(std::string_view bytes);
+    // Both parts, in order, without joining them first (a frame's header and its payload).
+    OsResult<void> send_all(std::string_view first, std::string_view second);
     // At most `size` bytes; 0 is the end of the stream. Interrupted receives are repeated.
     OsResult<std::size_t> receive(char* buffer, std::size_t size);
     // One byte peeked without waiting: nothing waiting is quiet.
