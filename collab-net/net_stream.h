@@ -7,6 +7,7 @@
 // unfinished bytes, one by one, until the host is back under it.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>

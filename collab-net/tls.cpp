@@ -256,7 +256,7 @@ tl::expected<std::shared_ptr<TlsSession>, std::string> tls_connect(platform::Tcp
 
 IoResult<std::size_t> tls_read(TlsSession& session, platform::TcpStream& reading, SharedWriter& writer,
                                char* buffer, std::size_t size) {
-    std::string in;
+    char in[kReceiveChunk];
     for (;;) {
         bool flush = false;
         {
@@ -281,13 +281,12 @@ IoResult<std::size_t> tls_read(TlsSession& session, platform::TcpStream& reading
         {
             std::lock_guard lock(session.lock_);
             if (!session.close_notify_) {
-                in.resize(kReceiveChunk);
-                auto got = reading.receive(in.data(), in.size());
+                auto got = reading.receive(in, sizeof in);
                 if (!got) return tl::unexpected(io_error(got.error()));
                 if (*got == 0)
                     session.socket_end_ = true;
                 else
-                    BIO_write(SSL_get_rbio(session.ssl_), in.data(), static_cast<int>(*got));
+                    BIO_write(SSL_get_rbio(session.ssl_), in, static_cast<int>(*got));
             }
             flush = BIO_ctrl_pending(SSL_get_wbio(session.ssl_)) > 0;
         }

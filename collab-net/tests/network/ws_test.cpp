@@ -2,6 +2,7 @@
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "collab-net/tests/network/peer_process.h"
@@ -112,50 +113,33 @@ TEST(WebSocket, OurClientTalksToAPythonServer) {
     EXPECT_EQ(close->data, "policy reason");
 }
 
-// Raw bytes from a client after a good handshake, and what our server closes with.
+std::string hex(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes)
+        out += fmt::format("{:02x}", c);
+    return out;
+}
+
+// Raw bytes from a client (wsproto, after its upgrade), and the close code our server answers with as
+// wsproto reads it.
 class Faults : public ::testing::Test {
   protected:
-    // The close code the server sent back after `frames`, or 0.
-    int close_code_after(const std::string& frames, std::size_t max_frame = 1 << 20) {
+    void SetUp() override {
+        if (std::system("/usr/bin/python3 -c 'import wsproto, websockets' >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "needs python3-wsproto and python3-websockets";
+    }
+    std::string close_after(const std::string& frames, std::size_t max_frame) {
         auto listener = std::move(*platform::TcpListener::bind_loopback(0));
-        auto client = connect_to(listener.port());
-        (void)client.set_receive_timeout(3s);
+        testing::PeerProcess peer(args_of({"raw", std::to_string(listener.port()), hex(frames)}));
         auto [r, w] = halves(std::move(*listener.accept()));
-        EXPECT_TRUE(client.send_all(
-            "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: WebSocket\r\nConnection: keep-alive, Upgrade\r\n"
-            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" +
-            frames));
         auto up = ws_server_handshake(r, w, nullptr);
         EXPECT_TRUE(up) << up.error();
-        if (!up) return 0;
+        if (!up) return "";
         WsConnection ws(WsRole::server, std::move(r), std::move(w), std::move(up->leftover), max_frame,
                         1 << 20);
-        for (int i = 0; i < 8; ++i) {
-            auto m = ws.read();
-            if (!m) break;
-        }
-        // The response head, then frames; the close frame is the last.
-        std::string got;
-        char buffer[4096];
-        for (int i = 0; i < 16; ++i) {
-            auto n = client.receive(buffer, sizeof buffer);
-            if (!n || *n == 0) break;
-            got.append(buffer, *n);
-            if (got.find("\r\n\r\n") != std::string::npos && got.size() >= got.find("\r\n\r\n") + 8) break;
-        }
-        const std::size_t at = got.find("\r\n\r\n");
-        EXPECT_NE(at, std::string::npos);
-        EXPECT_TRUE(got.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=") != std::string::npos);
-        std::string_view frames_back = std::string_view(got).substr(at + 4);
-        while (frames_back.size() >= 4) {
-            const std::size_t len = static_cast<std::uint8_t>(frames_back[1]) & 0x7F;
-            if ((static_cast<std::uint8_t>(frames_back[0]) & 0x0F) == 8)
-                return (static_cast<std::uint8_t>(frames_back[2]) << 8) |
-                       static_cast<std::uint8_t>(frames_back[3]);
-            if (len > 125 || frames_back.size() < 2 + len) break;
-            frames_back.remove_prefix(2 + len);
-        }
-        return 0;
+        for (int i = 0; i < 8; ++i)
+            if (!ws.read()) break;
+        return peer.read_line();
     }
 };
 
@@ -177,7 +161,7 @@ TEST_F(Faults, ProtocolFaultsCloseWith1002) {
         {"a good close", "\x88\x82"s + mask + "\x02\xEA", 1000},  // 1000 ^ 0x0102 masked
     };
     for (const auto& c : cases)
-        EXPECT_EQ(close_code_after(c.frames, 255), c.code) << c.name;
+        EXPECT_EQ(close_after(c.frames, 255), "close " + std::to_string(c.code)) << c.name;
 }
 
 TEST(WebSocket, OnlyVersion13IsUpgraded) {
