@@ -192,6 +192,10 @@ TEST_F(Tls, HandshakeFailuresSayWhatToDo) {
     platform::TcpStream unconnected;
     EXPECT_EQ(tls_connect(unconnected, "bad_name!:443", config(false)).error(),
               "bad_name! isn't a name a certificate can be for");
+    // A bracketed IPv6 host is the address ::1: the name passes and the socket is tried.
+    EXPECT_TRUE(tls_connect(unconnected, "[::1]:443", config(false))
+                    .error()
+                    .starts_with("no secure connection to [::1]:443 ("));
 }
 
 TEST_F(Tls, AReaderWaitingForDataNeverHoldsUpAWriter) {
