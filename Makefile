@@ -44,7 +44,7 @@ run-tests:
 # The test executables whose code or tests run threads, built with ThreadSanitizer (build/tsan) and run
 # whole: a data race, a lock-order inversion or a thread left running fails the run.
 TSAN_DIR := build/tsan
-TSAN_MODULES := base model text render engine mcp
+TSAN_MODULES := base model text render engine mcp collab-net
 EMPTY :=
 SPACE := $(EMPTY) $(EMPTY)
 TSAN_PATTERN := ^($(subst $(SPACE),|,$(TSAN_MODULES)))\.
@@ -53,7 +53,8 @@ tsan: tsan-build tsan-tests
 tsan-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug $(DEBUG_LINES) \
 		-DPELTO_TSAN=ON -DPELTO_BENCH=OFF > /dev/null
-	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(patsubst %,pelto_%_tests,$(TSAN_MODULES))
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(patsubst %,pelto_%_tests,$(TSAN_MODULES)) \
+		pelto_collab-net_network_tests
 
 tsan-tests:
 	@cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

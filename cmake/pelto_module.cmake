@@ -24,12 +24,15 @@ endfunction()
 # One static library per top folder: every .cpp in the folder and its subfolders (tests excluded),
 # and one GoogleTest executable made of every .cpp under a tests/ folder. Tests under tests/oracle/ call
 # outside programs as oracles: they make a second executable whose cases carry the CTest label "oracle".
+# Tests under tests/network/ talk over loopback sockets: their executable's cases carry the label
+# "network" and run one at a time.
 function(pelto_module name)
   cmake_parse_arguments(M "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(sources "")
   set(tests "")
   set(oracle_tests "")
+  set(network_tests "")
   # A subfolder with a CMakeLists.txt of its own is a library of its own (engine/synthetic_ds).
   file(GLOB_RECURSE own_lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -51,6 +54,8 @@ function(pelto_module name)
     endif()
     if(rel MATCHES "(^|/)tests/oracle/")
       list(APPEND oracle_tests ${f})
+    elseif(rel MATCHES "(^|/)tests/network/")
+      list(APPEND network_tests ${f})
     elseif(rel MATCHES "(^|/)tests/")
       list(APPEND tests ${f})
     else()
@@ -90,8 +95,21 @@ function(pelto_module name)
     pelto_test_executable(${target}_oracle_tests)
     pelto_precompile(${target}_oracle_tests ${pch} TESTS)
     target_compile_definitions(${target}_oracle_tests PRIVATE
-                               PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+                               PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+                               PELTO_TEST_PEERS="${CMAKE_CURRENT_SOURCE_DIR}/tests/peer")
     gtest_discover_tests(${target}_oracle_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS oracle)
+  endif()
+  if(PELTO_TESTS AND network_tests)
+    add_executable(${target}_network_tests ${network_tests})
+    target_link_libraries(${target}_network_tests PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+    pelto_program(${target}_network_tests)
+    pelto_test_executable(${target}_network_tests)
+    pelto_precompile(${target}_network_tests ${pch} TESTS)
+    target_compile_definitions(${target}_network_tests PRIVATE
+                               PELTO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+                               PELTO_TEST_PEERS="${CMAKE_CURRENT_SOURCE_DIR}/tests/peer")
+    gtest_discover_tests(${target}_network_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS network RUN_SERIAL TRUE)
   endif()
 endfunction()

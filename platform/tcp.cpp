@@ -1,5 +1,6 @@
 #include "platform/tcp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace brendosta::platform {
@@ -124,9 +126,12 @@ OsResult<SocketAddress> TcpStream::peer_address() const {
     return a;
 }
 
+// One call moves at most this much, as the other platforms allow.
+constexpr std::size_t kMaxIo = 0x7FFFFFFF;
+
 OsResult<void> TcpStream::send_all(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd_.get(), bytes.data(), std::min(bytes.size(), kMaxIo), MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             return tl::unexpected(last_os_error());
@@ -137,9 +142,31 @@ OsResult<void> TcpStream::send_all(std::string_view bytes) {
     return {};
 }
 
+OsResult<void> TcpStream::send_all(std::string_view first, std::string_view second) {
+    while (!first.empty()) {
+        const std::size_t first_len = std::min(first.size(), kMaxIo);
+        iovec parts[2] = {{const_cast<char*>(first.data()), first_len},
+                          {const_cast<char*>(second.data()), std::min(second.size(), kMaxIo - first_len)}};
+        msghdr m{};
+        m.msg_iov = parts;
+        m.msg_iovlen = second.empty() ? 1 : 2;
+        const ssize_t n = ::sendmsg(fd_.get(), &m, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return tl::unexpected(last_os_error());
+        }
+        if (n == 0) return tl::unexpected(OsError{EIO, "failed to write whole buffer"});
+        auto sent = static_cast<std::size_t>(n);
+        const std::size_t from_first = std::min(sent, first.size());
+        first.remove_prefix(from_first);
+        second.remove_prefix(sent - from_first);
+    }
+    return send_all(second);
+}
+
 OsResult<std::size_t> TcpStream::receive(char* buffer, std::size_t size) {
     for (;;) {
-        const ssize_t n = ::recv(fd_.get(), buffer, size, 0);
+        const ssize_t n = ::recv(fd_.get(), buffer, std::min(size, kMaxIo), 0);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno == EINTR) continue;
         // The receive time-out shows as a would-block error.
@@ -164,6 +191,50 @@ StreamProbe TcpStream::probe() {
     if (n == 0) return StreamProbe::closed;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return StreamProbe::quiet;
     return StreamProbe::failed;
+}
+
+OsResult<std::size_t> TcpStream::wait_readable() {
+    for (;;) {
+        char byte = 0;
+        const ssize_t n = ::recv(fd_.get(), &byte, 1, MSG_PEEK);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return tl::unexpected(os_error(ETIMEDOUT));
+        return tl::unexpected(last_os_error());
+    }
+}
+
+OsResult<TcpStream> TcpStream::duplicate() const {
+    Fd fd(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    if (!fd.valid()) return tl::unexpected(last_os_error());
+    return TcpStream(std::move(fd));
+}
+
+OsResult<TcpListener> TcpListener::bind(const SocketAddress& address) {
+    Fd fd(::socket(address.family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
+    if (!fd.valid()) return tl::unexpected(last_os_error());
+    const int one = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0)
+        return tl::unexpected(last_os_error());
+    if (::listen(fd.get(), SOMAXCONN) != 0) return tl::unexpected(last_os_error());
+    TcpListener l;
+    l.fd_ = std::move(fd);
+    auto local = l.local_address();
+    if (!local) return tl::unexpected(local.error());
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&local->storage);
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&local->storage);
+    l.port_ = ntohs(local->family == AF_INET6 ? in6->sin6_port : in->sin_port);
+    return l;
+}
+
+OsResult<SocketAddress> TcpListener::local_address() const {
+    SocketAddress a;
+    a.length = sizeof a.storage;
+    if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&a.storage), &a.length) != 0)
+        return tl::unexpected(last_os_error());
+    a.family = a.storage.ss_family;
+    return a;
 }
 
 OsResult<TcpListener> TcpListener::bind_loopback(std::uint16_t port) {

@@ -1,7 +1,7 @@
 #pragma once
-// TCP streams for local automation: name resolution of "host:port", connecting with a time-out, the
-// no-delay and receive time-out options, blocking sends and receives, a non-blocking one-byte probe, and
-// a listener on a loopback port. Errors carry the system's error number and its text.
+// TCP streams: name resolution of "host:port", connecting with a time-out, the no-delay and time-out
+// options, blocking sends (never raising SIGPIPE) and receives, a one-byte probe, duplicated handles, and
+// listeners on a loopback port or any address. Errors carry the system's error number and its text.
 
 #include <chrono>
 #include <cstddef>
@@ -39,6 +39,8 @@ class TcpStream {
 
     bool is_open() const { return fd_.valid(); }
     void close() { fd_ = Fd(); }
+    // For a library that drives the socket itself (a benchmark's TLS peer).
+    int native_handle() const { return fd_.get(); }
     // Ends both directions; a receive blocked in another thread returns the end of the stream.
     void shutdown();
     // Ends our direction only: the peer reads the end of the stream, we can still receive.
@@ -56,10 +58,17 @@ class TcpStream {
     // Every byte, repeating partial and interrupted sends; a send that takes nothing fails with
     // "failed to write whole buffer".
     OsResult<void> send_all(std::string_view bytes);
+    // Both parts, in order, without joining them first (a frame's header and its payload).
+    OsResult<void> send_all(std::string_view first, std::string_view second);
     // At most `size` bytes; 0 is the end of the stream. Interrupted receives are repeated.
     OsResult<std::size_t> receive(char* buffer, std::size_t size);
     // One byte peeked without waiting: nothing waiting is quiet.
     StreamProbe probe();
+    // Waits (up to the receive time-out) until a byte can be read, without taking it: 0 is the end of
+    // the stream.
+    OsResult<std::size_t> wait_readable();
+    // A second handle on the same connection, closed on its own; a shutdown through either ends both.
+    OsResult<TcpStream> duplicate() const;
 
   private:
     explicit TcpStream(Fd fd) : fd_(std::move(fd)) {}
@@ -67,10 +76,12 @@ class TcpStream {
     Fd fd_;
 };
 
-// A listening socket on 127.0.0.1 (port 0 picks a free one).
+// A listening socket on 127.0.0.1 (port 0 picks a free one), or on any address.
 class TcpListener {
   public:
     static OsResult<TcpListener> bind_loopback(std::uint16_t port);
+    static OsResult<TcpListener> bind(const SocketAddress& address);
+    OsResult<SocketAddress> local_address() const;
     std::uint16_t port() const { return port_; }
     OsResult<TcpStream> accept();
     void close() { fd_ = Fd(); }

@@ -28,6 +28,9 @@ packages=(
   libsimdjson-dev libxml2-utils
   # test oracles, never linked (node runs the MCP client test)
   qpdf poppler-utils librsvg2-bin nodejs
+  # WebSocket peers of the live-session network tests (run by /usr/bin/python3), and openssl, which
+  # makes their certificates; never linked
+  python3-websockets python3-wsproto openssl
   # oracles of generated code (CSS, HTML, TSX, Rust): about 9 MB, never linked
   node-css-tree tidy esbuild rustfmt
   # SVG test corpora (W3C SVG 1.1 files, crash files, icons), read where installed, never copied

@@ -1,6 +1,7 @@
 #include "apps/brendosta/editor.h"
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -74,6 +75,8 @@ void report_window_failure(const std::string& error, bool gl_forced, bool quiet)
 }  // namespace
 
 int run_editor_main(int argc, char** argv) {
+    // A write to a connection its peer closed shows as EPIPE, not as the signal that ends the program.
+    std::signal(SIGPIPE, SIG_IGN);
     // Before any text is laid out; a slot already filled keeps its first function.
     ui_support::install_text_hooks();
     base::init_logging();

@@ -1,0 +1,121 @@
+#pragma once
+// One half of a live-session connection, and the host's accounting of the bytes its connections have
+// sent but not yet finished into a message. A connection is split into a reading and a writing half that
+// share one writer (a lock and a socket handle) and, on a secure connection, one TLS session. On the host
+// each reading half carries a `ReadAccount`: a read that takes an address group over its limit fails,
+// and one that takes the whole host over its limit disconnects the connections holding the most
+// unfinished bytes, one by one, until the host is back under it.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "collab-net/tls.h"
+#include "platform/ip_address.h"
+#include "platform/tcp.h"
+
+namespace brendosta::collab_net {
+
+using Counter = std::shared_ptr<std::atomic<std::uint64_t>>;
+using Flag = std::shared_ptr<std::atomic<bool>>;
+
+inline constexpr std::uint64_t kNoReadLimit = std::numeric_limits<std::uint64_t>::max();
+inline constexpr std::string_view kBusyText = "the server is busy reading from others: try again in a moment";
+
+// The live network's settings: time-outs, message limits and the host's read limits.
+struct NetSettings {
+    std::chrono::milliseconds handshake_timeout{10'000};  // from the connect to the end of the upgrade
+    std::chrono::milliseconds read_timeout{45'000};       // after the upgrade
+    std::chrono::milliseconds ping_interval{15'000};      // a guest pings after this much silence
+    std::chrono::milliseconds write_timeout{10'000};
+    std::size_t host_message_bytes = 64u << 20;            // what the host takes after a connection's first
+    std::size_t hello_message_bytes = 64u << 10;           // a connection's first message
+    std::size_t max_message_bytes = std::size_t{1} << 30;  // what a client takes from a server
+    std::uint64_t group_read_limit = kNoReadLimit;
+    std::uint64_t total_read_limit = kNoReadLimit;
+    std::optional<platform::IpAddress> trusted_proxy;  // believed on X-Forwarded-For
+};
+
+// What one connection holds for others that may need to shed it.
+struct ConnEntry {
+    Counter pending;
+    Counter group;
+    Flag shed;
+    platform::TcpStream socket;  // its own handle, closed with the entry
+};
+
+struct ConnTable {
+    std::mutex lock;
+    std::unordered_map<std::uint64_t, ConnEntry> entries;
+};
+
+// The accounting of one host-side reading half; gives its bytes back when dropped.
+class ReadAccount {
+  public:
+    ReadAccount() = default;
+    ReadAccount(ReadAccount&& other) noexcept { *this = std::move(other); }
+    ReadAccount& operator=(ReadAccount&& other) noexcept;
+    ~ReadAccount() { release(); }
+
+    std::uint64_t id() const { return id_; }
+    std::uint64_t pending() const { return pending_ ? pending_->load() : 0; }
+    bool shed() const { return shed_ && shed_->load(); }
+    // After a complete message: its bytes are no longer unfinished.
+    void message_done();
+
+  private:
+    friend ReadAccount register_read_account(std::uint64_t, const platform::TcpStream&,
+                                             std::shared_ptr<ConnTable>, Counter, Counter, std::uint64_t,
+                                             std::uint64_t);
+    friend IoResult<std::size_t> account_read(ReadAccount&, std::size_t);
+    void release();
+
+    Counter pending_;
+    Flag shed_;
+    Counter group_;
+    Counter total_;
+    std::shared_ptr<ConnTable> table_;
+    std::uint64_t id_ = 0;
+    std::uint64_t group_limit_ = kNoReadLimit;
+    std::uint64_t total_limit_ = kNoReadLimit;
+};
+
+inline Counter new_counter() {
+    return std::make_shared<std::atomic<std::uint64_t>>(0);
+}
+
+// Called for the reading half of an accepted connection once its group is chosen. A socket that can't
+// be duplicated leaves the connection counted but never shed by another.
+ReadAccount register_read_account(std::uint64_t id, const platform::TcpStream& socket,
+                                  std::shared_ptr<ConnTable> table, Counter group, Counter total,
+                                  std::uint64_t group_limit, std::uint64_t total_limit);
+// Counts `n` freshly read bytes: the count, or the busy error (which may first shed others).
+IoResult<std::size_t> account_read(ReadAccount& account, std::size_t n);
+
+struct NetStream {
+    platform::TcpStream socket;  // this half's own handle
+    std::shared_ptr<SharedWriter> writer;
+    std::shared_ptr<TlsSession> tls;
+    std::optional<ReadAccount> account;
+};
+
+// The reading and the writing half of one connection (with its TLS session, if any).
+tl::expected<std::pair<NetStream, NetStream>, platform::OsError> split_connection(
+    platform::TcpStream socket, std::shared_ptr<TlsSession> tls);
+
+IoResult<std::size_t> net_read_shed(NetStream& stream, char* buffer, std::size_t size);
+// Every byte or a failure; the writer lock keeps one write's bytes together.
+IoResult<std::size_t> net_write(NetStream& stream, std::string_view bytes);
+// The same for bytes in two parts, sent as if joined.
+IoResult<std::size_t> net_write(NetStream& stream, std::string_view first, std::string_view second);
+
+}  // namespace brendosta::collab_net

@@ -1,0 +1,25 @@
+#include "platform/udp.h"
+
+#include <sys/socket.h>
+
+namespace brendosta::platform {
+
+OsResult<UdpSocket> UdpSocket::connect(const SocketAddress& address) {
+    UdpSocket s;
+    s.fd_ = Fd(::socket(address.family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!s.fd_.valid()) return tl::unexpected(last_os_error());
+    if (::connect(s.fd_.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0)
+        return tl::unexpected(last_os_error());
+    return s;
+}
+
+OsResult<SocketAddress> UdpSocket::local_address() const {
+    SocketAddress a;
+    a.length = sizeof a.storage;
+    if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&a.storage), &a.length) != 0)
+        return tl::unexpected(last_os_error());
+    a.family = a.storage.ss_family;
+    return a;
+}
+
+}  // namespace brendosta::platform
