@@ -108,22 +108,33 @@ OsResult<void> TcpStream::set_send_timeout(std::chrono::milliseconds timeout) {
     return {};
 }
 
-OsResult<SocketAddress> TcpStream::local_address() const {
+namespace {
+
+OsResult<SocketAddress> address_of(int fd, int (*get)(int, sockaddr*, socklen_t*)) {
     SocketAddress a;
     a.length = sizeof a.storage;
-    if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&a.storage), &a.length) != 0)
+    if (get(fd, reinterpret_cast<sockaddr*>(&a.storage), &a.length) != 0)
         return tl::unexpected(last_os_error());
     a.family = a.storage.ss_family;
     return a;
 }
 
+}  // namespace
+
+OsResult<SocketAddress> socket_local_address(int fd) {
+    return address_of(fd, ::getsockname);
+}
+
+OsResult<SocketAddress> socket_peer_address(int fd) {
+    return address_of(fd, ::getpeername);
+}
+
+OsResult<SocketAddress> TcpStream::local_address() const {
+    return socket_local_address(fd_.get());
+}
+
 OsResult<SocketAddress> TcpStream::peer_address() const {
-    SocketAddress a;
-    a.length = sizeof a.storage;
-    if (::getpeername(fd_.get(), reinterpret_cast<sockaddr*>(&a.storage), &a.length) != 0)
-        return tl::unexpected(last_os_error());
-    a.family = a.storage.ss_family;
-    return a;
+    return socket_peer_address(fd_.get());
 }
 
 // One call moves at most this much, as the other platforms allow.
@@ -229,12 +240,7 @@ OsResult<TcpListener> TcpListener::bind(const SocketAddress& address) {
 }
 
 OsResult<SocketAddress> TcpListener::local_address() const {
-    SocketAddress a;
-    a.length = sizeof a.storage;
-    if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&a.storage), &a.length) != 0)
-        return tl::unexpected(last_os_error());
-    a.family = a.storage.ss_family;
-    return a;
+    return socket_local_address(fd_.get());
 }
 
 OsResult<TcpListener> TcpListener::bind_loopback(std::uint16_t port) {

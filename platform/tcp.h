@@ -23,6 +23,10 @@ struct SocketAddress {
     int family = AF_UNSPEC;
 };
 
+// The address a socket is bound to, and the one it is connected to.
+OsResult<SocketAddress> socket_local_address(int fd);
+OsResult<SocketAddress> socket_peer_address(int fd);
+
 // "host:port" (a bracketed IPv6 host allowed) resolved in the resolver's order; the resolver's text
 // when it fails. An address without a colon or with a port that is not a number is refused with a text
 // of our own. An empty list is possible (the caller words that case).

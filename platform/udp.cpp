@@ -14,12 +14,7 @@ OsResult<UdpSocket> UdpSocket::connect(const SocketAddress& address) {
 }
 
 OsResult<SocketAddress> UdpSocket::local_address() const {
-    SocketAddress a;
-    a.length = sizeof a.storage;
-    if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&a.storage), &a.length) != 0)
-        return tl::unexpected(last_os_error());
-    a.family = a.storage.ss_family;
-    return a;
+    return socket_local_address(fd_.get());
 }
 
 }  // namespace brendosta::platform
