@@ -93,7 +93,10 @@ ToolOutcome batch_tool(ControlBackend& backend, const Json& args) {
             params = *p;
         }
         normalize_paint_props(params);
-        steps.push_back(Json{{"command", *command}, {"params", std::move(params)}});
+        Json step = Json::object();
+        step["command"] = *command;
+        step["params"] = std::move(params);
+        steps.push_back(std::move(step));
         ++i;
     }
     std::string label = "Batch";
@@ -101,8 +104,10 @@ ToolOutcome batch_tool(ControlBackend& backend, const Json& args) {
         if (!l->is_string()) return failure("`label` must be a string");
         label = l->get<std::string>();
     }
-    auto answer =
-        engine_execute(backend, "command.batch", Json{{"label", label}, {"commands", std::move(steps)}});
+    Json batch = Json::object();
+    batch["label"] = std::move(label);
+    batch["commands"] = std::move(steps);
+    auto answer = engine_execute(backend, "command.batch", std::move(batch));
     if (!answer) return failure(std::move(answer.error()));
     return json_result(*answer);
 }

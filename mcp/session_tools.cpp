@@ -58,7 +58,9 @@ bool is_tool_name(std::string_view name) {
 }
 
 ToolResult call_tool(ControlBackend& backend, std::string_view name, const Json& arguments) {
-    const Json args = arguments.is_object() ? arguments : Json::object();
+    static const Json no_arguments = Json::object();
+    // Read where they are: a batch's arguments can be megabytes.
+    const Json& args = arguments.is_object() ? arguments : no_arguments;
     for (const auto& route : kRoutes) {
         if (route.name != name) continue;
         auto outcome = route.handler(backend, args);

@@ -152,8 +152,12 @@ std::string lossy_utf8(std::string_view bytes) {
     return out;
 }
 
-Outcome<Json> engine_execute(ControlBackend& backend, std::string_view command, const Json& params) {
-    return backend.call("engine.execute", Json{{"command", std::string(command)}, {"params", params}});
+Outcome<Json> engine_execute(ControlBackend& backend, std::string_view command, Json params) {
+    // Moved in, not listed in braces: a list would copy a batch's steps once more.
+    Json request = Json::object();
+    request["command"] = std::string(command);
+    request["params"] = std::move(params);
+    return backend.call("engine.execute", request);
 }
 
 }  // namespace brendosta::mcp

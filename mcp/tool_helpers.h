@@ -66,6 +66,6 @@ void normalize_paint_props(Json& params);
 std::string lossy_utf8(std::string_view bytes);
 
 // "engine.execute" with {"command", "params"}.
-Outcome<Json> engine_execute(ControlBackend& backend, std::string_view command, const Json& params);
+Outcome<Json> engine_execute(ControlBackend& backend, std::string_view command, Json params);
 
 }  // namespace brendosta::mcp
