@@ -224,7 +224,8 @@ Check validate_param(Param& p) {
         return Fail(fmt::format("parameter `{}` has bad bounds", p.name));
     if (p.default_value) {
         auto v = coerce_param_value(p, *p.default_value);
-        if (v) {
+        // A button's or note's value is null, which a record never keeps as a default.
+        if (v && !v->is_null()) {
             p.default_value = std::move(*v);
         } else {
             p.default_value.reset();

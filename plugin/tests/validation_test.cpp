@@ -139,6 +139,14 @@ std::string panel_result(std::string_view text) {
     return p ? std::string("ok") : p.error();
 }
 
+TEST(ValidatePanel, ButtonsAndNotesKeepNoDefault) {
+    auto p = validate_panel(
+        R"({"controls":[{"type":"note","value":"0f0"},{"name":"n","type":"number","value":"4"}]})");
+    ASSERT_TRUE(p) << p.error();
+    EXPECT_FALSE(p->controls[0].default_value);
+    EXPECT_EQ(json::json_to_compact_text(*p->controls[1].default_value), "4.0");
+}
+
 TEST(ValidatePanel, Messages) {
     EXPECT_EQ(panel_result(R"({"controls":[{"name":"a"},{"name":"a"}]})"),
               "panel: two controls are called `a`");
