@@ -78,6 +78,13 @@ T fmax_wasm(T a, T b) {
     if (a == b) return std::signbit(a) ? b : a;
     return a > b ? a : b;
 }
+// A NaN that an operation makes of numbers is the positive canonical one (the processor's default NaN is
+// negative); a NaN operand goes through as the processor passes it.
+template <class T>
+T made_nan(T r, T a, T b) {
+    if (std::isnan(r) && !std::isnan(a) && !std::isnan(b)) return std::numeric_limits<T>::quiet_NaN();
+    return r;
+}
 template <class T>
 T nearest(T a) {
     return std::nearbyint(a);
@@ -87,12 +94,10 @@ T nearest(T a) {
 // two and so exact in every float type.
 template <class I, class F>
 bool trunc_fits(F a) {
-    if constexpr (std::is_signed_v<I>) {
-        const F lo = -std::ldexp(F(1), std::numeric_limits<I>::digits);
-        return a >= lo && a < -lo;
-    } else {
-        return a > F(-1) && a < std::ldexp(F(1), std::numeric_limits<I>::digits);
-    }
+    const F t = std::trunc(a);
+    const F hi = std::ldexp(F(1), std::numeric_limits<I>::digits);
+    const F lo = std::is_signed_v<I> ? -hi : F(0);
+    return t >= lo && t < hi;
 }
 template <class I, class F>
 I trunc_sat(F a) {
@@ -292,13 +297,13 @@ Instance::Status Instance::run() {
         sp[-1] = static_cast<std::uint64_t>(expr); \
         break;                                     \
     }
-#define FBIN(T, expr)                        \
-    {                                        \
-        const T b = fbits<T>(sp[-1]);        \
-        const T a = fbits<T>(sp[-2]);        \
-        --sp;                                \
-        sp[-1] = bits(static_cast<T>(expr)); \
-        break;                               \
+#define FBIN(T, expr)                                        \
+    {                                                        \
+        const T b = fbits<T>(sp[-1]);                        \
+        const T a = fbits<T>(sp[-2]);                        \
+        --sp;                                                \
+        sp[-1] = bits(made_nan(static_cast<T>(expr), a, b)); \
+        break;                                               \
     }
 #define FCMP(T, expr)                 \
     {                                 \
@@ -308,11 +313,11 @@ Instance::Status Instance::run() {
         sp[-1] = (expr) ? 1u : 0u;    \
         break;                        \
     }
-#define FUN(T, expr)                         \
-    {                                        \
-        const T a = fbits<T>(sp[-1]);        \
-        sp[-1] = bits(static_cast<T>(expr)); \
-        break;                               \
+#define FUN(T, expr)                                         \
+    {                                                        \
+        const T a = fbits<T>(sp[-1]);                        \
+        sp[-1] = bits(made_nan(static_cast<T>(expr), a, a)); \
+        break;                                               \
     }
 #define ADDR(n)                                                  \
     const std::uint64_t ea = std::uint64_t{U32(sp[-1])} + pc[0]; \
