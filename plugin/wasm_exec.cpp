@@ -78,12 +78,11 @@ T fmax_wasm(T a, T b) {
     if (a == b) return std::signbit(a) ? b : a;
     return a > b ? a : b;
 }
-// A NaN that an operation makes of numbers is the positive canonical one (the processor's default NaN is
-// negative); a NaN operand goes through as the processor passes it.
+// Every NaN an arithmetic operation returns is the positive canonical one, whatever NaN went in or the
+// processor made (its default NaN is negative): results stay the same on every machine.
 template <class T>
-T made_nan(T r, T a, T b) {
-    if (std::isnan(r) && !std::isnan(a) && !std::isnan(b)) return std::numeric_limits<T>::quiet_NaN();
-    return r;
+T made_nan(T r, T, T) {
+    return std::isnan(r) ? std::numeric_limits<T>::quiet_NaN() : r;
 }
 template <class T>
 T nearest(T a) {

@@ -262,8 +262,9 @@ class Compiler : public wabt::BinaryReaderNop {
 
     // --- Function bodies -----------------------------------------------------------------------------
 
-    Result BeginFunctionBody(Index index, wabt::Offset) override {
+    Result BeginFunctionBody(Index index, wabt::Offset size) override {
         CHECK_OK(validator_.BeginFunctionBody(loc(), index));
+        body_end_ = (state ? state->offset : 0) + size;
         func_ = &m_.funcs.at(index - m_.imported_funcs);
         func_->code = static_cast<std::uint32_t>(m_.code.size());
         params_ = static_cast<std::uint32_t>(m_.func_type(index).params.size());
@@ -443,12 +444,14 @@ class Compiler : public wabt::BinaryReaderNop {
     // --- Control -----------------------------------------------------------------------------------
 
     Result OnBlockExpr(wabt::Type sig) override {
+        if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnBlock(loc(), sig));
         count();
         ctrl_.push_back({false, 0, {}, std::nullopt});
         return Result::Ok;
     }
     Result OnLoopExpr(wabt::Type sig) override {
+        if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnLoop(loc(), sig));
         count();
         begin_block();
@@ -457,6 +460,7 @@ class Compiler : public wabt::BinaryReaderNop {
         return Result::Ok;
     }
     Result OnIfExpr(wabt::Type sig) override {
+        if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnIf(loc(), sig));
         count();
         emit(kBrUnless);
@@ -466,6 +470,7 @@ class Compiler : public wabt::BinaryReaderNop {
         return Result::Ok;
     }
     Result OnElseExpr() override {
+        if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnElse(loc()));
         Ctrl& c = ctrl_.back();
         // The true arm jumps over the false one.
@@ -483,12 +488,15 @@ class Compiler : public wabt::BinaryReaderNop {
     }
     Result OnEndExpr() override {
         if (init_) return Result::Ok;  // the end of a constant expression
-        if (ctrl_.empty()) return fail("unbalanced end");
-        // The function's own end is checked by EndFunctionBody.
-        if (ctrl_.size() > 1) CHECK_OK(validator_.OnEnd(loc()));
+        if (!func_) return fail("an end outside a function");
+        // The function's own end is the body's last byte, and EndFunctionBody checks it; any other end
+        // closes a block.
+        const bool last = state && state->offset == body_end_;
+        if (!last) CHECK_OK(validator_.OnEnd(loc()));
+        if (ctrl_.empty() || (!last && ctrl_.size() == 1)) return fail("unbalanced end");
         Ctrl c = std::move(ctrl_.back());
         ctrl_.pop_back();
-        if (ctrl_.empty()) {
+        if (last) {
             // The function's end: a branch to its label returns.
             const auto here = static_cast<std::uint32_t>(m_.code.size());
             for (std::uint32_t p : c.patches)
@@ -506,6 +514,7 @@ class Compiler : public wabt::BinaryReaderNop {
         return Result::Ok;
     }
     Result OnBrExpr(Index depth) override {
+        if (init_ || !func_) return fail("not a constant instruction");
         const std::size_t h = validator_.type_stack_size();
         CHECK_OK(validator_.OnBr(loc(), wabt::Var(depth, loc())));
         count();
@@ -513,6 +522,7 @@ class Compiler : public wabt::BinaryReaderNop {
         return branch(depth, h);
     }
     Result OnBrIfExpr(Index depth) override {
+        if (init_ || !func_) return fail("not a constant instruction");
         const std::size_t h = validator_.type_stack_size();
         CHECK_OK(validator_.OnBrIf(loc(), wabt::Var(depth, loc())));
         count();
@@ -520,6 +530,7 @@ class Compiler : public wabt::BinaryReaderNop {
         return branch(depth, h == 0 ? 0 : h - 1);
     }
     Result OnBrTableExpr(Index n, Index* depths, Index default_depth) override {
+        if (init_ || !func_) return fail("not a constant instruction");
         const std::size_t h = validator_.type_stack_size();
         CHECK_OK(validator_.BeginBrTable(loc()));
         for (Index i = 0; i < n; ++i)
@@ -627,6 +638,7 @@ class Compiler : public wabt::BinaryReaderNop {
         emit(0);
     }
     Result op(std::initializer_list<std::uint32_t> words) {
+        if (init_ || !func_) return fail("not a constant instruction");
         count();
         for (std::uint32_t w : words)
             emit(w);
@@ -646,7 +658,8 @@ class Compiler : public wabt::BinaryReaderNop {
         wabt::SharedValidator::Label* label = nullptr;
         CHECK_OK(validator_.GetLabel(depth, &label));
         (void)h;
-        Ctrl& c = ctrl_.at(ctrl_.size() - 1 - depth);
+        if (depth >= ctrl_.size()) return fail("branch depth out of range");
+        Ctrl& c = ctrl_[ctrl_.size() - 1 - depth];
         if (c.loop) {
             emit(c.start);
         } else {
@@ -674,6 +687,7 @@ class Compiler : public wabt::BinaryReaderNop {
     std::uint32_t params_ = 0;
     std::uint32_t max_height_ = 0;
     std::uint32_t fuel_at_ = 0;
+    wabt::Offset body_end_ = 0;
     std::vector<Ctrl> ctrl_;
 };
 
