@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     PluginLimits limits;
     limits.fuel = 100000;
-    limits.memory_bytes = 16 * 1024 * 1024;
+    limits.memory_bytes = 8 * 1024 * 1024;
     if (auto inst = link_host_calls(bytes, limits)) {
         QuietHost host;
         auto out = run_plugin(**inst, "{}", host);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!m) return 0;
     RefusingImports imports;
     wasm::ExecLimits exec;
-    exec.memory_bytes = 16 * 1024 * 1024;
+    exec.memory_bytes = 8 * 1024 * 1024;
     auto inst = wasm::Instance::create(*m, exec, &imports, 100000);
     if (!inst) return 0;
     for (const wasm::Export& e : m->exports) {

@@ -84,6 +84,17 @@ template <class T>
 T made_nan(T r, T, T) {
     return std::isnan(r) ? std::numeric_limits<T>::quiet_NaN() : r;
 }
+// Rounded to nearest; past the largest float only infinity, and a NaN canonical. (A cast of a double out of
+// the float range is undefined in C++, though the processor rounds it right.)
+float demote(double v) {
+    constexpr double kMaxExact = 3.4028234663852886e38;    // FLT_MAX
+    constexpr double kRoundsDown = 3.4028235677973366e38;  // halfway to the next power of two, excluded
+    if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
+    if (v >= -kMaxExact && v <= kMaxExact) return static_cast<float>(v);
+    if (v > 0)
+        return v < kRoundsDown ? std::numeric_limits<float>::max() : std::numeric_limits<float>::infinity();
+    return v > -kRoundsDown ? -std::numeric_limits<float>::max() : -std::numeric_limits<float>::infinity();
+}
 template <class T>
 T nearest(T a) {
     return std::nearbyint(a);
@@ -993,7 +1004,7 @@ Instance::Status Instance::run() {
                 sp[-1] = bits(static_cast<double>(sp[-1]));
                 break;
             case O::F32DemoteF64:
-                sp[-1] = bits(static_cast<float>(fbits<double>(sp[-1])));
+                sp[-1] = bits(demote(fbits<double>(sp[-1])));
                 break;
             case O::F64PromoteF32:
                 sp[-1] = bits(static_cast<double>(fbits<float>(sp[-1])));

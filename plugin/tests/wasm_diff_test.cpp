@@ -169,7 +169,7 @@ std::vector<std::uint64_t> edges(Type t) {
                  {0.0, -0.0, 2.5, -1.5, std::numeric_limits<double>::quiet_NaN(),
                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                   std::numeric_limits<double>::denorm_min(), 2147483647.9, -2147483648.9, 4294967295.5,
-                  9223372036854775808.0, -9223372036854777856.0, 1.8446744073709552e19})
+                  9223372036854775808.0, -9223372036854777856.0, 1.8446744073709552e19, 3.4028235e38, -1e300})
                 out.push_back(std::bit_cast<std::uint64_t>(f));
             return out;
         }
@@ -198,7 +198,7 @@ std::size_t compare_operations(Type first) {
             for (std::size_t j = 0; j < b_values.size(); ++j) {
                 // Binary operations take a diagonal band of pairs: enough for every edge against every other
                 // kind of edge, without the whole square.
-                if (arity == 2 && (i + j) % 4 != 0 && i != j) continue;
+                if (arity == 2 && (i + j) % 5 != 0 && i != j) continue;
                 std::vector<std::uint64_t> operands = {a_values[i]};
                 if (arity == 2) operands.push_back(b_values[j]);
                 const auto bytes = module_for(op, operands);
