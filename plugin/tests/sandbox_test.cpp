@@ -207,5 +207,28 @@ TEST(SandboxRun, EngineServedFunctionsSuspendAndResume) {
     EXPECT_EQ(closed->panel.kind, PanelState::Kind::Closed);
 }
 
+TEST(SandboxHostFunctions, LogLimits) {
+    auto line = run("logs", "");
+    ASSERT_TRUE(line) << line.error().message();
+    EXPECT_EQ(line->logs.at(0).size(), 8192u);
+    EXPECT_EQ(failure(run("logs", "1")),
+              "the plugin went over a limit: a 8193-byte log line is too long (limit: 8192 bytes)");
+    EXPECT_EQ(failure(run("logs", "22")), "the plugin went over a limit: more than 1000 log lines");
+}
+
+TEST(SandboxHostFunctions, NotifyKeepsTwoHundredCharactersWithoutControls) {
+    auto inst = link_host_calls(fixture("notify"), {});
+    ASSERT_TRUE(inst);
+    FakeHost host;
+    ASSERT_TRUE(run_plugin(**inst, "", host));
+    ASSERT_TRUE(run_plugin(**inst, "x", host));
+    EXPECT_EQ(host.seen, (std::vector<std::string>{"notify " + std::string(200, 'b'), "notify "}));
+}
+
+TEST(SandboxHostFunctions, ReplyRead) {
+    EXPECT_EQ(failure(run("reply_read", "ab")), "ok");
+    EXPECT_EQ(failure(run("reply_read", "abc")), "the plugin crashed: out of bounds memory access");
+}
+
 }  // namespace
 }  // namespace brendosta::plugin
