@@ -34,7 +34,7 @@ const char* const kFib = R"((module
       (then (local.get $n))
       (else (i32.add (call $fib (i32.sub (local.get $n) (i32.const 1)))
                      (call $fib (i32.sub (local.get $n) (i32.const 2)))))))
-  (func (export "run") (param $n i32) (result i32) (call $fib (local.get $n))))))";
+  (func (export "run") (param $n i32) (result i32) (call $fib (local.get $n)))))";
 
 const char* const kCopy = R"((module
   (memory 513)

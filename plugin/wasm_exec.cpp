@@ -147,6 +147,9 @@ std::uint64_t Instance::init_value(const InitExpr& e) const {
 
 std::optional<InstantiateError> Instance::initialise() {
     const Module& m = module_;
+    // Only functions can be provided to a module: an imported table, memory or global would shift the
+    // index spaces the code refers to.
+    if (m.imports.size() != m.imported_funcs) return InstantiateError{true, Trap::none};
     if (m.memories.size() > 1 || m.tables.size() > limits_.tables) return InstantiateError{true, Trap::none};
     if (!m.memories.empty()) {
         const Limits& l = m.memories[0];
@@ -171,7 +174,14 @@ std::optional<InstantiateError> Instance::initialise() {
     elem_dropped_.assign(m.elems.size(), false);
     data_dropped_.assign(m.datas.size(), false);
     stack_.assign(limits_.value_slots, 0);
-    frames_.reserve(64);
+    frames_.assign(limits_.frames + 1, Frame{});
+    callees_.assign(m.func_types.size(), Callee{});
+    for (std::size_t i = 0; i < m.funcs.size(); ++i) {
+        const Function& fn = m.funcs[i];
+        const auto np = static_cast<std::uint32_t>(m.types[fn.type].params.size());
+        callees_[m.imported_funcs + i] = {fn.code, np, fn.locals,
+                                          std::uint64_t{np} + fn.locals + fn.max_height + kSlack};
+    }
 
     // Active segments in order; the first that does not fit traps and leaves what came before.
     for (std::size_t i = 0; i < m.elems.size(); ++i) {
@@ -222,7 +232,7 @@ std::uint32_t Instance::grow_memory(std::uint32_t pages) {
 Instance::Status Instance::call(std::uint32_t func, std::span<const std::uint64_t> args) {
     trap_ = Trap::none;
     results_.clear();
-    frames_.clear();
+    depth_ = 0;
     const std::uint32_t n = static_cast<std::uint32_t>(args.size());
     if (func < module_.imported_funcs || n + kSlack > stack_.size()) {
         trap_ = Trap::call_stack_exhausted;
@@ -235,7 +245,7 @@ Instance::Status Instance::call(std::uint32_t func, std::span<const std::uint64_
         return Status::trapped;
     }
     std::fill(stack_.begin() + n, stack_.begin() + n + fn.locals, 0);
-    frames_.push_back({0xFFFFFFFFu, 0, func});
+    frames_[depth_++] = {0xFFFFFFFFu, 0, func};
     fp_ = 0;
     sp_ = n + fn.locals;
     func_ = func;
@@ -261,6 +271,10 @@ Instance::Status Instance::run() {
     std::uint8_t* mem = memory_.data();
     std::uint64_t mem_size = memory_.size();
     std::uint32_t cur = func_;
+    Frame* const frames = frames_.data();
+    std::uint32_t depth = depth_;
+    const std::size_t max_frames = limits_.frames;
+    const Callee* const callees = callees_.data();
     Trap trap = Trap::none;
 
     auto save = [&] {
@@ -269,6 +283,7 @@ Instance::Status Instance::run() {
         fp_ = static_cast<std::uint32_t>(fp - stack);
         func_ = cur;
         fuel_ = fuel;
+        depth_ = depth;
     };
 
 #define TRAP(kind)     \
@@ -420,8 +435,7 @@ Instance::Status Instance::run() {
                 const std::uint32_t n = arity_[cur];
                 if (fp != sp - n) std::memmove(fp, sp - n, n * sizeof(std::uint64_t));
                 sp = fp + n;
-                const Frame f = frames_.back();
-                frames_.pop_back();
+                const Frame f = frames[--depth];
                 if (f.return_pc == 0xFFFFFFFFu) {
                     results_.assign(fp, sp);
                     save();
@@ -1024,18 +1038,17 @@ Instance::Status Instance::run() {
         continue;
 
     enter_call : {
-        const Function& fn = m.funcs[callee - m.imported_funcs];
-        const std::uint32_t np = static_cast<std::uint32_t>(m.types[fn.type].params.size());
-        std::uint64_t* nfp = sp - np;
+        const Callee& fn = callees[callee];
+        std::uint64_t* nfp = sp - fn.params;
         // Both stacks are explicit: a deep recursion ends here, never in the host's own stack.
-        if (frames_.size() >= limits_.frames ||
-            static_cast<std::size_t>(stack_end - nfp) < std::size_t{np} + fn.locals + fn.max_height + kSlack)
+        if (depth >= max_frames || static_cast<std::uint64_t>(stack_end - nfp) < fn.need)
             TRAP(Trap::call_stack_exhausted);
-        frames_.push_back(
-            {static_cast<std::uint32_t>(pc - code), static_cast<std::uint32_t>(fp - stack), cur});
-        std::memset(sp, 0, fn.locals * sizeof(std::uint64_t));
+        frames[depth++] = {static_cast<std::uint32_t>(pc - code), static_cast<std::uint32_t>(fp - stack),
+                           cur};
+        for (std::uint32_t i = 0; i < fn.locals; ++i)
+            sp[i] = 0;
         fp = nfp;
-        sp = nfp + np + fn.locals;
+        sp = nfp + fn.params + fn.locals;
         cur = callee;
         pc = code + fn.code;
         continue;
@@ -1046,6 +1059,7 @@ Instance::Status Instance::run() {
         std::uint64_t result = 0;
         save();
         sp_ = static_cast<std::uint32_t>(sp - stack);
+        if (!host_) TRAP(Trap::host);
         const HostAction a = host_->call(*this, callee, sp, result);
         fuel = fuel_;
         if (a == HostAction::trap) TRAP(Trap::host);

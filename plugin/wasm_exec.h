@@ -118,8 +118,18 @@ class Instance {
     std::vector<bool> data_dropped_;
     std::vector<std::uint32_t> arity_;  // results of every function
 
+    // What a call of each function needs, by function index (imported ones unused).
+    struct Callee {
+        std::uint32_t code;
+        std::uint32_t params;
+        std::uint32_t locals;
+        std::uint64_t need;  // stack slots: parameters, locals, operands and slack
+    };
+    std::vector<Callee> callees_;
+
     std::vector<std::uint64_t> stack_;
-    std::vector<Frame> frames_;
+    std::vector<Frame> frames_;  // sized once; `depth_` of them in use
+    std::uint32_t depth_ = 0;
     std::uint32_t pc_ = 0;
     std::uint32_t sp_ = 0;
     std::uint32_t fp_ = 0;

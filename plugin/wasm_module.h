@@ -107,10 +107,10 @@ struct Module {
 // Parses, validates and compiles; the error is the reader's or validator's own text.
 tl::expected<Module, std::string> compile_module(const std::uint8_t* data, std::size_t size);
 
-// The operations of internal code beyond wabt's opcode numbering (numeric and memory operations keep
-// wabt's Opcode::Enum values).
+// The operations of internal code right after wabt's opcode numbering (numeric and memory operations keep
+// wabt's Opcode::Enum values), so that one dense table dispatches them all.
 enum Op : std::uint32_t {
-    kOpFirst = 0x1000,
+    kOpFirst = 544,
     kFuel = kOpFirst,  // n: charge n
     kUnreachable,
     kBr,        // target, height, arity
