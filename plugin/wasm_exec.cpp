@@ -95,6 +95,12 @@ float demote(double v) {
         return v < kRoundsDown ? std::numeric_limits<float>::max() : std::numeric_limits<float>::infinity();
     return v > -kRoundsDown ? -std::numeric_limits<float>::max() : -std::numeric_limits<float>::infinity();
 }
+// A branch's or return's values to their place below: a value or two, never overlapping upwards.
+inline void move_down(std::uint64_t* dst, const std::uint64_t* src, std::uint32_t n) {
+    if (dst == src) return;
+    for (std::uint32_t i = 0; i < n; ++i)
+        dst[i] = src[i];
+}
 template <class T>
 T nearest(T a) {
     return std::nearbyint(a);
@@ -395,7 +401,7 @@ Instance::Status Instance::run() {
             case kBr: {
                 const std::uint32_t target = pc[0], height = pc[1], arity = pc[2];
                 std::uint64_t* dst = fp + height;
-                if (dst != sp - arity) std::memmove(dst, sp - arity, arity * sizeof(std::uint64_t));
+                move_down(dst, sp - arity, arity);
                 sp = dst + arity;
                 pc = code + target;
                 break;
@@ -407,7 +413,7 @@ Instance::Status Instance::run() {
                 }
                 const std::uint32_t target = pc[0], height = pc[1], arity = pc[2];
                 std::uint64_t* dst = fp + height;
-                if (dst != sp - arity) std::memmove(dst, sp - arity, arity * sizeof(std::uint64_t));
+                move_down(dst, sp - arity, arity);
                 sp = dst + arity;
                 pc = code + target;
                 break;
@@ -426,14 +432,14 @@ Instance::Status Instance::run() {
                 const std::uint32_t* e = pc + 1 + 3 * i;
                 const std::uint32_t target = e[0], height = e[1], arity = e[2];
                 std::uint64_t* dst = fp + height;
-                if (dst != sp - arity) std::memmove(dst, sp - arity, arity * sizeof(std::uint64_t));
+                move_down(dst, sp - arity, arity);
                 sp = dst + arity;
                 pc = code + target;
                 break;
             }
             case kReturn: {
                 const std::uint32_t n = arity_[cur];
-                if (fp != sp - n) std::memmove(fp, sp - n, n * sizeof(std::uint64_t));
+                move_down(fp, sp - n, n);
                 sp = fp + n;
                 const Frame f = frames[--depth];
                 if (f.return_pc == 0xFFFFFFFFu) {
