@@ -77,6 +77,15 @@ struct ManifestRecord : RecordCodec<ManifestRecord, Manifest> {
     static constexpr RecordDesc kRecord{"struct Manifest", kFields};
 };
 
+struct InstalledRecord : RecordCodec<InstalledRecord, InstalledPlugin> {
+    static constexpr FieldDesc kFields[] = {
+        field<&InstalledPlugin::manifest, ManifestRecord>("manifest", Presence::Required),
+        field<&InstalledPlugin::path, OptCodec<TextCodec>>("path"),
+        field<&InstalledPlugin::source, OptCodec<TextCodec>>("source"),
+    };
+    static constexpr RecordDesc kRecord{"struct InstalledPlugin", kFields};
+};
+
 }  // namespace
 
 BRENDOSTA_JSON_CODEC_BY(ParamCodec, ParamRecord)
@@ -87,6 +96,23 @@ CodecResult<Manifest> deserialize_manifest(std::string_view text) {
 
 CodecResult<Manifest> manifest_from_json(const Json& v) {
     return ManifestRecord::from_value(v);
+}
+
+CodecResult<std::vector<InstalledPlugin>> installed_plugins_from_json(const Json& v) {
+    return ListCodec<InstalledRecord>::from_value(v);
+}
+
+Json installed_plugins_to_json(const std::vector<InstalledPlugin>& plugins) {
+    Json out = Json::array();
+    for (const InstalledPlugin& p : plugins) {
+        if (!p.path) continue;
+        Json o = Json::object();
+        o["manifest"] = manifest_to_json(p.manifest);
+        o["path"] = *p.path;
+        if (p.source) o["source"] = *p.source;
+        out.push_back(std::move(o));
+    }
+    return out;
 }
 
 namespace {

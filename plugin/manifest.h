@@ -67,6 +67,13 @@ struct Manifest {
     bool widget = false;
 };
 
+// One installed plug-in as the saved state keeps it (preferences key `plugins`).
+struct InstalledPlugin {
+    Manifest manifest;
+    std::optional<std::string> path;    // the folder it was imported from; null reads as absent
+    std::optional<std::string> source;  // where it came from; null reads as absent
+};
+
 std::string_view access_name(Access access);
 std::string_view param_kind_name(ParamKind kind);
 
@@ -83,6 +90,12 @@ struct ParamCodec {
     static CodecResult<Param> from_buffered(const json::BufferedValue& v);
     static CodecResult<Param> from_text(json::TextReader& r);
 };
+
+// The saved list: a JSON array of entries, each with a required `manifest`.
+CodecResult<std::vector<InstalledPlugin>> installed_plugins_from_json(const Json& v);
+// Entries without a `path` are left out (they last only until the program ends); `path` and `source` are
+// written when present.
+Json installed_plugins_to_json(const std::vector<InstalledPlugin>& plugins);
 
 // Empty texts and lists, absent limits and defaults and a false widget flag are left out; "commands" of
 // the manifest and "version" are always there; a limit that is not finite is null.

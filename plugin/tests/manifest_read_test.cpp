@@ -117,5 +117,27 @@ TEST(ManifestRead, ErrorsCarryTheirPosition) {
     EXPECT_EQ(m.error().to_string(), "invalid type: integer `5`, expected a string at line 2 column 7");
 }
 
+TEST(InstalledPlugins, ReadAndWrittenWithTheirPath) {
+    auto read = [](std::string_view text) {
+        auto v = json::json_value_from_text(text);
+        EXPECT_TRUE(v) << text;
+        return installed_plugins_from_json(*v);
+    };
+    auto list = read(R"([{"manifest":{"id":"a","name":"A","main":"m.wasm"},"path":"/p","source":null},)"
+                     R"({"manifest":{"id":"b","name":"B","main":"m.wasm"}}])");
+    ASSERT_TRUE(list) << list.error().to_string();
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_FALSE((*list)[0].source);
+    EXPECT_FALSE((*list)[1].path);
+    // The entry without a path lasts only until the state is written.
+    EXPECT_EQ(json::json_to_compact_text(installed_plugins_to_json(*list)),
+              R"([{"manifest":{"api":1,"commands":[],"id":"a","main":"m.wasm","name":"A",)"
+              R"("permissions":{"access":"read"},"version":""},"path":"/p"}])");
+    EXPECT_EQ(read(R"([{"path":"/p"}])").error().message, "missing field `manifest`");
+    EXPECT_EQ(read(R"([[]])").error().message,
+              "invalid length 0, expected struct InstalledPlugin with 3 elements");
+    EXPECT_EQ(read(R"([{"manifest":{"id":"a","name":"A"}}])").error().message, "missing field `main`");
+}
+
 }  // namespace
 }  // namespace brendosta::plugin
