@@ -515,23 +515,20 @@ class Compiler : public wabt::BinaryReaderNop {
     }
     Result OnBrExpr(Index depth) override {
         if (init_ || !func_) return fail("not a constant instruction");
-        const std::size_t h = validator_.type_stack_size();
         CHECK_OK(validator_.OnBr(loc(), wabt::Var(depth, loc())));
         count();
         emit(kBr);
-        return branch(depth, h);
+        return branch(depth);
     }
     Result OnBrIfExpr(Index depth) override {
         if (init_ || !func_) return fail("not a constant instruction");
-        const std::size_t h = validator_.type_stack_size();
         CHECK_OK(validator_.OnBrIf(loc(), wabt::Var(depth, loc())));
         count();
         emit(kBrIf);
-        return branch(depth, h == 0 ? 0 : h - 1);
+        return branch(depth);
     }
     Result OnBrTableExpr(Index n, Index* depths, Index default_depth) override {
         if (init_ || !func_) return fail("not a constant instruction");
-        const std::size_t h = validator_.type_stack_size();
         CHECK_OK(validator_.BeginBrTable(loc()));
         for (Index i = 0; i < n; ++i)
             CHECK_OK(validator_.OnBrTableTarget(loc(), wabt::Var(depths[i], loc())));
@@ -541,8 +538,8 @@ class Compiler : public wabt::BinaryReaderNop {
         emit(kBrTable);
         emit(n);
         for (Index i = 0; i < n; ++i)
-            CHECK_OK(branch(depths[i], h == 0 ? 0 : h - 1));
-        return branch(default_depth, h == 0 ? 0 : h - 1);
+            CHECK_OK(branch(depths[i]));
+        return branch(default_depth);
     }
     Result OnReturnExpr() override {
         CHECK_OK(validator_.OnReturn(loc()));
@@ -653,11 +650,10 @@ class Compiler : public wabt::BinaryReaderNop {
         return op({static_cast<std::uint32_t>(static_cast<wabt::Opcode::Enum>(o)),
                    static_cast<std::uint32_t>(offset)});
     }
-    // A branch's target, height and arity; `h` is the stack height when it is taken.
-    Result branch(Index depth, std::size_t h) {
+    // A branch's target, the height of its label (from the frame) and the values it carries.
+    Result branch(Index depth) {
         wabt::SharedValidator::Label* label = nullptr;
         CHECK_OK(validator_.GetLabel(depth, &label));
-        (void)h;
         if (depth >= ctrl_.size()) return fail("branch depth out of range");
         Ctrl& c = ctrl_[ctrl_.size() - 1 - depth];
         if (c.loop) {
