@@ -221,12 +221,16 @@ std::optional<InstantiateError> Instance::initialise() {
     return std::nullopt;
 }
 
+bool Instance::grow_fits(std::uint32_t pages) const {
+    if (!has_memory_) return false;
+    const std::uint64_t want = memory_.size() / kPage + pages;
+    return want <= memory_max_pages_.value_or(65536) && want * kPage <= limits_.memory_bytes;
+}
+
 std::uint32_t Instance::grow_memory(std::uint32_t pages) {
-    if (!has_memory_) return 0xFFFFFFFFu;
+    if (!grow_fits(pages)) return 0xFFFFFFFFu;
     const std::uint64_t old_pages = memory_.size() / kPage;
     const std::uint64_t want = old_pages + pages;
-    const std::uint64_t cap = memory_max_pages_.value_or(65536);
-    if (want > cap || want * kPage > limits_.memory_bytes) return 0xFFFFFFFFu;
     try {
         memory_.resize(want * kPage, 0);
     } catch (const std::bad_alloc&) {
@@ -506,11 +510,13 @@ Instance::Status Instance::run() {
                 *sp++ = mem_size / kPage;
                 break;
             case kMemoryGrow: {
+                // A growth pays for the pages it makes; a refused one costs one unit and yields -1.
                 const std::uint32_t pages = U32(sp[-1]);
-                const std::uint64_t cost = 1 + std::uint64_t{pages};
+                const bool fits = grow_fits(pages);
+                const std::uint64_t cost = fits ? 1 + std::uint64_t{pages} : 1;
                 if (fuel < cost) TRAP(Trap::out_of_fuel);
                 fuel -= cost;
-                sp[-1] = grow_memory(pages);
+                sp[-1] = fits ? grow_memory(pages) : 0xFFFFFFFFu;
                 mem = memory_.data();
                 mem_size = memory_.size();
                 break;
@@ -583,11 +589,12 @@ Instance::Status Instance::run() {
                 const std::uint64_t n = U32(sp[-1]);
                 const std::uint64_t init = sp[-2];
                 --sp;
-                const std::uint64_t cost = 1 + n / 64;
+                const std::uint64_t old = t.elems.size();
+                const bool fits = old + n <= limits_.table_elements && old + n <= t.max.value_or(0xFFFFFFFFu);
+                const std::uint64_t cost = fits ? 1 + n / 64 : 1;
                 if (fuel < cost) TRAP(Trap::out_of_fuel);
                 fuel -= cost;
-                const std::uint64_t old = t.elems.size();
-                if (old + n > limits_.table_elements || old + n > t.max.value_or(0xFFFFFFFFu)) {
+                if (!fits) {
                     sp[-1] = 0xFFFFFFFFu;
                 } else {
                     t.elems.resize(old + n, init);

@@ -104,6 +104,7 @@ class Instance {
     std::optional<InstantiateError> initialise();
     std::uint64_t init_value(const InitExpr& e) const;
     Status run();
+    bool grow_fits(std::uint32_t pages) const;
     std::uint32_t grow_memory(std::uint32_t pages);
 
     const Module& module_;

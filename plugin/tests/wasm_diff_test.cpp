@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -230,6 +232,84 @@ TEST(WasmDiff, F32OperationsMatchTheReferenceInterpreter) {
 }
 TEST(WasmDiff, F64OperationsMatchTheReferenceInterpreter) {
     EXPECT_GT(compare_operations(Type::F64), 100u);
+}
+
+// The kind of a trap of wabt's interpreter, whose texts differ from ours.
+Trap trap_of_peer(std::string_view message) {
+    struct Text {
+        std::string_view prefix;
+        Trap trap;
+    };
+    static constexpr Text kTexts[] = {
+        {"uninitialized table element", Trap::uninitialized_element},
+        {"undefined table index", Trap::table_out_of_bounds},
+        {"out of bounds table access", Trap::table_out_of_bounds},
+        {"indirect call signature mismatch", Trap::indirect_call_mismatch},
+        {"out of bounds memory access", Trap::memory_out_of_bounds},
+        {"unreachable executed", Trap::unreachable},
+        {"integer divide by zero", Trap::integer_divide_by_zero},
+        {"integer overflow", Trap::integer_overflow},
+        {"invalid conversion to integer", Trap::invalid_conversion},
+        {"call stack exhausted", Trap::call_stack_exhausted},
+    };
+    for (const Text& t : kTexts) {
+        if (message.substr(0, t.prefix.size()) == t.prefix) return t.trap;
+    }
+    return Trap::none;
+}
+
+// Each export of a program module, called on the same inputs by both engines: the same result or the same
+// trap, the state (memory, globals, tables) carried from call to call alike.
+TEST(WasmDiff, ProgramsMatchTheReferenceInterpreter) {
+    namespace wi = wabt::interp;
+    std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/programs.wasm", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    auto m = compile_module(bytes.data(), bytes.size());
+    ASSERT_TRUE(m) << m.error();
+    auto ours = Instance::create(*m, ExecLimits{}, nullptr, 1u << 30);
+    ASSERT_TRUE(ours);
+
+    wabt::Features features;
+    wabt::Errors errors;
+    wi::ModuleDesc desc;
+    wabt::ReadBinaryOptions options(features, nullptr, false, true, false);
+    ASSERT_TRUE(wabt::Succeeded(
+        wi::ReadBinaryInterp("programs", bytes.data(), bytes.size(), options, &errors, &desc)));
+    wi::Store store(features);
+    auto module = wi::Module::New(store, desc);
+    wi::RefVec imports;
+    wi::Trap::Ptr trap;
+    auto theirs = wi::Instance::Instantiate(store, module.ref(), imports, &trap);
+    ASSERT_TRUE(theirs);
+
+    std::size_t calls = 0;
+    for (std::size_t e = 0; e < desc.exports.size(); ++e) {
+        const std::string& name = desc.exports[e].type.name;
+        const Export* ex = m->find_export(name);
+        ASSERT_TRUE(ex) << name;
+        auto func = store.UnsafeGet<wi::Func>(theirs->exports()[e]);
+        for (std::uint32_t x : {0u, 1u, 2u, 3u, 4u, 5u, 9u, 200u, 70000u, 0x80000000u}) {
+            const std::uint64_t arg = x;
+            const auto st = (*ours)->call(ex->index, std::span<const std::uint64_t>(&arg, 1));
+            wi::Values results;
+            wi::Trap::Ptr their_trap;
+            const bool their_ok =
+                wabt::Succeeded(func->Call(store, {wi::Value::Make(x)}, results, &their_trap));
+            ++calls;
+            ASSERT_EQ(st == Instance::Status::returned, their_ok)
+                << name << "(" << x << ") ours: " << trap_text((*ours)->trap())
+                << " theirs: " << (their_ok ? std::string("returned") : their_trap->message());
+            if (their_ok) {
+                EXPECT_EQ(static_cast<std::uint32_t>((*ours)->results()[0]), results[0].Get<std::uint32_t>())
+                    << name << "(" << x << ")";
+            } else {
+                EXPECT_EQ((*ours)->trap(), trap_of_peer(their_trap->message()))
+                    << name << "(" << x << ") " << their_trap->message();
+            }
+        }
+    }
+    EXPECT_GT(calls, 100u);
 }
 
 }  // namespace
