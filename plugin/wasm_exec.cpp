@@ -493,6 +493,29 @@ Instance::Status Instance::run() {
             case kLocalTee:
                 fp[*pc++] = sp[-1];
                 break;
+            case kLocalGetConst:
+                sp[0] = fp[pc[0]];
+                sp[1] = pc[1];
+                sp += 2;
+                pc += 2;
+                break;
+            case kLocalGet2:
+                sp[0] = fp[pc[0]];
+                sp[1] = fp[pc[1]];
+                sp += 2;
+                pc += 2;
+                break;
+            case kLocalAddConst:
+                *sp++ = U32(U32(fp[pc[0]]) + pc[1]);
+                pc += 2;
+                break;
+            case kLocalSubConst:
+                *sp++ = U32(U32(fp[pc[0]]) - pc[1]);
+                pc += 2;
+                break;
+            case kAddConst:
+                sp[-1] = U32(U32(sp[-1]) + *pc++);
+                break;
             case kGlobalGet:
                 *sp++ = globals_[*pc++];
                 break;

@@ -625,21 +625,52 @@ class Compiler : public wabt::BinaryReaderNop {
     void emit(std::uint32_t w) { m_.code.push_back(w); }
     // One instruction more in the current block's charge; the stack height it leaves noted.
     void count() {
+        last_ = kOpEnd;  // nothing to fuse with across a control instruction
         ++m_.code[fuel_at_];
         max_height_ =
             std::max<std::uint32_t>(max_height_, static_cast<std::uint32_t>(validator_.type_stack_size()));
     }
     void begin_block() {
+        last_ = kOpEnd;
         emit(kFuel);
         fuel_at_ = static_cast<std::uint32_t>(m_.code.size());
         emit(0);
     }
     Result op(std::initializer_list<std::uint32_t> words) {
         if (init_ || !func_) return fail("not a constant instruction");
+        const std::uint32_t prev = last_;
         count();
+        if (fuse(prev, words)) return Result::Ok;
+        last_ = *words.begin();
+        last_at_ = static_cast<std::uint32_t>(m_.code.size());
         for (std::uint32_t w : words)
             emit(w);
         return Result::Ok;
+    }
+    // The commonest pairs and triples of one block become one operation (fuel still counts each
+    // instruction): local.get local.get, local.get i32.const, and those with i32.add or i32.sub after.
+    // Every branch target starts a block, so nothing jumps between the parts.
+    bool fuse(std::uint32_t prev, std::initializer_list<std::uint32_t> words) {
+        const std::uint32_t o = *words.begin();
+        std::uint32_t& at = m_.code[last_at_];
+        const auto add = static_cast<std::uint32_t>(wabt::Opcode::I32Add);
+        const auto sub = static_cast<std::uint32_t>(wabt::Opcode::I32Sub);
+        std::uint32_t fused = kOpEnd;
+        if (prev == kLocalGet && o == kConst32) {
+            fused = kLocalGetConst;
+        } else if (prev == kLocalGet && o == kLocalGet) {
+            fused = kLocalGet2;
+        } else if (prev == kLocalGetConst && (o == add || o == sub)) {
+            fused = o == add ? kLocalAddConst : kLocalSubConst;
+        } else if (prev == kConst32 && o == add) {
+            fused = kAddConst;
+        }
+        if (fused == kOpEnd) return false;
+        at = fused;
+        for (auto w = words.begin() + 1; w != words.end(); ++w)
+            emit(*w);
+        last_ = fused;
+        return true;
     }
     Result numeric(Result checked, wabt::Opcode o) {
         CHECK_OK(checked);
@@ -683,6 +714,8 @@ class Compiler : public wabt::BinaryReaderNop {
     std::uint32_t params_ = 0;
     std::uint32_t max_height_ = 0;
     std::uint32_t fuel_at_ = 0;
+    std::uint32_t last_ = kOpEnd;  // the block's last operation, while it may fuse with the next
+    std::uint32_t last_at_ = 0;
     wabt::Offset body_end_ = 0;
     std::vector<Ctrl> ctrl_;
 };

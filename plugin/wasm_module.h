@@ -147,6 +147,12 @@ enum Op : std::uint32_t {
     kTableCopy,  // destination table, source table
     kTableInit,  // segment, table
     kElemDrop,   // segment
+    // Fused pairs and triples of one block.
+    kLocalGetConst,  // local, value: local.get i32.const
+    kLocalGet2,      // local, local
+    kLocalAddConst,  // local, value: local.get i32.const i32.add
+    kLocalSubConst,  // local, value: local.get i32.const i32.sub
+    kAddConst,       // value: i32.const i32.add
     kOpEnd,
 };
 
