@@ -1,20 +1,118 @@
-#include "engine/plugins/plugin_manifest.h"
+#include "plugin/manifest.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/number_text.h"
+#include "base/unicode.h"
+#include "json/buffered.h"
 #include "json/print.h"
+#include "json/record.h"
+#include "json/scalars.h"
+#include "json/text_reader.h"
+#include "plugin/json_any.h"
 
-namespace brendosta::engine {
+namespace brendosta::plugin {
 
-using json::Json;
+using namespace json;
 
-std::string_view access_name(PluginAccess access) {
+std::string_view access_name(Access access) {
     return base::name_of(access);
 }
 
-std::string_view param_kind_name(PluginParamKind kind) {
+std::string_view param_kind_name(ParamKind kind) {
     return base::name_of(kind);
+}
+
+namespace {
+
+inline constexpr NameTable kAccessTable{"Access", kAccessNames};
+inline constexpr NameTable kParamKindTable{"ParamKind", kParamKindNames};
+using AccessCodec = UnitEnumCodec<Access, kAccessTable>;
+using ParamKindCodec = UnitEnumCodec<ParamKind, kParamKindTable>;
+
+struct PermissionsRecord : RecordCodec<PermissionsRecord, Permissions> {
+    static constexpr FieldDesc kFields[] = {
+        field<&Permissions::access, AccessCodec>("access"),
+        field<&Permissions::commands, ListCodec<TextCodec>>("commands"),
+    };
+    static constexpr RecordDesc kRecord{"struct Permissions", kFields};
+};
+
+struct ParamRecord : RecordCodec<ParamRecord, Param> {
+    static constexpr FieldDesc kFields[] = {
+        field<&Param::name, TextCodec>("name"),
+        field<&Param::label, TextCodec>("label"),
+        field<&Param::type, ParamKindCodec>("type"),
+        field<&Param::default_value, OptCodec<JsonAnyCodec>>("default", Presence::Defaulted, "value"),
+        field<&Param::options, ListCodec<TextCodec>>("options"),
+        field<&Param::min, OptCodec<F64Codec>>("min"),
+        field<&Param::max, OptCodec<F64Codec>>("max"),
+    };
+    static constexpr RecordDesc kRecord{"struct Param", kFields};
+};
+
+struct CommandRecord : RecordCodec<CommandRecord, PluginCommand> {
+    static constexpr FieldDesc kFields[] = {
+        field<&PluginCommand::id, TextCodec>("id", Presence::Required),
+        field<&PluginCommand::label, TextCodec>("label", Presence::Required),
+        field<&PluginCommand::params, ListCodec<ParamCodec>>("params"),
+    };
+    static constexpr RecordDesc kRecord{"struct PluginCommand", kFields};
+};
+
+struct ManifestRecord : RecordCodec<ManifestRecord, Manifest> {
+    static constexpr FieldDesc kFields[] = {
+        field<&Manifest::id, TextCodec>("id", Presence::Required),
+        field<&Manifest::name, TextCodec>("name", Presence::Required),
+        field<&Manifest::version, TextCodec>("version"),
+        field<&Manifest::description, TextCodec>("description"),
+        field<&Manifest::author, TextCodec>("author"),
+        field<&Manifest::main, TextCodec>("main", Presence::Required),
+        field<&Manifest::api, U32Codec>("api"),
+        field<&Manifest::permissions, PermissionsRecord>("permissions"),
+        field<&Manifest::commands, ListCodec<CommandRecord>>("commands"),
+        field<&Manifest::widget, BoolCodec>("widget"),
+    };
+    static constexpr RecordDesc kRecord{"struct Manifest", kFields};
+};
+
+struct InstalledRecord : RecordCodec<InstalledRecord, InstalledPlugin> {
+    static constexpr FieldDesc kFields[] = {
+        field<&InstalledPlugin::manifest, ManifestRecord>("manifest", Presence::Required),
+        field<&InstalledPlugin::path, OptCodec<TextCodec>>("path"),
+        field<&InstalledPlugin::source, OptCodec<TextCodec>>("source"),
+    };
+    static constexpr RecordDesc kRecord{"struct InstalledPlugin", kFields};
+};
+
+}  // namespace
+
+BRENDOSTA_JSON_CODEC_BY(ParamCodec, ParamRecord)
+
+CodecResult<Manifest> deserialize_manifest(std::string_view text) {
+    return read_whole_text<ManifestRecord>(text);
+}
+
+CodecResult<Manifest> manifest_from_json(const Json& v) {
+    return ManifestRecord::from_value(v);
+}
+
+CodecResult<std::vector<InstalledPlugin>> installed_plugins_from_json(const Json& v) {
+    return ListCodec<InstalledRecord>::from_value(v);
+}
+
+Json installed_plugins_to_json(const std::vector<InstalledPlugin>& plugins) {
+    Json out = Json::array();
+    for (const InstalledPlugin& p : plugins) {
+        if (!p.path) continue;
+        Json o = Json::object();
+        o["manifest"] = manifest_to_json(p.manifest);
+        o["path"] = *p.path;
+        if (p.source) o["source"] = *p.source;
+        out.push_back(std::move(o));
+    }
+    return out;
 }
 
 namespace {
@@ -120,7 +218,7 @@ void write_texts(OrderedText& w, const std::vector<std::string>& texts) {
     w.end_array();
 }
 
-void write_param(OrderedText& w, const PluginParam& p) {
+void write_param(OrderedText& w, const Param& p) {
     w.begin_object();
     w.key("name");
     w.text(p.name);
@@ -149,7 +247,7 @@ void write_param(OrderedText& w, const PluginParam& p) {
     w.end_object();
 }
 
-void write_manifest(OrderedText& w, const PluginManifest& m) {
+void write_manifest(OrderedText& w, const Manifest& m) {
     w.begin_object();
     w.key("id");
     w.text(m.id);
@@ -189,7 +287,7 @@ void write_manifest(OrderedText& w, const PluginManifest& m) {
         if (!c.params.empty()) {
             w.key("params");
             w.begin_array();
-            for (const PluginParam& p : c.params)
+            for (const Param& p : c.params)
                 write_param(w, p);
             w.end_array();
         }
@@ -205,14 +303,14 @@ void write_manifest(OrderedText& w, const PluginManifest& m) {
 
 }  // namespace
 
-Json serialize_plugin_permissions(const PluginPermissions& permissions) {
+Json permissions_to_json(const Permissions& permissions) {
     Json o = Json::object();
     o["access"] = std::string(access_name(permissions.access));
     if (!permissions.commands.empty()) o["commands"] = text_list(permissions.commands);
     return o;
 }
 
-Json serialize_plugin_param(const PluginParam& param) {
+Json param_to_json(const Param& param) {
     Json o = Json::object();
     o["name"] = param.name;
     if (!param.label.empty()) o["label"] = param.label;
@@ -224,20 +322,20 @@ Json serialize_plugin_param(const PluginParam& param) {
     return o;
 }
 
-Json serialize_plugin_command(const PluginCommand& command) {
+Json command_to_json(const PluginCommand& command) {
     Json o = Json::object();
     o["id"] = command.id;
     o["label"] = command.label;
     if (!command.params.empty()) {
         Json params = Json::array();
-        for (const PluginParam& p : command.params)
-            params.push_back(serialize_plugin_param(p));
+        for (const Param& p : command.params)
+            params.push_back(param_to_json(p));
         o["params"] = std::move(params);
     }
     return o;
 }
 
-Json serialize_plugin_manifest(const PluginManifest& manifest) {
+Json manifest_to_json(const Manifest& manifest) {
     Json o = Json::object();
     o["id"] = manifest.id;
     o["name"] = manifest.name;
@@ -246,25 +344,25 @@ Json serialize_plugin_manifest(const PluginManifest& manifest) {
     if (!manifest.author.empty()) o["author"] = manifest.author;
     o["main"] = manifest.main;
     o["api"] = json::json_uint(manifest.api);
-    o["permissions"] = serialize_plugin_permissions(manifest.permissions);
+    o["permissions"] = permissions_to_json(manifest.permissions);
     Json commands = Json::array();
     for (const PluginCommand& c : manifest.commands)
-        commands.push_back(serialize_plugin_command(c));
+        commands.push_back(command_to_json(c));
     o["commands"] = std::move(commands);
     if (manifest.widget) o["widget"] = true;
     return o;
 }
 
-std::string write_plugin_manifest(const PluginManifest& manifest) {
+std::string write_manifest_text(const Manifest& manifest) {
     OrderedText w(false);
     write_manifest(w, manifest);
     return w.take();
 }
 
-std::string write_plugin_manifest_pretty(const PluginManifest& manifest) {
+std::string write_manifest_pretty(const Manifest& manifest) {
     OrderedText w(true);
     write_manifest(w, manifest);
     return w.take();
 }
 
-}  // namespace brendosta::engine
+}  // namespace brendosta::plugin

@@ -1,4 +1,4 @@
-#include "engine/plugins/plugin_manifest.h"
+#include "plugin/manifest.h"
 
 #include <limits>
 
@@ -6,11 +6,11 @@
 
 #include "json/print.h"
 
-namespace brendosta::engine {
+namespace brendosta::plugin {
 namespace {
 
-PluginManifest full_manifest() {
-    PluginManifest m;
+Manifest full_manifest() {
+    Manifest m;
     m.id = "com.example.grid";
     m.name = "Grid";
     m.version = "1.0.0";
@@ -18,23 +18,22 @@ PluginManifest full_manifest() {
     m.author = "Ann";
     m.main = "module.wasm";
     m.api = 1;
-    m.permissions = {PluginAccess::write, {"node.set"}};
-    PluginParam gap{"gap",
-                    "Gap",
-                    PluginParamKind::number,
-                    json::json_f64(8),
-                    {},
-                    0.0,
-                    std::numeric_limits<double>::quiet_NaN()};
-    PluginParam mode{"mode",       "",          PluginParamKind::select, std::nullopt, {"rows", "cols"},
-                     std::nullopt, std::nullopt};
+    m.permissions = {Access::write, {"node.set"}};
+    Param gap{"gap",
+              "Gap",
+              ParamKind::number,
+              json::json_f64(8),
+              {},
+              0.0,
+              std::numeric_limits<double>::quiet_NaN()};
+    Param mode{"mode", "", ParamKind::select, std::nullopt, {"rows", "cols"}, std::nullopt, std::nullopt};
     m.commands = {{"run", "Run", {gap, mode}}, {"about", "About", {}}};
     m.widget = true;
     return m;
 }
 
-PluginManifest bare_manifest() {
-    PluginManifest m;
+Manifest bare_manifest() {
+    Manifest m;
     m.id = "a";
     m.name = "A";
     m.version = "0.1";
@@ -42,8 +41,8 @@ PluginManifest bare_manifest() {
     return m;
 }
 
-TEST(PluginManifest, ValueFormSortsMembersAndOmitsEmptyOnes) {
-    json::Json v = serialize_plugin_manifest(full_manifest());
+TEST(Manifest, ValueFormSortsMembersAndOmitsEmptyOnes) {
+    json::Json v = manifest_to_json(full_manifest());
     std::vector<std::string> keys;
     for (auto it = v.begin(); it != v.end(); ++it)
         keys.push_back(it.key());
@@ -52,13 +51,13 @@ TEST(PluginManifest, ValueFormSortsMembersAndOmitsEmptyOnes) {
     EXPECT_EQ(json::json_to_compact_text(v["commands"][0]["params"][0]),
               R"({"default":8.0,"label":"Gap","max":null,"min":0.0,"name":"gap","type":"number"})");
     EXPECT_EQ(
-        json::json_to_compact_text(serialize_plugin_manifest(bare_manifest())),
-        R"({"api":0,"commands":[],"id":"a","main":"m.wasm","name":"A","permissions":{"access":"read"},"version":"0.1"})");
+        json::json_to_compact_text(manifest_to_json(bare_manifest())),
+        R"({"api":1,"commands":[],"id":"a","main":"m.wasm","name":"A","permissions":{"access":"read"},"version":"0.1"})");
 }
 
-TEST(PluginManifest, CompactTextKeepsDeclarationOrder) {
+TEST(Manifest, CompactTextKeepsDeclarationOrder) {
     EXPECT_EQ(
-        write_plugin_manifest(full_manifest()),
+        write_manifest_text(full_manifest()),
         R"({"id":"com.example.grid","name":"Grid","version":"1.0.0","description":"Lays out","author":"Ann",)"
         R"("main":"module.wasm","api":1,"permissions":{"access":"write","commands":["node.set"]},)"
         R"("commands":[{"id":"run","label":"Run","params":[{"name":"gap","label":"Gap","type":"number",)"
@@ -66,18 +65,17 @@ TEST(PluginManifest, CompactTextKeepsDeclarationOrder) {
         R"({"id":"about","label":"About"}],"widget":true})");
 }
 
-TEST(PluginManifest, IndentedTextPutsEveryMemberOnItsOwnLine) {
-    PluginManifest m = bare_manifest();
-    m.commands = {
-        {"run",
-         "Run",
-         {{"p", "", PluginParamKind::list, json::Json{{"a", json::Json::array({1, 2})}}, {}, {}, {}}}}};
-    EXPECT_EQ(write_plugin_manifest_pretty(m), R"({
+TEST(Manifest, IndentedTextPutsEveryMemberOnItsOwnLine) {
+    Manifest m = bare_manifest();
+    m.commands = {{"run",
+                   "Run",
+                   {{"p", "", ParamKind::list, json::Json{{"a", json::Json::array({1, 2})}}, {}, {}, {}}}}};
+    EXPECT_EQ(write_manifest_pretty(m), R"({
   "id": "a",
   "name": "A",
   "version": "0.1",
   "main": "m.wasm",
-  "api": 0,
+  "api": 1,
   "permissions": {
     "access": "read"
   },
@@ -101,14 +99,14 @@ TEST(PluginManifest, IndentedTextPutsEveryMemberOnItsOwnLine) {
   ]
 })");
     m.commands.clear();
-    EXPECT_NE(write_plugin_manifest_pretty(m).find("\"commands\": []\n}"), std::string::npos);
+    EXPECT_NE(write_manifest_pretty(m).find("\"commands\": []\n}"), std::string::npos);
 }
 
-TEST(PluginManifest, EnumNames) {
-    EXPECT_EQ(access_name(PluginAccess::write), "write");
-    EXPECT_EQ(param_kind_name(PluginParamKind::note), "note");
-    EXPECT_EQ(param_kind_name(PluginParamKind::color), "color");
+TEST(Manifest, EnumNames) {
+    EXPECT_EQ(access_name(Access::write), "write");
+    EXPECT_EQ(param_kind_name(ParamKind::note), "note");
+    EXPECT_EQ(param_kind_name(ParamKind::color), "color");
 }
 
 }  // namespace
-}  // namespace brendosta::engine
+}  // namespace brendosta::plugin

@@ -1,0 +1,470 @@
+#include "plugin/sandbox.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "plugin/validation.h"
+#include "plugin/wasm_exec.h"
+
+namespace brendosta::plugin {
+
+std::string PluginError::message() const {
+    switch (kind) {
+        case PluginErrorKind::InvalidModule:
+            return "not a valid plugin module: " + text;
+        case PluginErrorKind::OutOfFuel:
+            return "the plugin ran out of its instruction budget (an endless loop?)";
+        case PluginErrorKind::OutOfMemory:
+            return "the plugin used more than its memory limit";
+        case PluginErrorKind::Crashed:
+            return "the plugin crashed: " + text;
+        case PluginErrorKind::OverLimit:
+            return "the plugin went over a limit: " + text;
+        case PluginErrorKind::Failed:
+            break;
+    }
+    return text;
+}
+
+namespace {
+
+using wasm::ValType;
+
+PluginError invalid(std::string text) {
+    return {PluginErrorKind::InvalidModule, std::move(text)};
+}
+PluginError crashed(std::string text) {
+    return {PluginErrorKind::Crashed, std::move(text)};
+}
+PluginError over_limit(std::string text) {
+    return {PluginErrorKind::OverLimit, std::move(text)};
+}
+PluginError out_of_fuel() {
+    return {PluginErrorKind::OutOfFuel, {}};
+}
+
+constexpr std::uint32_t kMaxI32 = 2147483647;
+constexpr std::string_view kOutsideRun = "a host function was called outside brendosta_run";
+
+struct HostSignature {
+    std::string_view name;
+    std::uint8_t params;
+    bool result;
+};
+// By HostFn.
+constexpr std::array<HostSignature, 13> kHostFns = {{
+    {"call", 4, true},
+    {"selection", 0, true},
+    {"reply_len", 0, true},
+    {"reply_read", 2, true},
+    {"log", 2, false},
+    {"notify", 2, false},
+    {"set_output", 2, false},
+    {"ui_show", 2, true},
+    {"widget_render", 2, true},
+    {"ui_close", 0, false},
+    {"setting_get", 2, true},
+    {"setting_set", 4, true},
+    {"setting_delete", 2, false},
+}};
+
+std::optional<HostFn> host_fn(std::string_view name) {
+    for (std::size_t i = 0; i < kHostFns.size(); ++i) {
+        if (kHostFns[i].name == name) return static_cast<HostFn>(i);
+    }
+    return std::nullopt;
+}
+
+bool signature_fits(const wasm::FuncType& t, HostFn fn) {
+    const HostSignature& s = kHostFns[static_cast<std::size_t>(fn)];
+    if (t.params.size() != s.params || t.results.size() != (s.result ? 1u : 0u)) return false;
+    for (ValType p : t.params)
+        if (p != ValType::i32) return false;
+    return t.results.empty() || t.results[0] == ValType::i32;
+}
+
+bool is_control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+bool blank(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+}  // namespace
+
+tl::expected<wasm::Module, PluginError> load_plugin_module(std::span<const std::uint8_t> bytes,
+                                                           std::uint64_t limit) {
+    if (bytes.size() > limit)
+        return tl::unexpected(invalid(fmt::format("larger than {} MB", limit / 1048576)));
+    static constexpr std::uint8_t kMagic[4] = {0x00, 0x61, 0x73, 0x6D};
+    if (bytes.size() < 4 || !std::equal(kMagic, kMagic + 4, bytes.begin()))
+        return tl::unexpected(invalid("not a WebAssembly binary"));
+    auto m = wasm::compile_module(bytes.data(), bytes.size());
+    if (!m) return tl::unexpected(invalid(std::move(m.error())));
+    for (const wasm::Import& i : m->imports) {
+        const auto fn = i.module == "pelto" ? host_fn(i.name) : std::nullopt;
+        if (!fn)
+            return tl::unexpected(
+                invalid(fmt::format("it imports `{}.{}`, which Pelto doesn't provide (plugins get no file "
+                                    "system, network or clock)",
+                                    i.module, i.name)));
+        if (i.kind != wasm::ExternKind::func || !signature_fits(m->types[i.type], *fn))
+            return tl::unexpected(
+                invalid(fmt::format("`{}.{}` is imported with the wrong signature", i.module, i.name)));
+    }
+    const wasm::Export* memory = m->find_export("memory");
+    if (!memory || memory->kind != wasm::ExternKind::memory)
+        return tl::unexpected(invalid("it doesn't export its `memory`"));
+    const wasm::Export* run = m->find_export("brendosta_run");
+    const auto fits_run = [&] {
+        if (!run || run->kind != wasm::ExternKind::func) return false;
+        const wasm::FuncType& t = m->func_type(run->index);
+        return t.params == std::vector<ValType>{ValType::i32} &&
+               t.results == std::vector<ValType>{ValType::i32};
+    };
+    if (!fits_run())
+        return tl::unexpected(
+            invalid(fmt::format("it doesn't export `{}(input_len: i32) -> i32`", "brendosta_run")));
+    return std::move(*m);
+}
+
+tl::expected<void, PluginError> check_plugin_module(std::span<const std::uint8_t> bytes,
+                                                    const PluginLimits& limits) {
+    auto m = load_plugin_module(bytes, limits.module_bytes);
+    if (!m) return tl::unexpected(std::move(m.error()));
+    return {};
+}
+
+// The data of one instance: the reply, the current run's output and counters, the pending error or
+// request.
+struct PluginInstance::State {
+    PluginLimits limits;
+    std::string reply;
+    RunOutput out;
+    std::uint64_t log_bytes = 0;
+    std::optional<PluginError> pending_error;
+    std::optional<HostRequest> pending_request;
+    std::optional<HostFn> pending_fn;  // the function that made the request
+    bool running = false;
+    std::vector<HostFn> fn_of_import;
+
+    void reset_run() {
+        out = RunOutput{};
+        log_bytes = 0;
+        pending_error.reset();
+        pending_request.reset();
+        pending_fn.reset();
+    }
+    std::uint32_t set_reply(std::string bytes) {
+        if (bytes.size() > limits.message_bytes) {
+            reply = fmt::format("the result is larger than {} bytes", limits.message_bytes);
+        } else {
+            reply = std::move(bytes);
+        }
+        return static_cast<std::uint32_t>(std::min<std::size_t>(reply.size(), kMaxI32));
+    }
+};
+
+class PluginInstance::Imports : public wasm::HostImports {
+  public:
+    explicit Imports(State& state) : s_(state) {}
+
+    wasm::HostAction call(wasm::Instance& inst, std::uint32_t import, const std::uint64_t* args,
+                          std::uint64_t& result) override {
+        const HostFn fn = s_.fn_of_import.at(import);
+        auto arg = [&](int i) { return static_cast<std::uint32_t>(args[i]); };
+        if (!charge_host_call(inst)) return wasm::HostAction::trap;
+        switch (fn) {
+            case HostFn::reply_len:
+                result = std::min<std::size_t>(s_.reply.size(), kMaxI32);
+                return wasm::HostAction::done;
+            case HostFn::reply_read: {
+                const std::uint64_t n = std::min<std::uint64_t>(arg(1), s_.reply.size());
+                if (inst.fuel() < n) return fail(out_of_fuel());
+                inst.set_fuel(inst.fuel() - n);
+                if (!inst.has_memory()) return fail(invalid("no memory"));
+                const auto mem = inst.memory();
+                if (std::uint64_t{arg(0)} + n > mem.size())
+                    return fail(crashed("out of bounds memory access"));
+                std::copy_n(s_.reply.data(), n, mem.data() + arg(0));
+                result = static_cast<std::uint32_t>(n);
+                return wasm::HostAction::done;
+            }
+            case HostFn::set_output: {
+                auto text = read_guest_string(inst, arg(0), arg(1));
+                if (!text) return wasm::HostAction::trap;
+                s_.out.output = std::move(*text);
+                return wasm::HostAction::done;
+            }
+            case HostFn::ui_show: {
+                auto text = read_guest_string(inst, arg(0), arg(1));
+                if (!text) return wasm::HostAction::trap;
+                auto panel = validate_panel(*text);
+                if (!panel) {
+                    s_.set_reply(std::move(panel.error()));
+                    result = 1;
+                } else {
+                    s_.out.panel = {PanelState::Kind::Shown, std::move(*panel)};
+                    result = 0;
+                }
+                return wasm::HostAction::done;
+            }
+            case HostFn::widget_render: {
+                auto text = read_guest_string(inst, arg(0), arg(1));
+                if (!text) return wasm::HostAction::trap;
+                auto widget = validate_widget_render(*text);
+                if (!widget) {
+                    s_.set_reply(std::move(widget.error()));
+                    result = 1;
+                } else {
+                    s_.out.widget = std::move(*widget);
+                    result = 0;
+                }
+                return wasm::HostAction::done;
+            }
+            case HostFn::ui_close:
+                s_.out.panel = {PanelState::Kind::Closed, {}};
+                return wasm::HostAction::done;
+            default:
+                break;
+        }
+        // The rest need the engine, which only a run can reach.
+        if (!s_.running) return fail(invalid(std::string(kOutsideRun)));
+        switch (fn) {
+            case HostFn::call: {
+                auto id = read_guest_string(inst, arg(0), arg(1));
+                if (!id) return wasm::HostAction::trap;
+                auto params = read_guest_string(inst, arg(2), arg(3));
+                if (!params) return wasm::HostAction::trap;
+                if (blank(*params)) *params = "{}";
+                return suspend(fn, request::Call{std::move(*id), std::move(*params)});
+            }
+            case HostFn::selection:
+                return suspend(fn, request::Selection{});
+            case HostFn::log: {
+                const std::uint64_t len = arg(1);
+                if (len > s_.limits.log_line_bytes)
+                    return fail(over_limit(fmt::format("a {}-byte log line is too long (limit: {} bytes)",
+                                                       len, s_.limits.log_line_bytes)));
+                if (s_.out.logs.size() >= s_.limits.log_lines)
+                    return fail(over_limit(fmt::format("more than {} log lines", s_.limits.log_lines)));
+                if (s_.log_bytes + len > s_.limits.log_bytes)
+                    return fail(over_limit(fmt::format("more than {} log bytes", s_.limits.log_bytes)));
+                auto line = read_guest_string(inst, arg(0), arg(1));
+                if (!line) return wasm::HostAction::trap;
+                s_.log_bytes += len;
+                return suspend(fn, request::Log{std::move(*line)});
+            }
+            case HostFn::notify: {
+                auto text = read_guest_string(inst, arg(0), arg(1));
+                if (!text) return wasm::HostAction::trap;
+                std::string kept;
+                std::size_t taken = 0;
+                std::size_t pos = 0;
+                while (taken < 200) {
+                    auto c = base::next_char(*text, pos);
+                    if (!c) break;
+                    if (is_control(*c)) continue;
+                    base::append_utf8(kept, *c);
+                    ++taken;
+                }
+                return suspend(fn, request::Notify{std::move(kept)});
+            }
+            case HostFn::setting_get:
+            case HostFn::setting_delete: {
+                auto key = read_guest_string(inst, arg(0), arg(1));
+                if (!key) return wasm::HostAction::trap;
+                if (fn == HostFn::setting_get) return suspend(fn, request::SettingGet{std::move(*key)});
+                return suspend(fn, request::SettingDelete{std::move(*key)});
+            }
+            case HostFn::setting_set: {
+                auto key = read_guest_string(inst, arg(0), arg(1));
+                if (!key) return wasm::HostAction::trap;
+                auto value = read_guest_string(inst, arg(2), arg(3));
+                if (!value) return wasm::HostAction::trap;
+                return suspend(fn, request::SettingSet{std::move(*key), std::move(*value)});
+            }
+            default:
+                break;
+        }
+        return fail(crashed("unknown host function"));
+    }
+
+  private:
+    wasm::HostAction fail(PluginError e) {
+        s_.pending_error = std::move(e);
+        return wasm::HostAction::trap;
+    }
+    wasm::HostAction suspend(HostFn fn, HostRequest r) {
+        s_.pending_request = std::move(r);
+        s_.pending_fn = fn;
+        return wasm::HostAction::suspend;
+    }
+
+    bool charge_host_call(wasm::Instance& inst) {
+        if (inst.fuel() < s_.limits.fuel_per_host_call) {
+            s_.pending_error = out_of_fuel();
+            return false;
+        }
+        inst.set_fuel(inst.fuel() - s_.limits.fuel_per_host_call);
+        if (s_.out.calls < 0xFFFFFFFFu) ++s_.out.calls;
+        if (s_.out.calls > s_.limits.host_calls) {
+            s_.pending_error = over_limit(fmt::format("more than {} host calls", s_.limits.host_calls));
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<std::string> read_guest_string(wasm::Instance& inst, std::uint32_t ptr, std::uint32_t len) {
+        if (len > s_.limits.message_bytes) {
+            s_.pending_error = over_limit(fmt::format("a {}-byte string is too long", len));
+            return std::nullopt;
+        }
+        if (inst.fuel() < len) {
+            s_.pending_error = out_of_fuel();
+            return std::nullopt;
+        }
+        inst.set_fuel(inst.fuel() - len);
+        if (!inst.has_memory()) {
+            s_.pending_error = invalid("no memory");
+            return std::nullopt;
+        }
+        const auto mem = inst.memory();
+        if (std::uint64_t{ptr} + len > mem.size()) {
+            s_.pending_error = crashed("out of bounds memory access");
+            return std::nullopt;
+        }
+        std::string text(reinterpret_cast<const char*>(mem.data()) + ptr, len);
+        if (!base::is_valid_utf8(text)) {
+            s_.pending_error = crashed("a string isn't valid UTF-8");
+            return std::nullopt;
+        }
+        return text;
+    }
+
+    State& s_;
+};
+
+PluginInstance::~PluginInstance() = default;
+
+namespace {
+
+// A trap the executor reports, as a plug-in's failure.
+PluginError classify_trap(wasm::Trap trap, std::optional<PluginError>& pending) {
+    if (pending) {
+        PluginError e = std::move(*pending);
+        pending.reset();
+        return e;
+    }
+    if (trap == wasm::Trap::out_of_fuel) return out_of_fuel();
+    return crashed(std::string(wasm::trap_text(trap)));
+}
+
+}  // namespace
+
+tl::expected<std::unique_ptr<PluginInstance>, PluginError> link_host_calls(
+    std::span<const std::uint8_t> bytes, const PluginLimits& limits) {
+    auto m = load_plugin_module(bytes, limits.module_bytes);
+    if (!m) return tl::unexpected(std::move(m.error()));
+    std::unique_ptr<PluginInstance> p(new PluginInstance());
+    p->module_ = std::make_unique<wasm::Module>(std::move(*m));
+    p->state_ = std::make_unique<PluginInstance::State>();
+    p->state_->limits = limits;
+    for (const wasm::Import& i : p->module_->imports)
+        p->state_->fn_of_import.push_back(*host_fn(i.name));
+    p->imports_ = std::make_unique<PluginInstance::Imports>(*p->state_);
+    wasm::ExecLimits exec;
+    exec.memory_bytes = limits.memory_bytes;
+    auto inst = wasm::Instance::create(*p->module_, exec, p->imports_.get(), limits.fuel);
+    if (!inst) {
+        if (inst.error().over_limit) return tl::unexpected(PluginError{PluginErrorKind::OutOfMemory, {}});
+        PluginError e = classify_trap(inst.error().trap, p->state_->pending_error);
+        if (inst.error().trap == wasm::Trap::host && e.kind == PluginErrorKind::Crashed)
+            e = invalid(std::string(kOutsideRun));
+        return tl::unexpected(std::move(e));
+    }
+    p->instance_ = std::move(*inst);
+    p->run_ = p->module_->find_export("brendosta_run")->index;
+    return p;
+}
+
+tl::expected<RunOutput, PluginError> run_plugin(PluginInstance& p, std::string_view input, PluginHost& host) {
+    PluginInstance::State& s = *p.state_;
+    if (input.size() > kMaxI32 || input.size() > s.limits.message_bytes)
+        return tl::unexpected(over_limit("the input is too large"));
+    s.reply.assign(input);
+    s.reset_run();
+    p.instance_->set_fuel(s.limits.fuel);
+    s.running = true;
+    struct Stop {
+        bool& running;
+        ~Stop() { running = false; }
+    } stop{s.running};
+
+    const std::uint64_t arg = input.size();
+    auto status = p.instance_->call(p.run_, std::span<const std::uint64_t>(&arg, 1));
+    while (status == wasm::Instance::Status::suspended) {
+        if (!s.pending_request) return tl::unexpected(crashed("a host function stopped without a request"));
+        HostRequest req = std::move(*s.pending_request);
+        s.pending_request.reset();
+        std::uint64_t result = 0;
+        std::visit(
+            [&](auto& r) {
+                using R = std::decay_t<decltype(r)>;
+                if constexpr (std::is_same_v<R, request::Call>) {
+                    PluginHost::CallReply reply = host.host_call(r.id, r.params);
+                    s.set_reply(std::move(reply.reply));
+                    result = reply.status == 0 ? 0u : 1u;
+                } else if constexpr (std::is_same_v<R, request::Selection>) {
+                    result = s.set_reply(host.host_selection());
+                } else if constexpr (std::is_same_v<R, request::Log>) {
+                    host.host_log(r.line);
+                    s.out.logs.push_back(std::move(r.line));
+                } else if constexpr (std::is_same_v<R, request::Notify>) {
+                    host.host_notify(r.message);
+                } else if constexpr (std::is_same_v<R, request::SettingGet>) {
+                    if (auto v = host.host_get_setting(r.key)) {
+                        s.set_reply(std::move(*v));
+                        result = 0;
+                    } else {
+                        s.reply.clear();
+                        result = 1;
+                    }
+                } else if constexpr (std::is_same_v<R, request::SettingSet>) {
+                    auto stored = host.host_put_setting(r.key, std::string_view(r.value));
+                    if (stored) {
+                        result = 0;
+                    } else {
+                        s.set_reply(std::move(stored.error()));
+                        result = 1;
+                    }
+                } else {
+                    (void)host.host_put_setting(r.key, std::nullopt);
+                }
+            },
+            req);
+        status = p.instance_->resume(result);
+    }
+    if (status == wasm::Instance::Status::trapped)
+        return tl::unexpected(classify_trap(p.instance_->trap(), s.pending_error));
+
+    const std::uint64_t left = p.instance_->fuel();
+    s.out.fuel_used = s.limits.fuel > left ? s.limits.fuel - left : 0;
+    RunOutput out = std::move(s.out);
+    s.out = RunOutput{};
+    const auto code = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.instance_->results()[0]));
+    if (code == 0) return out;
+    if (!base::trim_white_space(out.output).empty())
+        return tl::unexpected(PluginError{PluginErrorKind::Failed, std::move(out.output)});
+    return tl::unexpected(
+        PluginError{PluginErrorKind::Failed, fmt::format("the plugin failed (status {})", code)});
+}
+
+}  // namespace brendosta::plugin

@@ -1,0 +1,4 @@
+(module
+  (import "env" "x" (func))
+  (memory (export "memory") 1)
+  (func (export "brendosta_run") (param i32) (result i32) (i32.const 0)))

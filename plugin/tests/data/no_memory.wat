@@ -1,0 +1,2 @@
+(module
+  (func (export "brendosta_run") (param i32) (result i32) (i32.const 0)))

@@ -1,0 +1,234 @@
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plugin/sandbox.h"
+
+namespace brendosta::plugin {
+namespace {
+
+std::vector<std::uint8_t> fixture(std::string_view name) {
+    std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/" + std::string(name) + ".wasm", std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A host that answers every request and remembers what it was asked.
+struct FakeHost : PluginHost {
+    std::vector<std::string> seen;
+    std::optional<std::string> setting;
+    CallReply host_call(std::string_view id, std::string_view params) override {
+        seen.push_back("call " + std::string(id) + " " + std::string(params));
+        return {0, R"({"ok":true})"};
+    }
+    std::string host_selection() override {
+        seen.push_back("selection");
+        return "[1,2]";
+    }
+    void host_notify(std::string_view message) override { seen.push_back("notify " + std::string(message)); }
+    void host_log(std::string_view line) override { seen.push_back("log " + std::string(line)); }
+    std::optional<std::string> host_get_setting(std::string_view key) override {
+        seen.push_back("get " + std::string(key));
+        return setting;
+    }
+    tl::expected<void, std::string> host_put_setting(std::string_view key,
+                                                     std::optional<std::string_view> value) override {
+        seen.push_back("put " + std::string(key) +
+                       (value ? " " + std::string(*value) : std::string(" none")));
+        if (value) {
+            setting = std::string(*value);
+        } else {
+            setting.reset();
+        }
+        return {};
+    }
+};
+
+tl::expected<RunOutput, PluginError> run(std::string_view name, std::string_view input,
+                                         const PluginLimits& limits = {}) {
+    auto inst = link_host_calls(fixture(name), limits);
+    if (!inst) return tl::unexpected(inst.error());
+    FakeHost host;
+    return run_plugin(**inst, input, host);
+}
+
+std::string failure(const tl::expected<RunOutput, PluginError>& r) {
+    return r ? std::string("ok") : r.error().message();
+}
+
+TEST(SandboxLoad, RefusesWhatIsNoPlugin) {
+    struct Case {
+        const char* fixture;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"env_import",
+         "not a valid plugin module: it imports `env.x`, which Pelto doesn't provide (plugins get no file "
+         "system, "
+         "network or clock)"},
+        {"wrong_sig", "not a valid plugin module: `pelto.log` is imported with the wrong signature"},
+        {"no_memory", "not a valid plugin module: it doesn't export its `memory`"},
+        {"no_param", "not a valid plugin module: it doesn't export `brendosta_run(input_len: i32) -> i32`"},
+        {"echo", "ok"},
+        {"upper", "ok"},
+    };
+    for (const Case& c : cases) {
+        auto r = check_plugin_module(fixture(c.fixture), {});
+        EXPECT_EQ(r ? std::string("ok") : r.error().message(), c.message) << c.fixture;
+    }
+    auto three = check_plugin_module(std::vector<std::uint8_t>{0x00, 0x61, 0x73}, {});
+    ASSERT_FALSE(three);
+    EXPECT_EQ(three.error(), (PluginError{PluginErrorKind::InvalidModule, "not a WebAssembly binary"}));
+}
+
+TEST(SandboxLoad, VectorInstructionsAreRefusedWithTheReadersText) {
+    auto r = check_plugin_module(fixture("simd"), {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, PluginErrorKind::InvalidModule);
+    EXPECT_NE(r.error().text.find("opcode"), std::string::npos) << r.error().text;
+}
+
+TEST(SandboxLoad, SizeLimitIsSixteenMegabytes) {
+    // A valid module grown to exactly 16 MiB by a custom section.
+    std::vector<std::uint8_t> bytes = fixture("echo");
+    const std::size_t want = 16u * 1024 * 1024;
+    const std::size_t payload = want - bytes.size() - 1 - 5 - 2;  // id, 5-byte size, name length and name
+    const std::size_t section = payload + 2;
+    bytes.push_back(0);
+    for (int i = 0; i < 5; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(((section >> (7 * i)) & 0x7F) | (i < 4 ? 0x80 : 0)));
+    bytes.push_back(1);
+    bytes.push_back('x');
+    bytes.resize(want, 0);
+    EXPECT_TRUE(check_plugin_module(bytes, {}));
+    bytes.push_back(0);
+    auto big = check_plugin_module(bytes, {});
+    ASSERT_FALSE(big);
+    EXPECT_EQ(big.error().message(), "not a valid plugin module: larger than 16 MB");
+}
+
+TEST(SandboxRun, FailuresEndInTheirError) {
+    struct Case {
+        const char* fixture;
+        std::string input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"divzero", "", "the plugin crashed: integer divide by zero"},
+        {"status", "msg", "nope"},
+        {"status", "blank", "the plugin failed (status 3)"},
+        {"status", "", "the plugin failed (status 3)"},
+        {"status", "minus1", "the plugin failed (status -1)"},
+        {"badutf8", "", "the plugin crashed: a string isn't valid UTF-8"},
+        {"recurse", "a", "the plugin crashed: call stack exhausted"},
+        {"recurse", "", "the plugin crashed: call stack exhausted"},
+        {"bigmem", "", "the plugin used more than its memory limit"},
+        {"grow", "", "ok"},
+        {"start_log", "", "not a valid plugin module: a host function was called outside brendosta_run"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failure(run(c.fixture, c.input)), c.message) << c.fixture << " " << c.input;
+}
+
+TEST(SandboxRun, EndlessLoopRunsOutOfFuel) {
+    PluginLimits limits;
+    limits.fuel = 5000000;  // the default budget takes too long under the sanitizers
+    auto r = run("loop", "", limits);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, PluginErrorKind::OutOfFuel);
+    EXPECT_EQ(r.error().message(), "the plugin ran out of its instruction budget (an endless loop?)");
+}
+
+TEST(SandboxRun, InputTooLargeIsRefusedBeforeTheModuleRuns) {
+    auto inst = link_host_calls(fixture("echo"), {});
+    ASSERT_TRUE(inst);
+    FakeHost host;
+    auto r = run_plugin(**inst, std::string(16777217, 'x'), host);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "the plugin went over a limit: the input is too large");
+    auto ok = run_plugin(**inst, "hello", host);
+    ASSERT_TRUE(ok) << ok.error().message();
+    EXPECT_EQ(ok->output, "hello");
+}
+
+TEST(SandboxRun, HostCallLimits) {
+    PluginLimits generous;
+    generous.fuel = 2000000000;
+    EXPECT_EQ(failure(run("calls", "", generous)),
+              "the plugin went over a limit: more than 100000 host calls");
+    PluginLimits poor;
+    poor.fuel = 9999;
+    EXPECT_EQ(failure(run("echo", "x", poor)),
+              "the plugin ran out of its instruction budget (an endless loop?)");
+}
+
+TEST(SandboxRun, CProgramsRun) {
+    auto upper = run("upper", "Hello, plug-in");
+    ASSERT_TRUE(upper) << upper.error().message();
+    EXPECT_EQ(upper->output, "HELLO, PLUG-IN");
+    EXPECT_EQ(upper->calls, 3u);
+    EXPECT_GT(upper->fuel_used, 30000u);
+    auto fib = run("fib", std::string(20, ' '));
+    ASSERT_TRUE(fib) << fib.error().message();
+    EXPECT_EQ(fib->output, "6765");
+}
+
+TEST(SandboxRun, MemoryCarriesOverBetweenRunsOfOneInstance) {
+    auto inst = link_host_calls(fixture("counter"), {});
+    ASSERT_TRUE(inst);
+    FakeHost host;
+    EXPECT_TRUE(run_plugin(**inst, "", host));
+    auto second = run_plugin(**inst, "", host);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().message(), "the plugin failed (status 1)");
+}
+
+TEST(SandboxRun, EngineServedFunctionsSuspendAndResume) {
+    auto inst = link_host_calls(fixture("host"), {});
+    ASSERT_TRUE(inst) << inst.error().message();
+    FakeHost host;
+    auto r = run_plugin(**inst, "", host);
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(host.seen,
+              (std::vector<std::string>{"call node.get {}", "selection", "notify hithere", "log a line",
+                                        "get k", "put k {\"v\":1}", "get k", "put k none"}));
+    EXPECT_EQ(r->logs, (std::vector<std::string>{"a line"}));
+    ASSERT_EQ(r->panel.kind, PanelState::Kind::Shown);
+    EXPECT_EQ(r->panel.panel.title, "T");
+    // The refused second panel left its reason as the reply, which became the output.
+    EXPECT_EQ(r->output, "panel: two controls are called `a`");
+    EXPECT_EQ(r->calls, 13u);
+
+    auto closed = run_plugin(**inst, "close", host);
+    ASSERT_TRUE(closed) << closed.error().message();
+    EXPECT_EQ(closed->panel.kind, PanelState::Kind::Closed);
+}
+
+TEST(SandboxHostFunctions, LogLimits) {
+    auto line = run("logs", "");
+    ASSERT_TRUE(line) << line.error().message();
+    EXPECT_EQ(line->logs.at(0).size(), 8192u);
+    EXPECT_EQ(failure(run("logs", "1")),
+              "the plugin went over a limit: a 8193-byte log line is too long (limit: 8192 bytes)");
+    EXPECT_EQ(failure(run("logs", "22")), "the plugin went over a limit: more than 1000 log lines");
+}
+
+TEST(SandboxHostFunctions, NotifyKeepsTwoHundredCharactersWithoutControls) {
+    auto inst = link_host_calls(fixture("notify"), {});
+    ASSERT_TRUE(inst);
+    FakeHost host;
+    ASSERT_TRUE(run_plugin(**inst, "", host));
+    ASSERT_TRUE(run_plugin(**inst, "x", host));
+    EXPECT_EQ(host.seen, (std::vector<std::string>{"notify " + std::string(200, 'b'), "notify "}));
+}
+
+TEST(SandboxHostFunctions, ReplyRead) {
+    EXPECT_EQ(failure(run("reply_read", "ab")), "ok");
+    EXPECT_EQ(failure(run("reply_read", "abc")), "the plugin crashed: out of bounds memory access");
+}
+
+}  // namespace
+}  // namespace brendosta::plugin

@@ -1,0 +1,316 @@
+// Our executor against wabt's own interpreter, in process: every numeric operation on edge operands gives
+// the same bits or the same trap.
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wabt/binary-reader.h>
+#include <wabt/interp/binary-reader-interp.h>
+#include <wabt/interp/interp.h>
+
+#include "plugin/wasm_exec.h"
+#include "plugin/wasm_module.h"
+
+namespace brendosta::plugin::wasm {
+namespace {
+
+using wabt::Opcode;
+using wabt::Type;
+
+void leb_u(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    do {
+        std::uint8_t b = v & 0x7F;
+        v >>= 7;
+        if (v) b |= 0x80;
+        out.push_back(b);
+    } while (v);
+}
+void leb_s(std::vector<std::uint8_t>& out, std::int64_t v) {
+    while (true) {
+        const std::uint8_t b = v & 0x7F;
+        v >>= 7;
+        if ((v == 0 && !(b & 0x40)) || (v == -1 && (b & 0x40))) {
+            out.push_back(b);
+            return;
+        }
+        out.push_back(b | 0x80);
+    }
+}
+std::uint8_t type_byte(Type t) {
+    switch (t) {
+        case Type::I64:
+            return 0x7E;
+        case Type::F32:
+            return 0x7D;
+        case Type::F64:
+            return 0x7C;
+        default:
+            return 0x7F;
+    }
+}
+void push_const(std::vector<std::uint8_t>& body, Type t, std::uint64_t bits) {
+    switch (t) {
+        case Type::I32:
+            body.push_back(0x41);
+            leb_s(body, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+            break;
+        case Type::I64:
+            body.push_back(0x42);
+            leb_s(body, static_cast<std::int64_t>(bits));
+            break;
+        case Type::F32:
+            body.push_back(0x43);
+            for (int i = 0; i < 4; ++i)
+                body.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+            break;
+        default:
+            body.push_back(0x44);
+            for (int i = 0; i < 8; ++i)
+                body.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+            break;
+    }
+}
+
+// (module (func (export "f") (result T) <consts> <op>))
+std::vector<std::uint8_t> module_for(Opcode op, const std::vector<std::uint64_t>& operands) {
+    std::vector<std::uint8_t> body = {0x00};  // no locals
+    for (std::size_t i = 0; i < operands.size(); ++i)
+        push_const(body, op.GetParamType(static_cast<int>(i) + 1), operands[i]);
+    if (op.HasPrefix()) {
+        body.push_back(op.GetPrefix());
+        leb_u(body, op.GetCode());
+    } else {
+        body.push_back(static_cast<std::uint8_t>(op.GetCode()));
+    }
+    body.push_back(0x0B);
+    std::vector<std::uint8_t> m = {0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00};
+    m.insert(m.end(), {0x01, 0x05, 0x01, 0x60, 0x00, 0x01, type_byte(op.GetResultType())});
+    m.insert(m.end(), {0x03, 0x02, 0x01, 0x00});
+    m.insert(m.end(), {0x07, 0x05, 0x01, 0x01, 'f', 0x00, 0x00});
+    m.push_back(0x0A);
+    std::vector<std::uint8_t> code = {0x01};
+    leb_u(code, body.size());
+    code.insert(code.end(), body.begin(), body.end());
+    leb_u(m, code.size());
+    m.insert(m.end(), code.begin(), code.end());
+    return m;
+}
+
+struct Outcome {
+    bool trapped = false;
+    std::string trap;
+    std::uint64_t bits = 0;
+};
+
+Outcome ours(const std::vector<std::uint8_t>& bytes) {
+    auto m = compile_module(bytes.data(), bytes.size());
+    EXPECT_TRUE(m) << (m ? "" : m.error()) << " " << bytes.size();
+    if (!m) return {true, "compile", 0};
+    auto inst = Instance::create(*m, ExecLimits{}, nullptr, 1000000);
+    EXPECT_TRUE(inst);
+    if (!inst) return {true, "instantiate", 0};
+    const auto st = (*inst)->call(0, {});
+    if (st != Instance::Status::returned) return {true, std::string(trap_text((*inst)->trap())), 0};
+    std::uint64_t v = (*inst)->results()[0];
+    return {false, "", v};
+}
+
+Outcome theirs(const std::vector<std::uint8_t>& bytes, Type result) {
+    namespace wi = wabt::interp;
+    wabt::Features features;
+    wabt::Errors errors;
+    wi::ModuleDesc desc;
+    wabt::ReadBinaryOptions options(features, nullptr, false, true, false);
+    if (wabt::Failed(wi::ReadBinaryInterp("diff", bytes.data(), bytes.size(), options, &errors, &desc)))
+        return {true, "read", 0};
+    wi::Store store(features);
+    auto module = wi::Module::New(store, desc);
+    wi::RefVec imports;
+    wi::Trap::Ptr trap;
+    auto instance = wi::Instance::Instantiate(store, module.ref(), imports, &trap);
+    auto func = store.UnsafeGet<wi::Func>(instance->funcs()[0]);
+    wi::Values results;
+    if (wabt::Failed(func->Call(store, {}, results, &trap))) return {true, trap->message(), 0};
+    switch (result) {
+        case Type::I32:
+            return {false, "", results[0].Get<std::uint32_t>()};
+        case Type::I64:
+            return {false, "", results[0].Get<std::uint64_t>()};
+        case Type::F32:
+            return {false, "", std::bit_cast<std::uint32_t>(results[0].Get<float>())};
+        default:
+            return {false, "", std::bit_cast<std::uint64_t>(results[0].Get<double>())};
+    }
+}
+
+std::vector<std::uint64_t> edges(Type t) {
+    switch (t) {
+        case Type::I32:
+            return {0, 1, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 33};
+        case Type::I64:
+            return {0, 1, ~0ull, 0x8000000000000000ull, 0x7FFFFFFFFFFFFFFFull, 65};
+        case Type::F32: {
+            std::vector<std::uint64_t> out;
+            for (float f : {0.0f, -0.0f, 2.5f, -1.5f, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::denorm_min(), 2147483648.0f, 4294967296.0f,
+                            -2147483904.0f, 9.3e18f})
+                out.push_back(std::bit_cast<std::uint32_t>(f));
+            return out;
+        }
+        default: {
+            std::vector<std::uint64_t> out;
+            for (double f :
+                 {0.0, -0.0, 2.5, -1.5, std::numeric_limits<double>::quiet_NaN(),
+                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                  std::numeric_limits<double>::denorm_min(), 2147483647.9, -2147483648.9, 4294967295.5,
+                  9223372036854775808.0, -9223372036854777856.0, 1.8446744073709552e19, 3.4028235e38, -1e300})
+                out.push_back(std::bit_cast<std::uint64_t>(f));
+            return out;
+        }
+    }
+}
+
+bool numeric(Opcode op) {
+    const auto e = static_cast<Opcode::Enum>(op);
+    return (e >= Opcode::I32Eqz && e <= Opcode::I64Extend32S) ||
+           (e >= Opcode::I32TruncSatF32S && e <= Opcode::I64TruncSatF64U);
+}
+
+// Every numeric operation whose first operand is of type `first`; the number of cases compared.
+std::size_t compare_operations(Type first) {
+    std::size_t cases = 0;
+    for (std::uint32_t e = 0; e < Opcode::Invalid; ++e) {
+        const Opcode op(static_cast<Opcode::Enum>(e));
+        if (!numeric(op) || op.GetParamType1() != first) continue;
+        // The table lists the float unary operations with a second operand of their own type.
+        const bool float_unary =
+            (e >= Opcode::F32Abs && e <= Opcode::F32Sqrt) || (e >= Opcode::F64Abs && e <= Opcode::F64Sqrt);
+        const int arity = op.GetParamType2() == Type::Void || float_unary ? 1 : 2;
+        const auto a_values = edges(op.GetParamType1());
+        const auto b_values = arity == 2 ? edges(op.GetParamType2()) : std::vector<std::uint64_t>{0};
+        for (std::size_t i = 0; i < a_values.size(); ++i) {
+            for (std::size_t j = 0; j < b_values.size(); ++j) {
+                // Binary operations take a diagonal band of pairs: enough for every edge against every other
+                // kind of edge, without the whole square.
+                if (arity == 2 && (i + j) % 5 != 0 && i != j) continue;
+                std::vector<std::uint64_t> operands = {a_values[i]};
+                if (arity == 2) operands.push_back(b_values[j]);
+                const auto bytes = module_for(op, operands);
+                const Outcome a = ours(bytes);
+                const Outcome b = theirs(bytes, op.GetResultType());
+                ++cases;
+                EXPECT_EQ(a.trapped, b.trapped)
+                    << op.GetName() << " " << i << " " << j << " ours: " << a.trap << " theirs: " << b.trap;
+                if (a.trapped && b.trapped) {
+                    EXPECT_EQ(a.trap, b.trap) << op.GetName() << " " << i << " " << j;
+                } else {
+                    EXPECT_EQ(a.bits, b.bits) << op.GetName() << " " << i << " " << j;
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+// Four cases of one test, so that they run side by side.
+TEST(WasmDiff, I32OperationsMatchTheReferenceInterpreter) {
+    EXPECT_GT(compare_operations(Type::I32), 100u);
+}
+TEST(WasmDiff, I64OperationsMatchTheReferenceInterpreter) {
+    EXPECT_GT(compare_operations(Type::I64), 100u);
+}
+TEST(WasmDiff, F32OperationsMatchTheReferenceInterpreter) {
+    EXPECT_GT(compare_operations(Type::F32), 100u);
+}
+TEST(WasmDiff, F64OperationsMatchTheReferenceInterpreter) {
+    EXPECT_GT(compare_operations(Type::F64), 100u);
+}
+
+// The kind of a trap of wabt's interpreter, whose texts differ from ours.
+Trap trap_of_peer(std::string_view message) {
+    struct Text {
+        std::string_view prefix;
+        Trap trap;
+    };
+    static constexpr Text kTexts[] = {
+        {"uninitialized table element", Trap::uninitialized_element},
+        {"undefined table index", Trap::table_out_of_bounds},
+        {"out of bounds table access", Trap::table_out_of_bounds},
+        {"indirect call signature mismatch", Trap::indirect_call_mismatch},
+        {"out of bounds memory access", Trap::memory_out_of_bounds},
+        {"unreachable executed", Trap::unreachable},
+        {"integer divide by zero", Trap::integer_divide_by_zero},
+        {"integer overflow", Trap::integer_overflow},
+        {"invalid conversion to integer", Trap::invalid_conversion},
+        {"call stack exhausted", Trap::call_stack_exhausted},
+    };
+    for (const Text& t : kTexts) {
+        if (message.substr(0, t.prefix.size()) == t.prefix) return t.trap;
+    }
+    return Trap::none;
+}
+
+// Each export of a program module, called on the same inputs by both engines: the same result or the same
+// trap, the state (memory, globals, tables) carried from call to call alike.
+TEST(WasmDiff, ProgramsMatchTheReferenceInterpreter) {
+    namespace wi = wabt::interp;
+    std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/programs.wasm", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    auto m = compile_module(bytes.data(), bytes.size());
+    ASSERT_TRUE(m) << m.error();
+    auto ours = Instance::create(*m, ExecLimits{}, nullptr, 1u << 30);
+    ASSERT_TRUE(ours);
+
+    wabt::Features features;
+    wabt::Errors errors;
+    wi::ModuleDesc desc;
+    wabt::ReadBinaryOptions options(features, nullptr, false, true, false);
+    ASSERT_TRUE(wabt::Succeeded(
+        wi::ReadBinaryInterp("programs", bytes.data(), bytes.size(), options, &errors, &desc)));
+    wi::Store store(features);
+    auto module = wi::Module::New(store, desc);
+    wi::RefVec imports;
+    wi::Trap::Ptr trap;
+    auto theirs = wi::Instance::Instantiate(store, module.ref(), imports, &trap);
+    ASSERT_TRUE(theirs);
+
+    std::size_t calls = 0;
+    for (std::size_t e = 0; e < desc.exports.size(); ++e) {
+        const std::string& name = desc.exports[e].type.name;
+        const Export* ex = m->find_export(name);
+        ASSERT_TRUE(ex) << name;
+        auto func = store.UnsafeGet<wi::Func>(theirs->exports()[e]);
+        for (std::uint32_t x : {0u, 1u, 2u, 3u, 4u, 5u, 9u, 200u, 70000u, 0x80000000u}) {
+            const std::uint64_t arg = x;
+            const auto st = (*ours)->call(ex->index, std::span<const std::uint64_t>(&arg, 1));
+            wi::Values results;
+            wi::Trap::Ptr their_trap;
+            const bool their_ok =
+                wabt::Succeeded(func->Call(store, {wi::Value::Make(x)}, results, &their_trap));
+            ++calls;
+            ASSERT_EQ(st == Instance::Status::returned, their_ok)
+                << name << "(" << x << ") ours: " << trap_text((*ours)->trap())
+                << " theirs: " << (their_ok ? std::string("returned") : their_trap->message());
+            if (their_ok) {
+                EXPECT_EQ(static_cast<std::uint32_t>((*ours)->results()[0]), results[0].Get<std::uint32_t>())
+                    << name << "(" << x << ")";
+            } else {
+                EXPECT_EQ((*ours)->trap(), trap_of_peer(their_trap->message()))
+                    << name << "(" << x << ") " << their_trap->message();
+            }
+        }
+    }
+    EXPECT_GT(calls, 100u);
+}
+
+}  // namespace
+}  // namespace brendosta::plugin::wasm

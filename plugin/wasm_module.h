@@ -1,0 +1,159 @@
+#pragma once
+// A WebAssembly module compiled into our own compact code, for the metered executor (wasm_exec.h).
+// wabt's streaming reader parses the bytes and its validator checks every instruction as it comes; the
+// code is built in the same pass, so no tree of the module is ever held. Internal code is 32-bit words:
+// an operation, then its immediates; branch targets are resolved, label heights are those the validator
+// keeps, and every basic block starts with a fuel charge for the instructions in it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+namespace brendosta::plugin::wasm {
+
+enum class ValType : std::uint8_t { i32, i64, f32, f64, funcref, externref };
+
+struct FuncType {
+    std::vector<ValType> params;
+    std::vector<ValType> results;
+    bool operator==(const FuncType&) const = default;
+};
+
+enum class ExternKind : std::uint8_t { func, table, memory, global, tag };
+
+struct Import {
+    std::string module;
+    std::string name;
+    ExternKind kind = ExternKind::func;
+    std::uint32_t type = 0;  // a function's type index
+};
+
+struct Export {
+    std::string name;
+    ExternKind kind = ExternKind::func;
+    std::uint32_t index = 0;
+};
+
+struct Limits {
+    std::uint64_t initial = 0;
+    std::optional<std::uint64_t> max;
+};
+
+// A constant expression: a constant, an imported global's value, a null or a function reference.
+struct InitExpr {
+    enum class Kind : std::uint8_t { constant, global_get, ref_null, ref_func };
+    Kind kind = Kind::constant;
+    std::uint64_t value = 0;  // the bits of a constant; a global or function index
+};
+
+struct Global {
+    ValType type = ValType::i32;
+    bool mutable_ = false;
+    InitExpr init;
+};
+
+struct Table {
+    ValType elem = ValType::funcref;
+    Limits limits;
+};
+
+enum class SegmentMode : std::uint8_t { active, passive, declared };
+
+struct ElemSegment {
+    SegmentMode mode = SegmentMode::active;
+    std::uint32_t table = 0;
+    InitExpr offset;
+    std::vector<InitExpr> items;  // ref_null or ref_func
+};
+
+struct DataSegment {
+    SegmentMode mode = SegmentMode::active;
+    InitExpr offset;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Function {
+    std::uint32_t type = 0;
+    std::uint32_t code = 0;        // offset of its first word in Module::code
+    std::uint32_t locals = 0;      // declared locals beyond the parameters
+    std::uint32_t max_height = 0;  // operand stack slots it needs beyond its locals
+};
+
+struct Module {
+    std::vector<FuncType> types;
+    std::vector<std::uint32_t> type_class;  // per type: the first index of an equal type
+    std::vector<Import> imports;
+    std::uint32_t imported_funcs = 0;
+    std::vector<Function> funcs;            // defined functions, after the imported ones in index space
+    std::vector<std::uint32_t> func_types;  // every function's type index, imported ones first
+    std::vector<Table> tables;
+    std::vector<Limits> memories;
+    std::vector<Global> globals;
+    std::vector<Export> exports;
+    std::optional<std::uint32_t> start;
+    std::vector<ElemSegment> elems;
+    std::vector<DataSegment> datas;
+    std::vector<std::uint32_t> code;
+
+    const Export* find_export(std::string_view name) const;
+    const FuncType& func_type(std::uint32_t func) const { return types[func_types[func]]; }
+};
+
+// Parses, validates and compiles; the error is the reader's or validator's own text.
+tl::expected<Module, std::string> compile_module(const std::uint8_t* data, std::size_t size);
+
+// The operations of internal code right after wabt's opcode numbering (numeric and memory operations keep
+// wabt's Opcode::Enum values), so that one dense table dispatches them all.
+enum Op : std::uint32_t {
+    kOpFirst = 544,
+    kFuel = kOpFirst,  // n: charge n
+    kUnreachable,
+    kBr,        // target, height, arity
+    kBrIf,      // target, height, arity
+    kBrUnless,  // target (an if's false edge)
+    kBrTable,   // count, then count + 1 triples of target, height, arity
+    kReturn,
+    kCall,          // function index
+    kCallIndirect,  // type index, table index
+    kCallHost,      // import index
+    kDrop,
+    kSelect,
+    kLocalGet,  // index
+    kLocalSet,
+    kLocalTee,
+    kGlobalGet,  // index
+    kGlobalSet,
+    kConst32,  // value
+    kConst64,  // low word, high word
+    kMemorySize,
+    kMemoryGrow,
+    kMemoryCopy,
+    kMemoryFill,
+    kMemoryInit,  // segment
+    kDataDrop,    // segment
+    kRefNull,
+    kRefIsNull,
+    kRefFunc,   // function index
+    kTableGet,  // table
+    kTableSet,
+    kTableSize,
+    kTableGrow,
+    kTableFill,
+    kTableCopy,  // destination table, source table
+    kTableInit,  // segment, table
+    kElemDrop,   // segment
+    // Fused pairs and triples of one block.
+    kLocalGetConst,  // local, value: local.get i32.const
+    kLocalGet2,      // local, local
+    kLocalAddConst,  // local, value: local.get i32.const i32.add
+    kLocalSubConst,  // local, value: local.get i32.const i32.sub
+    kAddConst,       // value: i32.const i32.add
+    kOpEnd,
+};
+
+}  // namespace brendosta::plugin::wasm
