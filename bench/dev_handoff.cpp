@@ -52,7 +52,8 @@ struct ConnectFixture {
         model::Document doc = model::new_document("D");
         const NodeId page = model::add_page(doc, "P");
         for (int i = 0; i < 2000; ++i)
-            (void)model::add_new_node(doc, page, model::Component{}, "C" + std::to_string(i % 1000), i, 0, 10, 10);
+            (void)model::add_new_node(doc, page, model::Component{}, "C" + std::to_string(i % 1000), i, 0, 10,
+                                      10);
         session = engine::session_with_document(std::move(doc));
         session.tabs[0].page = page;
         nlohmann::json links = nlohmann::json::array();
@@ -209,8 +210,8 @@ void BM_MeasureLayerShapesPeer(benchmark::State& state) {
 BENCHMARK(BM_MeasureLayerShapesPeer)->Unit(benchmark::kMillisecond);
 
 struct PointsFixture {
-    engine::SnapContext context = engine::measure_layer_shapes_simple(snap_fixture().doc, snap_fixture().page, false, 0,
-                                                              {}, {});
+    engine::SnapContext context =
+        engine::measure_layer_shapes_simple(snap_fixture().doc, snap_fixture().page, false, 0, {}, {});
     std::vector<geom::Point> moving;
     PointsFixture() {
         for (int i = 0; i < 256; ++i)

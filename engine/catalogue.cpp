@@ -315,8 +315,10 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Ready for dev; the reason is kept)",
      true, 7},
     {"dev.compare", "Compare changes",
-     "{id? (default the first selected layer), show? (open the compare view in the app)} → {id, name, changed, "
-     "snapshot, added, removed, modified, truncated, changes: [{id, name, type, change: added|removed|changed, "
+     "{id? (default the first selected layer), show? (open the compare view in the app)} → {id, name, "
+     "changed, "
+     "snapshot, added, removed, modified, truncated, changes: [{id, name, type, change: "
+     "added|removed|changed, "
      "depth, layers, properties?: [{section, property, before, after, text}]}]}  what changed in a "
      "ready-for-dev frame or section since it was marked (`snapshot` is false when that isn't known: a file "
      "from before snapshots were kept)",

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const model::Document doc = model::new_document("D");
     engine::ComponentCodeModel model;
     model.type_name = "Button";
-    model.props = {prop("size", engine::CodePropKind::text, "a\"b"), prop("on", engine::CodePropKind::boolean, true),
+    model.props = {prop("size", engine::CodePropKind::text, "a\"b"),
+                   prop("on", engine::CodePropKind::boolean, true),
                    prop("kind", engine::CodePropKind::variant, "Primary"),
                    prop("icon", engine::CodePropKind::instanceSwap, "1:2")};
     model.props[2].options = {"Primary", "Secondary"};
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(!l->text.empty(), "no empty literal");
                 back += l->text;
             } else if (const auto* h = std::get_if<engine::TemplatePlaceholder>(&piece)) {
-                FUZZ_CHECK(engine::is_template_property_name(h->name), "placeholder names are property names");
+                FUZZ_CHECK(engine::is_template_property_name(h->name),
+                           "placeholder names are property names");
                 back += "{" + h->raw + "}";
             } else {
                 const auto& c = std::get<engine::TemplateConditional>(piece);
@@ -68,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(out.find('\r') == std::string::npos || text.find('\r') != std::string_view::npos,
                    "no carriage return of its own");
         if (base::is_valid_utf8(text)) FUZZ_CHECK(base::is_valid_utf8(out), "UTF-8 stays UTF-8");
-        (void)engine::validate_code_link(model, model::CodeLink{"react", "x", "Button", std::string(text)}, language);
+        (void)engine::validate_code_link(model, model::CodeLink{"react", "x", "Button", std::string(text)},
+                                         language);
     }
     return 0;
 }

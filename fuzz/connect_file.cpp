@@ -19,7 +19,8 @@ namespace {
 engine::Session sample_session() {
     model::Document doc = model::new_document("D");
     const model::NodeId page = model::add_page(doc, "P");
-    const model::NodeId set = *model::add_new_node(doc, page, model::ComponentSet{}, "Button", 0, 0, 100, 100);
+    const model::NodeId set =
+        *model::add_new_node(doc, page, model::ComponentSet{}, "Button", 0, 0, 100, 100);
     model::Component variant;
     variant.props["Label"] = model::PropText{"OK"};
     (void)model::add_new_node(doc, set, variant, "Size=Small", 0, 0, 10, 10);
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto exported = engine::execute_command(s, "codeConnect.export", json::Json::object());
     FUZZ_CHECK(exported.has_value(), "export answers");
     engine::Session again = sample_session();
-    auto back = engine::execute_command(again, "codeConnect.import", json::Json{{"json", (*exported)["text"]}});
+    auto back =
+        engine::execute_command(again, "codeConnect.import", json::Json{{"json", (*exported)["text"]}});
     FUZZ_CHECK(back.has_value(), "an exported file imports");
     FUZZ_CHECK((*back)["linked"] == (*exported)["links"], "every exported link is stored again");
     return 0;

@@ -68,11 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 24 && !in.empty(); ++step) {
         const std::size_t nv = net.vertices.size();
         const std::size_t ns = net.segments.size();
-        auto in_range = [&](std::uint64_t v) { FUZZ_CHECK(v < net.vertices.size(), "vertex index in range"); };
+        auto in_range = [&](std::uint64_t v) {
+            FUZZ_CHECK(v < net.vertices.size(), "vertex index in range");
+        };
         switch (in.below(10)) {
             case 0:
-                for (const auto& [v, twin] : model::cut_along_line(net, {in.number(), in.number()},
-                                                                   {in.number(), in.number()})) {
+                for (const auto& [v, twin] :
+                     model::cut_along_line(net, {in.number(), in.number()}, {in.number(), in.number()})) {
                     in_range(v);
                     in_range(twin);
                 }
@@ -88,11 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     in_range(v);
                 break;
             case 3:
-                model::set_segment_tangent(net, {in.below(ns + 1), in.below(2) == 0}, in.number(), in.number(),
-                                           in.below(2) == 0);
+                model::set_segment_tangent(net, {in.below(ns + 1), in.below(2) == 0}, in.number(),
+                                           in.number(), in.below(2) == 0);
                 break;
             case 4: {
-                const std::vector<model::HandleRef> handles{{in.below(ns + 1), true}, {in.below(ns + 1), false}};
+                const std::vector<model::HandleRef> handles{{in.below(ns + 1), true},
+                                                            {in.below(ns + 1), false}};
                 model::move_handles(net, handles, in.number(), in.number(), in.below(2) == 0);
                 break;
             }
@@ -104,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 7: {
                 const std::vector<std::uint64_t> vertices{in.below(nv + 1), in.below(nv + 1)};
-                model::apply_vertex_mirroring(net, vertices, static_cast<model::VertexMirroring>(in.below(3)));
+                model::apply_vertex_mirroring(net, vertices,
+                                              static_cast<model::VertexMirroring>(in.below(3)));
                 break;
             }
             case 8:

@@ -147,8 +147,9 @@ std::string import_path_message(CodeLanguage language) {
             return fmt::format("importPath: a module path without quotes, up to {} characters",
                                kMaxImportPathChars);
         case CodeLanguage::Leptos:
-            return fmt::format("importPath: a Rust module path (letters, digits, _ and ::), up to {} characters",
-                               kMaxImportPathChars);
+            return fmt::format(
+                "importPath: a Rust module path (letters, digits, _ and ::), up to {} characters",
+                kMaxImportPathChars);
         default:
             return fmt::format(
                 "importPath: a module or package name (letters, digits, _ and .), up to {} characters",
@@ -258,9 +259,9 @@ bool template_value_is_true(const json::Json& value) {
 std::string render_code_template(const model::Document& doc, const ComponentCodeModel& model,
                                  const InstanceValues& values, std::string_view templ, CodeLanguage language,
                                  std::string_view indent) {
-    tl::expected<std::vector<TemplatePiece>, std::string> parsed =
-        templ.size() > kMaxEvaluatedTemplateBytes ? tl::unexpected(std::string()) : parse_code_template(templ);
-    if (!parsed) return templ.empty() ? std::string() : indented_lines(templ, indent);
+    tl::expected<std::vector<TemplatePiece>, std::string> parsed = tl::unexpected(std::string());
+    if (templ.size() <= kMaxEvaluatedTemplateBytes) parsed = parse_code_template(templ);
+    if (!parsed) return indented_lines(templ, indent);
     const std::size_t n = std::min(model.props.size(), values.size());
     const bool braces = language == CodeLanguage::React || language == CodeLanguage::Leptos;
     std::string out;
@@ -359,8 +360,8 @@ std::string default_code_template(const std::vector<CodeProp>& props, std::strin
         case CodeLanguage::Leptos:
             out.insert(0, "<");
             for (const CodeProp* p : passed)
-                out += fmt::format(" {}={{{}}}", language == CodeLanguage::Leptos ? snake_identifier(p->param)
-                                                                                  : p->param,
+                out += fmt::format(" {}={{{}}}",
+                                   language == CodeLanguage::Leptos ? snake_identifier(p->param) : p->param,
                                    p->param);
             out += " />";
             return out;
@@ -381,8 +382,8 @@ tl::expected<std::vector<std::string>, std::string> validate_code_link(const Com
                                                                        const model::CodeLink& link,
                                                                        CodeLanguage language) {
     if (!valid_code_name(link.name))
-        return tl::unexpected(fmt::format("name: the code component's name (letters, digits, _ $ and ., up to {})",
-                                          kMaxCodeNameChars));
+        return tl::unexpected(fmt::format(
+            "name: the code component's name (letters, digits, _ $ and ., up to {})", kMaxCodeNameChars));
     if (!valid_import_path(link.import_path, language)) return tl::unexpected(import_path_message(language));
     if (!valid_template_text(link.template_))
         return tl::unexpected(fmt::format("template: the snippet, up to {} characters", kMaxTemplateChars));

@@ -39,7 +39,8 @@ void push_children(std::vector<model::NodeId>& stack, const model::Node& n) {
 
 bool plain_paints(const std::vector<model::Paint>& paints) {
     return std::all_of(paints.begin(), paints.end(), [](const model::Paint& p) {
-        return std::holds_alternative<model::SolidPaint>(p.kind) || std::holds_alternative<model::Gradient>(p.kind);
+        return std::holds_alternative<model::SolidPaint>(p.kind) ||
+               std::holds_alternative<model::Gradient>(p.kind);
     });
 }
 
@@ -145,8 +146,8 @@ std::vector<AssetEntry> collect_layer_assets(const model::Document& doc, std::sp
         bool vector_shape = false;
         if (!n->exports.empty()) {
             kind = AssetKind::export_;
-        } else if (n->width <= kMaxIconSide && n->height <= kMaxIconSide && is_icon_layer(doc, id, 0, vector_shape) &&
-                   vector_shape) {
+        } else if (n->width <= kMaxIconSide && n->height <= kMaxIconSide &&
+                   is_icon_layer(doc, id, 0, vector_shape) && vector_shape) {
             kind = AssetKind::icon;
             walk = false;
         } else if (std::any_of(n->fills.begin(), n->fills.end(), [](const model::Paint& p) {

@@ -19,7 +19,7 @@ namespace brendosta::engine {
 namespace {
 
 std::optional<std::string> connected_layer_snippet(const model::Document& doc, model::NodeId layer,
-                                                  CodeLanguage language) {
+                                                   CodeLanguage language) {
     const model::CodeLink* link = code_link_for(doc, layer, language);
     if (link == nullptr) return std::nullopt;
     return code_link_snippet(doc, layer, language, *link);

@@ -128,7 +128,8 @@ void layer_level_changes(const model::Document& a, const model::Document& b, con
                              std::string(layer_type_name(nb.kind)));
 }
 
-const std::vector<InspectRow>& section_rows(const std::vector<InspectSection>& sections, std::string_view title) {
+const std::vector<InspectRow>& section_rows(const std::vector<InspectSection>& sections,
+                                            std::string_view title) {
     static const std::vector<InspectRow> kNone;
     for (const InspectSection& s : sections)
         if (s.title == title) return s.rows;
@@ -159,7 +160,8 @@ void compare_list_section(std::string_view title, const std::vector<InspectRow>&
             name = lowered((ra ? ra : rb)->label);
         }
         if (count != 1) name += " " + std::to_string(i + 1);
-        push_property_change(out, title, name, row_compare_text(name, ra, rb), row_compare_text(name, rb, ra));
+        push_property_change(out, title, name, row_compare_text(name, ra, rb),
+                             row_compare_text(name, rb, ra));
     }
     compare_section_rows(title, weight_a, weight_b, out);
 }

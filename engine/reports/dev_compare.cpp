@@ -12,7 +12,8 @@ std::vector<ComparedProperty> property_rows(const model::Document& before, const
                                             NodeId id) {
     std::vector<ComparedProperty> rows;
     for (PropertyChange& c : layer_property_diff(before, after, id))
-        rows.push_back({std::move(c.property), std::move(c.before), std::move(c.after), std::move(c.section)});
+        rows.push_back(
+            {std::move(c.property), std::move(c.before), std::move(c.after), std::move(c.section)});
     return rows;
 }
 
@@ -54,8 +55,8 @@ CompareReport compare_with_dev_snapshot(const model::Document& doc, model::NodeI
         change.layers = e.layers;
         for (ComparedProperty& row : e.rows) {
             std::string text = property_change_text(row.property, row.first, row.second);
-            change.properties.push_back({std::move(row.section), std::move(row.property), std::move(row.first),
-                                         std::move(row.second), std::move(text)});
+            change.properties.push_back({std::move(row.section), std::move(row.property),
+                                         std::move(row.first), std::move(row.second), std::move(text)});
         }
         report.changes.push_back(std::move(change));
     }

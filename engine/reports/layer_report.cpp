@@ -382,7 +382,8 @@ namespace {
 
 // The layer's own keys, without its children.
 Json own_report(const model::Document& doc, const model::Node& node) {
-    Json out{{"id", json::json_uint(node.id)}, {"name", node.name}, {"type", std::string(kind_text(node.kind))}};
+    Json out{
+        {"id", json::json_uint(node.id)}, {"name", node.name}, {"type", std::string(kind_text(node.kind))}};
     if (!model::is_kind<model::Page>(node.kind)) layer_keys(out, doc, node);
     if (!node.plugin_data->empty()) {
         Json data = Json::object();

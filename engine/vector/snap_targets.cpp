@@ -7,7 +7,8 @@ namespace brendosta::engine {
 
 SnapContext measure_layer_shapes(const model::Document& doc, model::NodeId page, bool editing,
                                  model::NodeId edited, const std::set<std::uint64_t>& edited_excluded,
-                                 std::span<const geom::Point> points, std::span<const VertexExclusion> exclusions) {
+                                 std::span<const geom::Point> points,
+                                 std::span<const VertexExclusion> exclusions) {
     std::vector<model::NodeId> moving;
     if (editing) moving.push_back(edited);
     SnapContext c = build_snap_context(doc, page, moving, geom::Affine::identity());

@@ -25,7 +25,8 @@ struct VertexExclusion {
 
 SnapContext measure_layer_shapes(const model::Document& doc, model::NodeId page, bool editing,
                                  model::NodeId edited, const std::set<std::uint64_t>& edited_excluded,
-                                 std::span<const geom::Point> points, std::span<const VertexExclusion> exclusions);
+                                 std::span<const geom::Point> points,
+                                 std::span<const VertexExclusion> exclusions);
 SnapContext measure_layer_shapes_simple(const model::Document& doc, model::NodeId page, bool editing,
                                         model::NodeId edited, const std::set<std::uint64_t>& edited_excluded,
                                         std::span<const geom::Point> points);

@@ -495,7 +495,7 @@ TEST(VectorNetworkEdit, MirroringByAverageLength) {
 TEST(VectorNetworkEdit, PullHandlesAlongTheDrag) {
     VectorNetwork net = polyline({{-10, 0}, {0, 0}, {10, 0}}, false);
     pull_handles(net, 1, {4, 1});
-    EXPECT_EQ(net.segments[1].ta, (Vec2{4, 1}));   // towards (10, 0)
+    EXPECT_EQ(net.segments[1].ta, (Vec2{4, 1}));  // towards (10, 0)
     EXPECT_EQ(net.segments[0].tb, (Vec2{-4, -1}));
     EXPECT_EQ(net.vertices[1].mirror, VertexMirroring::angle);
     VectorNetwork end = polyline({{0, 0}, {10, 0}}, false);

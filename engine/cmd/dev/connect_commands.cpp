@@ -279,9 +279,10 @@ CommandResult code_connect_import(Session& s, const json::Json& params) {
         std::optional<CodeLanguage> language;
         if (language_text) language = connect_language_of(base::trim_white_space(*language_text));
         if (!component || !language || !name || !templ) {
-            warn(fmt::format("link {}: needs component, language (react|leptos|swiftui|compose), name and "
-                             "template strings",
-                             k));
+            warn(
+                fmt::format("link {}: needs component, language (react|leptos|swiftui|compose), name and "
+                            "template strings",
+                            k));
             continue;
         }
         const std::string_view component_name = base::trim_white_space(*component);
@@ -323,10 +324,13 @@ std::vector<CommandRecord> connect_commands() {
     return {
         {"codeConnect.set", "Connect to code",
          "{id? (component, set or instance; default the selection), language?: react|leptos|swiftui|compose "
-         "(default react), importPath?, name? (default the generated name), template? (default a call passing "
+         "(default react), importPath?, name? (default the generated name), template? (default a call "
+         "passing "
          "every property)}  links the component (its set, for a variant) to its code component; fields left "
-         "out keep their current value. Placeholders: {property} (its name or parameter name) and {property ? "
-         "\"a\" : \"b\"}; other {…} stay as written  → {component, language, code (the snippet for the layer), "
+         "out keep their current value. Placeholders: {property} (its name or parameter name) and {property "
+         "? "
+         "\"a\" : \"b\"}; other {…} stay as written  → {component, language, code (the snippet for the "
+         "layer), "
          "unknown (placeholder names that aren't properties)}",
          code_connect_set, true},
         {"codeConnect.remove", "Disconnect from code",

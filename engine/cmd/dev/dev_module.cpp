@@ -11,7 +11,8 @@ namespace brendosta::engine {
 // One table for the module: each family of dev-mode commands adds its rows here.
 std::vector<CommandRecord> dev_commands() {
     std::vector<CommandRecord> out;
-    for (auto rows : {code_commands(), connect_commands(), dev_resource_commands(), handoff_commands(), measure_commands()})
+    for (auto rows : {code_commands(), connect_commands(), dev_resource_commands(), handoff_commands(),
+                      measure_commands()})
         out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }

@@ -30,7 +30,8 @@ EngineResult<Target> dev_resource_target(std::string_view command, Session& s, c
     const model::Document& doc = *(*tab)->document;
     const model::Node* n = doc.nodes.find(ids.front());
     if (n == nullptr) return invalid_params(command, "no such layer");
-    if (model::is_kind<model::Page>(n->kind)) return invalid_params(command, "pages can't have dev resources");
+    if (model::is_kind<model::Page>(n->kind))
+        return invalid_params(command, "pages can't have dev resources");
     if (enclosing_instance(doc, ids.front()))
         return invalid_params(command,
                               "this layer is inside an instance: add the link to the main component's layer");
@@ -70,8 +71,8 @@ EngineResult<std::optional<std::string>> dev_resource_name_param(std::string_vie
     const json::Json* v = param_value(params, "name");
     if (v == nullptr || v->is_null()) return std::optional<std::string>();
     if (!v->is_string()) return invalid_params(command, "name: a string");
-    const std::string_view name =
-        base::char_substr(base::trim_white_space(v->get_ref<const std::string&>()), 0, kMaxDevResourceNameChars);
+    const std::string_view name = base::char_substr(base::trim_white_space(v->get_ref<const std::string&>()),
+                                                    0, kMaxDevResourceNameChars);
     if (name.empty()) return std::optional<std::string>();
     return std::optional<std::string>(std::string(name));
 }
@@ -85,7 +86,8 @@ CommandResult dev_resource_add(Session& s, const json::Json& params) {
     auto name = dev_resource_name_param(kAdd, params);
     if (!name) return fail(name.error());
     if (own_count(*target->tab->document, target->id) >= kMaxDevResourcesPerLayer)
-        return invalid_params(kAdd, fmt::format("a layer has at most {} dev resources", kMaxDevResourcesPerLayer));
+        return invalid_params(kAdd,
+                              fmt::format("a layer has at most {} dev resources", kMaxDevResourcesPerLayer));
     model::Node* n = model::node_mut(document_make_mut(target->tab->document), target->id);
     if (n == nullptr) return fail(NoSuchNode{target->id});
     std::string label = name->has_value() ? std::move(**name) : default_dev_resource_name(**url);
@@ -156,12 +158,14 @@ std::vector<CommandRecord> dev_resource_commands() {
          "scheme)}  a link for developers on the layer; an instance also shows its main component's → {id, "
          "index}",
          dev_resource_add, true},
-        {"devResource.edit", "Edit dev resource", "{id?, index (of the layer's own), url?, name?}  → {id, index}",
-         dev_resource_edit, true},
+        {"devResource.edit", "Edit dev resource",
+         "{id?, index (of the layer's own), url?, name?}  → {id, index}", dev_resource_edit, true},
         {"devResource.remove", "Remove dev resource",
-         "{id?, index? (omit: every dev resource of the layer's own)}  → {removed}", dev_resource_remove, true},
+         "{id?, index? (omit: every dev resource of the layer's own)}  → {removed}", dev_resource_remove,
+         true},
         {"devResource.list", "List dev resources",
-         "{id? (default the first selected layer)}  the layer's links, its own first, then inherited from its "
+         "{id? (default the first selected layer)}  the layer's links, its own first, then inherited from "
+         "its "
          "main component and that component's set → [{name, url, index? (own), from? (the layer it comes "
          "from)}]",
          dev_resource_list, false},

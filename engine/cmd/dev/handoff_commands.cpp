@@ -1,5 +1,7 @@
 #include "engine/cmd/dev/handoff_commands.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "engine/dev/handoff_lists.h"
 #include "engine/dev/layer_property_table.h"
@@ -89,7 +91,8 @@ std::vector<CommandRecord> handoff_commands() {
          "{devStatus}`)",
          inspect_ready_for_dev, false},
         {"inspect.assets", "Inspect assets",
-         "{ids? (default the selection)} → {assets: [{id, name, kind: export|icon|image, exports}]}  the layers "
+         "{ids? (default the selection)} → {assets: [{id, name, kind: export|icon|image, exports}]}  the "
+         "layers "
          "in and under them to hand over as files: those with export settings, icons (small, vector shapes "
          "only; SVG) and images (PNG). Export them with `file.exportLayers {assets: true}`",
          inspect_assets, false},

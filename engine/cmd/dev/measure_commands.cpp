@@ -41,7 +41,8 @@ CommandResult measure_padding(Session& s, const json::Json& params) {
     if (!tab) return fail(tab.error());
     const model::Document& doc = *(*tab)->document;
     const std::vector<NodeId> ids = ids_or_selection(s, params);
-    if (ids.empty()) return invalid_params(kPadding, "pass `id` (an auto layout frame or one of its children)");
+    if (ids.empty())
+        return invalid_params(kPadding, "pass `id` (an auto layout frame or one of its children)");
     const auto frame = layout_frame_of(doc, ids.front());
     if (!frame) return invalid_params(kPadding, "not in an auto layout frame");
     return json::Json{{"frame", json::json_uint(*frame)}, {"lines", lines_json(padding_lines(doc, *frame))}};

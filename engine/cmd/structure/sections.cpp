@@ -243,7 +243,8 @@ std::vector<CommandRecord> section_commands() {
          "{id? (default the first selected layer), show? (open the compare view in the app)} → {id, name, "
          "changed, snapshot, added, removed, modified, truncated, changes: [{id, name, type, change: "
          "added|removed|changed, depth, layers, properties?: [{section, property, before, after, text}]}]}  "
-         "what changed in a ready-for-dev frame or section since it was marked (`snapshot` is false when that "
+         "what changed in a ready-for-dev frame or section since it was marked (`snapshot` is false when "
+         "that "
          "isn't known: a file from before snapshots were kept)",
          compare_dev_changes, false},
         {"dev.focus", "Focus view",

@@ -52,9 +52,20 @@ TEST(CodeTemplates, AttributeValuesTakeBracesUnlessPlainStrings) {
 
 TEST(CodeTemplates, ConditionalTruth) {
     const std::vector<std::pair<Json, const char*>> cases = {
-        {"No", "off"},          {"", "off"},    {0, "off"},      {0.0, "off"},       {nullptr, "off"},
-        {"FALSE", "off"},       {"none", "off"}, {"maybe", "on"}, {2, "on"},          {Json::array(), "on"},
-        {Json::object(), "on"}, {true, "on"},    {-1, "on"},      {std::nan(""), "on"},
+        {"No", "off"},
+        {"", "off"},
+        {0, "off"},
+        {0.0, "off"},
+        {nullptr, "off"},
+        {"FALSE", "off"},
+        {"none", "off"},
+        {"maybe", "on"},
+        {2, "on"},
+        {Json::array(), "on"},
+        {Json::object(), "on"},
+        {true, "on"},
+        {-1, "on"},
+        {std::nan(""), "on"},
     };
     for (const auto& [value, expected] : cases) {
         Rendering r;
@@ -79,11 +90,12 @@ TEST(CodeTemplates, OddBracesStayAsWritten) {
 TEST(CodeTemplates, ParserPiecesAndTheOneError) {
     auto pieces = parse_code_template("a{ x }b{y ? \"1\" : \"\"}");
     ASSERT_TRUE(pieces);
-    const std::vector<TemplatePiece> expected = {
-        TemplateLiteral{"a"}, TemplatePlaceholder{"x", " x "}, TemplateLiteral{"b"},
-        TemplateConditional{"y", "1", "", "y ? \"1\" : \"\""}};
+    const std::vector<TemplatePiece> expected = {TemplateLiteral{"a"}, TemplatePlaceholder{"x", " x "},
+                                                 TemplateLiteral{"b"},
+                                                 TemplateConditional{"y", "1", "", "y ? \"1\" : \"\""}};
     EXPECT_EQ(*pieces, expected);
-    for (std::string_view bad : {"{a ? \"x\"}", "{a ? \"x\" : \"y\" z}", "{a ? \"x\" \"y\"}", "{! ? \"x\" : \"y\"}"})
+    for (std::string_view bad :
+         {"{a ? \"x\"}", "{a ? \"x\" : \"y\" z}", "{a ? \"x\" \"y\"}", "{! ? \"x\" : \"y\"}"})
         EXPECT_FALSE(parse_code_template(bad)) << bad;
     EXPECT_EQ(parse_code_template("{size ? \"x\"}").error(), "write {size ? \"a\" : \"b\"}");
 }
@@ -114,11 +126,14 @@ TEST(CodeTemplates, ImportLines) {
 TEST(CodeTemplates, DefaultTemplates) {
     std::vector<CodeProp> props = {prop("label", CodePropKind::text), prop("isOpen", CodePropKind::boolean),
                                    prop("body", CodePropKind::slot)};
-    EXPECT_EQ(default_code_template(props, "Button", CodeLanguage::React), "<Button label={label} isOpen={isOpen} />");
+    EXPECT_EQ(default_code_template(props, "Button", CodeLanguage::React),
+              "<Button label={label} isOpen={isOpen} />");
     EXPECT_EQ(default_code_template(props, "Button", CodeLanguage::Leptos),
               "<Button label={label} is_open={isOpen} />");
-    EXPECT_EQ(default_code_template(props, "Button", CodeLanguage::SwiftUI), "Button(label: {label}, isOpen: {isOpen})");
-    EXPECT_EQ(default_code_template(props, "Button", CodeLanguage::Compose), "Button(label = {label}, isOpen = {isOpen})");
+    EXPECT_EQ(default_code_template(props, "Button", CodeLanguage::SwiftUI),
+              "Button(label: {label}, isOpen: {isOpen})");
+    EXPECT_EQ(default_code_template(props, "Button", CodeLanguage::Compose),
+              "Button(label = {label}, isOpen = {isOpen})");
     EXPECT_EQ(default_code_template({}, "Button", CodeLanguage::Leptos), "<Button />");
     EXPECT_EQ(default_code_template({}, "Button", CodeLanguage::Compose), "Button()");
 }
@@ -127,11 +142,13 @@ TEST(CodeTemplates, LinkChecks) {
     ComponentCodeModel model;
     model.props = {prop("size", CodePropKind::text)};
     auto check = [&](std::string name, std::string path, std::string templ, CodeLanguage language) {
-        return validate_code_link(model, model::CodeLink{"", std::move(path), std::move(name), std::move(templ)},
-                                  language);
+        return validate_code_link(
+            model, model::CodeLink{"", std::move(path), std::move(name), std::move(templ)}, language);
     };
-    const std::string name_message = "name: the code component's name (letters, digits, _ $ and ., up to 100)";
-    for (const std::string& bad : {std::string("2Button"), std::string("my-button"), std::string(101, 'a'), std::string()})
+    const std::string name_message =
+        "name: the code component's name (letters, digits, _ $ and ., up to 100)";
+    for (const std::string& bad :
+         {std::string("2Button"), std::string("my-button"), std::string(101, 'a'), std::string()})
         EXPECT_EQ(check(bad, "", "<B />", CodeLanguage::React).error(), name_message) << bad;
     for (const char* good : {"Ui.Button", "_x", "$y"})
         EXPECT_TRUE(check(good, "", "<B />", CodeLanguage::React)) << good;
@@ -147,7 +164,8 @@ TEST(CodeTemplates, LinkChecks) {
     for (const std::string& bad : {std::string(" \n "), std::string(4001, 'x'), std::string("a\x01")})
         EXPECT_EQ(check("B", "", bad, CodeLanguage::React).error(), template_message);
     EXPECT_TRUE(check("B", "", std::string(4000, 'x'), CodeLanguage::React));
-    EXPECT_EQ(check("B", "", "{a ? \"x\"}", CodeLanguage::React).error(), "template: write {a ? \"a\" : \"b\"}");
+    EXPECT_EQ(check("B", "", "{a ? \"x\"}", CodeLanguage::React).error(),
+              "template: write {a ? \"a\" : \"b\"}");
     auto unknown = check("B", "", "{size}{zoom}{q ? \"\" : \"\"}{zoom}", CodeLanguage::React);
     ASSERT_TRUE(unknown);
     EXPECT_EQ(*unknown, (std::vector<std::string>{"zoom", "q"}));

@@ -39,8 +39,8 @@ TEST(LayerPropertyDiff, DefaultsOfMissingRows) {
     Versions v;
     v.edit(v.box).opacity = 0.5f;
     v.edit(v.box).corners.radii = {8, 8, 8, 8};
-    EXPECT_EQ(texts(v.diff(v.box)),
-              (std::vector<std::string>{"Layout: opacity 100% \u2192 50%", "Layout: corner radius 0 \u2192 8"}));
+    EXPECT_EQ(texts(v.diff(v.box)), (std::vector<std::string>{"Layout: opacity 100% \u2192 50%",
+                                                              "Layout: corner radius 0 \u2192 8"}));
 }
 
 TEST(LayerPropertyDiff, DevMarksAloneAreNoChange) {
@@ -87,7 +87,8 @@ TEST(LayerPropertyDiff, TextExcerptsAndInstanceValues) {
     v.after = v.before;
     std::get<model::Text>(v.edit(text).kind)->characters = "short";
     const std::string cut = "\u201C" + std::string(60, 'a') + "\u2026\u201D";
-    EXPECT_EQ(texts(v.diff(text)), (std::vector<std::string>{"Layer: text " + cut + " \u2192 \u201Cshort\u201D"}));
+    EXPECT_EQ(texts(v.diff(text)),
+              (std::vector<std::string>{"Layer: text " + cut + " \u2192 \u201Cshort\u201D"}));
     auto& props = std::get<model::Instance>(v.edit(instance).kind).props;
     props.clear();
     props["Size#3:4"] = model::PropValue(json::Json(2));

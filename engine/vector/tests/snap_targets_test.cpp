@@ -21,9 +21,8 @@ NodeId triangle(DocBuilder& b, double x, std::optional<NodeId> parent = {}) {
 }
 
 bool has_point(const SnapContext& c, geom::Point p) {
-    return std::find_if(c.points.begin(), c.points.end(), [&](const geom::Point& q) {
-               return q.x == p.x && q.y == p.y;
-           }) != c.points.end();
+    return std::find_if(c.points.begin(), c.points.end(),
+                        [&](const geom::Point& q) { return q.x == p.x && q.y == p.y; }) != c.points.end();
 }
 
 TEST(SnapTargets, ExplicitPointsTakeTheBudgetFirst) {
@@ -35,7 +34,8 @@ TEST(SnapTargets, ExplicitPointsTakeTheBudgetFirst) {
     const SnapContext c = measure_layer_shapes_simple(b.doc, b.page, false, 0, {}, many);
     EXPECT_EQ(c.points.size(), 20000u);
     EXPECT_FALSE(has_point(c, {500, 0}));
-    const SnapContext few = measure_layer_shapes_simple(b.doc, b.page, false, 0, {}, std::vector<geom::Point>{{1, 2}});
+    const SnapContext few =
+        measure_layer_shapes_simple(b.doc, b.page, false, 0, {}, std::vector<geom::Point>{{1, 2}});
     EXPECT_TRUE(has_point(few, {1, 2}));
     EXPECT_TRUE(has_point(few, {510, 0}));
 }
@@ -48,8 +48,8 @@ TEST(SnapTargets, HiddenSubtreesAndExcludedVertices) {
     const NodeId edited = triangle(b, 300);
     const NodeId other = triangle(b, 400);
     const VertexExclusion drop{other, {1}};
-    const SnapContext c =
-        measure_layer_shapes(b.doc, b.page, true, edited, {0}, {}, std::span<const VertexExclusion>(&drop, 1));
+    const SnapContext c = measure_layer_shapes(b.doc, b.page, true, edited, {0}, {},
+                                               std::span<const VertexExclusion>(&drop, 1));
     EXPECT_FALSE(has_point(c, {200, 0}));
     EXPECT_FALSE(has_point(c, {300, 0}));  // being dragged
     EXPECT_TRUE(has_point(c, {310, 0}));
@@ -61,11 +61,12 @@ TEST(SnapPoints, ToleranceFollowsTheScale) {
     SnapContext c;
     c.xs.push_back({100, -1000, 1000});
     // 200 %: 2.5 page units.
-    EXPECT_NEAR(snap_points(c, std::vector<geom::Point>{{97.6, 50}}, 2, true, std::nullopt, false, 2).dx, 2.4, 1e-9);
+    EXPECT_NEAR(snap_points(c, std::vector<geom::Point>{{97.6, 50}}, 2, true, std::nullopt, false, 2).dx, 2.4,
+                1e-9);
     EXPECT_EQ(snap_points(c, std::vector<geom::Point>{{97.4, 50}}, 2, true, std::nullopt, false, 2).dx, 0);
     // The scale floor is 1e-6: five million page units.
-    EXPECT_NEAR(snap_points(c, std::vector<geom::Point>{{-4e6, 0}}, 0, true, std::nullopt, false, 2).dx, 4e6 + 100,
-                1e-6);
+    EXPECT_NEAR(snap_points(c, std::vector<geom::Point>{{-4e6, 0}}, 0, true, std::nullopt, false, 2).dx,
+                4e6 + 100, 1e-6);
     EXPECT_EQ(snap_points(c, std::vector<geom::Point>{{97.6, 50}}, 2, false, std::nullopt, false, 2).dx, 0);
 }
 

@@ -22,7 +22,9 @@ struct ConnectDoc : DocBuilder {
         c.props["Label"] = model::PropText{"OK"};
         return add(c, std::move(name), x, 0, 50, 50, set);
     }
-    NodeId component(std::string name, double x, double y) { return add(model::Component{}, std::move(name), x, y, 20, 20); }
+    NodeId component(std::string name, double x, double y) {
+        return add(model::Component{}, std::move(name), x, y, 20, 20);
+    }
     NodeId instance_of(NodeId main, double x, double y) {
         model::Instance inst;
         inst.component = main;
@@ -48,11 +50,13 @@ TEST(CodeConnectSet, DefaultsThenKeptFields) {
 
     // Only importPath: name and template stay; the instance shows its own values.
     const Json second = run(s, "codeConnect.set", {{"id", d.instance}, {"importPath", " @ui/button "}});
-    EXPECT_EQ(second["code"], "import { Button } from \"@ui/button\";\n\n<Button size=\"Large\" label=\"Buy\" />\n");
+    EXPECT_EQ(second["code"],
+              "import { Button } from \"@ui/button\";\n\n<Button size=\"Large\" label=\"Buy\" />\n");
     EXPECT_EQ(doc_of(s).nodes.find(d.set)->code_links[0].import_path, "@ui/button");
     EXPECT_EQ(s.tabs[0].history.undo.size(), 2u);
 
-    const Json swift = run(s, "codeConnect.set", {{"id", d.set}, {"language", "SwiftUI"}, {"template", "B({zoom})"}});
+    const Json swift =
+        run(s, "codeConnect.set", {{"id", d.set}, {"language", "SwiftUI"}, {"template", "B({zoom})"}});
     EXPECT_EQ(swift["unknown"], Json::array({"zoom"}));
     EXPECT_EQ(swift["code"], "B({zoom})\n");
     EXPECT_EQ(doc_of(s).nodes.find(d.set)->code_links.size(), 2u);
@@ -60,7 +64,8 @@ TEST(CodeConnectSet, DefaultsThenKeptFields) {
     // inspect.code and inspect.componentCode now see the connection.
     const Json code = run(s, "inspect.code", {{"id", d.instance}, {"language", "react"}});
     EXPECT_EQ(code["connected"], true);
-    EXPECT_EQ(code["code"], "import { Button } from \"@ui/button\";\n\n<Button size=\"Large\" label=\"Buy\" />\n");
+    EXPECT_EQ(code["code"],
+              "import { Button } from \"@ui/button\";\n\n<Button size=\"Large\" label=\"Buy\" />\n");
     EXPECT_EQ(run(s, "inspect.code", {{"id", d.instance}, {"language", "css"}})["connected"], false);
     const Json component = run(s, "inspect.componentCode", {{"id", d.instance}});
     EXPECT_EQ(component["usage"], "<Button size=\"Large\" label=\"Buy\" />\n");
@@ -80,8 +85,10 @@ TEST(CodeConnectSet, Refusals) {
         {{{"id", 99999}}, "not a component, set or instance"},
         {{{"id", d.set}, {"name", 5}}, "name: a string"},
         {{{"id", d.set}, {"template", "{a ? \"x\"}"}}, "template: write {a ? \"a\" : \"b\"}"},
-        {{{"id", d.set}, {"name", "2Button"}}, "name: the code component's name (letters, digits, _ $ and ., up to 100)"},
-        {{{"id", d.set}, {"name", "my-button"}}, "name: the code component's name (letters, digits, _ $ and ., up to 100)"},
+        {{{"id", d.set}, {"name", "2Button"}},
+         "name: the code component's name (letters, digits, _ $ and ., up to 100)"},
+        {{{"id", d.set}, {"name", "my-button"}},
+         "name: the code component's name (letters, digits, _ $ and ., up to 100)"},
     };
     for (const auto& [params, message] : cases)
         expect_error(s, "codeConnect.set", params, kSetError + message);
@@ -114,18 +121,22 @@ TEST(CodeConnectExport, EmptyAndSortedFile) {
     EXPECT_EQ(out["links"], 3);
     EXPECT_EQ(out["text"],
               "{\n  \"links\": [\n"
-              "    {\n      \"component\": \"Button\",\n      \"importPath\": \"\",\n      \"language\": \"react\",\n"
+              "    {\n      \"component\": \"Button\",\n      \"importPath\": \"\",\n      \"language\": "
+              "\"react\",\n"
               "      \"name\": \"Button\",\n      \"template\": \"<B />\"\n    },\n"
-              "    {\n      \"component\": \"Button\",\n      \"importPath\": \"\",\n      \"language\": \"swiftui\",\n"
+              "    {\n      \"component\": \"Button\",\n      \"importPath\": \"\",\n      \"language\": "
+              "\"swiftui\",\n"
               "      \"name\": \"Button\",\n      \"template\": \"B()\"\n    },\n"
-              "    {\n      \"component\": \"Icon\",\n      \"importPath\": \"icons\",\n      \"language\": \"react\",\n"
+              "    {\n      \"component\": \"Icon\",\n      \"importPath\": \"icons\",\n      \"language\": "
+              "\"react\",\n"
               "      \"name\": \"Icon\",\n      \"template\": \"<Icon />\"\n    }\n"
               "  ],\n  \"version\": 1\n}\n");
 
     // The file goes back in unchanged on a fresh copy of the document.
     ConnectDoc fresh;
     Session t = fresh.session();
-    EXPECT_EQ(run(t, "codeConnect.import", {{"json", out["text"]}}), (Json{{"linked", 3}, {"warnings", Json::array()}}));
+    EXPECT_EQ(run(t, "codeConnect.import", {{"json", out["text"]}}),
+              (Json{{"linked", 3}, {"warnings", Json::array()}}));
     EXPECT_EQ(run(t, "codeConnect.export")["text"], out["text"]);
 }
 
@@ -164,19 +175,26 @@ TEST(CodeConnectImport, EntriesWarnAndMerge) {
         {{"component", "Size=Small"}, {"language", "react"}, {"name", "B"}, {"template", "x"}},
         {{"component", "Button"}, {"language", "react"}, {"name", "2B"}, {"template", "x"}},
         "not an object",
-        {{"component", "Button"}, {"language", "tsx"}, {"name", "B"}, {"template", "<B />"}, {"importPath", 4}},
+        {{"component", "Button"},
+         {"language", "tsx"},
+         {"name", "B"},
+         {"template", "<B />"},
+         {"importPath", 4}},
         {{"component", "Button\""}, {"language", "react"}, {"name", "B"}, {"template", "x"}},
     });
     const Json out = run(s, "codeConnect.import", {{"json", {{"links", links}, {"extra", true}}}});
     EXPECT_EQ(out["linked"], 3);
-    EXPECT_EQ(out["warnings"],
-              Json::array({"link 1: needs component, language (react|leptos|swiftui|compose), name and template strings",
-                           "link 3: no component named \"Size=Small\"",
-                           "link 4 (Button): name: the code component's name (letters, digits, _ $ and ., up to 100)",
-                           "link 5: needs component, language (react|leptos|swiftui|compose), name and template strings",
-                           "link 7: no component named \"Button\\\"\""}));
+    EXPECT_EQ(
+        out["warnings"],
+        Json::array(
+            {"link 1: needs component, language (react|leptos|swiftui|compose), name and template strings",
+             "link 3: no component named \"Size=Small\"",
+             "link 4 (Button): name: the code component's name (letters, digits, _ $ and ., up to 100)",
+             "link 5: needs component, language (react|leptos|swiftui|compose), name and template strings",
+             "link 7: no component named \"Button\\\"\""}));
     const model::Document& doc = doc_of(s);
-    EXPECT_EQ(doc.nodes.find(d.icon)->code_links, (std::vector<model::CodeLink>{{"react", "", "Icon", "<Icon />"}}));
+    EXPECT_EQ(doc.nodes.find(d.icon)->code_links,
+              (std::vector<model::CodeLink>{{"react", "", "Icon", "<Icon />"}}));
     EXPECT_EQ(doc.nodes.find(twin)->code_links.size(), 1u);
     EXPECT_TRUE(doc.nodes.find(lower)->code_links.empty());
     // The compose link the file does not mention stays; react is added after it.

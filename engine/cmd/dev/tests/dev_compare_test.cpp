@@ -39,11 +39,16 @@ TEST(DevCompare, ChangesSinceTheSnapshot) {
     EXPECT_EQ(out["changes"][0]["change"], "added");
     const Json& changed = out["changes"][1];
     EXPECT_EQ(changed["id"], d.box);
-    EXPECT_EQ(changed["properties"],
-              Json::array({{{"after", "120"}, {"before", "100"}, {"property", "left"}, {"section", "Layout"},
-                            {"text", "left 100 \u2192 120"}},
-                           {{"after", "50%"}, {"before", "100%"}, {"property", "opacity"}, {"section", "Layout"},
-                            {"text", "opacity 100% \u2192 50%"}}}));
+    EXPECT_EQ(changed["properties"], Json::array({{{"after", "120"},
+                                                   {"before", "100"},
+                                                   {"property", "left"},
+                                                   {"section", "Layout"},
+                                                   {"text", "left 100 \u2192 120"}},
+                                                  {{"after", "50%"},
+                                                   {"before", "100%"},
+                                                   {"property", "opacity"},
+                                                   {"section", "Layout"},
+                                                   {"text", "opacity 100% \u2192 50%"}}}));
     EXPECT_TRUE(s.ui_requests.empty());
     run(s, "dev.compare", {{"id", d.card}, {"show", true}});
     EXPECT_FALSE(s.ui_requests.empty());
@@ -57,8 +62,10 @@ TEST(DevCompare, UnchangedAndRefused) {
     EXPECT_EQ(out["snapshot"], false);
     EXPECT_EQ(out["changes"], Json::array());
     const std::string prefix = "invalid parameters for `dev.compare`: ";
-    expect_error(s, "dev.compare", {{"id", d.plain}}, prefix + "compare a frame or section marked ready for dev");
-    expect_error(s, "dev.compare", {{"id", d.box}}, prefix + "compare a frame or section marked ready for dev");
+    expect_error(s, "dev.compare", {{"id", d.plain}},
+                 prefix + "compare a frame or section marked ready for dev");
+    expect_error(s, "dev.compare", {{"id", d.box}},
+                 prefix + "compare a frame or section marked ready for dev");
     expect_error(s, "dev.compare", {{"id", 99999}}, prefix + "no such layer");
     expect_error(s, "dev.compare", Json::object(), prefix + "select a frame or section or pass `id`");
 }

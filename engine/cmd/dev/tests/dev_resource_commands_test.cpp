@@ -40,13 +40,16 @@ TEST(DevResourceUrl, ChecksAndDefaultNames) {
         {"ftp://x", "a link starts with https:// or http://"},
         {"www.x.com", "a link starts with https:// or http://"},
         {"https://a b", "a link has no spaces"},
-        {"https://a\xE3\x80\x80" "b", "a link has no spaces"},
+        {"https://a\xE3\x80\x80"
+         "b",
+         "a link has no spaces"},
         {"https://a\x7F", "a link has no spaces"},
         {"https://" + std::string(2041, 'a'), "a link is at most 2048 characters"},
     };
     for (const auto& [url, message] : refused)
         EXPECT_EQ(validate_dev_resource_url(url).error(), message) << url;
-    EXPECT_EQ(validate_dev_resource_url("  HTTPS://Example.COM/Path/  ").value(), "HTTPS://Example.COM/Path/");
+    EXPECT_EQ(validate_dev_resource_url("  HTTPS://Example.COM/Path/  ").value(),
+              "HTTPS://Example.COM/Path/");
     EXPECT_TRUE(validate_dev_resource_url("https://" + std::string(2040, 'a')));
     EXPECT_EQ(validate_dev_resource_url("https://u:p@host:1?q#f").value(), "https://u:p@host:1?q#f");
 
@@ -64,8 +67,9 @@ TEST(DevResourceAdd, StoresAsTypedAndNamesByTheLink) {
               (Json{{"id", d.box}, {"index", 0}}));
     EXPECT_EQ(run(s, "devResource.add", {{"id", d.box}, {"url", "http://x.io"}, {"name", "  Spec  "}}),
               (Json{{"id", d.box}, {"index", 1}}));
-    EXPECT_EQ(own(s, d.box), (std::vector<model::DevResource>{{"https://Docs.Example.com/A/", "Docs.Example.com/A"},
-                                                              {"http://x.io", "Spec"}}));
+    EXPECT_EQ(own(s, d.box),
+              (std::vector<model::DevResource>{{"https://Docs.Example.com/A/", "Docs.Example.com/A"},
+                                               {"http://x.io", "Spec"}}));
     for (int i = 2; i < 32; ++i)
         run(s, "devResource.add", {{"id", d.box}, {"url", "https://x.io"}});
     expect_error(s, "devResource.add", {{"id", d.box}, {"url", "https://x.io"}},
@@ -82,7 +86,8 @@ TEST(DevResourceCommands, RefusalsInOrder) {
         std::string message;
     } cases[] = {
         {"devResource.add", {{"id", d.page}, {"url", 5}}, "pages can't have dev resources"},
-        {"devResource.add", {{"id", d.copy}, {"url", "https://a.io"}},
+        {"devResource.add",
+         {{"id", d.copy}, {"url", "https://a.io"}},
          "this layer is inside an instance: add the link to the main component's layer"},
         {"devResource.add", {{"url", "https://a.io"}}, "select a layer or pass `id`"},
         {"devResource.add", {{"id", 99999}, {"url", "https://a.io"}}, "no such layer"},
@@ -91,8 +96,12 @@ TEST(DevResourceCommands, RefusalsInOrder) {
         {"devResource.add", {{"id", d.box}, {"url", "https://a.io"}, {"name", 1}}, "name: a string"},
         {"devResource.add", {{"id", d.box}, {"url", "ftp://x"}}, "a link starts with https:// or http://"},
         {"devResource.edit", {{"id", d.box}, {"index", 0}, {"name", "   "}}, "pass `url` and/or `name`"},
-        {"devResource.edit", {{"id", d.box}, {"index", 1}, {"name", "x"}}, "no dev resource 1 (the layer has 1 of its own)"},
-        {"devResource.remove", {{"id", d.label}, {"index", 0}}, "no dev resource 0 (the layer has 0 of its own)"},
+        {"devResource.edit",
+         {{"id", d.box}, {"index", 1}, {"name", "x"}},
+         "no dev resource 1 (the layer has 1 of its own)"},
+        {"devResource.remove",
+         {{"id", d.label}, {"index", 0}},
+         "no dev resource 0 (the layer has 0 of its own)"},
         {"devResource.remove", {{"id", d.label}}, "the layer has no dev resources of its own"},
         {"devResource.list", Json::object(), "select a layer or pass `id`"},
         {"devResource.list", {{"id", 99999}}, "no such layer"},

@@ -31,7 +31,8 @@ TEST(MeasureDistances, SideBySideInsideAndTheRefusals) {
     EXPECT_EQ(inside[0], (Json{{"label", "10"}, {"x0", 0}, {"x1", 10}, {"y0", 20}, {"y1", 20}}));
 
     const std::string prefix = "invalid parameters for `measure.distances`: ";
-    expect_error(s, "measure.distances", {{"ids", ids({top})}}, prefix + "pass `to` (the selection is at the top level)");
+    expect_error(s, "measure.distances", {{"ids", ids({top})}},
+                 prefix + "pass `to` (the selection is at the top level)");
     expect_error(s, "measure.distances", Json::object(), prefix + "nothing is selected (pass `ids`)");
     expect_error(s, "measure.distances", {{"ids", ids({a, 99999})}}, "no such node 99999");
     expect_error(s, "measure.distances", {{"ids", ids({a})}, {"to", 88888}}, "no such node 88888");
@@ -55,7 +56,8 @@ TEST(MeasurePadding, FrameOfAChildAndTheRefusals) {
     const std::string prefix = "invalid parameters for `measure.padding`: ";
     expect_error(s, "measure.padding", {{"id", inner}}, prefix + "not in an auto layout frame");
     expect_error(s, "measure.padding", {{"id", 99999}}, prefix + "not in an auto layout frame");
-    expect_error(s, "measure.padding", Json::object(), prefix + "pass `id` (an auto layout frame or one of its children)");
+    expect_error(s, "measure.padding", Json::object(),
+                 prefix + "pass `id` (an auto layout frame or one of its children)");
 }
 
 }  // namespace
