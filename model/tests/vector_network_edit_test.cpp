@@ -472,8 +472,10 @@ TEST(VectorNetworkEdit, AnSCurveCutTwiceGivesTwoPairs) {
 }
 
 TEST(VectorNetworkEdit, CrossingsNearTheEndsDoNotCut) {
-    // The line x = 0.05 crosses the straight segment (0, 0)-(10, 0) at t = 0.005.
+    // Handles a third of the way along make x(t) = 10 t: the line x = 0.05 crosses at t = 0.005.
     VectorNetwork net = polyline({{0, 0}, {10, 0}}, false);
+    net.segments[0].ta = {10.0 / 3, 0};
+    net.segments[0].tb = {-10.0 / 3, 0};
     EXPECT_TRUE(cut_along_line(net, {0.05, -1}, {0.05, 1}).empty());
     EXPECT_TRUE(cut_along_line(net, {10, -1}, {10, 1}).empty());
     EXPECT_TRUE(cut_along_line(net, {5, -1}, {5, -1}).empty());

@@ -28,7 +28,8 @@ TEST(ReadyForDev, StatusFilterAndWhereAFrameSits) {
 
     auto ids_of = [&](const Json& params) {
         std::vector<NodeId> out;
-        for (const Json& item : run(s, "inspect.readyForDev", params)["items"])
+        const Json answer = run(s, "inspect.readyForDev", params);
+        for (const Json& item : answer["items"])
             out.push_back(item["id"].get<NodeId>());
         return out;
     };
@@ -70,8 +71,10 @@ TEST(InspectAssets, IconsExportsAndImages) {
     b.node(mixed).fills = {model::Paint{model::Gradient{}}};
     b.node(mixed).strokes = {model::Paint{model::ImagePaint{}}};
     const NodeId exported = b.frame("Exported", 0, 200, 100, 100);
-    b.node(exported).exports = {model::ExportSetting{},
-                                model::ExportSetting{model::ExportScale{2}, "", model::ExportFormat::svg}};
+    model::ExportSetting svg;
+    svg.size = model::ExportScale{2};
+    svg.format = model::ExportFormat::svg;
+    b.node(exported).exports = {model::ExportSetting{}, svg};
     b.node(exported).fills = {model::Paint{model::ImagePaint{}}};
     const NodeId photo = b.rect("Photo", 0, 0, 300, 300, exported);
     b.node(photo).fills = {model::Paint{model::ImagePaint{}}};
