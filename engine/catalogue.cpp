@@ -314,7 +314,15 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{ids?, reason?} (ready-for-dev frames and sections that changed since they were marked go back to "
      "Ready for dev; the reason is kept)",
      true, 7},
-    {"dev.compare", "Compare changes", "", false, 7},
+    {"dev.compare", "Compare changes",
+     "{id? (default the first selected layer), show? (open the compare view in the app)} → {id, name, "
+     "changed, "
+     "snapshot, added, removed, modified, truncated, changes: [{id, name, type, change: "
+     "added|removed|changed, "
+     "depth, layers, properties?: [{section, property, before, after, text}]}]}  what changed in a "
+     "ready-for-dev frame or section since it was marked (`snapshot` is false when that isn't known: a file "
+     "from before snapshots were kept)",
+     false, 7},
     {"dev.focus", "Focus view",
      "{id? (a top-level frame or section; default the selection) | direction?: next|previous (the next "
      "ready-for-dev one, across pages)} → {id, name, page, index, count}  show only that layer on the canvas "

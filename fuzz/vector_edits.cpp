@@ -138,11 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)model::erase_at_point(net, in.number(), in.number(), in.number(true));
                 break;
             case 8:
-                (void)model::cut_at_vertex(net, in.below(nv + 2));
+                (void)model::disconnect_vertex(net, in.below(nv + 2));
                 break;
             case 9:
-                (void)model::cut_network_along_line(net, {in.number(), in.number()},
-                                                    {in.number(), in.number()});
+                (void)model::cut_along_line(net, {in.number(), in.number()}, {in.number(), in.number()});
                 break;
             case 10: {
                 const std::vector<model::HandleRef> handles{{in.below(ns + 2), in.below(2) == 0}};

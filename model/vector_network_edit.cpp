@@ -204,7 +204,7 @@ Segment split_off_tail(Segment& old, Vertex& vertex, std::uint64_t v, const geom
 
 }  // namespace
 
-void align_loop_starts(VectorNetwork& network) {
+void normalize_region_loops(VectorNetwork& network) {
     auto share_vertex = [&](std::uint64_t p, std::uint64_t q) {
         if (!network.valid_segment(p) || !network.valid_segment(q)) return false;
         const Segment& a = network.segments[p];
@@ -307,7 +307,7 @@ void delete_segments(VectorNetwork& network, std::span<const std::uint64_t> segm
             if (!used[v]) removed[v] = any = 1;
         if (any) compact_vertices(network, removed);
     }
-    align_loop_starts(network);
+    normalize_region_loops(network);
 }
 
 void merge_vertices(VectorNetwork& network, std::uint64_t keep, std::uint64_t remove) {
@@ -327,7 +327,7 @@ void merge_vertices(VectorNetwork& network, std::uint64_t keep, std::uint64_t re
         if (s.a > remove && s.a != kNone) --s.a;
         if (s.b > remove && s.b != kNone) --s.b;
     }
-    align_loop_starts(network);
+    normalize_region_loops(network);
 }
 
 namespace {
@@ -396,7 +396,7 @@ void delete_vertices(VectorNetwork& network, std::span<const std::uint64_t> vert
     const std::vector<std::uint64_t> list = sorted_unique(vertices, nv);
     if (list.empty()) {
         sanitize_vector_network(network);
-        align_loop_starts(network);
+        normalize_region_loops(network);
         return;
     }
     // Segments and loop entries are tombstoned rather than erased, and vertices renumbered once at the end,
@@ -507,7 +507,7 @@ void delete_vertices(VectorNetwork& network, std::span<const std::uint64_t> vert
     network.regions = std::move(regions);
     compact_vertices(network, removed);
     sanitize_vector_network(network);
-    align_loop_starts(network);
+    normalize_region_loops(network);
 }
 
 std::optional<std::uint64_t> add_segment(VectorNetwork& network, std::uint64_t from, std::uint64_t to,
@@ -792,7 +792,7 @@ class StrokeEraser {
         net_.segments = std::move(segs);
         net_.regions = std::move(regions);
         if (std::find(gone_.begin(), gone_.end(), 1) != gone_.end()) compact_vertices(net_, gone_);
-        if (deleted_any_) align_loop_starts(net_);
+        if (deleted_any_) normalize_region_loops(net_);
     }
 
   private:
@@ -1038,7 +1038,7 @@ VectorNetwork extract_vertices(const VectorNetwork& network, std::span<const std
         }
         if (!kept.loops.empty()) out.regions.push_back(std::move(kept));
     }
-    align_loop_starts(out);
+    normalize_region_loops(out);
     return out;
 }
 
@@ -1072,7 +1072,7 @@ std::vector<std::vector<std::uint64_t>> connected_vertex_groups(const VectorNetw
     return groups;
 }
 
-std::vector<std::uint64_t> cut_at_vertex(VectorNetwork& network, std::uint64_t vertex) {
+std::vector<std::uint64_t> disconnect_vertex(VectorNetwork& network, std::uint64_t vertex) {
     if (!network.valid_vertex(vertex)) return {};
     std::vector<std::uint64_t> out{vertex};
     const std::vector<SegmentEnd> ends = segment_ends_at_vertex(network, vertex);
@@ -1086,7 +1086,7 @@ std::vector<std::uint64_t> cut_at_vertex(VectorNetwork& network, std::uint64_t v
         out.push_back(c);
     }
     network.vertices[vertex].mirror.reset();
-    align_loop_starts(network);
+    normalize_region_loops(network);
     return out;
 }
 
@@ -1100,12 +1100,14 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> cut_segment_at(VectorNetw
     network.vertices.push_back(copy);
     network.segments.back().a = w;
     network.vertices[*v].mirror.reset();
-    align_loop_starts(network);
+    normalize_region_loops(network);
     return std::pair{*v, w};
 }
 
-std::size_t cut_network_along_line(VectorNetwork& network, Point from, Point to) {
-    if (!finite(from) || !finite(to) || (to - from).length() <= kTiny) return 0;
+std::vector<std::pair<std::uint64_t, std::uint64_t>> cut_along_line(VectorNetwork& network, Point from,
+                                                                    Point to) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+    if (!finite(from) || !finite(to) || (to - from).length() < 1e-9) return out;
     const geom::Line line{from, to};
     // Every crossing first, then the cuts from the highest parameter down, so earlier cuts never move the
     // parameters still to come.
@@ -1114,27 +1116,30 @@ std::size_t cut_network_along_line(VectorNetwork& network, Point from, Point to)
     for (std::size_t i = 0; i < ns; ++i) {
         auto c = segment_cubic(network, i);
         if (!c) continue;
-        std::vector<double> ts;
+        std::vector<double> found;
         for (const geom::LineIntersection& x : geom::intersect_line(*c, line))
-            if (x.line_t >= 0 && x.line_t <= 1 && x.segment_t > 1e-6 && x.segment_t < 1 - 1e-6)
-                ts.push_back(x.segment_t);
+            if (x.line_t >= 0 && x.line_t <= 1 && x.segment_t >= 0.01 && x.segment_t <= 0.99)
+                found.push_back(x.segment_t);
+        std::sort(found.begin(), found.end());
+        std::vector<double> ts;
+        for (double t : found)
+            if (ts.empty() || t - ts.back() >= 1e-6) ts.push_back(t);
         if (!ts.empty()) crossings.emplace_back(i, std::move(ts));
     }
-    std::size_t cuts = 0;
     for (auto& [seg, ts] : crossings) {
-        std::sort(ts.begin(), ts.end(), std::greater<>());
         double span = 1;  // the segment now holds [0, span] of the original curve
-        for (double t : ts) {
-            if (cuts >= kMaxEraseCuts) return cuts;
-            if (cut_segment_at(network, seg, t / span)) ++cuts;
-            span = t;
+        for (auto it = ts.rbegin(); it != ts.rend(); ++it) {
+            if (out.size() >= kMaxEraseCuts) return out;
+            if (auto pair = cut_segment_at(network, seg, *it / span)) out.push_back(*pair);
+            span = *it;
         }
     }
-    return cuts;
+    return out;
 }
 
-void set_handle_tangent(VectorNetwork& network, std::uint64_t segment, bool start, double x, double y,
-                        bool independent) {
+void set_segment_tangent(VectorNetwork& network, HandleRef handle, double x, double y, bool independent) {
+    const std::uint64_t segment = handle.segment;
+    const bool start = handle.start;
     if (!std::isfinite(x) || !std::isfinite(y) || !network.valid_segment(segment)) return;
     const std::uint64_t vertex = start ? network.segments[segment].a : network.segments[segment].b;
     const Vec2 t{x, y};
@@ -1165,11 +1170,11 @@ void move_handles(VectorNetwork& network, std::span<const HandleRef> handles, do
         if (network.valid_segment(h.segment))
             read.emplace_back(h, h.start ? network.segments[h.segment].ta : network.segments[h.segment].tb);
     for (const auto& [h, t] : read)
-        set_handle_tangent(network, h.segment, h.start, t.x + dx, t.y + dy, independent);
+        set_segment_tangent(network, h, t.x + dx, t.y + dy, independent);
 }
 
-void set_vertex_mirroring(VectorNetwork& network, std::span<const std::uint64_t> vertices,
-                          VertexMirroring mode) {
+void apply_vertex_mirroring(VectorNetwork& network, std::span<const std::uint64_t> vertices,
+                            VertexMirroring mode) {
     for (std::uint64_t v : vertices) {
         if (!network.valid_vertex(v)) continue;
         if (mode != VertexMirroring::none) {
@@ -1219,6 +1224,42 @@ void smooth_vertex(VectorNetwork& network, std::uint64_t vertex) {
         u * ((network.point(n1) - p).length() / 3);
     tangent_at(network.segments[ends[1].segment], ends[1].at_start) =
         u * (-(network.point(n2) - p).length() / 3);
+    network.vertices[vertex].mirror = VertexMirroring::angle;
+}
+
+void pull_handles(VectorNetwork& network, std::uint64_t vertex, Vec2 direction) {
+    if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || direction.length() < 1e-9) return;
+    if (!network.valid_vertex(vertex)) return;
+    const std::vector<SegmentEnd> ends = segment_ends_at_vertex(network, vertex);
+    if (ends.empty()) return;
+    const Point p = network.point(vertex);
+    std::vector<double> scores;
+    for (const SegmentEnd& e : ends) {
+        const Segment& s = network.segments[e.segment];
+        const std::uint64_t far = e.at_start ? s.b : s.a;
+        double score = 0;
+        if (network.valid_vertex(far)) {
+            const Vec2 to_far = network.point(far) - p;
+            const double length = to_far.length();
+            if (length >= 1e-9) score = (to_far.x * direction.x + to_far.y * direction.y) / length;
+        }
+        scores.push_back(score);
+    }
+    auto handle = [&](std::size_t i) -> Vec2& {
+        return tangent_at(network.segments[ends[i].segment], ends[i].at_start);
+    };
+    if (ends.size() == 1) {
+        handle(0) = scores[0] >= 0 ? direction : direction * -1;
+    } else {
+        std::size_t high = 0;
+        for (std::size_t i = 1; i < ends.size(); ++i)
+            if (scores[i] >= scores[high]) high = i;
+        std::optional<std::size_t> low;
+        for (std::size_t i = 0; i < ends.size(); ++i)
+            if (i != high && (!low || scores[i] < scores[*low])) low = i;
+        handle(high) = direction;
+        if (low) handle(*low) = direction * -1;
+    }
     network.vertices[vertex].mirror = VertexMirroring::angle;
 }
 

@@ -25,7 +25,7 @@ struct HandleRef {
 };
 
 // Rotates every loop of two or more segments so that an open chain begins right after its gap.
-void align_loop_starts(VectorNetwork& network);
+void normalize_region_loops(VectorNetwork& network);
 
 // Splits at t (clamped to 0.01..0.99; NaN is 0.5); the new vertex's index, or none.
 std::optional<std::uint64_t> split_segment_at(VectorNetwork& network, std::uint64_t segment, double t);
@@ -62,18 +62,26 @@ VectorNetwork extract_vertices(const VectorNetwork& network, std::span<const std
 std::vector<std::vector<std::uint64_t>> connected_vertex_groups(const VectorNetwork& network);
 
 // The vertex followed by a copy for every further segment end at it; empty for a missing vertex.
-std::vector<std::uint64_t> cut_at_vertex(VectorNetwork& network, std::uint64_t vertex);
+std::vector<std::uint64_t> disconnect_vertex(VectorNetwork& network, std::uint64_t vertex);
+// Each cut opens the path: the new point and its twin, which starts the second part.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> cut_segment_at(VectorNetwork& network,
                                                                       std::uint64_t segment, double t);
-// Opens every path the line from→to crosses at the crossings; the number of cuts.
-std::size_t cut_network_along_line(VectorNetwork& network, geom::Point from, geom::Point to);
+// Opens every path the line from→to crosses, at crossings between 1 % and 99 % along each segment;
+// one (point, twin) pair per cut.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> cut_along_line(VectorNetwork& network, geom::Point from,
+                                                                    geom::Point to);
 
-void set_handle_tangent(VectorNetwork& network, std::uint64_t segment, bool start, double x, double y,
-                        bool independent);
+// Sets the handle; unless `independent` its partner follows the vertex's mirroring.
+void set_segment_tangent(VectorNetwork& network, HandleRef handle, double x, double y, bool independent);
 void move_handles(VectorNetwork& network, std::span<const HandleRef> handles, double dx, double dy,
                   bool independent);
-void set_vertex_mirroring(VectorNetwork& network, std::span<const std::uint64_t> vertices,
-                          VertexMirroring mode);
+// Between two segment ends the handles are made opposite (angle) or also of their average length
+// (angleAndLength) along the longer one; every listed vertex takes the mode.
+void apply_vertex_mirroring(VectorNetwork& network, std::span<const std::uint64_t> vertices,
+                            VertexMirroring mode);
+// The handles pulled out of the vertex along `direction`: the end pointing most that way gets it, the
+// end pointing least the opposite.
+void pull_handles(VectorNetwork& network, std::uint64_t vertex, geom::Vec2 direction);
 void smooth_vertex(VectorNetwork& network, std::uint64_t vertex);
 // Every handle at the vertex retracted, its mirroring unset.
 void sharpen_vertex(VectorNetwork& network, std::uint64_t vertex);

@@ -335,11 +335,12 @@ MeasuredDistances measure_distance_lines(const model::Document& doc, model::Node
         return out;
     }
     model::NodeId t = std::get<MeasureToLayer>(target).id;
+    // A layer measured to itself is measured to its parent frame.
     if (contains_id(selected, t)) {
-        const model::Node* first = selected.empty() ? nullptr : doc.nodes.find(selected.front());
-        if (first && first->parent && *first->parent != current_page) {
-            const model::Node* parent = doc.nodes.find(*first->parent);
-            if (parent && !model::is_kind<model::Page>(parent->kind)) t = *first->parent;
+        const model::Node* self = doc.nodes.find(t);
+        if (self && self->parent && *self->parent != current_page) {
+            const model::Node* parent = doc.nodes.find(*self->parent);
+            if (parent && !model::is_kind<model::Page>(parent->kind)) t = *self->parent;
         }
     }
     if (contains_id(selected, t)) return out;
@@ -348,6 +349,26 @@ MeasuredDistances measure_distance_lines(const model::Document& doc, model::Node
     out.lines = box_distance_lines(*selection, *box);
     out.target_box = box;
     return out;
+}
+
+std::optional<model::NodeId> layout_frame_of(const model::Document& doc, model::NodeId id) {
+    const model::Node* n = doc.nodes.find(id);
+    if (n == nullptr) return std::nullopt;
+    if (n->layout) return id;
+    if (!n->parent) return std::nullopt;
+    const model::Node* parent = doc.nodes.find(*n->parent);
+    if (parent != nullptr && parent->layout) return *n->parent;
+    return std::nullopt;
+}
+
+std::optional<model::NodeId> default_measure_target(const model::Document& doc, model::NodeId current_page,
+                                                    std::span<const model::NodeId> ids) {
+    if (ids.empty()) return std::nullopt;
+    const model::Node* n = doc.nodes.find(ids.front());
+    if (n == nullptr || !n->parent || *n->parent == current_page) return std::nullopt;
+    const model::Node* parent = doc.nodes.find(*n->parent);
+    if (parent == nullptr || model::is_kind<model::Page>(parent->kind)) return std::nullopt;
+    return *n->parent;
 }
 
 }  // namespace brendosta::engine

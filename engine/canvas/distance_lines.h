@@ -35,6 +35,12 @@ std::vector<MeasureLine> guide_lines(const geom::Rect& box, bool vertical, doubl
 // An auto layout frame's padding and the gaps between its children.
 std::vector<MeasureLine> padding_lines(const model::Document& doc, model::NodeId frame);
 
+// The layer when it has auto layout, else its parent when that has; none otherwise.
+std::optional<model::NodeId> layout_frame_of(const model::Document& doc, model::NodeId id);
+// What a selection is measured against without a target: the first layer's parent, unless that is a page.
+std::optional<model::NodeId> default_measure_target(const model::Document& doc, model::NodeId current_page,
+                                                    std::span<const model::NodeId> ids);
+
 // From a guide across a frame or page to the nearest child edge (or the container's edge) on each side.
 std::vector<MeasureLine> guide_distance_lines(const model::Document& doc, model::NodeId container,
                                               bool vertical, double position);

@@ -354,4 +354,39 @@ PointSetSnap snap_point_set(const SnapContext& c, std::span<const geom::Point> p
     return r;
 }
 
+PointsSnap snap_points(const SnapContext& context, std::span<const geom::Point> moving, double scale,
+                       bool snap_objects, std::optional<geom::Point> reference, bool snap_pixels,
+                       std::uint8_t axes) {
+    const std::span<const geom::Point> points = moving.first(std::min(moving.size(), kMaxSnapMovingPoints));
+    PointsSnap out;
+    std::optional<double> x, y;
+    if (snap_objects) {
+        const PointSetSnap snapped = snap_point_set(context, points, 5 / std::max(scale, 1e-6));
+        x = snapped.x;
+        y = snapped.y;
+    }
+    out.dx = x.value_or(0);
+    out.dy = y.value_or(0);
+    if (snap_pixels && reference && std::isfinite(reference->x) && std::isfinite(reference->y)) {
+        if (!x) out.dx = std::round(reference->x) - reference->x;
+        if (!y) out.dy = std::round(reference->y) - reference->y;
+    }
+    if (axes == 0) out.dx = 0;
+    if (axes == 1) out.dy = 0;
+    if (snap_objects) {
+        std::vector<geom::Point> moved(points.begin(), points.end());
+        for (geom::Point& p : moved) {
+            p.x += out.dx;
+            p.y += out.dy;
+        }
+        out.items = snap_point_set(context, moved, 0).items;
+    }
+    return out;
+}
+
+SnapSwitches snap_switches(const ViewState* view, bool objects_off) {
+    if (view == nullptr) return {!objects_off, true};
+    return {view->snap_objects && !objects_off, view->snap_pixel};
+}
+
 }  // namespace brendosta::engine

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/session.h"
 #include "engine/tool_state.h"
 #include "model/document.h"
 
@@ -38,6 +39,29 @@ struct PointSetSnap {
 };
 PointSetSnap snap_point_set(const SnapContext& context, std::span<const geom::Point> points,
                             double threshold);
+
+// Snapping a set of moving points (the canvas drag, the vector edit tool): the offset to add to them and
+// the exact alignments to draw after the move. `axes`: 0 vertical only, 1 horizontal only, 2 both.
+inline constexpr std::size_t kMaxSnapMovingPoints = 256;
+struct PointsSnap {
+    double dx = 0;
+    double dy = 0;
+    std::vector<OverlayItem> items;
+};
+// Objects within 5 screen pixels at `scale` (screen pixels per page unit); with `snap_pixels`, an axis
+// that snapped to nothing puts the reference point on a whole page unit.
+PointsSnap snap_points(const SnapContext& context, std::span<const geom::Point> moving, double scale,
+                       bool snap_objects, std::optional<geom::Point> reference, bool snap_pixels,
+                       std::uint8_t axes);
+
+struct SnapSwitches {
+    bool objects = true;
+    bool pixels = true;
+    bool operator==(const SnapSwitches&) const = default;
+};
+// From the tab's "Snap to objects" and "Snap to pixel grid" toggles; a gesture may turn object snapping
+// off. Without a tab: objects unless turned off, and pixels.
+SnapSwitches snap_switches(const ViewState* view, bool objects_off);
 
 struct SpacingGap {
     double from = 0;

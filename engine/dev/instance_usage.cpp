@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/components/component_lookups.h"
+#include "engine/dev/code_links.h"
 #include "engine/dev/code_names.h"
+#include "engine/dev/code_templates.h"
 #include "engine/dev/component_code.h"
 #include "engine/dev/markup_writer.h"
 #include "engine/dev/native_code.h"
@@ -24,13 +26,14 @@ struct Argument {
     bool bare = false;
 };
 
-// Code connect joins here: when the component is connected to code for the language, its template,
-// rendered with the instance's values, is the snippet. The links and templates are not in this tree
-// yet, so no component is connected.
-std::optional<std::string> connected_snippet(const model::Document&, model::NodeId, CodeLanguage,
-                                             const ComponentCodeModel&, const InstanceValues&,
-                                             const std::string&) {
-    return std::nullopt;
+// A component connected to code for the language is used through its template, with the instance's
+// values.
+std::optional<std::string> connected_snippet(const model::Document& doc, model::NodeId layer,
+                                             CodeLanguage language, const ComponentCodeModel& model,
+                                             const InstanceValues& values, const std::string& indent) {
+    const model::CodeLink* link = code_link_for(doc, layer, language);
+    if (link == nullptr) return std::nullopt;
+    return render_code_template(doc, model, values, link->template_, language, indent);
 }
 
 bool prop_named(const ComponentCodeModel& model, const model::Node& n, const char* key) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/unicode.h"
+#include "engine/dev/code_links.h"
+#include "engine/dev/code_templates.h"
 #include "engine/dev/component_code.h"
 #include "engine/dev/component_definitions.h"
 #include "engine/dev/instance_usage.h"
@@ -16,10 +18,11 @@ namespace brendosta::engine {
 
 namespace {
 
-// Code connect joins here (the connected snippet of a layer for a language); no component is
-// connected until the links and templates exist in this tree.
-std::optional<std::string> connected_layer_snippet(const model::Document&, model::NodeId, CodeLanguage) {
-    return std::nullopt;
+std::optional<std::string> connected_layer_snippet(const model::Document& doc, model::NodeId layer,
+                                                   CodeLanguage language) {
+    const model::CodeLink* link = code_link_for(doc, layer, language);
+    if (link == nullptr) return std::nullopt;
+    return code_link_snippet(doc, layer, language, *link);
 }
 
 bool word_char_before(std::string_view text, std::size_t end) {

@@ -28,6 +28,7 @@ struct ComparedProperty {
     std::string property;
     std::string first;
     std::string second;
+    std::string section = "Layer";  // the property table's group the row comes from
     bool operator==(const ComparedProperty&) const = default;
 };
 // The property rows of one layer between two versions (the inspection's comparison); empty when alike.

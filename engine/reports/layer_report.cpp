@@ -378,29 +378,71 @@ json::Json paint_report(const model::Paint& paint) {
     return out;
 }
 
-json::Json node_report(const model::Document& doc, model::NodeId id, std::uint32_t depth) {
-    const model::Node* node = doc.nodes.find(id);
-    if (node == nullptr) return nullptr;
-    Json out{{"id", json::json_uint(id)}, {"name", node->name}, {"type", std::string(kind_text(node->kind))}};
-    if (!model::is_kind<model::Page>(node->kind)) layer_keys(out, doc, *node);
-    if (!node->plugin_data->empty()) {
+namespace {
+
+// The layer's own keys, without its children.
+Json own_report(const model::Document& doc, const model::Node& node) {
+    Json out{
+        {"id", json::json_uint(node.id)}, {"name", node.name}, {"type", std::string(kind_text(node.kind))}};
+    if (!model::is_kind<model::Page>(node.kind)) layer_keys(out, doc, node);
+    if (!node.plugin_data->empty()) {
         Json data = Json::object();
-        for (const auto& [key, value] : *node->plugin_data)
+        for (const auto& [key, value] : *node.plugin_data)
             data[key] = value;
         out["pluginData"] = std::move(data);
     }
-    kind_keys(out, doc, *node);
-    if (!node->children.empty()) {
-        if (depth == 0) {
-            out["childCount"] = json::json_uint(node->children.size());
-        } else {
-            Json children = Json::array();
-            for (model::NodeId child : node->children)
-                children.push_back(node_report(doc, child, depth - 1));
-            out["children"] = std::move(children);
-        }
-    }
+    kind_keys(out, doc, node);
     return out;
+}
+
+// A layer whose children are described in turn, and how far the description still goes.
+struct PendingReport {
+    Json out;
+    const model::Node* node = nullptr;
+    std::uint32_t depth = 0;
+    std::size_t next = 0;
+    Json children = Json::array();
+};
+
+}  // namespace
+
+json::Json node_report(const model::Document& doc, model::NodeId id, std::uint32_t depth) {
+    const model::Node* node = doc.nodes.find(id);
+    if (node == nullptr) return nullptr;
+    // Trees run deeper than any client reads; the walk keeps its own stack, so no depth can exhaust ours.
+    depth = std::min(depth, kMaxNodeReportDepth);
+    // A layer whose children are only counted is finished at once.
+    auto leaf = [](PendingReport& p) {
+        if (p.node->children.empty()) return true;
+        if (p.depth > 0) return false;
+        p.out["childCount"] = json::json_uint(p.node->children.size());
+        return true;
+    };
+    std::vector<PendingReport> stack;
+    stack.push_back({own_report(doc, *node), node, depth});
+    if (leaf(stack.back())) return std::move(stack.back().out);
+    while (true) {
+        PendingReport& top = stack.back();
+        if (top.next < top.node->children.size()) {
+            const model::Node* child = doc.nodes.find(top.node->children[top.next++]);
+            if (child == nullptr) {
+                top.children.push_back(nullptr);
+                continue;
+            }
+            PendingReport next{own_report(doc, *child), child, top.depth - 1};
+            if (leaf(next)) {
+                top.children.push_back(std::move(next.out));
+                continue;
+            }
+            stack.push_back(std::move(next));
+            continue;
+        }
+        PendingReport done = std::move(top);
+        stack.pop_back();
+        done.out["children"] = std::move(done.children);
+        if (stack.empty()) return std::move(done.out);
+        stack.back().children.push_back(std::move(done.out));
+    }
 }
 
 }  // namespace brendosta::engine

@@ -12,7 +12,10 @@
 
 namespace brendosta::engine {
 
-// Null when the document has no such layer. Depth 0 gives the children's count only.
+inline constexpr std::uint32_t kMaxNodeReportDepth = 512;
+
+// Null when the document has no such layer. Depth 0 gives the children's count only; depths past 512
+// describe 512 levels and count the children below.
 json::Json node_report(const model::Document& doc, model::NodeId id, std::uint32_t depth);
 
 // A solid paint as {type: "solid", color, opacity?, blend?, visible?}; other paints in their JSON form.

@@ -89,7 +89,7 @@ void delete_vertices_one_by_one(VectorNetwork& net, std::vector<std::uint64_t> l
         }
     }
     sanitize_vector_network(net);
-    align_loop_starts(net);
+    normalize_region_loops(net);
 }
 
 // Segment ends and loops only: the oracle leaves bridge tangents at zero.
@@ -410,19 +410,19 @@ TEST(VectorNetworkEdit, ConnectedGroupsAndExtraction) {
 
 TEST(VectorNetworkEdit, CutsOpenThePath) {
     VectorNetwork net = polyline({{0, 0}, {10, 0}, {20, 0}}, false);
-    EXPECT_EQ(cut_at_vertex(net, 1), (std::vector<std::uint64_t>{1, 3}));
+    EXPECT_EQ(disconnect_vertex(net, 1), (std::vector<std::uint64_t>{1, 3}));
     EXPECT_EQ(net.segments[1].a, 3u);
     VectorNetwork end = polyline({{0, 0}, {10, 0}}, false);
-    EXPECT_EQ(cut_at_vertex(end, 1), (std::vector<std::uint64_t>{1}));
-    EXPECT_TRUE(cut_at_vertex(end, 9).empty());
+    EXPECT_EQ(disconnect_vertex(end, 1), (std::vector<std::uint64_t>{1}));
+    EXPECT_TRUE(disconnect_vertex(end, 9).empty());
     auto vw = cut_segment_at(net, 0, 0.5);
     ASSERT_TRUE(vw);
     EXPECT_EQ(net.point(vw->first), net.point(vw->second));
 
     VectorNetwork box = square();
-    EXPECT_EQ(cut_network_along_line(box, {5, -5}, {5, 15}), 2u);
+    EXPECT_EQ(cut_along_line(box, {5, -5}, {5, 15}).size(), 2u);
     EXPECT_EQ(connected_vertex_groups(box).size(), 2u);
-    EXPECT_EQ(cut_network_along_line(box, {50, -5}, {50, 15}), 0u);
+    EXPECT_TRUE(cut_along_line(box, {50, -5}, {50, 15}).empty());
 }
 
 TEST(VectorNetworkEdit, MirroringKeepsTheLongerHandle) {
@@ -433,26 +433,81 @@ TEST(VectorNetworkEdit, MirroringKeepsTheLongerHandle) {
         return net;
     };
     VectorNetwork angle = corner();
-    set_vertex_mirroring(angle, std::vector<std::uint64_t>{1}, VertexMirroring::angle);
+    apply_vertex_mirroring(angle, std::vector<std::uint64_t>{1}, VertexMirroring::angle);
     EXPECT_EQ(angle.segments[1].ta, (Vec2{10, 0}));
     EXPECT_EQ(angle.segments[0].tb, (Vec2{-4, 0}));
     VectorNetwork both = corner();
-    set_vertex_mirroring(both, std::vector<std::uint64_t>{1}, VertexMirroring::angleAndLength);
+    apply_vertex_mirroring(both, std::vector<std::uint64_t>{1}, VertexMirroring::angleAndLength);
     EXPECT_EQ(both.segments[1].ta, (Vec2{7, 0}));
     EXPECT_EQ(both.segments[0].tb, (Vec2{-7, 0}));
     VectorNetwork end = corner();
-    set_vertex_mirroring(end, std::vector<std::uint64_t>{0}, VertexMirroring::angle);
+    apply_vertex_mirroring(end, std::vector<std::uint64_t>{0}, VertexMirroring::angle);
     EXPECT_EQ(end.vertices[0].mirror, VertexMirroring::angle);
 }
 
 TEST(VectorNetworkEdit, SetHandleFollowsTheMirroring) {
     VectorNetwork net = polyline({{-10, 0}, {0, 0}, {10, 0}}, false);
     net.vertices[1].mirror = VertexMirroring::angleAndLength;
-    set_handle_tangent(net, 1, true, 3, 4, false);
+    set_segment_tangent(net, {1, true}, 3, 4, false);
     EXPECT_EQ(net.segments[0].tb, (Vec2{-3, -4}));
-    set_handle_tangent(net, 1, true, 6, 8, true);
+    set_segment_tangent(net, {1, true}, 6, 8, true);
     EXPECT_EQ(net.segments[0].tb, (Vec2{-3, -4}));
     EXPECT_EQ(net.vertices[1].mirror, VertexMirroring::none);
+}
+
+TEST(VectorNetworkEdit, AnSCurveCutTwiceGivesTwoPairs) {
+    // x(t) = 30 t and y(t) = 60 t (1 − t)(1 − 2 t): the line y = 2 crosses the first hump twice.
+    VectorNetwork wave = polyline({{0, 0}, {30, 0}}, false);
+    wave.segments[0].ta = {10, 20};
+    wave.segments[0].tb = {-10, -20};
+    const auto pairs = cut_along_line(wave, {-1, 2}, {31, 2});
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(wave.segments.size(), 3u);
+    EXPECT_EQ(wave.vertices.size(), 6u);
+    for (const auto& [v, twin] : pairs) {
+        EXPECT_EQ(wave.point(v), wave.point(twin));
+        EXPECT_NEAR(wave.point(v).y, 2, 1e-6);
+    }
+    EXPECT_EQ(connected_vertex_groups(wave).size(), 3u);
+}
+
+TEST(VectorNetworkEdit, CrossingsNearTheEndsDoNotCut) {
+    // Handles a third of the way along make x(t) = 10 t: the line x = 0.05 crosses at t = 0.005.
+    VectorNetwork net = polyline({{0, 0}, {10, 0}}, false);
+    net.segments[0].ta = {10.0 / 3, 0};
+    net.segments[0].tb = {-10.0 / 3, 0};
+    EXPECT_TRUE(cut_along_line(net, {0.05, -1}, {0.05, 1}).empty());
+    EXPECT_TRUE(cut_along_line(net, {10, -1}, {10, 1}).empty());
+    EXPECT_TRUE(cut_along_line(net, {5, -1}, {5, -1}).empty());
+    EXPECT_TRUE(cut_along_line(net, {5, -1}, {std::nan(""), 1}).empty());
+    EXPECT_EQ(net.segments.size(), 1u);
+    EXPECT_EQ(cut_along_line(net, {0.2, -1}, {0.2, 1}).size(), 1u);  // t = 0.02
+}
+
+TEST(VectorNetworkEdit, MirroringByAverageLength) {
+    VectorNetwork net = polyline({{-10, 0}, {0, 0}, {10, 0}}, false);
+    net.segments[0].tb = {0, 10};
+    net.segments[1].ta = {0, -30};
+    apply_vertex_mirroring(net, std::vector<std::uint64_t>{1}, VertexMirroring::angleAndLength);
+    EXPECT_EQ(net.segments[1].ta, (Vec2{0, -20}));
+    EXPECT_EQ(net.segments[0].tb, (Vec2{0, 20}));
+    EXPECT_EQ(net.vertices[1].mirror, VertexMirroring::angleAndLength);
+}
+
+TEST(VectorNetworkEdit, PullHandlesAlongTheDrag) {
+    VectorNetwork net = polyline({{-10, 0}, {0, 0}, {10, 0}}, false);
+    pull_handles(net, 1, {4, 1});
+    EXPECT_EQ(net.segments[1].ta, (Vec2{4, 1}));  // towards (10, 0)
+    EXPECT_EQ(net.segments[0].tb, (Vec2{-4, -1}));
+    EXPECT_EQ(net.vertices[1].mirror, VertexMirroring::angle);
+    VectorNetwork end = polyline({{0, 0}, {10, 0}}, false);
+    pull_handles(end, 0, {-3, 0});
+    EXPECT_EQ(end.segments[0].ta, (Vec2{3, 0}));  // one end pointing away: the opposite
+    const VectorNetwork before = end;
+    pull_handles(end, 0, {std::nan(""), 0});
+    pull_handles(end, 0, {0, 0});
+    pull_handles(end, 7, {1, 0});
+    EXPECT_EQ(end, before);
 }
 
 TEST(VectorNetworkEdit, SmoothingUsesTheNeighbours) {

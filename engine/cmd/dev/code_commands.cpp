@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "engine/dev/code_links.h"
+#include "engine/dev/code_templates.h"
 #include "engine/dev/component_code.h"
 #include "engine/dev/component_definitions.h"
 #include "engine/dev/instance_usage.h"
@@ -49,8 +51,7 @@ CommandResult inspect_code(Session& s, const json::Json& params) {
     if (rem && converts) code = code_px_to_rem(code, root);
     json::Json out = json::Json::object();
     out["code"] = cap_layer_code(std::move(code), language);
-    // Code connect links are not in this tree yet: nothing is connected.
-    out["connected"] = false;
+    out["connected"] = code_link_for(doc, ids.front(), language) != nullptr;
     out["language"] = std::string(code_language_id(language));
     return out;
 }
@@ -86,8 +87,16 @@ CommandResult inspect_component_code(Session& s, const json::Json& params) {
         auto usage = instance_usage(doc, layer, language, 0);
         out["usage"] = usage ? json::Json(*usage) : json::Json(nullptr);
     }
-    // Code connect links are not in this tree yet: no component is connected.
-    out["connected"] = nullptr;
+    json::Json connected(nullptr);
+    if (const model::CodeLink* link = code_link_for(doc, layer, language)) {
+        const auto code = code_link_snippet(doc, layer, language, *link);
+        connected = json::Json{{"code", code ? json::Json(*code) : json::Json(nullptr)},
+                               {"import", code_link_import_line(*link, language)},
+                               {"importPath", link->import_path},
+                               {"name", link->name},
+                               {"template", link->template_}};
+    }
+    out["connected"] = std::move(connected);
     return out;
 }
 

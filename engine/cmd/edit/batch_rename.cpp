@@ -6,6 +6,7 @@
 
 #include "base/number_text.h"
 #include "base/unicode.h"
+#include "engine/cmd/edit/rename_template.h"
 #include "engine/layers/layer_lists.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
@@ -18,6 +19,7 @@ namespace {
 class CappedText {
   public:
     bool full() const { return chars_ >= kMaxRenamedChars; }
+    std::size_t chars() const { return chars_; }
     void append(std::string_view piece) {
         if (full()) return;
         std::size_t pos = 0;
@@ -44,53 +46,12 @@ struct MatchContext {
 
 void expand(std::string_view pattern, const MatchContext& m, std::uint64_t up, std::uint64_t down,
             CappedText& out) {
-    std::size_t i = 0;
-    while (i < pattern.size() && !out.full()) {
-        char c = pattern[i];
-        if (c != '$') {
-            std::size_t next = pattern.find('$', i);
-            if (next == std::string_view::npos) next = pattern.size();
-            out.append(pattern.substr(i, next - i));
-            i = next;
-            continue;
-        }
-        if (i + 1 >= pattern.size()) {
-            out.append("$");
-            ++i;
-            continue;
-        }
-        char code = pattern[i + 1];
-        if (code == '$') {
-            out.append("$");
-            i += 2;
-        } else if (code == '&') {
-            out.append(m.match);
-            i += 2;
-        } else if (code == '`') {
-            out.append(m.before);
-            i += 2;
-        } else if (code == '\'') {
-            out.append(m.after);
-            i += 2;
-        } else if (code >= '1' && code <= '9') {
-            std::size_t g = static_cast<std::size_t>(code - '0');
-            if (m.groups && g <= m.groups->size()) {
-                if (const auto& text = (*m.groups)[g - 1]) out.append(*text);
-            } else {
-                out.append(pattern.substr(i, 2));
-            }
-            i += 2;
-        } else if (code == 'n' || code == 'N') {
-            std::size_t run = 0;
-            while (i + 1 + run < pattern.size() && pattern[i + 1 + run] == code)
-                ++run;
-            out.append(fmt::format("{:0{}}", code == 'n' ? up : down, std::min<std::size_t>(run, 12)));
-            i += 1 + run;
-        } else {
-            out.append(pattern.substr(i, 2));
-            i += 2;
-        }
-    }
+    if (out.full()) return;
+    // A character is at most four bytes: the room left bounds what one expansion may write.
+    std::string piece;
+    expand_rename_template(pattern, RenameMatch{m.match, m.before, m.after, m.groups, up, down}, piece,
+                           4 * (kMaxRenamedChars - out.chars()));
+    out.append(piece);
 }
 
 std::string replace_matches(const RenameOptions& options, std::string_view name, std::uint64_t up,

@@ -5,8 +5,10 @@
 
 #include "engine/cmd/structure/structure_steps.h"
 #include "engine/params/params.h"
+#include "engine/reports/dev_compare.h"
 #include "engine/session.h"
 #include "engine/tabs/selection_steps.h"
+#include "engine/ui_requests.h"
 #include "model/node_geometry.h"
 #include "model/outlines.h"
 #include "model/tree.h"
@@ -199,6 +201,25 @@ CommandResult focus_view(Session& s, const json::Json& params) {
         {"count", static_cast<std::uint64_t>(ready.size())}};
 }
 
+CommandResult compare_dev_changes(Session& s, const json::Json& params) {
+    constexpr std::string_view command = "dev.compare";
+    const std::vector<NodeId> ids = ids_or_selection(s, params);
+    if (ids.empty()) return invalid_params(command, "select a frame or section or pass `id`");
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const model::Document& doc = *(*tab)->document;
+    const NodeId id = ids.front();
+    auto n = model::node_by_id(doc, id);
+    if (!n) return invalid_params(command, "no such layer");
+    if (!is_dev_target(doc, id) || n->dev_status != model::DevStatus::readyForDev)
+        return invalid_params(command, "compare a frame or section marked ready for dev");
+    json::Json report = compare_report_to_value(compare_with_dev_snapshot(doc, id));
+    // Only a real boolean true opens the view.
+    if (const json::Json* show = param_value(params, "show"); show && show->is_boolean() && show->get<bool>())
+        emit_ui_event(s, "view.devCompare", json::Json{{"id", id}});
+    return report;
+}
+
 CommandResult unfocus_view(Session& s, const json::Json&) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
@@ -218,6 +239,14 @@ std::vector<CommandRecord> section_commands() {
          "{ids?, reason?} (ready-for-dev frames and sections that changed since they were marked go back to "
          "Ready for dev; the reason is kept)",
          resolve_dev_change, true},
+        {"dev.compare", "Compare changes",
+         "{id? (default the first selected layer), show? (open the compare view in the app)} → {id, name, "
+         "changed, snapshot, added, removed, modified, truncated, changes: [{id, name, type, change: "
+         "added|removed|changed, depth, layers, properties?: [{section, property, before, after, text}]}]}  "
+         "what changed in a ready-for-dev frame or section since it was marked (`snapshot` is false when "
+         "that "
+         "isn't known: a file from before snapshots were kept)",
+         compare_dev_changes, false},
         {"dev.focus", "Focus view",
          "{id? (a top-level frame or section; default the selection) | direction?: next|previous (the next "
          "ready-for-dev one, across pages)} → {id, name, page, index, count}  show only that layer on the "

@@ -289,7 +289,7 @@ EngineResult<void> text_edit_delete(Session& s, std::string_view key, bool cmd, 
         if (cmd)
             from = paragraph_start(chars, c);
         else if (alt)
-            from = word_start_before(chars, c);
+            from = previous_word_start(chars, c);
         else
             from =
                 c == 0 ? 0 : text::grapheme_boundary_chars(old.characters, static_cast<unsigned>(c), false);
@@ -297,7 +297,7 @@ EngineResult<void> text_edit_delete(Session& s, std::string_view key, bool cmd, 
         if (cmd)
             to = paragraph_end(chars, c);
         else if (alt)
-            to = word_end_after(chars, c);
+            to = next_word_end(chars, c);
         else
             to = std::min<std::uint64_t>(
                 c >= n ? n : text::grapheme_boundary_chars(old.characters, static_cast<unsigned>(c), true),
@@ -430,7 +430,7 @@ EngineResult<void> text_edit_key(Session& s, std::string_view key, bool shift, b
         if (cmd) {
             t = right ? paragraph_end(chars, p) : paragraph_start(chars, p);
         } else if (alt) {
-            t = right ? word_end_after(chars, p) : word_start_before(chars, p);
+            t = right ? next_word_end(chars, p) : previous_word_start(chars, p);
         } else {
             std::optional<std::uint64_t> visual;
             if (auto laid = layout_of(tab)) {

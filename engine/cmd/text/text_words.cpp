@@ -30,7 +30,7 @@ WordClass base_class(char32_t c) {
 
 }  // namespace
 
-WordClass word_class(std::u32string_view chars, std::size_t index) {
+WordClass word_class_at(std::u32string_view chars, std::size_t index) {
     if (index >= chars.size()) return WordClass::other;
     std::size_t i = index;
     while (i > 0 && is_combining_mark(chars[i]))
@@ -53,7 +53,7 @@ std::vector<WordClass> word_classes(std::u32string_view chars) {
     return out;
 }
 
-std::size_t word_end_after(std::u32string_view chars, std::size_t index) {
+std::size_t next_word_end(std::u32string_view chars, std::size_t index) {
     const std::vector<WordClass> cls = word_classes(chars);
     const std::size_t n = chars.size();
     std::size_t i = index < n ? index : n;
@@ -66,7 +66,7 @@ std::size_t word_end_after(std::u32string_view chars, std::size_t index) {
     return i;
 }
 
-std::size_t word_start_before(std::u32string_view chars, std::size_t index) {
+std::size_t previous_word_start(std::u32string_view chars, std::size_t index) {
     const std::vector<WordClass> cls = word_classes(chars);
     std::size_t i = index < chars.size() ? index : chars.size();
     while (i > 0 && cls[i - 1] == WordClass::other)

@@ -13,12 +13,12 @@ enum class WordClass : unsigned char { other = 0, word = 1, han = 2, hiragana = 
 
 // The class at `index`; other at or past the end. A combining mark takes the class of the nearest
 // earlier character that is not one (of the first character when there is none).
-WordClass word_class(std::u32string_view chars, std::size_t index);
+WordClass word_class_at(std::u32string_view chars, std::size_t index);
 // Every character's class, in one pass.
 std::vector<WordClass> word_classes(std::u32string_view chars);
 // Skips class-other characters forwards, then the run of the class reached; the index after it.
-std::size_t word_end_after(std::u32string_view chars, std::size_t index);
+std::size_t next_word_end(std::u32string_view chars, std::size_t index);
 // Skips class-other characters backwards, then the run of the class reached; the start of that run.
-std::size_t word_start_before(std::u32string_view chars, std::size_t index);
+std::size_t previous_word_start(std::u32string_view chars, std::size_t index);
 
 }  // namespace brendosta::engine

@@ -358,19 +358,6 @@ bool click_region(DocumentTab& t, std::uint64_t region, bool shift) {
     return true;
 }
 
-// The vertex's handles pulled out along the page offset from it to the pointer: the segments that start
-// there get the offset, those that end there its opposite.
-void pull_handles(model::VectorNetwork& net, std::uint64_t vertex, Vec2 offset) {
-    for (const model::SegmentEnd& end : model::segment_ends_at_vertex(net, vertex)) {
-        model::Segment& seg = net.segments[end.segment];
-        if (end.at_start)
-            seg.ta = offset;
-        else
-            seg.tb = offset * -1;
-    }
-    if (net.valid_vertex(vertex)) net.vertices[vertex].mirror = model::VertexMirroring::angleAndLength;
-}
-
 EngineResult<bool> move_press(Session& s, DocumentTab& t, const CanvasPointerEvent& e,
                               const std::optional<VectorHit>& hit) {
     VectorEditState& st = *t.vector_edit;
@@ -724,7 +711,7 @@ EngineResult<void> vector_drag(Session& s, const CanvasPointerEvent& e, VectorGe
                     if (h == g.handle) change = (local - vertex) - tangent;
                 for (const auto& [h, tangent] : g.handles) {
                     const Vec2 next = tangent + change;
-                    model::set_handle_tangent(n, h.segment, h.start, next.x, next.y, independent);
+                    model::set_segment_tangent(n, h, next.x, next.y, independent);
                 }
                 return rebase_vector_network(doc, layer);
             });
@@ -775,7 +762,7 @@ EngineResult<void> vector_drag(Session& s, const CanvasPointerEvent& e, VectorGe
                 const geom::Affine m = model::node_transform_to_page(doc, layer);
                 const Vec2 offset = page_delta_to_local(m, {p.x - g.vertex_page.x, p.y - g.vertex_page.y});
                 if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return {};
-                pull_handles(**net, g.vertex, offset);
+                model::pull_handles(**net, g.vertex, offset);
                 return rebase_vector_network(doc, layer);
             });
         }

@@ -113,8 +113,8 @@ CommandResult set_handle(Session& s, const Json& params) {
             if (!net.valid_segment(*segment)) return;
             const std::uint64_t v = start ? net.segments[*segment].a : net.segments[*segment].b;
             if (!net.valid_vertex(v)) return;
-            model::set_handle_tangent(net, *segment, start, *x - net.vertices[v].x, *y - net.vertices[v].y,
-                                      independent);
+            model::set_segment_tangent(net, {*segment, start}, *x - net.vertices[v].x, *y - net.vertices[v].y,
+                                       independent);
         });
 }
 

@@ -42,7 +42,7 @@ CommandResult mirroring(Session& s, const Json& params) {
     if (!mode) return invalid_params("vector.edit.mirroring", "mode: none, angle or angleAndLength");
     return change_points(s, params, true,
                          [&](model::VectorNetwork& net, const std::vector<std::uint64_t>& v) {
-                             model::set_vertex_mirroring(net, v, *mode);
+                             model::apply_vertex_mirroring(net, v, *mode);
                          });
 }
 

@@ -129,7 +129,7 @@ CommandResult cut(Session& s, const Json& params) {
             if (!doc) return fail(doc.error());
             auto net = vector_network_mut(**doc, st->layer);
             if (!net) return fail(net.error());
-            const std::vector<std::uint64_t> list = model::cut_at_vertex(**net, vertex);
+            const std::vector<std::uint64_t> list = model::disconnect_vertex(**net, vertex);
             if (auto ok = rebase_vector_network(**doc, st->layer); !ok) return fail(ok.error());
             if (list.empty()) return invalid_params(command, "nothing to cut there");
             if (auto ok = set_selected_vertices(s, list); !ok) return fail(ok.error());
@@ -216,7 +216,7 @@ EngineResult<std::vector<NodeId>> cut_along_line(Session& s, geom::Point from, g
     auto net = vector_network_mut(doc, layer);
     if (!net) return fail(net.error());
     const std::size_t cuts =
-        model::cut_network_along_line(**net, page_point_to_local(page, from), page_point_to_local(page, to));
+        model::cut_along_line(**net, page_point_to_local(page, from), page_point_to_local(page, to)).size();
     if (auto ok = rebase_vector_network(doc, layer); !ok) return fail(ok.error());
     if (cuts == 0) return invalid_params(command, "drag across a path to cut it");
     const model::VectorNetwork whole = *vector_network_of(doc, layer);

@@ -21,9 +21,9 @@ TEST(DevResources, LayersAndResources) {
     EXPECT_FALSE(first_existing_layer(doc, missing));
 
     model::node_mut(doc, f)->dev_resources = {{"https://a", "Docs"}, {"https://b", "Code"}};
-    auto res = dev_resource_entries(*model::node_by_id(doc, f));
+    auto res = dev_resources_of(doc, f);
     ASSERT_EQ(res.size(), 2u);
-    EXPECT_EQ(res[1], (DevResourceEntry{1, "Code", "https://b", std::nullopt}));
+    EXPECT_EQ(res[1], (DevResourceEntry{1, std::nullopt, "https://b", "Code"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/reports/layer_report.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "model/tree.h"
@@ -149,6 +151,29 @@ TEST(LayerReport, InstanceShowsInheritedDevResources) {
         json::json_value_eq(links[0], Json{{"index", 0u}, {"name", "Own"}, {"url", "https://own.example"}}));
     EXPECT_EQ(links[1]["from"], main);
     EXPECT_EQ(links[2]["from"], set);
+}
+
+TEST(LayerReport, ADeepChainIsDescribedTo512LevelsAndCountedBelow) {
+    Doc d;
+    NodeId at = d.add(model::Frame{});
+    const NodeId root = at;
+    for (int i = 1; i < 20000; ++i)
+        at = d.add(model::Frame{}, at);
+    const Json report = node_report(d.doc, root, std::numeric_limits<std::uint32_t>::max());
+    const Json* level = &report;
+    for (std::uint32_t i = 0; i < kMaxNodeReportDepth; ++i) {
+        ASSERT_TRUE(level->contains("children")) << i;
+        ASSERT_EQ((*level)["children"].size(), 1u);
+        level = &(*level)["children"][0];
+    }
+    EXPECT_FALSE(level->contains("children"));
+    EXPECT_EQ((*level)["childCount"], 1u);
+    // A missing child is written as null where it stands.
+    d.node(root).children.push_back(999999);
+    const Json shallow = node_report(d.doc, root, 1);
+    ASSERT_EQ(shallow["children"].size(), 2u);
+    EXPECT_TRUE(shallow["children"][1].is_null());
+    EXPECT_EQ(shallow["children"][0]["childCount"], 1u);
 }
 
 }  // namespace
