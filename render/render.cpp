@@ -21,6 +21,9 @@ constexpr std::size_t kMaxPlacementSteps = 10001;
 constexpr std::uint32_t kMinBandRows = 96;
 constexpr std::size_t kMaxBands = 16;
 constexpr std::uint64_t kBandingPixels = 300000;
+// Bands of a large view keep to this many bytes each, so that what the workers hold beside the output
+// stays a small part of it.
+constexpr std::uint64_t kMaxBandBytes = std::uint64_t{16} << 20;
 
 std::uint32_t clamp_side(std::uint32_t v) {
     return std::clamp<std::uint32_t>(v, 1, kMaxPixmapSide);
@@ -250,20 +253,28 @@ Plan plan(const model::Document& doc, const RenderView& view, std::size_t worker
     // Banding works from the clamped size: the pixmap is never larger, and a view billions of rows high
     // must not make bands of billions of rows.
     const std::uint32_t w = clamp_side(view.width), h = clamp_side(view.height);
-    std::size_t n = std::min<std::size_t>(std::max<std::size_t>(workers, 1), kMaxBands);
-    const std::size_t bands = std::min<std::size_t>(n, h / kMinBandRows);
+    const std::size_t n = std::min<std::size_t>(std::max<std::size_t>(workers, 1), kMaxBands);
+    const std::uint64_t bytes = std::uint64_t(w) * h * 4;
+    std::size_t bands = std::max<std::size_t>(n, std::size_t((bytes + kMaxBandBytes - 1) / kMaxBandBytes));
+    bands = std::min<std::size_t>(bands, h / kMinBandRows);
     Plan out;
     if (bands <= 1 || std::uint64_t(w) * h <= kBandingPixels) {
         out.bands.push_back({0, h});
         return out;
     }
-    const std::uint32_t band_h = std::uint32_t((h + bands - 1) / bands);
     const double reach = model::max_effect_reach(doc);
-    double margin = reach > 0 ? std::ceil(reach * 1.5 * view.scale + 3) : 0;
-    if (!std::isfinite(margin) || margin > band_h) {
+    const double margin = reach > 0 ? std::ceil(reach * 1.5 * view.scale + 3) : 0;
+    if (!std::isfinite(margin) || margin >= h) {
         out.bands.push_back({0, h});
         return out;
     }
+    // A band is at least as tall as the margin the effects need; wide effects make fewer, taller bands.
+    if (margin > 0) bands = std::min<std::size_t>(bands, std::size_t(h / margin));
+    if (bands <= 1) {
+        out.bands.push_back({0, h});
+        return out;
+    }
+    const std::uint32_t band_h = std::uint32_t((h + bands - 1) / bands);
     out.margin = std::uint32_t(margin);
     for (std::size_t i = 0; i < bands; ++i) {
         const std::uint32_t top = std::uint32_t(i) * band_h;
@@ -297,25 +308,23 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
         predecode_images(doc, page, whole, pool);
     if (pl.bands.size() <= 1) return draw_page(doc, page, whole, options, top_layers);
     const std::uint32_t margin = pl.margin;
-    auto bands = pool.parallel_map(pl.bands.size(), [&](std::size_t i) -> std::optional<Pixmap> {
+    // Each band goes into its rows of the output as soon as it is drawn (the bands' rows never overlap),
+    // so the workers hold only the bands they are drawing.
+    Pixmap out(w, h);
+    (void)pool.parallel_map(pl.bands.size(), [&](std::size_t i) {
         const SceneBand b = pl.bands[i];
         const std::uint32_t start = b.top > margin ? b.top - margin : 0;
         const std::uint32_t stop =
             std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
         RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
                        stop - start};
-        Pixmap p = draw_page(doc, page, sub, options, top_layers);
-        if (margin == 0) return p;
-        return copy_rect(p, 0, b.top - start, p.width, std::min(b.rows, p.height - (b.top - start)));
+        const Pixmap p = draw_page(doc, page, sub, options, top_layers);
+        if (p.width != w || b.top >= h) return false;
+        const std::uint32_t skip = b.top - start;
+        const std::uint32_t rows = std::min({b.rows, h - b.top, p.height > skip ? p.height - skip : 0u});
+        std::memcpy(out.row(b.top), p.row(skip), std::size_t(rows) * w * 4);
+        return true;
     });
-    Pixmap out(w, h);
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        if (!bands[i] || bands[i]->width != w) continue;
-        const std::size_t at = std::size_t(pl.bands[i].top) * w * 4;
-        if (at >= out.data.size()) continue;
-        const std::size_t n = std::min(bands[i]->data.size(), out.data.size() - at);
-        std::memcpy(out.data.data() + at, bands[i]->data.data(), n);
-    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 // with an optional ICC profile embedded. Errors are texts for the user.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,12 @@ inline constexpr int kPngFastCompression = 1;  // zlib level: export favours spe
 inline constexpr int kJpegExportQuality = 90;
 inline constexpr std::uint32_t kMaxWebpSide = 16383;
 
+// Row y of straight RGBA: a pointer to its width × 4 bytes, which may be the scratch row it is given.
+using PngRows = std::function<const std::uint8_t*(std::uint32_t y, std::uint8_t* scratch)>;
+// The rows asked for one at a time: adaptive row filtering, the given zlib level, profile as iCCP.
+EncodeResult encode_png_rows(std::uint32_t width, std::uint32_t height, const PngRows& rows,
+                             std::optional<std::span<const std::uint8_t>> icc,
+                             int compression = kPngFastCompression);
 // Straight RGBA, adaptive row filtering, the given zlib level, profile as iCCP.
 EncodeResult encode_png_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                              std::optional<std::span<const std::uint8_t>> icc,

@@ -26,9 +26,10 @@ void error_fn(png_structp png, png_const_charp message) {
 }
 void warning_fn(png_structp, png_const_charp) {}
 
-// No RAII in this frame: libpng leaves it by longjmp on an error.
-bool write_png(png_structp png, png_infop info, png_bytepp rows, std::uint32_t w, std::uint32_t h,
-               const std::uint8_t* icc, std::size_t icc_size, int compression) {
+// No RAII in this frame: libpng leaves it by longjmp on an error. Rows are asked for one at a time, so
+// that a large image is never held a second time whole.
+bool write_png(png_structp png, png_infop info, const PngRows& rows, std::uint32_t w, std::uint32_t h,
+               const std::uint8_t* icc, std::size_t icc_size, int compression, std::uint8_t* row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -38,18 +39,20 @@ bool write_png(png_structp png, png_infop info, png_bytepp rows, std::uint32_t w
         png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, icc,
                      static_cast<png_uint_32>(icc_size));
     }
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        png_write_row(png, rows(y, row));
+    }
+    png_write_end(png, info);
     return true;
 }
 
 }  // namespace
 
-EncodeResult encode_png_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+EncodeResult encode_png_rows(std::uint32_t width, std::uint32_t height, const PngRows& rows,
                              std::optional<std::span<const std::uint8_t>> icc, int compression) {
-    if (width == 0 || height == 0 || rgba.size() < std::size_t{width} * height * 4) {
+    if (width == 0 || height == 0)
         return tl::unexpected(std::string("PNG encoding failed: the image is empty"));
-    }
     std::vector<std::uint8_t> out;
     Sink sink{&out, {0}};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, error_fn, warning_fn);
@@ -60,14 +63,25 @@ EncodeResult encode_png_rgba(std::span<const std::uint8_t> rgba, std::uint32_t w
         return tl::unexpected(std::string("PNG encoding failed: out of memory"));
     }
     png_set_write_fn(png, &sink, write_fn, flush_fn);
-    std::vector<png_bytep> rows(height);
-    for (std::uint32_t y = 0; y < height; ++y)
-        rows[y] = const_cast<png_bytep>(rgba.data() + std::size_t{y} * width * 4);
-    const bool ok = write_png(png, info, rows.data(), width, height, icc ? icc->data() : nullptr,
-                              icc ? icc->size() : 0, compression);
+    std::vector<std::uint8_t> row(std::size_t{width} * 4);
+    const bool ok = write_png(png, info, rows, width, height, icc ? icc->data() : nullptr,
+                              icc ? icc->size() : 0, compression, row.data());
     png_destroy_write_struct(&png, &info);
     if (!ok) return tl::unexpected(std::string("PNG encoding failed: ") + sink.message);
     return out;
+}
+
+EncodeResult encode_png_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                             std::optional<std::span<const std::uint8_t>> icc, int compression) {
+    if (width == 0 || height == 0 || rgba.size() < std::size_t{width} * height * 4) {
+        return tl::unexpected(std::string("PNG encoding failed: the image is empty"));
+    }
+    return encode_png_rows(
+        width, height,
+        [&](std::uint32_t y, std::uint8_t*) {
+            return const_cast<std::uint8_t*>(rgba.data() + std::size_t{y} * width * 4);
+        },
+        icc, compression);
 }
 
 }  // namespace brendosta::render

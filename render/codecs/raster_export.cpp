@@ -9,11 +9,11 @@
 
 namespace brendosta::render {
 
-std::vector<std::uint8_t> unpremultiply_pixels(const Pixmap& pixmap) {
-    std::vector<std::uint8_t> out(pixmap.data.size());
-    const std::uint8_t* s = pixmap.data.data();
-    std::uint8_t* d = out.data();
-    for (std::size_t i = 0; i + 3 < pixmap.data.size(); i += 4) {
+namespace {
+
+// `bytes` premultiplied RGBA bytes of s as straight RGBA into d.
+void unpremultiply_into(const std::uint8_t* s, std::uint8_t* d, std::size_t bytes) {
+    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
         const unsigned a = s[i + 3];
         if (a == 0) {
             std::memset(d + i, 0, 4);
@@ -27,6 +27,13 @@ std::vector<std::uint8_t> unpremultiply_pixels(const Pixmap& pixmap) {
             d[i + k] = static_cast<std::uint8_t>(std::min(255u, (s[i + k] * 255u + a / 2) / a));
         d[i + 3] = static_cast<std::uint8_t>(a);
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> unpremultiply_pixels(const Pixmap& pixmap) {
+    std::vector<std::uint8_t> out(pixmap.data.size());
+    unpremultiply_into(pixmap.data.data(), out.data(), pixmap.data.size());
     return out;
 }
 
@@ -44,8 +51,17 @@ std::vector<std::uint8_t> composite_on_white(std::span<const std::uint8_t> rgba)
 
 tl::expected<std::vector<std::uint8_t>, std::string> encode_png(
     const Pixmap& pixmap, std::optional<std::span<const std::uint8_t>> icc) {
-    const std::vector<std::uint8_t> straight = unpremultiply_pixels(pixmap);
-    return encode_png_rgba(straight, pixmap.width, pixmap.height, icc);
+    if (pixmap.data.size() < std::size_t{pixmap.width} * pixmap.height * 4)
+        return tl::unexpected(std::string("PNG encoding failed: the image is empty"));
+    // Row by row: a large image is not held a second time as straight colour.
+    const std::size_t stride = std::size_t{pixmap.width} * 4;
+    return encode_png_rows(
+        pixmap.width, pixmap.height,
+        [&](std::uint32_t y, std::uint8_t* row) {
+            unpremultiply_into(pixmap.data.data() + y * stride, row, stride);
+            return row;
+        },
+        icc);
 }
 
 std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, const std::array<char, 4>& type,
