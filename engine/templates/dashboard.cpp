@@ -29,12 +29,14 @@ constexpr KitIcon kNavigation[] = {
     {"User", "M8 8 a4 4 0 1 0 8 0 a4 4 0 1 0 -8 0 M4 20 C4 16.5 7.5 14.5 12 14.5 C16.5 14.5 20 16.5 20 20"},
     {"Mail", "M3 6 H21 V18 H3 Z M3 7 L12 13.5 L21 7"},
     {"Sliders",
-     "M4 7 H10 M14 7 H20 M10 7 a2 2 0 1 0 4 0 a2 2 0 1 0 -4 0 M4 17 H8 M12 17 H20 M8 17 a2 2 0 1 0 4 0 a2 2 0 1 0 -4 "
+     "M4 7 H10 M14 7 H20 M10 7 a2 2 0 1 0 4 0 a2 2 0 1 0 -4 0 M4 17 H8 M12 17 H20 M8 17 a2 2 0 1 0 4 0 a2 2 "
+     "0 1 0 -4 "
      "0"},
 };
 constexpr std::string_view kEntries[] = {"Overview", "Bookings", "Routes", "Guides", "Messages", "Settings"};
 constexpr KitIcon kSearch{"Search", "M5 11 a6 6 0 1 0 12 0 a6 6 0 1 0 -12 0 M15.5 15.5 L20 20"};
-constexpr KitIcon kBell{"Bell", "M6 17 V11 C6 7.5 8.5 5 12 5 C15.5 5 18 7.5 18 11 V17 M4 17 H20 M10.5 20 H13.5"};
+constexpr KitIcon kBell{"Bell",
+                        "M6 17 V11 C6 7.5 8.5 5 12 5 C15.5 5 18 7.5 18 11 V17 M4 17 H20 M10.5 20 H13.5"};
 
 constexpr std::string_view kTable[5][5] = {
     {"Walk", "Guide", "Date", "Status", "Amount"},
@@ -67,10 +69,13 @@ EngineResult<void> dashboard_sidebar(TemplateSession& t, NodeId screen) {
     if (!sidebar) return fail(sidebar.error());
     auto top = kit_stack_frame(t, *sidebar, "Top", "vertical", 28, kit_number(0), fill_h());
     if (!top) return fail(top.error());
-    auto logo = kit_stack_frame(t, *top, "Logo", "horizontal", 8, pad(0, 12, 0, 12), Json{{"crossAlign", "center"}});
+    auto logo =
+        kit_stack_frame(t, *top, "Logo", "horizontal", 8, pad(0, 12, 0, 12), Json{{"crossAlign", "center"}});
     if (!logo) return fail(logo.error());
-    if (auto r = kit_icon(t, "frame", *logo, kNavigation[2], 0, 0, 24, "Brand/Primary"); !r) return fail(r.error());
-    if (auto r = kit_text_plain(t, *logo, "Fellwick Analytics", "Heading/S", "Text/Primary"); !r) return fail(r.error());
+    if (auto r = kit_icon(t, "frame", *logo, kNavigation[2], 0, 0, 24, "Brand/Primary"); !r)
+        return fail(r.error());
+    if (auto r = kit_text_plain(t, *logo, "Fellwick Analytics", "Heading/S", "Text/Primary"); !r)
+        return fail(r.error());
     auto nav = kit_stack_frame(t, *top, "Navigation", "vertical", 4, kit_number(0), fill_h());
     if (!nav) return fail(nav.error());
     for (std::size_t i = 0; i < std::size(kEntries); ++i) {
@@ -78,9 +83,11 @@ EngineResult<void> dashboard_sidebar(TemplateSession& t, NodeId screen) {
         const std::string_view colour = selected ? "Brand/Primary" : "Text/Secondary";
         Json props = Json{{"cornerRadius", kit_number(12)}, {"crossAlign", "center"}, {"sizingH", "fill"}};
         if (selected) props["fill"] = "Brand/Soft";
-        auto entry = kit_stack_frame(t, *nav, kEntries[i], "horizontal", 12, pad(10, 12, 10, 12), std::move(props));
+        auto entry =
+            kit_stack_frame(t, *nav, kEntries[i], "horizontal", 12, pad(10, 12, 10, 12), std::move(props));
         if (!entry) return fail(entry.error());
-        if (auto r = kit_icon(t, "frame", *entry, kNavigation[i], 0, 0, 20, colour); !r) return fail(r.error());
+        if (auto r = kit_icon(t, "frame", *entry, kNavigation[i], 0, 0, 20, colour); !r)
+            return fail(r.error());
         if (auto r = kit_text_plain(t, *entry, kEntries[i], selected ? "Label/M" : "Body/M", colour); !r)
             return fail(r.error());
     }
@@ -95,21 +102,28 @@ EngineResult<void> dashboard_sidebar(TemplateSession& t, NodeId screen) {
     if (auto r = kit_text_plain(t, *avatar, "AD", "Label/S", "Brand/Primary"); !r) return fail(r.error());
     auto who = kit_stack_frame(t, *account, "Who", "vertical", 0, kit_number(0), fill_h());
     if (!who) return fail(who.error());
-    if (auto r = kit_text_plain(t, *who, "Aurel Dunmore", "Label/M", "Text/Primary"); !r) return fail(r.error());
-    if (auto r = kit_text_plain(t, *who, "Operations", "Body/S", "Text/Secondary"); !r) return fail(r.error());
+    if (auto r = kit_text_plain(t, *who, "Aurel Dunmore", "Label/M", "Text/Primary"); !r)
+        return fail(r.error());
+    if (auto r = kit_text_plain(t, *who, "Operations", "Body/S", "Text/Secondary"); !r)
+        return fail(r.error());
     return {};
 }
 
 EngineResult<void> dashboard_top_bar(TemplateSession& t, NodeId main) {
-    auto bar = kit_stack_frame(t, main, "Top bar", "horizontal", 16, kit_number(0),
-                               Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
+    auto bar =
+        kit_stack_frame(t, main, "Top bar", "horizontal", 16, kit_number(0),
+                        Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
     if (!bar) return fail(bar.error());
     auto title = kit_stack_frame(t, *bar, "Title", "vertical", 2, kit_number(0), Json::object());
     if (!title) return fail(title.error());
-    if (auto r = kit_text_plain(t, *title, "Overview", "Heading/L", "Text/Primary"); !r) return fail(r.error());
-    if (auto r = kit_text_plain(t, *title, "Bookings and revenue, 1 March to 31 May", "Body/M", "Text/Secondary"); !r)
+    if (auto r = kit_text_plain(t, *title, "Overview", "Heading/L", "Text/Primary"); !r)
         return fail(r.error());
-    auto tools = kit_stack_frame(t, *bar, "Tools", "horizontal", 12, kit_number(0), Json{{"crossAlign", "center"}});
+    if (auto r =
+            kit_text_plain(t, *title, "Bookings and revenue, 1 March to 31 May", "Body/M", "Text/Secondary");
+        !r)
+        return fail(r.error());
+    auto tools =
+        kit_stack_frame(t, *bar, "Tools", "horizontal", 12, kit_number(0), Json{{"crossAlign", "center"}});
     if (!tools) return fail(tools.error());
     auto search = kit_stack_frame(t, *tools, "Search", "horizontal", 10, pad(11, 14, 11, 14),
                                   Json{{"cornerRadius", kit_number(14)},
@@ -121,7 +135,8 @@ EngineResult<void> dashboard_top_bar(TemplateSession& t, NodeId main) {
                                        {"width", kit_number(260)}});
     if (!search) return fail(search.error());
     if (auto r = kit_glyph(t, *search, kSearch, 20, "Text/Secondary"); !r) return fail(r.error());
-    if (auto r = kit_text_plain(t, *search, "Search bookings", "Body/M", "Text/Secondary"); !r) return fail(r.error());
+    if (auto r = kit_text_plain(t, *search, "Search bookings", "Body/M", "Text/Secondary"); !r)
+        return fail(r.error());
     auto bell = kit_tile(t, *tools, 44, 14);
     if (!bell) return fail(bell.error());
     if (auto r = kit_set(t, *bell,
@@ -138,12 +153,14 @@ EngineResult<void> dashboard_top_bar(TemplateSession& t, NodeId main) {
 }
 
 EngineResult<void> key_figure_card(TemplateSession& t, NodeId grid, const DashboardFigure& f) {
-    auto card = kit_stack_frame(t, grid, f.label, "vertical", 8, kit_number(20),
-                                Json{{"cornerRadius", kit_number(20)}, {"fill", "Surface/Card"}, {"sizingH", "fill"}});
+    auto card = kit_stack_frame(
+        t, grid, f.label, "vertical", 8, kit_number(20),
+        Json{{"cornerRadius", kit_number(20)}, {"fill", "Surface/Card"}, {"sizingH", "fill"}});
     if (!card) return fail(card.error());
     if (auto r = kit_text_plain(t, *card, f.label, "Body/S", "Text/Secondary"); !r) return fail(r.error());
-    auto value = kit_stack_frame(t, *card, "Value", "horizontal", 8, kit_number(0),
-                                 Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
+    auto value =
+        kit_stack_frame(t, *card, "Value", "horizontal", 8, kit_number(0),
+                        Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
     if (!value) return fail(value.error());
     if (auto r = kit_text_plain(t, *value, f.value, "Heading/L", "Text/Primary"); !r) return fail(r.error());
     if (auto r = kit_pill(t, *value, f.change, "Label/S", f.good ? "Brand/Primary" : "#B4472E",
@@ -170,7 +187,8 @@ EngineResult<void> bookings_table(TemplateSession& t, NodeId grid) {
         if (!row) return fail(row.error());
         const std::string_view fill = header ? "Text/Secondary" : "Text/Primary";
         const std::string_view body = header ? "Label/S" : "Body/S";
-        const Json fixed140 = Json{{"sizingH", "fixed"}, {"textAutoResize", "height"}, {"width", kit_number(140)}};
+        const Json fixed140 =
+            Json{{"sizingH", "fixed"}, {"textAutoResize", "height"}, {"width", kit_number(140)}};
         if (auto r = kit_text(t, *row, kTable[i][0], header ? "Label/S" : "Label/M", fill, fill_h()); !r)
             return fail(r.error());
         if (auto r = kit_text(t, *row, kTable[i][1], body, fill, fixed140); !r) return fail(r.error());

@@ -57,8 +57,8 @@ EngineResult<void> dashboard_date_axis(TemplateSession& t, NodeId card) {
 
 }  // namespace
 
-EngineResult<NodeId> dashboard_card(TemplateSession& t, NodeId parent, std::string_view title, std::uint64_t span,
-                                    std::string_view secondary) {
+EngineResult<NodeId> dashboard_card(TemplateSession& t, NodeId parent, std::string_view title,
+                                    std::uint64_t span, std::string_view secondary) {
     auto card = kit_stack_frame(t, parent, title, "vertical", 16, kit_number(20),
                                 Json{{"cornerRadius", kit_number(20)},
                                      {"fill", "Surface/Card"},
@@ -66,8 +66,9 @@ EngineResult<NodeId> dashboard_card(TemplateSession& t, NodeId parent, std::stri
                                      {"sizingH", "fill"},
                                      {"sizingV", "fill"}});
     if (!card) return card;
-    auto heading = kit_stack_frame(t, *card, "Heading", "horizontal", 8, kit_number(0),
-                                   Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
+    auto heading =
+        kit_stack_frame(t, *card, "Heading", "horizontal", 8, kit_number(0),
+                        Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
     if (!heading) return heading;
     if (auto r = kit_text_plain(t, *heading, title, "Heading/S", "Text/Primary"); !r) return r;
     if (auto r = kit_text_plain(t, *heading, secondary, "Body/S", "Text/Secondary"); !r) return r;
@@ -77,7 +78,8 @@ EngineResult<NodeId> dashboard_card(TemplateSession& t, NodeId parent, std::stri
 EngineResult<void> revenue_chart(TemplateSession& t, NodeId grid) {
     auto card = dashboard_card(t, grid, "Revenue", 3, "This year and last year, by week");
     if (!card) return fail(card.error());
-    auto plot = kit_frame(t, *card, "Plot", KitRect{0, 0, kPlotW, kPlotH}, Json{{"clip", false}, {"fills", Json::array()}});
+    auto plot = kit_frame(t, *card, "Plot", KitRect{0, 0, kPlotW, kPlotH},
+                          Json{{"clip", false}, {"fills", Json::array()}});
     if (!plot) return fail(plot.error());
     std::vector<NodeId> drawn;
     for (double y : {0.0, 55.0, 110.0, 165.0}) {
@@ -112,13 +114,12 @@ EngineResult<void> revenue_chart(TemplateSession& t, NodeId grid) {
 EngineResult<void> bookings_donut(TemplateSession& t, NodeId grid) {
     auto card = dashboard_card(t, grid, "Bookings by kind", 1, "");
     if (!card) return fail(card.error());
-    auto ring = kit_stack_frame(t, *card, "Ring", "horizontal", 0, kit_number(0),
-                                Json{{"crossAlign", "center"},
-                                     {"mainAlign", "center"},
-                                     {"sizingH", "fill"},
-                                     {"sizingV", "fill"}});
+    auto ring = kit_stack_frame(
+        t, *card, "Ring", "horizontal", 0, kit_number(0),
+        Json{{"crossAlign", "center"}, {"mainAlign", "center"}, {"sizingH", "fill"}, {"sizingV", "fill"}});
     if (!ring) return fail(ring.error());
-    auto donut = kit_frame(t, *ring, "Donut", KitRect{0, 0, 132, 132}, Json{{"clip", false}, {"fills", Json::array()}});
+    auto donut = kit_frame(t, *ring, "Donut", KitRect{0, 0, 132, 132},
+                           Json{{"clip", false}, {"fills", Json::array()}});
     if (!donut) return fail(donut.error());
     double start = -90;
     for (const Segment& s : kSegments) {
@@ -131,13 +132,15 @@ EngineResult<void> bookings_donut(TemplateSession& t, NodeId grid) {
             return fail(r.error());
         start += s.share * 360;
     }
-    auto legend = kit_stack_frame(t, *card, "Legend", "vertical", 8, kit_number(0), Json{{"sizingH", "fill"}});
+    auto legend =
+        kit_stack_frame(t, *card, "Legend", "vertical", 8, kit_number(0), Json{{"sizingH", "fill"}});
     if (!legend) return fail(legend.error());
     for (const Segment& s : kSegments) {
         auto row = kit_stack_frame(t, *legend, s.name, "horizontal", 8, kit_number(0),
                                    Json{{"crossAlign", "center"}, {"sizingH", "fill"}});
         if (!row) return fail(row.error());
-        if (auto r = kit_ellipse(t, *row, "Dot", KitRect{0, 0, 10, 10}, Json{{"fill", std::string(s.paint)}}); !r)
+        if (auto r = kit_ellipse(t, *row, "Dot", KitRect{0, 0, 10, 10}, Json{{"fill", std::string(s.paint)}});
+            !r)
             return fail(r.error());
         if (auto r = kit_text(t, *row, s.name, "Body/S", "Text/Primary", Json{{"sizingH", "fill"}}); !r)
             return fail(r.error());

@@ -18,10 +18,10 @@ struct ThemeColour {
     std::string_view name, light, dark;
 };
 constexpr ThemeColour kTheme[] = {
-    {"Surface", "#FFFFFF", "#121816"},        {"Surface raised", "#F5F7F6", "#1C2421"},
-    {"Text", "#14201C", "#F2F5F4"},           {"Text muted", "#5C6B66", "#9FADA8"},
-    {"Primary", "#1F6F5C", "#58C2A6"},        {"Primary hover", "#185848", "#7AD3BA"},
-    {"On primary", "#FFFFFF", "#0C1A16"},     {"Border", "#D8DFDC", "#34403B"},
+    {"Surface", "#FFFFFF", "#121816"},    {"Surface raised", "#F5F7F6", "#1C2421"},
+    {"Text", "#14201C", "#F2F5F4"},       {"Text muted", "#5C6B66", "#9FADA8"},
+    {"Primary", "#1F6F5C", "#58C2A6"},    {"Primary hover", "#185848", "#7AD3BA"},
+    {"On primary", "#FFFFFF", "#0C1A16"}, {"Border", "#D8DFDC", "#34403B"},
     {"Danger", "#B4472E", "#F08A72"},
 };
 
@@ -29,8 +29,8 @@ struct SizeVariable {
     std::string_view name;
     double value;
 };
-constexpr SizeVariable kSizes[] = {{"Radius/S", 6},  {"Radius/M", 12}, {"Radius/L", 24}, {"Space/S", 8},
-                                   {"Space/M", 16},  {"Space/L", 24},  {"Space/XL", 40}};
+constexpr SizeVariable kSizes[] = {{"Radius/S", 6}, {"Radius/M", 12}, {"Radius/L", 24}, {"Space/S", 8},
+                                   {"Space/M", 16}, {"Space/L", 24},  {"Space/XL", 40}};
 
 constexpr std::string_view kModes[] = {"Light", "Dark"};
 constexpr std::string_view kTextLiteral = "#14201C";
@@ -81,7 +81,8 @@ EngineResult<void> bind(TemplateSession& t, NodeId layer, std::vector<KitBinding
 
 // A text in the literal text colour, its fill then bound to a Theme variable.
 EngineResult<NodeId> bound_text(TemplateSession& t, NodeId parent, std::string_view characters,
-                                std::string_view style, std::string_view colour, Json props = Json::object()) {
+                                std::string_view style, std::string_view colour,
+                                Json props = Json::object()) {
     auto id = kit_text(t, parent, characters, style, kTextLiteral, std::move(props));
     if (!id) return id;
     if (auto r = bind(t, *id, {{"fill", colour}}); !r) return fail(r.error());
@@ -92,13 +93,16 @@ Json fill_wrap() {
     return Json{{"sizingH", "fill"}, {"textAutoResize", "height"}};
 }
 
-EngineResult<NodeId> design_panel(TemplateSession& t, std::string_view type, NodeId parent, std::string_view name,
-                                  double gap, double padding, std::string_view fill_variable, Json extra) {
+EngineResult<NodeId> design_panel(TemplateSession& t, std::string_view type, NodeId parent,
+                                  std::string_view name, double gap, double padding,
+                                  std::string_view fill_variable, Json extra) {
     Json props = Json{{"fill", "#FFFFFF"}, {"stroke", "#D8DFDC"}, {"strokeWeight", kit_number(1)}};
     auto panel = kit_stack(t, type, parent, name, "vertical", gap, kit_number(padding),
                            merge_props(std::move(props), std::move(extra)));
     if (!panel) return panel;
-    if (auto r = bind(t, *panel, {{"fill", fill_variable}, {"stroke", "Border"}, {"cornerRadius", "Radius/L"}}); !r)
+    if (auto r =
+            bind(t, *panel, {{"fill", fill_variable}, {"stroke", "Border"}, {"cornerRadius", "Radius/L"}});
+        !r)
         return fail(r.error());
     return panel;
 }
@@ -108,7 +112,8 @@ EngineResult<NodeId> design_section(TemplateSession& t, NodeId parent, std::stri
     auto panel = design_panel(t, "frame", parent, title, 24, 32, "Surface",
                               Json{{"sizingH", "fixed"}, {"width", kit_number(width)}, {"x", kit_number(x)}});
     if (!panel) return panel;
-    auto heading = kit_stack_frame(t, *panel, "Heading", "vertical", 4, kit_number(0), Json{{"sizingH", "fill"}});
+    auto heading =
+        kit_stack_frame(t, *panel, "Heading", "vertical", 4, kit_number(0), Json{{"sizingH", "fill"}});
     if (!heading) return heading;
     if (auto r = bound_text(t, *heading, title, "Heading/M", "Text"); !r) return fail(r.error());
     if (auto r = bound_text(t, *heading, description, "Body/S", "Text muted"); !r) return fail(r.error());
@@ -132,7 +137,8 @@ EngineResult<void> colour_section(TemplateSession& t, NodeId page, std::size_t m
                                     {"stroke", "#D8DFDC"},
                                     {"strokeWeight", kit_number(1)}});
         if (!colour) return fail(colour.error());
-        if (auto r = bind(t, *colour, {{"fill", c.name}, {"stroke", "Border"}, {"cornerRadius", "Radius/M"}}); !r)
+        if (auto r = bind(t, *colour, {{"fill", c.name}, {"stroke", "Border"}, {"cornerRadius", "Radius/M"}});
+            !r)
             return r;
         if (auto r = bound_text(t, *swatch, c.name, "Label/S", "Text"); !r) return fail(r.error());
     }
@@ -143,11 +149,12 @@ EngineResult<void> type_section(TemplateSession& t, NodeId page) {
     auto section = design_section(t, page, "Type", "The text styles, largest first", 1200, 520);
     if (!section) return fail(section.error());
     for (const KitTextStyle& style : template_base_text_styles()) {
-        auto row = kit_stack_frame(t, *section, style.name, "vertical", 2, kit_number(0), Json{{"sizingH", "fill"}});
+        auto row =
+            kit_stack_frame(t, *section, style.name, "vertical", 2, kit_number(0), Json{{"sizingH", "fill"}});
         if (!row) return fail(row.error());
         const std::string label =
-            fmt::format("{} \u00b7 {} {} / {}", style.name, style.font_style, kit_path_number(style.font_size),
-                        kit_path_number(style.line_height));
+            fmt::format("{} \u00b7 {} {} / {}", style.name, style.font_style,
+                        kit_path_number(style.font_size), kit_path_number(style.line_height));
         if (auto r = bound_text(t, *row, label, "Label/S", "Text muted"); !r) return fail(r.error());
         if (auto r = bound_text(t, *row, "Fellwick at first light", style.name, "Text", fill_wrap()); !r)
             return fail(r.error());
@@ -156,26 +163,32 @@ EngineResult<void> type_section(TemplateSession& t, NodeId page) {
 }
 
 EngineResult<void> sizes_section(TemplateSession& t, NodeId page) {
-    auto section = design_section(t, page, "Sizes", "Number variables for corner radius and spacing", 1800, 400);
+    auto section =
+        design_section(t, page, "Sizes", "Number variables for corner radius and spacing", 1800, 400);
     if (!section) return fail(section.error());
-    auto radius = kit_stack_frame(t, *section, "Radius", "horizontal", 16, kit_number(0), Json{{"sizingH", "fill"}});
+    auto radius =
+        kit_stack_frame(t, *section, "Radius", "horizontal", 16, kit_number(0), Json{{"sizingH", "fill"}});
     if (!radius) return fail(radius.error());
-    auto space = kit_stack_frame(t, *section, "Space", "vertical", 12, kit_number(0), Json{{"sizingH", "fill"}});
+    auto space =
+        kit_stack_frame(t, *section, "Space", "vertical", 12, kit_number(0), Json{{"sizingH", "fill"}});
     if (!space) return fail(space.error());
     for (const SizeVariable& v : kSizes) {
         const std::string caption = fmt::format("{} \u00b7 {}", v.name, kit_path_number(v.value));
         if (v.name.starts_with("Radius")) {
             auto column = kit_stack_frame(t, *radius, v.name, "vertical", 8, kit_number(0), Json::object());
             if (!column) return fail(column.error());
-            auto corner = kit_rect(t, *column, "Corner", KitRect{0, 0, 72, 72},
-                                   Json{{"fill", "#F5F7F6"}, {"stroke", "#D8DFDC"}, {"strokeWeight", kit_number(1)}});
+            auto corner =
+                kit_rect(t, *column, "Corner", KitRect{0, 0, 72, 72},
+                         Json{{"fill", "#F5F7F6"}, {"stroke", "#D8DFDC"}, {"strokeWeight", kit_number(1)}});
             if (!corner) return fail(corner.error());
-            if (auto r = bind(t, *corner, {{"fill", "Surface raised"}, {"stroke", "Border"}, {"cornerRadius", v.name}});
+            if (auto r = bind(t, *corner,
+                              {{"fill", "Surface raised"}, {"stroke", "Border"}, {"cornerRadius", v.name}});
                 !r)
                 return r;
             if (auto r = bound_text(t, *column, caption, "Label/S", "Text"); !r) return fail(r.error());
         } else {
-            auto row = kit_stack_frame(t, *space, v.name, "horizontal", 12, kit_number(0), Json{{"crossAlign", "center"}});
+            auto row = kit_stack_frame(t, *space, v.name, "horizontal", 12, kit_number(0),
+                                       Json{{"crossAlign", "center"}});
             if (!row) return fail(row.error());
             auto bar = kit_rect(t, *row, "Space", KitRect{0, 0, v.value, 16},
                                 Json{{"cornerRadius", kit_number(3)}, {"fill", "#1F6F5C"}});
@@ -203,8 +216,9 @@ EngineResult<NodeId> button_component_set(TemplateSession& t, NodeId page) {
             paint["strokeWeight"] = kit_number(1);
         }
         if (b.disabled) paint["opacity"] = kit_number(0.4);
-        auto variant = kit_stack(t, "component", page, fmt::format("Type={}, State={}", b.type, b.state),
-                                 "horizontal", 8, pad(11, 20, 11, 20), merge_props(std::move(props), std::move(paint)));
+        auto variant =
+            kit_stack(t, "component", page, fmt::format("Type={}, State={}", b.type, b.state), "horizontal",
+                      8, pad(11, 20, 11, 20), merge_props(std::move(props), std::move(paint)));
         if (!variant) return variant;
         std::vector<KitBinding> bindings = {{"cornerRadius", "Radius/M"}};
         if (!b.fill.empty()) bindings.push_back({"fill", b.fill});
@@ -225,11 +239,12 @@ EngineResult<NodeId> input_component_set(TemplateSession& t, NodeId page) {
     std::vector<NodeId> variants, labels, values;
     for (std::size_t i = 0; i < std::size(kInputs); ++i) {
         const InputVariant& in = kInputs[i];
-        auto variant = kit_stack(t, "component", page, fmt::format("State={}", in.state), "vertical", 6, kit_number(0),
-                                 Json{{"sizingH", "fixed"},
-                                      {"width", kit_number(300)},
-                                      {"x", kit_number(340.0 * static_cast<double>(i))},
-                                      {"y", kit_number(300)}});
+        auto variant =
+            kit_stack(t, "component", page, fmt::format("State={}", in.state), "vertical", 6, kit_number(0),
+                      Json{{"sizingH", "fixed"},
+                           {"width", kit_number(300)},
+                           {"x", kit_number(340.0 * static_cast<double>(i))},
+                           {"y", kit_number(300)}});
         if (!variant) return variant;
         auto label = bound_text(t, *variant, "Label", "Label/S", "Text");
         if (!label) return label;
@@ -240,7 +255,9 @@ EngineResult<NodeId> input_component_set(TemplateSession& t, NodeId page) {
                                           {"stroke", "#D8DFDC"},
                                           {"strokeWeight", kit_number(in.weight)}});
         if (!field) return field;
-        if (auto r = bind(t, *field, {{"fill", "Surface"}, {"stroke", in.stroke}, {"cornerRadius", "Radius/M"}}); !r)
+        if (auto r =
+                bind(t, *field, {{"fill", "Surface"}, {"stroke", in.stroke}, {"cornerRadius", "Radius/M"}});
+            !r)
             return fail(r.error());
         auto value = bound_text(t, *field, "Value", "Body/M", "Text", Json{{"sizingH", "fill"}});
         if (!value) return value;
@@ -270,13 +287,14 @@ EngineResult<NodeId> card_component(TemplateSession& t, NodeId page, NodeId butt
     if (auto r = kit_instance(t, button, *card, Json{{"Label", "Open"}}, Json::object()); !r) return r;
     const NodeId title_ids[] = {*title};
     const NodeId body_ids[] = {*body};
-    if (auto r = kit_component_property(t, *card, "Title", "Card title", title_ids); !r) return fail(r.error());
+    if (auto r = kit_component_property(t, *card, "Title", "Card title", title_ids); !r)
+        return fail(r.error());
     if (auto r = kit_component_property(t, *card, "Body", kBody, body_ids); !r) return fail(r.error());
     return card;
 }
 
-EngineResult<void> sign_in_example(TemplateSession& t, NodeId page, std::string_view mode, double x, NodeId button,
-                                   NodeId input) {
+EngineResult<void> sign_in_example(TemplateSession& t, NodeId page, std::string_view mode, double x,
+                                   NodeId button, NodeId input) {
     auto panel = design_panel(t, "frame", page, fmt::format("Example \u00b7 {}", mode), 20, 40, "Surface",
                               Json{{"sizingH", "fixed"}, {"width", kit_number(400)}, {"x", kit_number(x)}});
     if (!panel) return fail(panel.error());
@@ -296,10 +314,14 @@ EngineResult<void> sign_in_example(TemplateSession& t, NodeId page, std::string_
                               fill);
         !r)
         return fail(r.error());
-    auto actions = kit_stack_frame(t, *panel, "Actions", "vertical", 8, pad(8, 0, 0, 0), Json{{"sizingH", "fill"}});
+    auto actions =
+        kit_stack_frame(t, *panel, "Actions", "vertical", 8, pad(8, 0, 0, 0), Json{{"sizingH", "fill"}});
     if (!actions) return fail(actions.error());
-    if (auto r = kit_instance(t, button, *actions, Json{{"Label", "Sign in"}}, fill); !r) return fail(r.error());
-    if (auto r = kit_instance(t, button, *actions, Json{{"Label", "Create an account"}, {"Type", "Ghost"}}, fill); !r)
+    if (auto r = kit_instance(t, button, *actions, Json{{"Label", "Sign in"}}, fill); !r)
+        return fail(r.error());
+    if (auto r =
+            kit_instance(t, button, *actions, Json{{"Label", "Create an account"}, {"Type", "Ghost"}}, fill);
+        !r)
         return fail(r.error());
     return {};
 }
@@ -332,7 +354,8 @@ EngineResult<void> build_design_system(TemplateSession& t) {
     if (!input) return fail(input.error());
     if (auto r = card_component(t, *components, *button); !r) return fail(r.error());
     for (std::size_t mode = 0; mode < std::size(kModes); ++mode)
-        if (auto r = sign_in_example(t, *components, kModes[mode], 1120 + 480.0 * mode, *button, *input); !r) return r;
+        if (auto r = sign_in_example(t, *components, kModes[mode], 1120 + 480.0 * mode, *button, *input); !r)
+            return r;
     return {};
 }
 

@@ -95,8 +95,7 @@ Json kit_resolve_styles(const TemplateSession& t, Json props) {
 }
 
 Json kit_color_stop(double position, std::string_view colour) {
-    const model::Color c =
-        model::parse_colour(colour.substr(0, 7)).value_or(model::Color{0, 0, 0, 1});
+    const model::Color c = model::parse_colour(colour.substr(0, 7)).value_or(model::Color{0, 0, 0, 1});
     return Json{{"color", model::json::color_to_value(c)}, {"position", kit_number(position)}};
 }
 
@@ -177,7 +176,8 @@ EngineResult<void> kit_paint_styles(TemplateSession& t, std::span<const KitPaint
 }
 
 EngineResult<void> kit_variables(TemplateSession& t, std::string_view collection,
-                                 std::span<const std::string_view> modes, std::span<const KitVariable> variables) {
+                                 std::span<const std::string_view> modes,
+                                 std::span<const KitVariable> variables) {
     Json mode_list = Json::array();
     for (std::string_view m : modes)
         mode_list.push_back(text(m));
@@ -198,17 +198,20 @@ EngineResult<void> kit_variables(TemplateSession& t, std::string_view collection
     return {};
 }
 
-EngineResult<NodeId> kit_bind_variable(TemplateSession& t, NodeId layer, std::span<const KitBinding> bindings) {
+EngineResult<NodeId> kit_bind_variable(TemplateSession& t, NodeId layer,
+                                       std::span<const KitBinding> bindings) {
     for (const KitBinding& b : bindings) {
-        auto r = kit_run(t, "variable.bind",
-                         Json{{"field", text(b.field)}, {"ids", id_list(layer)}, {"variable", text(b.variable)}});
+        auto r =
+            kit_run(t, "variable.bind",
+                    Json{{"field", text(b.field)}, {"ids", id_list(layer)}, {"variable", text(b.variable)}});
         if (!r) return fail(r.error());
     }
     return layer;
 }
 
 EngineResult<void> kit_set_mode(TemplateSession& t, NodeId id, std::string_view mode) {
-    auto r = kit_run(t, "variable.setMode", Json{{"collection", "Theme"}, {"ids", id_list(id)}, {"mode", text(mode)}});
+    auto r = kit_run(t, "variable.setMode",
+                     Json{{"collection", "Theme"}, {"ids", id_list(id)}, {"mode", text(mode)}});
     if (!r) return fail(r.error());
     return {};
 }
@@ -232,7 +235,8 @@ EngineResult<void> kit_interaction(TemplateSession& t, NodeId source, NodeId des
 
 // ---- Layers
 
-EngineResult<NodeId> kit_create(TemplateSession& t, std::string_view type, NodeId parent, Json extra, Json props) {
+EngineResult<NodeId> kit_create(TemplateSession& t, std::string_view type, NodeId parent, Json extra,
+                                Json props) {
     Json params = Json::object();
     params["parent"] = json::json_uint(parent);
     params["props"] = kit_resolve_styles(t, std::move(props));
@@ -241,8 +245,8 @@ EngineResult<NodeId> kit_create(TemplateSession& t, std::string_view type, NodeI
     return kit_run_for_id(t, "node.create", merge_props(std::move(params), std::move(extra)));
 }
 
-EngineResult<NodeId> kit_shape(TemplateSession& t, std::string_view type, NodeId parent, std::string_view name,
-                               KitRect r, Json props) {
+EngineResult<NodeId> kit_shape(TemplateSession& t, std::string_view type, NodeId parent,
+                               std::string_view name, KitRect r, Json props) {
     Json extra = Json::object();
     extra["height"] = kit_number(r.height);
     extra["name"] = text(name);
@@ -252,20 +256,24 @@ EngineResult<NodeId> kit_shape(TemplateSession& t, std::string_view type, NodeId
     return kit_create(t, type, parent, std::move(extra), std::move(props));
 }
 
-EngineResult<NodeId> kit_frame(TemplateSession& t, NodeId parent, std::string_view name, KitRect r, Json props) {
+EngineResult<NodeId> kit_frame(TemplateSession& t, NodeId parent, std::string_view name, KitRect r,
+                               Json props) {
     return kit_shape(t, "frame", parent, name, r, std::move(props));
 }
 
-EngineResult<NodeId> kit_rect(TemplateSession& t, NodeId parent, std::string_view name, KitRect r, Json props) {
+EngineResult<NodeId> kit_rect(TemplateSession& t, NodeId parent, std::string_view name, KitRect r,
+                              Json props) {
     return kit_shape(t, "rectangle", parent, name, r, std::move(props));
 }
 
-EngineResult<NodeId> kit_ellipse(TemplateSession& t, NodeId parent, std::string_view name, KitRect r, Json props) {
+EngineResult<NodeId> kit_ellipse(TemplateSession& t, NodeId parent, std::string_view name, KitRect r,
+                                 Json props) {
     return kit_shape(t, "ellipse", parent, name, r, std::move(props));
 }
 
-EngineResult<NodeId> kit_stack(TemplateSession& t, std::string_view type, NodeId parent, std::string_view name,
-                               std::string_view direction, double gap, Json padding, Json props) {
+EngineResult<NodeId> kit_stack(TemplateSession& t, std::string_view type, NodeId parent,
+                               std::string_view name, std::string_view direction, double gap, Json padding,
+                               Json props) {
     Json base = Json::object();
     base["clip"] = false;
     base["gap"] = kit_number(gap);
@@ -275,7 +283,8 @@ EngineResult<NodeId> kit_stack(TemplateSession& t, std::string_view type, NodeId
     base["sizingV"] = "hug";
     const bool has_fill = props.is_object() && (props.contains("fill") || props.contains("fills"));
     if (!has_fill) base["fills"] = Json::array();
-    return kit_create(t, type, parent, Json{{"name", text(name)}}, merge_props(std::move(base), std::move(props)));
+    return kit_create(t, type, parent, Json{{"name", text(name)}},
+                      merge_props(std::move(base), std::move(props)));
 }
 
 EngineResult<NodeId> kit_stack_frame(TemplateSession& t, NodeId parent, std::string_view name,
@@ -292,7 +301,8 @@ EngineResult<NodeId> kit_text(TemplateSession& t, NodeId parent, std::string_vie
 
 EngineResult<NodeId> kit_wrap_text(TemplateSession& t, NodeId parent, std::string_view characters,
                                    std::string_view style, std::string_view fill) {
-    return kit_text(t, parent, characters, style, fill, Json{{"sizingH", "fill"}, {"textAutoResize", "height"}});
+    return kit_text(t, parent, characters, style, fill,
+                    Json{{"sizingH", "fill"}, {"textAutoResize", "height"}});
 }
 
 EngineResult<NodeId> kit_text_plain(TemplateSession& t, NodeId parent, std::string_view characters,
@@ -300,8 +310,9 @@ EngineResult<NodeId> kit_text_plain(TemplateSession& t, NodeId parent, std::stri
     return kit_text(t, parent, characters, style, fill, Json::object());
 }
 
-EngineResult<NodeId> kit_free_text(TemplateSession& t, NodeId parent, std::string_view characters, KitTextMetrics m,
-                                   std::string_view font_style, std::string_view fill, Json more) {
+EngineResult<NodeId> kit_free_text(TemplateSession& t, NodeId parent, std::string_view characters,
+                                   KitTextMetrics m, std::string_view font_style, std::string_view fill,
+                                   Json more) {
     Json base = Json::object();
     base["fill"] = text(fill);
     base["fontSize"] = kit_number(m.font_size);
@@ -313,28 +324,32 @@ EngineResult<NodeId> kit_free_text(TemplateSession& t, NodeId parent, std::strin
 
 EngineResult<NodeId> kit_path(TemplateSession& t, NodeId parent, std::string_view name, std::string_view path,
                               Json props) {
-    return kit_create(t, "vector", parent, Json{{"name", text(name)}, {"path", text(path)}}, std::move(props));
+    return kit_create(t, "vector", parent, Json{{"name", text(name)}, {"path", text(path)}},
+                      std::move(props));
 }
 
-EngineResult<NodeId> kit_vector(TemplateSession& t, NodeId parent, std::string_view name, std::string_view path,
-                                std::string_view stroke, double weight) {
+EngineResult<NodeId> kit_vector(TemplateSession& t, NodeId parent, std::string_view name,
+                                std::string_view path, std::string_view stroke, double weight) {
     Json props = Json::object();
     props["fills"] = Json::array();
     props["stroke"] = text(stroke);
     props["strokeCap"] = "round";
     props["strokeJoin"] = "round";
     props["strokeWeight"] = kit_number(weight);
-    return kit_create(t, "vector", parent, Json{{"name", text(name)}, {"path", text(path)}}, std::move(props));
+    return kit_create(t, "vector", parent, Json{{"name", text(name)}, {"path", text(path)}},
+                      std::move(props));
 }
 
-EngineResult<KitIconIds> kit_icon(TemplateSession& t, std::string_view type, NodeId parent, const KitIcon& icon,
-                                  double x, double y, double size, std::string_view stroke) {
+EngineResult<KitIconIds> kit_icon(TemplateSession& t, std::string_view type, NodeId parent,
+                                  const KitIcon& icon, double x, double y, double size,
+                                  std::string_view stroke) {
     auto frame = kit_shape(t, type, parent, icon.name, KitRect{x, y, 24, 24},
                            Json{{"clip", false}, {"fills", Json::array()}});
     if (!frame) return fail(frame.error());
     auto glyph = kit_vector(t, *frame, "Glyph", icon.path, stroke, 2);
     if (!glyph) return fail(glyph.error());
-    if (auto r = kit_set(t, *glyph, Json{{"constraints", Json{{"horizontal", "scale"}, {"vertical", "scale"}}}});
+    if (auto r =
+            kit_set(t, *glyph, Json{{"constraints", Json{{"horizontal", "scale"}, {"vertical", "scale"}}}});
         !r)
         return fail(r.error());
     if (size != 24) {
@@ -395,8 +410,9 @@ EngineResult<void> kit_component_property(TemplateSession& t, NodeId component, 
                               {"type", "text"}});
     if (!added) return fail(added.error());
     for (std::size_t i = 1; i < layers.size(); ++i) {
-        auto r = kit_run(t, "component.bindProperty",
-                         Json{{"field", "characters"}, {"layer", json::json_uint(layers[i])}, {"property", text(name)}});
+        auto r = kit_run(
+            t, "component.bindProperty",
+            Json{{"field", "characters"}, {"layer", json::json_uint(layers[i])}, {"property", text(name)}});
         if (!r) return fail(r.error());
     }
     return {};

@@ -97,8 +97,10 @@ EngineResult<void> kit_text_styles(TemplateSession& t, std::span<const KitTextSt
 EngineResult<void> kit_paint_styles(TemplateSession& t, std::span<const KitPaintStyle> rows);
 void kit_remember_style(TemplateSession& t, std::string_view name, const json::Json& result);
 EngineResult<void> kit_variables(TemplateSession& t, std::string_view collection,
-                                 std::span<const std::string_view> modes, std::span<const KitVariable> variables);
-EngineResult<NodeId> kit_bind_variable(TemplateSession& t, NodeId layer, std::span<const KitBinding> bindings);
+                                 std::span<const std::string_view> modes,
+                                 std::span<const KitVariable> variables);
+EngineResult<NodeId> kit_bind_variable(TemplateSession& t, NodeId layer,
+                                       std::span<const KitBinding> bindings);
 EngineResult<void> kit_set_mode(TemplateSession& t, NodeId id, std::string_view mode);
 EngineResult<void> kit_flow(TemplateSession& t, NodeId start, std::string_view name);
 EngineResult<void> kit_interaction(TemplateSession& t, NodeId source, NodeId dest);
@@ -108,8 +110,8 @@ EngineResult<void> kit_interaction(TemplateSession& t, NodeId source, NodeId des
 // node.create with `type`, `parent`, `select` false and the resolved props; the keys of `extra` win.
 EngineResult<NodeId> kit_create(TemplateSession& t, std::string_view type, NodeId parent, json::Json extra,
                                 json::Json props);
-EngineResult<NodeId> kit_shape(TemplateSession& t, std::string_view type, NodeId parent, std::string_view name,
-                               KitRect r, json::Json props);
+EngineResult<NodeId> kit_shape(TemplateSession& t, std::string_view type, NodeId parent,
+                               std::string_view name, KitRect r, json::Json props);
 EngineResult<NodeId> kit_frame(TemplateSession& t, NodeId parent, std::string_view name, KitRect r,
                                json::Json props);
 EngineResult<NodeId> kit_rect(TemplateSession& t, NodeId parent, std::string_view name, KitRect r,
@@ -117,12 +119,14 @@ EngineResult<NodeId> kit_rect(TemplateSession& t, NodeId parent, std::string_vie
 EngineResult<NodeId> kit_ellipse(TemplateSession& t, NodeId parent, std::string_view name, KitRect r,
                                  json::Json props);
 // An auto-layout stack that hugs its content, does not clip and has no fill unless props give one.
-EngineResult<NodeId> kit_stack(TemplateSession& t, std::string_view type, NodeId parent, std::string_view name,
-                               std::string_view direction, double gap, json::Json padding, json::Json props);
+EngineResult<NodeId> kit_stack(TemplateSession& t, std::string_view type, NodeId parent,
+                               std::string_view name, std::string_view direction, double gap,
+                               json::Json padding, json::Json props);
 EngineResult<NodeId> kit_stack_frame(TemplateSession& t, NodeId parent, std::string_view name,
-                                     std::string_view direction, double gap, json::Json padding, json::Json props);
-EngineResult<NodeId> kit_text(TemplateSession& t, NodeId parent, std::string_view text, std::string_view style,
-                              std::string_view fill, json::Json props);
+                                     std::string_view direction, double gap, json::Json padding,
+                                     json::Json props);
+EngineResult<NodeId> kit_text(TemplateSession& t, NodeId parent, std::string_view text,
+                              std::string_view style, std::string_view fill, json::Json props);
 // A text that spans its auto-layout parent and grows downwards as it wraps.
 EngineResult<NodeId> kit_wrap_text(TemplateSession& t, NodeId parent, std::string_view text,
                                    std::string_view style, std::string_view fill);
@@ -134,11 +138,12 @@ EngineResult<NodeId> kit_free_text(TemplateSession& t, NodeId parent, std::strin
 EngineResult<NodeId> kit_path(TemplateSession& t, NodeId parent, std::string_view name, std::string_view path,
                               json::Json props);
 // A stroked, unfilled vector with round caps and joins.
-EngineResult<NodeId> kit_vector(TemplateSession& t, NodeId parent, std::string_view name, std::string_view path,
-                                std::string_view stroke, double weight);
+EngineResult<NodeId> kit_vector(TemplateSession& t, NodeId parent, std::string_view name,
+                                std::string_view path, std::string_view stroke, double weight);
 // An icon layer of `type` named after the icon holding its "Glyph", scaled from 24 to `size`.
-EngineResult<KitIconIds> kit_icon(TemplateSession& t, std::string_view type, NodeId parent, const KitIcon& icon,
-                                  double x, double y, double size, std::string_view stroke);
+EngineResult<KitIconIds> kit_icon(TemplateSession& t, std::string_view type, NodeId parent,
+                                  const KitIcon& icon, double x, double y, double size,
+                                  std::string_view stroke);
 // The icon as a frame at its parent's origin; answers the frame.
 EngineResult<NodeId> kit_glyph(TemplateSession& t, NodeId parent, const KitIcon& icon, double size,
                                std::string_view stroke);

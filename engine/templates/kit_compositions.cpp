@@ -54,9 +54,9 @@ std::string kit_path_number(double v) {
     return base::format_positional(v);
 }
 
-EngineResult<NodeId> kit_pill(TemplateSession& t, NodeId parent, std::string_view label, std::string_view text_style,
-                              std::string_view label_fill, std::string_view fill, double pad_v, double pad_h,
-                              double radius) {
+EngineResult<NodeId> kit_pill(TemplateSession& t, NodeId parent, std::string_view label,
+                              std::string_view text_style, std::string_view label_fill, std::string_view fill,
+                              double pad_v, double pad_h, double radius) {
     Json props = Json::object();
     props["cornerRadius"] = kit_number(radius);
     props["crossAlign"] = "center";
@@ -71,8 +71,9 @@ EngineResult<NodeId> kit_pill(TemplateSession& t, NodeId parent, std::string_vie
 
 EngineResult<NodeId> kit_figure_card(TemplateSession& t, NodeId parent, std::string_view figure,
                                      std::string_view caption, std::string_view figure_style) {
-    auto card = kit_stack_frame(t, parent, caption, "vertical", 2, kit_number(16),
-                                Json{{"cornerRadius", kit_number(16)}, {"fill", "Surface/Card"}, {"sizingH", "fill"}});
+    auto card = kit_stack_frame(
+        t, parent, caption, "vertical", 2, kit_number(16),
+        Json{{"cornerRadius", kit_number(16)}, {"fill", "Surface/Card"}, {"sizingH", "fill"}});
     if (!card) return card;
     if (auto r = kit_text_plain(t, *card, figure, figure_style, "Text/Primary"); !r) return fail(r.error());
     if (auto r = kit_text_plain(t, *card, caption, "Body/S", "Text/Secondary"); !r) return fail(r.error());
@@ -92,8 +93,8 @@ EngineResult<NodeId> kit_tile(TemplateSession& t, NodeId parent, double size, do
     return kit_stack_frame(t, parent, "Tile", "horizontal", 0, kit_number(0), std::move(props));
 }
 
-EngineResult<NodeId> kit_landscape(TemplateSession& t, NodeId parent, std::string_view name, double w, double h,
-                                   Json props) {
+EngineResult<NodeId> kit_landscape(TemplateSession& t, NodeId parent, std::string_view name, double w,
+                                   double h, Json props) {
     Json stops = Json::array();
     stops.push_back(kit_color_stop(0, "#BFE3D6"));
     stops.push_back(kit_color_stop(1, "#F8ECD4"));
@@ -106,7 +107,8 @@ EngineResult<NodeId> kit_landscape(TemplateSession& t, NodeId parent, std::strin
     sky["width"] = numbers({-0.5, 0});
     Json fills = Json::array();
     fills.push_back(std::move(sky));
-    auto frame = kit_frame(t, parent, name, KitRect{0, 0, w, h}, Json{{"clip", true}, {"fills", std::move(fills)}});
+    auto frame =
+        kit_frame(t, parent, name, KitRect{0, 0, w, h}, Json{{"clip", true}, {"fills", std::move(fills)}});
     if (!frame) return frame;
     const double d = 0.22 * std::min(w, h);
     auto sun = kit_ellipse(t, *frame, "Sun", KitRect{0.68 * w, 0.14 * h, d, d},
@@ -125,12 +127,15 @@ EngineResult<NodeId> kit_landscape(TemplateSession& t, NodeId parent, std::strin
 
 EngineResult<void> kit_chart(TemplateSession& t, NodeId parent, double w, double h,
                              std::span<const KitChartPoint> points, std::string_view axis_style) {
-    auto plot = kit_frame(t, parent, "Plot", KitRect{0, 0, w, h}, Json{{"clip", false}, {"fills", Json::array()}});
+    auto plot =
+        kit_frame(t, parent, "Plot", KitRect{0, 0, w, h}, Json{{"clip", false}, {"fills", Json::array()}});
     if (!plot) return fail(plot.error());
-    auto baseline = kit_vector(t, *plot, "Baseline", fmt::format("M0 {} H{}", kit_path_number(h), kit_path_number(w)),
-                               "Border/Default", 1);
+    auto baseline =
+        kit_vector(t, *plot, "Baseline", fmt::format("M0 {} H{}", kit_path_number(h), kit_path_number(w)),
+                   "Border/Default", 1);
     if (!baseline) return fail(baseline.error());
-    if (auto r = kit_set(t, *baseline, Json{{"constraints", kit_scale_constraints()}}); !r) return fail(r.error());
+    if (auto r = kit_set(t, *baseline, Json{{"constraints", kit_scale_constraints()}}); !r)
+        return fail(r.error());
     double m = 0;
     for (const KitChartPoint& p : points)
         if (!std::isnan(p.value)) m = std::max(m, p.value);
@@ -147,11 +152,13 @@ EngineResult<void> kit_chart(TemplateSession& t, NodeId parent, double w, double
             props["cornerRadius"] = numbers({r, r, 0, 0});
             props["fill"] = v >= m ? "Brand/Accent" : "Brand/Primary";
             auto bar = kit_rect(t, *plot, points[i].label,
-                                KitRect{static_cast<double>(i) * slot + inset, h - v * h, b, v * h}, std::move(props));
+                                KitRect{static_cast<double>(i) * slot + inset, h - v * h, b, v * h},
+                                std::move(props));
             if (!bar) return fail(bar.error());
         }
     }
-    if (auto r = kit_set(t, *plot, Json{{"sizingH", "fill"}, {"sizingV", "fill"}}); !r) return fail(r.error());
+    if (auto r = kit_set(t, *plot, Json{{"sizingH", "fill"}, {"sizingV", "fill"}}); !r)
+        return fail(r.error());
     auto axis = kit_stack_frame(t, parent, "Axis", "horizontal", 0, kit_number(0), Json{{"sizingH", "fill"}});
     if (!axis) return fail(axis.error());
     for (const KitChartPoint& p : points) {

@@ -21,9 +21,9 @@ json::Json kit_scale_constraints();
 std::string kit_path_number(double v);
 
 // A centred horizontal frame named after its label, holding the label.
-EngineResult<NodeId> kit_pill(TemplateSession& t, NodeId parent, std::string_view label, std::string_view text_style,
-                              std::string_view label_fill, std::string_view fill, double pad_v, double pad_h,
-                              double radius);
+EngineResult<NodeId> kit_pill(TemplateSession& t, NodeId parent, std::string_view label,
+                              std::string_view text_style, std::string_view label_fill, std::string_view fill,
+                              double pad_v, double pad_h, double radius);
 EngineResult<NodeId> kit_figure_card(TemplateSession& t, NodeId parent, std::string_view figure,
                                      std::string_view caption, std::string_view figure_style);
 // An empty square in the soft brand colour whose content is centred.

@@ -33,8 +33,10 @@ constexpr Feature kFeatures[] = {
 struct Figure {
     std::string_view value, label;
 };
-constexpr Figure kFigures[] = {
-    {"4,200", "Clubs planning together"}, {"38k", "Routes shared"}, {"96%", "Walks finished on time"}, {"12", "Languages"}};
+constexpr Figure kFigures[] = {{"4,200", "Clubs planning together"},
+                               {"38k", "Routes shared"},
+                               {"96%", "Walks finished on time"},
+                               {"12", "Languages"}};
 
 Json sides(double top, double right, double bottom, double left) {
     Json out = Json::array();
@@ -54,7 +56,8 @@ EngineResult<void> done(const EngineResult<T>& r) {
 }
 
 EngineResult<NodeId> landing_section(TemplateSession& t, NodeId parent, std::string_view name, bool phone,
-                                     std::string_view direction, double top, double bottom, double gap, Json further) {
+                                     std::string_view direction, double top, double bottom, double gap,
+                                     Json further) {
     const double side = phone ? 20 : 40;
     if (phone) {
         top /= 2;
@@ -63,17 +66,20 @@ EngineResult<NodeId> landing_section(TemplateSession& t, NodeId parent, std::str
     Json padding = Json::array();
     for (double v : {top, side, bottom, side})
         padding.push_back(kit_number(v));
-    auto section = kit_stack_frame(t, parent, name, "vertical", 0, std::move(padding),
-                                   merge_props(Json{{"crossAlign", "center"}, {"sizingH", "fill"}}, std::move(further)));
+    auto section =
+        kit_stack_frame(t, parent, name, "vertical", 0, std::move(padding),
+                        merge_props(Json{{"crossAlign", "center"}, {"sizingH", "fill"}}, std::move(further)));
     if (!section) return section;
     return kit_stack_frame(t, *section, "Container", direction, gap, kit_number(0),
                            Json{{"maxWidth", kit_number(1120)}, {"sizingH", "fill"}});
 }
 
 EngineResult<NodeId> landing_logo(TemplateSession& t, NodeId parent) {
-    auto logo = kit_stack_frame(t, parent, "Logo", "horizontal", 8, kit_number(0), Json{{"crossAlign", "center"}});
+    auto logo =
+        kit_stack_frame(t, parent, "Logo", "horizontal", 8, kit_number(0), Json{{"crossAlign", "center"}});
     if (!logo) return logo;
-    if (auto r = kit_icon(t, "frame", *logo, kMountain, 0, 0, 24, "Brand/Primary"); !r) return fail(r.error());
+    if (auto r = kit_icon(t, "frame", *logo, kMountain, 0, 0, 24, "Brand/Primary"); !r)
+        return fail(r.error());
     if (auto r = kit_text_plain(t, *logo, "Fellwick Studio", "Heading/S", "Text/Primary"); !r) return r;
     return logo;
 }
@@ -94,59 +100,69 @@ EngineResult<void> navigation(TemplateSession& t, NodeId frame, bool phone) {
     if (!links) return fail(links.error());
     for (std::string_view link : {"Product", "Pricing", "Stories", "Help"})
         if (auto r = kit_text_plain(t, *links, link, "Label/M", "Text/Secondary"); !r) return fail(r.error());
-    auto actions = kit_stack_frame(t, *c, "Actions", "horizontal", 20, kit_number(0), Json{{"crossAlign", "center"}});
+    auto actions =
+        kit_stack_frame(t, *c, "Actions", "horizontal", 20, kit_number(0), Json{{"crossAlign", "center"}});
     if (!actions) return fail(actions.error());
-    if (auto r = kit_text_plain(t, *actions, "Sign in", "Label/M", "Text/Primary"); !r) return fail(r.error());
+    if (auto r = kit_text_plain(t, *actions, "Sign in", "Label/M", "Text/Primary"); !r)
+        return fail(r.error());
     return done(kit_pill(t, *actions, "Start free", "Label/M", "Text/On brand", "Brand/Primary", 10, 18, 12));
 }
 
 EngineResult<void> hero(TemplateSession& t, NodeId frame, bool phone) {
-    auto c = landing_section(t, frame, "Hero", phone, phone ? "vertical" : "horizontal", 88, 88, phone ? 32 : 72,
-                             Json::object());
+    auto c = landing_section(t, frame, "Hero", phone, phone ? "vertical" : "horizontal", 88, 88,
+                             phone ? 32 : 72, Json::object());
     if (!c) return fail(c.error());
     if (auto r = kit_set(t, *c, Json{{"crossAlign", "center"}}); !r) return r;
     auto words = kit_stack_frame(t, *c, "Words", "vertical", 24, kit_number(0), fill_h());
     if (!words) return fail(words.error());
-    if (auto r = kit_pill(t, *words, "New \u00b7 Shared trail maps", "Label/S", "Brand/Primary", "Brand/Soft", 6, 12, 999);
+    if (auto r = kit_pill(t, *words, "New \u00b7 Shared trail maps", "Label/S", "Brand/Primary", "Brand/Soft",
+                          6, 12, 999);
         !r)
         return fail(r.error());
     auto headline = kit_stack_frame(t, *words, "Headline", "vertical", 16, kit_number(0), fill_h());
     if (!headline) return fail(headline.error());
-    if (auto r = kit_wrap_text(t, *headline, "Plan every walk together", phone ? "Display" : "Display/XL", "Text/Primary");
+    if (auto r = kit_wrap_text(t, *headline, "Plan every walk together", phone ? "Display" : "Display/XL",
+                               "Text/Primary");
         !r)
         return fail(r.error());
-    if (auto r = kit_wrap_text(t, *headline,
-                               "Fellwick Studio keeps your club's routes, maps and meeting points in one place, so the "
-                               "only thing left to decide is who brings the flask.",
-                               "Body/L", "Text/Secondary");
+    if (auto r = kit_wrap_text(
+            t, *headline,
+            "Fellwick Studio keeps your club's routes, maps and meeting points in one place, so the "
+            "only thing left to decide is who brings the flask.",
+            "Body/L", "Text/Secondary");
         !r)
         return fail(r.error());
     auto actions = kit_stack_frame(t, *words, "Actions", "horizontal", 12, kit_number(0), Json::object());
     if (!actions) return fail(actions.error());
     if (auto r = landing_button(t, *actions, "Start free", true); !r) return fail(r.error());
     if (auto r = landing_button(t, *actions, "Watch the tour", false); !r) return fail(r.error());
-    if (auto r = kit_text_plain(t, *words, "Free for clubs of up to ten people", "Body/S", "Text/Secondary"); !r)
+    if (auto r = kit_text_plain(t, *words, "Free for clubs of up to ten people", "Body/S", "Text/Secondary");
+        !r)
         return fail(r.error());
     if (phone)
-        return done(kit_landscape(t, *c, "Picture", 350, 260, Json{{"cornerRadius", kit_number(24)}, {"sizingH", "fill"}}));
+        return done(kit_landscape(t, *c, "Picture", 350, 260,
+                                  Json{{"cornerRadius", kit_number(24)}, {"sizingH", "fill"}}));
     return done(kit_landscape(t, *c, "Picture", 520, 420, Json{{"cornerRadius", kit_number(32)}}));
 }
 
 EngineResult<void> features(TemplateSession& t, NodeId frame, bool phone) {
-    auto c = landing_section(t, frame, "Features", phone, "vertical", 88, 88, 48, Json{{"fill", "Surface/Page"}});
+    auto c =
+        landing_section(t, frame, "Features", phone, "vertical", 88, 88, 48, Json{{"fill", "Surface/Page"}});
     if (!c) return fail(c.error());
     if (auto r = kit_set(t, *c, Json{{"crossAlign", "center"}}); !r) return r;
-    auto heading = kit_stack_frame(t, *c, "Heading", "vertical", 12, kit_number(0),
-                                   Json{{"crossAlign", "center"}, {"maxWidth", kit_number(640)}, {"sizingH", "fill"}});
+    auto heading =
+        kit_stack_frame(t, *c, "Heading", "vertical", 12, kit_number(0),
+                        Json{{"crossAlign", "center"}, {"maxWidth", kit_number(640)}, {"sizingH", "fill"}});
     if (!heading) return fail(heading.error());
     const Json centred = Json{{"sizingH", "fill"}, {"textAlign", "center"}, {"textAutoResize", "height"}};
     if (auto r = kit_text(t, *heading, "Everything the day needs", "Heading/L", "Text/Primary", centred); !r)
         return fail(r.error());
-    if (auto r = kit_text(t, *heading, "Three things walking clubs told us they were tired of doing by hand.", "Body/L",
-                          "Text/Secondary", centred);
+    if (auto r = kit_text(t, *heading, "Three things walking clubs told us they were tired of doing by hand.",
+                          "Body/L", "Text/Secondary", centred);
         !r)
         return fail(r.error());
-    auto cards = kit_stack_frame(t, *c, "Cards", phone ? "vertical" : "horizontal", 24, kit_number(0), fill_h());
+    auto cards =
+        kit_stack_frame(t, *c, "Cards", phone ? "vertical" : "horizontal", 24, kit_number(0), fill_h());
     if (!cards) return fail(cards.error());
     for (const Feature& f : kFeatures) {
         auto card = kit_stack_frame(t, *cards, f.title, "vertical", 16, kit_number(28),
@@ -160,7 +176,8 @@ EngineResult<void> features(TemplateSession& t, NodeId frame, bool phone) {
         if (auto r = kit_glyph(t, *tile, f.icon, 24, "Brand/Primary"); !r) return fail(r.error());
         auto words = kit_stack_frame(t, *card, "Words", "vertical", 8, kit_number(0), fill_h());
         if (!words) return fail(words.error());
-        if (auto r = kit_wrap_text(t, *words, f.title, "Heading/S", "Text/Primary"); !r) return fail(r.error());
+        if (auto r = kit_wrap_text(t, *words, f.title, "Heading/S", "Text/Primary"); !r)
+            return fail(r.error());
         if (auto r = kit_wrap_text(t, *words, f.body, "Body/M", "Text/Secondary"); !r) return fail(r.error());
     }
     return {};
@@ -174,8 +191,11 @@ EngineResult<void> landing_figures(TemplateSession& t, NodeId frame, bool phone)
         auto figure = kit_stack_frame(t, *c, f.label, "vertical", 4, kit_number(0),
                                       Json{{"crossAlign", "center"}, {"sizingH", "fill"}});
         if (!figure) return fail(figure.error());
-        if (auto r = kit_text_plain(t, *figure, f.value, "Display", "Text/On brand"); !r) return fail(r.error());
-        if (auto r = kit_text(t, *figure, f.label, "Body/M", "Text/On brand", Json{{"opacity", kit_number(0.8)}}); !r)
+        if (auto r = kit_text_plain(t, *figure, f.value, "Display", "Text/On brand"); !r)
+            return fail(r.error());
+        if (auto r =
+                kit_text(t, *figure, f.label, "Body/M", "Text/On brand", Json{{"opacity", kit_number(0.8)}});
+            !r)
             return fail(r.error());
     }
     return {};
@@ -185,17 +205,19 @@ EngineResult<void> landing_quote(TemplateSession& t, NodeId frame, bool phone) {
     auto c = landing_section(t, frame, "Quote", phone, "vertical", 88, 88, 28, Json::object());
     if (!c) return fail(c.error());
     if (auto r = kit_set(t, *c, Json{{"crossAlign", "center"}}); !r) return r;
-    if (auto r = kit_text(t, *c,
-                          "\u201cWe used to plan in three group chats and a spreadsheet. Now the route is simply there, "
-                          "and everyone has it.\u201d",
-                          "Heading/M", "Text/Primary",
-                          Json{{"maxWidth", kit_number(760)},
-                               {"sizingH", "fill"},
-                               {"textAlign", "center"},
-                               {"textAutoResize", "height"}});
+    if (auto r = kit_text(
+            t, *c,
+            "\u201cWe used to plan in three group chats and a spreadsheet. Now the route is simply there, "
+            "and everyone has it.\u201d",
+            "Heading/M", "Text/Primary",
+            Json{{"maxWidth", kit_number(760)},
+                 {"sizingH", "fill"},
+                 {"textAlign", "center"},
+                 {"textAutoResize", "height"}});
         !r)
         return fail(r.error());
-    auto person = kit_stack_frame(t, *c, "Person", "horizontal", 12, kit_number(0), Json{{"crossAlign", "center"}});
+    auto person =
+        kit_stack_frame(t, *c, "Person", "horizontal", 12, kit_number(0), Json{{"crossAlign", "center"}});
     if (!person) return fail(person.error());
     auto tile = kit_tile(t, *person, 44, 22);
     if (!tile) return fail(tile.error());
@@ -209,19 +231,22 @@ EngineResult<void> landing_quote(TemplateSession& t, NodeId frame, bool phone) {
 EngineResult<void> landing_call_to_action(TemplateSession& t, NodeId frame, bool phone) {
     auto c = landing_section(t, frame, "Call to action", phone, "vertical", 0, 88, 0, Json::object());
     if (!c) return fail(c.error());
-    auto card = kit_stack_frame(t, *c, "Card", phone ? "vertical" : "horizontal", 24, kit_number(phone ? 28 : 56),
-                                Json{{"cornerRadius", kit_number(28)},
-                                     {"crossAlign", phone ? "min" : "center"},
-                                     {"fill", "Brand/Soft"},
-                                     {"mainAlign", "spaceBetween"},
-                                     {"sizingH", "fill"}});
+    auto card =
+        kit_stack_frame(t, *c, "Card", phone ? "vertical" : "horizontal", 24, kit_number(phone ? 28 : 56),
+                        Json{{"cornerRadius", kit_number(28)},
+                             {"crossAlign", phone ? "min" : "center"},
+                             {"fill", "Brand/Soft"},
+                             {"mainAlign", "spaceBetween"},
+                             {"sizingH", "fill"}});
     if (!card) return fail(card.error());
     auto words = kit_stack_frame(t, *card, "Words", "vertical", 8, kit_number(0), fill_h());
     if (!words) return fail(words.error());
-    if (auto r = kit_wrap_text(t, *words, "Take the next walk off the group chat", "Heading/L", "Text/Primary"); !r)
+    if (auto r =
+            kit_wrap_text(t, *words, "Take the next walk off the group chat", "Heading/L", "Text/Primary");
+        !r)
         return fail(r.error());
-    if (auto r = kit_wrap_text(t, *words, "Set up your club in a couple of minutes. No card needed.", "Body/L",
-                               "Text/Secondary");
+    if (auto r = kit_wrap_text(t, *words, "Set up your club in a couple of minutes. No card needed.",
+                               "Body/L", "Text/Secondary");
         !r)
         return fail(r.error());
     return done(landing_button(t, *card, "Start free", true));
@@ -231,13 +256,15 @@ EngineResult<void> landing_footer(TemplateSession& t, NodeId frame, bool phone) 
     auto c = landing_section(t, frame, "Footer", phone, phone ? "vertical" : "horizontal", 32, 32, 12,
                              Json{{"stroke", "Border/Default"}, {"strokeSides", sides(1, 0, 0, 0)}});
     if (!c) return fail(c.error());
-    if (auto r = kit_set(t, *c, Json{{"crossAlign", phone ? "min" : "center"}, {"mainAlign", "spaceBetween"}}); !r)
+    if (auto r =
+            kit_set(t, *c, Json{{"crossAlign", phone ? "min" : "center"}, {"mainAlign", "spaceBetween"}});
+        !r)
         return r;
     return done(landing_logo(t, *c));
 }
 
-EngineResult<void> landing_variant(TemplateSession& t, NodeId page, std::string_view name, double x, double width,
-                                   bool phone) {
+EngineResult<void> landing_variant(TemplateSession& t, NodeId page, std::string_view name, double x,
+                                   double width, bool phone) {
     Json props = Json::object();
     props["clip"] = true;
     props["fill"] = "Surface/Card";
@@ -249,7 +276,8 @@ EngineResult<void> landing_variant(TemplateSession& t, NodeId page, std::string_
     props["x"] = kit_number(x);
     auto frame = kit_stack_frame(t, page, name, "vertical", 0, kit_number(0), std::move(props));
     if (!frame) return fail(frame.error());
-    for (auto part : {navigation, hero, features, landing_figures, landing_quote, landing_call_to_action, landing_footer})
+    for (auto part :
+         {navigation, hero, features, landing_figures, landing_quote, landing_call_to_action, landing_footer})
         if (auto r = part(t, *frame, phone); !r) return r;
     return {};
 }

@@ -15,27 +15,33 @@ using json::Json;
 constexpr KitIcon kChevronRight{"Chevron right", "M9 6 L15 12 L9 18"};
 constexpr KitIcon kSearch{"Search", "M5 11 a6 6 0 1 0 12 0 a6 6 0 1 0 -12 0 M15.5 15.5 L20 20"};
 constexpr KitIcon kArrowLeft{"Arrow left", "M19 12 H5 M11 6 L5 12 L11 18"};
-constexpr KitIcon kPin{"Pin",
-                       "M12 21 C9 18 5 14 5 10 C5 6 8 3 12 3 C16 3 19 6 19 10 C19 14 15 18 12 21 Z M9.5 10 a2.5 2.5 0 "
-                       "1 0 5 0 a2.5 2.5 0 1 0 -5 0"};
+constexpr KitIcon kPin{
+    "Pin",
+    "M12 21 C9 18 5 14 5 10 C5 6 8 3 12 3 C16 3 19 6 19 10 C19 14 15 18 12 21 Z M9.5 10 a2.5 2.5 0 "
+    "1 0 5 0 a2.5 2.5 0 1 0 -5 0"};
 constexpr KitIcon kMountain{"Mountain", "M3 19 L9 7 L13 14 L16 10 L21 19 Z"};
 constexpr KitIcon kBookmark{"Bookmark", "M7 4 H17 V20 L12 16 L7 20 Z"};
 constexpr KitIcon kChart{"Chart", "M4 20 H20 M7 20 V12 M12 20 V6 M17 20 V10"};
-constexpr KitIcon kUser{"User",
-                        "M8 8 a4 4 0 1 0 8 0 a4 4 0 1 0 -8 0 M4 20 C4 16.5 7.5 14.5 12 14.5 C16.5 14.5 20 16.5 20 20"};
+constexpr KitIcon kUser{
+    "User", "M8 8 a4 4 0 1 0 8 0 a4 4 0 1 0 -8 0 M4 20 C4 16.5 7.5 14.5 12 14.5 C16.5 14.5 20 16.5 20 20"};
 constexpr KitIcon kDownload{"Download", "M12 4 V15 M7 10.5 L12 15.5 L17 10.5 M5 20 H19"};
-constexpr KitIcon kBell{"Bell", "M6 17 V11 C6 7.5 8.5 5 12 5 C15.5 5 18 7.5 18 11 V17 M4 17 H20 M10.5 20 H13.5"};
-constexpr KitIcon kSliders{"Sliders",
-                           "M4 7 H10 M14 7 H20 M10 7 a2 2 0 1 0 4 0 a2 2 0 1 0 -4 0 M4 17 H8 M12 17 H20 M8 17 a2 2 0 1 "
-                           "0 4 0 a2 2 0 1 0 -4 0"};
+constexpr KitIcon kBell{"Bell",
+                        "M6 17 V11 C6 7.5 8.5 5 12 5 C15.5 5 18 7.5 18 11 V17 M4 17 H20 M10.5 20 H13.5"};
+constexpr KitIcon kSliders{
+    "Sliders",
+    "M4 7 H10 M14 7 H20 M10 7 a2 2 0 1 0 4 0 a2 2 0 1 0 -4 0 M4 17 H8 M12 17 H20 M8 17 a2 2 0 1 "
+    "0 4 0 a2 2 0 1 0 -4 0"};
 
 struct Item {
     std::string_view label;
     const KitIcon* icon;
 };
-constexpr Item kTabs[] = {{"Explore", &kMountain}, {"Saved", &kBookmark}, {"Activity", &kChart}, {"Profile", &kUser}};
-constexpr Item kMenu[] = {
-    {"Saved trails", &kBookmark}, {"Offline maps", &kDownload}, {"Notifications", &kBell}, {"Settings", &kSliders}};
+constexpr Item kTabs[] = {
+    {"Explore", &kMountain}, {"Saved", &kBookmark}, {"Activity", &kChart}, {"Profile", &kUser}};
+constexpr Item kMenu[] = {{"Saved trails", &kBookmark},
+                          {"Offline maps", &kDownload},
+                          {"Notifications", &kBell},
+                          {"Settings", &kSliders}};
 
 constexpr std::string_view kUserName = "Petra Solberg";
 constexpr std::string_view kInitials = "PS";
@@ -79,9 +85,11 @@ EngineResult<NodeId> trail_card_component(TemplateSession& t, NodeId page) {
     props["sizingH"] = "fixed";
     props["width"] = kit_number(342);
     props["y"] = kit_number(120);
-    auto card = kit_stack(t, "component", page, "Trail card", "horizontal", 14, kit_number(12), std::move(props));
+    auto card =
+        kit_stack(t, "component", page, "Trail card", "horizontal", 14, kit_number(12), std::move(props));
     if (!card) return card;
-    if (auto r = kit_landscape(t, *card, "Picture", 72, 72, Json{{"cornerRadius", kit_number(14)}}); !r) return r;
+    if (auto r = kit_landscape(t, *card, "Picture", 72, 72, Json{{"cornerRadius", kit_number(14)}}); !r)
+        return r;
     auto words = kit_stack_frame(t, *card, "Words", "vertical", 2, kit_number(0), fill_h());
     if (!words) return words;
     auto name = kit_text_plain(t, *words, "Trail name", "Heading/S", "Text/Primary");
@@ -108,8 +116,8 @@ EngineResult<NodeId> tab_bar_component(TemplateSession& t, NodeId page) {
         props["strokeSides"] = pad(1, 0, 0, 0);
         props["width"] = kit_number(390);
         props["y"] = kit_number(260 + 110.0 * static_cast<double>(i));
-        auto variant = kit_stack(t, "component", page, std::string("Current=") + std::string(kCurrent[i]), "horizontal",
-                                 0, pad(10, 12, 26, 12), std::move(props));
+        auto variant = kit_stack(t, "component", page, std::string("Current=") + std::string(kCurrent[i]),
+                                 "horizontal", 0, pad(10, 12, 26, 12), std::move(props));
         if (!variant) return variant;
         for (const Item& tab : kTabs) {
             const std::string_view colour = tab.label == kCurrent[i] ? "Brand/Primary" : "Text/Secondary";
@@ -166,13 +174,15 @@ EngineResult<Pair> welcome_screen(TemplateSession& t, NodeId page, NodeId button
     if (auto r = kit_set(t, *content, Json{{"mainAlign", "spaceBetween"}}); !r) return fail(r.error());
     auto words = kit_stack_frame(t, *content, "Words", "vertical", 12, kit_number(0), fill_h());
     if (!words) return fail(words.error());
-    if (auto r = kit_text_plain(t, *words, "FELLWICK TRAILS", "Label/S", "Brand/Primary"); !r) return fail(r.error());
+    if (auto r = kit_text_plain(t, *words, "FELLWICK TRAILS", "Label/S", "Brand/Primary"); !r)
+        return fail(r.error());
     if (auto r = kit_wrap_text(t, *words, "Find your next trail", "Heading/L", "Text/Primary"); !r)
         return fail(r.error());
-    if (auto r = kit_wrap_text(t, *words,
-                               "Maps, distances and notes for quiet walks and long climbs, saved for when there is no "
-                               "signal.",
-                               "Body/M", "Text/Secondary");
+    if (auto r = kit_wrap_text(
+            t, *words,
+            "Maps, distances and notes for quiet walks and long climbs, saved for when there is no "
+            "signal.",
+            "Body/M", "Text/Secondary");
         !r)
         return fail(r.error());
     auto actions = kit_stack_frame(t, *content, "Actions", "vertical", 16, kit_number(0),
@@ -190,13 +200,16 @@ EngineResult<Triple> explore_screen(TemplateSession& t, NodeId page, NodeId trai
     if (!screen) return fail(screen.error());
     auto content = mobile_content(t, *screen, 20, 56);
     if (!content) return fail(content.error());
-    auto header = kit_stack_frame(t, *content, "Header", "horizontal", 12, kit_number(0),
-                                  Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
+    auto header =
+        kit_stack_frame(t, *content, "Header", "horizontal", 12, kit_number(0),
+                        Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
     if (!header) return fail(header.error());
     auto greeting = kit_stack_frame(t, *header, "Greeting", "vertical", 2, kit_number(0), Json::object());
     if (!greeting) return fail(greeting.error());
-    if (auto r = kit_text_plain(t, *greeting, "Good morning", "Body/S", "Text/Secondary"); !r) return fail(r.error());
-    if (auto r = kit_text_plain(t, *greeting, kUserName, "Heading/M", "Text/Primary"); !r) return fail(r.error());
+    if (auto r = kit_text_plain(t, *greeting, "Good morning", "Body/S", "Text/Secondary"); !r)
+        return fail(r.error());
+    if (auto r = kit_text_plain(t, *greeting, kUserName, "Heading/M", "Text/Primary"); !r)
+        return fail(r.error());
     if (auto r = mobile_avatar(t, *header); !r) return fail(r.error());
     auto search = kit_stack_frame(t, *content, "Search", "horizontal", 10, pad(14, 16, 14, 16),
                                   Json{{"cornerRadius", kit_number(16)},
@@ -221,8 +234,9 @@ EngineResult<Triple> explore_screen(TemplateSession& t, NodeId page, NodeId trai
     for (const Chip& c : kChips)
         if (auto r = kit_pill(t, *filters, c.text, "Label/M", c.text_fill, c.fill, 8, 16, 999); !r)
             return fail(r.error());
-    auto title = kit_stack_frame(t, *content, "Section title", "horizontal", 8, kit_number(0),
-                                 Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
+    auto title =
+        kit_stack_frame(t, *content, "Section title", "horizontal", 8, kit_number(0),
+                        Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
     if (!title) return fail(title.error());
     if (auto r = kit_text_plain(t, *title, "Popular this week", "Heading/S", "Text/Primary"); !r)
         return fail(r.error());
@@ -237,8 +251,9 @@ EngineResult<Triple> explore_screen(TemplateSession& t, NodeId page, NodeId trai
                                {"Mill Pond Walk", "3.2 km \u00b7 Easy"}};
     NodeId first = 0;
     for (const Card& c : kCards) {
-        auto card = kit_instance(t, trail_card, *trails,
-                                 Json{{"Details", std::string(c.details)}, {"Name", std::string(c.name)}}, fill_h());
+        auto card =
+            kit_instance(t, trail_card, *trails,
+                         Json{{"Details", std::string(c.details)}, {"Name", std::string(c.name)}}, fill_h());
         if (!card) return fail(card.error());
         if (!first) first = *card;
     }
@@ -271,7 +286,8 @@ EngineResult<Pair> trail_screen(TemplateSession& t, NodeId page, NodeId button) 
     if (!heading) return fail(heading.error());
     if (auto r = kit_wrap_text(t, *heading, "Cedar Hollow Loop", "Heading/L", "Text/Primary"); !r)
         return fail(r.error());
-    auto place = kit_stack_frame(t, *heading, "Place", "horizontal", 6, kit_number(0), Json{{"crossAlign", "center"}});
+    auto place =
+        kit_stack_frame(t, *heading, "Place", "horizontal", 6, kit_number(0), Json{{"crossAlign", "center"}});
     if (!place) return fail(place.error());
     if (auto r = kit_glyph(t, *place, kPin, 16, "Text/Secondary"); !r) return fail(r.error());
     if (auto r = kit_text_plain(t, *place, "Northfork Valley", "Body/M", "Text/Secondary"); !r)
@@ -284,10 +300,11 @@ EngineResult<Pair> trail_screen(TemplateSession& t, NodeId page, NodeId button) 
         if (auto r = kit_figure_card(t, *figures, value, label, "Heading/S"); !r) return fail(r.error());
     if (auto r = kit_text_plain(t, *about, "About this trail", "Heading/S", "Text/Primary"); !r)
         return fail(r.error());
-    if (auto r = kit_wrap_text(t, *about,
-                               "A shaded loop through old cedars that opens onto the ridge at the halfway point. Bring "
-                               "water: the spring near the trailhead dries up in late summer.",
-                               "Body/M", "Text/Secondary");
+    if (auto r = kit_wrap_text(
+            t, *about,
+            "A shaded loop through old cedars that opens onto the ridge at the halfway point. Bring "
+            "water: the spring near the trailhead dries up in late summer.",
+            "Body/M", "Text/Secondary");
         !r)
         return fail(r.error());
     if (auto r = kit_instance(t, button, *content, Json{{"Label", "Start hike"}}, fill_h()); !r)
@@ -305,9 +322,11 @@ EngineResult<Pair> profile_screen(TemplateSession& t, NodeId page, NodeId tab_ba
     if (!who) return fail(who.error());
     auto tile = kit_tile(t, *who, 88, 44);
     if (!tile) return fail(tile.error());
-    if (auto r = kit_text_plain(t, *tile, kInitials, "Heading/M", "Brand/Primary"); !r) return fail(r.error());
+    if (auto r = kit_text_plain(t, *tile, kInitials, "Heading/M", "Brand/Primary"); !r)
+        return fail(r.error());
     if (auto r = kit_text_plain(t, *who, kUserName, "Heading/M", "Text/Primary"); !r) return fail(r.error());
-    if (auto r = kit_text_plain(t, *who, "Hiking since 2021 \u00b7 Northfork", "Body/M", "Text/Secondary"); !r)
+    if (auto r = kit_text_plain(t, *who, "Hiking since 2021 \u00b7 Northfork", "Body/M", "Text/Secondary");
+        !r)
         return fail(r.error());
     auto figures = kit_stack_frame(t, *content, "Figures", "horizontal", 10, kit_number(0), fill_h());
     if (!figures) return fail(figures.error());
@@ -315,15 +334,17 @@ EngineResult<Pair> profile_screen(TemplateSession& t, NodeId page, NodeId tab_ba
                                 {"23", "Hikes"},
                                 {"9", "Summits"}})
         if (auto r = kit_figure_card(t, *figures, value, label, "Heading/S"); !r) return fail(r.error());
-    auto menu = kit_stack_frame(t, *content, "Menu", "vertical", 0, pad(4, 16, 4, 16),
-                                Json{{"cornerRadius", kit_number(20)}, {"fill", "Surface/Card"}, {"sizingH", "fill"}});
+    auto menu = kit_stack_frame(
+        t, *content, "Menu", "vertical", 0, pad(4, 16, 4, 16),
+        Json{{"cornerRadius", kit_number(20)}, {"fill", "Surface/Card"}, {"sizingH", "fill"}});
     if (!menu) return fail(menu.error());
     for (const Item& item : kMenu) {
         auto row = kit_stack_frame(t, *menu, item.label, "horizontal", 12, pad(14, 0, 14, 0),
                                    Json{{"crossAlign", "center"}, {"sizingH", "fill"}});
         if (!row) return fail(row.error());
         if (auto r = kit_glyph(t, *row, *item.icon, 20, "Brand/Primary"); !r) return fail(r.error());
-        if (auto r = kit_text(t, *row, item.label, "Body/M", "Text/Primary", fill_h()); !r) return fail(r.error());
+        if (auto r = kit_text(t, *row, item.label, "Body/M", "Text/Primary", fill_h()); !r)
+            return fail(r.error());
         if (auto r = kit_glyph(t, *row, kChevronRight, 16, "Text/Secondary"); !r) return fail(r.error());
     }
     auto bar = kit_instance(t, tab_bar, *screen, Json{{"Current", "Profile"}}, fill_h());

@@ -13,7 +13,7 @@ namespace {
 using json::Json;
 
 constexpr KitTextStyle kSlideText[] = {
-    {"Slide/Figure", "Bold", 260, 260}, {"Slide/Title", "Bold", 120, 128},  {"Slide/Heading", "Bold", 72, 84},
+    {"Slide/Figure", "Bold", 260, 260}, {"Slide/Title", "Bold", 120, 128}, {"Slide/Heading", "Bold", 72, 84},
     {"Slide/Body", "Regular", 40, 58},  {"Slide/Label", "Medium", 26, 36},
 };
 
@@ -52,8 +52,8 @@ EngineResult<NodeId> slide_frame(TemplateSession& t, NodeId page, std::string_vi
                                    Json{{"mainAlign", "center"}, {"sizingH", "fill"}, {"sizingV", "fill"}});
     if (!content) return content;
     if (footer) {
-        auto instance = kit_instance(t, footer_component, *slide, Json{{"Page", fmt::format("{}", index + 1)}},
-                                     Json{{"sizingH", "fill"}});
+        auto instance = kit_instance(t, footer_component, *slide,
+                                     Json{{"Page", fmt::format("{}", index + 1)}}, Json{{"sizingH", "fill"}});
         if (!instance) return fail(instance.error());
     }
     return *content;
@@ -67,12 +67,15 @@ EngineResult<NodeId> footer_component(TemplateSession& t, NodeId page) {
     props["stroke"] = "Border/Default";
     props["strokeSides"] = pad(1, 0, 0, 0);
     props["width"] = kit_number(1680);
-    auto footer = kit_stack(t, "component", page, "Footer", "horizontal", 16, pad(28, 0, 0, 0), std::move(props));
+    auto footer =
+        kit_stack(t, "component", page, "Footer", "horizontal", 16, pad(28, 0, 0, 0), std::move(props));
     if (!footer) return footer;
-    auto logo = kit_stack_frame(t, *footer, "Logo", "horizontal", 12, kit_number(0), Json{{"crossAlign", "center"}});
+    auto logo =
+        kit_stack_frame(t, *footer, "Logo", "horizontal", 12, kit_number(0), Json{{"crossAlign", "center"}});
     if (!logo) return logo;
     if (auto r = kit_glyph(t, *logo, kMountain, 32, "Brand/Primary"); !r) return r;
-    if (auto r = kit_text_plain(t, *logo, "Fellwick Studio \u00b7 Season review 2026", "Slide/Label", "Text/Secondary");
+    if (auto r = kit_text_plain(t, *logo, "Fellwick Studio \u00b7 Season review 2026", "Slide/Label",
+                                "Text/Secondary");
         !r)
         return r;
     auto number = kit_text_plain(t, *footer, "1", "Slide/Label", "Text/Secondary");
@@ -85,10 +88,12 @@ EngineResult<NodeId> footer_component(TemplateSession& t, NodeId page) {
 EngineResult<void> title_slide(TemplateSession& t, NodeId page) {
     auto content = slide_frame(t, page, "1 Title", 0, true, false, 0);
     if (!content) return fail(content.error());
-    if (auto r = kit_set(t, *content, Json{{"crossAlign", "center"}, {"gap", kit_number(96)}, {"layout", "horizontal"}});
+    if (auto r = kit_set(t, *content,
+                         Json{{"crossAlign", "center"}, {"gap", kit_number(96)}, {"layout", "horizontal"}});
         !r)
         return r;
-    auto words = kit_stack_frame(t, *content, "Words", "vertical", 32, kit_number(0), Json{{"sizingH", "fill"}});
+    auto words =
+        kit_stack_frame(t, *content, "Words", "vertical", 32, kit_number(0), Json{{"sizingH", "fill"}});
     if (!words) return fail(words.error());
     if (auto r = kit_text_plain(t, *words, "SEASON REVIEW \u00b7 2026", "Slide/Label", "Brand/Accent"); !r)
         return fail(r.error());
@@ -108,7 +113,8 @@ EngineResult<void> title_slide(TemplateSession& t, NodeId page) {
 EngineResult<void> agenda_slide(TemplateSession& t, NodeId page, NodeId footer) {
     auto content = slide_frame(t, page, "2 Agenda", 1, false, true, footer);
     if (!content) return fail(content.error());
-    if (auto r = kit_text_plain(t, *content, "Today", "Slide/Heading", "Text/Primary"); !r) return fail(r.error());
+    if (auto r = kit_text_plain(t, *content, "Today", "Slide/Heading", "Text/Primary"); !r)
+        return fail(r.error());
     auto list = kit_stack_frame(t, *content, "List", "vertical", 0, kit_number(0), Json{{"sizingH", "fill"}});
     if (!list) return fail(list.error());
     constexpr std::string_view kItems[] = {"The season in numbers", "What walkers asked for",
@@ -135,10 +141,11 @@ EngineResult<void> figure_slide(TemplateSession& t, NodeId page, NodeId footer) 
     auto content = slide_frame(t, page, "3 Figure", 2, false, true, footer);
     if (!content) return fail(content.error());
     if (auto r = kit_set(t, *content, Json{{"gap", kit_number(8)}}); !r) return r;
-    if (auto r = kit_text_plain(t, *content, "38,000", "Slide/Figure", "Brand/Primary"); !r) return fail(r.error());
-    if (auto r = kit_text(t, *content,
-                          "routes shared between June and September: three times as many as last summer",
-                          "Slide/Body", "Text/Secondary", wrap_text_props(Json{{"maxWidth", kit_number(1100)}}));
+    if (auto r = kit_text_plain(t, *content, "38,000", "Slide/Figure", "Brand/Primary"); !r)
+        return fail(r.error());
+    if (auto r = kit_text(
+            t, *content, "routes shared between June and September: three times as many as last summer",
+            "Slide/Body", "Text/Secondary", wrap_text_props(Json{{"maxWidth", kit_number(1100)}}));
         !r)
         return fail(r.error());
     return {};
@@ -147,7 +154,8 @@ EngineResult<void> figure_slide(TemplateSession& t, NodeId page, NodeId footer) 
 EngineResult<void> chart_slide(TemplateSession& t, NodeId page, NodeId footer) {
     auto content = slide_frame(t, page, "4 Chart", 3, false, true, footer);
     if (!content) return fail(content.error());
-    if (auto r = kit_set(t, *content, Json{{"crossAlign", "center"}, {"gap", kit_number(96)}, {"layout", "horizontal"}});
+    if (auto r = kit_set(t, *content,
+                         Json{{"crossAlign", "center"}, {"gap", kit_number(96)}, {"layout", "horizontal"}});
         !r)
         return r;
     auto words = kit_stack_frame(t, *content, "Words", "vertical", 32, kit_number(0),
@@ -168,12 +176,14 @@ EngineResult<void> chart_slide(TemplateSession& t, NodeId page, NodeId footer) {
     props["height"] = kit_number(640);
     props["sizingH"] = "fill";
     props["sizingV"] = "fixed";
-    auto card = kit_stack_frame(t, *content, "Walks per week", "vertical", 24, kit_number(48), std::move(props));
+    auto card =
+        kit_stack_frame(t, *content, "Walks per week", "vertical", 24, kit_number(48), std::move(props));
     if (!card) return fail(card.error());
     if (auto r = kit_text_plain(t, *card, "Walks per week", "Slide/Label", "Text/Primary"); !r)
         return fail(r.error());
-    constexpr KitChartPoint kWeeks[] = {{"W1", 0.30}, {"W2", 0.36}, {"W3", 0.44}, {"W4", 0.41}, {"W5", 0.55},
-                                        {"W6", 0.63}, {"W7", 0.72}, {"W8", 0.95}, {"W9", 0.84}, {"W10", 0.77}};
+    constexpr KitChartPoint kWeeks[] = {{"W1", 0.30}, {"W2", 0.36}, {"W3", 0.44}, {"W4", 0.41},
+                                        {"W5", 0.55}, {"W6", 0.63}, {"W7", 0.72}, {"W8", 0.95},
+                                        {"W9", 0.84}, {"W10", 0.77}};
     return kit_chart(t, *card, 900, 440, kWeeks, "Slide/Label");
 }
 
@@ -182,7 +192,8 @@ EngineResult<void> closing_slide(TemplateSession& t, NodeId page) {
     if (!content) return fail(content.error());
     if (auto r = kit_set(t, *content, Json{{"gap", kit_number(24)}}); !r) return r;
     if (auto r = kit_glyph(t, *content, kMountain, 96, "Brand/Accent"); !r) return fail(r.error());
-    if (auto r = kit_text_plain(t, *content, "Thank you", "Slide/Title", "Text/On brand"); !r) return fail(r.error());
+    if (auto r = kit_text_plain(t, *content, "Thank you", "Slide/Title", "Text/On brand"); !r)
+        return fail(r.error());
     if (auto r = kit_text(t, *content, "Questions and routes to walks@fellwick.example", "Slide/Body",
                           "Text/On brand", Json{{"opacity", kit_number(0.8)}});
         !r)

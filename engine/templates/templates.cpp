@@ -12,13 +12,15 @@ namespace {
 constexpr TemplateInfo kTemplates[] = {
     {"mobile-app", "Mobile app", "Four screens of a trail app with components and a prototype flow",
      "390 \u00d7 844", TemplateKind::app, build_mobile_app},
-    {"landing-page", "Landing page", "A responsive product page: hero, features, figures, a quote and a footer",
-     "1440 wide", TemplateKind::website, build_landing_page},
-    {"dashboard", "Dashboard", "An analytics screen on a grid: figures, charts drawn from vectors and a table",
-     "1440 \u00d7 960", TemplateKind::app, build_dashboard},
+    {"landing-page", "Landing page",
+     "A responsive product page: hero, features, figures, a quote and a footer", "1440 wide",
+     TemplateKind::website, build_landing_page},
+    {"dashboard", "Dashboard",
+     "An analytics screen on a grid: figures, charts drawn from vectors and a table", "1440 \u00d7 960",
+     TemplateKind::app, build_dashboard},
     {"design-system", "Design system starter",
-     "Colour and text styles, Light and Dark variables, buttons, inputs and cards", "2 pages", TemplateKind::kit,
-     build_design_system},
+     "Colour and text styles, Light and Dark variables, buttons, inputs and cards", "2 pages",
+     TemplateKind::kit, build_design_system},
     {"wireframe-kit", "Wireframe kit", "Greyscale components and two example screens to sketch a flow with",
      "390 and 1280 wide", TemplateKind::kit, build_wireframe_kit},
     {"social-posts", "Social post sizes",
@@ -38,9 +40,9 @@ constexpr KitPaintStyle kBasePaint[] = {
 };
 
 constexpr KitTextStyle kBaseText[] = {
-    {"Display", "Bold", 48, 56},         {"Heading/L", "Bold", 30, 38}, {"Heading/M", "Semi Bold", 22, 30},
+    {"Display", "Bold", 48, 56},        {"Heading/L", "Bold", 30, 38}, {"Heading/M", "Semi Bold", 22, 30},
     {"Heading/S", "Semi Bold", 17, 24}, {"Body/L", "Regular", 18, 28}, {"Body/M", "Regular", 15, 22},
-    {"Body/S", "Regular", 13, 18},       {"Label/M", "Medium", 14, 20}, {"Label/S", "Medium", 12, 16},
+    {"Body/S", "Regular", 13, 18},      {"Label/M", "Medium", 14, 20}, {"Label/S", "Medium", 12, 16},
 };
 
 }  // namespace

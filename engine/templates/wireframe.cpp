@@ -20,8 +20,8 @@ constexpr KitPaintStyle kGreys[] = {{"Wire/Ink", "#2B2B2B"},
 constexpr KitIcon kChevronRight{"Chevron right", "M9 6 L15 12 L9 18"};
 
 struct WireComponents {
-    NodeId button = 0, input = 0, image = 0, paragraph = 0, avatar = 0, list_item = 0, card = 0, navigation = 0,
-           tab_bar = 0;
+    NodeId button = 0, input = 0, image = 0, paragraph = 0, avatar = 0, list_item = 0, card = 0,
+           navigation = 0, tab_bar = 0;
 };
 
 Json pad(double top, double right, double bottom, double left) {
@@ -50,8 +50,8 @@ EngineResult<NodeId> wire_button(TemplateSession& t, NodeId page) {
     std::vector<NodeId> variants, labels;
     for (int v = 0; v < 2; ++v) {
         const bool primary = v == 0;
-        auto variant = wire_component(t, page, primary ? "Kind=Primary" : "Kind=Secondary", "horizontal", 8, 140.0 * v,
-                                      0, pad(10, 18, 10, 18),
+        auto variant = wire_component(t, page, primary ? "Kind=Primary" : "Kind=Secondary", "horizontal", 8,
+                                      140.0 * v, 0, pad(10, 18, 10, 18),
                                       Json{{"cornerRadius", kit_number(6)},
                                            {"crossAlign", "center"},
                                            {"fill", primary ? "Wire/Ink" : "Wire/Paper"},
@@ -94,8 +94,10 @@ EngineResult<NodeId> wire_input(TemplateSession& t, NodeId page) {
 }
 
 EngineResult<NodeId> wire_image(TemplateSession& t, NodeId page) {
-    auto image = kit_shape(t, "component", page, "Image", KitRect{0, 220, 240, 160},
-                           Json{{"clip", true}, {"fill", "Wire/Fill"}, {"stroke", "Wire/Line"}, {"strokeWeight", kit_number(1)}});
+    auto image = kit_shape(
+        t, "component", page, "Image", KitRect{0, 220, 240, 160},
+        Json{
+            {"clip", true}, {"fill", "Wire/Fill"}, {"stroke", "Wire/Line"}, {"strokeWeight", kit_number(1)}});
     if (!image) return image;
     for (std::string_view path : {"M0 0 L240 160", "M240 0 L0 160"}) {
         auto cross = kit_vector(t, *image, "Cross", path, "Wire/Line", 1);
@@ -148,7 +150,8 @@ EngineResult<NodeId> wire_list_item(TemplateSession& t, NodeId page, NodeId avat
     return item;
 }
 
-EngineResult<NodeId> wire_card(TemplateSession& t, NodeId page, NodeId image, NodeId paragraph, NodeId button) {
+EngineResult<NodeId> wire_card(TemplateSession& t, NodeId page, NodeId image, NodeId paragraph,
+                               NodeId button) {
     auto card = wire_component(t, page, "Card", "vertical", 14, 400, 220, kit_number(14),
                                Json{{"cornerRadius", kit_number(8)},
                                     {"fill", "Wire/Paper"},
@@ -157,12 +160,16 @@ EngineResult<NodeId> wire_card(TemplateSession& t, NodeId page, NodeId image, No
                                     {"strokeWeight", kit_number(1)},
                                     {"width", kit_number(280)}});
     if (!card) return card;
-    if (auto r = kit_instance(t, image, *card, Json::object(), Json{{"height", kit_number(132)}, {"sizingH", "fill"}}); !r)
+    if (auto r = kit_instance(t, image, *card, Json::object(),
+                              Json{{"height", kit_number(132)}, {"sizingH", "fill"}});
+        !r)
         return r;
     auto title = kit_text_plain(t, *card, "Card title", "Heading/S", "Wire/Ink");
     if (!title) return title;
     if (auto r = kit_instance(t, paragraph, *card, Json::object(), wire_fill_width()); !r) return r;
-    if (auto r = kit_instance(t, button, *card, Json{{"Kind", "Secondary"}, {"Label", "Action"}}, Json::object()); !r)
+    if (auto r =
+            kit_instance(t, button, *card, Json{{"Kind", "Secondary"}, {"Label", "Action"}}, Json::object());
+        !r)
         return r;
     const NodeId titles[] = {*title};
     if (auto r = kit_component_property(t, *card, "Title", "Card title", titles); !r) return fail(r.error());
@@ -179,7 +186,8 @@ EngineResult<NodeId> wire_navigation_bar(TemplateSession& t, NodeId page, NodeId
                                    {"strokeSides", pad(0, 0, 1, 0)},
                                    {"width", kit_number(1280)}});
     if (!bar) return bar;
-    if (auto r = kit_rect(t, *bar, "Logo", KitRect{0, 0, 36, 36}, Json{{"cornerRadius", kit_number(8)}, {"fill", "Wire/Ink"}});
+    if (auto r = kit_rect(t, *bar, "Logo", KitRect{0, 0, 36, 36},
+                          Json{{"cornerRadius", kit_number(8)}, {"fill", "Wire/Ink"}});
         !r)
         return r;
     auto links = kit_stack_frame(t, *bar, "Links", "horizontal", 36, kit_number(0), Json::object());
@@ -203,17 +211,19 @@ EngineResult<NodeId> wire_tab_bar(TemplateSession& t, NodeId page) {
         auto tab = kit_stack_frame(t, *bar, "Tab", "vertical", 6, kit_number(0),
                                    Json{{"crossAlign", "center"}, {"sizingH", "fill"}});
         if (!tab) return tab;
-        if (auto r = kit_rect(t, *tab, "Icon", KitRect{0, 0, 24, 24},
-                              Json{{"cornerRadius", kit_number(6)}, {"fill", active ? "Wire/Ink" : "Wire/Line"}});
+        if (auto r =
+                kit_rect(t, *tab, "Icon", KitRect{0, 0, 24, 24},
+                         Json{{"cornerRadius", kit_number(6)}, {"fill", active ? "Wire/Ink" : "Wire/Line"}});
             !r)
             return r;
-        if (auto r = kit_text_plain(t, *tab, "Tab", "Label/S", active ? "Wire/Ink" : "Wire/Mid"); !r) return r;
+        if (auto r = kit_text_plain(t, *tab, "Tab", "Label/S", active ? "Wire/Ink" : "Wire/Mid"); !r)
+            return r;
     }
     return bar;
 }
 
-EngineResult<NodeId> wire_screen(TemplateSession& t, NodeId parent, std::string_view name, double x, double width,
-                                 double height) {
+EngineResult<NodeId> wire_screen(TemplateSession& t, NodeId parent, std::string_view name, double x,
+                                 double width, double height) {
     Json props = Json::object();
     props["clip"] = true;
     props["fill"] = "Wire/Paper";
@@ -240,19 +250,25 @@ EngineResult<void> wire_phone_list(TemplateSession& t, NodeId page, const WireCo
     auto content = kit_stack_frame(t, *screen, "Content", "vertical", 20, pad(56, 24, 24, 24),
                                    Json{{"sizingH", "fill"}, {"sizingV", "fill"}});
     if (!content) return fail(content.error());
-    auto header = kit_stack_frame(t, *content, "Header", "horizontal", 12, kit_number(0),
-                                  Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
+    auto header =
+        kit_stack_frame(t, *content, "Header", "horizontal", 12, kit_number(0),
+                        Json{{"crossAlign", "center"}, {"mainAlign", "spaceBetween"}, {"sizingH", "fill"}});
     if (!header) return fail(header.error());
-    if (auto r = kit_text_plain(t, *header, "Screen title", "Heading/M", "Wire/Ink"); !r) return fail(r.error());
-    if (auto r = kit_instance(t, c.avatar, *header, Json::object(), Json::object()); !r) return fail(r.error());
-    if (auto r = kit_instance(t, c.input, *content, Json{{"Label", "Search"}, {"Placeholder", "Type to search"}},
-                              wire_fill_width());
+    if (auto r = kit_text_plain(t, *header, "Screen title", "Heading/M", "Wire/Ink"); !r)
+        return fail(r.error());
+    if (auto r = kit_instance(t, c.avatar, *header, Json::object(), Json::object()); !r)
+        return fail(r.error());
+    if (auto r =
+            kit_instance(t, c.input, *content, Json{{"Label", "Search"}, {"Placeholder", "Type to search"}},
+                         wire_fill_width());
         !r)
         return fail(r.error());
     auto list = kit_stack_frame(t, *content, "List", "vertical", 0, kit_number(0), wire_fill_width());
     if (!list) return fail(list.error());
     for (std::string_view title : {"First item", "Second item", "Third item"})
-        if (auto r = kit_instance(t, c.list_item, *list, Json{{"Title", std::string(title)}}, wire_fill_width()); !r)
+        if (auto r =
+                kit_instance(t, c.list_item, *list, Json{{"Title", std::string(title)}}, wire_fill_width());
+            !r)
             return fail(r.error());
     if (auto r = kit_instance(t, c.card, *content, Json{{"Title", "Featured"}}, wire_fill_width()); !r)
         return fail(r.error());
@@ -262,7 +278,8 @@ EngineResult<void> wire_phone_list(TemplateSession& t, NodeId page, const WireCo
 EngineResult<void> wire_desktop_home(TemplateSession& t, NodeId page, const WireComponents& c) {
     auto screen = wire_screen(t, page, "Desktop \u00b7 Home", 470, 1280, 900);
     if (!screen) return fail(screen.error());
-    if (auto r = kit_instance(t, c.navigation, *screen, Json::object(), wire_fill_width()); !r) return fail(r.error());
+    if (auto r = kit_instance(t, c.navigation, *screen, Json::object(), wire_fill_width()); !r)
+        return fail(r.error());
     auto content = kit_stack_frame(t, *screen, "Content", "vertical", 48, pad(56, 80, 56, 80),
                                    Json{{"sizingH", "fill"}, {"sizingV", "fill"}});
     if (!content) return fail(content.error());
@@ -275,21 +292,25 @@ EngineResult<void> wire_desktop_home(TemplateSession& t, NodeId page, const Wire
                           Json{{"sizingH", "fill"}, {"textAutoResize", "height"}});
         !r)
         return fail(r.error());
-    if (auto r = kit_instance(t, c.paragraph, *words, Json::object(), wire_fill_width()); !r) return fail(r.error());
+    if (auto r = kit_instance(t, c.paragraph, *words, Json::object(), wire_fill_width()); !r)
+        return fail(r.error());
     auto actions = kit_stack_frame(t, *words, "Actions", "horizontal", 12, kit_number(0), Json::object());
     if (!actions) return fail(actions.error());
     if (auto r = kit_instance(t, c.button, *actions, Json{{"Label", "Primary action"}}, Json::object()); !r)
         return fail(r.error());
-    if (auto r = kit_instance(t, c.button, *actions, Json{{"Kind", "Secondary"}, {"Label", "Secondary"}}, Json::object());
+    if (auto r = kit_instance(t, c.button, *actions, Json{{"Kind", "Secondary"}, {"Label", "Secondary"}},
+                              Json::object());
         !r)
         return fail(r.error());
-    if (auto r = kit_instance(t, c.image, *hero, Json::object(), Json{{"height", kit_number(300)}, {"width", kit_number(520)}});
+    if (auto r = kit_instance(t, c.image, *hero, Json::object(),
+                              Json{{"height", kit_number(300)}, {"width", kit_number(520)}});
         !r)
         return fail(r.error());
     auto cards = kit_stack_frame(t, *content, "Cards", "horizontal", 24, kit_number(0), wire_fill_width());
     if (!cards) return fail(cards.error());
     for (std::string_view title : {"First card", "Second card", "Third card", "Fourth card"})
-        if (auto r = kit_instance(t, c.card, *cards, Json{{"Title", std::string(title)}}, wire_fill_width()); !r)
+        if (auto r = kit_instance(t, c.card, *cards, Json{{"Title", std::string(title)}}, wire_fill_width());
+            !r)
             return fail(r.error());
     return {};
 }
@@ -297,8 +318,9 @@ EngineResult<void> wire_desktop_home(TemplateSession& t, NodeId page, const Wire
 }  // namespace
 
 EngineResult<NodeId> wire_line(TemplateSession& t, NodeId parent, Json extra) {
-    return kit_rect(t, parent, "Line", KitRect{0, 0, 120, 8},
-                    merge_props(Json{{"cornerRadius", kit_number(4)}, {"fill", "Wire/Line"}}, std::move(extra)));
+    return kit_rect(
+        t, parent, "Line", KitRect{0, 0, 120, 8},
+        merge_props(Json{{"cornerRadius", kit_number(4)}, {"fill", "Wire/Line"}}, std::move(extra)));
 }
 
 EngineResult<void> build_wireframe_kit(TemplateSession& t) {

@@ -24,7 +24,8 @@ CommandResult file_new_from_template(Session& s, const json::Json& params) {
         emit_ui_event(s, "home.templates");
         return json::Json{{"templates", template_list_json()}};
     }
-    const TemplateInfo* row = wanted->is_string() ? find_template(wanted->get_ref<const std::string&>()) : nullptr;
+    const TemplateInfo* row =
+        wanted->is_string() ? find_template(wanted->get_ref<const std::string&>()) : nullptr;
     if (!row) return invalid_params(kNewFromTemplate, "`template` must be an id from `template.list`");
     const float grey = s.dark_ui == 1 ? 30.0f / 255.0f : 245.0f / 255.0f;
     auto doc = build_template(*row, model::Color{grey, grey, grey, 1}, s.registry);
@@ -42,10 +43,11 @@ CommandResult file_new_from_template(Session& s, const json::Json& params) {
 std::vector<CommandRecord> template_commands() {
     return {
         {"template.list", "List templates",
-         "{}  the starter templates: [{id, name, description, kind (app|website|kit|media), size}]", template_list,
-         false},
+         "{}  the starter templates: [{id, name, description, kind (app|website|kit|media), size}]",
+         template_list, false},
         {"file.newFromTemplate", "New from template",
-         "{template (an id from `template.list`), name? (the document's name; default the template's)}  opens a "
+         "{template (an id from `template.list`), name? (the document's name; default the template's)}  "
+         "opens a "
          "new, unsaved document built from the template → {index, template}; without `template`, returns "
          "{templates} (and the app shows them to pick from)",
          file_new_from_template, false},

@@ -36,9 +36,11 @@ TEST(Compositions, LandscapeGeometryAndRidgePaths) {
     EXPECT_EQ(sent[1].second["y"].get<double>(), 100.80000000000001);
     EXPECT_NEAR(sent[1].second["width"].get<double>(), 140.8, 1e-12);
     EXPECT_EQ(sent[2].second["path"],
-              "M0 446.4 L128 288 L243.2 403.20000000000005 L371.2 230.4 L512 417.59999999999997 L640 331.2 V720 H0 Z");
+              "M0 446.4 L128 288 L243.2 403.20000000000005 L371.2 230.4 L512 417.59999999999997 L640 331.2 "
+              "V720 H0 Z");
     EXPECT_EQ(sent[3].second["path"],
-              "M0 604.8 L128 460.8 L243.2 561.6 L371.2 417.59999999999997 L512 590.4 L640 503.99999999999994 V720 H0 Z");
+              "M0 604.8 L128 460.8 L243.2 561.6 L371.2 417.59999999999997 L512 590.4 L640 503.99999999999994 "
+              "V720 H0 Z");
     const model::Document& doc = doc_of(b.t);
     EXPECT_EQ(child_names(doc, frame), (std::vector<std::string>{"Sun", "Far ridge", "Near ridge"}));
     EXPECT_TRUE(node_of(doc, frame).clip);
@@ -80,7 +82,7 @@ TEST(Compositions, ChartSlotsBarsAndTheHighlight) {
     }
     EXPECT_EQ(highlighted, (std::vector<std::string>{"Sat"}));
     // The bar's own numbers, as sent before the plot took its parent's size.
-    const Json& first = sent[2].second;
+    const Json& first = sent[3].second;
     EXPECT_EQ(first["name"], "Mon");
     EXPECT_EQ(first["x"].get<double>(), 7.228571428571428);
     EXPECT_NEAR(first["width"].get<double>(), 18.4, 1e-12);
@@ -111,15 +113,19 @@ TEST(Compositions, ChartHighlightsEveryHighestBarAndSurvivesNoPoints) {
 TEST(Compositions, PillFigureCardAndTile) {
     Built b;
     std::size_t from = b.t.session.journal.size();
-    NodeId pill = must(kit_pill(b.t, b.page, "Start free", "Label/M", "Text/On brand", "Brand/Primary", 10, 18, 12));
+    NodeId pill =
+        must(kit_pill(b.t, b.page, "Start free", "Label/M", "Text/On brand", "Brand/Primary", 10, 18, 12));
     auto sent = sent_since(b.t, from);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_TRUE(json::json_value_eq(sent[0].second["props"]["padding"], Json::array({10.0, 18.0, 10.0, 18.0})));
+    EXPECT_TRUE(
+        json::json_value_eq(sent[0].second["props"]["padding"], Json::array({10.0, 18.0, 10.0, 18.0})));
     const model::Document& doc = doc_of(b.t);
     EXPECT_EQ(node_of(doc, pill).name, "Start free");
     EXPECT_EQ(child_names(doc, pill), (std::vector<std::string>{"Start free"}));
 
-    NodeId card = must(kit_figure_card(b.t, b.page, "8.4 km", "Distance", "Heading/S"));
+    NodeId row =
+        must(kit_stack_frame(b.t, b.page, "Figures", "horizontal", 10, kit_number(0), Json::object()));
+    NodeId card = must(kit_figure_card(b.t, row, "8.4 km", "Distance", "Heading/S"));
     const model::Document& doc2 = doc_of(b.t);
     EXPECT_EQ(node_of(doc2, card).name, "Distance");
     EXPECT_EQ(child_names(doc2, card), (std::vector<std::string>{"8.4 km", "Distance"}));

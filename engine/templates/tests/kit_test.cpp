@@ -32,7 +32,8 @@ TEST(Kit, SetSendsTheIdAndTheProps) {
     auto sent = sent_since(t, from);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, "node.set");
-    EXPECT_TRUE(same(sent[0].second, Json{{"ids", Json::array({json::json_uint(r)})}, {"props", Json{{"opacity", 0.5}}}}))
+    EXPECT_TRUE(same(sent[0].second,
+                     Json{{"ids", Json::array({json::json_uint(r)})}, {"props", Json{{"opacity", 0.5}}}}))
         << sent[0].second.dump();
     EXPECT_FLOAT_EQ(node_of(doc_of(t), r).opacity, 0.5f);
 }
@@ -42,7 +43,7 @@ TEST(Kit, ShapeSendsItsBoxAtTheTopLevelAndNeverSelects) {
     NodeId page = must(kit_current_page(t));
     const std::size_t from = t.session.journal.size();
     NodeId r = must(kit_rect(t, page, "R", KitRect{10, 20, 300, 200}, Json::object()));
-    const Json& p = sent_since(t, from)[0].second;
+    const Json p = sent_since(t, from)[0].second;
     EXPECT_TRUE(same(p, Json{{"height", 200.0},
                              {"name", "R"},
                              {"parent", json::json_uint(page)},
@@ -93,8 +94,9 @@ TEST(Kit, RunForIdReadsNumbersAndTextsAndRefusesTheRest) {
 TEST(Kit, CreateFailsWithTheCommandsOwnError) {
     TemplateSession t = fresh_template_session();
     NodeId page = must(kit_current_page(t));
-    auto direct = execute_command(t.session, "node.create",
-                                  Json{{"parent", json::json_uint(page)}, {"path", "nonsense"}, {"type", "vector"}});
+    auto direct =
+        execute_command(t.session, "node.create",
+                        Json{{"parent", json::json_uint(page)}, {"path", "nonsense"}, {"type", "vector"}});
     ASSERT_FALSE(direct);
     auto made = kit_path(t, page, "V", "nonsense", Json::object());
     ASSERT_FALSE(made);
@@ -177,24 +179,26 @@ TEST(Kit, StackDefaultsAndWhatTheCallerReplaces) {
     NodeId page = must(kit_current_page(t));
     const std::size_t from = t.session.journal.size();
     must(kit_stack_frame(t, page, "Actions", "horizontal", 8, kit_number(0), Json{{"fill", "Surface/Card"}}));
-    must(kit_stack_frame(t, page, "Plain", "vertical", std::numeric_limits<double>::quiet_NaN(), kit_number(0),
-                         Json{{"sizingH", "fill"}}));
+    must(kit_stack_frame(t, page, "Plain", "vertical", 4, kit_number(0), Json{{"sizingH", "fixed"}}));
     const auto sent = sent_since(t, from);
     ASSERT_EQ(sent.size(), 2u);
-    const Json want = Json{{"clip", false},
-                           {"fillStyle", t.style_ids.at("Surface/Card")},
-                           {"gap", 8.0},
-                           {"layout", "horizontal"},
-                           {"padding", 0.0},
-                           {"sizingH", "hug"},
+    const Json want = Json{{"clip", false},   {"fillStyle", t.style_ids.at("Surface/Card")},
+                           {"gap", 8.0},      {"layout", "horizontal"},
+                           {"padding", 0.0},  {"sizingH", "hug"},
                            {"sizingV", "hug"}};
     EXPECT_TRUE(same(sent[0].second["props"], want)) << sent[0].second.dump();
     EXPECT_EQ(sent[0].second["name"], "Actions");
     const Json& plain = sent[1].second["props"];
-    EXPECT_TRUE(plain["gap"].is_null());
     EXPECT_TRUE(same(plain["fills"], Json::array()));
-    EXPECT_EQ(plain["sizingH"], "fill");
+    EXPECT_EQ(plain["sizingH"], "fixed");
     EXPECT_EQ(plain["sizingV"], "hug");
+    // A gap that is no number travels as null, and the command's refusal comes back unchanged.
+    EXPECT_TRUE(kit_number(std::numeric_limits<double>::quiet_NaN()).is_null());
+    EXPECT_TRUE(kit_number(std::numeric_limits<double>::infinity()).is_null());
+    auto refused = kit_stack_frame(t, page, "Gapless", "vertical", std::numeric_limits<double>::infinity(),
+                                   kit_number(0), Json::object());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "invalid parameters for `node.create`: `gap` must be a number");
 }
 
 TEST(Kit, TextNamesItselfAfterItsCharacters) {
@@ -203,7 +207,7 @@ TEST(Kit, TextNamesItselfAfterItsCharacters) {
     NodeId page = must(kit_current_page(t));
     const std::size_t from = t.session.journal.size();
     NodeId id = must(kit_text_plain(t, page, "Start free", "Label/M", "Text/On brand"));
-    const Json& p = sent_since(t, from)[0].second;
+    const Json p = sent_since(t, from)[0].second;
     EXPECT_FALSE(p.contains("name"));
     EXPECT_TRUE(same(p["props"], Json{{"fillStyle", t.style_ids.at("Text/On brand")},
                                       {"textStyle", t.style_ids.at("Label/M")}}));
@@ -216,7 +220,8 @@ TEST(Kit, IconAtItsOwnSizeTakesThreeCommandsAndAnyOtherFour) {
         TemplateSession t = fresh_template_session();
         NodeId page = must(kit_current_page(t));
         const std::size_t from = t.session.journal.size();
-        KitIconIds ids = must(kit_icon(t, "frame", page, KitIcon{"Plus", "M12 5 V19 M5 12 H19"}, 0, 0, size, "#000000"));
+        KitIconIds ids =
+            must(kit_icon(t, "frame", page, KitIcon{"Plus", "M12 5 V19 M5 12 H19"}, 0, 0, size, "#000000"));
         const auto sent = sent_since(t, from);
         EXPECT_EQ(sent.size(), size == 24 ? 3u : 4u) << size;
         const model::Document& doc = doc_of(t);
@@ -234,10 +239,12 @@ TEST(Kit, IconAtItsOwnSizeTakesThreeCommandsAndAnyOtherFour) {
 
 TEST(Kit, ColourStopsAndTheCardShadow) {
     const Json white = kit_color_stop(0.5, "#FFFFFF");
-    EXPECT_TRUE(same(white, Json{{"color", model::json::color_to_value(model::Color{1, 1, 1, 1})}, {"position", 0.5}}));
+    EXPECT_TRUE(same(
+        white, Json{{"color", model::json::color_to_value(model::Color{1, 1, 1, 1})}, {"position", 0.5}}));
     const Json black = kit_color_stop(1, "not a colour");
     EXPECT_TRUE(same(black["color"], model::json::color_to_value(model::Color{0, 0, 0, 1})));
-    EXPECT_EQ(kit_drop_shadow().dump(), R"([{"color":"#14201C14","offset":[0,4],"radius":16,"type":"dropShadow"}])");
+    EXPECT_EQ(kit_drop_shadow().dump(),
+              R"([{"color":"#14201C14","offset":[0,4],"radius":16,"type":"dropShadow"}])");
 }
 
 TEST(Kit, VariablesPairValuesWithModesByPosition) {

@@ -1,6 +1,7 @@
 #pragma once
 // A template session on a fresh document, what its commands were sent, and lookups in built documents.
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,12 +103,28 @@ inline std::size_t styles_of_kind(const model::Document& doc, std::size_t kind) 
     return n;
 }
 
+// The template's finished document on a mid-grey background, built once per test program: every build
+// issues a few hundred commands.
 inline model::Document built(std::string_view id) {
+    static std::map<std::string, model::Document, std::less<>> cache;
+    if (auto it = cache.find(id); it != cache.end()) return it->second;
     const TemplateInfo* row = find_template(id);
     EXPECT_NE(row, nullptr) << id;
+    if (!row) return {};
     auto doc = build_template(*row, model::Color{0.5f, 0.5f, 0.5f, 1});
     EXPECT_TRUE(doc) << id << ": " << (doc ? "" : doc.error().text());
-    return doc ? *doc : model::Document{};
+    if (!doc) return {};
+    return cache.emplace(std::string(id), *doc).first->second;
+}
+
+// The commands the template's builder issued, from one build per test program.
+inline const std::vector<JournalEntry>& journal_of(std::string_view id) {
+    static std::map<std::string, std::vector<JournalEntry>, std::less<>> cache;
+    if (auto it = cache.find(id); it != cache.end()) return it->second;
+    TemplateSession t = fresh_template_session();
+    auto r = find_template(id)->builder(t);
+    EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error().text());
+    return cache.emplace(std::string(id), t.session.journal).first->second;
 }
 
 }  // namespace brendosta::engine::testing

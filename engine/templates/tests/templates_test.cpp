@@ -17,7 +17,8 @@ std::string hex_of(const model::Node& n) {
     if (!solid) return "not solid";
     auto byte = [](float v) { return static_cast<int>(std::lround(v * 255)); };
     char out[8];
-    std::snprintf(out, sizeof out, "#%02X%02X%02X", byte(solid->color.r), byte(solid->color.g), byte(solid->color.b));
+    std::snprintf(out, sizeof out, "#%02X%02X%02X", byte(solid->color.r), byte(solid->color.g),
+                  byte(solid->color.b));
     return out;
 }
 
@@ -43,6 +44,18 @@ std::size_t interactions(const model::Document& doc) {
         for (NodeId id : descendants(doc, p))
             n += node_of(doc, id).interactions.size();
     return n;
+}
+
+// The parameters of the first node.create that made a layer of that name.
+Json created(std::string_view template_id, std::string_view name, std::size_t nth = 0) {
+    for (const JournalEntry& e : journal_of(template_id))
+        if (e.command == "node.create" &&
+            (e.params->value("name", std::string()) == name ||
+             e.params->value("text", std::string()) == name) &&
+            nth-- == 0)
+            return *e.params;
+    ADD_FAILURE() << "no layer " << name;
+    return Json();
 }
 
 class EveryTemplate : public ::testing::TestWithParam<std::string_view> {};
@@ -131,11 +144,13 @@ TEST(DesignSystem, ButtonVariantsAndTheCard) {
             EXPECT_FLOAT_EQ(node_of(doc, v).opacity, 0.4f);
             dimmed.push_back(node_of(doc, v).name);
         }
-    EXPECT_EQ(dimmed, (std::vector<std::string>{"Type=Primary, State=Disabled", "Type=Secondary, State=Disabled",
-                                                "Type=Ghost, State=Disabled"}));
+    EXPECT_EQ(dimmed,
+              (std::vector<std::string>{"Type=Primary, State=Disabled", "Type=Secondary, State=Disabled",
+                                        "Type=Ghost, State=Disabled"}));
     EXPECT_TRUE(node_of(doc, child_named(doc, button, "Type=Ghost, State=Default")).fills.empty());
     const NodeId input = child_named(doc, components, "Input");
-    EXPECT_EQ(child_names(doc, input), (std::vector<std::string>{"State=Default", "State=Focus", "State=Error"}));
+    EXPECT_EQ(child_names(doc, input),
+              (std::vector<std::string>{"State=Default", "State=Focus", "State=Error"}));
     const NodeId focus_field = path_of(doc, input, {"State=Focus", "Field"});
     EXPECT_EQ(node_of(doc, focus_field).stroke->weight, 2);
     const NodeId card = child_named(doc, components, "Card");
@@ -175,9 +190,7 @@ TEST(Slides, FiveFramesAndThreeFooters) {
 }
 
 TEST(Slides, ChangingTheFooterReachesEveryInstanceAndKeepsItsPage) {
-    const TemplateInfo* row = find_template("slides");
-    auto doc = build_template(*row, model::Color{});
-    ASSERT_TRUE(doc);
+    const auto doc = std::optional<model::Document>(built("slides"));
     Session s = session_with_document(*doc);
     const NodeId components = doc->pages[1];
     const NodeId footer = child_named(*doc, components, "Footer");
@@ -185,8 +198,9 @@ TEST(Slides, ChangingTheFooterReachesEveryInstanceAndKeepsItsPage) {
     std::string label_style;
     for (const model::Style& st : doc->styles)
         if (st.name == "Slide/Heading") label_style = st.id;
-    auto r = execute_command(s, "node.set", Json{{"ids", Json::array({json::json_uint(number)})},
-                                                 {"props", Json{{"textStyle", label_style}}}});
+    auto r = execute_command(
+        s, "node.set",
+        Json{{"ids", Json::array({json::json_uint(number)})}, {"props", Json{{"textStyle", label_style}}}});
     ASSERT_TRUE(r) << r.error().text();
     const model::Document& after = *s.tabs[0].document;
     std::vector<std::string> pages;
@@ -204,7 +218,8 @@ TEST(MobileApp, ScreensLinksAndTheFlow) {
     const model::Document doc = built("mobile-app");
     ASSERT_EQ(doc.pages.size(), 2u);
     const NodeId screens = doc.pages[0];
-    EXPECT_EQ(child_names(doc, screens), (std::vector<std::string>{"Welcome", "Explore", "Trail", "Profile"}));
+    EXPECT_EQ(child_names(doc, screens),
+              (std::vector<std::string>{"Welcome", "Explore", "Trail", "Profile"}));
     for (NodeId id : node_of(doc, screens).children) {
         EXPECT_EQ(node_of(doc, id).width, 390);
         EXPECT_EQ(node_of(doc, id).height, 844);
@@ -224,12 +239,12 @@ TEST(MobileApp, ScreensLinksAndTheFlow) {
 }
 
 TEST(MobileApp, ATrailCardFillReachesItsInstancesWhichKeepTheirTexts) {
-    auto doc = build_template(*find_template("mobile-app"), model::Color{});
-    ASSERT_TRUE(doc);
+    const auto doc = std::optional<model::Document>(built("mobile-app"));
     Session s = session_with_document(*doc);
     const NodeId card = child_named(*doc, doc->pages[1], "Trail card");
-    auto r = execute_command(s, "node.set",
-                             Json{{"ids", Json::array({json::json_uint(card)})}, {"props", Json{{"fill", "#FF0000"}}}});
+    auto r = execute_command(
+        s, "node.set",
+        Json{{"ids", Json::array({json::json_uint(card)})}, {"props", Json{{"fill", "#FF0000"}}}});
     ASSERT_TRUE(r) << r.error().text();
     const model::Document& after = *s.tabs[0].document;
     const NodeId trails = path_of(after, after.pages[0], {"Explore", "Content", "Trails"});
@@ -237,7 +252,8 @@ TEST(MobileApp, ATrailCardFillReachesItsInstancesWhichKeepTheirTexts) {
     for (NodeId instance : node_of(after, trails).children) {
         EXPECT_EQ(hex_of(node_of(after, instance)), "#FF0000");
         const NodeId words = child_named(after, instance, "Words");
-        names.push_back(std::get<model::Text>(node_of(after, node_of(after, words).children[0]).kind)->characters);
+        names.push_back(
+            std::get<model::Text>(node_of(after, node_of(after, words).children[0]).kind)->characters);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Cedar Hollow Loop", "Lantern Ridge", "Mill Pond Walk"}));
 }
@@ -246,10 +262,11 @@ TEST(SocialPosts, FiveFramesScaledFromOneUnit) {
     const model::Document doc = built("social-posts");
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(node_of(doc, doc.pages[0]).name, "Posts");
-    EXPECT_EQ(child_names(doc, doc.pages[0]),
-              (std::vector<std::string>{"Square \u00b7 1080 \u00d7 1080", "Portrait \u00b7 1080 \u00d7 1350",
-                                        "Story \u00b7 1080 \u00d7 1920", "Link preview \u00b7 1200 \u00d7 630",
-                                        "Banner \u00b7 1500 \u00d7 500"}));
+    EXPECT_EQ(
+        child_names(doc, doc.pages[0]),
+        (std::vector<std::string>{"Square \u00b7 1080 \u00d7 1080", "Portrait \u00b7 1080 \u00d7 1350",
+                                  "Story \u00b7 1080 \u00d7 1920", "Link preview \u00b7 1200 \u00d7 630",
+                                  "Banner \u00b7 1500 \u00d7 500"}));
     EXPECT_EQ(count_kind(doc, kComponent) + count_kind(doc, kInstance), 0u);
     EXPECT_EQ(doc.variables.variables.size(), 0u);
     for (NodeId frame : node_of(doc, doc.pages[0]).children)
@@ -315,8 +332,19 @@ TEST(IconSet, TwentyFourComponentsAndTheGrid) {
     EXPECT_EQ(node_of(doc, glyph).stroke->weight, 40);
 }
 
-TEST(Dashboard, ScreenSidebarAndGrid) {
-    const model::Document doc = built("dashboard");
+TEST(Dashboard, ScreenSidebarGridAndChartPaths) {
+    // One build serves both halves: a dashboard issues a few hundred commands.
+    TemplateSession t = fresh_template_session();
+    must(find_template("dashboard")->builder(t));
+    std::string this_year;
+    for (const JournalEntry& e : t.session.journal)
+        if (e.command == "node.create" && e.params->value("name", std::string()) == "This year")
+            this_year = (*e.params)["path"].get<std::string>();
+    EXPECT_EQ(
+        this_year,
+        "M0.0 149.6 L72.7 136.4 L145.5 143.0 L218.2 118.8 L290.9 105.6 L363.6 114.4 L436.4 85.8 L509.1 92.4 "
+        "L581.8 66.0 L654.5 74.8 L727.3 48.4 L800.0 30.8");
+    const model::Document& doc = doc_of(t);
     ASSERT_EQ(doc.pages.size(), 1u);
     const NodeId screen = child_named(doc, doc.pages[0], "Dashboard");
     EXPECT_EQ(node_of(doc, screen).width, 1440);
@@ -340,16 +368,24 @@ TEST(Dashboard, ScreenSidebarAndGrid) {
     EXPECT_EQ(interactions(doc), 0u);
 }
 
-TEST(Dashboard, RevenueLinesArePathData) {
-    TemplateSession t{session_with_document(new_file_document(std::string("Dashboard"))), {}};
-    must(find_template("dashboard")->builder(t));
-    std::string this_year;
-    for (const JournalEntry& e : t.session.journal)
-        if (e.command == "node.create" && (*e.params)["name"] == "This year")
-            this_year = (*e.params)["path"].get<std::string>();
-    EXPECT_EQ(this_year,
-              "M0.0 149.6 L72.7 136.4 L145.5 143.0 L218.2 118.8 L290.9 105.6 L363.6 114.4 L436.4 85.8 L509.1 92.4 "
-              "L581.8 66.0 L654.5 74.8 L727.3 48.4 L800.0 30.8");
+TEST(IconSet, UnitsPathHasNoTrailingBlank) {
+    const std::string units = created("icon-set", "Units")["path"].get<std::string>();
+    EXPECT_TRUE(units.starts_with("M20 0 V480 M0 20 H480 M40 0 V480 M0 40 H480")) << units.substr(0, 60);
+    EXPECT_TRUE(units.ends_with("M460 0 V480 M0 460 H480")) << units.substr(units.size() - 30);
+}
+
+TEST(SocialPosts, SizesAreTheRulesExactProducts) {
+    const Json square = created("social-posts", "Six Saturdays.\nSix summits.");
+    EXPECT_EQ(square["props"]["fontSize"].get<double>(), 108);
+    EXPECT_EQ(square["props"]["lineHeight"].get<double>(), 1.08 * 108.0);
+    const Json banner = created("social-posts", "Six Saturdays.\nSix summits.", 4);
+    EXPECT_NEAR(banner["props"]["fontSize"].get<double>(), 50.4, 1e-9);
+    EXPECT_NEAR(banner["props"]["lineHeight"].get<double>(), 54.432, 1e-9);
+    const Json words = created("social-posts", "Words", 4);
+    EXPECT_NEAR(words["props"]["padding"].get<double>(), 33.6, 1e-9);
+    const auto doc = built("social-posts");
+    const NodeId link = node_of(doc, doc.pages[0]).children[3];  // 0.9 × 35 = 31.5 rounds up
+    EXPECT_EQ(node_of(doc, path_of(doc, link, {"Words", "Logo", "Mountain"})).width, 32);
 }
 
 TEST(Wireframe, StylesComponentsAndScreens) {
@@ -359,7 +395,8 @@ TEST(Wireframe, StylesComponentsAndScreens) {
     ASSERT_EQ(doc.pages.size(), 2u);
     const NodeId wireframes = doc.pages[0];
     EXPECT_EQ(node_of(doc, wireframes).name, "Wireframes");
-    EXPECT_EQ(child_names(doc, wireframes), (std::vector<std::string>{"Phone \u00b7 List", "Desktop \u00b7 Home"}));
+    EXPECT_EQ(child_names(doc, wireframes),
+              (std::vector<std::string>{"Phone \u00b7 List", "Desktop \u00b7 Home"}));
     const model::Node& phone = node_of(doc, child_named(doc, wireframes, "Phone \u00b7 List"));
     EXPECT_EQ(phone.width, 390);
     EXPECT_EQ(phone.height, 844);
