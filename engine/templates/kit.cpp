@@ -151,10 +151,12 @@ void kit_remember_style(TemplateSession& t, std::string_view name, const Json& r
 
 EngineResult<void> kit_text_styles(TemplateSession& t, std::span<const KitTextStyle> rows) {
     for (const KitTextStyle& row : rows) {
+        // style.create reads a text style in the document's own form: snake_case members and the line
+        // height as a unit with its value (other members are passed over without a word).
         Json value = Json::object();
-        value["fontSize"] = kit_number(row.font_size);
-        value["fontStyle"] = text(row.font_style);
-        value["lineHeight"] = kit_number(row.line_height);
+        value["font_size"] = kit_number(row.font_size);
+        value["font_style"] = text(row.font_style);
+        value["line_height"] = Json{{"unit", "pixels"}, {"value", kit_number(row.line_height)}};
         auto r = kit_run(t, "style.create",
                          Json{{"name", text(row.name)}, {"type", "text"}, {"value", std::move(value)}});
         if (!r) return fail(r.error());

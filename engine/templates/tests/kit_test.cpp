@@ -152,6 +152,24 @@ TEST(Kit, TextStylesStopAtTheFirstRefusal) {
         EXPECT_EQ(t.style_ids.at(s.name), s.id);
 }
 
+TEST(Kit, TextStylesCarryTheirSizeStyleAndLineHeightToTheirTexts) {
+    TemplateSession t = fresh_template_session();
+    must(template_base_styles(t));
+    NodeId page = must(kit_current_page(t));
+    NodeId text = must(kit_text_plain(t, page, "Big", "Display", "Text/Primary"));
+    for (const model::Style& s : doc_of(t).styles)
+        if (s.name == "Display") {
+            const model::TextStyle& style = std::get<model::StyleText>(s.kind).style;
+            EXPECT_EQ(style.font_size, 48);
+            EXPECT_EQ(style.font_style, "Bold");
+            EXPECT_EQ(style.line_height, model::LineHeight(model::LineHeightPixels{56}));
+        }
+    const auto& data = std::get<model::Text>(node_of(doc_of(t), text).kind);
+    EXPECT_EQ(data->style.font_size, 48);
+    EXPECT_EQ(data->style.font_style, "Bold");
+    EXPECT_EQ(node_of(doc_of(t), text).height, 56);
+}
+
 TEST(Kit, StyleNamesBecomeStyleIdsOnlyWhereAPropertyTakesAStyle) {
     TemplateSession t = fresh_template_session();
     const Json before = kit_resolve_styles(t, Json{{"fill", "Brand/Primary"}});
