@@ -51,19 +51,14 @@ struct EllipseGeometry {
 };
 
 std::optional<EllipseGeometry> ellipse_geometry(const model::Document& doc, model::NodeId id) {
-    const model::NodeRecord n = model::node_by_id(doc, id);
-    if (!n) return std::nullopt;
-    const auto* e = std::get_if<model::Ellipse>(&n->kind);
-    if (!e) return std::nullopt;
+    const auto frame = ellipse_arc_frame(doc, id);
+    if (!frame) return std::nullopt;
     EllipseGeometry g;
-    g.m = model::node_transform_to_page(doc, id);
-    if (!(std::abs(g.m.determinant()) > 1e-12)) return std::nullopt;
-    g.rx = n->width / 2;
-    g.ry = n->height / 2;
-    if (!(g.rx > 0 && std::isfinite(g.rx) && g.ry > 0 && std::isfinite(g.ry))) return std::nullopt;
-    g.v.start = std::isfinite(e->start) ? e->start : 0;
-    g.v.sweep = std::clamp(std::isfinite(e->sweep) ? e->sweep : 0.0, -kTau, kTau);
-    g.v.inner = std::clamp(std::isfinite(e->inner) ? e->inner : 0.0, 0.0, 1.0);
+    g.m = geom::Affine{frame->x_axis.x, frame->x_axis.y, frame->y_axis.x,
+                       frame->y_axis.y, frame->origin.x, frame->origin.y};
+    g.rx = frame->radii.x;
+    g.ry = frame->radii.y;
+    g.v = frame->arc;
     return g;
 }
 
@@ -88,6 +83,35 @@ std::string tenths(double v) {
 }
 
 }  // namespace
+
+std::optional<EllipseArcFrame> ellipse_arc_frame(const model::Document& doc, model::NodeId id) {
+    const model::NodeRecord n = model::node_by_id(doc, id);
+    if (!n) return std::nullopt;
+    const auto* e = std::get_if<model::Ellipse>(&n->kind);
+    if (!e) return std::nullopt;
+    EllipseArcFrame f;
+    // Up through the parents to the page, each layer's transform applied in turn; bounded for a broken
+    // parent chain.
+    model::NodeRecord at = n;
+    for (std::size_t steps = 0; at && steps < 10001; ++steps) {
+        if (std::holds_alternative<model::Page>(at->kind)) break;
+        const geom::Affine& m = at->transform;
+        f.x_axis = {m.a * f.x_axis.x + m.c * f.x_axis.y, m.b * f.x_axis.x + m.d * f.x_axis.y};
+        f.y_axis = {m.a * f.y_axis.x + m.c * f.y_axis.y, m.b * f.y_axis.x + m.d * f.y_axis.y};
+        f.origin = m.apply(f.origin);
+        if (!at->parent) break;
+        at = model::node_by_id(doc, *at->parent);
+    }
+    f.radii = {n->width / 2, n->height / 2};
+    if (!(f.radii.x > 0 && std::isfinite(f.radii.x) && f.radii.y > 0 && std::isfinite(f.radii.y)))
+        return std::nullopt;
+    const double det = std::abs(f.x_axis.x * f.y_axis.y - f.x_axis.y * f.y_axis.x);
+    if (!(std::isfinite(det) && det > 1e-12)) return std::nullopt;
+    f.arc.start = std::isfinite(e->start) ? e->start : 0;
+    f.arc.sweep = std::clamp(std::isfinite(e->sweep) ? e->sweep : 0.0, -kTau, kTau);
+    f.arc.inner = std::clamp(std::isfinite(e->inner) ? e->inner : 0.0, 0.0, 1.0);
+    return f;
+}
 
 std::optional<ArcHandles> arc_handles(const model::Document& doc, std::span<const model::NodeId> sel,
                                       double zoom) {

@@ -18,6 +18,19 @@ namespace brendosta::engine {
 using model::json::ArcHandleKind;
 using model::json::ArcHandles;
 
+// Where an ellipse layer lies on the page: the images of its unit vectors and of its local origin, half
+// its size, and its arc made safe (non-finite values 0, the sweep within ±2π, the ratio within 0 … 1).
+struct EllipseArcFrame {
+    geom::Vec2 x_axis{1, 0};
+    geom::Vec2 y_axis{0, 1};
+    geom::Point origin{0, 0};
+    geom::Vec2 radii{0, 0};
+    ArcValues arc;
+};
+// None for a missing layer, a layer that is no ellipse, a size that is not above 0, or a transform that
+// squashes it flat.
+std::optional<EllipseArcFrame> ellipse_arc_frame(const model::Document& doc, model::NodeId id);
+
 // Only for one visible, unlocked ellipse at least 40 screen pixels in both directions.
 std::optional<ArcHandles> arc_handles(const model::Document& doc, std::span<const model::NodeId> selection,
                                       double zoom);

@@ -27,7 +27,7 @@ geom::Affine flip_points_transform(const geom::Affine& frame, double w, double h
         if (!(h > kThinBox)) return geom::Affine::identity();
         local = {1, 0, 0, -1, 0, h};
     }
-    return frame * local * invert_transform(frame);
+    return frame * local * affine_inverse(frame);
 }
 
 geom::Affine rotate_points_transform(const geom::Affine& frame, double w, double h, double angle_degrees) {
@@ -36,7 +36,7 @@ geom::Affine rotate_points_transform(const geom::Affine& frame, double w, double
     return geom::rotate_about_point(geom::Affine::identity(), cx, cy, angle_degrees);
 }
 
-geom::Affine invert_transform(const geom::Affine& m) {
+geom::Affine affine_inverse(const geom::Affine& m) {
     const double det = m.a * m.d - m.b * m.c;
     const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
     return {ia, ib, ic, id, -(ia * m.e + ic * m.f), -(ib * m.e + id * m.f)};

@@ -21,6 +21,6 @@ geom::Affine flip_points_transform(const geom::Affine& frame, double w, double h
 geom::Affine rotate_points_transform(const geom::Affine& frame, double w, double h, double angle_degrees);
 
 // The inverse through the 2x2 determinant; a singular transform gives non-finite numbers.
-geom::Affine invert_transform(const geom::Affine& m);
+geom::Affine affine_inverse(const geom::Affine& m);
 
 }  // namespace brendosta::engine

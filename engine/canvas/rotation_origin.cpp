@@ -90,7 +90,7 @@ EngineResult<void> set_rotation_origin(Session& s, std::optional<geom::Point> po
     if (!st) return fail(st.error());
     (*st)->kind = RotationOriginState::Kind::automatic;
     if (point && std::abs(m.determinant()) > 1e-12) {
-        const geom::Point local = invert_transform(m).apply(*point);
+        const geom::Point local = affine_inverse(m).apply(*point);
         if (std::isfinite(local.x) && std::isfinite(local.y)) {
             (*st)->kind = RotationOriginState::Kind::custom;
             (*st)->custom = local;

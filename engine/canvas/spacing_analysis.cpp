@@ -118,11 +118,11 @@ SelectionSpacing selection_spacing_analysis(const model::Document& doc, std::spa
     return {axis_spacing_analysis(records, SpacingAxis::x), axis_spacing_analysis(records, SpacingAxis::y)};
 }
 
-std::vector<AxisDelta> respace_axis(const AxisAnalysis& analysis, SpacingAxis axis, double gap) {
+std::vector<AxisDelta> spacing_offsets(std::span<const SpacingGroup> groups, SpacingAxis axis, double gap) {
     std::vector<AxisDelta> out;
-    if (analysis.groups.empty()) return out;
-    double pos = lo(analysis.groups.front().box, axis);
-    for (const SpacingGroup& g : analysis.groups) {
+    if (groups.empty()) return out;
+    double pos = lo(groups.front().box, axis);
+    for (const SpacingGroup& g : groups) {
         for (NodeId id : g.members)
             out.push_back({id, pos - lo(g.box, axis)});
         pos += hi(g.box, axis) - lo(g.box, axis) + gap;

@@ -42,13 +42,13 @@ struct SelectionSpacing {
 // under a parent chain that can be inverted, each larger than 0.01 on both sides.
 SelectionSpacing selection_spacing_analysis(const model::Document& doc, std::span<const NodeId> ids);
 
-// Per member of every group, the move along the axis that lays the groups out again with `gap`,
-// the first group staying.
+// Per member of every group, in order, the move along the axis that lays the groups out one after
+// another with `gap` between them, the first group staying.
 struct AxisDelta {
     NodeId id = 0;
     double delta = 0;
 };
-std::vector<AxisDelta> respace_axis(const AxisAnalysis& analysis, SpacingAxis axis, double gap);
+std::vector<AxisDelta> spacing_offsets(std::span<const SpacingGroup> groups, SpacingAxis axis, double gap);
 
 struct GridLayout {
     std::vector<BoundsRecord> cells;  // row-major

@@ -19,6 +19,7 @@
 #include "engine/cmd/proto/proto_module.h"
 #include "engine/cmd/structure/structure_module.h"
 #include "engine/cmd/style/style_module.h"
+#include "engine/cmd/template/template_module.h"
 #include "engine/cmd/text/text_module.h"
 #include "engine/cmd/tool/tool_module.h"
 #include "engine/cmd/variable/variable_module.h"
@@ -60,6 +61,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, collab_commands());
     append(out, library_commands());
     append(out, branch_module_commands());
+    append(out, template_commands());
     return out;
 }
 

@@ -59,7 +59,7 @@ EngineResult<model::NodeId> create_region_layer(model::Document& doc, model::Nod
     const double det = to_page.determinant();
     if (!std::isfinite(det) || std::abs(det) <= 1e-12)
         return fail(Message{"can't place a shape in a container scaled to nothing"});
-    std::optional<model::VectorNetwork> network = region_path_network(outline, invert_transform(to_page));
+    std::optional<model::VectorNetwork> network = region_path_network(outline, affine_inverse(to_page));
     if (!network) return fail(Message{"invalid geometry"});
     std::optional<geom::Rect> bounds = model::vector_network_bounds(*network);
     if (!bounds) return fail(Message{"empty region"});

@@ -50,7 +50,7 @@ TEST(PointTransforms, VerticalFlipInLayerUnits) {
     const geom::Affine frame = box_frame(0, 0);
     const geom::Affine v = flip_points_transform(frame, 10, 8, false);
     // (3, 1) in layer units goes to (3, 7).
-    const geom::Point got = invert_transform(kLayer).apply(v.apply(kLayer.apply(geom::Point{3, 1})));
+    const geom::Point got = affine_inverse(kLayer).apply(v.apply(kLayer.apply(geom::Point{3, 1})));
     expect_near(got, {3, 7});
 }
 
@@ -70,12 +70,12 @@ TEST(PointTransforms, RotationTurnsAboutTheBoxCentreOnTheCanvas) {
 
 TEST(PointTransforms, InvertTransformUndoesIt) {
     geom::Affine m{2, 1, -1, 3, 10, -4};
-    geom::Affine inv = invert_transform(m);
+    geom::Affine inv = affine_inverse(m);
     geom::Point p{3.5, -2};
     geom::Point back = inv.apply(m.apply(p));
     EXPECT_NEAR(back.x, p.x, 1e-12);
     EXPECT_NEAR(back.y, p.y, 1e-12);
-    geom::Affine singular = invert_transform({1, 2, 2, 4, 0, 0});
+    geom::Affine singular = affine_inverse({1, 2, 2, 4, 0, 0});
     EXPECT_FALSE(std::isfinite(singular.a));
 }
 

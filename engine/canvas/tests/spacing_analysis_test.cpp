@@ -30,7 +30,7 @@ TEST(SpacingAnalysis, ColumnsShareAnEdgeOrCentre) {
     EXPECT_TRUE(s.x->regular);
     // Rows: the y ranges 0..10, 20..30 and 5..15 share no band across every row.
     EXPECT_FALSE(s.y);
-    const std::vector<AxisDelta> moves = respace_axis(*s.x, SpacingAxis::x, 5);
+    const std::vector<AxisDelta> moves = spacing_offsets(s.x->groups, SpacingAxis::x, 5);
     ASSERT_EQ(moves.size(), 3u);
     EXPECT_EQ(moves[2].id, c);
     EXPECT_EQ(moves[2].delta, -15);

@@ -119,7 +119,7 @@ CommandResult respace(Session& s, const json::Json& params) {
         if (std::abs(*gap) > 1000000) return invalid_params(command, "spacing out of range");
         const auto& a = axis == SpacingAxis::x ? analysis.x : analysis.y;
         if (!a) return invalid_params(command, "selection has no spacing on this axis");
-        for (const AxisDelta& d : respace_axis(*a, axis, *gap))
+        for (const AxisDelta& d : spacing_offsets(a->groups, axis, *gap))
             (axis == SpacingAxis::x ? deltas[d.id].first : deltas[d.id].second) = d.delta;
         used = true;
     }

@@ -61,8 +61,7 @@ std::optional<CommandResult> change_selected_points(Session& s, const json::Json
     if (!box) return std::nullopt;
     const geom::Affine page = model::node_transform_to_page(*(*tab)->document, id);
     const geom::Affine frame = page * geom::Affine::translate(box->x0, box->y0);
-    const geom::Affine local =
-        invert_transform(page) * point_change(frame, box->width(), box->height()) * page;
+    const geom::Affine local = affine_inverse(page) * point_change(frame, box->width(), box->height()) * page;
     model::Document& doc = document_make_mut((*tab)->document);
     auto& network = std::get<model::Vector>(model::node_mut(doc, id)->kind).network;
     std::vector<bool> moved(network.vertices.size(), false);

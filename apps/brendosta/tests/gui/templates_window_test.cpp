@@ -1,0 +1,85 @@
+// Every starter template opened through the control port shows its first page on the canvas, not the
+// bare page background of an empty file.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "base/base64.h"
+#include "json/value.h"
+#include "render/codecs/format_decoders.h"
+
+namespace brendosta::app {
+namespace {
+
+struct Picture {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+std::optional<Picture> screenshot(Connection& c) {
+    json::Json shot = c.call("ui.screenshot", json::Json::object());
+    if (shot["ok"] != true) return std::nullopt;
+    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
+    if (!png) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
+    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
+    if (!raster) return std::nullopt;
+    return Picture{raster->width, raster->height, render::raster_to_rgba(*raster)};
+}
+
+// The share of pixels in the middle of the window (where the canvas is) that differ clearly between
+// the two pictures.
+double changed_share(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height) return 1;
+    std::size_t changed = 0, total = 0;
+    for (std::uint32_t y = a.height / 5; y < a.height * 4 / 5; ++y)
+        for (std::uint32_t x = a.width * 3 / 10; x < a.width * 7 / 10; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
+            int d = 0;
+            for (int k = 0; k < 3; ++k)
+                d = std::max(d, std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])));
+            changed += d > 24;
+            ++total;
+        }
+    return total ? static_cast<double>(changed) / static_cast<double>(total) : 0;
+}
+
+TEST(TemplatesWindow, EveryTemplateShowsItsFirstPage) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto editor = start_editor("", {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text;
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+    json::Json blank =
+        c->call("engine.execute", json::Json{{"command", "file.new"}, {"params", json::Json::object()}});
+    ASSERT_EQ(blank["ok"], true) << blank.dump();
+    std::this_thread::sleep_for(500ms);
+    auto empty = screenshot(*c);
+    ASSERT_TRUE(empty);
+    for (const char* id : {"mobile-app", "landing-page", "dashboard", "design-system", "wireframe-kit",
+                           "social-posts", "slides", "icon-set"}) {
+        json::Json opened = c->call("engine.execute", json::Json{{"command", "file.newFromTemplate"},
+                                                                 {"params", json::Json{{"template", id}}}});
+        ASSERT_EQ(opened["ok"], true) << id << ": " << opened.dump();
+        // The canvas draws on its own thread: the page shows within a few frames.
+        double share = 0;
+        for (int attempt = 0; attempt < 40 && share < 0.03; ++attempt) {
+            auto shot = screenshot(*c);
+            ASSERT_TRUE(shot);
+            share = changed_share(*empty, *shot);
+            if (share < 0.03) std::this_thread::sleep_for(250ms);
+        }
+        EXPECT_GE(share, 0.03) << id;
+    }
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+}
+
+}  // namespace
+}  // namespace brendosta::app
