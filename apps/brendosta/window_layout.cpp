@@ -21,6 +21,9 @@
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/panels/section/section_status_draw.h"
+#include "ui/panels/vector/scale_panel_draw.h"
+#include "ui/panels/vector/vector_point_section_draw.h"
 #include "ui/pending_open.h"
 #include "ui/right/design_panel.h"
 #include "ui/right/right_panel.h"
@@ -118,6 +121,9 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         // The Design tab fills the width of the scrolling body, from its layout cursor down.
         bodies.design = [](ui::AppState& a, ui_support::Ui& u) {
             ui::DesignPanelHooks hooks;
+            hooks.section_rows = ui::section_status_block;
+            hooks.scale_section = ui::scale_section;
+            hooks.vector_edit_section = ui::vector_edit_section;
             // One selected instance shows its component's rows under the type header.
             hooks.component_section = [](ui::AppState& app, ui_support::Ui& ui, const model::Document& doc,
                                          std::span<const engine::NodeId> ids) {
