@@ -26,29 +26,29 @@ Command make(std::string id, json::Json params) {
     return c;
 }
 
-// The groups of `component.resetOverride`, in its order, with their labels.
+// The override groups' labels.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kGroupLabels = {{
+    {"gap", "Gap"},
+    {"name", "Layer name"},
+    {"size", "Size"},
+    {"slot", "Slot content"},
     {"fills", "Fill"},
+    {"grids", "Layout grids"},
+    {"props", "Instance properties"},
     {"strokes", "Stroke"},
     {"effects", "Effects"},
-    {"opacity", "Opacity"},
-    {"visible", "Visibility"},
-    {"name", "Layer name"},
-    {"corners", "Corner radius"},
-    {"characters", "Text content"},
-    {"textStyle", "Text style"},
-    {"padding", "Padding"},
-    {"gap", "Gap"},
-    {"alignment", "Alignment"},
-    {"grids", "Layout grid"},
-    {"exports", "Export"},
+    {"opacity", "Opacity & blend"},
     {"interactions", "Interactions"},
-    {"size", "Size"},
+    {"visible", "Visibility"},
+    {"corners", "Corner radius"},
+    {"padding", "Padding"},
+    {"exports", "Export settings"},
     {"resizing", "Resizing"},
     {"position", "Position"},
-    {"component", "Instance swap"},
-    {"props", "Properties"},
-    {"slot", "Slot content"},
+    {"textStyle", "Text style"},
+    {"alignment", "Alignment"},
+    {"component", "Swapped instance"},
+    {"characters", "Text content"},
 }};
 
 }  // namespace
@@ -109,15 +109,7 @@ SwapPropertyEntry instance_property_entry(std::optional<NodeId> current, NodeId 
 }
 
 std::vector<std::string> override_groups_of(const model::Node& layer) {
-    std::vector<std::string> out;
-    for (const auto& [key, label] : kGroupLabels)
-        if (layer.overrides->contains(std::string(key))) out.emplace_back(key);
-    for (const std::string& key : *layer.overrides) {
-        const bool known = std::any_of(kGroupLabels.begin(), kGroupLabels.end(),
-                                       [&](const auto& g) { return g.first == key; });
-        if (!known) out.push_back(key);
-    }
-    return out;
+    return {layer.overrides->begin(), layer.overrides->end()};
 }
 
 std::string_view override_group_label(std::string_view key) {

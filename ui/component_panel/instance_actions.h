@@ -43,7 +43,7 @@ SwapPropertyEntry instance_property_entry(std::optional<NodeId> current, NodeId 
 
 // ---- Overrides
 
-// The layer's overridden groups: the engine's groups in its order, then any other key in byte order.
+// The layer's overridden groups in key order.
 std::vector<std::string> override_groups_of(const model::Node& layer);
 // "Fill" for "fills", "Text content" for "characters" (English keys); an unknown key as it is.
 std::string_view override_group_label(std::string_view key);

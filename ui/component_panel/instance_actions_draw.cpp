@@ -7,6 +7,7 @@
 
 #include "engine/dispatcher.h"
 #include "engine/instance_rules.h"
+#include "ui/component_panel/property_menus_draw.h"
 #include "ui/icons/icons.h"
 #include "ui/right/design_layout.h"
 #include "ui/widgets/shortcut_label.h"
@@ -57,6 +58,21 @@ WidgetId popup_id(const ComponentPopupAsk& ask) {
         std::string(1, static_cast<char>('a' + static_cast<int>(ask.kind))) + ask.property);
 }
 
+BindMenuInput bind_menu_input(const model::Document& doc, const BindingSection& bs, const BindingRow& row) {
+    BindMenuInput in;
+    in.layer = bs.layer;
+    in.field = row.field;
+    in.type = row.type;
+    in.candidates = row.candidates;
+    if (const model::Node* c = doc.nodes.find(bs.component))
+        if (const auto* comp = std::get_if<model::Component>(&c->kind))
+            for (const auto& [name, def] : comp->props)
+                in.in_use.push_back(name);
+    if (const model::Node* n = doc.nodes.find(bs.layer)) in.suggested = n->name;
+    in.bound = row.bound.has_value();
+    return in;
+}
+
 void popup_body(AppState& app, Ui& ui, const model::Document& doc, const ComponentPopupAsk& ask) {
     using Kind = ComponentPopupAsk::Kind;
     switch (ask.kind) {
@@ -92,8 +108,14 @@ void popup_body(AppState& app, Ui& ui, const model::Document& doc, const Compone
                 if (p.name == ask.property) instance_swap_picker(app, ui, doc, ask.layer, p, choices);
             break;
         }
+        case Kind::binding_menu: {
+            const std::optional<BindingSection> bs = binding_section(doc, ask.layer);
+            if (!bs) break;
+            for (const BindingRow& row : bs->rows)
+                if (row.field == ask.property) bind_property_menu(app, ui, bind_menu_input(doc, *bs, row));
+            break;
+        }
         case Kind::variable_picker:
-        case Kind::binding_menu:
             close_menu();
             break;
     }
@@ -248,19 +270,30 @@ Rect override_row(AppState& app, Ui& ui, float height, float padding, std::strin
 void component_section(AppState& app, Ui& ui, const model::Document& doc, std::span<const NodeId> ids) {
     if (ids.size() != 1) return;
     const NodeId id = ids.front();
-    std::optional<ComponentPopupAsk> asked;
-    if (const std::optional<InstanceSection> section = instance_section(doc, id)) {
-        ComponentRowsOutcome out = draw_instance_section(ui, *section);
-        run_ui_steps(app, out.steps);
-        asked = out.popup;
-    }
     const model::Node* layer = doc.nodes.find(id);
-    if (layer && layer->source && engine::enclosing_instance_or_self(doc, id) && !layer->overrides->empty()) {
+    if (!layer) return;
+    std::optional<ComponentPopupAsk> asked;
+    auto take = [&](ComponentRowsOutcome out) {
+        run_ui_steps(app, out.steps);
+        if (out.popup) asked = std::move(out.popup);
+    };
+    if (const auto* c = std::get_if<model::Component>(&layer->kind))
+        component_description_editor(app, ui, id, c->description);
+    else if (const auto* set = std::get_if<model::ComponentSet>(&layer->kind))
+        component_description_editor(app, ui, id, set->description);
+    const bool instance = model::is_kind<model::Instance>(layer->kind);
+    if (instance)
+        if (const std::optional<InstanceSection> section = instance_section(doc, id))
+            take(draw_instance_section(ui, *section));
+    if (!instance && !layer->overrides->empty() && engine::enclosing_instance_or_self(doc, id)) {
+        section_divider(ui);
         overrides_header_row(app, ui, 36, 6, ui.tokens()[5], id);
         for (const std::string& group : override_groups_of(*layer))
             override_row(app, ui, 26, 1, group, ui.tokens()[6], id);
         add_space(ui, 8);
     }
+    if (const std::optional<BindingSection> bindings = binding_section(doc, id))
+        take(draw_binding_section(ui, *bindings));
     host_popup(app, ui, doc, asked);
 }
 
