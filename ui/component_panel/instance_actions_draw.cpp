@@ -7,6 +7,7 @@
 
 #include "engine/dispatcher.h"
 #include "engine/instance_rules.h"
+#include "ui/component_panel/property_editor_draw.h"
 #include "ui/component_panel/property_menus_draw.h"
 #include "ui/icons/icons.h"
 #include "ui/right/design_layout.h"
@@ -277,10 +278,13 @@ void component_section(AppState& app, Ui& ui, const model::Document& doc, std::s
         run_ui_steps(app, out.steps);
         if (out.popup) asked = std::move(out.popup);
     };
-    if (const auto* c = std::get_if<model::Component>(&layer->kind))
+    if (const auto* c = std::get_if<model::Component>(&layer->kind)) {
+        component_property_editor(app, ui, doc, id);
         component_description_editor(app, ui, id, c->description);
-    else if (const auto* set = std::get_if<model::ComponentSet>(&layer->kind))
+    } else if (const auto* set = std::get_if<model::ComponentSet>(&layer->kind)) {
+        component_property_editor(app, ui, doc, id);
         component_description_editor(app, ui, id, set->description);
+    }
     const bool instance = model::is_kind<model::Instance>(layer->kind);
     if (instance)
         if (const std::optional<InstanceSection> section = instance_section(doc, id))

@@ -12,6 +12,7 @@
 #include "model/tree.h"
 #include "ui/app_state.h"
 #include "ui/component_panel/instance_actions_draw.h"
+#include "ui/component_panel/property_menus.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_expectations.h"
 
@@ -81,6 +82,57 @@ TEST(Overrides, GroupsInKeyOrderWithTheirLabels) {
     EXPECT_THAT(reset_override_command(5, "fills").params, JsonEq(parse(R"({"id":5,"group":"fills"})")));
     EXPECT_THAT(reset_override_command(5, "zzz").params, JsonEq(parse(R"({"id":5,"group":"zzz"})")));
     EXPECT_THAT(reset_layer_overrides_command(5).params, JsonEq(parse(R"({"id":5})")));
+}
+
+TEST(PropertyMenus, FreshNamesCountFromTwo) {
+    const std::vector<std::string> one = {"Label"}, two = {"Label", "Label 2"};
+    EXPECT_EQ(fresh_property_name("Title", one), "Title");
+    EXPECT_EQ(fresh_property_name("Label", one), "Label 2");
+    EXPECT_EQ(fresh_property_name("Label", two), "Label 3");
+}
+
+TEST(PropertyMenus, BindEntriesForFieldsAndSlots) {
+    auto labels_of = [](const std::vector<BindMenuEntry>& entries) {
+        std::vector<std::string> out;
+        for (const auto& e : entries)
+            out.push_back(e.label);
+        return out;
+    };
+    BindMenuInput text{9, "characters", "text", {"Label"}, {"Label", "Shown"}, "Label", false};
+    auto entries = bind_property_entries(text);
+    EXPECT_EQ(labels_of(entries), (std::vector<std::string>{"Label", "Create property\u2026"}));
+    EXPECT_THAT(entries[0].command.params,
+                JsonEq(parse(R"({"layer":9,"property":"Label","field":"characters"})")));
+    EXPECT_EQ(entries[1].command.id, "component.addProperty");
+    EXPECT_THAT(entries[1].command.params, JsonEq(parse(R"({"id":9,"name":"Label 2","type":"text"})")));
+
+    text.bound = true;
+    entries = bind_property_entries(text);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].label, "Detach property");
+    EXPECT_THAT(entries[2].command.params,
+                JsonEq(parse(R"({"layer":9,"property":null,"field":"characters"})")));
+
+    BindMenuInput slot{4, "slot", "slot", {"Content"}, {"Content"}, "Frame", false};
+    EXPECT_EQ(labels_of(bind_property_entries(slot)), (std::vector<std::string>{"Content", "Make slot"}));
+    EXPECT_THAT(bind_property_entries(slot)[1].command.params, JsonEq(parse(R"({"id":4})")));
+    slot.bound = true;
+    EXPECT_EQ(bind_property_entries(slot)[1].command.id, "component.removeSlot");
+
+    EXPECT_THAT(variant_default_command(3, "Size", "Large").params,
+                JsonEq(parse(R"({"id":3,"name":"Size","default":"Large"})")));
+}
+
+TEST(PropertyMenus, ADescriptionKeepsItsFirstTenThousandScalars) {
+    std::string text;
+    for (int i = 0; i < 12000; ++i)
+        text += "\u00E9";  // two bytes each
+    const Command c = description_command(6, text);
+    EXPECT_EQ(c.id, "node.set");
+    EXPECT_THAT(c.params["ids"], JsonEq(parse("[6]")));
+    const std::string kept = c.params["props"]["description"].get<std::string>();
+    EXPECT_EQ(kept.size(), 20000u);
+    EXPECT_EQ(description_command(6, "short").params["props"]["description"], "short");
 }
 
 Json run(engine::Session& s, std::string_view id, Json params) {
