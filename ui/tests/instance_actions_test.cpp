@@ -12,6 +12,7 @@
 #include "model/tree.h"
 #include "ui/app_state.h"
 #include "ui/component_panel/instance_actions_draw.h"
+#include "ui/component_panel/property_editor.h"
 #include "ui/component_panel/property_menus.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_expectations.h"
@@ -234,6 +235,61 @@ TEST(InstanceHeader, TheMoreMenuOpensFromTheHeaderAndDetaches) {
     EXPECT_EQ(cmds[0].first, "component.detach");
     EXPECT_THAT(cmds[0].second, JsonEq(parse(fmt::format(R"({{"ids":[{}]}})", rig.instance))));
     EXPECT_FALSE(model::is_kind<model::Instance>(rig.doc().nodes.find(rig.instance)->kind));
+}
+
+TEST(PropertyEditor, NamesDefaultsAndMoves) {
+    const std::vector<std::string> used = {"Property 1", "Property 3"};
+    EXPECT_EQ(new_property_name(used), "Property 2");
+    EXPECT_EQ(new_property_name({}), "Property 1");
+    const std::vector<std::string> values = {"Small", "Large"};
+    EXPECT_EQ(variant_default_shown({{"Size", "Large"}}, "Size", values), "Large");
+    EXPECT_EQ(variant_default_shown({{"State", "On"}}, "Size", values), "Small");
+    EXPECT_EQ(variant_default_shown({}, "Size", {}), "");
+    EXPECT_THAT(move_variant_property_command(8, "State", 0).params,
+                JsonEq(parse(R"({"id":8,"name":"State","index":0})")));
+    const std::vector<std::string> seven = {"a", "b", "c", "d", "e", "f", "g"};
+    std::vector<std::size_t> sizes;
+    for (const auto& row : variant_value_rows(seven))
+        sizes.push_back(row.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 3, 1}));
+}
+
+TEST(PropertyEditor, ASetsVariantsShareACombinationAndLocalComponentsListTheSet) {
+    model::Document d = model::new_document("D");
+    const NodeId page = model::add_page(d, "Page 1");
+    engine::Session s = engine::session_with_document(std::move(d));
+    auto add = [&](NodeId parent, model::NodeKind kind, std::string name) {
+        model::Document doc = *s.tabs[s.active].document;
+        const NodeId id = *model::add_new_node(doc, parent, std::move(kind), std::move(name), 0, 0, 10, 10);
+        s.tabs[s.active].document = engine::make_snapshot(std::move(doc));
+        return id;
+    };
+    const NodeId set = add(page, model::ComponentSet{}, "Button");
+    const NodeId a = add(set, model::Component{}, "Size=Small, State=On");
+    add(set, model::Component{}, "State=On, Size=Small");
+    const NodeId lone = add(page, model::Component{}, "Icon");
+    const NodeId instance = add(page, model::Instance{lone, {}}, "Icon");
+    add(instance, model::Component{}, "Hidden");
+    const model::Document& doc = *s.tabs[s.active].document;
+
+    const auto m = property_editor_model(doc, a);  // a variant edits its set's properties
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->definitions.owner, set);
+    EXPECT_TRUE(m->duplicate_combinations);
+    ASSERT_EQ(m->definitions.variants.size(), 2u);
+    EXPECT_EQ(m->defaults.at("Size"), "Small");
+    EXPECT_FALSE(property_editor_model(doc, instance));
+
+    const auto lonely = property_editor_model(doc, lone);
+    ASSERT_TRUE(lonely);
+    EXPECT_TRUE(lonely->empty());
+
+    const std::vector<ComponentChoice> local = local_components(doc);
+    EXPECT_EQ(local, (std::vector<ComponentChoice>{{set, "Button"}, {lone, "Icon"}}));
+    ui_support::WidgetMemory memory;
+    const auto first = local_components_cached(memory, doc, 1, 5);
+    EXPECT_EQ(local_components_cached(memory, doc, 1, 5), first);  // the same list while nothing changed
+    EXPECT_NE(local_components_cached(memory, doc, 1, 6), first);
 }
 
 TEST(SwapListScroll, AtMost320HighAndNoTallerThanItsList) {

@@ -1,5 +1,7 @@
 #include "ui/panels/section/section_status_draw.h"
 
+#include <algorithm>
+
 #include <imgui.h>
 
 #include "model/colour.h"
@@ -63,10 +65,12 @@ void section_color_row(AppState& app, Ui& ui, const model::Document& doc, std::s
     const auto& t = ui.tokens();
     const std::optional<std::string> common = section_common_colour(doc, ids);
     ControlRow row(ui);
+    const Rect strip = row.rect();
+    const float cy = (strip.y0 + strip.y1) / 2;
     for (std::size_t i = 0; i < kSectionColourPresets.size(); ++i) {
         const SectionColourPreset& p = kSectionColourPresets[i];
-        if (i > 0) row.next(6 - kRowGap, 0);
-        const Rect r = row.next(18, 18);
+        const float x = strip.x0 + kRowInset + 24.0f * static_cast<float>(i);  // 18 wide, 6 apart
+        const Rect r{x, cy - 9, x + 18, cy + 9};
         const WidgetId id = keyed_number("section_colour", i);
         const Response resp = ui.interact(id, r, Sense::click);
         const bool current = section_preset_current(common, p.hex);

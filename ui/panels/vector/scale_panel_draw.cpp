@@ -81,7 +81,7 @@ std::optional<ScaleRequest> scale_factor_anchor_row(AppState& app, Ui& ui, float
     a.placeholder = std::string(tr("Mixed"));
     const std::optional<ScaleRequest> out =
         scale_factor_request(number_field(ui, key_id("scale_k"), a).change);
-    row.next(8, 0);
+    row.next(0, 0);  // 8 more than the gap
     row.next(48, std::max(row_height - 2 * inset, 48.0f));
     if (auto dot = scale_anchor_grid(ui, tools.scale_anchor_column, tools.scale_anchor_row)) {
         json::Json p = json::Json::object();

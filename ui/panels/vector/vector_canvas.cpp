@@ -1,6 +1,7 @@
 #include "ui/panels/vector/vector_canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ui/canvas_overlay.h"
