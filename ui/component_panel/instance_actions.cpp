@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "ui/i18n/lookup.h"
 #include "ui/widgets/shortcut_label.h"
 
 namespace brendosta::ui {
@@ -28,27 +29,27 @@ Command make(std::string id, json::Json params) {
 
 // The override groups' labels.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kGroupLabels = {{
-    {"gap", "Gap"},
-    {"name", "Layer name"},
-    {"size", "Size"},
-    {"slot", "Slot content"},
-    {"fills", "Fill"},
-    {"grids", "Layout grids"},
-    {"props", "Instance properties"},
-    {"strokes", "Stroke"},
-    {"effects", "Effects"},
-    {"opacity", "Opacity & blend"},
-    {"interactions", "Interactions"},
-    {"visible", "Visibility"},
-    {"corners", "Corner radius"},
-    {"padding", "Padding"},
-    {"exports", "Export settings"},
-    {"resizing", "Resizing"},
-    {"position", "Position"},
-    {"textStyle", "Text style"},
-    {"alignment", "Alignment"},
-    {"component", "Swapped instance"},
-    {"characters", "Text content"},
+    {"gap", i18n::tr_key("Gap")},
+    {"name", i18n::tr_key("Layer name")},
+    {"size", i18n::tr_key("Size")},
+    {"slot", i18n::tr_key("Slot content")},
+    {"fills", i18n::tr_key("Fill")},
+    {"grids", i18n::tr_key("Layout grids")},
+    {"props", i18n::tr_key("Instance properties")},
+    {"strokes", i18n::tr_key("Stroke")},
+    {"effects", i18n::tr_key("Effects")},
+    {"opacity", i18n::tr_key("Opacity & blend")},
+    {"interactions", i18n::tr_key("Interactions")},
+    {"visible", i18n::tr_key("Visibility")},
+    {"corners", i18n::tr_key("Corner radius")},
+    {"padding", i18n::tr_key("Padding")},
+    {"exports", i18n::tr_key("Export settings")},
+    {"resizing", i18n::tr_key("Resizing")},
+    {"position", i18n::tr_key("Position")},
+    {"textStyle", i18n::tr_key("Text style")},
+    {"alignment", i18n::tr_key("Alignment")},
+    {"component", i18n::tr_key("Swapped instance")},
+    {"characters", i18n::tr_key("Text content")},
 }};
 
 }  // namespace
@@ -58,14 +59,17 @@ std::vector<InstanceMenuEntry> instance_more_menu_entries(bool main_missing, Nod
     const json::Json id{{"id", id_json(instance)}};
     const json::Json ids{{"ids", one_id(instance)}};
     if (main_missing) {
-        if (!nested) out.push_back({"Restore main component", {}, make("component.restoreMain", id)});
+        if (!nested)
+            out.push_back({i18n::tr_key("Restore main component"), {}, make("component.restoreMain", id)});
     } else {
-        out.push_back({"Go to main component", {}, make("component.goToMain", id)});
-        out.push_back({"Push changes to main component", {}, make("component.pushChanges", id)});
+        out.push_back({i18n::tr_key("Go to main component"), {}, make("component.goToMain", id)});
+        out.push_back(
+            {i18n::tr_key("Push changes to main component"), {}, make("component.pushChanges", id)});
     }
-    out.push_back({"Reset all changes", {}, make("component.resetInstance", ids)});
+    out.push_back({i18n::tr_key("Reset all changes"), {}, make("component.resetInstance", ids)});
     if (!nested)
-        out.push_back({"Detach instance", shortcut_text("component.detach"), make("component.detach", ids)});
+        out.push_back({i18n::tr_key("Detach instance"), shortcut_text("component.detach"),
+                       make("component.detach", ids)});
     return out;
 }
 

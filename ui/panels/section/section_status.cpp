@@ -3,6 +3,7 @@
 #include "base/unicode.h"
 #include "model/colour.h"
 #include "model/tree.h"
+#include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 namespace {
@@ -68,16 +69,16 @@ std::optional<DevStatusValue> common_dev_status(const model::Document& doc, std:
 }
 
 std::string_view dev_status_key(const std::optional<DevStatusValue>& status) {
-    if (!status) return "Mixed";
+    if (!status) return i18n::tr_key("Mixed");
     switch (status->status) {
         case model::DevStatus::none:
-            return "No status";
+            return i18n::tr_key("No status");
         case model::DevStatus::readyForDev:
-            return status->changed ? "Changed" : "Ready for dev";
+            return status->changed ? i18n::tr_key("Changed") : i18n::tr_key("Ready for dev");
         case model::DevStatus::completed:
             break;
     }
-    return "Completed";
+    return i18n::tr_key("Completed");
 }
 
 std::optional<std::string> section_common_colour(const model::Document& doc, std::span<const NodeId> ids) {

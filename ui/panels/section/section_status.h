@@ -16,6 +16,7 @@
 #include "model/document.h"
 #include "model/export_settings.h"
 #include "model/node.h"
+#include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 
@@ -33,7 +34,8 @@ struct DevStatusValue {
 };
 // None: mixed (also when no id is found).
 std::optional<DevStatusValue> common_dev_status(const model::Document& doc, std::span<const NodeId> ids);
-// "Mixed", "No status", "Changed", "Ready for dev", "Completed" (English keys).
+// "Mixed", i18n::tr_key("No status"), "Changed", i18n::tr_key("Ready for dev"), i18n::tr_key("Completed")
+// (English keys).
 std::string_view dev_status_key(const std::optional<DevStatusValue>& status);
 
 // ---- Section colours
@@ -42,14 +44,15 @@ struct SectionColourPreset {
     std::string_view name;  // English key
     std::string_view hex;   // as sent
 };
-inline constexpr std::array<SectionColourPreset, 8> kSectionColourPresets = {{{"White", "#FFFFFF"},
-                                                                              {"Gray", "#EDEDED"},
-                                                                              {"Red", "#FFE0DE"},
-                                                                              {"Orange", "#FFE8D1"},
-                                                                              {"Yellow", "#FFF4C2"},
-                                                                              {"Green", "#DDF5E3"},
-                                                                              {"Blue", "#DCEBFF"},
-                                                                              {"Violet", "#EBE3FF"}}};
+inline constexpr std::array<SectionColourPreset, 8> kSectionColourPresets = {
+    {{i18n::tr_key("White"), "#FFFFFF"},
+     {i18n::tr_key("Gray"), "#EDEDED"},
+     {i18n::tr_key("Red"), "#FFE0DE"},
+     {i18n::tr_key("Orange"), "#FFE8D1"},
+     {i18n::tr_key("Yellow"), "#FFF4C2"},
+     {i18n::tr_key("Green"), "#DDF5E3"},
+     {i18n::tr_key("Blue"), "#DCEBFF"},
+     {i18n::tr_key("Violet"), "#EBE3FF"}}};
 // Six upper-case hex digits every found layer's first fill shares, when it is solid for all of them.
 std::optional<std::string> section_common_colour(const model::Document& doc, std::span<const NodeId> ids);
 // Whether the preset's hex (its '#' removed, ASCII case ignored) is the common colour.
@@ -77,7 +80,9 @@ json::Json resize_to_fit_params(std::span<const NodeId> ids);
 
 // The status menu's entries and the value each sets.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kDevStatusEntries = {
-    {{"No status", "none"}, {"Ready for dev", "readyForDev"}, {"Completed", "completed"}}};
+    {{i18n::tr_key("No status"), "none"},
+     {i18n::tr_key("Ready for dev"), "readyForDev"},
+     {i18n::tr_key("Completed"), "completed"}}};
 json::Json dev_status_props(std::string_view value);
 
 // "Fit to contents" with the shortcut in parentheses when one is bound (text already translated).

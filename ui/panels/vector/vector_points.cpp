@@ -5,6 +5,7 @@
 #include "engine/vector/vector_edit.h"
 #include "engine/vector/vector_hits.h"
 #include "model/tree.h"
+#include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 namespace {
@@ -70,7 +71,7 @@ std::optional<VectorPointModel> vector_point_model(const model::Document* doc,
     const auto* vector = node ? std::get_if<model::Vector>(&node->kind) : nullptr;
     if (state.tool == engine::VectorTool::width) {
         m.width_tool = true;
-        m.title = "Width point";
+        m.title = i18n::tr_key("Width point");
         const std::optional<model::WidthProfile>* profile = node ? &node->stroke->width_profile : nullptr;
         if (state.width_point && profile && *profile && *state.width_point < (*profile)->points.size()) {
             const model::WidthPoint& p = (*profile)->points[*state.width_point];
@@ -78,15 +79,15 @@ std::optional<VectorPointModel> vector_point_model(const model::Document* doc,
                 *state.width_point,  p.t, p.scale, p.bias, (1 - p.bias) * p.scale, (1 + p.bias) * p.scale,
                 node->stroke->weight};
         } else {
-            m.hint = "Drag the stroke to add a width point";
+            m.hint = i18n::tr_key("Drag the stroke to add a width point");
         }
         return m;
     }
     if (!vector) return std::nullopt;
     PointValues values = point_values(*doc, *vector, state);
-    m.title = values.points.size() >= 2 ? "Points" : "Point";
+    m.title = values.points.size() >= 2 ? i18n::tr_key("Points") : i18n::tr_key("Point");
     if (values.points.empty()) {
-        m.hint = "Select points to edit their position, radius and mirroring";
+        m.hint = i18n::tr_key("Select points to edit their position, radius and mirroring");
         return m;
     }
     m.points = std::move(values);
@@ -110,19 +111,19 @@ double width_point_shown_side(const WidthPointValues& w, bool right_side) {
 }
 
 std::string_view cap_field_key(std::uint8_t code) {
-    if (code == kSameAsLayer) return "Same as layer";
+    if (code == kSameAsLayer) return i18n::tr_key("Same as layer");
     if (code < kPointCapLabels.size()) return kPointCapLabels[code];
-    return "Mixed";
+    return i18n::tr_key("Mixed");
 }
 
 std::string_view join_field_key(std::uint8_t code) {
-    if (code == kSameAsLayer) return "Same as layer";
+    if (code == kSameAsLayer) return i18n::tr_key("Same as layer");
     if (code < kPointJoinLabels.size()) return kPointJoinLabels[code];
-    return "Mixed";
+    return i18n::tr_key("Mixed");
 }
 
 std::string_view mirroring_field_key(std::uint8_t code) {
-    return code < kMirroringLabels.size() ? kMirroringLabels[code] : "Mixed";
+    return code < kMirroringLabels.size() ? kMirroringLabels[code] : i18n::tr_key("Mixed");
 }
 
 json::Json point_cap_params(std::optional<model::StrokeCap> cap) {

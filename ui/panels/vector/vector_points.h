@@ -14,6 +14,7 @@
 #include "engine/session.h"
 #include "json/value.h"
 #include "model/document.h"
+#include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 
@@ -64,10 +65,13 @@ double round_hundredths(double v);
 
 // The labels of the select fields and their menus (English keys).
 inline constexpr std::array<std::string_view, 8> kPointCapLabels = {
-    "None", "Round", "Square", "Line arrow", "Triangle arrow", "Reversed triangle", "Circle", "Diamond"};
-inline constexpr std::array<std::string_view, 3> kPointJoinLabels = {"Miter", "Bevel", "Round"};
-inline constexpr std::array<std::string_view, 3> kMirroringLabels = {"No mirroring", "Mirror angle",
-                                                                     "Mirror angle and length"};
+    i18n::tr_key("None"),       i18n::tr_key("Round"),          i18n::tr_key("Square"),
+    i18n::tr_key("Line arrow"), i18n::tr_key("Triangle arrow"), i18n::tr_key("Reversed triangle"),
+    i18n::tr_key("Circle"),     i18n::tr_key("Diamond")};
+inline constexpr std::array<std::string_view, 3> kPointJoinLabels = {
+    i18n::tr_key("Miter"), i18n::tr_key("Bevel"), i18n::tr_key("Round")};
+inline constexpr std::array<std::string_view, 3> kMirroringLabels = {
+    i18n::tr_key("No mirroring"), i18n::tr_key("Mirror angle"), i18n::tr_key("Mirror angle and length")};
 std::string_view cap_field_key(std::uint8_t code);
 std::string_view join_field_key(std::uint8_t code);
 std::string_view mirroring_field_key(std::uint8_t code);
