@@ -202,7 +202,7 @@ void instance_property_menu(AppState& app, Ui& ui, std::optional<NodeId> current
     }
 }
 
-engine::CommandResult run_slot_insert(AppState& app, NodeId slot, NodeId component) {
+std::optional<json::Json> run_slot_insert(AppState& app, NodeId slot, NodeId component) {
     const Command c = slot_insert_command(slot, component);
     return run_ui_command(app, c.id, c.params);
 }

@@ -48,23 +48,25 @@ std::vector<BindMenuEntry> bind_property_entries(const BindMenuInput& in) {
         p["id"] = layer;
         p["name"] = fresh_property_name(in.suggested, in.in_use);
         p["type"] = in.type;
-        out.push_back(
-            {i18n::tr_key("Create property\u2026"), true, make("component.addProperty", std::move(p))});
+        out.push_back({std::string(i18n::tr_key("Create property\u2026")), true,
+                       make("component.addProperty", std::move(p))});
         if (in.bound) {
             json::Json d = json::Json::object();
             d["layer"] = layer;
             d["property"] = nullptr;
             d["field"] = in.field;
-            out.push_back(
-                {i18n::tr_key("Detach property"), true, make("component.bindProperty", std::move(d))});
+            out.push_back({std::string(i18n::tr_key("Detach property")), true,
+                           make("component.bindProperty", std::move(d))});
         }
     } else {
         json::Json p = json::Json::object();
         p["id"] = layer;
         if (in.bound)
-            out.push_back({i18n::tr_key("Remove slot"), true, make("component.removeSlot", std::move(p))});
+            out.push_back(
+                {std::string(i18n::tr_key("Remove slot")), true, make("component.removeSlot", std::move(p))});
         else
-            out.push_back({i18n::tr_key("Make slot"), true, make("component.makeSlot", std::move(p))});
+            out.push_back(
+                {std::string(i18n::tr_key("Make slot")), true, make("component.makeSlot", std::move(p))});
     }
     return out;
 }

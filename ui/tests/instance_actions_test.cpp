@@ -2,6 +2,8 @@
 // they build and, replayed on the engine, what they do.
 #include "ui/component_panel/instance_actions.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -75,7 +77,7 @@ TEST(InstanceMenus, SwapEntriesMarkTheCurrentComponentAndSendItsIdAsANumber) {
 
 TEST(Overrides, GroupsInKeyOrderWithTheirLabels) {
     model::Node n = model::new_node(5, model::Text{}, "T", 10, 10);
-    n.overrides.make_mut() = {"size", "fills", "zzz", "characters"};
+    n.overrides = std::set<std::string>{"size", "fills", "zzz", "characters"};
     EXPECT_EQ(override_groups_of(n), (std::vector<std::string>{"characters", "fills", "size", "zzz"}));
     EXPECT_EQ(override_group_label("fills"), "Fill");
     EXPECT_EQ(override_group_label("characters"), "Text content");

@@ -29,6 +29,7 @@
 namespace brendosta::ui {
 namespace {
 
+using model::NodeId;
 using testing::JsonEq;
 using testing::PanelInputBuilder;
 using ui_support::PaintShape;
@@ -113,8 +114,8 @@ TEST(VectorPointParams, EachBuilderShapesItsValue) {
 TEST(VectorPointModel, WidthToolShowsTheSelectedWidthPointOrTheHint) {
     PanelInputBuilder b;
     const NodeId v = b.add(model::Vector{network({{0, 0}, {100, 0}})}, "V");
-    b.node(v).stroke.make_mut().weight = 4;
-    b.node(v).stroke.make_mut().width_profile = model::WidthProfile{{{0.5, 1.5, 0.5}, {0.8, 2, 0.25}}};
+    b.node(v).stroke->weight = 4;
+    b.node(v).stroke->width_profile = model::WidthProfile{{{0.5, 1.5, 0.5}, {0.8, 2, 0.25}}};
     const model::Document& doc = b.document();
     engine::VectorEditState st;
     st.layer = v;
@@ -268,6 +269,7 @@ TEST(VectorPointSection, MenusSendTheEnginesNamesAndTheCapMenuLeavesRoomForItsGl
             widest = std::max(widest, ui.text_width(tr(l), 11.5f));
     });
     EXPECT_GE(menu, widest + 96);
+    rig.frames();
 
     rig.click_on("Same as layer", 0);
     ASSERT_TRUE(rig.shows("Diamond"));
@@ -374,7 +376,7 @@ TEST(ScalePanel, TypedWidthScalesAboutTheCentreAndTheFactorFieldStaysAtOne) {
     ScaleRig rig(b, {r});
     rig.frames(2);
     ASSERT_TRUE(rig.text("100.46"));
-    ASSERT_TRUE(rig.text("1"));
+    ASSERT_TRUE(rig.text("1x"));
     const auto* w = rig.text("100.46");
     rig.h.click((w->rect.x0 + w->rect.x1) / 2, (w->rect.y0 + w->rect.y1) / 2);
     rig.frames(2);
@@ -388,7 +390,7 @@ TEST(ScalePanel, TypedWidthScalesAboutTheCentreAndTheFactorFieldStaysAtOne) {
     EXPECT_THAT(cmds[0].second,
                 JsonEq(parse(fmt::format(R"({{"ids":[{}],"factor":2.0,"cx":50.228,"cy":25.0}})", r))));
     EXPECT_TRUE(rig.text("200.91"));
-    EXPECT_TRUE(rig.text("1"));
+    EXPECT_TRUE(rig.text("1x"));
 }
 
 TEST(ScalePanel, AnAnchorDotRunsTheCommandEvenWhenCurrent) {
@@ -449,12 +451,18 @@ TEST(VectorCanvas, OutlinesDropLonePointsAndRepeatTheStartWhenClosed) {
     EXPECT_EQ(done[0].front(), done[0].back());
     EXPECT_EQ(current.size(), 1u);
 
-    const ScreenRect r = screen_rect_of_points(id, app, {}, {10, std::nan("")}, {0, 4});
-    const ScreenPoint a = doc_to_screen(app, {}, {0, 4}), c = doc_to_screen(app, {}, {10, 4});
+    const ScreenPoint a = doc_to_screen(app, {}, {0, 4}), c = doc_to_screen(app, {}, {10, 0});
+    const ScreenRect r = screen_rect_of_points(id, app, {}, {10, 0}, {0, 4});
     EXPECT_EQ(r.left, a.x);
     EXPECT_EQ(r.right, c.x);
-    EXPECT_EQ(r.top, a.y);
+    EXPECT_EQ(r.top, c.y);
     EXPECT_EQ(r.bottom, a.y);
+    // A point that maps to no number takes the other's place.
+    const ScreenRect lone = screen_rect_of_points(id, app, {}, {std::nan(""), std::nan("")}, {0, 4});
+    EXPECT_EQ(lone.left, a.x);
+    EXPECT_EQ(lone.right, a.x);
+    EXPECT_EQ(lone.top, a.y);
+    EXPECT_EQ(lone.bottom, a.y);
 }
 
 TEST(VectorCanvas, HoveringOneEndEnlargesOnlyThatKnob) {

@@ -12,7 +12,7 @@ namespace {
 using ui_support::Colour;
 using ui_support::Point;
 
-constexpr Colour kWhite{255, 255, 255, 255};
+constexpr Colour kKnobWhite{255, 255, 255, 255};
 
 ScreenPoint mapped(const geom::Affine& transform, const AppState& app, ScreenPoint origin, geom::Point p) {
     const geom::Point d = transform.apply(p);
@@ -67,13 +67,13 @@ void draw_width_point(const AppState& app, ui_support::Painter& painter, ScreenP
         const model::StrokeSide side = k == 0 ? model::StrokeSide::right : model::StrokeSide::left;
         const bool hovered = !dimmed && edge && edge->index == handle.index && edge->side == side;
         const float r = hovered ? 4.5f : 3.5f;
-        painter.circle(ends[k], r, kWhite, 0);
+        painter.circle(ends[k], r, kKnobWhite, 0);
         painter.circle(ends[k], r, accent, 1);
     }
     const bool centre_hovered = !dimmed && centre && centre->index == handle.index;
     const bool is_selected = !dimmed && selected == handle.index;
     const float r = centre_hovered ? 5.0f : 4.0f;
-    painter.circle(at, r, is_selected ? accent : kWhite, 0);
+    painter.circle(at, r, is_selected ? accent : kKnobWhite, 0);
     painter.circle(at, r, accent, 1);
 }
 
