@@ -111,11 +111,13 @@ Rect variant_property_row(AppState& app, Ui& ui, float height, NodeId component,
     float x = r.x0 + 16;
     paint_icon(ui.painter(), {x, cy - 7, x + 14, cy + 7}, Icon::ComponentSet, kComponentMark, ui.ppp());
     x += 14 + 8;
+    // 110 wide where the panel has room; a narrower panel keeps the select and the button whole.
+    const float name_w = std::clamp(r.x1 - 16 - 22 - 8 - 70 - 8 - x, 40.0f, 110.0f);
     const WidgetId name_id = child_id(keyed_number("vprop_name", component), name);
     if (auto committed =
-            inline_text_field(ui, name_id, name, {x, cy - 12, x + 110, cy + 12}, tr("Name"), tr("Name")))
+            inline_text_field(ui, name_id, name, {x, cy - 12, x + name_w, cy + 12}, tr("Name"), tr("Name")))
         run(app, rename_property_command(component, name, *committed));
-    x += 110 + 8;
+    x += name_w + 8;
     const WidgetId default_id = child_id(keyed_number("vprop_default", component), name);
     const Response field = dropdown_field_at(ui, default_id, {x, cy - 12, x + 70, cy + 12},
                                              variant_default_shown(defaults, name, values));

@@ -144,6 +144,7 @@ void section_status_block(AppState& app, Ui& ui, const model::Document& doc, std
     const std::optional<SectionStatusModel> m = section_status_model(doc, ids);
     if (!m) return;
     const float w = two_column_width(ui.available_width());
+    add_space(ui, 8);  // clear of the type header's divider
     if (m->all_sections) {
         caption_row(ui, tr("Section color"));
         section_color_row(app, ui, doc, ids);
