@@ -54,13 +54,21 @@ BENCHMARK(BM_SelectionBoundsAlone_1e4)->Unit(benchmark::kMillisecond);
 
 void BM_SharedSectionValues_1e4(benchmark::State& state) {
     const Layers l = sections();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::shared_section_values(l.doc, l.ids));
+}
+BENCHMARK(BM_SharedSectionValues_1e4)->Unit(benchmark::kMillisecond);
+
+// The three separate walks, for comparison.
+void BM_SharedSectionValuesThreeWalks_1e4(benchmark::State& state) {
+    const Layers l = sections();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ui::common_exports(l.doc, l.ids));
         benchmark::DoNotOptimize(ui::common_dev_note(l.doc, l.ids));
         benchmark::DoNotOptimize(ui::common_dev_status(l.doc, l.ids));
     }
 }
-BENCHMARK(BM_SharedSectionValues_1e4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedSectionValuesThreeWalks_1e4)->Unit(benchmark::kMillisecond);
 
 // One walk comparing every layer's exports, note and status with the first's.
 void BM_PlainPassOverTheSameFields_1e4(benchmark::State& state) {

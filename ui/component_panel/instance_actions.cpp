@@ -6,6 +6,7 @@
 
 #include "ui/i18n/lookup.h"
 #include "ui/widgets/shortcut_label.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 namespace {
@@ -110,6 +111,11 @@ SwapPropertyEntry instance_property_entry(std::optional<NodeId> current, NodeId 
         e.command = make("instance.setProperties", std::move(p));
     }
     return e;
+}
+
+std::string slot_content_label(const model::Node& slot) {
+    if (slot.overrides->contains("slot")) return tr_plural("{n} layer", "{n} layers", slot.children.size());
+    return std::string(tr(slot.children.size() > 0 ? "Default content" : "Empty"));
 }
 
 std::vector<std::string> override_groups_of(const model::Node& layer) {

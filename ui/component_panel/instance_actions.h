@@ -41,6 +41,12 @@ struct SwapPropertyEntry {
 SwapPropertyEntry instance_property_entry(std::optional<NodeId> current, NodeId instance,
                                           std::string_view property, NodeId component, std::string_view name);
 
+// ---- Slots
+
+// "{n} layers" when the instance replaced the slot's content, else "Default content" with children,
+// else "Empty" (translated).
+std::string slot_content_label(const model::Node& slot);
+
 // ---- Overrides
 
 // The layer's overridden groups in key order.

@@ -240,6 +240,46 @@ void instance_swap_picker(AppState& app, Ui& ui, const model::Document& doc, Nod
                      });
 }
 
+void slot_content_row(AppState& app, Ui& ui, const model::Document& doc, NodeId slot,
+                      std::span<const NodeId> preferred, float width) {
+    const model::Node* n = doc.nodes.find(slot);
+    if (!n) return;
+    const WidgetId id = keyed_number("slot_content", slot);
+    const Rect r = ui.allocate(ui.available_width(), kComponentRowHeight);
+    const float cy = (r.y0 + r.y1) / 2;
+    const Response field = dropdown_field_at(ui, id, {r.x0 + 16, cy - 12, r.x0 + 16 + width, cy + 12},
+                                             slot_content_label(*n), LeadingIcon{Icon::Slot});
+    if (field.hovered) ui.set_tooltip(id, tr("Add content to this slot"));
+    dropdown_popup(ui, id, field, std::max(width, 200.0f), [&](Ui& menu) {
+        const std::vector<ComponentChoice> all = component_choices(doc);
+        const std::vector<PickerEntry> candidates = slot_insert_list(all, doc, slot);
+        auto entry = [&](NodeId component, std::string_view name) {
+            if (menu_item(menu, ui_support::child_id(id, std::to_string(component)), name)) {
+                run_slot_insert(app, slot, component);
+                close_menu();
+            }
+        };
+        std::vector<const model::Node*> offered;
+        for (NodeId p : preferred)
+            if (const model::Node* c = doc.nodes.find(p)) offered.push_back(c);
+        if (!offered.empty()) {
+            caption(menu, tr("Preferred"));
+            for (const model::Node* c : offered)
+                entry(c->id, c->name);
+        }
+        caption(menu, tr("All components"));
+        swap_list_scroll(
+            menu, ui_support::child_id(id, "all"), kMenuRow * static_cast<float>(candidates.size()),
+            [&](Ui& list) {
+                for (const PickerEntry& e : candidates)
+                    if (menu_item(list, ui_support::child_id(id, "a" + std::to_string(e.id)), e.label)) {
+                        run_slot_insert(app, slot, e.id);
+                        close_menu();
+                    }
+            });
+    });
+}
+
 Rect overrides_header_row(AppState& app, Ui& ui, float height, float padding, ui_support::Colour title,
                           NodeId layer) {
     const Rect r = ui.allocate(ui.available_width(), height);
@@ -289,6 +329,13 @@ void component_section(AppState& app, Ui& ui, const model::Document& doc, std::s
     if (instance)
         if (const std::optional<InstanceSection> section = instance_section(doc, id))
             take(draw_instance_section(ui, *section));
+    if (engine::enclosing_instance_or_self(doc, id))
+        if (const auto slot = engine::slot_property_of(doc, id)) {
+            section_divider(ui);
+            section_title_row(ui, slot->first);
+            slot_content_row(app, ui, doc, id, slot->second.preferred,
+                             std::max(ui.available_width() - 32, 40.0f));
+        }
     if (!instance && !layer->overrides->empty() && engine::enclosing_instance_or_self(doc, id)) {
         section_divider(ui);
         overrides_header_row(app, ui, 36, 6, ui.tokens()[5], id);

@@ -43,6 +43,11 @@ float swap_list_scroll_height(float content_height);
 void instance_swap_picker(AppState& app, ui_support::Ui& ui, const model::Document& doc, NodeId instance,
                           const InstancePropertyRow& property, std::span<const ComponentChoice> all);
 
+// The slot's content as a drop-down (hover "Add content to this slot") whose menu puts an instance of
+// a preferred or any local component into the slot; the menu is at least 200 wide.
+void slot_content_row(AppState& app, ui_support::Ui& ui, const model::Document& doc, NodeId slot,
+                      std::span<const NodeId> preferred, float width);
+
 // The "Overrides" title with the button that resets every override of the layer; one group's row with
 // its own reset. Each returns the rectangle it took.
 ui_support::Rect overrides_header_row(AppState& app, ui_support::Ui& ui, float height, float padding,

@@ -138,6 +138,15 @@ TEST(PropertyMenus, ADescriptionKeepsItsFirstTenThousandScalars) {
     EXPECT_EQ(description_command(6, "short").params["props"]["description"], "short");
 }
 
+TEST(Slots, TheContentLabelCountsReplacedLayers) {
+    model::Node slot = model::new_node(5, model::Frame{}, "Slot", 10, 10);
+    EXPECT_EQ(slot_content_label(slot), "Empty");
+    slot.children = model::ChildList(std::vector<NodeId>{6, 7, 8});
+    EXPECT_EQ(slot_content_label(slot), "Default content");
+    slot.overrides = std::set<std::string>{"slot"};
+    EXPECT_EQ(slot_content_label(slot), "3 layers");
+}
+
 Json run(engine::Session& s, std::string_view id, Json params) {
     auto r = engine::execute_command(s, id, params);
     EXPECT_TRUE(r.has_value()) << id << ": " << (r ? std::string() : r.error().text());

@@ -34,8 +34,14 @@ struct DevStatusValue {
 };
 // None: mixed (also when no id is found).
 std::optional<DevStatusValue> common_dev_status(const model::Document& doc, std::span<const NodeId> ids);
-// "Mixed", i18n::tr_key("No status"), "Changed", i18n::tr_key("Ready for dev"), i18n::tr_key("Completed")
-// (English keys).
+// The three in one walk, for panels that show them together.
+struct SharedSectionValues {
+    std::optional<std::vector<model::ExportSetting>> exports;
+    std::optional<std::string> note;
+    std::optional<DevStatusValue> status;
+};
+SharedSectionValues shared_section_values(const model::Document& doc, std::span<const NodeId> ids);
+// "Mixed", "No status", "Changed", "Ready for dev", "Completed" (English keys).
 std::string_view dev_status_key(const std::optional<DevStatusValue>& status);
 
 // ---- Section colours
