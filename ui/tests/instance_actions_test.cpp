@@ -15,6 +15,7 @@
 #include "ui/app_state.h"
 #include "ui/component_panel/instance_actions_draw.h"
 #include "ui/component_panel/property_editor.h"
+#include "ui/component_panel/property_editor_draw.h"
 #include "ui/component_panel/property_menus.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_expectations.h"
@@ -301,6 +302,57 @@ TEST(PropertyEditor, ASetsVariantsShareACombinationAndLocalComponentsListTheSet)
     const auto first = local_components_cached(memory, doc, 1, 5);
     EXPECT_EQ(local_components_cached(memory, doc, 1, 5), first);  // the same list while nothing changed
     EXPECT_NE(local_components_cached(memory, doc, 1, 6), first);
+}
+
+TEST(PropertyEditorDrawn, AnUnchangedRenameIsSentEscapeSendsNothingAndTheCurrentDefaultRunsAgain) {
+    model::Document d = model::new_document("D");
+    const NodeId page = model::add_page(d, "Page 1");
+    const NodeId frame = *model::add_new_node(d, page, model::Frame{}, "Button", 0, 0, 100, 40);
+    AppState app = app_state_new(engine::session_with_document(std::move(d)), PlatformServices{});
+    NodeId main = id_of(run(app.session, "component.create", {{"ids", Json::array({frame})}}));
+    if (main == 0) main = frame;
+    run(app.session, "component.addProperty",
+        {{"id", main}, {"name", "Size"}, {"type", "variant"}, {"default", "Small"}});
+    const model::Document& doc0 = *(*engine::current_tab(app.session))->document;
+    const auto m = property_editor_model(doc0, main);
+    ASSERT_TRUE(m && !m->definitions.variants.empty());
+    const NodeId owner = m->definitions.owner;
+    const std::size_t start = app.session.journal.size();
+    testing::HeadlessUi h{300, 500};
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                component_property_editor(app, ui, *(*engine::current_tab(app.session))->document, main);
+            });
+    };
+    auto click_on = [&](std::string_view text, std::size_t nth) {
+        std::vector<const PaintShape*> all;
+        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == text) all.push_back(s);
+        ASSERT_GT(all.size(), nth) << text;
+        const PaintShape* found = all[nth];
+        h.click((found->rect.x0 + found->rect.x1) / 2, (found->rect.y0 + found->rect.y1) / 2);
+        frames(3);
+    };
+    frames(2);
+    click_on("Size", 0);
+    h.key("Enter");
+    frames(2);
+    click_on("Size", 0);
+    h.type("Scale");
+    frames(1);
+    h.key("Escape");
+    frames(2);
+    click_on("Small", 0);  // the default select
+    click_on("Small", 1);  // its menu's entry, the current default (drawn before the value chips)
+    std::vector<std::pair<std::string, Json>> cmds;
+    for (std::size_t i = start; i < app.session.journal.size(); ++i)
+        cmds.emplace_back(app.session.journal[i].command, *app.session.journal[i].params);
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_THAT(cmds[0].second,
+                JsonEq(parse(fmt::format(R"({{"id":{},"name":"Size","newName":"Size"}})", owner))));
+    EXPECT_THAT(cmds[1].second,
+                JsonEq(parse(fmt::format(R"({{"id":{},"name":"Size","default":"Small"}})", owner))));
 }
 
 TEST(SwapListScroll, AtMost320HighAndNoTallerThanItsList) {
