@@ -7,6 +7,7 @@
 
 #include "engine/dispatcher.h"
 #include "engine/instance_rules.h"
+#include "ui/component_panel/property_editor.h"
 #include "ui/component_panel/property_editor_draw.h"
 #include "ui/component_panel/property_menus_draw.h"
 #include "ui/icons/icons.h"
@@ -50,6 +51,13 @@ float list_height(std::span<const PickerEntry> entries) {
     return h;
 }
 
+// The document's components, walked again only when the tab's document changed.
+std::shared_ptr<const std::vector<ComponentChoice>> all_components(const AppState& app, Ui& ui,
+                                                                   const model::Document& doc) {
+    const engine::DocumentTab* tab = active_tab(app);
+    return component_choices_cached(ui.memory(), doc, tab ? tab->id : 0, tab ? tab->revision : 0);
+}
+
 // What a row asked to open, kept until its pop-up closes.
 const WidgetId kPopupKey = key_id("component_section_popup");
 
@@ -85,8 +93,8 @@ void popup_body(AppState& app, Ui& ui, const model::Document& doc, const Compone
         case Kind::swap_list: {
             const std::optional<InstanceSection> s = instance_section(doc, ask.layer);
             if (!s) break;
-            const std::vector<ComponentChoice> choices = component_choices(doc);
-            const std::vector<PickerEntry> entries = swap_list(choices, doc, s->set, s->main);
+            const auto choices = all_components(app, ui, doc);
+            const std::vector<PickerEntry> entries = swap_list(*choices, doc, s->set, s->main);
             swap_list_scroll(ui, keyed_number("swap_list_scroll", ask.layer), list_height(entries),
                              [&](Ui& list) {
                                  if (auto c = draw_swap_list(list, entries, ask.layer)) {
@@ -104,9 +112,9 @@ void popup_body(AppState& app, Ui& ui, const model::Document& doc, const Compone
         }
         case Kind::swap_value: {
             const InstanceProperties props = instance_properties(doc, ask.layer);
-            const std::vector<ComponentChoice> choices = component_choices(doc);
+            const auto choices = all_components(app, ui, doc);
             for (const InstancePropertyRow& p : props.rows)
-                if (p.name == ask.property) instance_swap_picker(app, ui, doc, ask.layer, p, choices);
+                if (p.name == ask.property) instance_swap_picker(app, ui, doc, ask.layer, p, *choices);
             break;
         }
         case Kind::binding_menu: {
@@ -251,8 +259,8 @@ void slot_content_row(AppState& app, Ui& ui, const model::Document& doc, NodeId 
                                              slot_content_label(*n), LeadingIcon{Icon::Slot});
     if (field.hovered) ui.set_tooltip(id, tr("Add content to this slot"));
     dropdown_popup(ui, id, field, std::max(width, 200.0f), [&](Ui& menu) {
-        const std::vector<ComponentChoice> all = component_choices(doc);
-        const std::vector<PickerEntry> candidates = slot_insert_list(all, doc, slot);
+        const auto all = all_components(app, menu, doc);
+        const std::vector<PickerEntry> candidates = slot_insert_list(*all, doc, slot);
         auto entry = [&](NodeId component, std::string_view name) {
             if (menu_item(menu, ui_support::child_id(id, std::to_string(component)), name)) {
                 run_slot_insert(app, slot, component);

@@ -16,6 +16,19 @@ struct LocalComponentsEntry {
 };
 
 const ui_support::WidgetId kLocalComponentsKey = ui_support::key_id("component_panel_local_components");
+const ui_support::WidgetId kAllComponentsKey = ui_support::key_id("component_panel_all_components");
+
+template <class Build>
+std::shared_ptr<const std::vector<ComponentChoice>> cached(ui_support::WidgetMemory& memory,
+                                                           ui_support::WidgetId key, std::uint64_t tab,
+                                                           std::uint64_t revision, Build build) {
+    if (const auto* e = memory.find<LocalComponentsEntry>(key);
+        e && e->tab == tab && e->revision == revision && e->list)
+        return e->list;
+    auto list = std::make_shared<const std::vector<ComponentChoice>>(build());
+    memory.set(key, LocalComponentsEntry{tab, revision, list});
+    return list;
+}
 
 // Bounds the walk over a document from outside.
 constexpr std::size_t kMaxWalk = 10'000'000;
@@ -105,12 +118,14 @@ std::shared_ptr<const std::vector<ComponentChoice>> local_components_cached(ui_s
                                                                             const model::Document& doc,
                                                                             std::uint64_t tab,
                                                                             std::uint64_t revision) {
-    if (const auto* e = memory.find<LocalComponentsEntry>(kLocalComponentsKey);
-        e && e->tab == tab && e->revision == revision && e->list)
-        return e->list;
-    auto list = std::make_shared<const std::vector<ComponentChoice>>(local_components(doc));
-    memory.set(kLocalComponentsKey, LocalComponentsEntry{tab, revision, list});
-    return list;
+    return cached(memory, kLocalComponentsKey, tab, revision, [&] { return local_components(doc); });
+}
+
+std::shared_ptr<const std::vector<ComponentChoice>> component_choices_cached(ui_support::WidgetMemory& memory,
+                                                                             const model::Document& doc,
+                                                                             std::uint64_t tab,
+                                                                             std::uint64_t revision) {
+    return cached(memory, kAllComponentsKey, tab, revision, [&] { return component_choices(doc); });
 }
 
 }  // namespace brendosta::ui

@@ -44,4 +44,10 @@ std::shared_ptr<const std::vector<ComponentChoice>> local_components_cached(ui_s
                                                                             std::uint64_t tab,
                                                                             std::uint64_t revision);
 
+// Every component and component set (component_choices), kept the same way under its own key.
+std::shared_ptr<const std::vector<ComponentChoice>> component_choices_cached(ui_support::WidgetMemory& memory,
+                                                                             const model::Document& doc,
+                                                                             std::uint64_t tab,
+                                                                             std::uint64_t revision);
+
 }  // namespace brendosta::ui
