@@ -142,7 +142,9 @@ void host_popup(AppState& app, Ui& ui, const model::Document& doc,
     opener.id = id;
     opener.rect = {ask->anchor.x0, ask->anchor.y1 - 24, ask->anchor.x1, ask->anchor.y1};
     opener.clicked = asked.has_value();
-    const float width = std::max(ask->width, 220.0f);
+    // As wide as the field that asked (at least 48); the More menu 220.
+    const float width =
+        ask->kind == ComponentPopupAsk::Kind::more_menu ? 220.0f : dropdown_popup_width(ask->width);
     dropdown_popup(ui, id, opener, width, [&](Ui& menu) { popup_body(app, menu, doc, *ask); });
     if (!ImGui::IsPopupOpen(ui_support::imgui_id(id), ImGuiPopupFlags_None))
         ui.memory().remove<ComponentPopupAsk>(kPopupKey);
