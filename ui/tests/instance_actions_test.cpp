@@ -226,6 +226,16 @@ TEST(OverridesList, RowsResetOneGroupOrTheWholeLayer) {
     EXPECT_TRUE(rig.texts("Fill").empty());
 }
 
+TEST(ComponentSection, TwoLayersDrawNothing) {
+    InstanceRig rig;
+    const std::vector<NodeId> two = {rig.instance, rig.main};
+    rig.h.frame([&](ui_support::Ui& ui) { component_section(rig.app, ui, rig.doc(), two); });
+    EXPECT_TRUE(rig.h.painter.of_kind(PaintShape::Kind::galley).empty());
+    rig.frames(rig.main, 1);  // one main component: its properties and description
+    EXPECT_FALSE(rig.texts("Properties").empty());
+    EXPECT_FALSE(rig.texts("Description").empty());
+}
+
 TEST(InstanceHeader, TheMoreMenuOpensFromTheHeaderAndDetaches) {
     InstanceRig rig;
     rig.frames(rig.instance, 2);
