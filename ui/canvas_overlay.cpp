@@ -15,6 +15,7 @@
 #include "engine/layers/layer_queries.h"
 #include "engine/vector/shape_builder.h"
 #include "engine/vector/vector_hits.h"
+#include "engine/vector/width_handles.h"
 #include "geom/path_ops.h"
 #include "layout/layout_grids.h"
 #include "model/node_geometry.h"
@@ -24,6 +25,7 @@
 #include "ui/guides.h"
 #include "ui/icons/icons.h"
 #include "ui/measure_overlay.h"
+#include "ui/panels/vector/vector_canvas.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -702,7 +704,18 @@ std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState
             if (model->anchor == i) ctx.painter.circle(c, 7.5f, accent, 1);
         }
     }
-    if (state.tool == engine::VectorTool::width) return std::nullopt;
+    if (state.tool == engine::VectorTool::width) {
+        const ScreenPoint origin = origin_of(ctx);
+        for (const engine::WidthPointHandle& h :
+             engine::width_point_handles(*tab->document, state, view.zoom))
+            draw_width_point(app, ctx.painter, origin, accent, vh.width, state.width_point, h, false);
+        // Over the stroke between points: where a press would add one, dimmed.
+        if (const auto* at = std::get_if<engine::WidthStrokeHit>(&vh.width))
+            for (const engine::WidthPointHandle& h :
+                 engine::width_preview_handles(*tab->document, state, at->t, view.zoom))
+                draw_width_point(app, ctx.painter, origin, accent, vh.width, std::nullopt, h, true);
+        return std::nullopt;
+    }
     const auto box = engine::transformable_selection_bounds(*tab->document, state);
     if (!box) return std::nullopt;
     const std::array<geom::Point, 4> c = box->corners();

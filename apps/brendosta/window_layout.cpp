@@ -14,13 +14,16 @@
 #include "ui/assets_panel/asset_draw.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
-#include "ui/component_panel/component_rows_draw.h"
+#include "ui/component_panel/instance_actions_draw.h"
 #include "ui/frame_regions.h"
 #include "ui/guides.h"
 #include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/panels/section/section_status_draw.h"
+#include "ui/panels/vector/scale_panel_draw.h"
+#include "ui/panels/vector/vector_point_section_draw.h"
 #include "ui/pending_open.h"
 #include "ui/right/design_panel.h"
 #include "ui/right/right_panel.h"
@@ -118,15 +121,11 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         // The Design tab fills the width of the scrolling body, from its layout cursor down.
         bodies.design = [](ui::AppState& a, ui_support::Ui& u) {
             ui::DesignPanelHooks hooks;
+            hooks.section_rows = ui::section_status_block;
+            hooks.scale_section = ui::scale_section;
+            hooks.vector_edit_section = ui::vector_edit_section;
             // One selected instance shows its component's rows under the type header.
-            hooks.component_section = [](ui::AppState& app, ui_support::Ui& ui, const model::Document& doc,
-                                         std::span<const engine::NodeId> ids) {
-                if (ids.size() != 1) return;
-                const std::optional<ui::InstanceSection> section = ui::instance_section(doc, ids.front());
-                if (!section) return;
-                const ui::ComponentRowsOutcome out = ui::draw_instance_section(ui, *section);
-                ui::run_ui_steps(app, out.steps);
-            };
+            hooks.component_section = ui::component_section;
             const ImVec2 at = ImGui::GetCursorScreenPos();
             const float width = ImGui::GetContentRegionAvail().x;
             ui::draw_design_panel(a, u, {at.x, at.y, at.x + width, at.y + 1e6f}, hooks);

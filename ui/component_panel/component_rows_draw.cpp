@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "ui/component_panel/instance_actions_draw.h"
 #include "ui/icons/icons.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -191,6 +192,10 @@ ComponentRowsOutcome draw_instance_section(Ui& ui, const InstanceSection& s) {
     ComponentRowsOutcome out;
     section_divider(ui);
     section_title_row(ui, s.title);
+    const ui_support::Point below = ui.layout_cursor();
+    instance_header_actions(ui,
+                            Rect{below.x, below.y - kTitleRowHeight, below.x + ui.available_width(), below.y},
+                            s.instance, s.nested, out);
 
     Row row = panel_row(ui, kComponentRowHeight);
     const float w = main_component_field_width(row.remaining());

@@ -21,7 +21,14 @@ inline constexpr float kComponentRowHeight = 32;
 inline constexpr float kNestedTitleHeight = 28;
 
 struct ComponentPopupAsk {
-    enum class Kind : std::uint8_t { swap_list, swap_value, variant_value, variable_picker, binding_menu };
+    enum class Kind : std::uint8_t {
+        swap_list,
+        swap_value,
+        variant_value,
+        variable_picker,
+        binding_menu,
+        more_menu
+    };
     Kind kind = Kind::swap_list;
     NodeId layer = 0;
     std::string property;  // or the binding field

@@ -27,9 +27,21 @@ struct PointFieldArgs {
     bool right_side = false;
 };
 
+// The parameters of each field's command. Widths, heights and radii are clamped at 0 (NaN too); x and y
+// and the position along the stroke go as entered; a value that is not finite goes as null.
+json::Json width_point_position_params(std::uint64_t index, double percent);
+json::Json width_point_width_params(std::uint64_t index, double width);
+json::Json width_point_side_params(std::uint64_t index, bool right_side, double width);
+json::Json point_width_params(double width);
+json::Json point_height_params(double height);
+json::Json point_radius_params(double radius);
+json::Json point_x_params(double x);
+json::Json point_y_params(double y);
+
 std::string_view point_field_command(PointField field);
 json::Json point_field_params(PointField field, const PointFieldArgs& args, double v);
-// Nothing for FieldNone and relative changes.
+// Nothing for FieldNone, multiplication and division; an addition (the field showed "Mixed") sets its
+// operand as a typed value would.
 void apply_point_edit(AppState& app, PointField field, const PointFieldArgs& args, const FieldChange& change);
 
 }  // namespace brendosta::ui

@@ -1,0 +1,60 @@
+#pragma once
+// The library pieces of the assets panel as values: the entries of a library's swap menu and of a
+// component's hide-when-publishing item (both recorded as the panel's pending action), the publish
+// button's label, and the notices the panel shows when its background commands answer.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "json/value.h"
+#include "model/document.h"
+#include "ui/panels/ui_step.h"
+
+namespace brendosta::ui {
+
+using model::NodeId;
+
+struct LibraryRow {
+    std::string key;
+    std::string name;
+};
+struct SwapLibraryRequest {
+    std::string from, to;
+    bool operator==(const SwapLibraryRequest&) const = default;
+};
+struct HideWhenPublishingRequest {
+    NodeId id = 0;
+    bool hidden = false;  // the new flag
+    bool operator==(const HideWhenPublishingRequest&) const = default;
+};
+// What a menu of the panel asked for this frame; a later choice replaces an earlier one.
+using LibraryMenuAction = std::variant<std::monostate, SwapLibraryRequest, HideWhenPublishingRequest>;
+
+// The publish form's state, kept by the panel in the toolkit's memory under the form's id.
+struct PublishForm {
+    std::string description;
+};
+
+struct SwapEntry {
+    std::string label;  // "Swap to {name}", translated
+    std::string to;
+};
+// One entry per other library, in order.
+std::vector<SwapEntry> library_swap_entries(std::span<const LibraryRow> libraries, std::string_view menu_key);
+// The command the panel runs for the recorded action; none for none.
+std::optional<Command> library_menu_command(const LibraryMenuAction& action);
+
+// "Swapped {n} assets", with "; {missed} had no match and still use the old library" when some had none.
+std::string library_swap_notice(const json::Json& result);
+// "Publish changes" once the file has a published library, else "Publish" (English keys).
+std::string_view publish_button_key(bool published_before);
+// "Published version {v} to the server": {v} the result's whole non-negative "version", else 0.
+std::string published_to_server_notice(const json::Json& result);
+// "Added the library \"{name}\"" with the result's text "name" (empty when absent).
+std::string library_added_notice(const json::Json& result);
+
+}  // namespace brendosta::ui
