@@ -21,6 +21,7 @@
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/pending_open.h"
 #include "ui/right/design_panel.h"
 #include "ui/right/right_panel.h"
@@ -127,11 +128,17 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
                 const ui::ComponentRowsOutcome out = ui::draw_instance_section(ui, *section);
                 ui::run_ui_steps(app, out.steps);
             };
+            hooks.request_variable_picker = [&u](ui::AppState&, std::span<const engine::NodeId> ids,
+                                                 std::string_view field, ui_support::Point at) {
+                ui::request_variable_picker(u.memory(), ids, field, ui::field_type_filter(field), at);
+            };
             const ImVec2 at = ImGui::GetCursorScreenPos();
             const float width = ImGui::GetContentRegionAvail().x;
             ui::draw_design_panel(a, u, {at.x, at.y, at.x + width, at.y + 1e6f}, hooks);
         };
         ui::right_panel_top_bar(app, ui, bodies);
+        // The one variable picker, above the panels, for whichever row asked.
+        ui::show_variable_picker(app, ui);
     });
 }
 
