@@ -21,6 +21,7 @@
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/panels/typography/typography_section_draw.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/pending_open.h"
 #include "ui/right/design_panel.h"
@@ -128,6 +129,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
                 const ui::ComponentRowsOutcome out = ui::draw_instance_section(ui, *section);
                 ui::run_ui_steps(app, out.steps);
             };
+            hooks.typography_section = ui::typography_section;
             hooks.request_variable_picker = [&u](ui::AppState&, std::span<const engine::NodeId> ids,
                                                  std::string_view field, ui_support::Point at) {
                 ui::request_variable_picker(u.memory(), ids, field, ui::field_type_filter(field), at);
