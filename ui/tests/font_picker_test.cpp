@@ -4,6 +4,7 @@
 
 #include "ui/panels/font_picker/font_picker_draw.h"
 #include "ui/panels/font_picker/font_picker_model.h"
+#include "ui/panels/font_picker/font_previews.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {
@@ -104,6 +105,63 @@ TEST(FontPickerDrawn, OnlyRowsInViewCheckMarkAndKeys) {
     for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
         none = none || s->text == "No fonts match";
     EXPECT_TRUE(none);
+}
+
+TEST(FontPreviews, KeyCacheBudgetAndPlacement) {
+    model::TextStyle style;
+    const auto key = font_preview_key(style, "Ag", 1);
+    EXPECT_NE(font_preview_key(style, "Ag", 2), key);  // another display scale
+    model::TextStyle filled = style;
+    filled.fills = std::vector<model::Paint>{};
+    EXPECT_EQ(font_preview_key(filled, "Ag", 1), key);  // fills do not take part
+    model::TextStyle heavier = style;
+    heavier.variations["wght"] = 700;
+    EXPECT_NE(font_preview_key(heavier, "Ag", 1), key);
+
+    FontPreviewCache cache;
+    int renders = 0, repaints = 0;
+    PreviewServices services;
+    services.render = [&](const model::TextStyle&, std::string_view, float) {
+        ++renders;
+        return std::optional<PreviewPixels>(PreviewPixels{4, 2, std::vector<std::uint8_t>(32, 255)});
+    };
+    services.upload = [](const PreviewPixels&) { return std::optional<std::uint64_t>(7); };
+    services.request_repaint = [&] { ++repaints; };
+    int budget = kPreviewsPerFrame, made = 0;
+    for (int i = 0; i < 5; ++i)
+        if (font_preview_image(cache, style, "Font " + std::to_string(i), 1, budget, services)) ++made;
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(repaints, 3);
+    budget = 0;
+    EXPECT_EQ(font_preview_image(cache, style, "Font 0", 1, budget, services), (PreviewImage{7, 4, 2}));
+    // 2001 held: storing one more empties the cache first.
+    for (std::uint64_t k = 0; cache.size() <= kMaxFontPreviews; ++k)
+        cache.store(k + 100, std::nullopt);
+    cache.store(99, PreviewImage{1, 1, 1});
+    EXPECT_EQ(cache.size(), 1u);
+
+    // 200 × 40 pixels at 2 pixels a point: 100 × 20 points, cut to 60 wide at the right and 10 high in
+    // the middle.
+    const PreviewPlacement p = preview_placement({1, 200, 40}, 2, 10, 50, 60, 10);
+    EXPECT_FLOAT_EQ(p.width, 60);
+    EXPECT_FLOAT_EQ(p.u1, 0.6f);
+    EXPECT_FLOAT_EQ(p.v0, 0.25f);
+    EXPECT_FLOAT_EQ(p.v1, 0.75f);
+    EXPECT_FLOAT_EQ(p.y0, 45);
+    EXPECT_EQ(preview_placement({1, 200, 40}, 2, 10, 50, -5, 10).width, 0);
+    EXPECT_EQ(sample_font_size(72, 16), 16);
+    EXPECT_EQ(sample_font_size(4, 16), 6);
+}
+
+TEST(FontPreviews, RendersOnAThrowAwayDocument) {
+    const auto pixels = render_font_preview(model::default_text_style(), "Ag", 2);
+    ASSERT_TRUE(pixels);
+    EXPECT_GT(pixels->width, 0u);
+    EXPECT_LE(pixels->width, 800u);  // at most 400 points at 2 pixels each
+    EXPECT_EQ(pixels->rgba.size(), std::size_t{pixels->width} * pixels->height * 4);
+    EXPECT_TRUE(std::any_of(pixels->rgba.begin(), pixels->rgba.end(), [](std::uint8_t b) { return b != 0; }));
+    EXPECT_FALSE(family_name_preview_style("No Such Family Anywhere", 13));
 }
 
 }  // namespace
