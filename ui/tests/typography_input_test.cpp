@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "json/text_reader.h"

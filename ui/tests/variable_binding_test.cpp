@@ -10,6 +10,7 @@
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
+#include "ui/testing/recording_runner.h"
 
 namespace brendosta::ui {
 namespace {

@@ -78,13 +78,13 @@ std::string typography_number_text(double v) {
     return base::format_positional(r);
 }
 
-std::string percent_text(double v) {
+std::string typography_percent_text(double v) {
     return typography_number_text(v) + "%";
 }
 
 json::Json percent_value_text(double v) {
     if (std::isnan(v) || v < 0) v = 0;
-    return percent_text(v);
+    return typography_percent_text(v);
 }
 
 std::optional<NumericInput> parse_numeric_input(std::string_view text) {
@@ -153,7 +153,7 @@ std::optional<json::Json> parse_letter_spacing_input(std::string_view text, Lett
     if (!text.empty() && text.back() == '%') {
         const auto n = parse_numeric_input(trim(text.substr(0, text.size() - 1)));
         if (!n || !absolute_or_add(*n)) return std::nullopt;
-        return json::Json(percent_text(n->value));
+        return json::Json(typography_percent_text(n->value));
     }
     if (text.size() >= 2 && text.ends_with("px")) return pixels_entry(text.substr(0, text.size() - 2), false);
     const auto n = parse_numeric_input(text);
@@ -166,11 +166,11 @@ std::optional<json::Json> parse_letter_spacing_input(std::string_view text, Lett
         }
         case LetterSpacingKind::mixed:
             if (!absolute_or_add(*n)) return std::nullopt;
-            return json::Json(percent_text(n->value));
+            return json::Json(typography_percent_text(n->value));
         case LetterSpacingKind::percent: {
             const auto r = relative(*n, current);
             if (!r) return std::nullopt;
-            return json::Json(percent_text(*r));
+            return json::Json(typography_percent_text(*r));
         }
     }
     return std::nullopt;

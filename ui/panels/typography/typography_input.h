@@ -29,7 +29,7 @@ using model::NodeId;
 // Two decimals, whole numbers without a point, shortest form; magnitudes of 9e18 and more unrounded.
 std::string typography_number_text(double v);
 // The same followed by "%".
-std::string percent_text(double v);
+std::string typography_percent_text(double v);
 // A percentage as the engine's JSON string; negative numbers and NaN become "0%".
 json::Json percent_value_text(double v);
 
