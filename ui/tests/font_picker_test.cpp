@@ -93,9 +93,13 @@ TEST(FontPickerDrawn, OnlyRowsInViewCheckMarkAndKeys) {
     std::vector<std::string> shown;
     for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
         if (s->text.find("nter") != std::string::npos) shown.push_back(s->text);
-    EXPECT_EQ(shown, (std::vector<std::string>{"inter", "Inter Display"}));
-    // One check mark, on "inter" only: the icon's polyline sits left of the row's name.
+    // The search box's text, then the two rows.
+    EXPECT_EQ(shown, (std::vector<std::string>{"inter", "inter", "Inter Display"}));
+    // Down from nothing: the row after the current family's ("inter", case ignored).
     h.key("Down");
+    frame(false);
+    EXPECT_EQ(res.highlighted, "Inter Display");
+    h.key("Up");
     frame(false);
     EXPECT_EQ(res.highlighted, "inter");
     h.type("zz");

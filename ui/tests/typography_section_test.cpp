@@ -78,7 +78,8 @@ TEST(TypographySection, ParagraphSpacingMixedAndRelative) {
     rig.frames(2);
     ASSERT_TRUE(rig.text("Typography"));
     // "Mixed" of the paragraph spacing field (the font rows share Inter).
-    const auto* mixed = rig.text("Mixed");
+    // The type header's "Mixed" first, then the paragraph spacing field's.
+    const auto* mixed = rig.text("Mixed", 1);
     ASSERT_TRUE(mixed);
     rig.click(mixed);
     rig.h.type("+4");

@@ -141,8 +141,9 @@ std::optional<PickedVariable> variable_picker_popup(Ui& ui, const PickerPopupInp
     ui.allocate(0, 4);
     const WidgetId search_id = key_id(kPickerQueryKey);
     search_box(ui, search_id, *in.search, kPickerRowWidth, tr("Search"));
-    // Typing filters at once unless another field holds the keyboard.
-    if (!ui.focused()) ui.request_focus(search_id);
+    // Typing filters at once: the caret starts in the search field, and comes back to it whenever no
+    // other widget holds the keyboard.
+    if (in.just_opened || !ui.focused()) ui.request_focus(search_id);
     ui.allocate(0, 4);
     if (in.groups.empty()) {
         const std::string text = variable_picker_empty_text(*in.doc, in.libraries, in.type);
@@ -178,7 +179,8 @@ void show_variable_picker(AppState& app, Ui& ui) {
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab || !tab->document) return;
     const engine::Snapshot doc = tab->document;
-    std::string search = ui.memory().get<std::string>(key_id(kPickerQueryKey)).value_or("");
+    const std::optional<std::string> stored = ui.memory().get<std::string>(key_id(kPickerQueryKey));
+    std::string search = stored.value_or("");
     const std::vector<LoadedLibrary> libraries = loaded_libraries(app.session.libraries, *doc);
     const PickerFilter filter = picker_filter_for(*request, *doc, search);
     const std::vector<PickerGroup> groups = variable_picker_groups(
@@ -200,7 +202,7 @@ void show_variable_picker(AppState& app, Ui& ui) {
         frame = {p.x, p.y, p.x + s.x, p.y + s.y};
         ui.painter().push_clip(frame);
         ui.painter().fill_rect(frame, ui.tokens()[29], 10);
-        const PickerPopupInput in{&search, groups, doc.get(), libraries, request->type_filter};
+        const PickerPopupInput in{&search, groups, doc.get(), libraries, request->type_filter, !stored};
         pick = variable_picker_popup(ui, in);
         ui.painter().stroke_rect(frame, ui_support::Colour{0, 0, 0, 40}, 10, 1);
         ui.painter().pop_clip();

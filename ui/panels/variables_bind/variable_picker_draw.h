@@ -42,6 +42,7 @@ struct PickerPopupInput {
     const model::Document* doc = nullptr;
     std::span<const LoadedLibrary> libraries;
     VariableTypeFilter type = VariableTypeFilter::any;
+    bool just_opened = false;  // the first frame of a request: the caret goes to the search field
 };
 // The popup's body: title, search, the groups' rows or the empty text; the pick, when one was clicked.
 std::optional<PickedVariable> variable_picker_popup(ui_support::Ui& ui, const PickerPopupInput& in);
