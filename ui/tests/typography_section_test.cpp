@@ -164,5 +164,72 @@ TEST(TypeSettings, EllipsisTruncatesAndShowsMaxLines) {
     EXPECT_TRUE(rig.text("Max lines"));
 }
 
+TEST(TypeSettings, DetailsFeatureRowSendsOneCommand) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(text_kind(0), "A");
+    Rig rig(b, {a});
+    rig.h.memory.set(ui_support::key_id("ty_settings_open"), true);
+    rig.h.memory.set(ui_support::key_id("ty_settings_tab"), std::size_t{1});
+    rig.frames(3);
+    EXPECT_FALSE(rig.text("Variable"));  // Inter here has no axes
+    rig.click(rig.text("Fractions"));
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands().back().id, "text.setFeatures");
+    EXPECT_THAT(rig.commands().back().params, JsonEq(parse(R"({"ids":[2],"features":{"frac":true}})")));
+    EXPECT_TRUE(rig.data(a).features.at("frac"));
+}
+
+TEST(TypeSettings, VariableTabInstancesAndReset) {
+    PanelInputBuilder b("Doc");
+    model::TextData d;
+    d.characters = "Hello";
+    d.style.font_family = "Roboto";
+    d.style.font_style = "Regular";
+    d.style.variations["wght"] = 650;
+    const NodeId a = b.add(model::Text{d}, "A");
+    Rig rig(b, {a});
+    rig.h.memory.set(ui_support::key_id("ty_settings_open"), true);
+    rig.h.memory.set(ui_support::key_id("ty_settings_tab"), std::size_t{2});
+    rig.frames(3);
+    ASSERT_TRUE(rig.text("Variable"));
+    ASSERT_TRUE(rig.text("Custom"));  // variations set
+    ASSERT_TRUE(rig.text("Weight"));
+    rig.click(rig.text("Reset to style"));
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands().back().id, "text.setVariations");
+    EXPECT_THAT(rig.commands().back().params, JsonEq(parse(R"({"ids":[2],"variations":{},"replace":true})")));
+    EXPECT_TRUE(rig.data(a).style.variations.empty());
+    // Back on the style's own instance, the field names it.
+    ASSERT_TRUE(rig.text("Regular", 1));
+    rig.click(rig.text("Regular", 1));
+    const auto* bold = rig.text("   Bold");
+    ASSERT_TRUE(bold);
+    rig.click(bold);
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands().back().id, "node.set");
+    EXPECT_THAT(rig.commands().back().params,
+                JsonEq(parse(R"({"ids":[2],"props":{"fontStyle":"Bold","fontVariations":null}})")));
+    EXPECT_EQ(rig.data(a).style.font_style, "Bold");
+}
+
+TEST(TypographySection, MixedFamiliesAndTextOnPath) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(text_kind(0, "Inter"), "A");
+    const NodeId c = b.add(text_kind(0, "Roboto"), "C");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    {
+        Rig rig(b, {a, c});
+        rig.frames(2);
+        EXPECT_FALSE(rig.text("Inter"));
+        EXPECT_FALSE(rig.text("Put text on path"));
+    }
+    Rig rig(b, {a, r});
+    rig.frames(2);
+    rig.click(rig.text("Put text on path"));
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands().back().id, "text.onPath");
+    EXPECT_THAT(rig.commands().back().params["ids"], JsonEq(parse("[2,4]")));
+}
+
 }  // namespace
 }  // namespace brendosta::ui

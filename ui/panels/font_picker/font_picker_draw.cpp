@@ -61,7 +61,7 @@ void font_family_rows(Ui& ui, const FontRowsInput& in, std::optional<std::string
 
 FontPickerResult font_picker(Ui& ui, std::span<const std::string> families, float width,
                              const std::optional<std::string>& current, bool just_opened,
-                             const FamilyNamePainter* preview) {
+                             const FamilyNamePainter* preview, float list_height) {
     ui_support::WidgetMemory& memory = ui.memory();
     const auto query_id = key_id(kQueryKey), highlight_id = key_id(kHighlightKey);
     if (just_opened) {
@@ -101,7 +101,7 @@ FontPickerResult font_picker(Ui& ui, std::span<const std::string> families, floa
         if (highlight) {
             memory.set(highlight_id, FontHighlight{*highlight, search});
             const float visible =
-                memory.get<float>(ui_support::child_id(highlight_id, "visible")).value_or(kFontListHeight);
+                memory.get<float>(ui_support::child_id(highlight_id, "visible")).value_or(list_height);
             const float offset = memory.get<float>(offset_id).value_or(0);
             memory.set(ui_support::child_id(highlight_id, "scroll_to"),
                        font_list_offset(*highlight, row_h, offset, visible));
@@ -112,7 +112,7 @@ FontPickerResult font_picker(Ui& ui, std::span<const std::string> families, floa
         return result;
     }
     const float total = row_h * static_cast<float>(rows.size());
-    const float height = std::min(total, kFontListHeight);
+    const float height = std::min(total, list_height);
     ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(key_id("font_list"))),
                       ImVec2(width, std::max(height, 64.0f)), false, ImGuiWindowFlags_NoBackground);
     if (const auto to = memory.take<float>(ui_support::child_id(highlight_id, "scroll_to")))

@@ -34,6 +34,6 @@ void font_family_rows(ui_support::Ui& ui, const FontRowsInput& in, std::optional
 // One frame of the picker over `families` (the font database's order).
 FontPickerResult font_picker(ui_support::Ui& ui, std::span<const std::string> families, float width,
                              const std::optional<std::string>& current, bool just_opened,
-                             const FamilyNamePainter* preview = nullptr);
+                             const FamilyNamePainter* preview = nullptr, float list_height = kFontListHeight);
 
 }  // namespace brendosta::ui

@@ -132,8 +132,11 @@ void font_family_row(const SectionFrame& f, const FontRowValues& v) {
         const bool just_opened = !menu.memory().get<bool>(opened).value_or(false);
         menu.memory().set(opened, true);
         const std::vector<std::string> families = text::list_font_families();
-        const FontPickerResult res =
-            font_picker(menu, families, std::max(inner, 240.0f) - 8, v.family, just_opened);
+        // The list keeps to the screen below the field.
+        const float room = ImGui::GetIO().DisplaySize.y - r.rect.y1 - 48;
+        const float list_height = std::clamp(room, 120.0f, kFontListHeight);
+        const FontPickerResult res = font_picker(menu, families, std::max(inner, 240.0f) - 8, v.family,
+                                                 just_opened, nullptr, list_height);
         if (res.picked) {
             remember_recent_font(menu.memory(), *res.picked);
             apply_text_property(f.app, f.ids, f.edit, "fontFamily", *res.picked);
@@ -203,7 +206,8 @@ void font_style_size_row(const SectionFrame& f, const FontRowValues& v) {
             font_style_menu(f.app, menu, styles, v.style, f.ids, f.edit);
         },
         320);
-    row.next(column - 20);
+    // The size field and its presets button share the second column.
+    const Rect size_cell = row.next(column);
     NumberFieldArgs a;
     a.has_value = v.size.has_value();
     a.value = v.size.value_or(0);
@@ -215,9 +219,8 @@ void font_style_size_row(const SectionFrame& f, const FontRowValues& v) {
                                       ? number_field_mixed(ui, size_id, a)
                                       : number_field_with_variable(f.app, ui, size_id, f.ids, "fontSize", a);
     apply_font_size(f, out.change);
-    const Rect presets = row.next(20);
     const WidgetId presets_id = key_id("ty_size_presets");
-    ui.move_to({presets.x0, presets.y0 + 2});
+    ui.move_to({size_cell.x1 - 20, size_cell.y0 + 2});
     const ui_support::Response pr =
         selectable_icon_button(ui, presets_id, Icon::Chevron, 20, false, tr("Font size"));
     dropdown_popup(
@@ -303,36 +306,46 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
     const ui_support::Response b =
         selectable_icon_button(ui, child_id(open_id, "button"), Icon::Adjust, 24, open, tr("Type settings"));
     if (b.clicked) ui.memory().toggle(open_id);
-    const ImGuiID iid = ui_support::imgui_id(open_id);
-    const bool now_open = ui.memory().get<bool>(open_id).value_or(false);
-    if (now_open && !ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None))
-        ImGui::OpenPopupEx(iid, ImGuiPopupFlags_None);
-    if (!now_open) return;
-    ImGui::SetNextWindowPos(ImVec2(std::max(0.0f, b.rect.x1 - 264), b.rect.y1 + 4));
+    if (!ui.memory().get<bool>(open_id).value_or(false)) return;
+    // A window of its own above the panels, 264 wide, below the button and kept on screen (the height
+    // is the last frame's).
+    const WidgetId height_id = child_id(open_id, "height");
+    const float height = ui.memory().get<float>(height_id).value_or(0);
+    const float display_h = ImGui::GetIO().DisplaySize.y;
+    float y = b.rect.y1 + 4;
+    if (y + height > display_h - 4) y = std::max(4.0f, display_h - 4 - height);
+    ImGui::SetNextWindowPos(ImVec2(std::max(0.0f, b.rect.x1 - 264), y));
     ImGui::SetNextWindowSizeConstraints(ImVec2(264, 0), ImVec2(264, 100000));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 10));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                   ImGuiWindowFlags_NoMove;
-    if (ImGui::BeginPopupEx(iid, flags)) {
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
+    Rect frame{};
+    if (ImGui::Begin("ty_settings_window", nullptr, flags)) {
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
-        const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
-        const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
+        const ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
+        frame = {p.x, p.y, p.x + sz.x, p.y + sz.y};
+        ui.memory().set(height_id, sz.y);
         ui.painter().push_clip(frame);
         ui.painter().fill_rect(frame, ui.tokens()[0], 8);
         ui.painter().stroke_rect(frame, ui.tokens()[3], 8, 1);
-        ImGui::PushItemWidth(240);
         type_settings_window(f.app, ui, f.doc, f.ids, f.styles);
-        ImGui::PopItemWidth();
         ui.painter().pop_clip();
         if (window_painter) window_painter->swap_list(outer);
-        ImGui::EndPopup();
-    } else {
-        // Closed from outside (a click elsewhere, Escape): the flag follows.
-        ui.memory().set(open_id, false);
     }
+    ImGui::End();
     ImGui::PopStyleVar();
+    // A press outside the window and its button, or Escape, closes it.
+    const auto& in = ui.input();
+    bool outside = false;
+    for (std::size_t k = 0; k < in.pressed.size(); ++k)
+        if (in.pressed[k] && in.pointer_x && in.pointer_y) {
+            const ui_support::Point at{*in.pointer_x, *in.pointer_y};
+            outside = outside || (!frame.contains(at) && !b.rect.contains(at));
+        }
+    if (outside || (ui.key_pressed("Escape") && !ui.focused())) ui.memory().set(open_id, false);
 }
 
 void text_path_rows(const SectionFrame& f, std::span<const NodeId> selection,

@@ -71,6 +71,10 @@ bool variable_button(Ui& ui, Rect row, WidgetId id) {
     if (!ImGui::IsRectVisible(ImVec2(row.x0, row.y0), ImVec2(row.x1, row.y1))) return false;
     const ui_support::Response r = ui.interact(id, b, Sense::click);
     const auto& t = ui.tokens();
+    // Shown while the pointer is over the row (or the button has the keyboard), as on number fields.
+    const auto& in = ui.input();
+    const bool over = in.pointer_x && in.pointer_y && row.contains({*in.pointer_x, *in.pointer_y});
+    if (!over && !r.has_focus) return r.clicked;
     if (r.hovered) ui.painter().fill_rect(b, t[10], 4);
     paint_icon(ui.painter(), {b.x0 + 3, b.y0 + 3, b.x1 - 3, b.y1 - 3}, Icon::Variable, t[9], ui.ppp());
     if (r.hovered) ui.set_tooltip(id, tr("Apply variable"));
