@@ -89,7 +89,7 @@ void decoration_number_row(const Window& w, std::string_view label, std::string_
     a.value = state ? state->second : 0;
     if (state && state->first == 2) a.suffix = "%";
     a.placeholder = std::string(!state ? tr("Mixed") : tr("Auto"));
-    if (const auto v = committed(number_field_mixed(ui, keyed_pair("ty_deco", key), a)))
+    if (const auto v = committed(number_field(ui, keyed_pair("ty_deco", key), a)))
         property(w, key, decoration_number_value(key, *v));
     if (!is_auto) {
         const auto g = ui.text(tr("Auto"), kUiFontSize);
@@ -125,7 +125,7 @@ void list_spacing_row(const Window& w, const std::optional<double>& spacing) {
     a.has_value = spacing.has_value();
     a.value = spacing.value_or(0);
     a.placeholder = std::string(tr("Mixed"));
-    if (const auto v = committed(number_field_mixed(ui, key_id("ty_list_spacing"), a)))
+    if (const auto v = committed(number_field(ui, key_id("ty_list_spacing"), a)))
         node_set_for_ids(w.app, w.ids, one_prop("listSpacing", list_spacing_value(*v)));
 }
 
@@ -138,7 +138,7 @@ void max_lines_row(const Window& w, const std::optional<std::uint32_t>& lines) {
     a.has_value = lines && *lines != 0;
     a.value = lines.value_or(0);
     a.placeholder = std::string(lines ? tr("Auto") : tr("Mixed"));
-    if (const auto v = committed(number_field_mixed(ui, key_id("ty_maxlines"), a))) {
+    if (const auto v = committed(number_field(ui, key_id("ty_maxlines"), a))) {
         json::Json p = json::Json::object();
         p["ids"] = ids_json(w.ids);
         p["lines"] = max_lines_value(*v);
@@ -199,7 +199,19 @@ void basics_tab(const Window& w) {
     ui.allocate(0, 6);
     list_spacing_row(w, v.list_spacing);
     ui.allocate(0, 4);
-    paragraph_indent_field(w.app, ui, v.indent_enabled, ui.tokens()[5], v.indent, w.ids);
+    // Disabled only when no layer is left- or right-aligned.
+    disabled_scope(
+        ui, !v.indent_enabled, tr("Paragraph indent applies to left-aligned text"), [&](Ui& inner) {
+            const Rect r = labelled_row(inner, tr("Paragraph indent"), w.width, w.width - 118);
+            inner.move_to({r.x0, r.y0});
+            NumberFieldArgs a;
+            a.width = r.width();
+            a.has_value = v.indent.has_value();
+            a.value = v.indent.value_or(0);
+            a.placeholder = std::string(tr("Mixed"));
+            if (const auto value = committed(number_field(inner, key_id("ty_indent"), a)))
+                node_set_for_ids(w.app, w.ids, one_prop("paragraphIndent", paragraph_indent_value(*value)));
+        });
     ui.allocate(0, 4);
     if (checkbox_row(ui, key_id("ty_hanging_punct"), v.hanging_punctuation, tr("Hanging punctuation"),
                      w.width))
@@ -520,7 +532,7 @@ void font_axis_row(Ui& ui, const FontAxisRange& axis, ui_support::Colour label, 
     a.value = shown.value_or(0);
     a.step = axis_drag_speed(axis);
     a.placeholder = std::string(tr("Mixed"));
-    const NumberFieldOutput out = number_field_mixed(ui, keyed_pair("ty_axis_field", axis.tag), a);
+    const NumberFieldOutput out = number_field(ui, keyed_pair("ty_axis_field", axis.tag), a);
     if (const auto set = absolute_change(out.change))
         slot = AxisChange{json::json_f64(axis_field_value(axis, set->value)),
                           !set->from_drag || set->drag_finished};

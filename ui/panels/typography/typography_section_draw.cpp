@@ -216,7 +216,7 @@ void font_style_size_row(const SectionFrame& f, const FontRowValues& v) {
     const WidgetId size_id = key_id("ty_size");
     // While text is edited the size goes to the characters: no binding then.
     const NumberFieldOutput out = f.edit
-                                      ? number_field_mixed(ui, size_id, a)
+                                      ? number_field(ui, size_id, a)
                                       : number_field_with_variable(f.app, ui, size_id, f.ids, "fontSize", a);
     apply_font_size(f, out.change);
     const WidgetId presets_id = key_id("ty_size_presets");
@@ -378,7 +378,7 @@ void text_path_rows(const SectionFrame& f, std::span<const NodeId> selection,
     a.suffix = "%";
     a.width = 96;
     a.placeholder = std::string(tr("Mixed"));
-    const NumberFieldOutput out = number_field_mixed(ui, key_id("ty_path_start"), a);
+    const NumberFieldOutput out = number_field(ui, key_id("ty_path_start"), a);
     if (const auto set = absolute_change(out.change)) {
         json::Json p = json::Json::object();
         p["ids"] = ids_json(f.ids);
