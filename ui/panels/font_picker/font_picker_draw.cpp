@@ -6,7 +6,9 @@
 #include <imgui.h>
 
 #include "base/ascii.h"
+#include "ui-support/texture.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/font_picker/font_previews.h"
 #include "ui/right/list_containers.h"
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/translate.h"
@@ -24,7 +26,48 @@ using ui_support::Ui;
 constexpr std::string_view kQueryKey = "font_query";
 constexpr std::string_view kHighlightKey = "font_highlight";
 
+using TextureMap = std::unordered_map<std::uint64_t, std::shared_ptr<ui_support::Texture>>;
+
 }  // namespace
+
+FamilyNamePainter family_preview_painter(int& budget, std::function<void()> repaint) {
+    return [&budget, repaint = std::move(repaint)](Ui& ui, std::string_view family, float x, float y,
+                                                   float max_width, ui_support::Colour tint) {
+        const std::optional<model::TextStyle> style = family_name_preview_style(family, 13);
+        if (!style) return false;
+        FontPreviewCache& cache = font_preview_cache(ui.memory());
+        const std::shared_ptr<TextureMap> textures =
+            ui.memory().shared<TextureMap>(key_id("font_preview_textures"));
+        PreviewServices services;
+        services.request_repaint = repaint;
+        services.upload = [&](const PreviewPixels& px) -> std::optional<std::uint64_t> {
+            // The textures go with the cache's entries: both are let go of together.
+            if (textures->size() >= kMaxFontPreviews) {
+                textures->clear();
+                cache.clear();
+            }
+            // A coverage mask, so that the row's colour tints it.
+            std::vector<std::uint8_t> mask = px.rgba;
+            for (std::size_t i = 0; i + 3 < mask.size(); i += 4)
+                mask[i] = mask[i + 1] = mask[i + 2] = 255;
+            auto texture = std::make_shared<ui_support::Texture>();
+            texture->upload(px.width, px.height, mask.data());
+            if (!texture->valid()) return std::nullopt;
+            const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(texture->id()));
+            (*textures)[handle] = std::move(texture);
+            return handle;
+        };
+        const std::optional<PreviewImage> image =
+            font_preview_image(cache, *style, family, ui.ppp(), budget, services);
+        if (!image) return false;
+        const PreviewPlacement p = preview_placement(*image, ui.ppp(), x, y, max_width, kFontRowHeight);
+        ImGui::GetWindowDrawList()->AddImage(
+            reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(image->texture)), ImVec2(p.x0, p.y0),
+            ImVec2(p.x1, p.y1), ImVec2(p.u0, p.v0), ImVec2(p.u1, p.v1),
+            IM_COL32(tint.r, tint.g, tint.b, tint.a));
+        return true;
+    };
+}
 
 void font_family_rows(Ui& ui, const FontRowsInput& in, std::optional<std::string>& chosen,
                       std::optional<std::string>& hovered) {

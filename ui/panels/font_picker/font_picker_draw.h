@@ -31,6 +31,10 @@ struct FontRowsInput {
 void font_family_rows(ui_support::Ui& ui, const FontRowsInput& in, std::optional<std::string>& chosen,
                       std::optional<std::string>& hovered);
 
+// Family names drawn from previews in their own faces, uploaded as textures of the window's GL context;
+// at most `budget` new ones this frame, a repaint asked for the rest.
+FamilyNamePainter family_preview_painter(int& budget, std::function<void()> repaint);
+
 // One frame of the picker over `families` (the font database's order).
 FontPickerResult font_picker(ui_support::Ui& ui, std::span<const std::string> families, float width,
                              const std::optional<std::string>& current, bool just_opened,

@@ -82,6 +82,11 @@ std::size_t FontPreviewCache::size() const {
     return entries_.size();
 }
 
+void FontPreviewCache::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
 FontPreviewCache& font_preview_cache(ui_support::WidgetMemory& memory) {
     return *memory.shared<FontPreviewCache>(ui_support::key_id("font_previews"));
 }

@@ -48,6 +48,7 @@ class FontPreviewCache {
     std::optional<std::optional<PreviewImage>> lookup(std::uint64_t key) const;
     void store(std::uint64_t key, std::optional<PreviewImage> image);
     std::size_t size() const;
+    void clear();
 
   private:
     mutable std::mutex mutex_;

@@ -11,6 +11,7 @@
 #include "text/font_queries.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/panels/font_picker/font_picker_draw.h"
+#include "ui/panels/font_picker/font_previews.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/typography/type_settings_draw.h"
 #include "ui/panels/typography/typography_input.h"
@@ -135,8 +136,15 @@ void font_family_row(const SectionFrame& f, const FontRowValues& v) {
         // The list keeps to the screen below the field.
         const float room = ImGui::GetIO().DisplaySize.y - r.rect.y1 - 48;
         const float list_height = std::clamp(room, 120.0f, kFontListHeight);
+        // Names in their own faces need the window's GL context: only with a window.
+        int budget = kPreviewsPerFrame;
+        std::optional<FamilyNamePainter> previews;
+        if (f.app.toolkit)
+            previews = family_preview_painter(budget, [&app = f.app] {
+                if (app.toolkit) app.toolkit->request_repaint(0);
+            });
         const FontPickerResult res = font_picker(menu, families, std::max(inner, 240.0f) - 8, v.family,
-                                                 just_opened, nullptr, list_height);
+                                                 just_opened, previews ? &*previews : nullptr, list_height);
         if (res.picked) {
             remember_recent_font(menu.memory(), *res.picked);
             apply_text_property(f.app, f.ids, f.edit, "fontFamily", *res.picked);
