@@ -419,8 +419,11 @@ void text_path_rows(const SectionFrame& f, std::span<const NodeId> selection,
 
 }  // namespace
 
-TextValueEdit text_value_field(Ui& ui, const TextValueFieldSpec& spec, std::string_view value_text,
-                               float width) {
+namespace {
+
+// The field; `reserve` points at its right end are left to a button laid over it.
+TextValueEdit value_field(Ui& ui, const TextValueFieldSpec& spec, std::string_view value_text, float width,
+                          float reserve) {
     const auto& t = ui.tokens();
     TextValueEdit out;
     const Rect r = ui.allocate(width, kControlHeight);
@@ -446,7 +449,8 @@ TextValueEdit text_value_field(Ui& ui, const TextValueFieldSpec& spec, std::stri
         }
         return out;
     }
-    const ui_support::Response field = ui.interact(child_id(spec.id, "value"), value, Sense::click);
+    const ui_support::Response field = ui.interact(
+        child_id(spec.id, "value"), {value.x0, value.y0, value.x1 - reserve, value.y1}, Sense::click);
     if (field.hovered) ui.painter().stroke_rect(r, t[13], kFieldRadius, 1);
     const auto g = ui.text(value_text, kUiFontSize);
     ui.painter().push_clip(value);
@@ -477,6 +481,13 @@ TextValueEdit text_value_field(Ui& ui, const TextValueFieldSpec& spec, std::stri
     return out;
 }
 
+}  // namespace
+
+TextValueEdit text_value_field(Ui& ui, const TextValueFieldSpec& spec, std::string_view value_text,
+                               float width) {
+    return value_field(ui, spec, value_text, width, 0);
+}
+
 TextValueEdit bindable_value_field(AppState& app, Ui& ui, std::span<const NodeId> ids,
                                    const TextValueFieldSpec& spec, std::string_view value_text, float width,
                                    bool unbindable) {
@@ -487,7 +498,7 @@ TextValueEdit bindable_value_field(AppState& app, Ui& ui, std::span<const NodeId
         ui.allocate(width, kControlHeight);
         return {};
     }
-    const TextValueEdit e = text_value_field(ui, spec, value_text, width);
+    const TextValueEdit e = value_field(ui, spec, value_text, width, 22);
     if (!ui.memory().get<std::string>(child_id(spec.id, "editing")) &&
         variable_button(ui, rect, ui_support::keyed_pair("bind_button", spec.property)))
         request_variable_picker(ui.memory(), ids, spec.property, VariableTypeFilter::number,

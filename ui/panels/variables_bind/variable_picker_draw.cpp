@@ -158,8 +158,9 @@ std::optional<PickedVariable> variable_picker_popup(Ui& ui, const PickerPopupInp
     }
     float content = 0;
     for (const PickerGroup& g : in.groups)
-        content += 18 + kPickerRow * static_cast<float>(g.variables.size());
-    const float height = std::min(content, kPickerListMax);
+        content += ui.text(picker_group_title(g), 10)->height + 8 +
+                   kPickerRow * static_cast<float>(g.variables.size());
+    const float height = std::min(content + 2, kPickerListMax);
     ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(key_id("variable_picker_list"))),
                       ImVec2(kPickerWidth, std::max(height, 64.0f)), false, ImGuiWindowFlags_NoBackground);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
@@ -190,7 +191,15 @@ void show_variable_picker(AppState& app, Ui& ui) {
     const std::vector<PickerGroup> groups = variable_picker_groups(
         *doc, filter.local_only ? std::span<const LoadedLibrary>{} : libraries, filter);
 
-    ImGui::SetNextWindowPos(ImVec2(request->anchor.x, request->anchor.y + 4));
+    // Below the anchor, kept inside the window (the height is the last frame's).
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const WidgetId size_id = child_id(key_id(kPickerRequestKey), "size");
+    const auto size =
+        ui.memory().get<ui_support::Point>(size_id).value_or(ui_support::Point{kPickerWidth + 16, 0});
+    float x = request->anchor.x, y = request->anchor.y + 4;
+    if (display.x > 0) x = std::max(4.0f, std::min(x, display.x - size.x - 4));
+    if (display.y > 0 && y + size.y > display.y - 4) y = std::max(4.0f, display.y - 4 - size.y);
+    ImGui::SetNextWindowPos(ImVec2(x, y));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
@@ -204,6 +213,7 @@ void show_variable_picker(AppState& app, Ui& ui) {
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
         frame = {p.x, p.y, p.x + s.x, p.y + s.y};
+        ui.memory().set(size_id, ui_support::Point{s.x, s.y});
         ui.painter().push_clip(frame);
         ui.painter().fill_rect(frame, ui.tokens()[29], 10);
         const PickerPopupInput in{&search, groups, doc.get(), libraries, request->type_filter, !stored};
