@@ -10,6 +10,7 @@
 
 #include "base/unicode.h"
 #include "model/document.h"
+#include "model/tree.h"
 #include "ui/panels/font_picker/font_picker_model.h"
 #include "ui/panels/typography/typography_values.h"
 #include "ui/panels/variables_bind/variable_binding.h"
