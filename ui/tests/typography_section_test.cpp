@@ -164,6 +164,39 @@ TEST(TypeSettings, EllipsisTruncatesAndShowsMaxLines) {
     EXPECT_TRUE(rig.text("Max lines"));
 }
 
+TEST(TypeSettings, DecorationColourThatIsNoColourSaysSo) {
+    PanelInputBuilder b("Doc");
+    model::TextData d;
+    d.characters = "Hello";
+    d.style.decoration = model::TextDecoration::underline;
+    const NodeId a = b.add(model::Text{d}, "A");
+    Rig rig(b, {a});
+    rig.h.memory.set(ui_support::key_id("ty_settings_open"), true);
+    rig.frames(3);
+    ASSERT_TRUE(rig.text("Offset"));  // underline: offset and skip ink rows too
+    ASSERT_TRUE(rig.text("Skip ink"));
+    const auto* label = rig.text("Colour");
+    ASSERT_TRUE(label);
+    const float x = label->rect.x0 + 170, y = (label->rect.y0 + label->rect.y1) / 2;
+    rig.h.click(x, y);
+    rig.frames(2);
+    rig.h.type("blurple");
+    rig.frames(1);
+    rig.h.key("Enter");
+    rig.frames(3);
+    EXPECT_EQ(rig.app.status.text, "blurple isn't a colour");
+    EXPECT_TRUE(rig.commands().empty());
+    // A colour with alpha keeps its six digits.
+    rig.h.click(x, y);
+    rig.frames(2);
+    rig.h.type("#12345678");
+    rig.frames(1);
+    rig.h.key("Enter");
+    rig.frames(3);
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_THAT(rig.commands().back().params["props"], JsonEq(parse(R"({"textDecorationColor":"#123456"})")));
+}
+
 TEST(TypeSettings, DetailsFeatureRowSendsOneCommand) {
     PanelInputBuilder b("Doc");
     const NodeId a = b.add(text_kind(0), "A");
