@@ -22,6 +22,8 @@
 #include "ui/menu_paint.h"
 #include "ui/panels/layers/left_panel_draw.h"
 #include "ui/panels/section/section_status_draw.h"
+#include "ui/panels/typography/typography_section_draw.h"
+#include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/panels/vector/scale_panel_draw.h"
 #include "ui/panels/vector/vector_point_section_draw.h"
 #include "ui/pending_open.h"
@@ -126,11 +128,18 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
             hooks.vector_edit_section = ui::vector_edit_section;
             // One selected instance shows its component's rows under the type header.
             hooks.component_section = ui::component_section;
+            hooks.typography_section = ui::typography_section;
+            hooks.request_variable_picker = [&u](ui::AppState&, std::span<const engine::NodeId> ids,
+                                                 std::string_view field, ui_support::Point at) {
+                ui::request_variable_picker(u.memory(), ids, field, ui::field_type_filter(field), at);
+            };
             const ImVec2 at = ImGui::GetCursorScreenPos();
             const float width = ImGui::GetContentRegionAvail().x;
             ui::draw_design_panel(a, u, {at.x, at.y, at.x + width, at.y + 1e6f}, hooks);
         };
         ui::right_panel_top_bar(app, ui, bodies);
+        // The one variable picker, above the panels, for whichever row asked.
+        ui::show_variable_picker(app, ui);
     });
 }
 

@@ -497,7 +497,8 @@ void appearance_section(const DesignContext& c) {
 // ---- Variable modes
 
 bool variable_modes_section(const DesignContext& c) {
-    const std::vector<OfferedCollection> offered = offered_collections(c.doc);
+    const std::vector<OfferedCollection> offered =
+        offered_collections(c.doc, loaded_libraries(c.app.session.libraries, c.doc));
     if (offered.empty()) return false;
     Ui& ui = c.ui;
     section_header(ui, tr("Variable modes"), {}, false);

@@ -389,14 +389,16 @@ bool has_local_styles(const model::Document& doc) {
     return false;
 }
 
-std::vector<OfferedCollection> offered_collections(const model::Document& doc) {
+std::vector<OfferedCollection> offered_collections(const model::Document& doc,
+                                                   std::span<const LoadedLibrary> libraries) {
     std::vector<OfferedCollection> out;
-    for (const model::Collection& col : doc.variables.collections) {
-        if (col.modes.size() < 2) continue;
+    for (const VariableModeRow& row : variable_mode_rows(doc, libraries)) {
         OfferedCollection o;
-        o.name = col.name;
-        o.entry.local_id = col.id;
-        for (const model::Mode& m : col.modes)
+        o.name = row.collection.name;
+        o.entry.local_id = row.library ? row.local_id : std::optional<std::string>(row.collection.id);
+        if (row.library && row.library_collection)
+            o.entry.library = {{*row.library, *row.library_collection}};
+        for (const model::Mode& m : row.collection.modes)
             o.entry.modes.emplace_back(m.id, m.name);
         out.push_back(std::move(o));
     }

@@ -15,6 +15,7 @@
 #include "model/document.h"
 #include "model/node.h"
 #include "ui/panels/properties/design_menus.h"
+#include "ui/panels/variables_bind/variable_binding.h"
 
 namespace brendosta::ui {
 
@@ -137,8 +138,10 @@ struct OfferedCollection {
     std::string name;
     ModeCollection entry;
 };
-// The document's collections with at least two modes, in document order.
-std::vector<OfferedCollection> offered_collections(const model::Document& doc);
+// The collections the "Variable modes" section lists (variable_mode_rows): the document's own with at
+// least two modes, then those of the loaded libraries.
+std::vector<OfferedCollection> offered_collections(const model::Document& doc,
+                                                   std::span<const LoadedLibrary> libraries = {});
 // The selection's explicit choice in the local collection: none, one mode id, or mixed (a layer with a
 // choice and one without differ).
 CurrentMode explicit_mode(const model::Document& doc, std::span<const NodeId> ids, const ModeCollection& c);

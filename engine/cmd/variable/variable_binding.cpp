@@ -13,9 +13,7 @@
 #include "model/variables.h"
 
 namespace brendosta::engine {
-namespace {
 
-// The kind of property a binding field is on the layer ("WIDTH_HEIGHT", "TEXT_FILL", ...), or none.
 std::optional<std::string_view> binding_field_scope(const model::Document& doc, NodeId id,
                                                     std::string_view field) {
     static constexpr std::pair<std::string_view, std::string_view> kTable[] = {
@@ -80,6 +78,8 @@ std::optional<std::string_view> binding_field_scope(const model::Document& doc, 
     }
     return std::nullopt;
 }
+
+namespace {
 
 constexpr std::string_view kComponentPrefix = "componentProperties/";
 

@@ -1,0 +1,64 @@
+// The Typography section against a golden: the running editor's right panel for the sample's title with
+// the type settings window open on "Details" beside the section's rows.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "apps/brendosta/tests/gui/golden_files.h"
+
+namespace brendosta::app {
+namespace {
+
+// The panel and the part of the type settings window that reaches over the canvas.
+constexpr std::uint32_t kShownWidth = 300;
+
+void settle(Connection& c) {
+    for (int i = 0; i < 4; ++i) {
+        c.call("ui.inspect", json::Json::object());
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+}
+
+void click(Connection& c, double x, double y) {
+    for (const char* kind : {"move", "down", "up"}) {
+        json::Json events = json::Json::array();
+        events.push_back(json::Json{{kind, json::Json::array({x, y})}});
+        EXPECT_EQ(c.call("ui.input", json::Json{{"events", events}})["ok"], true) << kind;
+    }
+    settle(c);
+}
+
+TEST(TypographyGolden, TypeSettingsDetailsBesideTheSection) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text;
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+
+    json::Json ids = json::Json::array();
+    ids.push_back(json::json_uint(6));  // the sample's title
+    json::Json answer = c->call("engine.execute",
+                                json::Json{{"command", "select.set"}, {"params", json::Json{{"ids", ids}}}});
+    ASSERT_EQ(answer["ok"], true) << answer.dump();
+    settle(*c);
+    click(*c, 1412, 660);  // "Type settings", at the end of the alignment row
+    click(*c, 1243, 528);  // its "Details" tab
+    c->call("ui.input",
+            json::Json{{"events", json::Json::array({json::Json{{"move", json::Json::array({700, 800})}}})}});
+    settle(*c);
+    auto shot = screenshot_edge(*c, ScreenEdge::right, kShownWidth);
+    ASSERT_TRUE(shot);
+    expect_golden("typography_type_settings_details", *shot);
+
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text;
+}
+
+}  // namespace
+}  // namespace brendosta::app

@@ -1,0 +1,131 @@
+// The typography lists' hot paths beside plain loops doing the least the same answer needs: the variable
+// picker's filter over 10,000 variables (all six steps) against ICU lower-casing and `find`; the font
+// picker's family filter over 5,000 families against the same; and the section's styles and font row
+// values for 1,000 text layers of 10 runs against a loop reading the runs' styles.
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "base/unicode.h"
+#include "model/document.h"
+#include "model/tree.h"
+#include "ui/panels/font_picker/font_picker_model.h"
+#include "ui/panels/typography/typography_values.h"
+#include "ui/panels/variables_bind/variable_binding.h"
+
+namespace brendosta {
+namespace {
+
+model::Document variables_document(std::size_t count) {
+    model::Document doc;
+    model::add_page(doc, "Page 1");
+    doc.variables.collections.push_back(
+        {"VariableCollectionId:1", "Tokens", {{"VariableCollectionId:1/1", "A"}}, {}});
+    for (std::size_t i = 0; i < count; ++i) {
+        model::Variable v;
+        v.id = "VariableID:" + std::to_string(i + 1);
+        v.name = "Space/Group " + std::to_string(i % 97) + "/Size " + std::to_string(i);
+        v.collection = "VariableCollectionId:1";
+        v.resolved_type = i % 3 == 0 ? model::VariableType::color : model::VariableType::number;
+        v.values["VariableCollectionId:1/1"] = model::NumberValue{static_cast<double>(i)};
+        doc.variables.variables.push_back(v);
+    }
+    return doc;
+}
+
+void BM_PickerFilter_1e4(benchmark::State& state) {
+    const model::Document doc = variables_document(10000);
+    ui::VariablePickerRequest request{ui::VariableAliasTarget{"VariableID:2", "VariableCollectionId:1/1"},
+                                      ui::VariableTypeFilter::number,
+                                      {}};
+    const ui::PickerFilter filter = ui::picker_filter_for(request, doc, "size 1");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::variable_picker_groups(doc, {}, filter));
+}
+BENCHMARK(BM_PickerFilter_1e4)->Unit(benchmark::kMillisecond);
+
+void BM_PickerFilter_PlainLowerFind_1e4(benchmark::State& state) {
+    const model::Document doc = variables_document(10000);
+    for (auto _ : state) {
+        std::size_t n = 0;
+        for (const model::Variable& v : doc.variables.variables)
+            n += base::to_lower(v.name).find("size 1") != std::string::npos;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_PickerFilter_PlainLowerFind_1e4)->Unit(benchmark::kMillisecond);
+
+std::vector<std::string> families(std::size_t count) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back((i % 7 ? "Sans Family " : "Robotic Serif ") + std::to_string(i));
+    return out;
+}
+
+void BM_FontRows_5000(benchmark::State& state) {
+    const std::vector<std::string> all = families(5000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::font_rows(all, ui::font_query(" ROBO "), {}));
+}
+BENCHMARK(BM_FontRows_5000)->Unit(benchmark::kMicrosecond);
+
+void BM_FontRows_PlainLowerFind_5000(benchmark::State& state) {
+    const std::vector<std::string> all = families(5000);
+    for (auto _ : state) {
+        std::vector<std::string> out;
+        for (const std::string& f : all)
+            if (base::to_lower(f).find("robo") != std::string::npos) out.push_back(f);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_FontRows_PlainLowerFind_5000)->Unit(benchmark::kMicrosecond);
+
+std::pair<model::Document, std::vector<model::NodeId>> text_document(std::size_t layers) {
+    model::Document doc;
+    const model::NodeId page = model::add_page(doc, "Page 1");
+    std::vector<model::NodeId> ids;
+    for (std::size_t i = 0; i < layers; ++i) {
+        model::TextData d;
+        d.characters = std::string(100, 'a');
+        for (std::uint64_t r = 0; r < 10; ++r) {
+            model::TextStyle s = d.style;
+            s.font_size = 10 + static_cast<double>(r);
+            d.runs.push_back({r * 10, r * 10 + 10, s});
+        }
+        const auto id = model::add_new_node(doc, page, model::Text{d}, "T", 0, 0, 100, 20);
+        if (id) ids.push_back(*id);
+    }
+    return {std::move(doc), std::move(ids)};
+}
+
+void BM_SectionModel_1000x10(benchmark::State& state) {
+    const auto [doc, ids] = text_document(1000);
+    for (auto _ : state) {
+        const auto text_ids = ui::text_layer_ids(doc, ids);
+        const auto styles = ui::selection_text_styles(doc, text_ids, std::nullopt);
+        benchmark::DoNotOptimize(ui::font_row_values(styles));
+        benchmark::DoNotOptimize(ui::text_section_values(doc, text_ids));
+    }
+}
+BENCHMARK(BM_SectionModel_1000x10)->Unit(benchmark::kMillisecond);
+
+void BM_SectionModel_PlainRunLoop_1000x10(benchmark::State& state) {
+    const auto [doc, ids] = text_document(1000);
+    for (auto _ : state) {
+        double sum = 0;
+        for (model::NodeId id : ids) {
+            const model::Node* n = doc.nodes.find(id);
+            const auto* t = n ? std::get_if<model::Text>(&n->kind) : nullptr;
+            if (!t) continue;
+            for (const model::StyleRun& r : (*t)->runs)
+                sum += r.style.font_size;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_SectionModel_PlainRunLoop_1000x10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brendosta

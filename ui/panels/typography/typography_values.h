@@ -1,0 +1,107 @@
+#pragma once
+// What the typography section and the type settings window show for a selection: its text layers, the
+// distinct character styles in use (only those of the edited range while characters are selected), the
+// values the layers share, and whether "Put text on path" is offered. Read every frame; nothing kept.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/document.h"
+#include "model/text.h"
+#include "ui/panels/panel_input.h"
+
+namespace brendosta::ui {
+
+using model::NodeId;
+
+// The selected ids that name text layers, in selection order.
+std::vector<NodeId> text_layer_ids(const model::Document& doc, std::span<const NodeId> ids);
+// The distinct styles (value equality) in order of first appearance.
+std::vector<model::TextStyle> selection_text_styles(const model::Document& doc,
+                                                    std::span<const NodeId> text_ids,
+                                                    const std::optional<TextRange>& edit);
+
+struct TextPathEntry {
+    double start = 0;  // within 0..1; not finite counts as 0
+    bool flip = false;
+};
+struct TextSectionValues {
+    std::optional<double> paragraph_spacing;  // none: mixed
+    std::optional<model::TextAutoResize> auto_resize;
+    std::optional<model::TextAlignH> align_h;  // both none when the layers differ in either
+    std::optional<model::TextAlignV> align_v;
+    std::optional<std::vector<TextPathEntry>> path;  // none unless every layer is on a path
+};
+TextSectionValues text_section_values(const model::Document& doc, std::span<const NodeId> text_ids);
+// Exactly two layers selected, one of them text and the other with an outline.
+bool offers_text_on_path(const model::Document& doc, std::span<const NodeId> ids);
+
+// The value text of a shared number ("Mixed" when none).
+std::string shared_value_text(const std::optional<double>& v);
+
+inline constexpr std::array<std::string_view, 4> kResizeModes = {"widthAndHeight", "height", "none",
+                                                                 "truncate"};
+inline constexpr std::array<std::string_view, 4> kResizeLabels = {"Auto width", "Auto height", "Fixed size",
+                                                                  "Truncate text"};
+inline constexpr std::array<std::string_view, 4> kAlignHValues = {"left", "center", "right", "justified"};
+inline constexpr std::array<std::string_view, 4> kAlignHLabels = {"Align left", "Align center", "Align right",
+                                                                  "Justify"};
+inline constexpr std::array<std::string_view, 3> kAlignVValues = {"top", "middle", "bottom"};
+inline constexpr std::array<std::string_view, 3> kAlignVLabels = {"Align top", "Align middle",
+                                                                  "Align bottom"};
+
+// The font rows' common values over the styles (none: "Mixed").
+struct FontRowValues {
+    std::optional<std::string> family;
+    std::optional<std::string> style;
+    std::optional<double> size;
+    std::string line_height_text;     // "Auto", "24", "150%" or "Mixed"
+    std::string letter_spacing_text;  // "0", "2%" or "Mixed"
+};
+FontRowValues font_row_values(std::span<const model::TextStyle> styles);
+// The style id every style carries, when they all carry the same one.
+std::optional<std::string> shared_style_id(std::span<const model::TextStyle> styles);
+
+// ---- Type settings window
+
+// The values of the Basics rows, none where the layers or styles differ.
+struct TypeSettingsValues {
+    std::optional<model::TextDecoration> decoration;
+    std::optional<model::DecorationStyle> decoration_style;
+    std::optional<model::TextCase> text_case;
+    std::optional<bool> skip_ink;  // unchecked when not shared
+    // Thickness and offset: kind 0 auto, 1 pixels, 2 percent; none mixed.
+    std::optional<std::pair<int, double>> thickness, offset;
+    // Colour: none set (empty), "#RRGGBB", or mixed (none).
+    std::optional<std::string> colour;
+    std::optional<model::ListStyle> list;
+    std::optional<double> list_spacing;
+    std::optional<double> indent;
+    bool indent_enabled = true;
+    bool hanging_punctuation = false, hanging_list = false;
+    std::optional<model::LeadingTrim> leading_trim;
+    std::optional<model::TextAutoResize> auto_resize;
+    bool all_truncate = false;
+    std::optional<std::uint32_t> max_lines;
+};
+TypeSettingsValues type_settings_values(const model::Document& doc, std::span<const NodeId> text_ids,
+                                        std::span<const model::TextStyle> styles,
+                                        const std::optional<TextRange>& edit);
+// The tab a stored index shows: 0 Basics, 1 Details, 2 Variable (only with a variable face).
+std::size_t settings_tab_shown(std::optional<std::size_t> stored, bool has_variable_face);
+// The named-instance field: "Mixed", the shared style when it names an instance and no variations are
+// set, else "Custom".
+std::string named_instance_text(std::span<const model::TextStyle> styles,
+                                std::span<const std::string> instances);
+// A named instance row: "✓ name" for the current style, "   name" otherwise.
+std::string named_instance_row(std::string_view name, const std::string& current);
+// Truncation's first option: "none" unless the layers all resize by width and height or by height.
+std::optional<std::string_view> truncation_off_value(const std::optional<model::TextAutoResize>& shared);
+// The indent row takes input unless no layer is left- or right-aligned.
+bool paragraph_indent_enabled(const model::Document& doc, std::span<const NodeId> text_ids);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,268 @@
+// The Typography section drawn in the design panel on built documents, and the type settings window:
+// what the rows show and what their controls send (commands run on the engine, read from its journal).
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+#include "json/text_reader.h"
+#include "ui/app_state.h"
+#include "ui/panels/typography/typography_section_draw.h"
+#include "ui/panels/typography/typography_values.h"
+#include "ui/right/design_panel.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+#include "ui/testing/panel_expectations.h"
+#include "ui/testing/recording_runner.h"
+
+namespace brendosta::ui {
+namespace {
+
+using testing::JsonEq;
+using testing::PanelInputBuilder;
+
+json::Json parse(std::string_view text) {
+    return *json::json_value_from_text(text);
+}
+
+model::NodeKind text_kind(double spacing, std::string family = "Inter",
+                          model::TextAlignH align = model::TextAlignH::left) {
+    model::TextData d;
+    d.characters = "Hello";
+    d.paragraph_spacing = spacing;
+    d.style.font_family = std::move(family);
+    d.align_h = align;
+    return model::Text{d};
+}
+
+struct Rig {
+    AppState app;
+    testing::HeadlessUi h{300, 1400};
+    std::size_t journal_start = 0;
+    Rig(PanelInputBuilder& b, std::vector<NodeId> selection)
+        : app(app_state_new(testing::session_for(b.select(std::move(selection)).build()),
+                            PlatformServices{})) {
+        journal_start = app.session.journal.size();
+    }
+    std::vector<testing::RecordedCommand> commands() const {
+        std::vector<testing::RecordedCommand> out;
+        for (std::size_t i = journal_start; i < app.session.journal.size(); ++i)
+            out.push_back({app.session.journal[i].command, *app.session.journal[i].params, CommandMode::ui});
+        return out;
+    }
+    void frames(int n = 1) {
+        DesignPanelHooks hooks;
+        hooks.typography_section = typography_section;
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { draw_design_panel(app, ui, {0, 0, 300, 1400}, hooks); });
+    }
+    const ui_support::PaintShape* text(std::string_view t, std::size_t nth = 0) const {
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == t && nth-- == 0) return s;
+        return nullptr;
+    }
+    void click(const ui_support::PaintShape* s) {
+        ASSERT_TRUE(s);
+        h.click((s->rect.x0 + s->rect.x1) / 2, (s->rect.y0 + s->rect.y1) / 2);
+        frames(3);
+    }
+    const model::TextData& data(NodeId id) const {
+        return *std::get<model::Text>((*engine::current_tab(app.session))->document->nodes.find(id)->kind);
+    }
+};
+
+TEST(TypographySection, ParagraphSpacingMixedAndRelative) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(text_kind(8), "A");
+    const NodeId c = b.add(text_kind(12), "C");
+    const NodeId frame = b.add(model::Frame{}, "F");
+    Rig rig(b, {frame, a, c});
+    rig.frames(2);
+    ASSERT_TRUE(rig.text("Typography"));
+    // "Mixed" of the paragraph spacing field (the font rows share Inter).
+    // The type header's "Mixed" first, then the paragraph spacing field's.
+    const auto* mixed = rig.text("Mixed", 1);
+    ASSERT_TRUE(mixed);
+    rig.click(mixed);
+    rig.h.type("+4");
+    rig.h.key("Enter");
+    rig.frames(3);
+    EXPECT_EQ(rig.data(a).paragraph_spacing, 4);
+    EXPECT_EQ(rig.data(c).paragraph_spacing, 4);
+    ASSERT_FALSE(rig.commands().empty());
+    // Only the text layers are named, not the frame.
+    EXPECT_THAT(rig.commands().back().params["ids"], JsonEq(parse(R"([2,3])")));
+}
+
+TEST(TypographyValues, SelectionStylesAndSharedValues) {
+    PanelInputBuilder b("Doc");
+    model::TextData d;
+    d.characters = "Hello world";
+    model::TextStyle bold = d.style;
+    bold.font_style = "Bold";
+    d.runs.push_back({0, 5, bold});
+    const NodeId t = b.add(model::Text{d}, "T");
+    const NodeId u = b.add(text_kind(0, "Roboto", model::TextAlignH::center), "U");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    const model::Document& doc = b.document();
+    const std::vector<NodeId> one{t};
+    EXPECT_EQ(selection_text_styles(doc, one, std::nullopt).size(), 2u);
+    EXPECT_EQ(selection_text_styles(doc, one, TextRange{t, 0, 3}).size(), 1u);
+    EXPECT_EQ(selection_text_styles(doc, one, TextRange{t, 3, 7}).size(), 2u);
+    // A caret only: the whole layer.
+    EXPECT_EQ(selection_text_styles(doc, one, TextRange{t, 3, 3}).size(), 2u);
+
+    const std::vector<NodeId> both{t, u};
+    const auto styles = selection_text_styles(doc, both, std::nullopt);
+    const FontRowValues v = font_row_values(styles);
+    EXPECT_FALSE(v.family);
+    EXPECT_EQ(v.line_height_text, "Auto");
+    const TextSectionValues s = text_section_values(doc, both);
+    EXPECT_FALSE(s.align_h);
+    EXPECT_FALSE(s.align_v);
+    EXPECT_EQ(text_layer_ids(doc, std::vector<NodeId>{r, t}), one);
+    EXPECT_TRUE(offers_text_on_path(doc, std::vector<NodeId>{t, r}));
+    EXPECT_FALSE(offers_text_on_path(doc, both));
+    // One left-aligned and one centred layer can take an indent.
+    EXPECT_TRUE(paragraph_indent_enabled(doc, both));
+    const NodeId j = b.add(text_kind(0, "Inter", model::TextAlignH::justified), "J");
+    EXPECT_FALSE(paragraph_indent_enabled(b.document(), std::vector<NodeId>{u, j}));
+    EXPECT_EQ(settings_tab_shown(2, false), 0u);
+    EXPECT_EQ(settings_tab_shown(2, true), 2u);
+}
+
+TEST(TypeSettings, InstancesAndTruncation) {
+    model::TextStyle bold;
+    bold.font_style = "Bold";
+    const std::vector<model::TextStyle> styles{bold};
+    const std::vector<std::string> instances{"Regular", "Bold", "Black"};
+    EXPECT_EQ(named_instance_text(styles, instances), "Bold");
+    EXPECT_EQ(named_instance_row("Bold", "Bold"), "\u2713 Bold");
+    EXPECT_EQ(named_instance_row("Black", "Bold"), "   Black");
+    model::TextStyle varied = bold;
+    varied.variations["wght"] = 700;
+    EXPECT_EQ(named_instance_text(std::vector<model::TextStyle>{varied}, instances), "Custom");
+    EXPECT_EQ(named_instance_text(std::vector<model::TextStyle>{bold, varied}, instances), "Mixed");
+    EXPECT_EQ(truncation_off_value(model::TextAutoResize::widthAndHeight), std::nullopt);
+    EXPECT_EQ(truncation_off_value(std::nullopt), "none");
+    EXPECT_EQ(truncation_off_value(model::TextAutoResize::truncate), "none");
+}
+
+TEST(TypeSettings, EllipsisTruncatesAndShowsMaxLines) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(text_kind(0), "A");
+    Rig rig(b, {a});
+    rig.h.memory.set(ui_support::key_id("ty_settings_open"), true);
+    rig.frames(3);
+    ASSERT_TRUE(rig.text("Basics"));
+    ASSERT_TRUE(rig.text("Details"));
+    EXPECT_FALSE(rig.text("Max lines"));
+    rig.click(rig.text("\u2026"));
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands().back().id, "node.set");
+    EXPECT_THAT(rig.commands().back().params,
+                JsonEq(parse(R"({"ids":[2],"props":{"textAutoResize":"truncate"}})")));
+    rig.frames(2);
+    EXPECT_TRUE(rig.text("Max lines"));
+}
+
+TEST(TypeSettings, DecorationColourThatIsNoColourSaysSo) {
+    PanelInputBuilder b("Doc");
+    model::TextData d;
+    d.characters = "Hello";
+    d.style.decoration = model::TextDecoration::underline;
+    const NodeId a = b.add(model::Text{d}, "A");
+    Rig rig(b, {a});
+    rig.h.memory.set(ui_support::key_id("ty_settings_open"), true);
+    rig.frames(3);
+    ASSERT_TRUE(rig.text("Offset"));  // underline: offset and skip ink rows too
+    ASSERT_TRUE(rig.text("Skip ink"));
+    const auto* label = rig.text("Colour");
+    ASSERT_TRUE(label);
+    const float x = label->rect.x0 + 170, y = (label->rect.y0 + label->rect.y1) / 2;
+    rig.h.click(x, y);
+    rig.frames(2);
+    rig.h.type("blurple");
+    rig.frames(1);
+    rig.h.key("Enter");
+    rig.frames(3);
+    EXPECT_EQ(rig.app.status.text, "blurple isn't a colour");
+    EXPECT_TRUE(rig.commands().empty());
+    // A colour with alpha keeps its six digits.
+    rig.h.click(x, y);
+    rig.frames(2);
+    rig.h.type("#12345678");
+    rig.frames(1);
+    rig.h.key("Enter");
+    rig.frames(3);
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_THAT(rig.commands().back().params["props"], JsonEq(parse(R"({"textDecorationColor":"#123456"})")));
+}
+
+TEST(TypeSettings, DetailsFeatureRowSendsOneCommand) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(text_kind(0), "A");
+    Rig rig(b, {a});
+    rig.h.memory.set(ui_support::key_id("ty_settings_open"), true);
+    rig.h.memory.set(ui_support::key_id("ty_settings_tab"), std::size_t{1});
+    rig.frames(3);
+    EXPECT_FALSE(rig.text("Variable"));  // Inter here has no axes
+    rig.click(rig.text("Fractions"));
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands().back().id, "text.setFeatures");
+    EXPECT_THAT(rig.commands().back().params, JsonEq(parse(R"({"ids":[2],"features":{"frac":true}})")));
+    EXPECT_TRUE(rig.data(a).features.at("frac"));
+}
+
+TEST(TypeSettings, VariableTabInstancesAndReset) {
+    PanelInputBuilder b("Doc");
+    model::TextData d;
+    d.characters = "Hello";
+    d.style.font_family = "Roboto";
+    d.style.font_style = "Regular";
+    d.style.variations["wght"] = 650;
+    const NodeId a = b.add(model::Text{d}, "A");
+    Rig rig(b, {a});
+    rig.h.memory.set(ui_support::key_id("ty_settings_open"), true);
+    rig.h.memory.set(ui_support::key_id("ty_settings_tab"), std::size_t{2});
+    rig.frames(3);
+    ASSERT_TRUE(rig.text("Variable"));
+    ASSERT_TRUE(rig.text("Custom"));  // variations set
+    ASSERT_TRUE(rig.text("Weight"));
+    rig.click(rig.text("Reset to style"));
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands().back().id, "text.setVariations");
+    EXPECT_THAT(rig.commands().back().params, JsonEq(parse(R"({"ids":[2],"variations":{},"replace":true})")));
+    EXPECT_TRUE(rig.data(a).style.variations.empty());
+    // Back on the style's own instance, the field names it.
+    ASSERT_TRUE(rig.text("Regular", 1));
+    rig.click(rig.text("Regular", 1));
+    const auto* bold = rig.text("   Bold");
+    ASSERT_TRUE(bold);
+    rig.click(bold);
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands().back().id, "node.set");
+    EXPECT_THAT(rig.commands().back().params,
+                JsonEq(parse(R"({"ids":[2],"props":{"fontStyle":"Bold","fontVariations":null}})")));
+    EXPECT_EQ(rig.data(a).style.font_style, "Bold");
+}
+
+TEST(TypographySection, MixedFamiliesAndTextOnPath) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(text_kind(0, "Inter"), "A");
+    const NodeId c = b.add(text_kind(0, "Roboto"), "C");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    {
+        Rig rig(b, {a, c});
+        rig.frames(2);
+        EXPECT_FALSE(rig.text("Inter"));
+        EXPECT_FALSE(rig.text("Put text on path"));
+    }
+    Rig rig(b, {a, r});
+    rig.frames(2);
+    rig.click(rig.text("Put text on path"));
+    ASSERT_FALSE(rig.commands().empty());
+    EXPECT_EQ(rig.commands().back().id, "text.onPath");
+    EXPECT_THAT(rig.commands().back().params["ids"], JsonEq(parse("[2,4]")));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
