@@ -6,6 +6,7 @@
 #include "engine/components/component_lookups.h"
 #include "engine/components/variant_names.h"
 #include "model/tree.h"
+#include "ui/panels/ui_step.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -19,13 +20,6 @@ constexpr int kParentWalk = 10'000;
 
 json::Json id_json(NodeId id) {
     return json::Json(static_cast<std::uint64_t>(id));
-}
-
-json::Json ids_json(std::span<const NodeId> ids) {
-    json::Json out = json::Json::array();
-    for (NodeId id : ids)
-        out.push_back(id_json(id));
-    return out;
 }
 
 Command command(std::string id, json::Json params) {

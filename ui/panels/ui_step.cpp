@@ -7,6 +7,19 @@
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
+
+json::Json ids_json(std::span<const std::uint64_t> ids) {
+    json::Json a = json::Json::array();
+    for (std::uint64_t id : ids)
+        a.push_back(json::json_uint(id));
+    return a;
+}
+
+json::Json one_prop(std::string_view key, json::Json value) {
+    json::Json p = json::Json::object();
+    p[std::string(key)] = std::move(value);
+    return p;
+}
 namespace {
 
 // The undo step of a drag is labelled like the command's own step would be.

@@ -31,6 +31,11 @@ enum class CommandMode : std::uint8_t { ui, async, with_report, gesture_begin, s
 inline constexpr std::array<std::string_view, 6> kCommandModeNames = {
     "ui", "async", "with-report", "gesture-begin", "step", "end"};
 
+// The ids as a JSON array of numbers, as commands take them.
+json::Json ids_json(std::span<const std::uint64_t> ids);
+// {key: value}: the props of a node.set of one key.
+json::Json one_prop(std::string_view key, json::Json value);
+
 struct Command {
     std::string id;
     json::Json params = json::Json::object();

@@ -11,6 +11,7 @@
 #include "ui/panels/properties/design_menus_draw.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/properties/stroke_previews.h"
+#include "ui/panels/ui_step.h"
 #include "ui/right/design_layout.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/translate.h"
@@ -40,13 +41,6 @@ std::optional<FieldSet> value_field(Ui& ui, std::string_view id, double value, f
 Rect preview_rect(Rect box) {
     const float cy = (box.y0 + box.y1) / 2;
     return {box.x1 - 78, cy - 5, box.x1 - 22, cy + 5};
-}
-
-json::Json ids_json(std::span<const NodeId> ids) {
-    json::Json a = json::Json::array();
-    for (NodeId id : ids)
-        a.push_back(json::json_uint(id));
-    return a;
 }
 
 }  // namespace

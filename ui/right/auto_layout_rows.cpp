@@ -8,6 +8,7 @@
 #include "layout/grid_layout.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/panels/ui_step.h"
 #include "ui/right/design_layout.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/translate.h"
@@ -22,19 +23,6 @@ using ui_support::keyed_pair;
 using ui_support::Response;
 using ui_support::Ui;
 using ui_support::WidgetId;
-
-json::Json ids_json(std::span<const NodeId> ids) {
-    json::Json a = json::Json::array();
-    for (NodeId id : ids)
-        a.push_back(json::json_uint(id));
-    return a;
-}
-
-json::Json one_prop(std::string_view key, json::Json value) {
-    json::Json p = json::Json::object();
-    p[std::string(key)] = std::move(value);
-    return p;
-}
 
 // A scope drawn disabled with the note of instances.
 template <class Body>

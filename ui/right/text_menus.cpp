@@ -7,6 +7,7 @@
 
 #include "base/number_text.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/panels/ui_step.h"
 #include "ui/right/design_layout.h"
 #include "ui/text_preview.h"
 #include "ui/widgets/number_field.h"
@@ -18,13 +19,6 @@ namespace {
 
 using ui_support::keyed_number;
 using ui_support::Ui;
-
-json::Json ids_json(std::span<const NodeId> ids) {
-    json::Json a = json::Json::array();
-    for (NodeId id : ids)
-        a.push_back(json::json_uint(id));
-    return a;
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "text/font_queries.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/typography/typography_values.h"
+#include "ui/panels/ui_step.h"
 #include "ui/right/design_layout.h"
 #include "ui/right/text_menus.h"
 #include "ui/text_preview.h"
@@ -27,19 +28,6 @@ using ui_support::Rect;
 using ui_support::Sense;
 using ui_support::Ui;
 using ui_support::WidgetId;
-
-json::Json ids_json(std::span<const NodeId> ids) {
-    json::Json a = json::Json::array();
-    for (NodeId id : ids)
-        a.push_back(json::json_uint(id));
-    return a;
-}
-
-json::Json one_prop(std::string_view key, json::Json value) {
-    json::Json p = json::Json::object();
-    p[std::string(key)] = std::move(value);
-    return p;
-}
 
 struct Window {
     AppState& app;

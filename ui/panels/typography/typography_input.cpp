@@ -11,6 +11,7 @@
 #include "model/colour.h"
 #include "text/font_queries.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/panels/ui_step.h"
 #include "ui/right/text_menus.h"
 #include "ui/widgets/number_entry.h"
 #include "ui/widgets/translate.h"
@@ -52,13 +53,6 @@ std::optional<double> relative(const NumericInput& in, double current) {
 
 bool absolute_or_add(const NumericInput& in) {
     return in.op == NumericOp::none || in.op == NumericOp::add;
-}
-
-json::Json ids_json(std::span<const NodeId> ids) {
-    json::Json a = json::Json::array();
-    for (NodeId id : ids)
-        a.push_back(json::json_uint(id));
-    return a;
 }
 
 std::optional<json::Json> pixels_entry(std::string_view rest, bool clamp_zero) {

@@ -16,6 +16,7 @@
 #include "ui/panels/typography/type_settings_draw.h"
 #include "ui/panels/typography/typography_input.h"
 #include "ui/panels/typography/typography_values.h"
+#include "ui/panels/ui_step.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/right/design_layout.h"
 #include "ui/right/text_menus.h"
@@ -35,19 +36,6 @@ using ui_support::Rect;
 using ui_support::Sense;
 using ui_support::Ui;
 using ui_support::WidgetId;
-
-json::Json ids_json(std::span<const NodeId> ids) {
-    json::Json a = json::Json::array();
-    for (NodeId id : ids)
-        a.push_back(json::json_uint(id));
-    return a;
-}
-
-json::Json one_prop(std::string_view key, json::Json value) {
-    json::Json p = json::Json::object();
-    p[std::string(key)] = std::move(value);
-    return p;
-}
 
 // The field's glyph in its 24-point square, 1-point strokes.
 void paint_field_glyph(Ui& ui, Rect sq, int glyph, ui_support::Colour c) {

@@ -7,6 +7,7 @@
 #include "engine/cmd/variable/variable_binding.h"
 #include "engine/values/variable_edits.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/panels/ui_step.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -14,13 +15,6 @@ namespace {
 
 using ui_support::key_id;
 using ui_support::WidgetMemory;
-
-json::Json ids_json(std::span<const NodeId> ids) {
-    json::Json a = json::Json::array();
-    for (NodeId id : ids)
-        a.push_back(json::json_uint(id));
-    return a;
-}
 
 void store_request(WidgetMemory& memory, VariablePickerRequest request) {
     memory.set(key_id(kPickerRequestKey), std::move(request));
