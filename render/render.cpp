@@ -24,6 +24,7 @@ constexpr std::uint64_t kBandingPixels = 300000;
 // Bands of a large view keep to this many bytes each, so that what the workers hold beside the output
 // stays a small part of it.
 constexpr std::uint64_t kMaxBandBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t kMaxBandBytesInFlight = std::uint64_t{192} << 20;
 
 std::uint32_t clamp_side(std::uint32_t v) {
     return std::clamp<std::uint32_t>(v, 1, kMaxPixmapSide);
@@ -311,20 +312,31 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
     // Each band goes into its rows of the output as soon as it is drawn (the bands' rows never overlap),
     // so the workers hold only the bands they are drawing.
     Pixmap out(w, h);
-    (void)pool.parallel_map(pl.bands.size(), [&](std::size_t i) {
-        const SceneBand b = pl.bands[i];
-        const std::uint32_t start = b.top > margin ? b.top - margin : 0;
-        const std::uint32_t stop =
-            std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
-        RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
-                       stop - start};
-        const Pixmap p = draw_page(doc, page, sub, options, top_layers);
-        if (p.width != w || b.top >= h) return false;
-        const std::uint32_t skip = b.top - start;
-        const std::uint32_t rows = std::min({b.rows, h - b.top, p.height > skip ? p.height - skip : 0u});
-        std::memcpy(out.row(b.top), p.row(skip), std::size_t(rows) * w * 4);
-        return true;
-    });
+    // A band being drawn holds about three times its bytes (itself, its margins, a layer's pixmap); the
+    // bands drawn at once keep within kMaxBandBytesInFlight, in turns.
+    std::uint64_t largest = 1;
+    for (const SceneBand& b : pl.bands)
+        largest = std::max<std::uint64_t>(largest, std::uint64_t(b.rows + 2 * margin) * w * 4 * 3);
+    const std::size_t at_once = std::size_t(std::clamp<std::uint64_t>(
+        kMaxBandBytesInFlight / largest, 1, std::max<std::size_t>(pool.worker_count(), 1)));
+    for (std::size_t first = 0; first < pl.bands.size(); first += at_once) {
+        const std::size_t count = std::min(at_once, pl.bands.size() - first);
+        (void)pool.parallel_map(count, [&](std::size_t k) {
+            const std::size_t i = first + k;
+            const SceneBand b = pl.bands[i];
+            const std::uint32_t start = b.top > margin ? b.top - margin : 0;
+            const std::uint32_t stop =
+                std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
+            RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
+                           stop - start};
+            const Pixmap p = draw_page(doc, page, sub, options, top_layers);
+            if (p.width != w || b.top >= h) return false;
+            const std::uint32_t skip = b.top - start;
+            const std::uint32_t rows = std::min({b.rows, h - b.top, p.height > skip ? p.height - skip : 0u});
+            std::memcpy(out.row(b.top), p.row(skip), std::size_t(rows) * w * 4);
+            return true;
+        });
+    }
     return out;
 }
 
