@@ -35,11 +35,13 @@ build-test: configure-test
 test: build-test run-tests
 
 # A test that runs past TEST_TIMEOUT seconds fails, with its output, instead of holding up the run; no
-# test reads the runner's standard input (a CI runner's is a pipe that never ends).
+# test reads the runner's standard input (a CI runner's is a pipe that never ends); the GUI tests share
+# the displays of cmake/test-resources.json.
 TEST_TIMEOUT ?= 300
 run-tests:
 	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) < /dev/null
+		ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) --resource-spec-file $(CURDIR)/cmake/test-resources.json \
+		< /dev/null
 
 # The test executables whose code or tests run threads, built with ThreadSanitizer (build/tsan) and run
 # whole: a data race, a lock-order inversion or a thread left running fails the run.

@@ -134,7 +134,8 @@ inline int rerun_under_xvfb(const std::string& filter, const std::string& env = 
 }
 
 // `env` is set in the editor's process only (name, value); unless it names them, the XDG folders are
-// fresh temporary ones, so that no run reads or leaves the user's own preferences and recovery copies.
+// fresh temporary ones, so that no run reads or leaves the user's own preferences and recovery copies,
+// and only the built-in fonts are used.
 // An empty `file` opens nothing.
 inline std::unique_ptr<Editor> start_editor(const std::string& file,
                                             const std::vector<std::pair<std::string, std::string>>& env = {},
@@ -156,6 +157,9 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
         ::setenv("XDG_CONFIG_HOME", (folders + "/config").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (folders + "/state").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (folders + "/data").c_str(), 1);
+        // The built-in fonts only, unless a test asks otherwise: indexing the machine's fonts at every
+        // start costs each editor seconds on a busy machine.
+        ::setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
         for (const auto& [name, value] : env)
             ::setenv(name.c_str(), value.c_str(), 1);
         const std::string first_display = xvfb_first_display();
