@@ -207,6 +207,12 @@ bool variable_picker_filter(const PickerFilter& f, const model::Document& doc,
     if (!f.search.empty() && !base::lowered_contains(candidate.name, f.search)) return false;
     if (f.scope && !model::variable_allows_scope(candidate, *f.scope)) return false;
     if (library || !f.aliased) return true;
+    // A variable that aliases nothing cannot lead back to the target: only the target itself is left out.
+    // The engine checks the chain again when the pick is sent.
+    const bool aliases = std::any_of(candidate.values.begin(), candidate.values.end(), [](const auto& mode) {
+        return std::holds_alternative<model::AliasValue>(mode.second);
+    });
+    if (!aliases) return candidate.id != f.aliased->id && candidate.resolved_type == f.aliased->resolved_type;
     return engine::resolve_variable_ref(doc.variables, f.aliased->id, f.aliased->resolved_type, candidate.id)
         .has_value();
 }
