@@ -18,24 +18,6 @@ std::optional<ui_support::CapturedFrame> screenshot_right(Connection& c) {
     return screenshot_edge(c, ScreenEdge::right, kRightPanel);
 }
 
-json::Json run(Connection& c, std::string_view command, json::Json params) {
-    json::Json answer = c.call("engine.execute",
-                               json::Json{{"command", std::string(command)}, {"params", std::move(params)}});
-    EXPECT_EQ(answer["ok"], true) << command << ": " << answer.dump();
-    return answer["result"];
-}
-
-json::Json ids(std::initializer_list<std::uint64_t> list) {
-    json::Json a = json::Json::array();
-    for (std::uint64_t id : list)
-        a.push_back(json::json_uint(id));
-    return a;
-}
-
-std::uint64_t created(const json::Json& result) {
-    return result.contains("id") ? result["id"].get<std::uint64_t>() : 0;
-}
-
 void settle(Connection& c) {
     for (int i = 0; i < 4; ++i) {
         c.call("ui.inspect", json::Json::object());

@@ -198,6 +198,28 @@ struct Connection {
     }
 };
 
+// Runs an engine command in the editor, expecting it to succeed; its result.
+inline json::Json run(Connection& c, std::string_view command, json::Json params) {
+    json::Json answer = c.call("engine.execute",
+                               json::Json{{"command", std::string(command)}, {"params", std::move(params)}});
+    EXPECT_EQ(answer["ok"], true) << command << ": " << answer.dump();
+    return answer["result"];
+}
+
+inline json::Json ids(std::initializer_list<std::uint64_t> list) {
+    json::Json a = json::Json::array();
+    for (std::uint64_t id : list)
+        a.push_back(json::json_uint(id));
+    return a;
+}
+
+// The id a creating command answered with, or 0.
+inline std::uint64_t created(const json::Json& result) {
+    return result.is_object() && result.contains("id") && result["id"].is_number_unsigned()
+               ? result["id"].get<std::uint64_t>()
+               : 0;
+}
+
 // Connects to the editor's control port.
 inline std::optional<Connection> connect_control(std::uint16_t port) {
     auto address = platform::resolve_tcp_address("127.0.0.1:" + std::to_string(port));

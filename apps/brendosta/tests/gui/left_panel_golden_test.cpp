@@ -24,11 +24,6 @@ std::optional<ui_support::CapturedFrame> screenshot_left(Connection& c) {
     return screenshot_edge(c, ScreenEdge::left, kLeftSide);
 }
 
-json::Json run(Connection& c, std::string_view command, json::Json params) {
-    return c.call("engine.execute",
-                  json::Json{{"command", std::string(command)}, {"params", std::move(params)}});
-}
-
 TEST(LeftPanelGolden, ExpandedTreeWithHiddenAndLockedRows) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
@@ -39,14 +34,9 @@ TEST(LeftPanelGolden, ExpandedTreeWithHiddenAndLockedRows) {
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
     // Subtitle hidden, Star locked, then Dot selected deep in the tree: its ancestors open.
-    EXPECT_EQ(
-        run(*c, "object.toggleVisible", json::Json{{"ids", json::Json::array({json::json_uint(7)})}})["ok"],
-        true);
-    EXPECT_EQ(
-        run(*c, "object.toggleLock", json::Json{{"ids", json::Json::array({json::json_uint(10)})}})["ok"],
-        true);
-    EXPECT_EQ(run(*c, "select.set", json::Json{{"ids", json::Json::array({json::json_uint(9)})}})["ok"],
-              true);
+    run(*c, "object.toggleVisible", json::Json{{"ids", ids({7})}});
+    run(*c, "object.toggleLock", json::Json{{"ids", ids({10})}});
+    run(*c, "select.set", json::Json{{"ids", ids({9})}});
     // A few frames for the tree to follow the selection.
     for (int i = 0; i < 4; ++i) {
         c->call("ui.inspect", json::Json::object());
