@@ -81,7 +81,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
                                {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1440x900x24");
     ASSERT_TRUE(editor);
     auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text;
+    ASSERT_TRUE(port) << editor->stderr_text();
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
     const std::string bus = "dbus-send --bus='" + address + "' --reply-timeout=3000 --print-reply=literal ";
@@ -126,7 +126,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     }
     EXPECT_EQ(tab, "Prototype");
     c->call("app.quit", json::Json{{"force", true}});
-    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text;
+    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ struct Session {
     }
     void quit() {
         c->call("app.quit", json::Json{{"force", true}});
-        EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+        EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
     }
 };
 

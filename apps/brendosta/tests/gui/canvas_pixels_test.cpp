@@ -69,7 +69,7 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
                                "-screen 0 1600x1000x24");
     ASSERT_TRUE(editor);
     auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text;
+    ASSERT_TRUE(port) << editor->stderr_text();
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
 
@@ -155,7 +155,7 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
 
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
-    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
 }  // namespace

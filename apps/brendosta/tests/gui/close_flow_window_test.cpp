@@ -18,7 +18,7 @@ TEST(CloseFlowWindow, AnUnsavedTabIsAskedAboutAndASavedOneClosesAtOnce) {
     auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
     ASSERT_TRUE(editor);
     auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text;
+    ASSERT_TRUE(port) << editor->stderr_text();
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
 
@@ -53,7 +53,7 @@ TEST(CloseFlowWindow, AnUnsavedTabIsAskedAboutAndASavedOneClosesAtOnce) {
 
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
-    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
 }  // namespace

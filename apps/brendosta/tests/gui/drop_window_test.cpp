@@ -123,7 +123,7 @@ TEST(DropWindow, DraggingFilesOverTheCanvasShowsTheOverlayUntilTheDragLeaves) {
         start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}});
     ASSERT_TRUE(editor);
     auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text;
+    ASSERT_TRUE(port) << editor->stderr_text();
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
     json::Json canvas;
@@ -200,7 +200,7 @@ TEST(DropWindow, DraggingFilesOverTheCanvasShowsTheOverlayUntilTheDragLeaves) {
     XDestroyWindow(d, source);
     XCloseDisplay(d);
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
-    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(EditorControl, ScriptedEditShowsInTheScreenshotAndQuitEndsTheEditor) {
     auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
     ASSERT_TRUE(editor);
     auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text;
+    ASSERT_TRUE(port) << editor->stderr_text();
     EXPECT_NE(*port, 0);
     auto address = platform::resolve_tcp_address("127.0.0.1:" + std::to_string(*port));
     ASSERT_TRUE(address && !address->empty());
@@ -93,7 +93,7 @@ TEST(EditorControl, ScriptedEditShowsInTheScreenshotAndQuitEndsTheEditor) {
 
     json::Json quit = c.call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
-    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
 // The processes of process group `group` that still run (zombies, their files closed, do not count).
@@ -120,7 +120,7 @@ TEST(EditorControl, AnEditorLeftRunningEndsWithItsDisplay) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto editor = start_editor("");
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(editor->port()) << editor->stderr_text;
+    ASSERT_TRUE(editor->port()) << editor->stderr_text();
     const pid_t group = editor->pid;
     ASSERT_GE(running_in_group(group), 3);  // xvfb-run, the display and the editor
     editor.reset();

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -31,12 +36,49 @@ namespace brendosta::app {
 
 using namespace std::chrono_literals;
 
+// What the threads of process `pid` are doing: gdb's backtraces when gdb is installed, else each
+// thread's name, state and kernel wait. Shown when an editor doesn't end, so that a hang on a CI machine
+// says where it hangs.
+inline std::string thread_report(pid_t pid) {
+    std::string report = "threads of " + std::to_string(pid) + ":\n";
+    if (std::filesystem::exists("/usr/bin/gdb")) {
+        const std::string command = "timeout 60 /usr/bin/gdb -nx -batch -p " + std::to_string(pid) +
+                                    " -ex 'thread apply all bt 30' 2>&1 < /dev/null";
+        if (FILE* out = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            std::size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0 && report.size() < (1u << 20))
+                report.append(buffer, n);
+            ::pclose(out);
+            return report;
+        }
+    }
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::string comm, wchan, stat;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        std::getline(std::ifstream(task.path() / "wchan"), wchan);
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        const std::size_t close = stat.rfind(')');
+        report += "  " + task.path().filename().string() + " " + comm + " " +
+                  (close != std::string::npos && close + 2 < stat.size() ? stat.substr(close + 2, 1) : "?") +
+                  " " + wchan + "\n";
+    }
+    return report;
+}
+
+inline std::optional<pid_t> editor_child(pid_t parent);
+
 struct Editor {
     pid_t pid = -1;
     int err = -1;
-    std::string stderr_text;
     // The editor's own XDG folders (preferences, window placement, recovery copies), removed at the end.
     std::string folders;
+
+    Editor() = default;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
 
     // xvfb-run, its display and the editor share one process group: all of it ends here, so that nothing
     // outlives the test (a survivor holding the runner's output would stall the whole run).
@@ -44,12 +86,14 @@ struct Editor {
         if (pid > 0) {
             const pid_t group = pid;
             ::kill(-group, SIGTERM);
-            if (!wait_exit(5s)) {
+            if (!wait_exit(5s, false)) {
                 ::kill(-group, SIGKILL);
                 ::waitpid(group, nullptr, 0);
             }
             ::kill(-group, SIGKILL);
         }
+        stop = true;
+        if (reader.joinable()) reader.join();
         if (err >= 0) ::close(err);
         if (!folders.empty()) {
             std::error_code ec;
@@ -57,26 +101,52 @@ struct Editor {
         }
     }
 
-    // Reads standard error until the listening line names the port (or 60 s pass).
-    std::optional<std::uint16_t> port() {
-        const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::smatch m;
-            if (std::regex_search(stderr_text, m, listening))
-                return static_cast<std::uint16_t>(std::stoi(m[1]));
-            pollfd p{err, POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
+    // Standard error is read all along, not only up to the listening line: an editor writing more than
+    // a pipe holds would otherwise block in its write and stop answering.
+    void start_reading() {
+        reader = std::thread([this] {
             char buffer[4096];
-            const ssize_t n = ::read(err, buffer, sizeof buffer);
-            if (n <= 0) return std::nullopt;
-            stderr_text.append(buffer, static_cast<std::size_t>(n));
-        }
-        return std::nullopt;
+            // A descendant that left the group could keep the pipe open: the reader also ends when told.
+            while (!stop) {
+                pollfd p{err, POLLIN, 0};
+                if (::poll(&p, 1, 100) <= 0) continue;
+                const ssize_t n = ::read(err, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                std::lock_guard lock(mutex);
+                if (n <= 0) {
+                    ended = true;
+                    changed.notify_all();
+                    return;
+                }
+                // The start and the latest output are what a failure needs; the middle is dropped.
+                if (text.size() > (4u << 20)) text.erase(1u << 20, text.size() - (3u << 20));
+                text.append(buffer, static_cast<std::size_t>(n));
+                changed.notify_all();
+            }
+        });
     }
 
-    // The exit status, waiting at most `limit`.
-    std::optional<int> wait_exit(std::chrono::milliseconds limit) {
+    std::string stderr_text() const {
+        std::lock_guard lock(mutex);
+        return text;
+    }
+
+    // Waits until the listening line names the port (or 60 s pass).
+    std::optional<std::uint16_t> port() {
+        const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+        std::unique_lock lock(mutex);
+        std::optional<std::uint16_t> found;
+        changed.wait_for(lock, 60s, [&] {
+            std::smatch m;
+            if (std::regex_search(text, m, listening)) found = static_cast<std::uint16_t>(std::stoi(m[1]));
+            return found.has_value() || ended;
+        });
+        return found;
+    }
+
+    // The exit status, waiting at most `limit`. An editor still running then has its threads' report
+    // added to its standard error, for the failure that follows.
+    std::optional<int> wait_exit(std::chrono::milliseconds limit, bool report = true) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
@@ -87,8 +157,23 @@ struct Editor {
             }
             std::this_thread::sleep_for(20ms);
         }
+        if (report && pid > 0) {
+            const std::optional<pid_t> child = editor_child(pid);
+            const std::string threads =
+                child ? thread_report(*child) : "the editor's process was not found\n";
+            std::lock_guard lock(mutex);
+            text += "\n" + threads;
+        }
         return std::nullopt;
     }
+
+  private:
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::string text;
+    bool ended = false;
+    std::atomic<bool> stop = false;
+    std::thread reader;
 };
 
 // The editor's own process, a child of xvfb-run `parent`; none when it doesn't show within 5 s.
@@ -173,6 +258,7 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
     if (editor->pid > 0) ::setpgid(editor->pid, editor->pid);  // before any kill can name the group
     ::close(pipe_fds[1]);
     editor->err = pipe_fds[0];
+    if (editor->pid > 0) editor->start_reading();
     return editor;
 }
 

@@ -43,7 +43,7 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
     ASSERT_TRUE(editor);
     auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text;
+    ASSERT_TRUE(port) << editor->stderr_text();
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
     // A layer under every point of the canvas, then nothing selected.
@@ -81,7 +81,7 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(status_of(*c)["tool"], "move");
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
-    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
 TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
@@ -93,7 +93,7 @@ TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
         auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", env);
         ASSERT_TRUE(editor);
         auto port = editor->port();
-        ASSERT_TRUE(port) << editor->stderr_text;
+        ASSERT_TRUE(port) << editor->stderr_text();
         auto c = connect_control(*port);
         ASSERT_TRUE(c);
         json::Json edit = c->call(
@@ -102,7 +102,7 @@ TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
         auto child = editor_child(editor->pid);
         ASSERT_TRUE(child);
         ASSERT_EQ(::kill(*child, SIGINT), 0);
-        EXPECT_EQ(editor->wait_exit(60s), 0) << editor->stderr_text;
+        EXPECT_EQ(editor->wait_exit(60s), 0) << editor->stderr_text();
     }
     std::size_t copies = 0;
     for (const auto& folder : fs::directory_iterator(state / "pelto" / "Recovery"))
@@ -113,16 +113,16 @@ TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
         auto editor = start_editor("", env);
         ASSERT_TRUE(editor);
         auto port = editor->port();
-        ASSERT_TRUE(port) << editor->stderr_text;
+        ASSERT_TRUE(port) << editor->stderr_text();
         auto c = connect_control(*port);
         ASSERT_TRUE(c);
         json::Json report = c->call("ui.inspect", json::Json::object());
         bool found = false;
         for (const json::Json& tab : report["result"]["tabs"])
             found = found || tab["name"] == "Interrupted";
-        EXPECT_TRUE(found) << report["result"]["tabs"].dump();
+        EXPECT_TRUE(found) << report.dump().substr(0, 2000);
         EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
-        EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+        EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
     }
     fs::remove_all(state);
 }

@@ -30,7 +30,7 @@ TEST(LeftPanelGolden, ExpandedTreeWithHiddenAndLockedRows) {
                                {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
     ASSERT_TRUE(editor);
     auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text;
+    ASSERT_TRUE(port) << editor->stderr_text();
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
     // Subtitle hidden, Star locked, then Dot selected deep in the tree: its ancestors open.
@@ -47,7 +47,7 @@ TEST(LeftPanelGolden, ExpandedTreeWithHiddenAndLockedRows) {
     expect_golden("left_panel_tree", *left);
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
-    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text;
+    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
 }
 
 TEST(LeftPanelGolden, SearchingPagesAndLayers) {

@@ -43,7 +43,7 @@ TEST(RecoveryWindow, AForcedQuitKeepsTheCopyAndTheNextStartReopensIt) {
         auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", env);
         ASSERT_TRUE(editor);
         auto port = editor->port();
-        ASSERT_TRUE(port) << editor->stderr_text;
+        ASSERT_TRUE(port) << editor->stderr_text();
         auto c = connect_control(*port);
         ASSERT_TRUE(c);
         json::Json widths =
@@ -55,7 +55,7 @@ TEST(RecoveryWindow, AForcedQuitKeepsTheCopyAndTheNextStartReopensIt) {
         ASSERT_EQ(edit["ok"], true) << edit.dump();
         json::Json quit = c->call("app.quit", json::Json{{"force", true}});
         EXPECT_EQ(quit["result"]["recoveryKept"], true) << quit.dump();
-        EXPECT_EQ(editor->wait_exit(60s), 0) << editor->stderr_text;
+        EXPECT_EQ(editor->wait_exit(60s), 0) << editor->stderr_text();
     }
     auto folders = session_folders(recovery);
     ASSERT_EQ(folders.size(), 1U);
@@ -70,7 +70,7 @@ TEST(RecoveryWindow, AForcedQuitKeepsTheCopyAndTheNextStartReopensIt) {
         auto editor = start_editor("", env);
         ASSERT_TRUE(editor);
         auto port = editor->port();
-        ASSERT_TRUE(port) << editor->stderr_text;
+        ASSERT_TRUE(port) << editor->stderr_text();
         auto c = connect_control(*port);
         ASSERT_TRUE(c);
         json::Json ui = c->call("ui.inspect", json::Json::object());
@@ -84,7 +84,7 @@ TEST(RecoveryWindow, AForcedQuitKeepsTheCopyAndTheNextStartReopensIt) {
         ASSERT_EQ(close["ok"], true) << close.dump();
         json::Json quit = c->call("app.quit", json::Json::object());
         EXPECT_EQ(quit["ok"], true) << quit.dump();
-        EXPECT_EQ(editor->wait_exit(60s), 0) << editor->stderr_text;
+        EXPECT_EQ(editor->wait_exit(60s), 0) << editor->stderr_text();
     }
     EXPECT_TRUE(session_folders(recovery).empty());
     fs::remove_all(home);
@@ -95,7 +95,7 @@ TEST(RecoveryWindow, TheSessionEndsSignalWritesTheCopyAndClosesTheEditor) {
     auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
     ASSERT_TRUE(editor);
     auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text;
+    ASSERT_TRUE(port) << editor->stderr_text();
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
     json::Json edit =
@@ -104,7 +104,7 @@ TEST(RecoveryWindow, TheSessionEndsSignalWritesTheCopyAndClosesTheEditor) {
     auto child = editor_child(editor->pid);
     ASSERT_TRUE(child);
     ASSERT_EQ(::kill(*child, SIGTERM), 0);
-    EXPECT_EQ(editor->wait_exit(60s), 0) << editor->stderr_text;
+    EXPECT_EQ(editor->wait_exit(60s), 0) << editor->stderr_text();
     const fs::path recovery = fs::path(editor->folders) / "state" / "pelto" / "Recovery";
     auto folders = session_folders(recovery);
     ASSERT_EQ(folders.size(), 1U);

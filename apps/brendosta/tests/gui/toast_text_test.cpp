@@ -47,7 +47,7 @@ TEST(ToastText, TheStatusMessageShowsInTheToast) {
         start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}});
     ASSERT_TRUE(editor);
     auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text;
+    ASSERT_TRUE(port) << editor->stderr_text();
     auto c = connect_control(*port);
     ASSERT_TRUE(c);
     auto before = toast_pixels(*c);
@@ -67,7 +67,7 @@ TEST(ToastText, TheStatusMessageShowsInTheToast) {
 
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
-    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text;
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
 }  // namespace
