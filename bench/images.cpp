@@ -1,10 +1,12 @@
 // Image decoding and raster export beside the libraries' own fastest paths: a 4000 × 3000 JPEG reduced
 // to a quarter (our level 2 against libjpeg-turbo's own 1/4 scaling, and djpeg when it is installed),
 // 4K PNG export against raw libpng with the same filters and level, lossless WebP export, and
-// pre-decoding 32 images on 8 workers against one by one.
+// pre-decoding 32 images on 8 workers against one by one, and a large PNG reduced as its rows are read
+// against decoding it whole and reducing it after (time and peak heap).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +20,13 @@
 
 #include "model/colour_profile.h"
 #include "render/codecs/decode_jobs.h"
+#include "render/codecs/format_decoders.h"
 #include "render/codecs/image_cache.h"
 #include "render/codecs/image_decode.h"
 #include "render/codecs/image_encoders.h"
 #include "render/codecs/raster_export.h"
+
+#include "bench/heap_counter.h"
 
 using namespace brendosta;
 
@@ -112,6 +117,27 @@ render::Pixmap frame_4k() {
     const auto straight = test_card(3840, 2160, 4);
     return *render::premultiply_to_pixmap(straight, 3840, 2160);
 }
+
+// A 4K frame as PNG, drawn at an eighth of its size: reduced while read (0) or whole, then reduced (1).
+void BM_PngLevel3(benchmark::State& state) {
+    static const std::vector<std::uint8_t> png =
+        *render::export_raster(frame_4k(), model::ExportFormat::png, false);
+    const bool whole_first = state.range(0) != 0;
+    long long peak = 0;
+    for (auto _ : state) {
+        bench_heap::reset_peak();
+        const long long before = bench_heap::live.load();
+        auto raster =
+            whole_first ? render::codecs::png_decode(png, {}, 0) : render::codecs::png_decode(png, {}, 3);
+        if (raster && whole_first) *raster = render::box_reduce_raster(*raster, 3);
+        if (!raster || raster->width != 480) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(raster);
+        peak = std::max(peak, bench_heap::peak.load() - before);
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.SetLabel(whole_first ? "whole, then reduced" : "reduced as read");
+}
+BENCHMARK(BM_PngLevel3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ExportPng4k(benchmark::State& state) {
     const render::Pixmap p = frame_4k();

@@ -28,7 +28,7 @@ std::optional<format::DecodedPixels> decode_preview_pixels(std::span<const std::
     limits.max_alloc = memory_limit;
     auto decoder = render::ImageDecoder::open(bytes, limits);
     if (!decoder) return std::nullopt;
-    // A JPEG decodes at a half, quarter or eighth of its size while that still covers the side.
+    // A JPEG or PNG decodes at a half, quarter or eighth of its size while that still covers the side.
     const std::uint32_t longest = std::max(decoder->width(), decoder->height());
     unsigned hint = 0;
     while (hint < 3 && (longest >> (hint + 1)) >= max_side)

@@ -11,6 +11,7 @@
 #include "model/tree.h"
 #include "pdf/walk_context.h"
 #include "render/codecs/image_cache.h"
+#include "render/codecs/image_decoder.h"
 #include "render/codecs/raster_export.h"
 #include "render/image_shader.h"
 #include "render/outlines.h"
@@ -109,22 +110,32 @@ void image_fill(PdfWalkContext& context, Writer& writer, const Path& clip, FillR
         entry = it->second;
     } else {
         const model::StoredImage* stored = doc.images.find(ip.image);
-        render::SharedPixmap decoded = render::decode_image(
-            ip.image, stored, ip.filters, doc.color_profile == model::ColorProfile::displayP3);
-        if (decoded && decoded->valid()) {
-            std::optional<ImageRef> img;
-            if (stored && stored->bytes && model::filters_are_identity(ip.filters) && !cmyk) {
-                const std::span<const std::uint8_t> bytes(stored->bytes->data(), stored->bytes->size());
-                if (known_signature(bytes))
+        const bool wide = doc.color_profile == model::ColorProfile::displayP3;
+        // The file's own bytes where the writer takes them: a JPEG as it is, other formats decoded once
+        // by the writer. A reduced decode first checks that the data reads, at a fraction of the memory
+        // of a full one (and leaves the renderer's cache what it draws at that size).
+        if (stored && stored->bytes && model::filters_are_identity(ip.filters) && !cmyk) {
+            const std::span<const std::uint8_t> bytes(stored->bytes->data(), stored->bytes->size());
+            const auto size = render::image_pixel_size(ip.image, stored);
+            if (known_signature(bytes) && size) {
+                unsigned level = 0;
+                while (level < render::kMaxImageLevel && std::max(size->first, size->second) >> level > 2048)
+                    ++level;
+                const render::SharedPixmap check =
+                    render::decode_image(ip.image, stored, ip.filters, wide, level, false);
+                if (check && check->valid())
                     if (auto raw = writer.image_from_encoded(bytes);
-                        raw && raw->width == decoded->width && raw->height == decoded->height)
-                        img = raw;
+                        raw && raw->width == size->first && raw->height == size->second)
+                        entry = CachedImage{*raw, size->first, size->second};
             }
-            if (!img) {
+        }
+        if (!entry) {
+            render::SharedPixmap decoded = render::decode_image(ip.image, stored, ip.filters, wide);
+            if (decoded && decoded->valid()) {
                 const std::vector<std::uint8_t> straight = render::unpremultiply_pixels(*decoded);
-                img = image_from_pixels(writer, cmyk, straight, decoded->width, decoded->height);
+                if (auto img = image_from_pixels(writer, cmyk, straight, decoded->width, decoded->height))
+                    entry = CachedImage{*img, decoded->width, decoded->height};
             }
-            if (img) entry = CachedImage{*img, decoded->width, decoded->height};
         }
         context.image_cache.emplace(key, entry);
     }

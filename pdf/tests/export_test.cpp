@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <regex>
+#include <tuple>
 
 #include "pdf/pdf_export.h"
 #include "pdf/tests/pdf_fixtures.h"
@@ -24,6 +25,58 @@ std::string media_box(const std::string& pdf) {
     std::smatch m;
     if (!std::regex_search(pdf, m, std::regex("/MediaBox \\[([^\\]]*)\\]"))) return "";
     return m[1];
+}
+
+// An 8-bit RGB PNG made here: signature, IHDR, one zlib IDAT, IEND.
+std::string rgb_png(std::uint32_t w, std::uint32_t h, const std::string& rgb) {
+    auto chunk = [](const std::string& type, const std::string& data) {
+        std::string out;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += char((data.size() >> shift) & 0xFF);
+        const std::string body = type + data;
+        out += body;
+        const std::uint32_t crc = libdeflate_crc32(0, body.data(), body.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += char((crc >> shift) & 0xFF);
+        return out;
+    };
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+    };
+    std::string raw;
+    for (std::uint32_t y = 0; y < h; ++y)
+        raw += '\0' + rgb.substr(std::size_t{y} * w * 3, std::size_t{w} * 3);
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    std::string z(libdeflate_zlib_compress_bound(c, raw.size()), '\0');
+    z.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), z.data(), z.size()));
+    libdeflate_free_compressor(c);
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x02\0\0\0", 5)) + chunk("IDAT", z) +
+           chunk("IEND", "");
+}
+
+// An image fill's PNG goes into the PDF from its own decoded rows; a PNG whose data doesn't read, though
+// its header does, adds no image.
+TEST(PdfExport, ImageFillsComeFromTheFilesOwnRows) {
+    const std::string pixels = "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0\xD0\xE0\xF0\x01\x02\x03";
+    const std::string whole = rgb_png(3, 2, pixels);
+    std::string cut = whole;
+    cut.erase(41, 6);  // from the IDAT data: its length and CRC no longer match
+    for (const auto& [hash, bytes, images] :
+         {std::tuple{"pdf-rgb-rows", whole, 1}, {"pdf-cut-rows", cut, 0}}) {
+        Doc d;
+        d.doc.images.push_back(model::StoredImage{
+            hash, std::make_shared<const model::ImageBytes>(bytes.begin(), bytes.end()), 3, 2});
+        model::ImagePaint paint;
+        paint.image = hash;
+        const auto r = d.rect(d.page, 0, 0, 30, 20, {model::Paint{paint}});
+        const auto pdf = run(d, {{r}});
+        ASSERT_TRUE(pdf) << hash;
+        EXPECT_EQ(count_of(*pdf, "/Subtype /Image"), static_cast<std::size_t>(images)) << hash;
+        if (images == 0) continue;
+        EXPECT_EQ(count_of(*pdf, "/SMask"), 0u);
+        EXPECT_NE(inflated_streams(*pdf).find(pixels), std::string::npos);
+    }
 }
 
 TEST(PdfExport, ErrorsNameTheirCase) {

@@ -134,6 +134,17 @@ std::optional<ImageRef> Writer::image_from_encoded(std::span<const std::uint8_t>
     if (!decoder) return std::nullopt;
     auto raster = decoder->decode();
     if (!raster) return std::nullopt;
+    // The decoded rows go into the stream as they are where the layout allows: each copy of a large
+    // image costs hundreds of megabytes.
+    if (raster->layout == render::RasterLayout::rgb) {
+        if (!size_ok(raster->data.size(), raster->width, raster->height, 3)) return std::nullopt;
+        const std::string_view rgb(reinterpret_cast<const char*>(raster->data.data()), raster->data.size());
+        const std::uint32_t obj = colour_image(s, rgb, {}, raster->width, raster->height, "DeviceRGB");
+        if (obj == 0) return std::nullopt;
+        return ImageRef{obj, raster->width, raster->height};
+    }
+    if (raster->layout == render::RasterLayout::rgba)
+        return image_from_rgba(raster->data, raster->width, raster->height);
     const std::vector<std::uint8_t> rgba = render::raster_to_rgba(*raster);
     return image_from_rgba(rgba, raster->width, raster->height);
 }

@@ -22,7 +22,8 @@ using IccResult = Result<std::optional<std::vector<std::uint8_t>>>;
 Result<void> check_limits(const ImageHeader& h, const DecodeLimits& limits);
 
 Result<ImageHeader> png_header(Bytes bytes);
-Result<Raster> png_decode(Bytes bytes, const DecodeLimits& limits);
+// `reduce` > 0: reduced by 2^reduce as the rows are read (not for interlaced images, which come whole).
+Result<Raster> png_decode(Bytes bytes, const DecodeLimits& limits, unsigned reduce = 0);
 
 Result<ImageHeader> jpeg_header(Bytes bytes);
 Result<Raster> jpeg_decode(Bytes bytes, const DecodeLimits& limits, unsigned reduce);

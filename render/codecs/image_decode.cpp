@@ -34,8 +34,9 @@ std::optional<DecodedImage> decode_at(std::span<const std::uint8_t> bytes, bool 
     auto decoder = ImageDecoder::open(bytes, image_decode_limits());
     if (!decoder) return std::nullopt;
     const auto profile = read_embedded_profile(bytes, *decoder);
-    // A JPEG reduces itself by up to 8 while decoding, far cheaper than decoding at full size.
-    const unsigned hint = std::min(level, 3u);
+    // A JPEG reduces itself by up to 8 while decoding, a PNG by any level as its rows are read: far
+    // cheaper than decoding at full size.
+    const unsigned hint = decoder->format() == ImageFormat::jpeg ? std::min(level, 3u) : level;
     auto raster = decoder->decode(hint);
     if (!raster) return std::nullopt;
     unsigned done = 0;
@@ -164,59 +165,14 @@ std::optional<Pixmap> unpad_pixmap(const Pixmap& src) {
     return out;
 }
 
-std::uint32_t reduced_side(std::uint32_t side, unsigned level) {
-    if (level >= 32) return 1;
-    const std::uint64_t f = std::uint64_t{1} << level;
-    return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (std::uint64_t{side} + f - 1) / f));
-}
-
 Raster box_reduce_raster(const Raster& image, unsigned level) {
     if (level == 0) return image;
-    level = std::min(level, kMaxImageLevel);
-    const unsigned ch = layout_channels(image.layout);
-    const bool has_alpha = image.layout == RasterLayout::gray_alpha || image.layout == RasterLayout::rgba;
-    const unsigned colours = layout_is_gray(image.layout) ? 1 : 3;
-    Raster out;
-    out.width = reduced_side(image.width, level);
-    out.height = reduced_side(image.height, level);
-    out.layout = image.layout;
-    out.data.assign(std::size_t{out.width} * out.height * ch, 0);
-    if (image.data.size() < std::size_t{image.width} * image.height * ch) return out;
-    const std::uint32_t f = 1u << level;
-    std::vector<std::uint64_t> sum_ca(std::size_t{out.width} * colours);
-    std::vector<std::uint64_t> sum_a(out.width);
-    std::vector<std::uint64_t> count(out.width);
-    for (std::uint32_t oy = 0; oy < out.height; ++oy) {
-        std::fill(sum_ca.begin(), sum_ca.end(), 0);
-        std::fill(sum_a.begin(), sum_a.end(), 0);
-        std::fill(count.begin(), count.end(), 0);
-        const std::uint32_t y1 = std::min<std::uint64_t>(image.height, std::uint64_t{oy + 1} * f);
-        for (std::uint32_t y = oy * f; y < y1; ++y) {
-            const std::uint8_t* row = image.data.data() + std::size_t{y} * image.width * ch;
-            for (std::uint32_t x = 0; x < image.width; ++x) {
-                const std::uint8_t* p = row + std::size_t{x} * ch;
-                const std::uint32_t ox = x >> level;
-                const unsigned a = has_alpha ? p[ch - 1] : 255;
-                sum_a[ox] += a;
-                ++count[ox];
-                for (unsigned k = 0; k < colours; ++k)
-                    sum_ca[std::size_t{ox} * colours + k] += std::uint64_t{p[k]} * a;
-            }
-        }
-        std::uint8_t* orow = out.data.data() + std::size_t{oy} * out.width * ch;
-        for (std::uint32_t ox = 0; ox < out.width; ++ox) {
-            std::uint8_t* q = orow + std::size_t{ox} * ch;
-            const std::uint64_t n = count[ox], sa = sum_a[ox];
-            for (unsigned k = 0; k < colours; ++k) {
-                q[k] = sa == 0 ? 0
-                               : static_cast<std::uint8_t>(std::min<std::uint64_t>(
-                                     255, (sum_ca[std::size_t{ox} * colours + k] + sa / 2) / sa));
-            }
-            if (has_alpha)
-                q[ch - 1] = static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (sa + n / 2) / n));
-        }
-    }
-    return out;
+    RasterReducer reducer(image.width, image.height, image.layout, level);
+    const std::size_t stride = std::size_t{image.width} * layout_channels(image.layout);
+    if (image.data.size() >= stride * image.height)
+        for (std::uint32_t y = 0; y < image.height; ++y)
+            reducer.add_row(image.data.data() + y * stride);
+    return reducer.take();
 }
 
 Pixmap box_reduce_pixmap(const Pixmap& src, unsigned level) {

@@ -14,8 +14,6 @@
 
 namespace brendosta::render {
 
-inline constexpr unsigned kMaxImageLevel = 12;
-
 struct DecodedImage {
     Pixmap pixmap;
     bool untagged = false;  // no usable profile: the pixels are taken as sRGB
@@ -46,9 +44,6 @@ void apply_image_filters(Pixmap& pixmap, const model::ImageFilters& filters);
 std::optional<Pixmap> pad_pixmap(const Pixmap& pixmap);
 // The inner rectangle of a padded pixmap; none when it has no inner pixels.
 std::optional<Pixmap> unpad_pixmap(const Pixmap& pixmap);
-
-// Side of an image reduced by 2^level: ceil(side / 2^level), at least 1.
-std::uint32_t reduced_side(std::uint32_t side, unsigned level);
 
 // Straight pixels in their own layout, blocks of 2^level, alpha-weighted colour; the layout is kept.
 Raster box_reduce_raster(const Raster& image, unsigned level);

@@ -1,5 +1,7 @@
 #include "render/codecs/image_decoder.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "render/codecs/format_decoders.h"
@@ -18,6 +20,66 @@ std::optional<ImageFormat> guess_image_format(std::span<const std::uint8_t> b) {
     if (starts("II*\0", 4) || starts("MM\0*", 4)) return ImageFormat::tiff;
     if (starts("BM", 2)) return ImageFormat::bmp;
     return std::nullopt;
+}
+
+std::uint32_t reduced_side(std::uint32_t side, unsigned level) {
+    if (level >= 32) return 1;
+    const std::uint64_t f = std::uint64_t{1} << level;
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (std::uint64_t{side} + f - 1) / f));
+}
+
+RasterReducer::RasterReducer(std::uint32_t width, std::uint32_t height, RasterLayout layout, unsigned level)
+    : width_(width),
+      height_(height),
+      level_(std::min(level, kMaxImageLevel)),
+      channels_(layout_channels(layout)),
+      colours_(layout_is_gray(layout) ? 1 : 3),
+      alpha_(layout == RasterLayout::gray_alpha || layout == RasterLayout::rgba) {
+    out_.width = reduced_side(width, level_);
+    out_.height = reduced_side(height, level_);
+    out_.layout = layout;
+    out_.data.assign(std::size_t{out_.width} * out_.height * channels_, 0);
+    sum_ca_.assign(std::size_t{out_.width} * colours_, 0);
+    sum_a_.assign(out_.width, 0);
+    count_.assign(out_.width, 0);
+}
+
+void RasterReducer::add_row(const std::uint8_t* row) {
+    if (rows_seen_ >= height_) return;
+    for (std::uint32_t x = 0; x < width_; ++x) {
+        const std::uint8_t* p = row + std::size_t{x} * channels_;
+        const std::uint32_t ox = x >> level_;
+        const unsigned a = alpha_ ? p[channels_ - 1] : 255;
+        sum_a_[ox] += a;
+        ++count_[ox];
+        for (unsigned k = 0; k < colours_; ++k)
+            sum_ca_[std::size_t{ox} * colours_ + k] += std::uint64_t{p[k]} * a;
+    }
+    ++rows_seen_;
+    if ((rows_seen_ & ((1u << level_) - 1)) == 0 || rows_seen_ == height_) finish_block();
+}
+
+void RasterReducer::finish_block() {
+    const std::uint32_t oy = (rows_seen_ - 1) >> level_;
+    std::uint8_t* orow = out_.data.data() + std::size_t{oy} * out_.width * channels_;
+    for (std::uint32_t ox = 0; ox < out_.width; ++ox) {
+        std::uint8_t* q = orow + std::size_t{ox} * channels_;
+        const std::uint64_t n = count_[ox], sa = sum_a_[ox];
+        for (unsigned k = 0; k < colours_; ++k)
+            q[k] = sa == 0 ? 0
+                           : static_cast<std::uint8_t>(std::min<std::uint64_t>(
+                                 255, (sum_ca_[std::size_t{ox} * colours_ + k] + sa / 2) / sa));
+        if (alpha_ && n > 0)
+            q[channels_ - 1] = static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (sa + n / 2) / n));
+    }
+    std::fill(sum_ca_.begin(), sum_ca_.end(), 0);
+    std::fill(sum_a_.begin(), sum_a_.end(), 0);
+    std::fill(count_.begin(), count_.end(), 0);
+}
+
+Raster RasterReducer::take() {
+    if (rows_seen_ > 0 && rows_seen_ < height_ && (rows_seen_ & ((1u << level_) - 1)) != 0) finish_block();
+    return std::move(out_);
 }
 
 std::vector<std::uint8_t> raster_to_rgba(const Raster& r) {
@@ -130,7 +192,7 @@ tl::expected<std::optional<std::vector<std::uint8_t>>, std::string> ImageDecoder
 tl::expected<Raster, std::string> ImageDecoder::decode(unsigned reduce_hint) const {
     switch (header_.format) {
         case ImageFormat::png:
-            return codecs::png_decode(bytes_, limits_);
+            return codecs::png_decode(bytes_, limits_, reduce_hint);
         case ImageFormat::jpeg:
             return codecs::jpeg_decode(bytes_, limits_, reduce_hint);
         case ImageFormat::gif:

@@ -51,6 +51,32 @@ struct Raster {
 // Grey replicated, missing alpha opaque: width × height × 4 bytes.
 std::vector<std::uint8_t> raster_to_rgba(const Raster& r);
 
+inline constexpr unsigned kMaxImageLevel = 12;
+
+// Side of an image reduced by 2^level: ceil(side / 2^level), at least 1.
+std::uint32_t reduced_side(std::uint32_t side, unsigned level);
+
+// Reduces an image by 2^level while its rows arrive one at a time, so that a decoder never holds the
+// full-size image: blocks of 2^level straight pixels, alpha-weighted colour, the layout kept. Holds the
+// reduced image and one row of sums.
+class RasterReducer {
+  public:
+    RasterReducer(std::uint32_t width, std::uint32_t height, RasterLayout layout, unsigned level);
+    // The next row: width × channels bytes. Rows past the height are ignored.
+    void add_row(const std::uint8_t* row);
+    // The reduced image; rows never given count as transparent black.
+    Raster take();
+
+  private:
+    void finish_block();
+    std::uint32_t width_, height_;
+    unsigned level_, channels_, colours_;
+    bool alpha_;
+    std::uint32_t rows_seen_ = 0;
+    Raster out_;
+    std::vector<std::uint64_t> sum_ca_, sum_a_, count_;
+};
+
 // What the header declares; nothing decoded yet.
 struct ImageHeader {
     ImageFormat format = ImageFormat::png;
@@ -80,8 +106,9 @@ class ImageDecoder {
     // GIF and BMP carry none.
     tl::expected<std::optional<std::vector<std::uint8_t>>, std::string> icc_profile() const;
 
-    // The first frame at full size. `reduce_hint` (0..3) lets a JPEG decode at 1/2^hint of its size
-    // through its own scaling; other formats ignore it. The result's size says what was done.
+    // The first frame at full size. `reduce_hint` lets a JPEG decode at 1/2^hint of its size through its
+    // own scaling (up to 3), and a PNG reduce its rows as they are read (any level); other formats ignore
+    // it. The result's size says what was done.
     tl::expected<Raster, std::string> decode(unsigned reduce_hint = 0) const;
 
   private:

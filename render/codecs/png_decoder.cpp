@@ -66,6 +66,17 @@ bool read_header(png_structp png, png_infop info, const DecodeLimits& limits, bo
     return true;
 }
 
+// One row at a time into the reducer: the full-size image is never held.
+bool read_rows_reduced(png_structp png, png_bytep row, png_uint_32 height, RasterReducer* reducer) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, row, nullptr);
+        reducer->add_row(row);
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
 bool read_rows(png_structp png, png_infop info, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_image(png, rows);
@@ -116,7 +127,7 @@ Result<ImageHeader> png_header(Bytes bytes) {
     return h;
 }
 
-Result<Raster> png_decode(Bytes bytes, const DecodeLimits& limits) {
+Result<Raster> png_decode(Bytes bytes, const DecodeLimits& limits, unsigned reduce) {
     PngRead r(bytes);
     if (!r.ok()) return tl::unexpected(std::string("PNG: out of memory"));
     Info info;
@@ -132,6 +143,13 @@ Result<Raster> png_decode(Bytes bytes, const DecodeLimits& limits) {
     static constexpr RasterLayout kLayouts[] = {RasterLayout::gray, RasterLayout::gray_alpha,
                                                 RasterLayout::rgb, RasterLayout::rgba};
     out.layout = kLayouts[info.channels - 1];
+    // Interlaced rows come in seven passes over the whole image: those are reduced after the decode.
+    if (reduce > 0 && png_get_interlace_type(r.png(), r.info()) == PNG_INTERLACE_NONE) {
+        RasterReducer reducer(info.width, info.height, out.layout, reduce);
+        std::vector<png_byte> row(stride);
+        if (!read_rows_reduced(r.png(), row.data(), info.height, &reducer)) return tl::unexpected(r.error());
+        return reducer.take();
+    }
     out.data.resize(stride * info.height);
     std::vector<png_bytep> rows(info.height);
     for (png_uint_32 y = 0; y < info.height; ++y)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "render/codecs/decode_jobs.h"
+#include "render/codecs/format_decoders.h"
 #include "render/codecs/image_decode.h"
 #include "render/tests/image_fixtures.h"
 
@@ -99,6 +100,69 @@ TEST(ImageDecode, BoxReduction) {
     EXPECT_EQ(reduced.data, (Bytes{200, 100, 50, 64}));
     Raster clear{2, 2, RasterLayout::gray_alpha, {10, 0, 20, 0, 30, 0, 40, 0}};
     EXPECT_EQ(box_reduce_raster(clear, 1).data, (Bytes{0, 0}));
+}
+
+// Each reduced pixel straight from its block of the full image.
+Raster reference_reduce(const Raster& full, unsigned level) {
+    const unsigned ch = layout_channels(full.layout);
+    const bool alpha = full.layout == RasterLayout::gray_alpha || full.layout == RasterLayout::rgba;
+    const unsigned colours = layout_is_gray(full.layout) ? 1 : 3;
+    const std::uint32_t f = 1u << level;
+    Raster out{reduced_side(full.width, level), reduced_side(full.height, level), full.layout, {}};
+    for (std::uint32_t oy = 0; oy < out.height; ++oy)
+        for (std::uint32_t ox = 0; ox < out.width; ++ox) {
+            std::uint64_t sa = 0, n = 0, sc[3] = {0, 0, 0};
+            for (std::uint32_t y = oy * f; y < std::min(full.height, (oy + 1) * f); ++y)
+                for (std::uint32_t x = ox * f; x < std::min(full.width, (ox + 1) * f); ++x) {
+                    const std::uint8_t* p = &full.data[(std::size_t{y} * full.width + x) * ch];
+                    const unsigned a = alpha ? p[ch - 1] : 255;
+                    sa += a;
+                    ++n;
+                    for (unsigned k = 0; k < colours; ++k)
+                        sc[k] += std::uint64_t{p[k]} * a;
+                }
+            for (unsigned k = 0; k < colours; ++k)
+                out.data.push_back(
+                    sa == 0 ? 0
+                            : static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (sc[k] + sa / 2) / sa)));
+            if (alpha) out.data.push_back(static_cast<std::uint8_t>((sa + n / 2) / n));
+        }
+    return out;
+}
+
+// A PNG reduced while its rows are read holds only the reduced image, and matches the whole decode
+// reduced afterwards, for every colour type, odd sizes and partial last blocks.
+TEST(ImageDecode, PngRowsReducedAsTheyAreRead) {
+    struct Case {
+        int colour_type;
+        unsigned channels;
+        std::uint32_t width, height;
+        unsigned level;
+    };
+    const Case cases[] = {{0, 1, 17, 9, 1}, {2, 3, 5, 3, 2},   {4, 2, 33, 2, 3},
+                          {6, 4, 17, 9, 1}, {6, 4, 64, 31, 5}, {6, 4, 1, 1, 12}};
+    for (const Case& c : cases) {
+        Bytes samples(std::size_t{c.width} * c.height * c.channels);
+        std::uint32_t seed = 12345;
+        for (auto& v : samples) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<std::uint8_t>(seed >> 16);
+        }
+        const Bytes png = testing::make_png(c.width, c.height, 8, c.colour_type, samples);
+        const auto full = codecs::png_decode(png, DecodeLimits{}, 0);
+        const auto reduced = codecs::png_decode(png, DecodeLimits{}, c.level);
+        ASSERT_TRUE(full && reduced) << c.colour_type;
+        const Raster want = reference_reduce(*full, c.level);
+        EXPECT_EQ(reduced->width, want.width) << c.colour_type << " " << c.width;
+        EXPECT_EQ(reduced->height, want.height) << c.colour_type << " " << c.width;
+        EXPECT_EQ(reduced->layout, full->layout);
+        EXPECT_EQ(reduced->data, want.data) << c.colour_type << " " << c.width << "x" << c.height;
+    }
+    // A file cut short fails as the whole decode does.
+    Bytes samples(64 * 64 * 4, 77);
+    Bytes png = testing::make_png(64, 64, 8, 6, samples);
+    png.resize(png.size() / 2);
+    EXPECT_FALSE(codecs::png_decode(png, DecodeLimits{}, 2));
 }
 
 TEST(ImageDecode, Filters) {
