@@ -400,7 +400,7 @@ void copy_pixmap_masked(Pixmap& dst, int x, int y, const Pixmap& region, const M
 }
 
 static void draw_clipped_children(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& t,
-                                  int depth, const std::optional<OutlinePath>& g) {
+                                  int depth, const OutlinePath* g) {
     const geom::Rect dev = geom::transform_rect_bounds(geom::Rect{0, 0, n.width, n.height}, t);
     const double left = std::max(snap_low(dev.x0), 0.0), top = std::max(snap_low(dev.y0), 0.0);
     const double right = std::min(snap_high(dev.x1), double(dst.width));
@@ -448,6 +448,58 @@ static void draw_clipped_children(const DrawContext& c, Pixmap& dst, const Node&
     copy_pixmap_masked(dst, int(x), int(y), region.pixmap, mask ? &*mask : nullptr);
 }
 
+bool SceneGeometry::wants(const model::Node& n) {
+    const auto* v = std::get_if<model::Vector>(&n.kind);
+    return v && v->network.segments.size() >= kMinSegments;
+}
+
+std::shared_ptr<const SceneGeometry::Entry> SceneGeometry::get(const model::Document& doc,
+                                                               const model::Node& n, bool closed) {
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            auto [it, inserted] = entries_.try_emplace(n.id, nullptr);
+            if (inserted) break;
+            if (it->second) return it->second;
+            // Being built by another band; if that build fails, this one tries.
+            built_.wait(lock, [&] {
+                auto found = entries_.find(n.id);
+                return found == entries_.end() || found->second != nullptr;
+            });
+        }
+    }
+    struct Abandon {
+        SceneGeometry* self;
+        model::NodeId id;
+        bool done = false;
+        ~Abandon() {
+            if (done) return;
+            {
+                std::lock_guard lock(self->mutex_);
+                self->entries_.erase(id);
+            }
+            self->built_.notify_all();
+        }
+    } abandon{this, n.id};
+    // The same steps as a band that draws the layer alone.
+    auto entry = std::make_shared<Entry>();
+    entry->outline = node_geometry(doc, n);
+    if (closed && entry->outline) entry->fill = to_raster_path(entry->outline->path);
+    const bool stroke_visible =
+        std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
+    if (stroke_visible && n.stroke->weight > 0)
+        if (const auto* v = std::get_if<model::Vector>(&n.kind))
+            if (const SharedPath o = node_stroke_outline(n, model::vector_network_path(v->network), closed))
+                entry->stroke = to_raster_path(*o);
+    {
+        std::lock_guard lock(mutex_);
+        entries_[n.id] = entry;
+    }
+    abandon.done = true;
+    built_.notify_all();
+    return entry;
+}
+
 void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& t, int depth,
                        const InnerShadowRequest* request) {
     if (model::is_kind<model::Page>(n.kind) || model::is_kind<model::Group>(n.kind)) {
@@ -465,10 +517,17 @@ void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const g
     const bool flat = closed && c.lod && draw_flat_rect_fast(dst, n, t);
     const auto& radii = n.corners.radii;
     const bool rounded = radii[0] != 0 || radii[1] != 0 || radii[2] != 0 || radii[3] != 0;
-    std::optional<OutlinePath> g;
-    if (!flat || (clips_content(n) && rounded)) g = node_geometry(*c.document, n);
+    std::shared_ptr<const SceneGeometry::Entry> shared;
+    if (c.scene_geometry && SceneGeometry::wants(n)) shared = c.scene_geometry->get(*c.document, n, closed);
+    std::optional<OutlinePath> own;
+    if (!shared && (!flat || (clips_content(n) && rounded))) own = node_geometry(*c.document, n);
+    const OutlinePath* g = shared ? (shared->outline ? &*shared->outline : nullptr) : own ? &*own : nullptr;
     if (!flat && closed && g) {
-        if (auto rp = to_raster_path(g->path))
+        std::optional<RasterPath> local;
+        const RasterPath* rp = shared                              ? (shared->fill ? &*shared->fill : nullptr)
+                               : (local = to_raster_path(g->path)) ? &*local
+                                                                   : nullptr;
+        if (rp)
             draw_paints(dst, *rp, n.fills, n.width, n.height, t, g->rule == FillRule::evenodd, c.time,
                         *c.document);
     }
@@ -482,6 +541,14 @@ void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const g
     const bool stroke_visible =
         std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
     if (stroke_visible && n.stroke->weight > 0) {
+        const bool evenodd = n.stroke->sides.has_value() || (closed && n.stroke->dashes.empty() &&
+                                                             n.stroke->align != model::StrokeAlign::center);
+        if (shared) {
+            if (shared->stroke)
+                draw_paints(dst, *shared->stroke, n.strokes, n.width, n.height, t, evenodd, c.time,
+                            *c.document);
+            return;
+        }
         std::optional<geom::Path> source;
         if (const auto* v = std::get_if<model::Vector>(&n.kind))
             source = model::vector_network_path(v->network);
@@ -491,8 +558,6 @@ void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const g
             source = model::node_shape_path(n);
         if (!source) return;
         const SharedPath o = node_stroke_outline(n, *source, closed);
-        const bool evenodd = n.stroke->sides.has_value() || (closed && n.stroke->dashes.empty() &&
-                                                             n.stroke->align != model::StrokeAlign::center);
         if (auto rp = to_raster_path(*o))
             draw_paints(dst, *rp, n.strokes, n.width, n.height, t, evenodd, c.time, *c.document);
     }

@@ -3,7 +3,10 @@
 // view, outlined, straight onto the target or into an isolated layer pixmap) and the painting of fills,
 // children, masks, clips, strokes and text.
 
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -92,6 +95,27 @@ struct DrawCaches {
     std::uint64_t document_lookups = 0;  // misses that asked the document
 };
 
+// The outlines of layers too large to build again for each band of one render: the first band that needs
+// a layer's builds them, the others wait for it and share them. The document must not change meanwhile.
+class SceneGeometry {
+  public:
+    // A vector layer from this many segments.
+    static constexpr std::size_t kMinSegments = 4096;
+    struct Entry {
+        std::optional<OutlinePath> outline;
+        std::optional<RasterPath> fill;    // the outline ready for the rasteriser, for a closed shape
+        std::optional<RasterPath> stroke;  // the stroke's outline, when a stroke is drawn
+    };
+    static bool wants(const model::Node& node);
+    // `closed` as the layer is drawn: regions give a fill.
+    std::shared_ptr<const Entry> get(const model::Document& doc, const model::Node& node, bool closed);
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable built_;
+    std::unordered_map<model::NodeId, std::shared_ptr<const Entry>> entries_;  // null while being built
+};
+
 struct DrawContext {
     // Sorted; the pass owns the lists, so copies of the context for sub-trees stay cheap.
     std::span<const model::NodeId> outline_ids;
@@ -102,6 +126,7 @@ struct DrawContext {
     const model::Document* document = nullptr;
     DrawCaches* caches = nullptr;
     PixelBudget* budget = nullptr;
+    SceneGeometry* scene_geometry = nullptr;  // shared by the bands of one render, when there are several
     bool outline_hidden = false;
     bool outline_bounds = false;
     bool dark_background = false;

@@ -122,6 +122,7 @@ thread_local unsigned tl_cells_seen = 0;
 // segments it has in a larger target rather than pieces re-rounded at the border.
 constexpr int kClipMargin = 16;
 thread_local std::uint64_t tl_redo_count = 0;
+thread_local std::uint64_t tl_points_kept = 0;
 
 struct CountingClip : agg::rasterizer_sl_clip_dbl {
     template <class Rasterizer>
@@ -154,8 +155,23 @@ struct Flattener {
         cur->push_back(p);
         last = p;
     }
+    // Bits of the sides of the clip a point lies beyond: left 1, right 2, above 4, below 8.
+    unsigned side(geom::Point p) const {
+        return (p.x < clip.x0 ? 1u : 0u) | (p.x > clip.x1 ? 2u : 0u) | (p.y < clip.y0 ? 4u : 0u) |
+               (p.y > clip.y1 ? 8u : 0u);
+    }
     void line(geom::Point p) {
         if (!cur) start(last);
+        // A run of points beyond one side of the clip counts by its two ends only: the rasteriser drops
+        // edges above and below it and turns those left and right of it into vertical edges on its
+        // border, whose covers add up to the run's ends. A huge path drawn in bands keeps in each band
+        // only the points near it.
+        const std::size_t n = cur->size();
+        if (n >= 2 && (side(p) & side((*cur)[n - 1]) & side((*cur)[n - 2])) != 0) {
+            (*cur)[n - 1] = p;
+            last = p;
+            return;
+        }
         cur->push_back(p);
         last = p;
     }
@@ -240,6 +256,9 @@ DevicePath to_device(const RasterPath& path, const geom::Affine& m, const geom::
         }
     }
     out.ok = true;
+    tl_points_kept = 0;
+    for (const auto& c : out.contours)
+        tl_points_kept += c.size();
     return out;
 }
 
@@ -249,8 +268,14 @@ struct SpanSink {
     virtual void span(int y, int x, int len, const std::uint8_t* covers, bool solid) = 0;
 };
 
+// AGG measures its cell-block limit against the blocks it ever allocated, not those in use: once a sweep
+// has taken its last block, every later sweep on that rasteriser adds no cell at all and draws nothing.
+// So AGG gets blocks beyond ours, and a sweep stops feeding edges once it passes our limit: one clipped
+// edge makes at most two cells per pixel of the target's width and height, far within the spare blocks.
+constexpr unsigned kSpareCellBlocks = 16;
+
 Rasterizer& thread_rasterizer() {
-    thread_local Rasterizer ras(kCellBlockLimit);
+    thread_local Rasterizer ras(kCellBlockLimit + kSpareCellBlocks);
     return ras;
 }
 
@@ -260,21 +285,22 @@ void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, 
     std::unique_ptr<Rasterizer> own;
     Rasterizer* ras = &thread_rasterizer();
     if (limit != kCellBlockLimit) {
-        own = std::make_unique<Rasterizer>(limit);
+        own = std::make_unique<Rasterizer>(limit + kSpareCellBlocks);
         ras = own.get();
     }
     ras->reset();
     ras->clip_box(x0 - margin, y0 - margin, x1 + margin, y1 + margin);
     ras->filling_rule(rule == FillRule::evenodd ? agg::fill_even_odd : agg::fill_non_zero);
     tl_cells_seen = 0;
+    const unsigned cap = limit * 4096u;
     for (const auto& c : dp.contours) {
         if (c.size() < 2) continue;
         ras->move_to_d(c[0].x, c[0].y);
-        for (std::size_t i = 1; i < c.size(); ++i)
+        for (std::size_t i = 1; i < c.size() && tl_cells_seen < cap; ++i)
             ras->line_to_d(c[i].x, c[i].y);
+        if (tl_cells_seen >= cap) break;  // redone in strips below
         ras->close_polygon();
     }
-    const unsigned cap = limit * 4096u;
     if (tl_cells_seen >= cap && y1 - y0 > 1) {
         ++tl_redo_count;
         const int mid = y0 + (y1 - y0) / 2;
@@ -679,6 +705,10 @@ namespace detail {
 
 std::uint64_t strip_redo_count() {
     return tl_redo_count;
+}
+
+std::uint64_t device_points_kept() {
+    return tl_points_kept;
 }
 
 void fill_path_with_limit(Pixmap& dst, const RasterPath& path, const Shader& shader, FillRule rule,

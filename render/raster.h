@@ -133,6 +133,8 @@ void fill_path_with_limit(Pixmap& dst, const RasterPath& path, const Shader& sha
                           const geom::Affine& transform, RasterBlend blend, unsigned cell_block_limit);
 // Sweeps that were redone in halves since start (per thread).
 std::uint64_t strip_redo_count();
+// Device points the last flattening on this thread kept.
+std::uint64_t device_points_kept();
 }  // namespace detail
 
 }  // namespace brendosta::render

@@ -185,9 +185,11 @@ std::optional<Pixmap> rasterize_node(const model::Document& doc, model::NodeId i
 
 namespace {
 
-// `top_layers`: when given, the only children of the page drawn, in that order.
+// `top_layers`: when given, the only children of the page drawn, in that order. `shared`: the outlines
+// of very large layers, built once for all bands of the render.
 Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
-                 const RenderOptions& options, const std::span<const model::NodeId>* top_layers) {
+                 const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
+                 SceneGeometry* shared = nullptr) {
     Pixmap p(clamp_side(view.width), clamp_side(view.height));
     const model::NodeRecord page = model::node_by_id(doc, page_id);
     std::optional<model::Color> bg = options.background;
@@ -201,6 +203,7 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
     }
     Pass pass(doc, view.scale);
     DrawContext& c = pass.context;
+    c.scene_geometry = shared;
     pass.outline_ids = sorted(options.outline_ids);
     pass.excluded_ids = sorted(options.excluded_ids);
     c.outline_ids = pass.outline_ids;
@@ -312,6 +315,7 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
     // Each band goes into its rows of the output as soon as it is drawn (the bands' rows never overlap),
     // so the workers hold only the bands they are drawing.
     Pixmap out(w, h);
+    SceneGeometry shared;
     // A band being drawn holds about three times its bytes (itself, its margins, a layer's pixmap); the
     // bands drawn at once keep within kMaxBandBytesInFlight, in turns.
     std::uint64_t largest = 1;
@@ -329,7 +333,7 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
                 std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
             RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
                            stop - start};
-            const Pixmap p = draw_page(doc, page, sub, options, top_layers);
+            const Pixmap p = draw_page(doc, page, sub, options, top_layers, &shared);
             if (p.width != w || b.top >= h) return false;
             const std::uint32_t skip = b.top - start;
             const std::uint32_t rows = std::min({b.rows, h - b.top, p.height > skip ? p.height - skip : 0u});

@@ -1,6 +1,8 @@
 #include "render/raster.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,84 @@ TEST(Raster, CellOverflowIsRedoneInSmallerStrips) {
                                  RasterBlend::source_over, 1);
     EXPECT_GT(detail::strip_redo_count(), before);
     EXPECT_EQ(limited, reference);
+}
+
+// Runs of points beyond one side of the target are kept by their ends only. Drawn band by band, where
+// most of its points lie beyond a band's edges, a tangled polygon keeps few points per band and gives the
+// rows of the whole drawing (up to the clipper's rounding where an edge crosses a band's border), for
+// both fill rules and with curves among the lines.
+TEST(Raster, BandsOfATangledPathKeepTheirPointsAndMatchTheWholeDrawing) {
+    geom::Path tangle;
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    tangle.move_to({-30, -30});
+    for (int i = 0; i < 1200; ++i) {
+        const geom::Point p{next() * 260 - 30, next() * 260 - 30};
+        if (i % 97 == 0)
+            tangle.quad_to({next() * 200, next() * 200}, p);
+        else
+            tangle.line_to(p);
+    }
+    tangle.close();
+    const RasterPath rp = *to_raster_path(tangle);
+    auto worst_difference = [](const Pixmap& part, const Pixmap& whole, int x0, int y0) {
+        int worst = 0;
+        for (std::uint32_t y = 0; y < part.height; ++y)
+            for (std::uint32_t x = 0; x < part.width * 4; ++x)
+                worst = std::max(worst, std::abs(int(part.row(y)[x]) - int(whole.pixel(x0, y0 + y)[x])));
+        return worst;
+    };
+    for (const FillRule rule : {FillRule::nonzero, FillRule::evenodd}) {
+        Pixmap whole(200, 200);
+        fill_path(whole, rp, SolidShader{{0, 0, 0, 1}}, rule, {});
+        const std::uint64_t all_points = detail::device_points_kept();
+        for (int top = 0; top < 200; top += 25) {
+            Pixmap band(200, 25);
+            fill_path(band, rp, SolidShader{{0, 0, 0, 1}}, rule, geom::Affine::translate(0, -top));
+            EXPECT_LT(detail::device_points_kept(), all_points * 9 / 10) << top;
+            EXPECT_LE(worst_difference(band, whole, 0, top), 8) << "rows from " << top;
+        }
+        Pixmap column(40, 200);
+        fill_path(column, rp, SolidShader{{0, 0, 0, 1}}, rule, geom::Affine::translate(-80, 0));
+        EXPECT_LT(detail::device_points_kept(), all_points * 9 / 10);
+        EXPECT_LE(worst_difference(column, whole, 80, 0), 8);
+    }
+}
+
+// A random polygon of many long edges makes more cells than the rasteriser's blocks hold: it is redone
+// in strips and every row is drawn, and a fill after it on the same thread still draws (the rasteriser
+// once ran out of blocks for good and drew nothing more).
+TEST(Raster, APathPastTheCellBlocksLeavesTheNextFillsDrawing) {
+    geom::Path tangle;
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    tangle.move_to({0, 0});
+    for (int i = 0; i < 2500; ++i)
+        tangle.line_to({next() * 1000, next() * 1000});
+    tangle.close();
+    Pixmap big(1000, 1000);
+    const auto before = detail::strip_redo_count();
+    fill_path(big, *to_raster_path(tangle), SolidShader{{0, 0, 0, 1}}, FillRule::nonzero, {});
+    EXPECT_GT(detail::strip_redo_count(), before);
+    int blank_rows = 0;
+    for (std::uint32_t y = 10; y < big.height - 10; ++y) {
+        bool covered = false;
+        for (std::uint32_t x = 0; x < big.width && !covered; ++x)
+            covered = big.pixel(x, y)[3] == 255;
+        blank_rows += !covered;
+    }
+    EXPECT_EQ(blank_rows, 0);
+    for (int round = 0; round < 2; ++round) {
+        Pixmap small(8, 8);
+        fill_path(small, rect_path(2, 2, 6, 6), SolidShader{{1, 0, 0, 1}}, FillRule::nonzero, {});
+        EXPECT_EQ(px(small, 3, 3), (Px{255, 0, 0, 255})) << round;
+    }
 }
 
 TEST(Raster, ClearingByCoverageKeepsWhatTheMaskMisses) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "model/node_geometry.h"
+#include "model/vector_network.h"
 #include "render/draw.h"
 #include "render/tests/fixtures.h"
 
@@ -82,6 +83,37 @@ TEST(RenderScene, BandsAndBytes) {
     base::ThreadPool pool("test-render", 4);
     const RenderView view{0, 0, 1, 1000, 301};
     EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), render_page(d.doc, d.page, view, {}));
+}
+
+// A vector layer too large to outline once per band: the bands share one outline of its fill and
+// stroke, and give the bytes of the whole drawing.
+TEST(RenderScene, BandsShareTheOutlinesOfAHugeVector) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    // A wavy ring of points.
+    std::vector<geom::Point> ring;
+    const std::size_t count = SceneGeometry::kMinSegments + 100;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double a = 2 * M_PI * double(i) / double(count);
+        const double r = 280 + 12 * std::sin(a * 90);
+        ring.push_back({450 + r * std::cos(a) * 1.5, 300 + r * std::sin(a)});
+    }
+    model::Vector v;
+    v.network = model::vector_network_from_points(ring, true);
+    const model::NodeId id = d.add(d.page, v, 20, 0, 900, 600, {solid(0.2f, 0.4f, 0.8f, 0.7f)});
+    model::Node& n = d.node(id);
+    ASSERT_TRUE(SceneGeometry::wants(n));
+    n.strokes = {solid(0, 0, 0)};
+    n.stroke->weight = 3;
+    base::ThreadPool pool("test-huge-vector", 4);
+    const RenderView view{0, 0, 1, 1000, 620};
+    ASSERT_GT(plan_scene_bands(d.doc, view, 4).size(), 1u);
+    const Pixmap whole = render_page(d.doc, d.page, view, {});
+    EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), whole);
+    // Filled inside, stroked on the ring, blank outside.
+    EXPECT_EQ(whole.pixel(470, 300)[2], 220);  // 0.8 at 0.7 over white
+    EXPECT_LT(whole.pixel(470, 300)[0], 120);
+    EXPECT_EQ(whole.pixel(990, 300)[0], 255);
 }
 
 TEST(RenderScene, HugeViewsAreClampedBeforeBanding) {
