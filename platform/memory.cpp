@@ -9,6 +9,10 @@
 #include <malloc.h>
 #endif
 
+// jemalloc's control call, when the program was linked with it.
+extern "C" int mallctl(const char* name, void* old, std::size_t* old_len, void* value, std::size_t len)
+    __attribute__((weak));
+
 namespace brendosta::platform {
 
 void advise_large_pages(void* p, std::size_t bytes) {
@@ -38,6 +42,17 @@ void keep_freed_heap() {
         return true;
     }();
     (void)done;
+#endif
+}
+
+void return_freed_heap() {
+    if (mallctl != nullptr) {
+        // "arena.<MALLCTL_ARENAS_ALL>.purge": every arena's unused dirty pages.
+        (void)mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+        return;
+    }
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
 #endif
 }
 

@@ -18,4 +18,9 @@ void advise_large_pages(void* p, std::size_t bytes);
 // environment is left as it is.
 void keep_freed_heap();
 
+// Gives the heap's freed pages back to the system now. The programs' allocator keeps them (see
+// keep_freed_heap and the allocator settings), each thread's in its own arena: after work of a size far
+// past the usual, such as the bands of a huge render drawn on every worker in turns, they would all stay.
+void return_freed_heap();
+
 }  // namespace brendosta::platform

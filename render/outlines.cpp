@@ -1,7 +1,10 @@
 #include "render/outlines.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 #include "base/hash.h"
 #include "geom/path_ops.h"
@@ -151,6 +154,27 @@ std::optional<OutlinePath> flatten_node_paths(const model::Document& doc, const 
     return g;
 }
 
+namespace {
+
+// Stroke outlines being computed, by digest.
+struct StrokeFlight {
+    std::mutex mutex;
+    std::condition_variable landed;
+    bool done = false;
+    SharedPath path;
+    std::shared_ptr<const StrokeSource> source;
+};
+struct StrokeFlights {
+    std::mutex mutex;
+    std::unordered_map<std::uint64_t, std::shared_ptr<StrokeFlight>> by_key;
+};
+StrokeFlights& stroke_flights() {
+    static auto* flights = new StrokeFlights();
+    return *flights;
+}
+
+}  // namespace
+
 SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool closed) {
     const model::StrokeProps& s = *n.stroke;
     if (s.sides && (model::is_kind<model::Frame>(n.kind) || model::is_kind<model::Rectangle>(n.kind) ||
@@ -220,10 +244,50 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
         hit = cache.probe_locked(key);
     }
     if (hit && hit->source && same_stroke_source(*hit->source, src)) return hit->path;
+    // The bands of one render ask for the same outline at once: one computes it, the others wait for it
+    // (and compute their own only when their source differs from it).
+    StrokeFlights& flights = stroke_flights();
+    std::shared_ptr<StrokeFlight> flight;
+    bool leader = false;
+    {
+        std::lock_guard lock(flights.mutex);
+        auto [it, inserted] = flights.by_key.try_emplace(key, nullptr);
+        if (inserted) it->second = std::make_shared<StrokeFlight>();
+        flight = it->second;
+        leader = inserted;
+    }
+    if (!leader) {
+        std::unique_lock lock(flight->mutex);
+        flight->landed.wait(lock, [&] { return flight->done; });
+        if (flight->path && flight->source && same_stroke_source(*flight->source, src)) return flight->path;
+    }
+    // Followers are released however the computation ends.
+    struct Land {
+        StrokeFlights& flights;
+        std::uint64_t key;
+        StrokeFlight* flight;
+        ~Land() {
+            if (!flight) return;
+            {
+                std::lock_guard lock(flights.mutex);
+                flights.by_key.erase(key);
+            }
+            {
+                std::lock_guard lock(flight->mutex);
+                flight->done = true;
+            }
+            flight->landed.notify_all();
+        }
+    } land{flights, key, leader ? flight.get() : nullptr};
     auto outline = std::make_shared<const geom::Path>(
         pathops::outline_stroke(source, s, closed, overrides ? &vec->network : nullptr));
     const std::size_t src_bytes = path_bytes(source) + sizeof(StrokeSource);
     auto shared_src = std::make_shared<const StrokeSource>(std::move(src));
+    if (leader) {
+        std::lock_guard lock(flight->mutex);
+        flight->path = outline;
+        flight->source = shared_src;
+    }
     {
         std::lock_guard lock(cache.mutex());
         cache.insert_locked(key, outline, std::move(shared_src), 0, src_bytes);

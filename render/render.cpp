@@ -8,6 +8,7 @@
 #include "geom/affine.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
+#include "platform/memory.h"
 #include "platform/threads.h"
 #include "render/draw.h"
 #include "render/image_predecode.h"
@@ -323,7 +324,10 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
         largest = std::max<std::uint64_t>(largest, std::uint64_t(b.rows + 2 * margin) * w * 4 * 3);
     const std::size_t at_once = std::size_t(std::clamp<std::uint64_t>(
         kMaxBandBytesInFlight / largest, 1, std::max<std::size_t>(pool.worker_count(), 1)));
+    // Each turn's bands are freed on the threads that drew them, whose arenas would keep them all.
+    const bool huge = std::uint64_t(w) * h * 4 >= kMaxBandBytesInFlight;
     for (std::size_t first = 0; first < pl.bands.size(); first += at_once) {
+        if (huge && first > 0) platform::return_freed_heap();
         const std::size_t count = std::min(at_once, pl.bands.size() - first);
         (void)pool.parallel_map(count, [&](std::size_t k) {
             const std::size_t i = first + k;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
 
 #include "geom/path_ops.h"
 #include "render/boolean_cache.h"
@@ -136,6 +140,34 @@ TEST(Outlines, InsetOfSimpleShapes) {
     EXPECT_FALSE(inset_outline(e, 1));
     e.kind = model::Ellipse{0, 2 * 3.14159265358979, 0.5};
     EXPECT_FALSE(inset_outline(e, 1));
+}
+
+// Threads asking at once for a stroke outline nobody has yet (the bands of one render) share one
+// computation of it.
+TEST(Outlines, ConcurrentAsksForOneStrokeShareItsOutline) {
+    model::Node n = model::new_node(7, model::Vector{}, "v", 400, 400);
+    n.stroke->weight = 3;
+    n.stroke->align = model::StrokeAlign::center;
+    n.strokes = {testing::solid(0, 0, 0)};
+    geom::Path wave;
+    wave.move_to({0, 0});
+    for (int i = 1; i < 20000; ++i)
+        wave.line_to({i * 0.02, 200 + 150 * std::sin(i * 0.013) + (i % 3)});
+    std::vector<SharedPath> got(8);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < int(got.size()))
+                std::this_thread::yield();
+            got[i] = node_stroke_outline(n, wave, false);
+        });
+    for (auto& t : threads)
+        t.join();
+    ASSERT_TRUE(got[0] && !got[0]->els.empty());
+    for (const SharedPath& p : got)
+        EXPECT_EQ(p.get(), got[0].get());
 }
 
 TEST(Outlines, NodeLookupsAskTheDocumentOnce) {
