@@ -1,6 +1,6 @@
 // Connect files from any text through `codeConnect.import` on a real session: a refused import leaves the
 // snapshot pointer-equal and the undo stack as it was; an accepted one exports a file that imports again
-// with every link stored.
+// with every link stored, so that exporting once more gives the same file.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto back =
         engine::execute_command(again, "codeConnect.import", json::Json{{"json", (*exported)["text"]}});
     FUZZ_CHECK(back.has_value(), "an exported file imports");
-    FUZZ_CHECK((*back)["linked"] == (*exported)["links"], "every exported link is stored again");
+    // Links name their component, so a record of one of two same-named components links both when read
+    // again: what comes back is the same file, not the same count.
+    auto exported_again = engine::execute_command(again, "codeConnect.export", json::Json::object());
+    FUZZ_CHECK(exported_again.has_value(), "export answers");
+    FUZZ_CHECK((*exported_again)["text"] == (*exported)["text"], "every exported link is stored again");
     return 0;
 }

@@ -51,8 +51,8 @@ void check_streams(const std::string& pdf) {
         at = end;
         if (dict.find("/Image") != std::string::npos || dict.find("/Length1") != std::string::npos ||
             dict.find("/OpenType") != std::string::npos || dict.find("/XML") != std::string::npos ||
-            dict.find("/Type /Pattern") == std::string::npos && dict.find("/Form") == std::string::npos &&
-                dict.find("<<  /Length") == std::string::npos)
+            (dict.find("/Type /Pattern") == std::string::npos && dict.find("/Form") == std::string::npos &&
+             dict.find("<<  /Length") == std::string::npos))
             continue;
         std::string out(std::size_t{64} << 20, '\0');
         std::size_t n = 0;

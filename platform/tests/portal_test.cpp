@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -37,7 +38,7 @@ struct FakeBus {
     std::vector<std::string> filter_labels;
     std::uint32_t response = 0;
     std::vector<std::string> uris;
-    bool stop = false;
+    std::atomic<bool> stop = false;  // read by the serving thread
 
     bool start() {
         FILE* p = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");

@@ -89,27 +89,32 @@ TEST(Raster, CellOverflowIsRedoneInSmallerStrips) {
     EXPECT_EQ(limited, reference);
 }
 
+// A closed polygon of `points` pseudo-random corners in [lo, hi)², each 97th edge a curve when `curves`.
+geom::Path tangled_polygon(int points, double lo, double hi, bool curves) {
+    geom::Path tangle;
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    tangle.move_to({lo, lo});
+    for (int i = 0; i < points; ++i) {
+        const geom::Point p{next(), next()};
+        if (curves && i % 97 == 0)
+            tangle.quad_to({next(), next()}, p);
+        else
+            tangle.line_to(p);
+    }
+    tangle.close();
+    return tangle;
+}
+
 // Runs of points beyond one side of the target are kept by their ends only. Drawn band by band, where
 // most of its points lie beyond a band's edges, a tangled polygon keeps few points per band and gives the
 // rows of the whole drawing (up to the clipper's rounding where an edge crosses a band's border), for
 // both fill rules and with curves among the lines.
 TEST(Raster, BandsOfATangledPathKeepTheirPointsAndMatchTheWholeDrawing) {
-    geom::Path tangle;
-    std::uint32_t seed = 7;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return double(seed >> 8) / double(1u << 24);
-    };
-    tangle.move_to({-30, -30});
-    for (int i = 0; i < 1200; ++i) {
-        const geom::Point p{next() * 260 - 30, next() * 260 - 30};
-        if (i % 97 == 0)
-            tangle.quad_to({next() * 200, next() * 200}, p);
-        else
-            tangle.line_to(p);
-    }
-    tangle.close();
-    const RasterPath rp = *to_raster_path(tangle);
+    const RasterPath rp = *to_raster_path(tangled_polygon(1200, -30, 230, true));
     auto worst_difference = [](const Pixmap& part, const Pixmap& whole, int x0, int y0) {
         int worst = 0;
         for (std::uint32_t y = 0; y < part.height; ++y)
@@ -138,16 +143,7 @@ TEST(Raster, BandsOfATangledPathKeepTheirPointsAndMatchTheWholeDrawing) {
 // in strips and every row is drawn, and a fill after it on the same thread still draws (the rasteriser
 // once ran out of blocks for good and drew nothing more).
 TEST(Raster, APathPastTheCellBlocksLeavesTheNextFillsDrawing) {
-    geom::Path tangle;
-    std::uint32_t seed = 7;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return double(seed >> 8) / double(1u << 24);
-    };
-    tangle.move_to({0, 0});
-    for (int i = 0; i < 2500; ++i)
-        tangle.line_to({next() * 1000, next() * 1000});
-    tangle.close();
+    const geom::Path tangle = tangled_polygon(2500, 0, 1000, false);
     Pixmap big(1000, 1000);
     const auto before = detail::strip_redo_count();
     fill_path(big, *to_raster_path(tangle), SolidShader{{0, 0, 0, 1}}, FillRule::nonzero, {});
