@@ -466,6 +466,8 @@ bool hub_step(HubState& s, HubEvent event, HubTime now) {
     std::visit(base::Overloaded{
                    [&](hub_event::Connected& c) {
                        s.pending->fetch_sub(static_cast<std::int64_t>(c.size));
+                       // Ids are not reused; should one be, its older record leaves the hub first.
+                       remove_connection(s, c.id);
                        serve_opening(s, c);
                    },
                    [&](hub_event::Message& m) {
