@@ -87,6 +87,12 @@ TEST(HubOpenings, RefusalsOfAFirstMessage) {
     keyed.key = "k";
     std::string off_by_one = kToken;
     off_by_one.back() ^= 1;
+    const auto library_with = [](std::string token) {
+        client::OpenLibrary l;
+        l.file = kSession;
+        l.token = std::move(token);
+        return l;
+    };
     struct Case {
         ClientMessage first;
         std::string reason;
@@ -112,6 +118,7 @@ TEST(HubOpenings, RefusalsOfAFirstMessage) {
         {hello("Bo", kToken, "file-2"), "this invite is for another file or an earlier session", ""},
         {hello("Bo", off_by_one), "wrong session token", ""},
         {hello("Bo", kToken + "x"), "wrong session token", ""},
+        {library_with(off_by_one), "wrong session token", ""},
     };
     for (const Case& c : cases) {
         HubFixture f;
@@ -212,6 +219,22 @@ TEST(HubOpenings, ARemovedAddressCannotComeBack) {
     EXPECT_TRUE(f.logged("event=refused ip=192.0.2.10 reason=removed"));
     Conn elsewhere = f.make_conn(4, "192.0.2.11");
     EXPECT_NE(f.join(elsewhere, "Ann"), 0u);
+}
+
+TEST(HubOpenings, TheRemovedAddressesOfAFileStopGrowingAt256) {
+    HubFixture f;
+    for (int i = 0; i < 257; ++i) {
+        Conn c = f.make_conn(100 + i, fmt::format("10.0.{}.{}", i / 200, i % 200));
+        const std::uint32_t client = f.join(c, "G");
+        ASSERT_TRUE(remove_person(f.state, kSession, client)) << i;
+        EXPECT_FALSE(f.state.files.at(kSession).session.connected.contains(client));  // removed all the same
+    }
+    EXPECT_EQ(f.state.removed_addresses.at(kSession).size(), 256u);
+    Conn last = f.make_conn(999, "10.0.1.56");  // the 257th's address was not remembered
+    EXPECT_NE(f.join(last, "G"), 0u);
+    Conn first = f.make_conn(998, "10.0.0.0");
+    f.step(hub_event::Connected{998, first.link, hello("G"), 10});
+    EXPECT_EQ(refusal_of(drain(*first.queue)), "you were removed from this session");
 }
 
 TEST(HubOpenings, RemovingSomebodyWhoIsNotThere) {

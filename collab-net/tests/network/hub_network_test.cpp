@@ -293,6 +293,22 @@ TEST(HubNetwork, RefusalsReachTheClientWholeAndInTheClose) {
     EXPECT_TRUE(h.settled());
 }
 
+TEST(HubNetwork, AChangeOverTheSessionLimit) {
+    HubLimits limits = test_limits();
+    limits.max_message_bytes = 1 << 20;
+    Hosted h(limits);
+    Guest g(h.port());
+    g.send(hello("A"));
+    EXPECT_FALSE(g.read(1).messages.empty());
+    ASSERT_TRUE(g.ws->send_binary(std::string((1 << 20) + 1, '\1')));
+    auto seen = g.read();
+    const std::string text =
+        "message too large: this server takes at most 1 MiB at once (a change that big can't be kept here)";
+    EXPECT_EQ(refused_reason(seen), text);
+    EXPECT_EQ(seen.close_code, kClosePolicy);
+    EXPECT_EQ(seen.close_reason, text);
+}
+
 TEST(HubNetwork, ATrustedProxyNamesTheClient) {
     HubLimits limits = test_limits();
     limits.max_connections_per_address = 1;
