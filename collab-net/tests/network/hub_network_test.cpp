@@ -326,6 +326,39 @@ TEST(HubNetwork, ATrustedProxyNamesTheClient) {
     auto seen = other.read(1);
     ASSERT_FALSE(seen.messages.empty());
     EXPECT_TRUE(std::holds_alternative<server::Welcome>(seen.messages[0]));
+    // Without the header the proxy itself is the client.
+    Guest bare(h.port());
+    bare.send(hello("C"));
+    EXPECT_FALSE(bare.read(1).messages.empty());
+    EXPECT_TRUE(h.lines.has("live session: connection 4 came through the proxy without X-Forwarded-For"));
+    Guest bare_again(h.port());
+    EXPECT_EQ(refused_reason(bare_again.read()),
+              "too many connections from your address: close some and try again");
+    EXPECT_TRUE(h.lines.has("event=refused ip=127.0.0.1 reason=connections_per_address"));
+}
+
+TEST(HubNetwork, AHubOnEveryAddressIsWokenThroughTheLoopbackToStop) {
+    for (const char* any : {"0.0.0.0", "::"}) {
+        Lines lines;
+        HubConfig c;
+        c.document = model::PageFixture().doc;
+        c.session_id = "file-1";
+        c.session_token = kToken;
+        c.limits = test_limits();
+        c.address = {*platform::parse_ip_address(any), 0};
+        c.log = lines.sink();
+        auto hub = start_hub(std::move(c), new_inbox([] {}));
+        if (!hub && std::string_view(any) == "::") GTEST_SKIP() << "no IPv6 here: " << hub.error();
+        ASSERT_TRUE(hub) << hub.error();
+        (*hub)->stop();
+        EXPECT_FALSE(
+            lines.has("live session: couldn't wake the accept loop; it ends with the next connection"))
+            << any;
+        const std::uint16_t port = (*hub)->bound_address().port;
+        const std::string where =
+            std::string_view(any) == "::" ? fmt::format("[::]:{}", port) : fmt::format("0.0.0.0:{}", port);
+        EXPECT_TRUE(lines.has("live session: stopped listening on " + where)) << where;
+    }
 }
 
 TEST(HubNetwork, ConnectionsPastTheLimitAreClosedWithoutAWord) {
