@@ -1,9 +1,11 @@
 #include "collab-net/hub.h"
 
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "collab-net/hub_server.h"
 #include "collab-net/tests/hub_fixture.h"
 
 namespace brendosta::collab_net {
@@ -18,6 +20,7 @@ using testing::kSession;
 using testing::kToken;
 using testing::refusal_of;
 namespace ev = engine::event;
+using namespace std::chrono_literals;
 
 template <class T>
 std::vector<T> all_of(const Drained& d) {
@@ -548,6 +551,57 @@ TEST(HubLoop, StopEndsEveryConnection) {
     EXPECT_EQ(*a.shutdowns, 0);
     EXPECT_EQ(*b.shutdowns, 1);  // its writer had ended
     EXPECT_TRUE(f.state.connections.empty());
+}
+
+TEST(HubLoop, EventsBehindTheStopAreNotServed) {
+    HubFixture f;
+    Conn a = f.make_conn(1);
+    f.join(a);
+    drain(*a.queue);
+    f.inbox->take_all();
+    auto channel = std::make_shared<HubChannel>();
+    {
+        HubSender sender(channel);
+        sender.send(hub_event::HostMessage{client::Ping{}});
+        sender.send(hub_event::Stop{});
+        collab::ChangeBatch rename{collab::SetOp{1, collab::NodeProp::name, json::Json(std::string("late"))}};
+        sender.send(hub_event::HostMessage{client::Changes{0, 1, rename}});
+        hub_clients(std::move(f.state), channel);
+        EXPECT_FALSE(sender.send(hub_event::Stop{}));  // the hub thread is gone
+    }
+    EXPECT_TRUE(events_of<ev::ServerChanges>(*f.inbox).empty());
+    Drained d = drain(*a.queue);
+    EXPECT_TRUE(all_of<server::Changes>(d).empty());
+    ASSERT_EQ(d.closes.size(), 1u);
+    EXPECT_EQ(d.closes[0].reason, "The host ended the session");
+}
+
+TEST(HubLoop, AHeldPresenceGoesOutWithoutAnotherEvent) {
+    HubFixture f;
+    Conn a = f.make_conn(1);
+    f.join(a);
+    drain(*a.queue);
+    auto channel = std::make_shared<HubChannel>();
+    HubSender sender(channel);
+    std::thread hub([&] { hub_clients(std::move(f.state), channel); });
+    Presence p;
+    p.cursor = Cursor{1, 1, 1};
+    sender.send(hub_event::HostPresence{p});
+    p.cursor->x = 2;
+    sender.send(hub_event::HostPresence{p});
+    // The second is held, then sent when its window has passed; nothing else arrives meanwhile.
+    std::vector<double> xs;
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (xs.size() < 2) {
+        auto item = a.queue->pop(until);
+        if (!item) break;
+        if (auto* frame = std::get_if<QueuedFrame>(&*item))
+            if (auto m = decode_server_message(*frame->bytes, SIZE_MAX))
+                if (auto* pr = std::get_if<server::PresenceOf>(&*m)) xs.push_back(pr->presence.cursor->x);
+    }
+    sender.send(hub_event::Stop{});
+    hub.join();
+    EXPECT_EQ(xs, (std::vector<double>{1, 2}));
 }
 
 TEST(HubLoop, MessagesOfAGoneConnectionStillLowerThePendingBytes) {
