@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "collab-net/hub.h"
 #include "collab-net/hub_server.h"
 #include "collab-net/inbox.h"
@@ -84,13 +86,18 @@ void BM_HubFanOutChanges63(benchmark::State& state) {
     const server::Changes changes{
         collab::Accepted{1, 1, 1, rename_batch(static_cast<std::size_t>(state.range(0)))}};
     auto inbox = hub.state.files.at(kSession).host;
+    std::size_t queued = 0;
+    const std::size_t every = state.range(0) < 4096 ? 64 : 1;  // large frames are not left to pile up
     for (auto _ : state) {
         hub.state.outbox.push_back(OutgoingItem{kSession, collab::ToEveryone{}, changes});
         flush_outbox(hub.state);
-        state.PauseTiming();
-        hub.drain();
-        inbox->take_all();
-        state.ResumeTiming();
+        if (++queued == every) {  // the writers' and the UI's side, now and then
+            state.PauseTiming();
+            hub.drain();
+            inbox->take_all();
+            queued = 0;
+            state.ResumeTiming();
+        }
     }
 }
 BENCHMARK(BM_HubFanOutChanges63)->Arg(64)->Arg(1 << 20);
@@ -204,6 +211,46 @@ void BM_RawSockets63(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 63 * bytes.size()));
 }
 BENCHMARK(BM_RawSockets63)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 64 joined connections that say nothing: the process's processor time per second of waiting.
+void BM_IdleConnections64(benchmark::State& state) {
+    HubConfig config;
+    config.document = page_document();
+    config.session_id = kSession;
+    config.session_token = kToken;
+    config.host_name = "Host";
+    config.address = {*platform::parse_ip_address("127.0.0.1"), 0};
+    config.log = [](base::LogLevel, std::string_view, std::string_view) {};
+    auto hub = std::move(*start_hub(std::move(config), new_inbox([] {})));
+    std::vector<platform::TcpStream> clients;
+    client::Join j;
+    j.file = kSession;
+    j.token = kToken;
+    j.name = "m";
+    const std::string join = *encode_client_message(j);
+    for (int i = 0; i < 64; ++i) {
+        platform::TcpStream s = connect_loopback(hub->bound_address().port);
+        (void)s.send_all(
+            "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        (void)s.send_all(ws_frame(WsOpcode::binary, join, true, 0x01020304));
+        clients.push_back(std::move(s));
+    }
+    std::this_thread::sleep_for(500ms);
+    const auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+    };
+    double used_us = 0;
+    for (auto _ : state) {
+        const double before = cpu();
+        std::this_thread::sleep_for(1s);
+        used_us += cpu() - before;
+    }
+    state.counters["cpu_percent"] = used_us / (static_cast<double>(state.iterations()) * 1e6) * 100;
+}
+BENCHMARK(BM_IdleConnections64)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_InboxPushTake(benchmark::State& state) {
     auto inbox = new_inbox([] {});

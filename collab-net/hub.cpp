@@ -420,7 +420,7 @@ void flush_outbox(HubState& s) {
         std::vector<OutgoingItem> items;
         items.swap(s.outbox);
         std::vector<std::uint64_t> slow;
-        for (const OutgoingItem& item : items) {
+        for (OutgoingItem& item : items) {
             auto fit = s.files.find(item.file);
             if (fit == s.files.end()) continue;
             HubFile& f = fit->second;
@@ -439,11 +439,12 @@ void flush_outbox(HubState& s) {
                        item.to);
             std::shared_ptr<const std::string> frame;
             bool encoded = false;
+            bool to_host = false;
             SendBatch batch;
             batch.welcome = std::holds_alternative<server::Welcome>(item.message);
             for (std::uint32_t client : to) {
                 if (f.host && client == f.host_client) {
-                    deliver_to_host(*f.host, f.host_client, item.message);
+                    to_host = true;
                     continue;
                 }
                 auto member = f.members.find(client);
@@ -456,6 +457,8 @@ void flush_outbox(HubState& s) {
                 if (std::find(slow.begin(), slow.end(), member->second) != slow.end()) continue;
                 if (!queue_frame(s, member->second, frame, batch, slow)) slow.push_back(member->second);
             }
+            // The host takes the message itself, last, so that it need not be copied.
+            if (to_host) deliver_to_host(*f.host, f.host_client, std::move(item.message));
         }
         drop_slow_connections(s, std::move(slow));
     }

@@ -133,25 +133,26 @@ std::optional<ServerMessage> wire_message(const collab::ServerMessage& m, const 
         m);
 }
 
-std::optional<collab::ServerMessage> session_answer(const ServerMessage& m) {
+std::optional<collab::ServerMessage> session_answer(ServerMessage m) {
     using R = std::optional<collab::ServerMessage>;
-    return std::visit(base::Overloaded{
-                          [](const server::Welcome& w) -> R {
-                              return collab::server::Welcome{w.session,
-                                                             w.client_id,
-                                                             w.seq,
-                                                             w.catch_up,
-                                                             w.processed,
-                                                             w.peers,
-                                                             w.access == Access::view};
-                          },
-                          [](const server::Changes& c) -> R { return collab::server::Changes{c.accepted}; },
-                          [](const server::Reject& r) -> R {
-                              return collab::server::Reject{r.batch_id, r.reason, r.fixes};
-                          },
-                          [](const auto&) -> R { return std::nullopt; },
-                      },
-                      m);
+    return std::visit(
+        base::Overloaded{
+            [](server::Welcome& w) -> R {
+                return collab::server::Welcome{w.session,
+                                               w.client_id,
+                                               w.seq,
+                                               std::move(w.catch_up),
+                                               std::move(w.processed),
+                                               std::move(w.peers),
+                                               w.access == Access::view};
+            },
+            [](server::Changes& c) -> R { return collab::server::Changes{std::move(c.accepted)}; },
+            [](server::Reject& r) -> R {
+                return collab::server::Reject{r.batch_id, std::move(r.reason), std::move(r.fixes)};
+            },
+            [](auto&) -> R { return std::nullopt; },
+        },
+        m);
 }
 
 }  // namespace brendosta::collab_net

@@ -24,6 +24,6 @@ collab::ClientMessage session_message(const ClientMessage& m);
 // (the relay replies) give none.
 std::optional<ServerMessage> wire_message(const collab::ServerMessage& m, const Presence* sent = nullptr);
 // The change model's form of a welcome, changes or reject for the host's own tab; none for other kinds.
-std::optional<collab::ServerMessage> session_answer(const ServerMessage& m);
+std::optional<collab::ServerMessage> session_answer(ServerMessage m);
 
 }  // namespace brendosta::collab_net

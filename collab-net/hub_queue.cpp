@@ -34,6 +34,7 @@ std::optional<WriterItem> WriterQueue::pop(std::optional<std::chrono::steady_clo
     std::unique_lock guard(lock_);
     const auto ready = [&] { return !items_.empty() || senders_ == 0; };
     if (deadline) {
+        if (!ready() && *deadline <= std::chrono::steady_clock::now()) return std::nullopt;
         if (!ready_.wait_until(guard, *deadline, ready)) return std::nullopt;
     } else {
         ready_.wait(guard, ready);
@@ -130,7 +131,7 @@ PushResult push_frame(const ConnectionLink& link, const std::shared_ptr<const st
         batch.total = std::make_shared<ByteCharge>(link.total_queued, n);
     }
     item.total = batch.total;
-    item.own = std::make_shared<ByteCharge>(link.queued, n);
+    item.own = OwnCharge(link.queued, n);
     switch (link.writer.push(std::move(item))) {
         case WriterQueue::Push::queued:
             return PushResult::queued;
@@ -155,7 +156,7 @@ std::shared_ptr<const std::string> encode_frame(const ServerMessage& m, const Lo
 
 bool close_with_reason(const ConnectionLink& link, std::string_view reason, const LogSink& log) {
     if (auto frame = encode_frame(server::Refused{std::string(reason)}, log))
-        link.writer.push(QueuedFrame{std::move(frame), nullptr, nullptr, nullptr}, true);
+        link.writer.push(QueuedFrame{std::move(frame), {}, nullptr, nullptr}, true);
     return link.writer.push(CloseInstruction{kClosePolicy, std::string(cut_at_char(reason, kMaxCloseReason))},
                             true) == WriterQueue::Push::queued;
 }

@@ -43,9 +43,34 @@ struct ByteCharge {
     ~ByteCharge() { counter->fetch_sub(bytes); }
 };
 
+// A connection's own count of one queued frame: one per queued copy, so it lives in the item itself.
+class OwnCharge {
+  public:
+    OwnCharge() = default;
+    OwnCharge(Counter c, std::uint64_t n) : counter_(std::move(c)), bytes_(n) { counter_->fetch_add(n); }
+    OwnCharge(OwnCharge&& o) noexcept : counter_(std::move(o.counter_)), bytes_(o.bytes_) {}
+    OwnCharge& operator=(OwnCharge&& o) noexcept {
+        if (this != &o) {
+            release();
+            counter_ = std::move(o.counter_);
+            bytes_ = o.bytes_;
+        }
+        return *this;
+    }
+    ~OwnCharge() { release(); }
+
+  private:
+    void release() {
+        if (counter_) counter_->fetch_sub(bytes_);
+        counter_.reset();
+    }
+    Counter counter_;
+    std::uint64_t bytes_ = 0;
+};
+
 struct QueuedFrame {
     std::shared_ptr<const std::string> bytes;
-    std::shared_ptr<ByteCharge> own;
+    OwnCharge own;
     std::shared_ptr<ByteCharge> address;
     std::shared_ptr<ByteCharge> total;
 };

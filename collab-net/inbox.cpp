@@ -129,14 +129,14 @@ std::shared_ptr<Inbox> new_inbox(std::shared_ptr<const Waker> waker, LogSink log
     return std::make_shared<Inbox>(std::move(waker), std::move(log));
 }
 
-void deliver_to_host(Inbox& inbox, std::uint32_t host_client, const ServerMessage& message) {
+void deliver_to_host(Inbox& inbox, std::uint32_t host_client, ServerMessage message) {
     std::visit(base::Overloaded{
                    [&](const server::Changes&) {
-                       if (auto m = session_answer(message))
+                       if (auto m = session_answer(std::move(message)))
                            inbox.push(engine::event::ServerChanges{std::move(*m)});
                    },
                    [&](const server::Reject&) {
-                       if (auto m = session_answer(message))
+                       if (auto m = session_answer(std::move(message)))
                            inbox.push(engine::event::ServerChanges{std::move(*m)});
                    },
                    [&](const server::PresenceOf& p) {

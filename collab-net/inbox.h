@@ -68,6 +68,6 @@ inline std::vector<InboxEvent> inbox_take_all(Inbox& inbox) {
 }
 
 // A server message addressed to the person hosting, who has no socket, as inbox traffic.
-void deliver_to_host(Inbox& inbox, std::uint32_t host_client, const ServerMessage& message);
+void deliver_to_host(Inbox& inbox, std::uint32_t host_client, ServerMessage message);
 
 }  // namespace brendosta::collab_net

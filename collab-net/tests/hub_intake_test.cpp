@@ -145,12 +145,12 @@ TEST(HubIntake, TheWriterQueueKeepsItsPlacesForFrames) {
     WriterQueue q(2);  // used as 4
     auto frame = std::make_shared<const std::string>("x");
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(q.push(QueuedFrame{frame, nullptr, nullptr, nullptr}), WriterQueue::Push::queued);
-    EXPECT_EQ(q.push(QueuedFrame{frame, nullptr, nullptr, nullptr}), WriterQueue::Push::full);
+        EXPECT_EQ(q.push(QueuedFrame{frame, {}, nullptr, nullptr}), WriterQueue::Push::queued);
+    EXPECT_EQ(q.push(QueuedFrame{frame, {}, nullptr, nullptr}), WriterQueue::Push::full);
     EXPECT_EQ(q.push(CloseInstruction{kClosePolicy, "why"}, true), WriterQueue::Push::queued);
     EXPECT_EQ(q.size(), 5u);
     EXPECT_TRUE(q.pop(std::chrono::steady_clock::now()));
-    EXPECT_EQ(q.push(QueuedFrame{frame, nullptr, nullptr, nullptr}), WriterQueue::Push::queued);
+    EXPECT_EQ(q.push(QueuedFrame{frame, {}, nullptr, nullptr}), WriterQueue::Push::queued);
     q.writer_gone();
     EXPECT_EQ(q.size(), 0u);
     EXPECT_EQ(q.push(CloseInstruction{}, true), WriterQueue::Push::gone);

@@ -46,7 +46,7 @@ TEST(HubWriter, FramesInOrderThenTheCloseAndNothingAfterIt) {
     auto sender = std::make_optional<WriterSender>(queue);
     const auto frame = [&](std::string text) {
         auto bytes = std::make_shared<const std::string>(std::move(text));
-        return QueuedFrame{bytes, std::make_shared<ByteCharge>(held, bytes->size()), nullptr, nullptr};
+        return QueuedFrame{bytes, OwnCharge(held, bytes->size()), nullptr, nullptr};
     };
     sender->push(frame("one"));
     sender->push(frame("two"));
