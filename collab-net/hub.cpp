@@ -89,13 +89,6 @@ std::string trim(std::string_view text) {
     return begin >= end ? std::string() : std::string(text.substr(begin, end - begin));
 }
 
-std::vector<std::string> colors_in_use(const HubFile& f) {
-    std::vector<std::string> used;
-    for (const auto& [id, peer] : f.session.connected)
-        used.push_back(peer.color);
-    return used;
-}
-
 void serve_join(HubState& s, hub_event::Connected& c, const client::Join& join) {
     if (auto ok = check_session_token(s, join.file, join.token); !ok) return refuse(s, c, ok.error());
     if (auto r = s.removed_addresses.find(join.file);
@@ -108,7 +101,7 @@ void serve_join(HubState& s, hub_event::Connected& c, const client::Join& join) 
     HubFile& f = fit->second;
 
     collab::client::Hello hello = std::get<collab::client::Hello>(session_message(join));
-    hello.color = choose_peer_color(colors_in_use(f));
+    hello.color = choose_peer_color(client_colours(f.session.connected));
     hello.name = clean_peer_name(join.name);
     if (hello.name.empty()) hello.name = fmt::format("Guest {}", ++f.guest_counter);
 
@@ -231,6 +224,49 @@ void serve_message(HubState& s, hub_event::Message& m, HubTime now) {
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> all_client_ids(const std::map<std::uint32_t, collab::Peer>& peers) {
+    std::vector<std::uint32_t> out;
+    out.reserve(peers.size());
+    for (const auto& [id, peer] : peers)
+        out.push_back(id);
+    return out;
+}
+
+std::vector<std::uint32_t> client_ids_except(const std::map<std::uint32_t, collab::Peer>& peers,
+                                             std::uint32_t client) {
+    std::vector<std::uint32_t> out;
+    for (const auto& [id, peer] : peers)
+        if (id != client) out.push_back(id);
+    return out;
+}
+
+std::vector<std::string> client_colours(const std::map<std::uint32_t, collab::Peer>& peers) {
+    std::vector<std::string> out;
+    for (const auto& [id, peer] : peers)
+        out.push_back(peer.color);
+    return out;
+}
+
+std::vector<std::uint64_t> connections_from_address(
+    const std::unordered_map<std::uint64_t, HubConnection>& table, const platform::IpAddress& ip) {
+    std::vector<std::uint64_t> out;
+    const std::size_t n = ip.v6 ? 16 : 4;
+    for (const auto& [id, c] : table)
+        if (c.link.address.v6 == ip.v6 &&
+            std::equal(ip.bytes.begin(), ip.bytes.begin() + n, c.link.address.bytes.begin()))
+            out.push_back(id);
+    return out;
+}
+
+std::vector<std::uint64_t> connections_of_file(const std::unordered_map<std::uint64_t, HubConnection>& table,
+                                               std::string_view file) {
+    std::vector<std::uint64_t> out;
+    for (const auto& [id, c] : table)
+        if (const auto* m = std::get_if<MemberRole>(&c.role); m != nullptr && m->file == file)
+            out.push_back(id);
+    return out;
+}
 
 tl::expected<Access, std::string> check_session_token(const HubState& state, std::string_view session,
                                                       std::string_view token) {
@@ -424,19 +460,15 @@ void flush_outbox(HubState& s) {
             auto fit = s.files.find(item.file);
             if (fit == s.files.end()) continue;
             HubFile& f = fit->second;
-            std::vector<std::uint32_t> to;
-            std::visit(base::Overloaded{
-                           [&](const collab::ToClient& t) { to.push_back(t.client_id); },
-                           [&](const collab::ToEveryone&) {
-                               for (const auto& [id, peer] : f.session.connected)
-                                   to.push_back(id);
-                           },
-                           [&](const collab::ToAllExcept& t) {
-                               for (const auto& [id, peer] : f.session.connected)
-                                   if (id != t.client_id) to.push_back(id);
-                           },
-                       },
-                       item.to);
+            const std::vector<std::uint32_t> to = std::visit(
+                base::Overloaded{
+                    [](const collab::ToClient& t) { return std::vector<std::uint32_t>{t.client_id}; },
+                    [&](const collab::ToEveryone&) { return all_client_ids(f.session.connected); },
+                    [&](const collab::ToAllExcept& t) {
+                        return client_ids_except(f.session.connected, t.client_id);
+                    },
+                },
+                item.to);
             std::shared_ptr<const std::string> frame;
             bool encoded = false;
             bool to_host = false;

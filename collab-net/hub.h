@@ -151,6 +151,19 @@ std::optional<HubTime> hub_deadline(const HubState& state, HubTime now);
 // when its writer is gone; the state is emptied.
 void hub_finish(HubState& state);
 
+// ---- Selections over a file's peers (ascending client id) and over the connections (the table's order).
+
+std::vector<std::uint32_t> all_client_ids(const std::map<std::uint32_t, collab::Peer>& peers);
+std::vector<std::uint32_t> client_ids_except(const std::map<std::uint32_t, collab::Peer>& peers,
+                                             std::uint32_t client);
+std::vector<std::string> client_colours(const std::map<std::uint32_t, collab::Peer>& peers);
+// Connections whose client address is `ip` (IPv4 and IPv6 never match each other).
+std::vector<std::uint64_t> connections_from_address(
+    const std::unordered_map<std::uint64_t, HubConnection>& table, const platform::IpAddress& ip);
+// The members' connections of one file.
+std::vector<std::uint64_t> connections_of_file(const std::unordered_map<std::uint64_t, HubConnection>& table,
+                                               std::string_view file);
+
 // ---- Pieces of the step, named for their tests.
 
 // The hub's secret: this session's id and, compared in constant time, its token.

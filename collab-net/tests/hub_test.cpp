@@ -553,6 +553,37 @@ TEST(HubLoop, StopEndsEveryConnection) {
     EXPECT_TRUE(f.state.connections.empty());
 }
 
+TEST(HubSelections, PeersAndConnections) {
+    const std::map<std::uint32_t, collab::Peer> none;
+    EXPECT_TRUE(all_client_ids(none).empty());
+    EXPECT_TRUE(client_ids_except(none, 1).empty());
+    const std::map<std::uint32_t, collab::Peer> peers = {
+        {9, {9, "c", "#14AE5C"}}, {2, {2, "a", "#0D99FF"}}, {5, {5, "b", "#0D99FF"}}};
+    EXPECT_EQ(all_client_ids(peers), (std::vector<std::uint32_t>{2, 5, 9}));
+    EXPECT_EQ(client_ids_except(peers, 5), (std::vector<std::uint32_t>{2, 9}));
+    EXPECT_EQ(client_ids_except(peers, 7), (std::vector<std::uint32_t>{2, 5, 9}));  // not among them
+    EXPECT_EQ(client_colours(peers), (std::vector<std::string>{"#0D99FF", "#0D99FF", "#14AE5C"}));
+
+    HubFixture f;
+    Conn a = f.make_conn(1, "192.0.2.10"), b = f.make_conn(2, "192.0.2.11"),
+         c = f.make_conn(3, "::ffff:c000:20a");
+    f.join(a);
+    f.join(b);
+    Conn lib = f.open(4, client::OpenDirectory{}, "192.0.2.10");
+    auto sorted = [](std::vector<std::uint64_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(
+        sorted(connections_from_address(f.state.connections, *platform::parse_ip_address("192.0.2.10"))),
+        (std::vector<std::uint64_t>{1, 4}));
+    EXPECT_TRUE(connections_from_address(f.state.connections, *platform::parse_ip_address("::ffff:c000:20a"))
+                    .empty());
+    EXPECT_EQ(sorted(connections_of_file(f.state.connections, kSession)), (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_TRUE(connections_of_file(f.state.connections, "other").empty());
+    EXPECT_TRUE(connections_of_file({}, kSession).empty());
+}
+
 TEST(HubLoop, EventsBehindTheStopAreNotServed) {
     HubFixture f;
     Conn a = f.make_conn(1);
