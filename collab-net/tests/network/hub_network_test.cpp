@@ -309,6 +309,49 @@ TEST(HubNetwork, AChangeOverTheSessionLimit) {
     EXPECT_EQ(seen.close_reason, text);
 }
 
+TEST(HubNetwork, BusyBudgets) {
+    {
+        // More than the address may have in flight at once.
+        HubLimits limits = test_limits();
+        limits.group_read_limit = 4096;
+        Hosted h(limits);
+        Guest g(h.port());
+        g.send(hello("A"));
+        EXPECT_FALSE(g.read(1).messages.empty());
+        ASSERT_TRUE(g.ws->send_binary(std::string(8192, '\1')));
+        EXPECT_EQ(refused_reason(g.read()), kBusyText);
+    }
+    {
+        // More than the hub thread may have waiting.
+        HubLimits limits = test_limits();
+        limits.max_pending_bytes = 8;
+        Hosted h(limits);
+        Guest g(h.port());
+        g.send(hello("A"));
+        auto seen = g.read();
+        EXPECT_EQ(refused_reason(seen), "the server is busy: try again in a moment");
+        EXPECT_EQ(seen.close_code, kClosePolicy);
+    }
+}
+
+TEST(HubNetwork, AWsprotoClientBetweenPingsAndATextFrame) {
+    if (!std::filesystem::exists(testing::kPython) ||
+        std::system("/usr/bin/python3 -c 'import wsproto' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs python3-wsproto";
+    Hosted h;
+    std::string frames = ws_frame(WsOpcode::binary, *encode_client_message(hello("W")), true, 0x11223344);
+    frames += ws_frame(WsOpcode::ping, "p", true, 0x55667788);
+    frames += ws_frame(WsOpcode::binary, *encode_client_message(client::Ping{}), true, 0x01020304);
+    frames += ws_frame(WsOpcode::text, "hello", true, 0x0a0b0c0d);
+    std::string hex;
+    for (char c : frames)
+        hex += fmt::format("{:02x}", static_cast<unsigned char>(c));
+    testing::PeerProcess py({testing::kPython, std::string(PELTO_TEST_PEERS) + "/ws_peer.py", "raw",
+                             std::to_string(h.port()), hex});
+    // wsproto reads every frame the hub sends (the welcome, a pong, the refusal) and its close.
+    EXPECT_EQ(py.read_line(), "close 1008");
+}
+
 TEST(HubNetwork, ATrustedProxyNamesTheClient) {
     HubLimits limits = test_limits();
     limits.max_connections_per_address = 1;
