@@ -481,6 +481,8 @@ TEST(HubOutgoing, AtTheHubWideLimitTheConnectionHoldingMostIsShed) {
         if (!target_holds_most) {
             EXPECT_TRUE(queued);
             EXPECT_EQ(drop, (std::vector<std::uint64_t>{1}));
+            EXPECT_EQ(all_of<server::Pong>(drain(*b.queue)).size(),
+                      1u);  // the frame still reached its target
             EXPECT_TRUE(f.logged("event=shed conn=1 ip=192.0.2.10 reason=queued_bytes"));
         } else {
             EXPECT_FALSE(queued);
