@@ -193,6 +193,14 @@ TEST(HubNetwork, HealthChecksAreAnsweredWithoutAnUpgrade) {
             EXPECT_EQ(answer.find("ok\n"), std::string::npos);
         }
     }
+    // Headers that never end are read so far, and answered all the same.
+    {
+        platform::TcpStream endless = raw_connect(h.port());
+        // Just past the 16383 bytes read: nothing is left unread to reset the connection.
+        const std::string line = "GET /healthz HTTP/1.1\r\n";
+        ASSERT_TRUE(endless.send_all(line + std::string(kHealthRequestBytes + 1 - line.size(), 'h')));
+        EXPECT_EQ(read_all(endless), kHealthAnswer);
+    }
     // A client that sends its first bytes in pieces is waited for.
     platform::TcpStream s = raw_connect(h.port());
     ASSERT_TRUE(s.send_all("GE"));
