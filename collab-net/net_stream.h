@@ -31,19 +31,35 @@ using Flag = std::shared_ptr<std::atomic<bool>>;
 inline constexpr std::uint64_t kNoReadLimit = std::numeric_limits<std::uint64_t>::max();
 inline constexpr std::string_view kBusyText = "the server is busy reading from others: try again in a moment";
 
-// The live network's settings: time-outs, message limits and the host's read limits.
+// The live network's settings, built once at start-up and copied into every hub and guest connection:
+// time-outs, message limits and the flow limits of a hub. The byte budgets that could otherwise hold
+// gigabytes (64 connections of 64 MiB messages) have finite defaults.
 struct NetSettings {
-    std::chrono::milliseconds handshake_timeout{10'000};  // from the connect to the end of the upgrade
-    std::chrono::milliseconds read_timeout{45'000};       // after the upgrade
-    std::chrono::milliseconds ping_interval{15'000};      // a guest pings after this much silence
+    std::chrono::milliseconds read_timeout{
+        10'000};  // a new socket's receive time-out and first-bytes deadline
+    std::chrono::milliseconds session_read_timeout{45'000};  // after a hello or management opening
+    std::chrono::milliseconds ping_interval{15'000};         // a guest pings after this much silence
     std::chrono::milliseconds write_timeout{10'000};
-    std::size_t host_message_bytes = 64u << 20;            // what the host takes after a connection's first
-    std::size_t hello_message_bytes = 64u << 10;           // a connection's first message
-    std::size_t max_message_bytes = std::size_t{1} << 30;  // what a client takes from a server
-    std::uint64_t group_read_limit = kNoReadLimit;
-    std::uint64_t total_read_limit = kNoReadLimit;
-    std::optional<platform::IpAddress> trusted_proxy;  // believed on X-Forwarded-For
+    std::chrono::milliseconds request_read_timeout{45'000};  // after any other opening
+    std::uint64_t max_connections = 64;
+    std::uint64_t max_message_bytes = 64u << 20;          // what the host takes after a connection's first
+    std::uint64_t max_opening_message_bytes = 64u << 10;  // a connection's first message
+    std::uint64_t max_join_message_bytes = std::uint64_t{1} << 30;  // what a guest takes until it has joined
+    double message_rate = 100.0;                                    // messages per second a connection earns
+    double message_burst = 400.0;
+    std::uint64_t writer_queue_length = 1024;       // at least 4 are used
+    std::uint64_t max_connections_per_address = 0;  // 0: no limit
+    std::uint64_t max_queued_bytes_per_connection = std::uint64_t{160} << 20;
+    std::uint64_t max_queued_bytes_per_address = std::uint64_t{512} << 20;
+    std::uint64_t max_queued_bytes_total = std::uint64_t{1} << 30;
+    std::uint64_t group_read_limit = std::uint64_t{128} << 20;   // bytes being read from one address group
+    std::uint64_t total_read_limit = std::uint64_t{256} << 20;   // bytes being read from everyone
+    std::uint64_t max_pending_bytes = std::uint64_t{256} << 20;  // handed to the hub thread, not yet taken
+    std::uint64_t max_browse_message_bytes = 64u << 10;  // after a plug-in directory opening without a key
+    std::uint64_t reserved_session_connections = 0;      // kept free for hellos and management openings
+    std::optional<platform::IpAddress> trusted_proxy;    // believed on X-Forwarded-For
 };
+using HubLimits = NetSettings;
 
 // What one connection holds for others that may need to shed it.
 struct ConnEntry {

@@ -165,7 +165,7 @@ tl::expected<void, WsError> WsConnection::fill(std::size_t n) {
 
 tl::expected<WsMessage, WsError> WsConnection::fault(WsError::Kind kind, std::uint16_t code,
                                                      std::string text) {
-    if (!close_sent_) (void)send_close(code, text);
+    if (!close_sent_ && !(kind == WsError::Kind::too_big && quiet_too_big_)) (void)send_close(code, text);
     close_received_ = true;  // nothing more is read
     return tl::unexpected(WsError{kind, std::move(text), {}});
 }

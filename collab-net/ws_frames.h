@@ -69,6 +69,14 @@ class WsConnection {
     WsConnection(const WsConnection&) = delete;
     WsConnection& operator=(const WsConnection&) = delete;
 
+    // New limits for the frames and messages still to come.
+    void set_limits(std::size_t max_frame, std::size_t max_message) {
+        max_frame_ = max_frame;
+        max_message_ = max_message;
+    }
+    // A frame or message over the limit ends reading without a close frame, which the caller sends
+    // after an answer of its own.
+    void leave_oversize_close_to_caller() { quiet_too_big_ = true; }
     // The next message, ping or pong; a close ends reading (a close frame is answered once).
     tl::expected<WsMessage, WsError> read();
     // Hands the reading half to the caller's account (the host registers it after the handshake).
@@ -97,6 +105,7 @@ class WsConnection {
     std::string message_;
     std::atomic<bool> close_sent_{false};  // the sender thread may close while the reader reads
     bool close_received_ = false;
+    bool quiet_too_big_ = false;
 };
 
 // The longest prefix of `text` of at most `max` bytes that ends at a character boundary.

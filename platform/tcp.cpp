@@ -186,6 +186,55 @@ OsResult<std::size_t> TcpStream::receive(char* buffer, std::size_t size) {
     }
 }
 
+OsResult<std::size_t> TcpStream::peek(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::recv(fd_.get(), buffer, std::min(size, kMaxIo), MSG_PEEK);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return tl::unexpected(os_error(ETIMEDOUT));
+        return tl::unexpected(last_os_error());
+    }
+}
+
+SocketAddress socket_address(const IpAddress& ip, std::uint16_t port) {
+    SocketAddress a;
+    if (ip.v6) {
+        sockaddr_in6 in{};
+        in.sin6_family = AF_INET6;
+        in.sin6_port = htons(port);
+        std::memcpy(&in.sin6_addr, ip.bytes.data(), 16);
+        std::memcpy(&a.storage, &in, sizeof in);
+        a.length = sizeof in;
+        a.family = AF_INET6;
+    } else {
+        sockaddr_in in{};
+        in.sin_family = AF_INET;
+        in.sin_port = htons(port);
+        std::memcpy(&in.sin_addr, ip.bytes.data(), 4);
+        std::memcpy(&a.storage, &in, sizeof in);
+        a.length = sizeof in;
+        a.family = AF_INET;
+    }
+    return a;
+}
+
+IpSocketAddress ip_socket_address(const SocketAddress& address) {
+    IpSocketAddress out;
+    if (address.family == AF_INET6) {
+        sockaddr_in6 in{};
+        std::memcpy(&in, &address.storage, sizeof in);
+        out.ip.v6 = true;
+        std::memcpy(out.ip.bytes.data(), &in.sin6_addr, 16);
+        out.port = ntohs(in.sin6_port);
+    } else if (address.family == AF_INET) {
+        sockaddr_in in{};
+        std::memcpy(&in, &address.storage, sizeof in);
+        std::memcpy(out.ip.bytes.data(), &in.sin_addr, 4);
+        out.port = ntohs(in.sin_port);
+    }
+    return out;
+}
+
 void TcpStream::shutdown() {
     if (fd_.valid()) ::shutdown(fd_.get(), SHUT_RDWR);
 }

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 
 #include "platform/files.h"
+#include "platform/ip_address.h"
 
 namespace brendosta::platform {
 
@@ -22,6 +23,10 @@ struct SocketAddress {
     socklen_t length = 0;
     int family = AF_UNSPEC;
 };
+
+// An IP address with a port as a socket address, and back.
+SocketAddress socket_address(const IpAddress& ip, std::uint16_t port);
+IpSocketAddress ip_socket_address(const SocketAddress& address);
 
 // The address a socket is bound to, and the one it is connected to.
 OsResult<SocketAddress> socket_local_address(int fd);
@@ -66,6 +71,8 @@ class TcpStream {
     OsResult<void> send_all(std::string_view first, std::string_view second);
     // At most `size` bytes; 0 is the end of the stream. Interrupted receives are repeated.
     OsResult<std::size_t> receive(char* buffer, std::size_t size);
+    // The same without taking them: they stay for the next receive.
+    OsResult<std::size_t> peek(char* buffer, std::size_t size);
     // One byte peeked without waiting: nothing waiting is quiet.
     StreamProbe probe();
     // Waits (up to the receive time-out) until a byte can be read, without taking it: 0 is the end of

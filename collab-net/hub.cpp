@@ -1,0 +1,564 @@
+#include "collab-net/hub.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "base/overloaded.h"
+#include "base/unicode.h"
+#include "collab-net/hub_messages.h"
+
+namespace brendosta::collab_net {
+
+namespace {
+
+using base::LogLevel;
+
+constexpr std::string_view kSayHello = "say hello first";
+constexpr std::string_view kOtherSession = "this invite is for another file or an earlier session";
+constexpr std::string_view kNoFilesToManage = "this session is hosted by an app: it has no files to manage";
+
+void info(const HubState& s, std::string_view line) {
+    write_log(s.log, LogLevel::Info, kHubLog, line);
+}
+
+AddressKeyBytes address_key(const platform::IpAddress& ip) {
+    const platform::IpAddress c = ip.canonical();
+    AddressKeyBytes key{c.v6, {}};
+    const std::size_t n = c.v6 ? 16 : 4;
+    std::copy_n(c.bytes.begin(), n, key.second.begin());
+    return key;
+}
+
+std::string ip_text(const platform::IpAddress& ip) {
+    return platform::ip_address_text(ip.canonical());
+}
+
+std::optional<std::pair<std::string, std::uint32_t>> host_membership(const HubState& s) {
+    if (!s.host) return std::nullopt;
+    auto f = s.files.find(s.host->first);
+    if (f == s.files.end() || !f->second.host) return std::nullopt;
+    return s.host;
+}
+
+// The session's answers, in their wire form, to the outbox of the file.
+void queue_answers(HubState& s, const std::string& file, const std::vector<collab::OutgoingMessage>& answers,
+                   const Presence* sent = nullptr) {
+    for (const collab::OutgoingMessage& a : answers)
+        if (std::optional<ServerMessage> m = wire_message(a.message, sent))
+            s.outbox.push_back(OutgoingItem{file, a.target, std::move(*m)});
+}
+
+void pass_presence(HubState& s, HubFile& f, std::uint32_t client, const Presence& p) {
+    auto answers =
+        collab::check_incoming_batch(f.session, client, collab::client::PresenceUpdate{session_presence(p)});
+    queue_answers(s, f.id, answers, &p);
+}
+
+// A connection that never got registered: told why, then let go (its writer closes once the queue drains).
+void refuse(HubState& s, hub_event::Connected& c, std::string_view reason) {
+    close_with_reason(c.link, reason, s.log);
+}
+
+void refuse_registered(HubState& s, std::uint64_t id, std::string_view reason) {
+    auto it = s.connections.find(id);
+    if (it == s.connections.end()) return;
+    close_with_reason(it->second.link, reason, s.log);
+    remove_connection(s, id);
+}
+
+void register_connection(HubState& s, std::uint64_t id, ConnectionLink link, ConnectionRole role,
+                         const ServerMessage& first) {
+    s.connections.insert_or_assign(id, HubConnection{std::move(role), std::move(link)});
+    send_to_connection(s, id, first);
+}
+
+std::string trim(std::string_view text) {
+    std::size_t pos = 0;
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    while (pos < text.size()) {
+        const std::size_t at = pos;
+        const std::optional<char32_t> c = base::next_char(text, pos);
+        if (!c) break;
+        if (base::is_white_space(*c)) continue;
+        begin = std::min(begin, at);
+        end = pos;
+    }
+    return begin >= end ? std::string() : std::string(text.substr(begin, end - begin));
+}
+
+void serve_join(HubState& s, hub_event::Connected& c, const client::Join& join) {
+    if (auto ok = check_session_token(s, join.file, join.token); !ok) return refuse(s, c, ok.error());
+    if (auto r = s.removed_addresses.find(join.file);
+        r != s.removed_addresses.end() && r->second.contains(address_key(c.link.address))) {
+        info(s, fmt::format("event=refused ip={} reason=removed", ip_text(c.link.address)));
+        return refuse(s, c, "you were removed from this session");
+    }
+    auto fit = s.files.find(join.file);
+    if (fit == s.files.end()) return refuse(s, c, kOtherSession);
+    HubFile& f = fit->second;
+
+    collab::client::Hello hello = std::get<collab::client::Hello>(session_message(join));
+    hello.color = choose_peer_color(client_colours(f.session.connected));
+    hello.name = clean_peer_name(join.name);
+    if (hello.name.empty()) hello.name = fmt::format("Guest {}", ++f.guest_counter);
+
+    // The same client coming back on a new connection before its old one was noticed gone takes its place.
+    std::optional<collab::Peer> replaced;
+    if (hello.resume && hello.resume->session == f.session.session_id &&
+        f.members.contains(hello.resume->client_id)) {
+        auto p = f.session.connected.find(hello.resume->client_id);
+        if (p != f.session.connected.end()) {
+            replaced = p->second;
+            f.session.connected.erase(p);
+        }
+    }
+    auto accepted = collab::check_protocol_version(f.session, hello, false);
+    if (!accepted) {
+        if (replaced) f.session.connected.insert_or_assign(replaced->client_id, *replaced);
+        return refuse(s, c, accepted.error().empty() ? std::string_view("refused") : accepted.error());
+    }
+    const std::uint32_t client = accepted->client_id;
+    if (auto old = f.members.find(client); old != f.members.end() && old->second != c.id) {
+        if (auto conn = s.connections.find(old->second); conn != s.connections.end()) {
+            if (conn->second.link.shutdown) conn->second.link.shutdown();
+            s.connections.erase(conn);
+        }
+    }
+    f.members.insert_or_assign(client, c.id);
+
+    std::vector<collab::OutgoingMessage> answers = std::move(accepted->messages);
+    if (auto me = f.session.connected.find(client); me != f.session.connected.end())
+        answers.push_back({collab::ToClient{client}, collab::server::PeerJoined{me->second}});
+    queue_answers(s, f.id, answers);
+    for (const auto& [other, p] : f.latest)
+        s.outbox.push_back(OutgoingItem{f.id, collab::ToClient{client}, server::PresenceOf{other, p}});
+    s.connections.insert_or_assign(c.id, HubConnection{MemberRole{f.id, client}, std::move(c.link)});
+}
+
+void serve_opening(HubState& s, hub_event::Connected& c) {
+    const auto bad_protocol = [&](std::uint32_t protocol) {
+        if (protocol == kProtocol) return false;
+        refuse(s, c, fmt::format("protocol {} isn't supported (this server speaks {})", protocol, kProtocol));
+        return true;
+    };
+    const std::string ip = ip_text(c.link.address);
+    std::visit(base::Overloaded{
+                   [&](const client::Join& j) { serve_join(s, c, j); },
+                   [&](const client::OpenManage& m) {
+                       if (bad_protocol(m.protocol)) return;
+                       info(s, fmt::format("event=refused ip={} reason=server_key", ip));
+                       refuse(s, c, kNoFilesToManage);
+                   },
+                   [&](const client::OpenLibrary& m) {
+                       if (bad_protocol(m.protocol)) return;
+                       auto ok = check_session_token(s, m.file, m.token);
+                       if (!ok) return refuse(s, c, ok.error());
+                       register_connection(s, c.id, std::move(c.link), LibraryRole{*ok},
+                                           server::Library{library_reply::Ready{*ok}});
+                   },
+                   [&](const client::OpenDirectory& m) {
+                       if (bad_protocol(m.protocol)) return;
+                       if (!m.key.empty()) return refuse(s, c, kNoFilesToManage);
+                       register_connection(s, c.id, std::move(c.link), DirectoryRole{},
+                                           server::Plugins{directory_reply::Ready{false}});
+                   },
+                   [&](const client::OpenOwner& m) {
+                       if (bad_protocol(m.protocol)) return;
+                       constexpr std::string_view text =
+                           "this session is hosted by an app: it doesn't keep files for anyone";
+                       info(s, fmt::format("event=refused ip={} reason={}", ip, text));
+                       refuse(s, c, text);
+                   },
+                   [&](const client::Resolve& m) {
+                       if (bad_protocol(m.protocol)) return;
+                       constexpr std::string_view text =
+                           "this session is hosted by an app: join it with its own code or invite link";
+                       info(s, fmt::format("event=code_refused ip={} reason={}", ip, text));
+                       refuse(s, c, text);
+                   },
+                   [&](const auto&) { refuse(s, c, kSayHello); },
+               },
+               c.message);
+}
+
+void serve_message(HubState& s, hub_event::Message& m, HubTime now) {
+    auto it = s.connections.find(m.id);
+    if (it == s.connections.end()) return;
+    const ConnectionRole role = it->second.role;
+    std::visit(
+        base::Overloaded{
+            [&](const MemberRole& r) {
+                if (std::holds_alternative<client::Report>(m.message)) {
+                    send_to_connection(
+                        s, m.id,
+                        server::Reported{"this session is hosted by an app: tell the person hosting it"});
+                    return;
+                }
+                handle_member_message(s, r.file, r.client, m.message, now);
+            },
+            [&](const LibraryRole&) {
+                if (std::holds_alternative<client::Ping>(m.message))
+                    return send_to_connection(s, m.id, server::Pong{});
+                if (std::holds_alternative<client::Library>(m.message))
+                    return send_to_connection(
+                        s, m.id,
+                        server::Library{library_reply::Failed{
+                            "this session is hosted by an app: team libraries live on a brendosta-server"}});
+                refuse_registered(s, m.id, "only library requests are spoken on this connection");
+            },
+            [&](const DirectoryRole&) {
+                if (std::holds_alternative<client::Ping>(m.message))
+                    return send_to_connection(s, m.id, server::Pong{});
+                if (std::holds_alternative<client::Directory>(m.message))
+                    return send_to_connection(
+                        s, m.id,
+                        server::Plugins{directory_reply::Failed{"this session is hosted by an app: plugin "
+                                                                "directories live on a brendosta-server"}});
+                refuse_registered(s, m.id, "only plugin directory requests are spoken on this connection");
+            },
+        },
+        role);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> all_client_ids(const std::map<std::uint32_t, collab::Peer>& peers) {
+    std::vector<std::uint32_t> out;
+    out.reserve(peers.size());
+    for (const auto& [id, peer] : peers)
+        out.push_back(id);
+    return out;
+}
+
+std::vector<std::uint32_t> client_ids_except(const std::map<std::uint32_t, collab::Peer>& peers,
+                                             std::uint32_t client) {
+    std::vector<std::uint32_t> out;
+    for (const auto& [id, peer] : peers)
+        if (id != client) out.push_back(id);
+    return out;
+}
+
+std::vector<std::string> client_colours(const std::map<std::uint32_t, collab::Peer>& peers) {
+    std::vector<std::string> out;
+    for (const auto& [id, peer] : peers)
+        out.push_back(peer.color);
+    return out;
+}
+
+std::vector<std::uint64_t> connections_from_address(
+    const std::unordered_map<std::uint64_t, HubConnection>& table, const platform::IpAddress& ip) {
+    std::vector<std::uint64_t> out;
+    const std::size_t n = ip.v6 ? 16 : 4;
+    for (const auto& [id, c] : table)
+        if (c.link.address.v6 == ip.v6 &&
+            std::equal(ip.bytes.begin(), ip.bytes.begin() + n, c.link.address.bytes.begin()))
+            out.push_back(id);
+    return out;
+}
+
+std::vector<std::uint64_t> connections_of_file(const std::unordered_map<std::uint64_t, HubConnection>& table,
+                                               std::string_view file) {
+    std::vector<std::uint64_t> out;
+    for (const auto& [id, c] : table)
+        if (const auto* m = std::get_if<MemberRole>(&c.role); m != nullptr && m->file == file)
+            out.push_back(id);
+    return out;
+}
+
+tl::expected<Access, std::string> check_session_token(const HubState& state, std::string_view session,
+                                                      std::string_view token) {
+    if (session != state.session_id) return tl::unexpected(std::string(kOtherSession));
+    if (!collab::tokens_equal(token, state.token)) return tl::unexpected(std::string("wrong session token"));
+    return Access::edit;
+}
+
+std::string clean_peer_name(std::string_view name) {
+    return clean_display_name(trim(name), kMaxNameChars);
+}
+
+std::string choose_peer_color(const std::vector<std::string>& used) {
+    for (std::string_view c : kPeerColors)
+        if (std::find(used.begin(), used.end(), c) == used.end()) return std::string(c);
+    return std::string(kPeerColors[used.size() % kPeerColors.size()]);
+}
+
+Presence limit_presence(Presence p) {
+    if (p.cursor && !(std::isfinite(p.cursor->x) && std::isfinite(p.cursor->y))) p.cursor.reset();
+    if (p.viewport) {
+        const Viewport& v = *p.viewport;
+        if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.width) && v.width > 0 &&
+              v.height > 0 && std::isfinite(v.height)))
+            p.viewport.reset();
+    }
+    if (p.selection && p.selection->size() > kMaxPresenceSelection)
+        p.selection->resize(kMaxPresenceSelection);
+    return p;
+}
+
+tl::expected<std::pair<HubState, HostIdentity>, std::string> new_hub_state(HubSetup setup) {
+    HubFile f;
+    f.id = setup.session_id;
+    f.session =
+        collab::start_hosting(std::move(setup.document), setup.epoch, setup.token, setup.session_limits);
+    f.host = setup.host_inbox;
+
+    collab::client::Hello hello;
+    hello.token = setup.token;  // the host is not held to the token; the session compares it all the same
+    hello.file = setup.session_id;
+    hello.name = clean_peer_name(setup.host_name);
+    if (hello.name.empty()) hello.name = "Host";
+    hello.color = std::string(kHostColor);
+    hello.features = std::string(kClientLong);
+    auto accepted = collab::check_protocol_version(f.session, hello, false);
+    if (!accepted) return tl::unexpected(accepted.error());
+    const std::uint32_t host = accepted->client_id;
+    for (const collab::OutgoingMessage& a : accepted->messages) {
+        const auto* to = std::get_if<collab::ToClient>(&a.target);
+        if (to == nullptr || to->client_id != host || !f.host) continue;
+        if (std::holds_alternative<collab::server::Welcome>(a.message)) {
+            f.host->push(engine::event::ServerChanges{a.message});
+        } else if (std::holds_alternative<collab::server::SignalFrom>(a.message)) {
+            if (auto m = wire_message(a.message)) deliver_to_host(*f.host, host, *m);
+        }
+    }
+    auto me = f.session.connected.find(host);
+    if (me == f.session.connected.end())
+        return tl::unexpected(std::string("the host didn't join its own session"));
+    HostIdentity identity{host, me->second.name, me->second.color};
+    f.host_client = host;
+
+    HubState s;
+    s.session_id = setup.session_id;
+    s.token = std::move(setup.token);
+    s.host = std::pair{setup.session_id, host};
+    s.log = std::move(setup.log);
+    s.files.insert_or_assign(setup.session_id, std::move(f));
+    return std::pair{std::move(s), std::move(identity)};
+}
+
+void handle_member_message(HubState& s, const std::string& file, std::uint32_t client, const ClientMessage& m,
+                           HubTime now) {
+    if (const auto* p = std::get_if<client::PresenceUpdate>(&m))
+        return handle_presence(s, file, client, p->presence, now);
+    auto f = s.files.find(file);
+    if (f == s.files.end()) return;
+    queue_answers(s, file, collab::check_incoming_batch(f->second.session, client, session_message(m)));
+}
+
+void handle_presence(HubState& s, const std::string& file, std::uint32_t client, Presence p, HubTime now) {
+    auto fit = s.files.find(file);
+    if (fit == s.files.end()) return;
+    HubFile& f = fit->second;
+    p = limit_presence(std::move(p));
+    f.latest.insert_or_assign(client, p);
+    PresenceThrottle& t = f.throttles[client];
+    if (std::optional<Presence> out = presence_offer(t, std::move(p), now)) pass_presence(s, f, client, *out);
+}
+
+tl::expected<void, std::string> remove_person(HubState& s, const std::string& file, std::uint32_t client) {
+    auto fit = s.files.find(file);
+    if (fit == s.files.end()) return tl::unexpected(std::string("nobody is in this file"));
+    if (client == fit->second.host_client)
+        return tl::unexpected(std::string("the person hosting can't be removed"));
+    auto member = fit->second.members.find(client);
+    auto conn =
+        member == fit->second.members.end() ? s.connections.end() : s.connections.find(member->second);
+    if (conn == s.connections.end())
+        return tl::unexpected(fmt::format("nobody with client id {} is in this file", client));
+    const std::uint64_t id = conn->first;
+    auto& removed = s.removed_addresses[file];
+    if (removed.size() < kMaxRemovedAddresses) removed.insert(address_key(conn->second.link.address));
+    info(s, fmt::format("event=removed file={} client={} ip={}", file, client,
+                        ip_text(conn->second.link.address)));
+    conn->second.link.writer.push(CloseInstruction{kCloseGoingAway, std::string(kRemovedClose)}, true);
+    remove_connection(s, id);
+    return {};
+}
+
+void remove_connection(HubState& s, std::uint64_t id) {
+    auto it = s.connections.find(id);
+    if (it == s.connections.end()) return;
+    HubConnection conn = std::move(it->second);
+    s.connections.erase(it);
+    if (const auto* m = std::get_if<MemberRole>(&conn.role)) {
+        if (auto f = s.files.find(m->file); f != s.files.end()) {
+            HubFile& file = f->second;
+            if (auto e = file.members.find(m->client); e != file.members.end() && e->second == id)
+                file.members.erase(e);
+            file.throttles.erase(m->client);
+            file.latest.erase(m->client);
+            queue_answers(s, file.id, collab::remove_client(file.session, m->client));
+        }
+    }
+    // Without a reason of its own the writer ends the connection normally.
+    conn.link.writer.push(CloseInstruction{kCloseNormal, {}}, true);
+}
+
+void drop_slow_connections(HubState& s, std::vector<std::uint64_t> ids) {
+    for (std::uint64_t id : ids) {
+        if (auto it = s.connections.find(id); it != s.connections.end() && it->second.link.shutdown)
+            it->second.link.shutdown();
+        remove_connection(s, id);
+    }
+}
+
+bool queue_frame(HubState& s, std::uint64_t id, const std::shared_ptr<const std::string>& frame,
+                 SendBatch& batch, std::vector<std::uint64_t>& drop) {
+    auto it = s.connections.find(id);
+    if (it == s.connections.end()) return true;
+    switch (push_frame(it->second.link, frame, batch, false)) {
+        case PushResult::queued:
+            return true;
+        case PushResult::over_limit:
+            info(s, fmt::format("live session: connection {} can't keep up; disconnecting it", id));
+            return false;
+        case PushResult::writer_gone:
+            return false;
+        case PushResult::hub_full:
+            break;
+    }
+    const HubConnection* most = nullptr;
+    std::uint64_t most_id = 0;
+    std::uint64_t most_bytes = 0;
+    for (const auto& [cid, c] : s.connections) {
+        if (std::find(drop.begin(), drop.end(), cid) != drop.end()) continue;
+        const std::uint64_t held = c.link.queued->load();
+        if (most == nullptr || held > most_bytes) {
+            most = &c;
+            most_id = cid;
+            most_bytes = held;
+        }
+    }
+    if (most != nullptr && most_id != id && most_bytes > 0) {
+        info(s, fmt::format("event=shed conn={} ip={} reason=queued_bytes", most_id,
+                            ip_text(most->link.address)));
+        drop.push_back(most_id);
+        return push_frame(it->second.link, frame, batch, true) == PushResult::queued;
+    }
+    info(s, fmt::format("live session: connection {} holds the most queued bytes; disconnecting it", id));
+    return false;
+}
+
+void send_to_connection(HubState& s, std::uint64_t id, const ServerMessage& m) {
+    if (!s.connections.contains(id)) return;
+    std::vector<std::uint64_t> slow;
+    SendBatch batch;
+    auto frame = encode_frame(m, s.log);
+    if (!frame || !queue_frame(s, id, frame, batch, slow)) slow.push_back(id);
+    drop_slow_connections(s, std::move(slow));
+}
+
+void flush_outbox(HubState& s) {
+    while (!s.outbox.empty()) {
+        std::vector<OutgoingItem> items;
+        items.swap(s.outbox);
+        std::vector<std::uint64_t> slow;
+        for (OutgoingItem& item : items) {
+            auto fit = s.files.find(item.file);
+            if (fit == s.files.end()) continue;
+            HubFile& f = fit->second;
+            const std::vector<std::uint32_t> to = std::visit(
+                base::Overloaded{
+                    [](const collab::ToClient& t) { return std::vector<std::uint32_t>{t.client_id}; },
+                    [&](const collab::ToEveryone&) { return all_client_ids(f.session.connected); },
+                    [&](const collab::ToAllExcept& t) {
+                        return client_ids_except(f.session.connected, t.client_id);
+                    },
+                },
+                item.to);
+            std::shared_ptr<const std::string> frame;
+            bool encoded = false;
+            bool to_host = false;
+            SendBatch batch;
+            batch.welcome = std::holds_alternative<server::Welcome>(item.message);
+            for (std::uint32_t client : to) {
+                if (f.host && client == f.host_client) {
+                    to_host = true;
+                    continue;
+                }
+                auto member = f.members.find(client);
+                if (member == f.members.end()) continue;
+                if (!encoded) {
+                    frame = encode_frame(item.message, s.log);
+                    encoded = true;
+                }
+                if (!frame) continue;
+                if (std::find(slow.begin(), slow.end(), member->second) != slow.end()) continue;
+                if (!queue_frame(s, member->second, frame, batch, slow)) slow.push_back(member->second);
+            }
+            // The host takes the message itself, last, so that it need not be copied.
+            if (to_host) deliver_to_host(*f.host, f.host_client, std::move(item.message));
+        }
+        drop_slow_connections(s, std::move(slow));
+    }
+}
+
+bool hub_step(HubState& s, HubEvent event, HubTime now) {
+    if (std::holds_alternative<hub_event::Stop>(event)) return false;
+    std::visit(base::Overloaded{
+                   [&](hub_event::Connected& c) {
+                       s.pending->fetch_sub(static_cast<std::int64_t>(c.size));
+                       // Ids are not reused; should one be, its older record leaves the hub first.
+                       remove_connection(s, c.id);
+                       serve_opening(s, c);
+                   },
+                   [&](hub_event::Message& m) {
+                       s.pending->fetch_sub(static_cast<std::int64_t>(m.size));
+                       serve_message(s, m, now);
+                   },
+                   [&](hub_event::Closed& c) { remove_connection(s, c.id); },
+                   [&](hub_event::HostPresence& p) {
+                       if (auto h = host_membership(s))
+                           handle_presence(s, h->first, h->second, std::move(p.presence), now);
+                   },
+                   [&](hub_event::HostMessage& m) {
+                       auto h = host_membership(s);
+                       if (!h) return;
+                       if (auto* p = std::get_if<client::PresenceUpdate>(&m.message))
+                           return handle_presence(s, h->first, h->second, std::move(p->presence), now);
+                       handle_member_message(s, h->first, h->second, m.message, now);
+                   },
+                   [&](hub_event::RemovePerson& r) {
+                       if (!s.host) return;
+                       if (auto done = remove_person(s, s.host->first, r.client); !done)
+                           info(s, fmt::format("live session: couldn't remove client {}: {}", r.client,
+                                               done.error()));
+                   },
+                   [](hub_event::Stop&) {},
+               },
+               event);
+    flush_outbox(s);
+    return true;
+}
+
+void hub_send_due_presences(HubState& s, HubTime now) {
+    for (auto& [id, f] : s.files)
+        for (auto& [client, p] : due_presences(f.throttles, now))
+            pass_presence(s, f, client, p);
+    flush_outbox(s);
+}
+
+std::optional<HubTime> hub_deadline(const HubState& s, HubTime now) {
+    std::vector<const ThrottleMap*> files;
+    for (const auto& [id, f] : s.files)
+        files.push_back(&f.throttles);
+    return next_presence_deadline(files, now);
+}
+
+void hub_finish(HubState& s) {
+    flush_outbox(s);
+    for (auto& [id, c] : s.connections)
+        if (c.link.writer.push(CloseInstruction{kCloseGoingAway, std::string(kHostEnded)}, true) !=
+                WriterQueue::Push::queued &&
+            c.link.shutdown)
+            c.link.shutdown();
+    s.connections.clear();
+    s.files.clear();
+    s.outbox.clear();
+    s.removed_addresses.clear();
+}
+
+}  // namespace brendosta::collab_net

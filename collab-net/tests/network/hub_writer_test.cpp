@@ -1,0 +1,91 @@
+// The connection writer over a loopback connection, read back by our own WebSocket client.
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "collab-net/hub_connection.h"
+
+namespace brendosta::collab_net {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Pair {
+    std::unique_ptr<WsConnection> server;
+    std::unique_ptr<WsConnection> client;
+    platform::TcpStream server_socket;
+};
+
+Pair connected_pair() {
+    auto listener = platform::TcpListener::bind_loopback(0);
+    EXPECT_TRUE(listener);
+    auto c = platform::TcpStream::connect(
+        platform::socket_address(*platform::parse_ip_address("127.0.0.1"), listener->port()), 2s);
+    auto s = listener->accept();
+    EXPECT_TRUE(c && s);
+    for (platform::TcpStream* x : {&*c, &*s}) {
+        (void)x->set_receive_timeout(5s);
+        (void)x->set_send_timeout(5s);
+    }
+    Pair p;
+    p.server_socket = std::move(*s->duplicate());
+    auto sh = split_connection(std::move(*s), nullptr);
+    auto ch = split_connection(std::move(*c), nullptr);
+    p.server = std::make_unique<WsConnection>(WsRole::server, std::move(sh->first), std::move(sh->second), "",
+                                              1 << 20, 1 << 20);
+    p.client = std::make_unique<WsConnection>(WsRole::client, std::move(ch->first), std::move(ch->second), "",
+                                              1 << 20, 1 << 20);
+    return p;
+}
+
+TEST(HubWriter, FramesInOrderThenTheCloseAndNothingAfterIt) {
+    Pair p = connected_pair();
+    auto queue = std::make_shared<WriterQueue>(16);
+    Counter held = new_counter();
+    auto sender = std::make_optional<WriterSender>(queue);
+    const auto frame = [&](std::string text) {
+        auto bytes = std::make_shared<const std::string>(std::move(text));
+        return QueuedFrame{bytes, OwnCharge(held, bytes->size()), nullptr, nullptr};
+    };
+    sender->push(frame("one"));
+    sender->push(frame("two"));
+    sender->push(CloseInstruction{kClosePolicy, "go away"}, true);
+    sender->push(frame("three"));
+    EXPECT_EQ(held->load(), 11u);
+    std::thread writer([&] { connection_writer(*p.server, queue, std::move(*p.server_socket.duplicate())); });
+    std::vector<std::string> got;
+    for (;;) {
+        auto m = p.client->read();
+        ASSERT_TRUE(m);
+        if (m->kind == WsMessage::Kind::close) {
+            EXPECT_EQ(m->code, kClosePolicy);
+            EXPECT_EQ(m->data, "go away");
+            break;
+        }
+        got.push_back(m->data);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"one", "two"}));
+    const auto start = std::chrono::steady_clock::now();
+    sender.reset();  // the queue closes: the writer ends without waiting out its 2 s
+    writer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_EQ(held->load(), 0u);  // the discarded frame's bytes were given back
+}
+
+TEST(HubWriter, AClosedQueueIsANormalClose) {
+    Pair p = connected_pair();
+    auto queue = std::make_shared<WriterQueue>(16);
+    { WriterSender gone(queue); }
+    std::thread writer([&] { connection_writer(*p.server, queue, std::move(*p.server_socket.duplicate())); });
+    auto m = p.client->read();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->kind, WsMessage::Kind::close);
+    EXPECT_EQ(m->code, kCloseNormal);
+    EXPECT_EQ(m->data, "");
+    writer.join();
+    EXPECT_EQ(queue->push(CloseInstruction{}, true), WriterQueue::Push::gone);
+}
+
+}  // namespace
+}  // namespace brendosta::collab_net
