@@ -22,31 +22,32 @@ namespace {
 
 // Commands no plug-in may run: files, the application, the plug-ins themselves, the history and the
 // ways around the per-call rules (batches, repeats).
-constexpr std::array<std::string_view, 20> kRefusedPrefixes = {
+constexpr std::string_view kRefusedPrefixes[] = {
     "widget.",   "file.",       "doc.",          "version.",   "app.",        "pref.",
     "help.",     "plugin.",     "plugins.",      "libraries.", "library.add", "edit.undo",
     "edit.redo", "edit.repeat", "command.batch", "collab.",    "window.",     "view.theme"};
-constexpr std::array<std::string_view, 2> kAllowedAnyway = {"version.list", "doc.list"};
+constexpr std::string_view kAllowedAnyway[] = {"version.list", "doc.list"};
 
 struct FileRule {
     std::string_view command;
     std::string_view reason;
 };
 constexpr std::string_view kNoWrite = "plugins can't write files: leave out `path` to get the result back";
-constexpr std::array<FileRule, 5> kPathRules = {{
+constexpr FileRule kPathRules[] = {
     {"image.place", "plugins can't read files: pass the image as `data`"},
     {"variable.export", kNoWrite},
     {"codeConnect.export", kNoWrite},
     {"component.playground", kNoWrite},
     {"codeConnect.import", "plugins can't read files: pass the connections as `json`"},
-}};
+};
 
 constexpr std::string_view kWidgetKeyPrefix = "brendosta.widget";
 constexpr std::string_view kLogTarget = "brendosta_engine::plugins";
 
 bool refused_id(std::string_view id) {
-    if (std::find(kAllowedAnyway.begin(), kAllowedAnyway.end(), id) != kAllowedAnyway.end()) return false;
-    return std::any_of(kRefusedPrefixes.begin(), kRefusedPrefixes.end(),
+    if (std::find(std::begin(kAllowedAnyway), std::end(kAllowedAnyway), id) != std::end(kAllowedAnyway))
+        return false;
+    return std::any_of(std::begin(kRefusedPrefixes), std::end(kRefusedPrefixes),
                        [&](std::string_view p) { return id.starts_with(p); });
 }
 

@@ -156,7 +156,7 @@ CommandResult widget_list(Session& s, const json::Json&) {
     const model::Document& doc = *(*tab)->document;
     std::vector<NodeId> ids;
     for (const auto& [id, node] : doc.nodes)
-        if (is_widget(*node)) ids.push_back(id);
+        if (is_widget(node)) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     json::Json widgets = json::Json::array();
     for (NodeId id : ids)
@@ -172,13 +172,13 @@ EngineResult<model::Document> click_widget_detached(const Session& s, model::Doc
     detached.registry = s.registry;
     detached.plugins = s.plugins;
     detached.plugin_modules = s.plugin_modules;
+    // The plug-in reads its settings as in the editor; what it stores there goes with the copy's session.
+    detached.plugin_settings = s.plugin_settings;
     auto r =
         widget_click(detached, json::Json{{"id", json::json_uint(widget)}, {"target", std::string(target)}});
     if (!r) return fail(r.error());
-    Snapshot out = std::move(detached.tabs[detached.active].document);
-    detached.tabs.clear();
-    if (out.use_count() == 1) return std::move(const_cast<model::Document&>(*out));
-    return model::Document(*out);
+    // A copy shares the layers with the snapshot it is made from.
+    return model::Document(*detached.tabs[detached.active].document);
 }
 
 std::vector<CommandRecord> widget_commands() {

@@ -105,7 +105,7 @@ TEST(HostCall, RunsAndRecordsOrPutsBack) {
 
     // A failing command leaves the session as the call found it.
     const Snapshot after_ok = s.tabs[0].document;
-    auto failed = host.host_call("test.fail", "  ");
+    auto failed = host.host_call("test.fail", "{}");
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.reply, "it went wrong");
     EXPECT_EQ(s.tabs[0].document, after_ok);
@@ -113,7 +113,7 @@ TEST(HostCall, RunsAndRecordsOrPutsBack) {
     EXPECT_EQ(s.journal.size(), journal + 1);
 
     // A dialog is not shown, and the call is refused.
-    auto dialog = host.host_call("test.dialog", "");
+    auto dialog = host.host_call("test.dialog", "{}");
     EXPECT_EQ(dialog.status, 1);
     EXPECT_EQ(
         dialog.reply,
@@ -121,7 +121,7 @@ TEST(HostCall, RunsAndRecordsOrPutsBack) {
     EXPECT_TRUE(s.ui_requests.empty());
 
     // A tab the failing command opened is closed again, and the active tab is the one before.
-    auto tab = host.host_call("test.newTab", "");
+    auto tab = host.host_call("test.newTab", "{}");
     EXPECT_EQ(tab.status, 0);
     EXPECT_EQ(s.tabs.size(), 2u);
     s.active = 0;

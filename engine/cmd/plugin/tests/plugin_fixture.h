@@ -49,7 +49,7 @@ inline CommandResult delete_widgets(Session& s, const json::Json&) {
     if (!doc) return fail(doc.error());
     std::vector<NodeId> widgets;
     for (const auto& [id, n] : (*doc)->nodes)
-        if (n->plugin_data->contains("brendosta.widget")) widgets.push_back(id);
+        if (n.plugin_data->contains("brendosta.widget")) widgets.push_back(id);
     for (NodeId id : widgets)
         (void)model::delete_node(**doc, id);
     return json::Json{{"ok", true}};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/cmd/plugin/plugin_host.h"
 #include "engine/cmd/plugin/plugin_run.h"
 #include "engine/cmd/plugin/tests/plugin_fixture.h"
 #include "json/print.h"
@@ -120,7 +121,7 @@ TEST(PluginRun, OutputLogsAndCalls) {
         {"out [1,2]", Json::array({1u, 2u})},
         {"out done", "done"},
         {"", ""},
-        {"sel", "[]\n"},
+        {"sel", Json::array()},  // "[]" and a line break: JSON
     };
     for (const auto& c : cases) {
         auto r = run_script(s, c.script);
@@ -372,8 +373,10 @@ TEST(PluginPanels, ShowEventAndClose) {
     auto ui = execute_command(s, "plugin.ui", Json::object());
     ASSERT_TRUE(ui);
     EXPECT_EQ((*ui)["plugin"], "t.script");
-    EXPECT_EQ(*execute_command(s, "plugin.close", Json{{"id", "t.script"}}), Json{{"closed", true}});
-    EXPECT_EQ(*execute_command(s, "plugin.close", Json{{"id", "t.script"}}), Json{{"closed", false}});
+    EXPECT_TRUE(json::json_value_eq(*execute_command(s, "plugin.close", Json{{"id", "t.script"}}),
+                                    Json{{"closed", true}}));
+    EXPECT_TRUE(json::json_value_eq(*execute_command(s, "plugin.close", Json{{"id", "t.script"}}),
+                                    Json{{"closed", false}}));
     EXPECT_TRUE(execute_command(s, "plugin.ui", Json::object())->is_null());
 }
 

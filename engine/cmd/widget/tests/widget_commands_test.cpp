@@ -1,5 +1,6 @@
 // Widgets drawn by the script plug-in: inserting, clicking, listing, and clicks in a detached copy.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/cmd/plugin/plugin_host.h"
@@ -42,7 +43,7 @@ const model::Node& node(const Session& s, NodeId id) {
 }
 
 TEST(WidgetInsert, CentredDrawnAndOneUndoStep) {
-    Session s = widget_session(kFirst + "\n" + kClicked);
+    Session s = widget_session("input\n" + kFirst + "\n" + kClicked);
     const Snapshot before = s.tabs[0].document;
     auto r = execute_command(s, "widget.insert", Json{{"plugin", "t.widget"}});
     ASSERT_TRUE(r) << r.error().text();
@@ -61,12 +62,13 @@ TEST(WidgetInsert, CentredDrawnAndOneUndoStep) {
     EXPECT_TRUE(json::json_value_eq((*r)["targets"], Json::array({"ok"})));
     EXPECT_EQ((*r)["plugin"], "t.widget");
 
-    // The first drawing's input, as the reply the accepted description left in place.
+    // The first drawing's input, byte for byte.
     const auto lines = output_lines(*r);
     ASSERT_FALSE(lines.empty());
-    const std::string selection = "[]";
-    EXPECT_EQ(lines[0], "0 {\"api\":3,\"command\":\"widget\",\"params\":{},\"selection\":" + selection +
-                            ",\"widget\":{\"event\":null,\"id\":" + std::to_string(id) + ",\"state\":{}}}");
+    EXPECT_EQ(lines[0],
+              "{\"api\":3,\"command\":\"widget\",\"params\":{},\"selection\":[],\"widget\":{\"event\":null,"
+              "\"id\":" +
+                  std::to_string(id) + ",\"state\":{}}}");
 
     ASSERT_EQ(s.tabs[0].history.undo.size(), 1u);
     EXPECT_EQ(s.tabs[0].history.undo.back().label, "Script");
