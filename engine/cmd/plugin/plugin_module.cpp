@@ -8,6 +8,7 @@
 #include "base/base64.h"
 #include "base/unicode.h"
 #include "engine/cmd/plugin/bundle_files.h"
+#include "engine/cmd/plugin/directory_commands.h"
 #include "engine/cmd/plugin/installed_plugins.h"
 #include "engine/cmd/plugin/plugin_run.h"
 #include "engine/file_access.h"
@@ -155,7 +156,7 @@ CommandResult plugin_close(Session& s, const json::Json& params) {
 }  // namespace
 
 std::vector<CommandRecord> plugin_commands() {
-    return {
+    std::vector<CommandRecord> rows = {
         {"plugin.list", "List plugins",
          "{} → {plugins: [{id, name, version, main, permissions, commands, path, loaded}], last}",
          plugin_list, false},
@@ -183,6 +184,9 @@ std::vector<CommandRecord> plugin_commands() {
         {"plugins.manage", "Manage plugins…",
          "{}  opens the plugins window; returns the list like `plugin.list`", plugins_manage, false},
     };
+    for (const auto& r : directory_commands())
+        rows.push_back(r);
+    return rows;
 }
 
 }  // namespace brendosta::engine
