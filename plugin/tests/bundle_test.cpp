@@ -114,7 +114,7 @@ TEST(PluginBundle, AssetNames) {
     ASSERT_FALSE(long_name);
     EXPECT_EQ(long_name.error(),
               "asset `" + std::string(40, 'a') +
-                  "\u2026` must be a plain file name: 1\u201364 letters, digits, `.`, `-` or `_`");
+                  "` must be a plain file name: 1\u201364 letters, digits, `.`, `-` or `_`");
 }
 
 TEST(PluginBundle, Checks) {
