@@ -1299,15 +1299,29 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{id?}  set the branch aside without merging (it stays in the file and can still be opened) and close "
      "its tab",
      false, 34},
-    {"plugin.list", "List plugins", "", false, 35},
-    {"plugin.import", "Import plugin from manifest…", "", false, 35},
-    {"plugin.remove", "Remove plugin", "", false, 35},
-    {"plugin.run", "Run plugin", "", false, 35},
-    {"plugin.ui", "Plugin panel", "", false, 35},
-    {"plugin.event", "Use plugin panel control", "", false, 35},
-    {"plugin.close", "Close plugin panel", "", false, 35},
-    {"plugins.runLast", "Run last plugin", "", false, 35},
-    {"plugins.manage", "Manage plugins…", "", false, 35},
+    {"plugin.list", "List plugins",
+     "{} → {plugins: [{id, name, version, main, permissions, commands, path, loaded}], last}", false, 35},
+    {"plugin.import", "Import plugin from manifest…",
+     "{path (brendosta-plugin.json or its folder) | manifest (object or JSON text), wasm (base64)} "
+     "replaces a plugin with the same id",
+     false, 35},
+    {"plugin.remove", "Remove plugin", "{id}", false, 35},
+    {"plugin.run", "Run plugin",
+     "{id, command? (default: the first), params? (the command's parameters), fuel? (lower "
+     "instruction budget)} one undo step → {output, logs, calls, fuel, panel}",
+     false, 35},
+    {"plugin.ui", "Plugin panel",
+     "{id?} → plugin id's open panel (without id: the one opened last) {plugin, command, title, "
+     "controls, values}, or null",
+     false, 35},
+    {"plugin.event", "Use plugin panel control",
+     "{id, control, value? (a field's new value)} presses a button or sets a field in the plugin's "
+     "open panel; the plugin is called back as one undo step → like plugin.run",
+     false, 35},
+    {"plugin.close", "Close plugin panel", "{id} → {closed}", false, 35},
+    {"plugins.runLast", "Run last plugin", "{}", false, 35},
+    {"plugins.manage", "Manage plugins…", "{}  opens the plugins window; returns the list like `plugin.list`",
+     false, 35},
     {"plugin.directory.list", "Browse plugin directory",
      "{server? (ws://host:port/; default: the one browsed last), query?} → {server, plugins: [{id, name, "
      "version, description, author, api, access, commands, widget, bytes, sha256, published, versions, "

@@ -282,8 +282,14 @@ EngineResult<std::string> check_path_access(std::string_view path, AccessMode mo
 }
 
 std::string display_path(std::string_view path) {
-    if (base::is_valid_utf8(path)) return std::string(path);
-    return base::encode_utf8(base::decode_utf8(path));
+    std::string text =
+        base::is_valid_utf8(path) ? std::string(path) : base::encode_utf8(base::decode_utf8(path));
+    // Verbatim paths (a Windows path's canonical form) are shown in their plain form.
+    constexpr std::string_view kVerbatimUnc = "\\\\?\\UNC\\";
+    constexpr std::string_view kVerbatim = "\\\\?\\";
+    if (text.starts_with(kVerbatimUnc)) return "\\\\" + text.substr(kVerbatimUnc.size());
+    if (text.starts_with(kVerbatim)) return text.substr(kVerbatim.size());
+    return text;
 }
 
 EngineResult<std::string> read_file_checked(std::string_view path) {

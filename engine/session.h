@@ -28,6 +28,11 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "model/vector_network_edit.h"
+#include "plugin/manifest.h"
+
+namespace brendosta::plugin {
+class PluginInstance;
+}
 
 namespace brendosta::engine {
 
@@ -393,6 +398,28 @@ struct ServerReplay {
     std::uint64_t request_counter = 0;
 };
 
+// A panel a plug-in keeps open: the instance that showed it runs again on every event of its controls.
+struct OpenPanel {
+    std::shared_ptr<plugin::PluginInstance> instance;
+    plugin::Manifest manifest;
+    std::string command;
+    std::string label;
+    std::string title;
+    std::vector<plugin::Param> controls;
+    json::Json params;
+    std::map<std::string, json::Json, std::less<>> values;
+};
+
+struct LastPluginRun {
+    std::string plugin;
+    std::string command;  // the one that ran, never empty
+    json::Json params;    // as resolved
+};
+
+// Module bytes shared by the cache and the runs and panels that use them.
+using PluginModuleBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+using PluginSettings = std::map<std::string, std::map<std::string, json::Json, std::less<>>, std::less<>>;
+
 class CommandRegistry;
 
 struct Session {
@@ -430,6 +457,16 @@ struct Session {
     LibraryCache libraries;  // team libraries by path or server link
     // Saves left for the host's save thread, oldest first.
     std::vector<SaveJob> save_jobs;
+    // Installed plug-ins in install order, and the modules of those imported without a file.
+    std::vector<plugin::InstalledPlugin> plugins;
+    std::map<std::string, PluginModuleBytes, std::less<>> plugin_modules;
+    std::optional<std::string> plugins_folder;  // where directory installs go; none without one
+    // The installed list or the settings changed: the editor saves its preferences and clears it.
+    bool plugins_changed = false;
+    std::optional<LastPluginRun> last_plugin_run;
+    std::vector<OpenPanel> plugin_panels;  // oldest first
+    PluginSettings plugin_settings;
+    std::string plugin_directory;  // the directory server browsed last, saved with the preferences
 
     std::vector<SaveJob> take_save_jobs() { return std::exchange(save_jobs, {}); }
 };

@@ -15,6 +15,7 @@
 #include "engine/cmd/list/list_module.h"
 #include "engine/cmd/node/node_module.h"
 #include "engine/cmd/page/page_module.h"
+#include "engine/cmd/plugin/plugin_module.h"
 #include "engine/cmd/pref/pref_module.h"
 #include "engine/cmd/proto/proto_module.h"
 #include "engine/cmd/structure/structure_module.h"
@@ -25,6 +26,7 @@
 #include "engine/cmd/variable/variable_module.h"
 #include "engine/cmd/vector/vector_module.h"
 #include "engine/cmd/view/view_module.h"
+#include "engine/cmd/widget/widget_module.h"
 
 namespace brendosta::engine {
 namespace {
@@ -62,6 +64,8 @@ std::vector<CommandRecord> module_commands() {
     append(out, library_commands());
     append(out, branch_module_commands());
     append(out, template_commands());
+    append(out, plugin_commands());
+    append(out, widget_commands());
     return out;
 }
 

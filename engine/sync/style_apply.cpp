@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "base/unicode.h"
 #include "engine/layers/paint_slots.h"
 #include "engine/sync/ascending_lookup.h"
 #include "engine/sync/variable_apply.h"
@@ -33,26 +35,26 @@ bool is_blur(const model::Effect& e) {
            std::holds_alternative<model::BackgroundBlur>(e.kind);
 }
 
-// Writes one resolved value into a text style; false when the field takes no such value.
+// Writes one resolved value into a text style, within the ranges a text style holds; false when the
+// field takes no such value.
 bool set_text_field(model::TextStyle& style, std::string_view path, const model::VariableValue& value) {
     const auto* n = std::get_if<model::NumberValue>(&value);
     const auto* s = std::get_if<model::StringValue>(&value);
     if (n != nullptr && std::isfinite(n->value)) {
         if (path == "fontSize") {
-            if (n->value <= 0) return false;
-            style.font_size = n->value;
+            style.font_size = std::clamp(n->value, 1.0, 5000.0);
             return true;
         }
         if (path == "lineHeight") {
-            style.line_height = model::LineHeightPixels{n->value};
+            style.line_height = model::LineHeightPixels{std::clamp(n->value, 0.0, 100000.0)};
             return true;
         }
         if (path == "letterSpacing") {
-            style.letter_spacing = model::LetterSpacingPixels{n->value};
+            style.letter_spacing = model::LetterSpacingPixels{std::clamp(n->value, -10000.0, 10000.0)};
             return true;
         }
     }
-    if (s != nullptr) {
+    if (s != nullptr && !base::trim_white_space(s->value).empty()) {
         if (path == "fontFamily") {
             style.font_family = s->value;
             return true;

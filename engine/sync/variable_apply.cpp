@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "base/number_text.h"
 #include "engine/layers/paint_slots.h"
 #include "engine/sync.h"
+#include "engine/sync/style_apply.h"
 #include "engine/sync/touched_ids.h"
 #include "layout/scale_geometry.h"
 #include "model/style_runs.h"
@@ -1044,6 +1046,27 @@ void refresh_bound_paint_colors(Document& doc) {
 
 void settle_variables(Document& doc) {
     refresh_bound_paint_colors(doc);
+    // A file read may hold the values its bound styles had when it was written: they follow the
+    // variables again, in the styles and in the layers that use them.
+    std::set<std::string, std::less<>> bound;
+    for (const model::Style& st : doc.styles)
+        if (!st.bound.empty()) {
+            bound.insert(st.id);
+            bound.insert(st.name);
+        }
+    if (bound.empty()) return;
+    document_resource_scan(doc);
+    std::vector<NodeId> users;
+    for (const auto& [id, n] : doc.nodes) {
+        const model::StyleRefs& refs = *n.styles;
+        bool uses = std::holds_alternative<model::Text>(n.kind);
+        for (const auto* ref : {&refs.fill, &refs.stroke, &refs.effect, &refs.grid, &refs.text})
+            uses = uses || (*ref && bound.contains(**ref));
+        if (uses) users.push_back(id);
+    }
+    std::sort(users.begin(), users.end());
+    const model::Document none;
+    document_resource_copy(doc, none, users);
 }
 
 }  // namespace brendosta::engine

@@ -230,5 +230,23 @@ TEST(FileAccess, TheWalkWithoutOpenat2RefusesANulAndDotDot) {
     EXPECT_TRUE(platform::open_beneath_by_walk(w->get(), ".", O_RDONLY | O_DIRECTORY));
 }
 
+TEST(DisplayPath, VerbatimPrefixesAndBadBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"\\\\?", "\\\\?"},
+        {"\\\\?\\UNC\\srv\\share", "\\\\srv\\share"},
+        {"\\\\?\\C:\\x", "C:\\x"},
+        {"\\\\?\\unc\\srv", "unc\\srv"},
+        {"C:\\x", "C:\\x"},
+        {"\\\\srv\\share", "\\\\srv\\share"},
+        {"/tmp/a\xff"
+         "b",
+         "/tmp/a\uFFFD"
+         "b"},
+    };
+    for (const auto& [path, shown] : cases)
+        EXPECT_EQ(display_path(path), shown) << path;
+}
+
 }  // namespace
 }  // namespace brendosta::engine

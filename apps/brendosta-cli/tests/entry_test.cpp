@@ -92,12 +92,11 @@ TEST(CliEntry, PerfCountsAreClamped) {
               (PerfCounts{{1000, 10000}, {2000}}));
 }
 
-TEST(CliEntry, SubsystemsNotBuiltFailWithAClearMessage) {
-    auto plugin = run({"plugin", "publish", "f", "--server", "ws://h:1/"});
+TEST(CliEntry, PublishingReadsThePluginFolderBeforeAskingTheServer) {
+    auto plugin = run({"plugin", "publish", "pelto-no-such-folder", "--server", "ws://h:1/"});
     EXPECT_EQ(plugin.code, 1u);
-    EXPECT_EQ(
-        plugin.err,
-        "error: plug-in publishing is not built yet: the engine has no `plugin.directory.publish` command\n");
+    EXPECT_TRUE(plugin.err.starts_with("error: /")) << plugin.err;
+    EXPECT_TRUE(plugin.err.ends_with("/pelto-no-such-folder: No such file or directory\n")) << plugin.err;
 }
 
 TEST(CliEntry, AClosedStandardOutputIsAnErrorExceptForTheListing) {

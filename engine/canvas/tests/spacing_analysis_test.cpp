@@ -36,6 +36,25 @@ TEST(SpacingAnalysis, ColumnsShareAnEdgeOrCentre) {
     EXPECT_EQ(moves[2].delta, -15);
 }
 
+TEST(SpacingAnalysis, GapsWithinTheToleranceAreEven) {
+    Layers l;
+    // Three equal squares in a row, gaps 10 and 10.005; vertically they are one group.
+    NodeId a = l.add(0, 0, 10, 10);
+    NodeId b = l.add(20, 0, 10, 10);
+    NodeId c = l.add(40.005, 0, 10, 10);
+    const SelectionSpacing s = selection_spacing_analysis(l.doc, std::vector<NodeId>{a, b, c});
+    ASSERT_TRUE(s.x);
+    EXPECT_TRUE(s.x->regular);
+    EXPECT_EQ(s.x->first_gap, 10);
+    EXPECT_EQ(s.x->groups.size(), 3u);
+    EXPECT_FALSE(s.y);
+    // 0.02 off is uneven.
+    model::node_mut(l.doc, c)->transform.e = 40.02;
+    const SelectionSpacing uneven = selection_spacing_analysis(l.doc, std::vector<NodeId>{a, b, c});
+    ASSERT_TRUE(uneven.x);
+    EXPECT_FALSE(uneven.x->regular);
+}
+
 TEST(SpacingAnalysis, DisqualifiedSelectionsHaveNoAxes) {
     Layers l;
     NodeId a = l.add(0, 0, 10, 10);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
@@ -54,6 +55,13 @@ EngineResult<std::uint64_t> comment_id_param(std::string_view command, const jso
     return *id;
 }
 
+std::optional<CommentSort> comment_sort_from_text(std::string_view text) {
+    const std::string_view word = base::trim_white_space(text);
+    if (base::ascii_iequal(word, "date")) return CommentSort::date;
+    if (base::ascii_iequal(word, "page")) return CommentSort::page;
+    return std::nullopt;
+}
+
 EngineResult<CommentListFilter> comment_list_filter(std::string_view command, const Session& s,
                                                     const json::Json& params) {
     CommentListFilter out;
@@ -78,13 +86,9 @@ EngineResult<CommentListFilter> comment_list_filter(std::string_view command, co
         out.filter = value_as_bool(*r) == false ? CommentFilter::open : CommentFilter::all;
     }
     if (const json::Json* sort = param_value(params, "sort"); sort && sort->is_string()) {
-        const std::string word = lower_trimmed(sort->get_ref<const std::string&>());
-        if (word == "date")
-            out.sort = CommentSort::date;
-        else if (word == "page")
-            out.sort = CommentSort::page;
-        else
-            return invalid_params(command, "`sort` must be date or page");
+        auto order = comment_sort_from_text(sort->get_ref<const std::string&>());
+        if (!order) return invalid_params(command, "`sort` must be date or page");
+        out.sort = *order;
     }
     out.query = text_param(params, "query");
     return out;

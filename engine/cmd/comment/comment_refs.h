@@ -26,6 +26,9 @@ struct CommentListFilter {
     bool operator==(const CommentListFilter&) const = default;
 };
 
+// "date" or "page", trimmed, with only A-Z folded; none for any other text.
+std::optional<CommentSort> comment_sort_from_text(std::string_view text);
+
 // The id in "pelto://comment/42", "42/" or " +42 "; none otherwise.
 std::optional<std::uint64_t> comment_ref_id(std::string_view text);
 // The thread a command acts on: `link`, else `id`; it must be one of the document's threads.

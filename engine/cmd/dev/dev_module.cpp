@@ -5,6 +5,7 @@
 #include "engine/cmd/dev/dev_resource_commands.h"
 #include "engine/cmd/dev/handoff_commands.h"
 #include "engine/cmd/dev/measure_commands.h"
+#include "engine/cmd/dev/playground.h"
 
 namespace brendosta::engine {
 
@@ -12,7 +13,7 @@ namespace brendosta::engine {
 std::vector<CommandRecord> dev_commands() {
     std::vector<CommandRecord> out;
     for (auto rows : {code_commands(), connect_commands(), dev_resource_commands(), handoff_commands(),
-                      measure_commands()})
+                      measure_commands(), playground_commands()})
         out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }

@@ -104,6 +104,59 @@ TEST(ResourceScan, BoundStylesTakeTheDefaultModeAndLoseBindingsTheyNoLongerHave)
     EXPECT_EQ(d.doc.styles.find("S:1"), settled);
 }
 
+TEST(ResourceScan, BoundTextFieldsKeepToTheirRanges) {
+    struct Case {
+        std::string key;
+        model::VariableValue value;
+        double font_size;
+        std::string family;
+    };
+    const Case cases[] = {
+        {"fontSize", model::NumberValue{0}, 1, "Inter"},
+        {"fontSize", model::NumberValue{9000}, 5000, "Inter"},
+        {"fontSize", model::NumberValue{-3}, 1, "Inter"},
+        {"fontFamily", model::StringValue{"  "}, 30, "Inter"},
+        {"fontFamily", model::StringValue{"Mono"}, 30, "Mono"},
+    };
+    for (const auto& c : cases) {
+        VarDoc d;
+        model::Style style = text_style("S:1", 30);
+        std::get<model::StyleText>(style.kind).style.font_family = "Inter";
+        style.bound = {{c.key, c.key == "fontSize" ? "VariableID:2" : "VariableID:3"}};
+        d.doc.styles.push_back(style);
+        model::Variable* v =
+            d.doc.variables.variables.mutate(c.key == "fontSize" ? "VariableID:2" : "VariableID:3");
+        for (auto& [mode, value] : v->values)
+            value = c.value;
+        document_resource_scan(d.doc);
+        const auto& t = std::get<model::StyleText>(d.doc.styles.find("S:1")->kind).style;
+        EXPECT_EQ(t.font_size, c.font_size) << c.key;
+        EXPECT_EQ(t.font_family, c.family) << c.key;
+    }
+}
+
+TEST(ResourceScan, ADocumentReadWithStaleStyleValuesFollowsItsVariables) {
+    VarDoc d;
+    model::Style style = paint_style("S:1", kGreen);  // stale: the variable is red
+    style.bound = {{"fills/0/color", "VariableID:1"}};
+    d.doc.styles.push_back(style);
+    const NodeId r = d.add(model::Rectangle{});
+    model::Node* n = model::node_mut(d.doc, r);
+    n->fills = {solid(kGreen)};
+    auto refs = *n->styles;
+    refs.fill = "S:1";
+    n->styles = refs;
+    const NodeId plain = d.add(model::Rectangle{});
+    model::node_mut(d.doc, plain)->fills = {solid(kGreen)};
+    d.doc.touched.clear();
+
+    const DocumentTab tab = new_tab_from_document(d.doc);
+    const model::Document& opened = *tab.document;
+    EXPECT_EQ(std::get<model::StylePaint>(opened.styles.find("S:1")->kind).paints[0], solid(kRed));
+    EXPECT_EQ(model::node_by_id(opened, r)->fills[0], solid(kRed));
+    EXPECT_EQ(model::node_by_id(opened, plain)->fills[0], solid(kGreen));
+}
+
 TEST(ApplyStyleToNode, ListStylesReplaceTheFieldAndTakeOverItsBindings) {
     VarDoc d;
     d.doc.styles.push_back(paint_style("S:1", kGreen));

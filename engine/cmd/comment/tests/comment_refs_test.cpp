@@ -54,5 +54,17 @@ TEST(CommentRefs, ListFilter) {
               "invalid parameters for `comment.list`: `sort` must be date or page");
 }
 
+TEST(CommentRefs, SortWords) {
+    const std::pair<std::string_view, std::optional<CommentSort>> cases[] = {
+        {" Date ", CommentSort::date},   {"DATE", CommentSort::date},
+        {"date", CommentSort::date},     {"PAGE", CommentSort::page},
+        {"\tpage\n", CommentSort::page}, {"dates", std::nullopt},
+        {"pages", std::nullopt},         {"", std::nullopt},
+        {"dat", std::nullopt},           {"d\u00e1te", std::nullopt},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(comment_sort_from_text(text), want) << text;
+}
+
 }  // namespace
 }  // namespace brendosta::engine

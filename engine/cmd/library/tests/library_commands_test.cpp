@@ -160,6 +160,8 @@ TEST(LibraryPublish, StyleBoundToAVariableBringsTheVariable) {
     v.values = {{"VariableCollectionId:1/mode1", model::ColorValue{{0, 0, 1, 1}}}};
     f.b.doc.variables.variables.push_back(v);
     model::Style st = *f.b.doc.styles.find("S:1");
+    // A binding fits only a paint the style has: an opened document drops the others.
+    st.kind = model::StylePaint{{model::paint_solid(model::Color{0, 0, 1, 1})}};
     st.bound = {{"fills/0/color", "VariableID:1"}};
     *f.b.doc.styles.mutate("S:1") = st;
     Session s = f.b.session();

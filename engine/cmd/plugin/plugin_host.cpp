@@ -1,0 +1,234 @@
+#include "engine/cmd/plugin/plugin_host.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "base/unicode.h"
+#include "engine/cmd/plugin/session_frame.h"
+#include "engine/dispatcher.h"
+#include "engine/history.h"
+#include "engine/registry.h"
+#include "engine/tab_state.h"
+#include "json/print.h"
+#include "plugin/json_any.h"
+
+namespace brendosta::engine {
+namespace {
+
+// Commands no plug-in may run: files, the application, the plug-ins themselves, the history and the
+// ways around the per-call rules (batches, repeats).
+constexpr std::string_view kRefusedPrefixes[] = {
+    "widget.",   "file.",       "doc.",          "version.",   "app.",        "pref.",
+    "help.",     "plugin.",     "plugins.",      "libraries.", "library.add", "edit.undo",
+    "edit.redo", "edit.repeat", "command.batch", "collab.",    "window.",     "view.theme"};
+constexpr std::string_view kAllowedAnyway[] = {"version.list", "doc.list"};
+
+struct FileRule {
+    std::string_view command;
+    std::string_view reason;
+};
+constexpr std::string_view kNoWrite = "plugins can't write files: leave out `path` to get the result back";
+constexpr FileRule kPathRules[] = {
+    {"image.place", "plugins can't read files: pass the image as `data`"},
+    {"variable.export", kNoWrite},
+    {"codeConnect.export", kNoWrite},
+    {"component.playground", kNoWrite},
+    {"codeConnect.import", "plugins can't read files: pass the connections as `json`"},
+};
+
+constexpr std::string_view kWidgetKeyPrefix = "brendosta.widget";
+constexpr std::string_view kLogTarget = "brendosta_engine::plugins";
+
+bool refused_id(std::string_view id) {
+    if (std::find(std::begin(kAllowedAnyway), std::end(kAllowedAnyway), id) != std::end(kAllowedAnyway))
+        return false;
+    return std::any_of(std::begin(kRefusedPrefixes), std::end(kRefusedPrefixes),
+                       [&](std::string_view p) { return id.starts_with(p); });
+}
+
+bool widget_keys(const json::Json& data) {
+    if (!data.is_object()) return false;
+    for (const auto& [key, v] : data.items())
+        if (key.size() >= kWidgetKeyPrefix.size() && key.starts_with(kWidgetKeyPrefix)) return true;
+    return false;
+}
+
+bool permitted_command(const plugin::Permissions& p, std::string_view id) {
+    if (p.commands.empty()) return true;
+    return std::any_of(p.commands.begin(), p.commands.end(), [&](const std::string& entry) {
+        if (entry.ends_with('*')) return id.starts_with(std::string_view(entry).substr(0, entry.size() - 1));
+        return entry == id;
+    });
+}
+
+bool is_control(char32_t c) {
+    return c <= 0x1f || (c >= 0x7f && c <= 0x9f);
+}
+
+bool valid_setting_key(std::string_view key) {
+    if (key.empty()) return false;
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos < key.size()) {
+        auto c = base::next_char(key, pos);
+        if (!c || is_control(*c) || ++count > kMaxSettingKeyChars) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool touches_widget_data(const json::Json& value) {
+    // Depth-first over an explicit stack; deeper than the bound is not looked at.
+    std::vector<std::pair<const json::Json*, std::size_t>> stack{{&value, 0}};
+    while (!stack.empty()) {
+        auto [v, depth] = stack.back();
+        stack.pop_back();
+        if (depth >= kWidgetDataDepth) continue;
+        if (v->is_array()) {
+            for (const auto& e : *v)
+                stack.emplace_back(&e, depth + 1);
+        } else if (v->is_object()) {
+            for (const auto& [key, member] : v->items()) {
+                if (key == "pluginData" && widget_keys(member)) return true;
+                stack.emplace_back(&member, depth + 1);
+            }
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> plugin_call_refusal(const Session& s, const plugin::Manifest& manifest,
+                                               std::string_view id, const json::Json& params) {
+    if (refused_id(id)) return fmt::format("`{}` isn't available to plugins", id);
+    if (touches_widget_data(params))
+        return fmt::format("plugins can't write `{}…` layer data", kWidgetKeyPrefix);
+    const bool object = params.is_object();
+    for (const auto& rule : kPathRules)
+        if (rule.command == id && object && params.contains("path")) return std::string(rule.reason);
+    if (id == "variable.import" && object) {
+        auto v = params.find("variables");
+        if (v != params.end() && v->is_string()) {
+            std::string_view text = base::trim_white_space(v->get_ref<const std::string&>());
+            if (text.empty() || text.front() != '{')
+                return std::string("plugins can't read files: pass the variables JSON itself");
+        }
+    }
+    if (!permitted_command(manifest.permissions, id))
+        return fmt::format("`{}` isn't in the commands {} asked permission for", id, manifest.name);
+    if (manifest.permissions.access == plugin::Access::read) {
+        const CommandRecord* record = find_command(s, id);
+        if (record && record->mutates)
+            return fmt::format("`{}` edits the document, and {} may only read it", id, manifest.name);
+    }
+    if (s.active >= s.tabs.size()) return EngineError(NoOpenDocument{}).text();
+    return std::nullopt;
+}
+
+plugin::PluginHost::CallReply EnginePluginHost::host_call(std::string_view id, std::string_view params_text) {
+    auto params = plugin::read_whole_text<plugin::JsonAnyCodec>(params_text);
+    if (!params) return {1, fmt::format("params for `{}` aren't JSON: {}", id, params.error().to_string())};
+    if (auto refusal = plugin_call_refusal(s_, manifest_, id, *params)) return {1, std::move(*refusal)};
+
+    SessionFrame frame(s_);
+    auto result = execute_command(s_, id, *params);
+    frame.release_holds();
+    if (result) {
+        if (frame.ui_requests_grew()) {
+            frame.drop_ui_requests();
+            result = tl::unexpected(
+                EngineError(Unavailable{std::string(id), "it opens a dialog or panel, which plugins can't"}));
+        } else if (manifest_.permissions.access == plugin::Access::read) {
+            if (s_.active >= s_.tabs.size()) {
+                result = tl::unexpected(EngineError(NoOpenDocument{}));
+            } else {
+                const Snapshot* before = frame.captured_document(s_.tabs[s_.active].id);
+                if (!before || *before != s_.tabs[s_.active].document)
+                    result = tl::unexpected(EngineError(Unavailable{
+                        std::string(id), "it changed the document, and this plugin may only read it"}));
+            }
+        }
+    }
+    if (!result) {
+        frame.roll_back();
+        return {1, result.error().text()};
+    }
+    frame.commit(id);
+    return {0, json::json_to_compact_text(*result)};
+}
+
+std::string EnginePluginHost::host_selection() {
+    return selection_json_for_plugin(s_);
+}
+
+void EnginePluginHost::host_notify(std::string_view message) {
+    s_.notice = std::string(message);
+}
+
+void EnginePluginHost::host_log(std::string_view line) {
+    if (base::log_enabled(kLogTarget, base::LogLevel::Info))
+        base::log(kLogTarget, base::LogLevel::Info, fmt::format("plugin {}: {}", manifest_.id, line));
+}
+
+std::optional<std::string> EnginePluginHost::host_get_setting(std::string_view key) {
+    return get_plugin_setting(s_, manifest_.id, key);
+}
+
+tl::expected<void, std::string> EnginePluginHost::host_put_setting(std::string_view key,
+                                                                   std::optional<std::string_view> value) {
+    return put_plugin_setting(s_, manifest_.id, key, value);
+}
+
+std::optional<std::string> get_plugin_setting(const Session& s, std::string_view plugin,
+                                              std::string_view key) {
+    auto p = s.plugin_settings.find(plugin);
+    if (p == s.plugin_settings.end()) return std::nullopt;
+    auto v = p->second.find(key);
+    if (v == p->second.end()) return std::nullopt;
+    return json::json_to_compact_text(v->second);
+}
+
+tl::expected<void, std::string> put_plugin_setting(Session& s, std::string_view plugin, std::string_view key,
+                                                   std::optional<std::string_view> value) {
+    if (!value) {
+        auto p = s.plugin_settings.find(plugin);
+        if (p == s.plugin_settings.end()) return {};
+        auto v = p->second.find(key);
+        if (v == p->second.end()) return {};
+        p->second.erase(v);
+        if (p->second.empty()) s.plugin_settings.erase(p);
+        s.plugins_changed = true;
+        return {};
+    }
+    if (!valid_setting_key(key))
+        return tl::unexpected(fmt::format(
+            "a setting's key must be 1–{} characters without control characters", kMaxSettingKeyChars));
+    const std::string too_large =
+        fmt::format("a plugin's settings are limited to {} KB", kMaxPluginSettingsBytes / 1024);
+    if (key.size() + value->size() > kMaxPluginSettingsBytes) return tl::unexpected(too_large);
+    auto parsed = plugin::read_whole_text<plugin::JsonAnyCodec>(*value);
+    if (!parsed) return tl::unexpected(fmt::format("a setting must be JSON: {}", parsed.error().to_string()));
+    std::size_t total = key.size() + json::json_to_compact_text(*parsed).size();
+    auto p = s.plugin_settings.find(plugin);
+    if (p != s.plugin_settings.end())
+        for (const auto& [k, v] : p->second)
+            if (k != key) total += k.size() + json::json_to_compact_text(v).size();
+    if (total > kMaxPluginSettingsBytes) return tl::unexpected(too_large);
+    auto& store = s.plugin_settings[std::string(plugin)];
+    auto it = store.find(key);
+    if (it == store.end()) {
+        store.emplace(std::string(key), std::move(*parsed));
+        s.plugins_changed = true;
+    } else if (!json::json_value_eq(it->second, *parsed)) {
+        it->second = std::move(*parsed);
+        s.plugins_changed = true;
+    }
+    return {};
+}
+
+}  // namespace brendosta::engine

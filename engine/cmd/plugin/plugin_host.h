@@ -1,0 +1,50 @@
+#pragma once
+// The engine as a running plug-in reaches it: the commands it calls (with the rules of what a plug-in may
+// run), the selection, notices, log lines and its own settings. Lives for one run, on the session's
+// thread, with the module suspended whenever one of these runs.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/session.h"
+#include "json/value.h"
+#include "plugin/manifest.h"
+#include "plugin/sandbox.h"
+
+namespace brendosta::engine {
+
+inline constexpr std::size_t kMaxSettingKeyChars = 128;
+inline constexpr std::size_t kMaxPluginSettingsBytes = 65536;
+inline constexpr std::size_t kWidgetDataDepth = 64;
+
+// A `pluginData` object with a key of the widget layers' own, anywhere within 64 levels of the value.
+bool touches_widget_data(const json::Json& value);
+
+// Why a plug-in may not run this command with these parameters before it runs, or none.
+std::optional<std::string> plugin_call_refusal(const Session& s, const plugin::Manifest& manifest,
+                                               std::string_view id, const json::Json& params);
+
+// The settings store of one plug-in; also what `plugin.remove` and the saved state use.
+std::optional<std::string> get_plugin_setting(const Session& s, std::string_view plugin,
+                                              std::string_view key);
+tl::expected<void, std::string> put_plugin_setting(Session& s, std::string_view plugin, std::string_view key,
+                                                   std::optional<std::string_view> value);
+
+class EnginePluginHost final : public plugin::PluginHost {
+  public:
+    EnginePluginHost(Session& s, const plugin::Manifest& manifest) : s_(s), manifest_(manifest) {}
+    CallReply host_call(std::string_view id, std::string_view params) override;
+    std::string host_selection() override;
+    void host_notify(std::string_view message) override;
+    void host_log(std::string_view line) override;
+    std::optional<std::string> host_get_setting(std::string_view key) override;
+    tl::expected<void, std::string> host_put_setting(std::string_view key,
+                                                     std::optional<std::string_view> value) override;
+
+  private:
+    Session& s_;
+    const plugin::Manifest& manifest_;
+};
+
+}  // namespace brendosta::engine

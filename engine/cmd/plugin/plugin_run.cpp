@@ -1,0 +1,251 @@
+#include "engine/cmd/plugin/plugin_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/cmd/plugin/installed_plugins.h"
+#include "engine/cmd/plugin/plugin_host.h"
+#include "engine/cmd/plugin/session_frame.h"
+#include "engine/file_access.h"
+#include "engine/params/params.h"
+#include "json/print.h"
+#include "json/text_reader.h"
+#include "plugin/param_values.h"
+#include "plugin/validation.h"
+
+namespace brendosta::engine {
+namespace {
+
+constexpr std::string_view kRun = "plugin.run";
+constexpr std::string_view kEvent = "plugin.event";
+
+json::Json selection_value(const Session& s) {
+    json::Json ids = json::Json::array();
+    if (s.active < s.tabs.size())
+        for (NodeId id : s.tabs[s.active].selection)
+            ids.push_back(json::json_uint(id));
+    return ids;
+}
+
+json::Json values_json(const std::map<std::string, json::Json, std::less<>>& values) {
+    json::Json out = json::Json::object();
+    for (const auto& [k, v] : values)
+        out[k] = v;
+    return out;
+}
+
+// The shown panel replaces the plug-in's panels at the end of the list.
+void open_shown_panel(Session& s, std::shared_ptr<plugin::PluginInstance> instance, const plugin::Manifest& m,
+                      std::string command, std::string label, const json::Json& params,
+                      const plugin::Panel& shown) {
+    close_plugin_panels(s, m.id);
+    OpenPanel panel{std::move(instance),
+                    m,
+                    std::move(command),
+                    std::move(label),
+                    shown.title,
+                    shown.controls,
+                    params,
+                    plugin::panel_control_values(shown.controls, {})};
+    s.plugin_panels.push_back(std::move(panel));
+}
+
+}  // namespace
+
+std::uint64_t plugin_fuel(std::optional<double> fuel) {
+    const std::uint64_t full = plugin::PluginLimits{}.fuel;
+    if (!fuel || !std::isfinite(*fuel)) return full;
+    const double v = std::max(*fuel, double(kMinPluginFuel));
+    // Beyond the default it is the default, so no conversion can overflow.
+    if (v >= double(full)) return full;
+    return static_cast<std::uint64_t>(v);
+}
+
+std::string plugin_undo_label(const plugin::Manifest& manifest, const plugin::PluginCommand& command) {
+    if (manifest.commands.size() <= 1) return manifest.name;
+    std::string_view label = command.label;
+    constexpr std::string_view kEllipsis = "\u2026";
+    while (true) {
+        if (label.ends_with('.'))
+            label.remove_suffix(1);
+        else if (label.ends_with(kEllipsis))
+            label.remove_suffix(kEllipsis.size());
+        else
+            break;
+    }
+    return fmt::format("{}: {}", manifest.name, label);
+}
+
+tl::expected<plugin::RunOutput, RunFailure> plugin_run_path(Session& s, const plugin::Manifest& manifest,
+                                                            std::string_view label,
+                                                            plugin::PluginInstance& instance,
+                                                            std::string_view input) {
+    if (s.active >= s.tabs.size()) return tl::unexpected(RunFailure{EngineError(NoOpenDocument{}), false});
+    SessionFrame frame(s);
+    EnginePluginHost host(s, manifest);
+    auto out = with_access_guard(std::make_shared<const AccessGuard>(),
+                                 [&] { return plugin::run_plugin(instance, input, host); });
+    frame.release_holds();
+    if (!out) {
+        frame.roll_back();
+        return tl::unexpected(RunFailure{Message{fmt::format("{}: {}", manifest.name, out.error().message())},
+                                         out.error().kind == plugin::PluginErrorKind::Failed});
+    }
+    frame.commit(label);
+    return std::move(*out);
+}
+
+json::Json plugin_output_value(std::string_view output) {
+    if (auto v = json::json_value_from_text(output)) return std::move(*v);
+    return json::Json(std::string(output));
+}
+
+json::Json panel_json(const OpenPanel& panel) {
+    json::Json controls = json::Json::array();
+    for (const auto& c : panel.controls)
+        controls.push_back(plugin::param_to_json(c));
+    return json::Json{{"command", panel.command},
+                      {"controls", std::move(controls)},
+                      {"plugin", panel.manifest.id},
+                      {"title", panel.title.empty() ? panel.manifest.name : panel.title},
+                      {"values", values_json(panel.values)}};
+}
+
+json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std::string_view command,
+                                  const plugin::RunOutput& out) {
+    json::Json logs = json::Json::array();
+    for (const auto& l : out.logs)
+        logs.push_back(l);
+    json::Json panel;
+    for (const auto& p : s.plugin_panels)
+        if (p.manifest.id == plugin) {
+            panel = panel_json(p);
+            break;
+        }
+    return json::Json{{"calls", json::json_uint(out.calls)},
+                      {"command", std::string(command)},
+                      {"fuel", json::json_uint(out.fuel_used)},
+                      {"logs", std::move(logs)},
+                      {"output", plugin_output_value(out.output)},
+                      {"panel", std::move(panel)},
+                      {"plugin", std::string(plugin)}};
+}
+
+void insert_panel_at(Session& s, std::size_t index, OpenPanel panel) {
+    index = std::min(index, s.plugin_panels.size());
+    s.plugin_panels.insert(s.plugin_panels.begin() + static_cast<std::ptrdiff_t>(index), std::move(panel));
+}
+
+CommandResult run_installed_plugin(Session& s, std::string_view id, std::optional<std::string> command_id,
+                                   const json::Json& params, std::optional<double> fuel) {
+    auto entry = find_installed_plugin(s, kRun, id);
+    if (!entry) return fail(entry.error());
+    auto manifest = plugin::validate_manifest_value(plugin::manifest_to_json((*entry)->manifest));
+    if (!manifest) return invalid_params(kRun, manifest.error());
+    const plugin::PluginCommand* command = nullptr;
+    for (const auto& c : manifest->commands)
+        if (!command_id || c.id == *command_id) {
+            command = &c;
+            break;
+        }
+    if (!command)
+        return invalid_params(kRun,
+                              fmt::format("{} has no command `{}`", manifest->name, command_id.value_or("")));
+    auto resolved = plugin::resolve_command_params(*command, params);
+    if (!resolved) return invalid_params(kRun, resolved.error());
+    auto bytes = load_plugin_bytes(s, **entry);
+    if (!bytes) return fail(bytes.error());
+
+    plugin::PluginLimits limits;
+    limits.fuel = plugin_fuel(fuel);
+    const json::Json input{{"api", json::json_uint(manifest->api)},
+                           {"command", command->id},
+                           {"params", *resolved},
+                           {"selection", selection_value(s)}};
+    s.last_plugin_run = LastPluginRun{std::string(id), command->id, *resolved};
+    const std::string label = plugin_undo_label(*manifest, *command);
+    auto instance = plugin::link_host_calls(**bytes, limits);
+    if (!instance) return fail(Message{fmt::format("{}: {}", manifest->name, instance.error().message())});
+    std::shared_ptr<plugin::PluginInstance> shared(std::move(*instance));
+    auto out = plugin_run_path(s, *manifest, label, *shared, json::json_to_compact_text(input));
+    if (!out) return fail(std::move(out.error().error));
+    switch (out->panel.kind) {
+        case plugin::PanelState::Kind::Untouched:
+            break;
+        case plugin::PanelState::Kind::Closed:
+            close_plugin_panels(s, manifest->id);
+            break;
+        case plugin::PanelState::Kind::Shown:
+            open_shown_panel(s, shared, *manifest, command->id, label, *resolved, out->panel.panel);
+            break;
+    }
+    return plugin_run_result_json(s, manifest->id, command->id, *out);
+}
+
+CommandResult plugin_event(Session& s, const json::Json& params) {
+    auto id = text_param(params, "id");
+    if (!id) return invalid_params(kEvent, "`id` required (the plugin whose panel is open)");
+    auto control_name = text_param(params, "control");
+    if (!control_name) return invalid_params(kEvent, "`control` required (a control's name)");
+    const json::Json* given = param_value(params, "value");
+    const json::Json value_given = given ? *given : json::Json();
+
+    auto at = std::find_if(s.plugin_panels.begin(), s.plugin_panels.end(),
+                           [&](const OpenPanel& p) { return p.manifest.id == *id; });
+    if (at == s.plugin_panels.end())
+        return invalid_params(kEvent, fmt::format("`{}` has no panel open", *id));
+    const plugin::Param* control = nullptr;
+    for (const auto& c : at->controls)
+        if (!c.name.empty() && c.name == *control_name) {
+            control = &c;
+            break;
+        }
+    if (!control || control->type == plugin::ParamKind::note)
+        return invalid_params(kEvent, fmt::format("the panel has no control `{}`", *control_name));
+    const bool button = control->type == plugin::ParamKind::button;
+    json::Json value;
+    if (!button) {
+        auto coerced = plugin::coerce_param_value(*control, value_given);
+        if (!coerced) return invalid_params(kEvent, coerced.error());
+        value = std::move(*coerced);
+    }
+    const std::size_t position = static_cast<std::size_t>(at - s.plugin_panels.begin());
+    OpenPanel panel = std::move(*at);
+    s.plugin_panels.erase(at);
+    if (!button) panel.values[*control_name] = value;
+
+    const json::Json input{{"api", json::json_uint(panel.manifest.api)},
+                           {"command", panel.command},
+                           {"event", json::Json{{"control", *control_name}, {"value", value}}},
+                           {"params", panel.params},
+                           {"selection", selection_value(s)},
+                           {"values", values_json(panel.values)}};
+    auto out =
+        plugin_run_path(s, panel.manifest, panel.label, *panel.instance, json::json_to_compact_text(input));
+    if (!out) {
+        if (out.error().keep_panel) insert_panel_at(s, position, std::move(panel));
+        return fail(std::move(out.error().error));
+    }
+    const std::string plugin_id = panel.manifest.id;
+    const std::string command = panel.command;
+    switch (out->panel.kind) {
+        case plugin::PanelState::Kind::Untouched:
+            insert_panel_at(s, position, std::move(panel));
+            break;
+        case plugin::PanelState::Kind::Closed:
+            break;
+        case plugin::PanelState::Kind::Shown:
+            panel.title = out->panel.panel.title;
+            panel.controls = out->panel.panel.controls;
+            panel.values = plugin::panel_control_values(panel.controls, panel.values);
+            insert_panel_at(s, position, std::move(panel));
+            break;
+    }
+    return plugin_run_result_json(s, plugin_id, command, *out);
+}
+
+}  // namespace brendosta::engine

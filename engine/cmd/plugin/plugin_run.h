@@ -1,0 +1,50 @@
+#pragma once
+// One run of a plug-in against the open documents: the module prepared under its limits, run with the
+// host interface, and everything it changed folded into one undo step per changed tab, or every tab put
+// back when it failed. Also the run report and the panels a run shows or closes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/errors.h"
+#include "engine/session.h"
+#include "json/value.h"
+#include "plugin/manifest.h"
+#include "plugin/sandbox.h"
+
+namespace brendosta::engine {
+
+inline constexpr std::uint64_t kMinPluginFuel = 1000;
+
+struct RunFailure {
+    EngineError error;
+    bool keep_panel = false;  // the plug-in reported the failure itself
+};
+
+// While the module runs, the thread's file guard admits no path at all: nothing a plug-in calls reads or
+// writes a file, whichever command it is.
+tl::expected<plugin::RunOutput, RunFailure> plugin_run_path(Session& s, const plugin::Manifest& manifest,
+                                                            std::string_view label,
+                                                            plugin::PluginInstance& instance,
+                                                            std::string_view input);
+
+// The manifest's name, and the command's label without trailing dots and ellipses when it has several.
+std::string plugin_undo_label(const plugin::Manifest& manifest, const plugin::PluginCommand& command);
+// `fuel` raised to 1000 and cut to the default budget; the default when not given.
+std::uint64_t plugin_fuel(std::optional<double> fuel);
+
+json::Json panel_json(const OpenPanel& panel);
+json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std::string_view command,
+                                  const plugin::RunOutput& out);
+// The output text as one JSON value, else the text itself.
+json::Json plugin_output_value(std::string_view output);
+void insert_panel_at(Session& s, std::size_t index, OpenPanel panel);
+
+// `plugin.run` and `plugins.runLast`; their errors name `plugin.run`.
+CommandResult run_installed_plugin(Session& s, std::string_view id, std::optional<std::string> command,
+                                   const json::Json& params, std::optional<double> fuel);
+CommandResult plugin_event(Session& s, const json::Json& params);
+
+}  // namespace brendosta::engine

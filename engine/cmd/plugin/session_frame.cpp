@@ -1,0 +1,121 @@
+#include "engine/cmd/plugin/session_frame.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/history.h"
+
+namespace brendosta::engine {
+
+SessionFrame::SessionFrame(Session& s)
+    : s_(s),
+      active_(s.active),
+      journal_(s.journal.size()),
+      ui_requests_(s.ui_requests.size()),
+      ui_dropped_(s.ui_requests_dropped) {
+    tabs_.reserve(s.tabs.size());
+    for (auto& t : s.tabs) {
+        tabs_.push_back(TabRecord{t.id, t.document, t.selection, t.page, t.history.undo.size(),
+                                  t.history.limit, t.history.redo});
+        t.history.limit = std::numeric_limits<std::size_t>::max();
+    }
+    for (auto& [id, e] : s.live.entries) {
+        if (!e.shared_tab || !e.guest) continue;
+        const std::uint64_t shared = *e.shared_tab;
+        if (std::none_of(tabs_.begin(), tabs_.end(), [&](const TabRecord& r) { return r.id == shared; }))
+            continue;
+        if (e.hold != std::numeric_limits<std::uint32_t>::max()) ++e.hold;
+        held_.push_back(id);
+    }
+}
+
+SessionFrame::~SessionFrame() {
+    release_holds();
+    restore_limits();
+}
+
+void SessionFrame::release_holds() {
+    for (std::uint64_t id : held_) {
+        auto it = s_.live.entries.find(id);
+        if (it != s_.live.entries.end() && it->second.hold > 0) --it->second.hold;
+    }
+    held_.clear();
+}
+
+void SessionFrame::restore_limits() {
+    if (limits_restored_) return;
+    limits_restored_ = true;
+    for (const auto& r : tabs_) {
+        DocumentTab* t = tab_by_id(s_, r.id);
+        if (!t) continue;
+        t->history.limit = r.limit;
+        const std::size_t limit = std::max<std::size_t>(r.limit, 1);
+        while (t->history.undo.size() > limit)
+            t->history.undo.pop_front();
+    }
+}
+
+void SessionFrame::cut_back_undo(DocumentTab& tab, const TabRecord& r) {
+    while (tab.history.undo.size() > r.undo_depth)
+        tab.history.undo.pop_back();
+}
+
+void SessionFrame::commit(std::string_view label) {
+    std::vector<const TabRecord*> changed;
+    for (const auto& r : tabs_) {
+        DocumentTab* t = tab_by_id(s_, r.id);
+        if (!t) continue;
+        cut_back_undo(*t, r);
+        if (t->document != r.document && !t->gesture) changed.push_back(&r);
+    }
+    release_holds();
+    for (const TabRecord* r : changed)
+        record_undo_step(s_, r->id, label, r->document, r->selection, r->page);
+    restore_limits();
+}
+
+void SessionFrame::roll_back() {
+    std::erase_if(s_.tabs, [&](const DocumentTab& t) {
+        return std::none_of(tabs_.begin(), tabs_.end(), [&](const TabRecord& r) { return r.id == t.id; });
+    });
+    for (const auto& r : tabs_) {
+        DocumentTab* t = tab_by_id(s_, r.id);
+        if (!t) continue;
+        if (t->document != r.document) ++t->revision;
+        t->document = r.document;
+        t->selection = r.selection;
+        t->page = r.page;
+        t->history.redo = r.redo;
+        cut_back_undo(*t, r);
+        normalize_selection(*t);
+    }
+    // The tab that was active, wherever closed tabs have moved it.
+    s_.active = std::min(active_, s_.tabs.size());
+    for (std::size_t i = 0; i < s_.tabs.size(); ++i)
+        if (active_ < tabs_.size() && s_.tabs[i].id == tabs_[active_].id) s_.active = i;
+    while (s_.journal.size() > journal_) {
+        s_.journal_bytes -= std::min(s_.journal_bytes, s_.journal.back().bytes);
+        s_.journal.pop_back();
+    }
+    release_holds();
+    restore_limits();
+}
+
+bool SessionFrame::ui_requests_grew() const {
+    return s_.ui_requests.size() > ui_requests_ || s_.ui_requests_dropped > ui_dropped_;
+}
+
+void SessionFrame::drop_ui_requests() {
+    std::uint64_t added = s_.ui_requests_dropped - ui_dropped_;
+    if (s_.ui_requests.size() > ui_requests_) added += s_.ui_requests.size() - ui_requests_;
+    while (added-- > 0 && !s_.ui_requests.empty())
+        s_.ui_requests.pop_back();
+}
+
+const Snapshot* SessionFrame::captured_document(std::uint64_t tab) const {
+    for (const auto& r : tabs_)
+        if (r.id == tab) return &r.document;
+    return nullptr;
+}
+
+}  // namespace brendosta::engine

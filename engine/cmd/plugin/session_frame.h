@@ -1,0 +1,66 @@
+#pragma once
+// What one plug-in run, one command a plug-in calls, or one widget command may change of the session,
+// captured so that all of it can be put back: each tab's document, selection, page, undo depth and redo
+// steps, the active tab, and the lengths of the journal and of the interface's request queue. Documents
+// are held by reference (snapshots are shared), so capturing costs a few words per tab.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/session.h"
+
+namespace brendosta::engine {
+
+class SessionFrame {
+  public:
+    // Captures, lets the tabs' histories grow past their limit while the frame lasts (so that no step of
+    // before is dropped by the steps nested commands record) and holds the tabs' live sessions, which send
+    // nothing one command at a time meanwhile.
+    explicit SessionFrame(Session& s);
+    ~SessionFrame();
+    SessionFrame(const SessionFrame&) = delete;
+    SessionFrame& operator=(const SessionFrame&) = delete;
+
+    // The live sessions go on sending; called by the destructor when not before.
+    void release_holds();
+    // The outcome stands: the steps recorded inside are cut off, and every captured tab still open whose
+    // document changed (and that has no gesture open) gets one step under `label` from its captured state.
+    void commit(std::string_view label);
+    // Every captured tab still open as it was, tabs opened meanwhile closed, the active tab, the journal.
+    void roll_back();
+
+    // Requests the nested commands left for the interface; dropped with drop_ui_requests.
+    bool ui_requests_grew() const;
+    void drop_ui_requests();
+
+    std::size_t captured_active() const { return active_; }
+    // The document the tab held when captured; null for a tab opened since.
+    const Snapshot* captured_document(std::uint64_t tab) const;
+
+  private:
+    struct TabRecord {
+        std::uint64_t id = 0;
+        Snapshot document;
+        std::vector<NodeId> selection;
+        NodeId page = 0;
+        std::size_t undo_depth = 0;
+        std::size_t limit = 0;
+        StepRing<UndoEntry> redo;
+    };
+    void restore_limits();
+    void cut_back_undo(DocumentTab& tab, const TabRecord& r);
+
+    Session& s_;
+    std::vector<TabRecord> tabs_;
+    std::vector<std::uint64_t> held_;  // live entries raised
+    std::size_t active_ = 0;
+    std::size_t journal_ = 0;
+    std::size_t ui_requests_ = 0;
+    std::uint64_t ui_dropped_ = 0;
+    bool limits_restored_ = false;
+};
+
+}  // namespace brendosta::engine

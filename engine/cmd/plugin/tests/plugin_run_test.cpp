@@ -1,0 +1,413 @@
+// Installing plug-ins, running their commands and the panels they keep open, through the dispatcher.
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/cmd/plugin/plugin_host.h"
+#include "engine/cmd/plugin/plugin_run.h"
+#include "engine/cmd/plugin/tests/plugin_fixture.h"
+#include "json/print.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+using json::Json;
+using namespace testing;
+
+std::string set_x_line(NodeId id, int x) {
+    return "must test.setX " + json::json_to_compact_text(Json{{"id", id}, {"x", x}}) + "\n";
+}
+
+double x_of(const Session& s, std::size_t tab, NodeId id) {
+    return model::node_by_id(*s.tabs[tab].document, id)->transform.e;
+}
+
+class TempFolder {
+  public:
+    TempFolder() {
+        path_ = std::filesystem::temp_directory_path() /
+                ("pelto-plugin-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string write(const std::string& name, const std::string& bytes) const {
+        auto p = path_ / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+    std::string path() const { return path_.string(); }
+
+  private:
+    static inline int counter_ = 0;
+    std::filesystem::path path_;
+};
+
+TEST(PluginRun, ChangesBecomeOneStepPerDocument) {
+    Session s = plugin_session(2);
+    ASSERT_TRUE(import_script(s));
+    const NodeId a = first_child(s);
+    const Snapshot before0 = s.tabs[0].document;
+    const Snapshot before1 = s.tabs[1].document;
+    auto r = run_script(
+        s, set_x_line(a, 30) + set_x_line(a, 40) + "must test.activate {\"index\":1}\n" + set_x_line(a, 50));
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(x_of(s, 0, a), 40);
+    EXPECT_EQ(x_of(s, 1, a), 50);
+    for (std::size_t t : {0u, 1u}) {
+        ASSERT_EQ(s.tabs[t].history.undo.size(), 1u) << t;
+        EXPECT_EQ(s.tabs[t].history.undo.back().label, "Script");
+    }
+    EXPECT_EQ(s.tabs[0].history.undo.back().document, before0);
+    EXPECT_EQ(s.tabs[1].history.undo.back().document, before1);
+    EXPECT_EQ(s.active, 1u);  // as the run left it
+
+    // Undoing one leaves the other.
+    ASSERT_TRUE(execute_command(s, "edit.undo", Json::object()));
+    EXPECT_EQ(x_of(s, 1, a), 0);
+    EXPECT_EQ(x_of(s, 0, a), 40);
+
+    // Nothing changed: no step.
+    s.active = 0;
+    ASSERT_TRUE(run_script(s, "call test.query {}\n"));
+    EXPECT_EQ(s.tabs[0].history.undo.size(), 1u);
+}
+
+TEST(PluginRun, AFailedRunLeavesNoTrace) {
+    Session s = plugin_session(2);
+    ASSERT_TRUE(import_script(s));
+    const NodeId a = first_child(s);
+    ASSERT_TRUE(execute_command(s, "test.setX", Json{{"id", a}, {"x", 7}}));
+    ASSERT_TRUE(execute_command(s, "edit.undo", Json::object()));
+    const Snapshot doc0 = s.tabs[0].document;
+    const Snapshot doc1 = s.tabs[1].document;
+    const auto selection = s.tabs[0].selection;
+    const std::size_t journal = s.journal.size();
+    std::string script;
+    for (int i = 0; i < 10; ++i)
+        script += set_x_line(a, i);
+    script += "must test.activate {\"index\":1}\n" + set_x_line(a, 99) + "must test.newTab {}\nfail\n";
+    auto r = run_script(s, script);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().text().starts_with("Script: ")) << r.error().text();
+    ASSERT_EQ(s.tabs.size(), 2u);
+    EXPECT_EQ(s.tabs[0].document, doc0);
+    EXPECT_EQ(s.tabs[1].document, doc1);
+    EXPECT_EQ(s.tabs[0].selection, selection);
+    EXPECT_EQ(s.tabs[0].history.undo.size(), 0u);
+    EXPECT_EQ(s.tabs[0].history.redo.size(), 1u);  // the redo step survives
+    EXPECT_EQ(s.tabs[1].history.undo.size(), 0u);
+    EXPECT_EQ(s.active, 0u);
+    // None of its calls is left in the journal.
+    EXPECT_EQ(s.journal.size(), journal);
+    // Still the last run, so runLast repeats it.
+    ASSERT_TRUE(s.last_plugin_run);
+    EXPECT_EQ(s.last_plugin_run->command, "go");
+}
+
+TEST(PluginRun, OutputLogsAndCalls) {
+    Session s = plugin_session();
+    ASSERT_TRUE(import_script(s));
+    struct Case {
+        std::string script;
+        Json output;
+    };
+    const Case cases[] = {
+        {"out [1,2]", Json::array({1u, 2u})},
+        {"out done", "done"},
+        {"", ""},
+        {"sel", Json::array()},  // "[]" and a line break: JSON
+    };
+    for (const auto& c : cases) {
+        auto r = run_script(s, c.script);
+        ASSERT_TRUE(r) << r.error().text();
+        EXPECT_TRUE(json::json_value_eq((*r)["output"], c.output)) << (*r)["output"].dump();
+        EXPECT_EQ((*r)["plugin"], "t.script");
+        EXPECT_EQ((*r)["command"], "go");
+        EXPECT_TRUE((*r)["panel"].is_null());
+    }
+    auto r = run_script(s, "log one\nlog two\nnotify hello\n");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(json::json_value_eq((*r)["logs"], Json::array({"one", "two"})));
+    EXPECT_GE((*r)["calls"].get<std::uint64_t>(), 3u);
+    EXPECT_GT((*r)["fuel"].get<std::uint64_t>(), 30000u);
+    EXPECT_EQ(s.notice, "hello");
+
+    // The input the plug-in sees: its api, command, resolved params and the selection.
+    ASSERT_TRUE(execute_command(s, "test.select", Json{{"ids", Json::array({first_child(s)})}}));
+    auto in = run_script(s, "input");
+    ASSERT_TRUE(in);
+    const auto lines = output_lines(*in);
+    ASSERT_FALSE(lines.empty());
+    auto input = json::json_value_from_text(lines[0]);
+    ASSERT_TRUE(input) << lines[0];
+    EXPECT_TRUE(json::json_value_eq(*input, Json{{"api", 3u},
+                                                 {"command", "go"},
+                                                 {"params", Json{{"script", "input"}}},
+                                                 {"selection", Json::array({first_child(s)})}}));
+}
+
+TEST(PluginRun, FuelBudget) {
+    EXPECT_EQ(plugin_fuel(5), 1000u);
+    EXPECT_EQ(plugin_fuel(2e9), 1000000000u);
+    EXPECT_EQ(plugin_fuel(5000), 5000u);
+    EXPECT_EQ(plugin_fuel(5000.9), 5000u);
+    EXPECT_EQ(plugin_fuel(std::nullopt), 1000000000u);
+    EXPECT_EQ(plugin_fuel(-1e300), 1000u);
+
+    Session s = plugin_session();
+    ASSERT_TRUE(import_script(s));
+    // A host call alone takes 10,000: the lowered budget runs out, a numeric text lowers it the same way.
+    for (const Json& fuel : {Json(5), Json("5000")}) {
+        auto r = execute_command(
+            s, "plugin.run", Json{{"id", "t.script"}, {"fuel", fuel}, {"params", Json{{"script", "sel"}}}});
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().text(),
+                  "Script: the plugin ran out of its instruction budget (an endless loop?)");
+    }
+    EXPECT_TRUE(execute_command(s, "plugin.run", Json{{"id", "t.script"}, {"fuel", "lots"}}));
+}
+
+TEST(PluginRun, CommandAndLabel) {
+    plugin::Manifest m;
+    m.name = "Cleanup";
+    m.commands = {{"tidy", "Tidy\u2026", {}}, {"dots", "Sort.\u2026..", {}}};
+    EXPECT_EQ(plugin_undo_label(m, m.commands[0]), "Cleanup: Tidy");
+    EXPECT_EQ(plugin_undo_label(m, m.commands[1]), "Cleanup: Sort");
+    m.commands.resize(1);
+    EXPECT_EQ(plugin_undo_label(m, m.commands[0]), "Cleanup");
+
+    Session s = plugin_session();
+    Json commands =
+        Json::array({Json{{"id", "a"}, {"label", "First…"}}, Json{{"id", "b"}, {"label", "Second"}}});
+    ASSERT_TRUE(import_script(s, script_manifest("t.two", "write", commands)));
+    auto first = execute_command(s, "plugin.run", Json{{"id", "t.two"}, {"command", ""}});
+    ASSERT_TRUE(first) << first.error().text();
+    EXPECT_EQ((*first)["command"], "a");
+    auto second = execute_command(
+        s, "plugin.run",
+        Json{{"id", "t.two"}, {"command", "b"}, {"params", Json{{"script", set_x_line(first_child(s), 3)}}}});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(s.tabs[0].history.undo.back().label, "Script: Second");
+
+    struct Case {
+        Json params;
+        std::string error;
+    };
+    const Case cases[] = {
+        {Json::object(), "invalid parameters for `plugin.run`: `id` required (see plugin.list)"},
+        {Json{{"id", "nope"}}, "invalid parameters for `plugin.run`: no plugin `nope` is installed"},
+        {Json{{"id", "t.two"}, {"command", "c"}},
+         "invalid parameters for `plugin.run`: Script has no command `c`"},
+        {Json{{"id", "t.two"}, {"params", 3}}, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = execute_command(s, "plugin.run", c.params);
+        ASSERT_FALSE(r) << c.params.dump();
+        if (!c.error.empty()) EXPECT_EQ(r.error().text(), c.error);
+    }
+}
+
+TEST(PluginRun, NoDocumentAndRunLast) {
+    Session s;
+    s.registry = &plugin_test_registry();
+    auto none = execute_command(s, "plugins.runLast", Json::object());
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().text(),
+              "command `plugins.runLast` is not available right now: no plugin has run yet");
+    ASSERT_TRUE(import_script(s));
+    auto r = run_script(s, "out x");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "no open document");
+    auto again = execute_command(s, "plugins.runLast", Json::object());
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().text(), "no open document");
+    // Removing the plug-in forgets its run.
+    ASSERT_TRUE(execute_command(s, "plugin.remove", Json{{"id", "t.script"}}));
+    EXPECT_EQ(execute_command(s, "plugins.runLast", Json::object()).error().text(),
+              "command `plugins.runLast` is not available right now: no plugin has run yet");
+}
+
+TEST(PluginRun, CallsCannotReachFiles) {
+    TempFolder dir;
+    const std::string file = dir.write("secret.txt", "hidden");
+    Session s = plugin_session();
+    ASSERT_TRUE(import_script(s));
+    auto outside = execute_command(s, "test.read", Json{{"path", file}});
+    ASSERT_TRUE(outside) << outside.error().text();
+    EXPECT_EQ(*outside, "hidden");
+    auto r = run_script(s, "call test.read " + json::json_to_compact_text(Json{{"path", file}}));
+    ASSERT_TRUE(r) << r.error().text();
+    const auto lines = output_lines(*r);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("1 automation path rejected")) << lines[0];
+    EXPECT_EQ(current_access_guard(), nullptr);
+}
+
+TEST(PluginImport, FromAFolderOrItsManifest) {
+    TempFolder dir;
+    const std::string manifest = json::json_to_compact_text(script_manifest());
+    dir.write("brendosta-plugin.json", manifest);
+    dir.write("script.wasm", wasm_fixture("script"));
+    Session s = plugin_session();
+    for (const std::string& path : {"  " + dir.path() + " ", dir.path() + "/brendosta-plugin.json"}) {
+        auto r = execute_command(s, "plugin.import", Json{{"path", path}});
+        ASSERT_TRUE(r) << r.error().text();
+        EXPECT_EQ((*r)["path"], dir.path() + "/brendosta-plugin.json");
+        EXPECT_EQ((*r)["loaded"], true);
+    }
+    EXPECT_TRUE(s.plugin_modules.empty());
+    ASSERT_TRUE(run_script(s, "out read from its file"));
+
+    // Over the manifest cap, counted in KB; a missing module names its path.
+    const std::string big = dir.write("big.json", std::string(262145, ' '));
+    auto r = execute_command(s, "plugin.import", Json{{"path", big}});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), big + ": not a file of at most 256 KB");
+    std::filesystem::remove(dir.path() + "/script.wasm");
+    auto gone = execute_command(s, "plugin.import", Json{{"path", dir.path()}});
+    ASSERT_FALSE(gone);
+    EXPECT_TRUE(gone.error().text().starts_with(dir.path() + "/script.wasm: ")) << gone.error().text();
+    // The entry imported earlier now fails to run the same way.
+    EXPECT_TRUE(run_script(s, "").error().text().starts_with(dir.path() + "/script.wasm: "));
+}
+
+TEST(PluginImport, ReplacesInPlaceAndForgetsModulesOnRestart) {
+    Session s = plugin_session();
+    ASSERT_TRUE(import_script(s, script_manifest("t.a")));
+    ASSERT_TRUE(import_script(s, script_manifest("t.b")));
+    auto again = import_script(s, script_manifest("t.a"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)["replaced"], true);
+    EXPECT_TRUE((*again)["path"].is_null());
+    EXPECT_TRUE((*again)["source"].is_null());
+    auto list = execute_command(s, "plugin.list", Json::object());
+    ASSERT_TRUE(list);
+    ASSERT_EQ((*list)["plugins"].size(), 2u);
+    EXPECT_EQ((*list)["plugins"][0]["id"], "t.a");
+    EXPECT_EQ((*list)["plugins"][0]["loaded"], true);
+    EXPECT_TRUE((*list)["last"].is_null());
+    EXPECT_TRUE(s.plugins_changed);
+
+    // A new session with the saved list knows the plug-ins but not their modules.
+    Session fresh = plugin_session();
+    fresh.plugins = s.plugins;
+    auto listed = execute_command(fresh, "plugin.list", Json::object());
+    EXPECT_EQ((*listed)["plugins"][0]["loaded"], false);
+    auto run = run_script(fresh, "", "t.a");
+    ASSERT_FALSE(run);
+    EXPECT_EQ(run.error().text(), "Script was imported without a manifest file: import it again");
+
+    struct Case {
+        Json params;
+        std::string error;
+    };
+    const Case cases[] = {
+        {Json::object(), "pass `path` (a brendosta-plugin.json or its folder), or `manifest` and `wasm`"},
+        {Json{{"manifest", script_manifest()}}, "pass the module as `wasm` (base64) with `manifest`"},
+        {Json{{"manifest", script_manifest()}, {"wasm", std::string(22369625, 'A')}},
+         "the module is too large"},
+        {Json{{"manifest", script_manifest()}, {"wasm", "@@@"}}, "`wasm`: not valid base64 text"},
+        {Json{{"manifest", "{\"id\":\"x\"}"}, {"wasm", ""}}, "manifest: "},
+    };
+    for (const auto& c : cases) {
+        auto r = execute_command(s, "plugin.import", c.params);
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error().text().starts_with("invalid parameters for `plugin.import`: " + c.error))
+            << r.error().text();
+    }
+    auto bad =
+        execute_command(s, "plugin.import", Json{{"manifest", script_manifest("t.c")}, {"wasm", "AAAA"}});
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(bad.error().text().starts_with("Script: not a valid plugin module: ")) << bad.error().text();
+    EXPECT_EQ(s.plugins.size(), 2u);
+}
+
+TEST(PluginPanels, ShowEventAndClose) {
+    Session s = plugin_session();
+    ASSERT_TRUE(import_script(s));
+    const std::string panel =
+        R"({"title":"Tools","controls":[{"name":"go","type":"button"},{"name":"size","type":"number"},)"
+        R"({"name":"hint","type":"note","label":"Hi"}]})";
+    auto shown = run_script(s, "N ui " + panel + "\nE input\n");
+    ASSERT_TRUE(shown) << shown.error().text();
+    ASSERT_TRUE((*shown)["panel"].is_object());
+    EXPECT_EQ((*shown)["panel"]["title"], "Tools");
+    ASSERT_EQ(s.plugin_panels.size(), 1u);
+
+    auto ev =
+        execute_command(s, "plugin.event", Json{{"id", "t.script"}, {"control", "size"}, {"value", "12"}});
+    ASSERT_TRUE(ev) << ev.error().text();
+    auto input = json::json_value_from_text(output_lines(*ev).at(0));
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(json::json_value_eq((*input)["event"], Json{{"control", "size"}, {"value", 12.0}}));
+    EXPECT_TRUE(json::json_value_eq((*input)["values"]["size"], Json(12.0)));
+    EXPECT_TRUE(json::json_value_eq((*ev)["panel"]["values"]["size"], Json(12.0)));
+
+    auto button =
+        execute_command(s, "plugin.event", Json{{"id", "t.script"}, {"control", "go"}, {"value", 5}});
+    ASSERT_TRUE(button);
+    input = json::json_value_from_text(output_lines(*button).at(0));
+    EXPECT_TRUE((*input)["event"]["value"].is_null());
+
+    struct Case {
+        Json params;
+        std::string error;
+    };
+    const Case cases[] = {
+        {Json{{"control", "go"}}, "`id` required (the plugin whose panel is open)"},
+        {Json{{"id", "t.script"}}, "`control` required (a control's name)"},
+        {Json{{"id", "t.other"}, {"control", "go"}}, "`t.other` has no panel open"},
+        {Json{{"id", "t.script"}, {"control", "hint"}}, "the panel has no control `hint`"},
+    };
+    for (const auto& c : cases) {
+        auto r = execute_command(s, "plugin.event", c.params);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().text(), "invalid parameters for `plugin.event`: " + c.error);
+    }
+    auto ui = execute_command(s, "plugin.ui", Json::object());
+    ASSERT_TRUE(ui);
+    EXPECT_EQ((*ui)["plugin"], "t.script");
+    EXPECT_TRUE(json::json_value_eq(*execute_command(s, "plugin.close", Json{{"id", "t.script"}}),
+                                    Json{{"closed", true}}));
+    EXPECT_TRUE(json::json_value_eq(*execute_command(s, "plugin.close", Json{{"id", "t.script"}}),
+                                    Json{{"closed", false}}));
+    EXPECT_TRUE(execute_command(s, "plugin.ui", Json::object())->is_null());
+}
+
+TEST(PluginManage, QueuesTheWindowAndLists) {
+    Session s = plugin_session();
+    ASSERT_TRUE(import_script(s));
+    auto list = execute_command(s, "plugin.list", Json::object());
+    auto manage = execute_command(s, "plugins.manage", Json::object());
+    ASSERT_TRUE(manage);
+    EXPECT_TRUE(json::json_value_eq(*manage, *list));
+    ASSERT_EQ(s.ui_requests.size(), 1u);
+    EXPECT_EQ(s.ui_requests[0].name, "dialog.plugins");
+}
+
+TEST(PluginSettings, ThroughARunAndRemoval) {
+    Session s = plugin_session();
+    ASSERT_TRUE(import_script(s));
+    auto r = run_script(s, "set k hello\nset k \"hello\"\nget k\nget missing\n");
+    ASSERT_TRUE(r) << r.error().text();
+    const auto lines = output_lines(*r);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[0].starts_with("1 a setting must be JSON: ")) << lines[0];
+    EXPECT_EQ(lines[1], "0 " + lines[0].substr(2));  // the reply is left as it was
+    EXPECT_EQ(lines[2], "0 \"hello\"");
+    EXPECT_EQ(lines[3], "1 ");
+    // A failed run keeps the settings it stored.
+    ASSERT_FALSE(run_script(s, "set n 1\nfail"));
+    EXPECT_EQ(get_plugin_setting(s, "t.script", "n"), "1");
+    ASSERT_TRUE(execute_command(s, "plugin.remove", Json{{"id", "t.script"}}));
+    EXPECT_FALSE(s.plugin_settings.contains("t.script"));
+}
+
+}  // namespace
+}  // namespace brendosta::engine

@@ -1,0 +1,282 @@
+#include "engine/cmd/widget/widget_layers.h"
+
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "base/base64.h"
+#include "base/unicode.h"
+#include "engine/cmd/node/apply_properties.h"
+#include "engine/cmd/plugin/installed_plugins.h"
+#include "engine/cmd/plugin/plugin_run.h"
+#include "engine/params/doc_errors.h"
+#include "engine/plugins/widget_targets.h"
+#include "engine/sync.h"
+#include "format/archive_entries.h"
+#include "format/image_intake.h"
+#include "json/print.h"
+#include "json/text_reader.h"
+#include "model/tree.h"
+
+namespace brendosta::engine {
+namespace {
+
+using plugin::WidgetNode;
+using plugin::WidgetNodeType;
+
+constexpr std::size_t kMaxPageWalk = 10000;
+
+json::Json number(double v) {
+    return json::json_f64(v);  // not finite: null
+}
+
+std::string_view align_name(plugin::WidgetAlign a) {
+    return plugin::kWidgetAlignNames[static_cast<std::size_t>(a)];
+}
+
+const std::string* plugin_data_value(const model::Node& n, std::string_view key) {
+    const auto& data = *n.plugin_data;
+    auto it = data.find(std::string(key));
+    return it == data.end() ? nullptr : &it->second;
+}
+
+model::NodeKind kind_for(const WidgetNode& node) {
+    switch (node.type) {
+        case WidgetNodeType::frame:
+            return model::Frame{};
+        case WidgetNodeType::text: {
+            model::TextData text;
+            text.characters = node.text;
+            return model::Text(std::move(text));
+        }
+        case WidgetNodeType::ellipse:
+            return model::Ellipse{0, 2 * std::numbers::pi, 0};
+        case WidgetNodeType::rectangle:
+        case WidgetNodeType::image:
+            break;
+    }
+    return model::Rectangle{};
+}
+
+std::string_view default_name(WidgetNodeType type) {
+    switch (type) {
+        case WidgetNodeType::frame:
+            return "Frame";
+        case WidgetNodeType::text:
+            return "Text";
+        case WidgetNodeType::rectangle:
+            return "Rectangle";
+        case WidgetNodeType::ellipse:
+            return "Ellipse";
+        case WidgetNodeType::image:
+            break;
+    }
+    return "Image";
+}
+
+// The image's bytes into the store, and the layer's size and fill from it.
+EngineResult<void> place_widget_image(model::Document& doc, model::Node& layer, const WidgetNode& node) {
+    auto bytes = base::base64_decode(base::trim_white_space(node.data));
+    if (!bytes) return invalid_params(kWidgetRender, "an image's `data`: not valid base64 text");
+    if (bytes->size() > kMaxWidgetImageBytes)
+        return invalid_params(kWidgetRender,
+                              fmt::format("an image is larger than {} KB", kMaxWidgetImageBytes / 1024));
+    auto stored = format::store_image_bytes(doc, model::ImageBytes(bytes->begin(), bytes->end()));
+    if (!stored) return invalid_params(kWidgetRender, format::load_error_text(stored.error()));
+    if (stored->width > kMaxWidgetImageSide || stored->height > kMaxWidgetImageSide)
+        return invalid_params(
+            kWidgetRender, fmt::format("an image is larger than {} pixels on a side", kMaxWidgetImageSide));
+    layer.width = node.width.value_or(stored->width);
+    layer.height = node.height.value_or(stored->height);
+    model::ImagePaint image;
+    image.image = stored->hash;
+    layer.fills = {model::Paint{image, 1, true, model::BlendMode::normal}};
+    return {};
+}
+
+}  // namespace
+
+json::Json widget_state(const model::Document& doc, NodeId widget) {
+    const model::NodeRecord n = model::node_by_id(doc, widget);
+    if (!n) return json::Json::object();
+    const std::string* text = plugin_data_value(*n, kWidgetStateKey);
+    if (!text || text->size() > kMaxWidgetStateBytes) return json::Json::object();
+    auto v = json::json_value_from_text(*text);
+    if (!v || !v->is_object()) return json::Json::object();
+    return std::move(*v);
+}
+
+std::vector<std::string> widget_targets(const model::Document& doc, NodeId widget) {
+    std::vector<std::string> out;
+    std::set<std::string, std::less<>> seen;
+    for (NodeId id : model::node_and_descendants(doc, widget)) {
+        const model::NodeRecord n = model::node_by_id(doc, id);
+        if (!n) continue;
+        if (const std::string* t = plugin_data_value(*n, kWidgetTargetKey); t && seen.insert(*t).second)
+            out.push_back(*t);
+    }
+    return out;
+}
+
+std::optional<json::Json> widget_summary(const model::Document& doc, NodeId id) {
+    const model::NodeRecord n = model::node_by_id(doc, id);
+    if (!n || !is_widget(*n)) return std::nullopt;
+    json::Json page;
+    model::NodeRecord at = n;
+    for (std::size_t steps = 0; at && steps < kMaxPageWalk; ++steps) {
+        if (model::is_kind<model::Page>(at->kind)) {
+            page = json::json_uint(at->id);
+            break;
+        }
+        at = at->parent ? model::node_by_id(doc, *at->parent) : nullptr;
+    }
+    json::Json targets = json::Json::array();
+    for (auto& t : widget_targets(doc, id))
+        targets.push_back(std::move(t));
+    return json::Json{{"id", json::json_uint(id)},      {"name", n->name},
+                      {"page", std::move(page)},        {"plugin", *plugin_data_value(*n, kWidgetKey)},
+                      {"state", widget_state(doc, id)}, {"targets", std::move(targets)}};
+}
+
+json::Json widget_node_properties(const WidgetNode& node, bool root) {
+    json::Json p = json::Json::object();
+    const bool text = node.type == WidgetNodeType::text;
+    const bool frame = node.type == WidgetNodeType::frame;
+    if (text) {
+        if (node.color) p["fills"] = json::Json::array({*node.color});
+        p["fontSize"] = number(node.size.value_or(14));
+        if (node.bold) p["fontStyle"] = "Bold";
+        p["textAutoResize"] = node.width ? "height" : "widthAndHeight";
+    }
+    if (frame || node.type == WidgetNodeType::rectangle || node.type == WidgetNodeType::ellipse)
+        p["fills"] = node.fill ? json::Json::array({*node.fill}) : json::Json::array();
+    if (node.stroke) {
+        p["strokes"] = json::Json::array({*node.stroke});
+        p["strokeWeight"] = number(node.stroke_weight.value_or(1));
+    } else if (root) {
+        p["strokes"] = json::Json::array();
+    }
+    if (frame || node.type == WidgetNodeType::rectangle || node.type == WidgetNodeType::image)
+        p["cornerRadius"] = number(node.radius.value_or(0));
+    p["opacity"] = number(node.opacity.value_or(1));
+    if (frame) {
+        if (!node.layout) {
+            p["layout"] = nullptr;
+        } else {
+            p["layout"] = plugin::kWidgetLayoutNames[static_cast<std::size_t>(*node.layout)];
+            p["gap"] = number(node.gap.value_or(0));
+            p["padding"] = number(node.padding.value_or(0));
+            p["crossAlign"] = align_name(node.align.value_or(plugin::WidgetAlign::center));
+            p["mainAlign"] = align_name(node.justify.value_or(plugin::WidgetAlign::min));
+            p["sizingH"] = node.width ? "fixed" : "hug";
+            p["sizingV"] = node.height ? "fixed" : "hug";
+        }
+    }
+    if (root && node.width) p["width"] = number(*node.width);
+    if (root && node.height) p["height"] = number(*node.height);
+    return p;
+}
+
+EngineResult<void> create_widget_layer(model::Document& doc, NodeId parent, const WidgetNode& node) {
+    // An explicit stack: a description nests at most as deep as validation lets it, but the walk need not
+    // lean on that.
+    struct Item {
+        NodeId parent;
+        const WidgetNode* node;
+    };
+    std::vector<Item> todo{{parent, &node}};
+    while (!todo.empty()) {
+        const Item item = todo.back();
+        todo.pop_back();
+        const WidgetNode& w = *item.node;
+        std::string name = w.name.empty() ? std::string(default_name(w.type)) : w.name;
+        model::Node layer =
+            model::new_node(0, kind_for(w), std::move(name), w.width.value_or(100), w.height.value_or(100));
+        layer.transform = geom::Affine{1, 0, 0, 1, w.x.value_or(0), w.y.value_or(0)};
+        if (!w.target.empty()) {
+            auto data = *layer.plugin_data;
+            data[std::string(kWidgetTargetKey)] = w.target;
+            layer.plugin_data = std::move(data);
+        }
+        if (w.type == WidgetNodeType::image)
+            if (auto ok = place_widget_image(doc, layer, w); !ok) return ok;
+        layer.id = model::take_new_id(doc);
+        auto id = model::insert_node(doc, std::move(layer), item.parent);
+        if (!id) return fail(engine_error_from_doc(id.error()));
+        if (auto ok = apply_node_properties(kWidgetRender, doc, *id, widget_node_properties(w, false)); !ok)
+            return ok;
+        // Children in order: pushed last first.
+        for (auto it = w.children.rbegin(); it != w.children.rend(); ++it)
+            todo.push_back(Item{*id, &*it});
+    }
+    return {};
+}
+
+EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& manifest, NodeId widget,
+                                           std::optional<std::string> target, std::optional<double> fuel) {
+    auto entry = find_installed_plugin(s, "widget.click", manifest.id);
+    if (!entry) return fail(entry.error());
+    auto bytes = load_plugin_bytes(s, **entry);
+    if (!bytes) return fail(bytes.error());
+    json::Json event = target ? json::Json{{"target", *target}} : json::Json();
+    auto tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    json::Json selection = json::Json::array();
+    for (NodeId id : (*tab)->selection)
+        selection.push_back(json::json_uint(id));
+    const json::Json input{{"api", json::json_uint(manifest.api)},
+                           {"command", "widget"},
+                           {"params", json::Json::object()},
+                           {"selection", std::move(selection)},
+                           {"widget", json::Json{{"event", std::move(event)},
+                                                 {"id", json::json_uint(widget)},
+                                                 {"state", widget_state(*(*tab)->document, widget)}}}};
+    plugin::PluginLimits limits;
+    limits.fuel = plugin_fuel(fuel);
+    auto instance = plugin::link_host_calls(**bytes, limits);
+    if (!instance) return fail(Message{fmt::format("{}: {}", manifest.name, instance.error().message())});
+    auto out = plugin_run_path(s, manifest, manifest.name, **instance, json::json_to_compact_text(input));
+    if (!out) return fail(std::move(out.error().error));
+    if (!out->widget) {
+        if (target) return std::move(*out);
+        return invalid_params("widget.insert", fmt::format("{} drew no widget", manifest.name));
+    }
+    const plugin::WidgetRender& render = *out->widget;
+
+    tab = current_tab(s);
+    if (!tab) return fail(tab.error());
+    const Snapshot before = (*tab)->document;
+    model::Document& doc = document_make_mut((*tab)->document);
+    std::vector<NodeId> children;
+    {
+        const model::NodeRecord frame = model::node_by_id(doc, widget);
+        if (!frame) return invalid_params(kWidgetRender, "the widget was removed while its plugin ran");
+        const std::string* owner = plugin_data_value(*frame, kWidgetKey);
+        if (!model::is_kind<model::Frame>(frame->kind) || !owner || *owner != manifest.id)
+            return invalid_params(kWidgetRender, "the layer is no longer this plugin's widget");
+        children.assign(frame->children.begin(), frame->children.end());
+    }
+    for (NodeId child : children)
+        if (auto d = model::delete_node(doc, child); !d) return fail(engine_error_from_doc(d.error()));
+    if (auto ok =
+            apply_node_properties(kWidgetRender, doc, widget, widget_node_properties(render.root, true));
+        !ok)
+        return fail(ok.error());
+    model::Node* w = model::node_mut(doc, widget);
+    if (!w) return fail(NoSuchNode{widget});
+    w->locked = false;
+    if (!render.root.name.empty()) w->name = render.root.name;
+    if (render.state) {
+        auto data = *w->plugin_data;
+        data[std::string(kWidgetStateKey)] = json::json_to_compact_text(*render.state);
+        w->plugin_data = std::move(data);
+    }
+    for (const auto& child : render.root.children)
+        if (auto ok = create_widget_layer(doc, widget, child); !ok) return fail(ok.error());
+    sync_document_after_edit(doc, *before);
+    return std::move(*out);
+}
+
+}  // namespace brendosta::engine
