@@ -220,9 +220,10 @@ int run_editor_main(int argc, char** argv) {
         engine::poll_live_link(app.session);
         ui::deliver_finished_commands(app, app.toolkit);
         ui::drain_ui_requests(app);
-        // The online files live in the preferences: a change reaches state.json in the same frame.
-        if (app.session.live.online_files_changed) {
-            app.session.live.online_files_changed = false;
+        // The online files and the installed plug-ins live in the preferences: a change reaches
+        // state.json in the same frame.
+        if (std::exchange(app.session.live.online_files_changed, false) |
+            std::exchange(app.session.plugins_changed, false)) {
             if (app.platform.save_preferences) app.platform.save_preferences();
         }
         // A pages height chosen with the splitter is the preferences' too.

@@ -12,6 +12,7 @@
 #include "json/print.h"
 #include "json/text_reader.h"
 #include "platform/files.h"
+#include "plugin/manifest.h"
 
 namespace brendosta::app {
 
@@ -190,6 +191,20 @@ void apply_prefs_to_session(const Prefs& p, engine::Session& s) {
     e.invite_links = p.invite_links;
     e.online_files = p.online_files;
     s.recent_files = p.recent_files;
+    // Installed plug-ins whose kept manifest no longer reads are left out; the others keep their order.
+    s.plugins.clear();
+    for (const InstalledPlugin& kept : p.plugins)
+        if (auto manifest = plugin::manifest_from_json(kept.manifest))
+            s.plugins.push_back(plugin::InstalledPlugin{std::move(*manifest), kept.path, kept.source});
+    s.plugin_settings.clear();
+    for (const auto& [id, settings] : p.plugin_settings) {
+        if (!settings.is_object()) continue;
+        auto& into = s.plugin_settings[id];
+        for (const auto& [key, value] : settings.items())
+            into.emplace(key, value);
+    }
+    s.plugin_directory = p.plugin_directory.value_or("");
+    s.plugins_changed = false;
 }
 
 Prefs live_prefs(const Prefs& carried, const engine::Session& s, double left_width, double right_width) {
@@ -217,6 +232,18 @@ Prefs live_prefs(const Prefs& carried, const engine::Session& s, double left_wid
     p.invite_links = e.invite_links;
     p.online_files = e.online_files;
     p.recent_files = s.recent_files;
+    p.plugins.clear();
+    for (const plugin::InstalledPlugin& installed : s.plugins)
+        p.plugins.push_back(
+            InstalledPlugin{plugin::manifest_to_json(installed.manifest), installed.path, installed.source});
+    p.plugin_settings.clear();
+    for (const auto& [id, settings] : s.plugin_settings) {
+        json::Json object = json::Json::object();
+        for (const auto& [key, value] : settings)
+            object[key] = value;
+        p.plugin_settings.emplace(id, std::move(object));
+    }
+    p.plugin_directory = s.plugin_directory.empty() ? std::nullopt : std::optional(s.plugin_directory);
     p.panel_widths = {static_cast<float>(left_width), static_cast<float>(right_width)};
     return p;
 }

@@ -32,6 +32,8 @@ PreparedSession prepare_session(engine::Session& session, bool control_port, con
     if (data_dir && steps.config_dir) {
         if (auto again = steps.config_dir()) out.plugins_folder = *again + "/Plugins";
     }
+    // Directory installs go there (none without a configuration folder).
+    session.plugins_folder = out.plugins_folder;
     if (steps.set_plugins_folder) steps.set_plugins_folder(out.plugins_folder);
     std::unique_ptr<engine::InviteSchemeRegistrar> registrar;
     if (steps.link_registrar) registrar = steps.link_registrar();

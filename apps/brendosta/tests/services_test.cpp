@@ -125,9 +125,22 @@ TEST(LivePrefs, SessionFieldsGoBothWaysAndTheRestIsCarried) {
     stored.plugin_directory = "https://plugins.example/";
     stored.invite_links = true;
     stored.home_sort = "name";
+    stored.plugins = {
+        InstalledPlugin{json::Json{{"id", "a.b"}, {"name", "A"}, {"main", "m.wasm"}}, "/p/a", std::nullopt},
+        InstalledPlugin{json::Json{{"name", "no id"}}, std::nullopt, std::nullopt}};
+    stored.plugin_settings = {{"a.b", json::Json{{"size", 3}}}, {"c.d", json::Json("not an object")}};
     engine::Session s;
+    s.plugins_changed = true;
     apply_prefs_to_session(stored, s);
     EXPECT_EQ(s.prefs.theme, "dark");
+    // A kept manifest that no longer reads is left out; settings that are not an object too.
+    ASSERT_EQ(s.plugins.size(), 1U);
+    EXPECT_EQ(s.plugins[0].manifest.id, "a.b");
+    EXPECT_EQ(s.plugins[0].path, "/p/a");
+    EXPECT_EQ(s.plugin_settings.at("a.b").at("size"), 3);
+    EXPECT_FALSE(s.plugin_settings.contains("c.d"));
+    EXPECT_EQ(s.plugin_directory, "https://plugins.example/");
+    EXPECT_FALSE(s.plugins_changed);
     EXPECT_EQ(s.recent_files, stored.recent_files);
     EXPECT_EQ(s.prefs.view_toggles.at("view.rulers"), false);
 
@@ -138,6 +151,10 @@ TEST(LivePrefs, SessionFieldsGoBothWaysAndTheRestIsCarried) {
     EXPECT_EQ(live.recent_files, (std::vector<std::string>{"/b.pelto", "/a.pelto"}));
     EXPECT_EQ(live.panel_widths, (std::array<float, 2>{300.0F, 260.0F}));
     EXPECT_EQ(live.plugin_directory, stored.plugin_directory);
+    ASSERT_EQ(live.plugins.size(), 1U);
+    EXPECT_EQ(live.plugins[0].manifest["id"], "a.b");
+    EXPECT_EQ(live.plugins[0].path, "/p/a");
+    EXPECT_EQ(live.plugin_settings.at("a.b"), (json::Json{{"size", 3}}));
     EXPECT_EQ(live.invite_links, true);
     EXPECT_EQ(live.home_sort, "name");
 }
