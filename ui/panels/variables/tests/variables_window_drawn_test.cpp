@@ -1,0 +1,138 @@
+// The local variables window drawn headless on documents built through the engine: selecting
+// collections, creating the first one, a number drag as one step, the "Edit variable" window.
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+#include "json/text_reader.h"
+#include "ui/app_state.h"
+#include "ui/panels/variables/variables_window_draw.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+
+namespace brendosta::ui {
+namespace {
+
+json::Json parse(std::string_view text) {
+    return *json::json_value_from_text(text);
+}
+
+struct Rig {
+    AppState app;
+    testing::HeadlessUi h{1000, 700};
+    Rig()
+        : app(app_state_new(testing::session_for(testing::PanelInputBuilder("Brand").build()),
+                            PlatformServices{})) {
+        app.variables_window = VariablesWindowState{};
+    }
+    std::string run(std::string_view id, std::string_view params) {
+        const auto r = engine::execute_command(app.session, id, parse(params));
+        EXPECT_TRUE(r) << id << " " << params;
+        return r && r->is_object() && r->contains("id") ? (*r)["id"].get<std::string>() : std::string();
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { show_variables_window(app, ui); });
+    }
+    std::vector<const ui_support::PaintShape*> texts(std::string_view t) const {
+        std::vector<const ui_support::PaintShape*> out;
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == t) out.push_back(s);
+        return out;
+    }
+    bool shows(std::string_view t) const { return !texts(t).empty(); }
+    void click_on(std::string_view t, std::size_t nth = 0) {
+        const auto found = texts(t);
+        ASSERT_GT(found.size(), nth) << t;
+        h.click((found[nth]->rect.x0 + found[nth]->rect.x1) / 2,
+                (found[nth]->rect.y0 + found[nth]->rect.y1) / 2);
+        frames(3);
+    }
+    const model::Document& doc() const { return *(*engine::current_tab(app.session))->document; }
+};
+
+TEST(VariablesWindowDrawn, EmptyStateCreatesTheFirstCollection) {
+    Rig rig;
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("Local variables"));
+    ASSERT_TRUE(rig.shows("Create collection"));
+    rig.click_on("Create collection");
+    ASSERT_EQ(rig.doc().variables.collections.size(), 1u);
+    const model::Collection& c = rig.doc().variables.collections.front();
+    EXPECT_EQ(c.name, "Collection");
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_EQ(rig.app.variables_window->collection, c.id);
+    EXPECT_FALSE(rig.app.variables_window->source);
+    EXPECT_EQ(rig.app.variables_window->rename_target, RenameTarget{RenameCollectionTarget{c.id}});
+}
+
+TEST(VariablesWindowDrawn, AnotherCollectionClearsSearchAndGroup) {
+    Rig rig;
+    const std::string a = rig.run("variable.createCollection", R"({"name": "Alpha"})");
+    rig.run("variable.createCollection", R"({"name": "Beta"})");
+    rig.run("variable.create",
+            R"({"collection": "Alpha", "name": "color/bg", "type": "color", "value": "#FF0000"})");
+    rig.app.variables_window->collection = a;
+    rig.app.variables_window->group = "color";
+    rig.app.variables_window->search = "bg";
+    rig.frames(2);
+    rig.click_on("Alpha");
+    EXPECT_EQ(rig.app.variables_window->group, std::string("color"));
+    EXPECT_EQ(rig.app.variables_window->search, "bg");
+    rig.click_on("Beta");
+    EXPECT_FALSE(rig.app.variables_window->group);
+    EXPECT_EQ(rig.app.variables_window->search, "");
+    EXPECT_NE(rig.app.variables_window->collection, a);
+}
+
+TEST(VariablesWindowDrawn, NumberDragIsOneStep) {
+    Rig rig;
+    const std::string c = rig.run("variable.createCollection", R"({"name": "Sizes"})");
+    const std::string v =
+        rig.run("variable.create", R"({"collection": "Sizes", "name": "space", "type": "number",
+                                                         "value": 4})");
+    const auto undo_before = (*engine::current_tab(rig.app.session))->history.undo.size();
+    rig.frames(2);
+    const auto four = rig.texts("4");
+    ASSERT_FALSE(four.empty());
+    // The number field's value is dragged by its left edge: press just left of the text.
+    const float x = four[0]->rect.x0 - 2, y = (four[0]->rect.y0 + four[0]->rect.y1) / 2;
+    rig.h.move(x, y);
+    rig.frames();
+    rig.h.button(true);
+    rig.frames();
+    for (int i = 1; i <= 10; ++i) {
+        rig.h.move(x + 3.0f * static_cast<float>(i), y);
+        rig.frames();
+    }
+    rig.h.button(false);
+    rig.frames(2);
+    const auto& undo = (*engine::current_tab(rig.app.session))->history.undo;
+    ASSERT_EQ(undo.size(), undo_before + 1);
+    EXPECT_EQ(undo.back().label, "Edit variable");
+    const model::Variable* var = model::variable_by_id_or_name(rig.doc().variables, v);
+    ASSERT_TRUE(var);
+    EXPECT_NE(std::get<model::NumberValue>(var->values.begin()->second).value, 4);
+    (void)c;
+}
+
+TEST(VariablesWindowDrawn, ClosingTheDetailsKeepsTheWindow) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    const std::string v = rig.run(
+        "variable.create", R"({"collection": "Brand", "name": "flag", "type": "boolean", "value": true})");
+    rig.app.variables_window->details_variable = v;
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("Edit variable"));
+    EXPECT_TRUE(rig.shows("Code syntax"));
+    EXPECT_FALSE(rig.shows("Scoping: where pickers offer it"));  // a boolean has no scopes
+    // The close button sits at the window's top right, 20 in from its margin.
+    const auto title = rig.texts("Edit variable");
+    const float left = title[0]->rect.x0 - 20;
+    rig.h.click(left + 280 + 40 - 30, title[0]->rect.y0 + 7);
+    rig.frames(2);
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_FALSE(rig.app.variables_window->details_variable);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
