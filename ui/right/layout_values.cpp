@@ -7,6 +7,7 @@
 #include "engine/layers/layer_queries.h"
 #include "json/value.h"
 #include "ui/i18n/lookup.h"
+#include "ui/panels/vector/vector_points.h"
 
 namespace brendosta::ui {
 namespace {
@@ -102,10 +103,6 @@ const model::AutoLayout* shared_auto_layout(const SelectionLayoutState& s) {
 }
 
 // ---- Dimensions
-
-double round_hundredths(double v) {
-    return std::round(v * 100) / 100;
-}
 
 bool DimensionsState::any_limit(bool horizontal) const {
     return horizontal ? limits[0].any || limits[1].any : limits[2].any || limits[3].any;

@@ -17,6 +17,7 @@
 #include "model/document.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/ui_step.h"
+#include "ui/panels/vector/vector_points.h"  // round_hundredths
 
 namespace brendosta::ui {
 
@@ -72,7 +73,6 @@ inline constexpr std::array<std::string_view, 4> kLimitKeys = {"minWidth", "maxW
                                                                "maxHeight"};
 DimensionsState dimensions_state(const model::Document& doc, std::span<const NodeId> ids,
                                  bool has_auto_layout);
-double round_hundredths(double v);
 
 struct SizingMenuEntry {
     std::string_view label;  // English key; empty: a separator

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "base/unicode.h"
 #include "model/colour.h"
 #include "ui/dialogs/host.h"
 #include "ui/file_actions.h"
@@ -311,26 +312,30 @@ void mode_header(TableContext& c, Rect r) {
     Ui& ui = c.ui;
     const auto& t = ui.tokens();
     const float cy = (r.y0 + r.y1) / 2;
-    paint_text(ui, tr("Name"), 11, FontFamily::semibold, r.x0 + 16, cy, t[6]);
+    paint_text(ui, tr("Name"), 11, FontFamily::proportional, r.x0 + 16, cy, t[6]);
     const bool modes_edit = modes_editable(c.collection, c.read_only);
     const std::size_t n = c.collection.modes.size();
     for (std::size_t i = 0; i < n; ++i) {
         const model::Mode& mode = c.collection.modes[i];
         const float x = r.x0 + kNameColumn + kModeColumn * static_cast<float>(i);
-        const Rect cell{x, r.y0, x + kModeColumn, r.y1};
-        const WidgetId id = keyed_pair("var_mode", c.collection.id + "\n" + mode.id);
-        const Response resp = ui.interact(id, cell, Sense::click);
+        const Rect cell{x + 4, r.y0 + 4, x + 192, r.y1 - 4};
         const RenameTarget target = RenameModeTarget{c.collection.id, mode.id};
         if (modes_edit && renaming(c.state, target)) {
             if (auto name = rename_cell(ui, c.state, target, mode.name,
-                                        {x + 4, r.y0 + 4, cell.x1 - 8, r.y1 - 4}, 11)) {
+                                        {cell.x0 + 4, cell.y0, cell.x1 - 4, cell.y1}, 11)) {
                 const Command cmd = rename_mode_command(c.collection, mode.id, *name);
                 run_ui_command(c.app, cmd.id, cmd.params);
             }
-        } else {
-            paint_text(ui, mode.name, 11, FontFamily::semibold, x + 8, cy, t[6], kModeColumn - 16);
+            continue;
         }
-        if (!modes_edit) continue;
+        if (!modes_edit) {
+            paint_text(ui, mode.name, 11, FontFamily::proportional, cell.x0 + 4, cy, t[6], cell.width() - 8);
+            continue;
+        }
+        const WidgetId id = keyed_pair("vars_mode", mode.id);
+        const Response resp = ui.interact(id, cell, Sense::click);
+        if (resp.hovered) ui.painter().fill_rect(cell, t[10], 4);
+        paint_text(ui, mode.name, 11, FontFamily::proportional, cell.x0 + 4, cy, t[6], cell.width() - 8);
         if (resp.double_clicked) begin_rename(c.state, target);
         context_popup(ui, child_id(id, "menu"), resp, 180, [&](Ui& menu) {
             for (const ModeAction a : mode_menu_actions(i, n))
@@ -349,51 +354,91 @@ void mode_header(TableContext& c, Rect r) {
         });
     }
     if (modes_edit) {
-        const float x = r.x0 + kNameColumn + kModeColumn * static_cast<float>(n);
-        if (icon_button(ui, keyed_pair("var_add_mode", c.collection.id), {x + 8, cy - 12, x + 32, cy + 12},
-                        Icon::Plus, tr("Add mode"))) {
+        const float x = r.x0 + kNameColumn + kModeColumn * static_cast<float>(n) + 14;
+        if (icon_button(ui, key_id("vars_add_mode"), {x - 12, cy - 12, x + 12, cy + 12}, Icon::Plus,
+                        tr("Add mode"))) {
             const Command cmd = add_mode_command(c.collection);
-            run_ui_command(c.app, cmd.id, cmd.params);
+            const std::optional<json::Json> res = run_ui_command(c.app, cmd.id, cmd.params);
+            if (res && res->is_object() && res->contains("id") && (*res)["id"].is_string())
+                begin_rename(c.state, RenameModeTarget{c.collection.id, (*res)["id"].get<std::string>()});
         }
     }
     ui.painter().fill_rect({r.x0, r.y1 - 1, r.x1, r.y1}, t[3], 0);
 }
 
-Icon type_icon(model::VariableType type) {
-    switch (type) {
-        case model::VariableType::color:
-            return Icon::Fill;
-        case model::VariableType::number:
-            return Icon::Variable;
+// The type glyph in the 14-point box: a colour's swatch, "#", the text icon or a switch.
+void type_glyph(Ui& ui, const model::Variables& vars, const model::Variable& v, const model::Collection& c,
+                Rect box) {
+    const auto& t = ui.tokens();
+    const float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+    switch (v.resolved_type) {
+        case model::VariableType::color: {
+            model::ChosenModes modes;
+            if (!c.modes.empty()) modes[c.id] = c.modes.front().id;
+            const auto value = model::resolve_variable(vars, v.id, modes);
+            if (const auto* colour = value ? std::get_if<model::ColorValue>(&*value) : nullptr) {
+                model::Paint p;
+                p.kind = model::SolidPaint{colour->value};
+                paint_swatch(ui.painter(), box, p, t[3], ui.ppp());
+            }
+            break;
+        }
+        case model::VariableType::number: {
+            const auto g = ui.text("#", 12, FontFamily::semibold);
+            ui.painter().galley(g, {cx - g->width / 2, cy - g->height / 2}, t[9]);
+            break;
+        }
         case model::VariableType::string:
-            return Icon::Text;
+            paint_icon(ui.painter(), box, Icon::Text, t[9], ui.ppp());
+            break;
         case model::VariableType::boolean:
-            return Icon::Check;
+            ui.painter().stroke_rect({cx - 7, cy - 4, cx + 7, cy + 4}, t[9], 4, 1.2f);
+            ui.painter().circle({cx + 3, cy}, 2, t[9], 0);
+            break;
     }
-    return Icon::Variable;
 }
 
-void name_cell(TableContext& c, const VariableTableRow& row, Rect r) {
+// Under the pointer, inside the scroll area's view (rows are partly hidden at its edges).
+bool pointer_over(Rect r) {
+    return ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+           ImGui::IsMouseHoveringRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), true);
+}
+
+void variable_row(TableContext& c, const model::Variables& vars, const model::Variable& v, Rect r) {
     Ui& ui = c.ui;
     const auto& t = ui.tokens();
-    const model::Variable& v = *row.variable;
-    const WidgetId id = keyed_pair("var_name", v.id);
-    const Response resp = ui.interact(id, r, Sense::click);
-    if (resp.hovered) ui.painter().fill_rect(r, t[10], 0);
+    const WidgetId id = keyed_pair("vars_row", v.id);
+    const bool editable = rows_editable(c.read_only);
+    if (pointer_over(r) || (editable && c.state.details_variable == v.id))
+        ui.painter().fill_rect(r, t[10], 0);
     const float cy = (r.y0 + r.y1) / 2;
-    paint_icon(ui.painter(), {r.x0 + 16, cy - 6, r.x0 + 28, cy + 6}, type_icon(v.resolved_type), t[9],
-               ui.ppp());
+    type_glyph(ui, vars, v, c.collection, {r.x0 + 24 - 7, cy - 7, r.x0 + 24 + 7, cy + 7});
     const RenameTarget target = RenameVariableTarget{v.id};
-    if (renaming(c.state, target) && variable_renamable(v, c.read_only)) {
+    if (editable && renaming(c.state, target)) {
         if (auto name =
-                rename_cell(ui, c.state, target, v.name, {r.x0 + 34, r.y0 + 6, r.x1 - 8, r.y1 - 6}, 11)) {
+                rename_cell(ui, c.state, target, v.name, {r.x0 + 40, r.y0 + 8, r.x0 + 232, r.y1 - 8}, 11)) {
             const Command cmd = rename_variable_command(v, *name);
             run_ui_command(c.app, cmd.id, cmd.params);
         }
     } else {
-        paint_text(ui, row.short_name, 11, FontFamily::proportional, r.x0 + 38, cy, t[5], r.width() - 46);
+        const auto slash = v.name.rfind('/');
+        const std::string_view short_name = slash == std::string::npos
+                                                ? std::string_view(v.name)
+                                                : std::string_view(v.name).substr(slash + 1);
+        paint_text(ui, short_name, 11, FontFamily::proportional, r.x0 + 40, cy, t[5], 192);
     }
-    if (resp.double_clicked && variable_renamable(v, c.read_only)) begin_rename(c.state, target);
+    for (std::size_t i = 0; i < c.collection.modes.size(); ++i) {
+        const float x = r.x0 + kNameColumn + kModeColumn * static_cast<float>(i);
+        variable_cell(c.app, ui, vars, c.read_only, v, c.collection, c.collection.modes[i].id,
+                      {x + 4, cy - 12, x + 192, cy + 12});
+    }
+    ui.painter().fill_rect({r.x0, r.y1 - 1, r.x1, r.y1}, t[3], 0);
+    // After the cells, so that their controls take the pointer first.
+    const Response resp = ui.interact(id, r, Sense::click);
+    if (resp.double_clicked && resp.pointer && resp.pointer->x < r.x0 + 232 &&
+        variable_renamable(v, c.read_only))
+        begin_rename(c.state, target);
+    // A library variable keeps the entries that do not change it.
     context_popup(ui, child_id(id, "menu"), resp, 180, [&](Ui& menu) {
         for (const VariableMenuAction a : variable_menu_actions(!v.overrides.empty(), c.read_only))
             if (menu_item(menu, child_id(id, variable_action_label(a)), tr(variable_action_label(a)))) {
@@ -409,46 +454,54 @@ void name_cell(TableContext& c, const VariableTableRow& row, Rect r) {
     });
 }
 
+void create_variable_button(TableContext& c, float x) {
+    Ui& ui = c.ui;
+    const Point at = ui.layout_cursor();
+    ui.allocate(1, 12);
+    const std::string_view label = tr("+ Create variable");
+    const float y = at.y + 12;
+    const Rect b{x + 16, y, x + 16 + text_button_width(ui, label), y + kControlHeight};
+    const WidgetId id = key_id("vars_create_variable");
+    const Response r = text_button_at(ui, id, b, label, false, true);
+    dropdown_popup(ui, id, r, 160, [&](Ui& menu) { create_variable_menu(c, menu); });
+    ui.move_to({at.x, b.y1});
+}
+
 void table_body(TableContext& c, std::span<const model::Variable* const> rows, float width, float view_top,
-                float view_bottom) {
+                float view_bottom, std::string_view search) {
     Ui& ui = c.ui;
     const auto& t = ui.tokens();
     const Point origin = ui.layout_cursor();
     const Rect header{origin.x, origin.y, origin.x + width, origin.y + kTableHeader};
-    ui.allocate(width, kTableHeader);
     mode_header(c, header);
-    const std::vector<const model::Variable*> list(rows.begin(), rows.end());
-    const std::vector<VariableTableRow> table = variable_table_rows(list);
     float y = header.y1;
     const model::Variables& vars = c.source.owner ? c.source.owner->variables : c.doc.variables;
-    for (const VariableTableRow& row : table) {
-        if (row.heading) {
+    if (rows.empty() && !base::trim_white_space(search).empty()) {
+        paint_text(ui, tr("No matching variables"), 11, FontFamily::proportional, origin.x + 16,
+                   y + kTableRow / 2, t[7]);
+        y += kTableRow;
+    }
+    std::string_view previous;
+    for (const model::Variable* v : rows) {
+        const auto slash = v->name.rfind('/');
+        const std::string_view group =
+            slash == std::string::npos ? std::string_view() : std::string_view(v->name).substr(0, slash);
+        if (group != previous && !group.empty()) {
             if (y + kHeadingRow >= view_top && y <= view_bottom)
-                paint_text(ui, *row.heading, 11, FontFamily::semibold, origin.x + 16, y + kHeadingRow / 2 + 2,
-                           t[7]);
+                paint_text(ui, group, 11, FontFamily::semibold, origin.x + 16, y + kHeadingRow / 2 + 2, t[7]);
             y += kHeadingRow;
         }
+        previous = group;
         // Rows out of view are only counted.
-        if (y + kTableRow >= view_top && y <= view_bottom) {
-            name_cell(c, row, {origin.x, y, origin.x + kNameColumn, y + kTableRow});
-            for (std::size_t i = 0; i < c.collection.modes.size(); ++i) {
-                const float x = origin.x + kNameColumn + kModeColumn * static_cast<float>(i);
-                variable_cell(c.app, ui, vars, c.read_only, *row.variable, c.collection,
-                              c.collection.modes[i].id, {x, y, x + kModeColumn, y + kTableRow});
-            }
-            ui.painter().fill_rect({origin.x, y + kTableRow - 1, origin.x + width, y + kTableRow}, t[3], 0);
-        }
+        if (y + kTableRow >= view_top && y <= view_bottom)
+            variable_row(c, vars, *v, {origin.x, y, origin.x + width, y + kTableRow});
         y += kTableRow;
     }
     ui.move_to({origin.x, y});
     if (!c.read_only) {
+        ui.allocate(width, 8);
+        create_variable_button(c, origin.x);
         ui.allocate(width, 12);
-        ui.move_to({origin.x + 16, ui.layout_cursor().y});
-        const Response r =
-            text_button(ui, keyed_pair("var_create", c.collection.id), tr("+ Create variable"), false, true);
-        dropdown_popup(ui, keyed_pair("var_create", c.collection.id), r, 160,
-                       [&](Ui& menu) { create_variable_menu(c, menu); });
-        ui.move_to({origin.x, ui.layout_cursor().y + 12});
     }
 }
 
@@ -528,7 +581,7 @@ void variables_table(AppState& app, Ui& ui, const model::Document& doc, Variable
     ui.painter().push_clip({area.x0, y, area.x1, area.y1});
     ui.move_to({origin.x, origin.y});
     TableContext c{app, ui, doc, state, source, *coll, read_only};
-    table_body(c, rows, width, y, area.y1);
+    table_body(c, rows, width, y, area.y1, state.search);
     const float used = ui.layout_cursor().y - origin.y;
     ui.painter().pop_clip();
     ImGui::SetCursorScreenPos(origin);
@@ -709,7 +762,7 @@ void variable_cell(AppState& app, Ui& ui, const model::Variables& vars, bool rea
             ui.interact(child_id(id, "swatch"), {sw.x0 - 3, sw.y0 - 3, sw.x1 + 3, sw.y1 + 3}, Sense::hover);
         if (sr.hovered) ui.set_tooltip(sr.id, tr("Edit colour"));
         if (auto typed = inline_text_edit(ui, child_id(id, "hex"), model::color_to_hex6(c->value),
-                                          {sw.x1 + 8, rect.y0 + 4 + 4, end - 44, rect.y1 - 4 - 4}, 11))
+                                          {sw.x1 + 8, rect.y0 + 4, end - 44, rect.y1 - 4}, 11))
             if (auto hex = typed_colour_hex(*typed, c->value.a)) set(*hex);
     } else if (const auto* n = std::get_if<model::NumberValue>(&value)) {
         ui.move_to({rect.x0, cy - kControlHeight / 2});

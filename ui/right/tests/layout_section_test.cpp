@@ -271,6 +271,7 @@ TEST(LayoutSectionDrawn, HeaderActionAndClip) {
     const NodeId f1 = b.add(model::Frame{}, "F1");
     const NodeId f2 = b.add(model::Frame{}, "F2");
     b.node(f1).clip = true;
+    b.node(f2).clip = false;
     Rig rig(b, {f1, f2});
     rig.frames(2);
     EXPECT_TRUE(rig.shows("Layout"));

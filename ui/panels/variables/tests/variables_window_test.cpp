@@ -264,6 +264,8 @@ TEST(VariablesWindow, DetachingAMissingAliasSendsNothing) {
     EXPECT_TRUE(json::json_value_eq(
         detached->params, json::Json{{"variable", "VariableID:2"}, {"mode", mode}, {"value", "#FF0000"}}));
     a.values[mode] = model::AliasValue{"VariableID:99"};
+    vars.back() = a;
+    doc.variables.variables = vars;
     EXPECT_FALSE(alias_target_name(doc.variables, "VariableID:99"));
     EXPECT_FALSE(detach_alias_command(doc.variables, a, kBrand, mode));
 }
