@@ -95,6 +95,41 @@ void close_popup() {
     ImGui::CloseCurrentPopup();
 }
 
+// A scrolled area with thin, light scroll bars; the view it shows (the bars left out), which the painter
+// clips to. The layout cursor starts at the content's top-left.
+Rect begin_scroll_area(Ui& ui, WidgetId id, Rect area, bool horizontal) {
+    const auto& t = ui.tokens();
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 8);
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, IM_COL32(0, 0, 0, 0));
+    const auto col = [](Colour c) { return IM_COL32(c.r, c.g, c.b, c.a); };
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarGrab, col(t[4]));
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarGrabHovered, col(t[7]));
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarGrabActive, col(t[7]));
+    ImGui::SetCursorScreenPos(ImVec2(area.x0, area.y0));
+    ImGui::BeginChild(
+        static_cast<ImGuiID>(ui_support::imgui_id(id)),
+        ImVec2(std::max(area.width(), 1.0f), std::max(area.height(), 1.0f)), false,
+        ImGuiWindowFlags_NoBackground | (horizontal ? ImGuiWindowFlags_HorizontalScrollbar : 0));
+    const float bar = ImGui::GetStyle().ScrollbarSize;
+    const Rect view{area.x0, area.y0, area.x1 - (ImGui::GetScrollMaxY() > 0 ? bar : 0),
+                    area.y1 - (ImGui::GetScrollMaxX() > 0 ? bar : 0)};
+    ui.painter().push_clip(view);
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ui.move_to({origin.x, origin.y});
+    return view;
+}
+
+void end_scroll_area(Ui& ui, Point origin, float width) {
+    const float used = ui.layout_cursor().y - origin.y;
+    ui.painter().pop_clip();
+    // The content keeps its full size, so the area scrolls over all of it.
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y));
+    ImGui::Dummy(ImVec2(width, used));
+    ImGui::EndChild();
+    ImGui::PopStyleColor(4);
+    ImGui::PopStyleVar();
+}
+
 // ---- Collections column
 
 struct ColumnContext {
@@ -270,19 +305,10 @@ void collections_column(ColumnContext& c, Rect area) {
     if (icon_button(ui, key_id("vars_add_coll"), {bx - 12, by - 12, bx + 12, by + 12}, Icon::Plus,
                     tr("Create collection")))
         create_collection(c.app, c.doc, c.state);
-    const float top = header.y1;
-    ImGui::SetCursorScreenPos(ImVec2(area.x0, top));
-    ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(key_id("vars_collections"))),
-                      ImVec2(200, std::max(area.y1 - top, 1.0f)), false, ImGuiWindowFlags_NoBackground);
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    ui.painter().push_clip({area.x0, top, area.x0 + 200, area.y1});
-    ui.move_to({origin.x, origin.y});
+    begin_scroll_area(ui, key_id("vars_collections"), {area.x0, header.y1, area.x0 + 200, area.y1}, false);
+    const Point origin = ui.layout_cursor();
     collections_list(c);
-    const float used = ui.layout_cursor().y - origin.y;
-    ui.painter().pop_clip();
-    ImGui::SetCursorScreenPos(origin);
-    ImGui::Dummy(ImVec2(200, used));
-    ImGui::EndChild();
+    end_scroll_area(ui, origin, 200);
 }
 
 // ---- Table
@@ -572,21 +598,11 @@ void variables_table(AppState& app, Ui& ui, const model::Document& doc, Variable
     }
     const std::vector<const model::Variable*> rows = table_rows(source, coll->id, state.group, state.search);
     const float width = table_width(area.width(), coll->modes.size());
-    ImGui::SetCursorScreenPos(ImVec2(area.x0, y));
-    const float height = std::max(area.y1 - y, 1.0f);
-    ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(key_id("vars_table"))),
-                      ImVec2(area.width(), height), false,
-                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_HorizontalScrollbar);
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    ui.painter().push_clip({area.x0, y, area.x1, area.y1});
-    ui.move_to({origin.x, origin.y});
+    const Rect view = begin_scroll_area(ui, key_id("vars_table"), {area.x0, y, area.x1, area.y1}, true);
+    const Point origin = ui.layout_cursor();
     TableContext c{app, ui, doc, state, source, *coll, read_only};
-    table_body(c, rows, width, y, area.y1, state.search);
-    const float used = ui.layout_cursor().y - origin.y;
-    ui.painter().pop_clip();
-    ImGui::SetCursorScreenPos(origin);
-    ImGui::Dummy(ImVec2(width, used));
-    ImGui::EndChild();
+    table_body(c, rows, width, view.y0, view.y1, state.search);
+    end_scroll_area(ui, origin, width);
 }
 
 void export_variables(AppState& app, std::string format) {
@@ -882,7 +898,11 @@ void show_variables_window(AppState& app, Ui& ui) {
     const bool library = selected < sources.size() && sources[selected].key.has_value();
     if (const model::Variable* v = settle_details(state, *doc, library)) {
         constexpr float kDetailsWidth = 280;
-        const Point at{std::min(frame.x1 + 12, screen.x1 - kDetailsWidth - 40 - 8), frame.y0 + 24};
+        const float outer = kDetailsWidth + 2 * kDialogMargin;
+        // Beside the window when there is room, else over its table's right end, below the header.
+        const Point at = frame.x1 + 12 + outer <= screen.x1
+                             ? Point{frame.x1 + 12, frame.y0}
+                             : Point{std::max(screen.x0, frame.x1 - outer - 8), frame.y0 + kHeaderHeight + 8};
         if (!styled_window(ui, key_id("variable_details"), tr("Edit variable"), at, kDetailsWidth,
                            [&](Ui& inner, float) { variable_details_body(app, inner, *v, t[6]); }))
             state.details_variable.reset();
