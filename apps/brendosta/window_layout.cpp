@@ -146,8 +146,9 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
             ui::draw_design_panel(a, u, {at.x, at.y, at.x + width, at.y + 1e6f}, hooks);
         };
         ui::right_panel_top_bar(app, ui, bodies);
-        // The one variable picker, above the panels, for whichever row asked.
-        ui::show_variable_picker(app, ui);
+        // The one variable picker, above the panels, for whichever row asked (the variables window
+        // shows it above itself while it is open).
+        if (!app.variables_window) ui::show_variable_picker(app, ui);
     });
 }
 

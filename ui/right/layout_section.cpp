@@ -356,6 +356,7 @@ void auto_layout_section(AppState& app, Ui& ui, const model::Document& doc, std:
             node_set_for_ids(app, ids, one_prop("clip", !clip));
         ui.move_to({r.x0, r.y1});
     }
+    add_space(ui, 4);
 }
 
 }  // namespace brendosta::ui

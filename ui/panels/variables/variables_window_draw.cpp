@@ -13,6 +13,7 @@
 #include "ui/frame_regions.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/right/design_layout.h"
 #include "ui/variables/variables_table.h"
 #include "ui/widgets/number_field.h"
@@ -908,6 +909,8 @@ void show_variables_window(AppState& app, Ui& ui) {
             state.details_variable.reset();
     }
     app.variables_window = std::move(state);
+    // The alias picker a cell asked for, above this window.
+    show_variable_picker(app, ui);
 }
 
 }  // namespace brendosta::ui
