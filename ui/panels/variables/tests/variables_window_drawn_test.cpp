@@ -134,5 +134,81 @@ TEST(VariablesWindowDrawn, ClosingTheDetailsKeepsTheWindow) {
     EXPECT_FALSE(rig.app.variables_window->details_variable);
 }
 
+// A dialog that never answers: the window's request stays pending.
+struct Waiting : PendingPaths {
+    std::optional<std::vector<std::string>> poll() override { return std::nullopt; }
+};
+
+TEST(VariablesWindowDrawn, ExportSuggestsANameAndImportWaitsForIt) {
+    std::vector<std::string> asked;
+    PlatformServices p;
+    p.save_file_dialog = [&](std::string_view title, std::string_view name,
+                             const std::vector<std::string>& ext) {
+        asked.push_back(std::string(title) + "|" + std::string(name) + "|" + ext.at(0));
+        return std::make_shared<Waiting>();
+    };
+    p.pick_file_dialog = [&](std::string_view title, const std::vector<std::string>& ext) {
+        asked.push_back(std::string(title) + "|" + ext.at(0));
+        return std::make_shared<Waiting>();
+    };
+    Rig rig;
+    rig.app.platform = p;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    rig.frames(2);
+    rig.click_on("Export…");
+    rig.click_on("Variables JSON…");
+    EXPECT_EQ(asked, std::vector<std::string>{"Export variables|Brand.variables.json|json"});
+    // One file dialog at a time: "Import…" asks for nothing while the export's is open.
+    rig.click_on("Import…");
+    EXPECT_EQ(asked.size(), 1u);
+    rig.app.pending_dialog.reset();
+    rig.click_on("Import…");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "Import variables|json");
+}
+
+TEST(VariablesWindowDrawn, LibraryCollectionsAreReadOnly) {
+    auto lib_doc = std::make_shared<model::Document>();
+    model::Collection c;
+    c.id = "VariableCollectionId:7";
+    c.name = "Kit tokens";
+    c.modes = {{c.id + "/1", "Light"}};
+    lib_doc->variables.collections = std::vector<model::Collection>{c};
+    model::Variable v;
+    v.id = "VariableID:70";
+    v.name = "ink";
+    v.collection = c.id;
+    v.resolved_type = model::VariableType::number;
+    v.values[c.id + "/1"] = model::NumberValue{12};
+    lib_doc->variables.variables = std::vector<model::Variable>{v};
+    auto published = std::make_shared<model::PublishedLibrary>();
+    published->document = lib_doc;
+    published->manifest.collections = {{c.id, c.name, 1, true}};
+
+    testing::PanelInputBuilder b("Brand");
+    auto records = std::make_shared<model::Libraries>();
+    records->enabled.push_back({"lib-1", "Kit", "/libs/kit.pelto", 1});
+    b.document().libraries = records;
+    Rig rig;
+    rig.app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    rig.app.session.libraries.entries["/libs/kit.pelto"].result = engine::SharedLibrary(published);
+    rig.app.variables_window = VariablesWindowState{};
+    rig.app.variables_window->source = "lib-1";
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("Kit"));
+    EXPECT_TRUE(rig.shows("From the library \"Kit\": read-only"));
+    EXPECT_TRUE(rig.shows("Extend collection"));
+    EXPECT_FALSE(rig.shows("+ Create variable"));
+    EXPECT_TRUE(rig.shows("12"));  // the value as text, no field
+    // A double click on a library collection starts no rename.
+    const auto name = rig.texts("Kit tokens");
+    ASSERT_FALSE(name.empty());
+    const float x = (name[0]->rect.x0 + name[0]->rect.x1) / 2, y = (name[0]->rect.y0 + name[0]->rect.y1) / 2;
+    rig.h.click(x, y);
+    rig.h.click(x, y);
+    rig.frames(3);
+    EXPECT_FALSE(rig.app.variables_window->rename_target);
+}
+
 }  // namespace
 }  // namespace brendosta::ui
