@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "base/unicode.h"
 #include "model/colour.h"
@@ -15,8 +16,11 @@ namespace {
 
 using json::Json;
 
-bool recorded_local(const std::vector<model::ImportedRecord>& records, std::string_view id) {
-    return std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.local == id; });
+std::set<std::string_view> local_ids(const std::vector<model::ImportedRecord>& records) {
+    std::set<std::string_view> out;
+    for (const model::ImportedRecord& r : records)
+        out.insert(r.local);
+    return out;
 }
 
 bool published(const model::LibraryManifest& manifest, std::string_view collection) {
@@ -41,10 +45,13 @@ std::vector<VariableSource> variable_sources(const model::Document& doc,
     const model::Libraries& records = *doc.libraries;
     VariableSource own;
     own.owner = &doc;
+    const std::set<std::string_view> copied_collections = local_ids(records.collections);
+    const std::set<std::string_view> copied_variables = local_ids(records.variables);
     for (const model::Collection& c : doc.variables.collections)
-        if (!recorded_local(records.collections, c.id)) own.collections.push_back(&c);
+        if (!copied_collections.contains(c.id)) own.collections.push_back(&c);
+    own.variables.reserve(doc.variables.variables.size());
     for (const model::Variable& v : doc.variables.variables)
-        if (!recorded_local(records.variables, v.id)) own.variables.push_back(&v);
+        if (!copied_variables.contains(v.id)) own.variables.push_back(&v);
     out.push_back(std::move(own));
     for (const LoadedLibrary& lib : libraries) {
         if (!lib.library || !lib.library->document) continue;
@@ -431,6 +438,65 @@ Command variable_update_command(std::string_view variable, std::string_view key,
     Json p{{"variable", std::string(variable)}};
     p[std::string(key)] = std::move(value);
     return Command{"variable.update", std::move(p)};
+}
+
+// ---- Derived values kept between frames
+
+const std::vector<VariableSource>& VariablesWindowCache::sources(
+    const std::shared_ptr<const model::Document>& doc, std::span<const LoadedLibrary> libraries) {
+    bool same = doc_ == doc && libraries_.size() == libraries.size();
+    for (std::size_t i = 0; same && i < libraries.size(); ++i)
+        same = libraries_[i] == libraries[i].library;
+    if (same) return sources_;
+    doc_ = doc;
+    libraries_.clear();
+    for (const LoadedLibrary& l : libraries)
+        libraries_.push_back(l.library);
+    sources_ = doc ? variable_sources(*doc, libraries) : std::vector<VariableSource>{};
+    counts_.assign(sources_.size(), {});
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+        for (const model::Variable* v : sources_[i].variables) {
+            auto it = counts_[i].find(v->collection);
+            if (it == counts_[i].end()) it = counts_[i].emplace(v->collection, 0).first;
+            ++it->second;
+        }
+    groups_key_.reset();
+    rows_key_.reset();
+    return sources_;
+}
+
+std::size_t VariablesWindowCache::count(std::size_t source, std::string_view collection) const {
+    if (source >= counts_.size()) return 0;
+    const auto it = counts_[source].find(collection);
+    return it == counts_[source].end() ? 0 : it->second;
+}
+
+const std::vector<GroupRow>& VariablesWindowCache::groups(std::size_t source, std::string_view collection) {
+    if (source >= sources_.size()) {
+        groups_.clear();
+        return groups_;
+    }
+    if (!groups_key_ || groups_key_->first != source || groups_key_->second != collection) {
+        groups_ = collection_groups(sources_[source], collection);
+        groups_key_.emplace(source, std::string(collection));
+    }
+    return groups_;
+}
+
+const std::vector<const model::Variable*>& VariablesWindowCache::rows(std::size_t source,
+                                                                      std::string_view collection,
+                                                                      const std::optional<std::string>& group,
+                                                                      std::string_view search) {
+    if (source >= sources_.size()) {
+        rows_.clear();
+        return rows_;
+    }
+    auto key = std::make_tuple(source, std::string(collection), group, std::string(search));
+    if (!rows_key_ || *rows_key_ != key) {
+        rows_ = table_rows(sources_[source], collection, group, search);
+        rows_key_ = std::move(key);
+    }
+    return rows_;
 }
 
 // ---- Export and import

@@ -6,10 +6,13 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -159,6 +162,32 @@ Command scope_toggle_command(const model::Variable& variable, std::span<const Sc
 // "All supported properties": an empty list without one, else null.
 Command all_scopes_command(const model::Variable& variable);
 Command variable_update_command(std::string_view variable, std::string_view key, json::Json value);
+
+// ---- Derived values kept between frames
+
+// What the window derives from a document snapshot and its loaded libraries, kept while neither is
+// another snapshot: the sources and each collection's count; and, for the chosen collection, its groups
+// and the table's rows while the group and search stay too. UI thread only.
+class VariablesWindowCache {
+  public:
+    const std::vector<VariableSource>& sources(const std::shared_ptr<const model::Document>& doc,
+                                               std::span<const LoadedLibrary> libraries);
+    std::size_t count(std::size_t source, std::string_view collection) const;
+    const std::vector<GroupRow>& groups(std::size_t source, std::string_view collection);
+    const std::vector<const model::Variable*>& rows(std::size_t source, std::string_view collection,
+                                                    const std::optional<std::string>& group,
+                                                    std::string_view search);
+
+  private:
+    std::shared_ptr<const model::Document> doc_;
+    std::vector<engine::SharedLibrary> libraries_;
+    std::vector<VariableSource> sources_;
+    std::vector<std::map<std::string, std::size_t, std::less<>>> counts_;
+    std::optional<std::pair<std::size_t, std::string>> groups_key_;
+    std::vector<GroupRow> groups_;
+    std::optional<std::tuple<std::size_t, std::string, std::optional<std::string>, std::string>> rows_key_;
+    std::vector<const model::Variable*> rows_;
+};
 
 // ---- Export and import
 

@@ -139,7 +139,14 @@ struct ColumnContext {
     const model::Document& doc;
     VariablesWindowState& state;
     std::span<const VariableSource> sources;
+    VariablesWindowCache& cache;
 };
+
+// The window's derived values, kept from frame to frame (one window, on the UI thread).
+VariablesWindowCache& window_cache() {
+    static VariablesWindowCache cache;
+    return cache;
+}
 
 void collection_menu(ColumnContext& c, const model::Collection& collection, bool library) {
     if (library) {
@@ -167,7 +174,8 @@ void extend_collection(AppState& app, VariablesWindowState& state, std::string_v
     state.search.clear();
 }
 
-void group_rows(ColumnContext& c, const VariableSource& source, const model::Collection& collection) {
+void group_rows(ColumnContext& c, std::size_t index, const model::Collection& collection) {
+    const VariableSource& source = c.sources[index];
     Ui& ui = c.ui;
     const auto& t = ui.tokens();
     const bool own = !source.key;
@@ -188,10 +196,12 @@ void group_rows(ColumnContext& c, const VariableSource& source, const model::Col
         return std::pair{resp, r};
     };
     const auto [all, all_rect] = row(keyed_pair("vars_group_all", collection.id), tr("All variables"), 28,
-                                     collection_variable_count(source, collection.id), !c.state.group, t[6]);
+                                     c.cache.count(index, collection.id), !c.state.group, t[6]);
     (void)all_rect;
     if (all.clicked) c.state.group.reset();
-    for (const GroupRow& g : collection_groups(source, collection.id)) {
+    // A copy: a rename or delete run below may not change what this loop walks.
+    const std::vector<GroupRow> groups = c.cache.groups(index, collection.id);
+    for (const GroupRow& g : groups) {
         const float indent = 28 + 12 * static_cast<float>(g.depth);
         const RenameTarget target = RenameGroupTarget{collection.id, g.path};
         const bool editing = own && renaming(c.state, target);
@@ -231,7 +241,8 @@ void group_rows(ColumnContext& c, const VariableSource& source, const model::Col
 void collections_list(ColumnContext& c) {
     Ui& ui = c.ui;
     const auto& t = ui.tokens();
-    for (const VariableSource& source : c.sources) {
+    for (std::size_t index = 0; index < c.sources.size(); ++index) {
+        const VariableSource& source = c.sources[index];
         const bool library = source.key.has_value();
         if (library) {
             if (source.collections.empty()) continue;
@@ -270,8 +281,7 @@ void collections_list(ColumnContext& c) {
                 paint_text(ui, coll->name, 11, selected ? FontFamily::semibold : FontFamily::proportional, x,
                            cy, t[5], r.x1 - 40 - x);
             }
-            paint_text_right(ui, std::to_string(collection_variable_count(source, coll->id)), 11, r.x1 - 16,
-                             cy, t[7]);
+            paint_text_right(ui, std::to_string(c.cache.count(index, coll->id)), 11, r.x1 - 16, cy, t[7]);
             if (resp.clicked) {
                 if (!selected) {
                     c.state.group.reset();
@@ -291,7 +301,7 @@ void collections_list(ColumnContext& c) {
                 }
                 collection_menu(c, *coll, false);
             });
-            if (selected) group_rows(c, source, *coll);
+            if (selected) group_rows(c, index, *coll);
         }
     }
 }
@@ -552,7 +562,7 @@ void empty_state(AppState& app, Ui& ui, const model::Document& doc, VariablesWin
 }
 
 void variables_table(AppState& app, Ui& ui, const model::Document& doc, VariablesWindowState& state,
-                     const VariableSource& source, Rect area) {
+                     std::size_t index, const VariableSource& source, Rect area) {
     const auto& t = ui.tokens();
     if (!source_named(source, state.source)) return;
     const model::Collection* coll = state.collection ? source_collection(source, *state.collection) : nullptr;
@@ -597,7 +607,8 @@ void variables_table(AppState& app, Ui& ui, const model::Document& doc, Variable
         paint_text(ui, text, 11, FontFamily::proportional, x, y + kControlHeight / 2, t[6], area.x1 - 16 - x);
         y += kControlHeight + 8;
     }
-    const std::vector<const model::Variable*> rows = table_rows(source, coll->id, state.group, state.search);
+    const std::vector<const model::Variable*>& rows =
+        window_cache().rows(index, coll->id, state.group, state.search);
     const float width = table_width(area.width(), coll->modes.size());
     const Rect view = begin_scroll_area(ui, key_id("vars_table"), {area.x0, y, area.x1, area.y1}, true);
     const Point origin = ui.layout_cursor();
@@ -669,9 +680,10 @@ bool variables_window_body(AppState& app, Ui& ui, const model::Document& doc, Va
     const Rect body{frame.x0, header.y1, frame.x1, std::max(frame.y1, header.y1 + 160)};
     const VariablesSplit split = variables_window_split(body);
     ui.painter().fill_rect(split.divider, t[3], 0);
-    ColumnContext column{app, ui, doc, state, sources};
+    ColumnContext column{app, ui, doc, state, sources, window_cache()};
     collections_column(column, split.collections);
-    if (selected < sources.size()) variables_table(app, ui, doc, state, sources[selected], split.table);
+    if (selected < sources.size())
+        variables_table(app, ui, doc, state, selected, sources[selected], split.table);
     return !closed;
 }
 
@@ -879,7 +891,7 @@ void show_variables_window(AppState& app, Ui& ui) {
     if (!tab || !tab->document) return;
     const engine::Snapshot doc = tab->document;
     const std::vector<LoadedLibrary> libraries = loaded_libraries(app.session.libraries, *doc);
-    const std::vector<VariableSource> sources = variable_sources(*doc, libraries);
+    const std::vector<VariableSource>& sources = window_cache().sources(doc, libraries);
     const std::size_t selected = settle_selection(state, sources);
 
     const auto& t = ui.tokens();

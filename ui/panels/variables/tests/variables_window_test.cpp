@@ -337,6 +337,25 @@ TEST(VariablesWindow, VariableMenuAndCreation) {
         json::Json{{"collection", std::string(kBrand)}, {"name", "Number 3"}, {"type", "number"}}));
 }
 
+// The kept values follow a new snapshot, a new group and a new search, never an old one.
+TEST(VariablesWindow, CacheFollowsTheSnapshotAndTheSelection) {
+    VariablesWindowCache cache;
+    auto doc = std::make_shared<const model::Document>(brand_doc({"a/x", "a/y", "b"}));
+    cache.sources(doc, {});
+    EXPECT_EQ(cache.count(0, kBrand), 3u);
+    EXPECT_EQ(cache.rows(0, kBrand, std::nullopt, "").size(), 3u);
+    EXPECT_EQ(cache.rows(0, kBrand, std::string("a"), "").size(), 2u);
+    EXPECT_EQ(cache.rows(0, kBrand, std::string("a"), "Y").size(), 1u);
+    EXPECT_EQ(cache.groups(0, kBrand).size(), 1u);
+    auto next = std::make_shared<const model::Document>(brand_doc({"a/x", "a/y", "b", "c/z"}));
+    cache.sources(next, {});
+    EXPECT_EQ(cache.count(0, kBrand), 4u);
+    EXPECT_EQ(cache.rows(0, kBrand, std::string("a"), "Y").size(), 1u);
+    EXPECT_EQ(cache.rows(0, kBrand, std::nullopt, "").size(), 4u);
+    EXPECT_EQ(cache.groups(0, kBrand).size(), 2u);
+    EXPECT_EQ(cache.count(0, "VariableCollectionId:404"), 0u);
+}
+
 TEST(VariablesWindow, ExportNames) {
     EXPECT_EQ(variables_export_name(std::string("Brand"), "json"), "Brand.variables.json");
     EXPECT_EQ(variables_export_name(std::string("Brand"), "css"), "Brand.variables.css");
