@@ -2,6 +2,8 @@
 // section drawn in the design panel on built documents (commands read from the engine's journal).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
 #include "ui/app_state.h"
@@ -228,6 +230,68 @@ TEST(LayoutSectionDrawn, TypedGapsAndCounts) {
         EXPECT_EQ(cmds[0].first, "node.set");
         EXPECT_TRUE(json::json_value_eq(cmds[0].second["props"], parse(*c.props))) << cmds[0].second.dump();
     }
+}
+
+TEST(LayoutSectionDrawn, TypedPaddingAndCrossGap) {
+    const struct {
+        std::function<void(model::AutoLayout&)> setup;
+        std::string_view shown, typed, props;
+    } cases[] = {
+        {[](model::AutoLayout& l) {
+             l.padding = {10, 16, 10, 8};
+         },
+         "Mixed", "10", R"({"paddingHorizontal": 10.0})"},
+        {[](model::AutoLayout& l) {
+             l.padding = {10, 16, 10, 8};
+         },
+         "Mixed", "-4", R"({"paddingHorizontal": 0.0})"},
+        {[](model::AutoLayout& l) {
+             l.mode = model::LayoutMode::vertical;
+             l.wrap = true;
+             l.content_align = model::ContentAlign::spaceBetween;
+         },
+         "Auto", "12", R"({"crossGap": 12.0, "contentAlign": "auto"})"},
+    };
+    for (const auto& c : cases) {
+        PanelInputBuilder b("Doc");
+        const NodeId f = b.add(model::Frame{}, "F");
+        model::AutoLayout l = stack();
+        c.setup(l);
+        b.node(f).layout = l;
+        Rig rig(b, {f});
+        rig.frames(2);
+        rig.type_into(c.shown, c.typed);
+        const auto cmds = rig.commands();
+        ASSERT_EQ(cmds.size(), 1u) << c.typed;
+        EXPECT_TRUE(json::json_value_eq(cmds[0].second["props"], parse(c.props))) << cmds[0].second.dump();
+    }
+}
+
+// In an instance the direction and advanced rows come from the main component; the padding and gaps stay.
+TEST(LayoutSectionDrawn, AnInstanceFadesWhatItsComponentDecides) {
+    PanelInputBuilder b("Doc");
+    const NodeId inst = b.add(model::Instance{}, "I");
+    b.node(inst).layout = stack();
+    Rig rig(b, {inst});
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("Auto layout"));
+    const auto included = rig.texts("Included");
+    ASSERT_FALSE(included.empty());
+    EXPECT_LT(included[0]->colour.a, 255);
+    const auto padding = rig.texts("10");
+    ASSERT_FALSE(padding.empty());
+    for (const auto* p : padding)
+        EXPECT_EQ(p->colour.a, 255);
+    rig.h.move(100, included[0]->rect.y0 + 4);
+    std::optional<std::string> tip;
+    DesignPanelHooks hooks;
+    hooks.layout_section = auto_layout_section;
+    for (int i = 0; i < 2; ++i)
+        rig.h.frame([&](ui_support::Ui& ui) {
+            draw_design_panel(rig.app, ui, {0, 0, 300, 1400}, hooks);
+            tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+        });
+    EXPECT_EQ(tip, "In an instance, this comes from the main component");
 }
 
 TEST(LayoutSectionDrawn, GridColumnsAtLeastOne) {
