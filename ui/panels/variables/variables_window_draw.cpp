@@ -564,7 +564,11 @@ void empty_state(AppState& app, Ui& ui, const model::Document& doc, VariablesWin
 void variables_table(AppState& app, Ui& ui, const model::Document& doc, VariablesWindowState& state,
                      std::size_t index, const VariableSource& source, Rect area) {
     const auto& t = ui.tokens();
-    if (!source_named(source, state.source)) return;
+    // The selection changed while this frame was drawn: the next frame shows the table.
+    if (!source_named(source, state.source)) {
+        if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+        return;
+    }
     const model::Collection* coll = state.collection ? source_collection(source, *state.collection) : nullptr;
     if (!coll) {
         empty_state(app, ui, doc, state, area);

@@ -134,6 +134,33 @@ TEST(VariablesWindowDrawn, ClosingTheDetailsKeepsTheWindow) {
     EXPECT_FALSE(rig.app.variables_window->details_variable);
 }
 
+// The group's menu deletes "brand/" only: "branding/x" stays, and the chosen group goes with it.
+TEST(VariablesWindowDrawn, GroupMenuDeletesOnlyThatGroup) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    for (const char* name : {"brand/primary", "branding/x", "brand/dark/bg"})
+        rig.run(
+            "variable.create",
+            std::string(R"({"collection": "Brand", "type": "number", "value": 1, "name": ")") + name + "\"}");
+    rig.app.variables_window->group = "brand/dark";
+    rig.frames(2);
+    const auto brand = rig.texts("brand");
+    ASSERT_FALSE(brand.empty());
+    rig.h.move((brand[0]->rect.x0 + brand[0]->rect.x1) / 2, (brand[0]->rect.y0 + brand[0]->rect.y1) / 2);
+    rig.frames();
+    rig.h.button(true, 1);
+    rig.frames();
+    rig.h.button(false, 1);
+    rig.frames(2);
+    rig.click_on("Delete group");
+    std::vector<std::string> left;
+    for (const model::Variable& v : rig.doc().variables.variables)
+        left.push_back(v.name);
+    EXPECT_EQ(left, std::vector<std::string>{"branding/x"});
+    EXPECT_EQ((*engine::current_tab(rig.app.session))->history.undo.back().label, "Delete group");
+    EXPECT_FALSE(rig.app.variables_window->group);
+}
+
 // A dialog that never answers: the window's request stays pending.
 struct Waiting : PendingPaths {
     std::optional<std::vector<std::string>> poll() override { return std::nullopt; }
