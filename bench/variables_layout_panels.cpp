@@ -16,7 +16,7 @@
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/right/layout_values.h"
 #include "ui/testing/headless_ui.h"
-#include "ui/variables/variables_table.h"
+#include "ui/variables/variables_table.h"  // variable_group
 
 namespace brendosta {
 namespace {

@@ -19,6 +19,11 @@
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
+
+// The dimensions rows for values already gathered.
+void dimensions_rows(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids, const DimensionsState& d,
+                     bool in_instance);
+
 namespace {
 
 using ui_support::key_id;
@@ -270,7 +275,11 @@ void spacing_mode_menu(AppState& app, Ui& ui, std::span<const NodeId> ids) {
 
 void dimensions_section(AppState& app, Ui& ui, const model::Document& doc, std::span<const NodeId> ids,
                         bool has_auto_layout, bool in_instance) {
-    const DimensionsState d = dimensions_state(doc, ids, has_auto_layout);
+    dimensions_rows(app, ui, ids, dimensions_state(doc, ids, has_auto_layout), in_instance);
+}
+
+void dimensions_rows(AppState& app, Ui& ui, std::span<const NodeId> ids, const DimensionsState& d,
+                     bool in_instance) {
     const float w = two_column_width(ui.available_width());
     caption_row(ui, tr("Dimensions"));
     {
@@ -309,7 +318,8 @@ void dimensions_section(AppState& app, Ui& ui, const model::Document& doc, std::
 }
 
 void auto_layout_section(AppState& app, Ui& ui, const model::Document& doc, std::span<const NodeId> ids) {
-    const SelectionLayoutState s = selection_layout_state(doc, ids);
+    const std::vector<FoundLayer> layers = found_with_parents(doc, ids);
+    const SelectionLayoutState s = selection_layout_state(doc, layers);
     const model::AutoLayout* layout = shared_auto_layout(s);
     std::vector<HeaderAction> actions;
     if (!s.any_instance && layout)
@@ -319,7 +329,7 @@ void auto_layout_section(AppState& app, Ui& ui, const model::Document& doc, std:
     if (section_header(ui, tr(layout ? "Auto layout" : "Layout"), actions, false))
         run_ui_command(app, layout ? "layout.remove" : "layout.add", json::Json{{"ids", ids_json(ids)}});
     if (layout) layout_direction_row(app, ui, ids, *layout, !s.any_instance);
-    dimensions_section(app, ui, doc, ids, layout != nullptr, s.inside_instance);
+    dimensions_rows(app, ui, ids, dimensions_state(layers, layout != nullptr), s.inside_instance);
     if (layout) {
         {
             const Rect r = ui.allocate(ui.available_width(), 76);

@@ -20,10 +20,16 @@ bool frame_like_kind(const model::Node& n) {
            std::holds_alternative<model::Instance>(n.kind);
 }
 
-const model::AutoLayout* parent_layout(const model::Document& doc, const model::Node& n) {
-    if (!n.parent) return nullptr;
-    const model::Node* p = doc.nodes.find(*n.parent);
-    return p && p->layout.has_value() ? &*p->layout : nullptr;
+// An instance among the layer and its ancestors: only then can the engine's slot-aware look-ups find
+// one, so most selections never build their chains.
+bool instance_in_chain(const model::Document& doc, const model::Node& n) {
+    const model::Node* at = &n;
+    for (int steps = 0; at && steps < 10000; ++steps) {
+        if (std::holds_alternative<model::Instance>(at->kind)) return true;
+        if (!at->parent) return false;
+        at = doc.nodes.find(*at->parent);
+    }
+    return false;
 }
 
 template <class T>
@@ -65,14 +71,35 @@ constexpr std::array<std::string_view, 3> kPositions = {"min", "center", "max"};
 
 }  // namespace
 
+std::vector<FoundLayer> found_with_parents(const model::Document& doc, std::span<const NodeId> ids) {
+    std::vector<FoundLayer> out;
+    out.reserve(ids.size());
+    for (NodeId id : ids) {
+        FoundLayer f{id, doc.nodes.find(id), nullptr};
+        if (f.node && f.node->parent) f.parent = doc.nodes.find(*f.node->parent);
+        out.push_back(f);
+    }
+    return out;
+}
+
 SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const NodeId> ids) {
+    return selection_layout_state(doc, found_with_parents(doc, ids));
+}
+
+DimensionsState dimensions_state(const model::Document& doc, std::span<const NodeId> ids,
+                                 bool has_auto_layout) {
+    return dimensions_state(found_with_parents(doc, ids), has_auto_layout);
+}
+
+SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const FoundLayer> layers) {
     SelectionLayoutState s;
-    s.parents_are_grids = !ids.empty();
-    s.all_not_absolute = !ids.empty();
+    s.parents_are_grids = !layers.empty();
+    s.all_not_absolute = !layers.empty();
     bool first_found = true, clip_first = true, clip_mixed = false;
     const model::AutoLayout* first_layout = nullptr;
-    for (NodeId id : ids) {
-        const model::Node* n = doc.nodes.find(id);
+    for (const FoundLayer& f : layers) {
+        const model::Node* n = f.node;
+        const NodeId id = f.id;
         if (!n) {
             s.frame_like = false;
             s.parents_are_grids = false;
@@ -88,9 +115,13 @@ SelectionLayoutState selection_layout_state(const model::Document& doc, std::spa
             const bool equal = own ? first_layout && *own == *first_layout : !first_layout;
             if (!equal) s.shared_layout = LayoutMixed{};
         }
-        if (!s.any_instance && engine::enclosing_instance_or_self(doc, id)) s.any_instance = true;
-        if (!s.inside_instance && engine::enclosing_instance(doc, id)) s.inside_instance = true;
-        const model::AutoLayout* pl = parent_layout(doc, *n);
+        const model::Node* parent = f.parent;
+        if ((!s.any_instance || !s.inside_instance) && (std::holds_alternative<model::Instance>(n->kind) ||
+                                                        (parent && instance_in_chain(doc, *parent)))) {
+            if (!s.any_instance && engine::enclosing_instance_or_self(doc, id)) s.any_instance = true;
+            if (!s.inside_instance && engine::enclosing_instance(doc, id)) s.inside_instance = true;
+        }
+        const model::AutoLayout* pl = parent && parent->layout.has_value() ? &*parent->layout : nullptr;
         if (!pl || pl->mode != model::LayoutMode::grid) s.parents_are_grids = false;
         if (n->child_layout->absolute) s.all_not_absolute = false;
         merge(s.clip_state, clip_first, clip_mixed, n->clip);
@@ -108,8 +139,7 @@ bool DimensionsState::any_limit(bool horizontal) const {
     return horizontal ? limits[0].any || limits[1].any : limits[2].any || limits[3].any;
 }
 
-DimensionsState dimensions_state(const model::Document& doc, std::span<const NodeId> ids,
-                                 bool has_auto_layout) {
+DimensionsState dimensions_state(std::span<const FoundLayer> layers, bool has_auto_layout) {
     DimensionsState d;
     d.has_auto_layout = has_auto_layout;
     bool w_first = true, w_mixed = false, h_first = true, h_mixed = false;
@@ -117,10 +147,10 @@ DimensionsState dimensions_state(const model::Document& doc, std::span<const Nod
     std::array<bool, 4> lim_first{true, true, true, true}, lim_mixed{};
     std::array<std::size_t, 4> lim_count{};
     bool any_found = false, all_on = true, all_off = true, any_absolute = false;
-    d.all_text = !ids.empty();
-    d.all_in_auto_layout = !ids.empty();
-    if (!ids.empty())
-        if (const model::Node* f = doc.nodes.find(ids.front())) {
+    d.all_text = !layers.empty();
+    d.all_in_auto_layout = !layers.empty();
+    if (!layers.empty())
+        if (const model::Node* f = layers.front().node) {
             d.first_width = f->width;
             d.first_height = f->height;
             const model::ChildLayout& c = *f->child_layout;
@@ -128,8 +158,8 @@ DimensionsState dimensions_state(const model::Document& doc, std::span<const Nod
                            c.max_h.has_value()};
         }
     std::size_t found = 0;
-    for (NodeId id : ids) {
-        const model::Node* n = doc.nodes.find(id);
+    for (const FoundLayer& layer : layers) {
+        const model::Node* n = layer.node;
         if (!n) continue;
         if (!any_found) {
             d.found_width = n->width;
@@ -151,7 +181,7 @@ DimensionsState dimensions_state(const model::Document& doc, std::span<const Nod
             merge(d.limits[k].value, lim_first[k], lim_mixed[k], round_hundredths(**bounds[k]));
         }
         if (!std::holds_alternative<model::Text>(n->kind)) d.all_text = false;
-        if (!parent_layout(doc, *n)) d.all_in_auto_layout = false;
+        if (!layer.parent || !layer.parent->layout.has_value()) d.all_in_auto_layout = false;
         if (c.absolute) any_absolute = true;
     }
     if (!any_found) {

@@ -40,7 +40,16 @@ struct SelectionLayoutState {
     bool all_not_absolute = false;   // every found layer takes part in its parent's layout
     std::optional<bool> clip_state;  // none: mixed
 };
+// Each selected id with its layer and that layer's parent (none when not found), looked up once for
+// both the layout and the dimensions.
+struct FoundLayer {
+    NodeId id = 0;
+    const model::Node* node = nullptr;
+    const model::Node* parent = nullptr;
+};
+std::vector<FoundLayer> found_with_parents(const model::Document& doc, std::span<const NodeId> ids);
 SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const NodeId> ids);
+SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const FoundLayer> layers);
 const model::AutoLayout* shared_auto_layout(const SelectionLayoutState& s);
 
 // ---- Dimensions
@@ -73,6 +82,7 @@ inline constexpr std::array<std::string_view, 4> kLimitKeys = {"minWidth", "maxW
                                                                "maxHeight"};
 DimensionsState dimensions_state(const model::Document& doc, std::span<const NodeId> ids,
                                  bool has_auto_layout);
+DimensionsState dimensions_state(std::span<const FoundLayer> layers, bool has_auto_layout);
 
 struct SizingMenuEntry {
     std::string_view label;  // English key; empty: a separator

@@ -239,17 +239,37 @@ std::vector<const model::Variable*> table_rows(const VariableSource& source, std
                                                const std::optional<std::string>& group,
                                                std::string_view search) {
     const std::string needle = base::to_lower(base::trim_white_space(search));
-    std::vector<const model::Variable*> rows;
+    // Sorted by group path, each found once.
+    std::vector<std::pair<std::string_view, const model::Variable*>> keyed;
     for (const model::Variable* v : source.variables) {
         if (v->collection != collection) continue;
         if (group && !in_group(v->name, *group)) continue;
         if (!needle.empty() && !base::lowered_contains(v->name, needle)) continue;
-        rows.push_back(v);
+        keyed.emplace_back(group_path(v->name), v);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const model::Variable* a, const model::Variable* b) {
-        return group_path(a->name) < group_path(b->name);
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const model::Variable*> rows;
+    rows.reserve(keyed.size());
+    for (const auto& [path, v] : keyed)
+        rows.push_back(v);
     return rows;
+}
+
+std::vector<float> table_row_tops(std::span<const model::Variable* const> rows, float heading, float row) {
+    std::vector<float> tops;
+    tops.reserve(rows.size() + 1);
+    float y = 0;
+    std::string_view previous;
+    for (const model::Variable* v : rows) {
+        const std::string_view g = group_path(v->name);
+        if (g != previous && !g.empty()) y += heading;
+        previous = g;
+        tops.push_back(y);
+        y += row;
+    }
+    tops.push_back(y);
+    return tops;
 }
 
 float table_width(float available, std::size_t modes) {
@@ -489,11 +509,13 @@ const std::vector<const model::Variable*>& VariablesWindowCache::rows(std::size_
                                                                       std::string_view search) {
     if (source >= sources_.size()) {
         rows_.clear();
+        tops_.assign(1, 0);
         return rows_;
     }
     auto key = std::make_tuple(source, std::string(collection), group, std::string(search));
     if (!rows_key_ || *rows_key_ != key) {
         rows_ = table_rows(sources_[source], collection, group, search);
+        tops_ = table_row_tops(rows_, kTableHeadingHeight, kTableRowHeight);
         rows_key_ = std::move(key);
     }
     return rows_;

@@ -101,6 +101,11 @@ TableNote table_note(const model::Document& doc, const VariableSource& source,
 std::vector<const model::Variable*> table_rows(const VariableSource& source, std::string_view collection,
                                                const std::optional<std::string>& group,
                                                std::string_view search);
+// Where each row starts below the header (a group heading above the first row of each group), and
+// after the last one the table's end: rows.size() + 1 values.
+inline constexpr float kTableHeadingHeight = 28;
+inline constexpr float kTableRowHeight = 36;
+std::vector<float> table_row_tops(std::span<const model::Variable* const> rows, float heading, float row);
 // max(available, 200 × modes + 280).
 float table_width(float available, std::size_t modes);
 Command extend_collection_command(std::string_view library, std::string_view collection);
@@ -177,6 +182,8 @@ class VariablesWindowCache {
     const std::vector<const model::Variable*>& rows(std::size_t source, std::string_view collection,
                                                     const std::optional<std::string>& group,
                                                     std::string_view search);
+    // The tops of the last rows asked for (table_row_tops).
+    const std::vector<float>& row_tops() const { return tops_; }
 
   private:
     std::shared_ptr<const model::Document> doc_;
@@ -187,6 +194,7 @@ class VariablesWindowCache {
     std::vector<GroupRow> groups_;
     std::optional<std::tuple<std::size_t, std::string, std::optional<std::string>, std::string>> rows_key_;
     std::vector<const model::Variable*> rows_;
+    std::vector<float> tops_{0};
 };
 
 // ---- Export and import

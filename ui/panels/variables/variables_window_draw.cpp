@@ -44,8 +44,6 @@ constexpr float kColumnHeader = 40;
 constexpr float kCollectionRow = 30;
 constexpr float kGroupRow = 26;
 constexpr float kTableHeader = 32;
-constexpr float kTableRow = 36;
-constexpr float kHeadingRow = 28;
 constexpr float kNameColumn = 240;
 constexpr float kModeColumn = 200;
 
@@ -140,6 +138,7 @@ struct ColumnContext {
     VariablesWindowState& state;
     std::span<const VariableSource> sources;
     VariablesWindowCache& cache;
+    Rect view;  // what the list's scroll area shows
 };
 
 // The window's derived values, kept from frame to frame (one window, on the UI thread).
@@ -202,6 +201,11 @@ void group_rows(ColumnContext& c, std::size_t index, const model::Collection& co
     // A copy: a rename or delete run below may not change what this loop walks.
     const std::vector<GroupRow> groups = c.cache.groups(index, collection.id);
     for (const GroupRow& g : groups) {
+        // Rows out of view only take their place.
+        if (const float y = ui.layout_cursor().y; y + kGroupRow < c.view.y0 || y > c.view.y1) {
+            ui.allocate(200, kGroupRow);
+            continue;
+        }
         const float indent = 28 + 12 * static_cast<float>(g.depth);
         const RenameTarget target = RenameGroupTarget{collection.id, g.path};
         const bool editing = own && renaming(c.state, target);
@@ -316,7 +320,8 @@ void collections_column(ColumnContext& c, Rect area) {
     if (icon_button(ui, key_id("vars_add_coll"), {bx - 12, by - 12, bx + 12, by + 12}, Icon::Plus,
                     tr("Create collection")))
         create_collection(c.app, c.doc, c.state);
-    begin_scroll_area(ui, key_id("vars_collections"), {area.x0, header.y1, area.x0 + 200, area.y1}, false);
+    c.view = begin_scroll_area(ui, key_id("vars_collections"), {area.x0, header.y1, area.x0 + 200, area.y1},
+                               false);
     const Point origin = ui.layout_cursor();
     collections_list(c);
     end_scroll_area(ui, origin, 200);
@@ -504,37 +509,42 @@ void create_variable_button(TableContext& c, float x) {
     ui.move_to({at.x, b.y1});
 }
 
-void table_body(TableContext& c, std::span<const model::Variable* const> rows, float width, float view_top,
-                float view_bottom, std::string_view search) {
+// The part of a name before its last "/"; empty without one.
+std::string_view group_of(std::string_view name) {
+    const auto slash = name.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
+}
+
+void table_body(TableContext& c, std::span<const model::Variable* const> rows, std::span<const float> tops,
+                float width, float view_top, float view_bottom, std::string_view search) {
     Ui& ui = c.ui;
     const auto& t = ui.tokens();
     const Point origin = ui.layout_cursor();
     const Rect header{origin.x, origin.y, origin.x + width, origin.y + kTableHeader};
     mode_header(c, header);
-    float y = header.y1;
     const model::Variables& vars = c.source.owner ? c.source.owner->variables : c.doc.variables;
+    float top = header.y1;
     if (rows.empty() && !base::trim_white_space(search).empty()) {
         paint_text(ui, tr("No matching variables"), 11, FontFamily::proportional, origin.x + 16,
-                   y + kTableRow / 2, t[7]);
-        y += kTableRow;
+                   top + kTableRowHeight / 2, t[7]);
+        top += kTableRowHeight;
     }
-    std::string_view previous;
-    for (const model::Variable* v : rows) {
-        const auto slash = v->name.rfind('/');
-        const std::string_view group =
-            slash == std::string::npos ? std::string_view() : std::string_view(v->name).substr(0, slash);
-        if (group != previous && !group.empty()) {
-            if (y + kHeadingRow >= view_top && y <= view_bottom)
-                paint_text(ui, group, 11, FontFamily::semibold, origin.x + 16, y + kHeadingRow / 2 + 2, t[7]);
-            y += kHeadingRow;
-        }
-        previous = group;
-        // Rows out of view are only counted.
-        if (y + kTableRow >= view_top && y <= view_bottom)
-            variable_row(c, vars, *v, {origin.x, y, origin.x + width, y + kTableRow});
-        y += kTableRow;
+    // Only the rows in view are drawn: the first whose bottom is below the view's top, on.
+    const std::size_t n = std::min(rows.size(), tops.size() > 0 ? tops.size() - 1 : 0);
+    const float from = view_top - top - kTableRowHeight;
+    std::size_t i = static_cast<std::size_t>(
+        std::upper_bound(tops.begin(), tops.begin() + static_cast<std::ptrdiff_t>(n), from) - tops.begin());
+    for (; i < n && top + tops[i] <= view_bottom; ++i) {
+        const model::Variable* v = rows[i];
+        const float y = top + tops[i];
+        const std::string_view group = group_of(v->name);
+        const std::string_view previous = i == 0 ? std::string_view() : group_of(rows[i - 1]->name);
+        if (group != previous && !group.empty())
+            paint_text(ui, group, 11, FontFamily::semibold, origin.x + 16, y - kTableHeadingHeight / 2 + 2,
+                       t[7]);
+        variable_row(c, vars, *v, {origin.x, y, origin.x + width, y + kTableRowHeight});
     }
-    ui.move_to({origin.x, y});
+    ui.move_to({origin.x, top + (n < tops.size() ? tops[n] : 0)});
     if (!c.read_only) {
         ui.allocate(width, 8);
         create_variable_button(c, origin.x);
@@ -617,7 +627,7 @@ void variables_table(AppState& app, Ui& ui, const model::Document& doc, Variable
     const Rect view = begin_scroll_area(ui, key_id("vars_table"), {area.x0, y, area.x1, area.y1}, true);
     const Point origin = ui.layout_cursor();
     TableContext c{app, ui, doc, state, source, *coll, read_only};
-    table_body(c, rows, width, view.y0, view.y1, state.search);
+    table_body(c, rows, window_cache().row_tops(), width, view.y0, view.y1, state.search);
     end_scroll_area(ui, origin, width);
 }
 
@@ -684,7 +694,7 @@ bool variables_window_body(AppState& app, Ui& ui, const model::Document& doc, Va
     const Rect body{frame.x0, header.y1, frame.x1, std::max(frame.y1, header.y1 + 160)};
     const VariablesSplit split = variables_window_split(body);
     ui.painter().fill_rect(split.divider, t[3], 0);
-    ColumnContext column{app, ui, doc, state, sources, window_cache()};
+    ColumnContext column{app, ui, doc, state, sources, window_cache(), {}};
     collections_column(column, split.collections);
     if (selected < sources.size())
         variables_table(app, ui, doc, state, selected, sources[selected], split.table);
@@ -892,7 +902,11 @@ void show_variables_window(AppState& app, Ui& ui) {
     VariablesWindowState state = std::move(*app.variables_window);
     app.variables_window.reset();
     const engine::DocumentTab* tab = active_tab(app);
-    if (!tab || !tab->document) return;
+    // A closed window lets go of the snapshot it kept.
+    if (!tab || !tab->document) {
+        window_cache() = {};
+        return;
+    }
     const engine::Snapshot doc = tab->document;
     const std::vector<LoadedLibrary> libraries = loaded_libraries(app.session.libraries, *doc);
     const std::vector<VariableSource>& sources = window_cache().sources(doc, libraries);
@@ -910,7 +924,10 @@ void show_variables_window(AppState& app, Ui& ui) {
     ui.painter().push_clip(frame);
     const bool open = variables_window_body(app, ui, *doc, state, sources, selected, frame);
     ui.painter().pop_clip();
-    if (!open) return;
+    if (!open) {
+        window_cache() = {};
+        return;
+    }
 
     const bool library = selected < sources.size() && sources[selected].key.has_value();
     if (const model::Variable* v = settle_details(state, *doc, library)) {

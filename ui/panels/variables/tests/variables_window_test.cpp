@@ -223,6 +223,14 @@ TEST(VariablesWindow, TableRowsFilterAndSort) {
     EXPECT_EQ(table_width(1000, 3), 1000);
 }
 
+TEST(VariablesWindow, RowTopsLeaveRoomForEachHeading) {
+    const model::Document doc = brand_doc({"a", "b/x", "b/y", "c", "d/z"});
+    const auto sources = variable_sources(doc, {});
+    const auto rows = table_rows(sources[0], kBrand, std::nullopt, "");
+    // a, c (no group), then heading b: b/x, b/y, then heading d: d/z.
+    EXPECT_EQ(table_row_tops(rows, 28, 36), (std::vector<float>{0, 36, 100, 136, 200, 236}));
+}
+
 TEST(VariablesWindow, ExtendsNoteNamesAParentThatExists) {
     model::Document doc = brand_doc({});
     model::Collection child = collection("C:child", "Dark");
