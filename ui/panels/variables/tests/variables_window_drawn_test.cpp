@@ -8,6 +8,7 @@
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
+#include "ui/ui_settings.h"
 
 namespace brendosta::ui {
 namespace {
@@ -159,6 +160,19 @@ TEST(VariablesWindowDrawn, GroupMenuDeletesOnlyThatGroup) {
     EXPECT_EQ(left, std::vector<std::string>{"branding/x"});
     EXPECT_EQ((*engine::current_tab(rig.app.session))->history.undo.back().label, "Delete group");
     EXPECT_FALSE(rig.app.variables_window->group);
+}
+
+// The control server opens the window on a collection and group, and closes it.
+TEST(VariablesWindowDrawn, AutomationOpensAndClosesTheWindow) {
+    Rig rig;
+    rig.app.variables_window.reset();
+    ASSERT_TRUE(apply_ui_settings(
+        rig.app, parse(R"({"variablesWindow": {"collection": "Brand", "group": "color"}})")));
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_EQ(rig.app.variables_window->collection, std::string("Brand"));
+    EXPECT_EQ(rig.app.variables_window->group, std::string("color"));
+    ASSERT_TRUE(apply_ui_settings(rig.app, parse(R"({"variablesWindow": false})")));
+    EXPECT_FALSE(rig.app.variables_window);
 }
 
 // A dialog that never answers: the window's request stays pending.
