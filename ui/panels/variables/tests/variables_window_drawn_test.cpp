@@ -162,6 +162,40 @@ TEST(VariablesWindowDrawn, GroupMenuDeletesOnlyThatGroup) {
     EXPECT_FALSE(rig.app.variables_window->group);
 }
 
+// The row and mode menus, opened by a secondary click.
+TEST(VariablesWindowDrawn, RowAndModeMenus) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Sizes"})");
+    const std::string v = rig.run(
+        "variable.create", R"({"collection": "Sizes", "name": "space", "type": "number", "value": 4})");
+    rig.frames(2);
+    const auto secondary_click = [&](std::string_view text) {
+        const auto found = rig.texts(text);
+        ASSERT_FALSE(found.empty()) << text;
+        rig.h.move((found[0]->rect.x0 + found[0]->rect.x1) / 2, (found[0]->rect.y0 + found[0]->rect.y1) / 2);
+        rig.frames();
+        rig.h.button(true, 1);
+        rig.frames();
+        rig.h.button(false, 1);
+        rig.frames(2);
+    };
+    secondary_click("space");
+    EXPECT_FALSE(rig.shows("Reset overrides"));  // nothing is overridden
+    rig.click_on("Edit variable");
+    EXPECT_EQ(rig.app.variables_window->details_variable, v);
+    rig.app.variables_window->details_variable.reset();
+    rig.frames(2);
+    secondary_click("Mode 1");
+    EXPECT_FALSE(rig.shows("Delete mode"));  // the only mode
+    EXPECT_FALSE(rig.shows("Set as default"));
+    rig.click_on("Duplicate mode");
+    const model::Collection& c = rig.doc().variables.collections.front();
+    ASSERT_EQ(c.modes.size(), 2u);
+    EXPECT_EQ(c.modes[1].name, "Mode 1 copy");
+    const RenameTarget renamed = RenameModeTarget{c.id, c.modes[1].id};
+    EXPECT_EQ(rig.app.variables_window->rename_target, renamed);
+}
+
 // The control server opens the window on a collection and group, and closes it.
 TEST(VariablesWindowDrawn, AutomationOpensAndClosesTheWindow) {
     Rig rig;
