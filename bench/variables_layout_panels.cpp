@@ -124,12 +124,20 @@ BENCHMARK(BM_LayoutSection_Model_1000Frames);
 
 void BM_LayoutSection_PlainPassPeer_1000Frames(benchmark::State& state) {
     const Frames f = layout_frames();
+    // Each frame's layout records read once: its size, auto layout and child layout.
     for (auto _ : state) {
         double sum = 0;
         for (model::NodeId id : f.ids) {
             const model::Node* n = f.doc.nodes.find(id);
-            sum += n->width + n->height + (n->layout.has_value() ? n->layout->gap : 0) +
-                   (n->child_layout->min_w ? 1 : 0);
+            sum += n->width + n->height + (n->constrain_proportions ? 1 : 0) + (n->clip ? 1 : 0);
+            if (n->layout.has_value()) {
+                const model::AutoLayout l = *n->layout;
+                sum += l.gap + l.cross_gap + l.padding[0] + l.padding[1] + l.padding[2] + l.padding[3] +
+                       static_cast<double>(l.grid_columns + l.grid_rows + l.column_tracks.size());
+            }
+            const model::ChildLayout c = *n->child_layout;
+            sum += c.min_w.value_or(0) + c.max_w.value_or(0) + c.min_h.value_or(0) + c.max_h.value_or(0) +
+                   (c.absolute ? 1 : 0) + static_cast<double>(c.sizing_h) + static_cast<double>(c.sizing_v);
         }
         benchmark::DoNotOptimize(sum);
     }
