@@ -27,6 +27,7 @@
 #include "ui/import_report.h"
 #include "ui/menus/menus_state.h"
 #include "ui/panels/layers/left_panel_state.h"
+#include "ui/panels/variables/variables_window_state.h"
 #include "ui/pending_open_state.h"
 #include "ui/save_state.h"
 #include "ui/versions/version_form.h"
@@ -314,6 +315,7 @@ struct AppState {
     };
     std::optional<ContextMenu> context_menu;
     std::optional<LayerPaintTarget> color_picker_target;
+    std::optional<VariablesWindowState> variables_window;  // the "Local variables" window, while open
     std::optional<RenameLayersState> rename_layers_dialog;
     // The main menu, the palette and the pending paste (ui/menus).
     MenusState menus;

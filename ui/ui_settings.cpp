@@ -73,6 +73,21 @@ Step context_menu(AppState& app, const json::Json& params, const json::Json& val
     return {};
 }
 
+// false or null closes the window; true opens it; an object opens it with its "collection" (an id or a
+// name), "group" and "details" (a variable) chosen.
+void variables_window(AppState& app, const json::Json& value) {
+    if (value.is_null() || (value.is_boolean() && !value.get<bool>())) {
+        app.variables_window.reset();
+        return;
+    }
+    if (!app.variables_window) app.variables_window = VariablesWindowState{};
+    if (!value.is_object()) return;
+    if (const std::string* t = text(value, "collection")) app.variables_window->collection = *t;
+    if (const std::string* t = text(value, "group")) app.variables_window->group = *t;
+    if (const std::string* t = text(value, "details")) app.variables_window->details_variable = *t;
+    if (const std::string* t = text(value, "search")) app.variables_window->search = *t;
+}
+
 }  // namespace
 
 tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Json& params) {
@@ -103,6 +118,7 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
     if (const std::string* t = text(params, "homeRecentsOrder"); t && (*t == "asc" || *t == "desc"))
         ui.home_recents_order = *t;
     if (auto b = boolean(params, "palette")) app.palette_open = *b;
+    if (const json::Json* v = member(params, "variablesWindow")) variables_window(app, *v);
     if (const json::Json* v = member(params, "mainMenu")) {
         if (v->is_boolean()) {
             ui.main_menu = v->get<bool>();

@@ -28,6 +28,7 @@
 #include "ui/panels/vector/vector_point_section_draw.h"
 #include "ui/pending_open.h"
 #include "ui/right/design_panel.h"
+#include "ui/right/layout_section.h"
 #include "ui/right/right_panel.h"
 #include "ui/selection_spacing.h"
 #include "ui/versions/version_list_draw.h"
@@ -116,6 +117,9 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ui::PanelHooks hooks;
         hooks.assets = ui::assets_panel;
         hooks.version_history = ui::version_history_panel;
+        hooks.open_variables = [](ui::AppState& a) {
+            if (!a.variables_window) a.variables_window = ui::VariablesWindowState{};
+        };
         ui::left_panel(app, ui, area, hooks, app.current_window == 0);
     });
     body("right_panel", rects.right, [&](ui_support::Ui& ui, ui_support::Rect) {
@@ -129,6 +133,10 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
             // One selected instance shows its component's rows under the type header.
             hooks.component_section = ui::component_section;
             hooks.typography_section = ui::typography_section;
+            hooks.layout_section = ui::auto_layout_section;
+            hooks.open_variables = [](ui::AppState& a) {
+                if (!a.variables_window) a.variables_window = ui::VariablesWindowState{};
+            };
             hooks.request_variable_picker = [&u](ui::AppState&, std::span<const engine::NodeId> ids,
                                                  std::string_view field, ui_support::Point at) {
                 ui::request_variable_picker(u.memory(), ids, field, ui::field_type_filter(field), at);
@@ -138,8 +146,9 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
             ui::draw_design_panel(a, u, {at.x, at.y, at.x + width, at.y + 1e6f}, hooks);
         };
         ui::right_panel_top_bar(app, ui, bodies);
-        // The one variable picker, above the panels, for whichever row asked.
-        ui::show_variable_picker(app, ui);
+        // The one variable picker, above the panels, for whichever row asked (the variables window
+        // shows it above itself while it is open).
+        if (!app.variables_window) ui::show_variable_picker(app, ui);
     });
 }
 

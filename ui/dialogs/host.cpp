@@ -12,6 +12,7 @@
 #include "ui/dialogs/preferences.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/variables/variables_window_draw.h"
 #include "ui/pending_open.h"
 #include "ui/ui_requests.h"
 #include "ui/widgets/focus_nodes.h"
@@ -222,7 +223,7 @@ bool dismiss_dialog_on_escape(AppState& app, bool text_field_focused) {
 bool any_dialog_open(const AppState& app) {
     return !app.pending_opens.empty() || app.about_open || app.more_info_open || app.preferences_open ||
            app.export_dialog_open || app.find_replace || app.batch_rename || app.command_prompt ||
-           app.color_profile_choice || app.import_report || app.missing_fonts_window;
+           app.color_profile_choice || app.import_report || app.missing_fonts_window || app.variables_window;
 }
 
 bool text_field_focused(ui_support::Ui& ui) {
@@ -496,6 +497,9 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
                     cancel_close_on_escape(app, ui.key_pressed("Escape"));
                 break;
             }
+            case HostWindow::local_variables:
+                show_variables_window(app, ui);
+                break;
             default:
                 break;
         }

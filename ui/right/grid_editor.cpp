@@ -44,7 +44,7 @@ NumberFieldOutput value_field(Ui& ui, WidgetId id, std::string_view label, std::
 
 }  // namespace
 
-void grid_align_change(model::LayoutGrid& g, model::GridAlign align) {
+void grid_align_edit(model::GridAlign align, model::LayoutGrid& g) {
     g.align = align;
     if (align != model::GridAlign::stretch && !(std::isfinite(g.size) && g.size > 0)) g.size = 60;
     if (align == model::GridAlign::stretch) g.count = std::max<std::uint32_t>(g.count, 1);
@@ -63,8 +63,15 @@ std::optional<model::Color> grid_typed_color(const model::Color& current, std::s
         if (auto rgb = model::css_named_color(typed))
             parsed = model::Color{(*rgb)[0] / 255.0f, (*rgb)[1] / 255.0f, (*rgb)[2] / 255.0f, 1};
     if (!parsed) return std::nullopt;
-    const float a = std::isnan(current.a) ? 0.0f : std::clamp(current.a, 0.0f, 1.0f);
-    return model::Color{parsed->r, parsed->g, parsed->b, a};
+    model::LayoutGrid g;
+    g.color = current;
+    grid_color_edit(*parsed, g);
+    return g.color;
+}
+
+void grid_color_edit(const model::Color& picked, model::LayoutGrid& g) {
+    const float a = std::isnan(g.color.a) ? 0.0f : std::clamp(g.color.a, 0.0f, 1.0f);
+    g.color = model::Color{picked.r, picked.g, picked.b, a};
 }
 
 void layout_grid_editor(AppState& app, Ui& ui, std::span<const NodeId> ids,
@@ -102,7 +109,7 @@ void layout_grid_editor(AppState& app, Ui& ui, std::span<const NodeId> ids,
                                         tr(grid_align_label(grid.kind, align)))) {
                         run_ui_command(app, "node.set",
                                        grids_edit_args(ids, grids, index, [&](model::LayoutGrid& g) {
-                                           grid_align_change(g, align);
+                                           grid_align_edit(align, g);
                                        }));
                         ImGui::CloseCurrentPopup();
                     }

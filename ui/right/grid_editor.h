@@ -16,7 +16,9 @@ using model::NodeId;
 
 // The alignment chosen: a fixed alignment gives a grid without a positive size the width 60, a stretch
 // gives it at least one column or row.
-void grid_align_change(model::LayoutGrid& g, model::GridAlign align);
+void grid_align_edit(model::GridAlign align, model::LayoutGrid& g);
+// The picked colour's red, green and blue; the grid keeps its own opacity (within 0..1, NaN as 0).
+void grid_color_edit(const model::Color& picked, model::LayoutGrid& g);
 // The labels of the alignments for columns ("Stretch", "Left", "Center", "Right") or rows.
 std::string_view grid_align_label(model::GridKind kind, model::GridAlign align);
 // The typed colour's red, green and blue (hex or a CSS name) with the grid's opacity kept; none for

@@ -107,11 +107,11 @@ TEST(EffectEditor, ADragIsOneEffectStep) {
 TEST(GridEditor, AlignmentLabelsAndColours) {
     model::LayoutGrid g = default_grid(model::GridKind::columns);
     g.size = 0;
-    grid_align_change(g, model::GridAlign::min);
+    grid_align_edit(model::GridAlign::min, g);
     EXPECT_EQ(g.size, 60);
     g.count = 0;
     EXPECT_EQ(layout_grid_label(g), "Auto columns");
-    grid_align_change(g, model::GridAlign::stretch);
+    grid_align_edit(model::GridAlign::stretch, g);
     EXPECT_EQ(g.count, 1u);
     EXPECT_EQ(layout_grid_label(g), "1 column");
     g.count = 12;

@@ -1,0 +1,289 @@
+// The local variables window drawn headless on documents built through the engine: selecting
+// collections, creating the first one, a number drag as one step, the "Edit variable" window.
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+#include "json/text_reader.h"
+#include "ui/app_state.h"
+#include "ui/panels/variables/variables_window_draw.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+#include "ui/ui_settings.h"
+
+namespace brendosta::ui {
+namespace {
+
+json::Json parse(std::string_view text) {
+    return *json::json_value_from_text(text);
+}
+
+struct Rig {
+    AppState app;
+    testing::HeadlessUi h{1000, 700};
+    Rig()
+        : app(app_state_new(testing::session_for(testing::PanelInputBuilder("Brand").build()),
+                            PlatformServices{})) {
+        app.variables_window = VariablesWindowState{};
+    }
+    std::string run(std::string_view id, std::string_view params) {
+        const auto r = engine::execute_command(app.session, id, parse(params));
+        EXPECT_TRUE(r) << id << " " << params;
+        return r && r->is_object() && r->contains("id") ? (*r)["id"].get<std::string>() : std::string();
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { show_variables_window(app, ui); });
+    }
+    std::vector<const ui_support::PaintShape*> texts(std::string_view t) const {
+        std::vector<const ui_support::PaintShape*> out;
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == t) out.push_back(s);
+        return out;
+    }
+    bool shows(std::string_view t) const { return !texts(t).empty(); }
+    void click_on(std::string_view t, std::size_t nth = 0) {
+        const auto found = texts(t);
+        ASSERT_GT(found.size(), nth) << t;
+        h.click((found[nth]->rect.x0 + found[nth]->rect.x1) / 2,
+                (found[nth]->rect.y0 + found[nth]->rect.y1) / 2);
+        frames(3);
+    }
+    const model::Document& doc() const { return *(*engine::current_tab(app.session))->document; }
+};
+
+TEST(VariablesWindowDrawn, EmptyStateCreatesTheFirstCollection) {
+    Rig rig;
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("Local variables"));
+    ASSERT_TRUE(rig.shows("Create collection"));
+    rig.click_on("Create collection");
+    ASSERT_EQ(rig.doc().variables.collections.size(), 1u);
+    const model::Collection& c = rig.doc().variables.collections.front();
+    EXPECT_EQ(c.name, "Collection");
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_EQ(rig.app.variables_window->collection, c.id);
+    EXPECT_FALSE(rig.app.variables_window->source);
+    EXPECT_EQ(rig.app.variables_window->rename_target, RenameTarget{RenameCollectionTarget{c.id}});
+}
+
+TEST(VariablesWindowDrawn, AnotherCollectionClearsSearchAndGroup) {
+    Rig rig;
+    const std::string a = rig.run("variable.createCollection", R"({"name": "Alpha"})");
+    rig.run("variable.createCollection", R"({"name": "Beta"})");
+    rig.run("variable.create",
+            R"({"collection": "Alpha", "name": "color/bg", "type": "color", "value": "#FF0000"})");
+    rig.app.variables_window->collection = a;
+    rig.app.variables_window->group = "color";
+    rig.app.variables_window->search = "bg";
+    rig.frames(2);
+    rig.click_on("Alpha");
+    EXPECT_EQ(rig.app.variables_window->group, std::string("color"));
+    EXPECT_EQ(rig.app.variables_window->search, "bg");
+    rig.click_on("Beta");
+    EXPECT_FALSE(rig.app.variables_window->group);
+    EXPECT_EQ(rig.app.variables_window->search, "");
+    EXPECT_NE(rig.app.variables_window->collection, a);
+}
+
+TEST(VariablesWindowDrawn, NumberDragIsOneStep) {
+    Rig rig;
+    const std::string c = rig.run("variable.createCollection", R"({"name": "Sizes"})");
+    const std::string v =
+        rig.run("variable.create", R"({"collection": "Sizes", "name": "space", "type": "number",
+                                                         "value": 4})");
+    const auto undo_before = (*engine::current_tab(rig.app.session))->history.undo.size();
+    rig.frames(2);
+    const auto four = rig.texts("4");
+    ASSERT_FALSE(four.empty());
+    // The number field's value is dragged by its left edge: press just left of the text.
+    const float x = four[0]->rect.x0 - 2, y = (four[0]->rect.y0 + four[0]->rect.y1) / 2;
+    rig.h.move(x, y);
+    rig.frames();
+    rig.h.button(true);
+    rig.frames();
+    for (int i = 1; i <= 10; ++i) {
+        rig.h.move(x + 3.0f * static_cast<float>(i), y);
+        rig.frames();
+    }
+    rig.h.button(false);
+    rig.frames(2);
+    const auto& undo = (*engine::current_tab(rig.app.session))->history.undo;
+    ASSERT_EQ(undo.size(), undo_before + 1);
+    EXPECT_EQ(undo.back().label, "Edit variable");
+    const model::Variable* var = model::variable_by_id_or_name(rig.doc().variables, v);
+    ASSERT_TRUE(var);
+    EXPECT_NE(std::get<model::NumberValue>(var->values.begin()->second).value, 4);
+    (void)c;
+}
+
+TEST(VariablesWindowDrawn, ClosingTheDetailsKeepsTheWindow) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    const std::string v = rig.run(
+        "variable.create", R"({"collection": "Brand", "name": "flag", "type": "boolean", "value": true})");
+    rig.app.variables_window->details_variable = v;
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("Edit variable"));
+    EXPECT_TRUE(rig.shows("Code syntax"));
+    EXPECT_FALSE(rig.shows("Scoping: where pickers offer it"));  // a boolean has no scopes
+    // The close button sits at the window's top right, 20 in from its margin.
+    const auto title = rig.texts("Edit variable");
+    const float left = title[0]->rect.x0 - 20;
+    rig.h.click(left + 280 + 40 - 30, title[0]->rect.y0 + 7);
+    rig.frames(2);
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_FALSE(rig.app.variables_window->details_variable);
+}
+
+// The group's menu deletes "brand/" only: "branding/x" stays, and the chosen group goes with it.
+TEST(VariablesWindowDrawn, GroupMenuDeletesOnlyThatGroup) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    for (const char* name : {"brand/primary", "branding/x", "brand/dark/bg"})
+        rig.run(
+            "variable.create",
+            std::string(R"({"collection": "Brand", "type": "number", "value": 1, "name": ")") + name + "\"}");
+    rig.app.variables_window->group = "brand/dark";
+    rig.frames(2);
+    const auto brand = rig.texts("brand");
+    ASSERT_FALSE(brand.empty());
+    rig.h.move((brand[0]->rect.x0 + brand[0]->rect.x1) / 2, (brand[0]->rect.y0 + brand[0]->rect.y1) / 2);
+    rig.frames();
+    rig.h.button(true, 1);
+    rig.frames();
+    rig.h.button(false, 1);
+    rig.frames(2);
+    rig.click_on("Delete group");
+    std::vector<std::string> left;
+    for (const model::Variable& v : rig.doc().variables.variables)
+        left.push_back(v.name);
+    EXPECT_EQ(left, std::vector<std::string>{"branding/x"});
+    EXPECT_EQ((*engine::current_tab(rig.app.session))->history.undo.back().label, "Delete group");
+    EXPECT_FALSE(rig.app.variables_window->group);
+}
+
+// The row and mode menus, opened by a secondary click.
+TEST(VariablesWindowDrawn, RowAndModeMenus) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Sizes"})");
+    const std::string v = rig.run(
+        "variable.create", R"({"collection": "Sizes", "name": "space", "type": "number", "value": 4})");
+    rig.frames(2);
+    const auto secondary_click = [&](std::string_view text) {
+        const auto found = rig.texts(text);
+        ASSERT_FALSE(found.empty()) << text;
+        rig.h.move((found[0]->rect.x0 + found[0]->rect.x1) / 2, (found[0]->rect.y0 + found[0]->rect.y1) / 2);
+        rig.frames();
+        rig.h.button(true, 1);
+        rig.frames();
+        rig.h.button(false, 1);
+        rig.frames(2);
+    };
+    secondary_click("space");
+    EXPECT_FALSE(rig.shows("Reset overrides"));  // nothing is overridden
+    rig.click_on("Edit variable");
+    EXPECT_EQ(rig.app.variables_window->details_variable, v);
+    rig.app.variables_window->details_variable.reset();
+    rig.frames(2);
+    secondary_click("Mode 1");
+    EXPECT_FALSE(rig.shows("Delete mode"));  // the only mode
+    EXPECT_FALSE(rig.shows("Set as default"));
+    rig.click_on("Duplicate mode");
+    const model::Collection& c = rig.doc().variables.collections.front();
+    ASSERT_EQ(c.modes.size(), 2u);
+    EXPECT_EQ(c.modes[1].name, "Mode 1 copy");
+    const RenameTarget renamed = RenameModeTarget{c.id, c.modes[1].id};
+    EXPECT_EQ(rig.app.variables_window->rename_target, renamed);
+}
+
+// The control server opens the window on a collection and group, and closes it.
+TEST(VariablesWindowDrawn, AutomationOpensAndClosesTheWindow) {
+    Rig rig;
+    rig.app.variables_window.reset();
+    ASSERT_TRUE(apply_ui_settings(
+        rig.app, parse(R"({"variablesWindow": {"collection": "Brand", "group": "color"}})")));
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_EQ(rig.app.variables_window->collection, std::string("Brand"));
+    EXPECT_EQ(rig.app.variables_window->group, std::string("color"));
+    ASSERT_TRUE(apply_ui_settings(rig.app, parse(R"({"variablesWindow": false})")));
+    EXPECT_FALSE(rig.app.variables_window);
+}
+
+// A dialog that never answers: the window's request stays pending.
+struct Waiting : PendingPaths {
+    std::optional<std::vector<std::string>> poll() override { return std::nullopt; }
+};
+
+TEST(VariablesWindowDrawn, ExportSuggestsANameAndImportWaitsForIt) {
+    std::vector<std::string> asked;
+    PlatformServices p;
+    p.save_file_dialog = [&](std::string_view title, std::string_view name,
+                             const std::vector<std::string>& ext) {
+        asked.push_back(std::string(title) + "|" + std::string(name) + "|" + ext.at(0));
+        return std::make_shared<Waiting>();
+    };
+    p.pick_file_dialog = [&](std::string_view title, const std::vector<std::string>& ext) {
+        asked.push_back(std::string(title) + "|" + ext.at(0));
+        return std::make_shared<Waiting>();
+    };
+    Rig rig;
+    rig.app.platform = p;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    rig.frames(2);
+    rig.click_on("Export…");
+    rig.click_on("Variables JSON…");
+    EXPECT_EQ(asked, std::vector<std::string>{"Export variables|Brand.variables.json|json"});
+    // One file dialog at a time: "Import…" asks for nothing while the export's is open.
+    rig.click_on("Import…");
+    EXPECT_EQ(asked.size(), 1u);
+    rig.app.pending_dialog.reset();
+    rig.click_on("Import…");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "Import variables|json");
+}
+
+TEST(VariablesWindowDrawn, LibraryCollectionsAreReadOnly) {
+    auto lib_doc = std::make_shared<model::Document>();
+    model::Collection c;
+    c.id = "VariableCollectionId:7";
+    c.name = "Kit tokens";
+    c.modes = {{c.id + "/1", "Light"}};
+    lib_doc->variables.collections = std::vector<model::Collection>{c};
+    model::Variable v;
+    v.id = "VariableID:70";
+    v.name = "ink";
+    v.collection = c.id;
+    v.resolved_type = model::VariableType::number;
+    v.values[c.id + "/1"] = model::NumberValue{12};
+    lib_doc->variables.variables = std::vector<model::Variable>{v};
+    auto published = std::make_shared<model::PublishedLibrary>();
+    published->document = lib_doc;
+    published->manifest.collections = {{c.id, c.name, 1, true}};
+
+    testing::PanelInputBuilder b("Brand");
+    auto records = std::make_shared<model::Libraries>();
+    records->enabled.push_back({"lib-1", "Kit", "/libs/kit.pelto", 1});
+    b.document().libraries = records;
+    Rig rig;
+    rig.app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    rig.app.session.libraries.entries["/libs/kit.pelto"].result = engine::SharedLibrary(published);
+    rig.app.variables_window = VariablesWindowState{};
+    rig.app.variables_window->source = "lib-1";
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("Kit"));
+    EXPECT_TRUE(rig.shows("From the library \"Kit\": read-only"));
+    EXPECT_TRUE(rig.shows("Extend collection"));
+    EXPECT_FALSE(rig.shows("+ Create variable"));
+    EXPECT_TRUE(rig.shows("12"));  // the value as text, no field
+    // A double click on a library collection starts no rename.
+    const auto name = rig.texts("Kit tokens");
+    ASSERT_FALSE(name.empty());
+    const float x = (name[0]->rect.x0 + name[0]->rect.x1) / 2, y = (name[0]->rect.y0 + name[0]->rect.y1) / 2;
+    rig.h.click(x, y);
+    rig.h.click(x, y);
+    rig.frames(3);
+    EXPECT_FALSE(rig.app.variables_window->rename_target);
+}
+
+}  // namespace
+}  // namespace brendosta::ui

@@ -1,0 +1,43 @@
+#pragma once
+// What the "Local variables" window keeps between frames: the item renamed in place, the table's search,
+// the chosen source, collection and group, and the variable whose "Edit variable" window is open. Lives
+// in the app state; the window is open exactly while it is set.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace brendosta::ui {
+
+struct RenameCollectionTarget {
+    std::string collection;
+    bool operator==(const RenameCollectionTarget&) const = default;
+};
+struct RenameModeTarget {
+    std::string collection, mode;
+    bool operator==(const RenameModeTarget&) const = default;
+};
+struct RenameGroupTarget {
+    std::string collection, path;
+    bool operator==(const RenameGroupTarget&) const = default;
+};
+struct RenameVariableTarget {
+    std::string variable;
+    bool operator==(const RenameVariableTarget&) const = default;
+};
+using RenameTarget =
+    std::variant<RenameCollectionTarget, RenameModeTarget, RenameGroupTarget, RenameVariableTarget>;
+
+struct VariablesWindowState {
+    std::optional<RenameTarget> rename_target;
+    std::string search;
+    std::optional<std::string> source;  // none: this file; else a library's id or name
+    std::optional<std::string> collection;
+    std::optional<std::string> details_variable;  // an id, or a name
+    std::optional<std::string> group;             // none: "All variables"
+    bool focus_rename = false;
+    bool operator==(const VariablesWindowState&) const = default;
+};
+
+}  // namespace brendosta::ui

@@ -1,0 +1,308 @@
+#include "ui/right/layout_values.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/instance_rules.h"
+#include "engine/layers/layer_queries.h"
+#include "json/value.h"
+#include "ui/i18n/lookup.h"
+#include "ui/panels/vector/vector_points.h"
+
+namespace brendosta::ui {
+namespace {
+
+using json::Json;
+
+bool frame_like_kind(const model::Node& n) {
+    return std::holds_alternative<model::Frame>(n.kind) || std::holds_alternative<model::Component>(n.kind) ||
+           std::holds_alternative<model::ComponentSet>(n.kind) ||
+           std::holds_alternative<model::Instance>(n.kind);
+}
+
+// An instance among the layer and its ancestors: only then can the engine's slot-aware look-ups find
+// one, so most selections never build their chains.
+bool instance_in_chain(const model::Document& doc, const model::Node& n) {
+    const model::Node* at = &n;
+    for (int steps = 0; at && steps < 10000; ++steps) {
+        if (std::holds_alternative<model::Instance>(at->kind)) return true;
+        if (!at->parent) return false;
+        at = doc.nodes.find(*at->parent);
+    }
+    return false;
+}
+
+template <class T>
+void merge(std::optional<T>& shared, bool& first, bool& mixed, const T& value) {
+    if (first) {
+        shared = value;
+        first = false;
+    } else if (!mixed && shared != value) {
+        shared.reset();
+        mixed = true;
+    }
+}
+
+int main_position(model::MainAlign a) {
+    switch (a) {
+        case model::MainAlign::min:
+            return 0;
+        case model::MainAlign::center:
+            return 1;
+        case model::MainAlign::max:
+            return 2;
+        default:
+            return -1;  // spread
+    }
+}
+
+int cross_position(model::CrossAlign a) {
+    switch (a) {
+        case model::CrossAlign::center:
+            return 1;
+        case model::CrossAlign::max:
+            return 2;
+        default:
+            return 0;  // min and baseline
+    }
+}
+
+constexpr std::array<std::string_view, 3> kPositions = {"min", "center", "max"};
+
+}  // namespace
+
+std::vector<FoundLayer> found_with_parents(const model::Document& doc, std::span<const NodeId> ids) {
+    std::vector<FoundLayer> out;
+    out.reserve(ids.size());
+    for (NodeId id : ids) {
+        FoundLayer f{id, doc.nodes.find(id), nullptr};
+        if (f.node && f.node->parent) f.parent = doc.nodes.find(*f.node->parent);
+        out.push_back(f);
+    }
+    return out;
+}
+
+SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const NodeId> ids) {
+    return selection_layout_state(doc, found_with_parents(doc, ids));
+}
+
+DimensionsState dimensions_state(const model::Document& doc, std::span<const NodeId> ids,
+                                 bool has_auto_layout) {
+    return dimensions_state(found_with_parents(doc, ids), has_auto_layout);
+}
+
+SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const FoundLayer> layers) {
+    SelectionLayoutState s;
+    s.parents_are_grids = !layers.empty();
+    s.all_not_absolute = !layers.empty();
+    bool first_found = true, clip_first = true, clip_mixed = false;
+    const model::AutoLayout* first_layout = nullptr;
+    for (const FoundLayer& f : layers) {
+        const model::Node* n = f.node;
+        const NodeId id = f.id;
+        if (!n) {
+            s.frame_like = false;
+            s.parents_are_grids = false;
+            continue;
+        }
+        if (!frame_like_kind(*n)) s.frame_like = false;
+        const model::AutoLayout* own = n->layout.has_value() ? &*n->layout : nullptr;
+        if (first_found) {
+            first_layout = own;
+            s.shared_layout = own ? SharedLayout{*own} : SharedLayout{LayoutNone{}};
+            first_found = false;
+        } else if (!std::holds_alternative<LayoutMixed>(s.shared_layout)) {
+            const bool equal = own ? first_layout && *own == *first_layout : !first_layout;
+            if (!equal) s.shared_layout = LayoutMixed{};
+        }
+        const model::Node* parent = f.parent;
+        if ((!s.any_instance || !s.inside_instance) && (std::holds_alternative<model::Instance>(n->kind) ||
+                                                        (parent && instance_in_chain(doc, *parent)))) {
+            if (!s.any_instance && engine::enclosing_instance_or_self(doc, id)) s.any_instance = true;
+            if (!s.inside_instance && engine::enclosing_instance(doc, id)) s.inside_instance = true;
+        }
+        const model::AutoLayout* pl = parent && parent->layout.has_value() ? &*parent->layout : nullptr;
+        if (!pl || pl->mode != model::LayoutMode::grid) s.parents_are_grids = false;
+        if (n->child_layout->absolute) s.all_not_absolute = false;
+        merge(s.clip_state, clip_first, clip_mixed, n->clip);
+    }
+    return s;
+}
+
+const model::AutoLayout* shared_auto_layout(const SelectionLayoutState& s) {
+    return std::get_if<model::AutoLayout>(&s.shared_layout);
+}
+
+// ---- Dimensions
+
+bool DimensionsState::any_limit(bool horizontal) const {
+    return horizontal ? limits[0].any || limits[1].any : limits[2].any || limits[3].any;
+}
+
+DimensionsState dimensions_state(std::span<const FoundLayer> layers, bool has_auto_layout) {
+    DimensionsState d;
+    d.has_auto_layout = has_auto_layout;
+    bool w_first = true, w_mixed = false, h_first = true, h_mixed = false;
+    bool sh_first = true, sh_mixed = false, sv_first = true, sv_mixed = false;
+    std::array<bool, 4> lim_first{true, true, true, true}, lim_mixed{};
+    std::array<std::size_t, 4> lim_count{};
+    bool any_found = false, all_on = true, all_off = true, any_absolute = false;
+    d.all_text = !layers.empty();
+    d.all_in_auto_layout = !layers.empty();
+    if (!layers.empty())
+        if (const model::Node* f = layers.front().node) {
+            d.first_width = f->width;
+            d.first_height = f->height;
+            const model::ChildLayout& c = *f->child_layout;
+            d.first_has = {c.min_w.has_value(), c.max_w.has_value(), c.min_h.has_value(),
+                           c.max_h.has_value()};
+        }
+    std::size_t found = 0;
+    for (const FoundLayer& layer : layers) {
+        const model::Node* n = layer.node;
+        if (!n) continue;
+        if (!any_found) {
+            d.found_width = n->width;
+            d.found_height = n->height;
+        }
+        any_found = true;
+        ++found;
+        merge(d.width, w_first, w_mixed, round_hundredths(n->width));
+        merge(d.height, h_first, h_mixed, round_hundredths(n->height));
+        (n->constrain_proportions ? all_off : all_on) = false;
+        const model::ChildLayout& c = *n->child_layout;
+        merge(d.sizing_h, sh_first, sh_mixed, c.sizing_h);
+        merge(d.sizing_v, sv_first, sv_mixed, c.sizing_v);
+        const std::array<const std::optional<double>*, 4> bounds = {&c.min_w, &c.max_w, &c.min_h, &c.max_h};
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (!bounds[k]->has_value()) continue;
+            d.limits[k].any = true;
+            ++lim_count[k];
+            merge(d.limits[k].value, lim_first[k], lim_mixed[k], round_hundredths(**bounds[k]));
+        }
+        if (!std::holds_alternative<model::Text>(n->kind)) d.all_text = false;
+        if (!layer.parent || !layer.parent->layout.has_value()) d.all_in_auto_layout = false;
+        if (c.absolute) any_absolute = true;
+    }
+    if (!any_found) {
+        d.all_text = false;
+        d.all_in_auto_layout = false;
+    }
+    // A bound only some layers have is mixed.
+    for (std::size_t k = 0; k < 4; ++k)
+        if (lim_count[k] != found) d.limits[k].value.reset();
+    d.constrain = !any_found ? Tristate::off
+                  : all_on   ? Tristate::on
+                  : all_off  ? Tristate::off
+                             : Tristate::mixed;
+    d.can_fill = d.all_in_auto_layout && !any_absolute;
+    d.shows_limits = has_auto_layout || d.can_fill;
+    return d;
+}
+
+std::vector<SizingMenuEntry> sizing_menu_entries(const DimensionsState& d, bool horizontal) {
+    const std::string key = horizontal ? "sizingH" : "sizingV";
+    const std::size_t lo = horizontal ? 0 : 2;
+    std::vector<SizingMenuEntry> out;
+    out.push_back({i18n::tr_key("Fixed"), Json{{key, "fixed"}}});
+    if (d.has_auto_layout || d.all_text) out.push_back({i18n::tr_key("Hug contents"), Json{{key, "hug"}}});
+    if (d.can_fill) out.push_back({i18n::tr_key("Fill container"), Json{{key, "fill"}}});
+    if (!d.shows_limits) return out;
+    out.push_back({"", Json::object()});
+    const double size = horizontal ? d.first_width : d.first_height;
+    if (!d.first_has[lo])
+        out.push_back({horizontal ? i18n::tr_key("Add min width") : i18n::tr_key("Add min height"),
+                       Json{{std::string(kLimitKeys[lo]), json::json_f64(size)}}});
+    if (!d.first_has[lo + 1])
+        out.push_back({horizontal ? i18n::tr_key("Add max width") : i18n::tr_key("Add max height"),
+                       Json{{std::string(kLimitKeys[lo + 1]), json::json_f64(size)}}});
+    if (d.any_limit(horizontal))
+        out.push_back({i18n::tr_key("Remove min and max"), remove_limits_props(horizontal)});
+    return out;
+}
+
+std::string_view sizing_label(const std::optional<model::Sizing>& s) {
+    if (!s) return i18n::tr_key("Mixed");
+    switch (*s) {
+        case model::Sizing::hug:
+            return i18n::tr_key("Hug");
+        case model::Sizing::fill:
+            return i18n::tr_key("Fill|sizing");
+        case model::Sizing::fixed:
+            break;
+    }
+    return i18n::tr_key("Fixed");
+}
+
+json::Json add_limit_props(const DimensionsState& d, std::size_t limit) {
+    const double size = limit < 2 ? d.found_width : d.found_height;
+    return Json{{std::string(kLimitKeys[std::min<std::size_t>(limit, 3)]), json::json_f64(size)}};
+}
+
+json::Json remove_limits_props(bool horizontal) {
+    const std::size_t lo = horizontal ? 0 : 2;
+    Json p = Json::object();
+    p[std::string(kLimitKeys[lo])] = nullptr;
+    p[std::string(kLimitKeys[lo + 1])] = nullptr;
+    return p;
+}
+
+json::Json constrain_props(Tristate state) {
+    return Json{{"constrainProportions", state != Tristate::on}};
+}
+
+// ---- Alignment box
+
+bool alignment_cell_active(const model::AutoLayout& layout, int c, int r) {
+    const bool vertical = layout.mode == model::LayoutMode::vertical;
+    const int main = vertical ? r : c, cross = vertical ? c : r;
+    const int mp = main_position(layout.main_align);
+    const bool cross_spread = layout.mode != model::LayoutMode::grid && layout.wrap &&
+                              layout.content_align == model::ContentAlign::spaceBetween;
+    const bool main_ok = mp < 0 || main == mp;
+    const bool cross_ok = cross_spread || cross == cross_position(layout.cross_align);
+    return main_ok && cross_ok;
+}
+
+json::Json alignment_cell_props(const model::AutoLayout& layout, int c, int r) {
+    const bool vertical = layout.mode == model::LayoutMode::vertical;
+    const int main = std::clamp(vertical ? r : c, 0, 2), cross = std::clamp(vertical ? c : r, 0, 2);
+    const bool spread = layout.mode != model::LayoutMode::grid && main_position(layout.main_align) < 0;
+    const std::string m =
+        spread ? std::string(model::kMainAlignNames[static_cast<std::size_t>(layout.main_align)])
+               : std::string(kPositions[static_cast<std::size_t>(main)]);
+    return Json{{"mainAlign", m}, {"crossAlign", std::string(kPositions[static_cast<std::size_t>(cross)])}};
+}
+
+json::Json baseline_props(const model::AutoLayout& layout) {
+    return Json{{"crossAlign", layout.cross_align == model::CrossAlign::baseline ? "min" : "baseline"}};
+}
+
+// ---- Gaps and padding
+
+bool auto_gap(const model::AutoLayout& layout) {
+    return main_position(layout.main_align) < 0;
+}
+
+std::string_view gap_mode_label(const model::AutoLayout& layout) {
+    switch (layout.main_align) {
+        case model::MainAlign::spaceBetween:
+            return i18n::tr_key("Space between");
+        case model::MainAlign::spaceAround:
+            return i18n::tr_key("Space around");
+        case model::MainAlign::spaceEvenly:
+            return i18n::tr_key("Space evenly");
+        default:
+            return i18n::tr_key("Fixed gap");
+    }
+}
+
+std::optional<double> combined_padding(const model::AutoLayout& layout, bool horizontal) {
+    // top, right, bottom, left
+    const double a = horizontal ? layout.padding[3] : layout.padding[0];
+    const double b = horizontal ? layout.padding[1] : layout.padding[2];
+    if (round_hundredths(a) != round_hundredths(b)) return std::nullopt;
+    return round_hundredths(a);
+}
+
+}  // namespace brendosta::ui
