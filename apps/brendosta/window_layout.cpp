@@ -20,8 +20,13 @@
 #include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
+#include "ui/panels/color_picker/color_picker_draw.h"
+#include "ui/panels/color_picker/picked_image.h"
+#include "ui/panels/color_picker/selection_colors_draw.h"
 #include "ui/panels/layers/left_panel_draw.h"
 #include "ui/panels/section/section_status_draw.h"
+#include "ui/panels/styles/style_picker_actions.h"
+#include "ui/panels/styles/styles_draw.h"
 #include "ui/panels/typography/typography_section_draw.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/panels/vector/scale_panel_draw.h"
@@ -118,7 +123,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         hooks.version_history = ui::version_history_panel;
         ui::left_panel(app, ui, area, hooks, app.current_window == 0);
     });
-    body("right_panel", rects.right, [&](ui_support::Ui& ui, ui_support::Rect) {
+    body("right_panel", rects.right, [&](ui_support::Ui& ui, ui_support::Rect area) {
         ui::RightPanelBodies bodies;
         // The Design tab fills the width of the scrolling body, from its layout cursor down.
         bodies.design = [](ui::AppState& a, ui_support::Ui& u) {
@@ -129,6 +134,28 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
             // One selected instance shows its component's rows under the type header.
             hooks.component_section = ui::component_section;
             hooks.typography_section = ui::typography_section;
+            hooks.selection_colors_section = ui::selection_colors_section;
+            hooks.local_styles_list = ui::local_styles_section;
+            hooks.applied_style_row = [](ui::AppState& a, ui_support::Ui& u,
+                                         std::span<const engine::NodeId> ids, int kind) {
+                if (const engine::DocumentTab* tab = ui::active_tab(a); tab && tab->document)
+                    ui::style_row(a, u, *tab->document, ids,
+                                  static_cast<ui::StylePickerKind>(std::clamp(kind, 0, 4)));
+            };
+            hooks.open_paint_style_picker = [&u](ui::AppState& a, std::span<const engine::NodeId> ids,
+                                                 bool stroke) {
+                const auto& in = u.input();
+                ui::open_style_picker(a, ids,
+                                      stroke ? ui::StylePickerKind::stroke : ui::StylePickerKind::fill,
+                                      in.pointer_y ? *in.pointer_y - 12 : 140);
+            };
+            hooks.open_page_background_picker = [](ui::AppState& a) {
+                a.color_picker_target = ui::PageBackgroundTarget{};
+            };
+            hooks.open_text_range_picker = [](ui::AppState& a, engine::NodeId id, std::uint64_t start,
+                                              std::uint64_t end) {
+                a.color_picker_target = ui::TextRangeTarget{id, start, end};
+            };
             hooks.request_variable_picker = [&u](ui::AppState&, std::span<const engine::NodeId> ids,
                                                  std::string_view field, ui_support::Point at) {
                 ui::request_variable_picker(u.memory(), ids, field, ui::field_type_filter(field), at);
@@ -140,6 +167,10 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ui::right_panel_top_bar(app, ui, bodies);
         // The one variable picker, above the panels, for whichever row asked.
         ui::show_variable_picker(app, ui);
+        // The style picker and the colour picker float over the canvas beside the right panel.
+        ui::poll_picked_image(app);
+        ui::style_picker_popup(app, ui, {0, 0, area.x1, area.y1});
+        ui::color_picker_window(app, ui, area.x1);
     });
 }
 

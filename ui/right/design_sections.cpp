@@ -634,7 +634,8 @@ void paint_list_section(const DesignContext& c, bool fills) {
     }
     if (const auto move = finish_reorder_list(ui, drag)) {
         run_ui_command(c.app, fills ? "fill.move" : "stroke.move", move_params(c.ids, *move));
-        if (auto& target = c.app.color_picker_target; target && target->is_fill == fills)
+        if (LayerPaintTarget* target = layer_paint_target(c.app.color_picker_target);
+            target && target->is_fill == fills)
             target->index = index_after_move(target->index, move->key, move->target);
     }
     if (!fills && !list->empty()) stroke_controls(c);

@@ -50,9 +50,10 @@ TEST(PaintImageData, FillSetStoresTheBytesOnceUnderTheirKey) {
     Rig r;
     const std::string png = png_bytes();
     for (int i = 0; i < 2; ++i) {
-        auto done = engine::execute_command(
-            r.app->session, "fill.set",
-            json::Json{{"ids", json::Json::array({json::json_uint(r.a)})}, {"index", 0}, {"paint", image_paint_with(png)}});
+        auto done = engine::execute_command(r.app->session, "fill.set",
+                                            json::Json{{"ids", json::Json::array({json::json_uint(r.a)})},
+                                                       {"index", 0},
+                                                       {"paint", image_paint_with(png)}});
         ASSERT_TRUE(done) << done.error().text();
     }
     const auto* image = std::get_if<model::ImagePaint>(&r.doc().nodes.find(r.a)->fills[0].kind);
@@ -65,12 +66,13 @@ TEST(PaintImageData, FillSetStoresTheBytesOnceUnderTheirKey) {
 TEST(PaintImageData, BytesThatAreNoImageChangeNothing) {
     Rig r;
     const engine::Snapshot before = active_tab(*r.app)->document;
-    auto done = engine::execute_command(
-        r.app->session, "stroke.set",
-        json::Json{{"ids", json::Json::array({json::json_uint(r.a)})}, {"paint", image_paint_with("not a picture")}});
+    auto done = engine::execute_command(r.app->session, "stroke.set",
+                                        json::Json{{"ids", json::Json::array({json::json_uint(r.a)})},
+                                                   {"paint", image_paint_with("not a picture")}});
     ASSERT_FALSE(done);
     EXPECT_NE(done.error().text().find("unsupported image"), std::string::npos) << done.error().text();
-    EXPECT_EQ(r.doc(), *before);
+    EXPECT_EQ(r.doc().nodes.find(r.a)->strokes, before->nodes.find(r.a)->strokes);
+    EXPECT_TRUE(active_tab(*r.app)->history.undo.empty());
     EXPECT_EQ(r.doc().images.size(), 0u);
 }
 

@@ -9,9 +9,11 @@
 
 #include "model/colour_profile.h"
 #include "ui-support/draw_list_painter.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/panels/color_picker/color_values.h"
 #include "ui/panels/color_picker/paint_edits.h"
+#include "ui/panels/color_picker/paint_rows_draw.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/right/design_layout.h"
@@ -158,11 +160,16 @@ bool shows_paint_rows(const ColorPickerTarget& t) {
 void kind_switch(Body& b) {
     Ui& ui = b.ui;
     const auto& t = ui.tokens();
-    static constexpr std::array<Icon, kPaintKindCount> kIcons = {
-        Icon::Fill,          Icon::GradientLinear, Icon::GradientRadial, Icon::GradientAngular,
-        Icon::GradientDiamond, Icon::Image,        Icon::Grid};
+    static constexpr std::array<Icon, kPaintKindCount> kIcons = {Icon::Fill,
+                                                                 Icon::GradientLinear,
+                                                                 Icon::GradientRadial,
+                                                                 Icon::GradientAngular,
+                                                                 Icon::GradientDiamond,
+                                                                 Icon::Image,
+                                                                 Icon::Grid};
     static constexpr std::array<std::string_view, kPaintKindCount> kTips = {
-        "Solid", "Linear", "Radial", "Angular", "Diamond", "Image", "Pattern"};
+        i18n::tr_key("Solid"),   i18n::tr_key("Linear"), i18n::tr_key("Radial"), i18n::tr_key("Angular"),
+        i18n::tr_key("Diamond"), i18n::tr_key("Image"),  i18n::tr_key("Pattern")};
     space(ui, 12);
     const Rect row = ui.allocate(kWidth, 24);
     const float seg = 30;
@@ -303,8 +310,8 @@ void stop_binding(Body& b, const LayerPaintTarget& layers, std::size_t selected)
     Ui& ui = b.ui;
     const auto& t = ui.tokens();
     const auto& g = std::get<model::Gradient>(b.paint.kind);
-    const std::string field = std::string(layers.is_fill ? "fills/" : "strokes/") + std::to_string(layers.index) +
-                              "/stops/" + std::to_string(selected) + "/color";
+    const std::string field = std::string(layers.is_fill ? "fills/" : "strokes/") +
+                              std::to_string(layers.index) + "/stops/" + std::to_string(selected) + "/color";
     space(ui, 8);
     const Rect full = ui.allocate(kWidth, 24);
     const Rect row{full.x0 + kInset, full.y0, full.x0 + kInset + 208, full.y1};
@@ -316,9 +323,9 @@ void stop_binding(Body& b, const LayerPaintTarget& layers, std::size_t selected)
                      model::paint_solid(Color{g.stops[selected].color.r, g.stops[selected].color.g,
                                               g.stops[selected].color.b, 1}),
                      t[3], ui.ppp());
-        const std::string label =
-            format_placeholders(tr("Stop {n}  {hex}"), {{"n", std::to_string(selected + 1)},
-                                                        {"hex", model::color_to_hex6(g.stops[selected].color)}});
+        const std::string label = format_placeholders(
+            tr("Stop {n}  {hex}"),
+            {{"n", std::to_string(selected + 1)}, {"hex", model::color_to_hex6(g.stops[selected].color)}});
         const auto galley = ui.text(label, kUiFontSize);
         ui.painter().galley(galley, {row.x0 + 28, cy - galley->height / 2}, t[5]);
     }
@@ -374,31 +381,32 @@ FieldsOut value_fields(Ui& ui, const Color& c) {
     });
     x += 56;
     switch (m) {
-    case ColorModel::hex:
-        if (auto text = inline_text_field(ui, key_id("cp_hex"), model::color_to_hex6(c), {x, row.y0, x + 101, row.y1},
-                                          "", tr("Hex")))
-            out.colour = hex_field_colour(*text, c);
-        x += 105;
-        break;
-    case ColorModel::css:
-        if (auto text = inline_text_field(ui, key_id("cp_css"), model::color_to_css(c), {x, row.y0, x + 152, row.y1},
-                                          "", "CSS"))
-            out.colour = css_field_colour(*text);
-        break;
-    default: {
-        const std::array<int, 3> shown = shown_channels(m, c);
-        static constexpr std::array<std::string_view, 3> kRgb = {"r", "g", "b"};
-        static constexpr std::array<std::string_view, 3> kHsx = {"h", "s", "l"};
-        for (int i = 0; i < 3; ++i) {
-            const auto letter = (m == ColorModel::rgb ? kRgb : kHsx)[static_cast<std::size_t>(i)];
-            const NumberFieldOutput f = small_field(ui, keyed_pair("cp_f", letter), x, row.y0, 31, shown[static_cast<std::size_t>(i)]);
-            take_number(f, out, [&](double v) {
-                return m == ColorModel::rgb ? rgb_field_colour(c, i, v) : hsx_field_colour(m, c, i, v);
-            });
-            x += 35;
+        case ColorModel::hex:
+            if (auto text = inline_text_field(ui, key_id("cp_hex"), model::color_to_hex6(c),
+                                              {x, row.y0, x + 101, row.y1}, "", "Hex"))
+                out.colour = hex_field_colour(*text, c);
+            x += 105;
+            break;
+        case ColorModel::css:
+            if (auto text = inline_text_field(ui, key_id("cp_css"), model::color_to_css(c),
+                                              {x, row.y0, x + 152, row.y1}, "", "CSS"))
+                out.colour = css_field_colour(*text);
+            break;
+        default: {
+            const std::array<int, 3> shown = shown_channels(m, c);
+            static constexpr std::array<std::string_view, 3> kRgb = {"r", "g", "b"};
+            static constexpr std::array<std::string_view, 3> kHsx = {"h", "s", "l"};
+            for (int i = 0; i < 3; ++i) {
+                const auto letter = (m == ColorModel::rgb ? kRgb : kHsx)[static_cast<std::size_t>(i)];
+                const NumberFieldOutput f = small_field(ui, keyed_pair("cp_f", letter), x, row.y0, 31,
+                                                        shown[static_cast<std::size_t>(i)]);
+                take_number(f, out, [&](double v) {
+                    return m == ColorModel::rgb ? rgb_field_colour(c, i, v) : hsx_field_colour(m, c, i, v);
+                });
+                x += 35;
+            }
+            break;
         }
-        break;
-    }
     }
     if (m != ColorModel::css) {
         const Color base = out.colour.value_or(c);
@@ -415,14 +423,15 @@ void outside_srgb_note(Ui& ui) {
     space(ui, 8);
     const Rect row = ui.allocate(kWidth, 18);
     const float cy = (row.y0 + row.y1) / 2;
-    paint_icon(ui.painter(), {row.x0 + kInset, cy - 7, row.x0 + kInset + 14, cy + 7}, Icon::GamutWarning, t[24],
-               ui.ppp());
+    paint_icon(ui.painter(), {row.x0 + kInset, cy - 7, row.x0 + kInset + 14, cy + 7}, Icon::GamutWarning,
+               t[24], ui.ppp());
     const auto g = ui.text("Outside sRGB", kUiFontSize);
     ui.painter().galley(g, {row.x0 + kInset + 20, cy - g->height / 2}, t[6]);
     const Response r = ui.interact(key_id("cp_outside_srgb"), row, Sense::hover, false);
     if (r.hovered)
-        ui.set_tooltip(r.id, "sRGB screens and files can't show this Display P3 color: the canvas shows the "
-                             "nearest sRGB color, P3 exports keep it");
+        ui.set_tooltip(r.id,
+                       "sRGB screens and files can't show this Display P3 color: the canvas shows the "
+                       "nearest sRGB color, P3 exports keep it");
 }
 
 // The square, the eyedropper with the hue strip, the alpha strip, the value fields and the P3 note.
@@ -494,15 +503,17 @@ void colour_area(Body& b, std::size_t stop) {
 
     if (const model::Document* doc = active_tab(b.app) ? active_tab(b.app)->document.get() : nullptr;
         doc && doc->color_profile == model::ColorProfile::displayP3) {
-        const auto matrix = model::profile_conversion_matrix(model::ColorProfile::displayP3, model::ColorProfile::srgb);
-        if (model::color_outside_srgb(matrix, working)) outside_srgb_note(ui);
+        const auto matrix =
+            model::profile_conversion_matrix(model::ColorProfile::displayP3, model::ColorProfile::srgb);
+        if (model::color_out_of_gamut(matrix, working)) outside_srgb_note(ui);
     }
-    if (changed && write_picker_colour(b.paint, stop, working)) apply_color_picker_edit(b.app, b.target, b.paint, !final);
+    if (changed && write_picker_colour(b.paint, stop, working))
+        apply_color_picker_edit(b.app, b.target, b.paint, !final);
     if (ended) finish_color_picker_edit(b.app);
 }
 
-void swatch_rows(Body& b, std::string_view caption, std::span<const Color> colours, std::size_t max, bool hex_tips,
-                 std::size_t stop) {
+void swatch_rows(Body& b, std::string_view caption, std::span<const Color> colours, std::size_t max,
+                 bool hex_tips, std::size_t stop) {
     if (colours.empty()) return;
     Ui& ui = b.ui;
     const auto& t = ui.tokens();
@@ -562,7 +573,8 @@ void color_picker_body(Body& b) {
         const WidgetId cache_id = key_id("cp_doc_colors");
         PageCache* cache = ui.memory().find<PageCache>(cache_id);
         if (!cache || cache->doc != tab->document || cache->page != tab->page) {
-            ui.memory().set(cache_id, PageCache{tab->document, tab->page, page_swatch_colours(*tab->document, tab->page)});
+            ui.memory().set(cache_id, PageCache{tab->document, tab->page,
+                                                page_swatch_colours(*tab->document, tab->page)});
             cache = ui.memory().find<PageCache>(cache_id);
         }
         const std::vector<Color> colours = cache->colours;

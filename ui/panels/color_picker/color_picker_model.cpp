@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/cmd/style/document_colors.h"
+#include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "ui/document_values.h"
 #include "ui/panels/ui_step.h"
@@ -112,7 +113,8 @@ std::optional<Paint> picker_target_paint(const AppState& app, const ColorPickerT
                 if (!p) return std::nullopt;
                 return model::paint_solid(p->background);
             } else if constexpr (std::is_same_v<T, SelectionPaintsTarget>) {
-                if (t.tab != tab->id || t.selection != tab->selection || t.targets.empty()) return std::nullopt;
+                if (t.tab != tab->id || t.selection != tab->selection || t.targets.empty())
+                    return std::nullopt;
                 return engine::paint_of_target(*doc, t.targets.front());
             } else if constexpr (std::is_same_v<T, LayerPaintTarget>) {
                 const model::Node* n = first_node(*doc, t.ids);
@@ -331,7 +333,8 @@ void apply_color_picker_edit(AppState& app, const ColorPickerTarget& target, con
 
 void finish_color_picker_edit(AppState& app) {
     if (app.color_picker_target)
-        if (auto* plugin = std::get_if<PluginControlTarget>(&*app.color_picker_target); plugin && plugin->pending) {
+        if (auto* plugin = std::get_if<PluginControlTarget>(&*app.color_picker_target);
+            plugin && plugin->pending) {
             const std::string value = *plugin->pending;
             plugin->pending.reset();
             send_plugin_value(app, *plugin, value);

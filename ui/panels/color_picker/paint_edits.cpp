@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/i18n/lookup.h"
 #include "ui/panel_lists.h"
 
 namespace brendosta::ui {
@@ -131,11 +132,13 @@ void rotate_image(model::ImagePaint& image) {
     image.rotation = ((image.rotation % 4 + 4) % 4 + 1) % 4;
 }
 
-std::string adjustment_preset_label(const model::ImageFilters& f, std::span<const model::ImagePreset> presets) {
-    if (const std::optional<std::string_view> builtin = matching_adjustment_preset(f)) return std::string(*builtin);
+std::string adjustment_preset_label(const model::ImageFilters& f,
+                                    std::span<const model::ImagePreset> presets) {
+    if (const std::optional<std::string_view> builtin = matching_adjustment_preset(f))
+        return std::string(*builtin);
     for (const model::ImagePreset& p : presets)
         if (p.filters == f) return p.name;
-    return model::filters_are_identity(f) ? "No preset" : "Custom";
+    return std::string(model::filters_are_identity(f) ? i18n::tr_key("No preset") : i18n::tr_key("Custom"));
 }
 
 std::string next_preset_name(std::size_t document_presets) {

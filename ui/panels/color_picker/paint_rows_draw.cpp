@@ -10,10 +10,11 @@
 
 #include "base/unicode.h"
 #include "render/codecs/image_cache.h"
-#include "ui/panels/color_picker/picked_image.h"
 #include "ui/file_actions.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/panels/color_picker/paint_edits.h"
+#include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/ui_step.h"
 #include "ui/right/design_layout.h"
 #include "ui/widgets/number_field.h"
@@ -46,27 +47,37 @@ void apply_final(AppState& app, const ColorPickerTarget& target, const Paint& pa
     finish_color_picker_edit(app);
 }
 
-constexpr std::array<std::string_view, 4> kScaleModes = {"Fill", "Fit", "Crop", "Tile"};
-constexpr std::array<std::string_view, 7> kAdjustments = {"Exposure", "Contrast",   "Saturation", "Temperature",
-                                                          "Tint",     "Highlights", "Shadows"};
+constexpr std::array<std::string_view, 4> kScaleModes = {i18n::tr_key("Fill"), i18n::tr_key("Fit"),
+                                                         i18n::tr_key("Crop"), i18n::tr_key("Tile")};
+constexpr std::array<std::string_view, 7> kAdjustments = {
+    i18n::tr_key("Exposure"),    i18n::tr_key("Contrast"), i18n::tr_key("Saturation"),
+    i18n::tr_key("Temperature"), i18n::tr_key("Tint"),     i18n::tr_key("Highlights"),
+    i18n::tr_key("Shadows")};
 
 float& filter_field(model::ImageFilters& f, std::size_t i) {
     switch (i) {
-        case 0: return f.exposure;
-        case 1: return f.contrast;
-        case 2: return f.saturation;
-        case 3: return f.temperature;
-        case 4: return f.tint;
-        case 5: return f.highlights;
-        default: return f.shadows;
+        case 0:
+            return f.exposure;
+        case 1:
+            return f.contrast;
+        case 2:
+            return f.saturation;
+        case 3:
+            return f.temperature;
+        case 4:
+            return f.tint;
+        case 5:
+            return f.highlights;
+        default:
+            return f.shadows;
     }
 }
 
 json::Json filters_json(const model::ImageFilters& f) {
     json::Json out = json::Json::object();
     model::ImageFilters copy = f;
-    static constexpr std::array<std::string_view, 7> kKeys = {"exposure", "contrast", "saturation", "temperature",
-                                                             "tint",     "highlights", "shadows"};
+    static constexpr std::array<std::string_view, 7> kKeys = {
+        "exposure", "contrast", "saturation", "temperature", "tint", "highlights", "shadows"};
     for (std::size_t i = 0; i < kKeys.size(); ++i)
         out[std::string(kKeys[i])] = json::json_f32(filter_field(copy, i));
     return out;
@@ -95,7 +106,8 @@ void adjustment_slider(AppState& app, Ui& ui, const ColorPickerTarget& target, P
     const Rect row = ui.allocate(kWidth, 18);
     const auto g = ui.text(tr(kAdjustments[i]), kUiFontSize);
     ui.painter().galley(g, {row.x0 + kInset, (row.y0 + row.y1 - g->height) / 2}, t[5]);
-    const Rect track{row.x0 + kInset + 76, (row.y0 + row.y1) / 2 - 2, row.x1 - kInset, (row.y0 + row.y1) / 2 + 2};
+    const Rect track{row.x0 + kInset + 76, (row.y0 + row.y1) / 2 - 2, row.x1 - kInset,
+                     (row.y0 + row.y1) / 2 + 2};
     ui.painter().fill_rect(track, t[3], 2);
     const float mid = (track.x0 + track.x1) / 2;
     float& value = filter_field(image.filters, i);
@@ -128,7 +140,8 @@ void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& p
         const Rect row = ui.allocate(kWidth, 24);
         const Rect field{row.x0 + kInset, row.y0, row.x0 + kInset + 100, row.y1};
         const std::size_t mode = static_cast<std::size_t>(image.scale_mode);
-        const Response r = dropdown_field_at(ui, key_id("cp_scale_mode"), field, tr(kScaleModes[std::min<std::size_t>(mode, 3)]));
+        const Response r = dropdown_field_at(ui, key_id("cp_scale_mode"), field,
+                                             tr(kScaleModes[std::min<std::size_t>(mode, 3)]));
         dropdown_popup(ui, keyed_pair("cp_scale_mode", "popup"), r, 120, [&](Ui& u) {
             for (std::size_t i = 0; i < kScaleModes.size(); ++i)
                 if (menu_item(u, keyed_number("cp_scale_mode_item", i), tr(kScaleModes[i]))) {
@@ -137,8 +150,8 @@ void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& p
                     ImGui::CloseCurrentPopup();
                 }
         });
-        if (icon_button(ui, key_id("cp_image_rotate"), {field.x1 + 8, row.y0, field.x1 + 32, row.y1}, Icon::Rotate,
-                        tr("Rotate 90°"))) {
+        if (icon_button(ui, key_id("cp_image_rotate"), {field.x1 + 8, row.y0, field.x1 + 32, row.y1},
+                        Icon::Rotate, tr("Rotate 90°"))) {
             rotate_image(image);
             apply_final(app, target, paint);
         }
@@ -149,7 +162,7 @@ void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& p
         if (tab && tab->document)
             if (const model::StoredImage* stored = tab->document->images.find(image.image))
                 profile = render::embedded_profile_name(image.image, stored);
-        const std::string name = !profile ? std::string(tr("Unknown — treated as sRGB"))
+        const std::string name = !profile           ? std::string(tr("Unknown — treated as sRGB"))
                                  : profile->empty() ? std::string(tr("Embedded profile"))
                                                     : *profile;
         space(ui, 8);
@@ -162,8 +175,8 @@ void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& p
     {
         const Rect row = ui.allocate(kWidth, 24);
         const Rect field{row.x0 + kInset, row.y0, row.x0 + kInset + 152, row.y1};
-        const Response r =
-            dropdown_field_at(ui, key_id("cp_presets"), field, tr(adjustment_preset_label(image.filters, presets)));
+        const Response r = dropdown_field_at(ui, key_id("cp_presets"), field,
+                                             tr(adjustment_preset_label(image.filters, presets)));
         if (r.hovered) ui.set_tooltip(r.id, tr("Adjustment presets"));
         dropdown_popup(ui, keyed_pair("cp_presets", "popup"), r, 180, [&](Ui& u) {
             for (const model::BuiltinImagePreset& b : model::kBuiltinImagePresets) {
@@ -181,9 +194,11 @@ void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& p
                 const auto g = u.text(p.name, 11.5f);
                 u.painter().galley(g, {item.x0 + 8, (item.y0 + item.y1 - g->height) / 2}, u.tokens()[30]);
                 bool deleted = false;
-                if (ir.hovered || u.memory().get<bool>(keyed_pair("cp_preset_del_hover", p.name)).value_or(false)) {
+                if (ir.hovered ||
+                    u.memory().get<bool>(keyed_pair("cp_preset_del_hover", p.name)).value_or(false)) {
                     const Rect del{item.x1 - 24, item.y0 + 3, item.x1 - 4, item.y1 - 3};
-                    if (icon_button(u, keyed_pair("cp_preset_del", p.name), del, Icon::Close, tr("Delete preset"))) {
+                    if (icon_button(u, keyed_pair("cp_preset_del", p.name), del, Icon::Close,
+                                    tr("Delete preset"))) {
                         run_ui_command(app, "image.deletePreset", json::Json{{"name", p.name}});
                         deleted = true;
                         ImGui::CloseCurrentPopup();
@@ -214,13 +229,15 @@ void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& p
         const Rect row = ui.allocate(kWidth, 24);
         const Rect field{row.x0 + kInset, row.y0, row.x0 + kInset + 136, row.y1};
         bool save = false;
-        if (auto text = inline_text_field(ui, key_id("cp_preset_field"), *pending, field, tr("Name"), tr("Name"))) {
+        if (auto text =
+                inline_text_field(ui, key_id("cp_preset_field"), *pending, field, tr("Name"), tr("Name"))) {
             pending = *text;
             save = ui.any_key_pressed("Enter");
         }
         const std::string trimmed = std::string(base::trim_white_space(*pending));
         const Rect button{field.x1 + 8, row.y0, field.x1 + 8 + text_button_width(ui, tr("Save")), row.y1};
-        if (text_button_at(ui, key_id("cp_preset_save_button"), button, tr("Save"), true, !trimmed.empty()).clicked)
+        if (text_button_at(ui, key_id("cp_preset_save_button"), button, tr("Save"), true, !trimmed.empty())
+                .clicked)
             save = true;
         if (save && !trimmed.empty()) {
             run_ui_command(app, "image.savePreset",
@@ -246,41 +263,49 @@ void pattern_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint&
         const Response r = dropdown_field_at(ui, key_id("cp_pattern_source"), field,
                                              source ? std::string_view(source->name) : tr("Missing layer"));
         if (r.hovered) ui.set_tooltip(r.id, tr("Pattern source"));
-        dropdown_popup(ui, keyed_pair("cp_pattern_source", "popup"), r, 208, [&](Ui& u) {
-            for (const auto& [id, name] : pattern_source_candidates(app, target))
-                if (menu_check_item(u, keyed_number("cp_pattern_candidate", id), id == copy.source, name)) {
-                    copy.source = id;
-                    phase = 0;
-                    ImGui::CloseCurrentPopup();
-                }
-        }, 320);
+        dropdown_popup(
+            ui, keyed_pair("cp_pattern_source", "popup"), r, 208,
+            [&](Ui& u) {
+                for (const auto& [id, name] : pattern_source_candidates(app, target))
+                    if (menu_check_item(u, keyed_number("cp_pattern_candidate", id), id == copy.source,
+                                        name)) {
+                        copy.source = id;
+                        phase = 0;
+                        ImGui::CloseCurrentPopup();
+                    }
+            },
+            320);
     }
     space(ui, 8);
     {
-        static constexpr std::array<std::string_view, 3> kTiles = {"Grid", "Horizontal hex", "Vertical hex"};
-        static constexpr std::array<std::string_view, 3> kAligns = {"Start", "Center", "End"};
+        static constexpr std::array<std::string_view, 3> kTiles = {
+            i18n::tr_key("Grid"), i18n::tr_key("Horizontal hex"), i18n::tr_key("Vertical hex")};
+        static constexpr std::array<std::string_view, 3> kAligns = {
+            i18n::tr_key("Start"), i18n::tr_key("Center"), i18n::tr_key("End")};
         const Rect row = ui.allocate(kWidth, 24);
         const Rect tile{row.x0 + kInset, row.y0, row.x0 + kInset + 120, row.y1};
         const Rect align{tile.x1 + 8, row.y0, tile.x1 + 88, row.y1};
-        const Response tr_ = dropdown_field_at(ui, key_id("cp_pattern_tile"), tile,
-                                               tr(kTiles[std::min<std::size_t>(static_cast<std::size_t>(copy.tile), 2)]));
+        const Response tr_ =
+            dropdown_field_at(ui, key_id("cp_pattern_tile"), tile,
+                              tr(kTiles[std::min<std::size_t>(static_cast<std::size_t>(copy.tile), 2)]));
         if (tr_.hovered) ui.set_tooltip(tr_.id, tr("Tile type"));
         dropdown_popup(ui, keyed_pair("cp_pattern_tile", "popup"), tr_, 140, [&](Ui& u) {
             for (std::size_t i = 0; i < kTiles.size(); ++i)
-                if (menu_check_item(u, keyed_number("cp_tile_item", i), static_cast<std::size_t>(copy.tile) == i,
-                                    tr(kTiles[i]))) {
+                if (menu_check_item(u, keyed_number("cp_tile_item", i),
+                                    static_cast<std::size_t>(copy.tile) == i, tr(kTiles[i]))) {
                     copy.tile = static_cast<model::PatternTile>(i);
                     phase = 0;
                     ImGui::CloseCurrentPopup();
                 }
         });
-        const Response ar = dropdown_field_at(ui, key_id("cp_pattern_align"), align,
-                                              tr(kAligns[std::min<std::size_t>(static_cast<std::size_t>(copy.align), 2)]));
+        const Response ar =
+            dropdown_field_at(ui, key_id("cp_pattern_align"), align,
+                              tr(kAligns[std::min<std::size_t>(static_cast<std::size_t>(copy.align), 2)]));
         if (ar.hovered) ui.set_tooltip(ar.id, tr("Pattern alignment"));
         dropdown_popup(ui, keyed_pair("cp_pattern_align", "popup"), ar, 100, [&](Ui& u) {
             for (std::size_t i = 0; i < kAligns.size(); ++i)
-                if (menu_check_item(u, keyed_number("cp_align_item", i), static_cast<std::size_t>(copy.align) == i,
-                                    tr(kAligns[i]))) {
+                if (menu_check_item(u, keyed_number("cp_align_item", i),
+                                    static_cast<std::size_t>(copy.align) == i, tr(kAligns[i]))) {
                     copy.align = static_cast<model::PatternAlign>(i);
                     phase = 0;
                     ImGui::CloseCurrentPopup();

@@ -8,46 +8,64 @@
 
 #include "base/unicode.h"
 #include "model/text_format.h"
+#include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 std::string_view style_kind_label(StylePickerKind k) {
     switch (k) {
         case StylePickerKind::fill:
-        case StylePickerKind::stroke: return "Color";
-        case StylePickerKind::effect: return "Effect";
-        case StylePickerKind::grid: return "Grid";
-        case StylePickerKind::text: return "Text";
+        case StylePickerKind::stroke:
+            return "Color";
+        case StylePickerKind::effect:
+            return "Effect";
+        case StylePickerKind::grid:
+            return "Grid";
+        case StylePickerKind::text:
+            return "Text";
     }
     return "Color";
 }
 
 std::string_view style_kind_type(StylePickerKind k) {
     switch (k) {
-        case StylePickerKind::fill: return "paint";
-        case StylePickerKind::stroke: return "stroke";
-        case StylePickerKind::effect: return "effect";
-        case StylePickerKind::grid: return "grid";
-        case StylePickerKind::text: return "text";
+        case StylePickerKind::fill:
+            return "paint";
+        case StylePickerKind::stroke:
+            return "stroke";
+        case StylePickerKind::effect:
+            return "effect";
+        case StylePickerKind::grid:
+            return "grid";
+        case StylePickerKind::text:
+            return "text";
     }
     return "paint";
 }
 
 std::string_view style_kind_title(StylePickerKind k) {
     switch (k) {
-        case StylePickerKind::effect: return "Effect styles";
-        case StylePickerKind::grid: return "Grid styles";
-        case StylePickerKind::text: return "Text styles";
-        default: return "Color styles";
+        case StylePickerKind::effect:
+            return i18n::tr_key("Effect styles");
+        case StylePickerKind::grid:
+            return i18n::tr_key("Grid styles");
+        case StylePickerKind::text:
+            return i18n::tr_key("Text styles");
+        default:
+            return i18n::tr_key("Color styles");
     }
 }
 
 bool style_matches_kind(const model::Style& s, StylePickerKind k) {
     switch (k) {
         case StylePickerKind::fill:
-        case StylePickerKind::stroke: return std::holds_alternative<model::StylePaint>(s.kind);
-        case StylePickerKind::effect: return std::holds_alternative<model::StyleEffect>(s.kind);
-        case StylePickerKind::grid: return std::holds_alternative<model::StyleGrid>(s.kind);
-        case StylePickerKind::text: return std::holds_alternative<model::StyleText>(s.kind);
+        case StylePickerKind::stroke:
+            return std::holds_alternative<model::StylePaint>(s.kind);
+        case StylePickerKind::effect:
+            return std::holds_alternative<model::StyleEffect>(s.kind);
+        case StylePickerKind::grid:
+            return std::holds_alternative<model::StyleGrid>(s.kind);
+        case StylePickerKind::text:
+            return std::holds_alternative<model::StyleText>(s.kind);
     }
     return false;
 }
@@ -61,7 +79,8 @@ std::optional<StylePickerKind> style_kind_from_name(std::string_view which) {
 std::string next_free_style_name(const model::StyleList& styles, std::string_view label) {
     for (std::uint64_t n = 1;; ++n) {
         std::string name = std::string(label) + " " + std::to_string(n);
-        const bool used = std::any_of(styles.begin(), styles.end(), [&](const model::Style& s) { return s.name == name; });
+        const bool used =
+            std::any_of(styles.begin(), styles.end(), [&](const model::Style& s) { return s.name == name; });
         if (!used) return name;
     }
 }
@@ -127,8 +146,9 @@ std::vector<StyleFolder> style_folders(std::span<const model::Style* const> styl
         if (fresh) out.push_back({std::move(folder), {}});
         out[it->second].styles.push_back(s);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const StyleFolder& a, const StyleFolder& b) { return a.path.empty() && !b.path.empty(); });
+    std::stable_sort(out.begin(), out.end(), [](const StyleFolder& a, const StyleFolder& b) {
+        return a.path.empty() && !b.path.empty();
+    });
     return out;
 }
 
@@ -145,9 +165,11 @@ bool is_library_copy(const model::Document& doc, std::string_view style_id) {
 
 std::string_view empty_list_text(const model::Document& doc, StylePickerKind kind) {
     for (const model::Style& s : doc.styles)
-        if (style_matches_kind(s, kind) && !is_library_copy(doc, s.id)) return "No matching styles";
-    return kind == StylePickerKind::text ? "No text styles yet. Click + to create one from the selected text."
-                                         : "No styles yet. Click + to create one from the selection.";
+        if (style_matches_kind(s, kind) && !is_library_copy(doc, s.id))
+            return i18n::tr_key("No matching styles");
+    return kind == StylePickerKind::text
+               ? i18n::tr_key("No text styles yet. Click + to create one from the selected text.")
+               : i18n::tr_key("No styles yet. Click + to create one from the selection.");
 }
 
 GridLayout grid_layout(bool text_tiles) {
@@ -254,17 +276,21 @@ namespace {
 
 const std::optional<std::string>& style_ref_of(const model::Node& n, StylePickerKind kind) {
     switch (kind) {
-        case StylePickerKind::fill: return n.styles->fill;
-        case StylePickerKind::stroke: return n.styles->stroke;
-        case StylePickerKind::effect: return n.styles->effect;
-        default: return n.styles->grid;
+        case StylePickerKind::fill:
+            return n.styles->fill;
+        case StylePickerKind::stroke:
+            return n.styles->stroke;
+        case StylePickerKind::effect:
+            return n.styles->effect;
+        default:
+            return n.styles->grid;
     }
 }
 
 }  // namespace
 
-StyleRowState common_applied_style(const model::Document& doc, std::span<const NodeId> ids, StylePickerKind kind,
-                                   const std::optional<TextSelection>& edit) {
+StyleRowState common_applied_style(const model::Document& doc, std::span<const NodeId> ids,
+                                   StylePickerKind kind, const std::optional<TextSelection>& edit) {
     if (kind == StylePickerKind::text) {
         std::vector<std::optional<std::string>> found;
         for (NodeId id : ids) {
@@ -328,8 +354,8 @@ std::vector<LocalStyleGroup> local_style_groups(const model::Document& doc, Styl
     return out;
 }
 
-std::optional<Command> local_style_drop(std::span<const model::Style* const> display_order, std::size_t dragged,
-                                        std::size_t drop) {
+std::optional<Command> local_style_drop(std::span<const model::Style* const> display_order,
+                                        std::size_t dragged, std::size_t drop) {
     if (dragged >= display_order.size()) return std::nullopt;
     std::vector<const model::Style*> rest;
     for (std::size_t i = 0; i < display_order.size(); ++i)

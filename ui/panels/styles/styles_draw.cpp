@@ -5,8 +5,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "model/text_format.h"
 #include "ui-support/draw_list_painter.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
+#include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
@@ -86,8 +89,8 @@ void item_response(const Response& r, const StyleRef& ref, bool own, Slot& slot)
     }
 }
 
-void list_row(Ui& ui, const model::Style& s, const StyleRef& ref, bool own, bool current, StylePickerKind kind,
-              Slot& slot) {
+void list_row(Ui& ui, const model::Style& s, const StyleRef& ref, bool own, bool current,
+              StylePickerKind kind, Slot& slot) {
     const auto& t = ui.tokens();
     const bool text = std::holds_alternative<model::StyleText>(s.kind);
     const float h = kind == StylePickerKind::text ? 32 : 26;
@@ -100,7 +103,8 @@ void list_row(Ui& ui, const model::Style& s, const StyleRef& ref, bool own, bool
     const std::string leaf = style_leaf_name(s.name);
     if (text) {
         const auto summary = ui.text(text_style_summary(std::get<model::StyleText>(s.kind).style), 10);
-        ui.painter().galley(summary, {r.x1 - 29 - summary->width, cy - summary->height / 2}, over ? t[30] : t[32]);
+        ui.painter().galley(summary, {r.x1 - 29 - summary->width, cy - summary->height / 2},
+                            over ? t[30] : t[32]);
         const float room = r.width() - 8 - 37 - summary->width;
         const auto name = ui.text(elide_text_to_width(ui, leaf, 13, room), 13);
         ui.painter().galley(name, {r.x0 + 8, cy - name->height / 2}, t[30]);
@@ -110,8 +114,8 @@ void list_row(Ui& ui, const model::Style& s, const StyleRef& ref, bool own, bool
         ui.painter().galley(name, {r.x0 + 26, cy - name->height / 2}, t[30]);
     }
     if (!s.bound.empty())
-        paint_icon(ui.painter(), {r.x1 - 35 - 5.5f, cy - 5.5f, r.x1 - 35 + 5.5f, cy + 5.5f}, Icon::Variable, t[32],
-                   ui.ppp());
+        paint_icon(ui.painter(), {r.x1 - 35 - 5.5f, cy - 5.5f, r.x1 - 35 + 5.5f, cy + 5.5f}, Icon::Variable,
+                   t[32], ui.ppp());
     const Rect end{r.x1 - 14 - 11, cy - 11, r.x1 - 14 + 11, cy + 11};
     if (over && own) {
         if (picker_button(ui, end, Icon::Adjust, tr("Edit style"))) {
@@ -119,7 +123,8 @@ void list_row(Ui& ui, const model::Style& s, const StyleRef& ref, bool own, bool
             return;
         }
     } else if (current) {
-        paint_icon(ui.painter(), {end.x0 + 5, end.y0 + 5, end.x0 + 17, end.y0 + 17}, Icon::Check, t[30], ui.ppp());
+        paint_icon(ui.painter(), {end.x0 + 5, end.y0 + 5, end.x0 + 17, end.y0 + 17}, Icon::Check, t[30],
+                   ui.ppp());
     }
     if (resp.hovered) {
         if (!s.description.empty())
@@ -127,7 +132,9 @@ void list_row(Ui& ui, const model::Style& s, const StyleRef& ref, bool own, bool
         else if (text)
             ui.set_tooltip(resp.id, text_tooltip(s));
         else if (!s.bound.empty())
-            ui.set_tooltip(resp.id, s.name + "\n" + std::string(tr("Uses variables: each layer shows them in its own mode")));
+            ui.set_tooltip(
+                resp.id,
+                s.name + "\n" + std::string(tr("Uses variables: each layer shows them in its own mode")));
     }
     item_response(resp, ref, own, slot);
 }
@@ -149,15 +156,16 @@ void grid_folder(Ui& ui, const StyleFolder& folder, const std::optional<std::str
             if (std::holds_alternative<model::StyleText>(s.kind)) {
                 ui.painter().fill_rect(tile, r.hovered ? t[31] : Colour{255, 255, 255, 14}, 5);
                 const auto ag = ui.text("Ag", 20);
-                ui.painter().galley(ag, {(tile.x0 + tile.x1 - ag->width) / 2, (tile.y0 + tile.y1 - ag->height) / 2},
-                                    t[30]);
+                ui.painter().galley(
+                    ag, {(tile.x0 + tile.x1 - ag->width) / 2, (tile.y0 + tile.y1 - ag->height) / 2}, t[30]);
                 if (r.hovered) ui.set_tooltip(r.id, text_tooltip(s));
             } else {
                 style_thumbnail(ui, tile, s);
                 if (r.hovered) ui.set_tooltip(r.id, s.name);
             }
             if (current && *current == ref)
-                ui.painter().stroke_rect({tile.x0 - 2, tile.y0 - 2, tile.x1 + 2, tile.y1 + 2}, kFocusColour, 5, 2);
+                ui.painter().stroke_rect({tile.x0 - 2, tile.y0 - 2, tile.x1 + 2, tile.y1 + 2}, kFocusColour,
+                                         5, 2);
             else if (r.hovered && !text)
                 ui.painter().stroke_rect(tile, t[30], 4, 1);
             item_response(r, ref, !library, slot);
@@ -176,9 +184,11 @@ void picker_list(AppState& app, Ui& ui, const StylePickerRequest& req, const mod
                  std::span<const ListGroup> groups, const std::optional<StyleRef>& current, Slot& slot) {
     const std::string query = picker_query(req.search);
     const bool grid = shows_grid(req.kind, app.styles_as_grid);
-    const bool any = std::any_of(groups.begin(), groups.end(), [](const ListGroup& g) { return !g.styles.empty(); });
+    const bool any =
+        std::any_of(groups.begin(), groups.end(), [](const ListGroup& g) { return !g.styles.empty(); });
     if (!any) {
-        const auto g = ui.text(tr(empty_list_text(doc, req.kind)), 10, ui_support::FontFamily::proportional, kBody);
+        const auto g =
+            ui.text(tr(empty_list_text(doc, req.kind)), 10, ui_support::FontFamily::proportional, kBody);
         const Rect r = ui.allocate(kBody, g->height + 8);
         ui.painter().galley(g, {r.x0 + 2, r.y0 + 4}, ui.tokens()[32]);
     }
@@ -202,8 +212,8 @@ void picker_list(AppState& app, Ui& ui, const StylePickerRequest& req, const mod
                 const float cy = (r.y0 + r.y1) / 2;
                 paint_icon(ui.painter(), {r.x0 + 5, cy - 5, r.x0 + 15, cy + 5},
                            collapsed ? Icon::ChevronRight : Icon::Chevron, ui.tokens()[32], ui.ppp());
-                const auto label =
-                    ui.text(elide_text_to_width(ui, folder_header_text(folder.path), kUiFontSize, 214), kUiFontSize);
+                const auto label = ui.text(
+                    elide_text_to_width(ui, folder_header_text(folder.path), kUiFontSize, 214), kUiFontSize);
                 ui.painter().galley(label, {r.x0 + 22, cy - label->height / 2}, ui.tokens()[32]);
                 if (h.clicked && query.empty()) slot.action = PickToggleGroup{key};
             }
@@ -240,9 +250,11 @@ void picker_list(AppState& app, Ui& ui, const StylePickerRequest& req, const mod
 
 std::string paint_row_text(const model::Paint& p) {
     const std::string opacity = model::display_number(static_cast<double>(p.opacity) * 100) + "%";
-    if (const auto* s = std::get_if<model::SolidPaint>(&p.kind)) return model::color_to_hex6(s->color) + "  " + opacity;
+    if (const auto* s = std::get_if<model::SolidPaint>(&p.kind))
+        return model::color_to_hex6(s->color) + "  " + opacity;
     if (const auto* g = std::get_if<model::Gradient>(&p.kind)) {
-        static constexpr std::array<std::string_view, 4> kKinds = {"Linear", "Radial", "Angular", "Diamond"};
+        static constexpr std::array<std::string_view, 4> kKinds = {
+            i18n::tr_key("Linear"), i18n::tr_key("Radial"), i18n::tr_key("Angular"), i18n::tr_key("Diamond")};
         return std::string(tr(kKinds[static_cast<std::size_t>(g->kind)])) + "  " + opacity;
     }
     if (std::holds_alternative<model::ImagePaint>(p.kind)) return std::string(tr("Image")) + "  " + opacity;
@@ -250,16 +262,22 @@ std::string paint_row_text(const model::Paint& p) {
 }
 
 std::string_view effect_row_text(const model::Effect& e) {
-    static constexpr std::array<std::string_view, 7> kNames = {"Drop shadow", "Inner shadow", "Layer blur",
-                                                               "Background blur", "Noise", "Texture", "Glass"};
+    static constexpr std::array<std::string_view, 7> kNames = {
+        i18n::tr_key("Drop shadow"), i18n::tr_key("Inner shadow"),
+        i18n::tr_key("Layer blur"),  i18n::tr_key("Background blur"),
+        i18n::tr_key("Noise"),       i18n::tr_key("Texture"),
+        i18n::tr_key("Glass")};
     return tr(kNames[e.kind.index()]);
 }
 
 std::string grid_row_text(const model::LayoutGrid& g) {
     switch (g.kind) {
-        case model::GridKind::columns: return tr_format("Columns {count}", {{"count", std::to_string(g.count)}});
-        case model::GridKind::rows: return tr_format("Rows {count}", {{"count", std::to_string(g.count)}});
-        default: return tr_format("Grid {size}", {{"size", model::display_number(g.size)}});
+        case model::GridKind::columns:
+            return tr_format("Columns {count}", {{"count", std::to_string(g.count)}});
+        case model::GridKind::rows:
+            return tr_format("Rows {count}", {{"count", std::to_string(g.count)}});
+        default:
+            return tr_format("Grid {size}", {{"size", model::display_number(g.size)}});
     }
 }
 
@@ -281,7 +299,8 @@ bool detail_row(Ui& ui, WidgetId id, std::string_view label, const model::Paint*
 }
 
 // The chip of a variable bound to a field of the style; a click detaches it.
-bool field_chip(Ui& ui, const model::Document& doc, const model::Style& s, const std::string& field, Slot& slot) {
+bool field_chip(Ui& ui, const model::Document& doc, const model::Style& s, const std::string& field,
+                Slot& slot) {
     const auto it = s.bound.find(field);
     if (it == s.bound.end()) return false;
     const auto& t = ui.tokens();
@@ -295,15 +314,18 @@ bool field_chip(Ui& ui, const model::Document& doc, const model::Style& s, const
     const Response r = ui.interact(keyed_pair("style_binding", s.id + "/" + field), chip, Sense::click);
     ui.painter().fill_rect(chip, r.hovered ? t[31] : t[29], 4);
     const Colour outline = t[32];
-    ui.painter().stroke_rect(chip, Colour{static_cast<std::uint8_t>(outline.r * 0.4f + 0.5f),
-                                          static_cast<std::uint8_t>(outline.g * 0.4f + 0.5f),
-                                          static_cast<std::uint8_t>(outline.b * 0.4f + 0.5f),
-                                          static_cast<std::uint8_t>(outline.a * 0.4f + 0.5f)},
+    ui.painter().stroke_rect(chip,
+                             Colour{static_cast<std::uint8_t>(outline.r * 0.4f + 0.5f),
+                                    static_cast<std::uint8_t>(outline.g * 0.4f + 0.5f),
+                                    static_cast<std::uint8_t>(outline.b * 0.4f + 0.5f),
+                                    static_cast<std::uint8_t>(outline.a * 0.4f + 0.5f)},
                              4, 1);
     const float cy = (chip.y0 + chip.y1) / 2;
-    paint_icon(ui.painter(), {chip.x0 + 3.5f, cy - 5.5f, chip.x0 + 14.5f, cy + 5.5f}, Icon::Variable, t[32], ui.ppp());
+    paint_icon(ui.painter(), {chip.x0 + 3.5f, cy - 5.5f, chip.x0 + 14.5f, cy + 5.5f}, Icon::Variable, t[32],
+               ui.ppp());
     ui.painter().galley(g, {chip.x0 + 18, cy - g->height / 2}, t[30]);
-    if (r.hovered) ui.set_tooltip(r.id, tr_format("Bound to {name}. Click to detach the variable.", {{"name", name}}));
+    if (r.hovered)
+        ui.set_tooltip(r.id, tr_format("Bound to {name}. Click to detach the variable.", {{"name", name}}));
     if (r.clicked) slot.action = PickUnbindField{s.id, field};
     return r.hovered;
 }
@@ -316,7 +338,8 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
     ui.painter().fill_rect(card, Colour{255, 255, 255, 14}, 5);
     const float size = static_cast<float>(std::min(28.0, std::max(ts.font_size, 6.0)));
     const auto ag = ui.text("Ag", size);
-    ui.painter().galley(ag, {card.x0 + 10 + (60 - ag->width) / 2, (card.y0 + card.y1 - ag->height) / 2}, t[30]);
+    ui.painter().galley(ag, {card.x0 + 10 + (60 - ag->width) / 2, (card.y0 + card.y1 - ag->height) / 2},
+                        t[30]);
     const auto summary = ui.text(ts.font_family + " " + ts.font_style + "\n" + text_style_summary(ts), 10.5f,
                                  ui_support::FontFamily::proportional, 160);
     ui.painter().galley(summary, {card.x0 + 72, (card.y0 + card.y1 - summary->height) / 2}, t[32]);
@@ -327,8 +350,8 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
     gap(ui, 6);
     const float w = (kBody - 8) / 2;
     const Rect row1 = ui.allocate(kBody, 24);
-    const Response st = dropdown_field_at(ui, keyed_pair("ts_style", s.id), {row1.x0, row1.y0, row1.x0 + w, row1.y1},
-                                          ts.font_style);
+    const Response st = dropdown_field_at(ui, keyed_pair("ts_style", s.id),
+                                          {row1.x0, row1.y0, row1.x0 + w, row1.y1}, ts.font_style);
     if (st.hovered) ui.set_tooltip(st.id, tr("Font style"));
     ImGui::SetCursorScreenPos(ImVec2(row1.x0 + w + 8, row1.y0));
     NumberFieldArgs size_args;
@@ -338,23 +361,25 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
     size_args.placeholder = std::string();
     const NumberFieldOutput out = number_field(ui, keyed_pair("ts_size", s.id), size_args);
     // The size changes once, when a typed value is committed or a drag ends.
-    if (const auto* set = std::get_if<FieldSet>(&out.change); set && (!set->from_drag || set->drag_finished)) {
+    if (const auto* set = std::get_if<FieldSet>(&out.change);
+        set && (!set->from_drag || set->drag_finished)) {
         model::TextStyle next = ts;
         next.font_size = std::max(set->value, 1.0);
         if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
     }
     ImGui::SetCursorScreenPos(ImVec2(row1.x0, row1.y1 + 6));
     const Rect row2 = ui.allocate(kBody, 24);
-    if (auto text = inline_text_field(ui, keyed_pair("ts_lh", s.id), model::format_line_height(ts.line_height),
-                                      {row2.x0, row2.y0, row2.x0 + w, row2.y1}, tr("Line height"), tr("Line height")))
+    if (auto text =
+            inline_text_field(ui, keyed_pair("ts_lh", s.id), model::format_line_height(ts.line_height),
+                              {row2.x0, row2.y0, row2.x0 + w, row2.y1}, tr("Line height"), tr("Line height")))
         if (auto lh = parse_style_line_height(*text)) {
             model::TextStyle next = ts;
             next.line_height = *lh;
             if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
         }
-    if (auto text =
-            inline_text_field(ui, keyed_pair("ts_ls", s.id), model::format_letter_spacing(ts.letter_spacing),
-                              {row2.x0 + w + 8, row2.y0, row2.x1, row2.y1}, tr("Letter spacing"), tr("Letter spacing")))
+    if (auto text = inline_text_field(
+            ui, keyed_pair("ts_ls", s.id), model::format_letter_spacing(ts.letter_spacing),
+            {row2.x0 + w + 8, row2.y0, row2.x1, row2.y1}, tr("Letter spacing"), tr("Letter spacing")))
         if (auto ls = parse_style_letter_spacing(*text)) {
             model::TextStyle next = ts;
             next.letter_spacing = *ls;
@@ -379,14 +404,17 @@ void properties(AppState& app, Ui& ui, const model::Document& doc, const model::
         }
     } else if (const auto* e = std::get_if<model::StyleEffect>(&s.kind)) {
         for (std::size_t k = e->effects.size(); k-- > 0;) {
-            detail_row(ui, keyed_number("style_effect_row", k), effect_row_text(e->effects[k]), nullptr, Icon::Sun);
+            detail_row(ui, keyed_number("style_effect_row", k), effect_row_text(e->effects[k]), nullptr,
+                       Icon::Sun);
             const std::size_t kind = e->effects[k].kind.index();
             if (kind <= 1) field_chip(ui, doc, s, "effects/" + std::to_string(k) + "/color", slot);
-            if (kind == 2 || kind == 3) field_chip(ui, doc, s, "effects/" + std::to_string(k) + "/radius", slot);
+            if (kind == 2 || kind == 3)
+                field_chip(ui, doc, s, "effects/" + std::to_string(k) + "/radius", slot);
         }
     } else if (const auto* g = std::get_if<model::StyleGrid>(&s.kind)) {
         for (std::size_t k = 0; k < g->grids.size(); ++k) {
-            detail_row(ui, keyed_number("style_grid_row", k), grid_row_text(g->grids[k]), nullptr, Icon::LayoutGrid);
+            detail_row(ui, keyed_number("style_grid_row", k), grid_row_text(g->grids[k]), nullptr,
+                       Icon::LayoutGrid);
             field_chip(ui, doc, s, "layoutGrids/" + std::to_string(k) + "/size", slot);
         }
     } else {
@@ -443,7 +471,8 @@ void edit_page(AppState& app, Ui& ui, StylePickerRequest& req, const model::Docu
     const Rect row = ui.allocate(kBody, 24);
     float x = row.x0;
     if (!req.ids.empty()) {
-        const Response r = action_button(ui, x, row.y0, key_id("style_redefine"), tr("Update from selection"));
+        const Response r =
+            action_button(ui, x, row.y0, key_id("style_redefine"), tr("Update from selection"));
         if (r.hovered) ui.set_tooltip(r.id, tr("Take the values from the first selected layer"));
         if (r.clicked) slot.action = PickRedefine{s.id};
     }
@@ -459,8 +488,9 @@ void picker_body(AppState& app, Ui& ui, StylePickerRequest& req, const model::Do
         return;
     }
     const auto& t = ui.tokens();
-    const StyleRowState state = common_applied_style(
-        doc, req.ids, req.kind, req.kind == StylePickerKind::text ? edited_text_selection(app) : std::nullopt);
+    const StyleRowState state =
+        common_applied_style(doc, req.ids, req.kind,
+                             req.kind == StylePickerKind::text ? edited_text_selection(app) : std::nullopt);
     std::optional<StyleRef> current;
     if (const auto* shared = std::get_if<SharedStyle>(&state)) current = StyleRef{shared->id, std::nullopt};
     const Rect head = ui.allocate(kBody, 24);
@@ -472,12 +502,15 @@ void picker_body(AppState& app, Ui& ui, StylePickerRequest& req, const model::Do
         right -= 26;
         return r;
     };
-    if (picker_button(ui, slot_rect(), Icon::Plus,
-                      tr(req.kind == StylePickerKind::text ? "Create style from the selected text" : "Create style")))
+    if (picker_button(
+            ui, slot_rect(), Icon::Plus,
+            tr(req.kind == StylePickerKind::text ? "Create style from the selected text" : "Create style")))
         slot.action = PickCreate{};
-    if (!std::holds_alternative<NoStyle>(state) && picker_button(ui, slot_rect(), Icon::Detach, tr("Detach style")))
+    if (!std::holds_alternative<NoStyle>(state) &&
+        picker_button(ui, slot_rect(), Icon::Detach, tr("Detach style")))
         slot.action = PickDetach{};
-    if (req.kind == StylePickerKind::fill || req.kind == StylePickerKind::stroke || req.kind == StylePickerKind::text) {
+    if (req.kind == StylePickerKind::fill || req.kind == StylePickerKind::stroke ||
+        req.kind == StylePickerKind::text) {
         const bool grid = app.styles_as_grid;
         if (picker_button(ui, slot_rect(), grid ? Icon::ViewList : Icon::ViewGrid,
                           tr(grid ? "Show as list" : "Show as grid")))
@@ -492,7 +525,8 @@ void picker_body(AppState& app, Ui& ui, StylePickerRequest& req, const model::Do
     std::vector<ListGroup> groups;
     ListGroup own;
     for (const model::Style& s : doc.styles)
-        if (style_matches_kind(s, req.kind) && !is_library_copy(doc, s.id) && name_matches_query(s.name, query))
+        if (style_matches_kind(s, req.kind) && !is_library_copy(doc, s.id) &&
+            name_matches_query(s.name, query))
             own.styles.push_back(&s);
     groups.push_back(std::move(own));
     for (const LoadedLibrary& l : loaded_libraries(app.session.libraries, doc)) {
@@ -502,8 +536,8 @@ void picker_body(AppState& app, Ui& ui, StylePickerRequest& req, const model::Do
             if (style_matches_kind(s, req.kind) && name_matches_query(s.name, query)) g.styles.push_back(&s);
         if (!g.styles.empty()) groups.push_back(std::move(g));
     }
-    ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(key_id("style_picker_scroll"))), ImVec2(kBody, 0),
-                      false, ImGuiWindowFlags_NoBackground);
+    ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(key_id("style_picker_scroll"))),
+                      ImVec2(kBody, 0), false, ImGuiWindowFlags_NoBackground);
     picker_list(app, ui, req, doc, groups, current, slot);
     // At most 320 high; shorter lists take their height.
     const float content = ImGui::GetCursorPosY();
@@ -526,8 +560,9 @@ void style_picker_popup(AppState& app, Ui& ui, Rect window) {
         return;
     }
     const std::optional<Rect> colour_rect = color_picker_rect(ui.memory());
-    const PopupPlacement at = style_picker_position(window.y0, window.x1, window.y1, static_cast<float>(app.right_width),
-                                                    colour_rect.has_value(), req.anchor_y);
+    const PopupPlacement at =
+        style_picker_position(window.y0, window.x1, window.y1, static_cast<float>(app.right_width),
+                              colour_rect.has_value(), req.anchor_y);
     ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
     const float list_height = ui.memory().get<float>(key_id("style_picker_scroll_height")).value_or(200);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
@@ -564,8 +599,8 @@ void style_picker_popup(AppState& app, Ui& ui, Rect window) {
             const Point at_pointer{*in.pointer_x, *in.pointer_y};
             if (frame.contains(at_pointer)) continue;
             // The colour picker editing one of this picker's style paints belongs with it.
-            const bool editing_style = app.color_picker_target &&
-                                       std::holds_alternative<StylePaintTarget>(*app.color_picker_target);
+            const bool editing_style =
+                app.color_picker_target && std::holds_alternative<StylePaintTarget>(*app.color_picker_target);
             if (editing_style && colour_rect && colour_rect->contains(at_pointer)) continue;
             close = true;
         }
@@ -577,7 +612,8 @@ void style_picker_popup(AppState& app, Ui& ui, Rect window) {
         const Command c = style_apply_command(*slot.hovered, req.ids, req.kind);
         preview_text_style(app, c.id, c.params);
     }
-    if (!std::holds_alternative<std::monostate>(slot.action) && run_style_picker_action(app, req, slot.action))
+    if (!std::holds_alternative<std::monostate>(slot.action) &&
+        run_style_picker_action(app, req, slot.action))
         close = true;
     if (close) {
         save_style_edit(app, req);
@@ -589,7 +625,8 @@ void style_picker_popup(AppState& app, Ui& ui, Rect window) {
     if (!app.style_picker) app.style_picker = std::move(req);
 }
 
-void style_row(AppState& app, Ui& ui, const model::Document& doc, std::span<const NodeId> ids, StylePickerKind kind) {
+void style_row(AppState& app, Ui& ui, const model::Document& doc, std::span<const NodeId> ids,
+               StylePickerKind kind) {
     const StyleRowState state = common_applied_style(
         doc, ids, kind, kind == StylePickerKind::text ? edited_text_selection(app) : std::nullopt);
     if (std::holds_alternative<NoStyle>(state)) return;
@@ -616,7 +653,8 @@ void style_row(AppState& app, Ui& ui, const model::Document& doc, std::span<cons
     const auto g = ui.text(elide_text_to_width(ui, label, kUiFontSize, w - 32), kUiFontSize);
     ui.painter().galley(g, {area.x0 + 26, cy - g->height / 2}, mixed ? t[6] : t[5]);
     if (r.hovered)
-        ui.set_tooltip(r.id, mixed ? tr("The selection uses several text styles: click to apply one") : tr("Change style"));
+        ui.set_tooltip(r.id, mixed ? tr("The selection uses several text styles: click to apply one")
+                                   : tr("Change style"));
     const Rect detach{area.x1 + 8, content.y0, area.x1 + 32, content.y1};
     if (icon_button(ui, keyed_pair("style_row_detach", which), detach, Icon::Detach,
                     mixed ? tr("Detach styles") : tr("Detach style"))) {
@@ -635,8 +673,9 @@ namespace {
 
 constexpr std::array<StylePickerKind, 4> kLocalKinds = {StylePickerKind::text, StylePickerKind::fill,
                                                         StylePickerKind::effect, StylePickerKind::grid};
-constexpr std::array<std::string_view, 4> kLocalHeadings = {"Text styles", "Color styles", "Effect styles",
-                                                            "Grid styles"};
+constexpr std::array<std::string_view, 4> kLocalHeadings = {
+    i18n::tr_key("Text styles"), i18n::tr_key("Color styles"), i18n::tr_key("Effect styles"),
+    i18n::tr_key("Grid styles")};
 
 bool context_menu(Ui& ui, WidgetId id, const Response& opener, const std::function<void(Ui&)>& body) {
     const ImGuiID iid = ui_support::imgui_id(id);
@@ -649,7 +688,8 @@ bool context_menu(Ui& ui, WidgetId id, const Response& opener, const std::functi
                                    ImGuiWindowFlags_NoMove;
     if (ImGui::BeginPopupEx(iid, flags)) {
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
-        ImDrawList* panel_list = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
+        ImDrawList* panel_list =
+            window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
         const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
         ui.painter().push_clip(frame);
@@ -686,16 +726,20 @@ void local_styles_section(AppState& app, Ui& ui, const model::Document& doc) {
             const float indent = group.folder.empty() ? 0 : 12;
             if (!group.folder.empty()) {
                 const Rect row = ui.allocate(ui.available_width(), 24);
-                const Response r = ui.interact(keyed_pair("local_style_folder", group.folder), row, Sense::click);
+                const Response r =
+                    ui.interact(keyed_pair("local_style_folder", group.folder), row, Sense::click);
                 const Rect label{row.x0 + 16, row.y0, row.x1 - 16, row.y1};
                 const std::optional<std::string> renaming = ui.memory().get<std::string>(rename_id);
                 if (renaming && *renaming == group.folder) {
                     const auto [text, ended] = rename_label(ui, ui_support::child_id(rename_id, group.folder),
                                                             group.folder, label, kUiFontSize, true);
-                    if (text) pending = Command{"style.renameFolder", json::Json{{"folder", group.folder}, {"name", *text}}};
+                    if (text)
+                        pending = Command{"style.renameFolder",
+                                          json::Json{{"folder", group.folder}, {"name", *text}}};
                     if (text || ended) ui.memory().remove<std::string>(rename_id);
                 } else {
-                    const auto g = ui.text(elide_text_to_width(ui, group.folder, kUiFontSize, label.width()), kUiFontSize);
+                    const auto g = ui.text(elide_text_to_width(ui, group.folder, kUiFontSize, label.width()),
+                                           kUiFontSize);
                     ui.painter().galley(g, {label.x0, (row.y0 + row.y1 - g->height) / 2}, t[5]);
                     if (r.hovered) ui.set_tooltip(r.id, group.folder);
                 }
@@ -715,8 +759,8 @@ void local_styles_section(AppState& app, Ui& ui, const model::Document& doc) {
                 const float cx = row.x0 + 16 + indent, cy = (row.y0 + row.y1) / 2;
                 const Rect thumb{cx - 8 + 8, cy - 8, cx + 8 + 8, cy + 8};
                 if (const auto* p = std::get_if<model::StylePaint>(&s->kind)) {
-                    paint_swatch(ui.painter(), thumb, p->paints.empty() ? model::Paint{} : p->paints.back(), t[3],
-                                 ui.ppp());
+                    paint_swatch(ui.painter(), thumb, p->paints.empty() ? model::Paint{} : p->paints.back(),
+                                 t[3], ui.ppp());
                 } else {
                     const Icon icon = kind == StylePickerKind::text   ? Icon::Text
                                       : kind == StylePickerKind::grid ? Icon::LayoutGrid
@@ -730,10 +774,12 @@ void local_styles_section(AppState& app, Ui& ui, const model::Document& doc) {
                     name_right = row.x1 - 16 - sum->width - 8;
                 }
                 const float name_x = thumb.x1 + 8;
-                const auto g = ui.text(elide_text_to_width(ui, style_leaf_name(s->name), kUiFontSize, name_right - name_x),
-                                       kUiFontSize);
+                const auto g = ui.text(
+                    elide_text_to_width(ui, style_leaf_name(s->name), kUiFontSize, name_right - name_x),
+                    kUiFontSize);
                 ui.painter().galley(g, {name_x, cy - g->height / 2}, t[5]);
-                if (r.hovered) ui.set_tooltip(r.id, s->description.empty() ? s->name : s->name + "\n" + s->description);
+                if (r.hovered)
+                    ui.set_tooltip(r.id, s->description.empty() ? s->name : s->name + "\n" + s->description);
                 if (r.clicked) edit_request = std::pair{kind, s->id};
                 context_menu(ui, keyed_pair("local_style_menu", s->id), r, [&](Ui& u) {
                     if (menu_item(u, key_id("local_style_edit"), tr("Edit style"))) {
@@ -753,7 +799,8 @@ void local_styles_section(AppState& app, Ui& ui, const model::Document& doc) {
             }
         }
         if (const std::optional<ReorderMove> move = finish_reorder_list(ui, drag))
-            if (auto c = local_style_drop(order, static_cast<std::size_t>(move->key), move->target)) pending = std::move(c);
+            if (auto c = local_style_drop(order, static_cast<std::size_t>(move->key), move->target))
+                pending = std::move(c);
     }
     if (pending) run_ui_command(app, pending->id, pending->params);
     if (edit_request) {
