@@ -237,7 +237,8 @@ TEST(PaintKinds, ConversionsKeepOrResetWhatTheyShould) {
     three.stops.push_back({0.5f, {0, 1, 0, 1}});
     three.from = {0.1, 0.1};
     linear.kind = three;
-    const auto& angular = std::get<model::Gradient>(paint_as_kind(linear, 3).kind);
+    const Paint as_angular = paint_as_kind(linear, 3);
+    const auto& angular = std::get<model::Gradient>(as_angular.kind);
     EXPECT_EQ(angular.stops, three.stops);
     EXPECT_EQ(angular.from, (geom::Point{0.5, 0.5}));
 

@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+#include "ui-support/draw_list_painter.h"
+
 #include "ui/document_values.h"
 #include "ui/panels/color_picker/selection_colors.h"
 #include "ui/right/design_layout.h"
@@ -122,9 +124,13 @@ void selection_colors_section(AppState& app, Ui& ui, const model::Document& doc,
     section_header(ui, tr("Selection colors"), {}, false);
     const engine::Snapshot snapshot = tab->document;
     selection_colors_list(ui, colours.size(), editing, [&](Ui& u, std::size_t i, Rect r) {
+        // The rows go to the scroll area's own list, above its background.
+        auto* painter = dynamic_cast<ui_support::DrawListPainter*>(&u.painter());
+        ImDrawList* outer = painter ? painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         ImGui::PushID(static_cast<int>(i));
         selection_color_row(app, u, *snapshot, colours[i], r);
         ImGui::PopID();
+        if (painter) painter->swap_list(outer);
     });
     add_space(ui, 8);
     section_divider(ui);

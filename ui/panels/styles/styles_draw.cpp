@@ -6,6 +6,8 @@
 #include <imgui_internal.h>
 
 #include "model/text_format.h"
+#include "text/font_queries.h"
+#include "ui/panels/font_picker/font_picker_draw.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
@@ -347,12 +349,31 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
     const Rect family = ui.allocate(kBody, 24);
     const Response fr = dropdown_field_at(ui, keyed_pair("ts_family", s.id), family, ts.font_family);
     if (fr.hovered) ui.set_tooltip(fr.id, tr("Font"));
+    dropdown_popup(ui, keyed_pair("ts_family_popup", s.id), fr, 260, [&](Ui& menu) {
+        const std::vector<std::string> families = text::list_font_families();
+        const FontPickerResult res = font_picker(menu, families, 252, ts.font_family, fr.clicked);
+        if (!res.picked) return;
+        model::TextStyle next = ts;
+        next.font_family = *res.picked;
+        if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
+        ImGui::CloseCurrentPopup();
+    });
     gap(ui, 6);
     const float w = (kBody - 8) / 2;
     const Rect row1 = ui.allocate(kBody, 24);
     const Response st = dropdown_field_at(ui, keyed_pair("ts_style", s.id),
                                           {row1.x0, row1.y0, row1.x0 + w, row1.y1}, ts.font_style);
     if (st.hovered) ui.set_tooltip(st.id, tr("Font style"));
+    dropdown_popup(ui, keyed_pair("ts_style_popup", s.id), st, 200, [&](Ui& menu) {
+        for (const std::string& style : text::family_styles(ts.font_family)) {
+            const std::string label = (style == ts.font_style ? "\u2713 " : "   ") + style;
+            if (!menu_item(menu, keyed_pair("ts_style_item", style), label)) continue;
+            model::TextStyle next = ts;
+            next.font_style = style;
+            if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
+            ImGui::CloseCurrentPopup();
+        }
+    }, 320);
     ImGui::SetCursorScreenPos(ImVec2(row1.x0 + w + 8, row1.y0));
     NumberFieldArgs size_args;
     size_args.label = LabelText{std::string(tr("Size"))};
@@ -536,14 +557,21 @@ void picker_body(AppState& app, Ui& ui, StylePickerRequest& req, const model::Do
             if (style_matches_kind(s, req.kind) && name_matches_query(s.name, query)) g.styles.push_back(&s);
         if (!g.styles.empty()) groups.push_back(std::move(g));
     }
+    // At most 320 high; a shorter list takes the height its content had last frame.
+    const WidgetId height_id = key_id("style_picker_scroll_height");
+    const float shown = ui.memory().get<float>(height_id).value_or(200);
     ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(key_id("style_picker_scroll"))),
-                      ImVec2(kBody, 0), false, ImGuiWindowFlags_NoBackground);
+                      ImVec2(kBody, shown), false, ImGuiWindowFlags_NoBackground);
+    const ImVec2 origin = ImGui::GetWindowPos();
+    ui.painter().push_clip({origin.x, origin.y, origin.x + kBody, origin.y + shown});
     picker_list(app, ui, req, doc, groups, current, slot);
-    // At most 320 high; shorter lists take their height.
     const float content = ImGui::GetCursorPosY();
+    ui.painter().pop_clip();
     ImGui::EndChild();
-    const float height = std::clamp(content, 64.0f, 320.0f);
-    ui.memory().set(key_id("style_picker_scroll_height"), height);
+    const float wanted = std::clamp(content, 24.0f, 320.0f);
+    ui.memory().set(height_id, wanted);
+    // The list takes its new height on the next frame.
+    if (wanted != shown && app.toolkit) app.toolkit->request_repaint(app.current_window);
 }
 
 }  // namespace
@@ -564,7 +592,6 @@ void style_picker_popup(AppState& app, Ui& ui, Rect window) {
         style_picker_position(window.y0, window.x1, window.y1, static_cast<float>(app.right_width),
                               colour_rect.has_value(), req.anchor_y);
     ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
-    const float list_height = ui.memory().get<float>(key_id("style_picker_scroll_height")).value_or(200);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
@@ -574,7 +601,6 @@ void style_picker_popup(AppState& app, Ui& ui, Rect window) {
     Rect frame{};
     if (ImGui::Begin("style_picker_area", nullptr, flags)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-        ImGui::SetNextWindowContentSize(ImVec2(kBody, list_height));
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
