@@ -11,13 +11,13 @@
 
 #include "base/base64.h"
 #include "base/number_text.h"
+#include "engine/params/paint_params.h"
 #include "fuzz/fuzz_check.h"
 #include "model/colour.h"
 #include "model/document.h"
-#include "ui/panels/properties/live_edit.h"
 #include "ui/panels/color_picker/color_values.h"
+#include "ui/panels/properties/live_edit.h"
 #include "ui/panels/properties/paint_row.h"
-#include "engine/params/paint_params.h"
 
 using namespace brendosta;
 
@@ -99,18 +99,21 @@ bool unit_colour(const model::Color& c) {
 // The colour picker's value fields and the page background's colour: nothing, or four channels in 0..1.
 void picker_fields(std::string_view text) {
     const model::Color current{0.25f, 0.5f, 0.75f, 0.5f};
-    if (auto c = ui::hex_field_colour(text, current)) FUZZ_CHECK(unit_colour(*c), "a hex field gives a unit colour");
+    if (auto c = ui::hex_field_colour(text, current))
+        FUZZ_CHECK(unit_colour(*c), "a hex field gives a unit colour");
     if (auto c = ui::css_field_colour(text)) FUZZ_CHECK(unit_colour(*c), "a CSS field gives a unit colour");
     const ui::FieldChange typed = ui::parse_field_input(text, std::string(), "", 10.0);
     if (const auto set = ui::absolute_change(typed)) {
         for (int channel = 0; channel < 3; ++channel) {
-            FUZZ_CHECK(unit_colour(ui::rgb_field_colour(current, channel, set->value)), "an RGB field gives a unit colour");
+            FUZZ_CHECK(unit_colour(ui::rgb_field_colour(current, channel, set->value)),
+                       "an RGB field gives a unit colour");
             FUZZ_CHECK(unit_colour(ui::hsx_field_colour(ui::ColorModel::hsl, current, channel, set->value)),
                        "an HSL field gives a unit colour");
             FUZZ_CHECK(unit_colour(ui::hsx_field_colour(ui::ColorModel::hsb, current, channel, set->value)),
                        "an HSB field gives a unit colour");
         }
-        FUZZ_CHECK(unit_colour(ui::alpha_field_colour(current, set->value)), "the alpha field gives a unit colour");
+        FUZZ_CHECK(unit_colour(ui::alpha_field_colour(current, set->value)),
+                   "the alpha field gives a unit colour");
     }
     if (auto c = engine::color_value(json::Json(std::string(text))))
         FUZZ_CHECK(unit_colour(*c), "a page background colour is a unit colour");

@@ -184,7 +184,6 @@ struct PreviewMemo {
     std::uint64_t revision = 0;
 };
 
-
 struct CanvasTimings {
     std::optional<double> preview_latency_ms;
     std::optional<double> refine_latency_ms;

@@ -36,7 +36,8 @@ struct Rig {
         b.node(c).fills = {solid({0, 0, 1, 1})};
     }
     AppState& open(std::vector<NodeId> selection) {
-        app.emplace(app_state_new(testing::session_for(b.select(std::move(selection)).build()), PlatformServices{}));
+        app.emplace(
+            app_state_new(testing::session_for(b.select(std::move(selection)).build()), PlatformServices{}));
         return *app;
     }
     const model::Node& node(NodeId id) { return *active_tab(*app)->document->nodes.find(id); }
@@ -65,7 +66,8 @@ TEST(ColorPickerTarget, PaintOfEachKindAndNoneWhenGone) {
     EXPECT_FALSE(picker_target_paint(app, LayerPaintTarget{{r.a}, 1, true}));
     EXPECT_FALSE(picker_target_paint(app, LayerPaintTarget{{}, 0, true}));
     // A bare colour becomes a solid paint with its alpha as the opacity.
-    EXPECT_EQ(picker_target_paint(app, EffectColorTarget{{r.a}, 0, false}), model::paint_solid({0, 0, 0, 0.25f}));
+    EXPECT_EQ(picker_target_paint(app, EffectColorTarget{{r.a}, 0, false}),
+              model::paint_solid({0, 0, 0, 0.25f}));
     EXPECT_FALSE(picker_target_paint(app, EffectColorTarget{{r.a}, 0, true}));
     EXPECT_TRUE(picker_target_paint(app, PageBackgroundTarget{}));
     EXPECT_FALSE(picker_target_paint(app, StylePaintTarget{"S:404", 0}));

@@ -23,10 +23,8 @@ TEST(ColorValueFields, HexTextKeepsOrTakesTheAlpha) {
         std::optional<Color> want;
     };
     const Case cases[] = {
-        {"f00", opaque, Color{1, 0, 0, 1}},
-        {"FF000080", opaque, Color{1, 0, 0, 128 / 255.0f}},
-        {"00FF00", half, Color{0, 1, 0, 0.5f}},
-        {"red", half, Color{1, 0, 0, 0.5f}},
+        {"f00", opaque, Color{1, 0, 0, 1}},     {"FF000080", opaque, Color{1, 0, 0, 128 / 255.0f}},
+        {"00FF00", half, Color{0, 1, 0, 0.5f}}, {"red", half, Color{1, 0, 0, 0.5f}},
         {"xyz", opaque, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -83,8 +81,10 @@ TEST(SelectionColourFields, HexTexts) {
         EXPECT_FALSE(p->visible);
         EXPECT_EQ(p->blend, model::BlendMode::screen);
     }
-    for (std::string_view bad : {"1e88e", "", "12345678901"}) EXPECT_FALSE(hex_entry_paint(entry, bad)) << bad;
-    EXPECT_EQ(bytes(std::get<model::SolidPaint>(hex_entry_paint(entry, "f")->kind).color), bytes({1, 1, 1, 1}));
+    for (std::string_view bad : {"1e88e", "", "12345678901"})
+        EXPECT_FALSE(hex_entry_paint(entry, bad)) << bad;
+    EXPECT_EQ(bytes(std::get<model::SolidPaint>(hex_entry_paint(entry, "f")->kind).color),
+              bytes({1, 1, 1, 1}));
     EXPECT_FLOAT_EQ(hex_entry_paint(entry, "1E88E580")->opacity, 128 / 255.0f);
     entry.opacity = 0.4f;
     EXPECT_FLOAT_EQ(hex_entry_paint(entry, "1E88E5FF")->opacity, 0.4f);

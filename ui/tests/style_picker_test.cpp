@@ -97,7 +97,8 @@ TEST(StyleSearch, CaseIgnoredAnywhereInTheName) {
 
 TEST(StyleList, EmptyTextsAndGrid) {
     model::Document doc;
-    EXPECT_EQ(empty_list_text(doc, StylePickerKind::fill), "No styles yet. Click + to create one from the selection.");
+    EXPECT_EQ(empty_list_text(doc, StylePickerKind::fill),
+              "No styles yet. Click + to create one from the selection.");
     EXPECT_EQ(empty_list_text(doc, StylePickerKind::text),
               "No text styles yet. Click + to create one from the selected text.");
     doc.styles = model::StyleList({paint_style("S:1", "Red")});
@@ -106,7 +107,8 @@ TEST(StyleList, EmptyTextsAndGrid) {
     model::Libraries libs;
     libs.styles.push_back({"lib", "k", "S:1", 1});
     doc.libraries = std::make_shared<model::Libraries>(libs);
-    EXPECT_EQ(empty_list_text(doc, StylePickerKind::fill), "No styles yet. Click + to create one from the selection.");
+    EXPECT_EQ(empty_list_text(doc, StylePickerKind::fill),
+              "No styles yet. Click + to create one from the selection.");
     EXPECT_EQ(grid_layout(true).columns, 3u);
     EXPECT_EQ(grid_layout(true).width, 54);
     EXPECT_EQ(grid_layout(false).columns, 7u);
@@ -119,9 +121,10 @@ TEST(StyleApply, LocalStrokeAndLibraryText) {
     const NodeId ids[] = {4, 9};
     const Command local = style_apply_command({"S:3", std::nullopt}, ids, StylePickerKind::stroke);
     EXPECT_EQ(local.id, "style.apply");
-    EXPECT_THAT(local.params, JsonEq(json::Json{{"ids", json::Json::array({json::json_uint(4), json::json_uint(9)})},
-                                                {"style", "S:3"},
-                                                {"target", "stroke"}}));
+    EXPECT_THAT(local.params,
+                JsonEq(json::Json{{"ids", json::Json::array({json::json_uint(4), json::json_uint(9)})},
+                                  {"style", "S:3"},
+                                  {"target", "stroke"}}));
     const Command library = style_apply_command({"S:7", std::string("lib-1")}, ids, StylePickerKind::text);
     EXPECT_EQ(library.id, "library.applyStyle");
     EXPECT_THAT(library.params,
@@ -148,8 +151,10 @@ TEST(StyleEditCommit, OnlyWhatChanged) {
 
 TEST(TextStyleFields, LineHeightAndLetterSpacingTexts) {
     EXPECT_EQ(parse_style_line_height("AUTO"), (std::optional<model::LineHeight>(model::LineHeightAuto{})));
-    EXPECT_EQ(parse_style_line_height("150%"), (std::optional<model::LineHeight>(model::LineHeightPercent{150})));
-    EXPECT_EQ(parse_style_line_height(" 24 "), (std::optional<model::LineHeight>(model::LineHeightPixels{24})));
+    EXPECT_EQ(parse_style_line_height("150%"),
+              (std::optional<model::LineHeight>(model::LineHeightPercent{150})));
+    EXPECT_EQ(parse_style_line_height(" 24 "),
+              (std::optional<model::LineHeight>(model::LineHeightPixels{24})));
     EXPECT_FALSE(parse_style_line_height("autos"));
     EXPECT_FALSE(parse_style_line_height("abc"));
     EXPECT_EQ(parse_style_letter_spacing("2%"),
@@ -163,7 +168,8 @@ struct StyledRig {
     StyledRig() {
         a = b.add(model::Rectangle{}, "A");
         c = b.add(model::Rectangle{}, "C", 200);
-        b.document().styles = model::StyleList({paint_style("S:1", "Color 1"), paint_style("S:2", "Color 3")});
+        b.document().styles =
+            model::StyleList({paint_style("S:1", "Color 1"), paint_style("S:2", "Color 3")});
     }
 };
 
@@ -257,7 +263,8 @@ TEST(LocalStyles, GroupsAndDrops) {
     const auto top = local_style_drop(order, 2, 0);
     ASSERT_TRUE(top);
     EXPECT_EQ(top->id, "style.move");
-    EXPECT_THAT(top->params, JsonEq(json::Json{{"styles", json::Json::array({"3"})}, {"folder", ""}, {"before", "2"}}));
+    EXPECT_THAT(top->params,
+                JsonEq(json::Json{{"styles", json::Json::array({"3"})}, {"folder", ""}, {"before", "2"}}));
     const auto end = local_style_drop(order, 0, 2);
     ASSERT_TRUE(end);
     EXPECT_THAT(end->params, JsonEq(json::Json{{"styles", json::Json::array({"2"})}, {"folder", "Brand"}}));

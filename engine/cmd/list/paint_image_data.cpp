@@ -15,7 +15,8 @@ EngineResult<PaintWithData> split_image_data(std::string_view command, const jso
     if (it == paint.end() || it->is_null()) return out;
     if (!it->is_string()) return invalid_params(command, "`data`: not valid base64");
     std::string_view text = it->get_ref<const std::string&>();
-    if (const std::size_t comma = text.find(','); comma != std::string_view::npos) text.remove_prefix(comma + 1);
+    if (const std::size_t comma = text.find(','); comma != std::string_view::npos)
+        text.remove_prefix(comma + 1);
     auto decoded = base::base64_decode(base::trim_blanks(text));
     if (!decoded) return invalid_params(command, "`data`: not valid base64");
     out.paint.erase("data");

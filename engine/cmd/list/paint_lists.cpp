@@ -139,7 +139,8 @@ CommandResult set_list_paint(Session& s, const json::Json& params, bool fills) {
     if (!tab) return fail(tab.error());
     model::Document& doc = document_make_mut((*tab)->document);
     if (image_bytes)
-        if (auto stored = store_paint_image(command, doc, *paint, *image_bytes); !stored) return fail(stored.error());
+        if (auto stored = store_paint_image(command, doc, *paint, *image_bytes); !stored)
+            return fail(stored.error());
     for (NodeId id : *targets) {
         model::Node* node = model::node_mut(doc, id);
         if (node == nullptr) return fail(NoSuchNode{id});

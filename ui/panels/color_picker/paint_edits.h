@@ -43,12 +43,14 @@ bool apply_swatch(model::Paint& p, const model::Color& c, std::size_t stop);
 // Image rows.
 void rotate_image(model::ImagePaint& image);
 // The preset dropdown's label key: a built-in label, a document preset's name, "Custom" or "No preset".
-std::string adjustment_preset_label(const model::ImageFilters& f, std::span<const model::ImagePreset> presets);
+std::string adjustment_preset_label(const model::ImageFilters& f,
+                                    std::span<const model::ImagePreset> presets);
 // "Preset N" for N one past the document's presets.
 std::string next_preset_name(std::size_t document_presets);
 // A preset by name on a paint that is not a layer's fill or stroke: document presets first, then the
 // built-in keys. False when the name is unknown or the paint is not an image.
-bool apply_preset_to_paint(model::Paint& p, std::string_view name, std::span<const model::ImagePreset> presets);
+bool apply_preset_to_paint(model::Paint& p, std::string_view name,
+                           std::span<const model::ImagePreset> presets);
 
 // Pattern fields: the scale from a percentage (0.01..100), the spacing (0..10,000).
 double pattern_scale_from_percent(double percent);

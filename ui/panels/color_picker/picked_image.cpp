@@ -49,8 +49,8 @@ void start_picked_image_read(AppState& app, const ColorPickerTarget& target, std
 
 std::optional<Command> picked_image_command(const AppState& app, const ColorPickerTarget& target,
                                             std::string_view bytes) {
-    const bool takes_image = std::holds_alternative<LayerPaintTarget>(target) ||
-                             std::holds_alternative<StylePaintTarget>(target);
+    const bool takes_image =
+        std::holds_alternative<LayerPaintTarget>(target) || std::holds_alternative<StylePaintTarget>(target);
     if (!takes_image) return std::nullopt;
     const std::optional<model::Paint> current = picker_target_paint(app, target);
     if (!current) return std::nullopt;

@@ -12,8 +12,8 @@ namespace brendosta::ui {
 
 std::vector<engine::SelectionColor> selection_colours(std::optional<SelectionColorsCache>& cache,
                                                       const engine::Snapshot& document,
-                                                      const std::vector<model::NodeId>& ids, std::uint64_t tab,
-                                                      bool editing_text) {
+                                                      const std::vector<model::NodeId>& ids,
+                                                      std::uint64_t tab, bool editing_text) {
     if (cache && cache->tab == tab && cache->ids == ids && (editing_text || cache->document == document))
         return cache->colours;
     if (editing_text || !document) return {};
@@ -36,7 +36,8 @@ std::optional<model::Paint> opacity_entry_paint(const model::Paint& entry, std::
         t.remove_suffix(1);
     double v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
+        return std::nullopt;
     model::Paint p = entry;
     p.opacity = static_cast<float>(std::clamp(v / 100, 0.0, 1.0));
     return p;

@@ -28,8 +28,8 @@ struct SelectionColorsCache {
 // edit, which shows nothing until it ends.
 std::vector<engine::SelectionColor> selection_colours(std::optional<SelectionColorsCache>& cache,
                                                       const engine::Snapshot& document,
-                                                      const std::vector<model::NodeId>& ids, std::uint64_t tab,
-                                                      bool editing_text);
+                                                      const std::vector<model::NodeId>& ids,
+                                                      std::uint64_t tab, bool editing_text);
 
 // The hex field: a solid paint of the parsed colour keeping visibility and blend; its opacity is the
 // parsed alpha when below 1, else the entry's. None for text that is not a colour ("Invalid color").

@@ -32,17 +32,19 @@ WidgetId row_id(const std::vector<engine::PaintTarget>& targets) {
         id = ui_support::child_id(id, t.fills ? "f" : "s");
         id = ui_support::child_id(id, std::to_string(t.index));
         if (t.range)
-            id = ui_support::child_id(id, std::to_string(t.range->first) + "-" + std::to_string(t.range->second));
+            id = ui_support::child_id(id,
+                                      std::to_string(t.range->first) + "-" + std::to_string(t.range->second));
     }
     return id;
 }
 
 void set_paint(AppState& app, const engine::SelectionColor& entry, const model::Paint& paint) {
-    run_ui_command(app, "selection.setPaint", json::Json{{"targets", targets_json(entry.targets)},
-                                                          {"paint", paint_to_json(paint)}});
+    run_ui_command(app, "selection.setPaint",
+                   json::Json{{"targets", targets_json(entry.targets)}, {"paint", paint_to_json(paint)}});
 }
 
-void color_style_menu(AppState& app, Ui& ui, const model::Document& doc, const engine::SelectionColor& entry) {
+void color_style_menu(AppState& app, Ui& ui, const model::Document& doc,
+                      const engine::SelectionColor& entry) {
     bool any = false;
     for (const model::Style& s : doc.styles) {
         if (!std::holds_alternative<model::StylePaint>(s.kind)) continue;
@@ -60,8 +62,8 @@ void color_style_menu(AppState& app, Ui& ui, const model::Document& doc, const e
     }
 }
 
-void selection_color_row(AppState& app, Ui& ui, const model::Document& doc, const engine::SelectionColor& entry,
-                         Rect row) {
+void selection_color_row(AppState& app, Ui& ui, const model::Document& doc,
+                         const engine::SelectionColor& entry, Rect row) {
     const WidgetId id = row_id(entry.targets);
     const Rect inner{row.x0 + 16, row.y0 + 4, row.x1 - 16, row.y1 - 4};
     float x = inner.x0;
@@ -70,20 +72,22 @@ void selection_color_row(AppState& app, Ui& ui, const model::Document& doc, cons
     if (swatch.hovered) ui.set_tooltip(swatch.id, tr("Edit colour"));
     if (swatch.clicked) open_selection_color_picker(app, entry.targets);
     x += 32;
-    const float w = std::max(inner.width() - 116, 40.0f);
+    const float w = std::max(inner.x1 - x - 116, 40.0f);
     const Rect value{x, inner.y0, x + w, inner.y1};
     const model::Style* style = entry.style ? model::style_by_id_or_name(doc, *entry.style) : nullptr;
     const model::Variable* variable =
         entry.variable ? model::variable_by_id_or_name(doc.variables, *entry.variable) : nullptr;
     const bool solid = std::holds_alternative<model::SolidPaint>(entry.paint.kind);
     if (style || variable || !solid) {
-        const std::string label = style ? style->name : variable ? variable->name : paint_summary_text(entry.paint);
+        const std::string label = style      ? style->name
+                                  : variable ? variable->name
+                                             : paint_summary_text(entry.paint);
         if (dropdown_field_at(ui, ui_support::child_id(id, "value"), value, label).clicked)
             open_selection_color_picker(app, entry.targets);
     } else {
         const auto& s = std::get<model::SolidPaint>(entry.paint.kind);
-        if (auto text = inline_text_field(ui, ui_support::child_id(id, "hex"), model::color_to_hex6(s.color), value,
-                                          tr("Color"), tr("Color"))) {
+        if (auto text = inline_text_field(ui, ui_support::child_id(id, "hex"), model::color_to_hex6(s.color),
+                                          value, tr("Color"), tr("Color"))) {
             if (const auto paint = hex_entry_paint(entry.paint, *text))
                 set_paint(app, entry, *paint);
             else
@@ -91,16 +95,18 @@ void selection_color_row(AppState& app, Ui& ui, const model::Document& doc, cons
         }
     }
     x += w + 8;
-    if (auto text = inline_text_field(ui, ui_support::child_id(id, "opacity"), opacity_text(entry.paint.opacity),
-                                      {x, inner.y0, x + 44, inner.y1}, tr("Opacity"), tr("Opacity")))
+    if (auto text =
+            inline_text_field(ui, ui_support::child_id(id, "opacity"), opacity_text(entry.paint.opacity),
+                              {x, inner.y0, x + 44, inner.y1}, tr("Opacity"), tr("Opacity")))
         if (const auto paint = opacity_entry_paint(entry.paint, *text)) set_paint(app, entry, *paint);
     x += 52;
     Response styles_button;
     styles_button.rect = {x, inner.y0, x + 24, inner.y1};
-    styles_button.clicked = icon_button(ui, ui_support::child_id(id, "styles"), styles_button.rect, Icon::Styles,
-                                        tr("Color styles"));
-    dropdown_popup(ui, ui_support::child_id(id, "styles_popup"), styles_button, 200,
-                   [&](Ui& u) { color_style_menu(app, u, doc, entry); }, 320);
+    styles_button.clicked = icon_button(ui, ui_support::child_id(id, "styles"), styles_button.rect,
+                                        Icon::Styles, tr("Color styles"));
+    dropdown_popup(
+        ui, ui_support::child_id(id, "styles_popup"), styles_button, 200,
+        [&](Ui& u) { color_style_menu(app, u, doc, entry); }, 320);
     x += 28;
     if (icon_button(ui, ui_support::child_id(id, "select"), {x, inner.y0, x + 24, inner.y1}, Icon::Move,
                     tr("Select layers with this color")))
@@ -109,7 +115,8 @@ void selection_color_row(AppState& app, Ui& ui, const model::Document& doc, cons
 
 }  // namespace
 
-void selection_colors_section(AppState& app, Ui& ui, const model::Document& doc, std::span<const model::NodeId> ids) {
+void selection_colors_section(AppState& app, Ui& ui, const model::Document& doc,
+                              std::span<const model::NodeId> ids) {
     (void)doc;
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab) return;

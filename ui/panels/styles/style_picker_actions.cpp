@@ -16,7 +16,8 @@ void open_style_picker(AppState& app, std::span<const NodeId> ids, StylePickerKi
     app.style_picker = std::move(r);
 }
 
-void open_style_picker_for_automation(AppState& app, StylePickerKind kind, std::optional<std::string> edit_key) {
+void open_style_picker_for_automation(AppState& app, StylePickerKind kind,
+                                      std::optional<std::string> edit_key) {
     StylePickerRequest r;
     r.ids = engine::selected_ids(app.session);
     r.kind = kind;
@@ -68,7 +69,8 @@ bool run_style_picker_action(AppState& app, StylePickerRequest& request, const S
                 const std::string name = next_free_style_name(doc->styles, style_kind_label(request.kind));
                 params["name"] = name;
                 params["from"] = first_target(request);
-                const std::optional<json::Json> answer = run_ui_command(app, "style.create", std::move(params));
+                const std::optional<json::Json> answer =
+                    run_ui_command(app, "style.create", std::move(params));
                 if (answer && answer->is_object())
                     if (auto it = answer->find("id"); it != answer->end() && it->is_string()) {
                         save_style_edit(app, request);
@@ -113,7 +115,8 @@ bool run_style_picker_action(AppState& app, StylePickerRequest& request, const S
                                json::Json{{"style", a.style}, {"value", text_style_to_json(a.value)}});
                 return false;
             } else if constexpr (std::is_same_v<T, PickRedefine>) {
-                run_ui_command(app, "style.update", json::Json{{"style", a.style}, {"from", first_target(request)}});
+                run_ui_command(app, "style.update",
+                               json::Json{{"style", a.style}, {"from", first_target(request)}});
                 return false;
             } else if constexpr (std::is_same_v<T, PickDelete>) {
                 run_ui_command(app, "style.delete", json::Json{{"style", a.style}});

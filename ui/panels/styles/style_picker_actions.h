@@ -12,7 +12,8 @@ namespace brendosta::ui {
 // Replaces any open request (its edit dropped unsaved) with one for the targets, at `anchor_y`.
 void open_style_picker(AppState& app, std::span<const NodeId> ids, StylePickerKind kind, float anchor_y);
 // The automation's opener: the selection, and the style `edit_key` names already in its edit view.
-void open_style_picker_for_automation(AppState& app, StylePickerKind kind, std::optional<std::string> edit_key);
+void open_style_picker_for_automation(AppState& app, StylePickerKind kind,
+                                      std::optional<std::string> edit_key);
 // Sends the edit's name and description when they changed.
 void save_style_edit(AppState& app, const StylePickerRequest& request);
 // Carries the action out on the request; true when the picker closes.

@@ -21,7 +21,8 @@ namespace brendosta::ui {
 using model::NodeId;
 
 enum class StylePickerKind : std::uint8_t { fill, stroke, effect, grid, text };
-inline constexpr std::array<std::string_view, 5> kStyleKindWhich = {"fill", "stroke", "effect", "grid", "text"};
+inline constexpr std::array<std::string_view, 5> kStyleKindWhich = {"fill", "stroke", "effect", "grid",
+                                                                    "text"};
 // The label default names start with (untranslated) and the `type` of style.create.
 std::string_view style_kind_label(StylePickerKind k);
 std::string_view style_kind_type(StylePickerKind k);
@@ -87,10 +88,9 @@ struct PickToggleGroup {
     std::string key;
 };
 struct PickToggleView {};
-using StylePickerAction =
-    std::variant<std::monostate, PickApply, PickApplyVariable, PickCreate, PickDetach, PickEdit, PickBack,
-                 PickEditPaint, PickUnbindField, PickUpdateText, PickRedefine, PickDelete, PickToggleGroup,
-                 PickToggleView>;
+using StylePickerAction = std::variant<std::monostate, PickApply, PickApplyVariable, PickCreate, PickDetach,
+                                       PickEdit, PickBack, PickEditPaint, PickUnbindField, PickUpdateText,
+                                       PickRedefine, PickDelete, PickToggleGroup, PickToggleView>;
 
 // The label, a space and the smallest n from 1 that no style's full name uses.
 std::string next_free_style_name(const model::StyleList& styles, std::string_view label);
@@ -171,8 +171,8 @@ struct TextSelection {
     NodeId node = 0;
     std::uint64_t start = 0, end = 0;
 };
-StyleRowState common_applied_style(const model::Document& doc, std::span<const NodeId> ids, StylePickerKind kind,
-                                   const std::optional<TextSelection>& edit = {});
+StyleRowState common_applied_style(const model::Document& doc, std::span<const NodeId> ids,
+                                   StylePickerKind kind, const std::optional<TextSelection>& edit = {});
 
 // The local styles list of one kind: the file's own styles in groups by folder.
 struct LocalStyleGroup {
@@ -182,7 +182,7 @@ struct LocalStyleGroup {
 std::vector<LocalStyleGroup> local_style_groups(const model::Document& doc, StylePickerKind kind);
 // A dragged style dropped at `drop` of the list without it: style.move with the new folder and the style
 // it lands before (none at the end); none for a drop past the end or in a list of one.
-std::optional<Command> local_style_drop(std::span<const model::Style* const> display_order, std::size_t dragged,
-                                        std::size_t drop);
+std::optional<Command> local_style_drop(std::span<const model::Style* const> display_order,
+                                        std::size_t dragged, std::size_t drop);
 
 }  // namespace brendosta::ui

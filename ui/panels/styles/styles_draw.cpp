@@ -7,11 +7,11 @@
 
 #include "model/text_format.h"
 #include "text/font_queries.h"
-#include "ui/panels/font_picker/font_picker_draw.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/color_picker/color_picker_model.h"
+#include "ui/panels/font_picker/font_picker_draw.h"
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
@@ -364,16 +364,19 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
     const Response st = dropdown_field_at(ui, keyed_pair("ts_style", s.id),
                                           {row1.x0, row1.y0, row1.x0 + w, row1.y1}, ts.font_style);
     if (st.hovered) ui.set_tooltip(st.id, tr("Font style"));
-    dropdown_popup(ui, keyed_pair("ts_style_popup", s.id), st, 200, [&](Ui& menu) {
-        for (const std::string& style : text::family_styles(ts.font_family)) {
-            const std::string label = (style == ts.font_style ? "\u2713 " : "   ") + style;
-            if (!menu_item(menu, keyed_pair("ts_style_item", style), label)) continue;
-            model::TextStyle next = ts;
-            next.font_style = style;
-            if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
-            ImGui::CloseCurrentPopup();
-        }
-    }, 320);
+    dropdown_popup(
+        ui, keyed_pair("ts_style_popup", s.id), st, 200,
+        [&](Ui& menu) {
+            for (const std::string& style : text::family_styles(ts.font_family)) {
+                const std::string label = (style == ts.font_style ? "\u2713 " : "   ") + style;
+                if (!menu_item(menu, keyed_pair("ts_style_item", style), label)) continue;
+                model::TextStyle next = ts;
+                next.font_style = style;
+                if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
+                ImGui::CloseCurrentPopup();
+            }
+        },
+        320);
     ImGui::SetCursorScreenPos(ImVec2(row1.x0 + w + 8, row1.y0));
     NumberFieldArgs size_args;
     size_args.label = LabelText{std::string(tr("Size"))};
