@@ -195,7 +195,12 @@ void kind_switch(Body& b) {
         b.paint = paint_as_kind(b.paint, *clicked);
         apply(b, b.paint, false);
     } else if (*clicked == 5) {
-        request_picked_image(b.app, b.target);
+        // The commands of the other kinds take no picture bytes.
+        if (std::holds_alternative<LayerPaintTarget>(b.target) ||
+            std::holds_alternative<StylePaintTarget>(b.target))
+            request_picked_image(b.app, b.target);
+        else
+            set_status(b.app, tr("An image can fill a layer's fill or stroke, or a paint style"));
     } else {
         const auto candidates = pattern_source_candidates(b.app, b.target);
         if (candidates.empty()) {
