@@ -166,7 +166,8 @@ void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& p
                                  : profile->empty() ? std::string(tr("Embedded profile"))
                                                     : *profile;
         space(ui, 8);
-        const auto g = ui.text(tr_format("Color profile: {name}", {{"name", name}}), kUiFontSize);
+        const auto g = ui.text(tr_format("Color profile: {name}", {{"name", name}}), kUiFontSize,
+                               ui_support::FontFamily::proportional, kWidth - 2 * kInset);
         const Rect row = ui.allocate(kWidth, g->height + 2);
         ui.painter().galley(g, {row.x0 + kInset, row.y0}, ui.tokens()[6]);
     }
