@@ -143,10 +143,9 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
                                   static_cast<ui::StylePickerKind>(std::clamp(kind, 0, 4)));
             };
             hooks.open_paint_style_picker = [&u](ui::AppState& a, std::span<const engine::NodeId> ids,
-                                                 bool stroke) {
+                                                 int kind) {
                 const auto& in = u.input();
-                ui::open_style_picker(a, ids,
-                                      stroke ? ui::StylePickerKind::stroke : ui::StylePickerKind::fill,
+                ui::open_style_picker(a, ids, static_cast<ui::StylePickerKind>(std::clamp(kind, 0, 3)),
                                       in.pointer_y ? *in.pointer_y - 12 : 140);
             };
             hooks.open_page_background_picker = [](ui::AppState& a) {
