@@ -1,5 +1,6 @@
-// Small texts from outside: numbers, base64, node ids and colours, also as typed into a paint row. Each that
-// reads writes back to text that reads back the same value.
+// Small texts from outside: numbers, base64, node ids and colours, also as typed into a paint row or the
+// colour picker's fields. Each that reads writes back to text that reads back the same value; a colour
+// field gives nothing or four channels in 0..1.
 
 #include <cmath>
 #include <cstddef>
@@ -10,9 +11,11 @@
 
 #include "base/base64.h"
 #include "base/number_text.h"
+#include "engine/params/paint_params.h"
 #include "fuzz/fuzz_check.h"
 #include "model/colour.h"
 #include "model/document.h"
+#include "ui/panels/color_picker/color_values.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/properties/paint_row.h"
 
@@ -87,12 +90,41 @@ void colours(std::string_view text) {
     }
 }
 
+bool unit_colour(const model::Color& c) {
+    for (float v : {c.r, c.g, c.b, c.a})
+        if (!std::isfinite(v) || v < 0 || v > 1) return false;
+    return true;
+}
+
+// The colour picker's value fields and the page background's colour: nothing, or four channels in 0..1.
+void picker_fields(std::string_view text) {
+    const model::Color current{0.25f, 0.5f, 0.75f, 0.5f};
+    if (auto c = ui::hex_field_colour(text, current))
+        FUZZ_CHECK(unit_colour(*c), "a hex field gives a unit colour");
+    if (auto c = ui::css_field_colour(text)) FUZZ_CHECK(unit_colour(*c), "a CSS field gives a unit colour");
+    const ui::FieldChange typed = ui::parse_field_input(text, std::string(), "", 10.0);
+    if (const auto set = ui::absolute_change(typed)) {
+        for (int channel = 0; channel < 3; ++channel) {
+            FUZZ_CHECK(unit_colour(ui::rgb_field_colour(current, channel, set->value)),
+                       "an RGB field gives a unit colour");
+            FUZZ_CHECK(unit_colour(ui::hsx_field_colour(ui::ColorModel::hsl, current, channel, set->value)),
+                       "an HSL field gives a unit colour");
+            FUZZ_CHECK(unit_colour(ui::hsx_field_colour(ui::ColorModel::hsb, current, channel, set->value)),
+                       "an HSB field gives a unit colour");
+        }
+        FUZZ_CHECK(unit_colour(ui::alpha_field_colour(current, set->value)),
+                   "the alpha field gives a unit colour");
+    }
+    if (auto c = engine::color_value(json::Json(std::string(text))))
+        FUZZ_CHECK(unit_colour(*c), "a page background colour is a unit colour");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
         case 0:
             numbers(text);
             break;
@@ -102,8 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 2:
             node_ids(text);
             break;
-        default:
+        case 3:
             colours(text);
+            break;
+        default:
+            picker_fields(text);
             break;
     }
     return 0;

@@ -123,6 +123,23 @@ void DrawListPainter::fill_convex(std::span<const Point> points, Colour c) {
     list_->AddConvexPolyFilled(v.data(), static_cast<int>(v.size()), im(c));
 }
 
+void DrawListPainter::mesh(std::span<const Point> vertices, std::span<const Colour> colours,
+                           std::span<const std::uint32_t> indices) {
+    const std::size_t n = std::min(vertices.size(), colours.size());
+    // A draw-list index is 16 bits wide: a mesh takes at most 65,536 vertices.
+    if (n == 0 || n > 65536 || indices.empty()) return;
+    for (std::uint32_t i : indices)
+        if (i >= n) return;
+    const ShapeTexture texture(list_, shape_texture());
+    const ImVec2 uv = list_->_Data->TexUvWhitePixel;
+    list_->PrimReserve(static_cast<int>(indices.size()), static_cast<int>(n));
+    const auto base = static_cast<ImDrawIdx>(list_->_VtxCurrentIdx);
+    for (std::size_t i = 0; i < n; ++i)
+        list_->PrimWriteVtx(im(vertices[i]), uv, im(colours[i]));
+    for (std::uint32_t i : indices)
+        list_->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+}
+
 void DrawListPainter::circle(Point centre, float radius, Colour c, float stroke_width) {
     const ShapeTexture texture(list_, shape_texture());
     if (stroke_width > 0)

@@ -38,6 +38,8 @@ class DrawListPainter final : public Painter {
     void galley(const SharedGalley& g, Point at, Colour c) override;
     void push_clip(Rect r) override;
     void pop_clip() override;
+    void mesh(std::span<const Point> vertices, std::span<const Colour> colours,
+              std::span<const std::uint32_t> indices) override;
     // Draws into another list from now on (a pop-up window's); the list drawn into until now.
     ImDrawList* swap_list(ImDrawList* list) { return std::exchange(list_, list); }
 

@@ -9,6 +9,21 @@ Point snap_to_pixel(Point p, float ppp) {
     return {std::round(p.x * ppp) / ppp, std::round(p.y * ppp) / ppp};
 }
 
+void Painter::mesh(std::span<const Point> vertices, std::span<const Colour> colours,
+                   std::span<const std::uint32_t> indices) {
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const std::uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size() || a >= colours.size() ||
+            b >= colours.size() || c >= colours.size())
+            continue;
+        const auto mean = [&](std::uint8_t Colour::*m) {
+            return static_cast<std::uint8_t>((colours[a].*m + colours[b].*m + colours[c].*m + 1) / 3);
+        };
+        const Point tri[3] = {vertices[a], vertices[b], vertices[c]};
+        fill_convex(tri, Colour{mean(&Colour::r), mean(&Colour::g), mean(&Colour::b), mean(&Colour::a)});
+    }
+}
+
 void RecordingPainter::fill_rect(Rect r, Colour c, float radius) {
     PaintShape s;
     s.kind = PaintShape::Kind::fill_rect;

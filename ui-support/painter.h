@@ -3,6 +3,7 @@
 // that puts shapes and galley quads on an ImGui draw list, and the recording painter that keeps the
 // exact shapes, so a widget's look is checked without a window.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ class Painter {
     virtual void galley(const SharedGalley& g, Point at, Colour c) = 0;
     virtual void push_clip(Rect r) = 0;
     virtual void pop_clip() = 0;
+    // Triangles through the vertices, each vertex with its own colour, blended across the triangle. The
+    // default draws each triangle in the mean of its corners' colours.
+    virtual void mesh(std::span<const Point> vertices, std::span<const Colour> colours,
+                      std::span<const std::uint32_t> indices);
 };
 
 struct PaintShape {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,7 +27,10 @@
 #include "ui/dialogs/dialog_state.h"
 #include "ui/import_report.h"
 #include "ui/menus/menus_state.h"
+#include "ui/panels/color_picker/color_picker_target.h"
+#include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/layers/left_panel_state.h"
+#include "ui/panels/styles/style_picker_model.h"
 #include "ui/panels/variables/variables_window_state.h"
 #include "ui/pending_open_state.h"
 #include "ui/save_state.h"
@@ -181,15 +185,6 @@ struct PreviewMemo {
     std::uint64_t revision = 0;
 };
 
-// What the colour picker edits: one paint of the selected layers' fills or strokes.
-struct LayerPaintTarget {
-    std::vector<engine::NodeId> ids;
-    std::size_t index = 0;
-    bool is_fill = true;
-    bool operator==(const LayerPaintTarget&) const = default;
-};
-inline constexpr std::size_t kMaxPaintTargetIndex = 1000;
-
 struct CanvasTimings {
     std::optional<double> preview_latency_ms;
     std::optional<double> refine_latency_ms;
@@ -314,7 +309,13 @@ struct AppState {
         std::vector<engine::NodeId> ids;
     };
     std::optional<ContextMenu> context_menu;
-    std::optional<LayerPaintTarget> color_picker_target;
+    std::optional<ColorPickerTarget> color_picker_target;
+    // An image file chosen for the picker's paint, being read.
+    std::optional<PickedImageRead> picked_image;
+    // The open style picker, the folders its list shows collapsed and whether it shows tiles.
+    std::optional<StylePickerRequest> style_picker;
+    std::set<std::string> collapsed_style_groups;
+    bool styles_as_grid = false;
     std::optional<VariablesWindowState> variables_window;  // the "Local variables" window, while open
     std::optional<RenameLayersState> rename_layers_dialog;
     // The main menu, the palette and the pending paste (ui/menus).

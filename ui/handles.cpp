@@ -458,7 +458,7 @@ std::optional<double> project_on_segment(ScreenPoint a, ScreenPoint b, ScreenPoi
 }
 
 std::optional<GradientTarget> gradient_edit_target(const AppState& app) {
-    const auto& t = app.color_picker_target;
+    const LayerPaintTarget* t = layer_paint_target(app.color_picker_target);
     if (!t || t->ids.size() != 1) return std::nullopt;
     const model::Node* n = node_of(app, t->ids.front());
     if (!n) return std::nullopt;
@@ -494,7 +494,7 @@ bool delete_gradient_stop_key(AppState& app, ui_support::WidgetMemory& memory) {
 }
 
 std::optional<CropTarget> active_crop_target(const AppState& app) {
-    const auto& t = app.color_picker_target;
+    const LayerPaintTarget* t = layer_paint_target(app.color_picker_target);
     if (!t || t->ids.size() != 1) return std::nullopt;
     const engine::DocumentTab* tab = active_tab(app);
     const model::Node* n = node_of(app, t->ids.front());

@@ -9,6 +9,7 @@
 #include "base/unicode.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/control_support.h"
+#include "ui/panels/styles/style_picker_actions.h"
 #include "ui/recent_files.h"
 #include "ui/ui_state_report.h"
 
@@ -160,6 +161,17 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
             app.color_picker_target = color_picker_target_from_params(*v, app.session);
         else
             app.color_picker_target.reset();
+    }
+    if (const json::Json* v = member(params, "stylePicker")) {
+        std::optional<StylePickerKind> kind;
+        if (v->is_string()) kind = style_kind_from_name(v->get<std::string>());
+        if (kind) {
+            std::optional<std::string> edit;
+            if (const std::string* e = text(params, "stylePickerEdit")) edit = *e;
+            open_style_picker_for_automation(app, *kind, std::move(edit));
+        } else {
+            app.style_picker.reset();
+        }
     }
     if (const json::Json* v = member(params, "layerFilter")) {
         if (v->is_string())

@@ -114,8 +114,16 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["renderMs"] =
         app.canvas_timings.render_ms ? finite_or_null(*app.canvas_timings.render_ms) : json::Json(nullptr);
     out["repaintCauses"] = repaint_causes_json(ui.repaint_causes);
-    out["stylePicker"] = nullptr;
-    out["stylePickerView"] = "list";
+    if (app.style_picker) {
+        const StylePickerRequest& picker = *app.style_picker;
+        out["stylePicker"] = std::string(kStyleKindWhich[static_cast<std::size_t>(picker.kind)]);
+        out["stylePickerView"] = picker.edit                                   ? "edit"
+                                 : shows_grid(picker.kind, app.styles_as_grid) ? "grid"
+                                                                               : "list";
+    } else {
+        out["stylePicker"] = nullptr;
+        out["stylePickerView"] = "list";
+    }
     out["tool"] = engine::canvas_tool_report(app.session);
     out["uiScale"] = json::Json{{"choice", finite_or_null(app.session.prefs.ui_scale)},
                                 {"drawn", finite_or_null(ui.ui_drawn)},

@@ -20,8 +20,13 @@
 #include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
+#include "ui/panels/color_picker/color_picker_draw.h"
+#include "ui/panels/color_picker/picked_image.h"
+#include "ui/panels/color_picker/selection_colors_draw.h"
 #include "ui/panels/layers/left_panel_draw.h"
 #include "ui/panels/section/section_status_draw.h"
+#include "ui/panels/styles/style_picker_actions.h"
+#include "ui/panels/styles/styles_draw.h"
 #include "ui/panels/typography/typography_section_draw.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/panels/vector/scale_panel_draw.h"
@@ -122,7 +127,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         };
         ui::left_panel(app, ui, area, hooks, app.current_window == 0);
     });
-    body("right_panel", rects.right, [&](ui_support::Ui& ui, ui_support::Rect) {
+    body("right_panel", rects.right, [&](ui_support::Ui& ui, ui_support::Rect area) {
         ui::RightPanelBodies bodies;
         // The Design tab fills the width of the scrolling body, from its layout cursor down.
         bodies.design = [](ui::AppState& a, ui_support::Ui& u) {
@@ -137,6 +142,27 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
             hooks.open_variables = [](ui::AppState& a) {
                 if (!a.variables_window) a.variables_window = ui::VariablesWindowState{};
             };
+            hooks.selection_colors_section = ui::selection_colors_section;
+            hooks.local_styles_list = ui::local_styles_section;
+            hooks.applied_style_row = [](ui::AppState& a, ui_support::Ui& u,
+                                         std::span<const engine::NodeId> ids, int kind) {
+                if (const engine::DocumentTab* tab = ui::active_tab(a); tab && tab->document)
+                    ui::style_row(a, u, *tab->document, ids,
+                                  static_cast<ui::StylePickerKind>(std::clamp(kind, 0, 4)));
+            };
+            hooks.open_paint_style_picker = [&u](ui::AppState& a, std::span<const engine::NodeId> ids,
+                                                 int kind) {
+                const auto& in = u.input();
+                ui::open_style_picker(a, ids, static_cast<ui::StylePickerKind>(std::clamp(kind, 0, 3)),
+                                      in.pointer_y ? *in.pointer_y - 12 : 140);
+            };
+            hooks.open_page_background_picker = [](ui::AppState& a) {
+                a.color_picker_target = ui::PageBackgroundTarget{};
+            };
+            hooks.open_text_range_picker = [](ui::AppState& a, engine::NodeId id, std::uint64_t start,
+                                              std::uint64_t end) {
+                a.color_picker_target = ui::TextRangeTarget{id, start, end};
+            };
             hooks.request_variable_picker = [&u](ui::AppState&, std::span<const engine::NodeId> ids,
                                                  std::string_view field, ui_support::Point at) {
                 ui::request_variable_picker(u.memory(), ids, field, ui::field_type_filter(field), at);
@@ -149,6 +175,10 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         // The one variable picker, above the panels, for whichever row asked (the variables window
         // shows it above itself while it is open).
         if (!app.variables_window) ui::show_variable_picker(app, ui);
+        // The style picker and the colour picker float over the canvas beside the right panel.
+        ui::poll_picked_image(app);
+        ui::style_picker_popup(app, ui, {0, 0, area.x1, area.y1});
+        ui::color_picker_window(app, ui, area.x1);
     });
 }
 

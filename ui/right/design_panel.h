@@ -29,8 +29,8 @@ struct DesignPanelHooks {
     Section component_section;  // after the type header
     // The applied-style row of a Fill (0) or Stroke (1) section.
     std::function<void(AppState&, ui_support::Ui&, std::span<const NodeId>, int kind)> applied_style_row;
-    // The paint style picker of a Fill or Stroke section.
-    std::function<void(AppState&, std::span<const NodeId>, bool stroke)> open_paint_style_picker;
+    // The style picker of a Fill (0), Stroke (1), Effects (2) or Layout grid (3) section.
+    std::function<void(AppState&, std::span<const NodeId>, int kind)> open_paint_style_picker;
     // The variable picker for a field of the selection, at a screen point.
     std::function<void(AppState&, std::span<const NodeId>, std::string_view field, ui_support::Point at)>
         request_variable_picker;

@@ -608,7 +608,7 @@ void paint_list_section(const DesignContext& c, bool fills) {
                 c.app.color_picker_target =
                     LayerPaintTarget{std::vector<NodeId>(c.ids.begin(), c.ids.end()), before, fills};
         } else if (c.hooks.open_paint_style_picker) {
-            c.hooks.open_paint_style_picker(c.app, c.ids, !fills);
+            c.hooks.open_paint_style_picker(c.app, c.ids, fills ? 0 : 1);
         }
     }
     if (c.hooks.applied_style_row) c.hooks.applied_style_row(c.app, ui, c.ids, fills ? 0 : 1);
@@ -634,7 +634,8 @@ void paint_list_section(const DesignContext& c, bool fills) {
     }
     if (const auto move = finish_reorder_list(ui, drag)) {
         run_ui_command(c.app, fills ? "fill.move" : "stroke.move", move_params(c.ids, *move));
-        if (auto& target = c.app.color_picker_target; target && target->is_fill == fills)
+        if (LayerPaintTarget* target = layer_paint_target(c.app.color_picker_target);
+            target && target->is_fill == fills)
             target->index = index_after_move(target->index, move->key, move->target);
     }
     if (!fills && !list->empty()) stroke_controls(c);
@@ -706,7 +707,7 @@ bool item_list_header(const DesignContext& c, std::string_view title, std::strin
         if (*a == 1)
             add();
         else if (c.hooks.open_paint_style_picker)
-            c.hooks.open_paint_style_picker(c.app, c.ids, style_kind == 1);
+            c.hooks.open_paint_style_picker(c.app, c.ids, style_kind);
     }
     if (c.hooks.applied_style_row) c.hooks.applied_style_row(c.app, c.ui, c.ids, style_kind);
     return !mixed;

@@ -170,7 +170,8 @@ TEST(PaintRowDrawn, TypedColourAndRemovalWithThePickerOnALaterPaint) {
     frame();
     frame();
     ASSERT_EQ(d.node().fills.size(), 1u);
-    EXPECT_EQ(d.app.color_picker_target, (LayerPaintTarget{{d.r}, 0, true}));
+    EXPECT_EQ(d.app.color_picker_target,
+              (std::optional<ColorPickerTarget>(LayerPaintTarget{{d.r}, 0, true})));
 }
 
 }  // namespace

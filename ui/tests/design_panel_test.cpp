@@ -391,9 +391,9 @@ TEST(DesignPanelDrawn, AddFillOpensThePickerOnTheNewPaint) {
     ASSERT_EQ(rig.commands().size(), 1u);
     EXPECT_EQ(rig.commands()[0].id, "fill.add");
     EXPECT_THAT(rig.commands()[0].params, JsonEq(parse(fmt::format(R"({{"ids":[{}]}})", r))));
-    ASSERT_TRUE(rig.app.color_picker_target);
-    EXPECT_EQ(rig.app.color_picker_target->index, 0u);
-    EXPECT_TRUE(rig.app.color_picker_target->is_fill);
+    ASSERT_TRUE(layer_paint_target(rig.app.color_picker_target));
+    EXPECT_EQ(layer_paint_target(rig.app.color_picker_target)->index, 0u);
+    EXPECT_TRUE(layer_paint_target(rig.app.color_picker_target)->is_fill);
 }
 
 TEST(DesignPanelDrawn, PositionOfALayerInAnInstanceIsFaded) {
@@ -675,8 +675,8 @@ TEST(DesignPanelDrawn, AMovedFillKeepsThePickerOnItsPaint) {
     ASSERT_EQ(rig.commands().size(), 1u);
     EXPECT_EQ(rig.commands()[0].id, "fill.move");
     EXPECT_THAT(rig.commands()[0].params, JsonEq(parse(fmt::format(R"({{"ids":[{}],"from":2,"to":0}})", r))));
-    ASSERT_TRUE(rig.app.color_picker_target);
-    EXPECT_EQ(rig.app.color_picker_target->index, 1u);
+    ASSERT_TRUE(layer_paint_target(rig.app.color_picker_target));
+    EXPECT_EQ(layer_paint_target(rig.app.color_picker_target)->index, 1u);
     EXPECT_EQ(paint_label(rig.node(r).fills[1]), "FF0000");
 }
 

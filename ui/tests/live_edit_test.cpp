@@ -215,17 +215,17 @@ TEST(PaintRow, AnOpacityDragIsOneOpacityStep) {
 TEST(PaintRow, RemovalMovesThePickerOnlyOnTheSameLayersList) {
     const PaintRowContext fill0{{1}, 0, true}, fill2{{1}, 2, true}, stroke0{{1}, 0, false},
         other{{9}, 0, true};
-    const std::optional<LayerPaintTarget> on_fill2 = LayerPaintTarget{{1}, 2, true};
+    const std::optional<ColorPickerTarget> on_fill2 = LayerPaintTarget{{1}, 2, true};
     struct Case {
         PaintRowContext removed;
-        std::optional<LayerPaintTarget> want;
+        std::optional<ColorPickerTarget> want;
     };
     const Case cases[] = {{fill2, std::nullopt},
-                          {fill0, LayerPaintTarget{{1}, 1, true}},
+                          {fill0, ColorPickerTarget{LayerPaintTarget{{1}, 1, true}}},
                           {stroke0, on_fill2},
                           {other, on_fill2}};
     for (const Case& c : cases) {
-        std::optional<LayerPaintTarget> t = on_fill2;
+        std::optional<ColorPickerTarget> t = on_fill2;
         adjust_picker_after_remove(t, c.removed);
         EXPECT_EQ(t, c.want) << c.removed.index << c.removed.is_fill;
     }

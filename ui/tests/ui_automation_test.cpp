@@ -176,9 +176,9 @@ TEST(UiSet, ColourPickerIndexIsCapped) {
     AppState app = app_with_document();
     ASSERT_TRUE(ui_control(app, "ui.set",
                            json::Json{{"colorPicker", json::Json{{"index", 5000}, {"fills", false}}}}));
-    ASSERT_TRUE(app.color_picker_target);
-    EXPECT_EQ(app.color_picker_target->index, 1000u);
-    EXPECT_FALSE(app.color_picker_target->is_fill);
+    ASSERT_TRUE(layer_paint_target(app.color_picker_target));
+    EXPECT_EQ(layer_paint_target(app.color_picker_target)->index, 1000u);
+    EXPECT_FALSE(layer_paint_target(app.color_picker_target)->is_fill);
     ASSERT_TRUE(ui_control(app, "ui.set", json::Json{{"colorPicker", false}}));
     EXPECT_FALSE(app.color_picker_target);
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/cmd/list/list_items.h"
+#include "engine/cmd/list/paint_image_data.h"
 #include "engine/dispatcher.h"
 #include "engine/params/paint_params.h"
 #include "engine/params/params.h"
@@ -108,13 +109,17 @@ CommandResult set_list_paint(Session& s, const json::Json& params, bool fills) {
     std::optional<std::uint64_t> index;
     std::optional<model::Paint> paint;
     std::optional<model::Color> color;
+    std::optional<std::string> image_bytes;
     if (params.is_object()) {
         auto i = optional_count_param(command, params, "index");
         if (!i) return fail(i.error());
         index = *i;
         if (const json::Json* v = param_value(params, "paint"); v != nullptr && !v->is_null()) {
-            paint = paint_value(*v);
+            auto split = split_image_data(command, *v);
+            if (!split) return fail(split.error());
+            paint = paint_value(split->paint);
             if (!paint) return invalid_params(command, "invalid paint");
+            image_bytes = std::move(split->bytes);
         }
         if (const json::Json* v = param_value(params, "color"); v != nullptr && !v->is_null())
             color = color_value(*v);
@@ -133,6 +138,9 @@ CommandResult set_list_paint(Session& s, const json::Json& params, bool fills) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     model::Document& doc = document_make_mut((*tab)->document);
+    if (image_bytes)
+        if (auto stored = store_paint_image(command, doc, *paint, *image_bytes); !stored)
+            return fail(stored.error());
     for (NodeId id : *targets) {
         model::Node* node = model::node_mut(doc, id);
         if (node == nullptr) return fail(NoSuchNode{id});

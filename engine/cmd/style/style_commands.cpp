@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "engine/cmd/list/paint_image_data.h"
 #include "engine/dispatcher.h"
 #include "engine/library_guard.h"
 #include "engine/params/command_errors.h"
@@ -215,9 +216,28 @@ CommandResult style_update(Session& s, const json::Json& params) {
     const std::size_t kind = doc.styles.nth(*at).kind.index();
     std::optional<model::StyleKind> value;
     if (const json::Json* v = param_value(params, "value"); v != nullptr && !v->is_null()) {
-        auto read = style_value_from_json(command, kind, *v);
+        // A paint style's image paints may bring their pictures as bytes.
+        json::Json given = *v;
+        std::vector<std::pair<std::size_t, std::string>> pictures;
+        if (kind == 0) {
+            const bool list = given.is_array();
+            for (std::size_t i = 0; i < (list ? given.size() : 1); ++i) {
+                json::Json& entry = list ? given[i] : given;
+                auto split = split_image_data(command, entry);
+                if (!split) return fail(split.error());
+                if (split->bytes) pictures.emplace_back(i, std::move(*split->bytes));
+                entry = std::move(split->paint);
+            }
+        }
+        auto read = style_value_from_json(command, kind, given);
         if (!read) return fail(read.error());
         value = std::move(*read);
+        if (auto* paints = std::get_if<model::StylePaint>(&*value))
+            for (const auto& [i, bytes] : pictures) {
+                if (i >= paints->paints.size()) continue;
+                if (auto stored = store_paint_image(command, doc, paints->paints[i], bytes); !stored)
+                    return fail(stored.error());
+            }
     } else if (auto from = layer_param(params, "from")) {
         if (auto layer = model::node_by_id(doc, *from))
             value = style_value_from_layer(model::kStyleKindNames[kind], *layer);

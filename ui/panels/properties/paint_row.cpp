@@ -68,13 +68,14 @@ void paint_opacity_edit(AppState& app, const PaintRowContext& row, const FieldSe
     if (set.drag_finished) (void)engine::end_gesture(app.session);
 }
 
-void adjust_picker_after_remove(std::optional<LayerPaintTarget>& target, const PaintRowContext& row) {
+void adjust_picker_after_remove(std::optional<ColorPickerTarget>& target, const PaintRowContext& row) {
     // Another layer's paint list is not the one that lost a paint.
-    if (!target || target->is_fill != row.is_fill || target->ids != row.ids) return;
-    if (target->index == row.index)
+    LayerPaintTarget* layers = layer_paint_target(target);
+    if (!layers || layers->is_fill != row.is_fill || layers->ids != row.ids) return;
+    if (layers->index == row.index)
         target.reset();
-    else if (target->index > row.index)
-        --target->index;
+    else if (layers->index > row.index)
+        --layers->index;
 }
 
 void remove_paint(AppState& app, const PaintRowContext& row) {

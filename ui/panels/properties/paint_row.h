@@ -34,7 +34,7 @@ Command paint_set(const PaintRowContext& row, std::string_view key, json::Json v
 void paint_opacity_edit(AppState& app, const PaintRowContext& row, const FieldSet& set);
 // The picker's target after the row's paint was removed: closed when it edited that paint, moved down
 // when it edited a later one; only when it edits the same layers' same list.
-void adjust_picker_after_remove(std::optional<LayerPaintTarget>& target, const PaintRowContext& row);
+void adjust_picker_after_remove(std::optional<ColorPickerTarget>& target, const PaintRowContext& row);
 // Runs the remove and adjusts the picker when it succeeded.
 void remove_paint(AppState& app, const PaintRowContext& row);
 // A colour that every selected layer binds to the same variable: its binding key and the variable's name.

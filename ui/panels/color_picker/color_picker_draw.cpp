@@ -1,0 +1,648 @@
+#include "ui/panels/color_picker/color_picker_draw.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "model/colour_profile.h"
+#include "ui-support/draw_list_painter.h"
+#include "ui/i18n/lookup.h"
+#include "ui/panels/color_picker/color_picker_model.h"
+#include "ui/panels/color_picker/color_values.h"
+#include "ui/panels/color_picker/paint_edits.h"
+#include "ui/panels/color_picker/paint_rows_draw.h"
+#include "ui/panels/variables_bind/variable_binding.h"
+#include "ui/panels/variables_bind/variable_picker_draw.h"
+#include "ui/right/design_layout.h"
+#include "ui/widgets/number_field.h"
+#include "ui/widgets/swatches.h"
+#include "ui/widgets/text_fields.h"
+#include "ui/widgets/translate.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+namespace {
+
+using model::Color;
+using model::Paint;
+using ui_support::Colour;
+using ui_support::key_id;
+using ui_support::keyed_number;
+using ui_support::keyed_pair;
+using ui_support::Point;
+using ui_support::Rect;
+using ui_support::Response;
+using ui_support::Sense;
+using ui_support::Ui;
+using ui_support::WidgetId;
+
+constexpr float kWidth = 240;
+constexpr float kInset = 16;
+constexpr Colour kSelectedStop{0, 135, 95, 255};
+constexpr Colour kWhite{255, 255, 255, 255};
+constexpr Colour kRing{0, 0, 0, 80};
+
+Colour screen(const Color& c) {
+    return swatch_colour(c, 1);
+}
+
+void space(Ui& ui, float h) {
+    ui.allocate(kWidth, h);
+}
+
+// A strip or the colour square reporting a pointer value: live while held, final on the click or the
+// release.
+enum class StripState { none, live, final };
+struct StripResult {
+    StripState state = StripState::none;
+    float value = 0;
+};
+
+StripResult color_slider_strip(Ui& ui, Rect strip, float value, WidgetId id) {
+    const Rect hit{strip.x0 - 4, strip.y0 - 4, strip.x1 + 4, strip.y1 + 4};
+    const Response r = ui.interact(id, hit, Sense::click_and_drag, false);
+    StripResult out{StripState::none, value};
+    const bool ended = r.clicked || r.drag_stopped;
+    if ((r.held || ended) && r.pointer) {
+        out.value = bar_position(r.pointer->x, strip.x0, strip.width());
+        out.state = ended ? StripState::final : StripState::live;
+    } else if (r.drag_stopped) {
+        out.state = StripState::final;
+    }
+    const float h = strip.height() / 2;
+    const Point c{strip.x0 + out.value * strip.width(), (strip.y0 + strip.y1) / 2};
+    ui.painter().circle(c, h + 1, kWhite, 2);
+    ui.painter().circle(c, h + 2, kRing, 1);
+    return out;
+}
+
+// A horizontal gradient through the stops as quads with one colour per vertex.
+void horizontal_gradient(ui_support::Painter& p, Rect r, std::span<const Colour> colours) {
+    if (colours.size() < 2) return;
+    std::vector<Point> v;
+    std::vector<Colour> c;
+    std::vector<std::uint32_t> idx;
+    const std::size_t n = colours.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float x = r.x0 + r.width() * static_cast<float>(i) / static_cast<float>(n - 1);
+        v.push_back({x, r.y0});
+        v.push_back({x, r.y1});
+        c.push_back(colours[i]);
+        c.push_back(colours[i]);
+    }
+    for (std::uint32_t i = 0; i + 1 < n; ++i) {
+        const std::uint32_t a = 2 * i;
+        idx.insert(idx.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+    }
+    p.mesh(v, c, idx);
+}
+
+// The saturation-brightness square of one hue as a 64 × 64 vertex mesh.
+void colour_square(ui_support::Painter& p, Rect r, float hue) {
+    constexpr std::uint32_t kN = 64;
+    std::vector<Point> v;
+    std::vector<Colour> c;
+    std::vector<std::uint32_t> idx;
+    v.reserve(kN * kN);
+    c.reserve(kN * kN);
+    for (std::uint32_t j = 0; j < kN; ++j)
+        for (std::uint32_t i = 0; i < kN; ++i) {
+            const float s = static_cast<float>(i) / (kN - 1), b = 1 - static_cast<float>(j) / (kN - 1);
+            v.push_back({r.x0 + s * r.width(), r.y0 + (1 - b) * r.height()});
+            c.push_back(screen(model::hsv_to_rgb(hue, s, b)));
+        }
+    idx.reserve((kN - 1) * (kN - 1) * 6);
+    for (std::uint32_t j = 0; j + 1 < kN; ++j)
+        for (std::uint32_t i = 0; i + 1 < kN; ++i) {
+            const std::uint32_t a = j * kN + i;
+            idx.insert(idx.end(), {a, a + 1, a + kN, a + 1, a + kN + 1, a + kN});
+        }
+    p.mesh(v, c, idx);
+}
+
+struct Body {
+    AppState& app;
+    Ui& ui;
+    ColorPickerTarget target;
+    Paint paint;
+    bool close = false;
+    bool eyedropper = false;
+};
+
+void apply(Body& b, const Paint& p, bool live) {
+    apply_color_picker_edit(b.app, b.target, p, live);
+    if (!live) finish_color_picker_edit(b.app);
+}
+
+void header(Body& b) {
+    Ui& ui = b.ui;
+    const auto& t = ui.tokens();
+    const Rect r = ui.allocate(kWidth, 40);
+    const auto g = ui.text(tr("Custom"), 11, ui_support::FontFamily::semibold);
+    ui.painter().galley(g, {r.x0 + kInset, (r.y0 + r.y1 - g->height) / 2}, t[5]);
+    const float cx = r.x1 - 20, cy = (r.y0 + r.y1) / 2;
+    const Rect close{cx - 12, cy - 12, cx + 12, cy + 12};
+    const Response resp = ui.interact(key_id("cp_close"), close, Sense::click);
+    if (resp.hovered) ui.painter().fill_rect(close, t[10], 5);
+    paint_icon(ui.painter(), {cx - 6, cy - 6, cx + 6, cy + 6}, Icon::Close, t[8], ui.ppp());
+    if (resp.hovered) ui.set_tooltip(resp.id, tr("Close"));
+    if (resp.clicked) b.close = true;
+}
+
+bool shows_paint_rows(const ColorPickerTarget& t) {
+    return std::holds_alternative<SelectionPaintsTarget>(t) || std::holds_alternative<LayerPaintTarget>(t) ||
+           std::holds_alternative<TextRangeTarget>(t) || std::holds_alternative<StylePaintTarget>(t);
+}
+
+void kind_switch(Body& b) {
+    Ui& ui = b.ui;
+    const auto& t = ui.tokens();
+    static constexpr std::array<Icon, kPaintKindCount> kIcons = {Icon::Fill,
+                                                                 Icon::GradientLinear,
+                                                                 Icon::GradientRadial,
+                                                                 Icon::GradientAngular,
+                                                                 Icon::GradientDiamond,
+                                                                 Icon::Image,
+                                                                 Icon::Grid};
+    static constexpr std::array<std::string_view, kPaintKindCount> kTips = {
+        i18n::tr_key("Solid"),   i18n::tr_key("Linear"), i18n::tr_key("Radial"), i18n::tr_key("Angular"),
+        i18n::tr_key("Diamond"), i18n::tr_key("Image"),  i18n::tr_key("Pattern")};
+    space(ui, 12);
+    const Rect row = ui.allocate(kWidth, 24);
+    const float seg = 30;
+    const float x0 = row.x0 + (kWidth - seg * kPaintKindCount) / 2;
+    const std::size_t current = paint_kind_index(b.paint);
+    ui.painter().fill_rect({x0, row.y0, x0 + seg * kPaintKindCount, row.y1}, t[11], 5);
+    std::optional<std::size_t> clicked;
+    for (std::size_t i = 0; i < kPaintKindCount; ++i) {
+        const Rect s{x0 + seg * static_cast<float>(i), row.y0, x0 + seg * static_cast<float>(i + 1), row.y1};
+        const Response r = ui.interact(keyed_number("cp_kind", i), s, Sense::click);
+        if (i == current)
+            ui.painter().fill_rect({s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2}, t[0], 4);
+        else if (r.hovered)
+            ui.painter().fill_rect({s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2}, t[10], 4);
+        const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
+        paint_icon(ui.painter(), {cx - 7, cy - 7, cx + 7, cy + 7}, kIcons[i], i == current ? t[8] : t[9],
+                   ui.ppp());
+        if (r.hovered) ui.set_tooltip(r.id, tr(kTips[i]));
+        if (r.clicked) clicked = i;
+    }
+    if (!clicked) return;
+    if (*clicked <= 4) {
+        b.paint = paint_as_kind(b.paint, *clicked);
+        apply(b, b.paint, false);
+    } else if (*clicked == 5) {
+        // The commands of the other kinds take no picture bytes.
+        if (std::holds_alternative<LayerPaintTarget>(b.target) ||
+            std::holds_alternative<StylePaintTarget>(b.target))
+            request_picked_image(b.app, b.target);
+        else
+            set_status(b.app, tr("An image can fill a layer's fill or stroke, or a paint style"));
+    } else {
+        const auto candidates = pattern_source_candidates(b.app, b.target);
+        if (candidates.empty()) {
+            set_status(b.app, tr("Add a layer or component to tile first"));
+        } else {
+            b.paint = paint_as_pattern(b.paint, candidates.front().first);
+            apply(b, b.paint, false);
+        }
+    }
+}
+
+void blend_row(Body& b) {
+    Ui& ui = b.ui;
+    space(ui, 8);
+    const Rect row = ui.allocate(kWidth, 24);
+    const Rect field{row.x0 + kInset, row.y0, row.x0 + kInset + 208, row.y1};
+    const std::size_t mode = static_cast<std::size_t>(b.paint.blend);
+    const Response r = dropdown_field_at(ui, key_id("cp_blend"), field,
+                                         tr(model::kBlendModeLabels[std::min<std::size_t>(mode, 18)]),
+                                         LeadingIcon{Icon::Blend});
+    if (r.hovered) ui.set_tooltip(r.id, tr("Blend mode"));
+    dropdown_popup(ui, keyed_pair("cp_blend", "popup"), r, 200, [&](Ui& u) {
+        if (const auto chosen = blend_mode_menu(u, key_id("cp_blend_menu"), false)) {
+            b.paint.blend = static_cast<model::BlendMode>(*chosen);
+            apply(b, b.paint, false);
+            ImGui::CloseCurrentPopup();
+        }
+    });
+}
+
+// The bar with its stop handles; returns the selected stop.
+std::size_t gradient_bar(Body& b, model::Gradient& g) {
+    Ui& ui = b.ui;
+    const WidgetId stop_id = key_id("cp_stop");
+    std::size_t selected = selected_stop_index(ui.memory().get<std::size_t>(stop_id), g.stops.size());
+    space(ui, 8);
+    const Rect row = ui.allocate(kWidth, 28);
+    const Rect bar{row.x0 + kInset, row.y0 + 6, row.x1 - kInset, row.y1 - 6};
+    checkerboard(ui.painter(), bar, 4);
+    for (int i = 0; i < 24; ++i) {
+        const float x0 = bar.x0 + bar.width() * static_cast<float>(i) / 24;
+        const float x1 = bar.x0 + bar.width() * static_cast<float>(i + 1) / 24;
+        const Color c = model::gradient_color_at(g, (static_cast<float>(i) + 0.5f) / 24);
+        ui.painter().fill_rect({x0, bar.y0, x1, bar.y1}, swatch_colour(c, c.a), 0);
+    }
+    bool changed = false, final = false, ended = false;
+    const Response bar_resp = ui.interact(key_id("cp_bar"), bar, Sense::click);
+    bool on_handle = false;
+    for (std::size_t i = 0; i < g.stops.size(); ++i) {
+        const float cx = bar.x0 + bar.width() * model::clamp_unit(g.stops[i].position);
+        const float cy = (bar.y0 + bar.y1) / 2;
+        const Rect h{cx - 6, cy - 9, cx + 6, cy + 9};
+        const Response r = ui.interact(keyed_number("cp_stopk", i), h, Sense::click_and_drag);
+        if (r.hovered || r.held) on_handle = true;
+        if (r.clicked || r.drag_started) selected = i;
+        if (r.dragged && r.pointer) {
+            g.stops[i].position = bar_position(r.pointer->x, bar.x0, bar.width());
+            changed = true;
+        }
+        if (r.drag_stopped) ended = final = true;
+        Color opaque = g.stops[i].color;
+        opaque.a = 1;
+        ui.painter().fill_rect(h, screen(opaque), 3);
+        if (i == selected)
+            ui.painter().stroke_rect(h, kSelectedStop, 3, 2);
+        else
+            ui.painter().stroke_rect(h, kWhite, 3, 1);
+    }
+    if (bar_resp.clicked && !on_handle && bar_resp.pointer) {
+        selected = add_stop_at(g, bar_position(bar_resp.pointer->x, bar.x0, bar.width()));
+        changed = final = true;
+    }
+    ui.memory().set(stop_id, selected);
+    if (changed) {
+        std::get<model::Gradient>(b.paint.kind) = g;
+        apply_color_picker_edit(b.app, b.target, b.paint, !final);
+        if (final) finish_color_picker_edit(b.app);
+    } else if (ended) {
+        finish_color_picker_edit(b.app);
+    }
+    return selected;
+}
+
+void stop_actions(Body& b, std::size_t selected) {
+    Ui& ui = b.ui;
+    space(ui, 8);
+    const Rect row = ui.allocate(kWidth, 24);
+    auto& g = std::get<model::Gradient>(b.paint.kind);
+    float x = row.x0 + kInset;
+    const auto button = [&](Icon icon, std::string_view tip, std::string_view key) {
+        const Rect r{x, row.y0, x + 24, row.y1};
+        x += 28;
+        return icon_button(ui, key_id(key), r, icon, tr(tip));
+    };
+    if (button(Icon::Minus, "Remove stop", "cp_stop_remove") && remove_stop(g, selected)) {
+        ui.memory().set(key_id("cp_stop"), std::size_t{0});
+        apply(b, b.paint, false);
+    }
+    if (button(Icon::FlipH, "Flip", "cp_stop_flip")) {
+        flip_stops(g);
+        apply(b, b.paint, false);
+    }
+    if (button(Icon::Rotate, "Rotate 90°", "cp_stop_rotate")) {
+        rotate_gradient(g);
+        apply(b, b.paint, false);
+    }
+}
+
+// The selected stop's row: the bound variable's chip, or the stop's swatch, number and hex with the
+// button that binds a colour variable to it.
+void stop_binding(Body& b, const LayerPaintTarget& layers, std::size_t selected) {
+    Ui& ui = b.ui;
+    const auto& t = ui.tokens();
+    const auto& g = std::get<model::Gradient>(b.paint.kind);
+    const std::string field = std::string(layers.is_fill ? "fills/" : "strokes/") +
+                              std::to_string(layers.index) + "/stops/" + std::to_string(selected) + "/color";
+    space(ui, 8);
+    const Rect full = ui.allocate(kWidth, 24);
+    const Rect row{full.x0 + kInset, full.y0, full.x0 + kInset + 208, full.y1};
+    if (bound_variable_chip(b.app, ui, layers.ids, field, VariableTypeFilter::color, row)) return;
+    ui.painter().fill_rect(row, t[11], 5);
+    if (selected < g.stops.size()) {
+        const float cy = (row.y0 + row.y1) / 2;
+        paint_swatch(ui.painter(), {row.x0 + 6, cy - 7, row.x0 + 20, cy + 7},
+                     model::paint_solid(Color{g.stops[selected].color.r, g.stops[selected].color.g,
+                                              g.stops[selected].color.b, 1}),
+                     t[3], ui.ppp());
+        const std::string label = format_placeholders(
+            tr("Stop {n}  {hex}"),
+            {{"n", std::to_string(selected + 1)}, {"hex", model::color_to_hex6(g.stops[selected].color)}});
+        const auto galley = ui.text(label, kUiFontSize);
+        ui.painter().galley(galley, {row.x0 + 28, cy - galley->height / 2}, t[5]);
+    }
+    WidgetId id = keyed_pair("bind_button", field);
+    for (model::NodeId n : layers.ids)
+        id = ui_support::child_id(id, std::to_string(n));
+    if (variable_button(ui, row, id))
+        request_variable_picker(ui.memory(), layers.ids, field, VariableTypeFilter::color, {row.x0, row.y1});
+}
+
+struct FieldsOut {
+    std::optional<Color> colour;
+    bool final = true;
+};
+
+void take_number(const NumberFieldOutput& out, FieldsOut& fields, const std::function<Color(double)>& make) {
+    if (const auto* set = std::get_if<FieldSet>(&out.change)) {
+        fields.colour = make(set->value);
+        fields.final = !set->from_drag || set->drag_finished;
+    } else if (const auto* rel = std::get_if<FieldRelative>(&out.change);
+               rel && rel->operation == EntryOperation::add) {
+        fields.colour = make(rel->operand);
+        fields.final = true;
+    }
+}
+
+NumberFieldOutput small_field(Ui& ui, WidgetId id, float x, float y, float width, double value,
+                              std::string_view suffix = {}) {
+    ImGui::SetCursorScreenPos(ImVec2(x, y));
+    NumberFieldArgs args;
+    args.value = value;
+    args.width = width;
+    args.suffix = std::string(suffix);
+    args.placeholder = std::string();
+    return number_field(ui, id, args);
+}
+
+FieldsOut value_fields(Ui& ui, const Color& c) {
+    FieldsOut out;
+    const WidgetId model_id = key_id("cp_model");
+    const ColorModel m = color_model_from_index(ui.memory().get<std::uint64_t>(model_id));
+    space(ui, 8);
+    const Rect row = ui.allocate(kWidth, 24);
+    float x = row.x0 + kInset;
+    const Response dd = dropdown_field_at(ui, keyed_pair("cp_model", "field"), {x, row.y0, x + 52, row.y1},
+                                          kColorModelNames[static_cast<std::size_t>(m)]);
+    dropdown_popup(ui, keyed_pair("cp_model", "popup"), dd, 80, [&](Ui& u) {
+        for (std::size_t i = 0; i < kColorModelNames.size(); ++i)
+            if (menu_item(u, keyed_number("cp_model_item", i), kColorModelNames[i])) {
+                u.memory().set(model_id, static_cast<std::uint64_t>(i));
+                ImGui::CloseCurrentPopup();
+            }
+    });
+    x += 56;
+    switch (m) {
+        case ColorModel::hex:
+            if (auto text = inline_text_field(ui, key_id("cp_hex"), model::color_to_hex6(c),
+                                              {x, row.y0, x + 101, row.y1}, "", "Hex"))
+                out.colour = hex_field_colour(*text, c);
+            x += 105;
+            break;
+        case ColorModel::css:
+            if (auto text = inline_text_field(ui, key_id("cp_css"), model::color_to_css(c),
+                                              {x, row.y0, x + 152, row.y1}, "", "CSS"))
+                out.colour = css_field_colour(*text);
+            break;
+        default: {
+            const std::array<int, 3> shown = shown_channels(m, c);
+            static constexpr std::array<std::string_view, 3> kRgb = {"r", "g", "b"};
+            static constexpr std::array<std::string_view, 3> kHsx = {"h", "s", "l"};
+            for (int i = 0; i < 3; ++i) {
+                const auto letter = (m == ColorModel::rgb ? kRgb : kHsx)[static_cast<std::size_t>(i)];
+                const NumberFieldOutput f = small_field(ui, keyed_pair("cp_f", letter), x, row.y0, 31,
+                                                        shown[static_cast<std::size_t>(i)]);
+                take_number(f, out, [&](double v) {
+                    return m == ColorModel::rgb ? rgb_field_colour(c, i, v) : hsx_field_colour(m, c, i, v);
+                });
+                x += 35;
+            }
+            break;
+        }
+    }
+    if (m != ColorModel::css) {
+        const Color base = out.colour.value_or(c);
+        const NumberFieldOutput f = small_field(ui, key_id("cp_a"), x, row.y0, 44, shown_alpha(base), "%");
+        take_number(f, out, [&](double v) { return alpha_field_colour(base, v); });
+    }
+    ImGui::SetCursorScreenPos(ImVec2(row.x0, row.y1));
+    ImGui::Dummy(ImVec2(0, 0));
+    return out;
+}
+
+void outside_srgb_note(Ui& ui) {
+    const auto& t = ui.tokens();
+    space(ui, 8);
+    const Rect row = ui.allocate(kWidth, 18);
+    const float cy = (row.y0 + row.y1) / 2;
+    paint_icon(ui.painter(), {row.x0 + kInset, cy - 7, row.x0 + kInset + 14, cy + 7}, Icon::GamutWarning,
+               t[24], ui.ppp());
+    const auto g = ui.text("Outside sRGB", kUiFontSize);
+    ui.painter().galley(g, {row.x0 + kInset + 20, cy - g->height / 2}, t[6]);
+    const Response r = ui.interact(key_id("cp_outside_srgb"), row, Sense::hover, false);
+    if (r.hovered)
+        ui.set_tooltip(r.id,
+                       "sRGB screens and files can't show this Display P3 color: the canvas shows the "
+                       "nearest sRGB color, P3 exports keep it");
+}
+
+// The square, the eyedropper with the hue strip, the alpha strip, the value fields and the P3 note.
+void colour_area(Body& b, std::size_t stop) {
+    Ui& ui = b.ui;
+    const std::optional<Color> shown = picker_colour(b.paint, stop);
+    if (!shown) return;
+    const WidgetId hsb_id = key_id("cp_hsb");
+    model::Hsv hsb = picker_hsb(ui.memory().get<HsbMemory>(hsb_id), *shown);
+    float alpha = model::clamp_unit(shown->a);
+    bool changed = false, final = false, ended = false;
+
+    space(ui, 8);
+    const Rect sq = ui.allocate(kWidth, kWidth);
+    colour_square(ui.painter(), sq, hsb.h);
+    const Response sr = ui.interact(key_id("cp_sv"), sq, Sense::click_and_drag, false);
+    if ((sr.held || sr.clicked) && sr.pointer) {
+        hsb.s = bar_position(sr.pointer->x, sq.x0, sq.width());
+        hsb.v = 1 - bar_position(sr.pointer->y, sq.y0, sq.height());
+        changed = true;
+    }
+    if (sr.clicked || sr.drag_stopped) final = ended = true;
+    const Point marker{sq.x0 + hsb.s * sq.width(), sq.y0 + (1 - hsb.v) * sq.height()};
+    ui.painter().circle(marker, 6, kWhite, 2);
+    ui.painter().circle(marker, 7, kRing, 1);
+
+    const Rect hue_row = ui.allocate(kWidth, 28);
+    const Rect eye{hue_row.x0 + 12, (hue_row.y0 + hue_row.y1) / 2 - 12, hue_row.x0 + 36,
+                   (hue_row.y0 + hue_row.y1) / 2 + 12};
+    if (icon_button(ui, key_id("cp_eyedropper"), eye, Icon::Eyedropper, tr("Pick color (I)"))) {
+        b.eyedropper = true;
+        return;
+    }
+    const Rect hue_strip{hue_row.x0 + 48, hue_row.y0 + 8, hue_row.x1 - 16, hue_row.y1 - 8};
+    std::array<Colour, 13> hues;
+    for (std::size_t i = 0; i < hues.size(); ++i)
+        hues[i] = screen(model::hsv_to_rgb(static_cast<float>(i) * 30, 1, 1));
+    horizontal_gradient(ui.painter(), hue_strip, hues);
+    const StripResult hr = color_slider_strip(ui, hue_strip, hsb.h / 360, key_id("cp_hue"));
+    if (hr.state != StripState::none) {
+        hsb.h = hue_from_strip(hr.value);
+        changed = true;
+        if (hr.state == StripState::final) final = ended = true;
+    }
+
+    const Rect alpha_row = ui.allocate(kWidth, 20);
+    const Rect alpha_strip{alpha_row.x0 + 48, alpha_row.y0 + 2, alpha_row.x1 - 16, alpha_row.y1 - 6};
+    checkerboard(ui.painter(), alpha_strip, alpha_strip.height() / 2);
+    const Color opaque = model::hsv_to_rgb(hsb.h, hsb.s, hsb.v);
+    const std::array<Colour, 2> fade = {swatch_colour(opaque, 0), swatch_colour(opaque, 1)};
+    horizontal_gradient(ui.painter(), alpha_strip, fade);
+    const StripResult ar = color_slider_strip(ui, alpha_strip, alpha, key_id("cp_alpha"));
+    if (ar.state != StripState::none) {
+        alpha = ar.value;
+        changed = true;
+        if (ar.state == StripState::final) final = ended = true;
+    }
+
+    Color working = model::hsv_to_rgb(hsb.h, hsb.s, hsb.v);
+    working.a = alpha;
+    const FieldsOut fields = value_fields(ui, working);
+    if (fields.colour) {
+        working = *fields.colour;
+        hsb = derive_hsb(working);
+        changed = true;
+        if (fields.final) final = ended = true;
+    }
+    ui.memory().set(hsb_id, HsbMemory{hsb, model::color_to_rgba8(working)});
+
+    if (const model::Document* doc = active_tab(b.app) ? active_tab(b.app)->document.get() : nullptr;
+        doc && doc->color_profile == model::ColorProfile::displayP3) {
+        const auto matrix =
+            model::profile_conversion_matrix(model::ColorProfile::displayP3, model::ColorProfile::srgb);
+        if (model::color_out_of_gamut(matrix, working)) outside_srgb_note(ui);
+    }
+    if (changed && write_picker_colour(b.paint, stop, working))
+        apply_color_picker_edit(b.app, b.target, b.paint, !final);
+    if (ended) finish_color_picker_edit(b.app);
+}
+
+void swatch_rows(Body& b, std::string_view caption, std::span<const Color> colours, std::size_t max,
+                 bool hex_tips, std::size_t stop) {
+    if (colours.empty()) return;
+    Ui& ui = b.ui;
+    const auto& t = ui.tokens();
+    space(ui, 12);
+    const auto g = ui.text(tr(caption), kUiFontSize);
+    const Rect cap = ui.allocate(kWidth, g->height + 4);
+    ui.painter().galley(g, {cap.x0 + kInset, cap.y0}, t[6]);
+    const float side = 14, gap = 6;
+    const std::size_t per_row = static_cast<std::size_t>((kWidth - 2 * kInset + gap) / (side + gap));
+    const std::size_t n = std::min(colours.size(), max);
+    for (std::size_t start = 0; start < n; start += per_row) {
+        space(ui, 4);
+        const Rect row = ui.allocate(kWidth, side);
+        for (std::size_t i = start; i < std::min(n, start + per_row); ++i) {
+            const float x = row.x0 + kInset + static_cast<float>(i - start) * (side + gap);
+            ImGui::SetCursorScreenPos(ImVec2(x, row.y0));
+            Paint p = model::paint_solid(Color{colours[i].r, colours[i].g, colours[i].b, colours[i].a});
+            const Response r = swatch_button(ui, keyed_number(caption, i), p, side);
+            if (hex_tips && r.hovered) ui.set_tooltip(r.id, model::color_to_hex6(colours[i]));
+            if (r.clicked && apply_swatch(b.paint, colours[i], stop)) apply(b, b.paint, false);
+        }
+        ImGui::SetCursorScreenPos(ImVec2(row.x0, row.y1));
+        ImGui::Dummy(ImVec2(0, 0));
+    }
+}
+
+void color_picker_body(Body& b) {
+    Ui& ui = b.ui;
+    header(b);
+    if (shows_paint_rows(b.target)) {
+        kind_switch(b);
+        blend_row(b);
+    }
+    std::size_t stop = 0;
+    bool area = std::holds_alternative<model::SolidPaint>(b.paint.kind);
+    if (auto* g = std::get_if<model::Gradient>(&b.paint.kind)) {
+        model::Gradient copy = *g;
+        stop = gradient_bar(b, copy);
+        stop_actions(b, stop);
+        if (const auto* layers = std::get_if<LayerPaintTarget>(&b.target)) stop_binding(b, *layers, stop);
+        area = stop < std::get<model::Gradient>(b.paint.kind).stops.size();
+    } else if (std::holds_alternative<model::ImagePaint>(b.paint.kind)) {
+        image_rows(b.app, ui, b.target, b.paint);
+    } else if (std::holds_alternative<model::PatternPaint>(b.paint.kind)) {
+        pattern_rows(b.app, ui, b.target, b.paint);
+    }
+    if (area) colour_area(b, stop);
+    if (b.eyedropper) return;
+
+    const engine::DocumentTab* tab = active_tab(b.app);
+    if (tab && tab->document) {
+        struct PageCache {
+            engine::Snapshot doc;
+            model::NodeId page = 0;
+            std::vector<Color> colours;
+        };
+        const WidgetId cache_id = key_id("cp_doc_colors");
+        PageCache* cache = ui.memory().find<PageCache>(cache_id);
+        if (!cache || cache->doc != tab->document || cache->page != tab->page) {
+            ui.memory().set(cache_id, PageCache{tab->document, tab->page,
+                                                page_swatch_colours(*tab->document, tab->page)});
+            cache = ui.memory().find<PageCache>(cache_id);
+        }
+        const std::vector<Color> colours = cache->colours;
+        swatch_rows(b, "On this page", colours, kMaxPageSwatches, true, stop);
+    }
+    const std::vector<Color> recents = b.app.session.tools.recent_colors;
+    swatch_rows(b, "Recent", recents, 14, false, stop);
+    space(ui, 12);
+}
+
+}  // namespace
+
+std::optional<Rect> color_picker_rect(const ui_support::WidgetMemory& memory) {
+    return memory.get<Rect>(key_id("color_picker_rect"));
+}
+
+void color_picker_window(AppState& app, Ui& ui, float window_right) {
+    const WidgetId rect_id = key_id("color_picker_rect");
+    if (!app.color_picker_target) {
+        ui.memory().remove<Rect>(rect_id);
+        return;
+    }
+    const ColorPickerTarget target = *app.color_picker_target;
+    std::optional<Paint> paint;
+    if (!picker_target_stale(app, target)) paint = picker_target_paint(app, target);
+    if (!paint) {
+        // Every close ends an open gesture, so the next command does not join a stale "Color" step.
+        close_color_picker(app);
+        ui.memory().remove<Rect>(rect_id);
+        return;
+    }
+    const PickerPlacement at = color_picker_position(window_right, static_cast<float>(app.right_width));
+    ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+    ImGui::SetNextWindowSize(ImVec2(kWidth, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
+    Body body{app, ui, target, *paint};
+    if (ImGui::Begin("color_picker", nullptr, flags)) {
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
+        ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
+        const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
+        const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
+        ui.memory().set(rect_id, frame);
+        ui.painter().fill_rect(frame, ui.tokens()[0], 10);
+        ui.painter().stroke_rect(frame, Colour{0, 0, 0, 40}, 10, 1);
+        ui.painter().push_clip(frame);
+        color_picker_body(body);
+        ui.painter().pop_clip();
+        if (window_painter) window_painter->swap_list(outer);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+    if (body.eyedropper) {
+        // The eyedropper takes over: the picker closes without ending an edit.
+        app.color_picker_target.reset();
+        run_ui_command(app, "edit.pickColor", json::Json::object());
+        return;
+    }
+    if (body.close || ui.key_pressed("Escape")) close_color_picker(app);
+}
+
+}  // namespace brendosta::ui
