@@ -314,9 +314,11 @@ tl::expected<void, WsError> WsConnection::send(WsOpcode opcode, std::string_view
 tl::expected<void, WsError> WsConnection::send_close(std::uint16_t code, std::string_view reason) {
     if (close_sent_.exchange(true)) return {};
     std::string payload;
-    payload += static_cast<char>(code >> 8);
-    payload += static_cast<char>(code & 0xFF);
-    payload.append(cut_at_char(reason, kMaxCloseReason));
+    if (code != 0) {
+        payload += static_cast<char>(code >> 8);
+        payload += static_cast<char>(code & 0xFF);
+        payload.append(cut_at_char(reason, kMaxCloseReason));
+    }
     return send(WsOpcode::close, payload);
 }
 
