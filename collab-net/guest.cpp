@@ -129,8 +129,8 @@ GuestReceiver::Received GuestReceiver::receive(GuestClock& clock, GuestTime dead
 }
 
 engine::HostInfo engine_host_info(const HostInfo& info) {
-    return engine::HostInfo{info.open,        info.operator_name, info.terms, info.idle_secs,
-                            info.max_file_mb, info.expires};
+    return engine::HostInfo{info.open,      info.operator_name, info.terms,
+                            info.idle_secs, info.max_file_mb,   info.expires};
 }
 
 std::string join_size_limit_text(const NetSettings& settings) {
@@ -151,9 +151,9 @@ EndReason close_frame_reason(std::uint16_t code, std::string_view reason) {
     }
 }
 
-std::optional<EndReason> guest_on_message(ServerMessage message, const GuestConfig& config, GuestOutbox& outbox,
-                                          ReaderState& state, SharedResume& resume, const GuestSender& commands,
-                                          std::uint32_t connection) {
+std::optional<EndReason> guest_on_message(ServerMessage message, const GuestConfig& config,
+                                          GuestOutbox& outbox, ReaderState& state, SharedResume& resume,
+                                          const GuestSender& commands, std::uint32_t connection) {
     auto drop_peer = [&](std::uint32_t id) {
         std::erase_if(state.peers, [&](const Peer& p) { return p.client_id == id; });
     };
@@ -184,7 +184,9 @@ std::optional<EndReason> guest_on_message(ServerMessage message, const GuestConf
             } else if constexpr (std::is_same_v<M, server::Changes>) {
                 {
                     std::lock_guard<std::mutex> g(resume.lock);
-                    if (resume.point) resume.point->seq = m.accepted.seq;
+                    // A host that goes back in its sequence is not followed: resuming there would
+                    // replay what this guest already has.
+                    if (resume.point) resume.point->seq = std::max(resume.point->seq, m.accepted.seq);
                 }
                 outbox.changes(std::move(message));
             } else if constexpr (std::is_same_v<M, server::Reject>) {
@@ -237,7 +239,8 @@ void guest_reader(WsConnection& ws, std::uint32_t connection, const GuestConfig&
                 end = EndReason{EndReason::Kind::denied, "the host sent a text message"};
                 break;
             case WsMessage::Kind::close:
-                end = m->code == 0 ? lost("the host closed the connection") : close_frame_reason(m->code, m->data);
+                end = m->code == 0 ? lost("the host closed the connection")
+                                   : close_frame_reason(m->code, m->data);
                 break;
             case WsMessage::Kind::ping:
             case WsMessage::Kind::pong:
@@ -250,7 +253,8 @@ void guest_reader(WsConnection& ws, std::uint32_t connection, const GuestConfig&
                                                 collab::fmt_collab_error(decoded.error()))};
                     break;
                 }
-                end = guest_on_message(std::move(*decoded), config, outbox, state, resume, commands, connection);
+                end = guest_on_message(std::move(*decoded), config, outbox, state, resume, commands,
+                                       connection);
                 break;
             }
         }
@@ -283,14 +287,15 @@ EndDecision end_decision(const EndReason& reason, bool ever_welcomed, std::uint3
     using K = EndReason::Kind;
     switch (reason.kind) {
         case K::lost: {
-            if (!ever_welcomed) return {failed(fmt::format("Couldn't join the live session: {}", reason.text)), {}};
+            if (!ever_welcomed)
+                return {failed(fmt::format("Couldn't join the live session: {}", reason.text)), {}};
             ++attempts;
             if (attempts > config.reconnect_attempts)
                 return {failed(fmt::format("Lost the connection to the host ({})", reason.text)), {}};
             if (base::log_enabled(kJoinLogTarget, base::LogLevel::Info)) {
                 base::log(kJoinLogTarget, base::LogLevel::Info,
-                          fmt::format("live session: connection lost ({}); reconnecting, attempt {}", reason.text,
-                                      attempts));
+                          fmt::format("live session: connection lost ({}); reconnecting, attempt {}",
+                                      reason.text, attempts));
             }
             outbox.push(engine::event::StatusChanged{Status::reconnecting, attempts, {}});
             return {std::nullopt, reconnect_delay(attempts, config.reconnect_base, config.reconnect_cap)};
@@ -329,8 +334,8 @@ struct GuestRun {
         auto& [reading, writing] = *halves;
         auto up = ws_client_handshake(reading, writing, config.server.host_port, config.server.path);
         if (!up) {
-            return lost(fmt::format("{} doesn't answer as a Pelto session: {}", short_server_text(config.server),
-                                    up.error()));
+            return lost(fmt::format("{} doesn't answer as a Pelto session: {}",
+                                    short_server_text(config.server), up.error()));
         }
         if (auto r = reading.socket.set_receive_timeout(read_timeout_ms(config.settings.read_timeout)); !r)
             return lost(r.error().message);
@@ -395,7 +400,8 @@ struct GuestRun {
             queue.clear();
             if (!out) out = throttle.take_due(clock.now());
             if (out) {
-                if (!send_frame(ws, client::PresenceUpdate{std::move(*out)})) return lost("the connection dropped");
+                if (!send_frame(ws, client::PresenceUpdate{std::move(*out)}))
+                    return lost("the connection dropped");
                 last_send = clock.now();
             } else if (clock.now() >= last_send + config.settings.ping_interval) {
                 if (!send_frame(ws, client::Ping{})) return lost("the connection dropped");
@@ -425,7 +431,8 @@ struct GuestRun {
 
 }  // namespace
 
-void guest_connect(const GuestConfig& config, GuestOutbox& outbox, GuestReceiver& commands, GuestClock& clock) {
+void guest_connect(const GuestConfig& config, GuestOutbox& outbox, GuestReceiver& commands,
+                   GuestClock& clock) {
     GuestRun run{config, outbox, commands, clock, {}, 0, 0, false, std::nullopt};
     run.resume.point = config.initial_resume;
     outbox.push(engine::event::StatusChanged{Status::connecting, 0, {}});

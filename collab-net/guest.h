@@ -80,7 +80,8 @@ class GuestClock {
     virtual ~GuestClock() = default;
     virtual GuestTime now() = 0;
     // Waits for a notification, at most until `deadline` (a fake clock returns early and is asked again).
-    virtual void wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, GuestTime deadline) = 0;
+    virtual void wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                      GuestTime deadline) = 0;
 };
 GuestClock& real_guest_clock();
 
@@ -153,9 +154,9 @@ struct ReaderState {
 };
 
 // One decoded message of the host: none to go on, else why reading ends.
-std::optional<EndReason> guest_on_message(ServerMessage message, const GuestConfig& config, GuestOutbox& outbox,
-                                          ReaderState& state, SharedResume& resume, const GuestSender& commands,
-                                          std::uint32_t connection);
+std::optional<EndReason> guest_on_message(ServerMessage message, const GuestConfig& config,
+                                          GuestOutbox& outbox, ReaderState& state, SharedResume& resume,
+                                          const GuestSender& commands, std::uint32_t connection);
 EndReason close_frame_reason(std::uint16_t code, std::string_view reason);
 std::string join_size_limit_text(const NetSettings& settings);
 // Reads until the connection ends, then tells the writer why.

@@ -15,8 +15,9 @@ tl::unexpected<std::string> fail(std::string text) {
 }
 
 // The replies of one exchange, keyed or as the owner.
-Exchange<std::vector<ManageReply>> run_actions(const ServerAddress& address, const std::optional<std::string>& key,
-                                               std::string_view file, std::string_view owner,
+Exchange<std::vector<ManageReply>> run_actions(const ServerAddress& address,
+                                               const std::optional<std::string>& key, std::string_view file,
+                                               std::string_view owner,
                                                const std::vector<ManageAction>& actions,
                                                const NetSettings& settings,
                                                std::chrono::milliseconds connect_timeout) {
@@ -48,9 +49,10 @@ std::optional<std::string> usable_key(const QueryPairs& query) {
 }
 
 Exchange<std::optional<SharedCodes>> manage_files(const ServerAddress& address,
-                                                  const std::optional<std::string>& key, std::string_view file,
-                                                  std::string_view owner, const std::vector<std::string>& revoke,
-                                                  bool make_links, const NetSettings& settings,
+                                                  const std::optional<std::string>& key,
+                                                  std::string_view file, std::string_view owner,
+                                                  const std::vector<std::string>& revoke, bool make_links,
+                                                  const NetSettings& settings,
                                                   std::chrono::milliseconds connect_timeout) {
     std::vector<ManageAction> actions;
     for (const std::string& link : revoke)
@@ -92,7 +94,8 @@ Exchange<std::optional<SharedCodes>> manage_files(const ServerAddress& address,
     auto reply_at = [&](std::size_t i) -> const ManageReply* {
         return answered && i < answered->size() ? &(*answered)[i] : nullptr;
     };
-    return SharedCodes{share_code(address, file, edit, reply_at(0)), share_code(address, file, view, reply_at(1))};
+    return SharedCodes{share_code(address, file, edit, reply_at(0)),
+                       share_code(address, file, view, reply_at(1))};
 }
 
 Exchange<Uploaded> upload_file(const ServerAddress& address, const std::optional<std::string>& key,
@@ -111,12 +114,13 @@ Exchange<Uploaded> upload_file(const ServerAddress& address, const std::optional
         return u;
     };
     if (auto* p = std::get_if<manage_reply::Published>(&r)) {
-        Uploaded u{std::move(p->file), std::move(p->edit), std::move(p->view), {}, {}, std::nullopt, std::nullopt};
+        Uploaded u{std::move(p->file), std::move(p->edit), std::move(p->view), {}, {},
+                   std::nullopt,       std::nullopt};
         return links(u);
     }
     if (auto* h = std::get_if<manage_reply::Hosted>(&r)) {
-        Uploaded u{std::move(h->file), std::move(h->edit), std::move(h->view), {}, {}, std::move(h->owner),
-                   h->expires};
+        Uploaded u{std::move(h->file),  std::move(h->edit), std::move(h->view), {}, {},
+                   std::move(h->owner), h->expires};
         return links(u);
     }
     if (auto* f = std::get_if<manage_reply::Failed>(&r)) return fail(std::move(f->reason));

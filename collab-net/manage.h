@@ -32,9 +32,10 @@ struct SharedCodes {
 // view link and asks for their join codes; missing codes never fail the sharing. Nothing when no links
 // were asked for.
 Exchange<std::optional<SharedCodes>> manage_files(const ServerAddress& address,
-                                                  const std::optional<std::string>& key, std::string_view file,
-                                                  std::string_view owner, const std::vector<std::string>& revoke,
-                                                  bool make_links, const NetSettings& settings,
+                                                  const std::optional<std::string>& key,
+                                                  std::string_view file, std::string_view owner,
+                                                  const std::vector<std::string>& revoke, bool make_links,
+                                                  const NetSettings& settings,
                                                   std::chrono::milliseconds connect_timeout);
 
 // A published file as the server reported it.

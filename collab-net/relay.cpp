@@ -74,7 +74,8 @@ Exchange<std::pair<NetStream, NetStream>> connect_stream(const ServerAddress& ad
             continue;
         }
         (void)socket->set_no_delay(true);
-        if (auto r = socket->set_receive_timeout(settings.handshake_timeout); !r) return fail(r.error().message);
+        if (auto r = socket->set_receive_timeout(settings.handshake_timeout); !r)
+            return fail(r.error().message);
         if (auto w = socket->set_send_timeout(settings.write_timeout); !w) return fail(w.error().message);
         std::shared_ptr<TlsSession> tls;
         if (address.secure) {
@@ -96,10 +97,11 @@ Exchange<RelayConnection> connect_relay(const ServerAddress& address, const NetS
     auto& [reading, writing] = *halves;
     auto up = ws_client_handshake(reading, writing, address.host_port, address.path);
     if (!up) {
-        return fail(fmt::format("{} doesn't answer as a Pelto server: {}", short_server_text(address),
-                                up.error()));
+        return fail(
+            fmt::format("{} doesn't answer as a Pelto server: {}", short_server_text(address), up.error()));
     }
-    if (auto r = reading.socket.set_receive_timeout(settings.read_timeout); !r) return fail(r.error().message);
+    if (auto r = reading.socket.set_receive_timeout(settings.read_timeout); !r)
+        return fail(r.error().message);
     RelayConnection c;
     c.ws = std::make_unique<WsConnection>(WsRole::client, std::move(reading), std::move(writing),
                                           std::move(up->leftover), settings.max_message_bytes,
@@ -132,7 +134,8 @@ Exchange<std::vector<ManageReply>> manage_with_key(const ServerAddress& address,
                                                    std::chrono::milliseconds connect_timeout) {
     auto c = connect_relay(address, settings, connect_timeout);
     if (!c) return fail(std::move(c.error()));
-    if (auto s = send_message(*c, client::OpenManage{kProtocol, std::string(key), std::string(kClientShort)}); !s)
+    if (auto s = send_message(*c, client::OpenManage{kProtocol, std::string(key), std::string(kClientShort)});
+        !s)
         return fail(std::move(s.error()));
     auto first = read_manage_reply(*c->ws, settings.max_message_bytes);
     if (!first) return fail(std::move(first.error()));
@@ -140,7 +143,8 @@ Exchange<std::vector<ManageReply>> manage_with_key(const ServerAddress& address,
         return fail(fmt::format("the server answered {} instead of letting this connection manage files",
                                 debug_form(*first)));
     }
-    auto replies = run_requests<ManageReply>(*c, manage_messages(actions), settings.max_message_bytes, read_manage);
+    auto replies =
+        run_requests<ManageReply>(*c, manage_messages(actions), settings.max_message_bytes, read_manage);
     if (!replies) return fail(std::move(replies.error()));
     close_connection(*c);
     return replies;
@@ -163,7 +167,8 @@ Exchange<HostedAnswers> send_server_request(const ServerAddress& address, std::s
         }
         return fail(std::move(host.error()));
     }
-    auto replies = run_requests<ManageReply>(*c, manage_messages(actions), settings.max_message_bytes, read_manage);
+    auto replies =
+        run_requests<ManageReply>(*c, manage_messages(actions), settings.max_message_bytes, read_manage);
     if (!replies) return fail(std::move(replies.error()));
     close_connection(*c);
     return HostedAnswers{std::move(*host), std::move(*replies)};
@@ -175,15 +180,14 @@ Exchange<LibraryReply> ask_server(std::string_view invite, const LibraryRequest&
     if (!parsed) return fail(std::move(parsed.error()));
     auto c = connect_relay(parsed->server, settings, connect_timeout);
     if (!c) return fail(std::move(c.error()));
-    if (auto s = send_message(*c, client::OpenLibrary{kProtocol, parsed->file, parsed->token,
-                                                      std::string(kClientShort)});
+    if (auto s = send_message(
+            *c, client::OpenLibrary{kProtocol, parsed->file, parsed->token, std::string(kClientShort)});
         !s)
         return fail(std::move(s.error()));
     auto first = read_library_reply(*c->ws, settings.max_message_bytes);
     if (!first) return fail(std::move(first.error()));
     if (!std::holds_alternative<library_reply::Ready>(*first)) {
-        return fail(
-            fmt::format("the server answered {} instead of opening the library", debug_form(*first)));
+        return fail(fmt::format("the server answered {} instead of opening the library", debug_form(*first)));
     }
     if (auto s = send_message(*c, client::Library{request}); !s) return fail(std::move(s.error()));
     auto reply = read_library_reply(*c->ws, settings.max_message_bytes);
@@ -197,13 +201,15 @@ Exchange<DirectoryReply> publish_exchange(const ServerAddress& address, std::str
                                           std::chrono::milliseconds connect_timeout) {
     auto c = connect_relay(address, settings, connect_timeout);
     if (!c) return fail(std::move(c.error()));
-    if (auto s = send_message(*c, client::OpenDirectory{kProtocol, std::string(key), std::string(kClientShort)});
+    if (auto s =
+            send_message(*c, client::OpenDirectory{kProtocol, std::string(key), std::string(kClientShort)});
         !s)
         return fail(std::move(s.error()));
     auto first = read_directory_reply(*c->ws, settings.max_message_bytes);
     if (!first) {
         if (old_server(first.error()))
-            return fail(fmt::format("{} has no plugin directory (update the server)", short_server_text(address)));
+            return fail(
+                fmt::format("{} has no plugin directory (update the server)", short_server_text(address)));
         return fail(std::move(first.error()));
     }
     if (!std::holds_alternative<directory_reply::Ready>(*first)) {
@@ -221,7 +227,8 @@ Exchange<ResolvedFile> resolve_code(const ServerAddress& address, std::string_vi
                                     const NetSettings& settings, std::chrono::milliseconds connect_timeout) {
     auto c = connect_relay(address, settings, connect_timeout);
     if (!c) return fail(std::move(c.error()));
-    if (auto s = send_message(*c, client::Resolve{kProtocol, std::string(kClientLong), std::string(code)}); !s)
+    if (auto s = send_message(*c, client::Resolve{kProtocol, std::string(kClientLong), std::string(code)});
+        !s)
         return fail(std::move(s.error()));
     auto resolved = read_resolved(*c->ws, settings.max_message_bytes);
     if (!resolved) return fail(std::move(resolved.error()));
