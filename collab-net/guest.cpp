@@ -128,6 +128,24 @@ GuestReceiver::Received GuestReceiver::receive(GuestClock& clock, GuestTime dead
     }
 }
 
+std::vector<GuestCommand> GuestReceiver::take_queued(bool& closed) {
+    std::lock_guard<std::mutex> g(state_->lock);
+    std::vector<GuestCommand> out(std::make_move_iterator(state_->queue.begin()),
+                                  std::make_move_iterator(state_->queue.end()));
+    state_->queue.clear();
+    closed = state_->senders == 0;
+    return out;
+}
+
+void GuestReceiver::put_back(std::vector<GuestCommand> commands) {
+    {
+        std::lock_guard<std::mutex> g(state_->lock);
+        for (auto it = commands.rbegin(); it != commands.rend(); ++it)
+            state_->queue.push_front(std::move(*it));
+    }
+    state_->cv.notify_all();
+}
+
 engine::HostInfo engine_host_info(const HostInfo& info) {
     return engine::HostInfo{info.open,      info.operator_name, info.terms,
                             info.idle_secs, info.max_file_mb,   info.expires};

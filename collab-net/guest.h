@@ -123,6 +123,10 @@ class GuestReceiver {
     GuestReceiver(GuestReceiver&&) noexcept = default;
     GuestSender sender() const { return GuestSender(state_); }
     Received receive(GuestClock& clock, GuestTime deadline);
+    // Without waiting: what is queued now, and whether every sender is gone.
+    std::vector<GuestCommand> take_queued(bool& closed);
+    // Back at the front of the queue, in their order.
+    void put_back(std::vector<GuestCommand> commands);
 
   private:
     std::shared_ptr<GuestChannelState> state_;
@@ -177,8 +181,9 @@ EndDecision end_decision(const EndReason& reason, bool ever_welcomed, std::uint3
                          const GuestConfig& config, GuestOutbox& outbox);
 
 // The body of the "live-guest" thread once file and token are known; returns when the session is over.
+// `announced`: the thread reported connecting already (while it resolved a join code).
 void guest_connect(const GuestConfig& config, GuestOutbox& outbox, GuestReceiver& commands,
-                   GuestClock& clock = real_guest_clock());
+                   GuestClock& clock = real_guest_clock(), bool announced = false);
 
 // The wire's server terms in the engine's form.
 engine::HostInfo engine_host_info(const HostInfo& info);

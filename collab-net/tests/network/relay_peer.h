@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -46,6 +47,9 @@ inline std::string big(std::size_t n) {
 inline std::string drop() {
     return R"({"drop":true})";
 }
+inline std::string pause(double seconds) {
+    return fmt::format(R"({{"sleep":{}}})", seconds);
+}
 
 // Steps of one connection: step 0 on the upgrade, step i after the i-th message.
 using Step = std::vector<std::string>;
@@ -79,22 +83,45 @@ class RelayPeer {
     ServerAddress address() const { return ServerAddress{"127.0.0.1:" + port_, "/", false}; }
     std::string url() const { return "ws://127.0.0.1:" + port_ + "/"; }
 
-    // The next received message, waiting at most `timeout`; an empty name when none came.
+    // The next received message, waiting at most `timeout`; an empty name when none came. Closes seen
+    // on the way are kept for `next_close`.
     Received next(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-        const std::string line = process_.read_line(timeout);
-        Received r;
-        char name[128] = {};
-        char bytes[1 << 16] = {};
-        if (std::sscanf(line.c_str(), "got %d %127s %65535s", &r.connection, name, bytes) >= 2) {
-            r.name = name;
-            r.hex = bytes;
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return {};
+            const std::string line = process_.read_line(left);
+            if (line.empty()) return {};
+            Received r;
+            int code = 0;
+            if (std::sscanf(line.c_str(), "closed %d %d", &r.connection, &code) == 2) {
+                closes_.emplace_back(r.connection, code);
+                continue;
+            }
+            std::vector<char> name(128), bytes(line.size() + 1);
+            if (std::sscanf(line.c_str(), "got %d %127s %s", &r.connection, name.data(), bytes.data()) >= 2) {
+                r.name = name.data();
+                r.hex = bytes.data();
+            }
+            return r;
         }
-        return r;
+    }
+    // The next connection the client closed: (connection, close code), or (-1, 0) after `timeout`.
+    std::pair<int, int> next_close(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (closes_.empty() && std::chrono::steady_clock::now() < until)
+            (void)next(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+        if (closes_.empty()) return {-1, 0};
+        auto c = closes_.front();
+        closes_.erase(closes_.begin());
+        return c;
     }
 
   private:
     PeerProcess process_;
     std::string port_;
+    std::vector<std::pair<int, int>> closes_;
 };
 
 }  // namespace brendosta::collab_net::testing

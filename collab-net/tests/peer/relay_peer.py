@@ -9,8 +9,10 @@ what it does after the i-th binary message it received. Each item is a list of a
   {"big": N}               a binary message of N bytes
   {"close": [CODE, REASON]} a close frame, then the end of the connection
   {"drop": true}           the TCP connection ends without a close frame
+  {"sleep": SECONDS}       a pause before the next action
 For every binary message it prints "got N NAME HEX" (N the connection, NAME the client message's
-variant as wire.py reads it); connections past the script are refused at the upgrade. Ends when its
+variant as wire.py reads it), and "closed N CODE" when the client closed the connection (CODE 1005 for
+a close without a code, 1006 for none at all); connections past the script are refused at the upgrade. Ends when its
 standard input closes, and after 30 seconds.
 """
 import asyncio
@@ -46,6 +48,8 @@ async def act(ws, actions):
         elif "close" in a:
             await ws.close(a["close"][0], a["close"][1])
             return False
+        elif "sleep" in a:
+            await asyncio.sleep(a["sleep"])
         elif "drop" in a:
             ws.transport.abort()
             return False
@@ -73,6 +77,7 @@ async def serve_one(ws, path=None):
                 return
     except websockets.ConnectionClosed:
         pass
+    print("closed %d %d" % (n, ws.close_code if ws.close_code is not None else 1006), flush=True)
 
 
 async def main():
