@@ -29,7 +29,8 @@ void SessionEvents::push(engine::LiveEvent event) {
     bool dropped = false;
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (const auto* gone = std::get_if<engine::event::PeerRemoved>(&event)) presences_.erase(gone->client);
+        if (const auto* gone = std::get_if<engine::event::PeerRemoved>(&event))
+            presences_.erase(gone->client);
         if (queue_.size() >= capacity_) {
             queue_.pop_front();
             dropped = true;
@@ -69,12 +70,14 @@ std::vector<engine::LiveEvent> SessionEvents::drain() {
 }
 
 GuestOutbox SessionEvents::outbox(std::shared_ptr<SessionEvents> self) {
-    return GuestOutbox{
-        [self](engine::LiveEvent e) { self->push(std::move(e)); },
-        [self](std::uint32_t client, const Presence& p) { self->set_presence(client, engine_presence_from_wire(p)); },
-        [self](ServerMessage m) {
-            if (auto doc = document_message(m)) self->push(engine::event::ServerChanges{std::move(*doc)});
-        }};
+    return GuestOutbox{[self](engine::LiveEvent e) { self->push(std::move(e)); },
+                       [self](std::uint32_t client, const Presence& p) {
+                           self->set_presence(client, engine_presence_from_wire(p));
+                       },
+                       [self](ServerMessage m) {
+                           if (auto doc = document_message(m))
+                               self->push(engine::event::ServerChanges{std::move(*doc)});
+                       }};
 }
 
 LiveNetwork::LiveNetwork(std::function<void()> wake, NetSettings settings)
@@ -171,8 +174,8 @@ engine::LinkResult LiveNetwork::join(std::uint64_t session, std::string target, 
     if (!invite) return fail(std::move(invite.error()));
     std::optional<Resume> from;
     if (resume) from = wire_resume(*resume);
-    GuestConfig config = new_guest_config(invite->server, invite->file, invite->token, invite->code,
-                                          std::move(name), from);
+    GuestConfig config =
+        new_guest_config(invite->server, invite->file, invite->token, invite->code, std::move(name), from);
     auto events = std::make_shared<SessionEvents>(wake_);
     auto receiver = std::make_shared<GuestReceiver>();
     GuestSender sender = receiver->sender();
@@ -198,7 +201,8 @@ engine::LinkResult LiveNetwork::publish(std::uint64_t session, engine::PublishRe
     job.file_name = std::move(request.file_name);
     job.document = std::move(request.document);
     job.share = request.share;
-    job.guest = new_guest_config(parsed->address, {}, {}, std::nullopt, std::move(request.display_name), std::nullopt);
+    job.guest = new_guest_config(parsed->address, {}, {}, std::nullopt, std::move(request.display_name),
+                                 std::nullopt);
     if (!job.document) return fail("there is no document to publish");
     auto events = std::make_shared<SessionEvents>(wake_);
     auto receiver = std::make_shared<GuestReceiver>();
@@ -215,10 +219,11 @@ engine::LinkResult LiveNetwork::publish(std::uint64_t session, engine::PublishRe
 engine::LinkResult LiveNetwork::fetch_team_libraries(std::vector<engine::LibraryFetchItem> items) {
     if (items.empty()) return {};
     if (fetching_->exchange(true)) return {};
-    auto started = start_worker("library-fetch", [items = std::move(items), settings = settings_, own = own_,
-                                                  flag = fetching_]() {
-        library_worker(items, settings, [&](engine::LiveEvent e) { own->push(std::move(e)); }, *flag);
-    });
+    auto started = start_worker(
+        "library-fetch", [items = std::move(items), settings = settings_, own = own_, flag = fetching_]() {
+            library_worker(
+                items, settings, [&](engine::LiveEvent e) { own->push(std::move(e)); }, *flag);
+        });
     if (!started) {
         if (base::log_enabled(kLinkLogTarget, base::LogLevel::Warn)) {
             base::log(kLinkLogTarget, base::LogLevel::Warn,
@@ -240,7 +245,8 @@ bool LiveNetwork::start_request(std::uint64_t tag, engine::ServerRequest request
     });
     if (!started) {
         own_->push(engine::event::RequestFinished{
-            tag, failed_answer(*shared, fmt::format("can't start a thread for the request: {}", started.error()))});
+            tag, failed_answer(*shared,
+                               fmt::format("can't start a thread for the request: {}", started.error()))});
     }
     return true;
 }
@@ -267,7 +273,8 @@ void LiveNetwork::send_presence(std::uint64_t session, const engine::Presence& p
 void LiveNetwork::send_to_session(std::uint64_t session, collab::ClientMessage message) {
     auto it = sessions_.find(session);
     if (it == sessions_.end()) return;
-    if (auto wire = wire_client_message(message)) (void)it->second.commands.send(guest::Send{std::move(*wire)});
+    if (auto wire = wire_client_message(message))
+        (void)it->second.commands.send(guest::Send{std::move(*wire)});
 }
 
 std::vector<engine::KeyedLiveEvent> LiveNetwork::poll_live_events() {

@@ -55,7 +55,8 @@ class LiveNetwork final : public engine::LiveLink {
     CodeResolver resolve = resolve_code;
 
     bool can_host() override;
-    tl::expected<engine::ConnectionInfo, std::string> host(std::uint64_t session, engine::HostRequest request) override;
+    tl::expected<engine::ConnectionInfo, std::string> host(std::uint64_t session,
+                                                           engine::HostRequest request) override;
     engine::LinkResult join(std::uint64_t session, std::string target, std::string name,
                             std::optional<engine::ResumePoint> resume) override;
     engine::LinkResult publish(std::uint64_t session, engine::PublishRequest request) override;

@@ -75,7 +75,8 @@ engine::LibraryReply engine_library_reply(LibraryReply r) {
     return std::visit(
         base::Overloaded{
             [](library_reply::Ready& x) -> engine::LibraryReply {
-                return er::Ready{x.access == Access::view ? engine::LibraryAccess::View : engine::LibraryAccess::Edit};
+                return er::Ready{x.access == Access::view ? engine::LibraryAccess::View
+                                                          : engine::LibraryAccess::Edit};
             },
             [](library_reply::Library& x) -> engine::LibraryReply {
                 return er::Library{x.version, std::vector<std::uint8_t>(x.archive.begin(), x.archive.end())};
@@ -165,7 +166,9 @@ tl::expected<DirectoryRequest, std::string> wire_directory_request(const Json& b
 
 Json directory_reply_json(const DirectoryReply& r) {
     return std::visit(base::Overloaded{
-                          [](const directory_reply::Ready& x) { return Json{{"ready", Json{{"publisher", x.publisher}}}}; },
+                          [](const directory_reply::Ready& x) {
+                              return Json{{"ready", Json{{"publisher", x.publisher}}}};
+                          },
                           [](const directory_reply::List& x) {
                               Json entries = Json::array();
                               for (const PluginEntry& e : x.entries)
@@ -185,7 +188,9 @@ Json directory_reply_json(const DirectoryReply& r) {
                                   versions.push_back(v);
                               return Json{{"removed", Json{{"versions", std::move(versions)}}}};
                           },
-                          [](const directory_reply::Failed& x) { return Json{{"failed", Json{{"reason", x.reason}}}}; },
+                          [](const directory_reply::Failed& x) {
+                              return Json{{"failed", Json{{"reason", x.reason}}}};
+                          },
                       },
                       r);
 }
@@ -199,10 +204,16 @@ ManageAction wire_action(const engine::ManageAction& a, const std::string& file)
             [&](const engine::manage::CreateLink& c) -> ManageAction {
                 return manage::CreateLink{file, wire_access(c.access), c.label};
             },
-            [&](const engine::manage::Revoke& r) -> ManageAction { return manage::Revoke{file, r.link}; },
+            [&](const engine::manage::Revoke& r) -> ManageAction {
+                return manage::Revoke{file, r.link};
+            },
             [&](const engine::manage::Remove&) -> ManageAction { return manage::Remove{file}; },
-            [&](const engine::manage::Rename& r) -> ManageAction { return manage::Rename{file, r.name}; },
-            [&](const engine::manage::RemovePerson& r) -> ManageAction { return manage::RemovePerson{file, r.client}; },
+            [&](const engine::manage::Rename& r) -> ManageAction {
+                return manage::Rename{file, r.name};
+            },
+            [&](const engine::manage::RemovePerson& r) -> ManageAction {
+                return manage::RemovePerson{file, r.client};
+            },
             [&](const engine::manage::Owned& o) -> ManageAction { return manage::Owned{o.files}; },
         },
         a);
@@ -210,37 +221,39 @@ ManageAction wire_action(const engine::ManageAction& a, const std::string& file)
 
 engine::ManageReply engine_reply(ManageReply r, const ServerAddress& address, const std::string& file) {
     using R = engine::ManageReply;
-    return std::visit(base::Overloaded{
-                          [](manage_reply::Failed& f) -> R { return engine::reply::Failed{std::move(f.reason)}; },
-                          [](manage_reply::Links& l) -> R {
-                              engine::reply::Links out;
-                              for (LinkInfo& i : l.links)
-                                  out.links.push_back(engine::LinkInfo{std::move(i.id), engine_access(i.access),
-                                                                       std::move(i.label), i.created});
-                              return out;
-                          },
-                          [&](manage_reply::Link& l) -> R {
-                              return engine::reply::Link{l.link.link.id, engine_access(l.link.link.access),
-                                                         invite_link_text(address, file, l.link.token)};
-                          },
-                          [](manage_reply::Done&) -> R { return engine::reply::Done{}; },
-                          [](manage_reply::Owned& o) -> R {
-                              engine::reply::Owned out;
-                              for (auto& f : o.files) {
-                                  if (!f) {
-                                      out.files.emplace_back();
-                                      continue;
-                                  }
-                                  out.files.push_back(engine::OwnedFile{std::move(f->name), std::move(f->links), f->expires});
-                              }
-                              return out;
-                          },
-                          [&](auto& other) -> R {
-                              return engine::reply::Failed{
-                                  fmt::format("the server answered {}", debug_form(ManageReply{std::move(other)}))};
-                          },
-                      },
-                      r);
+    return std::visit(
+        base::Overloaded{
+            [](manage_reply::Failed& f) -> R { return engine::reply::Failed{std::move(f.reason)}; },
+            [](manage_reply::Links& l) -> R {
+                engine::reply::Links out;
+                for (LinkInfo& i : l.links)
+                    out.links.push_back(engine::LinkInfo{std::move(i.id), engine_access(i.access),
+                                                         std::move(i.label), i.created});
+                return out;
+            },
+            [&](manage_reply::Link& l) -> R {
+                return engine::reply::Link{l.link.link.id, engine_access(l.link.link.access),
+                                           invite_link_text(address, file, l.link.token)};
+            },
+            [](manage_reply::Done&) -> R { return engine::reply::Done{}; },
+            [](manage_reply::Owned& o) -> R {
+                engine::reply::Owned out;
+                for (auto& f : o.files) {
+                    if (!f) {
+                        out.files.emplace_back();
+                        continue;
+                    }
+                    out.files.push_back(
+                        engine::OwnedFile{std::move(f->name), std::move(f->links), f->expires});
+                }
+                return out;
+            },
+            [&](auto& other) -> R {
+                return engine::reply::Failed{
+                    fmt::format("the server answered {}", debug_form(ManageReply{std::move(other)}))};
+            },
+        },
+        r);
 }
 
 engine::SharedLink shared_link(const ShareCode& c) {
@@ -265,7 +278,8 @@ std::string code_failure(const std::string& error, const ServerAddress& server) 
 bool id_text(std::string_view s, std::size_t lo, std::size_t hi) {
     if (s.size() < lo || s.size() > hi) return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_';
     });
 }
 
@@ -275,7 +289,8 @@ bool resolved_file_ok(const ResolvedFile& r) {
     return id_text(r.file, 1, 64) && id_text(r.token, 16, 128);
 }
 
-engine::DirectoryAnswer run_publish_request(const engine::DirectoryRequest& request, const NetSettings& settings) {
+engine::DirectoryAnswer run_publish_request(const engine::DirectoryRequest& request,
+                                            const NetSettings& settings) {
     auto parsed = parse_server_address(request.server);
     if (!parsed) return {fail(std::move(parsed.error()))};
     auto wire = wire_directory_request(request.body);
@@ -286,7 +301,8 @@ engine::DirectoryAnswer run_publish_request(const engine::DirectoryRequest& requ
     return {directory_reply_json(*reply)};
 }
 
-engine::LibraryAnswer run_library_request(const engine::LibraryRequest& request, const NetSettings& settings) {
+engine::LibraryAnswer run_library_request(const engine::LibraryRequest& request,
+                                          const NetSettings& settings) {
     if (auto member = only_member(request.body); member && member->first == "keep")
         return keep_file(request.address, *member->second, settings);
     auto wire = wire_library_request(request.body);
@@ -330,7 +346,8 @@ engine::ManageAnswer run_server_request(const engine::ManageRequest& request, co
     if (!parsed) return {fail(std::move(parsed.error()))};
     std::vector<ManageAction> actions;
     if (request.action) actions.push_back(wire_action(*request.action, request.file));
-    auto hosted = send_server_request(parsed->address, request.file, request.owner, actions, settings, kRequestTimeout);
+    auto hosted =
+        send_server_request(parsed->address, request.file, request.owner, actions, settings, kRequestTimeout);
     if (!hosted) return {fail(std::move(hosted.error()))};
     engine::ManageAnswer::Ok ok;
     ok.host = engine_host_info(hosted->host);
@@ -397,7 +414,8 @@ void join_worker(GuestConfig config, GuestOutbox& outbox, GuestReceiver& command
         return;
     }
     std::uint32_t attempts = 0;
-    EndDecision d = end_decision({EndReason::Kind::fatal, std::move(failure)}, false, attempts, config, outbox);
+    EndDecision d =
+        end_decision({EndReason::Kind::fatal, std::move(failure)}, false, attempts, config, outbox);
     if (d.event) outbox.push(std::move(*d.event));
 }
 
@@ -406,8 +424,8 @@ void publish_worker(PublishJob job, GuestOutbox& outbox, GuestReceiver& commands
     auto up = upload_file(job.server, job.key, job.file_name, *job.document, job.guest.settings,
                           job.guest.connect_timeout);
     if (!up) {
-        outbox.push(engine::event::StatusChanged{Status::failed, 0,
-                                                 fmt::format("Couldn't publish to the server: {}", up.error())});
+        outbox.push(engine::event::StatusChanged{
+            Status::failed, 0, fmt::format("Couldn't publish to the server: {}", up.error())});
         return;
     }
     engine::PublishedRecord record{job.server_text, up->file.id, up->file.name, up->edit_link,

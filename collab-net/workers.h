@@ -21,7 +21,8 @@ inline constexpr std::string_view kMissingKey =
     "the server address needs the server's key (ws://host:port/?key=…; `brendosta-server key` prints it)";
 
 // One runner per request kind, on the caller's thread.
-engine::DirectoryAnswer run_publish_request(const engine::DirectoryRequest& request, const NetSettings& settings);
+engine::DirectoryAnswer run_publish_request(const engine::DirectoryRequest& request,
+                                            const NetSettings& settings);
 engine::LibraryAnswer run_library_request(const engine::LibraryRequest& request, const NetSettings& settings);
 engine::LibraryFetchResult fetch_library(const engine::LibraryFetchItem& item, const NetSettings& settings);
 engine::ShareAnswer run_manage_request(const engine::ShareRequest& request, const NetSettings& settings);

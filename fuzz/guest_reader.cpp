@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.display_name = "Fuzz";
     config.settings.max_message_bytes = kLimit;
     std::size_t events = 0;
-    GuestOutbox outbox{[&](engine::LiveEvent) { ++events; }, [&](std::uint32_t, const Presence&) { ++events; },
-                       [&](ServerMessage) { ++events; }};
+    GuestOutbox outbox{[&](engine::LiveEvent) { ++events; },
+                       [&](std::uint32_t, const Presence&) { ++events; }, [&](ServerMessage) { ++events; }};
     GuestReceiver receiver;
     GuestSender sender = receiver.sender();
     SharedResume resume;

@@ -101,7 +101,8 @@ TEST(LiveNetwork, OperationsOnSessionsItDoesntHoldAndUnreadableTargets) {
     net.end_session(9);
     net.send_to_session(9, collab::client::Ping{});
     EXPECT_TRUE(net.poll_live_events().empty());
-    EXPECT_FALSE(net.publish(2, engine::PublishRequest{"not a server", std::nullopt, "f", "Ann", nullptr, false}));
+    EXPECT_FALSE(
+        net.publish(2, engine::PublishRequest{"not a server", std::nullopt, "f", "Ann", nullptr, false}));
     EXPECT_TRUE(net.fetch_team_libraries({}));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "collab-net/tests/network/relay_peer.h"
+#include "engine/library/server_exchange.h"
 #include "model/document.h"
 
 namespace brendosta::collab_net {
@@ -84,8 +85,8 @@ TEST(LiveNetworkJoin, RequestAnswersComeFirstWithIdZero) {
     std::atomic<int> wakes{0};
     LiveNetwork net([&] { ++wakes; });
     net.configure_guest = quicken;
-    ASSERT_TRUE(net.join(5, "ws://127.0.0.1:" + closed_port() + "/?file=f1&token=" + std::string(20, 't'), "Ann",
-                         std::nullopt));
+    ASSERT_TRUE(net.join(5, "ws://127.0.0.1:" + closed_port() + "/?file=f1&token=" + std::string(20, 't'),
+                         "Ann", std::nullopt));
     EXPECT_TRUE(net.start_request(77, engine::ManageRequest{"nowhere", "f", "o", std::nullopt}));
     // Connecting and failed for the session, the answer for the request: then one poll takes all.
     const auto until = std::chrono::steady_clock::now() + 5s;
@@ -107,7 +108,9 @@ TEST(LiveNetworkPublish, AnUploadReportsTheFileAndItsLinksThenJoinsIt) {
     const NewLink view{LinkInfo{"lv", "f9", Access::view, "Shared (view)", 1}, std::string(20, 'v')};
     FileInfo info{"f9", "Poster", 1, 1, 0, 10, 0};
     RelayPeer peer({
-        {{}, {send(server::Hosting{})}, {send(server::Admin{manage_reply::Hosted{info, edit, view, "owner", 5}})}},
+        {{},
+         {send(server::Hosting{})},
+         {send(server::Admin{manage_reply::Hosted{info, edit, view, "owner", 5}})}},
         {{},
          {send(server::Hosting{})},
          {send(server::Admin{manage_reply::Link{edit}})},
@@ -120,8 +123,8 @@ TEST(LiveNetworkPublish, AnUploadReportsTheFileAndItsLinksThenJoinsIt) {
     net.configure_guest = quicken;
     model::Document doc = model::new_document("Poster");
     (void)model::add_page(doc, "Page 1");
-    engine::PublishRequest request{peer.url(), std::nullopt, "Poster", "Ann",
-                                   std::make_shared<const model::Document>(doc), true};
+    engine::PublishRequest request{
+        peer.url(), std::nullopt, "Poster", "Ann", std::make_shared<const model::Document>(doc), true};
     ASSERT_TRUE(net.publish(6, request));
     Poller p{net, {}};
     ASSERT_TRUE(p.until([&](const Keyed&) { return p.count<engine::event::Connected>(6) == 1; }));
@@ -195,6 +198,56 @@ TEST(LiveNetworkLibraries, OneFetchAtATimeEachLibraryAnsweredInOrder) {
     EXPECT_FALSE(p.until([&](const Keyed&) { return p.count<engine::event::LibraryFetched>(0) > 3; }, 300ms));
 }
 
+TEST(RelayRequests, EachKindReachesItsExchangeAndComesBackInTheEnginesForm) {
+    const std::string token(20, 't');
+    const NewLink made{LinkInfo{"lv", "f1", Access::view, "x", 3}, token};
+    RelayPeer peer({
+        {{},
+         {send(server::Hosting{HostInfo{true, "op", "", 0, 0, std::nullopt}})},
+         {send(server::Admin{manage_reply::Link{made}})}},
+        {{},
+         {send(server::Library{library_reply::Ready{}})},
+         {send(server::Library{library_reply::Unchanged{3}})}},
+        {{},
+         {send(server::Plugins{directory_reply::Ready{}})},
+         {send(server::Plugins{directory_reply::List{}})}},
+    });
+    ASSERT_TRUE(peer.started());
+    LiveNetwork net([] {});
+
+    auto managed = net.run_request(engine::ManageRequest{
+        peer.url(), "f1", "own",
+        engine::ManageAction{engine::manage::CreateLink{engine::LinkAccess::view, "x"}}});
+    const auto& outcome = std::get<engine::ManageAnswer>(managed).outcome;
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->host.operator_name, "op");
+    ASSERT_TRUE(outcome->reply);
+    const auto& link = std::get<engine::reply::Link>(*outcome->reply);
+    EXPECT_EQ(link.id, "lv");
+    EXPECT_EQ(link.access, engine::LinkAccess::view);
+    EXPECT_EQ(link.link, invite_link_text(peer.address(), "f1", token));
+    EXPECT_EQ(peer.next().name, "OpenOwner");
+    auto action = peer.next();
+    EXPECT_EQ(
+        action.hex,
+        testing::hex(*encode_client_message(client::Manage{manage::CreateLink{"f1", Access::view, "x"}})));
+
+    auto library = net.run_request(
+        engine::LibraryRequest{invite_link_text(peer.address(), "f1", token), engine::library_fetch_body(3)});
+    const auto& body = std::get<engine::LibraryAnswer>(library).body;
+    ASSERT_TRUE(body) << body.error();
+    EXPECT_EQ(*body, engine::library_reply_to_json(engine::library_reply::Unchanged{3}));
+    EXPECT_EQ(peer.next().name, "OpenLibrary");
+    EXPECT_EQ(peer.next().hex,
+              testing::hex(*encode_client_message(client::Library{library::Fetch{3, std::nullopt}})));
+
+    auto listed = net.run_request(
+        engine::DirectoryRequest{peer.url(), json::Json{{"list", json::Json{{"query", "q"}}}}});
+    const auto& entries = std::get<engine::DirectoryAnswer>(listed).body;
+    ASSERT_TRUE(entries) << entries.error();
+    EXPECT_EQ(*entries, (json::Json{{"list", json::Json{{"entries", json::Json::array()}}}}));
+}
+
 TEST(LiveNetworkShutdown, DroppingTheNetworkEndsEveryGuestInIdOrder) {
     RelayPeer first({{{}, {send(welcome(1, 2))}}});
     RelayPeer second({{{}, {send(welcome(1, 3))}}});
@@ -202,8 +255,10 @@ TEST(LiveNetworkShutdown, DroppingTheNetworkEndsEveryGuestInIdOrder) {
     {
         LiveNetwork net([] {});
         net.configure_guest = quicken;
-        ASSERT_TRUE(net.join(2, invite_link_text(second.address(), "f", std::string(20, 't')), "B", std::nullopt));
-        ASSERT_TRUE(net.join(1, invite_link_text(first.address(), "f", std::string(20, 't')), "A", std::nullopt));
+        ASSERT_TRUE(
+            net.join(2, invite_link_text(second.address(), "f", std::string(20, 't')), "B", std::nullopt));
+        ASSERT_TRUE(
+            net.join(1, invite_link_text(first.address(), "f", std::string(20, 't')), "A", std::nullopt));
         Poller p{net, {}};
         ASSERT_TRUE(p.until([&](const Keyed&) {
             return p.count<engine::event::Connected>(1) == 1 && p.count<engine::event::Connected>(2) == 1;

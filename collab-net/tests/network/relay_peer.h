@@ -88,8 +88,8 @@ class RelayPeer {
     Received next(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         const auto until = std::chrono::steady_clock::now() + timeout;
         for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return {};
             const std::string line = process_.read_line(left);
             if (line.empty()) return {};
@@ -111,7 +111,8 @@ class RelayPeer {
     std::pair<int, int> next_close(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (closes_.empty() && std::chrono::steady_clock::now() < until)
-            (void)next(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+            (void)next(std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now()));
         if (closes_.empty()) return {-1, 0};
         auto c = closes_.front();
         closes_.erase(closes_.begin());
