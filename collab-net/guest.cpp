@@ -449,11 +449,11 @@ struct GuestRun {
 
 }  // namespace
 
-void guest_connect(const GuestConfig& config, GuestOutbox& outbox, GuestReceiver& commands,
-                   GuestClock& clock) {
+void guest_connect(const GuestConfig& config, GuestOutbox& outbox, GuestReceiver& commands, GuestClock& clock,
+                   bool announced) {
     GuestRun run{config, outbox, commands, clock, {}, 0, 0, false, std::nullopt};
     run.resume.point = config.initial_resume;
-    outbox.push(engine::event::StatusChanged{Status::connecting, 0, {}});
+    if (!announced) outbox.push(engine::event::StatusChanged{Status::connecting, 0, {}});
     for (;;) {
         EndReason end = run.attempt();
         EndDecision d = end_decision(end, run.ever_welcomed, run.attempts, config, outbox);
