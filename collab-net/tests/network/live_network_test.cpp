@@ -115,7 +115,10 @@ TEST(LiveNetworkPublish, AnUploadReportsTheFileAndItsLinksThenJoinsIt) {
          {send(server::Hosting{})},
          {send(server::Admin{manage_reply::Link{edit}})},
          {send(server::Admin{manage_reply::Link{view}})}},
-        {{}, {send(server::Hosting{})}, {send(server::Admin{manage_reply::Code{"ABCDEFGHJ"}})}},
+        {{},
+         {send(server::Hosting{})},
+         {send(server::Admin{manage_reply::Failed{"later"}})},
+         {send(server::Admin{manage_reply::Code{"ABCDEFGHJ"}})}},
         {{}, {send(welcome(1, 2))}},
     });
     ASSERT_TRUE(peer.started());
@@ -142,9 +145,10 @@ TEST(LiveNetworkPublish, AnUploadReportsTheFileAndItsLinksThenJoinsIt) {
     ASSERT_NE(shared, p.seen.end());
     const auto& links = std::get<engine::event::SharedLinks>(shared->event).shared;
     ASSERT_TRUE(links) << links.error();
-    EXPECT_EQ(links->edit.code, std::nullopt) << "the code reply was missing for the edit link";
+    EXPECT_EQ(links->edit.code, std::nullopt) << "the edit link's code was refused";
     ASSERT_TRUE(links->view);
     EXPECT_EQ(links->view->id, "lv");
+    EXPECT_EQ(links->view->code, "ABCDEFGHJ");
     EXPECT_LT(published - p.seen.begin(), shared - p.seen.begin());
     EXPECT_EQ(p.count<engine::event::StatusChanged>(6), 1u) << "one connecting for both phases";
 }

@@ -85,7 +85,7 @@ class RelayPeer {
 
     // The next received message, waiting at most `timeout`; an empty name when none came. Closes seen
     // on the way are kept for `next_close`.
-    Received next(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    Received next(std::chrono::milliseconds timeout = std::chrono::seconds(5), bool stop_at_close = false) {
         const auto until = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -97,6 +97,7 @@ class RelayPeer {
             int code = 0;
             if (std::sscanf(line.c_str(), "closed %d %d", &r.connection, &code) == 2) {
                 closes_.emplace_back(r.connection, code);
+                if (stop_at_close) return {};
                 continue;
             }
             std::vector<char> name(128), bytes(line.size() + 1);
@@ -112,7 +113,8 @@ class RelayPeer {
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (closes_.empty() && std::chrono::steady_clock::now() < until)
             (void)next(std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now()));
+                           until - std::chrono::steady_clock::now()),
+                       true);
         if (closes_.empty()) return {-1, 0};
         auto c = closes_.front();
         closes_.erase(closes_.begin());
