@@ -8,6 +8,7 @@
 #include <openssl/rand.h>
 
 #include "collab/host_session.h"
+#include "platform/ip_address.h"
 
 namespace brendosta::collab_net {
 
@@ -73,6 +74,58 @@ tl::expected<void, std::string> check_invite(std::string_view file, std::string_
     if (file != session_file) return fail("this invite is for another file or an earlier session");
     if (!collab::tokens_equal(token, session_token)) return fail("wrong session token");
     return {};
+}
+
+tl::expected<std::string, std::string> listen_host(const engine::BindTarget& bind,
+                                                   const std::optional<std::string>& lan) {
+    switch (bind.kind) {
+        case engine::BindTarget::Kind::local:
+            return std::string("127.0.0.1");
+        case engine::BindTarget::Kind::lan:
+            if (!lan) {
+                return fail(
+                    "this machine has no local network address (connect to a network, or share on this "
+                    "machine "
+                    "only)");
+            }
+            return *lan;
+        case engine::BindTarget::Kind::address:
+            break;
+    }
+    return bind.address;
+}
+
+std::uint16_t listen_port(const std::optional<std::uint16_t>& port) {
+    return port.value_or(kDefaultHostPort);
+}
+
+ServerAddress hosted_address(const HubStarted& hub) {
+    const bool v6 = hub.host.find(':') != std::string::npos;
+    const std::string host = v6 ? "[" + hub.host + "]" : hub.host;
+    return ServerAddress{fmt::format("{}:{}", host, hub.port), "/", false};
+}
+
+engine::ConnectionInfo hosted_connection_info(const HubStarted& hub, const HostedIdentity& identity,
+                                              const model::Document& document) {
+    const ServerAddress address = hosted_address(hub);
+    engine::ConnectionInfo info;
+    info.name = hub.name;
+    info.color = hub.color;
+    info.file_name = document.name;
+    for (model::NodeId page : document.pages) {
+        if (info.pages.size() >= engine::kMaxLivePages) break;
+        const model::Node* n = document.nodes.find(page);
+        info.pages.push_back(engine::PageEntry{page, n ? n->name : std::string()});
+    }
+    info.invite_link = invite_link_text(address, identity.file, identity.token);
+    info.url = join_url(address, identity.file, identity.token);
+    info.address = address.host_port;
+    info.client_id = hub.client_id;
+    info.role = engine::LiveRole::host;
+    const auto ip = platform::parse_ip_address(hub.host);
+    info.network = !(ip && ip->canonical().is_loopback());
+    info.access = engine::LinkAccess::edit;
+    return info;
 }
 
 }  // namespace brendosta::collab_net

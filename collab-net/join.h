@@ -8,6 +8,9 @@
 
 #include <tl/expected.hpp>
 
+#include "collab-net/address.h"
+#include "engine/live/live_link.h"
+
 namespace brendosta::collab_net {
 
 inline constexpr std::uint16_t kDefaultHostPort = 47900;
@@ -25,5 +28,25 @@ tl::expected<HostedIdentity, std::string> hosted_identity(bool with_join_code);
 // The file first, then the token, compared without an early exit.
 tl::expected<void, std::string> check_invite(std::string_view file, std::string_view token,
                                              std::string_view session_file, std::string_view session_token);
+
+// Where a hosted session listens: this machine, the local network (`lan` is the machine's local-network
+// address, none when it has none), or an address given as it is.
+tl::expected<std::string, std::string> listen_host(const engine::BindTarget& bind,
+                                                   const std::optional<std::string>& lan);
+std::uint16_t listen_port(const std::optional<std::uint16_t>& port);
+
+// What the hub says once it listens.
+struct HubStarted {
+    std::string host;  // the address it listens on
+    std::uint16_t port = 0;
+    std::uint32_t client_id = 0;
+    std::string name;
+    std::string color;
+};
+// The address others join a hosted session at: the listening address with its port, IPv6 in brackets.
+ServerAddress hosted_address(const HubStarted& hub);
+// What the person hosting learns of their own session.
+engine::ConnectionInfo hosted_connection_info(const HubStarted& hub, const HostedIdentity& identity,
+                                              const model::Document& document);
 
 }  // namespace brendosta::collab_net

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/document.h"
+
 namespace brendosta::collab_net {
 namespace {
 
@@ -44,6 +46,45 @@ TEST(CheckInvite, TheFileIsCheckedBeforeTheToken) {
               "this invite is for another file or an earlier session");
     EXPECT_EQ(check_invite("f", token, "f1", token).error(),
               "this invite is for another file or an earlier session");
+}
+
+TEST(HostedSession, WhereItListensAndWhatTheHostLearns) {
+    using Kind = engine::BindTarget::Kind;
+    EXPECT_EQ(*listen_host({Kind::local, ""}, std::string("192.168.1.20")), "127.0.0.1");
+    EXPECT_EQ(*listen_host({Kind::lan, ""}, std::string("192.168.1.20")), "192.168.1.20");
+    EXPECT_EQ(
+        listen_host({Kind::lan, ""}, std::nullopt).error(),
+        "this machine has no local network address (connect to a network, or share on this machine only)");
+    EXPECT_EQ(*listen_host({Kind::address, "::1"}, std::nullopt), "::1");
+    EXPECT_EQ(listen_port(std::nullopt), 47900);
+    EXPECT_EQ(listen_port(std::uint16_t{0}), 0);
+
+    model::Document doc = model::new_document("Poster");
+    const model::NodeId page = model::add_page(doc, "Cover");
+    const HostedIdentity id{"0123456789abcdef", "abcdefghijklmnopqrstuv"};
+    struct Case {
+        HubStarted hub;
+        std::string address;
+        bool network;
+    };
+    const std::vector<Case> cases = {
+        {{"127.0.0.1", 47900, 1, "Ann", "#112233"}, "127.0.0.1:47900", false},
+        {{"::1", 5000, 1, "Ann", "#112233"}, "[::1]:5000", false},
+        {{"192.168.1.20", 47901, 1, "Ann", "#112233"}, "192.168.1.20:47901", true},
+    };
+    for (const Case& c : cases) {
+        const engine::ConnectionInfo info = hosted_connection_info(c.hub, id, doc);
+        EXPECT_EQ(info.address, c.address);
+        EXPECT_EQ(info.network, c.network) << c.address;
+        EXPECT_EQ(info.role, engine::LiveRole::host);
+        EXPECT_EQ(info.access, engine::LinkAccess::edit);
+        EXPECT_EQ(info.file_name, "Poster");
+        EXPECT_EQ(info.pages, (std::vector<engine::PageEntry>{{page, "Cover"}}));
+        EXPECT_EQ(info.invite_link,
+                  invite_link_text(ServerAddress{c.address, "/", false}, id.file, id.token));
+        EXPECT_EQ(info.name, "Ann");
+        EXPECT_EQ(info.client_id, 1u);
+    }
 }
 
 }  // namespace
