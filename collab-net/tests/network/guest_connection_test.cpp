@@ -130,6 +130,31 @@ TEST(GuestConnection, ADropAfterTheWelcomeReconnectsAfterTheDelayAndResumes) {
     EXPECT_TRUE(g.connected(2));
 }
 
+TEST(GuestConnection, TwelveFailedReconnectionsAfterTheWelcomeGiveUp) {
+    // Only the first connection is welcomed; every later one is closed as the server restarts.
+    std::vector<testing::Connection> script = {{{}, {send(welcome(7, 3, 10)), testing::drop()}}};
+    for (int i = 0; i < 12; ++i)
+        script.push_back({{}, {testing::close_with(1012, "")}});
+    RelayPeer peer(script);
+    ASSERT_TRUE(peer.started());
+    Guest g(config_for(peer.address()));
+    const std::vector<std::chrono::milliseconds> delays = {
+        500ms, 1000ms, 2000ms, 4000ms, 8000ms, 10000ms, 10000ms, 10000ms, 10000ms, 10000ms, 10000ms, 10000ms};
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        ASSERT_TRUE(g.clock.asked_for(delays[i])) << "attempt " << i + 1;
+        g.clock.forget();
+        g.clock.advance(delays[i]);
+    }
+    EXPECT_EQ(failure_of(g.final_event()),
+              "failed: Lost the connection to the host (The server is restarting)");
+    std::vector<std::uint32_t> attempts;
+    for (const engine::LiveEvent& e : g.recorder.events()) {
+        const auto* c = std::get_if<engine::event::StatusChanged>(&e);
+        if (c && c->status == Status::reconnecting) attempts.push_back(c->attempt);
+    }
+    EXPECT_EQ(attempts, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
 TEST(GuestConnection, HowTheHostEndsDecidesWhatFollows) {
     struct Case {
         const char* what;
