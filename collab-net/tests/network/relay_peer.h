@@ -79,9 +79,16 @@ class RelayPeer {
         : process_({kPython, std::string(PELTO_TEST_PEERS) + "/relay_peer.py", script_text(script)}) {
         port_ = process_.read_line();
     }
+    // Over TLS with the certificate and key files.
+    RelayPeer(const std::vector<Connection>& script, const std::string& cert, const std::string& key)
+        : process_({kPython, std::string(PELTO_TEST_PEERS) + "/relay_peer.py", "--tls", cert, key,
+                    script_text(script)}),
+          secure_(true) {
+        port_ = process_.read_line();
+    }
     bool started() const { return !port_.empty(); }
-    ServerAddress address() const { return ServerAddress{"127.0.0.1:" + port_, "/", false}; }
-    std::string url() const { return "ws://127.0.0.1:" + port_ + "/"; }
+    ServerAddress address() const { return ServerAddress{"127.0.0.1:" + port_, "/", secure_}; }
+    std::string url() const { return (secure_ ? "wss://127.0.0.1:" : "ws://127.0.0.1:") + port_ + "/"; }
 
     // The next received message, waiting at most `timeout`; an empty name when none came. Closes seen
     // on the way are kept for `next_close`.
@@ -125,6 +132,7 @@ class RelayPeer {
     PeerProcess process_;
     std::string port_;
     std::vector<std::pair<int, int>> closes_;
+    bool secure_ = false;
 };
 
 }  // namespace brendosta::collab_net::testing

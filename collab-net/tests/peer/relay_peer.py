@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A scripted relay server or session host for the network tests, on the websockets library.
 
-`relay_peer.py SCRIPT` listens on 127.0.0.1, prints its port, then for the n-th connection (from 0)
+`relay_peer.py [--tls CERT KEY] SCRIPT` listens on 127.0.0.1 (over TLS with that certificate), prints
+its port, then for the n-th connection (from 0)
 follows SCRIPT[n], a JSON list: item 0 is what it does as soon as the connection is upgraded, item i
 what it does after the i-th binary message it received. Each item is a list of actions:
   {"send": HEX}            a binary message
@@ -26,7 +27,14 @@ import websockets
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wire  # noqa: E402
 
-SCRIPT = json.loads(sys.argv[1])
+ARGS = sys.argv[1:]
+TLS = None
+if ARGS[0] == "--tls":
+    import ssl
+    TLS = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    TLS.load_cert_chain(ARGS[1], ARGS[2])
+    ARGS = ARGS[3:]
+SCRIPT = json.loads(ARGS[0])
 count = 0
 
 
@@ -82,7 +90,7 @@ async def serve_one(ws, path=None):
 
 async def main():
     async with websockets.serve(serve_one, "127.0.0.1", 0, max_size=None, compression=None,
-                                ping_interval=None) as server:
+                                ping_interval=None, ssl=TLS) as server:
         print(server.sockets[0].getsockname()[1], flush=True)
         await asyncio.Future()
 
