@@ -21,10 +21,9 @@ CommandResult register_links(Session& s, const json::Json& params) {
                            "this app doesn't register link openers itself (the Windows desktop app does; the "
                            "macOS and Linux packages declare pelto:// when installed)");
     }
-    // A copy run from a build folder leaves the desktop's links alone.
-    if (!registrar->can_register())
-        return unavailable(kId, "this copy of the app can't register pelto:// links");
-    const bool current = s.prefs.invite_links ? *s.prefs.invite_links : registrar->is_registered();
+    // Without a choice the current state is the default, which is off for a copy run from a build folder;
+    // asked explicitly, such a copy registers too.
+    const bool current = s.prefs.invite_links ? *s.prefs.invite_links : registrar->on_by_default();
     const bool on = bool_param(params, "on").value_or(!current);
     if (auto r = registrar->register_invite_scheme(on); !r)
         return fail(
