@@ -6,10 +6,9 @@ namespace brendosta::collab_net {
 
 namespace {
 
-// Reads until a message of the `Wanted` variant, whose reply it gives.
+// Reads until a message of the `Wanted` variant, which it gives.
 template <class Wanted>
-auto read_answer(WsConnection& connection, std::size_t limit)
-    -> tl::expected<decltype(Wanted::reply), std::string> {
+tl::expected<Wanted, std::string> read_message(WsConnection& connection, std::size_t limit) {
     auto fail = [](std::string text) { return tl::unexpected(std::move(text)); };
     for (;;) {
         auto m = connection.read();
@@ -35,9 +34,15 @@ auto read_answer(WsConnection& connection, std::size_t limit)
         if (std::holds_alternative<server::Pong>(*decoded)) continue;
         if (auto* refused = std::get_if<server::Refused>(&*decoded))
             return fail(fmt::format("the server refused: {}", refused->reason));
-        if (auto* wanted = std::get_if<Wanted>(&*decoded)) return std::move(wanted->reply);
+        if (auto* wanted = std::get_if<Wanted>(&*decoded)) return std::move(*wanted);
         return fail("the server sent something other than an answer");
     }
+}
+
+template <class Wanted>
+auto read_answer(WsConnection& connection, std::size_t limit)
+    -> tl::expected<decltype(Wanted::reply), std::string> {
+    return read_message<Wanted>(connection, limit).map([](Wanted w) { return std::move(w.reply); });
 }
 
 }  // namespace
@@ -50,6 +55,15 @@ tl::expected<LibraryReply, std::string> read_library_reply(WsConnection& connect
 }
 tl::expected<DirectoryReply, std::string> read_directory_reply(WsConnection& connection, std::size_t limit) {
     return read_answer<server::Plugins>(connection, limit);
+}
+
+tl::expected<HostInfo, std::string> read_hosting(WsConnection& connection, std::size_t limit) {
+    return read_message<server::Hosting>(connection, limit).map([](server::Hosting h) {
+        return std::move(h.info);
+    });
+}
+tl::expected<server::Resolved, std::string> read_resolved(WsConnection& connection, std::size_t limit) {
+    return read_message<server::Resolved>(connection, limit);
 }
 
 }  // namespace brendosta::collab_net

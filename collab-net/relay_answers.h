@@ -15,5 +15,8 @@ namespace brendosta::collab_net {
 tl::expected<ManageReply, std::string> read_manage_reply(WsConnection& connection, std::size_t limit);
 tl::expected<LibraryReply, std::string> read_library_reply(WsConnection& connection, std::size_t limit);
 tl::expected<DirectoryReply, std::string> read_directory_reply(WsConnection& connection, std::size_t limit);
+// The first answers of an owner's connection and of a join-code lookup.
+tl::expected<HostInfo, std::string> read_hosting(WsConnection& connection, std::size_t limit);
+tl::expected<server::Resolved, std::string> read_resolved(WsConnection& connection, std::size_t limit);
 
 }  // namespace brendosta::collab_net

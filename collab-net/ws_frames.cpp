@@ -67,8 +67,10 @@ std::string_view cut_at_char(std::string_view text, std::size_t max) {
     return text.substr(0, end);
 }
 
+// 1012 to 1014 (service restart, try again later, bad gateway) are registered codes a server sends when
+// it restarts or is overloaded; 1015 never travels.
 bool ws_close_code_valid(std::uint16_t code) {
-    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
+    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
 }
 
 namespace {
@@ -314,9 +316,11 @@ tl::expected<void, WsError> WsConnection::send(WsOpcode opcode, std::string_view
 tl::expected<void, WsError> WsConnection::send_close(std::uint16_t code, std::string_view reason) {
     if (close_sent_.exchange(true)) return {};
     std::string payload;
-    payload += static_cast<char>(code >> 8);
-    payload += static_cast<char>(code & 0xFF);
-    payload.append(cut_at_char(reason, kMaxCloseReason));
+    if (code != 0) {
+        payload += static_cast<char>(code >> 8);
+        payload += static_cast<char>(code & 0xFF);
+        payload.append(cut_at_char(reason, kMaxCloseReason));
+    }
     return send(WsOpcode::close, payload);
 }
 

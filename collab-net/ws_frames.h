@@ -86,7 +86,8 @@ class WsConnection {
     tl::expected<void, WsError> send_binary(std::string_view bytes) { return send(WsOpcode::binary, bytes); }
     tl::expected<void, WsError> send_text(std::string_view text) { return send(WsOpcode::text, text); }
     tl::expected<void, WsError> send_ping(std::string_view data) { return send(WsOpcode::ping, data); }
-    // A close frame with the code and the reason cut to 123 bytes at a character boundary.
+    // A close frame with the code and the reason cut to 123 bytes at a character boundary; code 0 sends
+    // a close without a code (and without a reason).
     tl::expected<void, WsError> send_close(std::uint16_t code, std::string_view reason);
 
   private:

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 #include "format/staging_write.h"
 #include "platform/files.h"
@@ -59,7 +60,8 @@ std::optional<std::string> desktop_exec_line(std::string_view program) {
 bool runs_from_build_folder(const std::string& program) {
     std::string folder = parent_of(program);
     for (int level = 0; level < kMaxFolderLevels; ++level) {
-        if (platform::lstat_path(folder + (folder == "/" ? "" : "/") + "CMakeCache.txt")) return true;
+        auto tag = platform::lstat_path(folder + (folder == "/" ? "" : "/") + "CACHEDIR.TAG");
+        if (tag && tag->is_file) return true;
         if (folder == "/") return false;
         folder = parent_of(folder);
     }
@@ -78,13 +80,41 @@ std::optional<std::string> read_small(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The Exec value of an entry's [Desktop Entry] group.
+std::optional<std::string> desktop_exec(std::string_view entry) {
+    bool in_main = false;
+    while (!entry.empty()) {
+        const std::size_t end = entry.find('\n');
+        std::string_view line = entry.substr(0, end);
+        entry = end == std::string_view::npos ? std::string_view() : entry.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.starts_with('[')) {
+            in_main = line == "[Desktop Entry]";
+        } else if (in_main && line.starts_with("Exec=")) {
+            return std::string(line.substr(5));
+        }
+    }
+    return std::nullopt;
+}
+
+// A file name of the applications folder, nothing that leaves it.
+bool plain_entry_name(std::string_view name) {
+    return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
+}
+
+}  // namespace
+
 bool DesktopLinkRegistrar::is_registered() {
     const AssociationSetup& a = setup_.associations;
-    const std::optional<std::string> wanted = association_desktop_entry(a.program);
-    if (!wanted || read_small(a.data_home + "/applications/" + std::string(kAssociationEntry)) != wanted)
-        return false;
+    const std::optional<std::string> wanted = desktop_exec_line(a.program);
     const std::string list = read_small(a.config_home + "/mimeapps.list").value_or("");
-    return mimeapps_default(list, kSchemeMimeType) == kAssociationEntry;
+    const std::optional<std::string> entry = mimeapps_default(list, kSchemeMimeType);
+    if (!wanted || !entry || !plain_entry_name(*entry)) return false;
+    const std::optional<std::string> text = read_small(a.data_home + "/applications/" + *entry);
+    const std::optional<std::string> exec = text ? desktop_exec(*text) : std::nullopt;
+    return exec && base::ascii_iequal(*exec, *wanted);
 }
 
 tl::expected<void, std::string> DesktopLinkRegistrar::register_invite_scheme(bool on) {
@@ -93,16 +123,16 @@ tl::expected<void, std::string> DesktopLinkRegistrar::register_invite_scheme(boo
     if (::unlink(old.c_str()) != 0 && errno != ENOENT)
         return tl::unexpected(fmt::format("couldn't remove {}: {}", old, platform::last_os_error().message));
     if (!on) {
+        // Another program's registration stays.
+        if (!is_registered()) return {};
         const std::string path = a.config_home + "/mimeapps.list";
         const std::optional<std::string> list = read_small(path);
-        if (!list || mimeapps_default(*list, kSchemeMimeType) != kAssociationEntry) return {};
+        if (!list) return {};
         if (auto w = format::staging_path_next_to(path, with_mimeapps_default(*list, kSchemeMimeType, ""));
             !w)
             return tl::unexpected(fmt::format("couldn't write {}: {}", path, w.error().message));
         return {};
     }
-    if (!setup_.offered)
-        return tl::unexpected(std::string("a copy run from a build folder registers no links"));
     a.invite_links = true;
     auto done = register_file_associations(a);
     if (!done) return tl::unexpected(done.error());
@@ -113,7 +143,7 @@ std::unique_ptr<engine::InviteSchemeRegistrar> desktop_link_registrar(const plat
     std::optional<AssociationSetup> associations = association_setup(env, false);
     if (!associations) return nullptr;
     DesktopRegistrarSetup setup;
-    setup.offered = !runs_from_build_folder(associations->program);
+    setup.on_by_default = !runs_from_build_folder(associations->program);
     setup.associations = std::move(*associations);
     return std::make_unique<DesktopLinkRegistrar>(std::move(setup));
 }

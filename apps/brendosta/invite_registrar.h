@@ -18,19 +18,21 @@ namespace brendosta::app {
 // for a path a desktop entry cannot hold (not UTF-8, or with control characters).
 std::optional<std::string> desktop_exec_line(std::string_view program);
 
-// Whether the program lies inside a build folder (a folder above it holds CMakeCache.txt).
+// Whether the program lies inside a build folder: a folder above it holds a file CACHEDIR.TAG (the
+// configure step writes one at the top of each build folder).
 bool runs_from_build_folder(const std::string& program);
 
 struct DesktopRegistrarSetup {
     AssociationSetup associations;  // the program and the user's folders
-    bool offered = true;
+    bool on_by_default = true;
 };
 
 class DesktopLinkRegistrar final : public engine::InviteSchemeRegistrar {
   public:
     explicit DesktopLinkRegistrar(DesktopRegistrarSetup setup) : setup_(std::move(setup)) {}
+    // The scheme's default entry starts this program (its path compared without regard to ASCII case).
     bool is_registered() override;
-    bool can_register() override { return setup_.offered; }
+    bool on_by_default() override { return setup_.on_by_default; }
     tl::expected<void, std::string> register_invite_scheme(bool on) override;
 
   private:

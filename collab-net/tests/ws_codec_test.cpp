@@ -55,9 +55,9 @@ TEST(WsFrames, HeadersAndLengthForms) {
 }
 
 TEST(WsFrames, CloseCodesAndReasons) {
-    for (std::uint16_t ok : {1000, 1003, 1007, 1011, 3000, 4999})
+    for (std::uint16_t ok : {1000, 1003, 1007, 1011, 1012, 1013, 1014, 3000, 4999})
         EXPECT_TRUE(ws_close_code_valid(ok)) << ok;
-    for (std::uint16_t bad : {0, 999, 1004, 1005, 1006, 1012, 2999, 5000})
+    for (std::uint16_t bad : {0, 999, 1004, 1005, 1006, 1015, 2999, 5000})
         EXPECT_FALSE(ws_close_code_valid(bad)) << bad;
     const std::string reason = std::string(122, 'r') + "é";  // the é straddles byte 123
     EXPECT_EQ(cut_at_char(reason, 123), std::string(122, 'r'));

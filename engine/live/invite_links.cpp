@@ -14,7 +14,7 @@ void sync_invite_scheme(InviteSchemeRegistrar* registrar, std::uint8_t invite_li
     if (!registrar) return;
     bool want = false;
     if (invite_links == 2) {
-        if (!registrar->can_register() || registrar->is_registered()) return;
+        if (!registrar->on_by_default() || registrar->is_registered()) return;
         want = true;
     } else {
         want = invite_links == 1;
@@ -31,7 +31,7 @@ InviteSchemeState invite_scheme_state(InviteSchemeRegistrar* registrar, std::uin
     if (!registrar) return InviteSchemeState::unknown;
     if (invite_links == 0) return InviteSchemeState::off;
     if (invite_links == 1) return InviteSchemeState::on;
-    return registrar->can_register() ? InviteSchemeState::on : InviteSchemeState::off;
+    return registrar->on_by_default() ? InviteSchemeState::on : InviteSchemeState::off;
 }
 
 std::optional<std::string> active_online_server(const Session& s) {

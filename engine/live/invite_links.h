@@ -22,8 +22,9 @@ class InviteSchemeRegistrar {
   public:
     virtual ~InviteSchemeRegistrar() = default;
     virtual bool is_registered() = 0;
-    // Decided once when the registrar is made: false for a copy run from a build folder.
-    virtual bool can_register() = 0;
+    // Whether links are on while the user hasn't chosen: decided once when the registrar is made, false
+    // for a copy run from a build folder.
+    virtual bool on_by_default() = 0;
     virtual tl::expected<void, std::string> register_invite_scheme(bool on) = 0;
 };
 

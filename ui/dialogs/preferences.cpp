@@ -42,8 +42,8 @@ PreferencesView preferences_view(const AppState& app) {
     v.auto_save = p.auto_save;
     v.start_on_home = p.start_on_home;
     v.system_reduces_motion = app.platform.system_reduces_motion && app.platform.system_reduces_motion();
-    if (engine::InviteSchemeRegistrar* r = app.session.live.invite_registrar.get(); r && r->can_register())
-        v.invite_links = p.invite_links ? *p.invite_links : r->is_registered();
+    if (engine::InviteSchemeRegistrar* r = app.session.live.invite_registrar.get())
+        v.invite_links = p.invite_links ? *p.invite_links : r->on_by_default();
     v.user_name = p.user_name;
     v.publish_server = p.publish_server;
     v.nudge_small = p.nudge_small;

@@ -58,22 +58,24 @@ TEST(InviteRegistrar, ExecLinesQuoteThePath) {
     EXPECT_EQ(entry->rfind("[Desktop Entry]\n", 0), 0u);
 }
 
-TEST(InviteRegistrar, ABuildFolderIsOneWithACMakeCacheAbove) {
+TEST(InviteRegistrar, ABuildFolderIsOneWithACacheDirTagAbove) {
     Folder f;
     fs::create_directories(f.path / "build" / "apps" / "bin");
-    fs::create_directories(f.path / "installed" / "bin");
-    std::ofstream(f.path / "build" / "CMakeCache.txt") << "";
+    fs::create_directories(f.path / "installed" / "bin" /
+                           "CACHEDIR.TAG");  // a folder of that name doesn't count
+    std::ofstream(f.path / "build" / "CACHEDIR.TAG") << "Signature: 8a477f597d28d172789f06886806bc55\n";
+    std::ofstream(f.path / "installed" / "CMakeCache.txt") << "";  // no longer a sign of a build folder
     EXPECT_TRUE(runs_from_build_folder((f.path / "build" / "apps" / "bin" / "brendosta").string()));
     EXPECT_TRUE(runs_from_build_folder((f.path / "build" / "brendosta").string()));
     EXPECT_FALSE(runs_from_build_folder((f.path / "installed" / "bin" / "brendosta").string()));
 }
 
-DesktopRegistrarSetup setup_in(const fs::path& root, std::string program, bool offered = true) {
+DesktopRegistrarSetup setup_in(const fs::path& root, std::string program, bool on_by_default = true) {
     DesktopRegistrarSetup setup;
     setup.associations.program = std::move(program);
     setup.associations.data_home = (root / "share").string();
     setup.associations.config_home = (root / "config").string();
-    setup.offered = offered;
+    setup.on_by_default = on_by_default;
     return setup;
 }
 
@@ -96,9 +98,14 @@ TEST(InviteRegistrar, RegistersThroughTheOneEntryAndFollowsTheDefault) {
     EXPECT_FALSE(registrar.is_registered());
     ASSERT_TRUE(registrar.register_invite_scheme(true));
     EXPECT_TRUE(registrar.is_registered());
-    // An entry for another path is not ours.
+    // An entry for another path is not ours, and turning links off there leaves it.
     DesktopLinkRegistrar moved(setup_in(f.path, "/opt/brendosta"));
     EXPECT_FALSE(moved.is_registered());
+    ASSERT_TRUE(moved.register_invite_scheme(false));
+    EXPECT_TRUE(registrar.is_registered());
+    // A path that differs only in ASCII case names this program.
+    DesktopLinkRegistrar cased(setup_in(f.path, "/USR/bin/Brendosta"));
+    EXPECT_TRUE(cased.is_registered());
 
     // Off: the scheme's default goes; the entry stays for the file associations.
     ASSERT_TRUE(registrar.register_invite_scheme(false));
@@ -120,10 +127,14 @@ TEST(InviteRegistrar, StartUpRulesAndABuildFolderCopy) {
     EXPECT_TRUE(plain.is_registered());
 
     DesktopLinkRegistrar build(setup_in(f.path / "b", "/usr/bin/brendosta", false));
-    EXPECT_FALSE(build.register_invite_scheme(true));
+    engine::sync_invite_scheme(&build, 2);  // off by default: left alone
     EXPECT_FALSE(fs::exists(f.path / "b" / "share"));
-    engine::sync_invite_scheme(&build, 2);  // not offered: left alone
-    EXPECT_FALSE(fs::exists(f.path / "b" / "share"));
+    // Asked explicitly, a build folder's copy registers.
+    ASSERT_TRUE(build.register_invite_scheme(true));
+    EXPECT_TRUE(build.is_registered());
+    // Chosen off, the next start takes it away again.
+    engine::sync_invite_scheme(&build, 0);
+    EXPECT_FALSE(build.is_registered());
 }
 
 }  // namespace

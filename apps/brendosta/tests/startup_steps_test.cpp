@@ -11,7 +11,7 @@ struct FakeRegistrar final : engine::InviteSchemeRegistrar {
     std::vector<std::string>* calls;
     explicit FakeRegistrar(std::vector<std::string>* c) : calls(c) {}
     bool is_registered() override { return false; }
-    bool can_register() override { return true; }
+    bool on_by_default() override { return true; }
     tl::expected<void, std::string> register_invite_scheme(bool on) override {
         calls->push_back(on ? "register on" : "register off");
         return {};

@@ -397,4 +397,5 @@ def main():
         print("equal %d of %d" % (equal, len(ours)))
 
 
-main()
+if __name__ == "__main__":
+    main()

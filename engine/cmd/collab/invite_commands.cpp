@@ -16,13 +16,18 @@ constexpr std::string_view kId = "collab.registerLinks";
 
 CommandResult register_links(Session& s, const json::Json& params) {
     InviteSchemeRegistrar* registrar = s.live.invite_registrar.get();
-    // The command-line tool and a copy run from a build folder leave the desktop's links alone.
-    if (!registrar || !registrar->can_register())
-        return unavailable(kId, "this copy of the app can't register pelto:// links");
-    const bool current = s.prefs.invite_links ? *s.prefs.invite_links : registrar->is_registered();
+    if (!registrar) {
+        return unavailable(kId,
+                           "this app doesn't register link openers itself (the Windows desktop app does; the "
+                           "macOS and Linux packages declare pelto:// when installed)");
+    }
+    // Without a choice the current state is the default, which is off for a copy run from a build folder;
+    // asked explicitly, such a copy registers too.
+    const bool current = s.prefs.invite_links ? *s.prefs.invite_links : registrar->on_by_default();
     const bool on = bool_param(params, "on").value_or(!current);
     if (auto r = registrar->register_invite_scheme(on); !r)
-        return unavailable(kId, fmt::format("the system refused the link registration: {}", r.error()));
+        return fail(
+            Message{fmt::format("couldn't {} invite links: {}", on ? "register" : "unregister", r.error())});
     s.prefs.invite_links = on;
     return json::Json{{"on", on}, {"registered", registrar->is_registered()}};
 }

@@ -14,7 +14,7 @@ struct FakeRegistrar final : InviteSchemeRegistrar {
     bool fails = false;
     std::vector<bool> calls;
     bool is_registered() override { return registered; }
-    bool can_register() override { return offered; }
+    bool on_by_default() override { return offered; }
     tl::expected<void, std::string> register_invite_scheme(bool on) override {
         calls.push_back(on);
         if (fails) return tl::unexpected(std::string("access denied"));

@@ -350,9 +350,9 @@ TEST(Preferences, InviteRowAndSizeListAndLanguageMenu) {
 // ---- collab.registerLinks
 
 struct FakeRegistrar final : engine::InviteSchemeRegistrar {
-    bool registered = false, can = true;
+    bool registered = false, by_default = true;
     bool is_registered() override { return registered; }
-    bool can_register() override { return can; }
+    bool on_by_default() override { return by_default; }
     tl::expected<void, std::string> register_invite_scheme(bool on) override {
         registered = on;
         return {};
@@ -371,8 +371,20 @@ TEST(RegisterLinks, SetsOrSwitchesAndStoresTheChoice) {
     auto switched = engine::execute_command(s, "collab.registerLinks", Json::object());
     ASSERT_TRUE(switched);
     EXPECT_EQ(*switched, (Json{{"on", false}, {"registered", false}}));
-    fake->can = false;
-    EXPECT_FALSE(engine::execute_command(s, "collab.registerLinks", Json{{"on", true}}));
+    // A copy run from a build folder: off until chosen, so a switch turns it on.
+    s.prefs.invite_links.reset();
+    fake->by_default = false;
+    auto from_build = engine::execute_command(s, "collab.registerLinks", Json::object());
+    ASSERT_TRUE(from_build) << from_build.error().text();
+    EXPECT_EQ(*from_build, (Json{{"on", true}, {"registered", true}}));
+    s.live.invite_registrar.reset();
+    auto none = engine::execute_command(s, "collab.registerLinks", Json::object());
+    ASSERT_FALSE(none);
+    EXPECT_EQ(
+        none.error().text(),
+        "command `collab.registerLinks` is not available right now: this app doesn't register link openers "
+        "itself (the Windows desktop app does; the macOS and Linux packages declare pelto:// when "
+        "installed)");
 }
 
 // ---- Import report

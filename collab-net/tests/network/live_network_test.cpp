@@ -1,0 +1,276 @@
+#include "collab-net/link.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "collab-net/tests/network/relay_peer.h"
+#include "engine/library/server_exchange.h"
+#include "model/document.h"
+
+namespace brendosta::collab_net {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RelayPeer;
+using testing::send;
+using Status = engine::event::Status;
+using Keyed = std::vector<engine::KeyedLiveEvent>;
+
+server::Welcome welcome(std::uint64_t session, std::uint32_t client) {
+    server::Welcome w;
+    w.session = session;
+    w.client_id = client;
+    w.catch_up = collab::DeltaCatchUp{};
+    return w;
+}
+
+void quicken(GuestConfig& c) {
+    c.settings.handshake_timeout = 3s;
+    c.settings.read_timeout = 3s;
+    c.connect_timeout = 2s;
+}
+
+// Polls until `pred` holds for everything polled so far (at most a few seconds).
+struct Poller {
+    LiveNetwork& net;
+    Keyed seen;
+    bool until(const std::function<bool(const Keyed&)>& pred, std::chrono::milliseconds timeout = 5s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            for (auto& e : net.poll_live_events())
+                seen.push_back(std::move(e));
+            if (pred(seen)) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+    template <class E>
+    std::size_t count(std::uint64_t id) const {
+        return std::count_if(seen.begin(), seen.end(), [&](const engine::KeyedLiveEvent& k) {
+            return k.session == id && std::holds_alternative<E>(k.event);
+        });
+    }
+};
+
+std::string closed_port() {
+    auto l = platform::TcpListener::bind_loopback(0);
+    return l ? std::to_string(l->port()) : "1";
+}
+
+TEST(LiveNetworkJoin, AJoinedSessionConnectsSendsAndEndsWithoutFurtherEvents) {
+    RelayPeer peer({{{}, {send(welcome(4, 9))}, {send(server::SignalFrom{2, Signal{"chat", "hello"}})}}});
+    ASSERT_TRUE(peer.started());
+    LiveNetwork net([] {});
+    net.configure_guest = quicken;
+    const std::string link = invite_link_text(peer.address(), "f1", std::string(20, 't'));
+    ASSERT_TRUE(net.join(3, link, "Ann", std::nullopt));
+    Poller p{net, {}};
+    ASSERT_TRUE(p.until([&](const Keyed&) { return p.count<engine::event::Connected>(3) == 1; }));
+    EXPECT_EQ(p.count<engine::event::ServerChanges>(3), 1u) << "the welcome for the document side";
+    auto join = peer.next();
+    EXPECT_EQ(join.name, "Join");
+
+    net.send_to_session(3, collab::client::Seen{7});
+    ASSERT_TRUE(p.until([&](const Keyed&) { return p.count<engine::event::SignalReceived>(3) == 1; }));
+    EXPECT_EQ(peer.next().hex, testing::hex(*encode_client_message(client::Mark{7})));
+    EXPECT_EQ(net.remove_person(3, 2).error(), "only the person hosting can remove people from this session");
+
+    net.end_session(3);
+    EXPECT_EQ(peer.next_close(), (std::pair<int, int>{0, 1000})) << "a leave closes politely";
+    EXPECT_TRUE(net.poll_live_events().empty());
+}
+
+TEST(LiveNetworkJoin, RequestAnswersComeFirstWithIdZero) {
+    std::atomic<int> wakes{0};
+    LiveNetwork net([&] { ++wakes; });
+    net.configure_guest = quicken;
+    ASSERT_TRUE(net.join(5, "ws://127.0.0.1:" + closed_port() + "/?file=f1&token=" + std::string(20, 't'),
+                         "Ann", std::nullopt));
+    EXPECT_TRUE(net.start_request(77, engine::ManageRequest{"nowhere", "f", "o", std::nullopt}));
+    // Connecting and failed for the session, the answer for the request: then one poll takes all.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (wakes.load() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(2ms);
+    auto polled = net.poll_live_events();
+    ASSERT_EQ(polled.size(), 3u);
+    EXPECT_EQ(polled[0].session, 0u);
+    EXPECT_EQ(std::get<engine::event::RequestFinished>(polled[0].event).request, 77u);
+    EXPECT_EQ(polled[1].session, 5u);
+    const auto& failed = std::get<engine::event::StatusChanged>(polled[2].event);
+    EXPECT_TRUE(failed.reason.starts_with("Couldn't join the live session: no answer from 127.0.0.1:"))
+        << failed.reason;
+}
+
+TEST(LiveNetworkPublish, AnUploadReportsTheFileAndItsLinksThenJoinsIt) {
+    const std::string token(20, 't');
+    const NewLink edit{LinkInfo{"le", "f9", Access::edit, "Shared (edit)", 1}, token};
+    const NewLink view{LinkInfo{"lv", "f9", Access::view, "Shared (view)", 1}, std::string(20, 'v')};
+    FileInfo info{"f9", "Poster", 1, 1, 0, 10, 0};
+    RelayPeer peer({
+        {{},
+         {send(server::Hosting{})},
+         {send(server::Admin{manage_reply::Hosted{info, edit, view, "owner", 5}})}},
+        {{},
+         {send(server::Hosting{})},
+         {send(server::Admin{manage_reply::Link{edit}})},
+         {send(server::Admin{manage_reply::Link{view}})}},
+        {{},
+         {send(server::Hosting{})},
+         {send(server::Admin{manage_reply::Failed{"later"}})},
+         {send(server::Admin{manage_reply::Code{"ABCDEFGHJ"}})}},
+        {{}, {send(welcome(1, 2))}},
+    });
+    ASSERT_TRUE(peer.started());
+    LiveNetwork net([] {});
+    net.configure_guest = quicken;
+    model::Document doc = model::new_document("Poster");
+    (void)model::add_page(doc, "Page 1");
+    engine::PublishRequest request{
+        peer.url(), std::nullopt, "Poster", "Ann", std::make_shared<const model::Document>(doc), true};
+    ASSERT_TRUE(net.publish(6, request));
+    Poller p{net, {}};
+    ASSERT_TRUE(p.until([&](const Keyed&) { return p.count<engine::event::Connected>(6) == 1; }));
+    auto published = std::find_if(p.seen.begin(), p.seen.end(), [](const engine::KeyedLiveEvent& k) {
+        return std::holds_alternative<engine::event::Published>(k.event);
+    });
+    ASSERT_NE(published, p.seen.end());
+    const auto& record = std::get<engine::event::Published>(published->event).record;
+    EXPECT_EQ(record.file, "f9");
+    EXPECT_EQ(record.owner, "owner");
+    EXPECT_EQ(record.edit, invite_link_text(peer.address(), "f9", token));
+    auto shared = std::find_if(p.seen.begin(), p.seen.end(), [](const engine::KeyedLiveEvent& k) {
+        return std::holds_alternative<engine::event::SharedLinks>(k.event);
+    });
+    ASSERT_NE(shared, p.seen.end());
+    const auto& links = std::get<engine::event::SharedLinks>(shared->event).shared;
+    ASSERT_TRUE(links) << links.error();
+    EXPECT_EQ(links->edit.code, std::nullopt) << "the edit link's code was refused";
+    ASSERT_TRUE(links->view);
+    EXPECT_EQ(links->view->id, "lv");
+    EXPECT_EQ(links->view->code, "ABCDEFGHJ");
+    EXPECT_LT(published - p.seen.begin(), shared - p.seen.begin());
+    EXPECT_EQ(p.count<engine::event::StatusChanged>(6), 1u) << "one connecting for both phases";
+}
+
+TEST(LiveNetworkPublish, ALeaveBeforeTheUploadEndsDoesntJoinTheFile) {
+    const std::string token(20, 't');
+    const NewLink edit{LinkInfo{"le", "f9", Access::edit, "e", 1}, token};
+    FileInfo info{"f9", "Poster", 1, 1, 0, 10, 0};
+    RelayPeer peer({
+        {{},
+         {send(server::Hosting{})},
+         {testing::pause(0.3), send(server::Admin{manage_reply::Hosted{info, edit, edit, "owner", 5}})}},
+        {{}, {send(welcome(1, 2))}},
+    });
+    ASSERT_TRUE(peer.started());
+    LiveNetwork net([] {});
+    net.configure_guest = quicken;
+    model::Document doc = model::new_document("Poster");
+    (void)model::add_page(doc, "Page 1");
+    ASSERT_TRUE(net.publish(6, engine::PublishRequest{peer.url(), std::nullopt, "Poster", "Ann",
+                                                      std::make_shared<const model::Document>(doc), false}));
+    EXPECT_EQ(peer.next().name, "OpenOwner");
+    EXPECT_EQ(peer.next().name, "Manage");
+    net.end_session(6);
+    EXPECT_EQ(peer.next(1s).name, "") << "no join follows";
+}
+
+TEST(LiveNetworkLibraries, OneFetchAtATimeEachLibraryAnsweredInOrder) {
+    const std::string token(20, 't');
+    std::vector<testing::Connection> script;
+    for (int i = 0; i < 3; ++i) {
+        script.push_back({{},
+                          {testing::pause(i == 0 ? 0.3 : 0), send(server::Library{library_reply::Ready{}})},
+                          {send(server::Library{library_reply::Unchanged{static_cast<std::uint64_t>(i)}})}});
+    }
+    RelayPeer peer(script);
+    ASSERT_TRUE(peer.started());
+    LiveNetwork net([] {});
+    std::vector<engine::LibraryFetchItem> items;
+    for (const char* file : {"a", "b", "c"})
+        items.push_back(engine::LibraryFetchItem{invite_link_text(peer.address(), file, token), 1, {}});
+    ASSERT_TRUE(net.fetch_team_libraries(items));
+    ASSERT_TRUE(net.fetch_team_libraries(items)) << "ignored while the first runs";
+    Poller p{net, {}};
+    ASSERT_TRUE(p.until([&](const Keyed&) { return p.count<engine::event::LibraryFetched>(0) == 3; }));
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& f = std::get<engine::event::LibraryFetched>(p.seen[i].event);
+        EXPECT_EQ(f.address, items[i].address);
+        EXPECT_EQ(f.result.kind, engine::LibraryFetchResult::Kind::unchanged);
+    }
+    EXPECT_FALSE(p.until([&](const Keyed&) { return p.count<engine::event::LibraryFetched>(0) > 3; }, 300ms));
+}
+
+TEST(RelayRequests, EachKindReachesItsExchangeAndComesBackInTheEnginesForm) {
+    const std::string token(20, 't');
+    const NewLink made{LinkInfo{"lv", "f1", Access::view, "x", 3}, token};
+    RelayPeer peer({
+        {{},
+         {send(server::Hosting{HostInfo{true, "op", "", 0, 0, std::nullopt}})},
+         {send(server::Admin{manage_reply::Link{made}})}},
+        {{},
+         {send(server::Library{library_reply::Ready{}})},
+         {send(server::Library{library_reply::Unchanged{3}})}},
+        {{},
+         {send(server::Plugins{directory_reply::Ready{}})},
+         {send(server::Plugins{directory_reply::List{}})}},
+    });
+    ASSERT_TRUE(peer.started());
+    LiveNetwork net([] {});
+
+    auto managed = net.run_request(engine::ManageRequest{
+        peer.url(), "f1", "own",
+        engine::ManageAction{engine::manage::CreateLink{engine::LinkAccess::view, "x"}}});
+    const auto& outcome = std::get<engine::ManageAnswer>(managed).outcome;
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->host.operator_name, "op");
+    ASSERT_TRUE(outcome->reply);
+    const auto& link = std::get<engine::reply::Link>(*outcome->reply);
+    EXPECT_EQ(link.id, "lv");
+    EXPECT_EQ(link.access, engine::LinkAccess::view);
+    EXPECT_EQ(link.link, invite_link_text(peer.address(), "f1", token));
+    EXPECT_EQ(peer.next().name, "OpenOwner");
+    auto action = peer.next();
+    EXPECT_EQ(
+        action.hex,
+        testing::hex(*encode_client_message(client::Manage{manage::CreateLink{"f1", Access::view, "x"}})));
+
+    auto library = net.run_request(
+        engine::LibraryRequest{invite_link_text(peer.address(), "f1", token), engine::library_fetch_body(3)});
+    const auto& body = std::get<engine::LibraryAnswer>(library).body;
+    ASSERT_TRUE(body) << body.error();
+    EXPECT_EQ(*body, engine::library_reply_to_json(engine::library_reply::Unchanged{3}));
+    EXPECT_EQ(peer.next().name, "OpenLibrary");
+    EXPECT_EQ(peer.next().hex,
+              testing::hex(*encode_client_message(client::Library{library::Fetch{3, std::nullopt}})));
+
+    auto listed = net.run_request(
+        engine::DirectoryRequest{peer.url(), json::Json{{"list", json::Json{{"query", "q"}}}}});
+    const auto& entries = std::get<engine::DirectoryAnswer>(listed).body;
+    ASSERT_TRUE(entries) << entries.error();
+    EXPECT_EQ(*entries, (json::Json{{"list", json::Json{{"entries", json::Json::array()}}}}));
+}
+
+TEST(LiveNetworkShutdown, DroppingTheNetworkEndsEveryGuestInIdOrder) {
+    RelayPeer first({{{}, {send(welcome(1, 2))}}});
+    RelayPeer second({{{}, {send(welcome(1, 3))}}});
+    ASSERT_TRUE(first.started() && second.started());
+    {
+        LiveNetwork net([] {});
+        net.configure_guest = quicken;
+        ASSERT_TRUE(
+            net.join(2, invite_link_text(second.address(), "f", std::string(20, 't')), "B", std::nullopt));
+        ASSERT_TRUE(
+            net.join(1, invite_link_text(first.address(), "f", std::string(20, 't')), "A", std::nullopt));
+        Poller p{net, {}};
+        ASSERT_TRUE(p.until([&](const Keyed&) {
+            return p.count<engine::event::Connected>(1) == 1 && p.count<engine::event::Connected>(2) == 1;
+        }));
+    }
+    EXPECT_EQ(first.next_close(), (std::pair<int, int>{0, 1000}));
+    EXPECT_EQ(second.next_close(), (std::pair<int, int>{0, 1000}));
+}
+
+}  // namespace
+}  // namespace brendosta::collab_net
