@@ -152,7 +152,8 @@ engine::HostInfo engine_host_info(const HostInfo& info) {
 }
 
 std::string join_size_limit_text(const NetSettings& settings) {
-    return fmt::format("This file is too large to join here (up to {} MB)", settings.max_message_bytes >> 20);
+    return fmt::format("This file is too large to join here (up to {} MB)",
+                       settings.max_join_message_bytes >> 20);
 }
 
 EndReason close_frame_reason(std::uint16_t code, std::string_view reason) {
@@ -264,7 +265,7 @@ void guest_reader(WsConnection& ws, std::uint32_t connection, const GuestConfig&
             case WsMessage::Kind::pong:
                 break;
             case WsMessage::Kind::binary: {
-                auto decoded = decode_server_message(m->data, config.settings.max_message_bytes);
+                auto decoded = decode_server_message(m->data, config.settings.max_join_message_bytes);
                 if (!decoded) {
                     end = EndReason{EndReason::Kind::denied,
                                     fmt::format("the host sent a message this version can't read ({})",
@@ -355,10 +356,12 @@ struct GuestRun {
             return lost(fmt::format("{} doesn't answer as a Pelto session: {}",
                                     short_server_text(config.server), up.error()));
         }
-        if (auto r = reading.socket.set_receive_timeout(read_timeout_ms(config.settings.read_timeout)); !r)
+        if (auto r =
+                reading.socket.set_receive_timeout(read_timeout_ms(config.settings.session_read_timeout));
+            !r)
             return lost(r.error().message);
         WsConnection ws(WsRole::client, std::move(reading), std::move(writing), std::move(up->leftover),
-                        config.settings.max_message_bytes, config.settings.max_message_bytes);
+                        config.settings.max_join_message_bytes, config.settings.max_join_message_bytes);
         std::thread reader;
         try {
             reader = std::thread([this, &ws, number = connection, sender = commands.sender()]() mutable {

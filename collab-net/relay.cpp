@@ -74,8 +74,7 @@ Exchange<std::pair<NetStream, NetStream>> connect_stream(const ServerAddress& ad
             continue;
         }
         (void)socket->set_no_delay(true);
-        if (auto r = socket->set_receive_timeout(settings.handshake_timeout); !r)
-            return fail(r.error().message);
+        if (auto r = socket->set_receive_timeout(settings.read_timeout); !r) return fail(r.error().message);
         if (auto w = socket->set_send_timeout(settings.write_timeout); !w) return fail(w.error().message);
         std::shared_ptr<TlsSession> tls;
         if (address.secure) {
@@ -100,12 +99,12 @@ Exchange<RelayConnection> connect_relay(const ServerAddress& address, const NetS
         return fail(
             fmt::format("{} doesn't answer as a Pelto server: {}", short_server_text(address), up.error()));
     }
-    if (auto r = reading.socket.set_receive_timeout(settings.read_timeout); !r)
+    if (auto r = reading.socket.set_receive_timeout(settings.session_read_timeout); !r)
         return fail(r.error().message);
     RelayConnection c;
     c.ws = std::make_unique<WsConnection>(WsRole::client, std::move(reading), std::move(writing),
-                                          std::move(up->leftover), settings.max_message_bytes,
-                                          settings.max_message_bytes);
+                                          std::move(up->leftover), settings.max_join_message_bytes,
+                                          settings.max_join_message_bytes);
     return c;
 }
 
@@ -137,14 +136,14 @@ Exchange<std::vector<ManageReply>> manage_with_key(const ServerAddress& address,
     if (auto s = send_message(*c, client::OpenManage{kProtocol, std::string(key), std::string(kClientShort)});
         !s)
         return fail(std::move(s.error()));
-    auto first = read_manage_reply(*c->ws, settings.max_message_bytes);
+    auto first = read_manage_reply(*c->ws, settings.max_join_message_bytes);
     if (!first) return fail(std::move(first.error()));
     if (!std::holds_alternative<manage_reply::Ready>(*first)) {
         return fail(fmt::format("the server answered {} instead of letting this connection manage files",
                                 debug_form(*first)));
     }
     auto replies =
-        run_requests<ManageReply>(*c, manage_messages(actions), settings.max_message_bytes, read_manage);
+        run_requests<ManageReply>(*c, manage_messages(actions), settings.max_join_message_bytes, read_manage);
     if (!replies) return fail(std::move(replies.error()));
     close_connection(*c);
     return replies;
@@ -158,7 +157,7 @@ Exchange<HostedAnswers> send_server_request(const ServerAddress& address, std::s
     if (!c) return fail(std::move(c.error()));
     client::OpenOwner open{kProtocol, std::string(kClientLong), std::string(file), std::string(owner)};
     if (auto s = send_message(*c, open); !s) return fail(std::move(s.error()));
-    auto host = read_hosting(*c->ws, settings.max_message_bytes);
+    auto host = read_hosting(*c->ws, settings.max_join_message_bytes);
     if (!host) {
         if (old_server(host.error())) {
             return fail(fmt::format(
@@ -168,7 +167,7 @@ Exchange<HostedAnswers> send_server_request(const ServerAddress& address, std::s
         return fail(std::move(host.error()));
     }
     auto replies =
-        run_requests<ManageReply>(*c, manage_messages(actions), settings.max_message_bytes, read_manage);
+        run_requests<ManageReply>(*c, manage_messages(actions), settings.max_join_message_bytes, read_manage);
     if (!replies) return fail(std::move(replies.error()));
     close_connection(*c);
     return HostedAnswers{std::move(*host), std::move(*replies)};
@@ -184,13 +183,13 @@ Exchange<LibraryReply> ask_server(std::string_view invite, const LibraryRequest&
             *c, client::OpenLibrary{kProtocol, parsed->file, parsed->token, std::string(kClientShort)});
         !s)
         return fail(std::move(s.error()));
-    auto first = read_library_reply(*c->ws, settings.max_message_bytes);
+    auto first = read_library_reply(*c->ws, settings.max_join_message_bytes);
     if (!first) return fail(std::move(first.error()));
     if (!std::holds_alternative<library_reply::Ready>(*first)) {
         return fail(fmt::format("the server answered {} instead of opening the library", debug_form(*first)));
     }
     if (auto s = send_message(*c, client::Library{request}); !s) return fail(std::move(s.error()));
-    auto reply = read_library_reply(*c->ws, settings.max_message_bytes);
+    auto reply = read_library_reply(*c->ws, settings.max_join_message_bytes);
     if (!reply) return fail(std::move(reply.error()));
     close_connection(*c);
     return reply;
@@ -205,7 +204,7 @@ Exchange<DirectoryReply> publish_exchange(const ServerAddress& address, std::str
             send_message(*c, client::OpenDirectory{kProtocol, std::string(key), std::string(kClientShort)});
         !s)
         return fail(std::move(s.error()));
-    auto first = read_directory_reply(*c->ws, settings.max_message_bytes);
+    auto first = read_directory_reply(*c->ws, settings.max_join_message_bytes);
     if (!first) {
         if (old_server(first.error()))
             return fail(
@@ -217,7 +216,7 @@ Exchange<DirectoryReply> publish_exchange(const ServerAddress& address, std::str
                                 debug_form(*first)));
     }
     if (auto s = send_message(*c, client::Directory{request}); !s) return fail(std::move(s.error()));
-    auto reply = read_directory_reply(*c->ws, settings.max_message_bytes);
+    auto reply = read_directory_reply(*c->ws, settings.max_join_message_bytes);
     if (!reply) return fail(std::move(reply.error()));
     close_connection(*c);
     return reply;
@@ -230,7 +229,7 @@ Exchange<ResolvedFile> resolve_code(const ServerAddress& address, std::string_vi
     if (auto s = send_message(*c, client::Resolve{kProtocol, std::string(kClientLong), std::string(code)});
         !s)
         return fail(std::move(s.error()));
-    auto resolved = read_resolved(*c->ws, settings.max_message_bytes);
+    auto resolved = read_resolved(*c->ws, settings.max_join_message_bytes);
     if (!resolved) return fail(std::move(resolved.error()));
     close_connection(*c);
     return ResolvedFile{std::move(resolved->file), std::move(resolved->token)};

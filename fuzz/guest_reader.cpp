@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.file = "f";
     config.token = "tttttttttttttttt";
     config.display_name = "Fuzz";
-    config.settings.max_message_bytes = kLimit;
+    config.settings.max_join_message_bytes = kLimit;
     std::size_t events = 0;
     GuestOutbox outbox{[&](engine::LiveEvent) { ++events; },
                        [&](std::uint32_t, const Presence&) { ++events; }, [&](ServerMessage) { ++events; }};

@@ -143,7 +143,7 @@ TEST(GuestReader, CloseCodesAndTheSizeLimitText) {
         EXPECT_EQ(close_frame_reason(c.code, c.reason), c.expected) << c.code << " " << c.reason;
     NetSettings s;
     EXPECT_EQ(join_size_limit_text(s), "This file is too large to join here (up to 1024 MB)");
-    s.max_message_bytes = (std::size_t{1} << 20) + 5;
+    s.max_join_message_bytes = (std::size_t{1} << 20) + 5;
     EXPECT_EQ(join_size_limit_text(s), "This file is too large to join here (up to 1 MB)");
 }
 

@@ -32,8 +32,8 @@ GuestConfig config_for(const ServerAddress& address) {
     c.file = "f1";
     c.token = "tttttttttttttttt";
     c.display_name = "Ann";
-    c.settings.handshake_timeout = 3s;
     c.settings.read_timeout = 3s;
+    c.settings.session_read_timeout = 3s;
     c.settings.write_timeout = 3s;
     c.connect_timeout = 2s;
     return c;
@@ -194,7 +194,7 @@ TEST(GuestConnection, HowTheHostEndsDecidesWhatFollows) {
         RelayPeer peer({{{}, c.answer}});
         ASSERT_TRUE(peer.started());
         GuestConfig config = config_for(peer.address());
-        config.settings.max_message_bytes = c.limit;
+        config.settings.max_join_message_bytes = c.limit;
         Guest g(config);
         if (c.expected == "reconnecting") {
             EXPECT_TRUE(

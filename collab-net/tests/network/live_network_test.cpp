@@ -26,8 +26,8 @@ server::Welcome welcome(std::uint64_t session, std::uint32_t client) {
 }
 
 void quicken(GuestConfig& c) {
-    c.settings.handshake_timeout = 3s;
     c.settings.read_timeout = 3s;
+    c.settings.session_read_timeout = 3s;
     c.connect_timeout = 2s;
 }
 

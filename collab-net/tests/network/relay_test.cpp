@@ -18,8 +18,8 @@ using testing::send;
 
 NetSettings quick() {
     NetSettings s;
-    s.handshake_timeout = 3s;
     s.read_timeout = 3s;
+    s.session_read_timeout = 3s;
     s.write_timeout = 3s;
     return s;
 }
@@ -105,7 +105,7 @@ TEST(RelayExchange, AServerThatSaysNothingIsGivenUpAfterTheReadTimeOut) {
     RelayPeer peer({{{}}});
     ASSERT_TRUE(peer.started());
     NetSettings s = quick();
-    s.read_timeout = 1s;
+    s.session_read_timeout = 1s;
     const auto start = std::chrono::steady_clock::now();
     auto r = resolve_code(peer.address(), "ABCD", s, 2s);
     ASSERT_FALSE(r);

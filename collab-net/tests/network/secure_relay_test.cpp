@@ -75,8 +75,8 @@ class SecureRelay : public ::testing::Test {
 
 NetSettings quick() {
     NetSettings s;
-    s.handshake_timeout = 3s;
     s.read_timeout = 3s;
+    s.session_read_timeout = 3s;
     s.write_timeout = 3s;
     return s;
 }
