@@ -71,8 +71,9 @@ void selection_color_row(AppState& app, Ui& ui, const model::Document& doc,
     const Response swatch = swatch_button(ui, ui_support::child_id(id, "swatch"), entry.paint, 24);
     if (swatch.hovered) ui.set_tooltip(swatch.id, tr("Edit colour"));
     if (swatch.clicked) open_selection_color_picker(app, entry.targets);
-    x += 32;
-    const float w = std::max(inner.x1 - x - 116, 40.0f);
+    x += 28;
+    // The value takes what the opacity field and the two buttons leave: six hex digits need about 64 px.
+    const float w = std::max(inner.x1 - x - 100, 40.0f);
     const Rect value{x, inner.y0, x + w, inner.y1};
     const model::Style* style = entry.style ? model::style_by_id_or_name(doc, *entry.style) : nullptr;
     const model::Variable* variable =
@@ -94,12 +95,12 @@ void selection_color_row(AppState& app, Ui& ui, const model::Document& doc,
                 set_status(app, tr("Invalid color"));
         }
     }
-    x += w + 8;
+    x += w + 4;
     if (auto text =
             inline_text_field(ui, ui_support::child_id(id, "opacity"), opacity_text(entry.paint.opacity),
                               {x, inner.y0, x + 44, inner.y1}, tr("Opacity"), tr("Opacity")))
         if (const auto paint = opacity_entry_paint(entry.paint, *text)) set_paint(app, entry, *paint);
-    x += 52;
+    x += 48;
     Response styles_button;
     styles_button.rect = {x, inner.y0, x + 24, inner.y1};
     styles_button.clicked = icon_button(ui, ui_support::child_id(id, "styles"), styles_button.rect,
@@ -107,7 +108,7 @@ void selection_color_row(AppState& app, Ui& ui, const model::Document& doc,
     dropdown_popup(
         ui, ui_support::child_id(id, "styles_popup"), styles_button, 200,
         [&](Ui& u) { color_style_menu(app, u, doc, entry); }, 320);
-    x += 28;
+    x += 24;
     if (icon_button(ui, ui_support::child_id(id, "select"), {x, inner.y0, x + 24, inner.y1}, Icon::Move,
                     tr("Select layers with this color")))
         run_ui_command(app, "selection.selectColor", json::Json{{"targets", targets_json(entry.targets)}});
