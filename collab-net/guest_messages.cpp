@@ -1,52 +1,8 @@
 #include "collab-net/guest_messages.h"
 
-#include <cmath>
-
 #include "base/overloaded.h"
 
 namespace brendosta::collab_net {
-
-engine::Presence engine_presence_from_wire(const Presence& p) {
-    engine::Presence out;
-    if (p.cursor) {
-        out.page = p.cursor->page;
-        out.cursor = geom::Point{p.cursor->x, p.cursor->y};
-    }
-    if (p.viewport) {
-        const Viewport& v = *p.viewport;
-        if (!out.page) out.page = v.page;
-        const bool valid = std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.width) &&
-                           std::isfinite(v.height) && v.width > 0 && v.height > 0;
-        out.viewport = engine::PresenceViewport{v.x, v.y, v.width, v.height, valid};
-    }
-    if (p.selection) {
-        out.selection = *p.selection;
-        if (out.selection.size() > engine::kMaxPresenceSelection)
-            out.selection.resize(engine::kMaxPresenceSelection);
-    }
-    if (p.editing_text) {
-        const EditingText& e = *p.editing_text;
-        const auto [lo, hi] = e.selection.value_or(std::pair{e.caret, e.caret});
-        out.editing_text = engine::PresenceTextRange{e.node, lo, hi, lo == hi};
-    }
-    return out;
-}
-
-Presence wire_presence_from_engine(const engine::Presence& p) {
-    Presence out;
-    const NodeId page = p.page.value_or(0);
-    if (p.cursor) out.cursor = Cursor{page, p.cursor->x, p.cursor->y};
-    out.selection = p.selection;
-    if (p.viewport && p.viewport->valid)
-        out.viewport = Viewport{page, p.viewport->x, p.viewport->y, p.viewport->width, p.viewport->height};
-    if (p.editing_text) {
-        const engine::PresenceTextRange& e = *p.editing_text;
-        EditingText t{e.layer, e.end, std::nullopt};
-        if (!e.empty) t.selection = std::pair{e.start, e.end};
-        out.editing_text = t;
-    }
-    return out;
-}
 
 std::optional<collab::ServerMessage> document_message(const ServerMessage& m) {
     using R = std::optional<collab::ServerMessage>;

@@ -1,6 +1,7 @@
 #pragma once
 // What a joined session's messages are on the engine's side: the host's welcomes, changes and rejects
-// for the document side, presences in the engine's form and back, and the engine's messages on the wire.
+// for the document side, and the engine's messages on the wire (presences convert as the hub's do,
+// collab-net/hub_messages.h).
 
 #include <optional>
 
@@ -10,8 +11,6 @@
 
 namespace brendosta::collab_net {
 
-engine::Presence engine_presence_from_wire(const Presence& p);
-Presence wire_presence_from_engine(const engine::Presence& p);
 // A welcome, changes or reject as the document side takes it; none for other messages.
 std::optional<collab::ServerMessage> document_message(const ServerMessage& m);
 // The wire form of what the engine sends in a session; none for what a guest never sends (a hello,

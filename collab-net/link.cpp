@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "collab-net/guest_messages.h"
+#include "collab-net/hub_messages.h"
 #include "platform/threads.h"
 
 namespace brendosta::collab_net {
@@ -70,14 +71,12 @@ std::vector<engine::LiveEvent> SessionEvents::drain() {
 }
 
 GuestOutbox SessionEvents::outbox(std::shared_ptr<SessionEvents> self) {
-    return GuestOutbox{[self](engine::LiveEvent e) { self->push(std::move(e)); },
-                       [self](std::uint32_t client, const Presence& p) {
-                           self->set_presence(client, engine_presence_from_wire(p));
-                       },
-                       [self](ServerMessage m) {
-                           if (auto doc = document_message(m))
-                               self->push(engine::event::ServerChanges{std::move(*doc)});
-                       }};
+    return GuestOutbox{
+        [self](engine::LiveEvent e) { self->push(std::move(e)); },
+        [self](std::uint32_t client, const Presence& p) { self->set_presence(client, engine_presence(p)); },
+        [self](ServerMessage m) {
+            if (auto doc = document_message(m)) self->push(engine::event::ServerChanges{std::move(*doc)});
+        }};
 }
 
 LiveNetwork::LiveNetwork(std::function<void()> wake, NetSettings settings)
@@ -267,7 +266,7 @@ void LiveNetwork::end_session(std::uint64_t session) {
 void LiveNetwork::send_presence(std::uint64_t session, const engine::Presence& presence) {
     auto it = sessions_.find(session);
     if (it == sessions_.end()) return;
-    (void)it->second.commands.send(guest::UpdatePresence{wire_presence_from_engine(presence)});
+    (void)it->second.commands.send(guest::UpdatePresence{wire_presence(presence)});
 }
 
 void LiveNetwork::send_to_session(std::uint64_t session, collab::ClientMessage message) {
