@@ -572,13 +572,17 @@ Instance::Status Instance::run() {
                 const std::uint64_t cost = 1 + n / 64;
                 if (fuel < cost) TRAP(Trap::out_of_fuel);
                 fuel -= cost;
-                const std::size_t len = data_dropped_[seg] ? 0 : m.datas[seg].bytes.size();
+                // A segment index past the module's segments (a data count without its section) reads as
+                // an empty, dropped segment.
+                const std::size_t len =
+                    seg >= data_dropped_.size() || data_dropped_[seg] ? 0 : m.datas[seg].bytes.size();
                 if (src + n > len || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
                 if (n) std::memcpy(mem + dst, m.datas[seg].bytes.data() + src, n);
                 break;
             }
             case kDataDrop:
-                data_dropped_[*pc++] = true;
+                if (*pc < data_dropped_.size()) data_dropped_[*pc] = true;
+                ++pc;
                 break;
             case kRefNull:
                 *sp++ = 0;
@@ -658,6 +662,7 @@ Instance::Status Instance::run() {
                 const std::uint64_t cost = 1 + n / 64;
                 if (fuel < cost) TRAP(Trap::out_of_fuel);
                 fuel -= cost;
+                if (seg >= elem_dropped_.size()) TRAP(Trap::table_out_of_bounds);
                 const auto& items = m.elems[seg].items;
                 const std::size_t len = elem_dropped_[seg] ? 0 : items.size();
                 if (s + n > len || d + n > elems.size()) TRAP(Trap::table_out_of_bounds);
@@ -666,7 +671,8 @@ Instance::Status Instance::run() {
                 break;
             }
             case kElemDrop:
-                elem_dropped_[*pc++] = true;
+                if (*pc < elem_dropped_.size()) elem_dropped_[*pc] = true;
+                ++pc;
                 break;
 
             // --- Memory -------------------------------------------------------------------------------
