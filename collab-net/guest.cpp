@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "collab-net/throttle.h"
 #include "collab-net/ws_handshake.h"
 #include "platform/threads.h"
 
@@ -33,34 +34,6 @@ engine::LiveEvent failed(std::string text) {
 EndReason lost(std::string text) {
     return {EndReason::Kind::lost, std::move(text)};
 }
-
-// At most one presence per window; the newest held one goes out when the window has passed.
-struct GuestThrottle {
-    std::optional<Presence> pending;
-    std::optional<GuestTime> last_sent;
-
-    std::optional<Presence> offer(Presence p, GuestTime now) {
-        if (last_sent && now - *last_sent < kGuestPresenceWindow) {
-            pending = std::move(p);
-            return std::nullopt;
-        }
-        last_sent = now;
-        pending.reset();
-        return p;
-    }
-    std::optional<GuestTime> due() const {
-        if (!pending) return std::nullopt;
-        return last_sent ? *last_sent + kGuestPresenceWindow : GuestTime{};
-    }
-    std::optional<Presence> take_due(GuestTime now) {
-        auto d = due();
-        if (!d || now < *d) return std::nullopt;
-        last_sent = now;
-        auto p = std::move(pending);
-        pending.reset();
-        return p;
-    }
-};
 
 std::chrono::milliseconds read_timeout_ms(std::chrono::milliseconds t) {
     constexpr auto cap = std::chrono::milliseconds(std::numeric_limits<std::uint32_t>::max());
@@ -380,20 +353,20 @@ struct GuestRun {
 
     EndReason serve(WsConnection& ws) {
         if (!send_frame(ws, build_join_message(config, resume.get()))) return lost("the connection dropped");
-        GuestThrottle throttle;
+        PresenceThrottle throttle;  // paced as the hub paces guests
         std::vector<ClientMessage> queue;
         bool welcomed = false;
         GuestTime last_send = clock.now();
         for (;;) {
             GuestTime deadline = last_send + config.settings.ping_interval;
-            if (auto due = throttle.due()) deadline = std::min(deadline, *due);
+            if (auto due = presence_due(throttle, clock.now())) deadline = std::min(deadline, *due);
             std::optional<Presence> out;
             auto got = commands.receive(clock, deadline);
             if (std::holds_alternative<GuestReceiver::Closed>(got)) return leave(ws);
             if (auto* c = std::get_if<GuestCommand>(&got)) {
                 if (auto* p = std::get_if<guest::UpdatePresence>(c)) {
                     if (welcomed) {
-                        out = throttle.offer(std::move(p->presence), clock.now());
+                        out = presence_offer(throttle, std::move(p->presence), clock.now());
                     } else {
                         stored = std::move(p->presence);
                     }
@@ -406,7 +379,7 @@ struct GuestRun {
                         welcomed = ever_welcomed = true;
                         attempts = 0;
                         if (stored) {
-                            out = throttle.offer(std::move(*stored), clock.now());
+                            out = presence_offer(throttle, std::move(*stored), clock.now());
                             stored.reset();
                         }
                     }
@@ -419,7 +392,7 @@ struct GuestRun {
                 last_send = clock.now();
             }
             queue.clear();
-            if (!out) out = throttle.take_due(clock.now());
+            if (!out) out = presence_take_due(throttle, clock.now());
             if (out) {
                 if (!send_frame(ws, client::PresenceUpdate{std::move(*out)}))
                     return lost("the connection dropped");

@@ -27,7 +27,6 @@
 namespace brendosta::collab_net {
 
 inline constexpr std::string_view kJoinLogTarget = "brendosta_collab_net::join";
-inline constexpr std::chrono::milliseconds kGuestPresenceWindow{33};
 inline constexpr std::size_t kMaxGuestPeers = engine::kMaxLivePeers;
 
 // What a guest connection starts with (the join and publish threads call it their guest settings).

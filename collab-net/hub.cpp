@@ -8,6 +8,7 @@
 #include "base/overloaded.h"
 #include "base/unicode.h"
 #include "collab-net/hub_messages.h"
+#include "collab-net/join.h"
 
 namespace brendosta::collab_net {
 
@@ -270,8 +271,8 @@ std::vector<std::uint64_t> connections_of_file(const std::unordered_map<std::uin
 
 tl::expected<Access, std::string> check_session_token(const HubState& state, std::string_view session,
                                                       std::string_view token) {
-    if (session != state.session_id) return tl::unexpected(std::string(kOtherSession));
-    if (!collab::tokens_equal(token, state.token)) return tl::unexpected(std::string("wrong session token"));
+    if (auto ok = check_invite(session, token, state.session_id, state.token); !ok)
+        return tl::unexpected(std::move(ok.error()));
     return Access::edit;
 }
 

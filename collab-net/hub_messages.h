@@ -23,7 +23,12 @@ collab::ClientMessage session_message(const ClientMessage& m);
 // carries `sent`, the presence the hub handed over, when there is one. Kinds the session never sends
 // (the relay replies) give none.
 std::optional<ServerMessage> wire_message(const collab::ServerMessage& m, const Presence* sent = nullptr);
-// The change model's form of a welcome, changes or reject for the host's own tab; none for other kinds.
+// The change model's form of a welcome, changes or reject for the host's own tab or a guest's document
+// side; none for other kinds.
 std::optional<collab::ServerMessage> session_answer(ServerMessage m);
+// The wire form of what the engine sends in a session, as a guest or as the person hosting; none for
+// what never travels that way (a hello, which a connection builds itself, and requests other than a
+// report, which have exchanges of their own).
+std::optional<ClientMessage> wire_client_message(const collab::ClientMessage& m);
 
 }  // namespace brendosta::collab_net

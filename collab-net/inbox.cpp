@@ -55,7 +55,7 @@ std::uint64_t change_bytes(const InboxEvent& e) {
 
 Inbox::Inbox(std::shared_ptr<const Waker> waker, LogSink log, std::size_t capacity,
              std::uint64_t change_budget)
-    : waker_(std::move(waker)), log_(std::move(log)), capacity_(capacity), change_budget_(change_budget) {}
+    : capacity_(capacity), change_budget_(change_budget), waker_(std::move(waker)), log_(std::move(log)) {}
 
 void Inbox::wake() const {
     if (waker_ && *waker_) (*waker_)();

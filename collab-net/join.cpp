@@ -69,6 +69,15 @@ tl::expected<HostedIdentity, std::string> hosted_identity(bool with_join_code) {
     return HostedIdentity{std::move(file), std::move(*token)};
 }
 
+tl::expected<std::uint64_t, std::string> random_session_epoch() {
+    auto bytes = random_bytes<8>();
+    if (!bytes) return fail(std::move(bytes.error()));
+    std::uint64_t n = 0;
+    for (unsigned char b : *bytes)
+        n = (n << 8) | b;
+    return n;
+}
+
 tl::expected<void, std::string> check_invite(std::string_view file, std::string_view token,
                                              std::string_view session_file, std::string_view session_token) {
     if (file != session_file) return fail("this invite is for another file or an earlier session");

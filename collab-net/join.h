@@ -25,6 +25,8 @@ tl::expected<std::string, std::string> random_token();
 // Shared with a join code: "local" and "local-" with 11 hex digits (the code carries the number);
 // otherwise 16 hex digits of 8 random bytes and a random token.
 tl::expected<HostedIdentity, std::string> hosted_identity(bool with_join_code);
+// A fresh number for each hosted session, from the same generator.
+tl::expected<std::uint64_t, std::string> random_session_epoch();
 // The file first, then the token, compared without an early exit.
 tl::expected<void, std::string> check_invite(std::string_view file, std::string_view token,
                                              std::string_view session_file, std::string_view session_token);

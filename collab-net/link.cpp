@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
-#include "collab-net/guest_messages.h"
 #include "collab-net/hub_messages.h"
+#include "collab-net/join.h"
 #include "platform/threads.h"
 
 namespace brendosta::collab_net {
@@ -23,64 +23,20 @@ Resume wire_resume(const engine::ResumePoint& r) {
     return Resume{r.session, r.client, r.seq};
 }
 
-SessionEvents::SessionEvents(std::function<void()> wake, std::size_t capacity)
-    : wake_(std::move(wake)), capacity_(capacity) {}
-
-void SessionEvents::push(engine::LiveEvent event) {
-    bool dropped = false;
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        if (const auto* gone = std::get_if<engine::event::PeerRemoved>(&event))
-            presences_.erase(gone->client);
-        if (queue_.size() >= capacity_) {
-            queue_.pop_front();
-            dropped = true;
-        }
-        queue_.push_back(std::move(event));
-    }
-    if (dropped && base::log_enabled(kEventsLogTarget, base::LogLevel::Warn)) {
-        base::log(kEventsLogTarget, base::LogLevel::Warn,
-                  fmt::format("live session: {} events not taken; dropping the oldest", capacity_));
-    }
-    if (wake_) wake_();
-}
-
-void SessionEvents::set_presence(std::uint32_t client, engine::Presence presence) {
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        presences_.insert_or_assign(client, std::move(presence));
-    }
-    if (wake_) wake_();
-}
-
-std::vector<engine::LiveEvent> SessionEvents::drain() {
-    std::deque<engine::LiveEvent> queue;
-    std::map<std::uint32_t, engine::Presence> presences;
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        queue.swap(queue_);
-        presences.swap(presences_);
-    }
-    std::vector<engine::LiveEvent> out;
-    out.reserve(queue.size() + presences.size());
-    for (engine::LiveEvent& e : queue)
-        out.push_back(std::move(e));
-    for (auto& [client, p] : presences)
-        out.push_back(engine::event::PresenceChanged{client, std::move(p)});
-    return out;
-}
-
-GuestOutbox SessionEvents::outbox(std::shared_ptr<SessionEvents> self) {
+GuestOutbox guest_outbox(std::shared_ptr<Inbox> inbox) {
     return GuestOutbox{
-        [self](engine::LiveEvent e) { self->push(std::move(e)); },
-        [self](std::uint32_t client, const Presence& p) { self->set_presence(client, engine_presence(p)); },
-        [self](ServerMessage m) {
-            if (auto doc = document_message(m)) self->push(engine::event::ServerChanges{std::move(*doc)});
+        [inbox](engine::LiveEvent e) { inbox->push(std::move(e)); },
+        [inbox](std::uint32_t client, const Presence& p) { inbox->set_presence(client, engine_presence(p)); },
+        [inbox](ServerMessage m) {
+            if (auto doc = session_answer(std::move(m)))
+                inbox->push(engine::event::ServerChanges{std::move(*doc)});
         }};
 }
 
-LiveNetwork::LiveNetwork(std::function<void()> wake, NetSettings settings)
-    : settings_(std::move(settings)), wake_(std::move(wake)), own_(std::make_shared<SessionEvents>(wake_)) {}
+LiveNetwork::LiveNetwork(Waker wake, NetSettings settings)
+    : settings_(std::move(settings)),
+      waker_(std::make_shared<const Waker>(std::move(wake))),
+      own_(new_inbox(waker_)) {}
 
 LiveNetwork::~LiveNetwork() {
     shutdown_live_sessions();
@@ -96,16 +52,21 @@ void LiveNetwork::shutdown_live_sessions() {
     for (std::uint64_t id : ids) {
         auto it = sessions_.find(id);
         if (it == sessions_.end()) continue;
-        Joined handle = std::move(it->second);
+        SessionHandle handle = std::move(it->second);
         sessions_.erase(it);
         stop_session_handle(handle);
     }
 }
 
-void LiveNetwork::stop_session_handle(Joined& handle) {
-    // A connection that has ended already misses it.
-    (void)handle.commands.send(guest::Leave{});
-    handle.commands = GuestSender();
+void LiveNetwork::stop_session_handle(SessionHandle& handle) {
+    if (auto* joined = std::get_if<Joined>(&handle.kind)) {
+        // A connection that has ended already misses it.
+        (void)joined->commands.send(guest::Leave{});
+        joined->commands = GuestSender();
+    } else if (auto* hosted = std::get_if<Hosted>(&handle.kind)) {
+        if (hosted->hub) stop_hub(*hosted->hub);
+        hosted->hub.reset();
+    }
 }
 
 GuestConfig LiveNetwork::new_guest_config(const ServerAddress& server, std::string file, std::string token,
@@ -147,24 +108,60 @@ void LiveNetwork::reap_workers() {
     });
 }
 
-void LiveNetwork::put_session(std::uint64_t id, Joined handle) {
+void LiveNetwork::put_session(std::uint64_t id, SessionHandle handle) {
     auto it = sessions_.find(id);
     if (it == sessions_.end()) {
         sessions_.emplace(id, std::move(handle));
         return;
     }
-    Joined old = std::move(it->second);
+    SessionHandle old = std::move(it->second);
     it->second = std::move(handle);
     stop_session_handle(old);
 }
 
 bool LiveNetwork::can_host() {
-    // Hosting runs the in-app hub, which this network doesn't start yet.
-    return false;
+    return true;
 }
 
-tl::expected<engine::ConnectionInfo, std::string> LiveNetwork::host(std::uint64_t, engine::HostRequest) {
-    return fail("this app can't host live sessions: join one, or publish the file to a server");
+tl::expected<engine::ConnectionInfo, std::string> LiveNetwork::host(std::uint64_t session,
+                                                                    engine::HostRequest request) {
+    if (!request.document) return fail("there is no document to share");
+    std::optional<std::string> lan;
+    if (request.bind.kind == engine::BindTarget::Kind::lan) {
+        if (auto ip = lan_address ? lan_address() : std::nullopt) lan = platform::ip_address_text(*ip);
+    }
+    auto host = listen_host(request.bind, lan);
+    if (!host) return fail(std::move(host.error()));
+    const auto ip = platform::parse_ip_address(*host);
+    if (!ip) return fail(fmt::format("can't listen on {}: not an IP address", *host));
+    auto identity = hosted_identity(request.shared);
+    if (!identity) return fail(std::move(identity.error()));
+    auto epoch = random_session_epoch();
+    if (!epoch) return fail(std::move(epoch.error()));
+
+    HubConfig config;
+    config.document = *request.document;  // the hub's session owns its copy; nodes are shared
+    config.session_id = identity->file;
+    config.session_token = identity->token;
+    config.host_name = request.display_name;
+    config.limits = settings_;
+    config.address = platform::IpSocketAddress{*ip, listen_port(request.port)};
+    config.session_limits = collab::HostLimits{};
+    config.session_epoch = *epoch;
+    // Without a port asked for, a taken default gives way to one the system picks.
+    config.free_port_fallback = !request.port.has_value();
+    auto inbox = new_inbox(waker_);
+    auto hub = start_hub(std::move(config), inbox);
+    if (!hub) {
+        const std::string where = ip->v6 ? fmt::format("[{}]:{}", *host, listen_port(request.port))
+                                         : fmt::format("{}:{}", *host, listen_port(request.port));
+        return fail(fmt::format("can't listen on {}: {}", where, hub.error()));
+    }
+    const HostIdentity& me = (*hub)->host();
+    HubStarted started{*host, (*hub)->bound_address().port, me.client, me.name, me.color};
+    engine::ConnectionInfo info = hosted_connection_info(started, *identity, *request.document);
+    put_session(session, SessionHandle{Hosted{std::move(*hub), me.client}, std::move(inbox)});
+    return info;
 }
 
 engine::LinkResult LiveNetwork::join(std::uint64_t session, std::string target, std::string name,
@@ -175,15 +172,15 @@ engine::LinkResult LiveNetwork::join(std::uint64_t session, std::string target, 
     if (resume) from = wire_resume(*resume);
     GuestConfig config =
         new_guest_config(invite->server, invite->file, invite->token, invite->code, std::move(name), from);
-    auto events = std::make_shared<SessionEvents>(wake_);
+    auto inbox = new_inbox(waker_);
     auto receiver = std::make_shared<GuestReceiver>();
     GuestSender sender = receiver->sender();
-    auto started = start_worker("live-guest", [config = std::move(config), events, receiver, r = resolve]() {
-        GuestOutbox outbox = events->outbox(events);
+    auto started = start_worker("live-guest", [config = std::move(config), inbox, receiver, r = resolve]() {
+        GuestOutbox outbox = guest_outbox(inbox);
         join_worker(config, outbox, *receiver, real_guest_clock(), r);
     });
     if (!started) return fail(fmt::format("can't start the connection: {}", started.error()));
-    put_session(session, Joined{std::move(sender), std::move(events)});
+    put_session(session, SessionHandle{Joined{std::move(sender)}, std::move(inbox)});
     return {};
 }
 
@@ -203,15 +200,15 @@ engine::LinkResult LiveNetwork::publish(std::uint64_t session, engine::PublishRe
     job.guest = new_guest_config(parsed->address, {}, {}, std::nullopt, std::move(request.display_name),
                                  std::nullopt);
     if (!job.document) return fail("there is no document to publish");
-    auto events = std::make_shared<SessionEvents>(wake_);
+    auto inbox = new_inbox(waker_);
     auto receiver = std::make_shared<GuestReceiver>();
     GuestSender sender = receiver->sender();
-    auto started = start_worker("live-publish", [job = std::move(job), events, receiver]() mutable {
-        GuestOutbox outbox = events->outbox(events);
+    auto started = start_worker("live-publish", [job = std::move(job), inbox, receiver]() mutable {
+        GuestOutbox outbox = guest_outbox(inbox);
         publish_worker(std::move(job), outbox, *receiver);
     });
     if (!started) return fail(fmt::format("can't start the connection: {}", started.error()));
-    put_session(session, Joined{std::move(sender), std::move(events)});
+    put_session(session, SessionHandle{Joined{std::move(sender)}, std::move(inbox)});
     return {};
 }
 
@@ -250,15 +247,20 @@ bool LiveNetwork::start_request(std::uint64_t tag, engine::ServerRequest request
     return true;
 }
 
-engine::LinkResult LiveNetwork::remove_person(std::uint64_t session, std::uint32_t) {
-    if (!sessions_.contains(session)) return fail("this session is over");
-    return fail("only the person hosting can remove people from this session");
+engine::LinkResult LiveNetwork::remove_person(std::uint64_t session, std::uint32_t client) {
+    auto it = sessions_.find(session);
+    if (it == sessions_.end()) return fail("this session is over");
+    auto* hosted = std::get_if<Hosted>(&it->second.kind);
+    if (hosted == nullptr) return fail("only the person hosting can remove people from this session");
+    if (client == hosted->host_client) return fail("you can't remove yourself: stop the session instead");
+    if (hosted->hub) (void)hosted->hub->send(hub_event::RemovePerson{client});
+    return {};
 }
 
 void LiveNetwork::end_session(std::uint64_t session) {
     auto it = sessions_.find(session);
     if (it == sessions_.end()) return;
-    Joined handle = std::move(it->second);
+    SessionHandle handle = std::move(it->second);
     sessions_.erase(it);
     stop_session_handle(handle);
 }
@@ -266,25 +268,45 @@ void LiveNetwork::end_session(std::uint64_t session) {
 void LiveNetwork::send_presence(std::uint64_t session, const engine::Presence& presence) {
     auto it = sessions_.find(session);
     if (it == sessions_.end()) return;
-    (void)it->second.commands.send(guest::UpdatePresence{wire_presence(presence)});
+    if (auto* joined = std::get_if<Joined>(&it->second.kind)) {
+        (void)joined->commands.send(guest::UpdatePresence{wire_presence(presence)});
+    } else if (auto* hosted = std::get_if<Hosted>(&it->second.kind); hosted->hub) {
+        (void)hosted->hub->send(hub_event::HostPresence{wire_presence(presence)});
+    }
 }
 
 void LiveNetwork::send_to_session(std::uint64_t session, collab::ClientMessage message) {
     auto it = sessions_.find(session);
     if (it == sessions_.end()) return;
-    if (auto wire = wire_client_message(message))
-        (void)it->second.commands.send(guest::Send{std::move(*wire)});
+    auto wire = wire_client_message(message);
+    if (!wire) return;
+    if (auto* joined = std::get_if<Joined>(&it->second.kind)) {
+        (void)joined->commands.send(guest::Send{std::move(*wire)});
+    } else if (auto* hosted = std::get_if<Hosted>(&it->second.kind); hosted->hub) {
+        (void)hosted->hub->send(hub_event::HostMessage{std::move(*wire)});
+    }
+}
+
+std::vector<engine::KeyedLiveEvent> take_live_events(
+    Inbox& own, const std::vector<std::pair<std::uint64_t, Inbox*>>& sessions) {
+    std::vector<engine::KeyedLiveEvent> out;
+    auto add = [&](std::uint64_t id, std::vector<engine::LiveEvent> events) {
+        for (engine::LiveEvent& e : events)
+            out.push_back({id, std::move(e)});
+    };
+    add(0, own.take_all());
+    for (const auto& [id, inbox] : sessions)
+        add(id, inbox->take_all());
+    return out;
 }
 
 std::vector<engine::KeyedLiveEvent> LiveNetwork::poll_live_events() {
     reap_workers();
-    std::vector<engine::KeyedLiveEvent> out;
-    for (engine::LiveEvent& e : own_->drain())
-        out.push_back({0, std::move(e)});
+    std::vector<std::pair<std::uint64_t, Inbox*>> inboxes;
+    inboxes.reserve(sessions_.size());
     for (auto& [id, handle] : sessions_)
-        for (engine::LiveEvent& e : handle.events->drain())
-            out.push_back({id, std::move(e)});
-    return out;
+        inboxes.emplace_back(id, handle.inbox.get());
+    return take_live_events(*own_, inboxes);
 }
 
 }  // namespace brendosta::collab_net

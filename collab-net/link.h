@@ -2,49 +2,38 @@
 // The live network: the application's side of the engine's live link. Every operation runs on the
 // thread that owns the engine's session and returns at once; the network work runs on named threads
 // that hand everything back through per-session event queues, which the engine drains once per frame.
-// Dropping the network ends every session it still holds, in ascending id order, and joins its threads.
+// A session is hosted (this application's hub serves the file) or joined (a guest connection to another
+// host or a relay server). Dropping the network ends every session it still holds, in ascending id order,
+// and joins its threads.
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "collab-net/guest.h"
+#include "collab-net/hub_server.h"
+#include "collab-net/inbox.h"
 #include "collab-net/workers.h"
 #include "engine/live/live_link.h"
 
 namespace brendosta::collab_net {
 
-inline constexpr std::size_t kSessionEventCapacity = 10'000;
-inline constexpr std::string_view kEventsLogTarget = "brendosta_collab_net::inbox";
+// The outbox of a guest connection that feeds a session's inbox.
+GuestOutbox guest_outbox(std::shared_ptr<Inbox> inbox);
 
-// One session's events on their way to the engine, and the latest presence of each peer.
-class SessionEvents {
-  public:
-    SessionEvents(std::function<void()> wake, std::size_t capacity = kSessionEventCapacity);
-    void push(engine::LiveEvent event);
-    void set_presence(std::uint32_t client, engine::Presence presence);
-    // The queued events in arrival order, then one presence per client in ascending client order.
-    std::vector<engine::LiveEvent> drain();
-    // The outbox of a guest connection that feeds this queue.
-    GuestOutbox outbox(std::shared_ptr<SessionEvents> self);
-
-  private:
-    std::mutex lock_;
-    std::deque<engine::LiveEvent> queue_;
-    std::map<std::uint32_t, engine::Presence> presences_;
-    std::function<void()> wake_;
-    std::size_t capacity_;
-};
+// One poll: the network's own inbox with id 0, then each session's in the order given (ascending id),
+// every inbox left empty.
+std::vector<engine::KeyedLiveEvent> take_live_events(
+    Inbox& own, const std::vector<std::pair<std::uint64_t, Inbox*>>& sessions);
 
 class LiveNetwork final : public engine::LiveLink {
   public:
-    explicit LiveNetwork(std::function<void()> wake, NetSettings settings = {});
+    explicit LiveNetwork(Waker wake, NetSettings settings = {});
     ~LiveNetwork() override;
     LiveNetwork(const LiveNetwork&) = delete;
     LiveNetwork& operator=(const LiveNetwork&) = delete;
@@ -53,6 +42,8 @@ class LiveNetwork final : public engine::LiveLink {
     std::function<void(GuestConfig&)> configure_guest;
     // How join codes are looked up (tests answer without a server).
     CodeResolver resolve = resolve_code;
+    // The machine's local-network address for sharing on the local network (tests pick their own).
+    std::function<std::optional<platform::IpAddress>()> lan_address = [] { return local_network_address(); };
 
     bool can_host() override;
     tl::expected<engine::ConnectionInfo, std::string> host(std::uint64_t session,
@@ -76,7 +67,14 @@ class LiveNetwork final : public engine::LiveLink {
   private:
     struct Joined {
         GuestSender commands;
-        std::shared_ptr<SessionEvents> events;
+    };
+    struct Hosted {
+        std::unique_ptr<Hub> hub;
+        std::uint32_t host_client = 0;
+    };
+    struct SessionHandle {
+        std::variant<Joined, Hosted> kind;
+        std::shared_ptr<Inbox> inbox;
     };
     struct Worker {
         std::thread thread;
@@ -89,13 +87,13 @@ class LiveNetwork final : public engine::LiveLink {
     // Starts a named thread; false with the system's text when it can't.
     tl::expected<void, std::string> start_worker(std::string_view name, std::function<void()> body);
     void reap_workers();
-    void put_session(std::uint64_t id, Joined handle);
-    static void stop_session_handle(Joined& handle);
+    void put_session(std::uint64_t id, SessionHandle handle);
+    static void stop_session_handle(SessionHandle& handle);
 
     NetSettings settings_;
-    std::function<void()> wake_;
-    std::map<std::uint64_t, Joined> sessions_;
-    std::shared_ptr<SessionEvents> own_;
+    std::shared_ptr<const Waker> waker_;
+    std::map<std::uint64_t, SessionHandle> sessions_;
+    std::shared_ptr<Inbox> own_;
     std::shared_ptr<std::atomic<bool>> fetching_ = std::make_shared<std::atomic<bool>>(false);
     std::vector<Worker> workers_;
 };

@@ -5,6 +5,7 @@
 #include "engine/cmd/tool/canvas_keys.h"
 #include "engine/jobs.h"
 #include "engine/keys/key_bindings.h"
+#include "engine/live/live_events.h"
 #include "engine/menu_model.h"
 #include "engine/reports/document_report.h"
 #include "engine/reports/layer_report.h"
@@ -59,8 +60,7 @@ HeadlessServices default_headless_services() {
     };
     s.render_png = render_job_png;
     s.poll_background_jobs = [](engine::Session& session) { engine::poll_background_jobs(session); };
-    // Without the network side of live sessions there is nothing to send after a command.
-    s.flush_live_sessions = [](engine::Session&) {};
+    s.flush_live_sessions = [](engine::Session& session) { engine::refresh_live_sessions(session); };
     s.command_for_key_chord = [](KeyContext context, const KeyChord& chord) -> std::optional<std::string> {
         const engine::KeyModifiers held{chord.shift, chord.alt, chord.cmd, chord.ctrl};
         const engine::KeyBinding* b =

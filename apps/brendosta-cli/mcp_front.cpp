@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "collab-net/link.h"
 #include "engine/file_access.h"
 #include "json/print.h"
 #include "mcp/attach.h"
@@ -65,7 +66,11 @@ ExitResult run_mcp_command(Console& io, const std::optional<std::string>& attach
                             *address, opened.error()));
         backend = std::move(*opened);
     } else {
-        backend = std::make_unique<mcp::HeadlessBackend>();
+        // The server hosts and joins live sessions; without a frame loop their events wait for the
+        // next request.
+        engine::Session session = mcp::new_headless_session();
+        session.live.link = std::make_shared<collab_net::LiveNetwork>([] {});
+        backend = std::make_unique<mcp::HeadlessBackend>(std::move(session));
     }
     io.err.write(fmt::format("brendosta MCP server ({}) on stdio\n", backend->describe()));
     if (guard)

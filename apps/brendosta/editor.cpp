@@ -222,10 +222,10 @@ int run_editor_main(int argc, char** argv) {
         ui::drain_ui_requests(app);
         // The online files and the installed plug-ins live in the preferences: a change reaches
         // state.json in the same frame.
-        if (std::exchange(app.session.live.online_files_changed, false) |
-            std::exchange(app.session.plugins_changed, false)) {
-            if (app.platform.save_preferences) app.platform.save_preferences();
-        }
+        const bool online_changed = std::exchange(app.session.live.online_files_changed, false);
+        const bool plugins_changed = std::exchange(app.session.plugins_changed, false);
+        if ((online_changed || plugins_changed) && app.platform.save_preferences)
+            app.platform.save_preferences();
         // A pages height chosen with the splitter is the preferences' too.
         if (std::exchange(app.left_panel.pages_height_pref_dirty, false))
             prepared.carried.pages_height = app.left_panel.pages_height_pref;

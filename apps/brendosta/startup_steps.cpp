@@ -2,10 +2,12 @@
 
 #include "apps/brendosta/file_associations.h"
 #include "apps/brendosta/invite_registrar.h"
+#include "collab-net/link.h"
 #include "engine/dispatcher.h"
 #include "platform/files.h"
 #include "platform/reduce_motion.h"
 #include "platform/system_language.h"
+#include "ui-support/native_window.h"
 #include "ui/interface_language.h"
 
 namespace brendosta::app {
@@ -28,6 +30,7 @@ PreparedSession prepare_session(engine::Session& session, bool control_port, con
         out.carried = *out.services.prefs;
         apply_prefs_to_session(out.carried, session);
     }
+    if (steps.live_link) session.live.link = steps.live_link();
     if (steps.open_recovery) out.recovered = steps.open_recovery(recovery_folder, session, *out.recovery);
     if (data_dir && steps.config_dir) {
         if (auto again = steps.config_dir()) out.plugins_folder = *again + "/Plugins";
@@ -63,6 +66,9 @@ StartupSteps default_startup_steps(const platform::EnvLookup& env) {
             motion->store(!d.animations);
         });
         return s;
+    };
+    steps.live_link = [] {
+        return std::make_shared<collab_net::LiveNetwork>([] { ui_support::wake_event_loop(); });
     };
     steps.open_recovery = [](const std::optional<std::string>& folder, engine::Session& s,
                              RecoveryCell& cell) {

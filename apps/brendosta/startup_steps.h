@@ -1,7 +1,7 @@
 #pragma once
 // The start-up steps between opening the command line's files and building the interface state: the
-// stored preferences, the recovery scan, the plug-ins folder, the invite-link registration, the empty
-// document and the interface language, in that order. Each step that reaches the system or another
+// stored preferences, the live network, the recovery scan, the plug-ins folder, the invite-link registration,
+// the empty document and the interface language, in that order. Each step that reaches the system or another
 // subsystem is a slot, so that the order can be driven with fakes.
 
 #include <cstddef>
@@ -25,6 +25,8 @@ struct StartupSteps {
     std::function<std::optional<std::string>()> config_dir;
     std::function<std::optional<std::string>()> state_dir;
     std::function<Services(std::shared_ptr<RecoveryCell>, std::optional<std::string> data_dir)> load_services;
+    // The network side of live sessions, in place before recovered online files ask to rejoin.
+    std::function<std::shared_ptr<engine::LiveLink>()> live_link;
     std::function<std::size_t(const std::optional<std::string>& recovery_folder, engine::Session&,
                               RecoveryCell&)>
         open_recovery;

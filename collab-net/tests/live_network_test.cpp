@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "collab-net/hub_messages.h"
 #include "collab-net/tests/guest_recorder.h"
 
 namespace brendosta::collab_net {
@@ -17,31 +18,29 @@ engine::Presence at(double x) {
     return p;
 }
 
-TEST(SessionEvents, PresencesCoalescePerClientAfterTheQueuedEvents) {
+TEST(GuestOutbox, PresencesCoalescePerClientAfterTheQueuedEventsAndChangesReachTheDocumentSide) {
     int wakes = 0;
-    SessionEvents events([&] { ++wakes; }, 3);
-    events.set_presence(5, at(1));
-    events.set_presence(2, at(2));
-    events.set_presence(5, at(3));
-    events.push(engine::event::HostEnded{"a"});
-    auto drained = events.drain();
-    ASSERT_EQ(drained.size(), 3u);
+    auto inbox = new_inbox([&] { ++wakes; });
+    GuestOutbox out = guest_outbox(inbox);
+    out.presence(5, wire_presence(at(1)));
+    out.presence(2, wire_presence(at(2)));
+    out.presence(5, wire_presence(at(3)));
+    out.push(engine::event::HostEnded{"a"});
+    out.changes(server::PeerLeft{4});  // not a change for the document: left out
+    server::Changes changes;
+    changes.accepted.seq = 12;
+    out.changes(changes);
+    auto drained = inbox->take_all();
+    ASSERT_EQ(drained.size(), 4u);
     EXPECT_EQ(std::get<engine::event::HostEnded>(drained[0]).reason, "a");
-    EXPECT_EQ(std::get<engine::event::PresenceChanged>(drained[1]).client, 2u);
-    const auto& latest = std::get<engine::event::PresenceChanged>(drained[2]);
+    const auto& doc = std::get<engine::event::ServerChanges>(drained[1]).message;
+    EXPECT_EQ(std::get<collab::server::Changes>(doc).accepted.seq, 12u);
+    EXPECT_EQ(std::get<engine::event::PresenceChanged>(drained[2]).client, 2u);
+    const auto& latest = std::get<engine::event::PresenceChanged>(drained[3]);
     EXPECT_EQ(latest.client, 5u);
     EXPECT_EQ(latest.presence, at(3)) << "only the newest presence of a person";
-    EXPECT_EQ(wakes, 4);
-    EXPECT_TRUE(events.drain().empty());
-
-    // A person who leaves takes their presence along; past the capacity the oldest event goes.
-    events.set_presence(7, at(1));
-    events.push(engine::event::PeerRemoved{7});
-    for (const char* r : {"1", "2", "3"})
-        events.push(engine::event::HostEnded{r});
-    drained = events.drain();
-    ASSERT_EQ(drained.size(), 3u);
-    EXPECT_EQ(std::get<engine::event::HostEnded>(drained[0]).reason, "1");
+    EXPECT_EQ(wakes, 5);
+    EXPECT_TRUE(inbox->take_all().empty());
 }
 
 // A join code's lookup, answered without a server.
@@ -104,6 +103,20 @@ TEST(LiveNetwork, OperationsOnSessionsItDoesntHoldAndUnreadableTargets) {
     EXPECT_FALSE(
         net.publish(2, engine::PublishRequest{"not a server", std::nullopt, "f", "Ann", nullptr, false}));
     EXPECT_TRUE(net.fetch_team_libraries({}));
+}
+
+TEST(LiveNetwork, HostingRefusalsLeaveNoSessionBehind) {
+    LiveNetwork net([] {});
+    EXPECT_TRUE(net.can_host());
+    auto doc = std::make_shared<const model::Document>(model::new_document("Poster"));
+    engine::HostRequest lan{"Ann", doc, 0, {engine::BindTarget::Kind::lan, ""}, false};
+    net.lan_address = [] { return std::optional<platform::IpAddress>(); };
+    EXPECT_EQ(net.host(1, lan).error(),
+              "this machine has no local network address (connect to a network, or share on this machine "
+              "only)");
+    engine::HostRequest nowhere{"Ann", doc, 0, {engine::BindTarget::Kind::address, "192.0.2.1"}, false};
+    EXPECT_TRUE(net.host(1, nowhere).error().starts_with("can't listen on 192.0.2.1:0: "));
+    EXPECT_EQ(net.remove_person(1, 1).error(), "this session is over");
 }
 
 TEST(LiveNetwork, AnUploadWithoutTheServersKeyIsRefusedBeforeAnythingConnects) {

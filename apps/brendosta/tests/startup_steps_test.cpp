@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/live/live_link_fake.h"
 #include "model/document.h"
 
 namespace brendosta::app {
@@ -45,9 +46,14 @@ struct Recorder {
             out.recovery = std::move(cell);
             return out;
         };
+        s.live_link = [this] {
+            calls.push_back("live_link");
+            return std::make_shared<engine::FakeLiveLink>();
+        };
         s.open_recovery = [this](const std::optional<std::string>& folder, engine::Session& session,
                                  RecoveryCell&) {
-            calls.push_back("open_recovery " + folder.value_or("-") + " theme " + session.prefs.theme);
+            calls.push_back("open_recovery " + folder.value_or("-") + " theme " + session.prefs.theme +
+                            (session.live.link ? " with the link" : ""));
             return recovered;
         };
         s.set_plugins_folder = [this](const std::optional<std::string>& f) {
@@ -78,10 +84,11 @@ TEST(StartupSteps, RunInOrderWithTheStoredPreferences) {
     r.recovered = 2;
     engine::Session s;
     PreparedSession out = prepare_session(s, false, r.steps());
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"config_dir", "state_dir", "load_services /cfg/pelto",
-                                                 "open_recovery /state/pelto/Recovery theme dark",
-                                                 "config_dir", "plugins /cfg/pelto/Plugins", "link_registrar",
-                                                 "new_document", "language de fi-FI"}));
+    EXPECT_EQ(r.calls,
+              (std::vector<std::string>{"config_dir", "state_dir", "load_services /cfg/pelto", "live_link",
+                                        "open_recovery /state/pelto/Recovery theme dark with the link",
+                                        "config_dir", "plugins /cfg/pelto/Plugins", "link_registrar",
+                                        "new_document", "language de fi-FI"}));
     EXPECT_EQ(out.recovered, 2U);
     EXPECT_EQ(s.prefs.theme, "dark");
     EXPECT_EQ(out.carried.invite_links, false);
@@ -93,8 +100,8 @@ TEST(StartupSteps, WithoutAFolderNothingIsReadScannedOrMade) {
     r.config.reset();
     engine::Session s;
     PreparedSession out = prepare_session(s, true, r.steps());
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"config_dir", "load_services -",
-                                                 "open_recovery - theme system", "plugins -",
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"config_dir", "load_services -", "live_link",
+                                                 "open_recovery - theme system with the link", "plugins -",
                                                  "link_registrar", "register on", "language system fi-FI"}));
     EXPECT_FALSE(out.plugins_folder.has_value());
     EXPECT_TRUE(s.tabs.empty());

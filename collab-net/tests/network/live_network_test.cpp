@@ -272,5 +272,95 @@ TEST(LiveNetworkShutdown, DroppingTheNetworkEndsEveryGuestInIdOrder) {
     EXPECT_EQ(second.next_close(), (std::pair<int, int>{0, 1000}));
 }
 
+std::shared_ptr<const model::Document> poster() {
+    model::Document doc = model::new_document("Poster");
+    model::add_page(doc, "Cover");
+    return std::make_shared<const model::Document>(std::move(doc));
+}
+
+// Hosted on this machine at a port the system picks.
+engine::HostRequest on_this_machine(std::shared_ptr<const model::Document> doc) {
+    return engine::HostRequest{"Hana", std::move(doc), 0, {}, false};
+}
+
+template <class E>
+const E* last_of(const Keyed& seen, std::uint64_t id) {
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+        if (it->session == id)
+            if (const auto* e = std::get_if<E>(&it->event)) return e;
+    return nullptr;
+}
+
+TEST(LiveNetworkHost, AGuestOfThisAppJoinsSeesTheHostAndIsRemoved) {
+    auto doc = poster();
+    LiveNetwork host([] {});
+    auto info = host.host(1, on_this_machine(doc));
+    ASSERT_TRUE(info) << info.error();
+    EXPECT_EQ(info->role, engine::LiveRole::host);
+    EXPECT_FALSE(info->network) << "127.0.0.1 is this machine only";
+    EXPECT_EQ(info->file_name, "Poster");
+    ASSERT_EQ(info->pages.size(), 1u);
+    EXPECT_EQ(info->pages[0].name, "Cover");
+    EXPECT_TRUE(info->address.starts_with("127.0.0.1:")) << info->address;
+    EXPECT_NE(info->address, "127.0.0.1:0") << "the port the system chose is reported";
+
+    LiveNetwork guest([] {});
+    guest.configure_guest = quicken;
+    ASSERT_TRUE(guest.join(7, info->invite_link, "Gus", std::nullopt));
+    Poller g{guest, {}};
+    ASSERT_TRUE(g.until([&](const Keyed&) { return g.count<engine::event::Connected>(7) >= 1; }));
+    const auto* joined = last_of<engine::event::Connected>(g.seen, 7);
+    EXPECT_EQ(joined->info.role, engine::LiveRole::guest);
+    const std::uint32_t gus = joined->info.client_id;
+    EXPECT_NE(gus, info->client_id);
+    Poller h{host, {}};
+    ASSERT_TRUE(h.until([&](const Keyed&) { return h.count<engine::event::PeerAdded>(1) == 1; }));
+    EXPECT_EQ(last_of<engine::event::PeerAdded>(h.seen, 1)->peer.name, "Gus");
+
+    // The host's own presence and signals travel through the hub like a guest's.
+    engine::Presence here;
+    here.page = doc->pages[0];
+    here.cursor = geom::Point{10, 20};
+    host.send_presence(1, here);
+    host.send_to_session(1, collab::client::SignalSend{collab::Signal{"chat", "hi"}});
+    ASSERT_TRUE(g.until([&](const Keyed&) {
+        const auto* p = last_of<engine::event::PresenceChanged>(g.seen, 7);
+        const auto* chat = last_of<engine::event::SignalReceived>(g.seen, 7);
+        return p && p->client == info->client_id && chat && chat->signal == collab::Signal{"chat", "hi"};
+    }));
+    EXPECT_EQ(last_of<engine::event::PresenceChanged>(g.seen, 7)->presence.cursor, here.cursor);
+
+    EXPECT_EQ(host.remove_person(1, info->client_id).error(),
+              "you can't remove yourself: stop the session instead");
+    ASSERT_TRUE(host.remove_person(1, gus));
+    ASSERT_TRUE(g.until([&](const Keyed&) { return g.count<engine::event::HostEnded>(7) == 1; }));
+    EXPECT_EQ(last_of<engine::event::HostEnded>(g.seen, 7)->reason, kRemovedClose)
+        << "the guest keeps its copy";
+    EXPECT_TRUE(h.until([&](const Keyed&) { return h.count<engine::event::PeerRemoved>(1) == 1; }));
+}
+
+TEST(LiveNetworkHost, EndingTheSessionOrDroppingTheNetworkTellsItsGuests) {
+    LiveNetwork guest([] {});
+    guest.configure_guest = quicken;
+    Poller g{guest, {}};
+    {
+        LiveNetwork host([] {});
+        auto first = host.host(1, on_this_machine(poster()));
+        auto second = host.host(2, on_this_machine(poster()));
+        ASSERT_TRUE(first && second);
+        ASSERT_NE(first->url, second->url) << "each session has its own file id and token";
+        ASSERT_TRUE(guest.join(5, first->invite_link, "Gus", std::nullopt));
+        ASSERT_TRUE(guest.join(6, second->invite_link, "Gus", std::nullopt));
+        ASSERT_TRUE(g.until([&](const Keyed&) {
+            return g.count<engine::event::Connected>(5) >= 1 && g.count<engine::event::Connected>(6) >= 1;
+        }));
+        host.end_session(1);
+        ASSERT_TRUE(g.until([&](const Keyed&) { return g.count<engine::event::HostEnded>(5) == 1; }));
+        EXPECT_EQ(g.count<engine::event::HostEnded>(6), 0u) << "the other session goes on";
+    }
+    ASSERT_TRUE(g.until([&](const Keyed&) { return g.count<engine::event::HostEnded>(6) == 1; }));
+    EXPECT_EQ(last_of<engine::event::HostEnded>(g.seen, 6)->reason, "The host ended the session");
+}
+
 }  // namespace
 }  // namespace brendosta::collab_net

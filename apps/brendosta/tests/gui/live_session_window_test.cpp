@@ -1,0 +1,74 @@
+// Two editors, each in a virtual display of its own: one hosts its open file on this machine, the other
+// joins it with the invite link, sees the person hosting and receives an edit made there.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "json/print.h"
+
+namespace brendosta::app {
+namespace {
+
+// Asks again (at most ~20 s) until `done` holds for the answer; the last answer.
+json::Json poll_until(const std::function<json::Json()>& ask,
+                      const std::function<bool(const json::Json&)>& done) {
+    json::Json last;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        last = ask();
+        if (done(last)) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    return last;
+}
+
+TEST(LiveSessionWindow, ASecondEditorJoinsTheHostedFileAndReceivesAnEdit) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto host = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    auto guest = start_editor("");
+    ASSERT_TRUE(host && guest);
+    auto host_port = host->port();
+    ASSERT_TRUE(host_port) << host->stderr_text();
+    auto guest_port = guest->port();
+    ASSERT_TRUE(guest_port) << guest->stderr_text();
+    auto h = connect_control(*host_port);
+    auto g = connect_control(*guest_port);
+    ASSERT_TRUE(h && g);
+
+    // Port 0: whatever port the system has free, so that parallel runs never collide.
+    json::Json hosted = run(*h, "collab.host", json::Json{{"port", 0}});
+    ASSERT_TRUE(hosted["link"].is_string()) << hosted.dump();
+    EXPECT_EQ(hosted["role"], "host");
+    run(*g, "collab.join", json::Json{{"link", hosted["link"]}});
+    json::Json peers =
+        poll_until([&] { return run(*g, "collab.peers", json::Json::object()); },
+                   [](const json::Json& p) {
+                       return p["status"] == "live" && p["peers"].is_array() && !p["peers"].empty();
+                   });
+    ASSERT_EQ(peers["status"], "live") << peers.dump();
+    EXPECT_EQ(peers["role"], "guest");
+    EXPECT_EQ(peers["fileName"], hosted["fileName"]);
+
+    run(*h, "node.create",
+        json::Json{{"type", "rectangle"}, {"name", "Sent over the session"}, {"width", 40}, {"height", 40}});
+    json::Json seen = poll_until(
+        [&] {
+            return g->call("document.inspect", json::Json{{"depth", 8}});
+        },
+        [](const json::Json& report) {
+            return json::json_to_compact_text(report).find("Sent over the session") != std::string::npos;
+        });
+    EXPECT_NE(json::json_to_compact_text(seen).find("Sent over the session"), std::string::npos)
+        << "the guest's copy never got the host's edit";
+
+    for (auto* c : {&*h, &*g}) {
+        json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+        EXPECT_EQ(quit["ok"], true) << quit.dump();
+    }
+    EXPECT_EQ(host->wait_exit(30s), 0) << host->stderr_text();
+    EXPECT_EQ(guest->wait_exit(30s), 0) << guest->stderr_text();
+}
+
+}  // namespace
+}  // namespace brendosta::app
