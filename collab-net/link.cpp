@@ -235,6 +235,7 @@ engine::ServerAnswer LiveNetwork::run_request(engine::ServerRequest request) {
 }
 
 bool LiveNetwork::start_request(std::uint64_t tag, engine::ServerRequest request) {
+    if (!background_requests) return false;
     auto shared = std::make_shared<engine::ServerRequest>(std::move(request));
     auto started = start_worker("server-request", [shared, tag, settings = settings_, own = own_]() {
         own->push(engine::event::RequestFinished{tag, collab_net::run_request(*shared, settings)});

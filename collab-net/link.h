@@ -42,6 +42,9 @@ class LiveNetwork final : public engine::LiveLink {
     std::function<void(GuestConfig&)> configure_guest;
     // How join codes are looked up (tests answer without a server).
     CodeResolver resolve = resolve_code;
+    // False where no frame loop takes the answers (the console, the MCP server): `start_request`
+    // declines, so the engine runs each server request at once on its own thread.
+    bool background_requests = true;
     // The machine's local-network address for sharing on the local network (tests pick their own).
     std::function<std::optional<platform::IpAddress>()> lan_address = [] { return local_network_address(); };
 

@@ -144,19 +144,21 @@ Json entry_json(const PluginEntry& e) {
                 {"widget", e.widget}};
 }
 
+// The engine's bodies: {"kind": "list", "query"} | {"kind": "fetch" or "unpublish", "id", "version"} |
+// {"kind": "publish", "bundle"} (base64), answered in the same tagged form.
 tl::expected<DirectoryRequest, std::string> wire_directory_request(const Json& body) {
-    auto member = only_member(body);
-    if (!member) return fail(std::string(kUnreadableRequest));
-    const auto& [name, v] = *member;
-    if (name == "list") return directory::List{text_of(*v, "query").value_or("")};
-    if (name == "fetch" || name == "unpublish") {
-        auto id = text_of(*v, "id");
+    if (!body.is_object()) return fail(std::string(kUnreadableRequest));
+    const std::optional<std::string> kind = text_of(body, "kind");
+    if (!kind) return fail(std::string(kUnreadableRequest));
+    if (*kind == "list") return directory::List{text_of(body, "query").value_or("")};
+    if (*kind == "fetch" || *kind == "unpublish") {
+        auto id = text_of(body, "id");
         if (!id) return fail(std::string(kUnreadableRequest));
-        if (name == "fetch") return directory::Fetch{std::move(*id), text_of(*v, "version")};
-        return directory::Unpublish{std::move(*id), text_of(*v, "version")};
+        if (*kind == "fetch") return directory::Fetch{std::move(*id), text_of(body, "version")};
+        return directory::Unpublish{std::move(*id), text_of(body, "version")};
     }
-    if (name == "publish") {
-        auto bundle = text_of(*v, "bundle");
+    if (*kind == "publish") {
+        auto bundle = text_of(body, "bundle");
         auto bytes = bundle ? base::base64_decode(*bundle) : std::nullopt;
         if (!bytes) return fail(std::string(kUnreadableRequest));
         return directory::Publish{std::move(*bytes)};
@@ -167,29 +169,30 @@ tl::expected<DirectoryRequest, std::string> wire_directory_request(const Json& b
 Json directory_reply_json(const DirectoryReply& r) {
     return std::visit(base::Overloaded{
                           [](const directory_reply::Ready& x) {
-                              return Json{{"ready", Json{{"publisher", x.publisher}}}};
+                              return Json{{"kind", "ready"}, {"publisher", x.publisher}};
                           },
                           [](const directory_reply::List& x) {
                               Json entries = Json::array();
                               for (const PluginEntry& e : x.entries)
                                   entries.push_back(entry_json(e));
-                              return Json{{"list", Json{{"entries", std::move(entries)}}}};
+                              return Json{{"kind", "list"}, {"plugins", std::move(entries)}};
                           },
                           [](const directory_reply::Bundle& x) {
-                              return Json{{"bundle", Json{{"bundle", base::base64_encode(x.bundle)},
-                                                          {"entry", entry_json(x.entry)}}}};
+                              return Json{{"kind", "bundle"},
+                                          {"bundle", base::base64_encode(x.bundle)},
+                                          {"entry", entry_json(x.entry)}};
                           },
                           [](const directory_reply::Published& x) {
-                              return Json{{"published", Json{{"entry", entry_json(x.entry)}}}};
+                              return Json{{"kind", "published"}, {"entry", entry_json(x.entry)}};
                           },
                           [](const directory_reply::Removed& x) {
                               Json versions = Json::array();
                               for (const std::string& v : x.versions)
                                   versions.push_back(v);
-                              return Json{{"removed", Json{{"versions", std::move(versions)}}}};
+                              return Json{{"kind", "removed"}, {"versions", std::move(versions)}};
                           },
                           [](const directory_reply::Failed& x) {
-                              return Json{{"failed", Json{{"reason", x.reason}}}};
+                              return Json{{"kind", "failed"}, {"reason", x.reason}};
                           },
                       },
                       r);

@@ -69,7 +69,9 @@ ExitResult run_mcp_command(Console& io, const std::optional<std::string>& attach
         // The server hosts and joins live sessions; without a frame loop their events wait for the
         // next request.
         engine::Session session = mcp::new_headless_session();
-        session.live.link = std::make_shared<collab_net::LiveNetwork>([] {});
+        auto network = std::make_shared<collab_net::LiveNetwork>([] {});
+        network->background_requests = false;
+        session.live.link = std::move(network);
         backend = std::make_unique<mcp::HeadlessBackend>(std::move(session));
     }
     io.err.write(fmt::format("brendosta MCP server ({}) on stdio\n", backend->describe()));

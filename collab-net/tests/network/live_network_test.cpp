@@ -245,11 +245,11 @@ TEST(RelayRequests, EachKindReachesItsExchangeAndComesBackInTheEnginesForm) {
     EXPECT_EQ(peer.next().hex,
               testing::hex(*encode_client_message(client::Library{library::Fetch{3, std::nullopt}})));
 
-    auto listed = net.run_request(
-        engine::DirectoryRequest{peer.url(), json::Json{{"list", json::Json{{"query", "q"}}}}});
+    auto listed =
+        net.run_request(engine::DirectoryRequest{peer.url(), json::Json{{"kind", "list"}, {"query", "q"}}});
     const auto& entries = std::get<engine::DirectoryAnswer>(listed).body;
     ASSERT_TRUE(entries) << entries.error();
-    EXPECT_EQ(*entries, (json::Json{{"list", json::Json{{"entries", json::Json::array()}}}}));
+    EXPECT_EQ(*entries, (json::Json{{"kind", "list"}, {"plugins", json::Json::array()}}));
 }
 
 TEST(LiveNetworkShutdown, DroppingTheNetworkEndsEveryGuestInIdOrder) {

@@ -102,5 +102,19 @@ TEST(LiveSessions, HostJoinEditPresenceChatAndRemoveOverRealSockets) {
     EXPECT_EQ(*engine::execute_command(p.a, "collab.stop", Json::object()), (Json{{"ended", true}}));
 }
 
+// Where no frame loop takes answers, a server request runs at once: a directory asked of an app's hub
+// gets the hub's own answer in the same call.
+TEST(LiveSessions, ARequestRunsAtOnceWithoutBackgroundRequests) {
+    Pair p;
+    auto hosted = engine::execute_command(p.a, "collab.host", Json{{"port", 0}});
+    ASSERT_TRUE(hosted) << error_of(hosted);
+    static_cast<LiveNetwork&>(*p.b.live.link).background_requests = false;
+    const std::string server = "ws://" + (*hosted)["address"].get<std::string>() + "/";
+    auto listed = engine::execute_command(p.b, "plugin.directory.list", Json{{"server", server}});
+    ASSERT_FALSE(listed);
+    EXPECT_NE(error_of(listed).find("plugin directories live on a brendosta-server"), std::string::npos)
+        << error_of(listed);
+}
+
 }  // namespace
 }  // namespace brendosta::collab_net
