@@ -21,12 +21,6 @@
 namespace brendosta::app {
 namespace {
 
-std::optional<ui_support::CapturedFrame> decode_png(const std::uint8_t* bytes, std::size_t size) {
-    auto raster = render::codecs::png_decode({bytes, size}, render::DecodeLimits{});
-    if (!raster) return std::nullopt;
-    return ui_support::CapturedFrame{raster->width, raster->height, render::raster_to_rgba(*raster)};
-}
-
 struct Session {
     std::unique_ptr<Editor> editor;
     std::optional<Connection> c;
@@ -55,11 +49,7 @@ struct Session {
             std::this_thread::sleep_for(250ms);
         }
         std::this_thread::sleep_for(500ms);
-        json::Json s = c->call("ui.screenshot", json::Json::object());
-        if (s["ok"] != true) return std::nullopt;
-        auto png = base::base64_decode(s["result"]["data"].get<std::string>());
-        if (!png) return std::nullopt;
-        return decode_png(reinterpret_cast<const std::uint8_t*>(png->data()), png->size());
+        return take_screenshot(*c);
     }
     void quit() {
         c->call("app.quit", json::Json{{"force", true}});

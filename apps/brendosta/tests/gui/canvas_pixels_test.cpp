@@ -34,16 +34,11 @@ struct TempFolder {
 
 std::optional<std::vector<std::uint8_t>> screenshot_rgba(Connection& c, std::uint32_t& width,
                                                          std::uint32_t& height) {
-    json::Json shot = c.call("ui.screenshot", json::Json::object());
-    if (shot["ok"] != true) return std::nullopt;
-    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
-    if (!png) return std::nullopt;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
-    if (!raster) return std::nullopt;
-    width = raster->width;
-    height = raster->height;
-    return render::raster_to_rgba(*raster);
+    auto shot = take_screenshot(c);
+    if (!shot) return std::nullopt;
+    width = shot->width;
+    height = shot->height;
+    return std::move(shot->pixels);
 }
 
 TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {

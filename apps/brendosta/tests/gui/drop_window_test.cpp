@@ -31,19 +31,17 @@ struct Image {
     }
 };
 
+std::optional<Image> as_image(std::optional<ui_support::CapturedFrame> f) {
+    if (!f) return std::nullopt;
+    return Image{f->width, f->height, std::move(f->pixels)};
+}
+
 std::optional<Image> decode(const std::string& png) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
-    auto raster = render::codecs::png_decode({bytes, png.size()}, render::DecodeLimits{});
-    if (!raster) return std::nullopt;
-    return Image{raster->width, raster->height, render::raster_to_rgba(*raster)};
+    return as_image(decode_png_pixels(png));
 }
 
 std::optional<Image> screenshot(Connection& c) {
-    json::Json shot = c.call("ui.screenshot", json::Json::object());
-    if (shot["ok"] != true) return std::nullopt;
-    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
-    if (!png) return std::nullopt;
-    return decode(*png);
+    return as_image(take_screenshot(c));
 }
 
 Image crop(const Image& from, std::uint32_t x0, std::uint32_t y0, std::uint32_t w, std::uint32_t h) {

@@ -30,12 +30,9 @@ namespace {
 
 // The share of pixels that are clearly red.
 double red_share(const json::Json& screenshot) {
-    auto png = base::base64_decode(screenshot["data"].get<std::string>());
-    if (!png) return -1;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
-    if (!raster) return -1;
-    const auto rgba = render::raster_to_rgba(*raster);
+    auto shot = screenshot_pixels(screenshot);
+    if (!shot) return -1;
+    const std::vector<std::uint8_t>& rgba = shot->pixels;
     std::size_t red = 0;
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
         if (rgba[i] > 200 && rgba[i + 1] < 60 && rgba[i + 2] < 60) ++red;

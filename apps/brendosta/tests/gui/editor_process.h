@@ -27,10 +27,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/base64.h"
 #include "json/print.h"
 #include "json/text_reader.h"
 #include "json/value.h"
 #include "platform/tcp.h"
+#include "render/codecs/format_decoders.h"
+#include "render/codecs/image_decoder.h"
+#include "ui-support/native_window.h"
 
 namespace brendosta::app {
 
@@ -314,6 +318,29 @@ inline std::optional<Connection> connect_control(std::uint16_t port) {
     if (!stream) return std::nullopt;
     (void)stream->set_receive_timeout(90s);
     return Connection{std::move(*stream), {}};
+}
+
+// The pixels of a PNG; none when it doesn't decode.
+inline std::optional<ui_support::CapturedFrame> decode_png_pixels(std::string_view png) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
+    auto raster = render::codecs::png_decode({bytes, png.size()}, render::DecodeLimits{});
+    if (!raster) return std::nullopt;
+    return ui_support::CapturedFrame{raster->width, raster->height, render::raster_to_rgba(*raster)};
+}
+
+// The pixels of a `ui.screenshot` result (its base64 `data`).
+inline std::optional<ui_support::CapturedFrame> screenshot_pixels(const json::Json& result) {
+    if (!result.is_object() || !result.contains("data") || !result["data"].is_string()) return std::nullopt;
+    auto png = base::base64_decode(result["data"].get<std::string>());
+    if (!png) return std::nullopt;
+    return decode_png_pixels(*png);
+}
+
+// The editor's window as `ui.screenshot` answers it.
+inline std::optional<ui_support::CapturedFrame> take_screenshot(Connection& c) {
+    json::Json shot = c.call("ui.screenshot", json::Json::object());
+    if (shot["ok"] != true) return std::nullopt;
+    return screenshot_pixels(shot["result"]);
 }
 
 }  // namespace brendosta::app

@@ -29,28 +29,20 @@ namespace fs = std::filesystem;
 inline std::optional<ui_support::CapturedFrame> read_png(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    auto raster = render::codecs::png_decode({bytes.data(), bytes.size()}, render::DecodeLimits{});
-    if (!raster) return std::nullopt;
-    return ui_support::CapturedFrame{raster->width, raster->height, render::raster_to_rgba(*raster)};
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    return decode_png_pixels(bytes);
 }
 
 enum class ScreenEdge { left, right };
 // The `width` columns at one edge of the running editor's screenshot; none when it fails or is narrower.
 inline std::optional<ui_support::CapturedFrame> screenshot_edge(Connection& c, ScreenEdge edge,
                                                                 std::uint32_t width) {
-    json::Json shot = c.call("ui.screenshot", json::Json::object());
-    if (shot["ok"] != true) return std::nullopt;
-    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
-    if (!png) return std::nullopt;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
-    if (!raster || raster->width < width) return std::nullopt;
-    const std::vector<std::uint8_t> rgba = render::raster_to_rgba(*raster);
-    const std::uint32_t x = edge == ScreenEdge::left ? 0 : raster->width - width;
-    ui_support::CapturedFrame out{width, raster->height, {}};
-    for (std::uint32_t y = 0; y < raster->height; ++y) {
-        const auto row = rgba.begin() + std::ptrdiff_t{4} * (std::size_t{y} * raster->width + x);
+    auto shot = take_screenshot(c);
+    if (!shot || shot->width < width) return std::nullopt;
+    const std::uint32_t x = edge == ScreenEdge::left ? 0 : shot->width - width;
+    ui_support::CapturedFrame out{width, shot->height, {}};
+    for (std::uint32_t y = 0; y < shot->height; ++y) {
+        const auto row = shot->pixels.begin() + std::ptrdiff_t{4} * (std::size_t{y} * shot->width + x);
         out.pixels.insert(out.pixels.end(), row, row + std::ptrdiff_t{4} * width);
     }
     return out;

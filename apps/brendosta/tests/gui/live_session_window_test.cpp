@@ -23,6 +23,13 @@ json::Json poll_until(const std::function<json::Json()>& ask,
     return last;
 }
 
+double red_share(const ui_support::CapturedFrame& f) {
+    std::size_t red = 0;
+    for (std::size_t i = 0; i + 3 < f.pixels.size(); i += 4)
+        red += f.pixels[i] > 200 && f.pixels[i + 1] < 60 && f.pixels[i + 2] < 60;
+    return f.pixels.empty() ? 0 : static_cast<double>(red) / static_cast<double>(f.pixels.size() / 4);
+}
+
 TEST(LiveSessionWindow, ASecondEditorJoinsTheHostedFileAndReceivesAnEdit) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto host = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
@@ -50,8 +57,16 @@ TEST(LiveSessionWindow, ASecondEditorJoinsTheHostedFileAndReceivesAnEdit) {
     EXPECT_EQ(peers["role"], "guest");
     EXPECT_EQ(peers["fileName"], hosted["fileName"]);
 
+    // A large red square in the middle of the host's page.
     run(*h, "node.create",
-        json::Json{{"type", "rectangle"}, {"name", "Sent over the session"}, {"width", 40}, {"height", 40}});
+        json::Json{{"type", "rectangle"},
+                   {"name", "Sent over the session"},
+                   {"x", -2000},
+                   {"y", -2000},
+                   {"width", 6000},
+                   {"height", 6000},
+                   {"props", json::Json{{"fills", json::Json::array({json::Json{{"type", "solid"},
+                                                                                {"color", "#FF0000"}}})}}}});
     json::Json seen = poll_until(
         [&] {
             return g->call("document.inspect", json::Json{{"depth", 8}});
@@ -61,6 +76,13 @@ TEST(LiveSessionWindow, ASecondEditorJoinsTheHostedFileAndReceivesAnEdit) {
         });
     EXPECT_NE(json::json_to_compact_text(seen).find("Sent over the session"), std::string::npos)
         << "the guest's copy never got the host's edit";
+    // The guest's canvas draws it.
+    double red = 0;
+    for (int attempt = 0; attempt < 80 && red < 0.05; ++attempt) {
+        if (auto shot = take_screenshot(*g)) red = red_share(*shot);
+        if (red < 0.05) std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_GE(red, 0.05) << "the guest's window doesn't show the host's rectangle";
 
     for (auto* c : {&*h, &*g}) {
         json::Json quit = c->call("app.quit", json::Json{{"force", true}});

@@ -14,21 +14,7 @@
 namespace brendosta::app {
 namespace {
 
-struct Picture {
-    std::uint32_t width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-std::optional<Picture> screenshot(Connection& c) {
-    json::Json shot = c.call("ui.screenshot", json::Json::object());
-    if (shot["ok"] != true) return std::nullopt;
-    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
-    if (!png) return std::nullopt;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
-    if (!raster) return std::nullopt;
-    return Picture{raster->width, raster->height, render::raster_to_rgba(*raster)};
-}
+using Picture = ui_support::CapturedFrame;
 
 // The share of pixels in the middle of the window (where the canvas is) that differ clearly between
 // the two pictures.
@@ -40,7 +26,7 @@ double changed_share(const Picture& a, const Picture& b) {
             const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
             int d = 0;
             for (int k = 0; k < 3; ++k)
-                d = std::max(d, std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])));
+                d = std::max(d, std::abs(int(a.pixels[i + k]) - int(b.pixels[i + k])));
             changed += d > 24;
             ++total;
         }
@@ -59,7 +45,7 @@ TEST(TemplatesWindow, EveryTemplateShowsItsFirstPage) {
         c->call("engine.execute", json::Json{{"command", "file.new"}, {"params", json::Json::object()}});
     ASSERT_EQ(blank["ok"], true) << blank.dump();
     std::this_thread::sleep_for(500ms);
-    auto empty = screenshot(*c);
+    auto empty = take_screenshot(*c);
     ASSERT_TRUE(empty);
     for (const char* id : {"mobile-app", "landing-page", "dashboard", "design-system", "wireframe-kit",
                            "social-posts", "slides", "icon-set"}) {
@@ -69,7 +55,7 @@ TEST(TemplatesWindow, EveryTemplateShowsItsFirstPage) {
         // The canvas draws on its own thread: the page shows within a few frames.
         double share = 0;
         for (int attempt = 0; attempt < 40 && share < 0.03; ++attempt) {
-            auto shot = screenshot(*c);
+            auto shot = take_screenshot(*c);
             ASSERT_TRUE(shot);
             share = changed_share(*empty, *shot);
             if (share < 0.03) std::this_thread::sleep_for(250ms);

@@ -15,16 +15,11 @@ struct BoxPixels {
 
 // Dark box pixels and light text pixels in the bottom fifth of the screenshot.
 std::optional<BoxPixels> toast_pixels(Connection& c) {
-    json::Json shot = c.call("ui.screenshot", json::Json::object());
-    if (shot["ok"] != true) return std::nullopt;
-    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
-    if (!png) return std::nullopt;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
-    if (!raster) return std::nullopt;
-    const auto rgba = render::raster_to_rgba(*raster);
+    auto shot = take_screenshot(c);
+    if (!shot) return std::nullopt;
+    const std::vector<std::uint8_t>& rgba = shot->pixels;
     BoxPixels out;
-    const std::uint32_t w = raster->width, h = raster->height;
+    const std::uint32_t w = shot->width, h = shot->height;
     for (std::uint32_t y = h - h / 5; y < h; ++y) {
         bool in_box = false;
         for (std::uint32_t x = 0; x < w; ++x) {

@@ -24,17 +24,6 @@ json::Json parse(std::string_view text) {
     return *json::json_value_from_text(text);
 }
 
-std::optional<ui_support::CapturedFrame> screenshot_whole(Connection& c) {
-    json::Json shot = c.call("ui.screenshot", json::Json::object());
-    if (shot["ok"] != true) return std::nullopt;
-    auto png = base::base64_decode(shot["result"]["data"].get<std::string>());
-    if (!png) return std::nullopt;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-    auto raster = render::codecs::png_decode({bytes, png->size()}, render::DecodeLimits{});
-    if (!raster) return std::nullopt;
-    return ui_support::CapturedFrame{raster->width, raster->height, render::raster_to_rgba(*raster)};
-}
-
 // The rectangle [x0, x0 + w) × [y0, y0 + h) of a frame.
 ui_support::CapturedFrame crop(const ui_support::CapturedFrame& f, std::uint32_t x0, std::uint32_t y0,
                                std::uint32_t w, std::uint32_t h) {
@@ -77,7 +66,7 @@ TEST(VariablesLayoutGolden, VariablesWindowAndLayoutRows) {
     c->call("ui.input",
             json::Json{{"events", json::Json::array({json::Json{{"move", json::Json::array({20, 990})}}})}});
     settle(*c);
-    auto whole = screenshot_whole(*c);
+    auto whole = take_screenshot(*c);
     ASSERT_TRUE(whole);
     ASSERT_GE(whole->width, 960u);
     ASSERT_GE(whole->height, 600u);
