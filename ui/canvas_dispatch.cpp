@@ -92,14 +92,16 @@ void import_dropped_files(AppState& app, const std::vector<std::string>& paths,
 
 void send_canvas_event(AppState& app, CanvasInputState& state, const CanvasRect& rect,
                        engine::CanvasPointerEventKind kind, float x, float y, const CanvasFrameInput& in) {
-    engine::CanvasPointerEvent e;
     const engine::DocumentTab* tab = active_tab(app);
+    // Without a document the canvas is empty: a pointer resting on it is no error to show.
+    if (!tab) return;
+    engine::CanvasPointerEvent e;
     const auto [px, py] = page_point(app, rect, x, y);
     e.x = px;
     e.y = py;
     e.screen_x = x;
     e.screen_y = y;
-    e.zoom = tab ? tab->view.zoom : 1.0;
+    e.zoom = tab->view.zoom;
     e.shift = in.pointer.shift;
     e.alt = in.alt;
     e.cmd = in.cmd;

@@ -178,7 +178,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         // The style picker and the colour picker float over the canvas beside the right panel.
         ui::poll_picked_image(app);
         ui::style_picker_popup(app, ui, {0, 0, area.x1, area.y1});
-        ui::color_picker_window(app, ui, area.x1);
+        if (!ui::variable_color_picking(app)) ui::color_picker_window(app, ui, area.x1);
     });
 }
 

@@ -69,6 +69,20 @@ struct Canvas {
     }
 };
 
+// With no file open, a pointer resting on or clicking the empty canvas is no error to show.
+TEST(CanvasDispatch, NoDocumentNoNotice) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    CanvasInputState state;
+    CanvasFrameInput in;
+    in.pointer.x = 300;
+    in.pointer.y = 200;
+    (void)canvas_input(app, state, CanvasRect{100, 50, 1100, 650}, in);
+    in.pointer.primary_down = in.pointer.any_pressed = in.primary_pressed = true;
+    in.primary_clicks = 1;
+    (void)canvas_input(app, state, CanvasRect{100, 50, 1100, 650}, in);
+    EXPECT_EQ(app.status.text, "");
+}
+
 TEST(CanvasDispatch, ADragWithTheRectangleToolDrawsAtThePagePointsOfTheView) {
     // The release lands outside the canvas, and once where the pointer has no position at all: the
     // engine still gets it, at the last event's point.

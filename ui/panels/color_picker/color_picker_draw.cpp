@@ -596,6 +596,11 @@ std::optional<Rect> color_picker_rect(const ui_support::WidgetMemory& memory) {
     return memory.get<Rect>(key_id("color_picker_rect"));
 }
 
+bool variable_color_picking(const AppState& app) {
+    return app.variables_window && app.color_picker_target &&
+           std::holds_alternative<VariableColorTarget>(*app.color_picker_target);
+}
+
 void color_picker_window(AppState& app, Ui& ui, float window_right) {
     const WidgetId rect_id = key_id("color_picker_rect");
     if (!app.color_picker_target) {

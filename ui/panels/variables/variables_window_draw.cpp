@@ -12,6 +12,8 @@
 #include "ui/file_dialog_results.h"
 #include "ui/frame_regions.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/color_picker/color_picker_draw.h"
+#include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/right/design_layout.h"
@@ -800,10 +802,11 @@ void variable_cell(AppState& app, Ui& ui, const model::Variables& vars, bool rea
         }
     } else if (const auto* c = std::get_if<model::ColorValue>(&value)) {
         const Rect sw = swatch_at(c->value);
-        // The swatch shows the colour; the colour picker has no variable target yet, so it edits by text.
+        // The swatch opens the colour picker on this mode's value; the hex field edits it as text.
         const Response sr =
-            ui.interact(child_id(id, "swatch"), {sw.x0 - 3, sw.y0 - 3, sw.x1 + 3, sw.y1 + 3}, Sense::hover);
+            ui.interact(child_id(id, "swatch"), {sw.x0 - 3, sw.y0 - 3, sw.x1 + 3, sw.y1 + 3}, Sense::click);
         if (sr.hovered) ui.set_tooltip(sr.id, tr("Edit colour"));
+        if (sr.clicked) app.color_picker_target = VariableColorTarget{variable.id, std::string(mode)};
         if (auto typed = inline_text_edit(ui, child_id(id, "hex"), model::color_to_hex6(c->value),
                                           {sw.x1 + 8, rect.y0 + 4, end - 44, rect.y1 - 4}, 11))
             if (auto hex = typed_colour_hex(*typed, c->value.a)) set(*hex);
@@ -926,6 +929,9 @@ void show_variables_window(AppState& app, Ui& ui) {
     ui.painter().pop_clip();
     if (!open) {
         window_cache() = {};
+        // A variable's picker goes with the window.
+        if (app.color_picker_target && std::holds_alternative<VariableColorTarget>(*app.color_picker_target))
+            close_color_picker(app);
         return;
     }
 
@@ -944,6 +950,8 @@ void show_variables_window(AppState& app, Ui& ui) {
     app.variables_window = std::move(state);
     // The alias picker a cell asked for, above this window.
     show_variable_picker(app, ui);
+    // A variable's colour is picked above the window, where the main window's picker would be hidden.
+    if (variable_color_picking(app)) color_picker_window(app, ui, ui.screen().x1);
 }
 
 }  // namespace brendosta::ui

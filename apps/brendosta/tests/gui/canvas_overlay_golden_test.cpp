@@ -26,7 +26,7 @@ struct Session {
     std::optional<Connection> c;
 
     bool start() {
-        // A document from the start: the pointer resting on an empty window's canvas reports one missing.
+        // The sample document from the start.
         editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
         if (!editor) return false;

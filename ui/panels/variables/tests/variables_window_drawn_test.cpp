@@ -196,6 +196,39 @@ TEST(VariablesWindowDrawn, RowAndModeMenus) {
     EXPECT_EQ(rig.app.variables_window->rename_target, renamed);
 }
 
+// A colour cell's swatch opens the colour picker on that variable and mode, drawn above the window and
+// closed with it.
+TEST(VariablesWindowDrawn, AColourSwatchOpensThePickerAboveTheWindow) {
+    Rig rig;
+    const std::string collection = rig.run("variable.createCollection", R"({"name": "Brand"})");
+    const std::string id =
+        rig.run("variable.create",
+                R"({"collection": "Brand", "name": "accent", "type": "color", "value": "#FF0000"})");
+    rig.app.variables_window->collection = collection;
+    rig.frames(3);
+    const auto hex = rig.texts("FF0000");
+    ASSERT_EQ(hex.size(), 1u);
+    // The swatch sits left of the hex field.
+    rig.h.click(hex[0]->rect.x0 - 15, (hex[0]->rect.y0 + hex[0]->rect.y1) / 2);
+    rig.frames(3);
+    ASSERT_TRUE(rig.app.color_picker_target);
+    const auto* target = std::get_if<VariableColorTarget>(&*rig.app.color_picker_target);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->variable, id);
+    EXPECT_EQ(target->mode, rig.doc().variables.collections.front().modes.front().id);
+    EXPECT_GE(rig.texts("FF0000").size(), 2u) << "the picker shows the value too";
+
+    // The window's close button, at its header's right end, takes the picker along.
+    const auto [w, h] = variables_window_size(1000, 700);
+    const float right = std::round((1000 - w) / 2) + w;
+    const auto title = rig.texts("Local variables");
+    ASSERT_FALSE(title.empty());
+    rig.h.click(right - 22, (title[0]->rect.y0 + title[0]->rect.y1) / 2);
+    rig.frames(2);
+    EXPECT_FALSE(rig.app.variables_window);
+    EXPECT_FALSE(rig.app.color_picker_target);
+}
+
 // The control server opens the window on a collection and group, and closes it.
 TEST(VariablesWindowDrawn, AutomationOpensAndClosesTheWindow) {
     Rig rig;
