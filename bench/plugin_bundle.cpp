@@ -1,5 +1,6 @@
 // Plug-in bundles: the download's digest beside OpenSSL's own SHA-256 of the same bytes, and a whole
-// read of a 32 MiB bundle beside that digest (the reader copies each field once and checks no more).
+// read of a 32 MiB bundle, alone and after its digest check, beside that digest (the reader copies each
+// field once and checks no more).
 
 #include <string>
 
@@ -53,5 +54,18 @@ void BM_ReadBundle32MiB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadBundle32MiB)->Unit(benchmark::kMillisecond);
+
+// What an install does with a download: its digest checked against the listed one, then the read.
+void BM_CheckAndReadBundle32MiB(benchmark::State& state) {
+    const std::string& bytes = big_bundle();
+    const std::string listed = sha256_lower_hex(bytes);
+    for (auto _ : state) {
+        if (sha256_lower_hex(bytes) != listed) state.SkipWithError("digest differs");
+        auto b = read_plugin_bundle(bytes, kMaxBundleBytes);
+        benchmark::DoNotOptimize(b);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_CheckAndReadBundle32MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
