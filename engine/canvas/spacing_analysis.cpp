@@ -1,8 +1,10 @@
 #include "engine/canvas/spacing_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <compare>
+#include <map>
 #include <set>
 
 #include "engine/instance_rules.h"
@@ -66,18 +68,31 @@ std::optional<AxisAnalysis> axis_spacing_analysis(std::vector<BoundsRecord> reco
         SpacingGroup group;
     };
     std::vector<Building> groups;
+    // A layer joins the first group whose first box shares its minimum, maximum or middle within kSame.
+    // The same key of two groups lies more than kSame apart (a layer that near one would have joined it),
+    // so a look around each key finds a few candidates: a logarithmic lookup instead of a walk over every
+    // group.
+    std::array<std::multimap<double, std::size_t>, 3> keys;
+    const auto key_of = [&](const geom::Rect& b, int k) {
+        const double mn = lo(b, axis), mx = hi(b, axis);
+        return k == 0 ? mn : k == 1 ? mx : (mn + mx) / 2;
+    };
     for (const BoundsRecord& r : records) {
-        const double mn = lo(r.box, axis), mx = hi(r.box, axis), mid = (mn + mx) / 2;
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const Building& g) {
-            const double gmn = lo(g.first, axis), gmx = hi(g.first, axis);
-            return std::abs(gmn - mn) <= kSame || std::abs(gmx - mx) <= kSame ||
-                   std::abs((gmn + gmx) / 2 - mid) <= kSame;
-        });
-        if (it == groups.end()) {
+        std::size_t found = groups.size();
+        for (int k = 0; k < 3; ++k) {
+            const double v = key_of(r.box, k);
+            if (!std::isfinite(v)) continue;  // an infinite key matches nothing
+            for (auto it = keys[k].lower_bound(v - 2 * kSame);
+                 it != keys[k].end() && it->first <= v + 2 * kSame; ++it)
+                if (it->second < found && std::abs(it->first - v) <= kSame) found = it->second;
+        }
+        if (found == groups.size()) {
+            for (int k = 0; k < 3; ++k)
+                if (const double v = key_of(r.box, k); std::isfinite(v)) keys[k].emplace(v, groups.size());
             groups.push_back({r.box, SpacingGroup{{r.id}, r.box}});
         } else {
-            it->group.members.push_back(r.id);
-            it->group.box = it->group.box.union_with(r.box);
+            groups[found].group.members.push_back(r.id);
+            groups[found].group.box = groups[found].group.box.union_with(r.box);
         }
     }
     if (groups.size() < 2) return std::nullopt;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <compare>
+#include <random>
+
 #include "engine/canvas/selection_reorder.h"
 #include "model/tree.h"
 
@@ -34,6 +38,71 @@ TEST(SpacingAnalysis, ColumnsShareAnEdgeOrCentre) {
     ASSERT_EQ(moves.size(), 3u);
     EXPECT_EQ(moves[2].id, c);
     EXPECT_EQ(moves[2].delta, -15);
+}
+
+// The groups as the first matching group in order of creation gives them, by a walk over every group.
+std::vector<std::vector<NodeId>> groups_by_walk(std::vector<BoundsRecord> records, SpacingAxis axis) {
+    const auto lo = [&](const geom::Rect& r, SpacingAxis a) { return a == SpacingAxis::x ? r.x0 : r.y0; };
+    const auto hi = [&](const geom::Rect& r, SpacingAxis a) { return a == SpacingAxis::x ? r.x1 : r.y1; };
+    const SpacingAxis across = axis == SpacingAxis::x ? SpacingAxis::y : SpacingAxis::x;
+    std::stable_sort(records.begin(), records.end(), [&](const BoundsRecord& a, const BoundsRecord& b) {
+        return std::strong_order(lo(a.box, across), lo(b.box, across)) < 0;
+    });
+    std::vector<std::pair<geom::Rect, SpacingGroup>> groups;
+    for (const BoundsRecord& r : records) {
+        const double mn = lo(r.box, axis), mx = hi(r.box, axis), mid = (mn + mx) / 2;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) {
+            const double gmn = lo(g.first, axis), gmx = hi(g.first, axis);
+            return std::abs(gmn - mn) <= 0.01 || std::abs(gmx - mx) <= 0.01 ||
+                   std::abs((gmn + gmx) / 2 - mid) <= 0.01;
+        });
+        if (it == groups.end())
+            groups.push_back({r.box, SpacingGroup{{r.id}, r.box}});
+        else {
+            it->second.members.push_back(r.id);
+            it->second.box = it->second.box.union_with(r.box);
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
+        return std::strong_order(lo(a.second.box, axis), lo(b.second.box, axis)) < 0;
+    });
+    std::vector<std::vector<NodeId>> out;
+    for (auto& g : groups)
+        out.push_back(g.second.members);
+    return out;
+}
+
+// Boxes on a coarse grid of positions along the axis (so that edges and centres often meet within the
+// tolerance, and sometimes just outside it), all sharing a band across, grouped as the walk over every
+// group does.
+TEST(SpacingAnalysis, GroupsAreThoseOfAWalkOverEveryGroup) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> cell(0, 40), size(1, 6), jitter(-2, 2), band(0, 4);
+    for (int round = 0; round < 200; ++round) {
+        for (SpacingAxis axis : {SpacingAxis::x, SpacingAxis::y}) {
+            std::vector<BoundsRecord> records;
+            const int n = 2 + round % 60;
+            for (int i = 0; i < n; ++i) {
+                const double along = cell(random) * 5 + jitter(random) * 0.006, length = size(random) * 5;
+                const double across = band(random), depth = 5 + size(random);
+                const geom::Rect box = axis == SpacingAxis::x
+                                           ? geom::Rect{along, across, along + length, across + depth}
+                                           : geom::Rect{across, along, across + depth, along + length};
+                records.push_back({NodeId(i + 1), box});
+            }
+            const auto expected = groups_by_walk(records, axis);
+            const auto got = axis_spacing_analysis(records, axis);
+            if (expected.size() < 2) {
+                EXPECT_FALSE(got);
+                continue;
+            }
+            ASSERT_TRUE(got) << "round " << round;
+            std::vector<std::vector<NodeId>> groups;
+            for (const SpacingGroup& g : got->groups)
+                groups.push_back(g.members);
+            EXPECT_EQ(groups, expected) << "round " << round;
+        }
+    }
 }
 
 TEST(SpacingAnalysis, GapsWithinTheToleranceAreEven) {

@@ -100,27 +100,19 @@ void horizontal_gradient(ui_support::Painter& p, Rect r, std::span<const Colour>
     p.mesh(v, c, idx);
 }
 
-// The saturation-brightness square of one hue as a 64 × 64 vertex mesh.
+// The saturation-brightness square of one hue. Its colour b · ((1 − s) · white + s · hue) is bilinear, so
+// two quads draw it exactly: white to the hue across, then black fading in downwards (alpha 1 − b).
 void colour_square(ui_support::Painter& p, Rect r, float hue) {
-    constexpr std::uint32_t kN = 64;
-    std::vector<Point> v;
-    std::vector<Colour> c;
-    std::vector<std::uint32_t> idx;
-    v.reserve(kN * kN);
-    c.reserve(kN * kN);
-    for (std::uint32_t j = 0; j < kN; ++j)
-        for (std::uint32_t i = 0; i < kN; ++i) {
-            const float s = static_cast<float>(i) / (kN - 1), b = 1 - static_cast<float>(j) / (kN - 1);
-            v.push_back({r.x0 + s * r.width(), r.y0 + (1 - b) * r.height()});
-            c.push_back(screen(model::hsv_to_rgb(hue, s, b)));
-        }
-    idx.reserve((kN - 1) * (kN - 1) * 6);
-    for (std::uint32_t j = 0; j + 1 < kN; ++j)
-        for (std::uint32_t i = 0; i + 1 < kN; ++i) {
-            const std::uint32_t a = j * kN + i;
-            idx.insert(idx.end(), {a, a + 1, a + kN, a + 1, a + kN + 1, a + kN});
-        }
-    p.mesh(v, c, idx);
+    const Colour white{255, 255, 255, 255};
+    const Colour pure = screen(model::hsv_to_rgb(hue, 1, 1));
+    const std::array<Point, 4> corners = {Point{r.x0, r.y0}, Point{r.x1, r.y0}, Point{r.x0, r.y1},
+                                          Point{r.x1, r.y1}};
+    const std::array<std::uint32_t, 6> idx = {0, 1, 2, 1, 3, 2};
+    const std::array<Colour, 4> across = {white, pure, white, pure};
+    p.mesh(corners, across, idx);
+    const std::array<Colour, 4> down = {Colour{0, 0, 0, 0}, Colour{0, 0, 0, 0}, Colour{0, 0, 0, 255},
+                                        Colour{0, 0, 0, 255}};
+    p.mesh(corners, down, idx);
 }
 
 struct Body {
