@@ -279,6 +279,104 @@ TEST(NativeCode, DepthLimitWeightsColoursAndVisibility) {
     EXPECT_TRUE(c2.starts_with("if (show) {\n    Box(")) << c2;
 }
 
+// A component with a text, a boolean and a variant property, its label bound to the text and its icon's
+// visibility to the boolean: the whole SwiftUI and Compose definitions.
+struct NativeButton {
+    Doc d;
+    model::NodeId button = 0;
+    NativeButton() {
+        model::Component def;
+        def.props.emplace("Label", model::PropText{"OK"});
+        def.props.emplace("Show icon", model::PropBoolean{true});
+        def.props.emplace("Size", model::PropVariant{{"Small", "Large"}, "Small"});
+        button = d.add(def, "Button", 120, 32);
+        model::AutoLayout row;
+        row.mode = model::LayoutMode::horizontal;
+        row.gap = 8;
+        row.padding = {4, 12, 4, 12};
+        d.node(button).layout = row;
+        d.node(button).corners.radii = {6, 6, 6, 6};
+        d.node(button).fills = {model::paint_solid({0, 0, 1, 1})};
+        d.node(button).strokes.clear();
+        const auto label = d.text("OK", button);
+        auto& style = (*std::get<model::Text>(d.node(label).kind)).style;
+        style.font_family = "Inter";
+        style.font_style = "Medium";
+        style.font_size = 14;
+        d.node(label).fills = {model::paint_solid({1, 1, 1, 1})};
+        d.node(label).prop_refs->emplace("characters", "Label");
+        const auto icon = d.add(model::Ellipse{}, "Icon", 16, 16, button);
+        model::Paint red = model::paint_solid({1, 0, 0, 1});
+        red.opacity = 0.5f;
+        d.node(icon).fills = {red};
+        d.node(icon).prop_refs->emplace("visible", "Show icon");
+    }
+};
+
+TEST(ComponentDefinitions, SwiftUIWhole) {
+    NativeButton b;
+    const auto m = *component_code_model(b.d.doc, b.button);
+    EXPECT_EQ(component_definition(b.d.doc, m, CodeLanguage::SwiftUI),
+              "struct Button: View {\n"
+              "    enum Size: String, CaseIterable {\n"
+              "        case small = \"Small\"\n"
+              "        case large = \"Large\"\n"
+              "    }\n"
+              "    var label: String = \"OK\"\n"
+              "    var showIcon: Bool = true\n"
+              "    var size: Size = .small\n"
+              "\n"
+              "    var body: some View {\n"
+              "        HStack(alignment: .center, spacing: 8) {\n"
+              "            Text(label)\n"
+              "                .font(.custom(\"Inter\", size: 14).weight(.medium))\n"
+              "                .foregroundColor(Color(red: 1, green: 1, blue: 1, opacity: 1))\n"
+              "            if showIcon {\n"
+              "                Ellipse()\n"
+              "                    .fill(Color(red: 1, green: 0, blue: 0, opacity: 0.5))\n"
+              "                    .frame(width: 16, height: 16)\n"
+              "            }\n"
+              "        }\n"
+              "            .padding(EdgeInsets(top: 4, leading: 12, bottom: 4, trailing: 12))\n"
+              "            .frame(width: 120, height: 32, alignment: .topLeading)\n"
+              "            .background(Color(red: 0, green: 0, blue: 1, opacity: 1))\n"
+              "            .clipShape(RoundedRectangle(cornerRadius: 6))\n"
+              "    }\n"
+              "}\n");
+}
+
+TEST(ComponentDefinitions, ComposeWhole) {
+    NativeButton b;
+    const auto m = *component_code_model(b.d.doc, b.button);
+    EXPECT_EQ(
+        component_definition(b.d.doc, m, CodeLanguage::Compose),
+        "enum class ButtonSize { Small, Large }\n"
+        "\n"
+        "@Composable\n"
+        "fun Button(\n"
+        "    label: String = \"OK\",\n"
+        "    showIcon: Boolean = true,\n"
+        "    size: ButtonSize = ButtonSize.Small,\n"
+        ") {\n"
+        "    Row(\n"
+        "        modifier = Modifier.size(120.dp, 32.dp).background(Color(0xFF0000FF), "
+        "RoundedCornerShape(6.dp)).padding(start = 12.dp, top = 4.dp, end = 12.dp, bottom = 4.dp),\n"
+        "        horizontalArrangement = Arrangement.spacedBy(8.dp),\n"
+        "        verticalAlignment = Alignment.CenterVertically,\n"
+        "    ) {\n"
+        "        Text(\n"
+        "            text = label,\n"
+        "            fontSize = 14.sp,\n"
+        "            fontWeight = FontWeight.W500,\n"
+        "            color = Color(0xFFFFFFFF),\n"
+        "        )\n"
+        "        if (showIcon) {\n"
+        "            Box(modifier = Modifier.size(16.dp, 16.dp).background(Color(0x80FF0000), CircleShape))\n"
+        "        }\n"
+        "    }\n"
+        "}\n");
+}
+
 TEST(InstanceUsage, DefaultsAndChangedValues) {
     Doc d;
     model::Component def;
