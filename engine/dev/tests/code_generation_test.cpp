@@ -229,6 +229,120 @@ TEST(LayerMarkup, VariantStylesCoverTheFirst64OtherVariants) {
     EXPECT_EQ(out.css.find("\"T65\""), std::string::npos);
 }
 
+TEST(LayerMarkup, TextBracesAndCuts) {
+    Doc d;
+    const auto braces = d.text("{x}");
+    const auto long_text = d.text(std::string(12000, 'a'));
+    auto markup = [&](model::NodeId id, CodeLanguage lang) {
+        MarkupWriter w;
+        w.document = &d.doc;
+        w.language = lang;
+        emit_node_markup(w, id, "", 0);
+        return w.markup;
+    };
+    EXPECT_EQ(markup(braces, CodeLanguage::React), "<p className=\"label\">{\"{\"}x{\"}\"}</p>\n");
+    // React and Leptos keep the first 10,000 characters, HTML all of them.
+    const std::string open = "<p className=\"label\">", html_open = "<p class=\"label\">";
+    EXPECT_EQ(markup(long_text, CodeLanguage::React), open + std::string(10000, 'a') + "</p>\n");
+    EXPECT_EQ(markup(long_text, CodeLanguage::Leptos),
+              html_open + "\"" + std::string(10000, 'a') + "\"</p>\n");
+    EXPECT_EQ(markup(long_text, CodeLanguage::Html), html_open + std::string(12000, 'a') + "</p>\n");
+}
+
+// A component whose hidden badge shows with a boolean, whose slot has default content and whose footer
+// slot has none.
+struct BoundCard {
+    Doc d;
+    model::NodeId card = 0;
+    BoundCard() {
+        model::Component def;
+        def.props.emplace("Show", model::PropBoolean{false});
+        def.props.emplace("Content", model::PropSlot{});
+        def.props.emplace("Footer", model::PropSlot{});
+        card = d.add(def, "Card", 100, 50);
+        const auto badge = d.add(model::Frame{}, "Badge", 10, 10, card, 5, 5);
+        d.node(badge).visible = false;
+        d.node(badge).prop_refs->emplace("visible", "Show");
+        const auto slot = d.add(model::Frame{}, "Slot", 20, 20, card, 0, 20);
+        d.node(slot).prop_refs->emplace("slot", "Content");
+        d.add(model::Rectangle{}, "Hint", 5, 5, slot);
+        const auto footer = d.add(model::Frame{}, "Footer", 20, 5, card, 0, 45);
+        d.node(footer).prop_refs->emplace("slot", "Footer");
+    }
+};
+
+TEST(LayerMarkup, BoundVisibilityAndSlots) {
+    BoundCard b;
+    const auto m = *component_code_model(b.d.doc, b.card);
+    EXPECT_EQ(component_markup_and_styles(b.d.doc, m, CodeLanguage::React).markup,
+              "    <div className=\"card\">\n"
+              "      {show && (\n"
+              "        <div className=\"badge\">\n"
+              "        </div>\n"
+              "      )}\n"
+              "      {content ?? (\n"
+              "        <>\n"
+              "          <div className=\"hint\">\n"
+              "          </div>\n"
+              "        </>\n"
+              "      )}\n"
+              "      <div className=\"footer\">{footer}</div>\n"
+              "    </div>\n");
+    EXPECT_EQ(component_markup_and_styles(b.d.doc, m, CodeLanguage::Leptos).markup,
+              "        <div class=\"card\">\n"
+              "            {show.then(|| view! {\n"
+              "                <div class=\"badge\">\n"
+              "                </div>\n"
+              "            })}\n"
+              "            {match &content { Some(c) => c.run(), None => view! {\n"
+              "                <div class=\"hint\">\n"
+              "                </div>\n"
+              "            }.into_any() }}\n"
+              "            <div class=\"footer\">{footer.as_ref().map(|c| c.run())}</div>\n"
+              "        </div>\n");
+    // HTML writes the bound badge without a condition and the slots as plain elements.
+    MarkupWriter w;
+    w.document = &b.d.doc;
+    w.language = CodeLanguage::Html;
+    w.model = &m;
+    emit_node_markup(w, b.card, "", 0);
+    EXPECT_EQ(w.markup,
+              "<div class=\"card\">\n"
+              "    <div class=\"badge\">\n"
+              "    </div>\n"
+              "    <div class=\"slot\">\n"
+              "        <div class=\"hint\">\n"
+              "        </div>\n"
+              "    </div>\n"
+              "    <div class=\"footer\">\n"
+              "    </div>\n"
+              "</div>\n");
+}
+
+TEST(LayerMarkup, VariantSelectorsQuoteValuesAndSkipEqualVariants) {
+    Doc d;
+    const auto set = d.add(model::ComponentSet{}, "Chip", 500, 100);
+    std::vector<model::NodeId> variants;
+    const std::pair<const char*, model::Color> cases[] = {{"Tone=A", {1, 0, 0, 1}},
+                                                          {"Tone=Say \"hi\"", {0, 1, 0, 1}},
+                                                          {"Other", {0, 0, 1, 1}},
+                                                          {"Tone=A2", {1, 0, 0, 1}}};
+    double x = 0;
+    for (const auto& [name, colour] : cases) {
+        const auto v = d.add(model::Component{}, name, 10, 10, set, x, 0);
+        d.node(d.add(model::Rectangle{}, "Dot", 4, 4, v)).fills = {model::paint_solid(colour)};
+        variants.push_back(v);
+        x += 100;
+    }
+    const auto m = *component_code_model(d.doc, variants[0]);
+    const std::string css = component_markup_and_styles(d.doc, m, CodeLanguage::React).css;
+    const std::string rules = css.substr(css.find(".chip[") == std::string::npos ? 0 : css.find(".chip["));
+    EXPECT_EQ(rules,
+              ".chip[data-tone=\"Say \\\"hi\\\"\"] .dot {\n  background: #00FF00;\n}\n"
+              ".chip .dot {\n  background: #0000FF;\n}\n")
+        << css;
+}
+
 TEST(ComponentDefinitions, ReactWithoutPropertiesAndLeptosSelf) {
     Doc d;
     const auto c = d.add(model::Component{}, "Self", 10, 10);
@@ -399,6 +513,109 @@ TEST(InstanceUsage, DefaultsAndChangedValues) {
     props["Label"] = model::PropValue(Json("a\nb"));
     EXPECT_EQ(instance_usage(d.doc, i, CodeLanguage::Leptos, 0),
               "<Button disabled={true} label={\"a\\nb\"} />\n");
+}
+
+TEST(InstanceUsage, SwapIdsAndSlotContents) {
+    Doc d;
+    const auto icon = d.add(model::Component{}, "Icon", 16, 16);
+    model::Component def;
+    def.props.emplace("Icon", model::PropInstanceSwap{icon, {}});
+    def.props.emplace("Content", model::PropSlot{});
+    const auto button = d.add(def, "Button", 80, 30);
+    const auto main_slot = d.add(model::Frame{}, "Slot", 80, 30, button);
+    d.node(main_slot).prop_refs->emplace("slot", "Content");
+    model::Instance inst;
+    inst.component = button;
+    // The same component as the default, named by its id text.
+    inst.props.emplace("Icon", model::PropValue(Json(std::to_string(icon))));
+    const auto i = d.add(inst, "Button", 80, 30);
+    const auto slot = d.add(model::Frame{}, "Slot", 80, 30, i);
+    d.node(slot).source = main_slot;
+    for (int k = 0; k < 250; ++k)
+        d.add(model::Rectangle{}, "R", 1, 1, slot);
+    const std::string react = *instance_usage(d.doc, i, CodeLanguage::React, 0);
+    EXPECT_TRUE(react.starts_with("<Button content={(\n  <>\n    <div className=\"r\">\n")) << react;
+    EXPECT_TRUE(react.ends_with("    </div>\n  </>\n)} />\n")) << react;
+    std::size_t written = 0;
+    for (std::size_t p = 0; (p = react.find("<div className=\"r", p)) != std::string::npos; ++p)
+        ++written;
+    EXPECT_EQ(written, 200u);
+    const std::string swift = *instance_usage(d.doc, i, CodeLanguage::SwiftUI, 0);
+    EXPECT_TRUE(swift.starts_with("Button(content: AnyView(Group {\n        RoundedRectangle(")) << swift;
+    EXPECT_TRUE(swift.ends_with("\n    }))\n")) << swift;
+    // Without its slot layer the instance passes no content.
+    ASSERT_TRUE(model::delete_node(d.doc, slot));
+    EXPECT_EQ(instance_usage(d.doc, i, CodeLanguage::React, 0), "<Button />\n");
+    EXPECT_EQ(instance_usage(d.doc, i, CodeLanguage::Compose, 1), "    Button()\n");
+}
+
+TEST(NativeCode, ZStackOffsetsAndShapes) {
+    Doc d;
+    const auto f = d.add(model::Frame{}, "F", 100, 100);
+    d.node(f).fills.clear();
+    const auto a = d.add(model::Rectangle{}, "A", 5, 5, f, 10, 20);
+    const auto b = d.add(model::Rectangle{}, "B", 5, 5, f, 30, 40);
+    d.node(a).fills = d.node(b).fills = {model::paint_solid({0, 0, 0, 1})};
+    d.node(b).corners.radii = {12, 0, 0, 0};
+    const LayerCodeContext ctx{&d.doc, std::nullopt, nullptr, 0};
+    std::string swift, compose;
+    swiftui_layer_with_visibility(ctx, f, 0, swift);
+    compose_layer_with_visibility(ctx, f, 0, compose);
+    EXPECT_EQ(swift,
+              "ZStack(alignment: .topLeading) {\n"
+              "    RoundedRectangle(cornerRadius: 0)\n"
+              "        .fill(Color(red: 0, green: 0, blue: 0, opacity: 1))\n"
+              "        .frame(width: 5, height: 5)\n"
+              "        .offset(x: 10, y: 20)\n"
+              "    RoundedRectangle(cornerRadius: 12)\n"
+              "        .fill(Color(red: 0, green: 0, blue: 0, opacity: 1))\n"
+              "        .frame(width: 5, height: 5)\n"
+              "        .offset(x: 30, y: 40)\n"
+              "}\n"
+              "    .frame(width: 100, height: 100, alignment: .topLeading)\n");
+    EXPECT_EQ(
+        compose,
+        "Box(modifier = Modifier.size(100.dp, 100.dp)) {\n"
+        "    Box(modifier = Modifier.offset(10.dp, 20.dp)) {\n"
+        "        Box(modifier = Modifier.size(5.dp, 5.dp).background(Color(0xFF000000), RectangleShape))\n"
+        "    }\n"
+        "    Box(modifier = Modifier.offset(30.dp, 40.dp)) {\n"
+        "        Box(modifier = Modifier.size(5.dp, 5.dp).background(Color(0xFF000000), "
+        "RoundedCornerShape(12.dp)))\n"
+        "    }\n"
+        "}\n");
+}
+
+TEST(NativeCode, TextWeights) {
+    struct Case {
+        std::optional<double> axis;
+        const char* style;
+        const char* swift;
+        const char* compose;
+    };
+    const Case cases[] = {{420, "Bold", ".regular", "W400"},  // the axis wins over the style name
+                          {std::nullopt, "Bold", ".bold", "W700"},
+                          {50, "Regular", ".thin", "W100"},
+                          {640, "Regular", ".semibold", "W600"},
+                          {std::numeric_limits<double>::quiet_NaN(), "Light", ".light", "W300"}};
+    for (const Case& c : cases) {
+        Doc d;
+        const auto t = d.text("$x");
+        model::TextStyle& style = (*std::get<model::Text>(d.node(t).kind)).style;
+        style.font_style = c.style;
+        if (c.axis) style.variations["wght"] = *c.axis;
+        const LayerCodeContext ctx{&d.doc, std::nullopt, nullptr, 0};
+        std::string swift, compose;
+        swiftui_layer_with_visibility(ctx, t, 0, swift);
+        compose_layer_with_visibility(ctx, t, 0, compose);
+        EXPECT_NE(swift.find(std::string(").weight(") + c.swift + "))\n"), std::string::npos) << swift;
+        EXPECT_NE(compose.find(std::string("fontWeight = FontWeight.") + c.compose + ",\n"),
+                  std::string::npos)
+            << compose;
+        // Kotlin strings are templates: the dollar is escaped there only.
+        EXPECT_TRUE(swift.starts_with("Text(\"$x\")\n")) << swift;
+        EXPECT_NE(compose.find("text = \"\\$x\",\n"), std::string::npos) << compose;
+    }
 }
 
 // A chain far deeper than the depth limit: every writer stops at the limit instead of walking it, so
