@@ -393,6 +393,104 @@ TEST(NativeCode, DepthLimitWeightsColoursAndVisibility) {
     EXPECT_TRUE(c2.starts_with("if (show) {\n    Box(")) << c2;
 }
 
+// Every kind of property on a component without layers; the variant's default names no option, and
+// "Body" is a reserved parameter word.
+struct AllKinds {
+    Doc d;
+    model::NodeId tag = 0;
+    AllKinds() {
+        model::Component def;
+        def.props.emplace("type", model::PropVariant{{"sm", "lg"}, "xl"});
+        def.props.emplace("Label", model::PropText{"Hi"});
+        def.props.emplace("On", model::PropBoolean{true});
+        def.props.emplace("Icon", model::PropInstanceSwap{});
+        def.props.emplace("Body", model::PropSlot{});
+        tag = d.add(def, "Tag", 40, 20);
+    }
+};
+
+TEST(ComponentDefinitions, ReactWhole) {
+    AllKinds k;
+    const auto m = *component_code_model(k.d.doc, k.tag);
+    EXPECT_EQ(react_component_definition(k.d.doc, m),
+              "import \"./tag.css\";\n"
+              "\n"
+              "export interface TagProps {\n"
+              "  bodyValue?: React.ReactNode;\n"
+              "  icon?: React.ReactNode;\n"
+              "  label?: string;\n"
+              "  on?: boolean;\n"
+              "  type?: \"sm\" | \"lg\";\n"
+              "}\n"
+              "\n"
+              "export function Tag({\n"
+              "  bodyValue,\n"
+              "  icon = null,\n"
+              "  label = \"Hi\",\n"
+              "  on = true,\n"
+              "  type = \"xl\",\n"
+              "}: TagProps) {\n"
+              "  return (\n"
+              "    <div className=\"tag\" data-type={type}>\n"
+              "    </div>\n"
+              "  );\n"
+              "}\n"
+              "\n"
+              "/* tag.css */\n"
+              ".tag {\n"
+              "  position: relative;\n"
+              "  width: 40px;\n"
+              "  height: 20px;\n"
+              "  background: #FFFFFF;\n"
+              "}\n");
+}
+
+TEST(ComponentDefinitions, LeptosWhole) {
+    AllKinds k;
+    const auto m = *component_code_model(k.d.doc, k.tag);
+    EXPECT_EQ(leptos_component_definition(k.d.doc, m),
+              "use leptos::prelude::*;\n"
+              "\n"
+              "#[derive(Clone, Copy, Debug, Default, PartialEq, Eq)]\n"
+              "pub enum TagType {\n"
+              "    #[default]\n"
+              "    Sm,\n"
+              "    Lg,\n"
+              "}\n"
+              "\n"
+              "impl TagType {\n"
+              "    /// The variant's name, as its `data-*` attribute.\n"
+              "    pub fn as_str(self) -> &'static str {\n"
+              "        match self {\n"
+              "            Self::Sm => \"sm\",\n"
+              "            Self::Lg => \"lg\",\n"
+              "        }\n"
+              "    }\n"
+              "}\n"
+              "\n"
+              "#[component]\n"
+              "pub fn Tag(\n"
+              "    #[prop(optional, into)] body_value: Option<ViewFn>,\n"
+              "    #[prop(into, default = (|| ()).into())] icon: ViewFn,\n"
+              "    #[prop(into, default = \"Hi\".to_string())] label: String,\n"
+              "    #[prop(default = true)] on: bool,\n"
+              "    #[prop(optional)] type_: TagType,\n"
+              ") -> impl IntoView {\n"
+              "    view! {\n"
+              "        <div class=\"tag\" data-type={type_.as_str()}>\n"
+              "        </div>\n"
+              "    }\n"
+              "}\n"
+              "\n"
+              "/* tag.css */\n"
+              ".tag {\n"
+              "  position: relative;\n"
+              "  width: 40px;\n"
+              "  height: 20px;\n"
+              "  background: #FFFFFF;\n"
+              "}\n");
+}
+
 // A component with a text, a boolean and a variant property, its label bound to the text and its icon's
 // visibility to the boolean: the whole SwiftUI and Compose definitions.
 struct NativeButton {
