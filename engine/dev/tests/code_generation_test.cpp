@@ -716,6 +716,61 @@ TEST(NativeCode, TextWeights) {
     }
 }
 
+// Instances inside a component: one bound to an instance-swap property, one placed absolutely and one
+// laid out in a row, in every writer.
+TEST(InstanceUsage, InsideLayerTrees) {
+    Doc d;
+    const auto icon = d.add(model::Component{}, "Icon", 16, 16);
+    const auto button = d.add(model::Component{}, "Button", 40, 20);
+    model::Component def;
+    def.props.emplace("Icon", model::PropInstanceSwap{icon, {}});
+    const auto card = d.add(def, "Card", 200, 100);
+    model::Instance of_icon;
+    of_icon.component = icon;
+    d.node(d.add(of_icon, "Icon", 16, 16, card, 3, 4)).prop_refs->emplace("mainComponent", "Icon");
+    model::Instance of_button;
+    of_button.component = button;
+    d.add(of_button, "Button", 40, 20, card);
+    const auto row = d.add(model::Frame{}, "Row", 100, 20, card, 0, 50);
+    d.node(row).layout = model::AutoLayout{};
+    d.add(of_button, "Button", 40, 20, row);
+    const auto m = *component_code_model(d.doc, card);
+
+    const auto react = component_markup_and_styles(d.doc, m, CodeLanguage::React);
+    EXPECT_EQ(react.markup,
+              "    <div className=\"card\">\n"
+              "      <div className=\"icon\">\n"
+              "        {icon}\n"
+              "      </div>\n"
+              "      <div className=\"button\">\n"
+              "        <Button />\n"
+              "      </div>\n"
+              "      <div className=\"row\">\n"
+              "        <Button />\n"
+              "      </div>\n"
+              "    </div>\n");
+    // The wrappers carry the position; the laid-out instance has no rule of its own.
+    EXPECT_NE(react.css.find(".icon {\n  position: absolute;\n  left: 3px;\n  top: 4px;\n}\n"),
+              std::string::npos)
+        << react.css;
+    EXPECT_EQ(react.css.find(".button-2"), std::string::npos) << react.css;
+    EXPECT_NE(
+        component_markup_and_styles(d.doc, m, CodeLanguage::Leptos).markup.find("            {icon.run()}\n"),
+        std::string::npos);
+
+    const std::string swift = component_definition(d.doc, m, CodeLanguage::SwiftUI);
+    EXPECT_NE(swift.find("            icon\n                .offset(x: 3, y: 4)\n"
+                         "            Button()\n                .offset(x: 0, y: 0)\n"),
+              std::string::npos)
+        << swift;
+    const std::string compose = component_definition(d.doc, m, CodeLanguage::Compose);
+    EXPECT_NE(compose.find(
+                  "        Box(modifier = Modifier.offset(3.dp, 4.dp)) {\n            icon()\n        }\n"
+                  "        Box(modifier = Modifier.offset(0.dp, 0.dp)) {\n            Button()\n        }\n"),
+              std::string::npos)
+        << compose;
+}
+
 // A chain far deeper than the depth limit: every writer stops at the limit instead of walking it, so
 // the call stack stays small.
 TEST(CodeDepth, DeepChainsStayWithinTheStack) {
