@@ -464,10 +464,11 @@ std::string css_custom_property_name(std::string_view text) {
 std::string css_variable_reference(const model::Variable& variable) {
     auto web = variable.code_syntax.find("WEB");
     if (web == variable.code_syntax.end()) return css_custom_property_name(variable.name);
-    std::string_view t = web->second;
+    // White space around the syntax or inside var( ) is not part of the name.
+    std::string_view t = base::trim_white_space(web->second);
     if (t.size() > 3 && t.starts_with("var(")) {
         t.remove_prefix(4);
-        t = t.substr(0, t.find_first_of(",)"));
+        t = base::trim_white_space(t.substr(0, t.find_first_of(",)")));
     }
     // "--" alone names nothing: it is cleaned like any other text.
     bool valid = t.size() > 2 && t.starts_with("--");

@@ -91,6 +91,7 @@ TEST(CodeNames, VariableReferences) {
         {"Size", "--Brand_1", "--Brand_1"},
         {"Size", "var(Brand Color)", "--brand-color"},  // what var( ) names, not the call
         {"Size", "var(--a b)", "--a-b"},
+        {"Size", " var( --Gap ) ", "--Gap"},
         {"Size", "Spacing / Large", "--spacing-large"},
         {"Size", "--", "--variable"},
         {"Brand / Primary", nullptr, "--brand-primary"},
