@@ -788,6 +788,33 @@ TEST(CodeDepth, DeepChainsStayWithinTheStack) {
     }
 }
 
+// Instances nested through their slots: usage, slot contents and the instances inside them call each
+// other, and the depth limit ends the chain in every writer.
+TEST(CodeDepth, NestedInstanceSlotsStayWithinTheStack) {
+    Doc d;
+    model::Component def;
+    def.props.emplace("Content", model::PropSlot{});
+    const auto box = d.add(def, "Box", 10, 10);
+    const auto main_slot = d.add(model::Frame{}, "Slot", 10, 10, box);
+    d.node(main_slot).prop_refs->emplace("slot", "Content");
+    model::Instance inst;
+    inst.component = box;
+    auto parent = d.page;
+    model::NodeId top = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const auto instance = d.add(inst, "Box", 10, 10, parent);
+        if (i == 0) top = instance;
+        parent = d.add(model::Frame{}, "Slot", 10, 10, instance);
+        d.node(parent).source = main_slot;
+    }
+    for (CodeLanguage lang :
+         {CodeLanguage::React, CodeLanguage::Leptos, CodeLanguage::SwiftUI, CodeLanguage::Compose}) {
+        const std::string code = layer_code(d.doc, top, lang);
+        EXPECT_LT(code.size(), 20000u) << code_language_id(lang);
+        EXPECT_NE(code.find("Box \u2026"), std::string::npos) << code;
+    }
+}
+
 TEST(PxToRem, ConvertsOnlyLengthsOutsideLiteralsAndComments) {
     EXPECT_EQ(code_px_to_rem("width: 32px;\n", 16), "width: 2rem;\n");
     EXPECT_EQ(code_px_to_rem("width: 0.5px;\n", 16), "width: 0.03rem;\n");
