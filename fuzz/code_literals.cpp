@@ -1,7 +1,9 @@
 // Literals and names of generated code from any text: the output is UTF-8, a JSON literal reads back
 // as the (valid) text's first 10,000 characters, the Swift/Kotlin literal stays on one line, and class
-// names are made of [a-z0-9-] and unique.
+// names are made of [a-z0-9-] and unique; the enumeration cases of all the lines are unique, and a
+// backquote in a case of letters and spaces wraps a whole reserved word.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +20,7 @@ using namespace brendosta;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> used;
+    std::vector<std::string> used, options;
     std::size_t start = 0;
     // Each line is one name; the used list carries over, as in one markup run.
     while (start <= input.size() && used.size() < 64) {
@@ -26,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string_view::npos) end = input.size();
         const std::string_view text = input.substr(start, end - start);
         start = end + 1;
+        options.emplace_back(text);
 
         const std::string json_literal = engine::json_string_literal(text);
         FUZZ_CHECK(base::is_valid_utf8(json_literal), "JSON literal is UTF-8");
@@ -63,6 +66,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(used.size() == before + 1 && used.back() == cls, "class name recorded");
         for (const std::string& s : {engine::pascal_type_name(text), engine::component_type_name(text)})
             FUZZ_CHECK(!s.empty() && (base::is_valid_utf8(s) || !base::is_valid_utf8(text)), "type name");
+    }
+    for (bool camel : {false, true}) {
+        const std::vector<std::string> cases = engine::variant_case_names(options, camel);
+        FUZZ_CHECK(cases.size() == options.size(), "one case per option");
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const std::string& c = cases[i];
+            FUZZ_CHECK(!c.empty(), "case is not empty");
+            for (std::size_t j = 0; j < i; ++j)
+                FUZZ_CHECK(cases[j] != c, "cases are unique");
+            // A name's twelfth piece keeps its separators, backquotes among them: only the cases of
+            // options of letters, digits and spaces are sure to hold no backquote of their own.
+            const bool plain = std::all_of(options[i].begin(), options[i].end(), [](char ch) {
+                return ch == ' ' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                       (ch >= '0' && ch <= '9');
+            });
+            if (!plain || c.find('`') == std::string::npos) continue;
+            FUZZ_CHECK(camel && c.size() > 2 && c.front() == '`' && c.back() == '`' &&
+                           engine::is_reserved_param_word(std::string_view(c).substr(1, c.size() - 2)),
+                       "backquotes wrap a reserved word");
+        }
     }
     return 0;
 }

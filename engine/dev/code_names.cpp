@@ -210,17 +210,17 @@ std::string snake_identifier(std::string_view text) {
 }
 
 std::string variant_case_name(std::string_view option, bool camel, std::vector<std::string>& used) {
-    std::string name;
     if (camel) {
-        name = case_identifier(option);
+        // Unique before the backquotes, so a second "default" is defaultValue2, not `default`2.
+        std::string name = unique_param_identifier(option, used);
         if (name.ends_with("Value")) {
             std::string_view word(name.data(), name.size() - 5);
             if (is_reserved_param_word(word)) name = "`" + std::string(word) + "`";
         }
-    } else {
-        name = pascal_type_name(option);
-        if (!option.empty() && identifier_words(option).empty()) name = "Value";
+        return name;
     }
+    std::string name = pascal_type_name(option);
+    if (!option.empty() && identifier_words(option).empty()) name = "Value";
     std::string candidate = name;
     for (std::uint64_t n = 2; std::find(used.begin(), used.end(), candidate) != used.end(); ++n)
         candidate = name + base::format_uint(n);
@@ -464,19 +464,21 @@ std::string css_custom_property_name(std::string_view text) {
 std::string css_variable_reference(const model::Variable& variable) {
     auto web = variable.code_syntax.find("WEB");
     if (web == variable.code_syntax.end()) return css_custom_property_name(variable.name);
+    // White space around the syntax or inside var( ) is not part of the name.
     std::string_view t = base::trim_white_space(web->second);
-    if (t.starts_with("var(")) {
+    if (t.size() > 3 && t.starts_with("var(")) {
         t.remove_prefix(4);
-        t = t.substr(0, t.find_first_of(",)"));
-        t = base::trim_white_space(t);
+        t = base::trim_white_space(t.substr(0, t.find_first_of(",)")));
     }
-    bool valid = t.size() >= 3 && t.starts_with("--");
+    // "--" alone names nothing: it is cleaned like any other text.
+    bool valid = t.size() > 2 && t.starts_with("--");
     for (std::size_t pos = 0; valid && pos < t.size();) {
         auto c = base::next_char(t, pos);
         valid = c && (*c == U'-' || is_css_name_char(*c));
     }
     if (valid) return std::string(t.substr(0, base::byte_offset(t, kCssNameChars)));
-    return css_custom_property_name(web->second);
+    // What var( ) names is the name to clean, not the whole call.
+    return css_custom_property_name(t);
 }
 
 }  // namespace brendosta::engine

@@ -81,11 +81,12 @@ CommandResult inspect_component_code(Session& s, const json::Json& params) {
     out["name"] = model->type_name;
     out["set"] = model->set ? json::json_uint(*model->set) : json::Json(nullptr);
     out["properties"] = code_prop_report_entries(model->props, values ? &*values : nullptr);
-    out["definition"] = component_definition(doc, *model, language);
+    // A component of many layers is bounded as layer code is.
+    out["definition"] = cap_layer_code(component_definition(doc, *model, language), language);
     out["language"] = std::string(code_language_id(language));
     if (values) {
         auto usage = instance_usage(doc, layer, language, 0);
-        out["usage"] = usage ? json::Json(*usage) : json::Json(nullptr);
+        out["usage"] = usage ? json::Json(cap_layer_code(std::move(*usage), language)) : json::Json(nullptr);
     }
     json::Json connected(nullptr);
     if (const model::CodeLink* link = code_link_for(doc, layer, language)) {

@@ -229,6 +229,120 @@ TEST(LayerMarkup, VariantStylesCoverTheFirst64OtherVariants) {
     EXPECT_EQ(out.css.find("\"T65\""), std::string::npos);
 }
 
+TEST(LayerMarkup, TextBracesAndCuts) {
+    Doc d;
+    const auto braces = d.text("{x}");
+    const auto long_text = d.text(std::string(12000, 'a'));
+    auto markup = [&](model::NodeId id, CodeLanguage lang) {
+        MarkupWriter w;
+        w.document = &d.doc;
+        w.language = lang;
+        emit_node_markup(w, id, "", 0);
+        return w.markup;
+    };
+    EXPECT_EQ(markup(braces, CodeLanguage::React), "<p className=\"label\">{\"{\"}x{\"}\"}</p>\n");
+    // React and Leptos keep the first 10,000 characters, HTML all of them.
+    const std::string open = "<p className=\"label\">", html_open = "<p class=\"label\">";
+    EXPECT_EQ(markup(long_text, CodeLanguage::React), open + std::string(10000, 'a') + "</p>\n");
+    EXPECT_EQ(markup(long_text, CodeLanguage::Leptos),
+              html_open + "\"" + std::string(10000, 'a') + "\"</p>\n");
+    EXPECT_EQ(markup(long_text, CodeLanguage::Html), html_open + std::string(12000, 'a') + "</p>\n");
+}
+
+// A component whose hidden badge shows with a boolean, whose slot has default content and whose footer
+// slot has none.
+struct BoundCard {
+    Doc d;
+    model::NodeId card = 0;
+    BoundCard() {
+        model::Component def;
+        def.props.emplace("Show", model::PropBoolean{false});
+        def.props.emplace("Content", model::PropSlot{});
+        def.props.emplace("Footer", model::PropSlot{});
+        card = d.add(def, "Card", 100, 50);
+        const auto badge = d.add(model::Frame{}, "Badge", 10, 10, card, 5, 5);
+        d.node(badge).visible = false;
+        d.node(badge).prop_refs->emplace("visible", "Show");
+        const auto slot = d.add(model::Frame{}, "Slot", 20, 20, card, 0, 20);
+        d.node(slot).prop_refs->emplace("slot", "Content");
+        d.add(model::Rectangle{}, "Hint", 5, 5, slot);
+        const auto footer = d.add(model::Frame{}, "Footer", 20, 5, card, 0, 45);
+        d.node(footer).prop_refs->emplace("slot", "Footer");
+    }
+};
+
+TEST(LayerMarkup, BoundVisibilityAndSlots) {
+    BoundCard b;
+    const auto m = *component_code_model(b.d.doc, b.card);
+    EXPECT_EQ(component_markup_and_styles(b.d.doc, m, CodeLanguage::React).markup,
+              "    <div className=\"card\">\n"
+              "      {show && (\n"
+              "        <div className=\"badge\">\n"
+              "        </div>\n"
+              "      )}\n"
+              "      {content ?? (\n"
+              "        <>\n"
+              "          <div className=\"hint\">\n"
+              "          </div>\n"
+              "        </>\n"
+              "      )}\n"
+              "      <div className=\"footer\">{footer}</div>\n"
+              "    </div>\n");
+    EXPECT_EQ(component_markup_and_styles(b.d.doc, m, CodeLanguage::Leptos).markup,
+              "        <div class=\"card\">\n"
+              "            {show.then(|| view! {\n"
+              "                <div class=\"badge\">\n"
+              "                </div>\n"
+              "            })}\n"
+              "            {match &content { Some(c) => c.run(), None => view! {\n"
+              "                <div class=\"hint\">\n"
+              "                </div>\n"
+              "            }.into_any() }}\n"
+              "            <div class=\"footer\">{footer.as_ref().map(|c| c.run())}</div>\n"
+              "        </div>\n");
+    // HTML writes the bound badge without a condition and the slots as plain elements.
+    MarkupWriter w;
+    w.document = &b.d.doc;
+    w.language = CodeLanguage::Html;
+    w.model = &m;
+    emit_node_markup(w, b.card, "", 0);
+    EXPECT_EQ(w.markup,
+              "<div class=\"card\">\n"
+              "    <div class=\"badge\">\n"
+              "    </div>\n"
+              "    <div class=\"slot\">\n"
+              "        <div class=\"hint\">\n"
+              "        </div>\n"
+              "    </div>\n"
+              "    <div class=\"footer\">\n"
+              "    </div>\n"
+              "</div>\n");
+}
+
+TEST(LayerMarkup, VariantSelectorsQuoteValuesAndSkipEqualVariants) {
+    Doc d;
+    const auto set = d.add(model::ComponentSet{}, "Chip", 500, 100);
+    std::vector<model::NodeId> variants;
+    const std::pair<const char*, model::Color> cases[] = {{"Tone=A", {1, 0, 0, 1}},
+                                                          {"Tone=Say \"hi\"", {0, 1, 0, 1}},
+                                                          {"Other", {0, 0, 1, 1}},
+                                                          {"Tone=A2", {1, 0, 0, 1}}};
+    double x = 0;
+    for (const auto& [name, colour] : cases) {
+        const auto v = d.add(model::Component{}, name, 10, 10, set, x, 0);
+        d.node(d.add(model::Rectangle{}, "Dot", 4, 4, v)).fills = {model::paint_solid(colour)};
+        variants.push_back(v);
+        x += 100;
+    }
+    const auto m = *component_code_model(d.doc, variants[0]);
+    const std::string css = component_markup_and_styles(d.doc, m, CodeLanguage::React).css;
+    const std::string rules = css.substr(css.find(".chip[") == std::string::npos ? 0 : css.find(".chip["));
+    EXPECT_EQ(rules,
+              ".chip[data-tone=\"Say \\\"hi\\\"\"] .dot {\n  background: #00FF00;\n}\n"
+              ".chip .dot {\n  background: #0000FF;\n}\n")
+        << css;
+}
+
 TEST(ComponentDefinitions, ReactWithoutPropertiesAndLeptosSelf) {
     Doc d;
     const auto c = d.add(model::Component{}, "Self", 10, 10);
@@ -279,6 +393,202 @@ TEST(NativeCode, DepthLimitWeightsColoursAndVisibility) {
     EXPECT_TRUE(c2.starts_with("if (show) {\n    Box(")) << c2;
 }
 
+// Every kind of property on a component without layers; the variant's default names no option, and
+// "Body" is a reserved parameter word.
+struct AllKinds {
+    Doc d;
+    model::NodeId tag = 0;
+    AllKinds() {
+        model::Component def;
+        def.props.emplace("type", model::PropVariant{{"sm", "lg"}, "xl"});
+        def.props.emplace("Label", model::PropText{"Hi"});
+        def.props.emplace("On", model::PropBoolean{true});
+        def.props.emplace("Icon", model::PropInstanceSwap{});
+        def.props.emplace("Body", model::PropSlot{});
+        tag = d.add(def, "Tag", 40, 20);
+    }
+};
+
+TEST(ComponentDefinitions, ReactWhole) {
+    AllKinds k;
+    const auto m = *component_code_model(k.d.doc, k.tag);
+    EXPECT_EQ(react_component_definition(k.d.doc, m),
+              "import \"./tag.css\";\n"
+              "\n"
+              "export interface TagProps {\n"
+              "  bodyValue?: React.ReactNode;\n"
+              "  icon?: React.ReactNode;\n"
+              "  label?: string;\n"
+              "  on?: boolean;\n"
+              "  type?: \"sm\" | \"lg\";\n"
+              "}\n"
+              "\n"
+              "export function Tag({\n"
+              "  bodyValue,\n"
+              "  icon = null,\n"
+              "  label = \"Hi\",\n"
+              "  on = true,\n"
+              "  type = \"xl\",\n"
+              "}: TagProps) {\n"
+              "  return (\n"
+              "    <div className=\"tag\" data-type={type}>\n"
+              "    </div>\n"
+              "  );\n"
+              "}\n"
+              "\n"
+              "/* tag.css */\n"
+              ".tag {\n"
+              "  position: relative;\n"
+              "  width: 40px;\n"
+              "  height: 20px;\n"
+              "  background: #FFFFFF;\n"
+              "}\n");
+}
+
+TEST(ComponentDefinitions, LeptosWhole) {
+    AllKinds k;
+    const auto m = *component_code_model(k.d.doc, k.tag);
+    EXPECT_EQ(leptos_component_definition(k.d.doc, m),
+              "use leptos::prelude::*;\n"
+              "\n"
+              "#[derive(Clone, Copy, Debug, Default, PartialEq, Eq)]\n"
+              "pub enum TagType {\n"
+              "    #[default]\n"
+              "    Sm,\n"
+              "    Lg,\n"
+              "}\n"
+              "\n"
+              "impl TagType {\n"
+              "    /// The variant's name, as its `data-*` attribute.\n"
+              "    pub fn as_str(self) -> &'static str {\n"
+              "        match self {\n"
+              "            Self::Sm => \"sm\",\n"
+              "            Self::Lg => \"lg\",\n"
+              "        }\n"
+              "    }\n"
+              "}\n"
+              "\n"
+              "#[component]\n"
+              "pub fn Tag(\n"
+              "    #[prop(optional, into)] body_value: Option<ViewFn>,\n"
+              "    #[prop(into, default = (|| ()).into())] icon: ViewFn,\n"
+              "    #[prop(into, default = \"Hi\".to_string())] label: String,\n"
+              "    #[prop(default = true)] on: bool,\n"
+              "    #[prop(optional)] type_: TagType,\n"
+              ") -> impl IntoView {\n"
+              "    view! {\n"
+              "        <div class=\"tag\" data-type={type_.as_str()}>\n"
+              "        </div>\n"
+              "    }\n"
+              "}\n"
+              "\n"
+              "/* tag.css */\n"
+              ".tag {\n"
+              "  position: relative;\n"
+              "  width: 40px;\n"
+              "  height: 20px;\n"
+              "  background: #FFFFFF;\n"
+              "}\n");
+}
+
+// A component with a text, a boolean and a variant property, its label bound to the text and its icon's
+// visibility to the boolean: the whole SwiftUI and Compose definitions.
+struct NativeButton {
+    Doc d;
+    model::NodeId button = 0;
+    NativeButton() {
+        model::Component def;
+        def.props.emplace("Label", model::PropText{"OK"});
+        def.props.emplace("Show icon", model::PropBoolean{true});
+        def.props.emplace("Size", model::PropVariant{{"Small", "Large"}, "Small"});
+        button = d.add(def, "Button", 120, 32);
+        model::AutoLayout row;
+        row.mode = model::LayoutMode::horizontal;
+        row.gap = 8;
+        row.padding = {4, 12, 4, 12};
+        d.node(button).layout = row;
+        d.node(button).corners.radii = {6, 6, 6, 6};
+        d.node(button).fills = {model::paint_solid({0, 0, 1, 1})};
+        d.node(button).strokes.clear();
+        const auto label = d.text("OK", button);
+        auto& style = (*std::get<model::Text>(d.node(label).kind)).style;
+        style.font_family = "Inter";
+        style.font_style = "Medium";
+        style.font_size = 14;
+        d.node(label).fills = {model::paint_solid({1, 1, 1, 1})};
+        d.node(label).prop_refs->emplace("characters", "Label");
+        const auto icon = d.add(model::Ellipse{}, "Icon", 16, 16, button);
+        model::Paint red = model::paint_solid({1, 0, 0, 1});
+        red.opacity = 0.5f;
+        d.node(icon).fills = {red};
+        d.node(icon).prop_refs->emplace("visible", "Show icon");
+    }
+};
+
+TEST(ComponentDefinitions, SwiftUIWhole) {
+    NativeButton b;
+    const auto m = *component_code_model(b.d.doc, b.button);
+    EXPECT_EQ(component_definition(b.d.doc, m, CodeLanguage::SwiftUI),
+              "struct Button: View {\n"
+              "    enum Size: String, CaseIterable {\n"
+              "        case small = \"Small\"\n"
+              "        case large = \"Large\"\n"
+              "    }\n"
+              "    var label: String = \"OK\"\n"
+              "    var showIcon: Bool = true\n"
+              "    var size: Size = .small\n"
+              "\n"
+              "    var body: some View {\n"
+              "        HStack(alignment: .center, spacing: 8) {\n"
+              "            Text(label)\n"
+              "                .font(.custom(\"Inter\", size: 14).weight(.medium))\n"
+              "                .foregroundColor(Color(red: 1, green: 1, blue: 1, opacity: 1))\n"
+              "            if showIcon {\n"
+              "                Ellipse()\n"
+              "                    .fill(Color(red: 1, green: 0, blue: 0, opacity: 0.5))\n"
+              "                    .frame(width: 16, height: 16)\n"
+              "            }\n"
+              "        }\n"
+              "            .padding(EdgeInsets(top: 4, leading: 12, bottom: 4, trailing: 12))\n"
+              "            .frame(width: 120, height: 32, alignment: .topLeading)\n"
+              "            .background(Color(red: 0, green: 0, blue: 1, opacity: 1))\n"
+              "            .clipShape(RoundedRectangle(cornerRadius: 6))\n"
+              "    }\n"
+              "}\n");
+}
+
+TEST(ComponentDefinitions, ComposeWhole) {
+    NativeButton b;
+    const auto m = *component_code_model(b.d.doc, b.button);
+    EXPECT_EQ(
+        component_definition(b.d.doc, m, CodeLanguage::Compose),
+        "enum class ButtonSize { Small, Large }\n"
+        "\n"
+        "@Composable\n"
+        "fun Button(\n"
+        "    label: String = \"OK\",\n"
+        "    showIcon: Boolean = true,\n"
+        "    size: ButtonSize = ButtonSize.Small,\n"
+        ") {\n"
+        "    Row(\n"
+        "        modifier = Modifier.size(120.dp, 32.dp).background(Color(0xFF0000FF), "
+        "RoundedCornerShape(6.dp)).padding(start = 12.dp, top = 4.dp, end = 12.dp, bottom = 4.dp),\n"
+        "        horizontalArrangement = Arrangement.spacedBy(8.dp),\n"
+        "        verticalAlignment = Alignment.CenterVertically,\n"
+        "    ) {\n"
+        "        Text(\n"
+        "            text = label,\n"
+        "            fontSize = 14.sp,\n"
+        "            fontWeight = FontWeight.W500,\n"
+        "            color = Color(0xFFFFFFFF),\n"
+        "        )\n"
+        "        if (showIcon) {\n"
+        "            Box(modifier = Modifier.size(16.dp, 16.dp).background(Color(0x80FF0000), CircleShape))\n"
+        "        }\n"
+        "    }\n"
+        "}\n");
+}
+
 TEST(InstanceUsage, DefaultsAndChangedValues) {
     Doc d;
     model::Component def;
@@ -303,6 +613,164 @@ TEST(InstanceUsage, DefaultsAndChangedValues) {
               "<Button disabled={true} label={\"a\\nb\"} />\n");
 }
 
+TEST(InstanceUsage, SwapIdsAndSlotContents) {
+    Doc d;
+    const auto icon = d.add(model::Component{}, "Icon", 16, 16);
+    model::Component def;
+    def.props.emplace("Icon", model::PropInstanceSwap{icon, {}});
+    def.props.emplace("Content", model::PropSlot{});
+    const auto button = d.add(def, "Button", 80, 30);
+    const auto main_slot = d.add(model::Frame{}, "Slot", 80, 30, button);
+    d.node(main_slot).prop_refs->emplace("slot", "Content");
+    model::Instance inst;
+    inst.component = button;
+    // The same component as the default, named by its id text.
+    inst.props.emplace("Icon", model::PropValue(Json(std::to_string(icon))));
+    const auto i = d.add(inst, "Button", 80, 30);
+    const auto slot = d.add(model::Frame{}, "Slot", 80, 30, i);
+    d.node(slot).source = main_slot;
+    for (int k = 0; k < 250; ++k)
+        d.add(model::Rectangle{}, "R", 1, 1, slot);
+    const std::string react = *instance_usage(d.doc, i, CodeLanguage::React, 0);
+    EXPECT_TRUE(react.starts_with("<Button content={(\n  <>\n    <div className=\"r\">\n")) << react;
+    EXPECT_TRUE(react.ends_with("    </div>\n  </>\n)} />\n")) << react;
+    std::size_t written = 0;
+    for (std::size_t p = 0; (p = react.find("<div className=\"r", p)) != std::string::npos; ++p)
+        ++written;
+    EXPECT_EQ(written, 200u);
+    const std::string swift = *instance_usage(d.doc, i, CodeLanguage::SwiftUI, 0);
+    EXPECT_TRUE(swift.starts_with("Button(content: AnyView(Group {\n        RoundedRectangle(")) << swift;
+    EXPECT_TRUE(swift.ends_with("\n    }))\n")) << swift;
+    // Without its slot layer the instance passes no content.
+    ASSERT_TRUE(model::delete_node(d.doc, slot));
+    EXPECT_EQ(instance_usage(d.doc, i, CodeLanguage::React, 0), "<Button />\n");
+    EXPECT_EQ(instance_usage(d.doc, i, CodeLanguage::Compose, 1), "    Button()\n");
+}
+
+TEST(NativeCode, ZStackOffsetsAndShapes) {
+    Doc d;
+    const auto f = d.add(model::Frame{}, "F", 100, 100);
+    d.node(f).fills.clear();
+    const auto a = d.add(model::Rectangle{}, "A", 5, 5, f, 10, 20);
+    const auto b = d.add(model::Rectangle{}, "B", 5, 5, f, 30, 40);
+    d.node(a).fills = d.node(b).fills = {model::paint_solid({0, 0, 0, 1})};
+    d.node(b).corners.radii = {12, 0, 0, 0};
+    const LayerCodeContext ctx{&d.doc, std::nullopt, nullptr, 0};
+    std::string swift, compose;
+    swiftui_layer_with_visibility(ctx, f, 0, swift);
+    compose_layer_with_visibility(ctx, f, 0, compose);
+    EXPECT_EQ(swift,
+              "ZStack(alignment: .topLeading) {\n"
+              "    RoundedRectangle(cornerRadius: 0)\n"
+              "        .fill(Color(red: 0, green: 0, blue: 0, opacity: 1))\n"
+              "        .frame(width: 5, height: 5)\n"
+              "        .offset(x: 10, y: 20)\n"
+              "    RoundedRectangle(cornerRadius: 12)\n"
+              "        .fill(Color(red: 0, green: 0, blue: 0, opacity: 1))\n"
+              "        .frame(width: 5, height: 5)\n"
+              "        .offset(x: 30, y: 40)\n"
+              "}\n"
+              "    .frame(width: 100, height: 100, alignment: .topLeading)\n");
+    EXPECT_EQ(
+        compose,
+        "Box(modifier = Modifier.size(100.dp, 100.dp)) {\n"
+        "    Box(modifier = Modifier.offset(10.dp, 20.dp)) {\n"
+        "        Box(modifier = Modifier.size(5.dp, 5.dp).background(Color(0xFF000000), RectangleShape))\n"
+        "    }\n"
+        "    Box(modifier = Modifier.offset(30.dp, 40.dp)) {\n"
+        "        Box(modifier = Modifier.size(5.dp, 5.dp).background(Color(0xFF000000), "
+        "RoundedCornerShape(12.dp)))\n"
+        "    }\n"
+        "}\n");
+}
+
+TEST(NativeCode, TextWeights) {
+    struct Case {
+        std::optional<double> axis;
+        const char* style;
+        const char* swift;
+        const char* compose;
+    };
+    const Case cases[] = {{420, "Bold", ".regular", "W400"},  // the axis wins over the style name
+                          {std::nullopt, "Bold", ".bold", "W700"},
+                          {50, "Regular", ".thin", "W100"},
+                          {640, "Regular", ".semibold", "W600"},
+                          {std::numeric_limits<double>::quiet_NaN(), "Light", ".light", "W300"}};
+    for (const Case& c : cases) {
+        Doc d;
+        const auto t = d.text("$x");
+        model::TextStyle& style = (*std::get<model::Text>(d.node(t).kind)).style;
+        style.font_style = c.style;
+        if (c.axis) style.variations["wght"] = *c.axis;
+        const LayerCodeContext ctx{&d.doc, std::nullopt, nullptr, 0};
+        std::string swift, compose;
+        swiftui_layer_with_visibility(ctx, t, 0, swift);
+        compose_layer_with_visibility(ctx, t, 0, compose);
+        EXPECT_NE(swift.find(std::string(").weight(") + c.swift + "))\n"), std::string::npos) << swift;
+        EXPECT_NE(compose.find(std::string("fontWeight = FontWeight.") + c.compose + ",\n"),
+                  std::string::npos)
+            << compose;
+        // Kotlin strings are templates: the dollar is escaped there only.
+        EXPECT_TRUE(swift.starts_with("Text(\"$x\")\n")) << swift;
+        EXPECT_NE(compose.find("text = \"\\$x\",\n"), std::string::npos) << compose;
+    }
+}
+
+// Instances inside a component: one bound to an instance-swap property, one placed absolutely and one
+// laid out in a row, in every writer.
+TEST(InstanceUsage, InsideLayerTrees) {
+    Doc d;
+    const auto icon = d.add(model::Component{}, "Icon", 16, 16);
+    const auto button = d.add(model::Component{}, "Button", 40, 20);
+    model::Component def;
+    def.props.emplace("Icon", model::PropInstanceSwap{icon, {}});
+    const auto card = d.add(def, "Card", 200, 100);
+    model::Instance of_icon;
+    of_icon.component = icon;
+    d.node(d.add(of_icon, "Icon", 16, 16, card, 3, 4)).prop_refs->emplace("mainComponent", "Icon");
+    model::Instance of_button;
+    of_button.component = button;
+    d.add(of_button, "Button", 40, 20, card);
+    const auto row = d.add(model::Frame{}, "Row", 100, 20, card, 0, 50);
+    d.node(row).layout = model::AutoLayout{};
+    d.add(of_button, "Button", 40, 20, row);
+    const auto m = *component_code_model(d.doc, card);
+
+    const auto react = component_markup_and_styles(d.doc, m, CodeLanguage::React);
+    EXPECT_EQ(react.markup,
+              "    <div className=\"card\">\n"
+              "      <div className=\"icon\">\n"
+              "        {icon}\n"
+              "      </div>\n"
+              "      <div className=\"button\">\n"
+              "        <Button />\n"
+              "      </div>\n"
+              "      <div className=\"row\">\n"
+              "        <Button />\n"
+              "      </div>\n"
+              "    </div>\n");
+    // The wrappers carry the position; the laid-out instance has no rule of its own.
+    EXPECT_NE(react.css.find(".icon {\n  position: absolute;\n  left: 3px;\n  top: 4px;\n}\n"),
+              std::string::npos)
+        << react.css;
+    EXPECT_EQ(react.css.find(".button-2"), std::string::npos) << react.css;
+    EXPECT_NE(
+        component_markup_and_styles(d.doc, m, CodeLanguage::Leptos).markup.find("            {icon.run()}\n"),
+        std::string::npos);
+
+    const std::string swift = component_definition(d.doc, m, CodeLanguage::SwiftUI);
+    EXPECT_NE(swift.find("            icon\n                .offset(x: 3, y: 4)\n"
+                         "            Button()\n                .offset(x: 0, y: 0)\n"),
+              std::string::npos)
+        << swift;
+    const std::string compose = component_definition(d.doc, m, CodeLanguage::Compose);
+    EXPECT_NE(compose.find(
+                  "        Box(modifier = Modifier.offset(3.dp, 4.dp)) {\n            icon()\n        }\n"
+                  "        Box(modifier = Modifier.offset(0.dp, 0.dp)) {\n            Button()\n        }\n"),
+              std::string::npos)
+        << compose;
+}
+
 // A chain far deeper than the depth limit: every writer stops at the limit instead of walking it, so
 // the call stack stays small.
 TEST(CodeDepth, DeepChainsStayWithinTheStack) {
@@ -317,6 +785,33 @@ TEST(CodeDepth, DeepChainsStayWithinTheStack) {
                               CodeLanguage::Leptos, CodeLanguage::SwiftUI, CodeLanguage::Compose}) {
         const std::string code = layer_code(d.doc, top, lang);
         EXPECT_LT(code.size(), 20000u) << code_language_id(lang);
+    }
+}
+
+// Instances nested through their slots: usage, slot contents and the instances inside them call each
+// other, and the depth limit ends the chain in every writer.
+TEST(CodeDepth, NestedInstanceSlotsStayWithinTheStack) {
+    Doc d;
+    model::Component def;
+    def.props.emplace("Content", model::PropSlot{});
+    const auto box = d.add(def, "Box", 10, 10);
+    const auto main_slot = d.add(model::Frame{}, "Slot", 10, 10, box);
+    d.node(main_slot).prop_refs->emplace("slot", "Content");
+    model::Instance inst;
+    inst.component = box;
+    auto parent = d.page;
+    model::NodeId top = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const auto instance = d.add(inst, "Box", 10, 10, parent);
+        if (i == 0) top = instance;
+        parent = d.add(model::Frame{}, "Slot", 10, 10, instance);
+        d.node(parent).source = main_slot;
+    }
+    for (CodeLanguage lang :
+         {CodeLanguage::React, CodeLanguage::Leptos, CodeLanguage::SwiftUI, CodeLanguage::Compose}) {
+        const std::string code = layer_code(d.doc, top, lang);
+        EXPECT_LT(code.size(), 20000u) << code_language_id(lang);
+        EXPECT_NE(code.find("Box \u2026"), std::string::npos) << code;
     }
 }
 

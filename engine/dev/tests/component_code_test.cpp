@@ -74,6 +74,35 @@ TEST(ComponentCode, EnumCaseNames) {
     used.clear();
     EXPECT_EQ(variant_case_name("?!", false, used), "Value");
     EXPECT_EQ(variant_case_name("", false, used), "Component");
+    // Camel cases are made unique before a reserved word goes into backquotes: a second "default"
+    // is a plain identifier, not `default` with a number after the quote.
+    EXPECT_EQ(variant_case_names({"default", "Default", "default value", "Large"}, true),
+              (std::vector<std::string>{"`default`", "defaultValue2", "defaultValue3", "large"}));
+}
+
+TEST(CodeNames, VariableReferences) {
+    struct Case {
+        const char* name;
+        const char* web;  // none when null
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Size", "var(--size-lg, 12px)", "--size-lg"},
+        {"Size", "--Brand_1", "--Brand_1"},
+        {"Size", "var(Brand Color)", "--brand-color"},  // what var( ) names, not the call
+        {"Size", "var(--a b)", "--a-b"},
+        {"Size", " var( --Gap ) ", "--Gap"},
+        {"Size", "Spacing / Large", "--spacing-large"},
+        {"Size", "--", "--variable"},
+        {"Brand / Primary", nullptr, "--brand-primary"},
+        {"%%%", nullptr, "--variable"},
+    };
+    for (const Case& c : cases) {
+        model::Variable v;
+        v.name = c.name;
+        if (c.web) v.code_syntax["WEB"] = c.web;
+        EXPECT_EQ(css_variable_reference(v), c.out) << (c.web ? c.web : c.name);
+    }
 }
 
 struct Fixture {

@@ -1,5 +1,9 @@
 // Generated code read back by outside parsers: CSS by css-tree, HTML by tidy, React by esbuild (as TSX),
-// Leptos by rustfmt. Each case skips when its tool is not installed.
+// Leptos by rustfmt. Each case skips when its tool is not installed. SwiftUI and Compose have no
+// compiler here: a lexer of their brackets, comments and string literals reads them instead.
+
+#include <algorithm>
+#include <cctype>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +144,85 @@ void expect_css_parses(const std::string& node, const std::string& css, const ch
     setenv("NODE_PATH", "/usr/share/nodejs", 1);
     const auto r = run_tool(node, {"-e", script, "{file}"}, css, "{file}");
     EXPECT_EQ(r.status, 0) << css;
+}
+
+// The first fault of Swift or Kotlin code a compiler's lexer would report: an unbalanced bracket, a
+// string literal not closed on its line, an escape the language lacks, or (Kotlin) a "$" that would
+// start a string template. Empty when the code reads cleanly.
+std::string native_lexer_fault(std::string_view code, bool kotlin) {
+    std::vector<char> open;
+    std::size_t line = 1;
+    auto at = [&](std::string what) { return "line " + std::to_string(line) + ": " + what; };
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '\n') {
+            ++line;
+        } else if (code.compare(i, 2, "//") == 0) {
+            while (i + 1 < code.size() && code[i + 1] != '\n')
+                ++i;
+        } else if (code.compare(i, 2, "/*") == 0) {
+            const std::size_t end = code.find("*/", i + 2);
+            if (end == std::string_view::npos) return at("unclosed comment");
+            line += static_cast<std::size_t>(std::count(code.begin() + i, code.begin() + end, '\n'));
+            i = end + 1;
+        } else if (c == '`' && !kotlin) {
+            const std::size_t end = code.find_first_of("`\n", i + 1);
+            if (end == std::string_view::npos || code[end] != '`') return at("unclosed backquote");
+            i = end;
+        } else if (c == '"') {
+            for (++i;; ++i) {
+                if (i >= code.size() || code[i] == '\n') return at("unclosed string");
+                if (code[i] == '"') break;
+                if (kotlin && code[i] == '$' && i + 1 < code.size() &&
+                    (code[i + 1] == '{' || code[i + 1] == '_' ||
+                     std::isalpha(static_cast<unsigned char>(code[i + 1]))))
+                    return at("string template");
+                if (code[i] != '\\') continue;
+                const char e = i + 1 < code.size() ? code[i + 1] : '\0';
+                const std::string_view allowed = kotlin ? "\\\"nrtb'$" : "\\\"nrt0'";
+                if (allowed.find(e) == std::string_view::npos) return at(std::string("escape \\") + e);
+                ++i;
+            }
+        } else if (c == '(' || c == '{' || c == '[') {
+            open.push_back(c);
+        } else if (c == ')' || c == '}' || c == ']') {
+            const char want = c == ')' ? '(' : c == '}' ? '{' : '[';
+            if (open.empty() || open.back() != want) return at(std::string("unbalanced ") + c);
+            open.pop_back();
+        }
+    }
+    return open.empty() ? std::string() : at("unclosed " + std::string(1, open.back()));
+}
+
+TEST(CodeOracle, NativeLexerSeesFaults) {
+    const struct {
+        std::string_view code;
+        bool kotlin;
+        bool faulty;
+    } cases[] = {
+        {"Text(\"a\\\"b\\n\") // (\n", false, false},
+        {"Text(\"a\\(x)\")\n", false, true},  // interpolation
+        {"Text(\"a\nb\")\n", false, true},
+        {"VStack {\n    Text(\"}\")\n", false, true},
+        {"case `default` = \"default\"\n", false, false},
+        {"Text(text = \"\\$5 $x\")\n", true, true},
+        {"Text(text = \"\\$5 $\")\n", true, false},
+        {"Box(modifier = Modifier) {\n}\n", true, false},
+        {"Row(\n    a = b,\n) {\n)", true, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(native_lexer_fault(c.code, c.kotlin).empty(), !c.faulty) << c.code;
+}
+
+TEST(CodeOracle, SwiftUIAndComposeLex) {
+    Fixture f;
+    std::vector<model::NodeId> ids = model::node_and_descendants(f.doc, f.page);
+    for (model::NodeId id : ids) {
+        for (CodeLanguage lang : {CodeLanguage::SwiftUI, CodeLanguage::Compose}) {
+            const std::string code = layer_code(f.doc, id, lang);
+            EXPECT_EQ(native_lexer_fault(code, lang == CodeLanguage::Compose), "") << code;
+        }
+    }
 }
 
 TEST(CodeOracle, CssParses) {
