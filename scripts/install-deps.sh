@@ -52,6 +52,19 @@ install_mcp_client() {
     echo "install-deps: npm install of @modelcontextprotocol/sdk failed; the MCP client test will be skipped" >&2
 }
 
+# The TypeScript compiler and React's types that type-check the generated React code, the same way into
+# .cache/ts-check; the oracle test skips without them.
+install_ts_check() {
+  local root
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  local dir="$root/.cache/ts-check"
+  [ -f "$dir/node_modules/typescript/package.json" ] && [ -f "$dir/node_modules/@types/react/package.json" ] && return 0
+  command -v npm >/dev/null 2>&1 || { echo "install-deps: no npm; the TypeScript check will be skipped" >&2; return 0; }
+  mkdir -p "$dir"
+  npm install --prefix "$dir" --no-audit --no-fund --silent typescript@5.9.3 @types/react@19.3.4 ||
+    echo "install-deps: npm install of typescript failed; the TypeScript check will be skipped" >&2
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -60,6 +73,7 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   install_mcp_client
+  install_ts_check
   exit 0
 fi
 
@@ -86,3 +100,4 @@ if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
   exit 1
 fi
 install_mcp_client
+install_ts_check

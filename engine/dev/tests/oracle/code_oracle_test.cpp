@@ -1,9 +1,11 @@
-// Generated code read back by outside parsers: CSS by css-tree, HTML by tidy, React by esbuild (as TSX),
-// Leptos by rustfmt. Each case skips when its tool is not installed. SwiftUI and Compose have no
-// compiler here: a lexer of their brackets, comments and string literals reads them instead.
+// Generated code read back by outside parsers: CSS by css-tree, HTML by tidy, React by esbuild (as TSX)
+// and type-checked by tsc, Leptos by rustfmt. Each case skips when its tool is not installed. SwiftUI and
+// Compose have no compiler here: a lexer of their brackets, comments and string literals reads them instead.
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,60 @@ TEST(CodeOracle, ReactParsesAsTsx) {
             run_tool("/bin/sh", {"-c", *esbuild + " --loader=tsx < \"$0\"", "{file}"}, tsx, "{file}");
         EXPECT_EQ(r.status, 0) << tsx;
     }
+}
+
+// The TypeScript compiler and React's types from npm, where the setup script put them (a git-ignored
+// folder of the checkout).
+std::optional<std::filesystem::path> typescript_modules() {
+    const auto root = std::filesystem::path(PELTO_TEST_DATA).parent_path().parent_path().parent_path();
+    const auto modules = root / ".cache" / "ts-check" / "node_modules";
+    if (!std::filesystem::exists(modules / "typescript" / "bin" / "tsc") ||
+        !std::filesystem::exists(modules / "@types" / "react"))
+        return std::nullopt;
+    return modules;
+}
+
+TEST(CodeOracle, ReactTypeChecksAgainstReactsTypes) {
+    const auto node = find_tool("node");
+    const auto modules = typescript_modules();
+    if (!node || !modules)
+        GTEST_SKIP() << "node, typescript or @types/react missing (scripts/install-deps.sh)";
+    // A folder of its own that sees the modules, as a project would.
+    std::string folder = (std::filesystem::temp_directory_path() / "pelto-tsc-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::filesystem::create_directory_symlink(*modules, std::filesystem::path(folder) / "node_modules");
+    // A definition names the other components it shows (an instance-swap default) without importing them,
+    // as a snippet does: the project declares them.
+    std::ofstream(folder + "/components.d.ts")
+        << "declare function ViewComponent(props: Record<string, unknown>): React.JSX.Element;\n";
+    Fixture f;
+    std::vector<model::NodeId> ids = f.components;
+    ids.insert(ids.end(), {f.card, f.set});
+    // One file per definition, all checked in one run of the compiler.
+    std::vector<std::string> args = {(*modules / "typescript" / "bin" / "tsc").string(),
+                                     "--noEmit",
+                                     "--strict",
+                                     "--jsx",
+                                     "react-jsx",
+                                     "--target",
+                                     "es2020",
+                                     "--module",
+                                     "esnext",
+                                     "--moduleResolution",
+                                     "bundler",
+                                     "--skipLibCheck",
+                                     folder + "/components.d.ts"};
+    std::string all;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::string code = layer_code(f.doc, ids[i], CodeLanguage::React);
+        const std::string file = folder + "/Component" + std::to_string(i) + ".tsx";
+        std::ofstream(file, std::ios::binary) << code.substr(0, code.rfind("\n/* "));
+        args.push_back(file);
+        all += file + ":\n" + code + "\n";
+    }
+    const auto r = run_tool(*node, args, "", "{none}");
+    EXPECT_EQ(r.status, 0) << r.out << "\n" << all;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CodeOracle, LeptosPassesRustfmt) {
