@@ -25,9 +25,17 @@ std::optional<std::string> connected_layer_snippet(const model::Document& doc, m
     return code_link_snippet(doc, layer, language, *link);
 }
 
+// Letters and digits of ASCII, whatever the C library's locale says.
+bool ascii_word(unsigned char b) {
+    return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') || b == '_';
+}
+
 bool word_char_before(std::string_view text, std::size_t end) {
     // The character ending at `end`: a letter, a digit or "_" (Unicode letters and digits count).
     if (end == 0) return false;
+    if (const auto b = static_cast<unsigned char>(text[end - 1]);
+        b < 0x80)  // the common case, without a lookup
+        return ascii_word(b);
     std::size_t start = end - 1;
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
         --start;
@@ -38,6 +46,8 @@ bool word_char_before(std::string_view text, std::size_t end) {
 
 bool word_char_after(std::string_view text, std::size_t at) {
     if (at >= text.size()) return false;
+    if (const auto b = static_cast<unsigned char>(text[at]); b < 0x80)
+        return ascii_word(b) || b == '-';
     std::size_t pos = at;
     const auto c = base::next_char(text, pos);
     return c && (*c == U'_' || *c == U'-' || base::is_alphabetic(*c) || base::is_numeric(*c));
@@ -111,6 +121,10 @@ std::string code_px_to_rem(std::string_view code, double root) {
                 i = plain = stop;
                 continue;
             }
+            // Only a quote or a slash can start what is left alone.
+            while (i < line.size() && line[i] != '"' && line[i] != '/')
+                ++i;
+            if (i == line.size()) break;
             if (line[i] == '"') {
                 flush(i);
                 std::size_t j = i + 1;
