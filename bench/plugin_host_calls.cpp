@@ -1,5 +1,6 @@
 // A plug-in calling a read-only command 100,000 times (two runs of 50,000, within one run's fuel) beside
-// the same 100,000 calls made directly with execute_command on the same session.
+// the same 100,000 calls made directly with execute_command on the same session; and a control of an open
+// plug-in panel used (`plugin.event`) beside a bare run of the plug-in's instance.
 #include <benchmark/benchmark.h>
 
 #include "base/base64.h"
@@ -9,6 +10,7 @@
 #include "engine/registry.h"
 #include "engine/session.h"
 #include "model/document.h"
+#include "plugin/sandbox.h"
 
 namespace {
 
@@ -96,5 +98,66 @@ void BM_DirectCalls100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRuns * kCallsPerRun);
 }
 BENCHMARK(BM_DirectCalls100k)->Unit(benchmark::kMillisecond);
+
+// Shows a panel of one button on every run, events included.
+const std::string& panel_module() {
+    static const std::string bytes = [] {
+        const auto wasm = plugin_bench::wat_to_wasm(R"((module
+  (import "pelto" "ui_show" (func $ui_show (param i32 i32) (result i32)))
+  (memory (export "memory") 1)
+  (data (i32.const 0) "{\22title\22:\22T\22,\22controls\22:[{\22name\22:\22a\22}]}")
+  (func (export "brendosta_run") (param $len i32) (result i32)
+    (drop (call $ui_show (i32.const 0) (i32.const 39)))
+    (i32.const 0))))");
+        return std::string(wasm.begin(), wasm.end());
+    }();
+    return bytes;
+}
+
+void BM_PanelEvent(benchmark::State& state) {
+    engine::Session s = bench_session();
+    const json::Json manifest{
+        {"api", 3u},           {"commands", json::Json::array({json::Json{{"id", "go"}, {"label", "Go"}}})},
+        {"id", "bench.panel"}, {"main", "panel.wasm"},
+        {"name", "Panel"},     {"permissions", json::Json{{"access", "read"}}},
+        {"version", "1.0"}};
+    if (auto r = engine::execute_command(
+            s, "plugin.import",
+            json::Json{{"manifest", manifest}, {"wasm", base::base64_encode(panel_module())}});
+        !r)
+        return state.SkipWithError(r.error().text().c_str());
+    if (auto r = engine::execute_command(s, "plugin.run", json::Json{{"id", "bench.panel"}}); !r)
+        return state.SkipWithError(r.error().text().c_str());
+    const json::Json event{{"id", "bench.panel"}, {"control", "a"}, {"value", "x"}};
+    for (auto _ : state) {
+        auto r = engine::execute_command(s, "plugin.event", event);
+        if (!r) return state.SkipWithError(r.error().text().c_str());
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_PanelEvent)->Unit(benchmark::kMicrosecond);
+
+struct NoHost : plugin::PluginHost {
+    CallReply host_call(std::string_view, std::string_view) override { return {1, {}}; }
+    std::string host_selection() override { return "[]"; }
+    void host_notify(std::string_view) override {}
+    void host_log(std::string_view) override {}
+    std::optional<std::string> host_get_setting(std::string_view) override { return std::nullopt; }
+    tl::expected<void, std::string> host_put_setting(std::string_view,
+                                                     std::optional<std::string_view>) override {
+        return {};
+    }
+};
+
+void BM_BareRunFloor(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes(panel_module().begin(), panel_module().end());
+    auto inst = plugin::link_host_calls(bytes, plugin::PluginLimits{});
+    if (!inst) return state.SkipWithError("the module didn't link");
+    NoHost host;
+    const std::string input = R"({"api":3,"command":"go","event":{"control":"a","value":"x"},"params":{}})";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plugin::run_plugin(**inst, input, host));
+}
+BENCHMARK(BM_BareRunFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
