@@ -56,7 +56,8 @@ TEST(ProtoCanvas, ArrowsLeaveTowardsTheirDestination) {
     elsewhere.actions.push_back(model::Action{model::Back{}});
     c.b.node(c.bf).interactions = {elsewhere};
     const PanelInput in = c.b.build();
-    const std::vector<ConnectionArrow> arrows = proto_connection_arrows(*in.document, in.tab.page, identity());
+    const std::vector<ConnectionArrow> arrows =
+        proto_connection_arrows(*in.document, in.tab.page, identity());
     ASSERT_EQ(arrows.size(), 3u);
     // Button (120..160) to B on its right: right edge out, left edge in, control points 40 out at least.
     EXPECT_EQ(arrows[0].source, c.button);
@@ -94,10 +95,12 @@ TEST(ProtoCanvas, HitTestsAndStyles) {
     EXPECT_TRUE(hit_arrow(arrows, {150, 4.9}));
     EXPECT_FALSE(hit_arrow(arrows, {150, 5}));
 
-    const ConnectionStyle near = connection_style(bezier_distance(line, {150, 4}) < kArrowHitDistance, false, false);
+    const ConnectionStyle near =
+        connection_style(bezier_distance(line, {150, 4}) < kArrowHitDistance, false, false);
     EXPECT_EQ(near.width, 2.5f);
     EXPECT_FALSE(near.faded);
-    const ConnectionStyle far = connection_style(bezier_distance(line, {150, 6}) < kArrowHitDistance, false, false);
+    const ConnectionStyle far =
+        connection_style(bezier_distance(line, {150, 6}) < kArrowHitDistance, false, false);
     EXPECT_EQ(far.width, 1.5f);
     EXPECT_TRUE(far.faded);
     EXPECT_EQ(connection_style(false, true, false).width, 2.0f);

@@ -68,8 +68,8 @@ struct Fixture {
             variable("VariableID:1", "count", model::VariableType::number, model::NumberValue{2}, c));
         b.document().variables.variables.push_back(
             variable("VariableID:2", "done", model::VariableType::boolean, model::BooleanValue{false}, c));
-        b.document().variables.variables.push_back(variable(
-            "VariableID:3", "tint", model::VariableType::color, model::ColorValue{{1, 0, 0, 1}}, c));
+        b.document().variables.variables.push_back(
+            variable("VariableID:3", "tint", model::VariableType::color, model::ColorValue{{1, 0, 0, 1}}, c));
         b.document().variables.variables.push_back(
             variable("VariableID:4", "label", model::VariableType::string, model::StringValue{"Hi"}, c));
     }
@@ -127,7 +127,8 @@ std::vector<UiStep> act_add_in_block(const PanelInput& in) {
 std::vector<UiStep> act_move(const PanelInput& in) {
     json::Json extra = json::Json::object();
     extra["to"] = json::json_uint(1);
-    return {proto_action_command(doc_of(in), in.tab.selection, {{0}, kF.in_a, 0}, "proto.action.move", extra)};
+    return {
+        proto_action_command(doc_of(in), in.tab.selection, {{0}, kF.in_a, 0}, "proto.action.move", extra)};
 }
 std::vector<UiStep> act_else(const PanelInput& in) {
     return {add_block_command(doc_of(in), in.tab.selection, {{1}, kF.in_a, 0}, true)};
@@ -138,7 +139,8 @@ std::vector<UiStep> act_set_condition(const PanelInput& in) {
     return {set_condition_command(doc_of(in), in.tab.selection, {{1}, kF.in_a, 0}, 0, *c.commit)};
 }
 std::vector<UiStep> act_set_variable_mode(const PanelInput& in) {
-    return {add_action_step(doc_of(in), in.tab.page, in.tab.selection, kF.in_a, 0, {}, 3, "Set variable mode")};
+    return {
+        add_action_step(doc_of(in), in.tab.page, in.tab.selection, kF.in_a, 0, {}, 3, "Set variable mode")};
 }
 
 Command with_path(std::string id, std::initializer_list<std::uint64_t> path, json::Json extra) {
@@ -160,33 +162,46 @@ json::Json obj(std::string key, json::Json v) {
 Command expected_condition() {
     const PanelInput in = with_vars();
     json::Json extra = obj("block", json::json_uint(0));
-    extra["condition"] = expr_to_json(model::parse_expr("count >= 4 and not done", doc_of(in).variables).value());
+    extra["condition"] =
+        expr_to_json(model::parse_expr("count >= 4 and not done", doc_of(in).variables).value());
     return with_path("proto.conditional.setCondition", {1}, extra);
 }
 
 const testing::PanelCheckRegistration kEditorChecks(
     "interaction-editor",
     {
-        {"three equal lists edit together", three_selected, act_easing,
+        {"three equal lists edit together",
+         three_selected,
+         act_easing,
          {expected_easing(ids_json(std::vector<NodeId>{kF.in_a, kF.x, kF.y}))}},
-        {"one differing list edits alone", one_differs, act_easing,
+        {"one differing list edits alone",
+         one_differs,
+         act_easing,
          {expected_easing(ids_json(std::vector<NodeId>{kF.x}))}},
-        {"after delay from a click starts at 800", three_selected, act_after_delay,
-         {[] {
+        {"after delay from a click starts at 800", three_selected, act_after_delay, {[] {
              json::Json p = json::Json::object();
              p["ids"] = ids_json(std::vector<NodeId>{kF.in_a, kF.x, kF.y});
              p["index"] = json::json_uint(0);
              p["trigger"] = trigger_to_json(model::AfterDelay{800});
              return Command{"proto.interaction.set", p};
          }()}},
-        {"add to block 0 of the conditional at 1", conditional_at_1, act_add_in_block,
-         {with_path("proto.action.add", {1, 0, 2}, obj("action", action_to_json(model::Action{model::Back{}})))}},
-        {"move the first action down", conditional_at_1, act_move,
+        {"add to block 0 of the conditional at 1",
+         conditional_at_1,
+         act_add_in_block,
+         {with_path("proto.action.add", {1, 0, 2},
+                    obj("action", action_to_json(model::Action{model::Back{}})))}},
+        {"move the first action down",
+         conditional_at_1,
+         act_move,
          {with_path("proto.action.move", {0}, obj("to", json::json_uint(1)))}},
-        {"add an else block", conditional_at_1, act_else,
+        {"add an else block",
+         conditional_at_1,
+         act_else,
          {with_path("proto.conditional.addBlock", {1}, obj("else", true))}},
         {"a condition typed as text", conditional_at_1, act_set_condition, {expected_condition()}},
-        {"set variable mode picks the second mode", with_vars, act_set_variable_mode,
+        {"set variable mode picks the second mode",
+         with_vars,
+         act_set_variable_mode,
          {with_path("proto.action.add", {3},
                     obj("action", action_to_json(model::Action{model::SetVariableMode{
                                       "VariableCollectionId:1", "VariableCollectionId:1/mode1"}})))}},
@@ -233,7 +248,8 @@ TEST(InteractionEditor, DelaysClampRoundAndGoWhereTheTriggerKeepsThem) {
     const struct {
         double typed;
         std::optional<double> sent;
-    } cases[] = {{1000000, 600000}, {-5, 0}, {12.6, 13}, {std::nan(""), std::nullopt}, {INFINITY, std::nullopt}};
+    } cases[] = {
+        {1000000, 600000}, {-5, 0}, {12.6, 13}, {std::nan(""), std::nullopt}, {INFINITY, std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(delay_value(c.typed), c.sent) << c.typed;
 
@@ -260,7 +276,8 @@ TEST(InteractionEditor, KeyCaptureRecordsModifiersAndEscapeCancels) {
         key_captured(doc_of(in), {}, kF.in_a, 0, it, model::KeyModifiers{true, false, true, false}, "K");
     EXPECT_TRUE(k.stop_capture);
     ASSERT_TRUE(k.command);
-    EXPECT_TRUE(json::json_value_eq(k.command->params["trigger"], trigger_to_json(model::KeyPress{"Ctrl+Shift+K"})));
+    EXPECT_TRUE(
+        json::json_value_eq(k.command->params["trigger"], trigger_to_json(model::KeyPress{"Ctrl+Shift+K"})));
     // Escape with nothing recorded is the key; over a recorded key it cancels.
     EXPECT_TRUE(key_captured(doc_of(in), {}, kF.in_a, 0, it, {}, "Escape").command);
     it.trigger = model::KeyPress{"K"};
@@ -281,14 +298,17 @@ TEST(InteractionEditor, KeyCaptureRecordsModifiersAndEscapeCancels) {
 
 TEST(InteractionEditor, TransitionsKeepADirectionOrStartLeft) {
     using model::Direction;
-    EXPECT_EQ(transition_from_label("Slide in", model::Push{Direction::top}), model::Transition{model::SlideIn{Direction::top}});
-    EXPECT_EQ(transition_from_label("Slide in", model::Dissolve{}), model::Transition{model::SlideIn{Direction::left}});
+    EXPECT_EQ(transition_from_label("Slide in", model::Push{Direction::top}),
+              model::Transition{model::SlideIn{Direction::top}});
+    EXPECT_EQ(transition_from_label("Slide in", model::Dissolve{}),
+              model::Transition{model::SlideIn{Direction::left}});
     EXPECT_EQ(transition_from_label("Slide out", model::Push{Direction::right}),
               model::Transition{model::SlideOut{Direction::right}});
     EXPECT_EQ(transition_from_label("Smart animate", model::Push{Direction::right}),
               model::Transition{model::SmartAnimate{}});
     EXPECT_EQ(transition_from_label("Whatever", model::Push{}), model::Transition{model::Instant{}});
-    EXPECT_EQ(with_direction(model::MoveIn{}, Direction::bottom), model::Transition{model::MoveIn{Direction::bottom}});
+    EXPECT_EQ(with_direction(model::MoveIn{}, Direction::bottom),
+              model::Transition{model::MoveIn{Direction::bottom}});
     EXPECT_EQ(with_direction(model::Dissolve{}, Direction::bottom), model::Transition{model::Dissolve{}});
 }
 
@@ -330,15 +350,18 @@ TEST(InteractionEditor, DurationsSpringsAndCustomParameters) {
     const std::vector<model::Easing> options = easing_options();
     ASSERT_EQ(options.size(), 13u);
     EXPECT_EQ(pick_easing(mine, options[11]), mine);
-    EXPECT_EQ(pick_easing(mine, options[12]), model::Easing{model::CustomSpring{1, 100, 15}});
-    EXPECT_EQ(options[11], model::Easing{model::CustomBezier{0.42, 0, 0.58, 1}});
+    EXPECT_EQ(pick_easing(mine, options[12]), (model::Easing{model::CustomSpring{1, 100, 15}}));
+    EXPECT_EQ(options[11], (model::Easing{model::CustomBezier{0.42, 0, 0.58, 1}}));
 
-    EXPECT_EQ(with_easing_parameter(mine, 0, 1.5), model::Easing{model::CustomBezier{1, 0.1, 0.3, 0.9}});
-    EXPECT_EQ(with_easing_parameter(mine, 3, -7), model::Easing{model::CustomBezier{0.2, 0.1, 0.3, -5}});
-    EXPECT_EQ(with_easing_parameter(model::CustomSpring{}, 0, 0), model::Easing{model::CustomSpring{0.01, 100, 15}});
-    EXPECT_EQ(with_easing_parameter(model::CustomSpring{}, 1, 1e9), model::Easing{model::CustomSpring{1, 10000, 15}});
+    EXPECT_EQ(with_easing_parameter(mine, 0, 1.5), (model::Easing{model::CustomBezier{1, 0.1, 0.3, 0.9}}));
+    EXPECT_EQ(with_easing_parameter(mine, 3, -7), (model::Easing{model::CustomBezier{0.2, 0.1, 0.3, -5}}));
+    EXPECT_EQ(with_easing_parameter(model::CustomSpring{}, 0, 0),
+              (model::Easing{model::CustomSpring{0.01, 100, 15}}));
+    EXPECT_EQ(with_easing_parameter(model::CustomSpring{}, 1, 1e9),
+              (model::Easing{model::CustomSpring{1, 10000, 15}}));
     EXPECT_EQ(with_easing_parameter(mine, 0, std::nan("")), std::nullopt);
-    EXPECT_EQ(easing_parameters(model::CustomBezier{0.123, 0.456, 0.5, 1}), (std::vector<double>{0.12, 0.46, 0.5, 1}));
+    EXPECT_EQ(easing_parameters(model::CustomBezier{0.123, 0.456, 0.5, 1}),
+              (std::vector<double>{0.12, 0.46, 0.5, 1}));
 }
 
 TEST(InteractionEditor, ADurationDragIsOneEditStep) {
@@ -429,8 +452,8 @@ TEST(ProtoActions, DefaultDestinations) {
     PanelInputBuilder bare("Bare");
     const NodeId r = bare.add(model::Rectangle{}, "R", 0, 0, 5, 5);
     const PanelInput b = bare.build();
-    for (const char* label : {"Navigate to", "Open overlay", "Swap overlay", "Set variable", "Set variable mode",
-                              "Change to"})
+    for (const char* label :
+         {"Navigate to", "Open overlay", "Swap overlay", "Set variable", "Set variable mode", "Change to"})
         EXPECT_EQ(default_proto_action(label, doc_of(b), b.tab.page, r, nullptr), std::nullopt) << label;
     const auto cond = default_proto_action("Conditional", doc_of(b), b.tab.page, r, nullptr);
     ASSERT_TRUE(cond);
@@ -439,9 +462,9 @@ TEST(ProtoActions, DefaultDestinations) {
     EXPECT_EQ(blocks[0].condition, model::Expr{model::ValueExpr{model::BooleanValue{true}}});
 
     EXPECT_EQ(add_action_step(doc_of(b), b.tab.page, {}, r, 0, {}, 0, "Set variable"),
-              UiStep{Status{"Create a variable first", false}});
+              (UiStep{Status{"Create a variable first", false}}));
     EXPECT_EQ(add_action_step(doc_of(b), b.tab.page, {}, r, 0, {}, 0, "Change to"),
-              UiStep{Status{"Change to needs a layer inside a variant", false}});
+              (UiStep{Status{"Change to needs a layer inside a variant", false}}));
     EXPECT_EQ(proto_action_error_key("Navigate to"), "There's no destination for that action");
     EXPECT_EQ(proto_action_error_key("Set variable mode"), "Create a variable collection first");
 }
@@ -458,8 +481,9 @@ TEST(ProtoActions, VariablesAndVariants) {
     Fixture f;
     f.b.document().variables.collections.push_back(collection("VariableCollectionId:9", "Solo", {"Light"}));
     in = f.b.build();
-    EXPECT_EQ(default_proto_action("Set variable mode", doc_of(in), in.tab.page, kF.in_a, nullptr),
-              (model::Action{model::SetVariableMode{"VariableCollectionId:9", "VariableCollectionId:9/mode0"}}));
+    EXPECT_EQ(
+        default_proto_action("Set variable mode", doc_of(in), in.tab.page, kF.in_a, nullptr),
+        (model::Action{model::SetVariableMode{"VariableCollectionId:9", "VariableCollectionId:9/mode0"}}));
 
     // A set of two variants: a layer in the first changes to the second.
     PanelInputBuilder vb("Variants");
@@ -582,7 +606,8 @@ TEST(ProtoActions, FieldCommits) {
     // The engine drops a centred overlay's offset; the editor hands back the one it kept.
     model::OpenOverlay centred = with_overlay_position(manual, model::OverlayPosition::center, std::nullopt);
     centred.offset.reset();
-    const model::OpenOverlay back = with_overlay_position(centred, model::OverlayPosition::manual, manual.offset);
+    const model::OpenOverlay back =
+        with_overlay_position(centred, model::OverlayPosition::manual, manual.offset);
     EXPECT_EQ(back.offset, manual.offset);
     const model::OpenOverlay moved = with_overlay_destination(manual, 9);
     EXPECT_EQ(moved.dest, 9u);
@@ -621,7 +646,8 @@ TEST(ProtoConditions, BuilderForms) {
     EXPECT_TRUE(t.selected);
     EXPECT_FALSE(t.toggles);
     EXPECT_EQ(t.tooltip, "This condition is edited as an expression");
-    EXPECT_EQ(condition_mode_toggle(*model::parse_expr("not done", vars), true).tooltip, "Edit with the builder");
+    EXPECT_EQ(condition_mode_toggle(*model::parse_expr("not done", vars), true).tooltip,
+              "Edit with the builder");
 }
 
 TEST(ProtoConditions, TextCommitRule) {
@@ -703,8 +729,8 @@ TEST(ProtoConditions, PickedVariables) {
     const model::Document& d = doc_of(in);
 
     // A number variable for a boolean set-variable: expression dropped, its default value stored.
-    const auto picked = apply_picked_proto_variable(d, in.tab.selection, {PickedFor::set_variable, 0, {{0}, f.in_a, 0}},
-                                                    "VariableID:1");
+    const auto picked = apply_picked_proto_variable(
+        d, in.tab.selection, {PickedFor::set_variable, 0, {{0}, f.in_a, 0}}, "VariableID:1");
     ASSERT_TRUE(picked);
     const json::Json& action = picked->params["action"];
     EXPECT_EQ(action.value("variable", ""), "VariableID:1");
@@ -718,19 +744,21 @@ TEST(ProtoConditions, PickedVariables) {
     EXPECT_TRUE(json::json_value_eq(left->params["condition"],
                                     expr_to_json(model::parse_expr("label == \"Hi\"", d.variables).value())));
     // A variable on the right keeps the left side and the operator.
-    const auto right = apply_picked_proto_variable(d, in.tab.selection,
-                                                   {PickedFor::condition_right, 0, {{1}, f.in_a, 0}}, "count");
+    const auto right = apply_picked_proto_variable(
+        d, in.tab.selection, {PickedFor::condition_right, 0, {{1}, f.in_a, 0}}, "count");
     ASSERT_TRUE(right);
     EXPECT_TRUE(json::json_value_eq(right->params["condition"],
                                     expr_to_json(model::parse_expr("count >= count", d.variables).value())));
     // Gone targets and kinds that do not match drop the pick.
     EXPECT_FALSE(apply_picked_proto_variable(d, {}, {PickedFor::set_variable, 0, {{1}, f.in_a, 0}}, "count"));
     EXPECT_FALSE(apply_picked_proto_variable(d, {}, {PickedFor::set_variable, 0, {{5}, f.in_a, 0}}, "count"));
-    EXPECT_FALSE(apply_picked_proto_variable(d, {}, {PickedFor::set_variable, 0, {{0}, f.in_a, 0}}, "nothing"));
+    EXPECT_FALSE(
+        apply_picked_proto_variable(d, {}, {PickedFor::set_variable, 0, {{0}, f.in_a, 0}}, "nothing"));
 
     // set_condition_value with a variable keeps the rest.
     const ConditionBuilderForm form = *condition_builder_form(*c.blocks[0].condition);
-    const Command cmd = set_condition_value(d, in.tab.selection, form, {{1}, f.in_a, 0}, 0, VariableRef{"VariableID:1"});
+    const Command cmd =
+        set_condition_value(d, in.tab.selection, form, {{1}, f.in_a, 0}, 0, VariableRef{"VariableID:1"});
     EXPECT_TRUE(json::json_value_eq(cmd.params["condition"], right->params["condition"]));
     engine::Session s = testing::session_for(in);
     for (const auto& r : testing::replay_steps(s, std::vector<UiStep>{*picked, *left, *right}))

@@ -129,18 +129,23 @@ Command expected_clear() {
 
 // A layer inside A navigates to B by default; without top-level frames the action is Back.
 const testing::PanelCheckRegistration kTabChecks(
-    "prototype-tab",
-    {
-        {"add on a rectangle in a frame", rect_in_frame, act_add,
-         {expected_add(ids({kIds.rect}), navigate(kIds.bf))}},
-        {"add without top-level frames goes back", one_rect_no_frames, act_add,
-         {expected_add(ids({kBareRect}), action_to_json(model::Action{model::Back{}}))}},
-        {"add to two equal lists", two_equal, act_add,
-         {expected_add(ids({kIds.rect, kIds.inner}), navigate(kIds.bf))}},
-        {"remove row 1 of two equal lists", two_equal, act_remove_1, {expected_remove()}},
-        {"replace mixed interactions", two_differing, act_replace, {expected_replace()}},
-        {"remove all mixed interactions", two_differing, act_remove_all, {expected_clear()}},
-    });
+    "prototype-tab", {
+                         {"add on a rectangle in a frame",
+                          rect_in_frame,
+                          act_add,
+                          {expected_add(ids({kIds.rect}), navigate(kIds.bf))}},
+                         {"add without top-level frames goes back",
+                          one_rect_no_frames,
+                          act_add,
+                          {expected_add(ids({kBareRect}), action_to_json(model::Action{model::Back{}}))}},
+                         {"add to two equal lists",
+                          two_equal,
+                          act_add,
+                          {expected_add(ids({kIds.rect, kIds.inner}), navigate(kIds.bf))}},
+                         {"remove row 1 of two equal lists", two_equal, act_remove_1, {expected_remove()}},
+                         {"replace mixed interactions", two_differing, act_replace, {expected_replace()}},
+                         {"remove all mixed interactions", two_differing, act_remove_all, {expected_clear()}},
+                     });
 
 TEST(PrototypeTab, InteractionChecksHoldAreCataloguedAndReplay) {
     testing::expect_checks_hold("prototype-tab");
@@ -227,8 +232,8 @@ TEST(PrototypeTab, AddedIndexAndEditorTop) {
     EXPECT_EQ(interaction_editor_top(300.0f, 100, 0, 1000), 300);
     EXPECT_EQ(interaction_editor_top(std::nullopt, 100, 0, 1000), 180);
     EXPECT_EQ(interaction_editor_top(900.0f, 100, 0, 1000), 580);  // 420 above the bottom
-    EXPECT_EQ(interaction_editor_top(10.0f, 0, 20, 1000), 68);      // 48 below the top
-    EXPECT_EQ(interaction_editor_top(300.0f, 0, 0, 400), 48);       // a short screen: the top limit wins
+    EXPECT_EQ(interaction_editor_top(10.0f, 0, 20, 1000), 68);     // 48 below the top
+    EXPECT_EQ(interaction_editor_top(300.0f, 0, 0, 400), 48);      // a short screen: the top limit wins
 }
 
 TEST(PrototypeTab, DestinationNames) {
@@ -238,9 +243,11 @@ TEST(PrototypeTab, DestinationNames) {
     EXPECT_EQ(proto_destination_name(doc_of(in), p.a), "A");
     EXPECT_EQ(proto_destination_name(doc_of(in), p.inner), "");
     EXPECT_EQ(proto_destination_name(doc_of(in), 999), "Missing layer");
-    EXPECT_EQ(describe_proto_action(doc_of(in), model::Action{model::Navigate{999}}), "Navigate to Missing layer");
+    EXPECT_EQ(describe_proto_action(doc_of(in), model::Action{model::Navigate{999}}),
+              "Navigate to Missing layer");
     EXPECT_EQ(describe_proto_action(doc_of(in), model::Action{model::OpenUrl{}}), "Open link");
-    EXPECT_EQ(describe_proto_action(doc_of(in), model::Action{model::OpenUrl{"https://a"}}), "Open link https://a");
+    EXPECT_EQ(describe_proto_action(doc_of(in), model::Action{model::OpenUrl{"https://a"}}),
+              "Open link https://a");
     model::Conditional only_else;
     only_else.blocks.push_back({});
     EXPECT_EQ(describe_proto_action(doc_of(in), model::Action{only_else}), "Conditional");
@@ -266,9 +273,9 @@ TEST(PrototypeTab, AddStartingPointTakesTheNextFrameInPositionOrder) {
               UiStep{Status{"Every top-level frame already starts a flow", false}});
     // The flow commands replay on this document.
     engine::Session s = testing::session_for(in);
-    const std::vector<UiStep> steps = {flow_command("proto.flow.remove", c), flow_command("proto.flow.add", c),
-                                       rename_flow_command(a, "name", "Checkout"),
-                                       rename_flow_command(a, "description", "From the cart")};
+    const std::vector<UiStep> steps = {
+        flow_command("proto.flow.remove", c), flow_command("proto.flow.add", c),
+        rename_flow_command(a, "name", "Checkout"), rename_flow_command(a, "description", "From the cart")};
     for (const auto& r : testing::replay_steps(s, steps))
         EXPECT_FALSE(r.error) << r.id << ": " << r.error->text();
 }
@@ -308,7 +315,7 @@ TEST(PrototypeTab, ScrollBehaviourRows) {
         NodeId id;
         bool shown, position, overflow;
     } cases[] = {
-        {rect, true, true, false},   {inner, true, true, true},      {top, true, false, true},
+        {rect, true, true, false},      {inner, true, true, true},       {top, true, false, true},
         {grouped, false, false, false}, {in_section, true, false, true}, {999, false, false, false},
     };
     for (const auto& c : cases) {
@@ -427,8 +434,7 @@ TEST(PrototypeTab, SettingsCommits) {
     const PanelInput in = with_settings(model::PrototypeSettings{.device = "Custom size"});
     engine::Session s = testing::session_for(in);
     const std::vector<UiStep> steps = {settings_command(w), settings_command(swapped), settings_command(red),
-                                       rotate_command(false),
-                                       settings_command([] {
+                                       rotate_command(false), settings_command([] {
                                            json::Json d = json::Json::object();
                                            d["device"] = "iPhone 16";
                                            d["color"] = "Pink";

@@ -76,7 +76,8 @@ model::Trigger trigger_from_label(std::string_view label, const model::Trigger& 
 TriggerPick pick_trigger(const model::Document& doc, std::span<const NodeId> selection, NodeId layer,
                          std::uint64_t index, const model::Interaction& it, std::string_view label) {
     const model::Trigger t = trigger_from_label(label, it.trigger);
-    TriggerPick out{proto_interaction_field(doc, selection, layer, index, "trigger", trigger_to_json(t)), false};
+    TriggerPick out{proto_interaction_field(doc, selection, layer, index, "trigger", trigger_to_json(t)),
+                    false};
     if (const auto* k = std::get_if<model::KeyPress>(&t)) out.start_capture = k->key.empty();
     return out;
 }
@@ -94,8 +95,9 @@ std::optional<double> delay_value(double v) {
     return std::round(std::clamp(v, 0.0, 600000.0));
 }
 
-std::optional<Command> delay_commit(const model::Document& doc, std::span<const NodeId> selection, NodeId layer,
-                                    std::uint64_t index, const model::Interaction& it, double v) {
+std::optional<Command> delay_commit(const model::Document& doc, std::span<const NodeId> selection,
+                                    NodeId layer, std::uint64_t index, const model::Interaction& it,
+                                    double v) {
     const std::optional<double> ms = delay_value(v);
     if (!ms) return std::nullopt;
     switch (delay_row(it.trigger)) {
@@ -175,9 +177,18 @@ AnimationRows animation_rows(const model::Interaction& it) {
 }
 
 std::vector<model::Easing> easing_options() {
-    return {model::Linear{},        model::EaseIn{},      model::EaseOut{},       model::EaseInOut{},
-            model::EaseInBack{},    model::EaseOutBack{}, model::EaseInOutBack{}, model::Gentle{},
-            model::Quick{},         model::Bouncy{},      model::Slow{},          model::CustomBezier{0.42, 0, 0.58, 1},
+    return {model::Linear{},
+            model::EaseIn{},
+            model::EaseOut{},
+            model::EaseInOut{},
+            model::EaseInBack{},
+            model::EaseOutBack{},
+            model::EaseInOutBack{},
+            model::Gentle{},
+            model::Quick{},
+            model::Bouncy{},
+            model::Slow{},
+            model::CustomBezier{0.42, 0, 0.58, 1},
             model::CustomSpring{1, 100, 15}};
 }
 
@@ -199,8 +210,10 @@ std::string spring_duration_text(const model::Easing& e) {
 
 std::vector<double> easing_parameters(const model::Easing& e) {
     auto r2 = [](double v) { return std::round(100 * v) / 100; };
-    if (const auto* b = std::get_if<model::CustomBezier>(&e)) return {r2(b->x1), r2(b->y1), r2(b->x2), r2(b->y2)};
-    if (const auto* s = std::get_if<model::CustomSpring>(&e)) return {r2(s->mass), r2(s->stiffness), r2(s->damping)};
+    if (const auto* b = std::get_if<model::CustomBezier>(&e))
+        return {r2(b->x1), r2(b->y1), r2(b->x2), r2(b->y2)};
+    if (const auto* s = std::get_if<model::CustomSpring>(&e))
+        return {r2(s->mass), r2(s->stiffness), r2(s->damping)};
     return {};
 }
 
@@ -238,7 +251,8 @@ Command animation_drag_step(const model::Document& doc, std::span<const NodeId> 
 }
 
 double preview_play_seconds(const model::Easing& e, std::uint32_t duration_ms) {
-    if (const std::optional<model::CustomSpring> s = model::easing_spring(e)) return model::spring_settle_time_s(*s);
+    if (const std::optional<model::CustomSpring> s = model::easing_spring(e))
+        return model::spring_settle_time_s(*s);
     return duration_ms / 1000.0;
 }
 

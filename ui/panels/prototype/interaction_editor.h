@@ -31,12 +31,19 @@ Command proto_interaction_field(const model::Document& doc, std::span<const Node
 // ---- Trigger
 
 // The picker's labels in menu order; an empty one stands for a separator.
-inline constexpr std::array<std::string_view, 13> kTriggerMenu = {
-    i18n::tr_key("On click"),    i18n::tr_key("On drag"),     i18n::tr_key("While hovering"),
-    i18n::tr_key("While pressing"), "",                        i18n::tr_key("Key/Gamepad"),
-    "",                          i18n::tr_key("Mouse enter"), i18n::tr_key("Mouse leave"),
-    i18n::tr_key("Mouse down"),  i18n::tr_key("Mouse up"),    "",
-    i18n::tr_key("After delay")};
+inline constexpr std::array<std::string_view, 13> kTriggerMenu = {i18n::tr_key("On click"),
+                                                                  i18n::tr_key("On drag"),
+                                                                  i18n::tr_key("While hovering"),
+                                                                  i18n::tr_key("While pressing"),
+                                                                  "",
+                                                                  i18n::tr_key("Key/Gamepad"),
+                                                                  "",
+                                                                  i18n::tr_key("Mouse enter"),
+                                                                  i18n::tr_key("Mouse leave"),
+                                                                  i18n::tr_key("Mouse down"),
+                                                                  i18n::tr_key("Mouse up"),
+                                                                  "",
+                                                                  i18n::tr_key("After delay")};
 // The English label of the trigger's kind ("After delay", "Key/Gamepad" without their values).
 std::string_view trigger_kind_label(const model::Trigger& t);
 // "After delay" keeps its ms (else 800), "Key/Gamepad" its key (else empty); anything unknown clicks.
@@ -53,8 +60,9 @@ DelayRow delay_row(const model::Trigger& t);
 // A typed, stepped or released delay: clamped to 0..600000 and rounded; none when not finite.
 std::optional<double> delay_value(double v);
 // The command of a committed delay: the trigger's ms for After delay, delayMs for the mouse triggers.
-std::optional<Command> delay_commit(const model::Document& doc, std::span<const NodeId> selection, NodeId layer,
-                                    std::uint64_t index, const model::Interaction& it, double v);
+std::optional<Command> delay_commit(const model::Document& doc, std::span<const NodeId> selection,
+                                    NodeId layer, std::uint64_t index, const model::Interaction& it,
+                                    double v);
 
 // "Ctrl+Alt+Shift+Cmd+" as held, then the key's name.
 std::string key_capture_text(const model::KeyModifiers& mods, std::string_view key);
@@ -75,16 +83,24 @@ std::string key_box_text(bool capturing, std::string_view key);
 // ---- Animation
 
 inline constexpr std::array<std::string_view, 8> kTransitionLabels = {
-    i18n::tr_key("Instant"),  i18n::tr_key("Dissolve"), i18n::tr_key("Smart animate"), i18n::tr_key("Move in"),
-    i18n::tr_key("Move out"), i18n::tr_key("Push"),     i18n::tr_key("Slide in"),      i18n::tr_key("Slide out")};
+    i18n::tr_key("Instant"),  i18n::tr_key("Dissolve"), i18n::tr_key("Smart animate"),
+    i18n::tr_key("Move in"),  i18n::tr_key("Move out"), i18n::tr_key("Push"),
+    i18n::tr_key("Slide in"), i18n::tr_key("Slide out")};
 inline constexpr std::array<std::string_view, 4> kDirectionLabels = {
     i18n::tr_key("Left"), i18n::tr_key("Right"), i18n::tr_key("Up"), i18n::tr_key("Down")};
-inline constexpr std::array<std::string_view, 13> kEasingLabels = {
-    i18n::tr_key("Linear"),       i18n::tr_key("Ease in"),         i18n::tr_key("Ease out"),
-    i18n::tr_key("Ease in and out"), i18n::tr_key("Ease in back"), i18n::tr_key("Ease out back"),
-    i18n::tr_key("Ease in and out back"), i18n::tr_key("Gentle"),  i18n::tr_key("Quick"),
-    i18n::tr_key("Bouncy"),       i18n::tr_key("Slow"),            i18n::tr_key("Custom bezier"),
-    i18n::tr_key("Custom spring")};
+inline constexpr std::array<std::string_view, 13> kEasingLabels = {i18n::tr_key("Linear"),
+                                                                   i18n::tr_key("Ease in"),
+                                                                   i18n::tr_key("Ease out"),
+                                                                   i18n::tr_key("Ease in and out"),
+                                                                   i18n::tr_key("Ease in back"),
+                                                                   i18n::tr_key("Ease out back"),
+                                                                   i18n::tr_key("Ease in and out back"),
+                                                                   i18n::tr_key("Gentle"),
+                                                                   i18n::tr_key("Quick"),
+                                                                   i18n::tr_key("Bouncy"),
+                                                                   i18n::tr_key("Slow"),
+                                                                   i18n::tr_key("Custom bezier"),
+                                                                   i18n::tr_key("Custom spring")};
 
 // The new kind from its label; the direction carries over from a directional kind, else Left.
 model::Transition transition_from_label(std::string_view label, const model::Transition& current);

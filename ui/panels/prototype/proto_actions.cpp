@@ -17,9 +17,9 @@ namespace brendosta::ui {
 namespace {
 
 constexpr std::array<std::string_view, 17> kControllerButtons = {
-    "Gamepad A",    "Gamepad B",    "Gamepad X",  "Gamepad Y",  "Gamepad LB",   "Gamepad RB",
-    "Gamepad LT",   "Gamepad RT",   "Gamepad View", "Gamepad Menu", "Gamepad LS", "Gamepad RS",
-    "Gamepad Up",   "Gamepad Down", "Gamepad Left", "Gamepad Right", "Gamepad Home"};
+    "Gamepad A",  "Gamepad B",    "Gamepad X",    "Gamepad Y",     "Gamepad LB",  "Gamepad RB",
+    "Gamepad LT", "Gamepad RT",   "Gamepad View", "Gamepad Menu",  "Gamepad LS",  "Gamepad RS",
+    "Gamepad Up", "Gamepad Down", "Gamepad Left", "Gamepad Right", "Gamepad Home"};
 
 // Sections nest at most this deep in the lists.
 constexpr int kSectionDepth = 64;
@@ -83,9 +83,22 @@ std::string_view action_kind_label(const model::Action& action) {
 }
 
 std::vector<std::string_view> proto_action_kind_menu_entries() {
-    return {"Navigate to",   "Change to",     "",   "Back",         "Scroll to",         "",
-            "Open link",     "",              "Open overlay",  "Swap overlay", "Close overlay", "",
-            "Set variable",  "Set variable mode", "",          "Conditional"};
+    return {"Navigate to",
+            "Change to",
+            "",
+            "Back",
+            "Scroll to",
+            "",
+            "Open link",
+            "",
+            "Open overlay",
+            "Swap overlay",
+            "Close overlay",
+            "",
+            "Set variable",
+            "Set variable mode",
+            "",
+            "Conditional"};
 }
 
 std::optional<model::Action> default_proto_action(std::string_view label, const model::Document& doc,
@@ -97,7 +110,8 @@ std::optional<model::Action> default_proto_action(std::string_view label, const 
         if (!dest) return std::nullopt;
         model::Navigate n{*dest};
         if (replaced != nullptr)
-            if (const auto* old = std::get_if<model::Navigate>(&replaced->kind)) n.preserve_scroll = old->preserve_scroll;
+            if (const auto* old = std::get_if<model::Navigate>(&replaced->kind))
+                n.preserve_scroll = old->preserve_scroll;
         return Action{n};
     }
     if (label == "Back") return Action{model::Back{}};
@@ -178,7 +192,8 @@ Command proto_action_set_command(const model::Document& doc, std::span<const Nod
     return proto_action_command(doc, selection, target, "proto.action.set", extra);
 }
 
-const model::Action* action_at(const std::vector<model::Action>& actions, std::span<const std::uint64_t> path) {
+const model::Action* action_at(const std::vector<model::Action>& actions,
+                               std::span<const std::uint64_t> path) {
     if (path.empty() || path.size() % 2 == 0) return nullptr;
     const std::vector<model::Action>* list = &actions;
     for (std::size_t i = 0;; i += 2) {

@@ -23,9 +23,9 @@ using model::NodeId;
 
 // The kind menu's English labels in the order of the action variants.
 inline constexpr std::array<std::string_view, 11> kActionKindLabels = {
-    i18n::tr_key("Navigate to"),  i18n::tr_key("Back"),         i18n::tr_key("Scroll to"),
-    i18n::tr_key("Open overlay"), i18n::tr_key("Swap overlay"), i18n::tr_key("Close overlay"),
-    i18n::tr_key("Open link"),    i18n::tr_key("Change to"),    i18n::tr_key("Set variable"),
+    i18n::tr_key("Navigate to"),       i18n::tr_key("Back"),         i18n::tr_key("Scroll to"),
+    i18n::tr_key("Open overlay"),      i18n::tr_key("Swap overlay"), i18n::tr_key("Close overlay"),
+    i18n::tr_key("Open link"),         i18n::tr_key("Change to"),    i18n::tr_key("Set variable"),
     i18n::tr_key("Set variable mode"), i18n::tr_key("Conditional")};
 std::string_view action_kind_label(const model::Action& action);
 // The kind menu in its groups: an empty label stands for a separator.
@@ -53,7 +53,8 @@ Command proto_action_set_command(const model::Document& doc, std::span<const Nod
                                  const ProtoActionTarget& target, const model::Action& action);
 
 // The action an interaction's path names; none when the path leads nowhere.
-const model::Action* action_at(const std::vector<model::Action>& actions, std::span<const std::uint64_t> path);
+const model::Action* action_at(const std::vector<model::Action>& actions,
+                               std::span<const std::uint64_t> path);
 
 // ---- Open rows
 
@@ -111,8 +112,8 @@ double clamp_offset(double v);
 std::optional<std::string> link_commit(std::string_view stored, std::string_view typed);
 // The overlay positions in menu order (English keys); Manual is the last.
 inline constexpr std::array<std::string_view, 8> kOverlayPositionLabels = {
-    i18n::tr_key("Center"),      i18n::tr_key("Top left"),      i18n::tr_key("Top center"),
-    i18n::tr_key("Top right"),   i18n::tr_key("Bottom left"),   i18n::tr_key("Bottom center"),
+    i18n::tr_key("Center"),       i18n::tr_key("Top left"),    i18n::tr_key("Top center"),
+    i18n::tr_key("Top right"),    i18n::tr_key("Bottom left"), i18n::tr_key("Bottom center"),
     i18n::tr_key("Bottom right"), i18n::tr_key("Manual")};
 // A new position: a manual one keeps (or starts at zero) its offset, the others keep it aside so that
 // going back to Manual restores it.

@@ -20,7 +20,8 @@ double safe_zoom(double z) {
 geom::Point lerp_curve(const Curve& c, double t) {
     const double u = 1 - t;
     const double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
-    return {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x, a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
+    return {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x,
+            a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
 }
 
 double segment_distance(geom::Point a, geom::Point b, geom::Point p) {
@@ -140,7 +141,8 @@ std::array<geom::Point, 3> arrowhead(const Curve& c) {
     }
     const geom::Point tip = c[3];
     const geom::Point base{tip.x - 8 * dx, tip.y - 8 * dy};
-    return {tip, geom::Point{base.x - 4.5 * dy, base.y + 4.5 * dx}, geom::Point{base.x + 4.5 * dy, base.y - 4.5 * dx}};
+    return {tip, geom::Point{base.x - 4.5 * dy, base.y + 4.5 * dx},
+            geom::Point{base.x + 4.5 * dy, base.y - 4.5 * dx}};
 }
 
 std::vector<ConnectionArrow> proto_connection_arrows(const model::Document& doc, NodeId page,
@@ -171,8 +173,8 @@ std::vector<ConnectionArrow> proto_connection_arrows(const model::Document& doc,
     return out;
 }
 
-std::vector<ConnectionHandle> connection_handles(const model::Document& doc, std::span<const NodeId> selection,
-                                                 const CanvasMapping& m) {
+std::vector<ConnectionHandle> connection_handles(const model::Document& doc,
+                                                 std::span<const NodeId> selection, const CanvasMapping& m) {
     std::vector<ConnectionHandle> out;
     for (NodeId id : selection.first(std::min(selection.size(), kMaxHandles))) {
         const model::Node* n = doc.nodes.find(id);
@@ -240,8 +242,8 @@ std::optional<ConnectionArrow> hit_arrow(std::span<const ConnectionArrow> arrows
     return std::nullopt;
 }
 
-std::optional<Command> connection_drop_command(const model::Document& doc, NodeId page, const CanvasMapping& m,
-                                               NodeId source, geom::Point at) {
+std::optional<Command> connection_drop_command(const model::Document& doc, NodeId page,
+                                               const CanvasMapping& m, NodeId source, geom::Point at) {
     const std::optional<NodeId> target = proto_drop_target(doc, page, m, at);
     if (!target) return std::nullopt;
     if (own_top_level_frame(doc, source) == target) return std::nullopt;

@@ -18,7 +18,7 @@ namespace brendosta::ui {
 
 struct CanvasMapping {
     double zoom = 1;
-    geom::Point centre;           // page point at the middle of the canvas
+    geom::Point centre;            // page point at the middle of the canvas
     double width = 0, height = 0;  // canvas size in screen points
     geom::Point origin;            // the canvas rectangle's top-left on the screen
     geom::Point to_screen(geom::Point p) const;
@@ -53,8 +53,8 @@ std::array<geom::Point, 3> arrowhead(const Curve& c);
 std::vector<ConnectionArrow> proto_connection_arrows(const model::Document& doc, NodeId page,
                                                      const CanvasMapping& m);
 // Handles of the selected layers (the first 32 ids), pages and layers without bounds left out.
-std::vector<ConnectionHandle> connection_handles(const model::Document& doc, std::span<const NodeId> selection,
-                                                 const CanvasMapping& m);
+std::vector<ConnectionHandle> connection_handles(const model::Document& doc,
+                                                 std::span<const NodeId> selection, const CanvasMapping& m);
 // The top-level frame under the point (the last first), else the section; none on empty canvas.
 std::optional<NodeId> proto_drop_target(const model::Document& doc, NodeId page, const CanvasMapping& m,
                                         geom::Point at);
@@ -79,8 +79,8 @@ std::optional<ConnectionHandle> hit_handle(std::span<const ConnectionHandle> han
 std::optional<ConnectionArrow> hit_arrow(std::span<const ConnectionArrow> arrows, geom::Point p);
 // A released drag: proto.interaction.add to the drop target, none on the source's own frame or empty
 // canvas.
-std::optional<Command> connection_drop_command(const model::Document& doc, NodeId page, const CanvasMapping& m,
-                                               NodeId source, geom::Point at);
+std::optional<Command> connection_drop_command(const model::Document& doc, NodeId page,
+                                               const CanvasMapping& m, NodeId source, geom::Point at);
 // A click on an arrow: its source alone is selected.
 Command select_source_command(NodeId source);
 

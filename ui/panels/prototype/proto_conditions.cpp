@@ -31,9 +31,6 @@ Expr variable_expr(std::string id) {
 std::string error_text(const model::ExprParseError& e) {
     return e.message;
 }
-std::string error_text(const base::Error& e) {
-    return e.message;
-}
 std::string error_text(const std::string& e) {
     return e;
 }
@@ -140,7 +137,8 @@ bool else_button_shown(const std::vector<model::ConditionalBlock>& blocks) {
 }
 
 ModeToggle condition_mode_toggle(const Expr& condition, bool expression_mode) {
-    if (!condition_builder_form(condition)) return {true, i18n::tr_key("This condition is edited as an expression"), false};
+    if (!condition_builder_form(condition))
+        return {true, i18n::tr_key("This condition is edited as an expression"), false};
     if (expression_mode) return {true, i18n::tr_key("Edit with the builder"), true};
     return {false, i18n::tr_key("Edit as an expression"), true};
 }
@@ -216,14 +214,16 @@ json::Json literal_to_json(const model::VariableValue& v) {
         v);
 }
 
-std::optional<model::VariableValue> stored_value_as_literal(const json::Json& value, model::VariableType type) {
+std::optional<model::VariableValue> stored_value_as_literal(const json::Json& value,
+                                                            model::VariableType type) {
     switch (type) {
         case model::VariableType::color:
             if (auto c = engine::color_value(value)) return model::ColorValue{*c};
             return std::nullopt;
         case model::VariableType::number:
             if (value.is_boolean()) return std::nullopt;
-            if (auto n = engine::value_as_number(value); n && std::isfinite(*n)) return model::NumberValue{*n};
+            if (auto n = engine::value_as_number(value); n && std::isfinite(*n))
+                return model::NumberValue{*n};
             return std::nullopt;
         case model::VariableType::string:
             if (value.is_string()) return model::StringValue{value.get<std::string>()};
@@ -250,7 +250,8 @@ std::optional<model::Color> colour_literal_commit(const model::Color& current, s
     return c;
 }
 
-std::optional<Command> apply_picked_proto_variable(const model::Document& doc, std::span<const NodeId> selection,
+std::optional<Command> apply_picked_proto_variable(const model::Document& doc,
+                                                   std::span<const NodeId> selection,
                                                    const PickRequest& request, std::string_view chosen) {
     const model::Variable* picked = model::variable_by_id_or_name(doc.variables, chosen);
     const model::Node* layer = doc.nodes.find(request.target.layer);
@@ -277,7 +278,8 @@ std::optional<Command> apply_picked_proto_variable(const model::Document& doc, s
     if (request.block < cond->blocks.size() && cond->blocks[request.block].condition)
         form = condition_builder_form(*cond->blocks[request.block].condition);
     if (request.kind == PickedFor::condition_left) {
-        const model::Variable* old = form ? model::variable_by_id_or_name(doc.variables, form->left) : nullptr;
+        const model::Variable* old =
+            form ? model::variable_by_id_or_name(doc.variables, form->left) : nullptr;
         ConditionBuilderForm f;
         if (form && old != nullptr && old->resolved_type == picked->resolved_type) {
             f = *form;

@@ -68,7 +68,8 @@ struct ExprCommit {
     std::optional<ExprDraft> draft;
     std::optional<model::Expr> commit;
 };
-ExprCommit condition_text_commit(const model::Document& doc, const model::Expr& current, std::string_view text);
+ExprCommit condition_text_commit(const model::Document& doc, const model::Expr& current,
+                                 std::string_view text);
 // The same for a set-variable expression, checked against the variable's type.
 ExprCommit set_variable_text_commit(const model::Document& doc, const model::Variable& variable,
                                     const std::optional<model::Expr>& current, std::string_view text);
@@ -81,7 +82,8 @@ ExprFieldShown expr_field_shown(std::string_view current_text, const std::option
 
 // proto.conditional.setCondition, addBlock and removeBlock for the conditional at the target.
 Command set_condition_command(const model::Document& doc, std::span<const NodeId> selection,
-                              const ProtoActionTarget& target, std::uint64_t block, const model::Expr& condition);
+                              const ProtoActionTarget& target, std::uint64_t block,
+                              const model::Expr& condition);
 // The builder's right side replaced, left side and operator kept.
 Command set_condition_value(const model::Document& doc, std::span<const NodeId> selection,
                             const ConditionBuilderForm& form, const ProtoActionTarget& target,
@@ -94,7 +96,8 @@ Command remove_block_command(const model::Document& doc, std::span<const NodeId>
 // A literal as a set-variable action stores it.
 json::Json literal_to_json(const model::VariableValue& v);
 // A stored value read for a variable type; none when it reads as none of that type.
-std::optional<model::VariableValue> stored_value_as_literal(const json::Json& value, model::VariableType type);
+std::optional<model::VariableValue> stored_value_as_literal(const json::Json& value,
+                                                            model::VariableType type);
 // A colour literal edited as text: the new colour when its six hex digits differ.
 std::optional<model::Color> colour_literal_commit(const model::Color& current, std::string_view text);
 
@@ -106,7 +109,8 @@ struct PickRequest {
     ProtoActionTarget target;
 };
 // The command the choice writes; none when the target or the variable is gone or of another kind.
-std::optional<Command> apply_picked_proto_variable(const model::Document& doc, std::span<const NodeId> selection,
+std::optional<Command> apply_picked_proto_variable(const model::Document& doc,
+                                                   std::span<const NodeId> selection,
                                                    const PickRequest& request, std::string_view chosen);
 
 }  // namespace brendosta::ui

@@ -18,16 +18,16 @@ namespace brendosta::ui {
 namespace {
 
 constexpr std::array<std::string_view, 17> kGamepadButtons = {
-    "Gamepad A",    "Gamepad B",    "Gamepad X",  "Gamepad Y",  "Gamepad LB",   "Gamepad RB",
-    "Gamepad LT",   "Gamepad RT",   "Gamepad View", "Gamepad Menu", "Gamepad LS", "Gamepad RS",
-    "Gamepad Up",   "Gamepad Down", "Gamepad Left", "Gamepad Right", "Gamepad Home"};
+    "Gamepad A",  "Gamepad B",    "Gamepad X",    "Gamepad Y",     "Gamepad LB",  "Gamepad RB",
+    "Gamepad LT", "Gamepad RT",   "Gamepad View", "Gamepad Menu",  "Gamepad LS",  "Gamepad RS",
+    "Gamepad Up", "Gamepad Down", "Gamepad Left", "Gamepad Right", "Gamepad Home"};
 
 // The device list in menu order; the presets themselves come from the model.
 constexpr std::array<std::string_view, 19> kDeviceNames = {
-    "iPhone 17",         "iPhone 17 Pro",     "iPhone 17 Pro Max", "iPhone Air",     "iPhone 16",
-    "iPhone 16 Pro",     "iPhone 16 Pro Max", "iPhone 16 Plus",    "iPhone 15 Pro",  "iPhone 15 Pro Max",
-    "iPhone 15 Plus",    "iPhone 14 Pro",     "iPhone 14 Pro Max", "iPhone 14",      "Android Compact",
-    "Android Medium",    "iPad mini",         "MacBook Air",       "Desktop"};
+    "iPhone 17",      "iPhone 17 Pro",     "iPhone 17 Pro Max", "iPhone Air",    "iPhone 16",
+    "iPhone 16 Pro",  "iPhone 16 Pro Max", "iPhone 16 Plus",    "iPhone 15 Pro", "iPhone 15 Pro Max",
+    "iPhone 15 Plus", "iPhone 14 Pro",     "iPhone 14 Pro Max", "iPhone 14",     "Android Compact",
+    "Android Medium", "iPad mini",         "MacBook Air",       "Desktop"};
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -189,7 +189,8 @@ Command remove_all_interactions_command(std::span<const NodeId> selection) {
     return {"proto.interaction.clear", std::move(p)};
 }
 
-Command replace_interactions_command(const model::Document& doc, NodeId page, std::span<const NodeId> selection) {
+Command replace_interactions_command(const model::Document& doc, NodeId page,
+                                     std::span<const NodeId> selection) {
     json::Json clear = json::Json::object();
     clear["command"] = "proto.interaction.clear";
     clear["params"] = remove_all_interactions_command(selection).params;
@@ -280,14 +281,16 @@ std::string describe_proto_action(const model::Document& doc, const model::Actio
             }
             if constexpr (std::is_same_v<T, model::Conditional>) {
                 if (a.blocks.empty() || !a.blocks.front().condition) return std::string(tr("Conditional"));
-                return i18n::tr_format("If {condition}",
-                                       {{"condition", model::expr_to_text(*a.blocks.front().condition, vars)}});
+                return i18n::tr_format(
+                    "If {condition}",
+                    {{"condition", model::expr_to_text(*a.blocks.front().condition, vars)}});
             }
         },
         action.kind);
 }
 
-float interaction_editor_top(std::optional<float> row_top, float tab_top, float screen_top, float screen_bottom) {
+float interaction_editor_top(std::optional<float> row_top, float tab_top, float screen_top,
+                             float screen_bottom) {
     float y = row_top ? *row_top : tab_top + 80;
     y = std::min(y, screen_bottom - 420);
     return std::max(y, screen_top + 48);
@@ -379,7 +382,8 @@ std::optional<ScrollBehaviourModel> scroll_behaviour_model(const model::Document
         if (const model::Node* p = find(doc, *n->parent)) m.position = model::is_frame_like(p->kind);
     m.overflow = model::is_frame_like(n->kind);
     if (!m.position && !m.overflow) return std::nullopt;
-    m.position_label = std::string(tr(kScrollPositionOptions[static_cast<std::size_t>(n->scroll_position)].second));
+    m.position_label =
+        std::string(tr(kScrollPositionOptions[static_cast<std::size_t>(n->scroll_position)].second));
     m.overflow_label = std::string(tr(kOverflowOptions[static_cast<std::size_t>(n->overflow)].second));
     return m;
 }

@@ -3,6 +3,7 @@
 // lists, add, remove and replace), the flows of the page and of a frame, the scroll behaviour rows and
 // the page's prototype settings with the device menus. The drawing lives in proto_tab_draw.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -51,7 +52,8 @@ Command remove_interaction_command(const model::Document& doc, std::span<const N
                                    std::uint64_t index);
 Command remove_all_interactions_command(std::span<const NodeId> selection);
 // One batch, "Replace interactions": clear every selected layer, then add the new interaction to all.
-Command replace_interactions_command(const model::Document& doc, NodeId page, std::span<const NodeId> selection);
+Command replace_interactions_command(const model::Document& doc, NodeId page,
+                                     std::span<const NodeId> selection);
 
 struct InteractionRow {
     std::uint64_t index = 0;
@@ -78,7 +80,8 @@ std::string proto_destination_name(const model::Document& doc, NodeId id);
 
 // The editor window's top: beside its row when drawn, else 80 below the tab's top; kept at least 420
 // above the screen's bottom and then at least 48 below its top (that limit wins).
-float interaction_editor_top(std::optional<float> row_top, float tab_top, float screen_top, float screen_bottom);
+float interaction_editor_top(std::optional<float> row_top, float tab_top, float screen_top,
+                             float screen_bottom);
 
 // ---- Flows
 
@@ -114,7 +117,10 @@ std::optional<ScrollBehaviourModel> scroll_behaviour_model(const model::Document
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kScrollPositionOptions = {
     {{"scrolls", "Scroll with parent"}, {"fixed", "Fixed"}, {"sticky", "Sticky"}}};
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kOverflowOptions = {
-    {{"none", "No scrolling"}, {"horizontal", "Horizontal"}, {"vertical", "Vertical"}, {"both", "Both directions"}}};
+    {{"none", "No scrolling"},
+     {"horizontal", "Horizontal"},
+     {"vertical", "Vertical"},
+     {"both", "Both directions"}}};
 // node.set of one scroll property for every selected id; none with no ids.
 std::optional<Command> scroll_property_command(std::span<const NodeId> ids, std::string_view key,
                                                std::string_view value);
