@@ -590,9 +590,9 @@ TEST(ProtoActions, DestinationLists) {
 }
 
 TEST(ProtoActions, FieldCommits) {
-    EXPECT_EQ(clamp_offset(250000), 100000);
-    EXPECT_EQ(clamp_offset(-250000), -100000);
-    EXPECT_EQ(clamp_offset(12.5), 13);
+    EXPECT_EQ(clamp_action_offset(250000), 100000);
+    EXPECT_EQ(clamp_action_offset(-250000), -100000);
+    EXPECT_EQ(clamp_action_offset(12.5), 13);
     EXPECT_EQ(link_commit("", "  https://a  "), "https://a");
     EXPECT_EQ(link_commit("https://a", "https://a"), std::nullopt);
     EXPECT_EQ(link_commit("https://a", " https://a "), std::nullopt);

@@ -270,7 +270,7 @@ TEST(PrototypeTab, AddStartingPointTakesTheNextFrameInPositionOrder) {
     std::get<model::Page>(b.node(b.page()).kind).flows.push_back({"Flow 3", bf, ""});
     in = b.build();
     EXPECT_EQ(add_next_starting_point(doc_of(in), in.tab.page),
-              UiStep{Status{"Every top-level frame already starts a flow", false}});
+              (UiStep{Status{"Every top-level frame already starts a flow", false}}));
     // The flow commands replay on this document.
     engine::Session s = testing::session_for(in);
     const std::vector<UiStep> steps = {

@@ -349,7 +349,7 @@ std::span<const std::string_view> controller_buttons() {
 
 // ---- Fields
 
-double clamp_offset(double v) {
+double clamp_action_offset(double v) {
     return std::round(std::clamp(v, -100000.0, 100000.0));
 }
 

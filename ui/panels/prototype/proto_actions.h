@@ -107,7 +107,7 @@ std::span<const std::string_view> controller_buttons();
 // ---- Fields
 
 // A scroll offset or overlay offset typed or released: clamped to ±100000.
-double clamp_offset(double v);
+double clamp_action_offset(double v);
 // The link trimmed; none when it equals the stored one.
 std::optional<std::string> link_commit(std::string_view stored, std::string_view typed);
 // The overlay positions in menu order (English keys); Manual is the last.

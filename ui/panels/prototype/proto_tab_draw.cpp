@@ -42,15 +42,19 @@ using ui_support::WidgetMemory;
 constexpr Colour kProtoGreen{0x00, 0x87, 0x5F, 255};
 constexpr float kEditorWidth = 280;
 
+WidgetId numbered(WidgetId id, std::uint64_t n) {
+    return child_id(id, std::to_string(n));
+}
+
 WidgetId layer_id(std::string_view salt, NodeId layer, std::uint64_t index) {
-    return keyed_number(child_id(keyed_number(salt, layer), "i"), index);
+    return numbered(child_id(keyed_number(salt, layer), "i"), index);
 }
 
 WidgetId path_id(std::string_view salt, NodeId layer, std::uint64_t index,
                  std::span<const std::uint64_t> path) {
     WidgetId id = layer_id(salt, layer, index);
     for (std::uint64_t p : path)
-        id = keyed_number(id, p);
+        id = numbered(id, p);
     return id;
 }
 
@@ -58,12 +62,6 @@ void draw_text_v(Ui& ui, std::string_view text, float size, float x, const Rect&
                  ui_support::FontFamily family = ui_support::FontFamily::proportional) {
     const auto g = ui.text(text, size, family);
     ui.painter().galley(g, {x, (r.y0 + r.y1) / 2 - g->height / 2}, c);
-}
-
-// A row of `height` with its 24-high content band inset 16 on both sides.
-Rect content_band(const Rect& row) {
-    const float pad = (row.height() - 24) / 2;
-    return {row.x0 + kRowInset, row.y0 + pad, row.x1 - kRowInset, row.y1 - pad};
 }
 
 bool rect_icon_button(Ui& ui, WidgetId id, Rect r, Icon icon, std::string_view tooltip) {
@@ -88,7 +86,7 @@ std::optional<std::size_t> select_row(Ui& ui, WidgetId id, std::string_view show
     dropdown_popup(ui, id, field, dropdown_popup_width(width), [&](Ui& menu) {
         for (std::size_t i = 0; i < labels.size(); ++i) {
             if (i < separators_before.size() && separators_before[i]) menu_separator(menu);
-            if (menu_item(menu, keyed_number(id, i), labels[i])) {
+            if (menu_item(menu, numbered(id, i), labels[i])) {
                 picked = i;
                 ImGui::CloseCurrentPopup();
             }
@@ -222,7 +220,7 @@ void settings_section(AppState& app, Ui& ui, const model::Document& doc, NodeId 
             [&](Ui& menu) {
                 for (std::size_t i = 0; i < options.size(); ++i) {
                     if (options[i].separator_before) menu_separator(menu);
-                    if (menu_check_item(menu, keyed_number(id, i), options[i].checked, options[i].label)) {
+                    if (menu_check_item(menu, numbered(id, i), options[i].checked, options[i].label)) {
                         json::Json p = json::Json::object();
                         p["device"] = options[i].value;
                         run(app, settings_command(std::move(p)));
@@ -252,7 +250,7 @@ void settings_section(AppState& app, Ui& ui, const model::Document& doc, NodeId 
         const std::vector<MenuEntry> options = device_color_options(m);
         dropdown_popup(ui, id, field, dropdown_popup_width(width), [&](Ui& menu) {
             for (std::size_t i = 0; i < options.size(); ++i)
-                if (menu_item(menu, keyed_number(id, i), options[i].label)) {
+                if (menu_item(menu, numbered(id, i), options[i].label)) {
                     json::Json p = json::Json::object();
                     p["color"] = options[i].value;
                     run(app, settings_command(std::move(p)));
@@ -413,7 +411,7 @@ void trigger_section(EditorCtx& e) {
             e.ui, ctl, field, 160,
             [&](Ui& menu) {
                 for (std::size_t i = 0; i < rows.size(); ++i)
-                    if (menu_item(menu, keyed_number(ctl, i), rows[i])) {
+                    if (menu_item(menu, numbered(ctl, i), rows[i])) {
                         menu.memory().remove<bool>(capture_id);
                         set_field(e, "trigger",
                                   trigger_to_json(model::KeyPress{std::string(controller_buttons()[i])}));
@@ -458,7 +456,7 @@ void animation_section(EditorCtx& e) {
         dropdown_popup(e.ui, id, field, 220, [&](Ui& menu) {
             for (std::size_t i = 0; i < options.size(); ++i) {
                 if (i == 7 || i == 11) menu_separator(menu);
-                if (menu_item(menu, keyed_number(id, i), tr(kEasingLabels[i]))) {
+                if (menu_item(menu, numbered(id, i), tr(kEasingLabels[i]))) {
                     set_field(e, "easing", easing_to_json(pick_easing(e.it.easing, options[i])));
                     ImGui::CloseCurrentPopup();
                 }
@@ -514,7 +512,7 @@ void animation_section(EditorCtx& e) {
             args.step = rows.parameters == 4 ? 0.01 : kSpringSteps[i];
             args.placeholder = std::string(tr("Mixed"));
             const NumberFieldOutput out =
-                number_field(e.ui, keyed_number(layer_id("proto_ease", e.layer, e.index), i), args);
+                number_field(e.ui, numbered(layer_id("proto_ease", e.layer, e.index), i), args);
             if (const auto* set = std::get_if<FieldSet>(&out.change))
                 if (auto eased = with_easing_parameter(e.it.easing, i, set->value)) {
                     if (!set->from_drag) {
@@ -671,7 +669,7 @@ void conditional_editor(EditorCtx& e, const ProtoActionTarget& target, const mod
             row.next(std::max(e.ui.available_width() - 28, 10.0f));
             row.next(24);
             const WidgetId rm =
-                keyed_number(path_id("proto_cond_rm", target.layer, target.interaction, target.path), b);
+                numbered(path_id("proto_cond_rm", target.layer, target.interaction, target.path), b);
             if (selectable_icon_button(e.ui, rm, Icon::Minus, 24, false,
                                        block.condition ? tr("Remove this condition and its actions")
                                                        : tr("Remove the else and its actions"))
@@ -680,7 +678,7 @@ void conditional_editor(EditorCtx& e, const ProtoActionTarget& target, const mod
         }
         if (block.condition) {
             const WidgetId fid =
-                keyed_number(path_id("proto_cond_expr", target.layer, target.interaction, target.path), b);
+                numbered(path_id("proto_cond_expr", target.layer, target.interaction, target.path), b);
             const WidgetId did = child_id(fid, "draft");
             const std::string current = model::expr_to_text(*block.condition, e.doc.variables);
             const ExprFieldShown shown = expr_field_shown(current, e.ui.memory().get<ExprDraft>(did));
@@ -757,7 +755,7 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
                         menu_separator(menu);
                         continue;
                     }
-                    if (menu_item(menu, keyed_number(kind_id, n++), tr(l))) {
+                    if (menu_item(menu, numbered(kind_id, n++), tr(l))) {
                         run_step(e.app, change_action_kind_step(e.doc, e.page, e.selection, target, a, l));
                         ImGui::CloseCurrentPopup();
                     }
@@ -840,7 +838,7 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
                 menu_separator(menu);
                 continue;
             }
-            if (menu_item(menu, keyed_number(add_id, n++), tr(l))) {
+            if (menu_item(menu, numbered(add_id, n++), tr(l))) {
                 const UiStep step =
                     add_action_step(e.doc, e.page, e.selection, e.layer, e.index, prefix, actions.size(), l);
                 if (const auto* cmd = std::get_if<Command>(&step)) {
