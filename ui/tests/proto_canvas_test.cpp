@@ -23,9 +23,9 @@ struct Canvas {
         a = b.add(model::Frame{}, "A", 100, 100, 200, 200);
         bf = b.add(model::Frame{}, "B", 600, 100, 200, 200);
         left = b.add(model::Frame{}, "L", -600, 100, 200, 200);
-        button = b.add(model::Rectangle{}, "Button", 120, 120, 40, 20, a);
+        button = b.add(model::Rectangle{}, "Button", 20, 20, 40, 20, a);  // children sit in their parent
         section = b.add(model::Section{}, "S", 1000, 0, 600, 600);
-        in_section = b.add(model::Frame{}, "F", 1050, 50, 100, 100, section);
+        in_section = b.add(model::Frame{}, "F", 50, 50, 100, 100, section);
     }
 };
 

@@ -140,7 +140,7 @@ std::vector<UiStep> act_set_condition(const PanelInput& in) {
 }
 std::vector<UiStep> act_set_variable_mode(const PanelInput& in) {
     return {
-        add_action_step(doc_of(in), in.tab.page, in.tab.selection, kF.in_a, 0, {}, 3, "Set variable mode")};
+        add_action_step(doc_of(in), in.tab.page, in.tab.selection, kF.in_a, 0, {}, 1, "Set variable mode")};
 }
 
 Command with_path(std::string id, std::initializer_list<std::uint64_t> path, json::Json extra) {
@@ -202,7 +202,7 @@ const testing::PanelCheckRegistration kEditorChecks(
         {"set variable mode picks the second mode",
          with_vars,
          act_set_variable_mode,
-         {with_path("proto.action.add", {3},
+         {with_path("proto.action.add", {1},
                     obj("action", action_to_json(model::Action{model::SetVariableMode{
                                       "VariableCollectionId:1", "VariableCollectionId:1/mode1"}})))}},
     });
@@ -366,14 +366,19 @@ TEST(InteractionEditor, DurationsSpringsAndCustomParameters) {
 
 TEST(InteractionEditor, ADurationDragIsOneEditStep) {
     const PanelInput in = three_selected();
-    const std::vector<UiStep> steps = {
-        animation_drag_step(doc_of(in), in.tab.selection, kF.in_a, 0, "durationMs", json::json_f64(300),
-                            CommandMode::gesture_begin),
-        animation_drag_step(doc_of(in), in.tab.selection, kF.in_a, 0, "durationMs", json::json_f64(420),
-                            CommandMode::step),
-        animation_drag_step(doc_of(in), in.tab.selection, kF.in_a, 0, "durationMs", json::json_f64(500),
-                            CommandMode::end)};
-    testing::expect_one_undo_step(in, steps, "Edit");
+    engine::Session s = testing::session_for(in);
+    const std::size_t before = s.tabs[s.active].history.undo.size();
+    for (double ms : {300.0, 420.0, 500.0})
+        run_animation_drag(s,
+                           proto_interaction_field(doc_of(in), in.tab.selection, kF.in_a, 0, "durationMs",
+                                                   json::json_f64(ms)),
+                           ms == 500.0);
+    const auto& undo = s.tabs[s.active].history.undo;
+    ASSERT_EQ(undo.size(), before + 1);
+    EXPECT_EQ(undo.back().label, "Edit");
+    EXPECT_FALSE(s.tabs[s.active].gesture.has_value());
+    for (NodeId id : {kF.in_a, kF.x, kF.y})
+        EXPECT_EQ(s.tabs[s.active].document->nodes.find(id)->interactions[0].duration_ms, 500u);
 }
 
 TEST(InteractionEditor, PreviewPlaysTwiceThenRestsOrLoopsWhileHovered) {

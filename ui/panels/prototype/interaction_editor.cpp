@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dispatcher.h"
+#include "engine/history.h"
 #include "ui/document_values.h"
 #include "ui/panels/prototype/proto_actions.h"
 #include "ui/widgets/translate.h"
@@ -248,6 +250,12 @@ Command animation_drag_step(const model::Document& doc, std::span<const NodeId> 
     Command c = proto_interaction_field(doc, selection, layer, index, key, std::move(value));
     c.mode = mode;
     return c;
+}
+
+void run_animation_drag(engine::Session& s, const Command& step, bool finished) {
+    (void)engine::begin_gesture(s, "Edit");
+    (void)engine::execute_command(s, step.id, step.params);
+    if (finished) (void)engine::end_gesture(s);
 }
 
 double preview_play_seconds(const model::Easing& e, std::uint32_t duration_ms) {

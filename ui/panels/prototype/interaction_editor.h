@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/session.h"
 #include "json/value.h"
 #include "model/document.h"
 #include "model/easing.h"
@@ -128,6 +129,11 @@ std::optional<model::Easing> with_easing_parameter(const model::Easing& e, std::
 // A duration or parameter drag: each changed frame a step inside one "Edit" gesture, the release ends it.
 Command animation_drag_step(const model::Document& doc, std::span<const NodeId> selection, NodeId layer,
                             std::uint64_t index, std::string_view key, json::Json value, CommandMode mode);
+
+// Runs one drag step of a duration or parameter straight through the engine inside the "Edit" gesture
+// (opened by the first step, closed when `finished`), so the whole drag is one undo step. Errors are
+// dropped: the next step tries again.
+void run_animation_drag(engine::Session& s, const Command& step, bool finished);
 
 // The preview's playing time in seconds: the spring's settle time, else the duration.
 double preview_play_seconds(const model::Easing& e, std::uint32_t duration_ms);

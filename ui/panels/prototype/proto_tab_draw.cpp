@@ -483,15 +483,10 @@ void animation_section(EditorCtx& e) {
                     if (!set->from_drag) {
                         set_field(e, "durationMs", json::json_f64(*v));
                     } else {
-                        // A drag is one undo step: every changed frame inside the gesture, the release closes
-                        // it.
-                        engine::Session& s = e.app.session;
-                        (void)engine::begin_gesture(s, "Edit");
-                        json::Json p = proto_interaction_field(e.doc, e.selection, e.layer, e.index,
-                                                               "durationMs", json::json_f64(*v))
-                                           .params;
-                        (void)engine::execute_command(s, "proto.interaction.set", p);
-                        if (set->drag_finished) (void)engine::end_gesture(s);
+                        run_animation_drag(e.app.session,
+                                           proto_interaction_field(e.doc, e.selection, e.layer, e.index,
+                                                                   "durationMs", json::json_f64(*v)),
+                                           set->drag_finished);
                     }
                 }
         }
@@ -518,13 +513,10 @@ void animation_section(EditorCtx& e) {
                     if (!set->from_drag) {
                         set_field(e, "easing", easing_to_json(*eased));
                     } else {
-                        engine::Session& s = e.app.session;
-                        (void)engine::begin_gesture(s, "Edit");
-                        json::Json p = proto_interaction_field(e.doc, e.selection, e.layer, e.index, "easing",
-                                                               easing_to_json(*eased))
-                                           .params;
-                        (void)engine::execute_command(s, "proto.interaction.set", p);
-                        if (set->drag_finished) (void)engine::end_gesture(s);
+                        run_animation_drag(e.app.session,
+                                           proto_interaction_field(e.doc, e.selection, e.layer, e.index,
+                                                                   "easing", easing_to_json(*eased)),
+                                           set->drag_finished);
                     }
                 }
         }
