@@ -176,13 +176,13 @@ std::vector<ConnectionArrow> proto_connection_arrows(const model::Document& doc,
 std::vector<ConnectionHandle> connection_handles(const model::Document& doc,
                                                  std::span<const NodeId> selection, const CanvasMapping& m) {
     std::vector<ConnectionHandle> out;
-    for (NodeId id : selection.first(std::min(selection.size(), kMaxHandles))) {
+    for (NodeId id : selection.first(std::min(selection.size(), kMaxConnectionHandles))) {
         const model::Node* n = doc.nodes.find(id);
         if (n == nullptr || model::is_kind<model::Page>(n->kind)) continue;
         const std::optional<geom::Rect> b = model::node_page_bounds(doc, id);
         if (!b) continue;
         const geom::Rect r = m.to_screen(*b);
-        out.push_back({id, geom::Point{r.x1 + kHandleOffset, (r.y0 + r.y1) / 2}});
+        out.push_back({id, geom::Point{r.x1 + kConnectionHandleOffset, (r.y0 + r.y1) / 2}});
     }
     return out;
 }
@@ -232,13 +232,13 @@ Curve drag_preview_curve(geom::Point s, geom::Point e) {
 
 std::optional<ConnectionHandle> hit_handle(std::span<const ConnectionHandle> handles, geom::Point p) {
     for (const ConnectionHandle& h : handles)
-        if (std::hypot(h.at.x - p.x, h.at.y - p.y) <= kHandleHitRadius) return h;
+        if (std::hypot(h.at.x - p.x, h.at.y - p.y) <= kConnectionHandleHit) return h;
     return std::nullopt;
 }
 
 std::optional<ConnectionArrow> hit_arrow(std::span<const ConnectionArrow> arrows, geom::Point p) {
     for (const ConnectionArrow& a : arrows)
-        if (bezier_distance(a.curve, p) < kArrowHitDistance) return a;
+        if (bezier_distance(a.curve, p) < kConnectionArrowHit) return a;
     return std::nullopt;
 }
 

@@ -39,10 +39,10 @@ struct ConnectionHandle {
     bool operator==(const ConnectionHandle&) const = default;
 };
 
-inline constexpr double kHandleOffset = 11;
-inline constexpr double kHandleHitRadius = 10;
-inline constexpr double kArrowHitDistance = 5;
-inline constexpr std::size_t kMaxHandles = 32;
+inline constexpr double kConnectionHandleOffset = 11;
+inline constexpr double kConnectionHandleHit = 10;
+inline constexpr double kConnectionArrowHit = 5;
+inline constexpr std::size_t kMaxConnectionHandles = 32;
 
 // The distance from the point to the curve, measured on 32 straight pieces.
 double bezier_distance(const Curve& c, geom::Point p);

@@ -70,7 +70,7 @@ void paint_proto_connections(ui_support::Painter& painter, std::span<const Conne
     for (const ConnectionArrow& a : arrows) {
         const bool selected = std::find(selection.begin(), selection.end(), a.source) != selection.end();
         const bool is_edited = edited && edited->layer == a.source && edited->index == a.index;
-        const bool hovered = !dragging && pointer && bezier_distance(a.curve, *pointer) < kArrowHitDistance;
+        const bool hovered = !dragging && pointer && bezier_distance(a.curve, *pointer) < kConnectionArrowHit;
         const ConnectionStyle style = connection_style(hovered, selected, is_edited);
         const Colour c = style.faded ? scaled(accent, 0.55) : accent;
         const float width = c.a == 0 ? 0 : style.width;
@@ -112,7 +112,7 @@ void proto_connections_overlay(OverlayContext& ctx, const AppState& app,
         if (tab->text_edit) return;
         for (const ConnectionHandle& h : connection_handles(doc, tab->selection, m)) {
             const bool near =
-                pointer && std::hypot(pointer->x - h.at.x, pointer->y - h.at.y) <= kHandleHitRadius;
+                pointer && std::hypot(pointer->x - h.at.x, pointer->y - h.at.y) <= kConnectionHandleHit;
             paint_handle(ctx.painter, h.at, near ? 8 : 7, ctx.accent);
         }
         return;

@@ -68,6 +68,11 @@ bool rect_icon_button(Ui& ui, WidgetId id, Rect r, Icon icon, std::string_view t
     return icon_button(ui, id, r, icon, tooltip);
 }
 
+// What is left of a control row's band from its next control to the right inset.
+float room(const ControlRow& row) {
+    return std::max(row.rect().x1 - kRowInset - row.x(), 24.0f);
+}
+
 // A select field over the band with its popup of English or data labels; the chosen index.
 std::optional<std::size_t> select_row(Ui& ui, WidgetId id, std::string_view shown,
                                       const std::vector<std::string>& labels,
@@ -75,13 +80,13 @@ std::optional<std::size_t> select_row(Ui& ui, WidgetId id, std::string_view show
                                       float height = kControlRowHeight, std::string_view caption = {}) {
     std::optional<std::size_t> picked;
     ControlRow row(ui, height);
-    float width = ui.available_width();
     if (!caption.empty()) {
         const float cw = ui.text_width(caption, 11) + 8;
-        draw_text_v(ui, caption, 11, row.rect().x0 + kRowInset, row.rect(), ui.tokens()[6]);
-        row.next(cw);
-        width = std::max(width - cw, 40.0f);
+        const Rect c = row.next(cw);
+        draw_text_v(ui, caption, 11, c.x0, c, ui.tokens()[6]);
     }
+    const float width = room(row);
+    row.next(width);
     const Response field = dropdown_field(ui, id, shown, width);
     dropdown_popup(ui, id, field, dropdown_popup_width(width), [&](Ui& menu) {
         for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -168,7 +173,7 @@ void frame_flow_view(AppState& app, Ui& ui, const model::Document& doc, NodeId p
     const model::Flow copy = *flow;
     flow_row(app, ui, copy);
     ControlRow row(ui);
-    const Rect field = row.next(ui.available_width());
+    const Rect field = row.next(room(row));
     if (auto t = inline_text_field(ui, keyed_number("flow_desc", copy.start), copy.description, field,
                                    tr("Add a description"), tr("Add a description")))
         if (auto c = flow_description_commit(copy, *t)) run(app, *c);
@@ -211,7 +216,8 @@ void settings_section(AppState& app, Ui& ui, const model::Document& doc, NodeId 
     caption_row(ui, tr("Device"));
     {
         ControlRow row(ui);
-        const float width = ui.available_width() - (m.rotates ? 32 : 0);
+        const float width = room(row) - (m.rotates ? 32 : 0);
+        row.next(width);
         const WidgetId id = key_id("proto_device");
         const Response field = dropdown_field(ui, id, m.device_text, width);
         const std::vector<MenuEntry> options = device_options(m.settings);
@@ -243,7 +249,7 @@ void settings_section(AppState& app, Ui& ui, const model::Document& doc, NodeId 
         const Rect sw = row.next(16, 16);
         ui.painter().fill_rect(sw, Colour{m.color->rgb[0], m.color->rgb[1], m.color->rgb[2], 255}, 3);
         ui.painter().stroke_rect(sw, ui.tokens()[3], 3, 1);
-        const float width = ui.available_width();
+        const float width = room(row);
         const WidgetId id = key_id("proto_device_color");
         row.next(width);
         const Response field = dropdown_field(ui, id, m.color->name, width);
@@ -285,7 +291,7 @@ void settings_section(AppState& app, Ui& ui, const model::Document& doc, NodeId 
     }
     {
         ControlRow row(ui);
-        row.next(ui.available_width());
+        row.next(room(row));
         const WidgetId id = key_id("proto_responsive");
         if (checkbox_row(ui, id, m.settings.responsive, tr("Responsive"))) {
             json::Json p = json::Json::object();
@@ -377,7 +383,7 @@ void trigger_section(EditorCtx& e) {
         const WidgetId capture_id = key_id("proto_key_capture");
         const bool capturing = is_capturing_proto_key(e.ui.memory());
         ControlRow row(e.ui);
-        const float bw = std::max(e.ui.available_width() - 92 - 8, 40.0f);
+        const float bw = std::max(room(row) - 92 - 8, 40.0f);
         const Rect box = row.next(bw);
         const WidgetId box_id = child_id(capture_id, "field");
         const Response r = e.ui.interact(box_id, box, Sense::click);
@@ -448,7 +454,7 @@ void animation_section(EditorCtx& e) {
     if (!rows.easing) return;
     {
         ControlRow row(e.ui);
-        const float width = std::max(e.ui.available_width() - 80, 40.0f);
+        const float width = std::max(room(row) - 80, 40.0f);
         row.next(width);
         const WidgetId id = layer_id("proto_easing", e.layer, e.index);
         const Response field = dropdown_field(e.ui, id, tr(kEasingLabels[e.it.easing.index()]), width);
@@ -495,7 +501,7 @@ void animation_section(EditorCtx& e) {
         ControlRow row(e.ui);
         const std::vector<double> params = easing_parameters(e.it.easing);
         const float n = static_cast<float>(params.size());
-        const float fw = std::max((e.ui.available_width() - 6 * (n - 1)) / n, 36.0f);
+        const float fw = std::max((room(row) - 6 * (n - 1)) / n, 36.0f);
         static constexpr std::array<const char*, 4> kBezier = {"X1", "Y1", "X2", "Y2"};
         static constexpr std::array<double, 3> kSpringSteps = {0.1, 1, 0.5};
         for (std::size_t i = 0; i < params.size(); ++i) {
@@ -585,7 +591,7 @@ void action_fields(EditorCtx& e, const ProtoActionTarget& target, const model::A
                     return model::Navigate{d, a.preserve_scroll};
                 });
                 ControlRow row(e.ui, 28);
-                row.next(e.ui.available_width());
+                row.next(room(row));
                 if (checkbox_row(e.ui,
                                  path_id("proto_preserve", target.layer, target.interaction, target.path),
                                  a.preserve_scroll, tr("Preserve scroll position")))
@@ -609,7 +615,7 @@ void action_fields(EditorCtx& e, const ProtoActionTarget& target, const model::A
             } else if constexpr (std::is_same_v<T, model::OpenUrl>) {
                 caption_row(e.ui, tr("Link"));
                 ControlRow row(e.ui);
-                const Rect f = row.next(e.ui.available_width());
+                const Rect f = row.next(room(row));
                 if (auto t = inline_text_field(
                         e.ui, path_id("proto_url", target.layer, target.interaction, target.path), a.url, f,
                         "https://", "https://"))
@@ -658,7 +664,7 @@ void conditional_editor(EditorCtx& e, const ProtoActionTarget& target, const mod
             ControlRow row(e.ui, 28);
             draw_text_v(e.ui, tr(block_label_key(c.blocks, b)), 11, row.rect().x0 + kRowInset, row.rect(),
                         e.ui.tokens()[5], ui_support::FontFamily::semibold);
-            row.next(std::max(e.ui.available_width() - 28, 10.0f));
+            row.next(std::max(room(row) - 32, 10.0f));
             row.next(24);
             const WidgetId rm =
                 numbered(path_id("proto_cond_rm", target.layer, target.interaction, target.path), b);
@@ -675,7 +681,7 @@ void conditional_editor(EditorCtx& e, const ProtoActionTarget& target, const mod
             const std::string current = model::expr_to_text(*block.condition, e.doc.variables);
             const ExprFieldShown shown = expr_field_shown(current, e.ui.memory().get<ExprDraft>(did));
             ControlRow row(e.ui);
-            const Rect f = row.next(e.ui.available_width());
+            const Rect f = row.next(room(row));
             if (auto t = inline_text_field(e.ui, fid, shown.text, f, tr("e.g. count >= 3 and not done"),
                                            tr("Condition"))) {
                 const ExprCommit commit = condition_text_commit(e.doc, *block.condition, *t);
@@ -727,68 +733,72 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
         const ProtoActionTarget target{path, e.layer, e.index};
         const model::Action& a = actions[i];
         const bool expanded = row_expanded(open, path, lone);
-        ControlRow row(e.ui);
         const WidgetId rid = path_id("proto_action_row", e.layer, e.index, path);
-        if (!lone) {
-            const Rect t = row.next(12);
-            const Response toggle = e.ui.interact(child_id(rid, "toggle"), t, Sense::click);
-            paint_icon(e.ui.painter(), t, expanded ? Icon::Chevron : Icon::ChevronRight, e.ui.tokens()[6],
-                       e.ui.ppp());
-            if (toggle.clicked) e.ui.memory().set(open_id, expanded ? collapsed_path(path) : path);
-        }
-        const float width = std::max(e.ui.available_width() - (lone ? 0 : 32), 40.0f);
-        if (expanded) {
-            const WidgetId kind_id = child_id(rid, "kind");
-            const Response field = dropdown_field(e.ui, kind_id, tr(action_kind_label(a)), width);
-            dropdown_popup(e.ui, kind_id, field, 200, [&](Ui& menu) {
-                std::size_t n = 0;
-                for (std::string_view l : proto_action_kind_menu_entries()) {
-                    if (l.empty()) {
-                        menu_separator(menu);
-                        continue;
+        {  // the header row ends before the body goes below it
+            ControlRow row(e.ui);
+            if (!lone) {
+                const Rect t = row.next(12);
+                const Response toggle = e.ui.interact(child_id(rid, "toggle"), t, Sense::click);
+                paint_icon(e.ui.painter(), t, expanded ? Icon::Chevron : Icon::ChevronRight, e.ui.tokens()[6],
+                           e.ui.ppp());
+                if (toggle.clicked) e.ui.memory().set(open_id, expanded ? collapsed_path(path) : path);
+            }
+            const float width = std::max(room(row) - (lone ? 0 : 32), 40.0f);
+            if (expanded) {
+                row.next(width);
+                const WidgetId kind_id = child_id(rid, "kind");
+                const Response field = dropdown_field(e.ui, kind_id, tr(action_kind_label(a)), width);
+                dropdown_popup(e.ui, kind_id, field, 200, [&](Ui& menu) {
+                    std::size_t n = 0;
+                    for (std::string_view l : proto_action_kind_menu_entries()) {
+                        if (l.empty()) {
+                            menu_separator(menu);
+                            continue;
+                        }
+                        if (menu_item(menu, numbered(kind_id, n++), tr(l))) {
+                            run_step(e.app,
+                                     change_action_kind_step(e.doc, e.page, e.selection, target, a, l));
+                            ImGui::CloseCurrentPopup();
+                        }
                     }
-                    if (menu_item(menu, numbered(kind_id, n++), tr(l))) {
-                        run_step(e.app, change_action_kind_step(e.doc, e.page, e.selection, target, a, l));
+                });
+            } else {
+                const Rect s = row.next(width);
+                const Response r = e.ui.interact(child_id(rid, "summary"), s, Sense::click);
+                if (r.hovered) e.ui.painter().fill_rect(s, e.ui.tokens()[10], 5);
+                const std::string text = describe_proto_action(e.doc, a);
+                draw_text_v(e.ui, elide_text_to_width(e.ui, text, 11, s.width() - 8), 11, s.x0 + 4, s,
+                            e.ui.tokens()[5]);
+                if (r.clicked) e.ui.memory().set(open_id, path);
+            }
+            if (!lone) {
+                const Rect m = row.next(24);
+                const WidgetId more = child_id(rid, "more");
+                const Response mr = e.ui.interact(more, m, Sense::click);
+                if (mr.hovered) e.ui.painter().fill_rect(m, e.ui.tokens()[10], 5);
+                paint_icon(e.ui.painter(), {m.x0 + 5, m.y0 + 5, m.x1 - 5, m.y1 - 5}, Icon::Dots,
+                           e.ui.tokens()[8], e.ui.ppp());
+                dropdown_popup(e.ui, more, mr, 160, [&](Ui& menu) {
+                    auto move_to = [&](std::uint64_t to) {
+                        json::Json extra = json::Json::object();
+                        extra["to"] = json::json_uint(to);
+                        if (auto r = run(e.app, proto_action_command(e.doc, e.selection, target,
+                                                                     "proto.action.move", extra)))
+                            e.ui.memory().set(open_id, open_path_after_move(open, prefix, i, to));
+                        ImGui::CloseCurrentPopup();
+                    };
+                    if (i > 0 && menu_item(menu, child_id(more, "up"), tr("Move up"))) move_to(i - 1);
+                    if (i + 1 < actions.size() && menu_item(menu, child_id(more, "down"), tr("Move down")))
+                        move_to(i + 1);
+                    if (actions.size() > 1) menu_separator(menu);
+                    if (menu_item(menu, child_id(more, "remove"), tr("Remove"))) {
+                        if (run(e.app, proto_action_command(e.doc, e.selection, target, "proto.action.remove",
+                                                            json::Json::object())))
+                            e.ui.memory().set(open_id, collapsed_path(path));
                         ImGui::CloseCurrentPopup();
                     }
-                }
-            });
-        } else {
-            const Rect s = row.next(width);
-            const Response r = e.ui.interact(child_id(rid, "summary"), s, Sense::click);
-            if (r.hovered) e.ui.painter().fill_rect(s, e.ui.tokens()[10], 5);
-            const std::string text = describe_proto_action(e.doc, a);
-            draw_text_v(e.ui, elide_text_to_width(e.ui, text, 11, s.width() - 8), 11, s.x0 + 4, s,
-                        e.ui.tokens()[5]);
-            if (r.clicked) e.ui.memory().set(open_id, path);
-        }
-        if (!lone) {
-            const Rect m = row.next(24);
-            const WidgetId more = child_id(rid, "more");
-            const Response mr = e.ui.interact(more, m, Sense::click);
-            if (mr.hovered) e.ui.painter().fill_rect(m, e.ui.tokens()[10], 5);
-            paint_icon(e.ui.painter(), {m.x0 + 5, m.y0 + 5, m.x1 - 5, m.y1 - 5}, Icon::Dots, e.ui.tokens()[8],
-                       e.ui.ppp());
-            dropdown_popup(e.ui, more, mr, 160, [&](Ui& menu) {
-                auto move_to = [&](std::uint64_t to) {
-                    json::Json extra = json::Json::object();
-                    extra["to"] = json::json_uint(to);
-                    if (auto r = run(e.app, proto_action_command(e.doc, e.selection, target,
-                                                                 "proto.action.move", extra)))
-                        e.ui.memory().set(open_id, open_path_after_move(open, prefix, i, to));
-                    ImGui::CloseCurrentPopup();
-                };
-                if (i > 0 && menu_item(menu, child_id(more, "up"), tr("Move up"))) move_to(i - 1);
-                if (i + 1 < actions.size() && menu_item(menu, child_id(more, "down"), tr("Move down")))
-                    move_to(i + 1);
-                if (actions.size() > 1) menu_separator(menu);
-                if (menu_item(menu, child_id(more, "remove"), tr("Remove"))) {
-                    if (run(e.app, proto_action_command(e.doc, e.selection, target, "proto.action.remove",
-                                                        json::Json::object())))
-                        e.ui.memory().set(open_id, collapsed_path(path));
-                    ImGui::CloseCurrentPopup();
-                }
-            });
+                });
+            }
         }
         if (!expanded) continue;
         if (!lone) e.ui.indent(12);
@@ -801,9 +811,10 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
                 const model::Variable* v = model::variable_by_id_or_name(e.doc.variables, s.variable);
                 caption_row(e.ui, tr("Variable"));
                 ControlRow vr(e.ui);
-                vr.next(e.ui.available_width());
+                const float vw = room(vr);
+                vr.next(vw);
                 dropdown_field(e.ui, child_id(rid, "variable"),
-                               v ? v->name : std::string(tr("Choose variable")), e.ui.available_width(),
+                               v ? v->name : std::string(tr("Choose variable")), vw,
                                LeadingIcon{Icon::Variable});
                 break;
             }
