@@ -96,11 +96,11 @@ TEST(ProtoCanvas, HitTestsAndStyles) {
     EXPECT_FALSE(hit_arrow(arrows, {150, 5}));
 
     const ConnectionStyle near =
-        connection_style(bezier_distance(line, {150, 4}) < kArrowHitDistance, false, false);
+        connection_style(bezier_distance(line, {150, 4}) < kConnectionArrowHit, false, false);
     EXPECT_EQ(near.width, 2.5f);
     EXPECT_FALSE(near.faded);
     const ConnectionStyle far =
-        connection_style(bezier_distance(line, {150, 6}) < kArrowHitDistance, false, false);
+        connection_style(bezier_distance(line, {150, 6}) < kConnectionArrowHit, false, false);
     EXPECT_EQ(far.width, 1.5f);
     EXPECT_TRUE(far.faded);
     EXPECT_EQ(connection_style(false, true, false).width, 2.0f);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "model/node.h"
+#include "ui/app_state.h"
 #include "ui/document_values.h"
 #include "ui/panels/prototype/proto_tab.h"
 #include "ui/testing/panel_expectations.h"
+#include "ui/ui_settings.h"
 
 namespace brendosta::ui {
 namespace {
@@ -366,7 +368,7 @@ TEST(PrototypeTab, SettingsRowsFollowTheDevice) {
     m = settings_model(doc_of(in), in.tab.page);
     ASSERT_TRUE(m.color);
     EXPECT_EQ(m.color->name, "Black");
-    const std::vector<MenuEntry> colours = device_color_options(m);
+    const std::vector<ProtoMenuEntry> colours = device_color_options(m);
     ASSERT_EQ(colours.size(), 5u);
     EXPECT_EQ(colours[0].label, "\u2713 Black");
     EXPECT_EQ(colours[1].label, "    White");
@@ -396,7 +398,7 @@ TEST(PrototypeTab, SettingsRowsFollowTheDevice) {
     m = settings_model(doc_of(in), in.tab.page);
     EXPECT_EQ(m.device_text, "Imported phone");
     EXPECT_FALSE(m.rotates || m.color || m.custom_size);
-    for (const MenuEntry& e : device_options(odd))
+    for (const ProtoMenuEntry& e : device_options(odd))
         EXPECT_FALSE(e.checked) << e.label;
 
     // A page id that names no page shows the defaults.
@@ -447,24 +449,43 @@ TEST(PrototypeTab, SettingsCommits) {
 TEST(PrototypeTab, DeviceMenus) {
     model::PrototypeSettings st;
     st.device = "iPhone 16 Pro";
-    const std::vector<MenuEntry> options = device_options(st);
+    const std::vector<ProtoMenuEntry> options = device_options(st);
     ASSERT_EQ(options.size(), 21u);
     EXPECT_EQ(options.front().value, "None");
     EXPECT_EQ(options.back().value, "Custom size");
     EXPECT_TRUE(options[1].separator_before);
     EXPECT_TRUE(options.back().separator_before);
 
-    const std::vector<MenuEntry> menu = device_frame_menu("iPhone 16 Pro");
+    const std::vector<ProtoMenuEntry> menu = device_frame_menu("iPhone 16 Pro");
     ASSERT_EQ(menu.size(), 21u);
     EXPECT_EQ(menu[1].label, "iPhone 17  402\u00d7874");
     std::vector<std::string> checked;
-    for (const MenuEntry& e : menu)
+    for (const ProtoMenuEntry& e : menu)
         if (e.checked) checked.push_back(e.value);
     EXPECT_EQ(checked, std::vector<std::string>{"iPhone 16 Pro"});
     EXPECT_TRUE(device_frame_menu("")[0].checked);
     EXPECT_EQ(device_frame_menu("")[0].value, "None");
-    for (const MenuEntry& e : device_frame_menu("Phone X"))
+    for (const ProtoMenuEntry& e : device_frame_menu("Phone X"))
         EXPECT_FALSE(e.checked);
+}
+
+TEST(PrototypeTab, AutomationOpensAndClosesTheEditor) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    json::Json open = json::Json::object();
+    open["protoEditor"] = json::Json::array({json::json_uint(12), json::json_uint(1)});
+    ASSERT_TRUE(apply_ui_settings(app, open));
+    ASSERT_TRUE(app.settings.proto_editor_request);
+    EXPECT_EQ(*app.settings.proto_editor_request, (std::pair<std::uint64_t, std::uint64_t>{12, 1}));
+    json::Json close = json::Json::object();
+    close["protoEditor"] = nullptr;
+    ASSERT_TRUE(apply_ui_settings(app, close));
+    ASSERT_TRUE(app.settings.proto_editor_request);
+    EXPECT_FALSE(*app.settings.proto_editor_request);
+    for (const char* bad : {R"([12])", R"("12,1")", R"([-1, 0])"}) {
+        json::Json p = json::Json::object();
+        p["protoEditor"] = json::Json::parse(bad);
+        EXPECT_FALSE(apply_ui_settings(app, p)) << bad;
+    }
 }
 
 }  // namespace

@@ -427,8 +427,8 @@ SettingsModel settings_model(const model::Document& doc, NodeId page) {
     return m;
 }
 
-std::vector<MenuEntry> device_options(const model::PrototypeSettings& settings) {
-    std::vector<MenuEntry> out;
+std::vector<ProtoMenuEntry> device_options(const model::PrototypeSettings& settings) {
+    std::vector<ProtoMenuEntry> out;
     out.push_back({std::string(tr("None")), "None", settings.device == "None", false});
     for (std::size_t i = 0; i < kDeviceNames.size(); ++i)
         out.push_back({std::string(kDeviceNames[i]), std::string(kDeviceNames[i]),
@@ -437,8 +437,8 @@ std::vector<MenuEntry> device_options(const model::PrototypeSettings& settings) 
     return out;
 }
 
-std::vector<MenuEntry> device_color_options(const SettingsModel& m) {
-    std::vector<MenuEntry> out;
+std::vector<ProtoMenuEntry> device_color_options(const SettingsModel& m) {
+    std::vector<ProtoMenuEntry> out;
     for (const model::DeviceColor& c : m.colors) {
         const bool current = m.color && m.color->name == c.name;
         out.push_back({(current ? "\u2713 " : "    ") + c.name, c.name, current, false});
@@ -490,8 +490,8 @@ std::string background_hex6(const model::Color& c) {
     return model::color_to_hex6(c);
 }
 
-std::vector<MenuEntry> device_frame_menu(std::string_view current) {
-    std::vector<MenuEntry> out;
+std::vector<ProtoMenuEntry> device_frame_menu(std::string_view current) {
+    std::vector<ProtoMenuEntry> out;
     out.push_back({std::string(tr("No device")), "None", current == "None" || current.empty(), false});
     model::PrototypeSettings probe;
     for (std::size_t i = 0; i < kDeviceNames.size(); ++i) {

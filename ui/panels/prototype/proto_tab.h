@@ -141,16 +141,16 @@ struct SettingsModel {
 };
 SettingsModel settings_model(const model::Document& doc, NodeId page);
 
-struct MenuEntry {
+struct ProtoMenuEntry {
     std::string label;  // shown (translated or data)
     std::string value;  // sent
     bool checked = false;
     bool separator_before = false;
 };
 // "None", the devices, "Custom size" with the current device checked.
-std::vector<MenuEntry> device_options(const model::PrototypeSettings& settings);
+std::vector<ProtoMenuEntry> device_options(const model::PrototypeSettings& settings);
 // "✓ Black" for the current colour, four spaces before the others.
-std::vector<MenuEntry> device_color_options(const SettingsModel& m);
+std::vector<ProtoMenuEntry> device_color_options(const SettingsModel& m);
 
 Command settings_command(json::Json params);
 Command rotate_command(bool landscape);
@@ -164,6 +164,6 @@ std::optional<Command> background_commit(std::string_view text);
 std::string background_hex6(const model::Color& c);
 
 // The presentation toolbar's device menu: "No device", each preset with its size, "Custom size".
-std::vector<MenuEntry> device_frame_menu(std::string_view current);
+std::vector<ProtoMenuEntry> device_frame_menu(std::string_view current);
 
 }  // namespace brendosta::ui

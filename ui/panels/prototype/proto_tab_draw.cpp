@@ -9,6 +9,7 @@
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "json/print.h"
+#include "model/colour.h"
 #include "model/easing.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/document_values.h"
@@ -220,7 +221,7 @@ void settings_section(AppState& app, Ui& ui, const model::Document& doc, NodeId 
         row.next(width);
         const WidgetId id = key_id("proto_device");
         const Response field = dropdown_field(ui, id, m.device_text, width);
-        const std::vector<MenuEntry> options = device_options(m.settings);
+        const std::vector<ProtoMenuEntry> options = device_options(m.settings);
         dropdown_popup(
             ui, id, field, dropdown_popup_width(width),
             [&](Ui& menu) {
@@ -253,7 +254,7 @@ void settings_section(AppState& app, Ui& ui, const model::Document& doc, NodeId 
         const WidgetId id = key_id("proto_device_color");
         row.next(width);
         const Response field = dropdown_field(ui, id, m.color->name, width);
-        const std::vector<MenuEntry> options = device_color_options(m);
+        const std::vector<ProtoMenuEntry> options = device_color_options(m);
         dropdown_popup(ui, id, field, dropdown_popup_width(width), [&](Ui& menu) {
             for (std::size_t i = 0; i < options.size(); ++i)
                 if (menu_item(menu, numbered(id, i), options[i].label)) {
@@ -571,6 +572,31 @@ void animation_section(EditorCtx& e) {
 void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::vector<std::uint64_t> prefix,
                  int depth);
 
+// Two X and Y fields; a typed value or a released scrub, clamped, replaces one of them.
+std::optional<geom::Vec2> offset_fields(Ui& ui, WidgetId id, std::optional<geom::Vec2> value) {
+    ControlRow row(ui);
+    const float fw = std::max((room(row) - kRowGap) / 2, 36.0f);
+    std::optional<geom::Vec2> out;
+    for (int axis = 0; axis < 2; ++axis) {
+        row.next(fw);
+        NumberFieldArgs args;
+        args.label = LabelText{axis == 0 ? "X" : "Y"};
+        args.has_value = value.has_value();
+        args.value = value ? (axis == 0 ? value->x : value->y) : 0;
+        args.width = fw;
+        args.placeholder = std::string(tr("Auto"));
+        const NumberFieldOutput o = number_field(ui, child_id(id, axis == 0 ? "x" : "y"), args);
+        if (const auto* set = std::get_if<FieldSet>(&o.change);
+            set && (!set->from_drag || set->drag_finished)) {
+            if (!std::isfinite(set->value)) continue;
+            geom::Vec2 v = value.value_or(geom::Vec2{0, 0});
+            (axis == 0 ? v.x : v.y) = clamp_action_offset(set->value);
+            out = v;
+        }
+    }
+    return out;
+}
+
 void action_fields(EditorCtx& e, const ProtoActionTarget& target, const model::Action& action) {
     auto destination = [&](std::string_view caption, NodeId dest, const std::vector<NodeId>& candidates,
                            auto rebuild) {
@@ -603,9 +629,102 @@ void action_fields(EditorCtx& e, const ProtoActionTarget& target, const model::A
                             [&](NodeId d) {
                                 return model::ScrollTo{d, a.offset};
                             });
+                caption_row(e.ui, tr("Offset"));
+                if (auto v = offset_fields(
+                        e.ui, path_id("proto_scroll", target.layer, target.interaction, target.path),
+                        a.offset))
+                    run(e.app, proto_action_set_command(e.doc, e.selection, target,
+                                                        model::Action{model::ScrollTo{a.dest, *v}}));
             } else if constexpr (std::is_same_v<T, model::OpenOverlay>) {
                 destination("Overlay", a.dest, overlay_destinations(e.doc, e.page),
                             [&](NodeId d) { return with_overlay_destination(a, d); });
+                auto write = [&](const model::OpenOverlay& o) {
+                    run(e.app, proto_action_set_command(e.doc, e.selection, target, model::Action{o}));
+                };
+                // A manual offset is kept aside while another position is chosen (the document drops it).
+                const WidgetId kept = path_id("proto_ov_kept", target.layer, target.interaction, target.path);
+                if (a.position == model::OverlayPosition::manual && a.offset)
+                    e.ui.memory().set(kept, *a.offset);
+                caption_row(e.ui, tr("Overlay position"));
+                std::vector<std::string> positions;
+                for (std::string_view l : kOverlayPositionLabels)
+                    positions.emplace_back(tr(l));
+                if (auto i = select_row(
+                        e.ui, path_id("proto_ov_pos", target.layer, target.interaction, target.path),
+                        positions[static_cast<std::size_t>(a.position)], positions, {}))
+                    write(with_overlay_position(a, static_cast<model::OverlayPosition>(*i),
+                                                e.ui.memory().get<geom::Vec2>(kept)));
+                if (a.position == model::OverlayPosition::manual)
+                    if (auto v = offset_fields(
+                            e.ui, path_id("proto_ov", target.layer, target.interaction, target.path),
+                            a.offset)) {
+                        model::OpenOverlay o = a;
+                        o.offset = *v;
+                        write(o);
+                    }
+                {
+                    ControlRow row(e.ui, 28);
+                    row.next(room(row));
+                    if (checkbox_row(e.ui,
+                                     path_id("proto_ov_close", target.layer, target.interaction, target.path),
+                                     a.close_on_outside, tr("Close when clicking outside"))) {
+                        model::OpenOverlay o = a;
+                        o.close_on_outside = !a.close_on_outside;
+                        write(o);
+                    }
+                }
+                {
+                    ControlRow row(e.ui, 28);
+                    row.next(room(row));
+                    if (checkbox_row(e.ui,
+                                     path_id("proto_ov_bg_on", target.layer, target.interaction, target.path),
+                                     a.background.has_value(), tr("Add background behind overlay"))) {
+                        model::OpenOverlay o = a;
+                        o.background = a.background
+                                           ? std::nullopt
+                                           : std::optional<model::Color>(model::Color{0, 0, 0, 0.25f});
+                        write(o);
+                    }
+                }
+                if (a.background) {
+                    ControlRow row(e.ui);
+                    const model::Color bg = *a.background;
+                    auto byte = [](float v) {
+                        return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+                    };
+                    const Rect sw = row.next(16, 16);
+                    e.ui.painter().fill_rect(sw, Colour{byte(bg.r), byte(bg.g), byte(bg.b), byte(bg.a)}, 3);
+                    e.ui.painter().stroke_rect(sw, e.ui.tokens()[3], 3, 1);
+                    const Rect hex = row.next(96);
+                    if (auto t = inline_text_field(
+                            e.ui, path_id("proto_ovbg", target.layer, target.interaction, target.path),
+                            model::color_to_hex6(bg), hex, {}, tr("Background"))) {
+                        std::optional<model::Color> c = model::hex_to_color(*t);
+                        if (!c)
+                            if (auto rgb = model::css_named_color(*t))
+                                c = model::Color{(*rgb)[0] / 255.0f, (*rgb)[1] / 255.0f, (*rgb)[2] / 255.0f,
+                                                 1};
+                        if (c) {
+                            model::OpenOverlay o = a;
+                            o.background = *c;
+                            write(o);
+                        }
+                    }
+                    row.next(64);
+                    NumberFieldArgs args;
+                    args.value = std::round(bg.a * 100);
+                    args.suffix = "%";
+                    args.width = 64;
+                    args.placeholder = std::string(tr("Mixed"));
+                    const NumberFieldOutput out = number_field(
+                        e.ui, path_id("proto_ovbg_a", target.layer, target.interaction, target.path), args);
+                    if (const auto* set = std::get_if<FieldSet>(&out.change);
+                        set && (!set->from_drag || set->drag_finished) && std::isfinite(set->value)) {
+                        model::OpenOverlay o = a;
+                        o.background->a = static_cast<float>(std::clamp(set->value, 0.0, 100.0) / 100);
+                        write(o);
+                    }
+                }
             } else if constexpr (std::is_same_v<T, model::SwapOverlay>) {
                 destination("Overlay", a.dest, overlay_destinations(e.doc, e.page),
                             [&](NodeId d) { return model::SwapOverlay{d}; });
@@ -654,6 +773,142 @@ void action_fields(EditorCtx& e, const ProtoActionTarget& target, const model::A
             }
         },
         action.kind);
+}
+
+// One fixed value of a variable type; the new one when the user changed it.
+std::optional<model::VariableValue> literal_value_editor(Ui& ui, WidgetId id,
+                                                         const model::VariableValue& literal, ControlRow& row,
+                                                         float width) {
+    return std::visit(
+        [&](const auto& v) -> std::optional<model::VariableValue> {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, model::ColorValue>) {
+                auto byte = [](float c) {
+                    return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255 + 0.5f);
+                };
+                const Rect sw = row.next(16, 16);
+                ui.painter().fill_rect(sw, Colour{byte(v.value.r), byte(v.value.g), byte(v.value.b), 255}, 3);
+                ui.painter().stroke_rect(sw, ui.tokens()[3], 3, 1);
+                const Rect f = row.next(std::max(width - 24, 32.0f));
+                if (auto t = inline_text_field(ui, id, model::color_to_hex6(v.value), f, {}, tr("Value")))
+                    if (auto c = colour_literal_commit(v.value, *t)) return model::ColorValue{*c};
+            } else if constexpr (std::is_same_v<T, model::NumberValue>) {
+                row.next(width);
+                NumberFieldArgs args;
+                args.value = v.value;
+                args.width = width;
+                args.placeholder = std::string(tr("Mixed"));
+                const NumberFieldOutput o = number_field(ui, id, args);
+                if (const auto* set = std::get_if<FieldSet>(&o.change);
+                    set && (!set->from_drag || set->drag_finished) && std::isfinite(set->value) &&
+                    set->value != v.value)
+                    return model::NumberValue{set->value};
+            } else if constexpr (std::is_same_v<T, model::StringValue>) {
+                const Rect f = row.next(width);
+                if (auto t = inline_text_field(ui, id, v.value, f, tr("Text"), tr("Text"));
+                    t && *t != v.value)
+                    return model::StringValue{*t};
+            } else if constexpr (std::is_same_v<T, model::BooleanValue>) {
+                row.next(width);
+                const Response field = dropdown_field(ui, id, v.value ? "true" : "false", width);
+                std::optional<model::VariableValue> out;
+                dropdown_popup(ui, id, field, dropdown_popup_width(width), [&](Ui& menu) {
+                    for (bool b : {true, false})
+                        if (menu_check_item(menu, child_id(id, b ? "true" : "false"), b == v.value,
+                                            b ? "true" : "false")) {
+                            if (b != v.value) out = model::BooleanValue{b};
+                            ImGui::CloseCurrentPopup();
+                        }
+                });
+                return out;
+            }
+            return std::nullopt;
+        },
+        literal);
+}
+
+void set_variable_editor(EditorCtx& e, const ProtoActionTarget& target, const model::SetVariable& a,
+                         WidgetId rid) {
+    const model::Variable* v = model::variable_by_id_or_name(e.doc.variables, a.variable);
+    caption_row(e.ui, tr("Variable"));
+    {
+        ControlRow vr(e.ui);
+        const float vw = room(vr);
+        vr.next(vw);
+        dropdown_field(e.ui, child_id(rid, "variable"), v ? v->name : std::string(tr("Choose variable")), vw,
+                       LeadingIcon{Icon::Variable});
+    }
+    if (v == nullptr) return;
+    auto write = [&](model::SetVariable out) {
+        out.variable = v->id;
+        run(e.app, proto_action_set_command(e.doc, e.selection, target, model::Action{std::move(out)}));
+    };
+    const bool expression = a.expr.has_value();
+    caption_row(e.ui, expression ? tr("Expression") : tr("Value"));
+    std::string error;
+    {
+        ControlRow row(e.ui);
+        const float width = std::max(room(row) - 32, 40.0f);
+        if (!expression) {
+            const model::VariableValue shown = stored_value_as_literal(a.value.get(), v->resolved_type)
+                                                   .value_or(value_for_variable(e.doc, v->id));
+            if (auto lit = literal_value_editor(
+                    e.ui, path_id("proto_set_value", target.layer, target.interaction, target.path), shown,
+                    row, width)) {
+                model::SetVariable out = a;
+                out.value = model::PropValue(literal_to_json(*lit));
+                out.expr.reset();
+                write(std::move(out));
+            }
+        } else {
+            const WidgetId fid = path_id("proto_set_expr", target.layer, target.interaction, target.path);
+            const WidgetId did = child_id(fid, "draft");
+            const std::string current = model::expr_to_text(*a.expr, e.doc.variables);
+            const ExprFieldShown shown = expr_field_shown(current, e.ui.memory().get<ExprDraft>(did));
+            const Rect f = row.next(width);
+            if (auto t =
+                    inline_text_field(e.ui, fid, shown.text, f, tr("e.g. count + 1"), tr("Expression"))) {
+                const ExprCommit c = set_variable_text_commit(e.doc, *v, a.expr, *t);
+                if (c.draft)
+                    e.ui.memory().set(did, *c.draft);
+                else
+                    e.ui.memory().remove<ExprDraft>(did);
+                if (c.commit) {
+                    model::SetVariable out = a;
+                    out.expr = *c.commit;
+                    write(std::move(out));
+                }
+            }
+            error = shown.error;
+        }
+        row.next(24);
+        if (selectable_icon_button(
+                e.ui, child_id(rid, "expr_toggle"), Icon::Code, 24, expression,
+                expression ? tr("Use a fixed value") : tr("Use an expression, e.g. count + 1"))
+                .clicked) {
+            model::SetVariable out = a;
+            if (expression) {
+                out.expr.reset();
+                const auto* single = std::get_if<model::ValueExpr>(&a.expr->kind);
+                const bool literal =
+                    single != nullptr && !std::holds_alternative<model::AliasValue>(single->value) &&
+                    stored_value_as_literal(literal_to_json(single->value), v->resolved_type);
+                if (literal)
+                    out.value = model::PropValue(literal_to_json(single->value));
+                else if (a.value.get().is_null())
+                    out.value = model::PropValue(literal_to_json(value_for_variable(e.doc, v->id)));
+            } else {
+                out.expr = model::Expr{model::ValueExpr{model::AliasValue{v->id}}};
+            }
+            write(std::move(out));
+        }
+    }
+    if (!error.empty()) {
+        const auto g = e.ui.text(error, 10.5f, ui_support::FontFamily::proportional,
+                                 std::max(e.ui.available_width() - 32, 40.0f));
+        const Rect r = e.ui.allocate(e.ui.available_width(), g->height + 6);
+        e.ui.painter().galley(g, {r.x0 + 16, r.y0 + 3}, e.ui.tokens()[22]);
+    }
 }
 
 void conditional_editor(EditorCtx& e, const ProtoActionTarget& target, const model::Conditional& c,
@@ -806,18 +1061,9 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
             case ActionBody::conditional:
                 conditional_editor(e, target, std::get<model::Conditional>(a.kind), depth);
                 break;
-            case ActionBody::set_variable: {
-                const auto& s = std::get<model::SetVariable>(a.kind);
-                const model::Variable* v = model::variable_by_id_or_name(e.doc.variables, s.variable);
-                caption_row(e.ui, tr("Variable"));
-                ControlRow vr(e.ui);
-                const float vw = room(vr);
-                vr.next(vw);
-                dropdown_field(e.ui, child_id(rid, "variable"),
-                               v ? v->name : std::string(tr("Choose variable")), vw,
-                               LeadingIcon{Icon::Variable});
+            case ActionBody::set_variable:
+                set_variable_editor(e, target, std::get<model::SetVariable>(a.kind), rid);
                 break;
-            }
             case ActionBody::fields:
                 action_fields(e, target, a);
                 break;
