@@ -161,6 +161,11 @@ bool proto_canvas_input(AppState& app, const CanvasFrameInput& in, const CanvasR
     }
     if (!pointer || !canvas.contains(static_cast<float>(pointer->x), static_cast<float>(pointer->y)))
         return false;
+    // The interaction editor floats over the canvas: what lands on it is the editor's.
+    if (proto_editor_target(memory))
+        if (auto area = memory.get<ui_support::Rect>(ui_support::key_id("proto_editor_area"));
+            area && area->contains({static_cast<float>(pointer->x), static_cast<float>(pointer->y)}))
+            return true;
     if (tab->text_edit || tab->vector_edit) return false;
     const engine::Snapshot doc = tab->document;
     const std::vector<ConnectionHandle> handles = connection_handles(*doc, tab->selection, m);

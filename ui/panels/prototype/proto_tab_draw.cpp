@@ -911,15 +911,69 @@ void set_variable_editor(EditorCtx& e, const ProtoActionTarget& target, const mo
     }
 }
 
+// The builder of a simple condition: the variable, the operator, and a value or variable on the right.
+void condition_builder_row(EditorCtx& e, const ProtoActionTarget& target, std::uint64_t b,
+                           const ConditionBuilderForm& form) {
+    ControlRow row(e.ui);
+    const float x = std::max((room(row) - 48 - 16) / 2, 40.0f);
+    const model::Variable* left = model::variable_by_id_or_name(e.doc.variables, form.left);
+    const std::string left_name = left ? left->name : std::string(tr("Missing variable"));
+    const WidgetId base = numbered(path_id("proto_cond", target.layer, target.interaction, target.path), b);
+    row.next(x);
+    dropdown_field(e.ui, child_id(base, "left"), elide_text_to_width(e.ui, left_name, 11, x - 48), x,
+                   LeadingIcon{Icon::Variable});
+    row.next(48);
+    const WidgetId op_id = child_id(base, "op");
+    const Response op =
+        dropdown_field(e.ui, op_id, model::kExprOpSymbols[static_cast<std::size_t>(form.op)], 48);
+    const std::vector<model::ExprOp> ops = condition_operators(e.doc, form.left);
+    dropdown_popup(e.ui, op_id, op, 96, [&](Ui& menu) {
+        for (model::ExprOp o : ops)
+            if (menu_check_item(menu, child_id(op_id, model::kExprOpNames[static_cast<std::size_t>(o)]),
+                                o == form.op, model::kExprOpSymbols[static_cast<std::size_t>(o)])) {
+                run(e.app,
+                    set_condition_command(e.doc, e.selection, target, b,
+                                          builder_form_to_expr(builder_form_with_operator(form, o, e.doc))));
+                ImGui::CloseCurrentPopup();
+            }
+    });
+    if (const auto* lit = std::get_if<model::VariableValue>(&form.right)) {
+        if (auto v = literal_value_editor(
+                e.ui, numbered(path_id("proto_cond_rhs", target.layer, target.interaction, target.path), b),
+                *lit, row, x))
+            run(e.app, set_condition_value(e.doc, e.selection, form, target, b, *v));
+    } else if (const auto* ref = std::get_if<VariableRef>(&form.right)) {
+        const model::Variable* rv = model::variable_by_id_or_name(e.doc.variables, ref->variable);
+        row.next(x);
+        dropdown_field(e.ui, child_id(base, "rhs_var"), rv ? rv->name : std::string(tr("Missing variable")),
+                       x, LeadingIcon{Icon::Variable});
+    }
+}
+
 void conditional_editor(EditorCtx& e, const ProtoActionTarget& target, const model::Conditional& c,
                         int depth) {
     for (std::size_t b = 0; b < c.blocks.size(); ++b) {
         const model::ConditionalBlock& block = c.blocks[b];
+        const WidgetId mode_id =
+            numbered(path_id("proto_cond_text", target.layer, target.interaction, target.path), b);
+        const std::optional<ConditionBuilderForm> form =
+            block.condition ? condition_builder_form(*block.condition) : std::nullopt;
+        const bool builder = form && !e.ui.memory().get<bool>(mode_id).value_or(false);
         {
             ControlRow row(e.ui, 28);
             draw_text_v(e.ui, tr(block_label_key(c.blocks, b)), 11, row.rect().x0 + kRowInset, row.rect(),
                         e.ui.tokens()[5], ui_support::FontFamily::semibold);
-            row.next(std::max(room(row) - 32, 10.0f));
+            row.next(std::max(room(row) - (block.condition ? 64 : 32), 10.0f));
+            if (block.condition) {
+                row.next(24);
+                const bool mode = e.ui.memory().get<bool>(mode_id).value_or(false);
+                const ModeToggle t = condition_mode_toggle(*block.condition, mode);
+                if (selectable_icon_button(e.ui, child_id(mode_id, "toggle"), Icon::Code, 24, t.selected,
+                                           tr(t.tooltip))
+                        .clicked &&
+                    t.toggles)
+                    e.ui.memory().set(mode_id, !mode);
+            }
             row.next(24);
             const WidgetId rm =
                 numbered(path_id("proto_cond_rm", target.layer, target.interaction, target.path), b);
@@ -929,7 +983,9 @@ void conditional_editor(EditorCtx& e, const ProtoActionTarget& target, const mod
                     .clicked)
                 run(e.app, remove_block_command(e.doc, e.selection, target, b));
         }
-        if (block.condition) {
+        if (builder) {
+            condition_builder_row(e, target, b, *form);
+        } else if (block.condition) {
             const WidgetId fid =
                 numbered(path_id("proto_cond_expr", target.layer, target.interaction, target.path), b);
             const WidgetId did = child_id(fid, "draft");
@@ -1150,6 +1206,8 @@ void editor_window(AppState& app, Ui& ui, const model::Document& doc, std::span<
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
         const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
+        // The canvas under the window leaves the pointer to it (read by the canvas's prototype stage).
+        ui.memory().set(key_id("proto_editor_area"), frame);
         for (int i = 4; i >= 1; --i)
             ui.painter().fill_rect({frame.x0 - i, frame.y0 + 4 - i + 2, frame.x1 + i, frame.y1 + 4 + i},
                                    Colour{0, 0, 0, static_cast<std::uint8_t>(10)}, 8 + i);
