@@ -44,7 +44,7 @@ inline constexpr double kConnectionHandleHit = 10;
 inline constexpr double kConnectionArrowHit = 5;
 inline constexpr std::size_t kMaxConnectionHandles = 32;
 
-// The distance from the point to the curve, measured on 32 straight pieces.
+// The distance from the point to the curve, measured on 32 straight segments.
 double bezier_distance(const Curve& c, geom::Point p);
 // The arrowhead's tip and the two base corners, 8 back along the end direction and 9 wide.
 std::array<geom::Point, 3> arrowhead(const Curve& c);
