@@ -160,6 +160,9 @@ struct InterfaceSettings {
     double ui_zoom = 1;
     double ui_drawn = 1;
     bool ui_scale_limited = false;
+    // A `ui.set` of `protoEditor` for the Prototype tab's next frame: (layer, interaction index) opens
+    // the interaction editor there, an empty value closes it.
+    std::optional<std::optional<std::pair<std::uint64_t, std::uint64_t>>> proto_editor_request;
 };
 
 struct WindowRecord {

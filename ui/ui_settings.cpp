@@ -179,6 +179,16 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
         else
             ui.layer_filter.reset();
     }
+    if (const json::Json* v = member(params, "protoEditor")) {
+        if (v->is_null()) {
+            ui.proto_editor_request = std::optional<std::pair<std::uint64_t, std::uint64_t>>{};
+        } else if (v->is_array() && v->size() == 2 && (*v)[0].is_number_unsigned() &&
+                   (*v)[1].is_number_unsigned()) {
+            ui.proto_editor_request = std::pair{(*v)[0].get<std::uint64_t>(), (*v)[1].get<std::uint64_t>()};
+        } else {
+            return tl::unexpected(std::string("protoEditor: [layer id, interaction index] or null"));
+        }
+    }
     if (auto b = boolean(params, "collapseLayers"); b && *b) ++ui.collapse_layers;
     if (auto b = boolean(params, "resetFrameStats"); b && *b) {
         ui.frames_drawn = 0;

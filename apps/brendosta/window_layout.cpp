@@ -24,6 +24,8 @@
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/color_picker/selection_colors_draw.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/panels/prototype/proto_canvas_draw.h"
+#include "ui/panels/prototype/proto_tab_draw.h"
 #include "ui/panels/section/section_status_draw.h"
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/panels/styles/styles_draw.h"
@@ -171,6 +173,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
             const float width = ImGui::GetContentRegionAvail().x;
             ui::draw_design_panel(a, u, {at.x, at.y, at.x + width, at.y + 1e6f}, hooks);
         };
+        bodies.prototype = ui::proto_interactions_section;
         ui::right_panel_top_bar(app, ui, bodies);
         // The one variable picker, above the panels, for whichever row asked (the variables window
         // shows it above itself while it is open).
@@ -320,6 +323,9 @@ bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRe
     ui::key_dispatch(app, keys, now, ui::keyboard_skip(app, false));
     ui::CanvasFrameInput f = canvas_frame_input(app, in);
     f.memory = memory;
+    f.prototype_input = [&canvas](ui::AppState& a, const ui::CanvasFrameInput& c) {
+        return ui::proto_canvas_input(a, c, canvas);
+    };
     return ui::canvas_input(app, state.canvas_input, canvas, f);
 }
 
@@ -406,6 +412,7 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
                            now,
                            pointer};
     const std::vector<ui::FrameLabelHit> hits = ui::draw_canvas_overlays(ctx, app, memory);
+    ui::proto_connections_overlay(ctx, app, memory, canvas);
     ui::draw_edit_handles(ctx, app, memory);
     ui::draw_spacing_handles(ctx, app, memory);
     painter.pop_clip();
