@@ -27,6 +27,7 @@
 #include "render/codecs/image_encoders.h"
 #include "ui/control_support.h"
 #include "ui/input_synthesis.h"
+#include "ui/panels/comments/comment_overlays.h"
 #include "ui/key_dispatch.h"
 #include "ui/ui_requests.h"
 #include "ui/ui_settings.h"
@@ -222,8 +223,7 @@ ControlOutcome ui_key(AppState& app, const json::Json& params) {
 
     const bool up = *key == "Up" || *key == "ArrowUp", down = *key == "Down" || *key == "ArrowDown";
     if (app.session.tools.current == engine::Tool::comment && !held && !mods.shift && (up || down)) {
-        auto r = engine::execute_command(app.session, "comment.next", json::Json{{"dir", up ? -1 : 1}});
-        drain_ui_requests(app);
+        std::optional<json::Json> r = run_comment_next(app, up ? -1 : 1);
         return json::Json{{"comment", r ? std::move(*r) : json::Json(nullptr)}};
     }
     if (const engine::KeyBinding* binding = engine::command_for_key_chord(kNonMac, 0, *key, mods)) {

@@ -14,6 +14,8 @@
 #include "ui/assets_panel/asset_draw.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
+#include "ui/panels/comments/comment_pins_draw.h"
+#include "ui/panels/comments/thread_card_draw.h"
 #include "ui/component_panel/instance_actions_draw.h"
 #include "ui/frame_regions.h"
 #include "ui/guides.h"
@@ -179,6 +181,8 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ui::poll_picked_image(app);
         ui::style_picker_popup(app, ui, {0, 0, area.x1, area.y1});
         ui::color_picker_window(app, ui, area.x1);
+        // The comment cards float beside their pins over the canvas.
+        ui::comment_overlays(app, ui);
     });
 }
 
@@ -249,6 +253,11 @@ ui::CanvasFrameInput canvas_frame_input(const ui::AppState& app, const ui_suppor
                         app.session.tabs[app.session.active].text_edit.has_value();
     const bool command = in.ctrl || in.super;
     ui::CanvasFrameInput f;
+    f.comment_pins_input = [](ui::AppState& a, const ui::CanvasFrameInput& c) {
+        if (!c.pointer.x || !c.pointer.y) return false;
+        return ui::comment_pin_pointer(a, {*c.pointer.x, *c.pointer.y, c.primary_pressed, c.pointer.primary_down})
+            .taken;
+    };
     ui::CanvasPointer& p = f.pointer;
     p.x = in.pointer_x;
     p.y = in.pointer_y;
@@ -408,6 +417,9 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
     const std::vector<ui::FrameLabelHit> hits = ui::draw_canvas_overlays(ctx, app, memory);
     ui::draw_edit_handles(ctx, app, memory);
     ui::draw_spacing_handles(ctx, app, memory);
+    ui::paint_comment_pins(app, {painter, &text.galleys(), ppp},
+                           pointer ? std::optional<ui_support::Point>(ui_support::Point{pointer->x, pointer->y})
+                                   : std::nullopt);
     painter.pop_clip();
     std::vector<engine::LabelQuad>& quads = app.session.tools.label_quads;
     quads.clear();

@@ -1,0 +1,30 @@
+#pragma once
+// The comments interface's floating cards drawn through the toolkit: the comment text box with its
+// mention suggestions, the thread card beside an open thread's pin, the new-comment card, and the
+// per-frame overlay pass that chooses between them.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ui-support/ui.h"
+#include "ui/app_state.h"
+#include "ui/panels/comments/comment_pins.h"
+#include "ui/panels/comments/thread_card.h"
+
+namespace brendosta::ui {
+
+// The text box of replies, edits and new comments; true when its text is submitted this frame.
+bool comment_text_box(ui_support::Ui& ui, ui_support::WidgetId box, std::string& text, std::string_view hint,
+                      std::span<const std::string> people, std::string_view user, MentionState& mentions,
+                      float width);
+
+// The open thread's card at a pin's anchor corner inside `area`; carries its action out.
+void comment_thread_popup(AppState& app, ui_support::Ui& ui, std::uint64_t thread, float px, float py,
+                          ui_support::Rect area);
+
+// Once per frame after the pins: Escape, then the new-comment card or the open thread's card.
+void comment_overlays(AppState& app, ui_support::Ui& ui);
+
+}  // namespace brendosta::ui
