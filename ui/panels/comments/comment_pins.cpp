@@ -55,7 +55,7 @@ std::optional<CanvasMapping> canvas_mapping(const AppState& app) {
     return m;
 }
 
-geom::Point card_position(float px, float py, float left, float top, float right, float bottom) {
+geom::Point card_position(float px, float py, float /*left*/, float top, float right, float bottom) {
     float x = px + 36;
     if (right - 8 < px + 36 + kCardWidth) x = px - 308;
     float y = std::min(py - 28, bottom - 200);

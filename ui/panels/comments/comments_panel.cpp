@@ -12,7 +12,7 @@
 namespace brendosta::ui {
 namespace {
 
-std::string node_name(const model::Document& doc, engine::NodeId id) {
+std::string node_name(const model::Document& doc, model::NodeId id) {
     const model::Node* n = doc.nodes.find(id);
     return n ? n->name : std::string();
 }
@@ -21,10 +21,10 @@ bool on_some_page(const model::Document& doc, const model::Comment& c) {
     return std::find(doc.pages.begin(), doc.pages.end(), c.page) != doc.pages.end();
 }
 
-std::string meta_line(const model::Document& doc, const model::Comment& c, engine::NodeId current_page,
+std::string meta_line(const model::Document& doc, const model::Comment& c, model::NodeId current_page,
                       bool by_page) {
     std::vector<std::string> items;
-    if (const std::optional<engine::NodeId> frame = model::comment_thread_frame(doc, c)) {
+    if (const std::optional<model::NodeId> frame = model::comment_thread_frame(doc, c)) {
         if (std::string name = node_name(doc, *frame); !name.empty()) items.push_back(std::move(name));
     }
     if (!by_page && c.page != current_page) {
@@ -46,7 +46,7 @@ CommentListSettings comment_list_settings(const InterfaceSettings& settings) {
     return {comment_filter_setting(settings), comment_sort_by_page(settings), settings.comment_search};
 }
 
-CommentsPanelModel build_comments_panel(const model::Document& doc, engine::NodeId page,
+CommentsPanelModel build_comments_panel(const model::Document& doc, model::NodeId page,
                                         const CommentListSettings& settings, std::string_view user,
                                         std::optional<std::uint64_t> open, std::uint64_t now) {
     CommentsPanelModel m;
@@ -58,7 +58,7 @@ CommentsPanelModel build_comments_panel(const model::Document& doc, engine::Node
     options.filter.query = settings.search;
     const std::vector<const model::Comment*> list = engine::list_comments(doc, options, user);
     m.rows.reserve(list.size());
-    std::optional<engine::NodeId> last_page;
+    std::optional<model::NodeId> last_page;
     for (const model::Comment* c : list) {
         CommentRow row;
         row.id = c->id;

@@ -47,7 +47,7 @@ struct CommentsPanelModel {
 };
 
 // The threads of `doc` the settings list, in the panel's order. `page` is the tab's current page.
-CommentsPanelModel build_comments_panel(const model::Document& doc, engine::NodeId page,
+CommentsPanelModel build_comments_panel(const model::Document& doc, model::NodeId page,
                                         const CommentListSettings& settings, std::string_view user,
                                         std::optional<std::uint64_t> open, std::uint64_t now);
 

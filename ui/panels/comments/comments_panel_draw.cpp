@@ -110,7 +110,7 @@ void empty_state(Ui& ui, std::string_view title, std::string_view hint, const Pa
 }
 
 // One row; answers whether it was clicked.
-bool thread_row(AppState& app, Ui& ui, const CommentRow& row, bool scroll_here, const PanelColours& c) {
+bool thread_row(Ui& ui, const CommentRow& row, bool scroll_here, const PanelColours& c) {
     const float width = ui.available_width();
     const float wrap = std::max(width - 64, 20.0f);
     const auto body = ui.text(row.body, 12, FontFamily::proportional, wrap);
@@ -207,7 +207,7 @@ void comments_panel(AppState& app, Ui& ui) {
                     c.secondary);
             add_space(ui, 2);
         }
-        if (thread_row(app, ui, row, scroll, c)) clicked = row.id;
+        if (thread_row(ui, row, scroll, c)) clicked = row.id;
     }
     if (clicked) run_ui_steps(app, act_open_comment(*clicked));
 }
