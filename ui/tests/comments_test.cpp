@@ -3,6 +3,8 @@
 // placement, Escape, the new-comment draft, presentation pins and arrow-key stepping.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/unicode.h"
 #include "engine/dispatcher.h"
 #include "engine/ui_requests.h"
@@ -645,6 +647,43 @@ TEST(CommentPins, ClusteringIsGreedyByTheRunningMean) {
         EXPECT_EQ(cluster_points(c.points, kClusterDistance), c.want);
 }
 
+// The clusters the plain greedy pass makes, comparing each point with every cluster.
+std::vector<std::vector<std::size_t>> greedy_clusters(const std::vector<geom::Point>& points, double d) {
+    std::vector<std::vector<std::size_t>> out;
+    std::vector<geom::Point> sums;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        bool joined = false;
+        for (std::size_t k = 0; k < out.size() && !joined; ++k) {
+            const double n = static_cast<double>(out[k].size());
+            if (std::hypot(sums[k].x / n - points[i].x, sums[k].y / n - points[i].y) < d) {
+                out[k].push_back(i);
+                sums[k].x += points[i].x;
+                sums[k].y += points[i].y;
+                joined = true;
+            }
+        }
+        if (!joined) {
+            out.push_back({i});
+            sums.push_back(points[i]);
+        }
+    }
+    return out;
+}
+
+TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
+    // Dense pins whose cluster centres cross cell edges as they grow, with negative coordinates.
+    std::vector<geom::Point> points;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double x = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
+        seed = seed * 1103515245u + 12345u;
+        const double y = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
+        points.push_back({x, y});
+    }
+    EXPECT_EQ(cluster_points(points, kClusterDistance), greedy_clusters(points, kClusterDistance));
+}
+
 TEST(CommentPins, ClusterBoxesWidenWithTheCount) {
     PinCluster c;
     c.count = 12;
@@ -842,6 +881,19 @@ TEST(CommentKeys, StepsThroughThePanelsListWithoutWrapping) {
     app.status = {};
     EXPECT_FALSE(run_comment_next(app, 1));
     EXPECT_EQ(app.status.text, "");
+}
+
+TEST(CommentKeys, UiKeyStepsWithTheCommentTool) {
+    AppState app = stepping_app();
+    const ControlOutcome down = ui_control(app, "ui.key", json::Json{{"key", "ArrowDown"}});
+    ASSERT_TRUE(down);
+    ASSERT_TRUE(down->contains("comment"));
+    EXPECT_EQ((*down)["comment"]["id"], 3);
+    EXPECT_EQ(app.comments.open_thread, 3u);
+    app.settings.comment_search = "zebra";
+    const ControlOutcome none = ui_control(app, "ui.key", json::Json{{"key", "Down"}});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE((*none)["comment"].is_null());
 }
 
 TEST(CommentKeys, WhenTheArrowsStep) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/cmd/comment/reading.h"
 #include "model/node_geometry.h"
@@ -79,23 +80,60 @@ std::vector<std::vector<std::size_t>> cluster_points(const std::vector<geom::Poi
                                                      double distance) {
     std::vector<std::vector<std::size_t>> clusters;
     std::vector<geom::Point> sums;
+    // Clusters by the grid cell of their centre, cells `distance` wide: a centre closer than that to a
+    // point lies in the point's cell or one of its eight neighbours, so thousands of pins are not each
+    // compared with every cluster.
+    const double cell = distance > 0 && std::isfinite(distance) ? distance : 1;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells;
+    const auto cell_of = [cell](geom::Point p) {
+        const auto coord = [cell](double v) {
+            const double c = std::floor(v / cell);
+            return static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15));
+        };
+        return std::pair{coord(p.x), coord(p.y)};
+    };
+    const auto key = [](std::int64_t cx, std::int64_t cy) {
+        return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xFFFFFFFF);
+    };
+    const auto centre = [&](std::size_t k) {
+        const double n = static_cast<double>(clusters[k].size());
+        return geom::Point{sums[k].x / n, sums[k].y / n};
+    };
     for (std::size_t i = 0; i < points.size(); ++i) {
         const geom::Point p = points[i];
-        bool joined = false;
-        for (std::size_t k = 0; k < clusters.size(); ++k) {
-            const double n = static_cast<double>(clusters[k].size());
-            const double dx = sums[k].x / n - p.x, dy = sums[k].y / n - p.y;
-            if (std::hypot(dx, dy) < distance) {
-                clusters[k].push_back(i);
-                sums[k].x += p.x;
-                sums[k].y += p.y;
-                joined = true;
-                break;
-            }
+        std::optional<std::size_t> best;
+        if (std::isfinite(p.x) && std::isfinite(p.y)) {
+            const auto [cx, cy] = cell_of(p);
+            for (std::int64_t dx = -1; dx <= 1; ++dx)
+                for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                    const auto it = cells.find(key(cx + dx, cy + dy));
+                    if (it == cells.end()) continue;
+                    for (const std::size_t k : it->second) {
+                        if (best && *best < k) continue;
+                        const geom::Point c = centre(k);
+                        if (std::hypot(c.x - p.x, c.y - p.y) < distance) best = k;
+                    }
+                }
         }
-        if (!joined) {
+        if (!best) {
             clusters.push_back({i});
             sums.push_back(p);
+            if (std::isfinite(p.x) && std::isfinite(p.y)) {
+                const auto [cx, cy] = cell_of(p);
+                cells[key(cx, cy)].push_back(clusters.size() - 1);
+            }
+            continue;
+        }
+        const std::size_t k = *best;
+        const auto [ox, oy] = cell_of(centre(k));
+        clusters[k].push_back(i);
+        sums[k].x += p.x;
+        sums[k].y += p.y;
+        const auto [nx, ny] = cell_of(centre(k));
+        if (nx != ox || ny != oy) {
+            std::vector<std::size_t>& from = cells[key(ox, oy)];
+            std::erase(from, k);
+            cells[key(nx, ny)].push_back(k);
         }
     }
     return clusters;

@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "base/unix_time.h"
 #include "ui-support/draw_list_painter.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/comments/comment_overlays.h"
 #include "ui/panels/comments/comment_state.h"
@@ -416,7 +417,23 @@ void comment_thread_popup(AppState& app, Ui& ui, std::uint64_t id, float px, flo
     if (action) apply_thread_action(app, id, *action);
 }
 
+void comment_arrow_keys(AppState& app, Ui& ui) {
+    const std::optional<WidgetId> focused = focus_off_canvas(ui) ? ui.focused() : std::nullopt;
+    if (!comment_arrows_apply(app, focused)) return;
+    for (const auto& [key, dir] : {std::pair{"Down", 1}, std::pair{"Up", -1}}) {
+        const std::string_view name = key;
+        const bool pressed =
+            std::any_of(ui.input().keyboard.begin(), ui.input().keyboard.end(), [&](const auto& e) {
+                return e.kind == ui_support::InputEvent::Kind::key && e.down && e.name == name && plain(e);
+            });
+        if (!pressed || !ui.key_pressed(name)) continue;
+        ui.consume_key(name);
+        run_comment_next(app, dir);
+    }
+}
+
 void comment_overlays(AppState& app, Ui& ui) {
+    comment_arrow_keys(app, ui);
     if (comment_escape_applies(app) && ui.key_pressed("Escape")) {
         ui.consume_key("Escape");
         if (comment_escape(app)) return;

@@ -24,6 +24,9 @@ bool comment_text_box(ui_support::Ui& ui, ui_support::WidgetId box, std::string&
 void comment_thread_popup(AppState& app, ui_support::Ui& ui, std::uint64_t thread, float px, float py,
                           ui_support::Rect area);
 
+// The arrow keys step through the panel's list while the Comment tool is active.
+void comment_arrow_keys(AppState& app, ui_support::Ui& ui);
+
 // Once per frame after the pins: Escape, then the new-comment card or the open thread's card.
 void comment_overlays(AppState& app, ui_support::Ui& ui);
 
