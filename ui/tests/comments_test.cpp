@@ -13,10 +13,13 @@
 #include "ui/control_methods.h"
 #include "ui/panels/comments/comment_overlays.h"
 #include "ui/panels/comments/comment_pins.h"
+#include "ui/panels/comments/comment_pins_draw.h"
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/comments/comment_text.h"
 #include "ui/panels/comments/comments_panel.h"
+#include "ui/panels/comments/comments_panel_draw.h"
 #include "ui/panels/comments/thread_card.h"
+#include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_checks.h"
 #include "ui/ui_requests.h"
@@ -917,6 +920,80 @@ TEST(CommentKeys, WhenTheArrowsStep) {
     app.comment_draft.reset();
     app.session.tools.current = engine::Tool::move;
     EXPECT_FALSE(comment_arrows_apply(app, std::nullopt));
+}
+
+// ---- Drawn
+
+using ui_support::PaintShape;
+
+struct PanelRig {
+    AppState app;
+    testing::HeadlessUi h{300, 700};
+    explicit PanelRig(model::Document doc) : app(app_with(std::move(doc))) {
+        app.session.tools.current = engine::Tool::comment;
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { comments_panel(app, ui); });
+    }
+    std::vector<const PaintShape*> texts(std::string_view text) const {
+        std::vector<const PaintShape*> out;
+        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == text) out.push_back(s);
+        return out;
+    }
+};
+
+TEST(CommentsPanelDrawn, RowsShowAndAClickOpensTheThread) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "first", kNow - 100)).add(thread(2, d.p1, "Bob", "second", kNow - 50));
+    PanelRig rig(d.doc);
+    rig.frames();
+    EXPECT_FALSE(rig.texts("Comments").empty());
+    ASSERT_EQ(rig.texts("first").size(), 1u);
+    EXPECT_TRUE(rig.texts("Open").empty());  // no notice at the resting filter
+    const ui_support::Rect r = rig.texts("first").front()->rect;
+    rig.h.click(r.x0 + 2, (r.y0 + r.y1) / 2);
+    rig.frames(3);
+    EXPECT_EQ(rig.app.comments.open_thread, 1u);
+    // Another filter shows its notice, and "Show open" goes back to Open.
+    rig.app.settings.comment_filter = "resolved";
+    rig.frames();
+    EXPECT_FALSE(rig.texts("No matching comments").empty());
+    ASSERT_EQ(rig.texts("Show open").size(), 1u);
+    const ui_support::Rect link = rig.texts("Show open").front()->rect;
+    rig.h.click((link.x0 + link.x1) / 2, (link.y0 + link.y1) / 2);
+    rig.frames(3);
+    EXPECT_EQ(rig.app.settings.comment_filter, "open");
+    EXPECT_TRUE(rig.texts("Show open").empty());
+}
+
+TEST(CommentPinsDrawn, BadgesChecksAndClusterCounts) {
+    ui_support::RecordingPainter painter;
+    const CommentPaint p{painter, nullptr, 1};
+    PinInfo pin;
+    pin.author = "Ann";
+    pin.x = 10;
+    pin.y = 50;
+    pin.unread = true;
+    pin.resolved = true;
+    paint_comment_pin(p, pin_box(pin), pin, false);
+    std::vector<float> radii;
+    for (const PaintShape* s : painter.of_kind(PaintShape::Kind::circle))
+        radii.push_back(s->radius);
+    EXPECT_NE(std::find(radii.begin(), radii.end(), 4.5f), radii.end());  // the unread badge
+    const auto circles = painter.of_kind(PaintShape::Kind::circle);
+    const auto avatar =
+        std::find_if(circles.begin(), circles.end(), [](const PaintShape* s) { return s->radius == 11; });
+    ASSERT_NE(avatar, circles.end());
+    EXPECT_EQ((*avatar)->colour, (ui_support::Colour{0x96, 0x96, 0x96, 255}));  // resolved: grey
+    bool check = false;
+    for (const PaintShape* s : painter.of_kind(PaintShape::Kind::polyline))
+        check = check || (!s->closed && s->colour == kCommentAccent);
+    EXPECT_TRUE(check);
+    // The bubble's square corner sits on the comment's point.
+    const std::vector<ui_support::Point> outline = pin_bubble_points(pin_box(pin));
+    EXPECT_EQ(outline.back(), (ui_support::Point{10, 50}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/comments/comment_overlays.h"
+#include "ui/panels/comments/comment_pins_draw.h"
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/comments/comment_text.h"
 #include "ui/right/design_layout.h"
@@ -469,6 +470,30 @@ void comment_overlays(AppState& app, Ui& ui) {
         return;
     }
     comment_draft_reset(app);
+}
+
+void present_comment_pins_view(AppState& app, Ui& ui, model::NodeId frame, const PresentPlacement& at) {
+    if (comment_escape_applies(app) && ui.key_pressed("Escape")) {
+        ui.consume_key("Escape");
+        if (comment_escape(app)) return;
+    }
+    const std::vector<PinInfo> pins = present_comment_pins(app, frame, at);
+    std::optional<std::uint64_t> clicked;
+    const auto& in = ui.input();
+    for (const PinInfo& pin : pins) {
+        const Rect box{pin.x, pin.y - kPinSize, pin.x + kPinSize, pin.y};
+        const Response r =
+            ui.interact(ui_support::keyed_number("present_comment_pin", pin.id), box, Sense::click);
+        const bool hovered =
+            r.hovered || (in.pointer_x && in.pointer_y && box.contains({*in.pointer_x, *in.pointer_y}));
+        paint_comment_pin({ui.painter(), &ui.galleys(), ui.ppp()}, {box.x0, box.y0, box.x1, box.y1}, pin,
+                          hovered || app.comments.open_thread == pin.id);
+        if (hovered) ui.set_cursor(ui_support::CursorKind::pointing_hand);
+        if (r.clicked) clicked = pin.id;
+    }
+    if (clicked) present_pin_clicked(app, *clicked);
+    if (const std::optional<PinInfo> pin = present_card_pin(app, pins))
+        comment_thread_popup(app, ui, pin->id, pin->x, pin->y, ui.screen());
 }
 
 }  // namespace brendosta::ui

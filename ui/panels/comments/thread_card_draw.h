@@ -10,6 +10,7 @@
 
 #include "ui-support/ui.h"
 #include "ui/app_state.h"
+#include "ui/panels/comments/comment_overlays.h"
 #include "ui/panels/comments/comment_pins.h"
 #include "ui/panels/comments/thread_card.h"
 
@@ -29,5 +30,11 @@ void comment_arrow_keys(AppState& app, ui_support::Ui& ui);
 
 // Once per frame after the pins: Escape, then the new-comment card or the open thread's card.
 void comment_overlays(AppState& app, ui_support::Ui& ui);
+
+// The pins of the Present view over the presented frame (never clustered, never dragged), and the card
+// of the open one against the window; the view calls it every frame while its comments toggle is on and
+// present_comments_off while it is off.
+void present_comment_pins_view(AppState& app, ui_support::Ui& ui, model::NodeId frame,
+                               const PresentPlacement& at);
 
 }  // namespace brendosta::ui
