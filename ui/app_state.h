@@ -133,6 +133,7 @@ struct PresentationOptions {
     bool device_frame = true;
     bool hotspot_hints = true;
     bool inspect = false;
+    bool comments = false;  // the Present view's comment pins
 };
 
 // Interface settings that automation sets through `ui.set` and reads in the UI-state report, kept for

@@ -143,6 +143,7 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
         else
             app.comment_draft.reset();
     }
+    if (auto b = boolean(params, "presentComments")) app.presentation.comments = *b;
     if (const json::Json* v = member(params, "commentOpen")) {
         if (v->is_null())
             comment_draft_reset(app);
@@ -161,9 +162,10 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
         const json::Json* body = v->is_object() ? member(*v, "text") : nullptr;
         if (v->is_null()) {
             app.comments.edit.reset();
-        } else if (app.comments.open_thread && index && index->is_number_unsigned() && body && body->is_string()) {
-            app.comments.edit = MessageEdit{*app.comments.open_thread, index->get<std::size_t>(),
-                                            body->get<std::string>()};
+        } else if (app.comments.open_thread && index && index->is_number_unsigned() && body &&
+                   body->is_string()) {
+            app.comments.edit =
+                MessageEdit{*app.comments.open_thread, index->get<std::size_t>(), body->get<std::string>()};
             app.comments.mentions.clear();
         } else {
             return tl::unexpected(std::string("commentEdit: {index, text} while a thread is open, or null"));

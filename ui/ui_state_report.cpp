@@ -178,7 +178,8 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["panels"] = json::Json{{"left", finite_or_null(app.left_width)},
                                {"leftCollapsed", app.left_collapsed},
                                {"right", finite_or_null(app.right_width)}};
-    out["presentOptions"] = json::Json{{"deviceFrame", app.presentation.device_frame},
+    out["presentOptions"] = json::Json{{"comments", app.presentation.comments},
+                                       {"deviceFrame", app.presentation.device_frame},
                                        {"hotspotHints", app.presentation.hotspot_hints},
                                        {"inspect", app.presentation.inspect},
                                        {"scale", app.presentation.scale}};

@@ -14,8 +14,6 @@
 #include "ui/assets_panel/asset_draw.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
-#include "ui/panels/comments/comment_pins_draw.h"
-#include "ui/panels/comments/thread_card_draw.h"
 #include "ui/component_panel/instance_actions_draw.h"
 #include "ui/frame_regions.h"
 #include "ui/guides.h"
@@ -25,6 +23,8 @@
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/color_picker/selection_colors_draw.h"
+#include "ui/panels/comments/comment_pins_draw.h"
+#include "ui/panels/comments/thread_card_draw.h"
 #include "ui/panels/layers/left_panel_draw.h"
 #include "ui/panels/section/section_status_draw.h"
 #include "ui/panels/styles/style_picker_actions.h"
@@ -255,7 +255,8 @@ ui::CanvasFrameInput canvas_frame_input(const ui::AppState& app, const ui_suppor
     ui::CanvasFrameInput f;
     f.comment_pins_input = [](ui::AppState& a, const ui::CanvasFrameInput& c) {
         if (!c.pointer.x || !c.pointer.y) return false;
-        return ui::comment_pin_pointer(a, {*c.pointer.x, *c.pointer.y, c.primary_pressed, c.pointer.primary_down})
+        return ui::comment_pin_pointer(
+                   a, {*c.pointer.x, *c.pointer.y, c.primary_pressed, c.pointer.primary_down})
             .taken;
     };
     ui::CanvasPointer& p = f.pointer;
@@ -417,9 +418,9 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
     const std::vector<ui::FrameLabelHit> hits = ui::draw_canvas_overlays(ctx, app, memory);
     ui::draw_edit_handles(ctx, app, memory);
     ui::draw_spacing_handles(ctx, app, memory);
-    ui::paint_comment_pins(app, {painter, &text.galleys(), ppp},
-                           pointer ? std::optional<ui_support::Point>(ui_support::Point{pointer->x, pointer->y})
-                                   : std::nullopt);
+    ui::paint_comment_pins(
+        app, {painter, &text.galleys(), ppp},
+        pointer ? std::optional<ui_support::Point>(ui_support::Point{pointer->x, pointer->y}) : std::nullopt);
     painter.pop_clip();
     std::vector<engine::LabelQuad>& quads = app.session.tools.label_quads;
     quads.clear();

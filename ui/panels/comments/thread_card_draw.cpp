@@ -95,14 +95,14 @@ void send_button(Ui& ui, WidgetId id, Rect r, bool active, bool& clicked) {
 }
 
 // A right-aligned 20-point icon button of a message, drawn only when `shown` (its place stays).
-bool hover_icon_button(Ui& ui, WidgetId id, Rect r, Icon icon, bool shown, std::string_view tooltip) {
+Response hover_icon_button(Ui& ui, WidgetId id, Rect r, Icon icon, bool shown, std::string_view tooltip) {
     const Response resp = ui.interact(id, r, Sense::click);
-    if (!shown) return false;
+    if (!shown) return resp;
     const auto& t = ui.tokens();
     if (resp.hovered) ui.painter().fill_rect(r, t[2], 4);
     paint_icon(ui.painter(), {r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2}, icon, t[9], ui.ppp());
     if (resp.hovered) ui.set_tooltip(id, tooltip);
-    return resp.clicked;
+    return resp;
 }
 
 struct CardContext {
@@ -184,8 +184,8 @@ void message(Ui& ui, CardContext& c, const model::Message& m, std::size_t index)
         const Rect r{right - 20, head.y0 + 2, right, head.y0 + 22};
         right -= 20;
         const WidgetId bid = keyed_two("comment_msg_more", id, index);
-        hover_icon_button(ui, bid, r, Icon::Dots, hovered_before || more_open, tr("More"));
-        Response opener = ui.interact(bid, r, Sense::click);
+        const Response opener =
+            hover_icon_button(ui, bid, r, Icon::Dots, hovered_before || more_open, tr("More"));
         dropdown_popup(ui, more_menu, opener, 160, [&](Ui& menu) {
             std::size_t i = 0;
             for (const MenuEntry& e : message_menu_entries(id, index, m)) {
@@ -199,8 +199,8 @@ void message(Ui& ui, CardContext& c, const model::Message& m, std::size_t index)
     {
         const Rect r{right - 20, head.y0 + 2, right, head.y0 + 22};
         const WidgetId bid = keyed_two("comment_msg_react", id, index);
-        hover_icon_button(ui, bid, r, Icon::Reaction, hovered_before || react_open, tr("Add reaction"));
-        Response opener = ui.interact(bid, r, Sense::click);
+        const Response opener =
+            hover_icon_button(ui, bid, r, Icon::Reaction, hovered_before || react_open, tr("Add reaction"));
         dropdown_popup(ui, react_menu, opener, 8 * 28 + 16, [&](Ui& menu) {
             const Rect strip = menu.allocate(8 * 28, 28);
             const auto picks = reaction_picker(m, c.user);
