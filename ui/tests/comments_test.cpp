@@ -429,9 +429,9 @@ TEST(CommentCard, HeaderMenusAndMessageActions) {
     EXPECT_EQ(done.click,
               ThreadAction(RunCommand{"comment.resolve", json::Json{{"id", 3}, {"resolved", false}}}));
 
-    auto labels = [](const std::vector<MenuEntry>& entries) {
+    auto labels = [](const std::vector<CardMenuEntry>& entries) {
         std::vector<std::string_view> out;
-        for (const MenuEntry& e : entries)
+        for (const CardMenuEntry& e : entries)
             out.push_back(e.label);
         return out;
     };
@@ -446,10 +446,10 @@ TEST(CommentCard, HeaderMenusAndMessageActions) {
     const model::Message mine = reply("You", "second reply", 1);
     EXPECT_TRUE(message_has_more(mine, "You"));
     EXPECT_FALSE(message_has_more(mine, "Ann"));
-    const std::vector<MenuEntry> first = message_menu_entries(3, 0, mine);
+    const std::vector<CardMenuEntry> first = message_menu_entries(3, 0, mine);
     EXPECT_EQ(first[1].label, "Delete thread");
     EXPECT_EQ(first[1].action, ThreadAction(RunCommand{"comment.delete", json::Json{{"id", 3}}}));
-    const std::vector<MenuEntry> third = message_menu_entries(3, 2, mine);
+    const std::vector<CardMenuEntry> third = message_menu_entries(3, 2, mine);
     EXPECT_EQ(third[1].label, "Delete");
     EXPECT_EQ(third[1].action,
               ThreadAction(RunCommand{"comment.delete", json::Json{{"id", 3}, {"reply", 1}}}));

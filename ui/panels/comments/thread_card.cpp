@@ -17,10 +17,10 @@ ResolveToggle resolve_toggle(std::uint64_t thread, bool resolved) {
         RunCommand{"comment.resolve", json::Json{{"id", json::json_uint(thread)}, {"resolved", !resolved}}}};
 }
 
-std::vector<MenuEntry> thread_menu_entries(std::uint64_t thread, bool resolved, std::string_view author,
-                                           std::string_view user) {
+std::vector<CardMenuEntry> thread_menu_entries(std::uint64_t thread, bool resolved, std::string_view author,
+                                               std::string_view user) {
     const json::Json id{{"id", json::json_uint(thread)}};
-    std::vector<MenuEntry> out;
+    std::vector<CardMenuEntry> out;
     out.push_back({i18n::tr_key("Mark as unread"), MarkUnread{}});
     out.push_back({i18n::tr_key("Copy link"), CopyLink{}});
     if (resolved)
@@ -39,8 +39,8 @@ bool message_has_more(const model::Message& m, std::string_view user) {
     return m.author == user;
 }
 
-std::vector<MenuEntry> message_menu_entries(std::uint64_t thread, std::size_t index,
-                                            const model::Message& m) {
+std::vector<CardMenuEntry> message_menu_entries(std::uint64_t thread, std::size_t index,
+                                                const model::Message& m) {
     return {{i18n::tr_key("Edit"), EditMessage{index, m.text}},
             {index == 0 ? i18n::tr_key("Delete thread") : i18n::tr_key("Delete"),
              RunCommand{"comment.delete", comment_ref_args(thread, index)}}};

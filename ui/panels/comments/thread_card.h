@@ -54,19 +54,20 @@ ResolveToggle resolve_toggle(std::uint64_t thread, bool resolved);
 
 // ---- Thread menu
 
-struct MenuEntry {
+struct CardMenuEntry {
     std::string_view label;  // English key
     ThreadAction action;
 };
 // Mark as unread, Copy link, Mark as resolved or unresolved, and Delete thread for the thread's author.
-std::vector<MenuEntry> thread_menu_entries(std::uint64_t thread, bool resolved, std::string_view author,
-                                           std::string_view user);
+std::vector<CardMenuEntry> thread_menu_entries(std::uint64_t thread, bool resolved, std::string_view author,
+                                               std::string_view user);
 
 // ---- A message's buttons and menu
 
 // More only on the user's own messages (exact comparison); Add reaction always.
 bool message_has_more(const model::Message& m, std::string_view user);
-std::vector<MenuEntry> message_menu_entries(std::uint64_t thread, std::size_t index, const model::Message& m);
+std::vector<CardMenuEntry> message_menu_entries(std::uint64_t thread, std::size_t index,
+                                                const model::Message& m);
 
 // ---- Reactions
 

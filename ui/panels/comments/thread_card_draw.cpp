@@ -144,7 +144,7 @@ void card_header(Ui& ui, CardContext& c) {
         button(keyed_number("comment_card_more", id), more, Icon::Dots, false, tr("More"));
     dropdown_popup(ui, keyed_number("comment_card_more_menu", id), more_r, 200, [&](Ui& menu) {
         std::size_t i = 0;
-        for (const MenuEntry& e :
+        for (const CardMenuEntry& e :
              thread_menu_entries(id, c.thread.resolved, c.thread.message.author, c.user)) {
             if (menu_item(menu, keyed_number("comment_thread_menu", i++), tr(e.label))) {
                 c.action = e.action;
@@ -188,7 +188,7 @@ void message(Ui& ui, CardContext& c, const model::Message& m, std::size_t index)
             hover_icon_button(ui, bid, r, Icon::Dots, hovered_before || more_open, tr("More"));
         dropdown_popup(ui, more_menu, opener, 160, [&](Ui& menu) {
             std::size_t i = 0;
-            for (const MenuEntry& e : message_menu_entries(id, index, m)) {
+            for (const CardMenuEntry& e : message_menu_entries(id, index, m)) {
                 if (menu_item(menu, keyed_number("comment_msg_menu_row", i++), tr(e.label))) {
                     c.action = e.action;
                     ImGui::CloseCurrentPopup();
