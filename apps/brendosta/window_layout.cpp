@@ -254,6 +254,7 @@ ui::CanvasFrameInput canvas_frame_input(const ui::AppState& app, const ui_suppor
     const bool command = in.ctrl || in.super;
     ui::CanvasFrameInput f;
     f.comment_pins_input = [](ui::AppState& a, const ui::CanvasFrameInput& c) {
+        a.comments.pin_cursor = ui::PinCursor::none;
         if (!c.pointer.x || !c.pointer.y) return false;
         return ui::comment_pin_pointer(
                    a, {*c.pointer.x, *c.pointer.y, c.primary_pressed, c.pointer.primary_down})
@@ -342,6 +343,9 @@ ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const L
         return any ? C::grabbing : C::grab;
     }
     if (c.zoom_cursor_mode != 2) return C::crosshair;
+    // Over comment pins: the hand, or grabbing while one moves.
+    if (app.comments.pin_cursor != ui::PinCursor::none)
+        return app.comments.pin_cursor == ui::PinCursor::grabbing ? C::grabbing : C::pointer;
     const engine::Cursor& cursor = c.stage_cursor ? *c.stage_cursor : app.session.tools.cursor;
     switch (cursor.kind) {
         case engine::CursorKind::Default:

@@ -216,7 +216,9 @@ std::vector<PinGroup> comment_pins(const AppState& app) {
     return group_comment_pins(visible_comment_pins(app), app.comments.open_thread, app.comments.pin_drag);
 }
 
-PinPointerResult comment_pin_pointer(AppState& app, const PinPointer& p) {
+namespace {
+
+PinPointerResult pin_pointer_step(AppState& app, const PinPointer& p) {
     PinDrag& drag = app.comments.pin_drag;
     if (!comment_pins_shown(app)) {
         drag.phase = PinDragPhase::none;
@@ -285,6 +287,14 @@ PinPointerResult comment_pin_pointer(AppState& app, const PinPointer& p) {
                 {"id", json::json_uint(drag.thread)}, {"x", coordinate(page.x)}, {"y", coordinate(page.y)}});
     }
     return {true, PinCursor::pointing_hand};
+}
+
+}  // namespace
+
+PinPointerResult comment_pin_pointer(AppState& app, const PinPointer& p) {
+    const PinPointerResult r = pin_pointer_step(app, p);
+    app.comments.pin_cursor = r.cursor;
+    return r;
 }
 
 }  // namespace brendosta::ui

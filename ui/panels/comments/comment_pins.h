@@ -74,7 +74,6 @@ struct PinPointer {
     bool pressed = false;  // the primary button went down this frame
     bool down = false;     // it is held
 };
-enum class PinCursor : std::uint8_t { none, zoom_in, pointing_hand, grabbing };
 struct PinPointerResult {
     bool taken = false;
     PinCursor cursor = PinCursor::none;

@@ -53,6 +53,10 @@ struct MessageEdit {
     bool operator==(const MessageEdit&) const = default;
 };
 
+// The pointer shape pins ask for: none off pins, zoom-in over a cluster, the hand over a pin, grabbing
+// while one moves.
+enum class PinCursor : std::uint8_t { none, zoom_in, pointing_hand, grabbing };
+
 enum class PinDragPhase : std::uint8_t { none, pressed, moving };
 
 // The pin under a pressed primary button; positions in screen points.
@@ -72,6 +76,7 @@ struct CommentUiState {
     MentionState mentions;
     std::optional<MessageEdit> edit;
     PinDrag pin_drag;
+    PinCursor pin_cursor = PinCursor::none;  // this frame's, for the canvas's pointer
     // Set by keyboard stepping: the panel scrolls the open row into view once.
     bool scroll_to_open = false;
     // Set by keyboard stepping and automation: the reply box takes the keyboard focus when next drawn,
