@@ -19,6 +19,7 @@
 #include "ui/panels/comments/comments_panel.h"
 #include "ui/panels/comments/comments_panel_draw.h"
 #include "ui/panels/comments/thread_card.h"
+#include "ui/panels/comments/thread_card_draw.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_checks.h"
@@ -994,6 +995,58 @@ TEST(CommentPinsDrawn, BadgesChecksAndClusterCounts) {
     // The bubble's square corner sits on the comment's point.
     const std::vector<ui_support::Point> outline = pin_bubble_points(pin_box(pin));
     EXPECT_EQ(outline.back(), (ui_support::Point{10, 50}));
+}
+
+struct CardRig {
+    AppState app;
+    testing::HeadlessUi h{800, 600};
+    explicit CardRig(model::Document doc) : app(app_with(std::move(doc))) {
+        app.canvas_rect = {0, 0, 800, 600};
+        app.session.tools.current = engine::Tool::comment;
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { comment_overlays(app, ui); });
+    }
+    bool shows(std::string_view text) const {
+        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == text) return true;
+        return false;
+    }
+};
+
+TEST(CommentCardDrawn, TheReplyBoxSuggestsInsertsAndPosts) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann Lee", "Tighter?", kNow - 60))
+        .add(thread(2, d.p1, "Andy", "Sure", kNow - 30, 500, 500));
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.app.comments.focus_reply_at = 0;
+    rig.frames(2);
+    EXPECT_TRUE(rig.shows("Comment"));
+    EXPECT_TRUE(rig.shows("Tighter?"));
+    rig.h.type("ok @an");
+    rig.frames(2);
+    EXPECT_EQ(rig.app.comments.reply_text, "ok @an");
+    EXPECT_EQ(rig.app.comments.mentions.candidates, (std::vector<std::string>{"Andy", "Ann Lee"}));
+    EXPECT_TRUE(rig.shows("Ann Lee"));
+    // Down, then Enter inserts the second name and posts nothing.
+    rig.h.key("Down");
+    rig.frames(2);
+    rig.h.key("Enter");
+    rig.frames(2);
+    EXPECT_EQ(rig.app.comments.reply_text, "ok @Ann Lee ");
+    EXPECT_TRUE(find(rig.app, 1)->replies.empty());
+    // Enter with no list posts the reply and empties the box.
+    rig.h.key("Enter");
+    rig.frames(2);
+    ASSERT_EQ(find(rig.app, 1)->replies.size(), 1u);
+    EXPECT_EQ(find(rig.app, 1)->replies[0].text, "ok @Ann Lee");
+    EXPECT_EQ(rig.app.comments.reply_text, "");
+    // Escape closes the card.
+    rig.h.key("Escape");
+    rig.frames(2);
+    EXPECT_FALSE(rig.app.comments.open_thread);
 }
 
 }  // namespace
