@@ -900,6 +900,19 @@ TEST(CommentKeys, UiKeyStepsWithTheCommentTool) {
     EXPECT_TRUE((*none)["comment"].is_null());
 }
 
+TEST(CommentKeys, UiKeyStepsEvenWithALayerSelected) {
+    testing::PanelInputBuilder b;
+    const engine::NodeId rect = b.add(model::Rectangle{}, "Box", 10, 10, 50, 50);
+    b.document().comments.push_back(thread(1, b.page(), "Ann", "x", kNow - 5));
+    AppState app = app_with(b.document());
+    active_tab(app)->selection = {rect};
+    app.session.tools.current = engine::Tool::comment;
+    const ControlOutcome down = ui_control(app, "ui.key", json::Json{{"key", "Down"}});
+    ASSERT_TRUE(down);
+    EXPECT_EQ((*down)["comment"]["id"], 1);
+    EXPECT_EQ(active_tab(app)->document->nodes.find(rect)->transform.f, 10);  // not nudged
+}
+
 TEST(CommentKeys, WhenTheArrowsStep) {
     AppState app = stepping_app();
     EXPECT_TRUE(comment_arrows_apply(app, std::nullopt));
