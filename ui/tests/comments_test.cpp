@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "ui/app_state.h"
 #include "ui/control_methods.h"
+#include "ui/key_dispatch.h"
 #include "ui/panels/comments/comment_overlays.h"
 #include "ui/panels/comments/comment_pins.h"
 #include "ui/panels/comments/comment_pins_draw.h"
@@ -911,6 +912,31 @@ TEST(CommentKeys, UiKeyStepsEvenWithALayerSelected) {
     ASSERT_TRUE(down);
     EXPECT_EQ((*down)["comment"]["id"], 1);
     EXPECT_EQ(active_tab(app)->document->nodes.find(rect)->transform.f, 10);  // not nudged
+}
+
+TEST(CommentKeys, TheCanvasLeavesArrowsAndEscapeToTheComments) {
+    testing::PanelInputBuilder b;
+    const engine::NodeId rect = b.add(model::Rectangle{}, "Box", 10, 10, 50, 50);
+    b.document().comments.push_back(thread(1, b.page(), "Ann", "x", kNow - 5));
+    AppState app = app_with(b.document());
+    active_tab(app)->selection = {rect};
+    app.session.tools.current = engine::Tool::comment;
+    comment_draft_begin(app, 1);
+    auto press = [&](std::string key) {
+        KeyboardEvent e;
+        e.key = key;
+        e.physical = key;
+        key_dispatch(app, std::span(&e, 1), 0, false);
+    };
+    press("Down");
+    EXPECT_EQ(active_tab(app)->document->nodes.find(rect)->transform.f, 10);
+    press("Escape");
+    EXPECT_EQ(app.session.tools.current, engine::Tool::comment);
+    EXPECT_EQ(active_tab(app)->selection, std::vector<engine::NodeId>{rect});
+    // With nothing of the comments showing, Escape is the canvas's again.
+    comment_draft_reset(app);
+    press("Escape");
+    EXPECT_EQ(app.session.tools.current, engine::Tool::move);
 }
 
 TEST(CommentKeys, WhenTheArrowsStep) {
