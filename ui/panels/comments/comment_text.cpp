@@ -102,8 +102,8 @@ BoxKeysResult comment_box_keys(MentionState& m, ui_support::WidgetId box, std::s
     for (auto it = keys.begin(); it != keys.end();) {
         const BoxKey k = *it;
         if (m.shown_in(box)) {
+            // While the list shows it takes every one of these keys.
             const std::size_t n = m.candidates.size();
-            bool taken = true;
             switch (k) {
                 case BoxKey::down:
                     m.highlighted = (m.highlighted + 1) % n;
@@ -124,16 +124,13 @@ BoxKeysResult comment_box_keys(MentionState& m, ui_support::WidgetId box, std::s
                     break;
                 }
             }
-            if (taken) {
-                it = keys.erase(it);
-                continue;
-            }
+            it = keys.erase(it);
         } else if (k == BoxKey::enter) {
             out.enter = true;
             it = keys.erase(it);
-            continue;
+        } else {
+            ++it;
         }
-        ++it;
     }
     return out;
 }

@@ -338,8 +338,12 @@ bool comment_text_box(Ui& ui, WidgetId box, std::string& text, std::string_view 
         const std::vector<BoxKey> before = keys;
         const BoxKeysResult r = comment_box_keys(mentions, box, text, keys);
         // What the list took is no longer the editor's.
-        for (std::size_t i = keys.size(); i < before.size(); ++i)
-            ui.consume_key(key_name(before[i]));
+        for (const BoxKey k : {BoxKey::down, BoxKey::up, BoxKey::escape, BoxKey::enter, BoxKey::tab}) {
+            const auto taken =
+                std::count(before.begin(), before.end(), k) - std::count(keys.begin(), keys.end(), k);
+            for (std::ptrdiff_t i = 0; i < taken; ++i)
+                ui.consume_key(key_name(k));
+        }
         if (r.cursor_chars) set_text_cursor(ui, box, *r.cursor_chars);
         asked = r.enter;
     }
