@@ -29,6 +29,7 @@
 #include "ui/menus/menus_state.h"
 #include "ui/panels/color_picker/color_picker_target.h"
 #include "ui/panels/color_picker/picked_image.h"
+#include "ui/panels/comments/comment_state.h"
 #include "ui/panels/layers/left_panel_state.h"
 #include "ui/panels/styles/style_picker_model.h"
 #include "ui/panels/variables/variables_window_state.h"
@@ -132,6 +133,7 @@ struct PresentationOptions {
     bool device_frame = true;
     bool hotspot_hints = true;
     bool inspect = false;
+    bool comments = false;  // the Present view's comment pins
 };
 
 // Interface settings that automation sets through `ui.set` and reads in the UI-state report, kept for
@@ -143,7 +145,7 @@ struct InterfaceSettings {
     bool focus_by_keyboard = false;
     bool context_select_layer = false;  // the toolkit memory's "ctx_select_layer_ask"
     bool icon_gallery = false;
-    std::string comment_filter = "all";
+    std::string comment_filter = "open";  // the panel rests on Open
     std::string comment_sort = "date";
     std::string comment_search;
     std::optional<std::string> layer_filter;  // on, with its text
@@ -302,6 +304,8 @@ struct AppState {
     HomeSection home_section = HomeSection::recents;
     PresentationOptions presentation;
     std::optional<CommentDraft> comment_draft;
+    // The open thread, its reply and edit, mention suggestions and the pin drag (ui/panels/comments).
+    CommentUiState comments;
     // The keyboard selection box on the canvas, in document coordinates.
     std::optional<geom::Rect> selection_box;
     // The first digit of a two-digit opacity typed on the canvas, with the input time it came at.

@@ -28,6 +28,7 @@
 #include "ui/control_support.h"
 #include "ui/input_synthesis.h"
 #include "ui/key_dispatch.h"
+#include "ui/panels/comments/comment_overlays.h"
 #include "ui/ui_requests.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_state_report.h"
@@ -215,17 +216,17 @@ ControlOutcome ui_key(AppState& app, const json::Json& params) {
         if (!typed) return failure(error_message_string(typed.error()));
         return json::Json{{"ok", true}};
     }
+    // With the Comment tool the arrows step through the comments, before the canvas sees them.
+    const bool up = *key == "Up" || *key == "ArrowUp", down = *key == "Down" || *key == "ArrowDown";
+    if (app.session.tools.current == engine::Tool::comment && !held && !mods.shift && (up || down)) {
+        std::optional<json::Json> r = run_comment_next(app, up ? -1 : 1);
+        return json::Json{{"comment", r ? std::move(*r) : json::Json(nullptr)}};
+    }
     auto canvas = engine::handle_canvas_key(app.session, *key, mods.shift, mods.alt, mods.cmd);
     drain_ui_requests(app);
     if (!canvas) return failure(error_message_string(canvas.error()));
     if (*canvas) return json::Json{{"ok", true}};
 
-    const bool up = *key == "Up" || *key == "ArrowUp", down = *key == "Down" || *key == "ArrowDown";
-    if (app.session.tools.current == engine::Tool::comment && !held && !mods.shift && (up || down)) {
-        auto r = engine::execute_command(app.session, "comment.next", json::Json{{"dir", up ? -1 : 1}});
-        drain_ui_requests(app);
-        return json::Json{{"comment", r ? std::move(*r) : json::Json(nullptr)}};
-    }
     if (const engine::KeyBinding* binding = engine::command_for_key_chord(kNonMac, 0, *key, mods)) {
         run_shortcut_command(app, binding->id);
         return json::Json{{"command", std::string(binding->id)}};

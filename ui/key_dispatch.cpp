@@ -191,6 +191,11 @@ void canvas_mode_key(AppState& app, const KeyboardEvent& e, double now) {
     if ((e.key == "Delete" || e.key == "Backspace") && plain &&
         (hook(hooks.remove_gradient_stop) || hook(hooks.remove_interaction)))
         return;
+    // With the Comment tool Up and Down step through the comments (the comment overlays take them).
+    if (app.session.tools.current == engine::Tool::comment && plain && (e.key == "Up" || e.key == "Down"))
+        return;
+    // Escape closes an open comment card or draft first (the comment overlays take it).
+    if (e.key == "Escape" && plain && (app.comments.open_thread || app.comment_draft)) return;
     auto used = engine::handle_canvas_key(app.session, e.key, e.shift, e.alt, e.cmd);
     drain_ui_requests(app);
     if (!used) {

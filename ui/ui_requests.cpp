@@ -139,12 +139,15 @@ const std::array<RequestRow, 40> kRows = {{
      }},
     {"comment.new",
      [](AppState& app, std::string_view name, const json::Json& p) {
-         call_hook(app, name, p);  // the draft's texts and mentions are cleared by the comment panel
-         app.comment_draft = CommentDraft{number_member(p, "x").value_or(0), number_member(p, "y").value_or(0), {}};
+         call_hook(app, name, p);
+         start_comment_draft_at(app, number_member(p, "x").value_or(0), number_member(p, "y").value_or(0));
      }},
     {"comment.open",
      [](AppState& app, std::string_view name, const json::Json& p) {
-         if (auto id = unsigned_member(p, "id")) call_hook(app, name, json::Json{{"id", json::json_uint(*id)}});
+         if (auto id = unsigned_member(p, "id")) {
+             comment_draft_begin(app, *id);
+             call_hook(app, name, json::Json{{"id", json::json_uint(*id)}});
+         }
      }},
     {"dialog.about", passthrough},
     {"dialog.preferences", passthrough},

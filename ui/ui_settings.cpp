@@ -139,9 +139,37 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
         const json::Json* x = v->is_object() ? member(*v, "x") : nullptr;
         const json::Json* y = v->is_object() ? member(*v, "y") : nullptr;
         if (x && y && x->is_number() && y->is_number())
-            app.comment_draft = CommentDraft{x->get<double>(), y->get<double>(), {}};
+            start_comment_draft_at(app, x->get<double>(), y->get<double>());
         else
             app.comment_draft.reset();
+    }
+    if (auto b = boolean(params, "presentComments")) app.presentation.comments = *b;
+    if (const json::Json* v = member(params, "commentOpen")) {
+        if (v->is_null())
+            comment_draft_reset(app);
+        else if (v->is_number_unsigned())
+            comment_draft_begin(app, v->get<std::uint64_t>());
+        else
+            return tl::unexpected(std::string("commentOpen: a thread id or null"));
+    }
+    if (const std::string* t = text(params, "commentReply")) {
+        if (!app.comments.open_thread) return tl::unexpected(std::string("commentReply: no thread is open"));
+        app.comments.reply_text = *t;
+        app.comments.focus_reply_at = base::char_count(*t);  // the cursor after the text
+    }
+    if (const json::Json* v = member(params, "commentEdit")) {
+        const json::Json* index = v->is_object() ? member(*v, "index") : nullptr;
+        const json::Json* body = v->is_object() ? member(*v, "text") : nullptr;
+        if (v->is_null()) {
+            app.comments.edit.reset();
+        } else if (app.comments.open_thread && index && index->is_number_unsigned() && body &&
+                   body->is_string()) {
+            app.comments.edit =
+                MessageEdit{*app.comments.open_thread, index->get<std::size_t>(), body->get<std::string>()};
+            app.comments.mentions.clear();
+        } else {
+            return tl::unexpected(std::string("commentEdit: {index, text} while a thread is open, or null"));
+        }
     }
     if (auto b = boolean(params, "showResolvedComments")) ui.comment_filter = *b ? "all" : "open";
     if (const std::string* t = text(params, "commentFilter")) {

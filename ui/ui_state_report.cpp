@@ -151,10 +151,18 @@ json::Json ui_state_snapshot(const AppState& app) {
         app.comment_draft
             ? json::Json::array({finite_or_null(app.comment_draft->x), finite_or_null(app.comment_draft->y)})
             : json::Json(nullptr);
-    comments["editing"] = nullptr;
+    const CommentUiState& c = app.comments;
+    comments["editing"] = c.edit ? json::Json{{"id", json::json_uint(c.edit->thread)},
+                                              {"index", json::json_uint(c.edit->index)},
+                                              {"text", c.edit->text}}
+                                 : json::Json(nullptr);
     comments["filter"] = ui.comment_filter;
-    comments["mentions"] = json::Json::array();
-    comments["open"] = nullptr;
+    json::Json mentions = json::Json::array();
+    for (const std::string& name : c.mentions.candidates)
+        mentions.push_back(name);
+    comments["mentions"] = std::move(mentions);
+    comments["open"] = c.open_thread ? json::json_uint(*c.open_thread) : json::Json(nullptr);
+    comments["reply"] = c.reply_text;
     comments["search"] = ui.comment_search;
     comments["sort"] = ui.comment_sort;
     out["comments"] = std::move(comments);
@@ -170,7 +178,8 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["panels"] = json::Json{{"left", finite_or_null(app.left_width)},
                                {"leftCollapsed", app.left_collapsed},
                                {"right", finite_or_null(app.right_width)}};
-    out["presentOptions"] = json::Json{{"deviceFrame", app.presentation.device_frame},
+    out["presentOptions"] = json::Json{{"comments", app.presentation.comments},
+                                       {"deviceFrame", app.presentation.device_frame},
                                        {"hotspotHints", app.presentation.hotspot_hints},
                                        {"inspect", app.presentation.inspect},
                                        {"scale", app.presentation.scale}};

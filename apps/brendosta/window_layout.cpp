@@ -23,6 +23,8 @@
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/color_picker/selection_colors_draw.h"
+#include "ui/panels/comments/comment_pins_draw.h"
+#include "ui/panels/comments/thread_card_draw.h"
 #include "ui/panels/layers/left_panel_draw.h"
 #include "ui/panels/prototype/proto_canvas_draw.h"
 #include "ui/panels/prototype/proto_tab_draw.h"
@@ -182,6 +184,8 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ui::poll_picked_image(app);
         ui::style_picker_popup(app, ui, {0, 0, area.x1, area.y1});
         if (!ui::variable_color_picking(app)) ui::color_picker_window(app, ui, area.x1);
+        // The comment cards float beside their pins over the canvas.
+        ui::comment_overlays(app, ui);
     });
 }
 
@@ -252,6 +256,13 @@ ui::CanvasFrameInput canvas_frame_input(const ui::AppState& app, const ui_suppor
                         app.session.tabs[app.session.active].text_edit.has_value();
     const bool command = in.ctrl || in.super;
     ui::CanvasFrameInput f;
+    f.comment_pins_input = [](ui::AppState& a, const ui::CanvasFrameInput& c) {
+        a.comments.pin_cursor = ui::PinCursor::none;
+        if (!c.pointer.x || !c.pointer.y) return false;
+        return ui::comment_pin_pointer(
+                   a, {*c.pointer.x, *c.pointer.y, c.primary_pressed, c.pointer.primary_down})
+            .taken;
+    };
     ui::CanvasPointer& p = f.pointer;
     p.x = in.pointer_x;
     p.y = in.pointer_y;
@@ -338,6 +349,9 @@ ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const L
         return any ? C::grabbing : C::grab;
     }
     if (c.zoom_cursor_mode != 2) return C::crosshair;
+    // Over comment pins: the hand, or grabbing while one moves.
+    if (app.comments.pin_cursor != ui::PinCursor::none)
+        return app.comments.pin_cursor == ui::PinCursor::grabbing ? C::grabbing : C::pointer;
     const engine::Cursor& cursor = c.stage_cursor ? *c.stage_cursor : app.session.tools.cursor;
     switch (cursor.kind) {
         case engine::CursorKind::Default:
@@ -415,6 +429,9 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
     ui::proto_connections_overlay(ctx, app, memory, canvas);
     ui::draw_edit_handles(ctx, app, memory);
     ui::draw_spacing_handles(ctx, app, memory);
+    ui::paint_comment_pins(
+        app, {painter, &text.galleys(), ppp},
+        pointer ? std::optional<ui_support::Point>(ui_support::Point{pointer->x, pointer->y}) : std::nullopt);
     painter.pop_clip();
     std::vector<engine::LabelQuad>& quads = app.session.tools.label_quads;
     quads.clear();

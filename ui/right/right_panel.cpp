@@ -10,6 +10,8 @@
 #include "engine/keys/key_chords.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/comments/comments_panel_draw.h"
+#include "ui/right/design_layout.h"
 #include "ui/right/inspect_panel.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/widgets/focus_nodes.h"
@@ -104,6 +106,12 @@ void choose_right_tab(AppState& app, RightTab tab) {
 }
 
 void right_panel_body(AppState& app, Ui& ui, const RightPanelBodies& bodies) {
+    // The Comment tool shows the comments in place of the tab's body.
+    if (app.session.tools.current == engine::Tool::comment) {
+        comments_panel(app, ui);
+        add_space(ui, 80);
+        return;
+    }
     switch (app.right_tab) {
         case RightTab::design:
             if (bodies.design) bodies.design(app, ui);

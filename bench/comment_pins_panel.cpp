@@ -1,0 +1,96 @@
+// The comments interface per frame: the panel's model for 10,000 threads beside the listing alone on the
+// same document and filter, and the pins and clusters of 5,000 threads on one page beside the listing
+// plus the pins' screen points alone.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/cmd/comment/reading.h"
+#include "engine/session.h"
+#include "model/document.h"
+#include "model/node_geometry.h"
+#include "ui/app_state.h"
+#include "ui/panels/comments/comment_pins.h"
+#include "ui/panels/comments/comments_panel.h"
+
+namespace {
+
+using namespace brendosta;
+
+constexpr std::uint64_t kNow = 1'700'000'000;
+
+// `n` threads on two pages spread over a large area, every third unread, every fifth resolved and with
+// replies.
+model::Document threads(std::size_t n, bool one_page) {
+    model::Document doc = model::new_document("Review");
+    const model::NodeId p1 = model::add_page(doc, "Page 1");
+    const model::NodeId p2 = model::add_page(doc, "Page 2");
+    doc.current_page = p1;
+    for (std::size_t i = 0; i < n; ++i) {
+        model::Comment c;
+        c.id = i + 1;
+        c.page = one_page || i % 2 == 0 ? p1 : p2;
+        c.x = static_cast<double>((i * 37) % 4000);
+        c.y = static_cast<double>((i * 53) % 3000);
+        c.message = {
+            i % 7 == 0 ? "You" : "Ann Lee", "Please check the spacing here @You", kNow - i * 60, 0, {}};
+        if (i % 3 == 0) c.read_by = std::vector<std::string>{"Ann Lee"};
+        if (i % 5 == 0) {
+            c.resolved = true;
+            c.replies.push_back({"Bob", "Done", kNow - i * 30, 0, {}});
+        }
+        doc.comments.push_back(std::move(c));
+    }
+    return doc;
+}
+
+void BM_PanelModel(benchmark::State& state) {
+    const model::Document doc = threads(10'000, false);
+    const ui::CommentListSettings settings{engine::CommentFilter::all, false, ""};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::build_comments_panel(doc, doc.pages[0], settings, "You", {}, kNow));
+}
+BENCHMARK(BM_PanelModel)->Unit(benchmark::kMillisecond);
+
+void BM_PanelListingAlone(benchmark::State& state) {
+    const model::Document doc = threads(10'000, false);
+    engine::CommentListOptions options;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::list_comments(doc, options, "You"));
+}
+BENCHMARK(BM_PanelListingAlone)->Unit(benchmark::kMillisecond);
+
+ui::AppState pins_app() {
+    ui::AppState app = ui::app_state_new(engine::session_with_document(threads(5'000, true)), {});
+    app.canvas_rect = {0, 0, 1600, 1000};
+    app.settings.comment_filter = "all";
+    app.session.tools.current = engine::Tool::comment;
+    engine::ViewState& v = ui::active_tab(app)->view;
+    v.center_x = 2000;
+    v.center_y = 1500;
+    v.zoom = 0.25;
+    return app;
+}
+
+void BM_PinGroups(benchmark::State& state) {
+    const ui::AppState app = pins_app();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::comment_pins(app));
+}
+BENCHMARK(BM_PinGroups)->Unit(benchmark::kMillisecond);
+
+void BM_PinListingAndPointsAlone(benchmark::State& state) {
+    const ui::AppState app = pins_app();
+    const engine::DocumentTab& tab = *ui::active_tab(app);
+    const ui::CanvasMapping m = *ui::canvas_mapping(app);
+    engine::CommentListOptions options;
+    options.filter.page = tab.page;
+    for (auto _ : state) {
+        std::vector<geom::Point> points;
+        for (const model::Comment* c : engine::list_comments(*tab.document, options, "You"))
+            points.push_back(m.to_screen(model::comment_page_position(*tab.document, *c)));
+        benchmark::DoNotOptimize(points);
+    }
+}
+BENCHMARK(BM_PinListingAndPointsAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace

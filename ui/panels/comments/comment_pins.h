@@ -1,0 +1,83 @@
+#pragma once
+// Comment pins on the canvas as values: which threads show a pin and where, how nearby pins merge into
+// clusters, the pin boxes, where a card goes beside a pin, and what the pointer does to pins (open,
+// close, drag to move, zoom onto a cluster). The painting lives in comment_pins_draw.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "geom/geom.h"
+#include "model/document.h"
+#include "ui/panels/comments/comment_state.h"
+
+namespace brendosta::ui {
+
+struct AppState;
+
+inline constexpr float kPinSize = 28;
+inline constexpr float kClusterDistance = 24;
+inline constexpr float kCardWidth = 300;
+
+// The tab's view onto the canvas: page centre, zoom and the canvas rectangle on the screen.
+struct CanvasMapping {
+    double center_x = 0, center_y = 0;
+    double zoom = 1;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    geom::Point to_screen(geom::Point page) const;
+    geom::Point to_page(geom::Point screen) const;
+};
+// The active tab's mapping onto the window's canvas; none without a tab.
+std::optional<CanvasMapping> canvas_mapping(const AppState& app);
+
+// The top-left corner of a card beside a point (a pin's anchor corner) on a screen area.
+geom::Point card_position(float px, float py, float left, float top, float right, float bottom);
+
+struct PinCluster {
+    std::size_t count = 0;
+    float x = 0, y = 0;  // mean anchor corner
+    std::vector<std::uint64_t> ids;
+    bool operator==(const PinCluster&) const = default;
+};
+using PinGroup = std::variant<PinInfo, PinCluster>;
+
+struct PinBox {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+PinBox pin_box(const PinInfo& p);
+PinBox pin_box(const PinCluster& c);
+PinBox pin_box(const PinGroup& g);
+
+// Greedy, one pass: each point joins the first cluster (in creation order) whose mean lies closer than
+// `distance`, else starts one. Each cluster lists its point indexes.
+std::vector<std::vector<std::size_t>> cluster_points(const std::vector<geom::Point>& points, double distance);
+
+// Whether pins show and take the pointer: the Comment tool, the view's comments toggle, an open thread
+// or a draft.
+bool comment_pins_shown(const AppState& app);
+
+// The current page's threads the filter lists, oldest activity first, the open thread last (also when
+// the filter leaves it out), each at its screen point (a dragged pin at the drag's point).
+std::vector<PinInfo> visible_comment_pins(const AppState& app);
+// The pins grouped for painting: clusters and single pins, then the open and the pressed pin apart.
+std::vector<PinGroup> group_comment_pins(const std::vector<PinInfo>& pins, std::optional<std::uint64_t> open,
+                                         const PinDrag& drag);
+std::vector<PinGroup> comment_pins(const AppState& app);
+
+// What the pointer did this frame over the canvas.
+struct PinPointer {
+    float x = 0, y = 0;
+    bool pressed = false;  // the primary button went down this frame
+    bool down = false;     // it is held
+};
+struct PinPointerResult {
+    bool taken = false;
+    PinCursor cursor = PinCursor::none;
+};
+PinPointerResult comment_pin_pointer(AppState& app, const PinPointer& p);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,215 @@
+#include "ui/panels/comments/comments_panel_draw.h"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "base/unix_time.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/icons/icons.h"
+#include "ui/panels/comments/comment_state.h"
+#include "ui/panels/comments/comments_panel.h"
+#include "ui/right/design_layout.h"
+#include "ui/widgets/menu_row.h"
+#include "ui/widgets/text_fields.h"
+#include "ui/widgets/translate.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::Colour;
+using ui_support::FontFamily;
+using ui_support::key_id;
+using ui_support::keyed_number;
+using ui_support::Rect;
+using ui_support::Response;
+using ui_support::Sense;
+using ui_support::Ui;
+using ui_support::WidgetId;
+
+struct PanelColours {
+    Colour primary, secondary, tertiary, divider, hover, selection, link;
+};
+
+PanelColours panel_colours(const ui_support::ThemeTokens& t) {
+    return {t[5], t[6], t[7], t[3], t[2], t[19], t[17]};
+}
+
+// A galley drawn with its left edge at x, vertically centred on cy.
+void text_at(Ui& ui, const ui_support::SharedGalley& g, float x, float cy, Colour c) {
+    if (g) ui.painter().galley(g, {x, cy - g->height / 2}, c);
+}
+
+Response filter_button(Ui& ui, Rect r, bool selected) {
+    const auto& t = ui.tokens();
+    const WidgetId id = key_id("comment_filter_button");
+    Response resp = ui.interact(id, r, Sense::click);
+    std::optional<Colour> fill;
+    if (selected)
+        fill = t[18];
+    else if (resp.hovered)
+        fill = t[10];
+    if (fill) ui.painter().fill_rect(r, *fill, 5);
+    const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+    paint_icon(ui.painter(), {cx - 8, cy - 8, cx + 8, cy + 8}, Icon::Adjust, selected ? t[17] : t[8],
+               ui.ppp());
+    const std::string_view label = tr("Filter and sort");
+    if (resp.hovered) ui.set_tooltip(id, label);
+    a11y_toggle_button(ui, resp, label, selected);
+    return resp;
+}
+
+void header_row(AppState& app, Ui& ui, const CommentsPanelModel& m, const PanelColours& c) {
+    add_space(ui, 8);
+    const Rect row = ui.allocate(ui.available_width(), 24);
+    const float cy = (row.y0 + row.y1) / 2;
+    text_at(ui, ui.text(tr("Comments"), 12, FontFamily::semibold), row.x0 + 16, cy, c.primary);
+    const Rect button{row.x1 - 8 - 24, row.y0, row.x1 - 8, row.y1};
+    const Response opener = filter_button(ui, button, m.filter_highlighted);
+    dropdown_popup(ui, key_id("comment_filter_menu"), opener, 200,
+                   [&](Ui& menu) { comments_filter_menu(app, menu); });
+}
+
+void search_row(AppState& app, Ui& ui) {
+    add_space(ui, 8);
+    const Rect row = ui.allocate(ui.available_width(), 24);
+    const Rect field{row.x0 + 16, row.y0, row.x1 - 16, row.y1};
+    const std::string_view hint = tr("Search comments");
+    if (std::optional<std::string> typed =
+            inline_text_field(ui, key_id("comment_search"), app.settings.comment_search, field, hint, hint))
+        app.settings.comment_search = std::move(*typed);
+}
+
+void notice_row(AppState& app, Ui& ui, std::string_view label, const PanelColours& c) {
+    add_space(ui, 6);
+    const Rect row = ui.allocate(ui.available_width(), 16);
+    const float cy = (row.y0 + row.y1) / 2;
+    const auto name = ui.text(tr(label), 11);
+    text_at(ui, name, row.x0 + 16, cy, c.secondary);
+    const auto link = ui.text(tr("Show open"), 11);
+    const float lx = row.x0 + 16 + (name ? name->width : 0) + 4;
+    const Rect link_rect{lx, row.y0, lx + (link ? link->width : 0), row.y1};
+    const Response r = ui.interact(key_id("comment_show_open"), link_rect, Sense::click);
+    text_at(ui, link, lx, cy, c.link);
+    if (r.hovered) ui.set_cursor(ui_support::CursorKind::pointing_hand);
+    a11y_link(ui, r, tr("Show open"));
+    if (r.clicked) set_comment_filter(app.settings, engine::CommentFilter::open);
+}
+
+void empty_state(Ui& ui, std::string_view title, std::string_view hint, const PanelColours& c) {
+    add_space(ui, 24);
+    const float width = ui.available_width();
+    const auto t = ui.text(tr(title), 12, FontFamily::semibold);
+    const Rect r1 = ui.allocate(width, t ? t->height : 16);
+    if (t) ui.painter().galley(t, {(r1.x0 + r1.x1 - t->width) / 2, r1.y0}, c.secondary);
+    add_space(ui, 4);
+    const auto h = ui.text(tr(hint), 11, FontFamily::proportional, width - 32);
+    const Rect r2 = ui.allocate(width, h ? h->height : 14);
+    if (h) ui.painter().galley(h, {(r2.x0 + r2.x1 - h->width) / 2, r2.y0}, c.tertiary);
+}
+
+// One row; answers whether it was clicked.
+bool thread_row(Ui& ui, const CommentRow& row, bool scroll_here, const PanelColours& c) {
+    const float width = ui.available_width();
+    const float wrap = std::max(width - 64, 20.0f);
+    const auto body = ui.text(row.body, 12, FontFamily::proportional, wrap);
+    const std::size_t lines = row.body.empty() || !body ? 0 : body->rows;
+    const float height = comment_row_height(lines);
+    const Rect r = ui.allocate(width, height);
+    const Response resp = ui.interact(keyed_number("comment_row", row.id), r, Sense::click);
+    if (row.open) {
+        ui.painter().fill_rect(r, c.selection, 0);
+        if (scroll_here) ImGui::SetScrollHereY(0.5f);  // the row just laid out
+    } else if (resp.hovered) {
+        ui.painter().fill_rect(r, c.hover, 0);
+    }
+    if (row.unread) ui.painter().circle({r.x0 + 8, r.y0 + 22}, 3.5f, kCommentAccent, 0);
+    paint_avatar(ui, {r.x0 + 28, r.y0 + 22}, 12, row.author, author_color(row.author));
+    text_at(ui, ui.text(row.author, 12, row.unread ? FontFamily::semibold : FontFamily::proportional),
+            r.x0 + 48, r.y0 + 22, c.primary);
+    if (const auto time = ui.text(row.time, 11))
+        text_at(ui, time, r.x1 - 16 - time->width, r.y0 + 22, c.tertiary);
+    if (body && lines > 0) {
+        const float shown = kCommentRowTextLine * static_cast<float>(std::min<std::size_t>(lines, 3));
+        ui.painter().push_clip({r.x0 + 48, r.y0 + 38, r.x0 + 48 + wrap, r.y0 + 38 + shown});
+        ui.painter().galley(body, {r.x0 + 48, r.y0 + 38}, c.primary);
+        ui.painter().pop_clip();
+    }
+    if (!row.meta.empty()) {
+        ui.painter().push_clip({r.x0 + 48, r.y0, r.x1 - 16, r.y1});
+        text_at(ui, ui.text(row.meta, 11), r.x0 + 48, r.y1 - 12, c.secondary);
+        ui.painter().pop_clip();
+    }
+    ui.painter().line({r.x0 + 16, r.y1}, {r.x1, r.y1}, c.divider, 1);
+    if (resp.hovered) ui.set_cursor(ui_support::CursorKind::pointing_hand);
+    a11y_button(ui, resp, row.author + ": " + row.body);
+    return resp.clicked;
+}
+
+}  // namespace
+
+void comments_filter_menu(AppState& app, Ui& ui) {
+    std::size_t i = 0;
+    for (const FilterMenuRow& row : comments_filter_menu_rows(comment_filter_setting(app.settings),
+                                                              comment_sort_by_page(app.settings))) {
+        if (row.separator_before) menu_separator(ui);
+        const WidgetId id = keyed_number("comment_filter_row", i++);
+        // Checks come from the settings as they are now, so a choice above shows at once.
+        bool checked = false;
+        switch (row.choice) {
+            case FilterMenuChoice::filter:
+                checked = comment_filter_setting(app.settings) == row.filter;
+                break;
+            case FilterMenuChoice::sort_by_date:
+                checked = !comment_sort_by_page(app.settings);
+                break;
+            case FilterMenuChoice::sort_by_page:
+                checked = comment_sort_by_page(app.settings);
+                break;
+            case FilterMenuChoice::mark_all_read:
+                break;
+        }
+        const std::string_view label = row.label_key != row.label ? tr(row.label_key) : tr(row.label);
+        const std::string_view shown = label == row.label_key ? row.label : label;
+        const bool chosen =
+            row.checkable ? menu_check_item(ui, id, checked, shown) : menu_item(ui, id, shown);
+        if (!chosen) continue;
+        run_ui_steps(app, act_comments_filter_menu(app.settings, row));
+        ImGui::CloseCurrentPopup();
+    }
+}
+
+void comments_panel(AppState& app, Ui& ui) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab || !tab->document) return;
+    const PanelColours c = panel_colours(ui.tokens());
+    const std::string user = comment_user_name(app.session);
+    const CommentsPanelModel m =
+        build_comments_panel(*tab->document, tab->page, comment_list_settings(app.settings), user,
+                             app.comments.open_thread, base::unix_seconds());
+    header_row(app, ui, m, c);
+    search_row(app, ui);
+    if (m.notice) notice_row(app, ui, *m.notice, c);
+    add_space(ui, 8);
+    const bool scroll = app.comments.scroll_to_open;
+    app.comments.scroll_to_open = false;
+    if (m.empty) {
+        empty_state(ui, m.empty->first, m.empty->second, c);
+        return;
+    }
+    std::optional<std::uint64_t> clicked;
+    for (const CommentRow& row : m.rows) {
+        if (row.page_header) {
+            add_space(ui, 4);
+            const Rect h = ui.allocate(ui.available_width(), 16);
+            text_at(ui, ui.text(*row.page_header, 11, FontFamily::semibold), h.x0 + 16, (h.y0 + h.y1) / 2,
+                    c.secondary);
+            add_space(ui, 2);
+        }
+        if (thread_row(ui, row, scroll, c)) clicked = row.id;
+    }
+    if (clicked) run_ui_steps(app, act_open_comment(*clicked));
+}
+
+}  // namespace brendosta::ui

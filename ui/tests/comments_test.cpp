@@ -1,0 +1,1092 @@
+// The comments interface: the shared state and helpers, the text box's mentions, the panel's rows and
+// filter menu, the thread card's actions (run for real on the engine), the pins and clusters, the card
+// placement, Escape, the new-comment draft, presentation pins and arrow-key stepping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/unicode.h"
+#include "engine/dispatcher.h"
+#include "engine/ui_requests.h"
+#include "model/document.h"
+#include "ui/app_state.h"
+#include "ui/control_methods.h"
+#include "ui/key_dispatch.h"
+#include "ui/panels/comments/comment_overlays.h"
+#include "ui/panels/comments/comment_pins.h"
+#include "ui/panels/comments/comment_pins_draw.h"
+#include "ui/panels/comments/comment_state.h"
+#include "ui/panels/comments/comment_text.h"
+#include "ui/panels/comments/comments_panel.h"
+#include "ui/panels/comments/comments_panel_draw.h"
+#include "ui/panels/comments/thread_card.h"
+#include "ui/panels/comments/thread_card_draw.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+#include "ui/testing/panel_checks.h"
+#include "ui/ui_requests.h"
+
+namespace brendosta::ui {
+namespace {
+
+using engine::CommentFilter;
+using model::Comment;
+
+constexpr std::uint64_t kNow = 1'700'000'000;
+
+Comment thread(std::uint64_t id, engine::NodeId page, std::string author, std::string text,
+               std::uint64_t created, double x = 0, double y = 0) {
+    Comment c;
+    c.id = id;
+    c.page = page;
+    c.x = x;
+    c.y = y;
+    c.message = model::Message{std::move(author), std::move(text), created, 0, {}};
+    return c;
+}
+
+model::Message reply(std::string author, std::string text, std::uint64_t created) {
+    return model::Message{std::move(author), std::move(text), created, 0, {}};
+}
+
+// A document with two pages; the first is current.
+struct Doc {
+    model::Document doc = model::new_document("Review");
+    engine::NodeId p1 = 0, p2 = 0;
+    Doc() {
+        p1 = model::add_page(doc, "Page 1");
+        p2 = model::add_page(doc, "Page 2");
+        doc.current_page = p1;
+    }
+    Doc& add(Comment c) {
+        doc.comments.push_back(std::move(c));
+        return *this;
+    }
+};
+
+AppState app_with(model::Document doc) {
+    AppState app = app_state_new(engine::session_with_document(std::move(doc)), PlatformServices{});
+    app.canvas_rect = {0, 0, 1200, 800};
+    engine::ViewState& v = active_tab(app)->view;
+    v.center_x = 0;
+    v.center_y = 0;
+    v.zoom = 1;
+    return app;
+}
+
+const Comment* find(const AppState& app, std::uint64_t id) {
+    return active_tab(app)->document->comments.find(id);
+}
+
+// ---- State and helpers
+
+TEST(CommentHelpers, RelativeTimes) {
+    struct Case {
+        std::uint64_t age;
+        std::string_view short_text, long_text;
+    };
+    const Case cases[] = {
+        {59, "now", "Just now"},       {60, "1m", "1 minute ago"},       {3599, "59m", "59 minutes ago"},
+        {3600, "1h", "1 hour ago"},    {86'400, "1d", "Yesterday"},      {172'800, "2d", "2 days ago"},
+        {604'800, "1w", "1 week ago"}, {2'592'000, "4w", "1 month ago"}, {31'536'000, "52w", "1 year ago"},
+        {0, "now", "Just now"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(short_relative_time(kNow - c.age, kNow), c.short_text) << c.age;
+        EXPECT_EQ(format_relative_time(kNow - c.age, kNow), c.long_text) << c.age;
+    }
+    EXPECT_EQ(short_relative_time(kNow + 1, kNow), "");
+    EXPECT_EQ(format_relative_time(kNow + 1, kNow), "");
+    EXPECT_EQ(short_relative_time(0, kNow), "");
+    EXPECT_EQ(format_relative_time(0, kNow), "");
+}
+
+TEST(CommentHelpers, AuthorColourIsTheNameHash) {
+    EXPECT_EQ(author_color(""), (ui_support::Colour{0xE8, 0x3E, 0x8C, 255}));
+    // 5381 × 33 = 177573, XOR 'a' (97): low bits 101 ^ 001 = 100, the fifth colour.
+    EXPECT_EQ(author_color("a"), (ui_support::Colour{0xD9, 0x73, 0x0D, 255}));
+    EXPECT_EQ(author_color("Ann Lee"), author_color("Ann Lee"));
+}
+
+TEST(CommentHelpers, ReferenceArgumentsNameAMessage) {
+    EXPECT_EQ(comment_ref_args(7, 0), (json::Json{{"id", 7}}));
+    EXPECT_EQ(comment_ref_args(7, 3), (json::Json{{"id", 7}, {"reply", 2}}));
+    EXPECT_NE(comment_reply_id(5), comment_reply_id(6));
+}
+
+TEST(CommentHelpers, UserNameIsTrimmedOrYou) {
+    engine::Session s;
+    s.prefs.user_name = "  Mia ";
+    EXPECT_EQ(comment_user_name(s), "Mia");
+    s.prefs.user_name = " \t";
+    EXPECT_EQ(comment_user_name(s), "You");
+}
+
+TEST(CommentDraftRecord, OpeningKeepsTheReplyOnlyForTheSameThread) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    comment_draft_begin(app, 5);
+    app.comments.reply_text = "half";
+    app.comments.edit = MessageEdit{5, 0, "x"};
+    app.comments.mentions.candidates = {"Ann"};
+    app.comments.mentions.box = 9;
+    app.comment_draft = CommentDraft{1, 2, "new"};
+    comment_draft_begin(app, 5);
+    EXPECT_EQ(app.comments.reply_text, "half");
+    EXPECT_FALSE(app.comments.edit);
+    EXPECT_FALSE(app.comments.mentions.shown());
+    EXPECT_FALSE(app.comment_draft);
+    comment_draft_begin(app, 6);
+    EXPECT_EQ(app.comments.reply_text, "");
+    // A reset keeps the reply, but reopening after it starts empty.
+    app.comments.reply_text = "again";
+    comment_draft_reset(app);
+    EXPECT_FALSE(app.comments.open_thread);
+    EXPECT_EQ(app.comments.reply_text, "again");
+    comment_draft_begin(app, 6);
+    EXPECT_EQ(app.comments.reply_text, "");
+}
+
+TEST(CommentDraftRecord, PinRecordReadsUnreadAndOwnByteForByte) {
+    Comment c = thread(1, 1, "You", "hi", 10);
+    EXPECT_FALSE(comment_pin_record(c, "You", 0, 0).unread);
+    EXPECT_TRUE(comment_pin_record(c, "You", 0, 0).mine);
+    EXPECT_FALSE(comment_pin_record(c, "you", 0, 0).mine);
+    c.read_by = std::vector<std::string>{"Ann"};
+    EXPECT_TRUE(comment_pin_record(c, "You", 0, 0).unread);
+    c.read_by->push_back("You");
+    EXPECT_FALSE(comment_pin_record(c, "You", 0, 0).unread);
+}
+
+TEST(CommentDraftRecord, StartingADraftClosesTheThread) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    comment_draft_begin(app, 3);
+    start_comment_draft_at(app, 4, 5);
+    EXPECT_FALSE(app.comments.open_thread);
+    ASSERT_TRUE(app.comment_draft);
+    EXPECT_EQ(app.comment_draft->x, 4);
+    EXPECT_EQ(app.comment_draft->text, "");
+}
+
+// ---- Mentions
+
+TEST(CommentMentions, QueryBeforeTheCursor) {
+    struct Case {
+        std::string text;
+        std::size_t cursor;
+        std::optional<std::pair<std::size_t, std::size_t>> want;
+    };
+    const std::string forty(40, 'a'), forty_one(41, 'a');
+    const Case cases[] = {
+        {"a@b", 3, std::nullopt},  // inside a word, as in an address
+        {"@ab", 3, std::pair<std::size_t, std::size_t>{0, 3}},
+        {"hi @ab", 6, std::pair<std::size_t, std::size_t>{3, 6}},
+        {"(@ab", 4, std::pair<std::size_t, std::size_t>{1, 4}},
+        {"@", 1, std::pair<std::size_t, std::size_t>{0, 1}},
+        {"@ab ", 4, std::nullopt},   // white space before the cursor
+        {"@a\nb", 4, std::nullopt},  // a line break in it
+        {"@" + forty, 41, std::pair<std::size_t, std::size_t>{0, 41}},
+        {"@" + forty_one, 42, std::nullopt},
+        {"@ab", 99, std::pair<std::size_t, std::size_t>{0, 3}},       // past the end is the end
+        {"@\xC3\xA9", 2, std::pair<std::size_t, std::size_t>{0, 1}},  // inside "é": back to its start
+        {"\xC3\xA9@x", 4, std::nullopt},                              // a letter before the '@'
+        {"no at", 5, std::nullopt},
+        {"", 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mention_query_at(c.text, c.cursor), c.want) << c.text << " @" << c.cursor;
+}
+
+TEST(CommentMentions, CandidatesMatchNameOrWordStartsButNeverTheUser) {
+    const std::vector<std::string> people = {"Anna", "Dana", "Bob Andersen", "You", "andy", "Zoë an"};
+    EXPECT_EQ(mention_candidates(people, "an", "You"),
+              (std::vector<std::string>{"Anna", "Bob Andersen", "andy", "Zoë an"}));
+    EXPECT_EQ(mention_candidates(people, "AN", "Anna"),
+              (std::vector<std::string>{"Bob Andersen", "andy", "Zoë an"}));
+    EXPECT_TRUE(mention_candidates(people, "yo", "You").empty());
+    const std::vector<std::string> seven = {"A1", "A2", "A3", "A4", "A5", "A6", "A7"};
+    EXPECT_EQ(mention_candidates(seven, "a", "You").size(), 6u);
+}
+
+TEST(CommentMentions, InsertingANameKeepsCharactersWhole) {
+    std::string text = "h\xC3\xA9llo @an!";
+    // "héllo " is 7 bytes and 6 characters; the query "@an" is bytes 7-10.
+    EXPECT_EQ(insert_mention(text, 7, 10, "Anna"), 12u);
+    EXPECT_EQ(text, "h\xC3\xA9llo @Anna !");
+    // An offset inside "é" moves back to its start.
+    std::string t2 = "h\xC3\xA9x";
+    EXPECT_EQ(insert_mention(t2, 2, 3, "B"), 4u);  // "h" + "@B "
+    EXPECT_EQ(t2, "h@B x");
+    EXPECT_TRUE(base::is_valid_utf8(t2));
+    // End before start: unchanged, the cursor at the end.
+    std::string t3 = "ab\xC3\xA9";
+    EXPECT_EQ(insert_mention(t3, 2, 1, "B"), 3u);
+    EXPECT_EQ(t3, "ab\xC3\xA9");
+}
+
+TEST(CommentMentions, ListKeysEscapeAndReopening) {
+    const std::vector<std::string> people = {"Ann", "Anton", "Andy"};
+    const ui_support::WidgetId box = 11;
+    MentionState m;
+    std::string text = "hi @an";
+    update_mentions(m, box, text, text.size(), true, people, "You");
+    ASSERT_TRUE(m.shown_in(box));
+    EXPECT_EQ(m.candidates.size(), 3u);
+    // Up from the first goes to the last.
+    std::vector<BoxKey> keys = {BoxKey::up};
+    comment_box_keys(m, box, text, keys);
+    EXPECT_EQ(m.highlighted, 2u);
+    EXPECT_TRUE(keys.empty());
+    // The highlight carries over while typing after the same '@', limited to the list.
+    text = "hi @ant";
+    update_mentions(m, box, text, text.size(), true, people, "You");
+    EXPECT_EQ(m.candidates, (std::vector<std::string>{"Anton"}));
+    EXPECT_EQ(m.highlighted, 0u);
+    // Enter with the list inserts the name and does not submit.
+    keys = {BoxKey::enter};
+    const BoxKeysResult r = comment_box_keys(m, box, text, keys);
+    EXPECT_FALSE(r.enter);
+    EXPECT_EQ(text, "hi @Anton ");
+    EXPECT_EQ(r.cursor_chars, 10u);
+    update_mentions(m, box, text, text.size(), true, people, "You");
+    EXPECT_FALSE(m.shown());
+    // Enter with no list submits.
+    keys = {BoxKey::enter};
+    EXPECT_TRUE(comment_box_keys(m, box, text, keys).enter);
+    // Escape closes the list; letters after that '@' don't reopen it, a new '@' does.
+    text = "@a";
+    update_mentions(m, box, text, 2, true, people, "You");
+    ASSERT_TRUE(m.shown());
+    keys = {BoxKey::escape};
+    comment_box_keys(m, box, text, keys);
+    EXPECT_FALSE(m.shown());
+    text = "@an";
+    update_mentions(m, box, text, 3, true, people, "You");
+    EXPECT_FALSE(m.shown());
+    // A second Escape is left for the card.
+    keys = {BoxKey::escape};
+    comment_box_keys(m, box, text, keys);
+    EXPECT_EQ(keys.size(), 1u);
+    text = "@an @a";
+    update_mentions(m, box, text, text.size(), true, people, "You");
+    EXPECT_TRUE(m.shown());
+    // Another box's list is not this one's, and losing the focus empties it.
+    update_mentions(m, box, text, std::nullopt, false, people, "You");
+    EXPECT_FALSE(m.shown());
+}
+
+TEST(CommentMentions, PostingNeedsTextOtherThanSpace) {
+    EXPECT_FALSE(comment_text_posts("  \n\t ", true));
+    EXPECT_FALSE(comment_text_posts("hi", false));
+    EXPECT_TRUE(comment_text_posts(" hi ", true));
+}
+
+// ---- The panel
+
+TEST(CommentsPanel, RowHeightsFollowTheBodyLines) {
+    const std::pair<std::size_t, float> cases[] = {{0, 68}, {1, 68}, {2, 84}, {3, 100}, {5, 100}};
+    for (const auto& [lines, height] : cases)
+        EXPECT_EQ(comment_row_height(lines), height) << lines;
+}
+
+TEST(CommentsPanel, SortByPageGivesOneHeaderPerPageInPageOrder) {
+    Doc d;
+    d.add(thread(1, d.p2, "Ann", "on two", kNow - 10))
+        .add(thread(2, d.p1, "Bob", "on one", kNow - 20))
+        .add(thread(3, d.p1, "Cy", "on one too", kNow - 5));
+    const CommentsPanelModel m =
+        build_comments_panel(d.doc, d.p1, {CommentFilter::all, true, ""}, "You", 2, kNow);
+    ASSERT_EQ(m.rows.size(), 3u);
+    EXPECT_EQ(m.rows[0].id, 3u);
+    EXPECT_EQ(m.rows[0].page_header, "Page 1");
+    EXPECT_EQ(m.rows[1].id, 2u);
+    EXPECT_FALSE(m.rows[1].page_header);
+    EXPECT_TRUE(m.rows[1].open);
+    EXPECT_EQ(m.rows[2].page_header, "Page 2");
+    // By date the newest activity comes first, and another page's name shows in the meta line.
+    const CommentsPanelModel by_date =
+        build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, ""}, "You", {}, kNow);
+    EXPECT_EQ(by_date.rows[0].id, 3u);
+    EXPECT_EQ(by_date.rows[1].id, 1u);
+    EXPECT_EQ(by_date.rows[1].meta, "Page 2");
+    EXPECT_EQ(by_date.rows[1].time, "now");
+}
+
+TEST(CommentsPanel, DeletedPagesAndEmptyStates) {
+    Doc d;
+    d.add(thread(1, 999, "Ann", "gone", kNow - 10));
+    CommentsPanelModel m =
+        build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, ""}, "You", {}, kNow);
+    EXPECT_TRUE(m.rows.empty());
+    ASSERT_TRUE(m.empty);
+    EXPECT_EQ(m.empty->first, "No comments yet");
+    EXPECT_EQ(m.empty->second, "Click anywhere on the canvas to leave one.");
+    d.add(thread(2, d.p1, "Ann", "here", kNow - 10));
+    m = build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, "zebra"}, "You", {}, kNow);
+    ASSERT_TRUE(m.empty);
+    EXPECT_EQ(m.empty->first, "No matching comments");
+    EXPECT_EQ(m.empty->second, "Try another search or filter.");
+    m = build_comments_panel(d.doc, d.p1, {CommentFilter::resolved, false, ""}, "You", {}, kNow);
+    EXPECT_EQ(m.empty->first, "No matching comments");
+    m = build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, "HER"}, "You", {}, kNow);
+    ASSERT_EQ(m.rows.size(), 1u);
+    EXPECT_EQ(m.rows[0].id, 2u);
+}
+
+TEST(CommentsPanel, NoticeUnreadDotsAndMetaLine) {
+    Doc d;
+    Comment plain = thread(1, d.p1, "Ann", "plain", kNow - 100);
+    Comment unread = thread(2, d.p1, "Ann", "unread", kNow - 200);
+    unread.read_by = std::vector<std::string>{"Ann"};
+    unread.replies = {reply("Bob", "a", kNow - 150), reply("Ann", "b", kNow - 120)};
+    Comment resolved = thread(3, d.p1, "Ann", "done", kNow - 300);
+    resolved.resolved = true;
+    d.add(plain).add(unread).add(resolved);
+    CommentsPanelModel m =
+        build_comments_panel(d.doc, d.p1, {CommentFilter::open, false, ""}, "You", {}, kNow);
+    EXPECT_FALSE(m.filter_highlighted);
+    EXPECT_FALSE(m.notice);
+    ASSERT_EQ(m.rows.size(), 2u);
+    EXPECT_EQ(m.rows[0].id, 1u);
+    EXPECT_FALSE(m.rows[0].unread);
+    EXPECT_EQ(m.rows[0].meta, "");  // no replies, no frame, this page, open
+    EXPECT_TRUE(m.rows[1].unread);
+    EXPECT_EQ(m.rows[1].meta, "2 replies");
+    EXPECT_EQ(m.rows[1].time, "2m");  // the latest reply's age
+    m = build_comments_panel(d.doc, d.p1, {CommentFilter::unread, false, ""}, "You", {}, kNow);
+    ASSERT_EQ(m.rows.size(), 1u);  // a thread that tracks no readers is never unread
+    EXPECT_EQ(m.rows[0].id, 2u);
+    EXPECT_TRUE(m.filter_highlighted);
+    EXPECT_EQ(m.notice, "Unread");
+    m = build_comments_panel(d.doc, d.p1, {CommentFilter::resolved, false, ""}, "You", {}, kNow);
+    EXPECT_EQ(m.notice, "Resolved");
+    ASSERT_EQ(m.rows.size(), 1u);
+    EXPECT_EQ(m.rows[0].meta, "Resolved");
+    m = build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, ""}, "You", {}, kNow);
+    EXPECT_EQ(m.notice, "All comments");
+}
+
+TEST(CommentsPanel, TheFrameNameLeadsTheMetaLine) {
+    testing::PanelInputBuilder b;
+    const engine::NodeId frame = b.add(model::Frame{}, "Card", 0, 0, 100, 100);
+    Comment c = thread(1, b.page(), "Ann", "x", kNow - 5, 10, 10);
+    c.anchor = frame;
+    c.resolved = true;
+    b.document().comments.push_back(c);
+    const CommentsPanelModel m =
+        build_comments_panel(b.document(), b.page(), {CommentFilter::all, false, ""}, "You", {}, kNow);
+    ASSERT_EQ(m.rows.size(), 1u);
+    EXPECT_EQ(m.rows[0].meta, "Card · Resolved");
+}
+
+TEST(CommentsPanel, ShowOpenAndTheFilterMenu) {
+    InterfaceSettings s;
+    s.comment_filter = "all";
+    std::vector<FilterMenuRow> rows =
+        comments_filter_menu_rows(comment_filter_setting(s), comment_sort_by_page(s));
+    std::vector<std::string_view> checked;
+    for (const FilterMenuRow& r : rows)
+        if (r.checked) checked.push_back(r.label);
+    EXPECT_EQ(checked, (std::vector<std::string_view>{"All comments", "Sort by date"}));
+    EXPECT_EQ(rows[0].label_key, "Open|comments");
+    // Mark all as read runs one command and changes no setting.
+    const FilterMenuRow& mark = rows.back();
+    EXPECT_EQ(mark.label, "Mark all as read");
+    EXPECT_FALSE(mark.checkable);
+    const std::vector<UiStep> steps = act_comments_filter_menu(s, mark);
+    EXPECT_EQ(steps, (std::vector<UiStep>{Command{"comment.markRead", json::Json::object()}}));
+    EXPECT_EQ(s.comment_filter, "all");
+    EXPECT_EQ(s.comment_sort, "date");
+    // Choosing "Only your threads" then sort by page.
+    act_comments_filter_menu(s, rows[2]);
+    act_comments_filter_menu(s, rows[6]);
+    EXPECT_EQ(s.comment_filter, "mine");
+    EXPECT_EQ(s.comment_sort, "page");
+    rows = comments_filter_menu_rows(comment_filter_setting(s), comment_sort_by_page(s));
+    checked.clear();
+    for (const FilterMenuRow& r : rows)
+        if (r.checked) checked.push_back(r.label);
+    EXPECT_EQ(checked, (std::vector<std::string_view>{"Only your threads", "Sort by page"}));
+}
+
+TEST(CommentsPanel, ARowClickOpensTheThreadCentred) {
+    EXPECT_EQ(act_open_comment(4),
+              (std::vector<UiStep>{Command{"comment.open", json::Json{{"id", 4}, {"view", "center"}}}}));
+    // The step replays on the engine: the UI request opens the thread in the window's state.
+    Doc d;
+    d.add(thread(4, d.p1, "Ann", "x", kNow, 50, 60));
+    AppState app = app_with(d.doc);
+    run_ui_steps(app, act_open_comment(4));
+    EXPECT_EQ(app.comments.open_thread, 4u);
+}
+
+// ---- The thread card
+
+TEST(CommentCard, HeaderMenusAndMessageActions) {
+    const ResolveToggle open = resolve_toggle(3, false);
+    EXPECT_FALSE(open.selected);
+    EXPECT_EQ(open.tooltip, "Resolve");
+    const ResolveToggle done = resolve_toggle(3, true);
+    EXPECT_TRUE(done.selected);
+    EXPECT_EQ(done.tooltip, "Unresolve");
+    EXPECT_EQ(done.click,
+              ThreadAction(RunCommand{"comment.resolve", json::Json{{"id", 3}, {"resolved", false}}}));
+
+    auto labels = [](const std::vector<CardMenuEntry>& entries) {
+        std::vector<std::string_view> out;
+        for (const CardMenuEntry& e : entries)
+            out.push_back(e.label);
+        return out;
+    };
+    EXPECT_EQ(labels(thread_menu_entries(3, true, "You", "You")),
+              (std::vector<std::string_view>{"Mark as unread", "Copy link", "Mark as unresolved",
+                                             "Delete thread"}));
+    EXPECT_EQ(labels(thread_menu_entries(3, false, "you", "You")),
+              (std::vector<std::string_view>{"Mark as unread", "Copy link", "Mark as resolved"}));
+    EXPECT_EQ(thread_menu_entries(3, true, "You", "You")[2].action,
+              ThreadAction(RunCommand{"comment.resolve", json::Json{{"id", 3}, {"resolved", false}}}));
+
+    const model::Message mine = reply("You", "second reply", 1);
+    EXPECT_TRUE(message_has_more(mine, "You"));
+    EXPECT_FALSE(message_has_more(mine, "Ann"));
+    const std::vector<CardMenuEntry> first = message_menu_entries(3, 0, mine);
+    EXPECT_EQ(first[1].label, "Delete thread");
+    EXPECT_EQ(first[1].action, ThreadAction(RunCommand{"comment.delete", json::Json{{"id", 3}}}));
+    const std::vector<CardMenuEntry> third = message_menu_entries(3, 2, mine);
+    EXPECT_EQ(third[1].label, "Delete");
+    EXPECT_EQ(third[1].action,
+              ThreadAction(RunCommand{"comment.delete", json::Json{{"id", 3}, {"reply", 1}}}));
+    EXPECT_EQ(third[0].action, ThreadAction(EditMessage{2, "second reply"}));
+}
+
+TEST(CommentCard, ReactionsAgesAndSubmissions) {
+    model::Message m = reply("Ann", "x", kNow - 120);
+    EXPECT_TRUE(reaction_chips(m, "You").empty());
+    m.reactions = {{"\U0001F44D", {"you", "Ann"}}, {"\u2705", {"You"}}};
+    const std::vector<ReactionChip> chips = reaction_chips(m, "You");
+    ASSERT_EQ(chips.size(), 2u);
+    EXPECT_FALSE(chips[0].mine);  // another case is another name
+    EXPECT_EQ(chips[0].count, "2");
+    EXPECT_EQ(chips[0].tooltip, "you, Ann");
+    EXPECT_TRUE(chips[1].mine);
+    const auto picker = reaction_picker(m, "You");
+    EXPECT_FALSE(picker[0].mine);
+    EXPECT_TRUE(picker[7].mine);
+    EXPECT_EQ(react_action(3, 2, "\U0001F44D"),
+              ThreadAction(
+                  RunCommand{"comment.react", json::Json{{"id", 3}, {"reply", 1}, {"emoji", "\U0001F44D"}}}));
+    EXPECT_EQ(react_action(3, 0, "\u2705"),
+              ThreadAction(RunCommand{"comment.react", json::Json{{"id", 3}, {"emoji", "\u2705"}}}));
+
+    EXPECT_EQ(message_age_text(m, kNow), "2m");
+    m.edited = kNow - 5;
+    EXPECT_EQ(message_age_text(m, kNow), "2m · edited");
+
+    EXPECT_FALSE(reply_action(3, "   \n"));
+    EXPECT_EQ(reply_action(3, "  hi  "),
+              ThreadAction(RunCommand{"comment.reply", json::Json{{"id", 3}, {"text", "hi"}}}));
+    EXPECT_EQ(edit_action(3, 0, "same"),
+              ThreadAction(RunCommand{"comment.edit", json::Json{{"id", 3}, {"text", "same"}}}));
+}
+
+// A thread of the user's with two replies of theirs and one of Ann's; Ann's thread beside it.
+AppState card_app() {
+    Doc d;
+    Comment mine = thread(1, d.p1, "You", "first", kNow - 50, 100, 100);
+    mine.replies = {reply("You", "r0", kNow - 40), reply("Ann", "r1", kNow - 30),
+                    reply("You", "r2", kNow - 20)};
+    mine.read_by = std::vector<std::string>{"Ann"};
+    d.add(mine).add(thread(2, d.p1, "Ann", "other", kNow - 10, 300, 300));
+    AppState app = app_with(d.doc);
+    comment_draft_begin(app, 1);
+    return app;
+}
+
+TEST(CommentCard, ActionsRunForRealAndKeepOrCloseTheCard) {
+    AppState app = card_app();
+    // Reacting twice with the same emoji removes the reaction again.
+    apply_thread_action(app, 1, react_action(1, 2, "\U0001F525"));
+    ASSERT_EQ(find(app, 1)->replies[1].reactions.size(), 1u);
+    apply_thread_action(app, 1, react_action(1, 2, "\U0001F525"));
+    EXPECT_TRUE(find(app, 1)->replies[1].reactions.empty());
+    // An unchanged edit still runs comment.edit, and ends the edit.
+    apply_thread_action(app, 1, EditMessage{3, "r2"});
+    ASSERT_TRUE(app.comments.edit);
+    EXPECT_EQ(app.comments.edit->index, 3u);
+    apply_thread_action(app, 1, edit_action(1, 3, "r2"));
+    EXPECT_FALSE(app.comments.edit);
+    // A reply empties the box; a failed one keeps its text.
+    app.comments.reply_text = "  thanks ";
+    apply_thread_action(app, 1, *reply_action(1, app.comments.reply_text));
+    EXPECT_EQ(app.comments.reply_text, "");
+    EXPECT_EQ(find(app, 1)->replies.back().text, "thanks");
+    app.comments.reply_text = "lost?";
+    apply_thread_action(app, 1, *reply_action(99, app.comments.reply_text));
+    EXPECT_EQ(app.comments.reply_text, "lost?");
+    // Deleting a reply keeps the card; deleting the thread closes it.
+    apply_thread_action(app, 1, message_menu_entries(1, 1, find(app, 1)->replies[0])[1].action);
+    EXPECT_EQ(app.comments.open_thread, 1u);
+    EXPECT_EQ(find(app, 1)->replies.front().text, "r1");
+    apply_thread_action(app, 1, message_menu_entries(1, 0, find(app, 1)->message)[1].action);
+    EXPECT_EQ(find(app, 1), nullptr);
+    EXPECT_FALSE(app.comments.open_thread);
+}
+
+TEST(CommentCard, MarkUnreadCopyLinkAndClose) {
+    AppState app = card_app();
+    std::vector<std::string> clipboard;
+    app.platform.clipboard_set_text = [&](std::string_view t) { clipboard.emplace_back(t); };
+    apply_thread_action(app, 2, CopyLink{});
+    EXPECT_EQ(clipboard, (std::vector<std::string>{"pelto://comment/2"}));
+    EXPECT_EQ(app.status.text, "Link copied");
+    comment_draft_begin(app, 2);
+    apply_thread_action(app, 2, MarkUnread{});
+    EXPECT_FALSE(app.comments.open_thread);
+    EXPECT_TRUE(model::thread_is_unread(*find(app, 2), "You"));
+    comment_draft_begin(app, 2);
+    apply_thread_action(app, 2, CloseCard{});
+    EXPECT_FALSE(app.comments.open_thread);
+}
+
+// ---- Popup, Escape and the draft
+
+TEST(CommentPopup, CardPlacementBesideThePin) {
+    struct Case {
+        float px, py, top, bottom;
+        geom::Point want;
+    };
+    const Case cases[] = {
+        {100, 300, 0, 800, {136, 272}},  // room on the right
+        {900, 300, 0, 800, {592, 272}},  // 100 from the right edge: on the left
+        {100, 10, 0, 800, {136, 8}},     // at the top: top + 8
+        {100, 790, 0, 800, {136, 600}},  // near the bottom: 200 above it
+        {100, 50, 0, 100, {136, 8}},     // a short canvas: the top wins
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(card_position(c.px, c.py, 0, c.top, 1000, c.bottom), c.want) << c.px << "," << c.py;
+}
+
+TEST(CommentPopup, OpeningAnUnreadThreadMarksItReadOnceButNotInAVersion) {
+    AppState app = card_app();
+    EXPECT_TRUE(mark_open_thread_read(app, *find(app, 1)));
+    EXPECT_FALSE(model::thread_is_unread(*find(app, 1), "You"));
+    EXPECT_FALSE(mark_open_thread_read(app, *find(app, 1)));
+
+    AppState earlier = card_app();
+    active_tab(earlier)->preview = engine::VersionPreview{};
+    EXPECT_FALSE(mark_open_thread_read(earlier, *find(earlier, 1)));
+    EXPECT_TRUE(model::thread_is_unread(*find(earlier, 1), "You"));
+}
+
+TEST(CommentPopup, EscapeCancelsTheEditThenCloses) {
+    AppState app = card_app();
+    app.comments.edit = MessageEdit{1, 0, "first"};
+    EXPECT_TRUE(comment_escape_applies(app));
+    EXPECT_FALSE(comment_escape(app));
+    EXPECT_FALSE(app.comments.edit);
+    EXPECT_EQ(app.comments.open_thread, 1u);
+    EXPECT_TRUE(comment_escape(app));
+    EXPECT_FALSE(app.comments.open_thread);
+    EXPECT_FALSE(comment_escape_applies(app));
+    // With the suggestion list open, Escape is the list's.
+    comment_draft_begin(app, 1);
+    app.comments.mentions.candidates = {"Ann"};
+    app.comments.mentions.box = comment_reply_id(1);
+    EXPECT_FALSE(comment_escape_applies(app));
+}
+
+TEST(CommentPopup, StaleEditsAreDropped) {
+    AppState app = card_app();
+    app.comments.edit = MessageEdit{1, 4, "no such reply"};
+    drop_stale_edit(app, *find(app, 1));
+    EXPECT_FALSE(app.comments.edit);
+    app.comments.edit = MessageEdit{1, 3, "r2"};
+    drop_stale_edit(app, *find(app, 1));
+    EXPECT_TRUE(app.comments.edit);
+    drop_stale_edit(app, *find(app, 2));
+    EXPECT_FALSE(app.comments.edit);
+}
+
+TEST(CommentDraft, SubmittingAddsOpensAndDropsTheDraft) {
+    AppState app = card_app();
+    app.session.tools.current = engine::Tool::comment;
+    app.comment_draft = CommentDraft{40, 50, " \n  "};
+    EXPECT_FALSE(submit_comment_draft(app));
+    EXPECT_TRUE(app.comment_draft);
+    // A second click with the tool moves the draft and empties it.
+    drain_ui_requests(app);
+    engine::emit_ui_event(app.session, "comment.new", json::Json{{"x", 70}, {"y", 80}});
+    drain_ui_requests(app);
+    ASSERT_TRUE(app.comment_draft);
+    EXPECT_EQ(app.comment_draft->x, 70);
+    EXPECT_EQ(app.comment_draft->text, "");
+    EXPECT_FALSE(app.comments.open_thread);
+    app.comment_draft->text = "  new one ";
+    EXPECT_TRUE(submit_comment_draft(app));
+    EXPECT_FALSE(app.comment_draft);
+    ASSERT_TRUE(app.comments.open_thread);
+    const Comment* added = find(app, *app.comments.open_thread);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->message.text, "new one");
+    // The draft point maps onto the canvas: view centre 0,0 at zoom 1 in a 1200 × 800 canvas.
+    app.comment_draft = CommentDraft{10, 20, ""};
+    EXPECT_EQ(draft_screen_point(app), (geom::Point{610, 420}));
+    EXPECT_TRUE(comment_escape(app));
+    EXPECT_FALSE(app.comment_draft);
+}
+
+// ---- Pins
+
+TEST(CommentPins, ClusteringIsGreedyByTheRunningMean) {
+    struct Case {
+        std::vector<geom::Point> points;
+        std::vector<std::vector<std::size_t>> want;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {23, 0}}, {{0, 1}}},
+        {{{0, 0}, {24, 0}}, {{0}, {1}}},
+        {{{0, 0}, {20, 0}, {40, 0}}, {{0, 1}, {2}}},  // C is 30 from the mean of A and B
+        {{{0, 0}, {20, 0}, {33, 0}}, {{0, 1, 2}}},    // 23 from it
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cluster_points(c.points, kClusterDistance), c.want);
+}
+
+// The clusters the plain greedy pass makes, comparing each point with every cluster.
+std::vector<std::vector<std::size_t>> greedy_clusters(const std::vector<geom::Point>& points, double d) {
+    std::vector<std::vector<std::size_t>> out;
+    std::vector<geom::Point> sums;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        bool joined = false;
+        for (std::size_t k = 0; k < out.size() && !joined; ++k) {
+            const double n = static_cast<double>(out[k].size());
+            if (std::hypot(sums[k].x / n - points[i].x, sums[k].y / n - points[i].y) < d) {
+                out[k].push_back(i);
+                sums[k].x += points[i].x;
+                sums[k].y += points[i].y;
+                joined = true;
+            }
+        }
+        if (!joined) {
+            out.push_back({i});
+            sums.push_back(points[i]);
+        }
+    }
+    return out;
+}
+
+TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
+    // Dense pins whose cluster centres cross cell edges as they grow, with negative coordinates.
+    std::vector<geom::Point> points;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double x = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
+        seed = seed * 1103515245u + 12345u;
+        const double y = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
+        points.push_back({x, y});
+    }
+    EXPECT_EQ(cluster_points(points, kClusterDistance), greedy_clusters(points, kClusterDistance));
+}
+
+TEST(CommentPins, ClusterBoxesWidenWithTheCount) {
+    PinCluster c;
+    c.count = 12;
+    c.x = 100;
+    c.y = 100;
+    const PinBox b = pin_box(c);
+    EXPECT_EQ(b.x1 - b.x0, 35);
+    EXPECT_EQ(b.y0, 72);
+    c.count = 9;
+    EXPECT_EQ(pin_box(c).x1 - pin_box(c).x0, 28);
+}
+
+TEST(CommentPins, TheOpenThreadIsNeverClusteredAndComesLast) {
+    std::vector<PinInfo> pins(3);
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        pins[i].id = i + 1;
+        pins[i].x = 100 + static_cast<float>(i);
+        pins[i].y = 100;
+    }
+    const std::vector<PinGroup> groups = group_comment_pins(pins, 2, PinDrag{});
+    ASSERT_EQ(groups.size(), 2u);
+    const PinCluster* c = std::get_if<PinCluster>(&groups[0]);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->ids, (std::vector<std::uint64_t>{1, 3}));
+    EXPECT_EQ(c->x, 101);
+    ASSERT_TRUE(std::holds_alternative<PinInfo>(groups[1]));
+    EXPECT_EQ(std::get<PinInfo>(groups[1]).id, 2u);
+}
+
+// Threads at page points on the first page; the canvas shows page (x, y) at (x + 600, y + 400).
+AppState pins_app() {
+    Doc d;
+    Comment mine = thread(1, d.p1, "You", "mine", kNow - 30, 0, 0);
+    Comment theirs = thread(2, d.p1, "Ann", "theirs", kNow - 20, 200, 0);
+    Comment resolved = thread(3, d.p1, "Ann", "done", kNow - 10, 400, 0);
+    resolved.resolved = true;
+    d.add(mine).add(theirs).add(resolved).add(thread(4, d.p2, "Ann", "elsewhere", kNow, 0, 0));
+    AppState app = app_with(d.doc);
+    app.settings.comment_filter = "open";
+    return app;
+}
+
+TEST(CommentPins, VisiblePinsFollowTheFilterButKeepTheOpenThread) {
+    AppState app = pins_app();
+    active_tab(app)->view.comments = false;
+    EXPECT_FALSE(comment_pins_shown(app));
+    app.session.tools.current = engine::Tool::comment;
+    EXPECT_TRUE(comment_pins_shown(app));
+    std::vector<PinInfo> pins = visible_comment_pins(app);
+    ASSERT_EQ(pins.size(), 2u);
+    EXPECT_EQ(pins[0].id, 1u);  // oldest activity first
+    EXPECT_EQ(pins[0].x, 600);
+    EXPECT_EQ(pins[0].y, 400);
+    EXPECT_TRUE(pins[0].mine);
+    comment_draft_begin(app, 3);  // filtered out, open all the same, and last
+    pins = visible_comment_pins(app);
+    ASSERT_EQ(pins.size(), 3u);
+    EXPECT_EQ(pins[2].id, 3u);
+    EXPECT_TRUE(pins[2].resolved);
+}
+
+TEST(CommentPins, PressDragAndReleaseOnPins) {
+    AppState app = pins_app();
+    app.session.tools.current = engine::Tool::comment;
+    // Another person's pin: dragging doesn't move it; the release opens the thread.
+    const float ax = 800 + 14, ay = 400 - 14;
+    EXPECT_TRUE(comment_pin_pointer(app, {ax, ay, true, true}).taken);
+    EXPECT_EQ(comment_pin_pointer(app, {ax + 30, ay, false, true}).cursor, PinCursor::pointing_hand);
+    comment_pin_pointer(app, {ax + 30, ay, false, false});
+    EXPECT_EQ(app.comments.open_thread, 2u);
+    EXPECT_EQ(find(app, 2)->x, 200);
+    // Clicking it again closes it.
+    comment_pin_pointer(app, {ax, ay, true, true});
+    comment_pin_pointer(app, {ax, ay, false, false});
+    EXPECT_FALSE(app.comments.open_thread);
+    // One's own pin moved 3 points is a click; moved further it is a move.
+    const float mx = 600 + 14, my = 400 - 14;
+    comment_pin_pointer(app, {mx, my, true, true});
+    comment_pin_pointer(app, {mx + 3, my, false, true});
+    comment_pin_pointer(app, {mx + 3, my, false, false});
+    EXPECT_EQ(app.comments.open_thread, 1u);
+    EXPECT_EQ(find(app, 1)->x, 0);
+    comment_pin_pointer(app, {mx, my, true, true});
+    EXPECT_EQ(comment_pin_pointer(app, {mx + 50, my + 10, false, true}).cursor, PinCursor::grabbing);
+    // While dragged, the pin is drawn at the drag's point.
+    EXPECT_EQ(visible_comment_pins(app).back().x, 650);
+    comment_pin_pointer(app, {mx + 50, my + 10, false, false});
+    EXPECT_EQ(find(app, 1)->x, 50);
+    EXPECT_EQ(find(app, 1)->y, 10);
+    EXPECT_EQ(app.comments.pin_drag.phase, PinDragPhase::none);
+    // Empty canvas closes the open thread; with the Comment tool the click goes on to the tool.
+    ASSERT_TRUE(app.comments.open_thread);
+    EXPECT_FALSE(comment_pin_pointer(app, {100, 700, true, true}).taken);
+    EXPECT_FALSE(app.comments.open_thread);
+}
+
+TEST(CommentPins, NoPinsTakeThePointerWhenNoneShow) {
+    AppState app = pins_app();
+    active_tab(app)->view.comments = false;
+    EXPECT_FALSE(comment_pin_pointer(app, {614, 386, true, true}).taken);
+    EXPECT_FALSE(app.comments.open_thread);
+    // An open thread shows every pin.
+    comment_draft_begin(app, 3);
+    EXPECT_TRUE(comment_pin_pointer(app, {614, 386, true, true}).taken);
+}
+
+TEST(CommentPins, ACloseClusterZoomsOntoItsThreads) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "a", kNow - 2, 0, 0)).add(thread(2, d.p1, "Bob", "b", kNow - 1, 10, 0));
+    AppState app = app_with(d.doc);
+    app.session.tools.current = engine::Tool::comment;
+    const std::vector<PinGroup> groups = comment_pins(app);
+    ASSERT_EQ(groups.size(), 1u);
+    const double zoom = active_tab(app)->view.zoom;
+    EXPECT_EQ(comment_pin_pointer(app, {610, 390, true, true}).cursor, PinCursor::zoom_in);
+    EXPECT_NE(active_tab(app)->view.zoom, zoom);
+}
+
+// ---- Presentation
+
+TEST(CommentPresent, OnlyThePresentedFramesThreadsInItsVisiblePart) {
+    testing::PanelInputBuilder b;
+    const engine::NodeId frame = b.add(model::Frame{}, "Screen", 100, 100, 200, 200);
+    const engine::NodeId other = b.add(model::Frame{}, "Other", 400, 100, 200, 200);
+    auto pinned = [&](std::uint64_t id, engine::NodeId anchor, double x, double y) {
+        Comment c = thread(id, b.page(), "Ann", "x", kNow - id, x, y);
+        c.anchor = anchor;
+        b.document().comments.push_back(c);
+    };
+    pinned(1, frame, 10, 10);
+    pinned(2, frame, 10, 10);    // the same point: a second pin, no cluster
+    pinned(3, frame, 150, 150);  // outside the visible part
+    pinned(4, other, 10, 10);
+    AppState app = app_with(b.document());
+    const PresentPlacement at{20, 30, 2, 0, 0, 100, 100};
+    std::vector<PinInfo> pins = present_comment_pins(app, frame, at);
+    ASSERT_EQ(pins.size(), 2u);
+    EXPECT_EQ(pins[0].id, 2u);
+    EXPECT_EQ(pins[0].x, 40);
+    EXPECT_EQ(pins[0].y, 50);
+    EXPECT_EQ(pins[1].id, 1u);
+    // Clicking a pin twice opens and closes its card.
+    present_pin_clicked(app, 1);
+    EXPECT_EQ(present_card_pin(app, pins)->id, 1u);
+    present_pin_clicked(app, 1);
+    EXPECT_FALSE(app.comments.open_thread);
+    // A draft from before presenting is dropped; the toggle off closes the card.
+    app.comment_draft = CommentDraft{1, 1, "x"};
+    EXPECT_FALSE(present_card_pin(app, pins));
+    EXPECT_FALSE(app.comment_draft);
+    present_pin_clicked(app, 2);
+    present_comments_off(app);
+    EXPECT_FALSE(app.comments.open_thread);
+    // An open thread of another frame has no pin here and closes.
+    comment_draft_begin(app, 4);
+    pins = present_comment_pins(app, frame, at);
+    EXPECT_FALSE(present_card_pin(app, pins));
+    EXPECT_FALSE(app.comments.open_thread);
+}
+
+// ---- Arrow keys
+
+AppState stepping_app() {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "apple", kNow - 30))
+        .add(thread(2, d.p1, "Bob", "banana", kNow - 20))
+        .add(thread(3, d.p2, "Cy", "apricot", kNow - 10));
+    AppState app = app_with(d.doc);
+    app.session.tools.current = engine::Tool::comment;
+    return app;
+}
+
+TEST(CommentKeys, StepsThroughThePanelsListWithoutWrapping) {
+    AppState app = stepping_app();
+    ASSERT_TRUE(run_comment_next(app, 1));
+    EXPECT_EQ(app.comments.open_thread, 3u);  // newest first
+    EXPECT_TRUE(app.comments.scroll_to_open);
+    EXPECT_EQ(app.comments.focus_reply_at, 0u);
+    run_comment_next(app, 1);
+    run_comment_next(app, 1);
+    run_comment_next(app, 1);
+    EXPECT_EQ(app.comments.open_thread, 1u);
+    comment_draft_reset(app);
+    run_comment_next(app, -1);
+    EXPECT_EQ(app.comments.open_thread, 1u);  // Up with none open: the last
+    // With a search only the matching threads.
+    comment_draft_reset(app);
+    app.settings.comment_search = "ap";
+    run_comment_next(app, 1);
+    EXPECT_EQ(app.comments.open_thread, 3u);
+    run_comment_next(app, 1);
+    EXPECT_EQ(app.comments.open_thread, 1u);
+    // Nowhere to go: no answer, and no error on the status line.
+    app.settings.comment_search = "zebra";
+    app.status = {};
+    EXPECT_FALSE(run_comment_next(app, 1));
+    EXPECT_EQ(app.status.text, "");
+}
+
+TEST(CommentKeys, UiKeyStepsWithTheCommentTool) {
+    AppState app = stepping_app();
+    const ControlOutcome down = ui_control(app, "ui.key", json::Json{{"key", "ArrowDown"}});
+    ASSERT_TRUE(down);
+    ASSERT_TRUE(down->contains("comment"));
+    EXPECT_EQ((*down)["comment"]["id"], 3);
+    EXPECT_EQ(app.comments.open_thread, 3u);
+    app.settings.comment_search = "zebra";
+    const ControlOutcome none = ui_control(app, "ui.key", json::Json{{"key", "Down"}});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE((*none)["comment"].is_null());
+}
+
+TEST(CommentKeys, UiKeyStepsEvenWithALayerSelected) {
+    testing::PanelInputBuilder b;
+    const engine::NodeId rect = b.add(model::Rectangle{}, "Box", 10, 10, 50, 50);
+    b.document().comments.push_back(thread(1, b.page(), "Ann", "x", kNow - 5));
+    AppState app = app_with(b.document());
+    active_tab(app)->selection = {rect};
+    app.session.tools.current = engine::Tool::comment;
+    const ControlOutcome down = ui_control(app, "ui.key", json::Json{{"key", "Down"}});
+    ASSERT_TRUE(down);
+    EXPECT_EQ((*down)["comment"]["id"], 1);
+    EXPECT_EQ(active_tab(app)->document->nodes.find(rect)->transform.f, 10);  // not nudged
+}
+
+TEST(CommentKeys, TheCanvasLeavesArrowsAndEscapeToTheComments) {
+    testing::PanelInputBuilder b;
+    const engine::NodeId rect = b.add(model::Rectangle{}, "Box", 10, 10, 50, 50);
+    b.document().comments.push_back(thread(1, b.page(), "Ann", "x", kNow - 5));
+    AppState app = app_with(b.document());
+    active_tab(app)->selection = {rect};
+    app.session.tools.current = engine::Tool::comment;
+    comment_draft_begin(app, 1);
+    auto press = [&](std::string key) {
+        KeyboardEvent e;
+        e.key = key;
+        e.physical = key;
+        key_dispatch(app, std::span(&e, 1), 0, false);
+    };
+    press("Down");
+    EXPECT_EQ(active_tab(app)->document->nodes.find(rect)->transform.f, 10);
+    press("Escape");
+    EXPECT_EQ(app.session.tools.current, engine::Tool::comment);
+    EXPECT_EQ(active_tab(app)->selection, std::vector<engine::NodeId>{rect});
+    // With nothing of the comments showing, Escape is the canvas's again.
+    comment_draft_reset(app);
+    press("Escape");
+    EXPECT_EQ(app.session.tools.current, engine::Tool::move);
+}
+
+TEST(CommentKeys, WhenTheArrowsStep) {
+    AppState app = stepping_app();
+    EXPECT_TRUE(comment_arrows_apply(app, std::nullopt));
+    EXPECT_FALSE(comment_arrows_apply(app, ui_support::key_id("comment_search")));
+    comment_draft_begin(app, 2);
+    EXPECT_TRUE(comment_arrows_apply(app, comment_reply_id(2)));
+    app.comments.reply_text = "typed";
+    EXPECT_FALSE(comment_arrows_apply(app, comment_reply_id(2)));
+    app.comments.reply_text.clear();
+    app.comments.edit = MessageEdit{2, 0, "x"};
+    EXPECT_FALSE(comment_arrows_apply(app, std::nullopt));
+    app.comments.edit.reset();
+    app.comments.mentions.candidates = {"Ann"};
+    app.comments.mentions.box = comment_reply_id(2);
+    EXPECT_FALSE(comment_arrows_apply(app, std::nullopt));
+    app.comments.mentions.clear();
+    app.comment_draft = CommentDraft{};
+    EXPECT_FALSE(comment_arrows_apply(app, std::nullopt));
+    app.comment_draft.reset();
+    app.session.tools.current = engine::Tool::move;
+    EXPECT_FALSE(comment_arrows_apply(app, std::nullopt));
+}
+
+// ---- Drawn
+
+using ui_support::PaintShape;
+
+struct PanelRig {
+    AppState app;
+    testing::HeadlessUi h{300, 700};
+    explicit PanelRig(model::Document doc) : app(app_with(std::move(doc))) {
+        app.session.tools.current = engine::Tool::comment;
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { comments_panel(app, ui); });
+    }
+    std::vector<const PaintShape*> texts(std::string_view text) const {
+        std::vector<const PaintShape*> out;
+        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == text) out.push_back(s);
+        return out;
+    }
+};
+
+TEST(CommentsPanelDrawn, RowsShowAndAClickOpensTheThread) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "first", kNow - 100)).add(thread(2, d.p1, "Bob", "second", kNow - 50));
+    PanelRig rig(d.doc);
+    rig.frames();
+    EXPECT_FALSE(rig.texts("Comments").empty());
+    ASSERT_EQ(rig.texts("first").size(), 1u);
+    EXPECT_TRUE(rig.texts("Open").empty());  // no notice at the resting filter
+    const ui_support::Rect r = rig.texts("first").front()->rect;
+    rig.h.click(r.x0 + 2, (r.y0 + r.y1) / 2);
+    rig.frames(3);
+    EXPECT_EQ(rig.app.comments.open_thread, 1u);
+    // Another filter shows its notice, and "Show open" goes back to Open.
+    rig.app.settings.comment_filter = "resolved";
+    rig.frames();
+    EXPECT_FALSE(rig.texts("No matching comments").empty());
+    ASSERT_EQ(rig.texts("Show open").size(), 1u);
+    const ui_support::Rect link = rig.texts("Show open").front()->rect;
+    rig.h.click((link.x0 + link.x1) / 2, (link.y0 + link.y1) / 2);
+    rig.frames(3);
+    EXPECT_EQ(rig.app.settings.comment_filter, "open");
+    EXPECT_TRUE(rig.texts("Show open").empty());
+}
+
+TEST(CommentPinsDrawn, BadgesChecksAndClusterCounts) {
+    ui_support::RecordingPainter painter;
+    const CommentPaint p{painter, nullptr, 1};
+    PinInfo pin;
+    pin.author = "Ann";
+    pin.x = 10;
+    pin.y = 50;
+    pin.unread = true;
+    pin.resolved = true;
+    paint_comment_pin(p, pin_box(pin), pin, false);
+    std::vector<float> radii;
+    for (const PaintShape* s : painter.of_kind(PaintShape::Kind::circle))
+        radii.push_back(s->radius);
+    EXPECT_NE(std::find(radii.begin(), radii.end(), 4.5f), radii.end());  // the unread badge
+    const auto circles = painter.of_kind(PaintShape::Kind::circle);
+    const auto avatar =
+        std::find_if(circles.begin(), circles.end(), [](const PaintShape* s) { return s->radius == 11; });
+    ASSERT_NE(avatar, circles.end());
+    EXPECT_EQ((*avatar)->colour, (ui_support::Colour{0x96, 0x96, 0x96, 255}));  // resolved: grey
+    bool check = false;
+    for (const PaintShape* s : painter.of_kind(PaintShape::Kind::polyline))
+        check = check || (!s->closed && s->colour == kCommentAccent);
+    EXPECT_TRUE(check);
+    // The bubble's square corner sits on the comment's point.
+    const std::vector<ui_support::Point> outline = pin_bubble_points(pin_box(pin));
+    EXPECT_EQ(outline.back(), (ui_support::Point{10, 50}));
+}
+
+struct CardRig {
+    AppState app;
+    testing::HeadlessUi h{800, 600};
+    explicit CardRig(model::Document doc) : app(app_with(std::move(doc))) {
+        app.canvas_rect = {0, 0, 800, 600};
+        app.session.tools.current = engine::Tool::comment;
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { comment_overlays(app, ui); });
+    }
+    bool shows(std::string_view text) const {
+        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == text) return true;
+        return false;
+    }
+};
+
+TEST(CommentCardDrawn, TheReplyBoxSuggestsInsertsAndPosts) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann Lee", "Tighter?", kNow - 60))
+        .add(thread(2, d.p1, "Andy", "Sure", kNow - 30, 500, 500));
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.app.comments.focus_reply_at = 0;
+    rig.frames(2);
+    EXPECT_TRUE(rig.shows("Comment"));
+    EXPECT_TRUE(rig.shows("Tighter?"));
+    rig.h.type("ok @an");
+    rig.frames(2);
+    EXPECT_EQ(rig.app.comments.reply_text, "ok @an");
+    EXPECT_EQ(rig.app.comments.mentions.candidates, (std::vector<std::string>{"Andy", "Ann Lee"}));
+    EXPECT_TRUE(rig.shows("Ann Lee"));
+    // Down, then Enter inserts the second name and posts nothing.
+    rig.h.key("Down");
+    rig.frames(2);
+    rig.h.key("Enter");
+    rig.frames(2);
+    EXPECT_EQ(rig.app.comments.reply_text, "ok @Ann Lee ");
+    EXPECT_TRUE(find(rig.app, 1)->replies.empty());
+    // Enter with no list posts the reply and empties the box.
+    rig.h.key("Enter");
+    rig.frames(2);
+    ASSERT_EQ(find(rig.app, 1)->replies.size(), 1u);
+    EXPECT_EQ(find(rig.app, 1)->replies[0].text, "ok @Ann Lee");
+    EXPECT_EQ(rig.app.comments.reply_text, "");
+    // Escape closes the card.
+    rig.h.key("Escape");
+    rig.frames(2);
+    EXPECT_FALSE(rig.app.comments.open_thread);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
