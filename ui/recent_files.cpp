@@ -65,32 +65,36 @@ void RecentsReader::start(Repaint repaint, const Starter& starter) {
     }
 }
 
-void RecentsReader::send(std::string path) {
+bool RecentsReader::send(std::string path) {
     if (state_ != RecentsReaderState::running) {
         RecentTimes answer = recents_read_times(path);
         std::lock_guard lock(mutex_);
         results_.push_back(std::move(answer));
-        return;
+        return true;
     }
     {
         std::lock_guard lock(mutex_);
+        if (requests_.size() >= kMaxRecentsQueue) return false;
         requests_.push_back(std::move(path));
     }
     wake_.notify_one();
+    return true;
 }
 
-void RecentsReader::send_preview(RecentPreviewRequest request) {
+bool RecentsReader::send_preview(RecentPreviewRequest request) {
     if (state_ != RecentsReaderState::running) {
         RecentPreview answer = recents_read_preview(request);
         std::lock_guard lock(mutex_);
         previews_.push_back(std::move(answer));
-        return;
+        return true;
     }
     {
         std::lock_guard lock(mutex_);
+        if (requests_.size() >= kMaxRecentsQueue) return false;
         requests_.push_back(std::move(request));
     }
     wake_.notify_one();
+    return true;
 }
 
 std::vector<RecentPreview> RecentsReader::take_previews() {

@@ -6,10 +6,13 @@
 
 #include "engine/dispatcher.h"
 #include "engine/session.h"
+#include "ui/app_state.h"
 #include "ui/document_values.h"
 #include "ui/panels/export/export_dialog.h"
 #include "ui/panels/export/export_rows.h"
 #include "ui/panels/export/export_section.h"
+#include "ui/panels/export/export_section_draw.h"
+#include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 
@@ -96,8 +99,9 @@ TEST(ExportRows, EachEditSendsOnlyItsOwnKeys) {
         model::PrintSettings p;
         p.bleed = b.given;
         p.cmyk = true;
-        EXPECT_THAT(export_print_edit(t, p).params,
-                    JsonEq(with({{"bleed", b.sent}, {"cropMarks", false}, {"bleedMarks", false}, {"cmyk", true}})));
+        EXPECT_THAT(
+            export_print_edit(t, p).params,
+            JsonEq(with({{"bleed", b.sent}, {"cropMarks", false}, {"bleedMarks", false}, {"cmyk", true}})));
     }
     EXPECT_EQ(export_option_keys(model::ExportFormat::png).size(), 2u);
     EXPECT_EQ(export_option_keys(model::ExportFormat::svg).size(), 5u);
@@ -140,9 +144,11 @@ TEST(ExportSection, SharedListsShowRowsAndDifferingOnesAreMixed) {
     EXPECT_EQ(m.plus_tooltip, "Replace mixed export settings");
     const Command plus = export_plus_command(m);
     EXPECT_EQ(plus.id, "node.set");
-    EXPECT_THAT(plus.params,
-                JsonEq(Json{{"ids", ids_json(both)},
-                            {"props", {{"exports", Json::array({export_setting_to_json(mixed_replacement_setting())})}}}}));
+    EXPECT_THAT(
+        plus.params,
+        JsonEq(Json{
+            {"ids", ids_json(both)},
+            {"props", {{"exports", Json::array({export_setting_to_json(mixed_replacement_setting())})}}}}));
     // Replayed, every layer ends with exactly one setting, 1x PNG.
     engine::Session s = testing::session_for(l.b.build());
     ASSERT_TRUE(engine::execute_command(s, plus.id, plus.params));
@@ -227,7 +233,8 @@ TEST(ExportWithSetting, TheEngineWritesWhatTheDialogHandsOver) {
     Layers l;
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "export_with_setting";
     std::filesystem::create_directories(dir);
-    for (model::ExportFormat f : {model::ExportFormat::png, model::ExportFormat::svg, model::ExportFormat::pdf}) {
+    for (model::ExportFormat f :
+         {model::ExportFormat::png, model::ExportFormat::svg, model::ExportFormat::pdf}) {
         const std::string ext(model::kExportFormatNames[static_cast<std::size_t>(f)]);
         SCOPED_TRACE(ext);
         model::ExportSetting s = setting(f, model::ExportScale{2});
@@ -253,12 +260,11 @@ TEST(ExportPreview, RendersAgainAtMostEveryThreeTenthsOfASecond) {
         double now;
         PreviewChoice choice;
     };
-    for (const Case& c : {Case{std::nullopt, 5, 10, 100, PreviewChoice::render},
-                          Case{rec, 5, 10, 500, PreviewChoice::reuse},
-                          Case{rec, 5, 11, 100.1, PreviewChoice::reuse_and_repaint},
-                          Case{rec, 5, 11, 100.3, PreviewChoice::render},
-                          Case{rec, 6, 10, 100.0, PreviewChoice::render},
-                          Case{rec, 5, 11, 99.0, PreviewChoice::reuse_and_repaint}}) {
+    for (const Case& c :
+         {Case{std::nullopt, 5, 10, 100, PreviewChoice::render}, Case{rec, 5, 10, 500, PreviewChoice::reuse},
+          Case{rec, 5, 11, 100.1, PreviewChoice::reuse_and_repaint},
+          Case{rec, 5, 11, 100.3, PreviewChoice::render}, Case{rec, 6, 10, 100.0, PreviewChoice::render},
+          Case{rec, 5, 11, 99.0, PreviewChoice::reuse_and_repaint}}) {
         SCOPED_TRACE(c.now);
         EXPECT_EQ(export_preview_decision(c.cached, c.layer, c.revision, c.now).choice, c.choice);
     }
@@ -288,11 +294,11 @@ TEST(ExportPreview, RendersAgainAtMostEveryThreeTenthsOfASecond) {
 }
 
 TEST(ExportPreview, TheTextureFitsWithoutMagnifying) {
-    EXPECT_FLOAT_EQ(export_preview_scale(216, 160, 100, 50, 1), 1);      // fits at its own size
-    EXPECT_FLOAT_EQ(export_preview_scale(216, 160, 400, 100, 1), 0.5);   // (216 − 16) / 400
-    EXPECT_FLOAT_EQ(export_preview_scale(216, 160, 100, 100, 2), 0.5);   // one pixel per screen pixel
-    EXPECT_FLOAT_EQ(export_preview_scale(10, 10, 100, 100, 1), 0);       // a frame under its margins
-    EXPECT_FLOAT_EQ(export_preview_scale(216, 160, 0, 0, 1), 1);          // each side at least 1
+    EXPECT_FLOAT_EQ(export_preview_scale(216, 160, 100, 50, 1), 1);     // fits at its own size
+    EXPECT_FLOAT_EQ(export_preview_scale(216, 160, 400, 100, 1), 0.5);  // (216 − 16) / 400
+    EXPECT_FLOAT_EQ(export_preview_scale(216, 160, 100, 100, 2), 0.5);  // one pixel per screen pixel
+    EXPECT_FLOAT_EQ(export_preview_scale(10, 10, 100, 100, 1), 0);      // a frame under its margins
+    EXPECT_FLOAT_EQ(export_preview_scale(216, 160, 0, 0, 1), 1);        // each side at least 1
 }
 
 TEST(ExportDialog, ListsSixPlannedNamesAndCountsTheRest) {
@@ -356,6 +362,93 @@ TEST(ExportDialog, FixedSettingsExportTheLayersAsOneFile) {
     EXPECT_EQ(act_export_dialog(nullptr, no_doc, ExportFixedChoice{0}, print).steps,
               (std::vector<UiStep>{Status{"Nothing to export", false}}));
     EXPECT_FALSE(act_export_dialog(nullptr, no_doc, ExportFigChoice{}, print).fig);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The section drawn headless on a session of its own; what its clicks ran is read from the journal.
+struct ExportRig {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    testing::HeadlessUi h{280, 900};
+    std::size_t journal_start = 0;
+    ExportRig(PanelInputBuilder& b, std::vector<NodeId> selection)
+        : app(app_state_new(testing::session_for(b.select(std::move(selection)).build()),
+                            PlatformServices{})) {
+        journal_start = app.session.journal.size();
+    }
+    engine::DocumentTab& tab() { return **engine::current_tab(app.session); }
+    std::vector<std::pair<std::string, Json>> commands() const {
+        std::vector<std::pair<std::string, Json>> out;
+        for (std::size_t i = journal_start; i < app.session.journal.size(); ++i)
+            out.emplace_back(app.session.journal[i].command, *app.session.journal[i].params);
+        return out;
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                const std::vector<NodeId> ids = tab().selection;
+                export_section(app, ui, *tab().document, ids);
+            });
+    }
+    std::vector<const ui_support::PaintShape*> texts(std::string_view text) const {
+        std::vector<const ui_support::PaintShape*> out;
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == text) out.push_back(s);
+        return out;
+    }
+    bool shows(std::string_view text) const { return !texts(text).empty(); }
+    void click_on(std::string_view text) {
+        const auto found = texts(text);
+        ASSERT_FALSE(found.empty()) << text;
+        const auto r = found[0]->rect;
+        h.click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        frames(3);
+    }
+};
+
+TEST(ExportSectionDrawn, RowsPrintRowPreviewAndButton) {
+    Layers l;
+    l.b.node(l.a).exports = {setting(model::ExportFormat::png), setting(model::ExportFormat::pdf)};
+    ExportRig rig(l.b, {l.a});
+    rig.frames(2);
+    EXPECT_TRUE(rig.shows("Export"));
+    EXPECT_TRUE(rig.shows("PNG"));
+    EXPECT_TRUE(rig.shows("PDF"));
+    EXPECT_TRUE(rig.shows("1x"));
+    EXPECT_TRUE(rig.shows("RGB, no bleed"));  // the PDF's print row
+    EXPECT_TRUE(rig.shows("Export Card"));
+    EXPECT_FALSE(rig.app.settings.export_preview);
+    rig.click_on("Preview");
+    EXPECT_TRUE(rig.app.settings.export_preview);
+    rig.click_on("Preview");
+    EXPECT_FALSE(rig.app.settings.export_preview);
+    EXPECT_TRUE(rig.commands().empty());
+}
+
+TEST(ExportSectionDrawn, MixedSettingsAreReplacedFromThePlusButton) {
+    Layers l;
+    l.b.node(l.a).exports = {setting(model::ExportFormat::svg)};
+    ExportRig rig(l.b, {l.a, l.c});
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("Click + to replace mixed content"));
+    EXPECT_FALSE(rig.shows("SVG"));
+    // The header's one action: 24 wide, 8 in from the right edge, level with the title.
+    const auto title = rig.texts("Export");
+    ASSERT_FALSE(title.empty());
+    rig.h.click(256, (title[0]->rect.y0 + title[0]->rect.y1) / 2);
+    rig.frames(3);
+    const auto cmds = rig.commands();
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].first, "node.set");
+    for (NodeId id : {l.a, l.c})
+        EXPECT_EQ(rig.tab().document->nodes.find(id)->exports,
+                  std::vector<model::ExportSetting>{setting(model::ExportFormat::png)});
+    EXPECT_FALSE(rig.shows("Click + to replace mixed content"));
+    EXPECT_TRUE(rig.shows("PNG"));
 }
 
 }  // namespace

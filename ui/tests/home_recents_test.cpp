@@ -140,7 +140,7 @@ TEST(RecentsRefresh, EveryTwoSecondsOnFocusAndWhenHomeComesBack) {
     EXPECT_TRUE(s.entries["/a"].fresh);
     EXPECT_TRUE(recents_refresh(s, 3, 102.0, false, true));  // 2 s passed
     EXPECT_FALSE(s.entries["/a"].fresh);
-    EXPECT_TRUE(recents_refresh(s, 9, 102.5, false, true));   // not drawn in pass 4 … 8
+    EXPECT_TRUE(recents_refresh(s, 9, 102.5, false, true));  // not drawn in pass 4 … 8
     EXPECT_FALSE(recents_refresh(s, 10, 102.6, false, false));
     EXPECT_TRUE(recents_refresh(s, 11, 102.7, false, true));  // the window has the focus again
     EXPECT_TRUE(recents_refresh(s, 12, 102.8, true, true));   // a focus-gained event
@@ -149,9 +149,8 @@ TEST(RecentsRefresh, EveryTwoSecondsOnFocusAndWhenHomeComesBack) {
 class RecentsPassTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("pelto-home-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("pelto-home-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "folder");
         std::ofstream(dir_ / "a.pelto") << "x";
@@ -263,19 +262,21 @@ TEST(RecentsArrows, MovesStayInsideTheItems) {
         std::optional<std::size_t> to;
     };
     // Nine cards at four per line; the list moves by one.
-    for (const Case& c : {Case{7, true, ArrowKey::down, std::nullopt}, Case{2, true, ArrowKey::up, std::nullopt},
-                          Case{4, true, ArrowKey::up, 0}, Case{4, true, ArrowKey::down, 8},
-                          Case{0, true, ArrowKey::left, std::nullopt}, Case{8, true, ArrowKey::right, std::nullopt},
-                          Case{3, true, ArrowKey::right, 4}, Case{3, false, ArrowKey::right, std::nullopt},
-                          Case{3, false, ArrowKey::down, 4}, Case{0, false, ArrowKey::up, std::nullopt}}) {
+    for (const Case& c :
+         {Case{7, true, ArrowKey::down, std::nullopt}, Case{2, true, ArrowKey::up, std::nullopt},
+          Case{4, true, ArrowKey::up, 0}, Case{4, true, ArrowKey::down, 8},
+          Case{0, true, ArrowKey::left, std::nullopt}, Case{8, true, ArrowKey::right, std::nullopt},
+          Case{3, true, ArrowKey::right, 4}, Case{3, false, ArrowKey::right, std::nullopt},
+          Case{3, false, ArrowKey::down, 4}, Case{0, false, ArrowKey::up, std::nullopt}}) {
         SCOPED_TRACE(c.from);
         EXPECT_EQ(recents_arrow_target(c.from, 9, 4, c.grid, c.key), c.to);
     }
 }
 
 TEST(RecentsActions, CommandsMenusAndTheFolderUrl) {
-    EXPECT_EQ(recents_action_steps(RecentsOpen{"/w/a.pelto"}),
-              (std::vector<UiStep>{Command{"file.open", Json{{"path", "/w/a.pelto"}}, CommandMode::with_report}}));
+    EXPECT_EQ(
+        recents_action_steps(RecentsOpen{"/w/a.pelto"}),
+        (std::vector<UiStep>{Command{"file.open", Json{{"path", "/w/a.pelto"}}, CommandMode::with_report}}));
     EXPECT_EQ(recents_action_steps(RecentsRemove{"/w/a.pelto"}),
               (std::vector<UiStep>{Command{"file.openRecent", Json{{"remove", "/w/a.pelto"}}}}));
     EXPECT_EQ(recents_action_steps(RecentsReveal{"/home/me/My work/a.pelto"}),
@@ -312,9 +313,11 @@ TEST(RecentsReport, FilesAsTheSectionSortsThemWithTheirPictureState) {
     ASSERT_TRUE(recents_preview_request(s, "/w/old.pelto", true));
     const Json after = recents_report(&s, recent, true, "name", "asc");
     EXPECT_THAT(after["view"], JsonEq("list"));
-    EXPECT_THAT(after["files"][0],
-                JsonEq(Json{{"path", "/w/new.pelto"}, {"name", "new"}, {"exists", false}, {"picture", "none"},
-                            {"selected", false}}));
+    EXPECT_THAT(after["files"][0], JsonEq(Json{{"path", "/w/new.pelto"},
+                                               {"name", "new"},
+                                               {"exists", false},
+                                               {"picture", "none"},
+                                               {"selected", false}}));
     EXPECT_THAT(after["files"][1]["picture"], JsonEq("loading"));
     EXPECT_THAT(after["files"][1]["selected"], JsonEq(true));
     // A search does not change what the report lists: always the first 12.

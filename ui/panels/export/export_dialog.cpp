@@ -43,8 +43,13 @@ std::vector<NodeId> page_and_layers(const model::Document& doc, NodeId page) {
 std::vector<FixedExport> fixed_exports() {
     using F = model::ExportFormat;
     std::vector<FixedExport> out;
-    for (const auto& [format, scale] : {std::pair{F::png, 1.0}, {F::png, 2.0}, {F::png, 3.0}, {F::jpg, 2.0},
-                                        {F::webp, 2.0}, {F::svg, 1.0}, {F::pdf, 1.0}}) {
+    for (const auto& [format, scale] : {std::pair{F::png, 1.0},
+                                        {F::png, 2.0},
+                                        {F::png, 3.0},
+                                        {F::jpg, 2.0},
+                                        {F::webp, 2.0},
+                                        {F::svg, 1.0},
+                                        {F::pdf, 1.0}}) {
         model::ExportSetting s = fixed(format, scale);
         std::string label(export_format_label(format));
         if (export_has_size_field(format)) label += " @" + model::format_export_size(s.size);

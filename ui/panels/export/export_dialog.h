@@ -31,13 +31,13 @@ std::vector<FixedExport> fixed_exports();
 struct ExportDialogModel {
     bool has_document = false;
     std::string document_name;
-    std::vector<NodeId> one_file;  // the selection, else the page's top-level layers
-    std::vector<NodeId> planned;   // the selection, else the page and everything under it
-    std::vector<std::string> names;    // the first six planned files
-    std::optional<std::string> more;   // "and {n} more"
+    std::vector<NodeId> one_file;     // the selection, else the page's top-level layers
+    std::vector<NodeId> planned;      // the selection, else the page and everything under it
+    std::vector<std::string> names;   // the first six planned files
+    std::optional<std::string> more;  // "and {n} more"
     std::size_t plan_items = 0;
-    std::string own_button;            // "Export {n} layers", distinct layers of the plan
-    std::string one_file_heading;      // "{n} layers as one file"
+    std::string own_button;        // "Export {n} layers", distinct layers of the plan
+    std::string one_file_heading;  // "{n} layers as one file"
     std::vector<FixedExport> fixed;
 };
 // No document: nothing to export in any way.

@@ -39,7 +39,8 @@ bool choice_row(Ui& ui, ui_support::WidgetId id, std::string_view label, float w
     return resp.clicked;
 }
 
-std::optional<ExportChoice> body(Ui& ui, const ExportDialogModel& m, model::PrintSettings& print, float width) {
+std::optional<ExportChoice> body(Ui& ui, const ExportDialogModel& m, model::PrintSettings& print,
+                                 float width) {
     std::optional<ExportChoice> choice;
     const auto weak = ui.tokens()[6];
     if (m.plan_items > 0) {
@@ -63,7 +64,8 @@ std::optional<ExportChoice> body(Ui& ui, const ExportDialogModel& m, model::Prin
     separator(ui, width);
     heading(ui, tr("The whole file"), width);
     dialog_space(ui, width, 4);
-    if (choice_row(ui, key_id("export_dialog_fig"), tr(".fig (experimental)"), width)) choice = ExportFigChoice{};
+    if (choice_row(ui, key_id("export_dialog_fig"), tr(".fig (experimental)"), width))
+        choice = ExportFigChoice{};
     dialog_note(ui, tr("Other apps may not open every .fig file exported here."), width, weak);
     return choice;
 }
@@ -78,8 +80,9 @@ void export_dialog_window(AppState& app, Ui& ui) {
         build_export_dialog(doc, tab ? tab->selection : std::vector<NodeId>{}, tab ? tab->page : 0);
     model::PrintSettings print = app.export_print_options;
     std::optional<ExportChoice> choice;
-    const bool open = centered_dialog_window(ui, key_id("export_dialog_window"), tr("Export"), kExportDialogWidth,
-                                             [&](Ui& u, float width) { choice = body(u, m, print, width); });
+    const bool open =
+        centered_dialog_window(ui, key_id("export_dialog_window"), tr("Export"), kExportDialogWidth,
+                               [&](Ui& u, float width) { choice = body(u, m, print, width); });
     app.export_print_options = print;
     if (!open) app.export_dialog_open = false;
     if (!choice) return;
@@ -89,8 +92,9 @@ void export_dialog_window(AppState& app, Ui& ui) {
     if (a.fig)
         request_file_dialog(app, DialogKind::save, tr("Export"), m.document_name + ".fig", {"fig"}, true,
                             [](AppState& b, std::vector<std::string> paths) {
-                                on_fig_export_path(b, paths.empty() ? std::nullopt
-                                                                    : std::optional<std::string>(paths.front()));
+                                on_fig_export_path(b, paths.empty()
+                                                          ? std::nullopt
+                                                          : std::optional<std::string>(paths.front()));
                             });
 }
 

@@ -32,8 +32,8 @@ ExportRowLayout export_row_layout(model::ExportFormat format, float width) {
     ExportRowLayout l;
     l.size_field = export_has_size_field(format);
     const float size_room = l.size_field ? kExportSizeWidth + kExportGap : 0;
-    l.suffix_width =
-        std::max(kExportMinSuffix, width - size_room - kExportFormatWidth - 2 * kExportButtonSide - 3 * kExportGap);
+    l.suffix_width = std::max(
+        kExportMinSuffix, width - size_room - kExportFormatWidth - 2 * kExportButtonSide - 3 * kExportGap);
     l.widgets = l.size_field ? 5 : 4;
     return l;
 }
@@ -57,7 +57,8 @@ Command update_with(const ExportRowTarget& target, std::string_view key, Json va
 
 std::optional<Command> export_size_edit(const ExportRowTarget& target, const model::ExportSize& current,
                                         std::string_view text) {
-    if (const std::optional<model::ExportSize> parsed = model::parse_export_size(text); parsed && *parsed == current)
+    if (const std::optional<model::ExportSize> parsed = model::parse_export_size(text);
+        parsed && *parsed == current)
         return std::nullopt;
     return update_with(target, "size", Json(std::string(text)));
 }
@@ -69,7 +70,8 @@ std::optional<Command> export_suffix_edit(const ExportRowTarget& target, std::st
 }
 
 Command export_format_edit(const ExportRowTarget& target, model::ExportFormat format) {
-    return update_with(target, "format", Json(std::string(model::kExportFormatNames[static_cast<std::size_t>(format)])));
+    return update_with(target, "format",
+                       Json(std::string(model::kExportFormatNames[static_cast<std::size_t>(format)])));
 }
 
 Command export_option_edit(const ExportRowTarget& target, const json::Json& patch) {

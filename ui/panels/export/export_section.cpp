@@ -7,9 +7,9 @@
 #include "engine/cmd/file/export_plan.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
-#include "ui/render_worker.h"
 #include "ui/document_values.h"
 #include "ui/panels/section/section_status.h"
+#include "ui/render_worker.h"
 #include "ui/right/export_options.h"
 #include "ui/widgets/translate.h"
 
@@ -75,7 +75,8 @@ json::Json export_with_setting_params(std::span<const NodeId> ids, const model::
     return params;
 }
 
-std::vector<UiStep> export_with_setting_steps(std::span<const NodeId> ids, const model::ExportSetting& setting,
+std::vector<UiStep> export_with_setting_steps(std::span<const NodeId> ids,
+                                              const model::ExportSetting& setting,
                                               std::string_view default_name) {
     FileDialog d;
     d.kind = FileDialog::Kind::save;
@@ -92,7 +93,8 @@ PreviewDecision export_preview_decision(const std::optional<ExportPreviewRecord>
     if (cached->revision == revision) return {PreviewChoice::reuse, 0};
     const double since = now - cached->rendered_at;
     // A clock that went back counts as a render just now.
-    if (since < kPreviewInterval) return {PreviewChoice::reuse_and_repaint, kPreviewInterval - std::max(since, 0.0)};
+    if (since < kPreviewInterval)
+        return {PreviewChoice::reuse_and_repaint, kPreviewInterval - std::max(since, 0.0)};
     return {};
 }
 

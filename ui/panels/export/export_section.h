@@ -30,7 +30,7 @@ struct ExportSectionModel {
     bool mixed = false;                      // two or more layers whose lists differ
     bool dimmed = false;                     // no rows
     std::string plus_tooltip;
-    bool has_items = false;  // something to export: the preview row and the button show
+    bool has_items = false;               // something to export: the preview row and the button show
     std::optional<NodeId> preview_layer;  // the first item's layer
     std::string button_label;
 };
@@ -46,7 +46,8 @@ std::vector<UiStep> export_button_steps(const model::Document& doc, const Export
 // The save dialog of exporting the layers with one setting; its answer runs file.export with the
 // setting (no print, no suffix), a PDF's print keys at the top level, the ids and the path.
 json::Json export_with_setting_params(std::span<const NodeId> ids, const model::ExportSetting& setting);
-std::vector<UiStep> export_with_setting_steps(std::span<const NodeId> ids, const model::ExportSetting& setting,
+std::vector<UiStep> export_with_setting_steps(std::span<const NodeId> ids,
+                                              const model::ExportSetting& setting,
                                               std::string_view default_name);
 
 // The preview's one cached render.

@@ -59,22 +59,22 @@ void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const Exp
     const std::uint64_t index = target.index;
     if (l.size_field) {
         const Rect field{x, area.y0, x + kExportSizeWidth, area.y1};
-        if (auto text = inline_text_field(ui, keyed_number("export_size", index), model::format_export_size(s.size),
-                                          field, "1x", tr("Size")))
+        if (auto text = inline_text_field(ui, keyed_number("export_size", index),
+                                          model::format_export_size(s.size), field, "1x", tr("Size")))
             run(app, export_size_edit(target, s.size, *text));
         x = field.x1 + kExportGap;
     }
     const Rect suffix{x, area.y0, x + l.suffix_width, area.y1};
-    if (auto text = inline_text_field(ui, keyed_number("export_suffix", index), s.suffix, suffix, tr("Suffix"),
-                                      tr("Suffix")))
+    if (auto text = inline_text_field(ui, keyed_number("export_suffix", index), s.suffix, suffix,
+                                      tr("Suffix"), tr("Suffix")))
         run(app, export_suffix_edit(target, s.suffix, *text));
     x = suffix.x1 + kExportGap;
 
     const Rect format{x, area.y0, x + kExportFormatWidth, area.y1};
     const Response opener =
         dropdown_field_at(ui, keyed_number("export_format", index), format, export_format_label(s.format));
-    dropdown_popup(ui, keyed_number("export_format_menu", index), opener, dropdown_popup_width(kExportFormatWidth),
-                   [&](Ui& pu) {
+    dropdown_popup(ui, keyed_number("export_format_menu", index), opener,
+                   dropdown_popup_width(kExportFormatWidth), [&](Ui& pu) {
                        for (const ExportFormatRow& row : kExportFormatRows)
                            if (menu_item(pu, child_id(keyed_number("export_format_item", index), row.value),
                                          row.label)) {
@@ -93,14 +93,16 @@ void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const Exp
     }
     paint_icon(ui.painter(), {more.x0 + 4, more.y0 + 4, more.x1 - 4, more.y1 - 4}, Icon::Dots, ui.tokens()[8],
                ui.ppp());
-    dropdown_popup(ui, keyed_number("export_more_popup", index), more_opener, kExportOptionsWidth, [&](Ui& pu) {
-        if (auto patch = svg_options_patch(pu, s))
-            run(app, std::optional<Command>(export_option_edit(target, *patch)));
-    });
+    dropdown_popup(ui, keyed_number("export_more_popup", index), more_opener, kExportOptionsWidth,
+                   [&](Ui& pu) {
+                       if (auto patch = svg_options_patch(pu, s))
+                           run(app, std::optional<Command>(export_option_edit(target, *patch)));
+                   });
     x = more.x1 + kExportGap;
 
     const Rect remove{x, cy - half, x + kExportButtonSide, cy + half};
-    if (icon_button(ui, keyed_number("export_remove", index), remove, Icon::Minus, tr("Remove export setting")))
+    if (icon_button(ui, keyed_number("export_remove", index), remove, Icon::Minus,
+                    tr("Remove export setting")))
         run(app, std::optional<Command>(export_remove(target)));
 }
 
@@ -112,8 +114,8 @@ void print_row(AppState& app, Ui& ui, const model::PrintSettings& print, const E
     const bool open = ImGui::IsPopupOpen(ui_support::imgui_id(popup), ImGuiPopupFlags_None);
     const Response resp = ui.interact(id, r, Sense::click);
     if (resp.hovered || open) ui.painter().fill_rect(r, t[10], kFieldRadius);
-    const auto g = ui.text(elide_text_to_width(ui, print_summary(print), kUiFontSize, r.x1 - r.x0 - 32),
-                           kUiFontSize);
+    const auto g =
+        ui.text(elide_text_to_width(ui, print_summary(print), kUiFontSize, r.x1 - r.x0 - 32), kUiFontSize);
     ui.painter().galley(g, {r.x0 + 8, (r.y0 + r.y1) / 2 - g->height / 2}, t[6]);
     const float cx = r.x1 - 12, cy = (r.y0 + r.y1) / 2;
     paint_icon(ui.painter(), {cx - 7, cy - 7, cx + 7, cy + 7}, Icon::Dots, t[9], ui.ppp());
@@ -130,8 +132,8 @@ bool preview_toggle(Ui& ui, bool open) {
     const Response resp = ui.interact(key_id("export_preview_toggle"), r, Sense::click);
     if (resp.hovered) ui.painter().fill_rect(r, t[10], kFieldRadius);
     const float cy = (r.y0 + r.y1) / 2;
-    paint_icon(ui.painter(), {r.x0 + 2, cy - 6, r.x0 + 14, cy + 6}, open ? Icon::Chevron : Icon::ChevronRight, t[9],
-               ui.ppp());
+    paint_icon(ui.painter(), {r.x0 + 2, cy - 6, r.x0 + 14, cy + 6}, open ? Icon::Chevron : Icon::ChevronRight,
+               t[9], ui.ppp());
     const auto g = ui.text(tr("Preview"), kUiFontSize);
     ui.painter().galley(g, {r.x0 + 20, cy - g->height / 2}, t[5]);
     return resp.clicked;
@@ -143,9 +145,11 @@ void preview(AppState& app, Ui& ui, const model::Document& doc, NodeId layer) {
     const Rect frame{strip.x0 + 16, strip.y0, std::max(strip.x0 + 16, strip.x1 - 16), strip.y1 - 8};
     const engine::DocumentTab* tab = active_tab(app);
     const std::uint64_t revision = tab ? tab->revision : 0;
-    const std::shared_ptr<PreviewCache> cache = ui.memory().shared<PreviewCache>(key_id("export_preview_tex"));
+    const std::shared_ptr<PreviewCache> cache =
+        ui.memory().shared<PreviewCache>(key_id("export_preview_tex"));
     const PreviewDecision d = export_preview_decision(cache->record, layer, revision, ui.now());
-    if (d.choice == PreviewChoice::reuse_and_repaint) request_repaint_after_secs(app, d.repaint_after, "export preview");
+    if (d.choice == PreviewChoice::reuse_and_repaint)
+        request_repaint_after_secs(app, d.repaint_after, "export preview");
     if (d.choice == PreviewChoice::render) {
         cache->record = ExportPreviewRecord{layer, revision, ui.now()};
         cache->texture.reset();
@@ -159,11 +163,13 @@ void preview(AppState& app, Ui& ui, const model::Document& doc, NodeId layer) {
     checkerboard(ui.painter(), frame, 8);
     ui.painter().stroke_rect(frame, t[3], 4, 1);
     if (cache->texture) {
-        const float w = static_cast<float>(cache->texture->width()), h = static_cast<float>(cache->texture->height());
+        const float w = static_cast<float>(cache->texture->width()),
+                    h = static_cast<float>(cache->texture->height());
         const float scale = export_preview_scale(frame.x1 - frame.x0, frame.y1 - frame.y0, w, h, ui.ppp());
         const float cx = (frame.x0 + frame.x1) / 2, cy = (frame.y0 + frame.y1) / 2;
         const float hw = std::max(w, 1.0f) * scale / 2, hh = std::max(h, 1.0f) * scale / 2;
-        ImGui::GetWindowDrawList()->AddImage(cache->texture->id(), ImVec2(cx - hw, cy - hh), ImVec2(cx + hw, cy + hh));
+        ImGui::GetWindowDrawList()->AddImage(cache->texture->id(), ImVec2(cx - hw, cy - hh),
+                                             ImVec2(cx + hw, cy + hh));
     }
     ui.painter().pop_clip();
 }
@@ -185,11 +191,13 @@ bool export_button(Ui& ui, std::string_view label) {
 void export_section(AppState& app, Ui& ui, const model::Document& doc, std::span<const model::NodeId> ids) {
     const ExportSectionModel m = build_export_section(doc, ids);
     const HeaderAction plus[] = {{Icon::Plus, m.plus_tooltip}};
-    if (section_header(ui, tr("Export"), plus, m.dimmed)) run(app, std::optional<Command>(export_plus_command(m)));
+    if (section_header(ui, tr("Export"), plus, m.dimmed))
+        run(app, std::optional<Command>(export_plus_command(m)));
     if (m.mixed) {
         add_space(ui, 6);
         const float width = std::max(0.0f, ui.available_width() - 32);
-        const auto g = ui.text(elide_text_to_width(ui, tr("Click + to replace mixed content"), 11, width), 11);
+        const auto g =
+            ui.text(elide_text_to_width(ui, tr("Click + to replace mixed content"), 11, width), 11);
         const Rect r = ui.allocate(ui.available_width(), g->height);
         ui.painter().galley(g, {r.x0 + 16, r.y0}, ui.tokens()[6]);
         add_space(ui, 6);
@@ -200,7 +208,8 @@ void export_section(AppState& app, Ui& ui, const model::Document& doc, std::span
         if (m.rows[i].format == model::ExportFormat::pdf) print_row(app, ui, m.rows[i].print, target);
     }
     if (!m.has_items) return;
-    if (preview_toggle(ui, app.settings.export_preview)) app.settings.export_preview = !app.settings.export_preview;
+    if (preview_toggle(ui, app.settings.export_preview))
+        app.settings.export_preview = !app.settings.export_preview;
     if (app.settings.export_preview && m.preview_layer) preview(app, ui, doc, *m.preview_layer);
     if (export_button(ui, m.button_label)) run(app, export_button_steps(doc, m));
 }

@@ -56,7 +56,8 @@ std::string_view recents_column_title(RecentsSortColumn c) {
     return tr("Last modified");
 }
 
-std::vector<std::string> recents_pass_paths(std::span<const std::string> recent_files, std::string_view query) {
+std::vector<std::string> recents_pass_paths(std::span<const std::string> recent_files,
+                                            std::string_view query) {
     const std::size_t n = query.empty() ? std::min(recent_files.size(), kHomeRecents) : recent_files.size();
     return {recent_files.begin(), recent_files.begin() + static_cast<std::ptrdiff_t>(n)};
 }
@@ -98,8 +99,8 @@ bool well_formed(const format::PreviewImage& image) {
 
 }  // namespace
 
-void apply_recents_answers(RecentsState& s, std::vector<RecentTimes> times, std::vector<RecentPreview> previews,
-                           double t, const RecentsUpload& upload) {
+void apply_recents_answers(RecentsState& s, std::vector<RecentTimes> times,
+                           std::vector<RecentPreview> previews, double t, const RecentsUpload& upload) {
     for (RecentTimes& facts : times) {
         const auto it = s.entries.find(facts.path);
         if (it == s.entries.end()) continue;
@@ -127,7 +128,9 @@ void apply_recents_answers(RecentsState& s, std::vector<RecentTimes> times, std:
 }
 
 void prune_recents(RecentsState& s, std::span<const std::string> paths) {
-    std::erase_if(s.entries, [&](const auto& kv) { return std::find(paths.begin(), paths.end(), kv.first) == paths.end(); });
+    std::erase_if(s.entries, [&](const auto& kv) {
+        return std::find(paths.begin(), paths.end(), kv.first) == paths.end();
+    });
     if (s.selected && std::find(paths.begin(), paths.end(), *s.selected) == paths.end()) s.selected.reset();
 }
 
@@ -143,7 +146,8 @@ std::vector<std::string> recents_meta_requests(RecentsState& s, std::span<const 
 }
 
 void recents_request_dropped(RecentsState& s, std::string_view path) {
-    if (const auto it = s.entries.find(path); it != s.entries.end()) it->second.fresh = it->second.meta_pending = false;
+    if (const auto it = s.entries.find(path); it != s.entries.end())
+        it->second.fresh = it->second.meta_pending = false;
 }
 
 void sort_recent_rows(std::vector<RecentFileRow>& rows, const RecentsSortPref& sort) {
@@ -197,8 +201,8 @@ std::vector<RecentFileRow> recents_rows(const RecentsState& s, std::span<const s
     return rows;
 }
 
-std::vector<RecentFileRow> recents_data_pass(RecentsState& s, RecentsReader& reader, const RecentsPassInput& in,
-                                             const RecentsUpload& upload) {
+std::vector<RecentFileRow> recents_data_pass(RecentsState& s, RecentsReader& reader,
+                                             const RecentsPassInput& in, const RecentsUpload& upload) {
     const std::vector<std::string> paths = recents_pass_paths(in.recent_files, in.query);
     recents_refresh(s, in.pass, in.t, in.focus_gained, in.focused);
     apply_recents_answers(s, reader.take(), reader.take_previews(), in.t, upload);
@@ -217,10 +221,12 @@ std::vector<RecentFileRow> recents_data_pass(RecentsState& s, RecentsReader& rea
 }
 
 bool any_created_time(std::span<const RecentFileRow> rows) {
-    return std::any_of(rows.begin(), rows.end(), [](const RecentFileRow& r) { return r.facts && r.facts->created; });
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const RecentFileRow& r) { return r.facts && r.facts->created; });
 }
 
-std::optional<RecentPreviewRequest> recents_preview_request(RecentsState& s, std::string_view path, bool visible) {
+std::optional<RecentPreviewRequest> recents_preview_request(RecentsState& s, std::string_view path,
+                                                            bool visible) {
     const auto it = s.entries.find(path);
     if (it == s.entries.end() || !it->second.meta || !it->second.meta->exists) return std::nullopt;
     RecentFileEntry& e = it->second;
@@ -231,8 +237,13 @@ std::optional<RecentPreviewRequest> recents_preview_request(RecentsState& s, std
     return RecentPreviewRequest{std::string(path), modified};
 }
 
+void recents_preview_dropped(RecentsState& s, std::string_view path) {
+    if (const auto it = s.entries.find(path); it != s.entries.end()) it->second.requested_stamp.reset();
+}
+
 std::string_view recent_picture_name(RecentPicture p) {
-    static constexpr std::array<std::string_view, 5> kNames = {"none", "loading", "picture", "page", "placeholder"};
+    static constexpr std::array<std::string_view, 5> kNames = {"none", "loading", "picture", "page",
+                                                               "placeholder"};
     return kNames[static_cast<std::size_t>(p)];
 }
 
@@ -266,7 +277,8 @@ RecentsGrid recents_grid(float width) {
     RecentsGrid g;
     g.columns = n;
     // In doubles from the whole width, so that a half-pixel height rounds as it should.
-    const double card = std::min((static_cast<double>(w) - static_cast<double>(n - 1) * 32) / static_cast<double>(n), 360.0);
+    const double card =
+        std::min((static_cast<double>(w) - static_cast<double>(n - 1) * 32) / static_cast<double>(n), 360.0);
     g.card_width = static_cast<float>(card);
     g.preview_height = static_cast<float>(std::round(card * 9 / 16));
     g.card_height = g.preview_height + 58;
@@ -325,8 +337,8 @@ std::string folder_url(std::string_view path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "file://";
     for (unsigned char c : folder) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                           c == '-' || c == '_' || c == '.' || c == '~';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
         if (plain) {
             out += static_cast<char>(c);
         } else {

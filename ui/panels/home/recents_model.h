@@ -40,7 +40,7 @@ struct RecentsSortPref {
 // "name", "created", "modified" (anything else: modified); ascending exactly for "asc".
 RecentsSortPref read_recents_sort(std::string_view sort, std::string_view order);
 std::string_view recents_sort_key(RecentsSortColumn c);
-std::string_view recents_sort_label(RecentsSortColumn c);   // "Alphabetical", "Date created", …
+std::string_view recents_sort_label(RecentsSortColumn c);    // "Alphabetical", "Date created", …
 std::string_view recents_column_title(RecentsSortColumn c);  // "Name", "Created", "Last modified"
 
 using Stamp = std::optional<std::int64_t>;
@@ -66,8 +66,16 @@ struct RecentsState {
     bool was_focused = false;
 };
 
+// The state and the one reader, kept with the application state for the editor's run.
+struct HomeRecents {
+    RecentsState state;
+    RecentsReader reader;
+    std::uint64_t pass = 0;
+};
+
 // The first 12 recent files on the Home page, all of them while a search is typed.
-std::vector<std::string> recents_pass_paths(std::span<const std::string> recent_files, std::string_view query);
+std::vector<std::string> recents_pass_paths(std::span<const std::string> recent_files,
+                                            std::string_view query);
 
 // Refreshes (every entry's metadata asked for again) when the section was not drawn in the previous
 // pass, the window gained the focus, or 2 s passed; records the pass either way. Whether it refreshed.
@@ -78,8 +86,8 @@ using RecentsUpload =
     std::function<std::shared_ptr<void>(const std::string& path, const format::PreviewImage& image)>;
 // Applies the reader's answers in order: facts always, a preview only for the stamp last asked for; an
 // image whose byte count is not w × h × 4 never reaches the upload.
-void apply_recents_answers(RecentsState& s, std::vector<RecentTimes> times, std::vector<RecentPreview> previews,
-                           double t, const RecentsUpload& upload);
+void apply_recents_answers(RecentsState& s, std::vector<RecentTimes> times,
+                           std::vector<RecentPreview> previews, double t, const RecentsUpload& upload);
 // Drops the entries (and the selection) of paths no longer listed.
 void prune_recents(RecentsState& s, std::span<const std::string> paths);
 // The paths whose facts are to be asked for now (their entries made and flagged).
@@ -99,8 +107,8 @@ struct RecentsPassInput {
     std::span<const std::string> open_paths;
     RecentsSortPref sort;
 };
-std::vector<RecentFileRow> recents_data_pass(RecentsState& s, RecentsReader& reader, const RecentsPassInput& in,
-                                             const RecentsUpload& upload);
+std::vector<RecentFileRow> recents_data_pass(RecentsState& s, RecentsReader& reader,
+                                             const RecentsPassInput& in, const RecentsUpload& upload);
 
 // Name: lower-cased names, then paths; dates: rows with the time first in both orders, newer first when
 // descending, ties and rows without it in their order. Stable.
@@ -113,7 +121,10 @@ bool any_created_time(std::span<const RecentFileRow> rows);
 
 // A visible card of an existing file whose held preview is not of its modification time asks once per
 // time; the request to send, its stamp recorded.
-std::optional<RecentPreviewRequest> recents_preview_request(RecentsState& s, std::string_view path, bool visible);
+std::optional<RecentPreviewRequest> recents_preview_request(RecentsState& s, std::string_view path,
+                                                            bool visible);
+// A preview request the reader could not take: asked again when the card next shows.
+void recents_preview_dropped(RecentsState& s, std::string_view path);
 enum class RecentPicture : std::uint8_t { none, loading, picture, page, placeholder };
 std::string_view recent_picture_name(RecentPicture p);
 RecentPicture recent_picture(const RecentsState& s, std::string_view path);
