@@ -3,8 +3,15 @@
 // replayed on the engine).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/dispatcher.h"
+#include "ui/app_state.h"
+#include "ui/panels/home/home_draw.h"
 #include "ui/panels/home/home_model.h"
+#include "ui/pending_open.h"
+#include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 
@@ -121,6 +128,73 @@ TEST(HomeTemplates, ANewDocumentFromEachTemplate) {
     ASSERT_TRUE(r) << r.error().text();
     ASSERT_EQ(s.tabs.size(), 1u);
     EXPECT_EQ(s.tabs[0].document->name, first.name);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// Home drawn headless over a session; what its clicks ran is read from the journal and the state.
+struct HomeRig {
+    AppState app;
+    testing::HeadlessUi h{1100, 900};
+    explicit HomeRig(engine::Session s) : app(app_state_new(std::move(s), PlatformServices{})) {}
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { home_screen(app, ui, {0, 0, 1100, 900}); });
+    }
+    const ui_support::PaintShape* text(std::string_view t) const {
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == t) return s;
+        return nullptr;
+    }
+    void click_on(std::string_view t) {
+        const auto* s = text(t);
+        ASSERT_NE(s, nullptr) << t;
+        h.click((s->rect.x0 + s->rect.x1) / 2, (s->rect.y0 + s->rect.y1) / 2);
+        frames(3);
+    }
+};
+
+TEST(HomeDrawn, SectionsSearchAndANewFile) {
+    HomeRig rig{engine::Session{}};
+    rig.app.settings.home_search = "zzz";
+    rig.frames(2);
+    EXPECT_NE(rig.text("Search results"), nullptr);
+    EXPECT_NE(rig.text("No files or templates match your search"), nullptr);
+    // A section click ends the search and shows that section.
+    rig.click_on("Templates");
+    EXPECT_TRUE(rig.app.settings.home_search.empty());
+    EXPECT_EQ(rig.app.home_section, HomeSection::templates);
+    rig.click_on("Recents");
+    EXPECT_EQ(rig.app.home_section, HomeSection::recents);
+    EXPECT_NE(rig.text("Getting started"), nullptr);
+    EXPECT_NE(rig.text("Start from a template"), nullptr);  // no recent files yet
+    rig.app.home_shown = true;
+    rig.click_on("New design file");
+    ASSERT_EQ(rig.app.session.tabs.size(), 1u);
+    EXPECT_FALSE(rig.app.home_shown);
+}
+
+TEST(HomeDrawn, ADropOnHomeOpensInDropOrderAndRefusesOtherFiles) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "home_drop";
+    std::filesystem::create_directories(dir);
+    const std::vector<std::string> paths = {(dir / "one.PELTO").string(), (dir / "notes.txt").string(),
+                                            (dir / "two.PNG").string()};
+    for (const std::string& p : paths)
+        std::ofstream(p) << "x";
+    AppState app =
+        app_state_new(testing::session_for(testing::PanelInputBuilder().build()), PlatformServices{});
+    app.home_shown = true;  // a document is open, Home is in front
+    queue_dropped_files(app, paths, std::nullopt, 0, [](const std::string&) { return nullptr; });
+    ASSERT_EQ(app.pending_opens.size(), 2u);
+    EXPECT_EQ(app.pending_opens[0].command, "file.open");
+    EXPECT_THAT(app.pending_opens[0].params, JsonEq(Json{{"path", paths[0]}}));
+    EXPECT_THAT(app.pending_opens[1].params, JsonEq(Json{{"path", paths[2]}}));
+    EXPECT_EQ(app.status.text, "Drop a .pelto, .fig, .json, .svg or image file.");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "ui-support/texture.h"
 #include "ui/frame_regions.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "base/unicode.h"
 #include "format/file_preview.h"
@@ -730,7 +731,7 @@ void sidebar(AppState& app, Ui& ui, Rect area) {
                            t[3], 0);
     paint_icon(ui.painter(), {area.x0 + 12, area.y0 + 16, area.x0 + 44, area.y0 + 48}, Icon::Logo,
                Colour{0, 135, 95, 255}, ui.ppp());
-    text_at(ui, "Pelto", 16, t[5], area.x0 + 52, area.y0 + 32, ui_support::FontFamily::semibold);
+    text_at(ui, "Pelto", 16, t[5], area.x0 + 52, area.y0 + 32, ui_support::FontFamily::brand);
     const Rect search{area.x0 + 8, area.y0 + 72, area.x0 + 232, area.y0 + 96};
     ui.move_to({search.x0, search.y0});
     const Response box = home_search_field(ui, search, app.settings.home_search);
@@ -772,12 +773,13 @@ void home_screen(AppState& app, Ui& ui, Rect area) {
     sidebar(app, ui, panel);
     const Rect main{panel.x0 + kHomeSidebarWidth + 1 + 40, panel.y0 + 24,
                     std::max(panel.x0 + kHomeSidebarWidth + 41, panel.x1 - 40), panel.y1 - 24};
-    ui.painter().push_clip({main.x0 - 40, panel.y0, panel.x1, panel.y1});
-    ui.move_to({main.x0, main.y0});
-    ImGui::PushItemWidth(main.x1 - main.x0);
-    ImGui::BeginGroup();
-    ImGui::Dummy(ImVec2(main.x1 - main.x0, 0));
-    ImGui::SetCursorScreenPos(ImVec2(main.x0, main.y0));
+    // The main area scrolls in a child window of its own; the shapes stay inside it.
+    const Rect scroll{panel.x0 + kHomeSidebarWidth + 1, panel.y0, panel.x1, panel.y1};
+    ui.painter().push_clip(scroll);
+    ImGui::SetCursorScreenPos(ImVec2(scroll.x0, scroll.y0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(40, 24));
+    ImGui::BeginChild("home_main", ImVec2(scroll.x1 - scroll.x0, scroll.y1 - scroll.y0), false,
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysUseWindowPadding);
     const bool searching = !home_query(app.settings.home_search).empty();
     if (searching)
         search_results_page(app, ui);
@@ -787,8 +789,9 @@ void home_screen(AppState& app, Ui& ui, Rect area) {
         page_title(ui, tr("Online"));
     else
         recents_page(app, ui);
-    ImGui::EndGroup();
-    ImGui::PopItemWidth();
+    space(ui, 24);
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
     ui.painter().pop_clip();
 }
 
