@@ -12,6 +12,7 @@
 #include "ui/panels/export/export_rows.h"
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/export/export_section_draw.h"
+#include "ui/panels/export/panel_fragments.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
@@ -449,6 +450,29 @@ TEST(ExportSectionDrawn, MixedSettingsAreReplacedFromThePlusButton) {
                   std::vector<model::ExportSetting>{setting(model::ExportFormat::png)});
     EXPECT_FALSE(rig.shows("Click + to replace mixed content"));
     EXPECT_TRUE(rig.shows("PNG"));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(PanelFragments, AnOverlapNeverOffersTheSelectionOrWhatHoldsIt) {
+    PanelInputBuilder b;
+    const NodeId frame = b.add(model::Frame{}, "Frame", 0, 0, 300, 300);
+    const NodeId inner = b.add(model::Rectangle{}, "Inner", 10, 10, 50, 50, frame);
+    const NodeId sibling = b.add(model::Rectangle{}, "Sibling", 20, 20, 50, 50, frame);
+    const std::vector<NodeId> selected = {inner};
+    EXPECT_FALSE(overlap_candidate_bounds(b.document(), selected, inner));
+    EXPECT_FALSE(overlap_candidate_bounds(b.document(), selected, frame));
+    EXPECT_FALSE(overlap_candidate_bounds(b.document(), selected, b.page()));
+    EXPECT_TRUE(overlap_candidate_bounds(b.document(), selected, sibling));
+    EXPECT_FALSE(overlap_candidate_bounds(b.document(), selected, 9999));
+    EXPECT_EQ(layers_empty_text(""), "Add a frame (F) or a shape (R) to get started");
+    EXPECT_EQ(layers_empty_text("x"), "No matching layers");
+    EXPECT_FALSE(rename_confirm_enabled("   "));
+    EXPECT_TRUE(rename_confirm_enabled(" a "));
 }
 
 }  // namespace

@@ -327,3 +327,29 @@ TEST(RecentsReport, FilesAsTheSectionSortsThemWithTheirPictureState) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(RecentsReaderBound, ARequestPastTheQueueIsDroppedAndAskedAgain) {
+    RecentsReader reader;
+    // A reader that never reads: its queue only fills.
+    reader.start({}, [](std::function<void()>) { return std::thread(); });
+    ASSERT_EQ(reader.state(), RecentsReaderState::running);
+    for (std::size_t i = 0; i < kMaxRecentsQueue; ++i)
+        ASSERT_TRUE(reader.send("/w/" + std::to_string(i)));
+    EXPECT_FALSE(reader.send("/w/past"));
+    EXPECT_FALSE(reader.send_preview(RecentPreviewRequest{"/w/past", 1}));
+    // The pass leaves a dropped path unflagged, so that the next pass asks again.
+    RecentsState s;
+    const std::vector<std::string> recent = {"/w/late.pelto"};
+    RecentsPassInput in;
+    in.recent_files = recent;
+    in.pass = 1;
+    recents_data_pass(s, reader, in, {});
+    EXPECT_FALSE(s.entries["/w/late.pelto"].meta_pending);
+    EXPECT_EQ(recents_meta_requests(s, recent), recent);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
