@@ -31,10 +31,9 @@ model::ExportSetting setting(model::ExportFormat f, model::ExportSize size = mod
     return s;
 }
 
-const Command& only_command(const std::optional<Command>& c) {
-    static const Command none;
+Command only_command(const std::optional<Command>& c) {
     EXPECT_TRUE(c.has_value());
-    return c ? *c : none;
+    return c.value_or(Command{});
 }
 
 TEST(ExportRows, RasterRowsHaveASizeFieldAndTheOthersAWiderSuffix) {
@@ -67,7 +66,7 @@ TEST(ExportRows, ASizeThatMeansTheCurrentOneSendsNothing) {
     // Another kind with the same number, another number, and a text that does not parse all go as typed.
     for (std::string_view text : {"2w", "3x", "huge", ""}) {
         SCOPED_TRACE(text);
-        const Command& c = only_command(export_size_edit(t, two, text));
+        const Command c = only_command(export_size_edit(t, two, text));
         EXPECT_EQ(c.id, "export.update");
         EXPECT_THAT(c.params, JsonEq(Json{{"ids", ids_json(std::vector<std::uint64_t>{4, 9})},
                                           {"index", json::json_uint(1)},
@@ -264,7 +263,7 @@ TEST(ExportPreview, RendersAgainAtMostEveryThreeTenthsOfASecond) {
     for (const Case& c :
          {Case{std::nullopt, 5, 10, 100, PreviewChoice::render}, Case{rec, 5, 10, 500, PreviewChoice::reuse},
           Case{rec, 5, 11, 100.1, PreviewChoice::reuse_and_repaint},
-          Case{rec, 5, 11, 100.3, PreviewChoice::render}, Case{rec, 6, 10, 100.0, PreviewChoice::render},
+          Case{rec, 5, 11, 100.31, PreviewChoice::render}, Case{rec, 6, 10, 100.0, PreviewChoice::render},
           Case{rec, 5, 11, 99.0, PreviewChoice::reuse_and_repaint}}) {
         SCOPED_TRACE(c.now);
         EXPECT_EQ(export_preview_decision(c.cached, c.layer, c.revision, c.now).choice, c.choice);

@@ -139,11 +139,12 @@ namespace {
 // Home drawn headless over a session; what its clicks ran is read from the journal and the state.
 struct HomeRig {
     AppState app;
-    testing::HeadlessUi h{1100, 900};
+    // Short enough that the template cards lie below the fold: no thumbnail is built.
+    testing::HeadlessUi h{1100, 380};
     explicit HomeRig(engine::Session s) : app(app_state_new(std::move(s), PlatformServices{})) {}
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i)
-            h.frame([&](ui_support::Ui& ui) { home_screen(app, ui, {0, 0, 1100, 900}); });
+            h.frame([&](ui_support::Ui& ui) { home_screen(app, ui, {0, 0, 1100, 380}); });
     }
     const ui_support::PaintShape* text(std::string_view t) const {
         for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
@@ -165,9 +166,9 @@ TEST(HomeDrawn, SectionsSearchAndANewFile) {
     EXPECT_NE(rig.text("Search results"), nullptr);
     EXPECT_NE(rig.text("No files or templates match your search"), nullptr);
     // A section click ends the search and shows that section.
-    rig.click_on("Templates");
+    rig.click_on("Online");
     EXPECT_TRUE(rig.app.settings.home_search.empty());
-    EXPECT_EQ(rig.app.home_section, HomeSection::templates);
+    EXPECT_EQ(rig.app.home_section, HomeSection::online);
     rig.click_on("Recents");
     EXPECT_EQ(rig.app.home_section, HomeSection::recents);
     EXPECT_NE(rig.text("Getting started"), nullptr);

@@ -84,7 +84,8 @@ Command export_option_edit(const ExportRowTarget& target, const json::Json& patc
 
 Command export_print_edit(const ExportRowTarget& target, const model::PrintSettings& print) {
     Json params = export_row_params(target);
-    for (const auto& [key, value] : print_options_to_json(print).items())
+    const Json keys = print_options_to_json(print);
+    for (const auto& [key, value] : keys.items())
         params[key] = value;
     return Command{"export.update", std::move(params)};
 }

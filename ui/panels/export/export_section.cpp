@@ -68,9 +68,15 @@ json::Json export_with_setting_params(std::span<const NodeId> ids, const model::
     if (!params.is_object()) params = Json::object();
     params.erase("print");
     params.erase("suffix");
-    if (setting.format == model::ExportFormat::pdf)
-        for (const auto& [key, value] : print_options_to_json(setting.print).items())
+    // Every flag as the setting has it: the document form leaves defaults out, and the export's own
+    // defaults need not be the setting's.
+    for (const OptionBox& box : kExportOptionBoxes)
+        params[std::string(box.key)] = export_option_value(setting, box.key);
+    if (setting.format == model::ExportFormat::pdf) {
+        const Json keys = print_options_to_json(setting.print);
+        for (const auto& [key, value] : keys.items())
             params[key] = value;
+    }
     params["ids"] = ids_json(ids);
     return params;
 }
