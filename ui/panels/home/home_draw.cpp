@@ -19,6 +19,7 @@
 #include "ui/panels/home/recents_model.h"
 #include "ui/right/design_layout.h"
 #include "ui/right/top_bar_menus.h"
+#include "ui/widgets/about_box.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 
@@ -769,6 +770,8 @@ void home_screen(AppState& app, Ui& ui, Rect area) {
     ui.painter().fill_rect(area, t[1], 0);
     const Rect footer{area.x0, area.y1 - kHomeFooterHeight, area.x1, area.y1};
     ui.painter().fill_rect(footer, t.dark ? Colour{41, 41, 41, 255} : Colour{243, 243, 243, 255}, 0);
+    ui.move_to({footer.x0, footer.y0});
+    about_box(ui, AppInfo{"Pelto", "vantrel-pelto", "", ""}, [](std::string_view e) { return tr_owned(e); });
     const Rect panel{area.x0, area.y0, area.x1, footer.y0};
     sidebar(app, ui, panel);
     const Rect main{panel.x0 + kHomeSidebarWidth + 1 + 40, panel.y0 + 24,
