@@ -13,6 +13,7 @@
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/export/export_section_draw.h"
 #include "ui/panels/export/panel_fragments.h"
+#include "ui/right/export_options_draw.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
@@ -472,6 +473,23 @@ TEST(PanelFragments, AnOverlapNeverOffersTheSelectionOrWhatHoldsIt) {
     EXPECT_EQ(layers_empty_text("x"), "No matching layers");
     EXPECT_FALSE(rename_confirm_enabled("   "));
     EXPECT_TRUE(rename_confirm_enabled(" a "));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(ExportPrintFieldsDrawn, AStoredBleedPastTwoInchesShowsAsTwoInches) {
+    testing::HeadlessUi h{300, 300};
+    model::PrintSettings print;
+    print.bleed = 300;
+    h.frame([&](ui_support::Ui& ui) { pdf_print_options(ui, print, 200.0f); });
+    bool shown = false;
+    for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        shown = shown || s->text == bleed_field_text(144);
+    EXPECT_TRUE(shown) << bleed_field_text(144);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ std::optional<ExportChoice> body(Ui& ui, const ExportDialogModel& m, model::Prin
             choice = ExportFixedChoice{i};
     dialog_space(ui, width, 6);
     heading(ui, tr("PDF print options"), width);
-    if (auto changed = pdf_print_options(ui, print)) print = *changed;
+    if (auto changed = pdf_print_options(ui, print, width)) print = *changed;
     separator(ui, width);
     heading(ui, tr("The whole file"), width);
     dialog_space(ui, width, 4);
