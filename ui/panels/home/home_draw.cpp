@@ -20,6 +20,7 @@
 #include "ui/right/design_layout.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/widgets/about_box.h"
+#include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 
@@ -588,14 +589,21 @@ void templates_page(AppState& app, Ui& ui) {
     page_title(ui, tr("Templates"));
     const Rect row = ui.allocate(ui.available_width(), kControlHeight);
     ui.move_to({row.x0, row.y0});
-    home_search_field(ui, {row.x0, row.y0, row.x0 + 260, row.y1}, app.settings.template_search);
+    const Response search = search_box(ui, key_id("home_template_search"), app.settings.template_search, 260,
+                                       tr("Search templates"));
+    a11y_text_input(ui, search, tr("Search templates"), app.settings.template_search);
     ui.move_to({row.x0 + 280, row.y0});
     std::array<std::string_view, 5> labels{};
     for (std::size_t i = 0; i < labels.size(); ++i)
         labels[i] = tr(kTemplateKindEntries[i]);
+    // min(5 × 124, the room) wide: the control takes its width from the room it is given.
+    const float kinds = std::min(5 * 124.0f, std::max(0.0f, row.x1 - (row.x0 + 280)));
+    ImGui::BeginChild("home_template_kinds", ImVec2(std::max(kinds, 1.0f), kControlHeight), false,
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
     if (auto chosen = text_segmented_control(ui, key_id("home_template_kind"), labels,
                                              template_entry_for_filter(app.settings.template_kind_filter)))
         app.settings.template_kind_filter = template_filter_for_entry(*chosen);
+    ImGui::EndChild();
     ui.move_to({row.x0, row.y1});
     space(ui, 24);
     const auto rows = matching_templates(app.settings.template_search, app.settings.template_kind_filter);
@@ -735,8 +743,8 @@ void sidebar(AppState& app, Ui& ui, Rect area) {
     text_at(ui, "Pelto", 16, t[5], area.x0 + 52, area.y0 + 32, ui_support::FontFamily::brand);
     const Rect search{area.x0 + 8, area.y0 + 72, area.x0 + 232, area.y0 + 96};
     ui.move_to({search.x0, search.y0});
-    const Response box = home_search_field(ui, search, app.settings.home_search);
-    a11y_text_input(ui, box, tr("Search files and templates"), app.settings.home_search);
+    // Labelled "Search files and templates" with its text as the value by the field itself.
+    home_search_field(ui, search, app.settings.home_search);
     for (std::size_t i = 0; i < kHomeSections.size(); ++i) {
         const HomeSectionRow& row = kHomeSections[i];
         const float y = area.y0 + 108 + 34 * static_cast<float>(i);
