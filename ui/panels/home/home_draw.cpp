@@ -312,10 +312,8 @@ std::optional<RecentsAction> list_view(AppState& app, Ui& ui, RecentsState& s,
                 text_at(ui, elide_text_to_width(ui, text, 11.5f, cols.date_width - 16), 11.5f, t[6], cx + 12,
                         cy);
         }
+        // 60 % of the border colour: the painter takes straight colours, so only the alpha scales.
         Colour line = t[3];
-        line.r = static_cast<std::uint8_t>(std::lround(line.r * 0.6));
-        line.g = static_cast<std::uint8_t>(std::lround(line.g * 0.6));
-        line.b = static_cast<std::uint8_t>(std::lround(line.b * 0.6));
         line.a = static_cast<std::uint8_t>(std::lround(line.a * 0.6));
         ui.painter().fill_rect({r.x0, r.y1 - 1, r.x1, r.y1}, line, 0);
     }
