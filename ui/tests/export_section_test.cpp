@@ -430,6 +430,26 @@ TEST(ExportSectionDrawn, RowsPrintRowPreviewAndButton) {
     EXPECT_TRUE(rig.commands().empty());
 }
 
+TEST(ExportSectionDrawn, ASizePresetIsSentAsItsText) {
+    Layers l;
+    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    ExportRig rig(l.b, {l.a});
+    rig.frames(2);
+    const auto title = rig.texts("Export");
+    const auto size = rig.texts("1x");
+    ASSERT_FALSE(title.empty());
+    ASSERT_FALSE(size.empty());
+    // The chevron takes the size field's last 14 points; the row starts where the title does.
+    rig.h.click(title[0]->rect.x0 + kExportSizeWidth - 7, (size[0]->rect.y0 + size[0]->rect.y1) / 2);
+    rig.frames(3);
+    rig.click_on("3x");
+    const auto cmds = rig.commands();
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].first, "export.update");
+    EXPECT_THAT(cmds[0].second["size"], JsonEq("3x"));
+    EXPECT_EQ(rig.tab().document->nodes.find(l.a)->exports[0].size, (model::ExportSize{model::ExportScale{3}}));
+}
+
 TEST(ExportSectionDrawn, MixedSettingsAreReplacedFromThePlusButton) {
     Layers l;
     l.b.node(l.a).exports = {setting(model::ExportFormat::svg)};
