@@ -89,7 +89,9 @@ void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const Exp
     if (auto text = inline_text_field(ui, keyed_number("export_suffix", index), s.suffix, suffix,
                                       tr("Suffix"), tr("Suffix")))
         run(app, export_suffix_edit(target, s.suffix, *text));
-    x = suffix.x1 + kExportGap;
+    // The format and the two buttons keep to the row's right end, so that rows line up when a narrow
+    // panel holds the suffix at its least width.
+    x = std::max(area.x0, area.x1 - kExportFormatWidth - 2 * kExportButtonSide - 2 * kExportGap);
 
     const Rect format{x, area.y0, x + kExportFormatWidth, area.y1};
     const Response opener =
