@@ -10,6 +10,7 @@
 #include "ui/app_state.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/home/home_model.h"
+#include "ui/panels/home/recents_model.h"
 #include "ui/pending_open.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
@@ -177,6 +178,32 @@ TEST(HomeDrawn, SectionsSearchAndANewFile) {
     rig.click_on("New design file");
     ASSERT_EQ(rig.app.session.tabs.size(), 1u);
     EXPECT_FALSE(rig.app.home_shown);
+}
+
+TEST(HomeDrawn, ARecentFilesMenuRemovesItFromTheRecents) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "home_menu";
+    std::filesystem::create_directories(dir);
+    const std::string kept = (dir / "kept.pelto").string(), dropped = (dir / "dropped.pelto").string();
+    engine::Session s;
+    s.recent_files = {kept, dropped};
+    HomeRig rig{std::move(s)};
+    rig.app.settings.home_recents_view = "list";
+    rig.app.session.prefs.getting_started_dismissed = true;
+    rig.frames(2);
+    const auto* row = rig.text("dropped");
+    ASSERT_NE(row, nullptr);
+    const float x = (row->rect.x0 + row->rect.x1) / 2, y = (row->rect.y0 + row->rect.y1) / 2;
+    rig.h.move(x, y);
+    rig.h.button(true, 1);
+    rig.frames(1);
+    rig.h.button(false, 1);
+    rig.frames(3);
+    ASSERT_NE(rig.text("Open"), nullptr);
+    EXPECT_EQ(rig.text("Show in folder"), nullptr);            // the file does not exist
+    ASSERT_EQ(rig.app.home_recents->state.selected, dropped);  // a secondary click selects too
+    rig.click_on("Remove from recents");
+    EXPECT_EQ(rig.app.session.recent_files, std::vector<std::string>{kept});
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HomeDrawn, ADropOnHomeOpensInDropOrderAndRefusesOtherFiles) {

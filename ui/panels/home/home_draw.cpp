@@ -138,13 +138,19 @@ std::optional<RecentsAction> item_interaction(AppState& app, Ui& ui, const Respo
         s.selected = row.path;
         ui.request_focus(r.id);
     }
-    const ImGuiID menu = ui_support::imgui_id(keyed_pair("recent_menu", row.path));
-    if (r.secondary_clicked) ImGui::OpenPopupEx(menu, ImGuiPopupFlags_None);
-    if (ImGui::BeginPopupEx(menu, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                      ImGuiWindowFlags_NoSavedSettings)) {
-        const std::vector<std::string_view> entries = recent_item_menu(row);
-        for (std::string_view e : entries)
-            if (menu_item(ui, keyed_pair("recent_menu_item", std::string(e) + row.path), e)) {
+    // The item's menu opens where the secondary click was.
+    const ui_support::WidgetId menu = keyed_pair("recent_menu", row.path);
+    const ui_support::WidgetId at_key = ui_support::child_id(menu, "at");
+    if (r.secondary_clicked)
+        ui.memory().set(at_key, r.pointer.value_or(ui_support::Point{r.rect.x0, r.rect.y1}));
+    const ui_support::Point at =
+        ui.memory().get<ui_support::Point>(at_key).value_or(ui_support::Point{r.rect.x0, r.rect.y1});
+    Response opener;
+    opener.rect = {at.x, at.y, at.x, at.y};
+    opener.clicked = r.secondary_clicked;
+    dropdown_popup(ui, menu, opener, 200, [&](Ui& pu) {
+        for (std::string_view e : recent_item_menu(row))
+            if (menu_item(pu, keyed_pair("recent_menu_item", std::string(e) + row.path), e)) {
                 if (e == tr("Open"))
                     action = RecentsOpen{row.path};
                 else if (e == tr("Show in folder"))
@@ -153,8 +159,7 @@ std::optional<RecentsAction> item_interaction(AppState& app, Ui& ui, const Respo
                     action = RecentsRemove{row.path};
                 ImGui::CloseCurrentPopup();
             }
-        ImGui::EndPopup();
-    }
+    });
     (void)app;
     return action;
 }
