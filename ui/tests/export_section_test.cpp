@@ -447,7 +447,8 @@ TEST(ExportSectionDrawn, ASizePresetIsSentAsItsText) {
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].first, "export.update");
     EXPECT_THAT(cmds[0].second["size"], JsonEq("3x"));
-    EXPECT_EQ(rig.tab().document->nodes.find(l.a)->exports[0].size, (model::ExportSize{model::ExportScale{3}}));
+    EXPECT_EQ(rig.tab().document->nodes.find(l.a)->exports[0].size,
+              (model::ExportSize{model::ExportScale{3}}));
 }
 
 TEST(ExportSectionDrawn, MixedSettingsAreReplacedFromThePlusButton) {
