@@ -39,6 +39,8 @@
 
 namespace brendosta::ui {
 
+struct HomeRecents;
+
 inline constexpr std::string_view kUiLogTarget = "brendosta::ui";
 
 // What the interface asks of the GUI toolkit; the application shell supplies it each frame.
@@ -154,7 +156,10 @@ struct InterfaceSettings {
     std::string home_recents_view = "grid";
     std::string home_recents_sort = "modified";
     std::string home_recents_order = "desc";
-    std::uint64_t frames_drawn = 0;  // since the frame statistics were reset
+    std::string template_search;
+    std::uint8_t template_kind_filter = 255;  // every kind
+    bool export_preview = false;              // the Export section's preview is open
+    std::uint64_t frames_drawn = 0;           // since the frame statistics were reset
     // The places that asked for repaints, (file, line) → count.
     std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> repaint_causes;
     // The interface scale: the zoom applied and the pixels per point drawn; `limited` when the zoom was
@@ -336,6 +341,9 @@ struct AppState {
     bool more_info_open = false;
     bool preferences_open = false;
     bool export_dialog_open = false;
+    model::PrintSettings export_print_options;  // the Export dialog's, kept between openings
+    // The Home screen's recent files and their reader, made when Home first shows.
+    std::shared_ptr<HomeRecents> home_recents;
     std::optional<FindReplaceState> find_replace;
     std::optional<BatchRenameState> batch_rename;
     std::optional<CommandPrompt> command_prompt;

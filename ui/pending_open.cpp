@@ -159,7 +159,8 @@ void queue_dropped_files(AppState& app, const std::vector<std::string>& paths,
         record.name = name;
         record.queued_at = now;
         const engine::DocumentTab* tab = active_tab(app);
-        if (!tab) {
+        // On the Home screen a drop opens the file, as with no document at all.
+        if (!tab || app.home_shown) {
             // Opened by path, so the document keeps its file (and a variables file beside it).
             record.command = "file.open";
             record.params = json::Json{{"path", path}};

@@ -14,6 +14,8 @@
 #include "platform/file_times.h"
 #include "platform/files.h"
 #include "platform/threads.h"
+#include "ui/i18n/lookup.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 
@@ -65,32 +67,36 @@ void RecentsReader::start(Repaint repaint, const Starter& starter) {
     }
 }
 
-void RecentsReader::send(std::string path) {
+bool RecentsReader::send(std::string path) {
     if (state_ != RecentsReaderState::running) {
         RecentTimes answer = recents_read_times(path);
         std::lock_guard lock(mutex_);
         results_.push_back(std::move(answer));
-        return;
+        return true;
     }
     {
         std::lock_guard lock(mutex_);
+        if (requests_.size() >= kMaxRecentsQueue) return false;
         requests_.push_back(std::move(path));
     }
     wake_.notify_one();
+    return true;
 }
 
-void RecentsReader::send_preview(RecentPreviewRequest request) {
+bool RecentsReader::send_preview(RecentPreviewRequest request) {
     if (state_ != RecentsReaderState::running) {
         RecentPreview answer = recents_read_preview(request);
         std::lock_guard lock(mutex_);
         previews_.push_back(std::move(answer));
-        return;
+        return true;
     }
     {
         std::lock_guard lock(mutex_);
+        if (requests_.size() >= kMaxRecentsQueue) return false;
         requests_.push_back(std::move(request));
     }
     wake_.notify_one();
+    return true;
 }
 
 std::vector<RecentPreview> RecentsReader::take_previews() {
@@ -130,24 +136,30 @@ std::string recent_age_text(std::int64_t now, std::int64_t time) {
     // Unsigned, so that the distance between far-apart times cannot overflow.
     const std::uint64_t d =
         time > now ? 0 : static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(time);
-    if (d <= 59) return "just now";
-    if (d < 3600) return fmt::format("{} minutes ago", d / 60);
-    if (d < 86400) return fmt::format("{} hours ago", d / 3600);
-    if (d < 172800) return "yesterday";
-    if (d <= 604799) return fmt::format("{} days ago", d / 86400);
-    static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    // Translated, the counts with their plural forms; English keeps its one form for every count.
+    const auto counted = [](std::string_view text, std::uint64_t n) { return tr_plural(text, text, n); };
+    if (d <= 59) return tr_owned("just now");
+    if (d < 3600) return counted("{n} minutes ago", d / 60);
+    if (d < 86400) return counted("{n} hours ago", d / 3600);
+    if (d < 172800) return tr_owned("yesterday");
+    if (d <= 604799) return counted("{n} days ago", d / 86400);
+    static constexpr std::array<std::string_view, 12> kMonths = {
+        i18n::tr_key("Jan"), i18n::tr_key("Feb"), i18n::tr_key("Mar"), i18n::tr_key("Apr"),
+        i18n::tr_key("May"), i18n::tr_key("Jun"), i18n::tr_key("Jul"), i18n::tr_key("Aug"),
+        i18n::tr_key("Sep"), i18n::tr_key("Oct"), i18n::tr_key("Nov"), i18n::tr_key("Dec")};
     // The calendar covers the years 1 to 9999; times beyond it show its ends.
     time = std::clamp<std::int64_t>(time, -62135596800, 253402300799);
     using namespace std::chrono;
     const auto days = sys_days{} + std::chrono::days{time >= 0 ? time / 86400 : -((-time + 86399) / 86400)};
     const year_month_day date{days};
-    return fmt::format("{} {}, {}", kMonths[static_cast<unsigned>(date.month()) - 1],
-                       static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
+    return tr_format("{month} {day}, {year}",
+                     {{"month", std::string(tr(kMonths[static_cast<unsigned>(date.month()) - 1]))},
+                      {"day", std::to_string(static_cast<unsigned>(date.day()))},
+                      {"year", std::to_string(static_cast<int>(date.year()))}});
 }
 
 std::string recent_edited_text(std::int64_t now, std::int64_t time) {
-    return "Edited " + recent_age_text(now, time);
+    return tr_format("Edited {when}", {{"when", recent_age_text(now, time)}});
 }
 
 std::vector<std::optional<std::string>> recent_file_subtitles(const std::optional<RecentTimes>& times,
@@ -160,7 +172,7 @@ std::vector<std::optional<std::string>> recent_file_subtitles(const std::optiona
             out.emplace_back();
         } else if (line == RecentDateLine::modified) {
             if (!times->exists)
-                out.emplace_back("File not found");
+                out.emplace_back(tr_owned("File not found"));
             else if (times->modified)
                 out.emplace_back(recent_age_text(now, *times->modified));
             else

@@ -49,6 +49,8 @@ struct RecentPreview {
 };
 RecentPreview recents_read_preview(const RecentPreviewRequest& request);
 
+inline constexpr std::size_t kMaxRecentsQueue = 4096;
+
 enum class RecentsReaderState : std::uint8_t { not_started, running, failed };
 
 class RecentsReader {
@@ -65,8 +67,9 @@ class RecentsReader {
 
     // Once: a failure is logged and every later request is answered in place.
     void start(Repaint repaint, const Starter& starter = {});
-    void send(std::string path);
-    void send_preview(RecentPreviewRequest request);
+    // False when the reader already holds kMaxRecentsQueue requests: the request was dropped.
+    bool send(std::string path);
+    bool send_preview(RecentPreviewRequest request);
     // The answers not taken yet, in the order the requests were sent.
     std::vector<RecentTimes> take();
     std::vector<RecentPreview> take_previews();

@@ -119,6 +119,7 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
     if (const std::string* t = text(params, "homeRecentsOrder"); t && (*t == "asc" || *t == "desc"))
         ui.home_recents_order = *t;
     if (auto b = boolean(params, "palette")) app.palette_open = *b;
+    if (auto b = boolean(params, "exportPreview")) ui.export_preview = *b;
     if (const json::Json* v = member(params, "variablesWindow")) variables_window(app, *v);
     if (const json::Json* v = member(params, "mainMenu")) {
         if (v->is_boolean()) {

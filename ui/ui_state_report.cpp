@@ -8,6 +8,7 @@
 #include "engine/cmd/tool/tool_report.h"
 #include "ui/control_methods.h"
 #include "ui/dialogs/missing_fonts.h"
+#include "ui/panels/home/recents_model.h"
 #include "ui/tabs.h"
 
 namespace brendosta::ui {
@@ -88,15 +89,10 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["devFocus"] = dev_focus_json(active);
     out["focus"] = json::Json{{"keyboard", ui.focus_by_keyboard}, {"region", ui.focus_region}};
     out["framesDrawn"] = json::json_uint(ui.frames_drawn);
-    json::Json recents = json::Json::object();
-    json::Json files = json::Json::array();
-    for (const std::string& f : app.session.recent_files)
-        files.push_back(f);
-    recents["files"] = std::move(files);
-    recents["order"] = ui.home_recents_order;
-    recents["sort"] = ui.home_recents_sort;
-    recents["view"] = ui.home_recents_view;
-    out["homeRecents"] = std::move(recents);
+    out["homeRecents"] =
+        recents_report(app.home_recents ? &app.home_recents->state : nullptr, app.session.recent_files,
+                       ui.home_recents_view == "list", ui.home_recents_sort, ui.home_recents_order);
+    out["exportPreview"] = ui.export_preview;
     out["homeSearch"] = ui.home_search;
     out["live"] = json::Json::object();
     out["mainMenu"] = ui.main_menu;

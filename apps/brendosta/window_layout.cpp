@@ -25,6 +25,8 @@
 #include "ui/panels/color_picker/selection_colors_draw.h"
 #include "ui/panels/comments/comment_pins_draw.h"
 #include "ui/panels/comments/thread_card_draw.h"
+#include "ui/panels/export/export_section_draw.h"
+#include "ui/panels/home/home_draw.h"
 #include "ui/panels/layers/left_panel_draw.h"
 #include "ui/panels/prototype/proto_canvas_draw.h"
 #include "ui/panels/prototype/proto_tab_draw.h"
@@ -120,6 +122,12 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ImGui::End();
         ImGui::PopStyleVar(2);
     };
+    // Home takes the whole window in place of the document's panels.
+    if (ui::home_showing(app)) {
+        body("home", ui::CanvasRect{0, 0, rects.right.max_x, rects.rail.max_y},
+             [&](ui_support::Ui& ui, ui_support::Rect area) { ui::home_screen(app, ui, area); });
+        return;
+    }
     body("left_rail", rects.rail,
          [&](ui_support::Ui& ui, ui_support::Rect area) { ui::left_rail_contents(app, ui, area); });
     body("left_panel", rects.left, [&](ui_support::Ui& ui, ui_support::Rect area) {
@@ -147,6 +155,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
                 if (!a.variables_window) a.variables_window = ui::VariablesWindowState{};
             };
             hooks.selection_colors_section = ui::selection_colors_section;
+            hooks.export_settings_section = ui::export_section;
             hooks.local_styles_list = ui::local_styles_section;
             hooks.applied_style_row = [](ui::AppState& a, ui_support::Ui& u,
                                          std::span<const engine::NodeId> ids, int kind) {
@@ -528,7 +537,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     if (in.pressed[0] && in.pointer_x && in.pointer_y && rects.canvas.contains(*in.pointer_x, *in.pointer_y))
         app.left_panel.layer_tree_focused = false;
     const bool edge = panel_edges_input(app, state, rects, in, height);
-    const bool cursor_free = !edge && canvas_view_input(app, state, rects.canvas, in, now, memory);
+    const bool home = ui::home_showing(app);
+    const bool cursor_free = !edge && !home && canvas_view_input(app, state, rects.canvas, in, now, memory);
     // A canvas drag keeps the pointer, so a release outside the window still arrives.
     const bool canvas_drag = state.canvas_input.pointer_captured ||
                              (memory && (ui::guide_drag_get(*memory) || ui::handle_drag_get(*memory) ||
@@ -556,7 +566,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     list->AddRectFilled(ImVec2(rects.canvas.min_x, rects.canvas.min_y),
                         ImVec2(rects.canvas.max_x, rects.canvas.max_y), canvas_fill);
-    if (canvas)
+    if (canvas && !home)
         canvas->draw(app.session, rects.canvas.min_x, rects.canvas.min_y,
                      rects.canvas.max_x - rects.canvas.min_x, rects.canvas.max_y - rects.canvas.min_y, ppp);
     if (auto zoom = ui::zoom_drag_rect(state.canvas_input, in.pointer_x, in.pointer_y)) {

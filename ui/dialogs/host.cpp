@@ -12,6 +12,7 @@
 #include "ui/dialogs/preferences.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/export/export_dialog_draw.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/pending_open.h"
 #include "ui/ui_requests.h"
@@ -463,6 +464,9 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
                 if (!open || answer) app.command_prompt.reset();
                 break;
             }
+            case HostWindow::export_dialog:
+                export_dialog_window(app, ui);
+                break;
             case HostWindow::color_profile: {
                 if (!app.color_profile_choice) break;
                 ColorProfile choice = *app.color_profile_choice;
@@ -526,6 +530,7 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
 
 void install_dialog_requests(AppState& app) {
     app.request_hooks["dialog.about"] = [](AppState& a, const json::Json&) { a.about_open = true; };
+    app.request_hooks["dialog.export"] = [](AppState& a, const json::Json&) { a.export_dialog_open = true; };
     app.request_hooks["dialog.preferences"] = [](AppState& a, const json::Json&) {
         a.preferences_open = true;
     };

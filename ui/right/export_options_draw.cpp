@@ -12,14 +12,17 @@ namespace brendosta::ui {
 
 using ui_support::Rect;
 
-std::optional<model::PrintSettings> pdf_print_options(ui_support::Ui& ui, const model::PrintSettings& given) {
+std::optional<model::PrintSettings> pdf_print_options(ui_support::Ui& ui, const model::PrintSettings& given,
+                                                      std::optional<float> width) {
     model::PrintSettings copy = given;
-    const Rect row = ui.allocate(ui.available_width(), kControlHeight);
+    const Rect row = ui.allocate(width.value_or(ui.available_width()), kControlHeight);
     const auto label = ui.text(tr("Bleed"), kUiFontSize);
     ui.painter().galley(label, {row.x0, (row.y0 + row.y1) / 2 - label->height / 2}, ui.tokens()[5]);
     const float field_x = row.x0 + std::max(label->width + 8, 48.0f);
     const Rect field{field_x, row.y0, std::max(field_x + 48, row.x1), row.y1};
-    const std::string shown = usable_bleed(given.bleed) ? model::format_mm(given.bleed) : std::string();
+    // A stored bleed past two inches shows as the two inches it exports with.
+    const std::string shown =
+        usable_bleed(given.bleed) ? model::format_mm(std::min(given.bleed, model::kMaxBleed)) : std::string();
     if (auto text =
             inline_text_field(ui, ui_support::key_id("pdf_bleed"), shown, field, tr("0 mm"), tr("Bleed")))
         if (auto bleed = committed_bleed(*text)) copy.bleed = *bleed;

@@ -14,8 +14,9 @@
 namespace brendosta::ui {
 
 // The edited copy when the bleed or a flag changed in this frame, else none.
-std::optional<model::PrintSettings> pdf_print_options(ui_support::Ui& ui,
-                                                      const model::PrintSettings& options);
+// `width`: the rows' width, the room left in the window when none.
+std::optional<model::PrintSettings> pdf_print_options(ui_support::Ui& ui, const model::PrintSettings& options,
+                                                      std::optional<float> width = std::nullopt);
 // {key: flipped value} of the box clicked (the later one when two were), else none.
 std::optional<json::Json> svg_options_patch(ui_support::Ui& ui, const model::ExportSetting& setting);
 // The "Export" section with its "Export page as PNG" button; the steps of a press.

@@ -1,0 +1,119 @@
+#include "ui/panels/export/export_dialog.h"
+
+#include <set>
+
+#include "engine/cmd/file/export_plan.h"
+#include "ui/panels/export/export_rows.h"
+#include "ui/panels/export/export_section.h"
+#include "ui/right/export_options.h"
+#include "ui/widgets/translate.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+model::ExportSetting fixed(model::ExportFormat format, double scale) {
+    model::ExportSetting s;
+    s.format = format;
+    s.size = model::ExportScale{scale};
+    s.suffix.clear();
+    return s;
+}
+
+// The page, then every layer under it, parents first; bounded by the document's own size.
+std::vector<NodeId> page_and_layers(const model::Document& doc, NodeId page) {
+    std::vector<NodeId> out;
+    if (doc.nodes.find(page) == nullptr) return out;
+    std::vector<NodeId> stack = {page};
+    const std::size_t limit = doc.nodes.size() + 1;
+    while (!stack.empty() && out.size() < limit) {
+        const NodeId id = stack.back();
+        stack.pop_back();
+        const model::Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
+        out.push_back(id);
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<FixedExport> fixed_exports() {
+    using F = model::ExportFormat;
+    std::vector<FixedExport> out;
+    for (const auto& [format, scale] : {std::pair{F::png, 1.0},
+                                        {F::png, 2.0},
+                                        {F::png, 3.0},
+                                        {F::jpg, 2.0},
+                                        {F::webp, 2.0},
+                                        {F::svg, 1.0},
+                                        {F::pdf, 1.0}}) {
+        model::ExportSetting s = fixed(format, scale);
+        std::string label(export_format_label(format));
+        if (export_has_size_field(format)) label += " @" + model::format_export_size(s.size);
+        out.push_back(FixedExport{std::move(label), std::move(s)});
+    }
+    return out;
+}
+
+ExportDialogModel build_export_dialog(const model::Document* doc, const std::vector<NodeId>& selection,
+                                      NodeId page) {
+    ExportDialogModel m;
+    m.fixed = fixed_exports();
+    if (doc != nullptr) {
+        m.has_document = true;
+        m.document_name = doc->name;
+        if (!selection.empty()) {
+            m.one_file = selection;
+            m.planned = selection;
+        } else {
+            if (const model::Node* p = doc->nodes.find(page))
+                m.one_file.assign(p->children.begin(), p->children.end());
+            m.planned = page_and_layers(*doc, page);
+        }
+        const std::vector<engine::ExportItem> items = engine::plan_layer_exports(*doc, m.planned);
+        m.plan_items = items.size();
+        std::set<NodeId> layers;
+        for (const engine::ExportItem& item : items) {
+            layers.insert(item.id);
+            if (m.names.size() < kExportDialogNames) m.names.push_back(item.name);
+        }
+        if (items.size() > kExportDialogNames)
+            m.more = tr_plural("and {n} more", "and {n} more", items.size() - kExportDialogNames);
+        m.own_button = tr_plural("Export {n} layer", "Export {n} layers", layers.size());
+    }
+    m.one_file_heading = tr_plural("{n} layer as one file", "{n} layers as one file", m.one_file.size());
+    return m;
+}
+
+ExportDialogAction act_export_dialog(const model::Document* doc, const ExportDialogModel& m,
+                                     const ExportChoice& choice, const model::PrintSettings& print) {
+    ExportDialogAction a;
+    if (std::holds_alternative<ExportOwnSettings>(choice)) {
+        if (doc != nullptr) a.steps = export_nodes_steps(*doc, m.planned, false);
+        return a;
+    }
+    if (std::holds_alternative<ExportFigChoice>(choice)) {
+        a.fig = m.has_document;
+        return a;
+    }
+    const std::size_t index = std::get<ExportFixedChoice>(choice).index;
+    if (index >= m.fixed.size()) {
+        a.close = false;
+        return a;
+    }
+    if (m.one_file.empty() || doc == nullptr) {
+        a.steps.push_back(Status{tr_owned("Nothing to export"), false});
+        return a;
+    }
+    model::ExportSetting setting = m.fixed[index].setting;
+    setting.print = print;
+    const std::string name = (m.document_name.empty() ? std::string(tr("Untitled")) : m.document_name) + "." +
+                             std::string(model::kExportFormatNames[static_cast<std::size_t>(setting.format)]);
+    a.steps = export_with_setting_steps(m.one_file, setting, name);
+    return a;
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,101 @@
+#include "ui/panels/export/export_dialog_draw.h"
+
+#include "ui/dialogs/dialog_rows.h"
+#include "ui/dialogs/host.h"
+#include "ui/file_actions.h"
+#include "ui/file_dialog_results.h"
+#include "ui/panels/export/export_dialog.h"
+#include "ui/right/export_options_draw.h"
+#include "ui/widgets/translate.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+
+using ui_support::key_id;
+using ui_support::keyed_number;
+using ui_support::Rect;
+using ui_support::Sense;
+using ui_support::Ui;
+
+namespace {
+
+void heading(Ui& ui, std::string_view text, float width) {
+    dialog_text(ui, text, width, ui.tokens()[5], 12, ui_support::FontFamily::semibold);
+}
+
+void separator(Ui& ui, float width) {
+    dialog_space(ui, width, 10);
+    const Rect r = ui.allocate(width, 1);
+    ui.painter().fill_rect(r, ui.tokens()[3], 0);
+    dialog_space(ui, width, 10);
+}
+
+bool choice_row(Ui& ui, ui_support::WidgetId id, std::string_view label, float width) {
+    const Rect r = ui.allocate(width, kControlHeight);
+    const ui_support::Response resp = ui.interact(id, r, Sense::click);
+    if (resp.hovered) ui.painter().fill_rect(r, ui.tokens()[10], kFieldRadius);
+    const auto g = ui.text(label, 12);
+    ui.painter().galley(g, {r.x0 + 8, (r.y0 + r.y1) / 2 - g->height / 2}, ui.tokens()[5]);
+    return resp.clicked;
+}
+
+std::optional<ExportChoice> body(Ui& ui, const ExportDialogModel& m, model::PrintSettings& print,
+                                 float width) {
+    std::optional<ExportChoice> choice;
+    const auto weak = ui.tokens()[6];
+    if (m.plan_items > 0) {
+        heading(ui, tr("With the layers' export settings"), width);
+        for (const std::string& name : m.names)
+            dialog_text(ui, name, width, weak, 12);
+        if (m.more) dialog_text(ui, *m.more, width, weak, 12);
+        dialog_space(ui, width, 6);
+        if (text_button(ui, key_id("export_dialog_own"), m.own_button, true, true).clicked)
+            choice = ExportOwnSettings{};
+        separator(ui, width);
+    }
+    heading(ui, m.one_file_heading, width);
+    dialog_space(ui, width, 4);
+    for (std::size_t i = 0; i < m.fixed.size(); ++i)
+        if (choice_row(ui, keyed_number("export_dialog_fixed", i), m.fixed[i].label, width))
+            choice = ExportFixedChoice{i};
+    dialog_space(ui, width, 6);
+    heading(ui, tr("PDF print options"), width);
+    if (auto changed = pdf_print_options(ui, print, width)) print = *changed;
+    separator(ui, width);
+    heading(ui, tr("The whole file"), width);
+    dialog_space(ui, width, 4);
+    if (choice_row(ui, key_id("export_dialog_fig"), tr(".fig (experimental)"), width))
+        choice = ExportFigChoice{};
+    dialog_note(ui, tr("Other apps may not open every .fig file exported here."), width, weak);
+    return choice;
+}
+
+}  // namespace
+
+void export_dialog_window(AppState& app, Ui& ui) {
+    if (!app.export_dialog_open) return;
+    const engine::DocumentTab* tab = active_tab(app);
+    const model::Document* doc = tab && tab->document ? tab->document.get() : nullptr;
+    const ExportDialogModel m =
+        build_export_dialog(doc, tab ? tab->selection : std::vector<NodeId>{}, tab ? tab->page : 0);
+    model::PrintSettings print = app.export_print_options;
+    std::optional<ExportChoice> choice;
+    const bool open =
+        centered_dialog_window(ui, key_id("export_dialog_window"), tr("Export"), kExportDialogWidth,
+                               [&](Ui& u, float width) { choice = body(u, m, print, width); });
+    app.export_print_options = print;
+    if (!open) app.export_dialog_open = false;
+    if (!choice) return;
+    ExportDialogAction a = act_export_dialog(doc, m, *choice, print);
+    if (a.close) app.export_dialog_open = false;
+    if (!a.steps.empty()) run_ui_steps(app, a.steps);
+    if (a.fig)
+        request_file_dialog(app, DialogKind::save, tr("Export"), m.document_name + ".fig", {"fig"}, true,
+                            [](AppState& b, std::vector<std::string> paths) {
+                                on_fig_export_path(b, paths.empty()
+                                                          ? std::nullopt
+                                                          : std::optional<std::string>(paths.front()));
+                            });
+}
+
+}  // namespace brendosta::ui

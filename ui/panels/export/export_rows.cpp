@@ -1,0 +1,112 @@
+#include "ui/panels/export/export_rows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/right/export_options.h"
+
+namespace brendosta::ui {
+
+using json::Json;
+
+std::string_view export_format_label(model::ExportFormat format) {
+    for (const ExportFormatRow& row : kExportFormatRows)
+        if (row.format == format) return row.label;
+    return kExportFormatRows.front().label;
+}
+
+std::vector<std::string> export_size_presets() {
+    std::vector<std::string> out;
+    for (double scale : {0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0})
+        out.push_back(model::format_export_size(model::ExportScale{scale}));
+    out.emplace_back("512w");
+    out.emplace_back("512h");
+    return out;
+}
+
+bool export_has_size_field(model::ExportFormat format) {
+    return format != model::ExportFormat::svg && format != model::ExportFormat::pdf;
+}
+
+ExportRowLayout export_row_layout(model::ExportFormat format, float width) {
+    ExportRowLayout l;
+    l.size_field = export_has_size_field(format);
+    const float size_room = l.size_field ? kExportSizeWidth + kExportGap : 0;
+    l.suffix_width = std::max(
+        kExportMinSuffix, width - size_room - kExportFormatWidth - 2 * kExportButtonSide - 3 * kExportGap);
+    l.widgets = l.size_field ? 5 : 4;
+    return l;
+}
+
+json::Json export_row_params(const ExportRowTarget& target) {
+    Json params = Json::object();
+    params["ids"] = ids_json(target.ids);
+    params["index"] = json::json_uint(target.index);
+    return params;
+}
+
+namespace {
+
+Command update_with(const ExportRowTarget& target, std::string_view key, Json value) {
+    Json params = export_row_params(target);
+    params[std::string(key)] = std::move(value);
+    return Command{"export.update", std::move(params)};
+}
+
+}  // namespace
+
+std::optional<Command> export_size_edit(const ExportRowTarget& target, const model::ExportSize& current,
+                                        std::string_view text) {
+    if (const std::optional<model::ExportSize> parsed = model::parse_export_size(text);
+        parsed && *parsed == current)
+        return std::nullopt;
+    return update_with(target, "size", Json(std::string(text)));
+}
+
+std::optional<Command> export_suffix_edit(const ExportRowTarget& target, std::string_view current,
+                                          std::string_view text) {
+    if (text == current) return std::nullopt;
+    return update_with(target, "suffix", Json(std::string(text)));
+}
+
+Command export_format_edit(const ExportRowTarget& target, model::ExportFormat format) {
+    return update_with(target, "format",
+                       Json(std::string(model::kExportFormatNames[static_cast<std::size_t>(format)])));
+}
+
+Command export_option_edit(const ExportRowTarget& target, const json::Json& patch) {
+    Json params = export_row_params(target);
+    if (patch.is_object())
+        for (const auto& [key, value] : patch.items())
+            if (key != "ids" && key != "index") params[key] = value;
+    return Command{"export.update", std::move(params)};
+}
+
+Command export_print_edit(const ExportRowTarget& target, const model::PrintSettings& print) {
+    Json params = export_row_params(target);
+    const Json keys = print_options_to_json(print);
+    for (const auto& [key, value] : keys.items())
+        params[key] = value;
+    return Command{"export.update", std::move(params)};
+}
+
+Command export_remove(const ExportRowTarget& target) {
+    return Command{"export.remove", export_row_params(target)};
+}
+
+std::vector<std::string_view> export_option_keys(model::ExportFormat format) {
+    std::vector<std::string_view> keys;
+    for (const OptionBox& box : kExportOptionBoxes)
+        if (!box.svg_only || format == model::ExportFormat::svg) keys.push_back(box.key);
+    return keys;
+}
+
+std::string bleed_field_text(double bleed) {
+    return model::format_mm(std::isfinite(bleed) ? std::clamp(bleed, 0.0, model::kMaxBleed) : 0.0);
+}
+
+std::optional<double> bleed_field_commit(std::string_view text) {
+    return committed_bleed(text);
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,84 @@
+#pragma once
+// One export setting's row of the Export section, as values: which widgets it shows and how wide, the
+// format and size choices, and the one command each edit sends. Every edit names the layers and the
+// setting's position; the engine applies the keys present and keeps the rest of the setting.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/value.h"
+#include "model/export_settings.h"
+#include "model/node.h"
+#include "ui/panels/ui_step.h"
+
+namespace brendosta::ui {
+
+using model::NodeId;
+
+inline constexpr float kExportGap = 4;
+inline constexpr float kExportSizeWidth = 52;
+inline constexpr float kExportFormatWidth = 54;
+inline constexpr float kExportButtonSide = 22;
+inline constexpr float kExportMinSuffix = 32;
+inline constexpr float kExportOptionsWidth = 216;
+
+struct ExportFormatRow {
+    std::string_view label;  // shown as it stands
+    std::string_view value;  // as commands take it
+    model::ExportFormat format;
+};
+inline constexpr std::array<ExportFormatRow, 5> kExportFormatRows = {{
+    {"PNG", "png", model::ExportFormat::png},
+    {"JPG", "jpg", model::ExportFormat::jpg},
+    {"SVG", "svg", model::ExportFormat::svg},
+    {"PDF", "pdf", model::ExportFormat::pdf},
+    {"WebP", "webp", model::ExportFormat::webp},
+}};
+std::string_view export_format_label(model::ExportFormat format);
+
+// 0.5x … 4x, then 512w and 512h.
+std::vector<std::string> export_size_presets();
+
+// Raster formats carry a size field; SVG and PDF give its room to the suffix.
+bool export_has_size_field(model::ExportFormat format);
+struct ExportRowLayout {
+    bool size_field = false;
+    float suffix_width = 0;
+    std::size_t widgets = 0;  // size (when shown), suffix, format, options, remove
+};
+ExportRowLayout export_row_layout(model::ExportFormat format, float width);
+
+// The layers a row acts on and the setting's position in their lists.
+struct ExportRowTarget {
+    std::vector<NodeId> ids;
+    std::size_t index = 0;
+};
+json::Json export_row_params(const ExportRowTarget& target);
+
+// A size text that means the current size sends nothing; any other text, parsed or not, goes as typed.
+std::optional<Command> export_size_edit(const ExportRowTarget& target, const model::ExportSize& current,
+                                        std::string_view text);
+std::optional<Command> export_suffix_edit(const ExportRowTarget& target, std::string_view current,
+                                          std::string_view text);
+// Also when it is the current format.
+Command export_format_edit(const ExportRowTarget& target, model::ExportFormat format);
+// `patch`: the one toggled key and its new value.
+Command export_option_edit(const ExportRowTarget& target, const json::Json& patch);
+// The four print keys together, the bleed within 0 … 144.
+Command export_print_edit(const ExportRowTarget& target, const model::PrintSettings& print);
+Command export_remove(const ExportRowTarget& target);
+
+// The options popup's boxes for a setting: two, and three more for SVG.
+std::vector<std::string_view> export_option_keys(model::ExportFormat format);
+
+// The bleed field's text: the bleed within 0 … 144 (0 when not finite) in millimetres or points.
+std::string bleed_field_text(double bleed);
+// A committed bleed text: the length when it parses and is at most 144 points, else none.
+std::optional<double> bleed_field_commit(std::string_view text);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,15 @@
+#pragma once
+// The Home screen drawn through the toolkit: the sidebar with its search and sections, and the main area
+// with the Recents page (start cards, tips, open files, recent files or template suggestions), the
+// search results or the Templates page.
+
+#include "ui-support/ui.h"
+#include "ui/app_state.h"
+
+namespace brendosta::ui {
+
+// Whether the window shows Home instead of the document area.
+bool home_showing(const AppState& app);
+void home_screen(AppState& app, ui_support::Ui& ui, ui_support::Rect area);
+
+}  // namespace brendosta::ui

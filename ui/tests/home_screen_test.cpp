@@ -1,0 +1,229 @@
+// The Home screen's pieces: sidebar selection under a search, open-file rows and their switch, the tips
+// panel's layout, and the template gallery's filter, grid and thumbnail crop (the template commands
+// replayed on the engine).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/dispatcher.h"
+#include "ui/app_state.h"
+#include "ui/panels/home/home_draw.h"
+#include "ui/panels/home/home_model.h"
+#include "ui/panels/home/recents_model.h"
+#include "ui/pending_open.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+#include "ui/testing/panel_expectations.h"
+
+namespace brendosta::ui {
+namespace {
+
+using json::Json;
+using testing::JsonEq;
+
+TEST(HomeSidebar, ASearchUnselectsEverySection) {
+    for (const HomeSectionRow& row : kHomeSections) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(home_section_selected(row.section, HomeSection::online, ""),
+                  row.section == HomeSection::online);
+        EXPECT_EQ(home_section_selected(row.section, HomeSection::online, "   "),
+                  row.section == HomeSection::online);
+        EXPECT_FALSE(home_section_selected(row.section, HomeSection::online, "card"));
+    }
+    EXPECT_EQ(home_query("  Landing PAGE "), "landing page");
+    EXPECT_TRUE(text_matches_either("Poster", "/home/me/Work/poster.pelto", "work"));
+    EXPECT_TRUE(text_matches_either("Poster", "", ""));
+    EXPECT_FALSE(text_matches_either("Poster", "/tmp/p.pelto", "Poster"));  // the query is taken as given
+}
+
+TEST(HomeOpenFiles, TabsOfOneNameAreBothListedAndSwitchToTheirOwnIndex) {
+    engine::Session s = testing::session_for(testing::PanelInputBuilder("Card").build());
+    s.tabs.push_back(
+        engine::new_tab_from_document(s.tabs[0].document ? *s.tabs[0].document : model::Document{},
+                                      std::string("/home/me/Clients/card.pelto")));
+    const std::vector<OpenFileRow> rows = open_file_rows(s, "");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, rows[1].name);
+    EXPECT_EQ(open_file_switch(rows[1]), (Command{"doc.switch", Json{{"index", json::json_uint(1)}}}));
+    // A folder name in the path finds the tab.
+    const std::vector<OpenFileRow> clients = open_file_rows(s, "clients");
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(clients[0].index, 1u);
+    const Command c = open_file_switch(rows[1]);
+    ASSERT_TRUE(engine::execute_command(s, c.id, c.params));
+    EXPECT_EQ(s.active, 1u);
+}
+
+TEST(HomeTips, ThreeColumnsFromSevenHundredTwenty) {
+    EXPECT_EQ(tips_layout(750), (TipsLayout{750, 3, 184, (750.0f - 32) / 3}));
+    EXPECT_EQ(tips_layout(700), (TipsLayout{700, 1, 432, 668}));
+    EXPECT_EQ(tips_layout(2000).width, 784);
+    EXPECT_THAT(hide_tips_command().params, JsonEq(Json{{"show", false}}));
+    EXPECT_EQ(hide_tips_command().id, "help.gettingStarted");
+    // Shortcuts are shown only, never run; a command without a binding shows none.
+    EXPECT_FALSE(tip_shortcut("no.such.command"));
+}
+
+TEST(HomeTemplates, KindLabelsSizesAndTranslatedNamesMatch) {
+    const auto ids = [](const std::vector<const engine::TemplateInfo*>& rows) {
+        std::vector<std::string_view> out;
+        for (const auto* r : rows)
+            out.push_back(r->id);
+        return out;
+    };
+    const auto all = matching_templates("", kAllTemplateKinds);
+    ASSERT_EQ(all.size(), engine::template_registry().size());
+    // "websites" reaches the website kind through its label, and nothing of the app kind.
+    const auto websites = matching_templates("  WEBSITES ", kAllTemplateKinds);
+    ASSERT_FALSE(websites.empty());
+    for (const auto* r : websites)
+        EXPECT_EQ(r->kind, engine::TemplateKind::website) << r->id;
+    EXPECT_TRUE(matching_templates("websites", template_filter_for_entry(1)).empty());
+    // A size label alone is enough.
+    for (const engine::TemplateInfo& row : engine::template_registry()) {
+        if (row.size.empty()) continue;
+        const auto found = ids(matching_templates(row.size, kAllTemplateKinds));
+        EXPECT_NE(std::find(found.begin(), found.end(), row.id), found.end()) << row.size;
+    }
+    EXPECT_EQ(template_filter_for_entry(0), kAllTemplateKinds);
+    EXPECT_EQ(template_filter_for_entry(4), 3);
+    EXPECT_EQ(template_entry_for_filter(kAllTemplateKinds), 0u);
+    EXPECT_EQ(template_entry_for_filter(0), 1u);
+    const engine::TemplateInfo& first = engine::template_registry().front();
+    EXPECT_EQ(template_card_label(first), std::string(first.name) + ": " + std::string(first.description));
+}
+
+TEST(HomeTemplates, ColumnsAndTheCropOfATallPage) {
+    EXPECT_EQ(template_columns(783), 2u);
+    EXPECT_EQ(template_columns(784), 3u);
+    EXPECT_EQ(template_columns(100), 1u);
+    EXPECT_EQ(template_columns(std::nanf("")), 1u);
+    const auto tall = template_thumbnail_area(0, 0, 400, 5000, 2);
+    ASSERT_TRUE(tall);
+    EXPECT_DOUBLE_EQ(tall->y1, 400.0 * 126 / 226 * 1.5);
+    EXPECT_DOUBLE_EQ(tall->scale, std::min(226.0 / 400, 126.0 / tall->y1) * 2);
+    const auto wide = template_thumbnail_area(10, 10, 1450, 910, 1);
+    ASSERT_TRUE(wide);
+    EXPECT_DOUBLE_EQ(wide->y1, 910);  // shorter than the crop
+    EXPECT_FALSE(template_thumbnail_area(0, 0, 0, 100, 1));
+    EXPECT_DOUBLE_EQ(template_thumbnail_area(0, 0, 100, 50, 4)->scale, 1);  // never above one pixel a unit
+}
+
+TEST(HomeJoin, TheColumnIsFiveHundredFortyWideAndFollowsTheAlignment) {
+    EXPECT_EQ(join_column(0, 1000, HomeAlign::centre), (ColumnSpan{230, 770}));
+    EXPECT_EQ(join_column(100, 1000, HomeAlign::left), (ColumnSpan{100, 640}));
+    EXPECT_EQ(join_column(0, 1000, HomeAlign::right), (ColumnSpan{460, 1000}));
+    EXPECT_EQ(join_column(0, 1000.01f, HomeAlign::centre), (ColumnSpan{230, 770}));  // edges on 1/32
+    EXPECT_EQ(join_column(0, 300, HomeAlign::left), (ColumnSpan{0, 300}));           // clipped
+    EXPECT_EQ(join_column(0, 300, HomeAlign::centre), (ColumnSpan{0, 300}));
+}
+
+TEST(HomeTemplates, ANewDocumentFromEachTemplate) {
+    const engine::TemplateInfo& first = engine::template_registry().front();
+    const Command c = new_from_template(first);
+    EXPECT_THAT(c.params,
+                JsonEq(Json{{"template", std::string(first.id)}, {"name", std::string(first.name)}}));
+    engine::Session s;
+    const auto r = engine::execute_command(s, c.id, c.params);
+    ASSERT_TRUE(r) << r.error().text();
+    ASSERT_EQ(s.tabs.size(), 1u);
+    EXPECT_EQ(s.tabs[0].document->name, first.name);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// Home drawn headless over a session; what its clicks ran is read from the journal and the state.
+struct HomeRig {
+    AppState app;
+    // Short enough that the template cards lie below the fold: no thumbnail is built.
+    testing::HeadlessUi h{1100, 380};
+    explicit HomeRig(engine::Session s) : app(app_state_new(std::move(s), PlatformServices{})) {}
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { home_screen(app, ui, {0, 0, 1100, 380}); });
+    }
+    const ui_support::PaintShape* text(std::string_view t) const {
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == t) return s;
+        return nullptr;
+    }
+    void click_on(std::string_view t) {
+        const auto* s = text(t);
+        ASSERT_NE(s, nullptr) << t;
+        h.click((s->rect.x0 + s->rect.x1) / 2, (s->rect.y0 + s->rect.y1) / 2);
+        frames(3);
+    }
+};
+
+TEST(HomeDrawn, SectionsSearchAndANewFile) {
+    HomeRig rig{engine::Session{}};
+    rig.app.settings.home_search = "zzz";
+    rig.frames(2);
+    EXPECT_NE(rig.text("Search results"), nullptr);
+    EXPECT_NE(rig.text("No files or templates match your search"), nullptr);
+    // A section click ends the search and shows that section.
+    rig.click_on("Online");
+    EXPECT_TRUE(rig.app.settings.home_search.empty());
+    EXPECT_EQ(rig.app.home_section, HomeSection::online);
+    rig.click_on("Recents");
+    EXPECT_EQ(rig.app.home_section, HomeSection::recents);
+    EXPECT_NE(rig.text("Getting started"), nullptr);
+    EXPECT_NE(rig.text("Start from a template"), nullptr);  // no recent files yet
+    rig.app.home_shown = true;
+    rig.click_on("New design file");
+    ASSERT_EQ(rig.app.session.tabs.size(), 1u);
+    EXPECT_FALSE(rig.app.home_shown);
+}
+
+TEST(HomeDrawn, ARecentFilesMenuRemovesItFromTheRecents) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "home_menu";
+    std::filesystem::create_directories(dir);
+    const std::string kept = (dir / "kept.pelto").string(), dropped = (dir / "dropped.pelto").string();
+    engine::Session s;
+    s.recent_files = {kept, dropped};
+    HomeRig rig{std::move(s)};
+    rig.app.settings.home_recents_view = "list";
+    rig.app.session.prefs.getting_started_dismissed = true;
+    rig.frames(2);
+    const auto* row = rig.text("dropped");
+    ASSERT_NE(row, nullptr);
+    const float x = (row->rect.x0 + row->rect.x1) / 2, y = (row->rect.y0 + row->rect.y1) / 2;
+    rig.h.move(x, y);
+    rig.h.button(true, 1);
+    rig.frames(1);
+    rig.h.button(false, 1);
+    rig.frames(3);
+    ASSERT_NE(rig.text("Open"), nullptr);
+    EXPECT_EQ(rig.text("Show in folder"), nullptr);            // the file does not exist
+    ASSERT_EQ(rig.app.home_recents->state.selected, dropped);  // a secondary click selects too
+    rig.click_on("Remove from recents");
+    EXPECT_EQ(rig.app.session.recent_files, std::vector<std::string>{kept});
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HomeDrawn, ADropOnHomeOpensInDropOrderAndRefusesOtherFiles) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "home_drop";
+    std::filesystem::create_directories(dir);
+    const std::vector<std::string> paths = {(dir / "one.PELTO").string(), (dir / "notes.txt").string(),
+                                            (dir / "two.PNG").string()};
+    for (const std::string& p : paths)
+        std::ofstream(p) << "x";
+    AppState app =
+        app_state_new(testing::session_for(testing::PanelInputBuilder().build()), PlatformServices{});
+    app.home_shown = true;  // a document is open, Home is in front
+    queue_dropped_files(app, paths, std::nullopt, 0, [](const std::string&) { return nullptr; });
+    ASSERT_EQ(app.pending_opens.size(), 2u);
+    EXPECT_EQ(app.pending_opens[0].command, "file.open");
+    EXPECT_THAT(app.pending_opens[0].params, JsonEq(Json{{"path", paths[0]}}));
+    EXPECT_THAT(app.pending_opens[1].params, JsonEq(Json{{"path", paths[2]}}));
+    EXPECT_EQ(app.status.text, "Drop a .pelto, .fig, .json, .svg or image file.");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
