@@ -88,6 +88,15 @@ struct Editor {
     // outlives the test (a survivor holding the runner's output would stall the whole run).
     ~Editor() {
         if (pid > 0) {
+            // A test that failed while this editor still runs shows where the editor's threads are and
+            // what it wrote, for a failure seen only on another machine.
+            if (::testing::Test::HasFailure()) {
+                const std::optional<pid_t> child = editor_child(pid);
+                const std::string threads =
+                    child ? thread_report(*child) : "the editor's process was not found\n";
+                std::fprintf(stderr, "editor still running at a failure:\n%s\nits standard error:\n%s\n",
+                             threads.c_str(), stderr_text().c_str());
+            }
             const pid_t group = pid;
             ::kill(-group, SIGTERM);
             if (!wait_exit(5s, false)) {
