@@ -81,7 +81,7 @@ BENCHMARK(BM_PinGroups)->Unit(benchmark::kMillisecond);
 void BM_PinListingAndPointsAlone(benchmark::State& state) {
     const ui::AppState app = pins_app();
     const engine::DocumentTab& tab = *ui::active_tab(app);
-    const ui::CanvasMapping m = *ui::canvas_mapping(app);
+    const ui::PinCanvas m = *ui::pin_canvas(app);
     engine::CommentListOptions options;
     options.filter.page = tab.page;
     for (auto _ : state) {

@@ -50,7 +50,7 @@ void drop_stale_edit(AppState& app, const model::Comment& thread) {
 }
 
 geom::Point draft_screen_point(const AppState& app) {
-    const std::optional<CanvasMapping> m = canvas_mapping(app);
+    const std::optional<PinCanvas> m = pin_canvas(app);
     if (!m || !app.comment_draft) return {0, 0};
     return m->to_screen({app.comment_draft->x, app.comment_draft->y});
 }

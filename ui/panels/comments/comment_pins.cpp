@@ -30,22 +30,22 @@ std::size_t digits(std::size_t n) {
 
 }  // namespace
 
-geom::Point CanvasMapping::to_screen(geom::Point page) const {
+geom::Point PinCanvas::to_screen(geom::Point page) const {
     const double z = safe_zoom(zoom);
     const double w = right - left, h = bottom - top;
     return {(page.x - (center_x - w / 2 / z)) * z + left, (page.y - (center_y - h / 2 / z)) * z + top};
 }
 
-geom::Point CanvasMapping::to_page(geom::Point screen) const {
+geom::Point PinCanvas::to_page(geom::Point screen) const {
     const double z = safe_zoom(zoom);
     const double w = right - left, h = bottom - top;
     return {(screen.x - left) / z + (center_x - w / 2 / z), (screen.y - top) / z + (center_y - h / 2 / z)};
 }
 
-std::optional<CanvasMapping> canvas_mapping(const AppState& app) {
+std::optional<PinCanvas> pin_canvas(const AppState& app) {
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab) return std::nullopt;
-    CanvasMapping m;
+    PinCanvas m;
     m.center_x = tab->view.center_x;
     m.center_y = tab->view.center_y;
     m.zoom = tab->view.zoom;
@@ -148,7 +148,7 @@ bool comment_pins_shown(const AppState& app) {
 std::vector<PinInfo> visible_comment_pins(const AppState& app) {
     std::vector<PinInfo> out;
     const engine::DocumentTab* tab = active_tab(app);
-    const std::optional<CanvasMapping> mapping = canvas_mapping(app);
+    const std::optional<PinCanvas> mapping = pin_canvas(app);
     if (!tab || !tab->document || !mapping) return out;
     const model::Document& doc = *tab->document;
     const std::string user = comment_user_name(app.session);
@@ -279,7 +279,7 @@ PinPointerResult pin_pointer_step(AppState& app, const PinPointer& p) {
             comment_draft_begin(app, drag.thread);
         return {true, PinCursor::pointing_hand};
     }
-    if (const std::optional<CanvasMapping> m = canvas_mapping(app)) {
+    if (const std::optional<PinCanvas> m = pin_canvas(app)) {
         const geom::Point page = m->to_page({drag.x, drag.y});
         run_ui_command(
             app, "comment.move",

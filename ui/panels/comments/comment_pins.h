@@ -23,7 +23,7 @@ inline constexpr float kClusterDistance = 24;
 inline constexpr float kCardWidth = 300;
 
 // The tab's view onto the canvas: page centre, zoom and the canvas rectangle on the screen.
-struct CanvasMapping {
+struct PinCanvas {
     double center_x = 0, center_y = 0;
     double zoom = 1;
     float left = 0, top = 0, right = 0, bottom = 0;
@@ -31,7 +31,7 @@ struct CanvasMapping {
     geom::Point to_page(geom::Point screen) const;
 };
 // The active tab's mapping onto the window's canvas; none without a tab.
-std::optional<CanvasMapping> canvas_mapping(const AppState& app);
+std::optional<PinCanvas> pin_canvas(const AppState& app);
 
 // The top-left corner of a card beside a point (a pin's anchor corner) on a screen area.
 geom::Point card_position(float px, float py, float left, float top, float right, float bottom);
