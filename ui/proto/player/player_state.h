@@ -41,6 +41,11 @@ struct PageToScreen {
     double scale = 1;
     bool operator==(const PageToScreen&) const = default;
 };
+inline ScreenRect map_to_screen(const geom::Rect& r, const PageToScreen& m) {
+    const auto x = [&](double v) { return static_cast<float>((v - m.page_origin.x) * m.scale + m.screen_x); };
+    const auto y = [&](double v) { return static_cast<float>((v - m.page_origin.y) * m.scale + m.screen_y); };
+    return {x(r.x0), y(r.y0), x(r.x1), y(r.y1)};
+}
 
 enum class ScaleMode { fit, fitWidth, fill, actual };
 inline constexpr std::array<std::string_view, 4> kScaleModeNames = {"fit", "fitWidth", "fill", "actual"};
@@ -153,6 +158,15 @@ struct ScrollAnimation {
     double duration = 0;
 };
 
+// The mapping of the last drawn frame, for what the host places over it.
+struct PlayerView {
+    geom::Vec2 page_origin;
+    float screen_x = 0, screen_y = 0;
+    double scale = 1;
+    NodeId frame = 0;
+    ScreenRect visible;
+};
+
 struct PlayerState {
     // Documents: the editor's snapshot last adopted (compared by identity), its copy, the copy actions
     // change, and what is shown (derived from the working copy by rebuild_player_document).
@@ -214,6 +228,7 @@ struct PlayerState {
     ScaleMode scale_mode = ScaleMode::fit;
     double hotspot_flash_until = 0;
     double now = 0;  // the time of the frame being drawn
+    std::optional<PlayerView> last_view;
     std::optional<NodeId> followed_frame;
     std::uint64_t tab_id = 0;
 };

@@ -19,12 +19,6 @@ constexpr double kRubberBand = 240.0;
 constexpr std::size_t kLayerPathWalk = 1024;
 constexpr std::size_t kPageWalk = 9999;
 
-ScreenRect to_screen(const geom::Rect& r, const PageToScreen& m) {
-    const auto x = [&](double v) { return static_cast<float>((v - m.page_origin.x) * m.scale + m.screen_x); };
-    const auto y = [&](double v) { return static_cast<float>((v - m.page_origin.y) * m.scale + m.screen_y); };
-    return {x(r.x0), y(r.y0), x(r.x1), y(r.y1)};
-}
-
 // The first interaction of the layer whose trigger is T.
 template <class T>
 std::optional<std::size_t> first_of(const model::Document& doc, NodeId layer) {
@@ -590,7 +584,7 @@ std::vector<PlayerHotspot> hotspots_in_screen(const model::Document& doc, NodeId
                                               const PageToScreen& map, const ScreenRect& clip) {
     std::vector<PlayerHotspot> out;
     for (const engine::Hotspot& h : engine::hotspot_rects(doc, frame)) {
-        ScreenRect r = to_screen(h.rect, map);
+        ScreenRect r = map_to_screen(h.rect, map);
         // Where a comparison is undefined the mapped value stays.
         if (clip.x0 > r.x0) r.x0 = clip.x0;
         if (clip.y0 > r.y0) r.y0 = clip.y0;
@@ -614,7 +608,7 @@ std::optional<NodeId> layer_under_point(const model::Document& doc, NodeId frame
         }
         const std::optional<geom::Rect> bounds = model::node_page_bounds(doc, id);
         if (!bounds) continue;
-        if (to_screen(*bounds, map).contains(x, y)) found = id;
+        if (map_to_screen(*bounds, map).contains(x, y)) found = id;
     }
     return found;
 }
@@ -653,7 +647,7 @@ std::vector<NodeId> scrollable_frames_at(const PlayerState& p, const model::Docu
         }
         if (n->overflow == model::Overflow::none) continue;
         const std::optional<geom::Rect> bounds = model::node_page_bounds(doc, id);
-        if (!bounds || !to_screen(*bounds, map).contains(x, y)) continue;
+        if (!bounds || !map_to_screen(*bounds, map).contains(x, y)) continue;
         if (!nonzero(frame_scroll_range(p, ranges, id))) continue;
         out.push_back(id);
     }
