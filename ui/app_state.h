@@ -98,6 +98,7 @@ struct PlatformServices {
 };
 
 struct AppState;
+struct PlayerState;
 
 enum class ToastPhase : std::uint8_t { none, fresh, shown, timing };
 
@@ -298,6 +299,8 @@ struct AppState {
     bool home_shown = false;
     HomeSection home_section = HomeSection::recents;
     PresentationOptions presentation;
+    // The prototype preview pane's player, while the pane is open.
+    std::shared_ptr<PlayerState> preview_player;
     std::optional<CommentDraft> comment_draft;
     // The keyboard selection box on the canvas, in document coordinates.
     std::optional<geom::Rect> selection_box;

@@ -8,6 +8,7 @@
 #include "engine/cmd/tool/tool_report.h"
 #include "ui/control_methods.h"
 #include "ui/dialogs/missing_fonts.h"
+#include "ui/proto/player/player_report.h"
 #include "ui/tabs.h"
 
 namespace brendosta::ui {
@@ -110,7 +111,7 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["pendingOpens"] = json::json_uint(app.pending_dialog ? 1 : 0);
     out["presenter"] = nullptr;
     out["presenting"] = false;
-    out["preview"] = nullptr;
+    out["preview"] = app.preview_player ? player_state_report(*app.preview_player) : json::Json(nullptr);
     out["renderMs"] =
         app.canvas_timings.render_ms ? finite_or_null(*app.canvas_timings.render_ms) : json::Json(nullptr);
     out["repaintCauses"] = repaint_causes_json(ui.repaint_causes);

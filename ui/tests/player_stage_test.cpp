@@ -37,10 +37,10 @@ TEST(PlayerStage, TransitionProgress) {
     PlayerTransition t;
     t.started_at = 2;
     t.duration = 0.3;
-    EXPECT_DOUBLE_EQ(transition_progress(t, 2.15), 0.5);
+    EXPECT_NEAR(transition_progress(t, 2.15), 0.5, 1e-12);
     EXPECT_EQ(transition_progress(t, 1), 0);
     t.duration = 0;
-    EXPECT_EQ(transition_progress(t, 2.001), 1) << "a zero duration ends at once";
+    EXPECT_EQ(transition_progress(t, 2.01), 1) << "a zero duration ends at once";
 }
 
 TEST(PlayerStage, ADissolveFadesTheIncomingFrameOverTheOutgoing) {

@@ -73,7 +73,9 @@ TEST(PresentLayout, ResponsiveWithoutADevice) {
     model::PrototypeSettings s;
     s.responsive = true;
     LayoutDoc d(100, 100, s);
-    auto layout = d.lay(ScaleMode::fit, {0, 0, 640.2, 479.8});
+    auto layout = d.lay(ScaleMode::fit, {0, 0, 640.2f, 479.8f});
+    EXPECT_EQ(d.p.responsive, (geom::Vec2{640, 480})) << "the area rounded";
+    layout = d.lay(ScaleMode::fit, {0, 0, 640, 480});
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->scale, 1.0);
     EXPECT_EQ(d.p.responsive, (geom::Vec2{640, 480}));

@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "json/tree_access.h"
+#include "json/value.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/proto/player/present_view.h"
 #include "ui/widgets/translate.h"
