@@ -57,13 +57,18 @@ ScreenRect intersect(const ScreenRect& a, const ScreenRect& b) {
     return r;
 }
 
+// The picture cut to its clip in its own texture coordinates, so nothing outside the clip is drawn
+// whatever clip the draw list holds.
 void paint_quad(ImDrawList* list, const StageQuad& q) {
     if (!q.texture || q.alpha == 0) return;
+    const ScreenRect& r = q.rect;
+    const ScreenRect c = intersect(q.clip, r);
+    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    if (!(c.x1 > c.x0) || !(c.y1 > c.y0) || !(w > 0) || !(h > 0)) return;
     const auto* texture = static_cast<const ui_support::Texture*>(q.texture.get());
-    list->PushClipRect(ImVec2(q.clip.x0, q.clip.y0), ImVec2(q.clip.x1, q.clip.y1), true);
-    list->AddImage(texture->id(), ImVec2(q.rect.x0, q.rect.y0), ImVec2(q.rect.x1, q.rect.y1), ImVec2(0, 0),
-                   ImVec2(1, 1), IM_COL32(255, 255, 255, q.alpha));
-    list->PopClipRect();
+    list->AddImage(texture->id(), ImVec2(c.x0, c.y0), ImVec2(c.x1, c.y1),
+                   ImVec2((c.x0 - r.x0) / w, (c.y0 - r.y0) / h), ImVec2((c.x1 - r.x0) / w, (c.y1 - r.y0) / h),
+                   IM_COL32(255, 255, 255, q.alpha));
 }
 
 // The screen's rounded corners covered in the glass colour: a fan over each quarter circle.

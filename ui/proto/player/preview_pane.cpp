@@ -18,7 +18,7 @@ constexpr double kGamepadPoll = 1.0 / 30;
 
 std::optional<NodeId> start_of(const json::Json& p) {
     const auto it = p.find("start");
-    if (it == p.end() || !it->is_number_unsigned()) return std::nullopt;
+    if (it == p.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0) return std::nullopt;
     return it->get<std::uint64_t>();
 }
 

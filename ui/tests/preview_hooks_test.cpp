@@ -1,0 +1,35 @@
+#include "ui/proto/player/preview_pane.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/session.h"
+#include "model/tree.h"
+#include "ui/proto/player/player_state.h"
+#include "ui/ui_state_report.h"
+
+namespace brendosta::ui {
+namespace {
+
+TEST(PreviewHooks, TheRequestsOpenAndCloseThePanesPlayer) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    install_preview_hooks(app);
+    app.request_hooks.at("preview")(app, json::Json{{"start", 7}});
+    EXPECT_FALSE(app.preview_player) << "no document tab: nothing to preview";
+    EXPECT_TRUE(ui_state_snapshot(app)["preview"].is_null());
+
+    model::Document doc = model::new_document("D");
+    doc.current_page = model::add_page(doc, "Page 1");
+    app.session.tabs.push_back(engine::new_tab_from_document(std::move(doc)));
+    app.request_hooks.at("preview")(app, json::Json{{"start", 7}});
+    ASSERT_TRUE(app.preview_player);
+    EXPECT_EQ(app.preview_player->current, 7u);
+    EXPECT_EQ(app.preview_player->tab_id, app.session.tabs[0].id);
+    const json::Json report = ui_state_snapshot(app)["preview"];
+    EXPECT_EQ(report["start"], 7);
+    EXPECT_EQ(report.size(), 27u);
+    app.request_hooks.at("preview.close")(app, json::Json::object());
+    EXPECT_FALSE(app.preview_player);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
