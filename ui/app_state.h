@@ -301,6 +301,8 @@ struct AppState {
     PresentationOptions presentation;
     // The prototype preview pane's player, while the pane is open.
     std::shared_ptr<PlayerState> preview_player;
+    // The presentation's player, while presenting.
+    std::shared_ptr<PlayerState> presenter;
     std::optional<CommentDraft> comment_draft;
     // The keyboard selection box on the canvas, in document coordinates.
     std::optional<geom::Rect> selection_box;

@@ -109,8 +109,8 @@ json::Json ui_state_snapshot(const AppState& app) {
                                {"problems", json::Json::array()},
                                {"rename", nullptr}};
     out["pendingOpens"] = json::json_uint(app.pending_dialog ? 1 : 0);
-    out["presenter"] = nullptr;
-    out["presenting"] = false;
+    out["presenter"] = app.presenter ? player_state_report(*app.presenter) : json::Json(nullptr);
+    out["presenting"] = app.presenter != nullptr;
     out["preview"] = app.preview_player ? player_state_report(*app.preview_player) : json::Json(nullptr);
     out["renderMs"] =
         app.canvas_timings.render_ms ? finite_or_null(*app.canvas_timings.render_ms) : json::Json(nullptr);

@@ -32,6 +32,7 @@
 #include "ui/panels/vector/scale_panel_draw.h"
 #include "ui/panels/vector/vector_point_section_draw.h"
 #include "ui/pending_open.h"
+#include "ui/proto/player/present_window.h"
 #include "ui/proto/player/preview_pane.h"
 #include "ui/right/design_panel.h"
 #include "ui/right/layout_section.h"
@@ -181,6 +182,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ui::style_picker_popup(app, ui, {0, 0, area.x1, area.y1});
         ui::color_picker_window(app, ui, area.x1);
         ui::proto_preview_pane(app, ui);
+        ui::present_window(app, ui);
     });
 }
 

@@ -317,6 +317,21 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
         }
         painter.pop_clip();
     }
+    if (!o.compact && p.inspect && over) {
+        // The layer under the pointer in the top screen becomes the inspected one; off every layer the
+        // last one stays.
+        PageToScreen map = layout->frame_mapping();
+        NodeId top = p.current;
+        ScreenRect top_rect = layout->viewport;
+        if (!layout->overlays.empty()) {
+            map = layout->overlays.back().mapping();
+            top = layout->overlays.back().node;
+            top_rect = layout->overlays.back().screen_rect;
+        }
+        if (top_rect.contains(*in.pointer_x, *in.pointer_y))
+            if (auto hit = layer_under_point(layout->document, top, map, *in.pointer_x, *in.pointer_y))
+                p.inspected = hit;
+    }
     if (!o.compact && p.inspect && p.inspected) {
         if (const auto bounds = model::node_page_bounds(layout->document, *p.inspected)) {
             const Rect r = rect_of(map_to_screen(*bounds, layout->frame_mapping()));
