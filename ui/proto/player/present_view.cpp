@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "model/node_geometry.h"
+#include "model/tree.h"
 #include "ui-support/texture.h"
 #include "ui/icons/icons.h"
 #include "ui/proto/player/device_frame.h"
@@ -317,9 +318,8 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
         }
         painter.pop_clip();
     }
-    if (!o.compact && p.inspect && over) {
-        // The layer under the pointer in the top screen becomes the inspected one; off every layer the
-        // last one stays.
+    if (!o.compact && p.inspect) {
+        // The top screen: the last overlay, else the current frame.
         PageToScreen map = layout->frame_mapping();
         NodeId top = p.current;
         ScreenRect top_rect = layout->viewport;
@@ -328,14 +328,16 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
             top = layout->overlays.back().node;
             top_rect = layout->overlays.back().screen_rect;
         }
-        if (top_rect.contains(*in.pointer_x, *in.pointer_y))
+        // The layer under the pointer becomes the inspected one; off every layer the last one stays.
+        if (over && top_rect.contains(*in.pointer_x, *in.pointer_y))
             if (auto hit = layer_under_point(layout->document, top, map, *in.pointer_x, *in.pointer_y))
                 p.inspected = hit;
-    }
-    if (!o.compact && p.inspect && p.inspected) {
-        if (const auto bounds = model::node_page_bounds(layout->document, *p.inspected)) {
-            const Rect r = rect_of(map_to_screen(*bounds, layout->frame_mapping()));
-            painter.push_clip(rect_of(visible));
+        const auto bounds = p.inspected && model::is_same_or_ancestor(layout->document, top, *p.inspected)
+                                ? model::node_page_bounds(layout->document, *p.inspected)
+                                : std::nullopt;
+        if (bounds) {
+            const Rect r = rect_of(map_to_screen(*bounds, map));
+            painter.push_clip(rect_of(intersect(top_rect, visible)));
             painter.stroke_rect({r.x0 - 0.75f, r.y0 - 0.75f, r.x1 + 0.75f, r.y1 + 0.75f}, kHintGreen, 0,
                                 1.5f);
             painter.pop_clip();
