@@ -182,7 +182,6 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ui::style_picker_popup(app, ui, {0, 0, area.x1, area.y1});
         ui::color_picker_window(app, ui, area.x1);
         ui::proto_preview_pane(app, ui);
-        ui::present_window(app, ui);
     });
 }
 
@@ -466,6 +465,19 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         modal_in.clicks = {};
         modal_in.wheel_x = modal_in.wheel_y = 0;
         modal_in.keyboard.clear();
+    }
+    // While presenting, the presentation has the window and its input to itself: no shortcut, tool or
+    // panel of the editor below it sees a key or a click.
+    if (app.presenter && !asking && text && memory) {
+        ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
+        ui_support::Ui ui(painter, text->galleys(), *memory, tokens, window.input(), ppp, now);
+        ui::present_window(app, ui);
+        using Cursor = ui_support::WindowControl::Cursor;
+        const ui_support::CursorKind c = ui.cursor();
+        window.set_cursor(c == ui_support::CursorKind::pointing_hand ? Cursor::pointer
+                          : c == ui_support::CursorKind::grabbing    ? Cursor::grabbing
+                                                                     : Cursor::arrow);
+        return;
     }
     const ui_support::FrameInput& frame_in = asking ? modal_in : window.input();
     // The popups see the pointer first: what they take, and the keys while one with a text field is open,
