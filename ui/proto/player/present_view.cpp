@@ -141,7 +141,16 @@ struct Toolbar {
             if (const std::string_view tip = toolbar_tooltip(e); !tip.empty() && resp.hovered)
                 ui.set_tooltip(resp.id, tr(tip));
             // The Options menu is drawn by the Present window; the compact pane has none.
-            if (resp.clicked && e.action != PresentAction::options) action = e.action;
+            if (resp.clicked && e.action == PresentAction::options) {
+                // Opens below the button; a second click closes it.
+                const ui_support::WidgetId open = ui_support::key_id("present_options_menu");
+                if (ui.memory().get<Rect>(open))
+                    ui.memory().remove<Rect>(open);
+                else
+                    ui.memory().set(open, r);
+            } else if (resp.clicked) {
+                action = e.action;
+            }
         }
         float x = area.x0 + (o.compact ? 8.0f : 50.0f);
         const Colour text = token_or(ui, 5, {0x1E, 0x1E, 0x1E, 255});
@@ -174,6 +183,68 @@ struct Toolbar {
         return action;
     }
 };
+
+// The Options menu under its button, while open; what a chosen item asks of the host.
+PresentAction options_menu(PlayerState& p, ui_support::Ui& ui, double now) {
+    const ui_support::WidgetId open = ui_support::key_id("present_options_menu");
+    const std::optional<Rect> button = ui.memory().get<Rect>(open);
+    if (!button || !p.document) return PresentAction::none;
+    const model::PrototypeSettings defaults;
+    const model::PrototypeSettings* found = page_settings_of(*p.document, p.current);
+    const model::PrototypeSettings& settings = found ? *found : defaults;
+    const std::vector<OptionsItem> items = options_menu_items(p, settings, settings.responsive);
+    constexpr float kRow = 28, kSeparator = 9, kWidth = 220;
+    float height = 8;
+    for (const OptionsItem& i : items)
+        height += i.kind == OptionsItem::Kind::separator ? kSeparator : kRow;
+    const float x0 = std::max(button->x1 - kWidth, 4.0f);
+    const Rect menu{x0, button->y1 + 4, x0 + kWidth, button->y1 + 4 + height};
+    ui_support::Painter& painter = ui.painter();
+    painter.fill_rect(menu, token_or(ui, 1, {255, 255, 255, 255}), 8);
+    painter.stroke_rect(menu, token_or(ui, 3, {0xE6, 0xE6, 0xE6, 255}), 8, 1);
+    const Colour text = token_or(ui, 5, {0x1E, 0x1E, 0x1E, 255});
+    PresentAction action = PresentAction::none;
+    bool chosen = false;
+    float y = menu.y0 + 4;
+    for (std::size_t n = 0; n < items.size(); ++n) {
+        const OptionsItem& item = items[n];
+        if (item.kind == OptionsItem::Kind::separator) {
+            painter.line({menu.x0 + 8, y + kSeparator / 2}, {menu.x1 - 8, y + kSeparator / 2},
+                         token_or(ui, 3, {0xE6, 0xE6, 0xE6, 255}), 1);
+            y += kSeparator;
+            continue;
+        }
+        const Rect row{menu.x0 + 4, y, menu.x1 - 4, y + kRow};
+        y += kRow;
+        const ui_support::Response resp =
+            ui.interact(ui_support::keyed_number("present_options_item", n), row, ui_support::Sense::click);
+        if (resp.hovered) painter.fill_rect(row, token_or(ui, 10, {0xF5, 0xF5, 0xF5, 255}), 5);
+        if (item.checked)
+            paint_icon(painter, {row.x0 + 4, row.y0 + 6, row.x0 + 20, row.y0 + 22}, Icon::Check, text,
+                       ui.ppp());
+        const auto g = ui.text(tr(item.label), kToolbarText);
+        painter.galley(g, {row.x0 + 26, (row.y0 + row.y1) / 2 - g->height / 2}, text);
+        if (!item.shortcut.empty()) {
+            const auto k = ui.text(item.shortcut, kToolbarText);
+            painter.galley(k, {row.x1 - 8 - k->width, (row.y0 + row.y1) / 2 - k->height / 2},
+                           token_or(ui, 9, {0x75, 0x75, 0x75, 255}));
+        }
+        if (resp.clicked) {
+            action = choose_options_item(p, item, settings, settings.responsive, now);
+            chosen = true;
+        }
+    }
+    // Every item that acts closes the menu, and so does a press anywhere else.
+    const ui_support::FrameInput& in = ui.input();
+    const bool outside = in.pressed[0] && in.pointer_x && in.pointer_y &&
+                         !menu.contains({*in.pointer_x, *in.pointer_y}) &&
+                         !button->contains({*in.pointer_x, *in.pointer_y});
+    if (chosen || outside || ui.key_pressed("Escape")) {
+        ui.memory().remove<Rect>(open);
+        ui.consume_key("Escape");
+    }
+    return action;
+}
 
 }  // namespace
 
@@ -250,7 +321,9 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
         ui.interact(ui_support::key_id("present_area"), content, ui_support::Sense::click_and_drag, false);
     const ui_support::FrameInput& in = ui.input();
     const bool over = in.pointer_x && in.pointer_y && content.contains({*in.pointer_x, *in.pointer_y});
-    const bool hovered = area_response.hovered || over;
+    // An open Options menu keeps the pointer from the prototype beneath it.
+    const bool menu_open = !o.compact && ui.memory().get<Rect>(ui_support::key_id("present_options_menu"));
+    const bool hovered = (area_response.hovered || over) && !menu_open;
 
     ScreenRect first = screen_of(content);
     if (const std::optional<PresentLayout> layout = present_layout(p, first, o.margin, o.compact)) {
@@ -354,6 +427,10 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
         if (repaint) services.repaint_after(0);
         if (const auto wait = stage_repaint_after(p, *layout, now)) services.repaint_after(*wait);
     }
+    if (!o.compact)
+        if (const PresentAction chosen = options_menu(p, ui, now);
+            chosen != PresentAction::none && action == PresentAction::none)
+            action = chosen;
     return action;
 }
 
