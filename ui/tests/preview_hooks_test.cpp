@@ -4,6 +4,8 @@
 
 #include "engine/session.h"
 #include "model/tree.h"
+#include "ui/control_methods.h"
+#include "ui/input_synthesis.h"
 #include "ui/proto/player/player_state.h"
 #include "ui/ui_state_report.h"
 
@@ -29,6 +31,20 @@ TEST(PreviewHooks, TheRequestsOpenAndCloseThePanesPlayer) {
     EXPECT_EQ(report.size(), 27u);
     app.request_hooks.at("preview.close")(app, json::Json::object());
     EXPECT_FALSE(app.preview_player);
+}
+
+TEST(PreviewHooks, ControllerButtonsGoToThePlayingPrototype) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    install_preview_hooks(app);
+    const json::Json press{{"events", json::Json::array({json::Json{{"gamepad", "A"}}})}};
+    EXPECT_EQ(ui_control(app, "ui.input", press).error(), kNoPlayingPrototype);
+    model::Document doc = model::new_document("D");
+    doc.current_page = model::add_page(doc, "Page 1");
+    app.session.tabs.push_back(engine::new_tab_from_document(std::move(doc)));
+    app.request_hooks.at("preview")(app, json::Json{{"start", 7}});
+    ASSERT_TRUE(app.preview_player);
+    ASSERT_TRUE(ui_control(app, "ui.input", press));
+    EXPECT_EQ(app.preview_player->pending_keys, std::vector<std::string>{"Gamepad A"});
 }
 
 }  // namespace
