@@ -5,7 +5,7 @@
 namespace brendosta::ui {
 namespace {
 
-PresentLayout device_layout(const char* name, ScreenRect screen, bool landscape = false, bool body = true) {
+PresentLayout device_layout(const char* name, ScreenBox screen, bool landscape = false, bool body = true) {
     model::PrototypeSettings s;
     s.device = name;
     PresentLayout l;
@@ -55,7 +55,7 @@ TEST(DeviceFrame, ALandscapePhoneTurnsItsButtonsAndIsland) {
 }
 
 TEST(DeviceFrame, ShapesByDevice) {
-    const ScreenRect screen{0, 0, 1000, 700};
+    const ScreenBox screen{0, 0, 1000, 700};
     EXPECT_EQ(device_screen_mask(device_layout("Desktop", screen)).radius, 0);
     EXPECT_FALSE(device_screen_mask(device_layout("Desktop", screen)).island);
     EXPECT_EQ(device_screen_mask(device_layout("MacBook Air", screen)).radius, 0);

@@ -22,7 +22,7 @@ struct StageDoc {
 
     StageDoc() { sync_player_document(p, std::make_shared<const model::Document>(doc), 0); }
     PresentLayout layout() {
-        ScreenRect area{0, 0, 400, 800};
+        ScreenBox area{0, 0, 400, 800};
         return *present_layout(p, area, 0, false);
     }
     // Goes from A to B with the transition, A's picture cached.
@@ -55,7 +55,7 @@ TEST(PlayerStage, ADissolveFadesTheIncomingFrameOverTheOutgoing) {
     EXPECT_EQ(quads[0].alpha, 255);
     EXPECT_EQ(quads[1].texture, d.in_texture);
     EXPECT_EQ(quads[1].alpha, 64);
-    EXPECT_EQ(quads[1].rect, (ScreenRect{0, 0, 400, 800}));
+    EXPECT_EQ(quads[1].rect, (ScreenBox{0, 0, 400, 800}));
 
     repaint = false;
     const auto done = stage_frame(d.p, d.layout(), d.incoming(), 1.5, repaint);
@@ -96,7 +96,7 @@ TEST(PlayerStage, OverlaysOpenAndClose) {
     EXPECT_FLOAT_EQ(items[0].fill->colour.a, 0.5f);
     ASSERT_TRUE(items[1].quad);
     EXPECT_EQ(items[1].quad->alpha, 255);
-    EXPECT_EQ(items[1].quad->rect, (ScreenRect{100, 300, 300, 500}));
+    EXPECT_EQ(items[1].quad->rect, (ScreenBox{100, 300, 300, 500}));
 
     close_top_overlay(d.p, 2);
     EXPECT_TRUE(d.p.closing_overlays.empty()) << "nothing to animate";
@@ -119,7 +119,7 @@ TEST(PlayerStage, HintsFadeOverTheirLastHalfSecond) {
     ASSERT_EQ(full.size(), 1u);
     EXPECT_FLOAT_EQ(full[0].stroke_alpha, 1);
     EXPECT_FLOAT_EQ(full[0].fill_alpha, 0.25f);
-    EXPECT_EQ(full[0].rect, (ScreenRect{10, 10, 110, 50}));
+    EXPECT_EQ(full[0].rect, (ScreenBox{10, 10, 110, 50}));
     EXPECT_FLOAT_EQ(stage_hotspot_hints(d.p, d.layout(), 9.75)[0].stroke_alpha, 0.5f);
     EXPECT_TRUE(stage_hotspot_hints(d.p, d.layout(), 10).empty());
 }

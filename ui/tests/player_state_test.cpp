@@ -341,7 +341,7 @@ TEST(PlayerActions, HoverRemembersWhereToReturn) {
     EXPECT_TRUE(run_interaction_actions(p, d.button, 0, std::nullopt, 1));
     EXPECT_FALSE(p.hover_revert) << "without a trigger rectangle nothing is kept";
     p.overlays.clear();
-    const ScreenRect rect{10, 10, 110, 50};
+    const ScreenBox rect{10, 10, 110, 50};
     EXPECT_TRUE(run_interaction_actions(p, d.button, 0, rect, 1));
     ASSERT_TRUE(p.hover_revert);
     EXPECT_TRUE(p.hover_revert->overlays.empty());

@@ -36,7 +36,7 @@ struct Harness {
     NodeId menu = *model::add_new_node(doc, page, model::Frame{}, "Menu", 1500, 0, 200, 300);
     NodeId button = *model::add_new_node(doc, a, model::Rectangle{}, "Button", 10, 10, 100, 40);
     PlayerState p;
-    ScreenRect area{0, 0, 400, 800};
+    ScreenBox area{0, 0, 400, 800};
     double now = 1;
 
     void add(NodeId layer, model::Interaction i) {
@@ -47,7 +47,7 @@ struct Harness {
         sync_player_document(p, std::make_shared<const model::Document>(doc), now);
     }
     PresentLayout layout() {
-        ScreenRect given = area;
+        ScreenBox given = area;
         return *present_layout(p, given, 0, false);
     }
     PlayerStepResult step(PlayerInput in, bool compact = false) {
@@ -238,11 +238,11 @@ TEST(PlayerStep, ADelayedEnterFiresOnlyWhileItsScreenIsOnTop) {
     h.start(h.a);
     h.step(Harness::at(20, 20));
     ASSERT_EQ(h.p.waiting.size(), 1u);
-    EXPECT_EQ(h.p.waiting[0].rect, (ScreenRect{10, 10, 110, 50}));
+    EXPECT_EQ(h.p.waiting[0].rect, (ScreenBox{10, 10, 110, 50}));
     h.now = h.p.waiting[0].due;
     h.step(Harness::at(20, 20));
     ASSERT_EQ(h.p.overlays.size(), 1u);
-    EXPECT_EQ(h.p.overlays[0].opener, (ScreenRect{10, 10, 110, 50}));
+    EXPECT_EQ(h.p.overlays[0].opener, (ScreenBox{10, 10, 110, 50}));
 
     // Another frame on top before it is due drops it.
     Harness g;
@@ -383,10 +383,10 @@ TEST(PlayerHitTests, LayersAndNamePaths) {
     EXPECT_EQ(layer_name_path(h.doc, h.b, hidden), std::nullopt);
 
     h.add(h.button, on(model::OnClick{}, model::Back{}));
-    const auto spots = hotspots_in_screen(h.doc, h.a, map, ScreenRect{0, 0, 100, 1000});
+    const auto spots = hotspots_in_screen(h.doc, h.a, map, ScreenBox{0, 0, 100, 1000});
     ASSERT_EQ(spots.size(), 1u);
-    EXPECT_EQ(spots[0].rect, (ScreenRect{20, 20, 100, 100})) << "cut by the clip";
-    EXPECT_TRUE(hotspots_in_screen(h.doc, h.a, map, ScreenRect{300, 0, 400, 10}).empty());
+    EXPECT_EQ(spots[0].rect, (ScreenBox{20, 20, 100, 100})) << "cut by the clip";
+    EXPECT_TRUE(hotspots_in_screen(h.doc, h.a, map, ScreenBox{300, 0, 400, 10}).empty());
 }
 
 }  // namespace

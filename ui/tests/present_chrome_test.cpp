@@ -170,13 +170,13 @@ TEST(PresentChrome, ThePreviewFollowsTheSelectionIntoAnotherFrame) {
     const NodeId also_b = *model::add_new_node(doc, b, model::Rectangle{}, "S", 20, 0, 10, 10);
     PlayerState p = new_player_state(a);
     sync_player_document(p, std::make_shared<const model::Document>(doc), 0);
-    EXPECT_TRUE(follow_selection(p, doc, in_b, 1));
+    EXPECT_TRUE(preview_follow_selection(p, doc, in_b, 1));
     EXPECT_EQ(p.current, b);
     EXPECT_EQ(p.start, b);
     p.current = c;  // the prototype moved on
-    EXPECT_FALSE(follow_selection(p, doc, also_b, 2));
+    EXPECT_FALSE(preview_follow_selection(p, doc, also_b, 2));
     EXPECT_EQ(p.current, c);
-    EXPECT_FALSE(follow_selection(p, doc, std::nullopt, 3));
+    EXPECT_FALSE(preview_follow_selection(p, doc, std::nullopt, 3));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct LayoutDoc {
         p = new_player_state(frame);
         sync_player_document(p, std::make_shared<const model::Document>(doc), 0);
     }
-    std::optional<PresentLayout> lay(ScaleMode mode, ScreenRect area, float margin = 32) {
+    std::optional<PresentLayout> lay(ScaleMode mode, ScreenBox area, float margin = 32) {
         p.scale_mode = mode;
         return present_layout(p, area, margin, false);
     }
@@ -31,7 +31,7 @@ TEST(PresentLayout, FitModesScaleTheFrame) {
     struct Case {
         double w, h;
         ScaleMode mode;
-        ScreenRect area;
+        ScreenBox area;
         double scale;
         geom::Vec2 pan_range;
     };
@@ -59,9 +59,9 @@ TEST(PresentLayout, ATallFillStartsAtItsTopCentred) {
     LayoutDoc d(400, 800);
     auto layout = d.lay(ScaleMode::fill, {0, 0, 1000, 1000});
     ASSERT_TRUE(layout);
-    EXPECT_EQ(layout->screen_rect, (ScreenRect{0, 0, 1000, 2000}));
+    EXPECT_EQ(layout->screen_rect, (ScreenBox{0, 0, 1000, 2000}));
     EXPECT_EQ(layout->frame_mapping(), (PageToScreen{{40, 60}, 0, 0, 2.5}));
-    EXPECT_EQ(layout->viewport, (ScreenRect{0, 0, 1000, 1000})) << "without a device, the area";
+    EXPECT_EQ(layout->viewport, (ScreenBox{0, 0, 1000, 1000})) << "without a device, the area";
 
     d.p.pan = geom::Vec2{0, 5000};
     layout = d.lay(ScaleMode::fill, {0, 0, 1000, 1000});
@@ -80,7 +80,7 @@ TEST(PresentLayout, ResponsiveWithoutADevice) {
     EXPECT_EQ(layout->scale, 1.0);
     EXPECT_EQ(d.p.responsive, (geom::Vec2{640, 480}));
     EXPECT_EQ(d.p.document->nodes.find(d.frame)->width, 640);
-    EXPECT_EQ(layout->screen_rect, (ScreenRect{0, 0, 640, 480})) << "no margin";
+    EXPECT_EQ(layout->screen_rect, (ScreenBox{0, 0, 640, 480})) << "no margin";
     const auto revision = d.p.revision;
     d.lay(ScaleMode::fit, {0, 0, 639.8, 480.3});
     EXPECT_EQ(d.p.revision, revision) << "the same rounded size rebuilds nothing";
@@ -91,7 +91,7 @@ TEST(PresentLayout, ADeviceFramesTheScreen) {
     s.device = "Desktop";
     s.rotation = model::Orientation::landscape;
     LayoutDoc d(100, 100, s);
-    ScreenRect area{0, 0, 4000, 4000};
+    ScreenBox area{0, 0, 4000, 4000};
     d.p.scale_mode = ScaleMode::actual;
     const auto layout = present_layout(d.p, area, 32, false);
     ASSERT_TRUE(layout);
@@ -107,7 +107,7 @@ TEST(PresentLayout, ADeviceFramesTheScreen) {
     EXPECT_FLOAT_EQ(layout->frame_screen_x + 50, (layout->screen_rect.x0 + layout->screen_rect.x1) / 2);
 
     d.p.device_frame = false;
-    ScreenRect again{0, 0, 4000, 4000};
+    ScreenBox again{0, 0, 4000, 4000};
     EXPECT_FALSE(present_layout(d.p, again, 32, false)->device_body);
     EXPECT_TRUE(present_layout(d.p, again, 32, true)->device_body) << "the compact preview always draws it";
 }
@@ -134,7 +134,7 @@ TEST(DeviceInsets, BodyThickness) {
 
 TEST(PlaceOverlay, ByPositionKind) {
     LayoutDoc d(100, 50);
-    const ScreenRect view{100, 100, 300, 200};
+    const ScreenBox view{100, 100, 300, 200};
     PlayerOverlay o;
     o.frame = d.frame;
     struct Case {
@@ -149,12 +149,12 @@ TEST(PlaceOverlay, ByPositionKind) {
         o.position = c.position;
         const auto placed = place_overlay(d.doc, 3, view, o);
         ASSERT_TRUE(placed);
-        EXPECT_EQ(placed->screen_rect, (ScreenRect{c.x, c.y, c.x + 300, c.y + 150}))
+        EXPECT_EQ(placed->screen_rect, (ScreenBox{c.x, c.y, c.x + 300, c.y + 150}))
             << static_cast<int>(c.position);
         EXPECT_EQ(placed->page_origin, (geom::Vec2{40, 60}));
     }
     o.position = P::manual;
-    o.opener = ScreenRect{5, 6, 25, 16};
+    o.opener = ScreenBox{5, 6, 25, 16};
     EXPECT_EQ(place_overlay(d.doc, 2, view, o)->screen_rect.y0, 16) << "right under the trigger";
     o.offset = geom::Vec2{10, 20};
     const auto manual = place_overlay(d.doc, 2, view, o);

@@ -21,11 +21,11 @@ std::uint8_t channel(double v) {
     return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0));
 }
 
-ScreenRect rect(double x0, double y0, double x1, double y1) {
+ScreenBox rect(double x0, double y0, double x1, double y1) {
     return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1)};
 }
 
-ScreenRect grown(const ScreenRect& r, double by) {
+ScreenBox grown(const ScreenBox& r, double by) {
     return rect(r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by);
 }
 
@@ -45,7 +45,7 @@ DeviceBodyColours device_body_colours(const Rgb& c) {
     return out;
 }
 
-DeviceMetrics device_metrics(std::string_view name, const ScreenRect& screen, bool landscape) {
+DeviceMetrics device_metrics(std::string_view name, const ScreenBox& screen, bool landscape) {
     DeviceMetrics m;
     m.x = landscape ? screen.y1 - screen.y0 : screen.x1 - screen.x0;
     if (name == "Desktop") {
@@ -70,8 +70,8 @@ std::vector<DeviceShape> device_body_shapes(const PresentLayout& layout) {
     const DeviceMetrics m = device_metrics(name, layout.screen_rect, layout.landscape);
     const Rgb base = layout.device_colour ? layout.device_colour->rgb : Rgb{0, 0, 0};
     const DeviceBodyColours c = device_body_colours(base);
-    const ScreenRect o = grown(layout.screen_rect, m.b);
-    const ScreenRect glass = grown(o, -m.ring);
+    const ScreenBox o = grown(layout.screen_rect, m.b);
+    const ScreenBox glass = grown(o, -m.ring);
     const double cx = (o.x0 + o.x1) / 2.0, x = m.x;
     if (name == "MacBook Air") {
         out.push_back({o, all(1.2 * m.b), c.body});
@@ -116,7 +116,7 @@ ScreenMask device_screen_mask(const PresentLayout& layout) {
     ScreenMask mask;
     if (!layout.device_body || !layout.device || is_laptop_or_monitor(layout.device->name)) return mask;
     const std::string_view name = layout.device->name;
-    const ScreenRect& s = layout.screen_rect;
+    const ScreenBox& s = layout.screen_rect;
     const double x = device_metrics(name, s, layout.landscape).x;
     double r = x * (name.starts_with("iPad") ? 0.04 : 0.13);
     if (!(r > 0)) return mask;

@@ -22,7 +22,7 @@ inline constexpr Rgb kDeviceGlass{0x16, 0x16, 0x18};
 // A rounded rectangle, filled or outlined with a 1-point line inside its edge. Radii per corner:
 // top-left, top-right, bottom-right, bottom-left.
 struct DeviceShape {
-    ScreenRect rect;
+    ScreenBox rect;
     std::array<std::uint8_t, 4> radii{};
     Rgb colour{};
     bool outline = false;
@@ -42,7 +42,7 @@ struct DeviceMetrics {
     double ring = 0;  // the rim between body and glass
     bool operator==(const DeviceMetrics&) const = default;
 };
-DeviceMetrics device_metrics(std::string_view name, const ScreenRect& screen, bool landscape);
+DeviceMetrics device_metrics(std::string_view name, const ScreenBox& screen, bool landscape);
 
 // The body, back to front; empty when no body is drawn.
 std::vector<DeviceShape> device_body_shapes(const PresentLayout& layout);

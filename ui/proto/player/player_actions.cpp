@@ -87,7 +87,7 @@ bool change_to(PlayerState& p, const model::Document& doc, const model::ChangeTo
 
 }  // namespace
 
-bool run_or_delay_interaction(PlayerState& p, NodeId layer, std::size_t index, std::optional<ScreenRect> rect,
+bool run_or_delay_interaction(PlayerState& p, NodeId layer, std::size_t index, std::optional<ScreenBox> rect,
                               double now, NodeId top_frame) {
     if (p.document) {
         const model::Node* n = p.document->nodes.find(layer);
@@ -105,7 +105,7 @@ bool run_or_delay_interaction(PlayerState& p, NodeId layer, std::size_t index, s
     return run_interaction_actions(p, layer, index, rect, now);
 }
 
-bool run_interaction_actions(PlayerState& p, NodeId layer, std::size_t index, std::optional<ScreenRect> rect,
+bool run_interaction_actions(PlayerState& p, NodeId layer, std::size_t index, std::optional<ScreenBox> rect,
                              double now) {
     if (!p.document) return false;
     const model::Node* n = p.document->nodes.find(layer);

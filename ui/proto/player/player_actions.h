@@ -17,7 +17,7 @@ struct RunParams {
     model::Transition transition = model::Instant{};
     double duration = 0;  // seconds
     model::Easing easing = model::EaseOut{};
-    std::optional<ScreenRect> rect;  // the source layer on screen
+    std::optional<ScreenBox> rect;  // the source layer on screen
     double now = 0;
     int depth = 0;
 };
@@ -25,9 +25,9 @@ struct RunParams {
 // Queues a delayed mouse enter, leave, down or up (once per layer and interaction) and answers not
 // handled; runs anything else now. `top_frame` is the frame on top when the gesture happened.
 bool run_or_delay_interaction(PlayerState& player, NodeId layer, std::size_t index,
-                              std::optional<ScreenRect> rect, double now, NodeId top_frame);
+                              std::optional<ScreenBox> rect, double now, NodeId top_frame);
 bool run_interaction_actions(PlayerState& player, NodeId layer, std::size_t index,
-                             std::optional<ScreenRect> rect, double now);
+                             std::optional<ScreenBox> rect, double now);
 bool perform_proto_action(PlayerState& player, const model::Action& action, const RunParams& params);
 
 void player_navigate(PlayerState& player, NodeId frame, const model::Transition& transition, double duration,

@@ -27,11 +27,11 @@ namespace brendosta::ui {
 
 using model::NodeId;
 
-// A screen rectangle in toolkit points; edges count as inside.
-struct ScreenRect {
+// A rectangle on screen in toolkit points; edges count as inside.
+struct ScreenBox {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-    bool operator==(const ScreenRect&) const = default;
+    bool operator==(const ScreenBox&) const = default;
 };
 
 // screen = (page - page_origin) * scale + screen_origin
@@ -41,7 +41,7 @@ struct PageToScreen {
     double scale = 1;
     bool operator==(const PageToScreen&) const = default;
 };
-inline ScreenRect map_to_screen(const geom::Rect& r, const PageToScreen& m) {
+inline ScreenBox map_to_screen(const geom::Rect& r, const PageToScreen& m) {
     const auto x = [&](double v) { return static_cast<float>((v - m.page_origin.x) * m.scale + m.screen_x); };
     const auto y = [&](double v) { return static_cast<float>((v - m.page_origin.y) * m.scale + m.screen_y); };
     return {x(r.x0), y(r.y0), x(r.x1), y(r.y1)};
@@ -59,7 +59,7 @@ struct ScrollTarget {
 
 struct PlayerHotspot {
     NodeId id = 0;
-    ScreenRect rect;
+    ScreenBox rect;
     bool operator==(const PlayerHotspot&) const = default;
 };
 
@@ -69,7 +69,7 @@ struct DelayTimer {
     std::size_t interaction = 0;
     NodeId frame = 0;  // on top when it was queued
     double due = 0;
-    std::optional<ScreenRect> rect;
+    std::optional<ScreenBox> rect;
     bool operator==(const DelayTimer&) const = default;
 };
 
@@ -85,7 +85,7 @@ struct PlayerOverlay {
     NodeId frame = 0;
     std::optional<geom::Vec2> offset;
     std::optional<model::Color> background;
-    std::optional<ScreenRect> opener;
+    std::optional<ScreenBox> opener;
     bool close_on_outside = true;
     model::OverlayPosition position = model::OverlayPosition::center;
     model::Transition transition;
@@ -126,8 +126,8 @@ struct HoverRevert {
     model::Transition transition;
     double duration = 0;
     model::Easing easing;
-    std::optional<ScreenRect> trigger_rect;
-    ScreenRect hover_rect;
+    std::optional<ScreenBox> trigger_rect;
+    ScreenBox hover_rect;
     std::uint8_t hover_kind = 0;  // 0 while hovering, 1 while pressing
 };
 
@@ -164,7 +164,7 @@ struct PlayerView {
     float screen_x = 0, screen_y = 0;
     double scale = 1;
     NodeId frame = 0;
-    ScreenRect visible;
+    ScreenBox visible;
 };
 
 struct PlayerState {

@@ -76,7 +76,7 @@ struct Step {
 
     bool active() const { return in.pointer && (p.pressed || view_hovered); }
 
-    bool mouse_trigger(NodeId layer, std::size_t index, std::optional<ScreenRect> rect) {
+    bool mouse_trigger(NodeId layer, std::size_t index, std::optional<ScreenBox> rect) {
         return run_or_delay_interaction(p, layer, index, rect, now, top);
     }
 
@@ -220,7 +220,7 @@ struct Step {
                     continue;
                 const std::optional<model::Direction> dir =
                     model::transition_direction(interaction.transition);
-                const ScreenRect rect = it->rect;
+                const ScreenBox rect = it->rect;
                 if (!run_interaction_actions(p, it->id, i, rect, now)) return false;
                 p.pressed = false;
                 if (p.transition && p.transition->started_at == now) tie_to_drag(dir, d);
@@ -421,7 +421,7 @@ struct Step {
         if (!in.primary_held && p.drag_scroll) release_drag_scroll();
 
         // 5. The top screen.
-        ScreenRect clip = layout.viewport;
+        ScreenBox clip = layout.viewport;
         if (!layout.overlays.empty()) {
             const OverlayPlacement& o = layout.overlays.back();
             top = o.node;
@@ -581,10 +581,10 @@ PlayerStepResult player_frame_update(PlayerState& player, const PlayerInput& inp
 }
 
 std::vector<PlayerHotspot> hotspots_in_screen(const model::Document& doc, NodeId frame,
-                                              const PageToScreen& map, const ScreenRect& clip) {
+                                              const PageToScreen& map, const ScreenBox& clip) {
     std::vector<PlayerHotspot> out;
     for (const engine::Hotspot& h : engine::hotspot_rects(doc, frame)) {
-        ScreenRect r = map_to_screen(h.rect, map);
+        ScreenBox r = map_to_screen(h.rect, map);
         // Where a comparison is undefined the mapped value stays.
         if (clip.x0 > r.x0) r.x0 = clip.x0;
         if (clip.y0 > r.y0) r.y0 = clip.y0;

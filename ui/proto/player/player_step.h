@@ -44,7 +44,7 @@ PlayerStepResult player_frame_update(PlayerState& player, const PlayerInput& inp
 // The visible layers of the frame that have interactions, cut by their clipping ancestors and by `clip`,
 // in pre-order.
 std::vector<PlayerHotspot> hotspots_in_screen(const model::Document& doc, NodeId frame,
-                                              const PageToScreen& map, const ScreenRect& clip);
+                                              const PageToScreen& map, const ScreenBox& clip);
 // The topmost visible layer of the frame under the point.
 std::optional<NodeId> layer_under_point(const model::Document& doc, NodeId frame, const PageToScreen& map,
                                         float x, float y);

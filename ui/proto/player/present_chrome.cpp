@@ -201,8 +201,8 @@ void drain_player_links(PlayerState& p, const std::function<void(const std::stri
         if (open_url && engine::is_openable_link(url)) open_url(url);
 }
 
-bool follow_selection(PlayerState& p, const model::Document& doc, std::optional<NodeId> first_selected,
-                      double now) {
+bool preview_follow_selection(PlayerState& p, const model::Document& doc,
+                              std::optional<NodeId> first_selected, double now) {
     if (!first_selected) return false;
     std::optional<NodeId> frame;
     NodeId at = *first_selected;

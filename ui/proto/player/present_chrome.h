@@ -107,7 +107,7 @@ void drain_player_links(PlayerState& player, const std::function<void(const std:
 
 // The preview pane follows the selection into another top-level frame, once per frame chosen; true when
 // it restarted there.
-bool follow_selection(PlayerState& player, const model::Document& doc, std::optional<NodeId> first_selected,
-                      double now);
+bool preview_follow_selection(PlayerState& player, const model::Document& doc,
+                              std::optional<NodeId> first_selected, double now);
 
 }  // namespace brendosta::ui

@@ -57,7 +57,7 @@ DeviceInsets device_insets(const std::optional<model::FramePreset>& device, doub
     return {f(b + 3), f(b), f(b)};
 }
 
-std::optional<OverlayPlacement> place_overlay(const model::Document& doc, double zoom, const ScreenRect& v,
+std::optional<OverlayPlacement> place_overlay(const model::Document& doc, double zoom, const ScreenBox& v,
                                               const PlayerOverlay& overlay) {
     const std::optional<geom::Rect> bounds = model::node_page_bounds(doc, overlay.frame);
     if (!bounds) return std::nullopt;
@@ -120,7 +120,7 @@ model::Document player_view_document(const PlayerState& p, double now) {
     return apply_scroll_offsets(*p.document, offsets);
 }
 
-std::optional<PresentLayout> present_layout(PlayerState& p, ScreenRect& area, float margin, bool compact) {
+std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, float margin, bool compact) {
     if (!p.document) return std::nullopt;
     const model::PrototypeSettings defaults;
     const model::PrototypeSettings* found = page_settings_of(*p.document, p.current);

@@ -17,7 +17,7 @@ struct OverlayPlacement {
     float screen_x = 0, screen_y = 0;
     double scale = 1;
     NodeId node = 0;
-    ScreenRect screen_rect;
+    ScreenBox screen_rect;
     PageToScreen mapping() const { return {page_origin, screen_x, screen_y, scale}; }
     bool operator==(const OverlayPlacement&) const = default;
 };
@@ -31,8 +31,8 @@ struct PresentLayout {
     double scale = 1;
     geom::Vec2 frame_origin;  // the current frame's top-left on the page
     float frame_screen_x = 0, frame_screen_y = 0;
-    ScreenRect screen_rect;  // the device screen, or the scaled frame without one
-    ScreenRect viewport;     // what the frame is clipped to
+    ScreenBox screen_rect;  // the device screen, or the scaled frame without one
+    ScreenBox viewport;     // what the frame is clipped to
     std::optional<model::DeviceColor> device_colour;
     bool landscape = false;
     PageToScreen frame_mapping() const { return {frame_origin, frame_screen_x, frame_screen_y, scale}; }
@@ -48,12 +48,11 @@ DeviceInsets device_insets(const std::optional<model::FramePreset>& device, doub
 
 // None when there is nothing to present. Stores the scale in `zoom`, the pan range, the clamped pan and a
 // changed responsive size (rebuilding the shown document); with a device, `area` becomes its screen.
-std::optional<PresentLayout> present_layout(PlayerState& player, ScreenRect& area, float margin,
-                                            bool compact);
+std::optional<PresentLayout> present_layout(PlayerState& player, ScreenBox& area, float margin, bool compact);
 
 // The overlay placed in `viewport` by its position kind; none when its layer has no bounds.
 std::optional<OverlayPlacement> place_overlay(const model::Document& doc, double zoom,
-                                              const ScreenRect& viewport, const PlayerOverlay& overlay);
+                                              const ScreenBox& viewport, const PlayerOverlay& overlay);
 
 // The player's document with the scroll offsets of its frames (and a running scroll animation at `now`)
 // moved into place.

@@ -43,16 +43,16 @@ Colour colour_of(const Rgb& c) {
     return {c[0], c[1], c[2], 255};
 }
 
-Rect rect_of(const ScreenRect& r) {
+Rect rect_of(const ScreenBox& r) {
     return {r.x0, r.y0, r.x1, r.y1};
 }
 
-ScreenRect screen_of(const Rect& r) {
+ScreenBox screen_of(const Rect& r) {
     return {r.x0, r.y0, r.x1, r.y1};
 }
 
-ScreenRect intersect(const ScreenRect& a, const ScreenRect& b) {
-    ScreenRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+ScreenBox intersect(const ScreenBox& a, const ScreenBox& b) {
+    ScreenBox r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
     if (r.x1 < r.x0) r.x1 = r.x0;
     if (r.y1 < r.y0) r.y1 = r.y0;
     return r;
@@ -62,8 +62,8 @@ ScreenRect intersect(const ScreenRect& a, const ScreenRect& b) {
 // whatever clip the draw list holds.
 void paint_quad(ImDrawList* list, const StageQuad& q) {
     if (!q.texture || q.alpha == 0) return;
-    const ScreenRect& r = q.rect;
-    const ScreenRect c = intersect(q.clip, r);
+    const ScreenBox& r = q.rect;
+    const ScreenBox c = intersect(q.clip, r);
     const float w = r.x1 - r.x0, h = r.y1 - r.y0;
     if (!(c.x1 > c.x0) || !(c.y1 > c.y0) || !(w > 0) || !(h > 0)) return;
     const auto* texture = static_cast<const ui_support::Texture*>(q.texture.get());
@@ -73,7 +73,7 @@ void paint_quad(ImDrawList* list, const StageQuad& q) {
 }
 
 // The screen's rounded corners covered in the glass colour: a fan over each quarter circle.
-void paint_screen_mask(ui_support::Painter& painter, const ScreenRect& s, float radius) {
+void paint_screen_mask(ui_support::Painter& painter, const ScreenBox& s, float radius) {
     constexpr int kSteps = 12;
     const Colour glass = colour_of(kDeviceGlass);
     struct Corner {
@@ -325,7 +325,7 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
     const bool menu_open = !o.compact && ui.memory().get<Rect>(ui_support::key_id("present_options_menu"));
     const bool hovered = (area_response.hovered || over) && !menu_open;
 
-    ScreenRect first = screen_of(content);
+    ScreenBox first = screen_of(content);
     if (const std::optional<PresentLayout> layout = present_layout(p, first, o.margin, o.compact)) {
         const PlayerStepResult step =
             player_frame_update(p, player_input_from(in, ImGui::GetIO().DeltaTime), *layout, hovered,
@@ -335,11 +335,11 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
         if (step.cursor == PlayerCursor::hand) ui.set_cursor(ui_support::CursorKind::pointing_hand);
         if (step.cursor == PlayerCursor::grabbing) ui.set_cursor(ui_support::CursorKind::grabbing);
     }
-    ScreenRect second = screen_of(content);
+    ScreenBox second = screen_of(content);
     const std::optional<PresentLayout> layout = present_layout(p, second, o.margin, o.compact);
     if (!layout) return action;
 
-    const ScreenRect visible = intersect(layout->viewport, screen_of(content));
+    const ScreenBox visible = intersect(layout->viewport, screen_of(content));
     p.last_view = PlayerView{layout->frame_origin,
                              layout->frame_screen_x,
                              layout->frame_screen_y,
@@ -395,7 +395,7 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
         // The top screen: the last overlay, else the current frame.
         PageToScreen map = layout->frame_mapping();
         NodeId top = p.current;
-        ScreenRect top_rect = layout->viewport;
+        ScreenBox top_rect = layout->viewport;
         if (!layout->overlays.empty()) {
             map = layout->overlays.back().mapping();
             top = layout->overlays.back().node;

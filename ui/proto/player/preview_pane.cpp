@@ -45,7 +45,7 @@ void proto_preview_pane(AppState& app, ui_support::Ui& ui) {
     const double now = ui.now();
     sync_player_document(p, tab->document, now);
     if (tab->document && !tab->selection.empty())
-        follow_selection(p, *tab->document, tab->selection.front(), now);
+        preview_follow_selection(p, *tab->document, tab->selection.front(), now);
 
     const float right = app.canvas_rect[2], top = app.canvas_rect[1];
     ImGui::SetNextWindowPos(ImVec2(right - kPaneWidth - kPaneInset, top + kPaneInset),

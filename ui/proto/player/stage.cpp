@@ -19,11 +19,11 @@ std::uint8_t alpha_of(float opacity) {
     return static_cast<std::uint8_t>(std::clamp(std::round(255.0 * opacity), 0.0, 255.0));
 }
 
-ScreenRect moved(const ScreenRect& r, float dx, float dy) {
+ScreenBox moved(const ScreenBox& r, float dx, float dy) {
     return {r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy};
 }
 
-ScreenRect hull(const ScreenRect& a, const ScreenRect& b) {
+ScreenBox hull(const ScreenBox& a, const ScreenBox& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
@@ -102,14 +102,14 @@ std::vector<StageQuad> stage_frame(PlayerState& p, const PresentLayout& layout,
 
     const double e = model::ease_at(tr.easing, t);
     const TransitionPlacement g = transition_placement(tr.transition, static_cast<float>(e));
-    const ScreenRect& screen = layout.screen_rect;
+    const ScreenBox& screen = layout.screen_rect;
     const float sw = screen.x1 - screen.x0, sh = screen.y1 - screen.y0;
     const float ow = static_cast<float>(out_bounds->width() * layout.scale);
     const float oh = static_cast<float>(out_bounds->height() * layout.scale);
     const float ox = (screen.x0 + screen.x1) / 2 - ow / 2, oy = (screen.y0 + screen.y1) / 2 - oh / 2;
     const PageToScreen out_map{{out_bounds->x0, out_bounds->y0}, ox, oy, layout.scale};
-    const ScreenRect out_frame{ox, oy, ox + ow, oy + oh};
-    ScreenRect clip = screen;
+    const ScreenBox out_frame{ox, oy, ox + ow, oy + oh};
+    ScreenBox clip = screen;
     if (std::holds_alternative<model::Dissolve>(tr.transition) && !layout.device_body)
         clip = hull(screen, out_frame);
 
@@ -187,7 +187,7 @@ std::vector<HotspotHint> stage_hotspot_hints(const PlayerState& p, const Present
     const float a = static_cast<float>(std::min(2 * (p.hotspot_flash_until - now), 1.0));
     PageToScreen map;
     const NodeId top = top_frame(p, layout, map);
-    const ScreenRect clip = layout.overlays.empty() ? layout.viewport : layout.screen_rect;
+    const ScreenBox clip = layout.overlays.empty() ? layout.viewport : layout.screen_rect;
     for (const PlayerHotspot& h : hotspots_in_screen(layout.document, top, map, clip))
         out.push_back({h.rect, 0.25f * a, a});
     return out;

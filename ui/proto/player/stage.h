@@ -22,13 +22,13 @@ double transition_progress(const PlayerTransition& transition, double now);
 
 struct StageQuad {
     std::shared_ptr<const void> texture;
-    ScreenRect rect;
+    ScreenBox rect;
     std::uint8_t alpha = 255;
-    ScreenRect clip;
+    ScreenBox clip;
     bool operator==(const StageQuad&) const = default;
 };
 struct StageFill {
-    ScreenRect rect;
+    ScreenBox rect;
     model::Color colour;
     bool operator==(const StageFill&) const = default;
 };
@@ -50,7 +50,7 @@ std::vector<StageItem> stage_overlays(PlayerState& player, const PresentLayout& 
                                       bool& repaint);
 
 struct HotspotHint {
-    ScreenRect rect;
+    ScreenBox rect;
     float fill_alpha = 0;    // of #00875F
     float stroke_alpha = 0;  // a 1.5-point outline outside the edge
     bool operator==(const HotspotHint&) const = default;
