@@ -47,5 +47,25 @@ TEST(PreviewHooks, ControllerButtonsGoToThePlayingPrototype) {
     EXPECT_EQ(app.preview_player->pending_keys, std::vector<std::string>{"Gamepad A"});
 }
 
+TEST(PreviewHooks, PresentScrollNeedsAPlayingPrototypeAndStaysInRange) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    install_preview_hooks(app);
+    EXPECT_EQ(ui_control(app, "ui.set", json::Json{{"presentScroll", {0, 10}}}).error(),
+              "nothing is presented");
+    model::Document doc = model::new_document("D");
+    const model::NodeId page = model::add_page(doc, "Page 1");
+    doc.current_page = page;
+    const model::NodeId list = *model::add_new_node(doc, page, model::Frame{}, "List", 0, 0, 100, 200);
+    model::node_mut(doc, list)->overflow = model::Overflow::vertical;
+    model::add_new_node(doc, list, model::Rectangle{}, "Rows", 0, 0, 100, 500);
+    app.session.tabs.push_back(engine::new_tab_from_document(std::move(doc)));
+    app.request_hooks.at("preview")(app, json::Json{{"start", list}});
+    sync_player_document(*app.preview_player, app.session.tabs[0].document, 0);
+    ASSERT_TRUE(ui_control(app, "ui.set", json::Json{{"presentScroll", {5, 1000}}}));
+    EXPECT_EQ(player_scroll_offset(*app.preview_player, ScrollTarget{list}), (geom::Vec2{0, 300}));
+    ASSERT_TRUE(ui_control(app, "ui.set", json::Json{{"preview", false}}));
+    EXPECT_FALSE(app.preview_player);
+}
+
 }  // namespace
 }  // namespace brendosta::ui
