@@ -75,6 +75,31 @@ TEST(PlayerStage, AMoveOutPaintsTheOutgoingFrameOnTop) {
     EXPECT_LT(quads[1].rect.x0, 0) << "moving out to the left";
 }
 
+TEST(PlayerStage, SmartAnimateRendersTheInBetweenIntoOneTexture) {
+    StageDoc d;
+    int uploads = 0, replaces = 0;
+    FrameImageServices s;
+    s.upload = [&](const std::string& name, const render::Pixmap&, const model::Document&) {
+        ++uploads;
+        EXPECT_EQ(name, "present-anim");
+        return std::shared_ptr<const void>(std::make_shared<const int>(3));
+    };
+    s.replace = [&](const std::shared_ptr<const void>&, const render::Pixmap&, const model::Document&) {
+        ++replaces;
+        return true;
+    };
+    EXPECT_FALSE(stage_smart_animate(d.p, d.layout(), 1, 1, s)) << "nothing runs";
+    d.go(model::SmartAnimate{}, 0.4, 1);
+    const auto first = stage_smart_animate(d.p, d.layout(), 0.25, 1.1, s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->rect, (ScreenBox{0, 0, 400, 800}));
+    ASSERT_TRUE(stage_smart_animate(d.p, d.layout(), 0.25, 1.2, s));
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(replaces, 1);
+    d.go(model::Dissolve{}, 0.4, 2);
+    EXPECT_FALSE(stage_smart_animate(d.p, d.layout(), 0.25, 2.1, s));
+}
+
 TEST(PlayerStage, OverlaysOpenAndClose) {
     StageDoc d;
     RunParams r;

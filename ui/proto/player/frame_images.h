@@ -45,6 +45,10 @@ struct FrameImageServices {
     std::function<std::shared_ptr<const void>(const std::string& name, const render::Pixmap& pixels,
                                               const model::Document& doc)>
         upload;
+    // Sends new pixels into a texture made by `upload` (the one smart-animate picture is reused).
+    std::function<bool(const std::shared_ptr<const void>& texture, const render::Pixmap& pixels,
+                       const model::Document& doc)>
+        replace;
     std::function<void(double seconds)> repaint_after;
     std::function<std::optional<render::Pixmap>(const model::Document&, model::NodeId, const geom::Rect&,
                                                 double, double)>

@@ -178,6 +178,7 @@ struct PlayerState {
     engine::InstanceInteractionMemo instance_memo;
     std::optional<std::pair<std::uint64_t, std::shared_ptr<const model::Document>>> transition_source;
     FrameImageCache frame_images;
+    std::shared_ptr<const void> smart_animate_texture;  // "present-anim", reused by every smart animate
 
     // Position.
     NodeId current = 0;

@@ -284,6 +284,16 @@ FrameImageServices gl_frame_image_services() {
         texture->upload(image.width, image.height, image.rgba.data());
         return std::shared_ptr<const void>(std::move(texture));
     };
+    s.replace = [](const std::shared_ptr<const void>& texture, const render::Pixmap& pixels,
+                   const model::Document& doc) {
+        const ColorImage image =
+            color_image_from_rgba8(pixels.width, pixels.height, pixels.data, doc.color_profile);
+        if (image.rgba.empty() || !texture) return false;
+        // The texture is ours: made by `upload` above.
+        auto* t = const_cast<ui_support::Texture*>(static_cast<const ui_support::Texture*>(texture.get()));
+        t->upload(image.width, image.height, image.rgba.data());
+        return true;
+    };
     return s;
 }
 
@@ -362,7 +372,9 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
     const double raster = ui.ppp() * layout->scale;
     const std::optional<FrameImage> current =
         player_frame_image(p, services.images, layout->document, p.current, raster, now);
-    for (const StageQuad& q : stage_frame(p, *layout, current, now, repaint))
+    std::vector<StageQuad> quads = stage_frame(p, *layout, current, now, repaint);
+    if (auto tween = stage_smart_animate(p, *layout, raster, now, services.images)) quads = {*tween};
+    for (const StageQuad& q : quads)
         paint_quad(list, StageQuad{q.texture, q.rect, q.alpha, intersect(q.clip, visible)});
     const auto overlay_picture = [&](NodeId frame) {
         return player_frame_image(p, services.images, layout->document, frame, raster, now);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/node_geometry.h"
+#include "render/render.h"
 #include "ui/proto/mechanics.h"
 #include "ui/proto/player/player_step.h"
 
@@ -131,6 +132,29 @@ std::vector<StageQuad> stage_frame(PlayerState& p, const PresentLayout& layout,
         out.push_back(incoming);
     }
     return out;
+}
+
+std::optional<StageQuad> stage_smart_animate(PlayerState& p, const PresentLayout& layout, double raster,
+                                             double now, const FrameImageServices& services) {
+    if (!p.transition || !p.transition->from ||
+        !std::holds_alternative<model::SmartAnimate>(p.transition->transition))
+        return std::nullopt;
+    const PlayerTransition& tr = *p.transition;
+    const double e = model::ease_at(tr.easing, transition_progress(tr, now));
+    const model::Document tween = smart_animate_frame(*tr.from, tr.from_frame, layout.document, p.current, e);
+    const std::optional<geom::Rect> bounds = model::node_render_bounds(tween, p.current);
+    if (!bounds) return std::nullopt;
+    const double scale = player_render_scale(services.max_texture_side, *bounds, raster);
+    const std::optional<render::Pixmap> pixels = render::render_node_image(tween, p.current, scale);
+    if (!pixels) return std::nullopt;
+    if (!p.smart_animate_texture || !services.replace ||
+        !services.replace(p.smart_animate_texture, *pixels, tween)) {
+        if (!services.upload) return std::nullopt;
+        p.smart_animate_texture = services.upload("present-anim", *pixels, tween);
+    }
+    if (!p.smart_animate_texture) return std::nullopt;
+    return StageQuad{p.smart_animate_texture, map_to_screen(*bounds, layout.frame_mapping()), 255,
+                     layout.screen_rect};
 }
 
 std::vector<StageItem> stage_overlays(PlayerState& p, const PresentLayout& layout, double now,

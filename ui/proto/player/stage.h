@@ -43,6 +43,11 @@ struct StageItem {
 std::vector<StageQuad> stage_frame(PlayerState& player, const PresentLayout& layout,
                                    const std::optional<FrameImage>& current, double now, bool& repaint);
 
+// The in-between picture of a running smart-animate transition at `now`, rendered at `raster` pixels
+// per point into the player's one smart-animate texture; none when none runs or nothing could be made.
+std::optional<StageQuad> stage_smart_animate(PlayerState& player, const PresentLayout& layout, double raster,
+                                             double now, const FrameImageServices& services);
+
 // The overlays' backgrounds and pictures, closing ones first; finished closing overlays are dropped.
 // `picture` gives the image of an overlay frame.
 std::vector<StageItem> stage_overlays(PlayerState& player, const PresentLayout& layout, double now,
