@@ -101,6 +101,7 @@ struct PlatformServices {
 };
 
 struct AppState;
+struct PlayerState;
 
 enum class ToastPhase : std::uint8_t { none, fresh, shown, timing };
 
@@ -308,6 +309,10 @@ struct AppState {
     bool home_shown = false;
     HomeSection home_section = HomeSection::recents;
     PresentationOptions presentation;
+    // The prototype preview pane's player, while the pane is open.
+    std::shared_ptr<PlayerState> preview_player;
+    // The presentation's player, while presenting.
+    std::shared_ptr<PlayerState> presenter;
     std::optional<CommentDraft> comment_draft;
     // The open thread, its reply and edit, mention suggestions and the pin drag (ui/panels/comments).
     CommentUiState comments;

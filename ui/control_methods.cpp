@@ -2,6 +2,7 @@
 
 #include "engine/cmd/tool/canvas_keys.h"
 #include "ui/key_dispatch.h"
+#include "ui/proto/player/player_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -419,8 +420,11 @@ ControlOutcome ui_control(AppState& app, std::string_view method, const json::Js
     if (method == "ui.inspect") return ui_state_snapshot(app);
     if (method == "ui.key") return ui_key(app, params);
     if (method == "ui.pointer") return ui_pointer(app, params);
-    // No prototype player keeps a controller-button queue in this build: buttons are refused.
-    if (method == "ui.input") return ui_input(app, params, nullptr);
+    // Controller buttons go to the playing prototype: the presentation's, else the preview pane's.
+    if (method == "ui.input") {
+        PlayerState* playing = app.presenter ? app.presenter.get() : app.preview_player.get();
+        return ui_input(app, params, playing ? &playing->pending_keys : nullptr);
+    }
     if (method == "ui.set") return ui_set(app, params);
     if (method == "ui.type") return ui_type(app, params);
     if (method == "ui.menu.invoke") return ui_menu_invoke(app, params);

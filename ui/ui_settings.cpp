@@ -7,10 +7,15 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "engine/dispatcher.h"
 #include "ui/canvas_dispatch.h"
+#include "ui/control_methods.h"
 #include "ui/control_support.h"
 #include "ui/panels/styles/style_picker_actions.h"
+#include "ui/proto/mechanics.h"
+#include "ui/proto/player/player_state.h"
 #include "ui/recent_files.h"
+#include "ui/ui_requests.h"
 #include "ui/ui_state_report.h"
 
 namespace brendosta::ui {
@@ -216,6 +221,28 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
             ui.proto_editor_request = std::pair{(*v)[0].get<std::uint64_t>(), (*v)[1].get<std::uint64_t>()};
         } else {
             return tl::unexpected(std::string("protoEditor: [layer id, interaction index] or null"));
+        }
+    }
+    if (const json::Json* v = member(params, "preview")) {
+        if (v->is_null() || (v->is_boolean() && !v->get<bool>())) {
+            app.preview_player.reset();
+        } else if (v->is_boolean() || v->is_number()) {
+            json::Json p = json::Json::object();
+            if (v->is_number()) p["start"] = *v;
+            auto result = engine::execute_command(app.session, "proto.preview", p);
+            drain_ui_requests(app);
+            if (!result) return tl::unexpected(error_message_string(result.error()));
+        }
+    }
+    if (const json::Json* v = member(params, "presentScroll")) {
+        PlayerState* playing = app.presenter ? app.presenter.get() : app.preview_player.get();
+        if (!playing) return tl::unexpected(std::string("nothing is presented"));
+        if (v->is_array() && v->size() == 2 && (*v)[0].is_number() && (*v)[1].is_number() &&
+            playing->document) {
+            const geom::Vec2 range = frame_scroll_range(*playing, *playing->document, playing->current);
+            const geom::Vec2 at =
+                clamp_scroll_offset((*v)[0].get<double>(), (*v)[1].get<double>(), range.x, range.y);
+            set_player_scroll(*playing, ScrollTarget{playing->current}, at.x, at.y);
         }
     }
     if (auto b = boolean(params, "collapseLayers"); b && *b) ++ui.collapse_layers;

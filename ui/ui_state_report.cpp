@@ -9,6 +9,7 @@
 #include "ui/control_methods.h"
 #include "ui/dialogs/missing_fonts.h"
 #include "ui/panels/home/recents_model.h"
+#include "ui/proto/player/player_report.h"
 #include "ui/tabs.h"
 
 namespace brendosta::ui {
@@ -104,9 +105,9 @@ json::Json ui_state_snapshot(const AppState& app) {
                                {"problems", json::Json::array()},
                                {"rename", nullptr}};
     out["pendingOpens"] = json::json_uint(app.pending_dialog ? 1 : 0);
-    out["presenter"] = nullptr;
-    out["presenting"] = false;
-    out["preview"] = nullptr;
+    out["presenter"] = app.presenter ? player_state_report(*app.presenter) : json::Json(nullptr);
+    out["presenting"] = app.presenter != nullptr;
+    out["preview"] = app.preview_player ? player_state_report(*app.preview_player) : json::Json(nullptr);
     out["renderMs"] =
         app.canvas_timings.render_ms ? finite_or_null(*app.canvas_timings.render_ms) : json::Json(nullptr);
     out["repaintCauses"] = repaint_causes_json(ui.repaint_causes);

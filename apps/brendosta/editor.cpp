@@ -51,6 +51,8 @@
 #include "ui/interface_fonts.h"
 #include "ui/interface_language.h"
 #include "ui/panels/layers/left_panel.h"
+#include "ui/proto/player/present_window.h"
+#include "ui/proto/player/preview_pane.h"
 #include "ui/right/inspect_panel.h"
 #include "ui/right/rename_layers.h"
 #include "ui/text_preview.h"
@@ -137,6 +139,8 @@ int run_editor_main(int argc, char** argv) {
     prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
     ui::show_recovery_notice(app, prepared.recovered);
     ui::install_file_dialog_hooks(app);
+    ui::install_preview_hooks(app);
+    ui::install_present_hooks(app);
     ui::install_dialog_requests(app);
     // A close that asks about unsaved work saves in the background, through Save as for a new file.
     app.close_flow.saves.save_current_file = [](ui::AppState& a) { ui::save_current_file(a); };

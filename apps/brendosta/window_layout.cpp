@@ -38,6 +38,8 @@
 #include "ui/panels/vector/scale_panel_draw.h"
 #include "ui/panels/vector/vector_point_section_draw.h"
 #include "ui/pending_open.h"
+#include "ui/proto/player/present_window.h"
+#include "ui/proto/player/preview_pane.h"
 #include "ui/right/design_panel.h"
 #include "ui/right/layout_section.h"
 #include "ui/right/right_panel.h"
@@ -195,6 +197,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         if (!ui::variable_color_picking(app)) ui::color_picker_window(app, ui, area.x1);
         // The comment cards float beside their pins over the canvas.
         ui::comment_overlays(app, ui);
+        ui::proto_preview_pane(app, ui);
     });
 }
 
@@ -495,6 +498,19 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         modal_in.clicks = {};
         modal_in.wheel_x = modal_in.wheel_y = 0;
         modal_in.keyboard.clear();
+    }
+    // While presenting, the presentation has the window and its input to itself: no shortcut, tool or
+    // panel of the editor below it sees a key or a click.
+    if (app.presenter && !asking && text && memory) {
+        ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
+        ui_support::Ui ui(painter, text->galleys(), *memory, tokens, window.input(), ppp, now);
+        ui::present_window(app, ui);
+        using Cursor = ui_support::WindowControl::Cursor;
+        const ui_support::CursorKind c = ui.cursor();
+        window.set_cursor(c == ui_support::CursorKind::pointing_hand ? Cursor::pointer
+                          : c == ui_support::CursorKind::grabbing    ? Cursor::grabbing
+                                                                     : Cursor::arrow);
+        return;
     }
     const ui_support::FrameInput& frame_in = asking ? modal_in : window.input();
     // The popups see the pointer first: what they take, and the keys while one with a text field is open,

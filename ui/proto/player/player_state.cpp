@@ -1,0 +1,159 @@
+#include "ui/proto/player/player_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/tree.h"
+#include "ui/proto/mechanics.h"
+#include "ui/proto/player/player_support.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+bool exists(const model::Document& doc, NodeId id) {
+    return doc.nodes.contains(id);
+}
+
+void clear_gestures(PlayerState& p) {
+    p.drag_scroll.reset();
+    p.fling.reset();
+    p.wheel_momentum.reset();
+}
+
+}  // namespace
+
+PlayerState new_player_state(NodeId start) {
+    PlayerState p;
+    p.current = start;
+    p.start = start;
+    return p;
+}
+
+void rebuild_player_document(PlayerState& p) {
+    ++p.revision;
+    if (!p.working_document) {
+        p.document.reset();
+        p.gamepad = false;
+        return;
+    }
+    model::Document doc = *p.working_document;
+    if (p.responsive) resize_frame_to_viewport(doc, p.current, p.responsive->x, p.responsive->y);
+    engine::refresh_instance_interactions(doc, p.instance_memo);
+    raise_fixed_children(doc);
+    p.gamepad = document_has_gamepad_trigger(doc);
+    p.document = std::move(doc);
+}
+
+void sync_player_document(PlayerState& p, const std::shared_ptr<const model::Document>& snapshot,
+                          double now) {
+    if (!snapshot || snapshot == p.last_snapshot) return;
+    const bool first = p.last_snapshot == nullptr;
+    p.last_snapshot = snapshot;
+    p.base_document = *snapshot;
+    p.working_document = *snapshot;
+    rebuild_player_document(p);
+    if (first) {
+        p.shown_at = now;
+        return;
+    }
+    const model::Document& doc = *p.document;
+    if (doc.nodes.empty()) return;
+    if (!exists(doc, p.current)) {
+        if (exists(doc, p.start)) player_restart_at(p, p.start, now);
+        return;
+    }
+    std::erase_if(p.history, [&](const PlayerHistoryEntry& e) { return !exists(doc, e.frame); });
+    std::erase_if(p.overlays, [&](const PlayerOverlay& o) { return !exists(doc, o.frame); });
+    std::erase_if(p.closing_overlays, [&](const ClosingOverlay& o) { return !exists(doc, o.overlay.frame); });
+    p.hover_revert.reset();
+    p.transition.reset();
+    p.scroll_animation.reset();
+    clear_gestures(p);
+    for (auto it = p.scroll.begin(); it != p.scroll.end();) {
+        if (!exists(doc, it->first)) {
+            it = p.scroll.erase(it);
+            continue;
+        }
+        const geom::Vec2 range = frame_scroll_range(p, doc, it->first);
+        it->second = clamp_scroll_offset(it->second.x, it->second.y, range.x, range.y);
+        ++it;
+    }
+    ++p.revision;
+}
+
+void player_restart_at(PlayerState& p, NodeId frame, double now) {
+    p.start = frame;
+    p.current = frame;
+    p.section_frames.clear();
+    p.history.clear();
+    p.overlays.clear();
+    p.scroll.clear();
+    p.scroll_animation.reset();
+    clear_gestures(p);
+    p.pan.reset();
+    p.transition.reset();
+    p.hover_revert.reset();
+    p.pressed = false;
+    p.dragging = false;
+    p.working_document = p.base_document;
+    rebuild_player_document(p);
+    if (p.document) engine::remember_section_frames(*p.document, p.current, p.section_frames);
+    p.shown_at = now;
+    p.fired_delays.clear();
+    p.waiting.clear();
+    p.hovered.clear();
+    ++p.revision;
+}
+
+std::optional<geom::Vec2> frame_viewport(const model::Document& doc, NodeId frame) {
+    const model::Node* f = doc.nodes.find(frame);
+    if (f == nullptr) return std::nullopt;
+    const model::PrototypeSettings* settings = page_settings_of(doc, frame);
+    if (settings == nullptr) return std::nullopt;
+    const std::optional<model::FramePreset> preset = model::oriented_frame_preset(*settings);
+    if (!preset) return std::nullopt;
+    // std::min keeps the first argument when the comparison fails (NaN).
+    const auto limit = [](double own, double device) { return device < own ? device : own; };
+    return geom::Vec2{limit(f->width, preset->width), limit(f->height, preset->height)};
+}
+
+geom::Vec2 frame_scroll_range(const PlayerState& p, const model::Document& doc, NodeId frame) {
+    return scroll_range(doc, frame, frame == p.current ? frame_viewport(doc, frame) : std::nullopt);
+}
+
+geom::Vec2 player_scroll_range(const PlayerState& p, const model::Document& doc, const ScrollTarget& t) {
+    if (t.is_view()) return p.pan_range;
+    return frame_scroll_range(p, doc, *t.frame);
+}
+
+geom::Vec2 player_scroll_offset(const PlayerState& p, const ScrollTarget& t) {
+    if (t.is_view()) return p.pan.value_or(geom::Vec2{p.pan_range.x / 2, 0});
+    const auto it = p.scroll.find(*t.frame);
+    return it == p.scroll.end() ? geom::Vec2{0, 0} : it->second;
+}
+
+void set_player_scroll(PlayerState& p, const ScrollTarget& t, double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    if (t.is_view()) {
+        p.pan = geom::Vec2{x, y};
+        return;
+    }
+    const auto it = p.scroll.find(*t.frame);
+    if (it != p.scroll.end() && it->second.x == x && it->second.y == y) return;
+    p.scroll[*t.frame] = geom::Vec2{x, y};
+    ++p.revision;
+}
+
+std::shared_ptr<const model::Document> transition_source_document(PlayerState& p) {
+    if (p.transition_source && p.transition_source->first == p.revision) return p.transition_source->second;
+    if (!p.document) return nullptr;
+    model::Document doc = apply_scroll_offsets(*p.document, p.scroll);
+    if (const auto viewport = frame_viewport(doc, p.current))
+        resize_frame_to_viewport(doc, p.current, viewport->x, viewport->y);
+    auto shared = std::make_shared<const model::Document>(std::move(doc));
+    p.transition_source = {p.revision, shared};
+    return shared;
+}
+
+}  // namespace brendosta::ui

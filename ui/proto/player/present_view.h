@@ -1,0 +1,39 @@
+#pragma once
+// The body where a prototype plays, in the Present window and in the preview pane: background,
+// toolbar, the player step, the device, the frame with its transition and overlays, the hints. Drawn
+// into the current ImGui window; returns the toolbar action for the host.
+
+#include <memory>
+
+#include "ui-support/input_queue.h"
+#include "ui-support/ui.h"
+#include "ui/proto/player/frame_images.h"
+#include "ui/proto/player/player_step.h"
+#include "ui/proto/player/present_chrome.h"
+
+namespace brendosta::ui {
+
+struct PresentOptions {
+    float bar_height = 40;
+    float margin = 32;
+    float corner_radius = 0;
+    bool compact = false;
+    bool keys_enabled = true;
+};
+
+// This frame's toolkit input as the player step reads it.
+PlayerInput player_input_from(const ui_support::FrameInput& in, double dt);
+
+// What the view needs of the toolkit beyond the Ui: texture upload and delayed repaints.
+struct PresentServices {
+    FrameImageServices images;
+    std::function<void(double seconds)> repaint_after;
+};
+
+PresentAction present_view(PlayerState& player, ui_support::Ui& ui, ui_support::Rect area, double now,
+                           const PresentOptions& options, const PresentServices& services);
+
+// Textures made on the UI thread for the player's pictures.
+FrameImageServices gl_frame_image_services();
+
+}  // namespace brendosta::ui

@@ -1,0 +1,102 @@
+#include "ui/proto/player/preview_pane.h"
+
+#include <imgui.h>
+
+#include "json/value.h"
+#include "ui-support/draw_list_painter.h"
+#include "ui/proto/player/present_view.h"
+#include "ui/widgets/translate.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+constexpr float kPaneWidth = 320, kPaneHeight = 600;
+constexpr float kPaneMinWidth = 220, kPaneMinHeight = 260;
+constexpr float kPaneInset = 16;
+constexpr double kGamepadPoll = 1.0 / 30;
+
+std::optional<NodeId> start_of(const json::Json& p) {
+    const auto it = p.find("start");
+    if (it == p.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0) return std::nullopt;
+    return it->get<std::uint64_t>();
+}
+
+}  // namespace
+
+void install_preview_hooks(AppState& app) {
+    app.request_hooks["preview"] = [](AppState& a, const json::Json& p) {
+        const engine::DocumentTab* tab = active_tab(a);
+        if (!tab) return;
+        auto player = std::make_shared<PlayerState>(new_player_state(start_of(p).value_or(0)));
+        player->tab_id = tab->id;
+        player->followed_frame = player->current;
+        a.preview_player = std::move(player);
+    };
+    app.request_hooks["preview.close"] = [](AppState& a, const json::Json&) { a.preview_player.reset(); };
+}
+
+void proto_preview_pane(AppState& app, ui_support::Ui& ui) {
+    std::shared_ptr<PlayerState> player = std::move(app.preview_player);
+    if (!player) return;
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab || tab->id != player->tab_id) return;  // another tab: the pane closes
+    PlayerState& p = *player;
+    const double now = ui.now();
+    sync_player_document(p, tab->document, now);
+    if (tab->document && !tab->selection.empty())
+        preview_follow_selection(p, *tab->document, tab->selection.front(), now);
+
+    const float right = app.canvas_rect[2], top = app.canvas_rect[1];
+    ImGui::SetNextWindowPos(ImVec2(right - kPaneWidth - kPaneInset, top + kPaneInset),
+                            ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(kPaneWidth, kPaneHeight), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(kPaneMinWidth, kPaneMinHeight), ImVec2(FLT_MAX, FLT_MAX));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
+    PresentAction action = PresentAction::none;
+    const std::string title = std::string(tr("Prototype preview")) + "###proto_preview_pane";
+    if (ImGui::Begin(title.c_str(), nullptr, flags)) {
+        const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+        // Controllers are read only while they can matter: a prototype that listens and a focused pane.
+        if (p.gamepad && focused && app.platform.gamepad_buttons) {
+            queue_gamepad_buttons(p, app.platform.gamepad_buttons());
+            if (app.toolkit) app.toolkit->request_repaint_after(0, kGamepadPoll);
+        }
+        auto* painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
+        ImDrawList* outer = painter ? painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
+        const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        const ui_support::Rect area{at.x, at.y, at.x + size.x, at.y + size.y};
+        PresentOptions options;
+        options.bar_height = 36;
+        options.margin = 12;
+        options.corner_radius = ImGui::GetStyle().WindowRounding;
+        options.compact = true;
+        options.keys_enabled = !tab->text_edit && !ImGui::GetIO().WantTextInput;
+        PresentServices services;
+        services.images = gl_frame_image_services();
+        services.repaint_after = [&app](double seconds) {
+            if (app.toolkit) app.toolkit->request_repaint_after(0, seconds);
+        };
+        action = present_view(p, ui, area, now, options, services);
+        ui.painter().stroke_rect(area, ui.tokens()[2], options.corner_radius, 1);
+        if (painter) painter->swap_list(outer);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar();
+
+    drain_player_links(p, [&app](const std::string& url) {
+        if (app.platform.open_url) app.platform.open_url(url);
+    });
+    // Plug-in widgets do not run while playing yet: their clicks are dropped.
+    p.widget_clicks.clear();
+    if (action == PresentAction::close) return;
+    const NodeId shown = p.current;
+    app.preview_player = std::move(player);
+    if (action == PresentAction::present)
+        run_ui_command(app, "proto.present", json::Json{{"start", json::json_uint(shown)}});
+}
+
+}  // namespace brendosta::ui
