@@ -149,7 +149,10 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
         else
             app.comment_draft.reset();
     }
-    if (auto b = boolean(params, "presentComments")) app.presentation.comments = *b;
+    if (auto b = boolean(params, "presentComments")) {
+        app.presentation.comments = *b;
+        if (app.presenter) app.presenter->show_comments = *b;
+    }
     if (const json::Json* v = member(params, "commentOpen")) {
         if (v->is_null())
             comment_draft_reset(app);

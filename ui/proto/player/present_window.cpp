@@ -7,6 +7,8 @@
 #include "model/node_geometry.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/comments/comment_overlays.h"
+#include "ui/panels/comments/thread_card_draw.h"
 #include "ui/proto/player/player_actions.h"
 #include "ui/proto/player/present_view.h"
 #include "ui/widgets/translate.h"
@@ -28,6 +30,7 @@ void take_options(PlayerState& p, const PresentationOptions& o) {
     p.device_frame = o.device_frame;
     p.hotspot_hints = o.hotspot_hints;
     p.inspect = o.inspect;
+    p.show_comments = o.comments;
 }
 
 void give_options(const PlayerState& p, PresentationOptions& o) {
@@ -35,6 +38,7 @@ void give_options(const PlayerState& p, PresentationOptions& o) {
     o.device_frame = p.device_frame;
     o.hotspot_hints = p.hotspot_hints;
     o.inspect = p.inspect;
+    o.comments = p.show_comments;
 }
 
 // The floating bar at the bottom of the presentation: previous frame, "n / m", next frame. The frame
@@ -149,6 +153,15 @@ void present_window(AppState& app, ui_support::Ui& ui) {
         action = present_view(p, ui, {0, 0, size.x, size.y}, now, options, services);
         if (const std::optional<NodeId> to = navigation_bar(p, ui, size.x, size.y))
             player_navigate(p, *to, model::Instant{}, 0, model::EaseOut{}, now, true, false);
+        // The comment pins of the frame shown, over it, while the view's comments are on.
+        if (p.show_comments && p.last_view) {
+            const PlayerView& v = *p.last_view;
+            present_comment_pins_view(app, ui, v.frame,
+                                      PresentPlacement{v.screen_x, v.screen_y, v.scale, v.visible.x0,
+                                                       v.visible.y0, v.visible.x1, v.visible.y1});
+        } else {
+            present_comments_off(app);
+        }
         if (painter) painter->swap_list(outer);
     }
     ImGui::End();
