@@ -136,13 +136,12 @@ std::string recent_age_text(std::int64_t now, std::int64_t time) {
     // Unsigned, so that the distance between far-apart times cannot overflow.
     const std::uint64_t d =
         time > now ? 0 : static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(time);
-    // Translated, the counts with their plural forms; English keeps its one form for every count.
-    const auto counted = [](std::string_view text, std::uint64_t n) { return tr_plural(text, text, n); };
+    // The counts with their plural forms, the same texts as the comments' times.
     if (d <= 59) return tr_owned("just now");
-    if (d < 3600) return counted("{n} minutes ago", d / 60);
-    if (d < 86400) return counted("{n} hours ago", d / 3600);
+    if (d < 3600) return tr_plural("{n} minute ago", "{n} minutes ago", d / 60);
+    if (d < 86400) return tr_plural("{n} hour ago", "{n} hours ago", d / 3600);
     if (d < 172800) return tr_owned("yesterday");
-    if (d <= 604799) return counted("{n} days ago", d / 86400);
+    if (d <= 604799) return tr_plural("{n} day ago", "{n} days ago", d / 86400);
     static constexpr std::array<std::string_view, 12> kMonths = {
         i18n::tr_key("Jan"), i18n::tr_key("Feb"), i18n::tr_key("Mar"), i18n::tr_key("Apr"),
         i18n::tr_key("May"), i18n::tr_key("Jun"), i18n::tr_key("Jul"), i18n::tr_key("Aug"),

@@ -258,6 +258,11 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
         // The built-in fonts only, unless a test asks otherwise: indexing the machine's fonts at every
         // start costs each editor seconds on a busy machine.
         ::setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
+        // Without a session bus libdbus launches one through the X display, for SDL and for the
+        // accessibility check; on a busy machine that launch has held an editor's start for a minute.
+        // A bus that isn't there fails at once (a test that needs one runs inside its own).
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelto-tests-have-no-session-bus", 1);
         for (const auto& [name, value] : env)
             ::setenv(name.c_str(), value.c_str(), 1);
         const std::string first_display = xvfb_first_display();
