@@ -52,7 +52,7 @@ bool intersects(const Rect& a, const Rect& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-Rect visible_area(Ui& ui) {
+Rect visible_area(Ui&) {
     const ImVec2 mn = ImGui::GetWindowDrawList()->GetClipRectMin(),
                  mx = ImGui::GetWindowDrawList()->GetClipRectMax();
     return {mn.x, mn.y, mx.x, mx.y};
@@ -785,8 +785,6 @@ void home_screen(AppState& app, Ui& ui, Rect area) {
     about_box(ui, AppInfo{"Pelto", "vantrel-pelto", "", ""}, [](std::string_view e) { return tr_owned(e); });
     const Rect panel{area.x0, area.y0, area.x1, footer.y0};
     sidebar(app, ui, panel);
-    const Rect main{panel.x0 + kHomeSidebarWidth + 1 + 40, panel.y0 + 24,
-                    std::max(panel.x0 + kHomeSidebarWidth + 41, panel.x1 - 40), panel.y1 - 24};
     // The main area scrolls in a child window of its own; the shapes stay inside it.
     const Rect scroll{panel.x0 + kHomeSidebarWidth + 1, panel.y0, panel.x1, panel.y1};
     ui.painter().push_clip(scroll);
