@@ -2,6 +2,8 @@
 // commands a drop and an arrow click send.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "model/node.h"
 #include "ui/panels/prototype/proto_canvas.h"
 #include "ui/testing/panel_expectations.h"
@@ -120,6 +122,18 @@ TEST(ProtoCanvas, HitTestsAndStyles) {
     const Curve preview = drag_preview_curve({100, 0}, {110, 50});
     EXPECT_EQ(preview[1], (geom::Point{130, 0}));
     EXPECT_EQ(drag_preview_curve({100, 0}, {0, 0})[1], (geom::Point{50, 0}));
+}
+
+// The box test before the distance never changes an answer: random curves and pointers around them.
+TEST(ProtoCanvas, AHitIsTheDistanceTestWhateverTheBox) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> at(-50, 50);
+    for (int i = 0; i < 2000; ++i) {
+        const Curve c{geom::Point{at(random), at(random)}, geom::Point{at(random), at(random)},
+                      geom::Point{at(random), at(random)}, geom::Point{at(random), at(random)}};
+        const geom::Point p{at(random) * 1.2, at(random) * 1.2};
+        EXPECT_EQ(curve_hit(c, p), bezier_distance(c, p) < kConnectionArrowHit) << i;
+    }
 }
 
 TEST(ProtoCanvas, HandlesForTheFirst32) {

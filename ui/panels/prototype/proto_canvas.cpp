@@ -236,9 +236,24 @@ std::optional<ConnectionHandle> hit_handle(std::span<const ConnectionHandle> han
     return std::nullopt;
 }
 
+bool curve_hit(const Curve& c, geom::Point p) {
+    // A curve lies inside the box of its control points: one the pointer is far from can't be hit.
+    double x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
+    for (const geom::Point& q : c) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    if (p.x < x0 - kConnectionArrowHit || p.x > x1 + kConnectionArrowHit || p.y < y0 - kConnectionArrowHit ||
+        p.y > y1 + kConnectionArrowHit)
+        return false;
+    return bezier_distance(c, p) < kConnectionArrowHit;
+}
+
 std::optional<ConnectionArrow> hit_arrow(std::span<const ConnectionArrow> arrows, geom::Point p) {
     for (const ConnectionArrow& a : arrows)
-        if (bezier_distance(a.curve, p) < kConnectionArrowHit) return a;
+        if (curve_hit(a.curve, p)) return a;
     return std::nullopt;
 }
 

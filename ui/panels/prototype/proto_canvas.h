@@ -76,6 +76,8 @@ Curve drag_preview_curve(geom::Point s, geom::Point e);
 // The first handle at most 10 points from the pointer.
 std::optional<ConnectionHandle> hit_handle(std::span<const ConnectionHandle> handles, geom::Point p);
 // The first arrow less than 5 points from the pointer.
+// Whether the pointer is on the curve (within the arrows' hit distance).
+bool curve_hit(const Curve& c, geom::Point p);
 std::optional<ConnectionArrow> hit_arrow(std::span<const ConnectionArrow> arrows, geom::Point p);
 // A released drag: proto.interaction.add to the drop target, none on the source's own frame or empty
 // canvas.

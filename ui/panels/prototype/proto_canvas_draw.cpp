@@ -70,7 +70,7 @@ void paint_proto_connections(ui_support::Painter& painter, std::span<const Conne
     for (const ConnectionArrow& a : arrows) {
         const bool selected = std::find(selection.begin(), selection.end(), a.source) != selection.end();
         const bool is_edited = edited && edited->layer == a.source && edited->index == a.index;
-        const bool hovered = !dragging && pointer && bezier_distance(a.curve, *pointer) < kConnectionArrowHit;
+        const bool hovered = !dragging && pointer && curve_hit(a.curve, *pointer);
         const ConnectionStyle style = connection_style(hovered, selected, is_edited);
         const Colour c = style.faded ? scaled(accent, 0.55) : accent;
         const float width = c.a == 0 ? 0 : style.width;
