@@ -1,6 +1,8 @@
 #include "ui/i18n/catalogues.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace brendosta::ui::i18n {
 namespace {
@@ -80,10 +82,27 @@ const std::array<LanguageInfo, kLanguageCount>& language_table() {
 
 const CatalogEntry* find_entry(Catalogue catalogue, std::string_view key) {
     if (catalogue.empty()) return nullptr;
+    // The interface looks its texts up every frame by the same literals: a small cache per thread, keyed
+    // by where the text and the catalogue lie, answers those without the search. A hit still compares the
+    // entry's own key, so a buffer reused for another text never takes a stale answer.
+    struct Slot {
+        const CatalogEntry* table = nullptr;
+        const char* data = nullptr;
+        std::size_t size = 0;
+        const CatalogEntry* entry = nullptr;
+    };
+    thread_local std::array<Slot, 1024> cache{};
+    const auto where = reinterpret_cast<std::uintptr_t>(key.data()) ^
+                       (reinterpret_cast<std::uintptr_t>(catalogue.data()) << 1) ^ key.size();
+    Slot& slot = cache[(where * 0x9E3779B97F4A7C15ull) >> 54];
+    if (slot.table == catalogue.data() && slot.data == key.data() && slot.size == key.size() &&
+        slot.entry->key == key)
+        return slot.entry;
     // string_view compares bytes as unsigned chars, then by length: the generator's order.
     const auto it = std::lower_bound(catalogue.begin(), catalogue.end(), key,
                                      [](const CatalogEntry& e, std::string_view k) { return e.key < k; });
     if (it == catalogue.end() || it->key != key) return nullptr;
+    slot = {catalogue.data(), key.data(), key.size(), &*it};
     return &*it;
 }
 

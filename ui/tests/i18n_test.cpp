@@ -6,6 +6,7 @@
 
 #include "engine/menu_model.h"
 #include "engine/registry.h"
+#include "ui/i18n/catalogues.h"
 #include "ui/i18n/lookup.h"
 #include "ui/interface_language.h"
 #include "ui/palette_lookup.h"
@@ -42,6 +43,27 @@ TEST_F(Translation, PluralEntryGivesItsOtherForm) {
     EXPECT_EQ(tr("{n} layers selected"), "Выделено {n} слоя");
     use("en");
     EXPECT_EQ(tr("{n} layers selected"), "{n} layers selected");
+}
+
+// The same buffer holding another text of the same length finds that text's entry, not the one found
+// for its earlier content; a text that isn't there is never found.
+TEST(CatalogueLookup, AReusedBufferFindsItsNewText) {
+    const Catalogue english = language_table()[0].texts;
+    std::string text = "Cancel";
+    const char* const where = text.data();
+    for (int round = 0; round < 2; ++round) {
+        text.assign("Cancel");
+        const CatalogEntry* cancel = find_entry(english, text);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->key, "Cancel");
+        text.assign("Delete");
+        ASSERT_EQ(text.data(), where);
+        const CatalogEntry* remove = find_entry(english, text);
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(remove->key, "Delete");
+        text.assign("Xyzzyq");
+        EXPECT_EQ(find_entry(english, text), nullptr);
+    }
 }
 
 TEST(PluralRules, CategoriesByLanguageCode) {
