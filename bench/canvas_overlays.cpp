@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/draw_list_frame.h"
 #include "engine/canvas/spacing_analysis.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
@@ -23,28 +24,7 @@ using namespace brendosta;
 
 constexpr ui::ScreenRect kCanvas{0, 0, 1600, 1000};
 
-// An ImGui context with its font atlas built on the CPU: a draw list to paint into, no window.
-struct DrawListFrame {
-    ImGuiContext* context = nullptr;
-    ui_support::GlyphHooks hooks;
-    ui_support::GlyphAtlas atlas{hooks};
-    ui_support::AtlasTextures textures;
-    DrawListFrame() {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;  // no settings file in the working folder
-        io.DisplaySize = ImVec2(1600, 1000);
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    ~DrawListFrame() { ImGui::DestroyContext(context); }
-    ImDrawList* begin() {
-        ImGui::NewFrame();
-        return ImGui::GetBackgroundDrawList();
-    }
-    void end() { ImGui::EndFrame(); }
-};
+using bench_support::DrawListFrame;
 
 struct Doc {
     ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/plugin_peer/no_host.h"
 #include "bench/plugin_peer/wasm_peer.h"
 #include "plugin/sandbox.h"
 #include "plugin/wasm_exec.h"
@@ -101,17 +102,7 @@ BENCHMARK(peer)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-struct NoHost : PluginHost {
-    CallReply host_call(std::string_view, std::string_view) override { return {1, {}}; }
-    std::string host_selection() override { return "[]"; }
-    void host_notify(std::string_view) override {}
-    void host_log(std::string_view) override {}
-    std::optional<std::string> host_get_setting(std::string_view) override { return std::nullopt; }
-    tl::expected<void, std::string> host_put_setting(std::string_view,
-                                                     std::optional<std::string_view>) override {
-        return {};
-    }
-};
+using plugin_bench::NoHost;
 
 // One `reply_len` per round, through the sandbox's host function path.
 void host_call_round_trip(benchmark::State& state) {

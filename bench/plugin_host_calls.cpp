@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/base64.h"
+#include "bench/plugin_peer/no_host.h"
 #include "bench/plugin_peer/wasm_peer.h"
 #include "engine/cmd/plugin/plugin_module.h"
 #include "engine/dispatcher.h"
@@ -137,17 +138,7 @@ void BM_PanelEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelEvent)->Unit(benchmark::kMicrosecond);
 
-struct NoHost : plugin::PluginHost {
-    CallReply host_call(std::string_view, std::string_view) override { return {1, {}}; }
-    std::string host_selection() override { return "[]"; }
-    void host_notify(std::string_view) override {}
-    void host_log(std::string_view) override {}
-    std::optional<std::string> host_get_setting(std::string_view) override { return std::nullopt; }
-    tl::expected<void, std::string> host_put_setting(std::string_view,
-                                                     std::optional<std::string_view>) override {
-        return {};
-    }
-};
+using plugin_bench::NoHost;
 
 void BM_BareRunFloor(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes(panel_module().begin(), panel_module().end());

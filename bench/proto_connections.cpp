@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/draw_list_frame.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui-support/glyph_atlas.h"
 #include "ui-support/theme.h"
@@ -15,27 +16,7 @@ namespace {
 
 using namespace brendosta;
 
-struct DrawListFrame {
-    ImGuiContext* context = nullptr;
-    ui_support::GlyphHooks hooks;
-    ui_support::GlyphAtlas atlas{hooks};
-    ui_support::AtlasTextures textures;
-    DrawListFrame() {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600, 1000);
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    ~DrawListFrame() { ImGui::DestroyContext(context); }
-    ImDrawList* begin() {
-        ImGui::NewFrame();
-        return ImGui::GetBackgroundDrawList();
-    }
-    void end() { ImGui::EndFrame(); }
-};
+using bench_support::DrawListFrame;
 
 // 500 arrows between the cells of a 25 × 20 grid of frames, each to its right neighbour's row below.
 const std::vector<ui::ConnectionArrow>& arrows() {

@@ -4,6 +4,24 @@
 
 namespace brendosta::collab_net {
 
+namespace {
+
+// The change model's presence on the wire; it keeps no page, so every point says page 0.
+Presence wire_of(const collab::Presence& p) {
+    Presence w;
+    if (p.cursor) w.cursor = Cursor{0, p.cursor->x, p.cursor->y};
+    w.selection = p.selection;
+    if (p.viewport) {
+        const geom::Rect& r = *p.viewport;
+        w.viewport = Viewport{0, r.x0, r.y0, r.width(), r.height()};
+    }
+    if (p.editing_text)
+        w.editing_text = EditingText{p.editing_text->node, p.editing_text->caret, p.editing_text->selection};
+    return w;
+}
+
+}  // namespace
+
 collab::Presence session_presence(const Presence& p) {
     collab::Presence out;
     if (p.cursor) out.cursor = geom::Point{p.cursor->x, p.cursor->y};
@@ -108,18 +126,7 @@ std::optional<ServerMessage> wire_message(const collab::ServerMessage& m, const 
             },
             [&](const collab::server::PresenceOf& p) -> R {
                 if (sent) return server::PresenceOf{p.client_id, *sent};
-                Presence w;
-                if (p.presence.cursor) w.cursor = Cursor{0, p.presence.cursor->x, p.presence.cursor->y};
-                w.selection = p.presence.selection;
-                if (p.presence.viewport) {
-                    const geom::Rect& r = *p.presence.viewport;
-                    w.viewport = Viewport{0, r.x0, r.y0, r.width(), r.height()};
-                }
-                if (p.presence.editing_text)
-                    w.editing_text =
-                        EditingText{p.presence.editing_text->node, p.presence.editing_text->caret,
-                                    p.presence.editing_text->selection};
-                return server::PresenceOf{p.client_id, std::move(w)};
+                return server::PresenceOf{p.client_id, wire_of(p.presence)};
             },
             [](const collab::server::PeerJoined& p) -> R { return server::PeerJoined{p.peer}; },
             [](const collab::server::PeerLeft& p) -> R { return server::PeerLeft{p.client_id}; },
@@ -163,18 +170,7 @@ std::optional<ClientMessage> wire_client_message(const collab::ClientMessage& m)
                 return client::Changes{b.base_seq, b.batch_id, b.changes};
             },
             [](const collab::client::PresenceUpdate& p) -> R {
-                Presence w;
-                if (p.presence.cursor) w.cursor = Cursor{0, p.presence.cursor->x, p.presence.cursor->y};
-                w.selection = p.presence.selection;
-                if (p.presence.viewport) {
-                    const geom::Rect& r = *p.presence.viewport;
-                    w.viewport = Viewport{0, r.x0, r.y0, r.width(), r.height()};
-                }
-                if (p.presence.editing_text) {
-                    const collab::TextEditing& t = *p.presence.editing_text;
-                    w.editing_text = EditingText{t.node, t.caret, t.selection};
-                }
-                return client::PresenceUpdate{std::move(w)};
+                return client::PresenceUpdate{wire_of(p.presence)};
             },
             [](const collab::client::Seen& s) -> R { return client::Mark{s.seq}; },
             [](const collab::client::Ping&) -> R { return client::Ping{}; },

@@ -153,9 +153,8 @@ tl::expected<engine::ConnectionInfo, std::string> LiveNetwork::host(std::uint64_
     auto inbox = new_inbox(waker_);
     auto hub = start_hub(std::move(config), inbox);
     if (!hub) {
-        const std::string where = ip->v6 ? fmt::format("[{}]:{}", *host, listen_port(request.port))
-                                         : fmt::format("{}:{}", *host, listen_port(request.port));
-        return fail(fmt::format("can't listen on {}: {}", where, hub.error()));
+        const ServerAddress where = hosted_address(HubStarted{*host, listen_port(request.port), 0, {}, {}});
+        return fail(fmt::format("can't listen on {}: {}", where.host_port, hub.error()));
     }
     const HostIdentity& me = (*hub)->host();
     HubStarted started{*host, (*hub)->bound_address().port, me.client, me.name, me.color};
@@ -303,11 +302,10 @@ std::vector<engine::KeyedLiveEvent> take_live_events(
 
 std::vector<engine::KeyedLiveEvent> LiveNetwork::poll_live_events() {
     reap_workers();
-    std::vector<std::pair<std::uint64_t, Inbox*>> inboxes;
-    inboxes.reserve(sessions_.size());
+    polled_.clear();  // kept between frames, so a poll allocates nothing for its list of inboxes
     for (auto& [id, handle] : sessions_)
-        inboxes.emplace_back(id, handle.inbox.get());
-    return take_live_events(*own_, inboxes);
+        polled_.emplace_back(id, handle.inbox.get());
+    return take_live_events(*own_, polled_);
 }
 
 }  // namespace brendosta::collab_net

@@ -96,6 +96,7 @@ class LiveNetwork final : public engine::LiveLink {
     NetSettings settings_;
     std::shared_ptr<const Waker> waker_;
     std::map<std::uint64_t, SessionHandle> sessions_;
+    std::vector<std::pair<std::uint64_t, Inbox*>> polled_;
     std::shared_ptr<Inbox> own_;
     std::shared_ptr<std::atomic<bool>> fetching_ = std::make_shared<std::atomic<bool>>(false);
     std::vector<Worker> workers_;

@@ -20,24 +20,6 @@ model::ExportSetting fixed(model::ExportFormat format, double scale) {
     return s;
 }
 
-// The page, then every layer under it, parents first; bounded by the document's own size.
-std::vector<NodeId> page_and_layers(const model::Document& doc, NodeId page) {
-    std::vector<NodeId> out;
-    if (doc.nodes.find(page) == nullptr) return out;
-    std::vector<NodeId> stack = {page};
-    const std::size_t limit = doc.nodes.size() + 1;
-    while (!stack.empty() && out.size() < limit) {
-        const NodeId id = stack.back();
-        stack.pop_back();
-        const model::Node* n = doc.nodes.find(id);
-        if (n == nullptr) continue;
-        out.push_back(id);
-        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-            stack.push_back(*it);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::vector<FixedExport> fixed_exports() {
@@ -71,7 +53,7 @@ ExportDialogModel build_export_dialog(const model::Document* doc, const std::vec
         } else {
             if (const model::Node* p = doc->nodes.find(page))
                 m.one_file.assign(p->children.begin(), p->children.end());
-            m.planned = page_and_layers(*doc, page);
+            m.planned = model::node_and_descendants(*doc, page);  // the page, then its layers, parents first
         }
         const std::vector<engine::ExportItem> items = engine::plan_layer_exports(*doc, m.planned);
         m.plan_items = items.size();

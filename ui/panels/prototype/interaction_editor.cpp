@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "ui/document_values.h"
@@ -13,15 +14,6 @@ namespace brendosta::ui {
 namespace {
 
 constexpr std::uint32_t kDefaultAfterDelayMs = 800;
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (low(a[i]) != low(b[i])) return false;
-    }
-    return true;
-}
 
 bool is_spring(const model::Easing& e) {
     return model::easing_spring(e).has_value();
@@ -134,7 +126,7 @@ KeyCaptureOutcome key_captured(const model::Document& doc, std::span<const NodeI
 std::vector<std::string> controller_rows(std::string_view recorded) {
     std::vector<std::string> out;
     for (std::string_view b : controller_buttons())
-        out.push_back((ascii_iequal(b, recorded) ? "\u2713 " : "") + std::string(b));
+        out.push_back((base::ascii_iequal(b, recorded) ? "\u2713 " : "") + std::string(b));
     return out;
 }
 

@@ -24,19 +24,6 @@ constexpr std::array<std::string_view, 17> kControllerButtons = {
 // Sections nest at most this deep in the lists.
 constexpr int kSectionDepth = 64;
 
-std::optional<NodeId> action_dest(const model::Action& a) {
-    return std::visit(
-        [](const auto& k) -> std::optional<NodeId> {
-            using T = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<T, model::Navigate> || std::is_same_v<T, model::ScrollTo> ||
-                          std::is_same_v<T, model::OpenOverlay> || std::is_same_v<T, model::SwapOverlay> ||
-                          std::is_same_v<T, model::ChangeTo>)
-                return k.dest;
-            return std::nullopt;
-        },
-        a.kind);
-}
-
 std::optional<NodeId> default_destination(const model::Document& doc, NodeId page, NodeId layer,
                                           const model::Action* replaced) {
     const std::vector<NodeId> frames = model::top_level_frames(doc, page);
@@ -49,19 +36,6 @@ std::optional<NodeId> default_destination(const model::Document& doc, NodeId pag
             if (f != *own) return f;
     }
     return frames.front();
-}
-
-json::Json variable_value_json(const model::VariableValue& v) {
-    return std::visit(
-        [](const auto& x) -> json::Json {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, model::ColorValue>) return model::color_to_hex(x.value);
-            if constexpr (std::is_same_v<T, model::NumberValue>) return json::json_f64(x.value);
-            if constexpr (std::is_same_v<T, model::StringValue>) return x.value;
-            if constexpr (std::is_same_v<T, model::BooleanValue>) return x.value;
-            return nullptr;
-        },
-        v);
 }
 
 void collect_sections(const model::Document& doc, NodeId parent, int depth, std::vector<NodeId>& out) {
@@ -77,6 +51,19 @@ void collect_sections(const model::Document& doc, NodeId parent, int depth, std:
 }
 
 }  // namespace
+
+std::optional<NodeId> action_dest(const model::Action& a) {
+    return std::visit(
+        [](const auto& k) -> std::optional<NodeId> {
+            using T = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<T, model::Navigate> || std::is_same_v<T, model::ScrollTo> ||
+                          std::is_same_v<T, model::OpenOverlay> || std::is_same_v<T, model::SwapOverlay> ||
+                          std::is_same_v<T, model::ChangeTo>)
+                return k.dest;
+            return std::nullopt;
+        },
+        a.kind);
+}
 
 std::string_view action_kind_label(const model::Action& action) {
     return kActionKindLabels[action.kind.index()];
@@ -148,7 +135,7 @@ std::optional<model::Action> default_proto_action(std::string_view label, const 
         const model::Variable& v = doc.variables.variables.front();
         model::SetVariable s;
         s.variable = v.id;
-        s.value = model::PropValue(variable_value_json(engine::variable_default_value(doc, v)));
+        s.value = model::PropValue(literal_to_json(engine::variable_default_value(doc, v)));
         return Action{std::move(s)};
     }
     if (label == "Set variable mode") {
@@ -302,6 +289,25 @@ std::vector<NodeId> navigate_destinations(const model::Document& doc, NodeId pag
     std::vector<NodeId> out = model::top_level_frames(doc, page);
     collect_sections(doc, page, 1, out);
     return out;
+}
+
+std::vector<NodeId> page_sections(const model::Document& doc, NodeId page) {
+    std::vector<NodeId> out;
+    collect_sections(doc, page, 1, out);
+    return out;
+}
+
+json::Json literal_to_json(const model::VariableValue& v) {
+    return std::visit(
+        [](const auto& x) -> json::Json {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, model::ColorValue>) return model::color_to_hex(x.value);
+            if constexpr (std::is_same_v<T, model::NumberValue>) return json::json_f64(x.value);
+            if constexpr (std::is_same_v<T, model::StringValue>) return x.value;
+            if constexpr (std::is_same_v<T, model::BooleanValue>) return x.value;
+            return nullptr;
+        },
+        v);
 }
 
 std::vector<NodeId> scroll_to_destinations(const model::Document& doc, NodeId layer) {

@@ -92,6 +92,12 @@ ActionBody proto_action_body(const model::Action& action);
 
 // Navigate to: the page's top-level frames, then its sections (nested ones down to 64 levels).
 std::vector<NodeId> navigate_destinations(const model::Document& doc, NodeId page);
+// Where an action leads (navigate, change to, scroll to, open and swap overlay); none for the others.
+std::optional<NodeId> action_dest(const model::Action& a);
+// The page's sections in pre-order, nested ones down to 64 levels.
+std::vector<NodeId> page_sections(const model::Document& doc, NodeId page);
+// A variable's value as a set-variable action stores it (an alias stores nothing).
+json::Json literal_to_json(const model::VariableValue& v);
 // Open and swap overlay: the page's top-level frames.
 std::vector<NodeId> overlay_destinations(const model::Document& doc, NodeId page);
 // Scroll to: the layers inside the edited layer's top-level frame in pre-order, the frame left out, at

@@ -5,13 +5,13 @@
 
 #include "model/node_geometry.h"
 #include "model/tree.h"
+#include "ui/panels/prototype/proto_actions.h"
 
 namespace brendosta::ui {
 namespace {
 
 constexpr int kConditionalDepth = 15;
 constexpr double kArrowControl = 40;
-constexpr int kSectionDepth = 64;
 
 double safe_zoom(double z) {
     return std::max(z, 1e-9);
@@ -32,19 +32,6 @@ double segment_distance(geom::Point a, geom::Point b, geom::Point p) {
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-std::optional<NodeId> dest_of(const model::Action& a) {
-    return std::visit(
-        [](const auto& k) -> std::optional<NodeId> {
-            using T = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<T, model::Navigate> || std::is_same_v<T, model::ScrollTo> ||
-                          std::is_same_v<T, model::OpenOverlay> || std::is_same_v<T, model::SwapOverlay> ||
-                          std::is_same_v<T, model::ChangeTo>)
-                return k.dest;
-            return std::nullopt;
-        },
-        a.kind);
-}
-
 // Depth first; a conditional's blocks are pushed in order, so its last block is visited first and the
 // actions after it come after all of its blocks.
 template <class Visit>
@@ -59,7 +46,7 @@ void walk_destinations(const std::vector<model::Action>& actions, Visit&& visit)
     while (!stack.empty()) {
         const Item item = stack.back();
         stack.pop_back();
-        if (const auto d = dest_of(*item.action)) {
+        if (const auto d = action_dest(*item.action)) {
             if (!visit(*d)) return;
             continue;
         }
@@ -84,18 +71,6 @@ bool on_page(const model::Document& doc, NodeId id, NodeId page) {
 
 bool contains(const geom::Rect& r, geom::Point p) {
     return p.x >= r.x0 && p.y >= r.y0 && p.x < r.x1 && p.y < r.y1;
-}
-
-void collect_sections(const model::Document& doc, NodeId parent, int depth, std::vector<NodeId>& out) {
-    if (depth > kSectionDepth) return;
-    const model::Node* n = doc.nodes.find(parent);
-    if (n == nullptr) return;
-    for (NodeId c : n->children) {
-        const model::Node* child = doc.nodes.find(c);
-        if (child == nullptr || !model::is_kind<model::Section>(child->kind)) continue;
-        out.push_back(c);
-        collect_sections(doc, c, depth + 1, out);
-    }
 }
 
 }  // namespace
@@ -197,9 +172,7 @@ std::optional<NodeId> proto_drop_target(const model::Document& doc, NodeId page,
         return std::nullopt;
     };
     if (auto f = last_containing(model::top_level_frames(doc, page))) return f;
-    std::vector<NodeId> sections;
-    collect_sections(doc, page, 1, sections);
-    return last_containing(sections);
+    return last_containing(page_sections(doc, page));
 }
 
 std::optional<NodeId> first_destination(const model::Interaction& it) {

@@ -201,19 +201,6 @@ Command remove_block_command(const model::Document& doc, std::span<const NodeId>
     return proto_action_command(doc, selection, target, "proto.conditional.removeBlock", extra);
 }
 
-json::Json literal_to_json(const model::VariableValue& v) {
-    return std::visit(
-        [](const auto& x) -> json::Json {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, model::ColorValue>) return model::color_to_hex(x.value);
-            if constexpr (std::is_same_v<T, model::NumberValue>) return json::json_f64(x.value);
-            if constexpr (std::is_same_v<T, model::StringValue>) return x.value;
-            if constexpr (std::is_same_v<T, model::BooleanValue>) return x.value;
-            return nullptr;
-        },
-        v);
-}
-
 std::optional<model::VariableValue> stored_value_as_literal(const json::Json& value,
                                                             model::VariableType type) {
     switch (type) {

@@ -93,8 +93,6 @@ Command add_block_command(const model::Document& doc, std::span<const NodeId> se
 Command remove_block_command(const model::Document& doc, std::span<const NodeId> selection,
                              const ProtoActionTarget& target, std::uint64_t block);
 
-// A literal as a set-variable action stores it.
-json::Json literal_to_json(const model::VariableValue& v);
 // A stored value read for a variable type; none when it reads as none of that type.
 std::optional<model::VariableValue> stored_value_as_literal(const json::Json& value,
                                                             model::VariableType type);

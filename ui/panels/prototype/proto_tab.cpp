@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "model/colour.h"
 #include "model/expr.h"
 #include "model/node_geometry.h"
@@ -28,15 +29,6 @@ constexpr std::array<std::string_view, 19> kDeviceNames = {
     "iPhone 16 Pro",  "iPhone 16 Pro Max", "iPhone 16 Plus",    "iPhone 15 Pro", "iPhone 15 Pro Max",
     "iPhone 15 Plus", "iPhone 14 Pro",     "iPhone 14 Pro Max", "iPhone 14",     "Android Compact",
     "Android Medium", "iPad mini",         "MacBook Air",       "Desktop"};
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (low(a[i]) != low(b[i])) return false;
-    }
-    return true;
-}
 
 const model::Node* find(const model::Document& doc, NodeId id) {
     return doc.nodes.find(id);
@@ -104,7 +96,7 @@ std::string trim(std::string_view s) {
 
 bool is_gamepad_key_name(std::string_view key) {
     return std::any_of(kGamepadButtons.begin(), kGamepadButtons.end(),
-                       [&](std::string_view b) { return ascii_iequal(b, key); });
+                       [&](std::string_view b) { return base::ascii_iequal(b, key); });
 }
 
 std::string trigger_label(const model::Trigger& trigger) {
