@@ -46,8 +46,7 @@ bool word_char_before(std::string_view text, std::size_t end) {
 
 bool word_char_after(std::string_view text, std::size_t at) {
     if (at >= text.size()) return false;
-    if (const auto b = static_cast<unsigned char>(text[at]); b < 0x80)
-        return ascii_word(b) || b == '-';
+    if (const auto b = static_cast<unsigned char>(text[at]); b < 0x80) return ascii_word(b) || b == '-';
     std::size_t pos = at;
     const auto c = base::next_char(text, pos);
     return c && (*c == U'_' || *c == U'-' || base::is_alphabetic(*c) || base::is_numeric(*c));

@@ -16,7 +16,7 @@ TEST(RecentAgeText, StepsAndCalendarDates) {
     const std::int64_t now = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
     const std::pair<std::int64_t, const char*> cases[] = {
         {now + 500, "just now"},        {now - 59, "just now"},        {now - 60, "1 minute ago"},
-        {now - 3599, "59 minutes ago"}, {now - 3600, "1 hour ago"},   {now - 86399, "23 hours ago"},
+        {now - 3599, "59 minutes ago"}, {now - 3600, "1 hour ago"},    {now - 86399, "23 hours ago"},
         {now - 86400, "yesterday"},     {now - 172799, "yesterday"},   {now - 172800, "2 days ago"},
         {now - 604799, "6 days ago"},   {now - 604800, "Nov 7, 2023"}, {0, "Jan 1, 1970"},
         {951782400, "Feb 29, 2000"},
