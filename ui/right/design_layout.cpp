@@ -90,15 +90,19 @@ void add_space(ui_support::Ui& ui, float points) {
 }
 
 void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::Response& opener,
-                    float width, const std::function<void(ui_support::Ui&)>& body, float max_height) {
+                    float width, const std::function<void(ui_support::Ui&)>& body, float max_height,
+                    bool above) {
     const ImGuiID iid = ui_support::imgui_id(id);
     const bool open = ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None);
     if (opener.clicked && !open) ImGui::OpenPopupEx(iid, ImGuiPopupFlags_None);
     if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) return;
-    // Below the opener, kept inside the window.
+    // Below (or above) the opener, kept inside the window.
     const float display_w = ImGui::GetIO().DisplaySize.x;
     const float x = std::max(0.0f, std::min(opener.rect.x0, display_w - width - 4));
-    ImGui::SetNextWindowPos(ImVec2(x, opener.rect.y1 + 2));
+    if (above)
+        ImGui::SetNextWindowPos(ImVec2(x, opener.rect.y0 - 2), ImGuiCond_Always, ImVec2(0, 1));
+    else
+        ImGui::SetNextWindowPos(ImVec2(x, opener.rect.y1 + 2));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0),
                                         ImVec2(width, max_height > 0 ? max_height + 8 : 100000.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 4));

@@ -45,10 +45,12 @@ void caption_row(ui_support::Ui& ui, std::string_view first, std::string_view se
                  float second_x = 0);
 void add_space(ui_support::Ui& ui, float points);
 
-// A pop-up that a click on `opener` opens below it (a second click closes it), `width` wide; `body`
-// draws its entries and a choice closes it (ImGui::CloseCurrentPopup). `max_height` 0: no limit.
+// A pop-up that a click on `opener` opens below it (`above`: over it, for controls at the bottom of a
+// window; a second click closes it), `width` wide; `body` draws its entries and a choice closes it
+// (ImGui::CloseCurrentPopup). `max_height` 0: no limit.
 void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::Response& opener,
-                    float width, const std::function<void(ui_support::Ui&)>& body, float max_height = 0);
+                    float width, const std::function<void(ui_support::Ui&)>& body, float max_height = 0,
+                    bool above = false);
 
 // Icons side by side in one field, `segment` wide each; the clicked one.
 std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetId id, float segment,

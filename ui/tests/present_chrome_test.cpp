@@ -179,5 +179,88 @@ TEST(PresentChrome, ThePreviewFollowsTheSelectionIntoAnotherFrame) {
     EXPECT_FALSE(preview_follow_selection(p, doc, std::nullopt, 3));
 }
 
+TEST(PresentChrome, NavigationFramesAndFlowRows) {
+    model::Document doc = model::new_document("D");
+    const NodeId page = model::add_page(doc, "P");
+    const NodeId a = *model::add_new_node(doc, page, model::Frame{}, "A", 0, 0, 10, 10);
+    const NodeId b = *model::add_new_node(doc, page, model::Frame{}, "B", 20, 0, 10, 10);
+    const NodeId inner = *model::add_new_node(doc, a, model::Rectangle{}, "R", 0, 0, 5, 5);
+    EXPECT_EQ(present_nav_frames(doc, a), (std::vector<NodeId>{a, b}));
+    EXPECT_EQ(present_nav_frames(doc, inner), (std::vector<NodeId>{a, b})) << "the page of a nested layer";
+    EXPECT_TRUE(present_nav_frames(doc, 999).empty());
+    EXPECT_EQ(nav_bar(present_nav_frames(doc, inner), inner).counter, "0 / 2");
+
+    EXPECT_TRUE(flows_menu_rows(doc, a).empty());
+    std::get<model::Page>(model::node_mut(doc, page)->kind).flows = {{"Sign up", a, " First run\n"},
+                                                                     {"Checkout", b, ""}};
+    const std::vector<FlowRow> rows = flows_menu_rows(doc, b);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].description, "First run");
+    EXPECT_FALSE(rows[0].checked);
+    EXPECT_TRUE(rows[1].checked);
+    EXPECT_EQ(rows[1].start, b);
+}
+
+TEST(PresentChrome, WhatCountsAsADevice) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"None", false}, {"No such phone", false}, {"iPhone 14", true}, {"Custom size", true}};
+    for (const auto& [name, has] : cases)
+        EXPECT_EQ(present_has_device(device(name)), has) << name;
+}
+
+TEST(PresentChrome, AChosenDeviceForgetsTheVisit) {
+    PlayerState p = new_player_state(1);
+    p.scroll[1] = geom::Vec2{0, 40};
+    p.pan = geom::Vec2{5, 5};
+    p.fired_delays.insert({1, 0});
+    p.waiting.push_back({});
+    p.frame_images[1] = {};
+    const std::uint64_t before = p.revision;
+    forget_player_visit(p);
+    EXPECT_TRUE(p.scroll.empty());
+    EXPECT_FALSE(p.pan);
+    EXPECT_TRUE(p.fired_delays.empty());
+    EXPECT_TRUE(p.waiting.empty());
+    EXPECT_TRUE(p.frame_images.empty());
+    EXPECT_EQ(p.revision, before + 1);
+}
+
+TEST(PresentChrome, TheThumbnailIsRenderedOncePerFrameAndSnapshot) {
+    model::Document doc = model::new_document("D");
+    const NodeId page = model::add_page(doc, "P");
+    const NodeId a = *model::add_new_node(doc, page, model::Frame{}, "A", 0, 0, 200, 100);
+    const NodeId b = *model::add_new_node(doc, page, model::Frame{}, "B", 300, 0, 50, 100);
+    PlayerState p = new_player_state(a);
+    int renders = 0;
+    double last_scale = 0;
+    FrameImageServices services;
+    services.render = [&](const model::Document&, NodeId, const geom::Rect& area, double scale, double) {
+        ++renders;
+        last_scale = scale;
+        render::Pixmap px;
+        px.width = static_cast<std::uint32_t>(area.width() * scale);
+        px.height = static_cast<std::uint32_t>(area.height() * scale);
+        return std::optional<render::Pixmap>(std::move(px));
+    };
+    services.upload = [](const std::string&, const render::Pixmap&, const model::Document&) {
+        return std::make_shared<const int>(1);
+    };
+    refresh_present_thumbnail(p, services, 38);
+    EXPECT_FALSE(p.thumbnail) << "nothing adopted yet";
+    sync_player_document(p, std::make_shared<const model::Document>(doc), 0);
+    refresh_present_thumbnail(p, services, 38);
+    refresh_present_thumbnail(p, services, 38);
+    EXPECT_EQ(renders, 1);
+    EXPECT_DOUBLE_EQ(last_scale, 38.0 / 200) << "the longer side";
+    ASSERT_TRUE(p.thumbnail && p.thumbnail->texture);
+    EXPECT_EQ(p.thumbnail->width, 38);
+    p.current = b;
+    refresh_present_thumbnail(p, services, 38);
+    EXPECT_EQ(renders, 2);
+    sync_player_document(p, std::make_shared<const model::Document>(doc), 1);
+    refresh_present_thumbnail(p, services, 38);
+    EXPECT_EQ(renders, 3) << "a new snapshot";
+}
+
 }  // namespace
 }  // namespace brendosta::ui

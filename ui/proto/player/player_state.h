@@ -167,6 +167,15 @@ struct PlayerView {
     ScreenBox visible;
 };
 
+// The toolbar's small picture of the current frame, made from the editor's snapshot; an empty texture
+// when it could not be rendered.
+struct PresentThumbnail {
+    std::shared_ptr<const void> texture;
+    NodeId frame = 0;
+    std::shared_ptr<const model::Document> source;
+    float width = 0, height = 0;  // in pixels
+};
+
 struct PlayerState {
     // Documents: the editor's snapshot last adopted (compared by identity), its copy, the copy actions
     // change, and what is shown (derived from the working copy by rebuild_player_document).
@@ -230,6 +239,7 @@ struct PlayerState {
     double hotspot_flash_until = 0;
     double now = 0;  // the time of the frame being drawn
     std::optional<PlayerView> last_view;
+    std::optional<PresentThumbnail> thumbnail;
     std::optional<NodeId> followed_frame;
     std::uint64_t tab_id = 0;
 };

@@ -1,10 +1,12 @@
 #include "ui/proto/player/present_chrome.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/unicode.h"
 #include "engine/values/text_checks.h"
 #include "model/node_geometry.h"
+#include "render/render.h"
 #include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
@@ -14,6 +16,16 @@ namespace {
 using i18n::tr_key;
 
 constexpr std::size_t kPageWalk = 9999;
+
+// The page holding the layer, found within kPageWalk parents.
+const model::Page* page_of(const model::Document& doc, NodeId layer) {
+    const model::Node* n = doc.nodes.find(layer);
+    for (std::size_t step = 0; n != nullptr && step <= kPageWalk; ++step) {
+        if (const auto* page = std::get_if<model::Page>(&n->kind)) return page;
+        n = n->parent ? doc.nodes.find(*n->parent) : nullptr;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -172,20 +184,77 @@ json::Json device_choice_params(std::string_view device) {
     return json::Json{{"device", std::string(device)}, {"responsive", device != "None"}};
 }
 
-std::optional<FlowsButton> flows_button(const model::Document& doc, NodeId start) {
-    const model::Node* n = doc.nodes.find(start);
-    for (std::size_t step = 0; n != nullptr && step <= kPageWalk; ++step) {
-        if (const auto* page = std::get_if<model::Page>(&n->kind)) {
-            if (page->flows.empty()) return std::nullopt;
-            for (const model::Flow& flow : page->flows)
-                if (flow.start == start)
-                    return FlowsButton{flow.name, std::string(base::trim_white_space(flow.description)),
-                                       true};
-            return FlowsButton{std::string(tr_key("Flows")), std::string(tr_key("Flows")), false};
-        }
-        n = n->parent ? doc.nodes.find(*n->parent) : nullptr;
+std::vector<NodeId> present_nav_frames(const model::Document& doc, NodeId current) {
+    NodeId at = current;
+    for (int step = 0; step < 10000; ++step) {
+        const model::Node* n = doc.nodes.find(at);
+        if (n == nullptr) break;
+        if (std::holds_alternative<model::Page>(n->kind)) return model::top_level_frames(doc, at);
+        if (!n->parent) break;
+        at = *n->parent;
     }
-    return std::nullopt;
+    return {};
+}
+
+bool present_has_device(const model::PrototypeSettings& settings) {
+    return model::frame_preset_by_name(settings).has_value();
+}
+
+void forget_player_visit(PlayerState& p) {
+    p.fired_delays.clear();
+    p.waiting.clear();
+    p.transition.reset();
+    p.closing_overlays.clear();
+    p.scroll.clear();
+    reset_player_view(p);
+    p.frame_images.clear();
+    p.transition_source.reset();
+    ++p.revision;
+}
+
+std::optional<FlowsButton> flows_button(const model::Document& doc, NodeId start) {
+    const model::Page* page = page_of(doc, start);
+    if (page == nullptr || page->flows.empty()) return std::nullopt;
+    for (const model::Flow& flow : page->flows)
+        if (flow.start == start)
+            return FlowsButton{flow.name, std::string(base::trim_white_space(flow.description)), true};
+    return FlowsButton{std::string(tr_key("Flows")), std::string(tr_key("Flows")), false};
+}
+
+std::vector<FlowRow> flows_menu_rows(const model::Document& doc, NodeId start) {
+    std::vector<FlowRow> rows;
+    if (const model::Page* page = page_of(doc, start))
+        for (const model::Flow& flow : page->flows)
+            rows.push_back({flow.name, std::string(base::trim_white_space(flow.description)), flow.start,
+                            flow.start == start});
+    return rows;
+}
+
+void refresh_present_thumbnail(PlayerState& p, const FrameImageServices& services, float pixels) {
+    if (!p.last_snapshot) {
+        p.thumbnail.reset();
+        return;
+    }
+    if (p.thumbnail && p.thumbnail->frame == p.current && p.thumbnail->source == p.last_snapshot) return;
+    PresentThumbnail t;
+    t.frame = p.current;
+    t.source = p.last_snapshot;
+    const model::Document& doc = *p.last_snapshot;
+    if (const auto area = model::node_render_bounds(doc, p.current); area && doc.nodes.contains(p.current)) {
+        const double longer = std::max(area->width(), area->height());
+        if (longer > 0 && std::isfinite(longer)) {
+            const double scale = pixels / longer;
+            std::optional<render::Pixmap> image = services.render
+                                                      ? services.render(doc, p.current, *area, scale, 0)
+                                                      : render::render_node_image(doc, p.current, scale);
+            if (image && services.upload) {
+                t.texture = services.upload("present-thumbnail", *image, doc);
+                t.width = static_cast<float>(image->width);
+                t.height = static_cast<float>(image->height);
+            }
+        }
+    }
+    p.thumbnail = std::move(t);
 }
 
 void queue_gamepad_buttons(PlayerState& p, std::uint32_t held) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json/json_type.h"
+#include "ui/proto/player/frame_images.h"
 #include "ui/proto/player/player_state.h"
 
 namespace brendosta::ui {
@@ -85,6 +86,14 @@ std::string_view device_button_label(std::string_view device);
 // The parameters of `proto.settings` for a chosen device.
 json::Json device_choice_params(std::string_view device);
 
+// The top-level frames of the page holding `current` (found within 10000 parents), in page order.
+std::vector<NodeId> present_nav_frames(const model::Document& doc, NodeId current);
+// A device preset or "Custom size" names a device; empty, "None" or an unknown name does not.
+bool present_has_device(const model::PrototypeSettings& settings);
+// After the page's device changed: fired timers, the running transition, scroll positions and cached
+// images are forgotten, and what is shown counts a new revision.
+void forget_player_visit(PlayerState& player);
+
 // The flows button: none when the page of the start frame has no flows.
 struct FlowsButton {
     std::string label;    // the flow's name, or "Flows"
@@ -92,6 +101,18 @@ struct FlowsButton {
     bool flow_found = false;
 };
 std::optional<FlowsButton> flows_button(const model::Document& doc, NodeId start);
+// Its popup: the page's flows, the one starting at `start` checked.
+struct FlowRow {
+    std::string name;
+    std::string description;  // trimmed
+    NodeId start = 0;
+    bool checked = false;
+};
+std::vector<FlowRow> flows_menu_rows(const model::Document& doc, NodeId start);
+
+// The toolbar's thumbnail of the current frame, `pixels` on its longer side, rendered from the editor's
+// snapshot when the frame or the snapshot changed; without a snapshot there is none.
+void refresh_present_thumbnail(PlayerState& player, const FrameImageServices& services, float pixels);
 
 // The names of the controller buttons by bit, from bit 0.
 inline constexpr std::array<std::string_view, 17> kGamepadButtonNames = {

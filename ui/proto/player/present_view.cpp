@@ -14,7 +14,9 @@
 #include "ui/proto/player/player_support.h"
 #include "ui/proto/player/stage.h"
 #include "ui/render_worker.h"
+#include "ui/right/design_layout.h"
 #include "ui/widgets/translate.h"
+#include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
 
@@ -154,9 +156,18 @@ struct Toolbar {
         }
         float x = area.x0 + (o.compact ? 8.0f : 50.0f);
         const Colour text = token_or(ui, 5, {0x1E, 0x1E, 0x1E, 255});
-        if (!o.compact)
-            ui.painter().fill_rect({area.x0 + 13, cy - 14, area.x0 + 41, cy + 14},
+        if (!o.compact) {
+            const float tx = area.x0 + 27;
+            ui.painter().fill_rect({tx - 14, cy - 14, tx + 14, cy + 14},
                                    token_or(ui, 12, {0xF5, 0xF5, 0xF5, 255}), 4);
+            if (p.thumbnail && p.thumbnail->texture && p.thumbnail->width > 0 && p.thumbnail->height > 0) {
+                const float k = 26 / std::max(p.thumbnail->width, p.thumbnail->height);
+                const float w = p.thumbnail->width * k / 2, h = p.thumbnail->height * k / 2;
+                const auto* texture = static_cast<const ui_support::Texture*>(p.thumbnail->texture.get());
+                ImGui::GetWindowDrawList()->AddImage(texture->id(), ImVec2(tx - w, cy - h),
+                                                     ImVec2(tx + w, cy + h));
+            }
+        }
         if (const auto flows = flows_button(*p.document, p.start)) {
             const std::string label = flows->flow_found ? flows->label : std::string(tr(flows->label));
             const auto g = ui.text(label, kToolbarText);
@@ -169,6 +180,7 @@ struct Toolbar {
                        static_cast<Icon>(18), token_or(ui, 9, {0x75, 0x75, 0x75, 255}), ui.ppp());
             const std::string tip = flows->flow_found ? flows->tooltip : std::string(tr(flows->tooltip));
             if (resp.hovered && !tip.empty()) ui.set_tooltip(resp.id, tip);
+            flows_popup(resp);
             const auto slash = ui.text("/", kToolbarText);
             ui.painter().galley(slash, {r.x1 + 8, cy - slash->height / 2},
                                 token_or(ui, 6, {0x6E, 0x6E, 0x6E, 255}));
@@ -181,6 +193,30 @@ struct Toolbar {
             ui.painter().pop_clip();
         }
         return action;
+    }
+
+    // The page's flows under their button; a chosen one starts the play over at its frame.
+    void flows_popup(const ui_support::Response& button) {
+        const std::vector<FlowRow> rows = flows_menu_rows(*p.document, p.start);
+        const ui_support::WidgetId id = ui_support::key_id("pflows");
+        dropdown_popup(
+            ui, id, button, std::max(240.0f, button.rect.x1 - button.rect.x0), [&](ui_support::Ui& menu) {
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    if (menu_check_item(menu, ui_support::keyed_number("pflows_row", i), rows[i].checked,
+                                        rows[i].name)) {
+                        player_restart_at(p, rows[i].start, p.now);
+                        ImGui::CloseCurrentPopup();
+                    }
+                    if (!rows[i].description.empty()) {
+                        const auto g =
+                            menu.text(rows[i].description, 10.5f, ui_support::FontFamily::proportional,
+                                      menu.available_width() - 36);
+                        const Rect r = menu.allocate(menu.available_width(), g->height + 6);
+                        menu.painter().galley(g, {r.x0 + 28, r.y0},
+                                              token_or(menu, 6, {0x6E, 0x6E, 0x6E, 255}));
+                    }
+                }
+            });
     }
 };
 
@@ -313,6 +349,7 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
         painter.line({bar.x0, bar.y1 - 0.5f}, {bar.x1, bar.y1 - 0.5f},
                      token_or(ui, 3, {0xE6, 0xE6, 0xE6, 255}), 1);
 
+    if (!o.compact) refresh_present_thumbnail(p, services.images, 38 * ui.ppp());
     PresentAction action = PresentAction::none;
     if (p.document) action = Toolbar{p, ui, area, o}.run();
     if (action == PresentAction::restart) player_restart_at(p, p.start, now);
@@ -332,7 +369,9 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
     const ui_support::FrameInput& in = ui.input();
     const bool over = in.pointer_x && in.pointer_y && content.contains({*in.pointer_x, *in.pointer_y});
     // An open Options menu keeps the pointer from the prototype beneath it.
-    const bool menu_open = !o.compact && ui.memory().get<Rect>(ui_support::key_id("present_options_menu"));
+    const bool menu_open =
+        (!o.compact && ui.memory().get<Rect>(ui_support::key_id("present_options_menu"))) ||
+        ImGui::IsPopupOpen(static_cast<const char*>(nullptr), ImGuiPopupFlags_AnyPopupId);
     const bool hovered = (area_response.hovered || over) && !menu_open;
 
     ScreenBox first = screen_of(content);
