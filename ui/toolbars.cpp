@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include <imgui.h>
+
 #include "engine/canvas/tool_labels.h"
 #include "engine/keys/key_chords.h"
 #include "engine/live/live.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
+#include "ui/right/design_layout.h"
+#include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/toolbar_pieces.h"
 #include "ui/widgets/translate.h"
+#include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
 namespace {
@@ -72,9 +78,23 @@ Rect bar_rect(Rect canvas, float width) {
     return {cx - width / 2, canvas.y1 - 12 - 48, cx + width / 2, canvas.y1 - 12};
 }
 
+constexpr std::string_view kDrawnAreaKey = "toolbars_area";
+
+// This frame's drawing so far, grown by `r`.
+void record_drawn(ui_support::WidgetMemory& memory, Rect r) {
+    const ui_support::WidgetId key = ui_support::key_id(kDrawnAreaKey);
+    if (const std::optional<Rect> had = memory.get<Rect>(key))
+        r = {std::min(had->x0, r.x0), std::min(had->y0, r.y0), std::max(had->x1, r.x1),
+             std::max(had->y1, r.y1)};
+    memory.set(key, r);
+}
+
 Rect floating_bar(ui_support::Ui& ui, Rect canvas, float width) {
     const Rect bar = bar_rect(canvas, width);
-    ui.interact(ui_support::key_id("pill"), bar, ui_support::Sense::click, false);
+    // The shadow reaches one point past the bar.
+    record_drawn(ui.memory(), {bar.x0 - 1, bar.y0 - 1, bar.x1 + 1, bar.y1 + 1});
+    // Sensed once the buttons on it are (the toolkit gives the pointer to the first item under it).
+    ui.memory().set(ui_support::key_id("pill"), bar);
     ui.painter().fill_rect({bar.x0 - 1, bar.y0 - 1, bar.x1 + 1, bar.y1 + 1}, Colour{0, 0, 0, 24}, 14);
     ui.painter().fill_rect(bar, ui.tokens()[1], 13);
     ui.painter().stroke_rect(bar, ui.tokens()[3], 13, 1);
@@ -117,7 +137,7 @@ void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, 
     const auto& t = ui.tokens();
     const float n = static_cast<float>(g.members.size());
     const Rect area{button.x0, bar.y0 - 8 - (32 * n + 16), button.x0 + 220, bar.y0 - 8};
-    ui.interact(ui_support::keyed_pair("flyout_area", g.id), area, ui_support::Sense::click, false);
+    record_drawn(ui.memory(), area);
     ui.painter().fill_rect(area, t[29], 13);
     for (std::size_t i = 0; i < g.members.size(); ++i) {
         const Tool tool = g.members[i];
@@ -147,6 +167,8 @@ void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, 
         }
         if (r.clicked) toolbar_flyout_picked(app, ui.memory(), g, tool, hooks);
     }
+    // The gaps between the rows are the flyout's, not the canvas's.
+    ui.interact(ui_support::keyed_pair("flyout_area", g.id), area, ui_support::Sense::click, false);
     if (ui.key_pressed("Escape")) ui.memory().remove<std::string>(ui_support::key_id(kFlyoutId));
 }
 
@@ -427,25 +449,80 @@ bool vector_tool_active(engine::VectorTool current, engine::VectorTool tool, boo
     return current == tool && !bend_held;
 }
 
+std::vector<HelpMenuEntry> help_menu_entries() {
+    static constexpr std::pair<std::string_view, std::string_view> kEntries[] = {
+        {"Getting started", "help.gettingStarted"},
+        {"Keyboard shortcuts", "help.shortcuts"},
+        {"Help page", "help.page"},
+        {"About Pelto", "help.about"},
+    };
+    std::vector<HelpMenuEntry> out;
+    for (const auto& [label, command] : kEntries)
+        out.push_back({label, command, shortcut_text(command)});
+    return out;
+}
+
+Rect bottom_toolbar_area(const ui_support::WidgetMemory& memory, Rect canvas) {
+    if (const std::optional<Rect> drawn = memory.get<Rect>(ui_support::key_id(kDrawnAreaKey))) return *drawn;
+    const Rect bar = main_toolbar_layout(canvas).bar;
+    return {bar.x0 - 1, bar.y0 - 1, bar.x1 + 1, bar.y1 + 1};
+}
+
+Rect help_button_rect(Rect canvas) {
+    const float cx = canvas.x1 - 32, cy = canvas.y1 - 32;
+    // The shadow reaches one point further down.
+    return {cx - 17, cy - 17, cx + 17, cy + 18};
+}
+
+void help_button(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarHooks& hooks) {
+    const auto& t = ui.tokens();
+    const float cx = canvas.x1 - 32, cy = canvas.y1 - 32;
+    const Rect r{cx - 16, cy - 16, cx + 16, cy + 16};
+    const ui_support::WidgetId id = ui_support::key_id("help");
+    const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
+    ui.painter().circle({cx, cy + 1}, 17, {0, 0, 0, 20}, 0);
+    ui.painter().circle({cx, cy}, 16, t[1], 0);
+    const auto q = ui.text("?", 15);
+    ui.painter().galley(q, {cx - q->width / 2, cy - q->height / 2}, t[5]);
+    const std::string_view label = tr("Help and resources");
+    if (resp.hovered) ui.set_tooltip(id, label);
+    a11y_button(ui, resp, label);
+    dropdown_popup(
+        ui, ui_support::key_id("help_menu"), resp, 220,
+        [&](ui_support::Ui& menu) {
+            for (const HelpMenuEntry& e : help_menu_entries())
+                if (menu_item(menu, ui_support::keyed_pair("help_entry", e.command), tr(e.label),
+                              e.shortcut)) {
+                    run(app, hooks, e.command, json::Json::object());
+                    ImGui::CloseCurrentPopup();
+                }
+        },
+        0, true);
+}
+
 void bottom_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, bool cmd_down,
                     const ToolbarHooks& hooks) {
+    ui.memory().remove<Rect>(ui_support::key_id(kDrawnAreaKey));
     const BottomBar kind = bottom_bar_kind(app, hooks);
     if (kind != BottomBar::view_only) ui.memory().remove<bool>(ui_support::key_id(kViewOnlyEntered));
     switch (kind) {
         case BottomBar::view_only:
             view_only_bar(ui, app, canvas, *block_reason(app, hooks), hooks);
-            return;
+            break;
         case BottomBar::vector_edit:
             vector_bar(ui, app, canvas, app.session.tabs[app.session.active].vector_edit->tool, cmd_down,
                        hooks);
-            return;
+            break;
         case BottomBar::shape_builder:
             shape_builder_bar(ui, app, canvas, hooks);
-            return;
+            break;
         case BottomBar::main:
             main_toolbar(ui, app, canvas, hooks);
-            return;
+            break;
     }
+    // The bar between its buttons.
+    if (const std::optional<Rect> pill = ui.memory().get<Rect>(ui_support::key_id("pill")))
+        ui.interact(ui_support::key_id("pill"), *pill, ui_support::Sense::click, false);
 }
 
 }  // namespace brendosta::ui

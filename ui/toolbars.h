@@ -75,6 +75,22 @@ void view_only_tool_step(AppState& app, ui_support::WidgetMemory& memory, const 
 bool vector_tool_active(engine::VectorTool current, engine::VectorTool tool, bool cmd_down);
 
 // The whole bar for one frame inside `canvas`.
+// The Help menu's entries: label, command (run with an empty object), its shortcut text or empty.
+struct HelpMenuEntry {
+    std::string_view label;
+    std::string_view command;
+    std::string shortcut;
+};
+std::vector<HelpMenuEntry> help_menu_entries();
+// The round "?" button near the canvas's bottom-right corner and the Help menu it opens.
+void help_button(ui_support::Ui& ui, AppState& app, ui_support::Rect canvas, const ToolbarHooks& hooks = {});
+
+// Where the bottom toolbar drew last (its bar with an open flyout), else where the main toolbar goes:
+// the window that holds the toolbar covers it, and nothing more of the canvas.
+ui_support::Rect bottom_toolbar_area(const ui_support::WidgetMemory& memory, ui_support::Rect canvas);
+// The help button's circle.
+ui_support::Rect help_button_rect(ui_support::Rect canvas);
+
 void bottom_toolbar(ui_support::Ui& ui, AppState& app, ui_support::Rect canvas, bool cmd_down,
                     const ToolbarHooks& hooks = {});
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "apps/brendosta/unsaved_dialog.h"
 #include "ui-support/theme.h"
@@ -44,6 +45,7 @@
 #include "ui/right/layout_section.h"
 #include "ui/right/right_panel.h"
 #include "ui/selection_spacing.h"
+#include "ui/toolbars.h"
 #include "ui/versions/version_list_draw.h"
 #include "ui/widgets/translate.h"
 
@@ -455,6 +457,48 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
     }
 }
 
+// The bottom toolbar and the help button over the canvas, each in a toolkit window just its size, so the
+// pointer over them is theirs and not the canvas's.
+void draw_canvas_toolbars(ui::AppState& app, const ui::CanvasRect& canvas, ui_support::InterfaceText& text,
+                          ui_support::WidgetMemory& memory, const ui_support::ThemeTokens& tokens,
+                          const ui_support::FrameInput& input, float ppp, double now) {
+    const ui_support::Rect area{canvas.min_x, canvas.min_y, canvas.max_x, canvas.max_y};
+    const auto window = [&](const char* name, ui_support::Rect r, auto&& draw) {
+        ImGui::SetNextWindowPos(ImVec2(r.x0, r.y0));
+        ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+        ImGui::Begin(name, nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
+                         ImGuiWindowFlags_NoFocusOnAppearing);
+        {
+            ui_support::DrawListPainter painter = text.painter(ImGui::GetWindowDrawList(), ppp);
+            ui_support::Ui ui(painter, text.galleys(), memory, tokens, input, ppp, now);
+            draw(ui);
+            if (ui.tooltip() && input.pointer_x && input.pointer_y) {
+                ui_support::DrawListPainter top = text.painter(ImGui::GetForegroundDrawList(), ppp);
+                const auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
+                                                  ui_support::FontFamily::proportional);
+                const float x = *input.pointer_x + 12, y = *input.pointer_y - 18 - g->height - 10;
+                top.fill_rect({x, y, x + g->width + 16, y + g->height + 10}, tokens[29], 5);
+                top.galley(g, {x + 8, y + 5}, tokens[30]);
+            }
+        }
+        ImGui::End();
+        ImGui::PopStyleVar(2);
+    };
+    const ui_support::Rect held = ui::bottom_toolbar_area(memory, area);
+    window("canvas_toolbar", held,
+           [&](ui_support::Ui& ui) { ui::bottom_toolbar(ui, app, area, input.ctrl || input.super); });
+    // A bar that changed its size this frame is held by a window of the new size next frame.
+    if (ui::bottom_toolbar_area(memory, area) != held && app.toolkit)
+        app.toolkit->request_repaint_after(0, 0);
+    window("canvas_help", ui::help_button_rect(area),
+           [&](ui_support::Ui& ui) { ui::help_button(ui, app, area); });
+}
+
 }  // namespace
 
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
@@ -554,7 +598,24 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         app.left_panel.layer_tree_focused = false;
     const bool edge = panel_edges_input(app, state, rects, in, height);
     const bool home = ui::home_showing(app);
-    const bool cursor_free = !edge && !home && canvas_view_input(app, state, rects.canvas, in, now, memory);
+    // The pointer over a window of the interface above the canvas (the toolbar, a floating panel, a
+    // pop-up) is that window's; a drag that started on the canvas keeps it.
+    const ImGuiContext* imgui = ImGui::GetCurrentContext();
+    const bool over_window =
+        imgui && imgui->HoveredWindow && !state.canvas_input.pointer_captured && !state.canvas_capture;
+    ui_support::FrameInput canvas_in;
+    if (over_window) {
+        canvas_in = in;
+        canvas_in.pointer_x.reset();
+        canvas_in.pointer_y.reset();
+        canvas_in.pressed = {};
+        canvas_in.released = {};
+        canvas_in.clicks = {};
+        canvas_in.wheel_x = canvas_in.wheel_y = 0;
+    }
+    const bool cursor_free =
+        !edge && !home &&
+        canvas_view_input(app, state, rects.canvas, over_window ? canvas_in : in, now, memory);
     // A canvas drag keeps the pointer, so a release outside the window still arrives.
     const bool canvas_drag = state.canvas_input.pointer_captured ||
                              (memory && (ui::guide_drag_get(*memory) || ui::handle_drag_get(*memory) ||
@@ -605,6 +666,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         std::optional<ui::ScreenPoint> pointer;
         if (in.pointer_x && in.pointer_y) pointer = ui::ScreenPoint{*in.pointer_x, *in.pointer_y};
         draw_overlays(app, *text, *memory, tokens, rects.canvas, ppp, now, pointer);
+        if (!home && !interface_hidden(app) && ui::active_tab(app))
+            draw_canvas_toolbars(app, rects.canvas, *text, *memory, tokens, in, ppp, now);
     }
     fill_panel(list, rects.rail, tokens);
     fill_panel(list, rects.left, tokens);
@@ -632,7 +695,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         }
     }
     const bool over_canvas =
-        in.pointer_x && in.pointer_y && rects.canvas.contains(*in.pointer_x, *in.pointer_y);
+        !over_window && in.pointer_x && in.pointer_y && rects.canvas.contains(*in.pointer_x, *in.pointer_y);
     if ((cursor_free || state.canvas_input.stage_cursor) && over_canvas)
         window.set_cursor(canvas_cursor(app, state, in));
     else

@@ -130,7 +130,9 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
                            [&](const auto& r) { return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]; });
     };
     std::size_t compared = 0, different = 0;
-    for (long y = static_cast<long>(top); y < static_cast<long>(bottom) && y < static_cast<long>(sh); ++y) {
+    // The bottom toolbar and the help button float over the canvas's last 72 points.
+    for (long y = static_cast<long>(top); y + 72 < static_cast<long>(bottom) && y < static_cast<long>(sh);
+         ++y) {
         for (long x = static_cast<long>(left); x < static_cast<long>(right) && x < static_cast<long>(sw);
              ++x) {
             const long ix = x - pos_x, iy = y - pos_y;

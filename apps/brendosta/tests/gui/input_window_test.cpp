@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
+#include "ui/toolbars.h"
 
 namespace brendosta::app {
 namespace {
@@ -80,6 +81,21 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     EXPECT_EQ(refused["ok"], false);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(status_of(*c)["tool"], "move");
+
+    // The bottom toolbar's shape button picks its tool, and the click stays the toolbar's: the layer
+    // under it is not selected.
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+    const ui::MainToolbarLayout bar = ui::main_toolbar_layout(
+        {rect[0].get<float>(), rect[1].get<float>(), rect[2].get<float>(), rect[3].get<float>()});
+    const double bx = (bar.groups[2].x0 + bar.groups[2].x1) / 2,
+                 by = (bar.groups[2].y0 + bar.groups[2].y1) / 2;
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({bx, by})}}}))["ok"], true);
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"down", json::Json::array({bx, by})}},
+                                          json::Json{{"up", json::Json::array({bx, by})}}}))["ok"],
+              true);
+    EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["tool"] == "rectangle"; }))
+        << status_of(*c).dump();
+    EXPECT_EQ(status_of(*c)["selection"], json::Json::array());
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }

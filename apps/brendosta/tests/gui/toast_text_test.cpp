@@ -20,7 +20,8 @@ std::optional<BoxPixels> toast_pixels(Connection& c) {
     const std::vector<std::uint8_t>& rgba = shot->pixels;
     BoxPixels out;
     const std::uint32_t w = shot->width, h = shot->height;
-    for (std::uint32_t y = h - h / 5; y < h; ++y) {
+    // Above the bottom toolbar and the help button, whose icons share the toast's dark.
+    for (std::uint32_t y = h - h / 5; y + 72 < h; ++y) {
         bool in_box = false;
         for (std::uint32_t x = 0; x < w; ++x) {
             const std::uint8_t* p = rgba.data() + (std::size_t{y} * w + x) * 4;
