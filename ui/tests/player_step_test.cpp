@@ -145,6 +145,34 @@ TEST(PlayerStep, AClickOnNothingFlashesTheHints) {
     EXPECT_EQ(h.p.hotspot_flash_until, 0);
 }
 
+TEST(PlayerStep, AClickOnAWidgetTargetIsQueuedForItsPlugin) {
+    Harness h;
+    const NodeId widget = *model::add_new_node(h.doc, h.a, model::Frame{}, "Widget", 100, 200, 120, 40);
+    const NodeId ok = *model::add_new_node(h.doc, widget, model::Rectangle{}, "OK", 10, 5, 50, 20);
+    auto mark = [&](NodeId id, const char* key, const char* value) {
+        model::Node* n = model::node_mut(h.doc, id);
+        std::map<std::string, std::string> data = *n->plugin_data;
+        data[key] = value;
+        n->plugin_data = std::move(data);
+    };
+    mark(widget, "brendosta.widget", "t.widget");
+    mark(ok, "brendosta.widget.target", "ok");
+    h.start(h.a);
+    h.click(120, 210);
+    ASSERT_EQ(h.p.widget_clicks.size(), 1u);
+    EXPECT_EQ(h.p.widget_clicks[0], (std::pair<NodeId, std::string>{widget, "ok"}));
+    EXPECT_EQ(h.p.hotspot_flash_until, 0) << "a click the widget takes does not flash the hints";
+    h.click(200, 230);  // inside the widget, outside its target
+    EXPECT_EQ(h.p.widget_clicks.size(), 1u);
+
+    // Without the plug-in the click fails with its reason, and the queue is emptied either way.
+    const engine::Session none = engine::session_with_document(model::Document(h.doc));
+    const std::optional<std::string> failed = run_widget_clicks(h.p, none);
+    ASSERT_TRUE(failed);
+    EXPECT_NE(failed->find("no plugin `t.widget` is installed"), std::string::npos) << *failed;
+    EXPECT_TRUE(h.p.widget_clicks.empty());
+}
+
 TEST(PlayerStep, APressOutsideTheTopOverlay) {
     for (bool closes : {true, false}) {
         Harness h;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
+#include "engine/cmd/widget/widget_module.h"
 #include "engine/components/instance_refresh.h"
 #include "engine/values/text_checks.h"
 #include "geom/affine.h"
@@ -296,6 +298,23 @@ void close_top_overlay(PlayerState& p, double now) {
         p.closing_overlays.push_back({closed_at, std::move(top)});
     }
     p.hovered.clear();
+}
+
+std::optional<std::string> run_widget_clicks(PlayerState& p, const engine::Session& session) {
+    std::optional<std::string> failed;
+    bool changed = false;
+    for (auto& [widget, target] : std::exchange(p.widget_clicks, {})) {
+        if (!p.working_document) break;
+        auto clicked = engine::click_widget_detached(session, *p.working_document, widget, target);
+        if (!clicked) {
+            failed = clicked.error().text();
+            continue;
+        }
+        p.working_document = std::move(*clicked);
+        changed = true;
+    }
+    if (changed) rebuild_player_document(p);
+    return failed;
 }
 
 }  // namespace brendosta::ui

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
+#include "engine/session.h"
 #include "model/prototype.h"
 #include "ui/proto/player/player_state.h"
 
@@ -36,5 +38,9 @@ void begin_player_transition(PlayerState& player, const model::Transition& trans
                              const model::Easing& easing, double now);
 // Closing a half-opened overlay starts its closing animation from where the opening stopped.
 void close_top_overlay(PlayerState& player, double now);
+
+// The queued clicks on plug-in widgets, each calling its plug-in back on the player's own copy (the
+// session's documents stay as they are); the copy is shown again. The text of the last failure, if any.
+std::optional<std::string> run_widget_clicks(PlayerState& player, const engine::Session& session);
 
 }  // namespace brendosta::ui

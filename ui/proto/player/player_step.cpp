@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "engine/plugins/widget_targets.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 #include "ui/proto/mechanics.h"
@@ -545,8 +546,15 @@ struct Step {
                 if (found &&
                     run_interaction_actions(p, found->first->id, found->second, found->first->rect, now))
                     return;
-                // Widget layers answer clicks only once plug-in widgets run; until then a click that did
-                // nothing only flashes the hints.
+                // A click on a plug-in widget's target is the widget's, run by the host.
+                if (active() && in.pointer) {
+                    const auto x = static_cast<float>(in.pointer->x), y = static_cast<float>(in.pointer->y);
+                    if (const auto layer = layer_under_point(doc, top, top_map, x, y))
+                        if (auto hit = present_widget_hit(doc, top_map, x, y, *layer)) {
+                            p.widget_clicks.emplace_back(hit->widget, std::move(hit->target));
+                            return;
+                        }
+                }
                 if (p.hotspot_hints) p.hotspot_flash_until = now + 0.5;
             }
         }
@@ -631,6 +639,14 @@ std::optional<std::string> layer_name_path(const model::Document& doc, NodeId an
         at = *n->parent;
     }
     return std::nullopt;
+}
+
+std::optional<engine::WidgetTargetHit> present_widget_hit(const model::Document& doc, const PageToScreen& map,
+                                                          float x, float y, NodeId layer) {
+    if (!(map.scale > 0)) return std::nullopt;
+    const geom::Point at{(x - map.screen_x) / map.scale + map.page_origin.x,
+                         (y - map.screen_y) / map.scale + map.page_origin.y};
+    return engine::widget_target_at(doc, layer, at);
 }
 
 std::vector<NodeId> scrollable_frames_at(const PlayerState& p, const model::Document& doc, NodeId top_frame,

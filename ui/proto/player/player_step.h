@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tool_state.h"
 #include "model/document.h"
 #include "ui/proto/player/present_layout.h"
 
@@ -48,6 +49,10 @@ std::vector<PlayerHotspot> hotspots_in_screen(const model::Document& doc, NodeId
 // The topmost visible layer of the frame under the point.
 std::optional<NodeId> layer_under_point(const model::Document& doc, NodeId frame, const PageToScreen& map,
                                         float x, float y);
+// The click target of the plug-in widget the layer belongs to, under a screen point.
+std::optional<engine::WidgetTargetHit> present_widget_hit(const model::Document& doc, const PageToScreen& map,
+                                                          float x, float y, NodeId layer);
+
 // The names from below `ancestor` down to the node, joined with U+001F; empty for the ancestor itself.
 std::optional<std::string> layer_name_path(const model::Document& doc, NodeId ancestor, NodeId node);
 

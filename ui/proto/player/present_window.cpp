@@ -350,8 +350,8 @@ void present_window(AppState& app, ui_support::Ui& ui) {
     drain_player_links(p, [&app](const std::string& url) {
         if (app.platform.open_url) app.platform.open_url(url);
     });
-    // Plug-in widgets do not run while playing yet: their clicks are dropped.
-    p.widget_clicks.clear();
+    if (const std::optional<std::string> failed = run_widget_clicks(p, app.session))
+        set_status_owned(app, *failed);
     if (action == PresentAction::close || (!typing && ui.key_pressed("Escape"))) return;
     if (!typing && ui.key_pressed("C")) {
         ui.consume_key("C");

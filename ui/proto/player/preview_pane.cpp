@@ -4,6 +4,7 @@
 
 #include "json/value.h"
 #include "ui-support/draw_list_painter.h"
+#include "ui/proto/player/player_actions.h"
 #include "ui/proto/player/present_view.h"
 #include "ui/widgets/translate.h"
 
@@ -90,8 +91,8 @@ void proto_preview_pane(AppState& app, ui_support::Ui& ui) {
     drain_player_links(p, [&app](const std::string& url) {
         if (app.platform.open_url) app.platform.open_url(url);
     });
-    // Plug-in widgets do not run while playing yet: their clicks are dropped.
-    p.widget_clicks.clear();
+    if (const std::optional<std::string> failed = run_widget_clicks(p, app.session))
+        set_status_owned(app, *failed);
     if (action == PresentAction::close) return;
     const NodeId shown = p.current;
     app.preview_player = std::move(player);
