@@ -136,21 +136,35 @@ std::string fold_small_capitals(std::string_view text) {
     return base::encode_utf8(chars);
 }
 
+namespace {
+
+std::optional<std::vector<model::NodeId>> fixed_last(const model::Document& doc, const model::Node& node) {
+    if (model::is_kind<model::Page>(node.kind) || node.children.empty()) return std::nullopt;
+    std::vector<model::NodeId> moving, fixed;
+    for (model::NodeId child : node.children) {
+        const model::Node* c = doc.nodes.find(child);
+        (c && c->scroll_position == model::ScrollPosition::fixed ? fixed : moving).push_back(child);
+    }
+    if (fixed.empty()) return std::nullopt;
+    moving.insert(moving.end(), fixed.begin(), fixed.end());
+    if (moving == node.children) return std::nullopt;
+    return moving;
+}
+
+}  // namespace
+
 std::vector<std::pair<model::NodeId, std::vector<model::NodeId>>> fixed_children_last(
     const model::Document& doc) {
     std::vector<std::pair<model::NodeId, std::vector<model::NodeId>>> out;
-    for (const auto& [id, node] : doc.nodes) {
-        if (model::is_kind<model::Page>(node.kind) || node.children.empty()) continue;
-        std::vector<model::NodeId> moving, fixed;
-        for (model::NodeId child : node.children) {
-            const model::Node* c = doc.nodes.find(child);
-            (c && c->scroll_position == model::ScrollPosition::fixed ? fixed : moving).push_back(child);
-        }
-        if (fixed.empty()) continue;
-        moving.insert(moving.end(), fixed.begin(), fixed.end());
-        if (moving != node.children) out.emplace_back(id, std::move(moving));
-    }
+    for (const auto& [id, node] : doc.nodes)
+        if (auto order = fixed_last(doc, node)) out.emplace_back(id, std::move(*order));
     return out;
+}
+
+std::optional<std::vector<model::NodeId>> fixed_children_last_of(const model::Document& doc,
+                                                                 model::NodeId layer) {
+    const model::Node* n = doc.nodes.find(layer);
+    return n ? fixed_last(doc, *n) : std::nullopt;
 }
 
 std::vector<std::uint8_t> remembered_row_states(

@@ -78,6 +78,9 @@ std::string fold_small_capitals(std::string_view text);
 // the order with the other children first and the fixed ones last, each group in its old order.
 std::vector<std::pair<model::NodeId, std::vector<model::NodeId>>> fixed_children_last(
     const model::Document& doc);
+// The same for one layer: its new order, or none.
+std::optional<std::vector<model::NodeId>> fixed_children_last_of(const model::Document& doc,
+                                                                 model::NodeId layer);
 
 struct ServerRow {
     std::string label;

@@ -282,22 +282,32 @@ TransitionPlacement transition_placement(const model::Transition& transition, fl
     return p;
 }
 
-std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at, const Document& doc,
-                                       NodeId frame, double now) {
-    std::optional<TimerDue> best;
+std::vector<AfterDelayEntry> after_delay_interactions(const Document& doc, NodeId frame) {
+    std::vector<AfterDelayEntry> out;
     for (NodeId id : model::node_and_descendants(doc, frame)) {
         const Node* n = doc.nodes.find(id);
         if (n == nullptr) continue;
-        std::size_t index = 0;
-        for (const model::Interaction& interaction : n->interactions) {
-            const std::size_t i = index++;
-            const auto* delay = std::get_if<model::AfterDelay>(&interaction.trigger);
-            if (delay == nullptr || fired.count({id, i}) != 0) continue;
-            const double due = delay->ms / 1000.0 + shown_at - now;
-            if (!best || due < best->seconds) best = TimerDue{id, i, due};
-        }
+        for (std::size_t i = 0; i < n->interactions.size(); ++i)
+            if (const auto* delay = std::get_if<model::AfterDelay>(&n->interactions[i].trigger))
+                out.push_back({id, i, delay->ms / 1000.0});
+    }
+    return out;
+}
+
+std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at,
+                                       const std::vector<AfterDelayEntry>& delays, double now) {
+    std::optional<TimerDue> best;
+    for (const AfterDelayEntry& e : delays) {
+        if (fired.count({e.layer, e.interaction}) != 0) continue;
+        const double due = e.seconds + shown_at - now;
+        if (!best || due < best->seconds) best = TimerDue{e.layer, e.interaction, due};
     }
     return best;
+}
+
+std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at, const Document& doc,
+                                       NodeId frame, double now) {
+    return next_timer_due(fired, shown_at, after_delay_interactions(doc, frame), now);
 }
 
 std::vector<NodeId> interactive_layers(const Document& doc, NodeId frame, const std::set<NodeId>& parents,

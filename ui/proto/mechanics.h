@@ -94,6 +94,16 @@ struct TimerDue {
 // the seconds until it is due; `shown_at` and `now` in seconds.
 std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at, const model::Document& doc,
                                        model::NodeId frame, double now);
+// The after-delay interactions of the frame's subtree in pre-order, and the same choice among them.
+struct AfterDelayEntry {
+    model::NodeId layer = 0;
+    std::size_t interaction = 0;
+    double seconds = 0;  // the delay
+    bool operator==(const AfterDelayEntry&) const = default;
+};
+std::vector<AfterDelayEntry> after_delay_interactions(const model::Document& doc, model::NodeId frame);
+std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at,
+                                       const std::vector<AfterDelayEntry>& delays, double now);
 
 // The layers of the frame's subtree whose parent is the frame or one of `parents`, leaving out
 // `excluded`, topmost first.

@@ -75,6 +75,45 @@ TEST(PlayerSync, AnEditElsewhereKeepsThePlaceAndDropsWhatRuns) {
     EXPECT_EQ(p.document->nodes.find(d.other)->name, "Renamed");
 }
 
+// Each edit is adopted through what changed since the last one; the shown document must be what the
+// whole walk over the new snapshot gives.
+TEST(PlayerSync, FixedChildrenAndControllerTriggersFollowEachEdit) {
+    PlayDoc d;
+    const NodeId header = *model::add_new_node(d.doc, d.b, model::Rectangle{}, "Header", 0, 0, 400, 60);
+    const NodeId row = *model::add_new_node(d.doc, d.b, model::Rectangle{}, "Row", 0, 60, 400, 60);
+    PlayerState p = playing(d, d.a);
+    const auto order_of = [&](NodeId id) {
+        const auto& c = p.document->nodes.find(id)->children;
+        return std::vector<NodeId>(c.begin(), c.end());
+    };
+    EXPECT_EQ(order_of(d.b), (std::vector<NodeId>{d.tall, header, row}));
+    EXPECT_FALSE(p.gamepad);
+
+    model::node_mut(d.doc, header)->scroll_position = model::ScrollPosition::fixed;
+    sync_player_document(p, d.snapshot(), 1);
+    EXPECT_EQ(order_of(d.b), (std::vector<NodeId>{d.tall, row, header})) << "a child made fixed goes last";
+
+    model::node_mut(d.doc, d.other)
+        ->interactions.push_back(
+            model::Interaction{model::KeyPress{"Gamepad A"}, {act(model::Navigate{d.a})}});
+    sync_player_document(p, d.snapshot(), 2);
+    EXPECT_TRUE(p.gamepad);
+    EXPECT_EQ(order_of(d.b), (std::vector<NodeId>{d.tall, row, header})) << "kept across an edit elsewhere";
+
+    model::node_mut(d.doc, header)->scroll_position = model::ScrollPosition::scrolls;
+    model::node_mut(d.doc, d.other)->interactions.clear();
+    sync_player_document(p, d.snapshot(), 3);
+    EXPECT_EQ(order_of(d.b), (std::vector<NodeId>{d.tall, header, row}));
+    EXPECT_FALSE(p.gamepad);
+
+    // A fixed child moved into another frame takes its place there.
+    model::node_mut(d.doc, row)->scroll_position = model::ScrollPosition::fixed;
+    ASSERT_TRUE(model::move_node(d.doc, row, d.c, 0));
+    sync_player_document(p, d.snapshot(), 4);
+    EXPECT_EQ(order_of(d.b), (std::vector<NodeId>{d.tall, header}));
+    EXPECT_EQ(order_of(d.c), (std::vector<NodeId>{d.other, row}));
+}
+
 TEST(PlayerSync, TheSameSnapshotIsAdoptedOnce) {
     PlayDoc d;
     PlayerState p = new_player_state(d.a);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/tree.h"
+#include "ui/panel_lists.h"
 #include "ui/proto/mechanics.h"
 #include "ui/proto/player/player_support.h"
 
@@ -30,6 +31,60 @@ PlayerState new_player_state(NodeId start) {
     return p;
 }
 
+// The facts found again for the layers that differ from the last document looked at, or for all of
+// them when there are too many to list.
+void update_derived_facts(PlayerDerivedFacts& f, const model::Document& doc) {
+    constexpr std::size_t kMostChanged = 4096;
+    const auto has_gamepad = [](const model::Node& n) {
+        return std::any_of(n.interactions.begin(), n.interactions.end(),
+                           [](const model::Interaction& i) { return model::interaction_uses_gamepad(i); });
+    };
+    const auto reorder = [&](NodeId id) {
+        f.raised.erase(id);
+        if (auto order = fixed_children_last_of(doc, id)) f.raised.emplace(id, std::move(*order));
+    };
+    const std::optional<std::vector<NodeId>> changed =
+        f.of ? model::diff_node_ids(*f.of, doc, kMostChanged) : std::nullopt;
+    if (changed) {
+        // A layer's order changes with its children or with a child's scroll position.
+        std::set<NodeId> orders;
+        for (NodeId id : *changed) {
+            const model::Node* was = f.of->nodes.find(id);
+            const model::Node* now = doc.nodes.find(id);
+            if (now && has_gamepad(*now))
+                f.gamepad.insert(id);
+            else
+                f.gamepad.erase(id);
+            if (!was || !now || !(was->children == now->children)) orders.insert(id);
+            if (was && now && was->scroll_position != now->scroll_position && now->parent)
+                orders.insert(*now->parent);
+        }
+        for (NodeId id : orders)
+            reorder(id);
+    } else {
+        f.raised.clear();
+        f.gamepad.clear();
+        for (auto& [id, order] : fixed_children_last(doc))
+            f.raised.emplace(id, std::move(order));
+        for (const auto& [id, node] : doc.nodes)
+            if (has_gamepad(node)) f.gamepad.insert(id);
+    }
+    f.of = doc;
+}
+
+const PlayerFrameFacts& frame_facts_of(const PlayerState& p, const model::Document& doc, NodeId frame) {
+    PlayerFrameFacts& f = p.frame_facts;
+    // Two documents that share all their layers list no difference at all.
+    const bool same = f.of && f.frame == frame && model::diff_node_ids(*f.of, doc, 0).has_value();
+    if (!same) {
+        f.of = doc;
+        f.frame = frame;
+        f.hotspots = engine::hotspot_rects(doc, frame);
+        f.delays = after_delay_interactions(doc, frame);
+    }
+    return f;
+}
+
 void rebuild_player_document(PlayerState& p) {
     ++p.revision;
     if (!p.working_document) {
@@ -40,8 +95,10 @@ void rebuild_player_document(PlayerState& p) {
     model::Document doc = *p.working_document;
     if (p.responsive) resize_frame_to_viewport(doc, p.current, p.responsive->x, p.responsive->y);
     engine::refresh_instance_interactions(doc, p.instance_memo);
-    raise_fixed_children(doc);
-    p.gamepad = document_has_gamepad_trigger(doc);
+    update_derived_facts(p.derived, doc);
+    for (const auto& [id, order] : p.derived.raised)
+        if (model::Node* n = model::node_mut(doc, id)) n->children = model::ChildList(order);
+    p.gamepad = !p.derived.gamepad.empty();
     p.document = std::move(doc);
 }
 

@@ -21,6 +21,7 @@
 #include "model/document.h"
 #include "model/easing.h"
 #include "model/prototype.h"
+#include "ui/proto/mechanics.h"
 #include "ui/proto/player/frame_images.h"
 
 namespace brendosta::ui {
@@ -176,6 +177,24 @@ struct PresentThumbnail {
     float width = 0, height = 0;  // in pixels
 };
 
+// What the shown document derives from the whole working copy, kept from one rebuild to the next so that
+// an edit is looked at only where it changed something: the layers whose fixed children go last (their
+// new orders) and the layers with a controller trigger, as found in `of`.
+struct PlayerDerivedFacts {
+    std::optional<model::Document> of;
+    std::map<NodeId, std::vector<NodeId>> raised;
+    std::set<NodeId> gamepad;
+};
+
+// What the step and the stage read of the top screen every frame, found again only when the shown
+// document or the screen changed: its hotspots (page rectangles) and its after-delay interactions.
+struct PlayerFrameFacts {
+    std::optional<model::Document> of;
+    NodeId frame = 0;
+    std::vector<engine::Hotspot> hotspots;
+    std::vector<AfterDelayEntry> delays;
+};
+
 struct PlayerState {
     // Documents: the editor's snapshot last adopted (compared by identity), its copy, the copy actions
     // change, and what is shown (derived from the working copy by rebuild_player_document).
@@ -185,6 +204,8 @@ struct PlayerState {
     std::optional<model::Document> document;
     std::uint64_t revision = 0;  // counts changes of what is shown
     engine::InstanceInteractionMemo instance_memo;
+    PlayerDerivedFacts derived;
+    mutable PlayerFrameFacts frame_facts;  // a cache: see frame_facts_of
     std::optional<std::pair<std::uint64_t, std::shared_ptr<const model::Document>>> transition_source;
     FrameImageCache frame_images;
     std::shared_ptr<const void> smart_animate_texture;  // "present-anim", reused by every smart animate
@@ -245,6 +266,9 @@ struct PlayerState {
 };
 
 PlayerState new_player_state(NodeId start);
+
+// The top screen's facts in the document shown this frame (with its scroll offsets).
+const PlayerFrameFacts& frame_facts_of(const PlayerState& player, const model::Document& doc, NodeId frame);
 
 // The shown document from the working copy: the current frame sized to the responsive size, instances
 // given their variants' interactions, fixed children on top; the gamepad flag; the revision counted.

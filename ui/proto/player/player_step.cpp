@@ -432,7 +432,7 @@ struct Step {
             top = p.current;
             top_map = layout.frame_mapping();
         }
-        p.hotspots = hotspots_in_screen(layout.document, top, top_map, clip);
+        p.hotspots = hotspots_in_screen(frame_facts_of(p, layout.document, top).hotspots, top_map, clip);
 
         // 6. Delayed mouse triggers.
         std::vector<DelayTimer> due;
@@ -567,7 +567,8 @@ struct Step {
             double shown_at = p.shown_at;
             if (!p.overlays.empty() && p.overlays.back().frame == top)
                 shown_at = p.overlays.back().started_at;
-            if (auto due_now = next_timer_due(p.fired_delays, shown_at, doc, top, now);
+            if (auto due_now =
+                    next_timer_due(p.fired_delays, shown_at, frame_facts_of(p, doc, top).delays, now);
                 due_now && due_now->seconds <= 0) {
                 p.fired_delays.insert({due_now->layer, due_now->interaction});
                 run_interaction_actions(p, due_now->layer, due_now->interaction, std::nullopt, now);
@@ -590,8 +591,14 @@ PlayerStepResult player_frame_update(PlayerState& player, const PlayerInput& inp
 
 std::vector<PlayerHotspot> hotspots_in_screen(const model::Document& doc, NodeId frame,
                                               const PageToScreen& map, const ScreenBox& clip) {
+    return hotspots_in_screen(engine::hotspot_rects(doc, frame), map, clip);
+}
+
+std::vector<PlayerHotspot> hotspots_in_screen(const std::vector<engine::Hotspot>& hotspots,
+                                              const PageToScreen& map, const ScreenBox& clip) {
     std::vector<PlayerHotspot> out;
-    for (const engine::Hotspot& h : engine::hotspot_rects(doc, frame)) {
+    out.reserve(hotspots.size());
+    for (const engine::Hotspot& h : hotspots) {
         ScreenBox r = map_to_screen(h.rect, map);
         // Where a comparison is undefined the mapped value stays.
         if (clip.x0 > r.x0) r.x0 = clip.x0;

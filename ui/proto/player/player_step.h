@@ -46,6 +46,9 @@ PlayerStepResult player_frame_update(PlayerState& player, const PlayerInput& inp
 // in pre-order.
 std::vector<PlayerHotspot> hotspots_in_screen(const model::Document& doc, NodeId frame,
                                               const PageToScreen& map, const ScreenBox& clip);
+// The same from the frame's hotspots in page coordinates.
+std::vector<PlayerHotspot> hotspots_in_screen(const std::vector<engine::Hotspot>& hotspots,
+                                              const PageToScreen& map, const ScreenBox& clip);
 // The topmost visible layer of the frame under the point.
 std::optional<NodeId> layer_under_point(const model::Document& doc, NodeId frame, const PageToScreen& map,
                                         float x, float y);

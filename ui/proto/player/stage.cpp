@@ -212,7 +212,8 @@ std::vector<HotspotHint> stage_hotspot_hints(const PlayerState& p, const Present
     PageToScreen map;
     const NodeId top = top_frame(p, layout, map);
     const ScreenBox clip = layout.overlays.empty() ? layout.viewport : layout.screen_rect;
-    for (const PlayerHotspot& h : hotspots_in_screen(layout.document, top, map, clip))
+    for (const PlayerHotspot& h :
+         hotspots_in_screen(frame_facts_of(p, layout.document, top).hotspots, map, clip))
         out.push_back({h.rect, 0.25f * a, a});
     return out;
 }
@@ -224,7 +225,8 @@ std::optional<double> stage_repaint_after(const PlayerState& p, const PresentLay
         const NodeId top = top_frame(p, layout, map);
         double shown_at = p.shown_at;
         if (!p.overlays.empty() && p.overlays.back().frame == top) shown_at = p.overlays.back().started_at;
-        if (auto due = next_timer_due(p.fired_delays, shown_at, layout.document, top, now))
+        if (auto due =
+                next_timer_due(p.fired_delays, shown_at, frame_facts_of(p, layout.document, top).delays, now))
             wait = std::clamp(due->seconds, 0.0, kMaxRepaintWait);
     }
     if (!p.waiting.empty()) {
