@@ -142,8 +142,6 @@ struct PresentationOptions {
 // Interface settings that automation sets through `ui.set` and reads in the UI-state report, kept for
 // the panels that show them.
 struct InterfaceSettings {
-    bool main_menu = false;
-    std::optional<std::string> main_menu_submenu;
     std::string focus_region = "canvas";  // "toolbar", "layers", "canvas" or "properties"
     bool focus_by_keyboard = false;
     bool context_select_layer = false;  // the toolkit memory's "ctx_select_layer_ask"

@@ -11,6 +11,7 @@
 #include "ui/canvas_dispatch.h"
 #include "ui/control_methods.h"
 #include "ui/control_support.h"
+#include "ui/menus/frame_popups.h"
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/proto/mechanics.h"
 #include "ui/proto/player/player_state.h"
@@ -126,15 +127,7 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
     if (auto b = boolean(params, "palette")) app.palette_open = *b;
     if (auto b = boolean(params, "exportPreview")) ui.export_preview = *b;
     if (const json::Json* v = member(params, "variablesWindow")) variables_window(app, *v);
-    if (const json::Json* v = member(params, "mainMenu")) {
-        if (v->is_boolean()) {
-            ui.main_menu = v->get<bool>();
-            ui.main_menu_submenu.reset();
-        } else if (v->is_string()) {
-            ui.main_menu = true;
-            ui.main_menu_submenu = v->get<std::string>();
-        }
-    }
+    if (const json::Json* v = member(params, "mainMenu")) popups_ui_set(app, "mainMenu", *v);
     if (const std::string* t = text(params, "focusRegion"))
         if (auto r = focus_region(app, *t); !r) return r;
     if (const json::Json* v = member(params, "contextMenu"))

@@ -96,7 +96,7 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["exportPreview"] = ui.export_preview;
     out["homeSearch"] = ui.home_search;
     out["live"] = json::Json::object();
-    out["mainMenu"] = ui.main_menu;
+    out["mainMenu"] = app.menus.main_menu_open || app.menus.main_menu_request.has_value();
     out["missingFonts"] = missing_fonts_state_json(app);
     out["online"] = json::Json{{"checking", false},
                                {"confirmRemove", nullptr},

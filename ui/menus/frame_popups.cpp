@@ -52,6 +52,8 @@ PopupsOutcome frame_popups_input(AppState& app, PopupsHost& host, const MenuInpu
     if (app.menus.main_menu_request) {
         open_main_menu_at(app, host.main_menu, *app.menus.main_menu_request);
         app.menus.main_menu_request.reset();
+        // The press on the rail's button that asked for it is still this frame's.
+        host.main_menu.opened_by_press = in.pressed_any;
     }
     // A pending "Select layer" request: a context menu at a new place starts over first, then the
     // submenu is set as asked.

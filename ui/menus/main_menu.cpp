@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/interface_language.h"
 #include "ui/menus/interface_dispatch.h"
@@ -169,6 +170,8 @@ void open_main_menu_at(AppState& app, MainMenuHost& host, std::string_view path)
 MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInput& in,
                                 const MeasureText& measure) {
     MainMenuOutcome out;
+    app.menus.main_menu_closed_by_press = false;
+    const bool fresh = std::exchange(host.opened_by_press, false);
     if (!app.menus.main_menu_open) {
         if (!host.open.empty() || host.hover) close_main_menu(app, host);
         return out;
@@ -192,8 +195,9 @@ MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInp
         close_main_menu(app, host);
         return out;
     }
-    if (in.pressed_any && !over) {
+    if (in.pressed_any && !over && !fresh) {
         close_main_menu(app, host);
+        app.menus.main_menu_closed_by_press = true;
         return out;
     }
     auto want_repaint = [&](double s) {

@@ -34,6 +34,8 @@ struct MainMenuHost {
     // The row the arrow keys moved to, (level, row); a move of the pointer lets go of it.
     std::optional<std::pair<std::size_t, std::size_t>> focus;
     std::optional<std::pair<float, float>> last_pointer;
+    // Opened by this frame's press (on the button that opens it), which is then not a press outside.
+    bool opened_by_press = false;
     // Content widths per popup and interface language.
     std::map<std::string, float> widths;
 };

@@ -52,6 +52,8 @@ struct KeyboardHooks {
 
 struct MenusState {
     bool main_menu_open = false;
+    // This frame's press outside the menu closed it: the button that opens it then leaves it closed.
+    bool main_menu_closed_by_press = false;
     // A menu path the control server asked to show open ("File", "File/Export" ...).
     std::optional<std::string> main_menu_request;
     // A pending request to show the context menu with "Select layer" open (true) or closed (false).

@@ -202,7 +202,7 @@ TEST(UiSet, HomeAndMenusAndFrameStats) {
     EXPECT_EQ((*r)["mainMenu"], true);
     EXPECT_EQ((*r)["framesDrawn"], 0u);
     EXPECT_EQ((*r)["repaintCauses"], json::Json::array());
-    EXPECT_EQ(app.settings.main_menu_submenu, "File");
+    EXPECT_EQ(app.menus.main_menu_request, "File") << "the menu opens at File with the next frame";
     ASSERT_TRUE(ui_control(app, "ui.set", json::Json{{"homeSection", "Online"}, {"homeRecentsOrder", "up"}}));
     EXPECT_EQ(app.home_section, HomeSection::online);
     EXPECT_EQ(app.settings.home_recents_order, "asc");

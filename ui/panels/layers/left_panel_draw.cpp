@@ -5,6 +5,7 @@
 
 #include "engine/cmd/text/text_edit_session.h"
 #include "ui/icons/icons.h"
+#include "ui/menus/frame_popups.h"
 #include "ui/panels/layers/left_panel.h"
 #include "ui/panels/layers/pages_list.h"
 #include "ui/widgets/focus_nodes.h"
@@ -675,15 +676,19 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
 
 void left_rail_contents(AppState& app, Ui& ui, Rect area, const PanelHooks& hooks) {
     const auto& t = ui.tokens();
-    LeftPanelState& s = app.left_panel;
     const float x0 = area.x0, y0 = area.y0, x1 = area.x1, cx = (x0 + x1) / 2;
     const Rect menu{cx - 18, y0 + 8, cx + 18, y0 + 40};
     const WidgetId menu_id = key_id("rail_main_menu");
     const Response mr = ui.interact(menu_id, menu, Sense::click);
-    if (mr.hovered || s.main_menu_open) ui.painter().fill_rect(menu, t[10], 6);
+    if (mr.hovered || app.menus.main_menu_open) ui.painter().fill_rect(menu, t[10], 6);
     paint_icon(ui.painter(), centred_square({cx, (menu.y0 + menu.y1) / 2}, 18), icon_no(131), t[8], ui.ppp());
-    if (mr.hovered) ui.set_tooltip(menu_id, tr("Main menu"));
-    if (mr.clicked) s.main_menu_open = !s.main_menu_open;
+    if (mr.hovered && !app.menus.main_menu_open) ui.set_tooltip(menu_id, tr("Main menu"));
+    // The menu opens on the press, as menus do; a press while it is open closes it (the menu's own input
+    // sees that press first), and a click from the keyboard opens it too.
+    const bool pressed = mr.hovered && ui.input().pressed[0];
+    if ((pressed || (mr.clicked && !ui.input().released[0])) && !app.menus.main_menu_closed_by_press &&
+        !app.menus.main_menu_open)
+        set_main_menu_request(app, "");
     ui.painter().line({x0 + 18, y0 + 52}, {x1 - 18, y0 + 52}, t[3], 1);
     for (std::size_t k = 0; k < kRailTabs.size(); ++k) {
         const float y = y0 + 64 + 60 * static_cast<float>(k);

@@ -51,9 +51,6 @@ struct LeftPanelState {
     // A pages height chosen in the main window, for the shell to copy into the preferences.
     bool pages_height_pref_dirty = false;
     std::optional<float> pages_height_pref;
-
-    // Rail.
-    bool main_menu_open = false;
 };
 
 }  // namespace brendosta::ui

@@ -96,6 +96,22 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["tool"] == "rectangle"; }))
         << status_of(*c).dump();
     EXPECT_EQ(status_of(*c)["selection"], json::Json::array());
+
+    // The rail's menu button opens the main menu with a click and closes it with the next.
+    const auto main_menu_open = [&] {
+        return c->call("ui.inspect", json::Json::object())["result"]["mainMenu"] == true;
+    };
+    const auto click_rail_menu = [&] {
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({28, 24})}}}))["ok"],
+                  true);
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"down", json::Json::array({28, 24})}}}))["ok"],
+                  true);
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"up", json::Json::array({28, 24})}}}))["ok"], true);
+    };
+    click_rail_menu();
+    EXPECT_TRUE(main_menu_open());
+    click_rail_menu();
+    EXPECT_FALSE(main_menu_open());
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
