@@ -28,12 +28,19 @@ std::pair<double, double> page_point(AppState& app, const CanvasRect& rect, floa
     return {px, py};
 }
 
-// The vector edit's hover goes when the pointer leaves the canvas.
+// What the pointer hovered goes when it leaves the canvas (or goes over a window above it): the layer's
+// outline, the handles' and the widget's hover, the vector edit's region.
 void end_hover(AppState& app, CanvasInputState& state) {
     state.hover_pending = false;
     state.last_hover.reset();
-    if (engine::DocumentTab* tab = active_tab(app); tab && tab->vector_edit)
-        tab->vector_edit->region_hover.reset();
+    engine::CanvasOverlay& o = app.session.tools.overlay;
+    o.arc_hover.reset();
+    o.shape_hover.reset();
+    o.widget_hover.reset();
+    engine::DocumentTab* tab = active_tab(app);
+    if (!tab) return;
+    tab->hovered.reset();
+    if (tab->vector_edit) tab->vector_edit->region_hover.reset();
 }
 
 // The zoom tool while Z is held, and its drag until the button is let go; whether it took the pointer.

@@ -70,6 +70,20 @@ struct Canvas {
 };
 
 // With no file open, a pointer resting on or clicking the empty canvas is no error to show.
+TEST(CanvasDispatch, TheHoveredLayerGoesWhenThePointerLeavesTheCanvas) {
+    Canvas c;
+    const model::NodeId id = c.add_rectangle(250, 150, 100, 100);
+    ASSERT_TRUE(engine::execute_command(c.app.session, "select.none", json::Json::object()));
+    c.frame(c.at(150, 100));  // the page point (275, 175)
+    ASSERT_EQ(c.tab().hovered, id);
+    c.frame(c.at(std::nullopt, std::nullopt));  // over a window above the canvas, or outside it
+    EXPECT_FALSE(c.tab().hovered);
+    c.frame(c.at(150, 100));
+    EXPECT_EQ(c.tab().hovered, id);
+    c.frame(c.at(20, 20));
+    EXPECT_FALSE(c.tab().hovered);
+}
+
 TEST(CanvasDispatch, NoDocumentNoNotice) {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
     CanvasInputState state;
