@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include <functional>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -45,9 +47,11 @@
 #include "ui/right/layout_section.h"
 #include "ui/right/right_panel.h"
 #include "ui/selection_spacing.h"
+#include "ui/tab_bar.h"
 #include "ui/toolbars.h"
 #include "ui/versions/version_list_draw.h"
 #include "ui/widgets/translate.h"
+#include "ui/window_frame.h"
 
 namespace brendosta::app {
 
@@ -95,40 +99,59 @@ bool near_edge(const ui::PanelEdge& edge, const ui_support::FrameInput& in, floa
            *in.pointer_y >= 0 && *in.pointer_y < height;
 }
 
-// The rail and the left panel, each in a toolkit window of its own over its rectangle.
-void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::InterfaceText& text,
-                    ui_support::WidgetMemory& memory, const ui_support::ThemeTokens& tokens,
-                    const ui_support::FrameInput& input, float ppp, double now) {
-    const auto body = [&](const char* name, const ui::CanvasRect& r, auto&& draw) {
-        if (r.max_x <= r.min_x) return;
-        ImGui::SetNextWindowPos(ImVec2(r.min_x, r.min_y));
-        ImGui::SetNextWindowSize(ImVec2(r.max_x - r.min_x, r.max_y - r.min_y));
+// A toolkit window over `r` with no frame of its own, drawn by `draw`; a hovered control's tooltip goes
+// beside the pointer above everything (over the pointer for what sits at the bottom of the window).
+struct PanelWindow {
+    ui_support::InterfaceText& text;
+    ui_support::WidgetMemory& memory;
+    const ui_support::ThemeTokens& tokens;
+    const ui_support::FrameInput& input;
+    float ppp;
+    double now;
+
+    void operator()(const char* name, ui_support::Rect r, ImGuiWindowFlags extra, bool tooltip_above,
+                    const std::function<void(ui_support::Ui&)>& draw) const {
+        if (r.x1 <= r.x0 || r.y1 <= r.y0) return;
+        ImGui::SetNextWindowPos(ImVec2(r.x0, r.y0));
+        ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
         ImGui::Begin(name, nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+                         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse | extra);
         {
             ui_support::DrawListPainter painter = text.painter(ImGui::GetWindowDrawList(), ppp);
             ui_support::Ui ui(painter, text.galleys(), memory, tokens, input, ppp, now);
-            draw(ui, region_rect(r));
-            // A hovered control's tooltip, below and right of the pointer, above everything.
+            draw(ui);
             if (ui.tooltip() && input.pointer_x && input.pointer_y) {
                 ui_support::DrawListPainter top = text.painter(ImGui::GetForegroundDrawList(), ppp);
                 const auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
                                                   ui_support::FontFamily::proportional);
-                const float x = *input.pointer_x + 12, y = *input.pointer_y + 18;
+                const float x = *input.pointer_x + 12;
+                const float y =
+                    tooltip_above ? *input.pointer_y - 18 - g->height - 10 : *input.pointer_y + 18;
                 top.fill_rect({x, y, x + g->width + 16, y + g->height + 10}, tokens[29], 5);
                 top.galley(g, {x + 8, y + 5}, tokens[30]);
             }
         }
         ImGui::End();
-        ImGui::PopStyleVar(2);
+        ImGui::PopStyleVar(3);
+    }
+};
+
+// The rail and the left panel, each in a toolkit window of its own over its rectangle.
+void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::InterfaceText& text,
+                    ui_support::WidgetMemory& memory, const ui_support::ThemeTokens& tokens,
+                    const ui_support::FrameInput& input, float ppp, double now) {
+    const PanelWindow window{text, memory, tokens, input, ppp, now};
+    const auto body = [&](const char* name, const ui::CanvasRect& r, auto&& draw) {
+        window(name, region_rect(r), 0, false, [&](ui_support::Ui& ui) { draw(ui, region_rect(r)); });
     };
     // Home takes the whole window in place of the document's panels.
     if (ui::home_showing(app)) {
-        body("home", ui::CanvasRect{0, 0, rects.right.max_x, rects.rail.max_y},
+        body("home", ui::CanvasRect{0, rects.rail.min_y, rects.right.max_x, rects.rail.max_y},
              [&](ui_support::Ui& ui, ui_support::Rect area) { ui::home_screen(app, ui, area); });
         return;
     }
@@ -209,7 +232,9 @@ LayoutRects compute_layout(const ui::AppState& app, float width, float height) {
     LayoutRects r;
     const bool hidden = interface_hidden(app);
     const float rail = hidden ? 0 : ui::kLeftRailWidth;
-    r.rail = {0, 0, rail, height};
+    const float top = std::min(kTabBarHeight, std::max(height, 0.0f));
+    r.tab_bar = {0, 0, width, top};
+    r.rail = {0, top, rail, height};
     float left = 0, right = 0;
     if (!hidden) {
         const bool show_left = !app.left_collapsed;
@@ -220,9 +245,9 @@ LayoutRects compute_layout(const ui::AppState& app, float width, float height) {
         if (show_left) r.left_edge = ui::PanelEdge{ui::EdgeSide::left, rail + left, left};
         r.right_edge = ui::PanelEdge{ui::EdgeSide::right, width - right, right};
     }
-    r.left = {rail, 0, rail + left, height};
-    r.right = {width - right, 0, width, height};
-    r.canvas = {rail + left, 0, std::max(rail + left, width - right), height};
+    r.left = {rail, top, rail + left, height};
+    r.right = {width - right, top, width, height};
+    r.canvas = {rail + left, top, std::max(rail + left, width - right), height};
     return r;
 }
 
@@ -457,37 +482,30 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
     }
 }
 
+// The title bar and the document tabs; what was clicked runs once the bar is drawn.
+void draw_tab_bar(ui::AppState& app, const ui::CanvasRect& bar, ui_support::InterfaceText& text,
+                  ui_support::WidgetMemory& memory, const ui_support::ThemeTokens& tokens,
+                  const ui_support::FrameInput& input, float ppp, double now) {
+    const PanelWindow window{text, memory, tokens, input, ppp, now};
+    const ui::TabBarContext context;
+    ui::TabBarRequests requests;
+    window("tab_bar", region_rect(bar), 0, false, [&](ui_support::Ui& ui) {
+        ui.painter().fill_rect(region_rect(bar), ui::tab_bar_fill(tokens), 0);
+        requests = ui::draw_title_and_tab_bar(app, ui, region_rect(bar), context);
+    });
+    ui::run_tab_bar_requests(app, requests, context);
+}
+
 // The bottom toolbar and the help button over the canvas, each in a toolkit window just its size, so the
 // pointer over them is theirs and not the canvas's.
 void draw_canvas_toolbars(ui::AppState& app, const ui::CanvasRect& canvas, ui_support::InterfaceText& text,
                           ui_support::WidgetMemory& memory, const ui_support::ThemeTokens& tokens,
                           const ui_support::FrameInput& input, float ppp, double now) {
     const ui_support::Rect area{canvas.min_x, canvas.min_y, canvas.max_x, canvas.max_y};
-    const auto window = [&](const char* name, ui_support::Rect r, auto&& draw) {
-        ImGui::SetNextWindowPos(ImVec2(r.x0, r.y0));
-        ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-        ImGui::Begin(name, nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
-                         ImGuiWindowFlags_NoFocusOnAppearing);
-        {
-            ui_support::DrawListPainter painter = text.painter(ImGui::GetWindowDrawList(), ppp);
-            ui_support::Ui ui(painter, text.galleys(), memory, tokens, input, ppp, now);
-            draw(ui);
-            if (ui.tooltip() && input.pointer_x && input.pointer_y) {
-                ui_support::DrawListPainter top = text.painter(ImGui::GetForegroundDrawList(), ppp);
-                const auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
-                                                  ui_support::FontFamily::proportional);
-                const float x = *input.pointer_x + 12, y = *input.pointer_y - 18 - g->height - 10;
-                top.fill_rect({x, y, x + g->width + 16, y + g->height + 10}, tokens[29], 5);
-                top.galley(g, {x + 8, y + 5}, tokens[30]);
-            }
-        }
-        ImGui::End();
-        ImGui::PopStyleVar(2);
+    const PanelWindow panel{text, memory, tokens, input, ppp, now};
+    const auto window = [&](const char* name, ui_support::Rect r,
+                            const std::function<void(ui_support::Ui&)>& draw) {
+        panel(name, r, ImGuiWindowFlags_NoFocusOnAppearing, true, draw);
     };
     const ui_support::Rect held = ui::bottom_toolbar_area(memory, area);
     window("canvas_toolbar", held,
@@ -521,6 +539,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         ui::right_panel_region(app, *memory, region_rect(rects.right));
         if (text) draw_left_side(app, rects, *text, *memory, tokens, window.input(), ppp, now);
     }
+    if (memory && text && !app.presenter)
+        draw_tab_bar(app, rects.tab_bar, *text, *memory, tokens, window.input(), ppp, now);
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
     // Dropped files still run without the interface's text (the dialog host draws their notice otherwise).
     if ((!text || !memory) && !app.pending_opens.empty())

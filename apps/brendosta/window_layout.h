@@ -22,8 +22,11 @@ namespace brendosta::app {
 // Half the width of a panel edge's hit zone, in points.
 inline constexpr float kEdgeGrabRadius = 4;
 
+// The title bar with the document tabs across the window's top.
+inline constexpr float kTabBarHeight = 40;
+
 struct LayoutRects {
-    ui::CanvasRect rail, left, right, canvas;
+    ui::CanvasRect tab_bar, rail, left, right, canvas;
     std::optional<ui::PanelEdge> left_edge, right_edge;
 };
 

@@ -113,8 +113,9 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
                                                 req.request.width, req.request.height});
     const render::Pixmap expected = render::render_scene(doc, page, snapped, render::RenderOptions{});
     ASSERT_TRUE(expected.valid());
-    const long pos_x = std::lround(left + zoom * (snapped.x - req.view_x));
-    const long pos_y = std::lround(top + zoom * (snapped.y - req.view_y));
+    // Placed as the canvas places it: the offset in single precision added to the canvas's corner.
+    const long pos_x = std::lround(left + static_cast<float>((snapped.x - req.view_x) * zoom));
+    const long pos_y = std::lround(top + static_cast<float>((snapped.y - req.view_y) * zoom));
 
     // The overlay pass writes each top-level frame's name just above it; those bands are not the image.
     std::vector<std::array<double, 4>> labels;

@@ -97,16 +97,17 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
         << status_of(*c).dump();
     EXPECT_EQ(status_of(*c)["selection"], json::Json::array());
 
-    // The rail's menu button opens the main menu with a click and closes it with the next.
+    // The rail's menu button (below the 40-point tab bar) opens the main menu with a click and closes it
+    // with the next.
     const auto main_menu_open = [&] {
         return c->call("ui.inspect", json::Json::object())["result"]["mainMenu"] == true;
     };
     const auto click_rail_menu = [&] {
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({28, 24})}}}))["ok"],
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({28, 64})}}}))["ok"],
                   true);
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"down", json::Json::array({28, 24})}}}))["ok"],
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"down", json::Json::array({28, 64})}}}))["ok"],
                   true);
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"up", json::Json::array({28, 24})}}}))["ok"], true);
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"up", json::Json::array({28, 64})}}}))["ok"], true);
     };
     click_rail_menu();
     EXPECT_TRUE(main_menu_open());
