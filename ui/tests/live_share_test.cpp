@@ -3,6 +3,8 @@
 // drawn headless on sessions of a fake link and of the in-process loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "collab/join_codes.h"
@@ -19,6 +21,7 @@
 #include "ui/panels/live/share_dialogs_draw.h"
 #include "ui/panels/live/share_model.h"
 #include "ui/panels/live/share_popover_draw.h"
+#include "ui/panels/live/share_rows_draw.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 
@@ -607,7 +610,7 @@ TEST(Publishing, KeyedAddressPublishesWithoutTheWindowAfter) {
     ShareFixture f;
     open_publish_dialog(f.app);
     ASSERT_TRUE(f.app.live_share.publish_dialog);
-    EXPECT_EQ(f.app.live_share.publish_dialog->name_text, f.app.session.tabs[0].name);
+    EXPECT_EQ(f.app.live_share.publish_dialog->name_text, "Poster");
     f.app.live_share.publish_dialog->server_text = "  wss://relay.example/?key=abc  ";
     const LivePublishValues v = publish_values(f.app, *f.app.live_share.publish_dialog);
     EXPECT_TRUE(v.may_publish());

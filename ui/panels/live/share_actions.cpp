@@ -103,7 +103,8 @@ void open_publish_dialog(AppState& app) {
     }
     LivePublishDialog d;
     d.server_text = app.live_share.last_publish_server;
-    if (const engine::DocumentTab* tab = active_tab(app)) d.name_text = tab->name;
+    if (const engine::DocumentTab* tab = active_tab(app); tab && tab->document)
+        d.name_text = tab->document->name;
     app.live_share.publish_dialog = std::move(d);
     app.live_share.publish_dialog_focus = true;
 }

@@ -106,7 +106,6 @@ void join_live_session_dialog(AppState& app, Ui& ui) {
 void publish_dialog_body(Ui& ui, AppState& app, LivePublishDialog& dialog, bool focus,
                          LivePublishBodyFlags& flags) {
     const auto& t = ui.tokens();
-    const LivePublishValues v0 = publish_values(app, dialog);
     live_text(
         ui,
         tr("Uploads this file to a Pelto server and keeps this tab in sync with it. You get a link to edit "
@@ -124,7 +123,6 @@ void publish_dialog_body(Ui& ui, AppState& app, LivePublishDialog& dialog, bool 
     if (server.lost_focus && !v.trimmed.empty() && !v.carries_key && !v.info && !v.asking)
         flags.ask_server = true;
     if (server.lost_focus && enter && v.may_publish()) flags.publish = true;
-    (void)v0;
     live_space(ui, 4);
     if (v.carries_key)
         secondary(ui, tr("Publishing with the server's key."));

@@ -1,0 +1,46 @@
+// The Share pop-up of a file shared on the local network with one other person in it: the status line,
+// the join code with its copy buttons, who is here and "Stop sharing", on the pop-up's dark frame, drawn
+// through the window's own path (GL 3.3 under a virtual display) against its golden.
+
+#include <gtest/gtest.h>
+
+#include "apps/brendosta/tests/gui/golden_files.h"
+#include "collab/join_codes.h"
+#include "engine/live/live_link_fake.h"
+#include "ui-support/glyph_hooks.h"
+#include "ui/app_state.h"
+#include "ui/right/top_bar_menus.h"
+#include "ui/testing/gl_frame.h"
+
+namespace brendosta::app {
+namespace {
+
+TEST(SharePopoverGolden, HostedLocalShareWithItsInviteCode) {
+    if (!under_display("SharePopoverGolden.*")) return;
+    ui_support::install_text_hooks();
+    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    app.session.live.link = std::make_shared<engine::FakeLiveLink>();
+    engine::LiveEntry& e = app.session.live.local;
+    e.state = engine::LiveConnection::live;
+    e.connection = engine::ConnectionInfo{.name = "Ann", .role = engine::LiveRole::host};
+    e.share = engine::FileSharing{
+        .via = engine::ShareVia::local,
+        .shared = engine::Shared{.edit = {.id = "e",
+                                          .link = collab::local_invite_link(0xC0A80104, 47900, 0xb),
+                                          .code = collab::encode_local_join_code(0xC0A80104, 47900, 0xb)}}};
+    e.people[2] = {"Bo", {}};
+    auto window = ui::testing::GlFrame::open(340, 420);
+    ASSERT_TRUE(window) << "no GL 3.3 context";
+    ui_support::CapturedFrame pixels;
+    for (int i = 0; i < 3; ++i)
+        pixels = window->frame(1, [&](ui_support::Ui& ui) {
+            ui.painter().fill_rect({0, 0, 340, 420}, ui.tokens()[29], 0);
+            ui.move_to({10, 10});
+            ui.indent(10);
+            (void)ui::share_popup_body(ui, app);
+        });
+    expect_golden("share_popover_local_code", pixels);
+}
+
+}  // namespace
+}  // namespace brendosta::app
