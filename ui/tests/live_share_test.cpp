@@ -17,6 +17,7 @@
 #include "ui/app_state.h"
 #include "ui/async_commands.h"
 #include "ui/panels/live/online_files.h"
+#include "ui/panels/live/online_files_draw.h"
 #include "ui/panels/live/share_actions.h"
 #include "ui/panels/live/share_dialogs_draw.h"
 #include "ui/panels/live/share_model.h"
@@ -55,6 +56,13 @@ struct ShareFixture {
         };
     }
     engine::LiveEntry& local() { return app.session.live.local; }
+    // A session entry of the open tab, as the engine keeps one.
+    engine::LiveEntry& entry() {
+        engine::LiveEntry& e = app.session.live.entries[1];
+        e.owner_tab = app.session.tabs[0].id;
+        app.session.live.last_session_id = std::max<std::uint64_t>(app.session.live.last_session_id, 1);
+        return e;
+    }
     std::size_t runs_of(std::string_view id) const {
         return static_cast<std::size_t>(
             std::count_if(ran.begin(), ran.end(), [&](const Ran& r) { return r.id == id; }));
@@ -63,7 +71,8 @@ struct ShareFixture {
 
 // The popover drawn headless: the texts of the last frame and clicks on them.
 struct Popover {
-    testing::HeadlessUi h{320, 900};
+    explicit Popover(float width = 320, float height = 900) : h(width, height) {}
+    testing::HeadlessUi h;
     std::function<void(ui_support::Ui&)> body;
 
     void frame() {
@@ -447,7 +456,7 @@ TEST(SharePanel, RemovalAsksFirstAndSendsNoOwnerItDoesNotHave) {
 
 TEST(InviteSection, CodesLinksAccessAndPeople) {
     ShareFixture f;
-    engine::LiveEntry& e = f.local();
+    engine::LiveEntry& e = f.entry();
     e.state = LiveConnection::live;
     e.connection = engine::ConnectionInfo{.name = "Ann", .role = engine::LiveRole::host};
     e.share = engine::FileSharing{
@@ -468,7 +477,7 @@ TEST(InviteSection, CodesLinksAccessAndPeople) {
     ASSERT_TRUE(p.click("Copy code"));
     EXPECT_EQ(f.clipboard.back(), "K7P-2QX-9MD");
     ASSERT_TRUE(p.click("Can view"));
-    EXPECT_EQ(f.app.session.live.local.share->access, engine::LinkAccess::view);
+    EXPECT_EQ(e.share->access, engine::LinkAccess::view);
     p.frame();
     EXPECT_TRUE(p.shows("ABC-DEF-GHJ"));
     EXPECT_TRUE(p.shows("Anyone with this code can look at the file, not change it."));
@@ -745,6 +754,41 @@ TEST(OnlineFiles, UnreachableServersAreListedInByteOrder) {
     EXPECT_EQ(problems[1], std::make_pair(std::string("wss://b.example/"), true));
     EXPECT_EQ(problems[2], std::make_pair(std::string("wss://c.example/"), false));
     EXPECT_EQ(online_state_report(f.app)["problems"], 3u);
+}
+
+TEST(OnlineFiles, TheDrawnListShowsNoticesInOrderAndOneRetry) {
+    ShareFixture f;
+    f.later = true;
+    f.app.session.prefs.online_files.push_back(online("wss://b.example/", "f1", "Poster"));
+    f.app.session.live.online_problems["wss://b.example/"] = engine::ServerOffline{"timed out"};
+    f.app.session.live.online_problems["wss://a.example/?key=k"] = engine::ServerOffline{"refused"};
+    Popover p(760, 600);
+    p.body = [&](ui_support::Ui& ui) { online_files_section_body(f.app, ui); };
+    p.frame();
+    std::vector<std::string> notices;
+    for (const std::string& t : p.texts())
+        if (t.starts_with("Couldn't reach")) notices.push_back(t);
+    EXPECT_EQ(notices,
+              (std::vector<std::string>{"Couldn't reach a.example: showing what this computer remembers.",
+                                        "Couldn't reach b.example: showing what this computer remembers."}));
+    EXPECT_TRUE(p.shows("Poster"));
+    ASSERT_TRUE(p.click("Try again"));
+    EXPECT_EQ(f.runs_of("collab.files"), 1u);
+    p.frame();
+    EXPECT_TRUE(p.shows("Checking the server…"));
+    cancel_async_command(f.app, "collab.files");
+    manage_online_file(f.app, "wss://b.example/", "f1", "share", Json::object(), ignore_result);
+    p.frame();
+    EXPECT_TRUE(p.shows("Asking the server…"));
+    EXPECT_FALSE(p.shows("Couldn't reach a.example: showing what this computer remembers."));
+}
+
+TEST(OnlineFiles, AnEmptyListSaysSo) {
+    ShareFixture f;
+    Popover p;
+    p.body = [&](ui_support::Ui& ui) { online_files_section_body(f.app, ui); };
+    p.frame();
+    EXPECT_TRUE(p.shows("Nothing online yet. Use Share on a file to put it online and it is listed here."));
 }
 
 TEST(OnlineFiles, ForgettingAGoneFileSaysItWasCleared) {

@@ -55,9 +55,7 @@ std::pair<bool, bool> right_aligned_buttons(Ui& ui, std::string_view id, std::st
 // A one-line field at the full given width on the text, its text selected when it gains the focus.
 Response dialog_field(Ui& ui, std::string_view id, std::string& text, float width, std::string_view hint,
                       std::string_view label) {
-    const Response r = search_box(ui, key_id(id), text, width, hint);
-    a11y_text_input(ui, r, label, text);
-    return r;
+    return live_field(ui, key_id(id), text, width, hint, label);
 }
 
 }  // namespace
@@ -307,8 +305,8 @@ void online_file_dialogs(AppState& app, Ui& ui) {
                 live_space(u, 4);
                 const WidgetId id = key_id("online_rename");
                 if (focus) u.request_focus(id);
-                const Response f = search_box(u, id, r.name, kOnlineDialogWidth, tr("File name"));
-                a11y_text_input(u, f, tr("File name"), r.name);
+                const Response f =
+                    live_field(u, id, r.name, kOnlineDialogWidth, tr("File name"), tr("File name"));
                 if (f.lost_focus && u.any_key_pressed("Enter")) submit = true;
                 live_space(u, 4);
                 const auto [clicked, cancelled] = right_aligned_buttons(

@@ -63,8 +63,8 @@ std::optional<std::uint64_t> live_join_panel(AppState& app, Ui& ui, std::string&
     const Rect field = row.place(field_w, kControlHeight);
     ui.move_to({field.x0, field.y0});
     if (focus) ui.request_focus(id);
-    const Response f = search_box(ui, id, text, field_w, tr("Code or invite link"));
-    a11y_text_input(ui, f, tr("Join code or invite link"), text);
+    const Response f =
+        live_field(ui, id, text, field_w, tr("Code or invite link"), tr("Join code or invite link"));
     const bool usable = usable_join_code(text).has_value();
     const Response b =
         text_button_at(ui, ui_support::child_id(id, "join"),
@@ -342,8 +342,8 @@ void share_links_section(AppState& app, Ui& ui, const LiveShareView& v) {
     std::string text = *st.report_draft;
     const WidgetId id = key_id("live_report_reason");
     if (std::exchange(st.report_focus, false)) ui.request_focus(id);
-    const Response field = search_box(ui, id, text, ui.available_width(), tr("Spam, stolen work, abuse…"));
-    a11y_text_input(ui, field, tr("Report"), text);
+    const Response field =
+        live_field(ui, id, text, ui.available_width(), tr("Spam, stolen work, abuse…"), tr("Report"));
     text = first_characters(text, kReportCharacters);
     live_space(ui, 4);
     const bool open = report_buttons_row(ui, app, text, field);

@@ -7,6 +7,7 @@
 
 #include "ui/a11y/access_tree.h"
 #include "ui/panels/live/share_actions.h"
+#include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -111,6 +112,18 @@ void copy_value_row(Ui& ui, AppState& app, std::string_view label, std::string_v
         set_status(app, toast);
     }
     row.finish();
+}
+
+Response live_field(Ui& ui, WidgetId id, std::string& text, float width, std::string_view hint,
+                    std::string_view label) {
+    const bool had = ui.focused() == id;
+    const bool leave = had && (ui.any_key_pressed("Enter") || ui.any_key_pressed("Tab"));
+    Response r = search_box(ui, id, text, width, hint);
+    if (leave) ui.surrender_focus(id);
+    r.lost_focus = had && ui.focused() != id;
+    r.has_focus = ui.focused() == id;
+    a11y_text_input(ui, r, label, text);
+    return r;
 }
 
 bool live_link(Ui& ui, WidgetId id, std::string_view text, std::string_view hover) {

@@ -68,6 +68,10 @@ void your_name_row(ui_support::Ui& ui, AppState& app);
 // "Send report" (also Enter in the field) and "Cancel"; false when the form closes.
 bool report_buttons_row(ui_support::Ui& ui, AppState& app, const std::string& reason,
                         const ui_support::Response& field);
+// A one-line text field `width` wide (its whole text selected when it gains the focus), announced with
+// `label`. Enter and Tab leave it; the response tells when it lost the focus this frame.
+ui_support::Response live_field(ui_support::Ui& ui, ui_support::WidgetId id, std::string& text, float width,
+                                std::string_view hint, std::string_view label);
 // A link in the accent colour; true when clicked.
 bool live_link(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view text, std::string_view hover);
 // The dialog's or the popover's server notes: who hosts it, how long files are kept, the warning.

@@ -9,6 +9,7 @@
 #include "engine/live/live_link_fake.h"
 #include "ui-support/glyph_hooks.h"
 #include "ui/app_state.h"
+#include "ui/panels/live/share_rows_draw.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/testing/gl_frame.h"
 
@@ -29,14 +30,16 @@ TEST(SharePopoverGolden, HostedLocalShareWithItsInviteCode) {
                                           .link = collab::local_invite_link(0xC0A80104, 47900, 0xb),
                                           .code = collab::encode_local_join_code(0xC0A80104, 47900, 0xb)}}};
     e.people[2] = {"Bo", {}};
-    auto window = ui::testing::GlFrame::open(340, 420);
+    auto window = ui::testing::GlFrame::open(320, 440);
     ASSERT_TRUE(window) << "no GL 3.3 context";
     ui_support::CapturedFrame pixels;
     for (int i = 0; i < 3; ++i)
         pixels = window->frame(1, [&](ui_support::Ui& ui) {
-            ui.painter().fill_rect({0, 0, 340, 420}, ui.tokens()[29], 0);
-            ui.move_to({10, 10});
-            ui.indent(10);
+            ui.painter().fill_rect({0, 0, 320, 440}, ui.tokens()[29], 0);
+            ui.move_to({16, 16});
+            ui.indent(16);
+            // The pop-up's content is 288 wide (300 less its padding).
+            const ui::LiveColumn column(ui, 288);
             (void)ui::share_popup_body(ui, app);
         });
     expect_golden("share_popover_local_code", pixels);
