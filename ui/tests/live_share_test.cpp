@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "collab/join_codes.h"
+#include "collab/messages.h"
 #include "engine/live/live.h"
 #include "engine/live/live_events.h"
 #include "engine/live/live_link_fake.h"
@@ -565,6 +566,40 @@ TEST(GuestSection, ViewOnlyGuestPagesAndReport) {
     f.app.live_share.report_draft.reset();
     p.frame();
     EXPECT_FALSE(p.shows("Report this file…"));
+}
+
+TEST(GuestSection, EnterSendsTheTrimmedReasonAndClosesOnlyOnSuccess) {
+    for (const bool guest : {true, false}) {
+        SCOPED_TRACE(guest ? "guest" : "host: the engine refuses");
+        ShareFixture f;
+        engine::LiveEntry& e = f.entry();
+        e.state = LiveConnection::live;
+        e.connection = engine::ConnectionInfo{
+            .address = "relay.example", .role = guest ? engine::LiveRole::guest : engine::LiveRole::host};
+        e.description = engine::SessionDescription{.role = e.connection->role};
+        e.hosting = engine::HostInfo{};
+        f.app.live_share.report_draft = std::string();
+        f.app.live_share.report_focus = true;
+        Popover p;
+        p.body = [&](ui_support::Ui& ui) { share_links_section(f.app, ui, live_share_view(f.app.session)); };
+        p.frame();
+        p.h.type("  spam  ");
+        p.frame();
+        EXPECT_EQ(f.app.live_share.report_draft, "  spam  ");
+        p.h.key("Enter");
+        p.frame();
+        p.frame();
+        if (guest) {
+            EXPECT_FALSE(f.app.live_share.report_draft);
+            ASSERT_EQ(f.link->sent.size(), 1u);
+            const auto* request = std::get_if<collab::client::Request>(&f.link->sent[0].second);
+            ASSERT_TRUE(request);
+            EXPECT_EQ(request->body, (Json{{"reason", "spam"}}));
+        } else {
+            EXPECT_EQ(f.app.live_share.report_draft, "  spam  ");
+            EXPECT_TRUE(f.link->sent.empty());
+        }
+    }
 }
 
 // ---- Joining
