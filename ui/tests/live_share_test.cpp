@@ -444,6 +444,9 @@ TEST(SharePanel, RemovalAsksFirstAndSendsNoOwnerItDoesNotHave) {
     f.app.session.prefs.online_files.push_back(
         {.server = "WSS://Server:47900", .file = "f1", .name = "Poster"});
     ASSERT_TRUE(p.click("Remove from server…"));
+    // The question shows from the frame after the click on.
+    EXPECT_FALSE(p.shows("Remove"));
+    p.frame();
     EXPECT_TRUE(p.shows("Remove"));
     ASSERT_TRUE(p.click("Remove"));
     ASSERT_EQ(f.runs_of("collab.manageFile"), 1u);
