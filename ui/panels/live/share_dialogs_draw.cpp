@@ -86,9 +86,20 @@ void join_live_session_dialog(AppState& app, Ui& ui) {
             const LiveColumn column(u, width);
             live_text(u, tr("Type the join code you were given, or paste an invite link."), u.tokens()[5]);
             live_space(u, 8);
-            joined = live_join_panel(app, u, text, key_id("live_join_link"), 300, focus).has_value();
-            live_space(u, 6);
-            cancelled = text_button(u, key_id("live_join_cancel"), tr("Cancel"), false, true).clicked;
+            // The join field and its button, then "Cancel" at the row's right end.
+            const std::string_view cancel = tr("Cancel");
+            const float cancel_w = text_button_width(u, cancel);
+            const ui_support::Point row = u.layout_cursor();
+            const float right = row.x + u.available_width();
+            {
+                const LiveColumn narrower(u, u.available_width() - cancel_w - 8);
+                joined = live_join_panel(app, u, text, key_id("live_join_link"), 300, focus).has_value();
+            }
+            const Response c =
+                text_button_at(u, key_id("live_join_cancel"),
+                               {right - cancel_w, row.y, right, row.y + kControlHeight}, cancel, false, true);
+            a11y_button(u, c, cancel);
+            cancelled = c.clicked;
             live_space(u, 8);
             secondary(u, tr("You'll get the shared file as a new tab and edit it together."));
             if (!live_can_host(app))

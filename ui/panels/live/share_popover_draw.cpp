@@ -146,8 +146,11 @@ bool share_chooser(AppState& app, Ui& ui) {
         secondary(ui, tr("Starting to share…"));
     else if (button(ui, "live_start_sharing", tr("Start sharing"), true).clicked)
         start_sharing(app, share_chooser_params(mode, st.share_this_computer_only, st.share_port_text));
+    gap(ui);
     section_divider(ui);
+    gap(ui);
     primary(ui, tr("Join with a code"));
+    live_space(ui, 4);
     join_code_row(app, ui, kJoinRowWidth);
     gap(ui);
     if (disclosure_toggle(ui, key_id("live_advanced"), tr("Advanced"), st.live_advanced_open))
@@ -193,8 +196,11 @@ void share_panel(AppState& app, Ui& ui, const LiveShareView& v) {
         p["via"] = "online";
         start_sharing(app, std::move(p));
     }
+    gap(ui);
     section_divider(ui);
+    gap(ui);
     primary(ui, tr("Join with a code"));
+    live_space(ui, 4);
     join_code_row(app, ui, kJoinRowWidth);
     gap(ui);
     if (disclosure_toggle(ui, key_id("live_advanced"), tr("Advanced"), st.live_advanced_open))
