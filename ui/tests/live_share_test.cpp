@@ -829,6 +829,35 @@ TEST(OnlineFiles, AnEmptyListSaysSo) {
     EXPECT_TRUE(p.shows("Nothing online yet. Use Share on a file to put it online and it is listed here."));
 }
 
+TEST(OnlineFiles, OpeningAFileAlreadyInATabLeavesHomeAtOnce) {
+    ShareFixture f;
+    f.app.home_shown = true;
+    f.app.session.prefs.online_files.push_back(online("wss://relay/", "f1", "Poster"));
+    engine::LiveEntry& e = f.entry();
+    e.state = LiveConnection::live;
+    e.published = engine::PublishedFile{.server = "wss://relay/", .file = "f1"};
+    online_file_command(f.app, f.app.session.prefs.online_files[0]);
+    EXPECT_FALSE(f.app.home_shown);
+    EXPECT_FALSE(f.app.live_share.pending_online_session);
+}
+
+TEST(OnlineFiles, AGoneRowIgnoresClicksAndAnAvailableOneOpens) {
+    ShareFixture f;
+    f.app.home_shown = true;
+    engine::OnlineFile gone = online("wss://relay/", "f1", "Poster");
+    gone.state = engine::OnlineFileState::gone;
+    f.app.session.prefs.online_files = {gone, online("wss://relay/", "f2", "Flyer")};
+    Popover p(760, 600);
+    p.body = [&](ui_support::Ui& ui) { online_files_section_body(f.app, ui); };
+    ASSERT_TRUE(p.click("Poster"));
+    EXPECT_FALSE(f.app.last_error);
+    EXPECT_FALSE(f.app.live_share.pending_online_session);
+    ASSERT_TRUE(p.click("Flyer"));
+    EXPECT_FALSE(f.app.last_error) << *f.app.last_error;
+    EXPECT_TRUE(f.app.live_share.pending_online_session);
+    EXPECT_TRUE(f.app.home_shown);  // until its tab is there and joined
+}
+
 TEST(OnlineFiles, ForgettingAGoneFileSaysItWasCleared) {
     ShareFixture f;
     engine::OnlineFile file = online("wss://relay/", "f1", "Poster");
