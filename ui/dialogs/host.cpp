@@ -228,8 +228,7 @@ bool any_dialog_open(const AppState& app) {
            app.export_dialog_open || app.find_replace || app.batch_rename || app.command_prompt ||
            app.color_profile_choice || app.import_report || app.missing_fonts_window ||
            app.variables_window || app.live_share.join_dialog_text || app.live_share.publish_dialog ||
-           app.live_share.file_published || app.live_share.online_remove_dialog ||
-           app.live_share.online_rename_dialog;
+           app.live_share.online_remove_dialog || app.live_share.online_rename_dialog;
 }
 
 bool text_field_focused(ui_support::Ui& ui) {
