@@ -318,6 +318,7 @@ void share_links_section(AppState& app, Ui& ui, const LiveShareView& v) {
                "links carry their secrets: share them like passwords. `brendosta-server links` makes more "
                "and revokes them."));
     }
+    if (v.hosting) live_space(ui, 4);
     hosting_block(ui, app, v.hosting);
     gap(ui);
     const bool view_only = v.me && v.me->view_only;
@@ -345,6 +346,7 @@ void share_links_section(AppState& app, Ui& ui, const LiveShareView& v) {
         return;
     }
     primary(ui, tr("What is wrong with this file? The server's operator gets your report."));
+    live_space(ui, 4);
     std::string text = *st.report_draft;
     const WidgetId id = key_id("live_report_reason");
     if (std::exchange(st.report_focus, false)) ui.request_focus(id);

@@ -112,6 +112,7 @@ void copy_value_row(Ui& ui, AppState& app, std::string_view label, std::string_v
         set_status(app, toast);
     }
     row.finish();
+    live_space(ui, 4);
 }
 
 Response live_field(Ui& ui, WidgetId id, std::string& text, float width, std::string_view hint,
