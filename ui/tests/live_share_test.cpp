@@ -96,10 +96,15 @@ struct Popover {
             if (s->text == text) return s;
         return nullptr;
     }
-    // Clicks the middle of the drawn text; false when it is not drawn.
-    bool click(std::string_view text) {
+    // Clicks the middle of the drawn text (its `nth` drawing); false when it is not drawn.
+    bool click(std::string_view text, std::size_t nth = 0) {
         frame();
-        const auto* g = galley(text);
+        const ui_support::PaintShape* g = nullptr;
+        for (const auto* shape : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (shape->text == text && nth-- == 0) {
+                g = shape;
+                break;
+            }
         if (!g) return false;
         h.click((g->rect.x0 + g->rect.x1) / 2, (g->rect.y0 + g->rect.y1) / 2);
         frame();
@@ -360,6 +365,25 @@ TEST(ShareChooser, NoServerOffersNoChoiceAndHostsLocallyOnTheChosenPort) {
     ASSERT_EQ(f.link->hosted.size(), 1u);
     EXPECT_EQ(f.link->hosted[0].second.port, 47901);
     EXPECT_EQ(f.link->hosted[0].second.bind.kind, engine::BindTarget::Kind::local);
+}
+
+TEST(ShareChooser, ThePortFieldKeepsOnlyAPortInPlainDecimal) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"65535", "65535"}, {"65536", ""}, {"00080", "80"}, {"+080", "80"}, {"-1", ""}, {"port", ""}};
+    for (const auto& [typed, kept] : cases) {
+        ShareFixture f;
+        f.app.session.prefs.publish_server.clear();
+        f.app.live_share.live_advanced_open = true;
+        Popover p;
+        p.body = [&](ui_support::Ui& ui) { live_status_section(f.app, ui); };
+        ASSERT_TRUE(p.click("Port", 1)) << "the field shows its hint after its label";
+        p.h.type(typed);
+        p.frame();
+        p.h.key("Enter");
+        p.frame();
+        p.frame();
+        EXPECT_EQ(f.app.live_share.share_port_text, kept) << typed;
+    }
 }
 
 TEST(ShareChooser, PickingLocalNetworkChangesTheTextInTheSameFrame) {
