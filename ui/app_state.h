@@ -31,6 +31,7 @@
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/layers/left_panel_state.h"
+#include "ui/panels/live/share_state.h"
 #include "ui/panels/styles/style_picker_model.h"
 #include "ui/panels/variables/variables_window_state.h"
 #include "ui/pending_open_state.h"
@@ -333,6 +334,8 @@ struct AppState {
     bool styles_as_grid = false;
     std::optional<VariablesWindowState> variables_window;  // the "Local variables" window, while open
     std::optional<RenameLayersState> rename_layers_dialog;
+    // Sharing, joining, publishing and the online files (ui/panels/live).
+    LiveShareState live_share;
     // The main menu, the palette and the pending paste (ui/menus).
     MenusState menus;
     // The left panel's tree, pages section and rail.

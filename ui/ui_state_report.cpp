@@ -9,6 +9,7 @@
 #include "ui/control_methods.h"
 #include "ui/dialogs/missing_fonts.h"
 #include "ui/panels/home/recents_model.h"
+#include "ui/panels/live/online_files.h"
 #include "ui/proto/player/player_report.h"
 #include "ui/tabs.h"
 
@@ -98,12 +99,7 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["live"] = json::Json::object();
     out["mainMenu"] = app.menus.main_menu_open || app.menus.main_menu_request.has_value();
     out["missingFonts"] = missing_fonts_state_json(app);
-    out["online"] = json::Json{{"checking", false},
-                               {"confirmRemove", nullptr},
-                               {"files", json::Json::array()},
-                               {"open", app.home_section == HomeSection::online},
-                               {"problems", json::Json::array()},
-                               {"rename", nullptr}};
+    out["online"] = online_state_report(app);
     out["pendingOpens"] = json::json_uint(app.pending_dialog ? 1 : 0);
     out["presenter"] = app.presenter ? player_state_report(*app.presenter) : json::Json(nullptr);
     out["presenting"] = app.presenter != nullptr;

@@ -13,6 +13,8 @@
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/export/export_dialog_draw.h"
+#include "ui/panels/live/share_actions.h"
+#include "ui/panels/live/share_dialogs_draw.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/pending_open.h"
 #include "ui/ui_requests.h"
@@ -224,7 +226,9 @@ bool dismiss_dialog_on_escape(AppState& app, bool text_field_focused) {
 bool any_dialog_open(const AppState& app) {
     return !app.pending_opens.empty() || app.about_open || app.more_info_open || app.preferences_open ||
            app.export_dialog_open || app.find_replace || app.batch_rename || app.command_prompt ||
-           app.color_profile_choice || app.import_report || app.missing_fonts_window || app.variables_window;
+           app.color_profile_choice || app.import_report || app.missing_fonts_window ||
+           app.variables_window || app.live_share.join_dialog_text || app.live_share.publish_dialog ||
+           app.live_share.online_remove_dialog || app.live_share.online_rename_dialog;
 }
 
 bool text_field_focused(ui_support::Ui& ui) {
@@ -504,6 +508,15 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
             case HostWindow::local_variables:
                 show_variables_window(app, ui);
                 break;
+            case HostWindow::join_live_session:
+                join_live_session_dialog(app, ui);
+                break;
+            case HostWindow::publish_to_server:
+                publish_to_server_dialog(app, ui);
+                break;
+            case HostWindow::online_file_windows:
+                online_file_dialogs(app, ui);
+                break;
             default:
                 break;
         }
@@ -529,6 +542,9 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
 }
 
 void install_dialog_requests(AppState& app) {
+    // The menu's Join and Publish open their dialogs; no engine command runs.
+    app.request_hooks["collab.join"] = [](AppState& a, const json::Json&) { open_join_dialog(a, ""); };
+    app.request_hooks["collab.publish"] = [](AppState& a, const json::Json&) { open_publish_dialog(a); };
     app.request_hooks["dialog.about"] = [](AppState& a, const json::Json&) { a.about_open = true; };
     app.request_hooks["dialog.export"] = [](AppState& a, const json::Json&) { a.export_dialog_open = true; };
     app.request_hooks["dialog.preferences"] = [](AppState& a, const json::Json&) {

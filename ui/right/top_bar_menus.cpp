@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include <imgui.h>
@@ -10,6 +11,8 @@
 #include "engine/keys/key_chords.h"
 #include "json/value.h"
 #include "ui-support/draw_list_painter.h"
+#include "ui/panels/live/share_popover_draw.h"
+#include "ui/panels/live/share_rows_draw.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/translate.h"
@@ -87,7 +90,28 @@ std::vector<ZoomMenuRow> zoom_menu_rows(const AppState& app) {
 }
 
 bool share_popup_body(Ui& ui, AppState& app) {
-    // The live-session block goes above the separator once live sessions have their panel.
+    // The live-session block sits on a card of the panel colour inside the dark menu frame, so its
+    // texts keep the panel's colours; the card takes the height the block had last frame.
+    const WidgetId card_height = ui_support::key_id("share_live_card_height");
+    const float height = ui.memory().get<float>(card_height).value_or(200);
+    const ui_support::Point top = ui.layout_cursor();
+    const float width = std::max(ui.available_width(), 288.0f);
+    ui.painter().fill_rect({top.x, top.y, top.x + width, top.y + height}, ui.tokens()[1], 6);
+    constexpr float kCardPadding = 12;
+    ui.move_to({top.x + kCardPadding, top.y + kCardPadding});
+    ui.indent(kCardPadding);
+    bool close = false;
+    {
+        const LiveColumn column(ui, width - 2 * kCardPadding);
+        (void)ui.allocate(width - 2 * kCardPadding, 0);
+        close = live_status_section(app, ui);
+    }
+    ui.indent(-kCardPadding);
+    const float used = ui.layout_cursor().y - top.y + kCardPadding;
+    if (std::abs(used - height) > 0.5f) ui.memory().set(card_height, used);
+    ui.move_to({top.x, top.y + used});
+    (void)ui.allocate(width, 4);
+    if (close) return true;
     menu_separator(ui);
     if (menu_item(ui, ui_support::key_id("share_export"), tr("Export…"))) {
         const auto hook = app.request_hooks.find("dialog.export");

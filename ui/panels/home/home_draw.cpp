@@ -17,6 +17,9 @@
 #include "ui/icons/icons.h"
 #include "ui/panels/home/home_model.h"
 #include "ui/panels/home/recents_model.h"
+#include "ui/panels/live/online_files_draw.h"
+#include "ui/panels/live/share_popover_draw.h"
+#include "ui/panels/live/share_rows_draw.h"
 #include "ui/right/design_layout.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/widgets/about_box.h"
@@ -770,6 +773,18 @@ void sidebar(AppState& app, Ui& ui, Rect area) {
     }
 }
 
+// The Online page: the online files, then the join column.
+void online_page(AppState& app, Ui& ui) {
+    const ui_support::Point at = ui.layout_cursor();
+    const float width = std::min(ui.available_width(), 720.0f);
+    const LiveColumn column(ui, width);
+    online_files_section(app, ui, {at.x, at.y, at.x + width, at.y + 100000});
+    section_heading(ui, tr("Join a live session"));
+    live_text(ui, tr("Type the join code you were given, or paste an invite link."), ui.tokens()[6]);
+    space(ui, 8);
+    join_code_row(app, ui, 260);
+}
+
 }  // namespace
 
 bool home_showing(const AppState& app) {
@@ -798,7 +813,7 @@ void home_screen(AppState& app, Ui& ui, Rect area) {
     else if (app.home_section == HomeSection::templates)
         templates_page(app, ui);
     else if (app.home_section == HomeSection::online)
-        page_title(ui, tr("Online"));
+        online_page(app, ui);
     else
         recents_page(app, ui);
     space(ui, 24);
