@@ -1,9 +1,5 @@
 #include "ui/control_methods.h"
 
-#include "engine/cmd/tool/canvas_keys.h"
-#include "ui/key_dispatch.h"
-#include "ui/proto/player/player_state.h"
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -29,7 +25,9 @@
 #include "ui/control_support.h"
 #include "ui/input_synthesis.h"
 #include "ui/key_dispatch.h"
+#include "ui/menus/interface_dispatch.h"
 #include "ui/panels/comments/comment_overlays.h"
+#include "ui/proto/player/player_state.h"
 #include "ui/ui_requests.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_state_report.h"
@@ -266,7 +264,8 @@ ControlOutcome ui_type(AppState& app, const json::Json& params) {
 ControlOutcome ui_menu_invoke(AppState& app, const json::Json& params) {
     auto id = param_string(params, "id");
     if (!id) return failure("`id` required");
-    run_as_menu_command(app, *id);
+    // As the menu runs it: a dialog or a hook first where the menu has one, else the command.
+    dispatch_ui_command(app, *id);
     return json::Json{{"lastError", app.last_error ? json::Json(*app.last_error) : json::Json(nullptr)},
                       {"ok", true}};
 }

@@ -271,6 +271,16 @@ TEST(ControlMethods, MenuInvokeAnswersOkWithTheLastError) {
     EXPECT_EQ(ui_control(app, "ui.menu.invoke", json::Json::object()).error(), "`id` required");
 }
 
+TEST(ControlMethods, MenuInvokeTakesTheMenusRoute) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    int asked = 0;
+    app.request_hooks["collab.join"] = [&](AppState&, const json::Json&) { ++asked; };
+    auto r = ui_control(app, "ui.menu.invoke", json::Json{{"id", "collab.join"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(asked, 1) << "the menu opens its dialog instead of running the command without a code";
+    EXPECT_TRUE((*r)["lastError"].is_null()) << r->dump();
+}
+
 TEST(ControlMethods, InspectReportsThePanelsAndErrors) {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
     set_error_status(app, "it broke");
