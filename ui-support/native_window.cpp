@@ -134,6 +134,9 @@ class Control final : public WindowControl {
     void set_cursor(Cursor cursor) override {
         static SDL_Cursor* cursors[kCursorCount] = {};
         const int i = static_cast<int>(cursor);
+        const bool hide = cursor == Cursor::hidden;
+        if ((SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) == hide)
+            SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
         if (i < 0 || i >= kCursorCount) return;
         if (!cursors[i]) {
             const SDL_SystemCursor shape[kCursorCount] = {

@@ -74,9 +74,10 @@ class WindowControl {
         move,
         text,
         pointer,
-        not_allowed
+        not_allowed,
+        hidden  // the canvas draws its own cursor at the pointer
     };
-    static constexpr int kCursorCount = 12;
+    static constexpr int kCursorCount = 12;  // the system's shapes, before `hidden`
     virtual void set_cursor(Cursor cursor) = 0;
     // Where an input method shows its candidates: the caret of the text being edited, window points.
     virtual void set_text_input_rect(float x, float y, float width, float height) = 0;

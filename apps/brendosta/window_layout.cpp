@@ -15,6 +15,7 @@
 #include "ui/a11y/focus_ring.h"
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/assets_panel/asset_draw.h"
+#include "ui/canvas_cursors.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_overlay.h"
 #include "ui/component_panel/instance_actions_draw.h"
@@ -379,6 +380,42 @@ bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRe
     return ui::canvas_input(app, state.canvas_input, canvas, f);
 }
 
+// The canvas's own cursors, drawn at the pointer in place of the system's: the crosshair (with the
+// pen's badge for what its next click does), the eyedropper and comment icons, the rotation arrow.
+std::optional<ui::CanvasCursor> drawn_canvas_cursor(const ui::AppState& app, const LayoutState& state) {
+    const ui::CanvasInputState& c = state.canvas_input;
+    if (c.view_pan || c.pan_key_armed || c.zoom_cursor_mode != 2) return std::nullopt;
+    if (app.comments.pin_cursor != ui::PinCursor::none) return std::nullopt;
+    const engine::Cursor& cursor = c.stage_cursor ? *c.stage_cursor : app.session.tools.cursor;
+    switch (cursor.kind) {
+        case engine::CursorKind::Crosshair:
+            return ui::CrosshairCursor{0};
+        case engine::CursorKind::Pen:
+            switch (cursor.pen) {
+                case engine::PenCursorMode::New:
+                    return ui::CrosshairCursor{0};
+                case engine::PenCursorMode::Add:
+                    return ui::CrosshairCursor{2};
+                case engine::PenCursorMode::Bend:
+                    return ui::CrosshairCursor{3};
+                case engine::PenCursorMode::Close:
+                    return ui::CrosshairCursor{1};
+            }
+            return ui::CrosshairCursor{0};
+        case engine::CursorKind::Eyedropper:
+            return ui::IconCursor{ui::Icon::Eyedropper};
+        case engine::CursorKind::Comment:
+            return ui::IconCursor{ui::Icon::Comment};
+        case engine::CursorKind::Rotate: {
+            double a = std::isfinite(cursor.angle) ? std::fmod(cursor.angle, 360.0) : 0;
+            if (a < 0) a += 360;
+            return ui::RotateCursor{a};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
 ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const LayoutState& state,
                                                 const ui_support::FrameInput& in) {
     using C = ui_support::WindowControl::Cursor;
@@ -716,9 +753,15 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     const bool over_canvas =
         !over_window && in.pointer_x && in.pointer_y && rects.canvas.contains(*in.pointer_x, *in.pointer_y);
-    if ((cursor_free || state.canvas_input.stage_cursor) && over_canvas)
-        window.set_cursor(canvas_cursor(app, state, in));
-    else
+    if ((cursor_free || state.canvas_input.stage_cursor) && over_canvas) {
+        if (const std::optional<ui::CanvasCursor> drawn = drawn_canvas_cursor(app, state); drawn && text) {
+            ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
+            ui::draw_canvas_cursor(painter, {*in.pointer_x, *in.pointer_y}, *drawn, ppp);
+            window.set_cursor(ui_support::WindowControl::Cursor::hidden);
+        } else {
+            window.set_cursor(canvas_cursor(app, state, in));
+        }
+    } else
         window.set_cursor(ui_support::WindowControl::Cursor::arrow);
 }
 

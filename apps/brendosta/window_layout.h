@@ -10,6 +10,7 @@
 #include "ui-support/native_window.h"
 #include "ui-support/widget_memory.h"
 #include "ui/app_state.h"
+#include "ui/canvas_cursors.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/canvas_input.h"
 #include "ui/context_menu.h"
@@ -61,6 +62,9 @@ bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRe
 // The pointer cursor over the canvas: the hands while panning, the zoom tool's, else the current tool's.
 ui_support::WindowControl::Cursor canvas_cursor(const ui::AppState& app, const LayoutState& state,
                                                 const ui_support::FrameInput& input);
+
+// The canvas's own cursor in place of the system's, drawn at the pointer; none for the system's shapes.
+std::optional<ui::CanvasCursor> drawn_canvas_cursor(const ui::AppState& app, const LayoutState& state);
 
 // The frame's input as the menus read it.
 ui::MenuInput menu_input(const ui_support::FrameInput& input, float width, float height, double now);

@@ -115,6 +115,35 @@ TEST(WindowLayout, CommandWheelZoomsAndTheZoomKeysRunTheirCommands) {
     EXPECT_LT(view.center_y, cy);
 }
 
+TEST(WindowLayout, TheCanvasDrawsItsOwnCursorsForThePenTheIconsAndRotation) {
+    ui::AppState app = app_with_tab();
+    LayoutState state;
+    const auto drawn = [&](engine::Cursor c) {
+        app.session.tools.cursor = c;
+        return drawn_canvas_cursor(app, state);
+    };
+    const auto badge = [&](engine::PenCursorMode mode) {
+        engine::Cursor c{engine::CursorKind::Pen};
+        c.pen = mode;
+        const auto d = drawn(c);
+        return d && std::holds_alternative<ui::CrosshairCursor>(*d) ? std::get<ui::CrosshairCursor>(*d).badge
+                                                                    : -1;
+    };
+    EXPECT_EQ(badge(engine::PenCursorMode::New), 0);
+    EXPECT_EQ(badge(engine::PenCursorMode::Add), 2);
+    EXPECT_EQ(badge(engine::PenCursorMode::Bend), 3);
+    EXPECT_EQ(badge(engine::PenCursorMode::Close), 1);
+    const auto icon = drawn({engine::CursorKind::Eyedropper});
+    ASSERT_TRUE(icon && std::holds_alternative<ui::IconCursor>(*icon));
+    EXPECT_EQ(std::get<ui::IconCursor>(*icon).icon, ui::Icon::Eyedropper);
+    const auto rotate = drawn({engine::CursorKind::Rotate, -90});
+    ASSERT_TRUE(rotate && std::holds_alternative<ui::RotateCursor>(*rotate));
+    EXPECT_EQ(std::get<ui::RotateCursor>(*rotate).degrees, 270);
+    EXPECT_FALSE(drawn({engine::CursorKind::Text})) << "the system's I-beam";
+    state.canvas_input.pan_key_armed = true;
+    EXPECT_FALSE(drawn({engine::CursorKind::Crosshair})) << "the hand while panning";
+}
+
 TEST(WindowLayout, TheCanvasCursorFollowsPanningTheZoomToolAndTheToolsCursor) {
     using C = ui_support::WindowControl::Cursor;
     ui::AppState app = app_with_tab();
