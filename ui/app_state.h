@@ -31,6 +31,7 @@
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/layers/left_panel_state.h"
+#include "ui/panels/plugins/plugins_state.h"
 #include "ui/panels/styles/style_picker_model.h"
 #include "ui/panels/variables/variables_window_state.h"
 #include "ui/pending_open_state.h"
@@ -327,6 +328,10 @@ struct AppState {
     };
     std::optional<ContextMenu> context_menu;
     std::optional<ColorPickerTarget> color_picker_target;
+    // The Plugins window and the open plug-in command form (ui/panels/plugins).
+    PluginsUiState plugins;
+    // A widget of the right panel's body to bring into view on its next frame.
+    std::optional<std::uint64_t> right_scroll_target;
     // An image file chosen for the picker's paint, being read.
     std::optional<PickedImageRead> picked_image;
     // The open style picker, the folders its list shows collapsed and whether it shows tiles.

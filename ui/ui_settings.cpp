@@ -11,6 +11,7 @@
 #include "ui/canvas_dispatch.h"
 #include "ui/control_methods.h"
 #include "ui/control_support.h"
+#include "ui/panels/plugins/plugins_model.h"
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/proto/mechanics.h"
 #include "ui/proto/player/player_state.h"
@@ -248,6 +249,22 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
             set_player_scroll(*playing, ScrollTarget{playing->current}, at.x, at.y);
         }
     }
+    if (const json::Json* v = member(params, "pluginsWindow")) {
+        if (v->is_boolean() && v->get<bool>())
+            app.plugins.window_open = true;
+        else if (app.plugins.window_open)
+            close_plugins_window(app);
+    }
+    if (const std::string* t = text(params, "pluginsTab"))
+        app.plugins.tab = *t == "browse" ? PluginsTab::browse : PluginsTab::installed;
+    if (const json::Json* v = member(params, "pluginConfirm")) {
+        if (v->is_string())
+            app.plugins.install_candidate = v->get<std::string>();
+        else
+            cancel_plugin_install(app);
+    }
+    if (const json::Json* v = member(params, "pluginForm"))
+        if (auto r = plugin_form_setting(app, *v); !r) return r;
     if (auto b = boolean(params, "collapseLayers"); b && *b) ++ui.collapse_layers;
     if (auto b = boolean(params, "resetFrameStats"); b && *b) {
         ui.frames_drawn = 0;

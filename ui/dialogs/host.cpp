@@ -13,6 +13,7 @@
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/export/export_dialog_draw.h"
+#include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/pending_open.h"
 #include "ui/ui_requests.h"
@@ -504,6 +505,9 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
             case HostWindow::local_variables:
                 show_variables_window(app, ui);
                 break;
+            case HostWindow::plugins:
+                show_plugin_windows(app, ui);
+                break;
             default:
                 break;
         }
@@ -531,6 +535,7 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
 void install_dialog_requests(AppState& app) {
     app.request_hooks["dialog.about"] = [](AppState& a, const json::Json&) { a.about_open = true; };
     app.request_hooks["dialog.export"] = [](AppState& a, const json::Json&) { a.export_dialog_open = true; };
+    app.request_hooks["dialog.plugins"] = [](AppState& a, const json::Json&) { a.plugins.window_open = true; };
     app.request_hooks["dialog.preferences"] = [](AppState& a, const json::Json&) {
         a.preferences_open = true;
     };

@@ -1,0 +1,108 @@
+// The screenshot suite: the whole editor under a virtual display of 1440 × 900 at scale 1, one screen per
+// test. Each opens its fixture document, scripts the state through the control port (`ui.set` and
+// `engine.execute`), lets two frames draw and compares `ui.screenshot` with its golden in
+// ui/tests/data/golden/screens/ (channels within 2, at most 0.5 % of the pixels differing).
+// scripts/update-screens.sh rewrites the goldens.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "apps/brendosta/tests/gui/golden_files.h"
+#include "json/text_reader.h"
+
+namespace brendosta::app {
+namespace {
+
+struct Screen {
+    const char* name;
+    // In ui/tests/screens/data/; null: the screen is not built yet (its test says whose it is).
+    const char* fixture;
+    // A JSON array of [method, params] pairs, run in order.
+    const char* steps;
+    const char* pending = nullptr;
+};
+
+// The screens and the requests that set them up. Layer ids are the fixtures' own.
+const Screen kScreens[] = {
+    {"S1_design_typography", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [4]}}],
+         ["ui.set", {"rightTab": "design", "typeSettings": "Details"}]])"},
+    {"S2_color_picker_styles", "s2_gradient.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+         ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}, "stylePicker": "fill"}]])"},
+    {"S3_local_variables", "s3_variables.pelto",
+     R"([["ui.set", {"variablesWindow": {"collection": "Brand", "details": "color/brand"}}]])"},
+    {"S4_home_grid", "s4_home.pelto", R"([["ui.set", {"home": true, "homeSection": "recents"}]])"},
+    {"S5_prototype_preview", "s5_prototype.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+         ["ui.set", {"rightTab": "prototype", "protoEditor": [3, 0], "preview": true}]])"},
+    {"S6_comments", "s6_comments.pelto",
+     R"([["engine.execute", {"command": "tool.set", "params": {"tool": "comment"}}],
+         ["ui.set", {"commentOpen": 1}]])"},
+    // The share popover with an invite code comes with the live-session interface.
+    {"S7_share_popover", nullptr, "[]", "the share popover's screen comes with the live-session interface"},
+    {"S8_import_report", "s8_import.pelto",
+     R"([["engine.execute", {"command": "file.import", "params": {"path": "@data/s8_import.svg"}}]])"},
+    {"S8_design_typography_dark", "s1_design.pelto",
+     R"([["ui.set", {"theme": "dark"}],
+         ["engine.execute", {"command": "select.set", "params": {"ids": [4]}}],
+         ["ui.set", {"rightTab": "design", "typeSettings": "Details"}]])"},
+};
+
+std::string data_path(const std::string& name) {
+    return (std::filesystem::path(PELTO_SCREENS_DATA) / name).string();
+}
+
+// "@data/x" in a text parameter names a file of the fixtures' folder.
+json::Json with_data_paths(json::Json v) {
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        if (s.starts_with("@data/")) return json::Json(data_path(s.substr(6)));
+        return v;
+    }
+    if (v.is_object() || v.is_array())
+        for (auto& member : v)
+            member = with_data_paths(member);
+    return v;
+}
+
+class Screens : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(Screens, MatchItsGolden) {
+    const Screen& screen = GetParam();
+    if (!screen.fixture) GTEST_SKIP() << screen.pending;
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto steps = json::json_value_from_text(screen.steps);
+    ASSERT_TRUE(steps && steps->is_array()) << screen.steps;
+
+    auto editor = start_editor(data_path(screen.fixture), {{"SDL_VIDEODRIVER", "x11"}}, "-screen 0 1440x900x24");
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text();
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+    for (const json::Json& step : *steps) {
+        ASSERT_TRUE(step.is_array() && step.size() == 2) << step.dump();
+        const json::Json answer = c->call(step[0].get<std::string>(), with_data_paths(step[1]));
+        ASSERT_EQ(answer["ok"], true) << step.dump() << " → " << answer.dump();
+    }
+    // The state shows from the next frame; the second screenshot is of a frame after it.
+    ASSERT_TRUE(take_screenshot(*c));
+    auto shot = take_screenshot(*c);
+    ASSERT_TRUE(shot);
+    expect_golden(std::string("screens/") + screen.name, *shot, 0.005);
+
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(, Screens, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brendosta::app
