@@ -172,6 +172,9 @@ struct InterfaceSettings {
     // A `ui.set` of `protoEditor` for the Prototype tab's next frame: (layer, interaction index) opens
     // the interaction editor there, an empty value closes it.
     std::optional<std::optional<std::pair<std::uint64_t, std::uint64_t>>> proto_editor_request;
+    // A `ui.set` of `typeSettings` for the text section's next frame: the tab ("Basics", "Details",
+    // "Variable") opens the type settings window there, an empty text closes it.
+    std::optional<std::string> type_settings_request;
 };
 
 struct WindowRecord {

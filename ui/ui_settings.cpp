@@ -227,6 +227,12 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
             return tl::unexpected(std::string("protoEditor: [layer id, interaction index] or null"));
         }
     }
+    if (const json::Json* v = member(params, "typeSettings")) {
+        if (v->is_string())
+            ui.type_settings_request = v->get<std::string>();
+        else if (v->is_null() || (v->is_boolean() && !v->get<bool>()))
+            ui.type_settings_request = std::string();
+    }
     if (const json::Json* v = member(params, "preview")) {
         if (v->is_null() || (v->is_boolean() && !v->get<bool>())) {
             app.preview_player.reset();
