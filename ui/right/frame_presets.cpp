@@ -48,7 +48,7 @@ std::vector<FramePresetRow> frame_preset_rows(const ui_support::WidgetMemory& me
 }
 
 void choose_frame_preset(AppState& app, std::string_view name) {
-    (void)run_ui_command(app, "frame.create", json::Json{{"preset", name}});
+    (void)run_ui_command(app, "frame.create", json::Json{{"preset", std::string(name)}});
     (void)run_ui_command(app, "tool.set", json::Json{{"tool", "move"}});
     (void)run_ui_command(app, "view.zoomSelection", json::Json::object());
 }

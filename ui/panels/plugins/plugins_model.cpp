@@ -7,6 +7,7 @@
 #include "base/number_text.h"
 #include "base/unicode.h"
 #include "engine/cmd/plugin/directory.h"
+#include "engine/cmd/plugin/directory_commands.h"
 #include "plugin/bundle.h"
 #include "plugin/param_values.h"
 #include "ui/async_commands.h"
@@ -287,7 +288,7 @@ std::vector<ModelMenuRow> plugins_menu_entries(std::span<const plugin::Installed
 
 bool run_plugin_menu_action(AppState& app, std::string_view id) {
     if (id.starts_with("widget:")) {
-        (void)run_ui_command(app, "widget.insert", json::Json{{"plugin", id.substr(7)}});
+        (void)run_ui_command(app, "widget.insert", json::Json{{"plugin", std::string(id.substr(7))}});
         return true;
     }
     if (!id.starts_with("plugin:")) return false;
@@ -388,7 +389,7 @@ void run_plugin_command(AppState& app, std::string_view plugin, std::string_view
             app.plugins.form = std::move(form);
             return;
         }
-    (void)run_plugin_ui_command(app, "plugin.run", json::Json{{"id", plugin}, {"command", command}});
+    (void)run_plugin_ui_command(app, "plugin.run", json::Json{{"id", std::string(plugin)}, {"command", std::string(command)}});
 }
 
 std::optional<json::Json> run_plugin_ui_command(AppState& app, std::string_view id, json::Json params) {
@@ -406,7 +407,7 @@ void send_plugin_event(AppState& app, std::string_view plugin, std::string_view 
         return;
     }
     (void)run_plugin_ui_command(app, "plugin.event",
-                                json::Json{{"id", plugin}, {"control", control}, {"value", std::move(value)}});
+                                json::Json{{"id", std::string(plugin)}, {"control", std::string(control)}, {"value", std::move(value)}});
 }
 
 std::optional<std::string> plugin_control_string(const AppState& app, std::string_view plugin,

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
@@ -19,7 +20,8 @@ namespace {
 
 struct Screen {
     const char* name;
-    // In ui/tests/screens/data/; null: the screen is not built yet (its test says whose it is).
+    // In ui/tests/screens/data/, empty for none; null: the screen is not built yet (its test says whose
+    // it is).
     const char* fixture;
     // A JSON array of [method, params] pairs, run in order.
     const char* steps;
@@ -36,7 +38,11 @@ const Screen kScreens[] = {
          ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}, "stylePicker": "fill"}]])"},
     {"S3_local_variables", "s3_variables.pelto",
      R"([["ui.set", {"variablesWindow": {"collection": "Brand", "details": "color/brand"}}]])"},
-    {"S4_home_grid", "s4_home.pelto", R"([["ui.set", {"home": true, "homeSection": "recents"}]])"},
+    {"S4_home_grid", "",
+     R"([["engine.execute", {"command": "file.open", "params": {"path": "@copy/s4_poster.pelto"}}],
+         ["engine.execute", {"command": "file.open", "params": {"path": "@copy/s4_wireframes.pelto"}}],
+         ["engine.execute", {"command": "file.open", "params": {"path": "@copy/s4_icons.pelto"}}],
+         ["ui.set", {"home": true, "homeSection": "recents", "homeRecentsView": "grid"}]])"},
     {"S5_prototype_preview", "s5_prototype.pelto",
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
          ["ui.set", {"rightTab": "prototype", "protoEditor": [3, 0], "preview": true}]])"},
@@ -57,16 +63,26 @@ std::string data_path(const std::string& name) {
     return (std::filesystem::path(PELTO_SCREENS_DATA) / name).string();
 }
 
-// "@data/x" in a text parameter names a file of the fixtures' folder.
-json::Json with_data_paths(json::Json v) {
+// "@data/x" in a text parameter names a file of the fixtures' folder, "@copy/x" a copy of it in `copies`
+// last written three hours ago (so that the times a screen shows of it stay the same).
+json::Json with_data_paths(json::Json v, const std::filesystem::path& copies) {
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
         if (s.starts_with("@data/")) return json::Json(data_path(s.substr(6)));
+        if (s.starts_with("@copy/")) {
+            const std::filesystem::path to = copies / s.substr(6);
+            std::error_code ec;
+            std::filesystem::create_directories(copies, ec);
+            std::filesystem::copy_file(data_path(s.substr(6)), to, std::filesystem::copy_options::overwrite_existing,
+                                       ec);
+            std::filesystem::last_write_time(to, std::filesystem::file_time_type::clock::now() - 3h, ec);
+            return json::Json(to.string());
+        }
         return v;
     }
     if (v.is_object() || v.is_array())
         for (auto& member : v)
-            member = with_data_paths(member);
+            member = with_data_paths(member, copies);
     return v;
 }
 
@@ -79,7 +95,13 @@ TEST_P(Screens, MatchItsGolden) {
     auto steps = json::json_value_from_text(screen.steps);
     ASSERT_TRUE(steps && steps->is_array()) << screen.steps;
 
-    auto editor = start_editor(data_path(screen.fixture), {{"SDL_VIDEODRIVER", "x11"}}, "-screen 0 1440x900x24");
+    // Sanitised builds check for leaks, less the display libraries' own.
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"SDL_VIDEODRIVER", "x11"},
+        {"ASAN_OPTIONS", "detect_leaks=1"},
+        {"LSAN_OPTIONS", std::string("suppressions=") + PELTO_SCREENS_SUPPRESSIONS + ":print_suppressions=0"}};
+    const std::string fixture = *screen.fixture ? data_path(screen.fixture) : std::string();
+    auto editor = start_editor(fixture, env, "-screen 0 1440x900x24");
     ASSERT_TRUE(editor);
     auto port = editor->port();
     ASSERT_TRUE(port) << editor->stderr_text();
@@ -87,13 +109,21 @@ TEST_P(Screens, MatchItsGolden) {
     ASSERT_TRUE(c);
     for (const json::Json& step : *steps) {
         ASSERT_TRUE(step.is_array() && step.size() == 2) << step.dump();
-        const json::Json answer = c->call(step[0].get<std::string>(), with_data_paths(step[1]));
+        const json::Json answer = c->call(step[0].get<std::string>(), with_data_paths(step[1], std::filesystem::path(editor->folders) / "files"));
         ASSERT_EQ(answer["ok"], true) << step.dump() << " → " << answer.dump();
     }
-    // The state shows from the next frame; the second screenshot is of a frame after it.
-    ASSERT_TRUE(take_screenshot(*c));
+    // The state shows from the next frame; what loads behind it (thumbnails, fonts) within a few more:
+    // the screen is taken once two frames in a row agree, or after the last try.
     auto shot = take_screenshot(*c);
     ASSERT_TRUE(shot);
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(50ms);
+        auto next = take_screenshot(*c);
+        ASSERT_TRUE(next);
+        const bool same = ui::testing::pixels_differing(*shot, *next, 0) == 0;
+        shot = std::move(next);
+        if (same) break;
+    }
     expect_golden(std::string("screens/") + screen.name, *shot, 0.005);
 
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});
