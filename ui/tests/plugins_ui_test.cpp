@@ -452,17 +452,15 @@ TEST(PluginControls, ValuesCoerceOrAreDropped) {
     EXPECT_EQ(plugin_control_row_groups(controls), (std::vector<std::vector<std::size_t>>{{0, 1}, {2}, {3}}));
 }
 
-// A grid drawn headless: the texts it shows and its widgets' rectangles by access label.
+// A grid drawn headless: the texts it shows, clicked where they are drawn.
 struct GridRig {
     testing::HeadlessUi h{420, 700};
     std::vector<Param> controls;
     PluginValues values;
     PluginControlEvent last;
-    GridRig() { set_access_tree_active(h.memory, true); }
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i)
             h.frame([&](ui_support::Ui& ui) {
-                start_access_frame(ui.memory());
                 auto e = plugin_controls_grid(ui, "p/c", controls, values);
                 if (!std::holds_alternative<std::monostate>(e)) last = e;
             });
@@ -472,9 +470,10 @@ struct GridRig {
             if (s->text == text) return true;
         return false;
     }
-    std::optional<ui_support::Rect> widget(std::string_view label) {
-        for (const auto& [id, n] : access_tree(h.memory).nodes)
-            if (n.label == label) return n.bounds;
+    // Where the label of a widget was drawn (a click there reaches the widget).
+    std::optional<ui_support::Rect> widget(std::string_view label) const {
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == label) return s->rect;
         return std::nullopt;
     }
     void click(ui_support::Rect r) {
@@ -560,7 +559,7 @@ TEST(PluginsMenu, RowsBySizeOfPlugin) {
 
 struct WindowRig {
     Rig r;
-    testing::HeadlessUi h{1000, 800};
+    testing::HeadlessUi h{1400, 800};
     WindowRig() {
         set_access_tree_active(h.memory, true);
         r.app.plugins.window_open = true;
@@ -649,13 +648,14 @@ TEST(PluginsWindowDrawn, TheFormRunsWithItsValues) {
     EXPECT_TRUE(json::json_value_eq(sent()[0].params["params"], Json{{"size", 24.0}}));
 }
 
-// ---- The real engine: an imported plug-in runs and its output reaches the status line
+// ---- The real engine: an imported plug-in runs from the interface
 
-TEST(PluginsEngine, AnImportedPluginsOutputReachesTheStatus) {
+TEST(PluginsEngine, AnImportedPluginRunsAndAJsonOutputLeavesTheStatus) {
     std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/echo.wasm", std::ios::binary);
     const std::string wasm{std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(wasm.empty());
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    ASSERT_TRUE(run_ui_command(app, "file.new", Json::object()));
     const Json manifest{{"api", 1u},
                         {"commands", Json::array({Json{{"id", "echo"}, {"label", "Echo"}}})},
                         {"id", "t.echo"},
@@ -668,10 +668,10 @@ TEST(PluginsEngine, AnImportedPluginsOutputReachesTheStatus) {
     app.status = {};
     run_plugin_command(app, "t.echo", "echo");
     EXPECT_FALSE(app.plugins.form);
-    // The echo's output is its input, a JSON text longer than nothing.
-    EXPECT_FALSE(app.status.text.empty());
-    EXPECT_LE(base::char_count(app.status.text), 200u);
-    EXPECT_NE(app.status.text.find('{'), std::string::npos) << app.status.text;
+    ASSERT_TRUE(app.session.last_plugin_run);
+    EXPECT_EQ(app.session.last_plugin_run->command, "echo");
+    // The echo answers its input, which the engine reads as JSON: no text, so the status stays.
+    EXPECT_EQ(app.status.text, "");
 }
 
 }  // namespace

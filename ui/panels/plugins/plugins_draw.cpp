@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <imgui.h>
 
@@ -11,6 +12,7 @@
 #include "ui/dialogs/host.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/widgets/number_field.h"
+#include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -34,6 +36,18 @@ constexpr float kFormWidth = 320;
 constexpr float kFieldWidth = 220;
 constexpr float kListingWidth = 300;
 
+// The width of the window body being drawn: a dialog body is narrower than the layer it is drawn on.
+float g_body_width = 0;
+float body_width(Ui& ui) {
+    return g_body_width > 0 ? std::min(ui.available_width(), g_body_width) : ui.available_width();
+}
+// Sets the body width while a window's body draws.
+struct BodyWidth {
+    float previous;
+    explicit BodyWidth(float w) : previous(std::exchange(g_body_width, w)) {}
+    ~BodyWidth() { g_body_width = previous; }
+};
+
 Colour text_primary(Ui& ui) {
     return ui.tokens()[5];
 }
@@ -42,13 +56,13 @@ Colour text_weak(Ui& ui) {
 }
 
 void space(Ui& ui, float h) {
-    (void)ui.allocate(ui.available_width(), h);
+    (void)ui.allocate(body_width(ui), h);
 }
 
 // A line of text that wraps at the available width.
 void wrapped(Ui& ui, std::string_view text, float size, Colour c, FontFamily family = FontFamily::proportional,
              float width = 0) {
-    const float w = width > 0 ? width : ui.available_width();
+    const float w = width > 0 ? width : body_width(ui);
     const auto g = ui.text(text, size, family, w);
     const Rect r = ui.allocate(w, g->height);
     ui.painter().galley(g, {r.x0, r.y0}, c);
@@ -88,7 +102,7 @@ std::optional<std::size_t> buttons_from_right(Ui& ui, WidgetId id, Rect row, std
 void tab_header(Ui& ui, PluginsTab& tab) {
     const auto& t = ui.tokens();
     const std::array<std::string_view, 2> labels = {tr("Installed"), tr("Browse")};
-    const Rect r = ui.allocate(std::min(ui.available_width(), 200.0f), kControlHeight);
+    const Rect r = ui.allocate(std::min(body_width(ui), 200.0f), kControlHeight);
     ui.painter().fill_rect(r, t[12], kFieldRadius);
     const float seg = r.width() / 2;
     for (std::size_t i = 0; i < 2; ++i) {
@@ -113,7 +127,7 @@ void installed_plugin_row(Ui& ui, const plugin::InstalledPlugin& p, PluginsActio
     const auto name = ui.text(p.manifest.name.empty() ? p.manifest.id : p.manifest.name, 12, FontFamily::semibold);
     const auto details = ui.text(installed_plugin_details(p), kUiFontSize, FontFamily::proportional, kListingWidth);
     const float h = std::max(name->height + 2 + details->height, kControlHeight);
-    const Rect row = ui.allocate(ui.available_width(), h);
+    const Rect row = ui.allocate(body_width(ui), h);
     ui.painter().galley(name, {row.x0, row.y0}, text_primary(ui));
     ui.painter().galley(details, {row.x0, row.y0 + name->height + 2}, text_weak(ui));
     const std::array<RowButton, 1> remove = {RowButton{tr("Remove"), false, true}};
@@ -141,7 +155,7 @@ float plugin_listing_text(Ui& ui, const engine::PluginEntry& e, float x, float y
 
 void directory_row(Ui& ui, AppState& app, const engine::PluginEntry& e, bool installing, PluginsAction& action) {
     const float h = std::max(plugin_listing_text(ui, e, 0, 0, false), kControlHeight);
-    const Rect row = ui.allocate(ui.available_width(), h);
+    const Rect row = ui.allocate(body_width(ui), h);
     plugin_listing_text(ui, e, row.x0, row.y0, true);
     const DirectoryButton b = directory_entry_button(e, app.session.plugins);
     const std::array<RowButton, 1> list = {
@@ -153,7 +167,7 @@ void directory_row(Ui& ui, AppState& app, const engine::PluginEntry& e, bool ins
 }
 
 void plugin_server_row(Ui& ui, AppState& app, bool fetching, PluginsAction& action) {
-    const Rect row = ui.allocate(ui.available_width(), kControlHeight);
+    const Rect row = ui.allocate(body_width(ui), kControlHeight);
     const Rect field{row.x0, row.y0, row.x0 + 310, row.y1};
     const WidgetId field_id = key_id("plugin_directory_server");
     const std::string shown = plugin_server_field_text(app);
@@ -207,7 +221,7 @@ void browse_tab(Ui& ui, AppState& app, PluginsAction& action) {
     float total = 0;
     for (std::size_t i = 0; i < shown.size(); ++i)
         total += (i > 0 ? 10 : 0) + std::max(plugin_listing_text(ui, *shown[i], 0, 0, false), kControlHeight);
-    const float width = ui.available_width();
+    const float width = body_width(ui);
     const float height = std::min(total, 360.0f);
     ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(key_id("plugin_directory_rows"))),
                       ImVec2(width, height), false, ImGuiWindowFlags_NoBackground);
@@ -268,7 +282,7 @@ InstallPromptOutcome install_confirm_body(Ui& ui, const engine::PluginEntry& ent
     space(ui, 4);
     wrapped(ui, install_sha_line(entry.sha256), kUiFontSize, text_weak(ui));
     space(ui, 12);
-    const Rect row = ui.allocate(ui.available_width(), kControlHeight);
+    const Rect row = ui.allocate(body_width(ui), kControlHeight);
     const WidgetId id = key_id("plugin_install_buttons");
     if (installing) {
         const auto g = ui.text(tr("Installing\u2026"), kUiFontSize);
@@ -393,7 +407,7 @@ PluginControlEvent plugin_controls_grid(Ui& ui, std::string_view salt, std::span
                 break;
             }
             case K::button: {
-                const Rect row = ui.allocate(ui.available_width(), kControlHeight);
+                const Rect row = ui.allocate(body_width(ui), kControlHeight);
                 float x = row.x0;
                 for (std::size_t k = 0; k < groups[g].size(); ++k) {
                     const plugin::Param& b = controls[groups[g][k]];
@@ -450,9 +464,22 @@ void show_install_prompt(AppState& app, Ui& ui) {
     const bool installing = plugin_request_pending(app, kDirectoryInstall);
     const std::string server = app.plugins.listing->server;
     InstallPromptOutcome out;
-    const bool open = centered_dialog_window(ui, key_id("plugin_install_confirm"),
-                                             is_update ? tr("Update plugin") : tr("Install plugin"), kPromptWidth,
-                                             [&](Ui& u, float) { out = install_confirm_body(u, *entry, server, installing, is_update); });
+    // Beside the Plugins window when the screen has room (a click on the prompt never reaches the window
+    // under it), else centred.
+    const WidgetId id = key_id("plugin_install_confirm");
+    const Rect plugins = centered_dialog_rect(ui, key_id("plugins_window"), kPluginsWidth);
+    const Rect prompt = centered_dialog_rect(ui, id, kPromptWidth);
+    const Rect screen = ui.screen();
+    ui_support::Point at{prompt.x0, prompt.y0};
+    if (plugins.x1 + 12 + prompt.width() <= screen.x1)
+        at = {plugins.x1 + 12, plugins.y0};
+    else if (plugins.x0 - 12 - prompt.width() >= screen.x0)
+        at = {plugins.x0 - 12 - prompt.width(), plugins.y0};
+    const bool open = styled_window(ui, id, is_update ? tr("Update plugin") : tr("Install plugin"), at, kPromptWidth,
+                                    [&](Ui& u, float w) {
+                                        const BodyWidth bw(w);
+                                        out = install_confirm_body(u, *entry, server, installing, is_update);
+                                    });
     if (!open || out.cancel) {
         cancel_plugin_install(app);
         return;
@@ -470,10 +497,11 @@ void show_plugin_form(AppState& app, Ui& ui) {
                                                                                : target->command->label);
     PluginFormOutcome out;
     const Rect at = centered_dialog_rect(ui, form_window_id(), kFormWidth);
-    out.open = plugin_window(ui, form_window_id(), title, {at.x0, at.y0}, kFormWidth, [&](Ui& u, float) {
+    out.open = plugin_window(ui, form_window_id(), title, {at.x0, at.y0}, kFormWidth, [&](Ui& u, float w) {
+        const BodyWidth bw(w);
         out.event = plugin_controls_grid(u, salt, target->command->params, working);
         space(u, 12);
-        const Rect row = u.allocate(u.available_width(), kControlHeight);
+        const Rect row = u.allocate(body_width(u), kControlHeight);
         const std::array<RowButton, 2> list = {RowButton{tr("Cancel"), false, true}, RowButton{tr("Run"), true, true}};
         if (auto pressed = buttons_from_right(u, key_id("plugin_form_buttons"), row, list))
             (*pressed == 0 ? out.cancel : out.run) = true;
@@ -491,7 +519,10 @@ void show_plugin_panels(AppState& app, Ui& ui) {
         const PluginPanelPlace place = plugin_panel_position(right, i);
         PluginControlEvent event;
         const bool open = plugin_window(ui, panel_window_id(id), title, {place.x, place.y}, kFormWidth,
-                                        [&](Ui& u, float) { event = plugin_controls_grid(u, id, panel.controls, panel.values); });
+                                        [&](Ui& u, float w) {
+                                            const BodyWidth bw(w);
+                                            event = plugin_controls_grid(u, id, panel.controls, panel.values);
+                                        });
         if (!open)
             reports.push_back({id, true, {}});
         else if (!std::holds_alternative<std::monostate>(event))
@@ -506,7 +537,10 @@ void show_plugin_windows(AppState& app, Ui& ui) {
     if (app.plugins.window_open) {
         PluginsAction action;
         const bool open = centered_dialog_window(ui, key_id("plugins_window"), tr("Plugins"), kPluginsWidth,
-                                                 [&](Ui& u, float) { action = plugins_window_body(u, app); });
+                                                 [&](Ui& u, float w) {
+                                                     const BodyWidth bw(w);
+                                                     action = plugins_window_body(u, app);
+                                                 });
         act_plugins_action(app, action);
         if (!open)
             close_plugins_window(app);

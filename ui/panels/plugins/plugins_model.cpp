@@ -423,13 +423,6 @@ std::optional<std::string> plugin_control_string(const AppState& app, std::strin
     return it->second.get<std::string>();
 }
 
-void run_plugins_menu_row(AppState& app, const PluginMenuRow& row) {
-    if (row.kind == PluginMenuRow::Kind::widgets)
-        (void)run_ui_command(app, "widget.insert", json::Json{{"plugin", row.plugin}});
-    else
-        run_plugin_command(app, row.plugin, row.command);
-}
-
 std::optional<PluginFormTarget> plugin_form_target(AppState& app) {
     if (!app.plugins.form) return std::nullopt;
     const plugin::InstalledPlugin* p = find_installed(app.session.plugins, app.plugins.form->plugin);

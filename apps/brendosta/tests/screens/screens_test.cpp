@@ -51,8 +51,8 @@ const Screen kScreens[] = {
          ["ui.set", {"commentOpen": 1}]])"},
     // The share popover with an invite code comes with the live-session interface.
     {"S7_share_popover", nullptr, "[]", "the share popover's screen comes with the live-session interface"},
-    {"S8_import_report", "s8_import.pelto",
-     R"([["engine.execute", {"command": "file.import", "params": {"path": "@data/s8_import.svg"}}]])"},
+    // An SVG opened at start-up with filters the importer leaves out: its report shows.
+    {"S8_import_report", "s8_import.svg", "[]"},
     {"S8_design_typography_dark", "s1_design.pelto",
      R"([["ui.set", {"theme": "dark"}],
          ["engine.execute", {"command": "select.set", "params": {"ids": [4]}}],

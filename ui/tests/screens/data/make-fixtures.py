@@ -131,10 +131,6 @@ def s6_comments(e):
     e.run("comment.reply", id=1, text="Shortened in the next version.", author="Bob Stone")
 
 
-def s8_import(e):
-    e.run("frame.create", x=0, y=0, width=400, height=300, name="Imported")
-
-
 FIXTURES = {
     "s1_design": s1_design,
     "s2_gradient": s2_gradient,
@@ -144,7 +140,6 @@ FIXTURES = {
     "s4_icons": s4_home("Icons", [("polygon", "#14AE5C"), ("ellipse", "#9747FF"), ("star", "#1E6BF0")]),
     "s5_prototype": s5_prototype,
     "s6_comments": s6_comments,
-    "s8_import": s8_import,
 }
 
 
