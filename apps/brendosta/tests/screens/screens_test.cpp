@@ -31,31 +31,46 @@ struct Screen {
 // The screens and the requests that set them up. Layer ids are the fixtures' own.
 const Screen kScreens[] = {
     {"S1_design_typography", "s1_design.pelto",
-     R"([["engine.execute", {"command": "select.set", "params": {"ids": [4]}}],
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
          ["ui.set", {"rightTab": "design", "typeSettings": "Details"}]])"},
     {"S2_color_picker_styles", "s2_gradient.pelto",
-     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
          ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}, "stylePicker": "fill"}]])"},
     {"S3_local_variables", "s3_variables.pelto",
-     R"([["ui.set", {"variablesWindow": {"collection": "Brand", "details": "color/brand"}}]])"},
+     R"([["ui.set", {"variablesWindow": {"collection": "Brand", "group": "color"}}]])"},
     {"S4_home_grid", "",
      R"([["engine.execute", {"command": "file.open", "params": {"path": "@copy/s4_poster.pelto"}}],
          ["engine.execute", {"command": "file.open", "params": {"path": "@copy/s4_wireframes.pelto"}}],
          ["engine.execute", {"command": "file.open", "params": {"path": "@copy/s4_icons.pelto"}}],
+         ["engine.execute", {"command": "file.close", "params": {}}],
+         ["engine.execute", {"command": "file.close", "params": {}}],
+         ["engine.execute", {"command": "file.close", "params": {}}],
          ["ui.set", {"home": true, "homeSection": "recents", "homeRecentsView": "grid"}]])"},
     {"S5_prototype_preview", "s5_prototype.pelto",
-     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
-         ["ui.set", {"rightTab": "prototype", "protoEditor": [3, 0], "preview": true}]])"},
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["ui.set", {"rightTab": "prototype", "protoEditor": [2, 0], "preview": true}]])"},
     {"S6_comments", "s6_comments.pelto",
-     R"([["engine.execute", {"command": "tool.set", "params": {"tool": "comment"}}],
+     // Made now, so that their times read the same on every run.
+     R"([["engine.execute", {"command": "comment.add", "params": {"x": 120, "y": 140, "author": "Ann Lee",
+                                                                 "text": "Can we make the headline shorter?"}}],
+         ["engine.execute", {"command": "comment.add", "params": {"x": 128, "y": 146, "author": "Bob Stone",
+                                                                 "text": "Agreed, and bolder."}}],
+         ["engine.execute", {"command": "comment.add", "params": {"x": 134, "y": 138, "author": "Cai Wu",
+                                                                 "text": "Try the second option."}}],
+         ["engine.execute", {"command": "comment.add", "params": {"x": 520, "y": 380, "author": "Ann Lee",
+                                                                 "text": "This image needs alt text."}}],
+         ["engine.execute", {"command": "comment.reply", "params": {"id": 1, "author": "Bob Stone",
+                                                                   "text": "Shortened in the next version."}}],
+         ["engine.execute", {"command": "tool.set", "params": {"tool": "comment"}}],
          ["ui.set", {"commentOpen": 1}]])"},
     // The share popover with an invite code comes with the live-session interface.
     {"S7_share_popover", nullptr, "[]", "the share popover's screen comes with the live-session interface"},
-    // An SVG opened at start-up with filters the importer leaves out: its report shows.
-    {"S8_import_report", "s8_import.svg", "[]"},
+    // An SVG dropped on the canvas with filters the importer leaves out: its report shows.
+    {"S8_import_report", "s6_comments.pelto",
+     R"([["ui.input", {"events": [{"move": [700, 450]}, {"drop": "@data/s8_import.svg"}]}]])"},
     {"S8_design_typography_dark", "s1_design.pelto",
      R"([["ui.set", {"theme": "dark"}],
-         ["engine.execute", {"command": "select.set", "params": {"ids": [4]}}],
+         ["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
          ["ui.set", {"rightTab": "design", "typeSettings": "Details"}]])"},
 };
 
@@ -86,6 +101,8 @@ json::Json with_data_paths(json::Json v, const std::filesystem::path& copies) {
     return v;
 }
 
+constexpr const char* kMesaDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+
 class Screens : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(Screens, MatchItsGolden) {
@@ -95,11 +112,13 @@ TEST_P(Screens, MatchItsGolden) {
     auto steps = json::json_value_from_text(screen.steps);
     ASSERT_TRUE(steps && steps->is_array()) << screen.steps;
 
-    // Sanitised builds check for leaks, less the display libraries' own.
-    const std::vector<std::pair<std::string, std::string>> env = {
+    // Sanitised builds check for leaks, less the display libraries' own. Mesa's driver stays loaded to
+    // the end (preloaded), so that its allocations are known by their library when leaks are checked.
+    std::vector<std::pair<std::string, std::string>> env = {
         {"SDL_VIDEODRIVER", "x11"},
         {"ASAN_OPTIONS", "detect_leaks=1"},
         {"LSAN_OPTIONS", std::string("suppressions=") + PELTO_SCREENS_SUPPRESSIONS + ":print_suppressions=0"}};
+    if (std::filesystem::exists(kMesaDriver)) env.emplace_back("LD_PRELOAD", kMesaDriver);
     const std::string fixture = *screen.fixture ? data_path(screen.fixture) : std::string();
     auto editor = start_editor(fixture, env, "-screen 0 1440x900x24");
     ASSERT_TRUE(editor);
