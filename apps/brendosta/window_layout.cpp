@@ -23,6 +23,7 @@
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/color_picker/selection_colors_draw.h"
+#include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/comments/comment_pins_draw.h"
 #include "ui/panels/comments/thread_card_draw.h"
 #include "ui/panels/export/export_section_draw.h"
@@ -194,6 +195,8 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         // The style picker and the colour picker float over the canvas beside the right panel.
         ui::poll_picked_image(app);
         ui::style_picker_popup(app, ui, {0, 0, area.x1, area.y1});
+        // The panels of running plug-ins float over the canvas, under the colour picker.
+        ui::show_plugin_panel_windows(app, ui);
         if (!ui::variable_color_picking(app)) ui::color_picker_window(app, ui, area.x1);
         // The comment cards float beside their pins over the canvas.
         ui::comment_overlays(app, ui);

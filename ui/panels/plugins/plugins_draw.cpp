@@ -8,6 +8,7 @@
 
 #include "engine/cmd/plugin/directory.h"
 #include "model/colour.h"
+#include "ui-support/draw_list_painter.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/dialogs/host.h"
 #include "ui/right/top_bar_menus.h"
@@ -329,9 +330,8 @@ ColourControl plugin_color_control(Ui& ui, WidgetId id, const plugin::Param& p, 
     const Rect row = ui.allocate(kFieldWidth, kControlHeight);
     const Rect swatch{row.x0, row.y0, row.x0 + 24, row.y1};
     const Response s = ui.interact(child_id(id, "swatch"), swatch, Sense::click);
-    const std::uint32_t rgba = model::color_to_rgba8(c);
-    const Colour fill{static_cast<std::uint8_t>(rgba >> 24), static_cast<std::uint8_t>(rgba >> 16),
-                      static_cast<std::uint8_t>(rgba >> 8), static_cast<std::uint8_t>(rgba)};
+    const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const Colour fill{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
     ui.painter().fill_rect(swatch, fill, kFieldRadius);
     ui.painter().stroke_rect(swatch, ui.tokens()[4], kFieldRadius, 1);
     a11y_colour_well(ui, s, plugin_control_label(p), text);
@@ -511,18 +511,41 @@ void show_plugin_form(AppState& app, Ui& ui) {
 
 void show_plugin_panels(AppState& app, Ui& ui) {
     std::vector<PluginPanelReport> reports;
-    const float right = ui.screen().x1;
+    // The content area ends at the right panel; a panel is kept wholly left of it and on screen.
+    const float right = app.right_region_rect ? static_cast<float>(app.right_region_rect->x0)
+                                              : ImGui::GetIO().DisplaySize.x;
+    const float outer = kFormWidth + 2 * kDialogMargin;
     for (std::size_t i = 0; i < app.session.plugin_panels.size(); ++i) {
         const engine::OpenPanel& panel = app.session.plugin_panels[i];
         const std::string& id = panel.manifest.id;
         const std::string title = panel.title.empty() ? panel.manifest.name : panel.title;
-        const PluginPanelPlace place = plugin_panel_position(right, i);
+        PluginPanelPlace place = plugin_panel_position(right, i);
+        // The columns move left together until the first one ends 12 points before the right panel.
+        place.x = std::max(8.0f, place.x - std::max(0.0f, outer + 12 - 252));
         PluginControlEvent event;
-        const bool open = plugin_window(ui, panel_window_id(id), title, {place.x, place.y}, kFormWidth,
-                                        [&](Ui& u, float w) {
-                                            const BodyWidth bw(w);
-                                            event = plugin_controls_grid(u, id, panel.controls, panel.values);
-                                        });
+        // Each panel floats in a window of its own: the canvas around it keeps the pointer.
+        const WidgetId wid = panel_window_id(id);
+        const float height = ui.memory().get<Rect>(window_rect_key(wid)).value_or(Rect{0, 0, 0, 200}).height();
+        ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
+        ImGui::SetNextWindowSize(ImVec2(kFormWidth + 2 * kDialogMargin, height + 4));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+        const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
+        bool open = true;
+        const std::string imgui_name = "plugin_panel##" + id;
+        if (ImGui::Begin(imgui_name.c_str(), nullptr, flags)) {
+            auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
+            ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
+            open = plugin_window(ui, wid, title, {place.x, place.y}, kFormWidth, [&](Ui& u, float w) {
+                const BodyWidth bw(w);
+                event = plugin_controls_grid(u, id, panel.controls, panel.values);
+            });
+            if (window_painter) window_painter->swap_list(outer);
+        }
+        ImGui::End();
+        ImGui::PopStyleVar(2);
         if (!open)
             reports.push_back({id, true, {}});
         else if (!std::holds_alternative<std::monostate>(event))
@@ -548,6 +571,9 @@ void show_plugin_windows(AppState& app, Ui& ui) {
             show_install_prompt(app, ui);
     }
     show_plugin_form(app, ui);
+}
+
+void show_plugin_panel_windows(AppState& app, Ui& ui) {
     show_plugin_panels(app, ui);
 }
 

@@ -14,8 +14,11 @@
 
 namespace brendosta::ui {
 
-// The windows in order, then what their bodies reported is acted on.
+// The Plugins window, its install prompt and the command form, in the dialog host; what their bodies
+// reported is acted on after each.
 void show_plugin_windows(AppState& app, ui_support::Ui& ui);
+// The panels of running plug-ins, each a floating window of its own over the canvas.
+void show_plugin_panel_windows(AppState& app, ui_support::Ui& ui);
 
 // The bodies (they only report).
 PluginsAction plugins_window_body(ui_support::Ui& ui, AppState& app);
