@@ -55,6 +55,12 @@ const std::string* answer_text(const json::Json& answer, std::string_view key) {
     return it != answer.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
 }
 
+// Texts from plug-ins and servers are shown as valid UTF-8 (a broken sequence becomes U+FFFD).
+std::string shown_text(std::string text) {
+    if (base::is_valid_utf8(text)) return text;
+    return base::encode_utf8(base::decode_utf8(text));
+}
+
 bool same_status(const StatusMessage& a, const StatusMessage& b) {
     return a.text == b.text && a.phase == b.phase && a.start == b.start;
 }
@@ -76,7 +82,7 @@ std::string plugin_listing_meta(const engine::PluginEntry& entry) {
     if (!entry.author.empty()) parts.push_back(tr_format("by {author}", {{"author", entry.author}}));
     parts.push_back(plugin_size_text(entry.bytes));
     parts.push_back(tr_owned(entry.access == "write" ? "can edit the document" : "reads the document"));
-    return joined(parts);
+    return shown_text(joined(parts));
 }
 
 std::string installed_plugin_details(const plugin::InstalledPlugin& p) {
@@ -90,7 +96,7 @@ std::string installed_plugin_details(const plugin::InstalledPlugin& p) {
         parts.push_back(tr_format("development: {path}", {{"path", *p.path}}));
     else
         parts.push_back(tr_owned("this session only"));
-    return joined(parts);
+    return shown_text(joined(parts));
 }
 
 bool plugin_version_newer(std::string_view listed, std::string_view installed) {
@@ -154,13 +160,15 @@ std::vector<std::string> install_permission_lines(const engine::PluginEntry& ent
         lines.push_back(tr_format("call only: {commands}", {{"commands", list}}));
     }
     if (entry.widget) lines.push_back(tr_owned("put a widget on the canvas"));
+    for (std::string& line : lines)
+        line = shown_text(std::move(line));
     return lines;
 }
 
 std::string install_sha_line(std::string_view sha256) {
     // Counted in characters: a server's text is cut on a character boundary.
     const std::string shown = base::char_count(sha256) < 16 ? std::string() : std::string(base::char_substr(sha256, 0, 16));
-    return tr_format("SHA-256: {sha}\u2026", {{"sha", shown}});
+    return shown_text(tr_format("SHA-256: {sha}\u2026", {{"sha", shown}}));
 }
 
 std::string plugin_form_title(std::string_view plugin_name, std::string_view label) {
@@ -177,8 +185,8 @@ std::string plugin_form_title(std::string_view plugin_name, std::string_view lab
         }
     }
     const std::string result(base::trim_white_space(s));
-    if (result.find(plugin_name) != std::string::npos) return result;
-    return std::string(plugin_name) + ": " + result;
+    if (result.find(plugin_name) != std::string::npos) return shown_text(result);
+    return shown_text(std::string(plugin_name) + ": " + result);
 }
 
 PluginPanelPlace plugin_panel_position(float content_right, std::size_t index) {
@@ -188,7 +196,7 @@ PluginPanelPlace plugin_panel_position(float content_right, std::size_t index) {
 std::optional<std::string> plugin_output_text(const json::Json& answer) {
     const std::string* output = answer_text(answer, "output");
     if (!output || base::trim_white_space(*output).empty()) return std::nullopt;
-    return std::string(base::char_substr(*output, 0, kPluginOutputChars));
+    return shown_text(std::string(base::char_substr(*output, 0, kPluginOutputChars)));
 }
 
 // ---- Controls
