@@ -27,7 +27,8 @@ using namespace brendosta;
 constexpr int kWidth = 1440, kHeight = 900;
 
 template <class Draw>
-void toolkit_frames(benchmark::State& state, Draw draw, const std::function<void(ui::testing::GlFrame&)>& setup = {}) {
+void toolkit_frames(benchmark::State& state, Draw draw,
+                    const std::function<void(ui::testing::GlFrame&)>& setup = {}) {
     auto window = ui::testing::GlFrame::open(kWidth, kHeight);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
     if (setup) setup(*window);
@@ -142,15 +143,20 @@ void BM_PluginForm_Stock64(benchmark::State& state) {
             ImGui::SetCursorScreenPos(ImVec2(static_cast<float>(column) * 340, 0));
             ImGui::BeginGroup();
             ImGui::PushItemWidth(220);
-            for (std::size_t i = 16 * static_cast<std::size_t>(column); i < 16 * static_cast<std::size_t>(column + 1); ++i) {
+            for (std::size_t i = 16 * static_cast<std::size_t>(column);
+                 i < 16 * static_cast<std::size_t>(column + 1); ++i) {
                 const plugin::Param& p = controls[i];
                 ImGui::PushID(static_cast<int>(i));
                 using K = plugin::ParamKind;
                 if (p.type != K::boolean && p.type != K::button && p.type != K::note)
                     ImGui::TextUnformatted(p.label.c_str());
                 switch (p.type) {
-                    case K::text: ImGui::InputText("##t", texts[i].data(), texts[i].size()); break;
-                    case K::number: ImGui::DragFloat("##n", &numbers[i]); break;
+                    case K::text:
+                        ImGui::InputText("##t", texts[i].data(), texts[i].size());
+                        break;
+                    case K::number:
+                        ImGui::DragFloat("##n", &numbers[i]);
+                        break;
                     case K::boolean: {
                         bool on = checks[i];
                         if (ImGui::Checkbox(p.label.c_str(), &on)) checks[i] = on;
@@ -168,8 +174,12 @@ void BM_PluginForm_Stock64(benchmark::State& state) {
                         ImGui::RadioButton("First", &choices[i], 0);
                         ImGui::RadioButton("Second", &choices[i], 1);
                         break;
-                    case K::button: ImGui::Button(p.label.c_str()); break;
-                    case K::note: ImGui::TextWrapped("%s", p.label.c_str()); break;
+                    case K::button:
+                        ImGui::Button(p.label.c_str());
+                        break;
+                    case K::note:
+                        ImGui::TextWrapped("%s", p.label.c_str());
+                        break;
                 }
                 ImGui::PopID();
             }

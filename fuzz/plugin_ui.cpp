@@ -2,8 +2,8 @@
 // value through the coercion and the default, a listing entry through its rows' texts, and two version
 // texts through the comparison. Every shown text is valid UTF-8 and the comparison is antisymmetric.
 
-#include <cstddef>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const json::Json initial = plugin::initial_param_value(*param);
             if (auto value = v.find("value"); value != v.end())
                 if (auto coerced = ui::coerce_control_value(*param, *value))
-                    FUZZ_CHECK(ui::coerce_control_value(*param, *coerced).has_value(), "a coerced value coerces again");
+                    FUZZ_CHECK(ui::coerce_control_value(*param, *coerced).has_value(),
+                               "a coerced value coerces again");
             (void)ui::number_control_commit(*param, text_of(v, "typed"));
             (void)initial;  // labels are the manifest validation's to check
         }

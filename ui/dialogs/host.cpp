@@ -225,8 +225,8 @@ bool dismiss_dialog_on_escape(AppState& app, bool text_field_focused) {
 bool any_dialog_open(const AppState& app) {
     return !app.pending_opens.empty() || app.about_open || app.more_info_open || app.preferences_open ||
            app.export_dialog_open || app.find_replace || app.batch_rename || app.command_prompt ||
-           app.color_profile_choice || app.import_report || app.missing_fonts_window || app.variables_window ||
-           app.plugins.window_open || app.plugins.form;
+           app.color_profile_choice || app.import_report || app.missing_fonts_window ||
+           app.variables_window || app.plugins.window_open || app.plugins.form;
 }
 
 bool text_field_focused(ui_support::Ui& ui) {
@@ -536,7 +536,9 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
 void install_dialog_requests(AppState& app) {
     app.request_hooks["dialog.about"] = [](AppState& a, const json::Json&) { a.about_open = true; };
     app.request_hooks["dialog.export"] = [](AppState& a, const json::Json&) { a.export_dialog_open = true; };
-    app.request_hooks["dialog.plugins"] = [](AppState& a, const json::Json&) { a.plugins.window_open = true; };
+    app.request_hooks["dialog.plugins"] = [](AppState& a, const json::Json&) {
+        a.plugins.window_open = true;
+    };
     app.request_hooks["dialog.preferences"] = [](AppState& a, const json::Json&) {
         a.preferences_open = true;
     };

@@ -37,7 +37,8 @@ void frame_presets_panel(AppState& app, ui_support::Ui& ui) {
         }
         const engine::FramePreset& p = engine::kFramePresets[row.preset];
         const Rect r = ui.allocate(ui.available_width(), kPresetRow);
-        const Response resp = ui.interact(ui_support::keyed_number("frame_preset_row", row.preset), r, Sense::click);
+        const Response resp =
+            ui.interact(ui_support::keyed_number("frame_preset_row", row.preset), r, Sense::click);
         if (resp.hovered) ui.painter().fill_rect({r.x0 + 8, r.y0 + 1, r.x1 - 8, r.y1 - 1}, t[10], 5);
         const float cy = (r.y0 + r.y1) / 2;
         const auto name = ui.text(p.name, kUiFontSize);

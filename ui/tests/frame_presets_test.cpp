@@ -42,7 +42,9 @@ const engine::CommandRegistry& registry() {
 
 TEST(FramePresets, SizesAndTheTable) {
     const std::vector<std::pair<std::array<double, 2>, std::string>> sizes = {
-        {{595, 842}, "595\u00d7842"}, {{393.004, 852}, "393\u00d7852"}, {{0.5, 10.25}, "0.5\u00d710.25"},
+        {{595, 842}, "595\u00d7842"},
+        {{393.004, 852}, "393\u00d7852"},
+        {{0.5, 10.25}, "0.5\u00d710.25"},
         {{1.999999, 2.126}, "2\u00d72.13"}};
     for (const auto& [wh, text] : sizes)
         EXPECT_EQ(frame_preset_size_label(wh[0], wh[1]), text);

@@ -116,24 +116,29 @@ struct Rig {
         sent().clear();
         run_answer() = Json::object();
         app.session.registry = &recording_registry();
-        app.deferrable = [this](engine::Session&, std::string_view id, const Json& params) -> DeferrableOutcome {
+        app.deferrable = [this](engine::Session&, std::string_view id,
+                                const Json& params) -> DeferrableOutcome {
             async.push_back({std::string(id), params});
             return AnswerLater{};
         };
         app.cancel_parked = nullptr;
     }
     std::size_t pending(std::string_view id) const {
-        return static_cast<std::size_t>(std::count_if(app.pending_commands.begin(), app.pending_commands.end(),
+        return static_cast<std::size_t>(std::count_if(app.pending_commands.begin(),
+                                                      app.pending_commands.end(),
                                                       [&](const PendingCommand& p) { return p.id == id; }));
     }
-    void answer(std::string_view id, Json value) { deliver_finished_command(app, nullptr, id, std::move(value)); }
+    void answer(std::string_view id, Json value) {
+        deliver_finished_command(app, nullptr, id, std::move(value));
+    }
 };
 
 // ---- Texts and buttons
 
 TEST(PluginRows, SizesAccessAndOrigins) {
     const std::vector<std::pair<std::uint64_t, std::string>> sizes = {
-        {0, "0 B"}, {1023, "1023 B"}, {1024, "1 KB"}, {1025, "2 KB"}, {1048576, "1.0 MB"}, {5000000, "4.8 MB"}};
+        {0, "0 B"},     {1023, "1023 B"},    {1024, "1 KB"},
+        {1025, "2 KB"}, {1048576, "1.0 MB"}, {5000000, "4.8 MB"}};
     for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(plugin_size_text(bytes), text) << bytes;
 
@@ -145,12 +150,20 @@ TEST(PluginRows, SizesAccessAndOrigins) {
     e.access = "write";
     EXPECT_EQ(plugin_listing_meta(e), "by Ann \u00b7 2 KB \u00b7 can edit the document");
 
+    // A server's broken UTF-8 is shown with replacement characters, never as broken text.
+    e.author = "A\xC3\xC3";
+    e.sha256 = std::string(15, 'a') + "\xC3\xA9\xC3";
+    EXPECT_TRUE(base::is_valid_utf8(plugin_listing_meta(e)));
+    EXPECT_TRUE(base::is_valid_utf8(install_sha_line(e.sha256)));
+    EXPECT_EQ(install_sha_line(e.sha256), "SHA-256: aaaaaaaaaaaaaaa\u00e9\u2026");
+
     InstalledPlugin p = installed("a", "A", {}, "");
     EXPECT_EQ(installed_plugin_details(p), "reads the document \u00b7 this session only");
     p.path = "/home/me/icons";
     p.manifest.version = "2.1";
     p.manifest.permissions.access = plugin::Access::write;
-    EXPECT_EQ(installed_plugin_details(p), "2.1 \u00b7 can edit the document \u00b7 development: /home/me/icons");
+    EXPECT_EQ(installed_plugin_details(p),
+              "2.1 \u00b7 can edit the document \u00b7 development: /home/me/icons");
     p.source = "ws://h:47900/";
     EXPECT_EQ(installed_plugin_details(p), "2.1 \u00b7 can edit the document \u00b7 from ws://h:47900/");
 }
@@ -174,7 +187,8 @@ TEST(PluginRows, TheButtonComparesVersionsNumberByNumber) {
             << c.installed.value_or("-") << " vs " << c.listed;
     }
     EXPECT_EQ(directory_button_action(DirectoryButton::remove, "p"), PluginsAction(PluginsRemove{"p"}));
-    EXPECT_EQ(directory_button_action(DirectoryButton::update, "p"), PluginsAction(PluginsChooseInstall{"p"}));
+    EXPECT_EQ(directory_button_action(DirectoryButton::update, "p"),
+              PluginsAction(PluginsChooseInstall{"p"}));
 }
 
 TEST(PluginRows, PromptLinesFormTitlesAndPanelPlaces) {
@@ -259,7 +273,8 @@ TEST(PluginsWindow, BrowseTrimsReplacesAndIgnoresBlanks) {
 
     // The listing arrives; Cancel forgets a later request.
     r.answer("plugin.directory.list",
-             Json{{"server", "ws://h:47900/"}, {"plugins", Json::array({plugin_entry_to_value(entry("p", "1.0"))})}});
+             Json{{"server", "ws://h:47900/"},
+                  {"plugins", Json::array({plugin_entry_to_value(entry("p", "1.0"))})}});
     ASSERT_TRUE(r.app.plugins.listing);
     EXPECT_EQ(r.app.plugins.listing->entries.size(), 1u);
     act_plugins_action(r.app, PluginsBrowse{"ws://other/"});
@@ -382,16 +397,18 @@ TEST(PluginCommands, RunSendsEveryParameterAndAColourGoesToTheForm) {
     r.app.session.plugins = {installed(
         "icons", "Icons",
         {command("export", "Export",
-                 {param("size", ParamKind::number, Json(24.0)), param("tint", ParamKind::color, Json("#FF0000")),
-                  param("go", ParamKind::button)})})};
+                 {param("size", ParamKind::number, Json(24.0)),
+                  param("tint", ParamKind::color, Json("#FF0000")), param("go", ParamKind::button)})})};
     run_plugin_command(r.app, "icons", "export");
     auto target = plugin_form_target(r.app);
     ASSERT_TRUE(target);
 
     // A colour request aims the picker; the picked colour changes only the form.
-    act_plugin_form(r.app, *target, r.app.plugins.form->values, {true, false, false, PluginColorRequest{"tint"}});
+    act_plugin_form(r.app, *target, r.app.plugins.form->values,
+                    {true, false, false, PluginColorRequest{"tint"}});
     ASSERT_TRUE(r.app.color_picker_target);
-    EXPECT_EQ(*r.app.color_picker_target, ColorPickerTarget(PluginControlTarget{"icons", "tint", std::nullopt}));
+    EXPECT_EQ(*r.app.color_picker_target,
+              ColorPickerTarget(PluginControlTarget{"icons", "tint", std::nullopt}));
     send_plugin_event(r.app, "icons", "tint", "#00FF0080");
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(plugin_control_string(r.app, "icons", "tint"), "#00FF0080");
@@ -403,15 +420,15 @@ TEST(PluginCommands, RunSendsEveryParameterAndAColourGoesToTheForm) {
     EXPECT_FALSE(r.app.plugins.form);
     ASSERT_EQ(sent().size(), 1u);
     EXPECT_TRUE(json::json_value_eq(
-        sent()[0].params,
-        Json{{"id", "icons"},
-             {"command", "export"},
-             {"params", Json{{"size", 32.0}, {"tint", "#00FF0080"}, {"go", nullptr}}}}));
+        sent()[0].params, Json{{"id", "icons"},
+                               {"command", "export"},
+                               {"params", Json{{"size", 32.0}, {"tint", "#00FF0080"}, {"go", nullptr}}}}));
 
     // Without the form the colour is an event of the panel.
     send_plugin_event(r.app, "icons", "tint", "#112233");
     ASSERT_EQ(sent().size(), 2u);
-    EXPECT_TRUE(json::json_value_eq(sent()[1].params, Json{{"id", "icons"}, {"control", "tint"}, {"value", "#112233"}}));
+    EXPECT_TRUE(json::json_value_eq(sent()[1].params,
+                                    Json{{"id", "icons"}, {"control", "tint"}, {"value", "#112233"}}));
 
     // A removed plug-in closes its form silently.
     run_plugin_command(r.app, "icons", "export");
@@ -430,7 +447,8 @@ TEST(PluginCommands, PanelsCloseBeforeTheirEventsAndButtonsSendNull) {
     act_plugin_panels(r.app, reports);
     ASSERT_EQ(sent_ids(), (std::vector<std::string>{"plugin.close", "plugin.event"}));
     EXPECT_TRUE(json::json_value_eq(sent()[0].params, Json{{"id", "a"}}));
-    EXPECT_TRUE(json::json_value_eq(sent()[1].params, Json{{"id", "b"}, {"control", "go"}, {"value", nullptr}}));
+    EXPECT_TRUE(
+        json::json_value_eq(sent()[1].params, Json{{"id", "b"}, {"control", "go"}, {"value", nullptr}}));
     EXPECT_EQ(*r.app.color_picker_target, ColorPickerTarget(PluginControlTarget{"c", "tint", std::nullopt}));
 }
 
@@ -443,8 +461,8 @@ TEST(PluginControls, ValuesCoerceOrAreDropped) {
     EXPECT_TRUE(json::json_value_eq(*number_control_commit(number, " 12 "), Json(12.0)));
     EXPECT_FALSE(list_control_choice(Json("a"), "a"));
     EXPECT_EQ(list_control_choice(Json(nullptr), "a"), Json("a"));
-    EXPECT_TRUE(json::json_value_eq(plugin_control_value(param("s", ParamKind::select, std::nullopt, {"x", "y"}), {}),
-                                    Json("x")));
+    EXPECT_TRUE(json::json_value_eq(
+        plugin_control_value(param("s", ParamKind::select, std::nullopt, {"x", "y"}), {}), Json("x")));
     EXPECT_TRUE(json::json_value_eq(plugin_control_value(param("c", ParamKind::color), {}), Json("#000000")));
 
     const std::vector<Param> controls = {param("a", ParamKind::button), param("b", ParamKind::button),
@@ -601,7 +619,8 @@ TEST(PluginsWindowDrawn, TabsRowsPromptAndBusyButtons) {
 
     // A listing with one installed-and-current entry and one to install.
     w.r.app.session.plugins = {installed("a", "Alpha", {}, "1.2")};
-    w.r.app.plugins.listing = PluginDirectoryListing{"ws://h/", {entry("a", "1.2.0", "Alpha"), entry("b", "1.0", "Beta")}};
+    w.r.app.plugins.listing =
+        PluginDirectoryListing{"ws://h/", {entry("a", "1.2.0", "Alpha"), entry("b", "1.0", "Beta")}};
     w.frames(2);
     ASSERT_TRUE(w.node("Remove", TreeRole::button));
     const TreeNode* install = w.node("Install", TreeRole::button);
@@ -634,9 +653,11 @@ TEST(PluginsWindowDrawn, TabsRowsPromptAndBusyButtons) {
 TEST(PluginsWindowDrawn, TheFormRunsWithItsValues) {
     WindowRig w;
     w.r.app.plugins.window_open = false;
-    w.r.app.session.plugins = {installed("icons", "Icons",
-                                         {command("export", "Export\u2026", {param("size", ParamKind::number, Json(24.0))}),
-                                          })};
+    w.r.app.session.plugins = {
+        installed("icons", "Icons",
+                  {
+                      command("export", "Export\u2026", {param("size", ParamKind::number, Json(24.0))}),
+                  })};
     run_plugin_command(w.r.app, "icons", "export");
     w.frames(2);
     EXPECT_TRUE(w.shows("Icons: Export"));
@@ -656,13 +677,12 @@ TEST(PluginsEngine, AnImportedPluginRunsAndAJsonOutputLeavesTheStatus) {
     ASSERT_FALSE(wasm.empty());
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
     ASSERT_TRUE(run_ui_command(app, "file.new", Json::object()));
-    const Json manifest{{"api", 1u},
-                        {"commands", Json::array({Json{{"id", "echo"}, {"label", "Echo"}}})},
-                        {"id", "t.echo"},
-                        {"main", "echo.wasm"},
-                        {"name", "Echo"},
-                        {"version", "1.0"}};
-    ASSERT_TRUE(run_ui_command(app, "plugin.import", Json{{"manifest", manifest}, {"wasm", base::base64_encode(wasm)}}))
+    const Json manifest{
+        {"api", 1u},      {"commands", Json::array({Json{{"id", "echo"}, {"label", "Echo"}}})},
+        {"id", "t.echo"}, {"main", "echo.wasm"},
+        {"name", "Echo"}, {"version", "1.0"}};
+    ASSERT_TRUE(run_ui_command(app, "plugin.import",
+                               Json{{"manifest", manifest}, {"wasm", base::base64_encode(wasm)}}))
         << app.status.text;
     ASSERT_EQ(app.session.plugins.size(), 1u);
     app.status = {};

@@ -21,15 +21,15 @@
 namespace brendosta::ui {
 namespace {
 
+using ui_support::child_id;
 using ui_support::Colour;
 using ui_support::FontFamily;
+using ui_support::key_id;
 using ui_support::Rect;
 using ui_support::Response;
 using ui_support::Sense;
 using ui_support::Ui;
 using ui_support::WidgetId;
-using ui_support::child_id;
-using ui_support::key_id;
 
 constexpr float kPluginsWidth = 400;
 constexpr float kPromptWidth = 340;
@@ -61,8 +61,8 @@ void space(Ui& ui, float h) {
 }
 
 // A line of text that wraps at the available width.
-void wrapped(Ui& ui, std::string_view text, float size, Colour c, FontFamily family = FontFamily::proportional,
-             float width = 0) {
+void wrapped(Ui& ui, std::string_view text, float size, Colour c,
+             FontFamily family = FontFamily::proportional, float width = 0) {
     const float w = width > 0 ? width : body_width(ui);
     const auto g = ui.text(text, size, family, w);
     const Rect r = ui.allocate(w, g->height);
@@ -83,14 +83,16 @@ struct RowButton {
     bool primary = false;
     bool enabled = true;
 };
-std::optional<std::size_t> buttons_from_right(Ui& ui, WidgetId id, Rect row, std::span<const RowButton> list) {
+std::optional<std::size_t> buttons_from_right(Ui& ui, WidgetId id, Rect row,
+                                              std::span<const RowButton> list) {
     std::optional<std::size_t> pressed;
     float x = row.x1;
     const float cy = (row.y0 + row.y1) / 2;
     for (std::size_t i = list.size(); i-- > 0;) {
         const float w = text_button_width(ui, list[i].label);
         const Rect r{x - w, cy - kControlHeight / 2, x, cy + kControlHeight / 2};
-        if (button(ui, ui_support::keyed_number("btn", i) ^ id, r, list[i].label, list[i].primary, list[i].enabled)
+        if (button(ui, ui_support::keyed_number("btn", i) ^ id, r, list[i].label, list[i].primary,
+                   list[i].enabled)
                 .clicked)
             pressed = i;
         x = r.x0 - 8;
@@ -118,15 +120,18 @@ void tab_header(Ui& ui, PluginsTab& tab) {
             ui.painter().fill_rect(inner, t[10], 4);
         }
         const auto g = ui.text(labels[i], kUiFontSize, on ? FontFamily::semibold : FontFamily::proportional);
-        ui.painter().galley(g, {(s.x0 + s.x1 - g->width) / 2, (s.y0 + s.y1 - g->height) / 2}, on ? t[5] : t[6]);
+        ui.painter().galley(g, {(s.x0 + s.x1 - g->width) / 2, (s.y0 + s.y1 - g->height) / 2},
+                            on ? t[5] : t[6]);
         a11y_tab(ui, resp, labels[i], on);
         if (resp.clicked) tab = static_cast<PluginsTab>(i);
     }
 }
 
 void installed_plugin_row(Ui& ui, const plugin::InstalledPlugin& p, PluginsAction& action) {
-    const auto name = ui.text(p.manifest.name.empty() ? p.manifest.id : p.manifest.name, 12, FontFamily::semibold);
-    const auto details = ui.text(installed_plugin_details(p), kUiFontSize, FontFamily::proportional, kListingWidth);
+    const auto name =
+        ui.text(p.manifest.name.empty() ? p.manifest.id : p.manifest.name, 12, FontFamily::semibold);
+    const auto details =
+        ui.text(installed_plugin_details(p), kUiFontSize, FontFamily::proportional, kListingWidth);
     const float h = std::max(name->height + 2 + details->height, kControlHeight);
     const Rect row = ui.allocate(body_width(ui), h);
     ui.painter().galley(name, {row.x0, row.y0}, text_primary(ui));
@@ -149,12 +154,14 @@ float plugin_listing_text(Ui& ui, const engine::PluginEntry& e, float x, float y
     if (draw) {
         ui.painter().galley(name, {x, y}, text_primary(ui));
         ui.painter().galley(meta, {x, y + name->height + 2}, text_weak(ui));
-        if (description) ui.painter().galley(description, {x, y + name->height + 6 + meta->height}, text_primary(ui));
+        if (description)
+            ui.painter().galley(description, {x, y + name->height + 6 + meta->height}, text_primary(ui));
     }
     return h;
 }
 
-void directory_row(Ui& ui, AppState& app, const engine::PluginEntry& e, bool installing, PluginsAction& action) {
+void directory_row(Ui& ui, AppState& app, const engine::PluginEntry& e, bool installing,
+                   PluginsAction& action) {
     const float h = std::max(plugin_listing_text(ui, e, 0, 0, false), kControlHeight);
     const Rect row = ui.allocate(body_width(ui), h);
     plugin_listing_text(ui, e, row.x0, row.y0, true);
@@ -173,8 +180,8 @@ void plugin_server_row(Ui& ui, AppState& app, bool fetching, PluginsAction& acti
     const WidgetId field_id = key_id("plugin_directory_server");
     const std::string shown = plugin_server_field_text(app);
     const bool enter = ui.any_key_pressed("Enter");
-    const auto committed =
-        inline_text_field(ui, field_id, shown, field, tr("Server address (ws://host:47900/)"), tr("Server address"));
+    const auto committed = inline_text_field(ui, field_id, shown, field,
+                                             tr("Server address (ws://host:47900/)"), tr("Server address"));
     bool browse = false;
     if (committed) {
         app.plugins.server_text = *committed;
@@ -205,16 +212,19 @@ void browse_tab(Ui& ui, AppState& app, PluginsAction& action) {
         return;
     }
     if (!app.plugins.listing) {
-        wrapped(ui, tr("Enter the address of a brendosta-server and press Browse to see the plugins it offers."),
+        wrapped(ui,
+                tr("Enter the address of a brendosta-server and press Browse to see the plugins it offers."),
                 kUiFontSize, text_weak(ui));
         return;
     }
-    (void)search_box(ui, key_id("plugin_directory_query"), app.plugins.query, kPluginsWidth, tr("Search plugins"));
+    (void)search_box(ui, key_id("plugin_directory_query"), app.plugins.query, kPluginsWidth,
+                     tr("Search plugins"));
     space(ui, 10);
     const PluginDirectoryListing& listing = *app.plugins.listing;
     const auto shown = filter_directory_entries(listing.entries, app.plugins.query);
     if (shown.empty()) {
-        wrapped(ui, tr_format("No plugins on {server}.", {{"server", listing.server}}), kUiFontSize, text_weak(ui));
+        wrapped(ui, tr_format("No plugins on {server}.", {{"server", listing.server}}), kUiFontSize,
+                text_weak(ui));
         return;
     }
     const bool installing = plugin_request_pending(app, kDirectoryInstall);
@@ -244,8 +254,8 @@ PluginsAction plugins_window_body(Ui& ui, AppState& app) {
     space(ui, 12);
     if (app.plugins.tab == PluginsTab::installed) {
         if (app.session.plugins.empty()) {
-            wrapped(ui, tr("No plugins yet. Import a development plugin from its brendosta-plugin.json."), kUiFontSize,
-                    text_weak(ui));
+            wrapped(ui, tr("No plugins yet. Import a development plugin from its brendosta-plugin.json."),
+                    kUiFontSize, text_weak(ui));
         } else {
             for (std::size_t i = 0; i < app.session.plugins.size(); ++i) {
                 if (i > 0) space(ui, 8);
@@ -278,7 +288,9 @@ InstallPromptOutcome install_confirm_body(Ui& ui, const engine::PluginEntry& ent
         space(ui, 2);
     }
     space(ui, 8);
-    wrapped(ui, tr("Plugins run in Pelto's sandbox, without files, network or clock. Install only plugins you trust."),
+    wrapped(ui,
+            tr("Plugins run in Pelto's sandbox, without files, network or clock. Install only plugins you "
+               "trust."),
             kUiFontSize, text_weak(ui));
     space(ui, 4);
     wrapped(ui, install_sha_line(entry.sha256), kUiFontSize, text_weak(ui));
@@ -288,14 +300,16 @@ InstallPromptOutcome install_confirm_body(Ui& ui, const engine::PluginEntry& ent
     if (installing) {
         const auto g = ui.text(tr("Installing\u2026"), kUiFontSize);
         const float cancel_w = text_button_width(ui, tr("Cancel"));
-        ui.painter().galley(g, {row.x1 - cancel_w - 8 - g->width, (row.y0 + row.y1 - g->height) / 2}, text_weak(ui));
+        ui.painter().galley(g, {row.x1 - cancel_w - 8 - g->width, (row.y0 + row.y1 - g->height) / 2},
+                            text_weak(ui));
         const std::array<RowButton, 1> list = {RowButton{tr("Cancel"), false, true}};
         if (buttons_from_right(ui, id, row, list)) out.cancel = true;
         return out;
     }
     const std::array<RowButton, 2> list = {RowButton{tr("Cancel"), false, true},
                                            RowButton{is_update ? tr("Update") : tr("Install"), true, true}};
-    if (auto pressed = buttons_from_right(ui, id, row, list)) (*pressed == 0 ? out.cancel : out.install) = true;
+    if (auto pressed = buttons_from_right(ui, id, row, list))
+        (*pressed == 0 ? out.cancel : out.install) = true;
     return out;
 }
 
@@ -303,7 +317,8 @@ InstallPromptOutcome install_confirm_body(Ui& ui, const engine::PluginEntry& ent
 
 namespace {
 
-std::optional<json::Json> select_control(Ui& ui, WidgetId id, const plugin::Param& p, const json::Json& value) {
+std::optional<json::Json> select_control(Ui& ui, WidgetId id, const plugin::Param& p,
+                                         const json::Json& value) {
     const std::string shown = value.is_string() ? value.get<std::string>() : std::string();
     const Response field = dropdown_field(ui, id, shown, kFieldWidth);
     a11y_button(ui, field, plugin_control_label(p));
@@ -330,7 +345,9 @@ ColourControl plugin_color_control(Ui& ui, WidgetId id, const plugin::Param& p, 
     const Rect row = ui.allocate(kFieldWidth, kControlHeight);
     const Rect swatch{row.x0, row.y0, row.x0 + 24, row.y1};
     const Response s = ui.interact(child_id(id, "swatch"), swatch, Sense::click);
-    const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const auto byte = [](double v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
     const Colour fill{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
     ui.painter().fill_rect(swatch, fill, kFieldRadius);
     ui.painter().stroke_rect(swatch, ui.tokens()[4], kFieldRadius, 1);
@@ -343,13 +360,14 @@ ColourControl plugin_color_control(Ui& ui, WidgetId id, const plugin::Param& p, 
 
 }  // namespace
 
-PluginControlEvent plugin_controls_grid(Ui& ui, std::string_view salt, std::span<const plugin::Param> controls,
-                                        const PluginValues& values) {
+PluginControlEvent plugin_controls_grid(Ui& ui, std::string_view salt,
+                                        std::span<const plugin::Param> controls, const PluginValues& values) {
     PluginControlEvent event;
     const WidgetId grid = ui_support::keyed_pair("plugin_controls", salt);
     auto change = [&](const plugin::Param& p, std::optional<json::Json> v) {
         if (!v) return;
-        if (auto coerced = coerce_control_value(p, *v)) event = PluginControlChange{p.name, std::move(*coerced)};
+        if (auto coerced = coerce_control_value(p, *v))
+            event = PluginControlChange{p.name, std::move(*coerced)};
     };
     const auto groups = plugin_control_row_groups(controls);
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -358,15 +376,16 @@ PluginControlEvent plugin_controls_grid(Ui& ui, std::string_view salt, std::span
         const WidgetId id = child_id(ui_support::keyed_pair("plugin_control", p.name), salt) ^ grid;
         const json::Json value = plugin_control_value(p, values);
         if (plugin_control_has_label_line(p.type)) {
-            wrapped(ui, plugin_control_label(p), kUiFontSize, text_weak(ui), FontFamily::proportional, kFieldWidth);
+            wrapped(ui, plugin_control_label(p), kUiFontSize, text_weak(ui), FontFamily::proportional,
+                    kFieldWidth);
             space(ui, 4);
         }
         using K = plugin::ParamKind;
         switch (p.type) {
             case K::text: {
                 const Rect r = ui.allocate(kFieldWidth, kControlHeight);
-                if (auto t = inline_text_field(ui, id, value.is_string() ? value.get<std::string>() : "", r, "",
-                                               plugin_control_label(p)))
+                if (auto t = inline_text_field(ui, id, value.is_string() ? value.get<std::string>() : "", r,
+                                               "", plugin_control_label(p)))
                     change(p, json::Json(*t));
                 break;
             }
@@ -375,8 +394,8 @@ PluginControlEvent plugin_controls_grid(Ui& ui, std::string_view salt, std::span
                 args.has_value = value.is_number();
                 args.value = value.is_number() ? value.get<double>() : 0;
                 args.width = kFieldWidth;
-                const NumberFieldOutput out = value.is_number() ? number_field(ui, id, args)
-                                                                : number_field_mixed(ui, id, args);
+                const NumberFieldOutput out =
+                    value.is_number() ? number_field(ui, id, args) : number_field_mixed(ui, id, args);
                 if (const auto* set = std::get_if<FieldSet>(&out.change);
                     set && std::isfinite(set->value) && (!set->from_drag || set->drag_finished))
                     change(p, json::json_f64(set->value));
@@ -384,7 +403,8 @@ PluginControlEvent plugin_controls_grid(Ui& ui, std::string_view salt, std::span
             }
             case K::boolean: {
                 const bool on = value.is_boolean() && value.get<bool>();
-                if (checkbox_row(ui, id, on, plugin_control_label(p), kFieldWidth)) change(p, json::Json(!on));
+                if (checkbox_row(ui, id, on, plugin_control_label(p), kFieldWidth))
+                    change(p, json::Json(!on));
                 break;
             }
             case K::select:
@@ -399,8 +419,10 @@ PluginControlEvent plugin_controls_grid(Ui& ui, std::string_view salt, std::span
             case K::list: {
                 std::optional<json::Json> chosen;
                 for (std::size_t i = 0; i < p.options.size(); ++i) {
-                    const bool selected = value.is_string() && value.get_ref<const std::string&>() == p.options[i];
-                    if (radio_row(ui, ui_support::keyed_number("plugin_list", i) ^ id, selected, p.options[i]))
+                    const bool selected =
+                        value.is_string() && value.get_ref<const std::string&>() == p.options[i];
+                    if (radio_row(ui, ui_support::keyed_number("plugin_list", i) ^ id, selected,
+                                  p.options[i]))
                         if (auto v = list_control_choice(value, p.options[i])) chosen = std::move(v);
                 }
                 change(p, std::move(chosen));
@@ -413,7 +435,8 @@ PluginControlEvent plugin_controls_grid(Ui& ui, std::string_view salt, std::span
                     const plugin::Param& b = controls[groups[g][k]];
                     const std::string_view label = plugin_control_label(b);
                     const float w = text_button_width(ui, label);
-                    const WidgetId bid = child_id(ui_support::keyed_pair("plugin_control", b.name), salt) ^ grid;
+                    const WidgetId bid =
+                        child_id(ui_support::keyed_pair("plugin_control", b.name), salt) ^ grid;
                     if (button(ui, bid, {x, row.y0, x + w, row.y1}, label, k == 0, true).clicked)
                         event = PluginControlChange{b.name, json::Json(nullptr)};
                     x += w + 8;
@@ -451,9 +474,8 @@ bool plugin_window(Ui& ui, WidgetId id, std::string_view title, ui_support::Poin
         body(u, w);
         height = u.layout_cursor().y - y0;
     });
-    ui.memory().set<Rect>(window_rect_key(id),
-                          Rect{at.x, at.y, at.x + width + 2 * kDialogMargin,
-                               at.y + height + kDialogTitleHeight + 2 * kDialogMargin});
+    ui.memory().set<Rect>(window_rect_key(id), Rect{at.x, at.y, at.x + width + 2 * kDialogMargin,
+                                                    at.y + height + kDialogTitleHeight + 2 * kDialogMargin});
     return open;
 }
 
@@ -475,8 +497,8 @@ void show_install_prompt(AppState& app, Ui& ui) {
         at = {plugins.x1 + 12, plugins.y0};
     else if (plugins.x0 - 12 - prompt.width() >= screen.x0)
         at = {plugins.x0 - 12 - prompt.width(), plugins.y0};
-    const bool open = styled_window(ui, id, is_update ? tr("Update plugin") : tr("Install plugin"), at, kPromptWidth,
-                                    [&](Ui& u, float w) {
+    const bool open = styled_window(ui, id, is_update ? tr("Update plugin") : tr("Install plugin"), at,
+                                    kPromptWidth, [&](Ui& u, float w) {
                                         const BodyWidth bw(w);
                                         out = install_confirm_body(u, *entry, server, installing, is_update);
                                     });
@@ -492,9 +514,9 @@ void show_plugin_form(AppState& app, Ui& ui) {
     if (!target) return;
     PluginValues working = app.plugins.form->values;
     const std::string salt = target->plugin->manifest.id + "/" + target->command->id;
-    const std::string title = plugin_form_title(target->plugin->manifest.name,
-                                                target->command->label.empty() ? target->command->id
-                                                                               : target->command->label);
+    const std::string title =
+        plugin_form_title(target->plugin->manifest.name,
+                          target->command->label.empty() ? target->command->id : target->command->label);
     PluginFormOutcome out;
     const Rect at = centered_dialog_rect(ui, form_window_id(), kFormWidth);
     out.open = plugin_window(ui, form_window_id(), title, {at.x0, at.y0}, kFormWidth, [&](Ui& u, float w) {
@@ -502,7 +524,8 @@ void show_plugin_form(AppState& app, Ui& ui) {
         out.event = plugin_controls_grid(u, salt, target->command->params, working);
         space(u, 12);
         const Rect row = u.allocate(body_width(u), kControlHeight);
-        const std::array<RowButton, 2> list = {RowButton{tr("Cancel"), false, true}, RowButton{tr("Run"), true, true}};
+        const std::array<RowButton, 2> list = {RowButton{tr("Cancel"), false, true},
+                                               RowButton{tr("Run"), true, true}};
         if (auto pressed = buttons_from_right(u, key_id("plugin_form_buttons"), row, list))
             (*pressed == 0 ? out.cancel : out.run) = true;
     });
@@ -512,8 +535,8 @@ void show_plugin_form(AppState& app, Ui& ui) {
 void show_plugin_panels(AppState& app, Ui& ui) {
     std::vector<PluginPanelReport> reports;
     // The content area ends at the right panel; a panel is kept wholly left of it and on screen.
-    const float right = app.right_region_rect ? static_cast<float>(app.right_region_rect->x0)
-                                              : ImGui::GetIO().DisplaySize.x;
+    const float right =
+        app.right_region_rect ? static_cast<float>(app.right_region_rect->x0) : ImGui::GetIO().DisplaySize.x;
     const float outer = kFormWidth + 2 * kDialogMargin;
     for (std::size_t i = 0; i < app.session.plugin_panels.size(); ++i) {
         const engine::OpenPanel& panel = app.session.plugin_panels[i];
@@ -525,19 +548,22 @@ void show_plugin_panels(AppState& app, Ui& ui) {
         PluginControlEvent event;
         // Each panel floats in a window of its own: the canvas around it keeps the pointer.
         const WidgetId wid = panel_window_id(id);
-        const float height = ui.memory().get<Rect>(window_rect_key(wid)).value_or(Rect{0, 0, 0, 200}).height();
+        const float height =
+            ui.memory().get<Rect>(window_rect_key(wid)).value_or(Rect{0, 0, 0, 200}).height();
         ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
         ImGui::SetNextWindowSize(ImVec2(kFormWidth + 2 * kDialogMargin, height + 4));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
         const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
                                        ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
+                                       ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoScrollWithMouse;
         bool open = true;
         const std::string imgui_name = "plugin_panel##" + id;
         if (ImGui::Begin(imgui_name.c_str(), nullptr, flags)) {
             auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
-            ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
+            ImDrawList* outer =
+                window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
             open = plugin_window(ui, wid, title, {place.x, place.y}, kFormWidth, [&](Ui& u, float w) {
                 const BodyWidth bw(w);
                 event = plugin_controls_grid(u, id, panel.controls, panel.values);

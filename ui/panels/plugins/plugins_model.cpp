@@ -114,9 +114,12 @@ DirectoryButton directory_entry_button(const engine::PluginEntry& entry,
 
 std::string_view directory_button_label(DirectoryButton b) {
     switch (b) {
-        case DirectoryButton::install: return "Install";
-        case DirectoryButton::update: return "Update";
-        case DirectoryButton::remove: return "Remove";
+        case DirectoryButton::install:
+            return "Install";
+        case DirectoryButton::update:
+            return "Update";
+        case DirectoryButton::remove:
+            return "Remove";
     }
     return "Install";
 }
@@ -167,7 +170,8 @@ std::vector<std::string> install_permission_lines(const engine::PluginEntry& ent
 
 std::string install_sha_line(std::string_view sha256) {
     // Counted in characters: a server's text is cut on a character boundary.
-    const std::string shown = base::char_count(sha256) < 16 ? std::string() : std::string(base::char_substr(sha256, 0, 16));
+    const std::string shown =
+        base::char_count(sha256) < 16 ? std::string() : std::string(base::char_substr(sha256, 0, 16));
     return shown_text(tr_format("SHA-256: {sha}\u2026", {{"sha", shown}}));
 }
 
@@ -190,7 +194,8 @@ std::string plugin_form_title(std::string_view plugin_name, std::string_view lab
 }
 
 PluginPanelPlace plugin_panel_position(float content_right, std::size_t index) {
-    return {content_right - 252 - 372 * static_cast<float>(index % 3), 52 + 28 * static_cast<float>(index / 3)};
+    return {content_right - 252 - 372 * static_cast<float>(index % 3),
+            52 + 28 * static_cast<float>(index / 3)};
 }
 
 std::optional<std::string> plugin_output_text(const json::Json& answer) {
@@ -302,7 +307,8 @@ bool run_plugin_menu_action(AppState& app, std::string_view id) {
     if (!id.starts_with("plugin:")) return false;
     const std::string_view rest = id.substr(7);
     const std::size_t slash = rest.find('/');
-    if (slash != std::string_view::npos) run_plugin_command(app, rest.substr(0, slash), rest.substr(slash + 1));
+    if (slash != std::string_view::npos)
+        run_plugin_command(app, rest.substr(0, slash), rest.substr(slash + 1));
     return true;
 }
 
@@ -327,7 +333,8 @@ void on_directory_install_result(AppState& app, const json::Json& answer, bool w
     app.plugins.install_candidate.reset();
     const std::string* name = answer_text(answer, "name");
     const std::string shown = name ? *name : tr_owned("the plugin");
-    set_status_owned(app, tr_format(was_installed ? "Updated {name}" : "Installed {name}", {{"name", shown}}));
+    set_status_owned(app,
+                     tr_format(was_installed ? "Updated {name}" : "Installed {name}", {{"name", shown}}));
 }
 
 void act_plugins_action(AppState& app, const PluginsAction& action) {
@@ -344,10 +351,9 @@ void act_plugins_action(AppState& app, const PluginsAction& action) {
         if (server.empty()) return;
         app.plugins.install_candidate.reset();
         cancel_async_command(app, kDirectoryInstall);
-        run_command_async(app, app.toolkit, kDirectoryList, json::Json{{"server", server}},
-                          [](AppState& a, Toolkit*, const json::Json& answer) {
-                              on_directory_list_result(a, answer);
-                          });
+        run_command_async(
+            app, app.toolkit, kDirectoryList, json::Json{{"server", server}},
+            [](AppState& a, Toolkit*, const json::Json& answer) { on_directory_list_result(a, answer); });
     } else if (const auto* choose = std::get_if<PluginsChooseInstall>(&action)) {
         app.plugins.install_candidate = choose->id;
     } else if (std::holds_alternative<PluginsCancelBrowse>(action)) {
@@ -397,7 +403,8 @@ void run_plugin_command(AppState& app, std::string_view plugin, std::string_view
             app.plugins.form = std::move(form);
             return;
         }
-    (void)run_plugin_ui_command(app, "plugin.run", json::Json{{"id", std::string(plugin)}, {"command", std::string(command)}});
+    (void)run_plugin_ui_command(app, "plugin.run",
+                                json::Json{{"id", std::string(plugin)}, {"command", std::string(command)}});
 }
 
 std::optional<json::Json> run_plugin_ui_command(AppState& app, std::string_view id, json::Json params) {
@@ -414,8 +421,10 @@ void send_plugin_event(AppState& app, std::string_view plugin, std::string_view 
         app.plugins.form->values[std::string(control)] = std::move(value);
         return;
     }
-    (void)run_plugin_ui_command(app, "plugin.event",
-                                json::Json{{"id", std::string(plugin)}, {"control", std::string(control)}, {"value", std::move(value)}});
+    (void)run_plugin_ui_command(
+        app, "plugin.event",
+        json::Json{
+            {"id", std::string(plugin)}, {"control", std::string(control)}, {"value", std::move(value)}});
 }
 
 std::optional<std::string> plugin_control_string(const AppState& app, std::string_view plugin,
@@ -458,8 +467,9 @@ void act_plugin_form(AppState& app, const PluginFormTarget& target, PluginValues
         json::Json params = json::Json::object();
         for (const plugin::Param& p : target.command->params)
             params[p.name] = plugin_control_value(p, working);
-        (void)run_plugin_ui_command(app, "plugin.run",
-                                    json::Json{{"id", plugin}, {"command", command}, {"params", std::move(params)}});
+        (void)run_plugin_ui_command(
+            app, "plugin.run",
+            json::Json{{"id", plugin}, {"command", command}, {"params", std::move(params)}});
     }
 }
 
@@ -471,7 +481,8 @@ void act_plugin_panels(AppState& app, std::span<const PluginPanelReport> reports
             app.color_picker_target = PluginControlTarget{r.plugin, colour->control, std::nullopt};
         } else if (const auto* change = std::get_if<PluginControlChange>(&r.event)) {
             (void)run_plugin_ui_command(
-                app, "plugin.event", json::Json{{"id", r.plugin}, {"control", change->control}, {"value", change->value}});
+                app, "plugin.event",
+                json::Json{{"id", r.plugin}, {"control", change->control}, {"value", change->value}});
         }
     }
 }

@@ -65,7 +65,8 @@ inline void expect_golden(const std::string& name, const ui_support::CapturedFra
     auto want = read_png(golden);
     ASSERT_TRUE(want) << golden << " is missing: run the test with PELTO_UPDATE_GOLDENS=1 and look at it";
     const std::size_t differing = ui::testing::pixels_differing(drawn, *want, 2);
-    const auto allowed = static_cast<std::size_t>(static_cast<double>(want->width) * want->height * max_share);
+    const auto allowed =
+        static_cast<std::size_t>(static_cast<double>(want->width) * want->height * max_share);
     if (differing > allowed) {
         const fs::path seen = fs::current_path() / "golden-drawn" / (name + ".png");
         write_png(seen, drawn);

@@ -74,6 +74,11 @@ const Screen kScreens[] = {
          ["ui.set", {"rightTab": "design", "typeSettings": "Details"}]])"},
 };
 
+// Test names and messages show the screen's name.
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << s.name;
+}
+
 std::string data_path(const std::string& name) {
     return (std::filesystem::path(PELTO_SCREENS_DATA) / name).string();
 }
@@ -88,8 +93,8 @@ json::Json with_data_paths(json::Json v, const std::filesystem::path& copies) {
             const std::filesystem::path to = copies / s.substr(6);
             std::error_code ec;
             std::filesystem::create_directories(copies, ec);
-            std::filesystem::copy_file(data_path(s.substr(6)), to, std::filesystem::copy_options::overwrite_existing,
-                                       ec);
+            std::filesystem::copy_file(data_path(s.substr(6)), to,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
             std::filesystem::last_write_time(to, std::filesystem::file_time_type::clock::now() - 3h, ec);
             return json::Json(to.string());
         }
@@ -117,7 +122,8 @@ TEST_P(Screens, MatchItsGolden) {
     std::vector<std::pair<std::string, std::string>> env = {
         {"SDL_VIDEODRIVER", "x11"},
         {"ASAN_OPTIONS", "detect_leaks=1"},
-        {"LSAN_OPTIONS", std::string("suppressions=") + PELTO_SCREENS_SUPPRESSIONS + ":print_suppressions=0"}};
+        {"LSAN_OPTIONS",
+         std::string("suppressions=") + PELTO_SCREENS_SUPPRESSIONS + ":print_suppressions=0"}};
     if (std::filesystem::exists(kMesaDriver)) env.emplace_back("LD_PRELOAD", kMesaDriver);
     const std::string fixture = *screen.fixture ? data_path(screen.fixture) : std::string();
     auto editor = start_editor(fixture, env, "-screen 0 1440x900x24");
@@ -128,7 +134,9 @@ TEST_P(Screens, MatchItsGolden) {
     ASSERT_TRUE(c);
     for (const json::Json& step : *steps) {
         ASSERT_TRUE(step.is_array() && step.size() == 2) << step.dump();
-        const json::Json answer = c->call(step[0].get<std::string>(), with_data_paths(step[1], std::filesystem::path(editor->folders) / "files"));
+        const json::Json answer =
+            c->call(step[0].get<std::string>(),
+                    with_data_paths(step[1], std::filesystem::path(editor->folders) / "files"));
         ASSERT_EQ(answer["ok"], true) << step.dump() << " → " << answer.dump();
     }
     // The state shows from the next frame; what loads behind it (thumbnails, fonts) within a few more:
@@ -151,7 +159,9 @@ TEST_P(Screens, MatchItsGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Screens, ::testing::ValuesIn(kScreens),
-                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace brendosta::app
