@@ -50,17 +50,18 @@ const Screen kScreens[] = {
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
          ["ui.set", {"rightTab": "prototype", "protoEditor": [2, 0], "preview": true}]])"},
     {"S6_comments", "s6_comments.pelto",
-     // Made now, so that their times read the same on every run.
+     // Made now, so that their times read the same on every run; the reply comes before the later
+     // threads, so that the list's order is the same whatever second each lands in.
      R"([["engine.execute", {"command": "comment.add", "params": {"x": 120, "y": 140, "author": "Ann Lee",
                                                                  "text": "Can we make the headline shorter?"}}],
+         ["engine.execute", {"command": "comment.reply", "params": {"id": 1, "author": "Bob Stone",
+                                                                   "text": "Shortened in the next version."}}],
          ["engine.execute", {"command": "comment.add", "params": {"x": 128, "y": 146, "author": "Bob Stone",
                                                                  "text": "Agreed, and bolder."}}],
          ["engine.execute", {"command": "comment.add", "params": {"x": 134, "y": 138, "author": "Cai Wu",
                                                                  "text": "Try the second option."}}],
          ["engine.execute", {"command": "comment.add", "params": {"x": 520, "y": 380, "author": "Ann Lee",
                                                                  "text": "This image needs alt text."}}],
-         ["engine.execute", {"command": "comment.reply", "params": {"id": 1, "author": "Bob Stone",
-                                                                   "text": "Shortened in the next version."}}],
          ["engine.execute", {"command": "tool.set", "params": {"tool": "comment"}}],
          ["ui.set", {"commentOpen": 1}]])"},
     // The share popover with an invite code comes with the live-session interface.
