@@ -30,9 +30,14 @@ struct Screen {
 
 // The screens and the requests that set them up. Layer ids are the fixtures' own.
 const Screen kScreens[] = {
+    // The right panel scrolled to the typography section.
     {"S1_design_typography", "s1_design.pelto",
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
-         ["ui.set", {"rightTab": "design", "typeSettings": "Details"}]])"},
+         ["ui.set", {"rightTab": "design"}],
+         ["ui.input", {"events": [{"move": [1320, 600]}]}],
+         ["ui.input", {"events": [{"scroll": [0, -6]}]}],
+         ["ui.input", {"events": [{"move": [400, 820]}]}],
+         ["ui.set", {"typeSettings": "Details"}]])"},
     {"S2_color_picker_styles", "s2_gradient.pelto",
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
          ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}, "stylePicker": "fill"}]])"},
@@ -72,7 +77,11 @@ const Screen kScreens[] = {
     {"S8_design_typography_dark", "s1_design.pelto",
      R"([["ui.set", {"theme": "dark"}],
          ["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
-         ["ui.set", {"rightTab": "design", "typeSettings": "Details"}]])"},
+         ["ui.set", {"rightTab": "design"}],
+         ["ui.input", {"events": [{"move": [1320, 600]}]}],
+         ["ui.input", {"events": [{"scroll": [0, -6]}]}],
+         ["ui.input", {"events": [{"move": [400, 820]}]}],
+         ["ui.set", {"typeSettings": "Details"}]])"},
 };
 
 // Test names and messages show the screen's name.
