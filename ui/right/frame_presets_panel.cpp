@@ -1,5 +1,8 @@
 #include <imgui.h>
 
+#include <array>
+#include <string>
+
 #include "engine/reports/presets.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
@@ -43,7 +46,15 @@ void frame_presets_panel(AppState& app, ui_support::Ui& ui) {
         const float cy = (r.y0 + r.y1) / 2;
         const auto name = ui.text(p.name, kUiFontSize);
         ui.painter().galley(name, {r.x0 + 32, cy - name->height / 2}, t[5]);
-        const std::string size_text = frame_preset_size_label(p.width, p.height);
+        // The table never changes: its size texts are made once.
+        static const std::array<std::string, engine::kFramePresets.size()> kSizes = [] {
+            std::array<std::string, engine::kFramePresets.size()> out;
+            for (std::size_t i = 0; i < out.size(); ++i)
+                out[i] =
+                    frame_preset_size_label(engine::kFramePresets[i].width, engine::kFramePresets[i].height);
+            return out;
+        }();
+        const std::string& size_text = kSizes[row.preset];
         const auto size = ui.text(size_text, kUiFontSize);
         ui.painter().galley(size, {r.x1 - 16 - size->width, cy - size->height / 2}, t[6]);
         a11y_button(ui, resp, p.name);
