@@ -32,6 +32,7 @@
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/layers/left_panel_state.h"
 #include "ui/panels/live/share_state.h"
+#include "ui/panels/plugins/plugins_state.h"
 #include "ui/panels/styles/style_picker_model.h"
 #include "ui/panels/variables/variables_window_state.h"
 #include "ui/pending_open_state.h"
@@ -170,6 +171,9 @@ struct InterfaceSettings {
     // A `ui.set` of `protoEditor` for the Prototype tab's next frame: (layer, interaction index) opens
     // the interaction editor there, an empty value closes it.
     std::optional<std::optional<std::pair<std::uint64_t, std::uint64_t>>> proto_editor_request;
+    // A `ui.set` of `typeSettings` for the text section's next frame: the tab ("Basics", "Details",
+    // "Variable") opens the type settings window there, an empty text closes it.
+    std::optional<std::string> type_settings_request;
 };
 
 struct WindowRecord {
@@ -326,6 +330,10 @@ struct AppState {
     };
     std::optional<ContextMenu> context_menu;
     std::optional<ColorPickerTarget> color_picker_target;
+    // The Plugins window and the open plug-in command form (ui/panels/plugins).
+    PluginsUiState plugins;
+    // A widget of the right panel's body to bring into view on its next frame.
+    std::optional<std::uint64_t> right_scroll_target;
     // An image file chosen for the picker's paint, being read.
     std::optional<PickedImageRead> picked_image;
     // The open style picker, the folders its list shows collapsed and whether it shows tiles.

@@ -146,6 +146,16 @@ tl::expected<ParsedInput, std::string> read_input_events(const json::Json& param
                 done = true;
             }
         }
+        // A file dropped on the window, by its path.
+        if (!done) {
+            if (const json::Json* t = member(entry, "drop"); t && t->is_string()) {
+                InputEvent e;
+                e.kind = InputEvent::Kind::drop;
+                e.text = t->get<std::string>();
+                out.events.push_back(std::move(e));
+                done = true;
+            }
+        }
         if (!done) {
             if (auto by = point(member(entry, "scroll"))) {
                 hold_mods();

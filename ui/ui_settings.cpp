@@ -12,6 +12,7 @@
 #include "ui/control_methods.h"
 #include "ui/control_support.h"
 #include "ui/menus/frame_popups.h"
+#include "ui/panels/plugins/plugins_model.h"
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/proto/mechanics.h"
 #include "ui/proto/player/player_state.h"
@@ -219,6 +220,12 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
             return tl::unexpected(std::string("protoEditor: [layer id, interaction index] or null"));
         }
     }
+    if (const json::Json* v = member(params, "typeSettings")) {
+        if (v->is_string())
+            ui.type_settings_request = v->get<std::string>();
+        else if (v->is_null() || (v->is_boolean() && !v->get<bool>()))
+            ui.type_settings_request = std::string();
+    }
     if (const json::Json* v = member(params, "preview")) {
         if (v->is_null() || (v->is_boolean() && !v->get<bool>())) {
             app.preview_player.reset();
@@ -241,6 +248,22 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
             set_player_scroll(*playing, ScrollTarget{playing->current}, at.x, at.y);
         }
     }
+    if (const json::Json* v = member(params, "pluginsWindow")) {
+        if (v->is_boolean() && v->get<bool>())
+            app.plugins.window_open = true;
+        else if (app.plugins.window_open)
+            close_plugins_window(app);
+    }
+    if (const std::string* t = text(params, "pluginsTab"))
+        app.plugins.tab = *t == "browse" ? PluginsTab::browse : PluginsTab::installed;
+    if (const json::Json* v = member(params, "pluginConfirm")) {
+        if (v->is_string())
+            app.plugins.install_candidate = v->get<std::string>();
+        else
+            cancel_plugin_install(app);
+    }
+    if (const json::Json* v = member(params, "pluginForm"))
+        if (auto r = plugin_form_setting(app, *v); !r) return r;
     if (auto b = boolean(params, "collapseLayers"); b && *b) ++ui.collapse_layers;
     if (auto b = boolean(params, "resetFrameStats"); b && *b) {
         ui.frames_drawn = 0;

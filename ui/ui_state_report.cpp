@@ -178,6 +178,13 @@ json::Json ui_state_snapshot(const AppState& app) {
                                        {"scale", app.presentation.scale}};
     out["reduceMotion"] = motion_reduced(app);
     out["rightTab"] = right_tab_name(app.right_tab);
+    out["pluginsWindow"] = app.plugins.window_open;
+    out["pluginsTab"] = app.plugins.tab == PluginsTab::browse ? "browse" : "installed";
+    out["pluginConfirm"] =
+        app.plugins.install_candidate ? json::Json(*app.plugins.install_candidate) : json::Json();
+    out["pluginForm"] = app.plugins.form ? json::Json{{"id", app.plugins.form->plugin},
+                                                      {"command", app.plugins.form->command}}
+                                         : json::Json();
     out["status"] = engine::session_summary(app.session);
     out["tabs"] = tab_report_entries(app.session);
     const bool preview = app.session.active < app.session.tabs.size() &&

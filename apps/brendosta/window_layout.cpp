@@ -32,6 +32,7 @@
 #include "ui/panels/export/export_section_draw.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/prototype/proto_canvas_draw.h"
 #include "ui/panels/prototype/proto_tab_draw.h"
 #include "ui/panels/section/section_status_draw.h"
@@ -220,6 +221,8 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         // The style picker and the colour picker float over the canvas beside the right panel.
         ui::poll_picked_image(app);
         ui::style_picker_popup(app, ui, {0, 0, area.x1, area.y1});
+        // The panels of running plug-ins float over the canvas, under the colour picker.
+        ui::show_plugin_panel_windows(app, ui);
         if (!ui::variable_color_picking(app)) ui::color_picker_window(app, ui, area.x1);
         // The comment cards float beside their pins over the canvas.
         ui::comment_overlays(app, ui);

@@ -15,6 +15,7 @@
 #include "ui/panels/export/export_dialog_draw.h"
 #include "ui/panels/live/share_actions.h"
 #include "ui/panels/live/share_dialogs_draw.h"
+#include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/pending_open.h"
 #include "ui/ui_requests.h"
@@ -228,7 +229,8 @@ bool any_dialog_open(const AppState& app) {
            app.export_dialog_open || app.find_replace || app.batch_rename || app.command_prompt ||
            app.color_profile_choice || app.import_report || app.missing_fonts_window ||
            app.variables_window || app.live_share.join_dialog_text || app.live_share.publish_dialog ||
-           app.live_share.online_remove_dialog || app.live_share.online_rename_dialog;
+           app.live_share.online_remove_dialog || app.live_share.online_rename_dialog ||
+           app.plugins.window_open || app.plugins.form;
 }
 
 bool text_field_focused(ui_support::Ui& ui) {
@@ -517,6 +519,9 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
             case HostWindow::online_file_windows:
                 online_file_dialogs(app, ui);
                 break;
+            case HostWindow::plugins:
+                show_plugin_windows(app, ui);
+                break;
             default:
                 break;
         }
@@ -547,6 +552,9 @@ void install_dialog_requests(AppState& app) {
     app.request_hooks["collab.publish"] = [](AppState& a, const json::Json&) { open_publish_dialog(a); };
     app.request_hooks["dialog.about"] = [](AppState& a, const json::Json&) { a.about_open = true; };
     app.request_hooks["dialog.export"] = [](AppState& a, const json::Json&) { a.export_dialog_open = true; };
+    app.request_hooks["dialog.plugins"] = [](AppState& a, const json::Json&) {
+        a.plugins.window_open = true;
+    };
     app.request_hooks["dialog.preferences"] = [](AppState& a, const json::Json&) {
         a.preferences_open = true;
     };

@@ -7,6 +7,7 @@
 
 #include "ui/menus/clipboard_copy.h"
 #include "ui/menus/clipboard_paste.h"
+#include "ui/panels/plugins/plugins_model.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -104,6 +105,7 @@ bool delete_takes_page(const AppState& app) {
 }
 
 void dispatch_ui_command(AppState& app, std::string_view id) {
+    if (run_plugin_menu_action(app, id)) return;
     if (id == "edit.copy" || id == "edit.cut") return copy_or_cut(app, id);
     if (id == "edit.paste") return paste_from_clipboard(app, std::nullopt, std::nullopt);
     if (id == "edit.delete") return delete_command(app);

@@ -7,6 +7,7 @@
 #include "ui/interface_language.h"
 #include "ui/menus/interface_dispatch.h"
 #include "ui/menus/model_menu.h"
+#include "ui/panels/plugins/plugins_model.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -85,7 +86,12 @@ MenuPopupView submenu_popup(const AppState& app, const MainMenuHost& host, std::
         }
     } else {
         const MenuContext context{&app.session, app.menus.native_windows};
-        for (ModelMenuRow& r : model_menu_rows(context, key)) {
+        // The installed plug-ins come first in the Plugins menu and fill their own submenus.
+        std::vector<ModelMenuRow> rows = plugins_menu_entries(app.session.plugins, key);
+        if (!key.starts_with("Plugins/plugin:") && key != "Plugins/widgets")
+            for (ModelMenuRow& r : model_menu_rows(context, key))
+                rows.push_back(std::move(r));
+        for (ModelMenuRow& r : rows) {
             using K = ModelMenuRow::Kind;
             MenuRow row{MenuRow::Kind::item, r.label, r.shortcut, r.enabled, r.checked, 0};
             std::string sub;

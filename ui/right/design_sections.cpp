@@ -170,7 +170,9 @@ void layer_type_header(const DesignContext& c) {
         dropdown_popup(ui, dd_id, dd_resp, 180,
                        [&](Ui& menu) { frame_or_group_menu(c.app, menu, c.ids, false); });
     } else if (frame) {
-        const Rect swap{row.x0 + 132, cy - 12, row.x0 + 156, cy + 12};
+        // Left of the three quick actions even when a scroll bar narrows the row.
+        const float swap_x = std::min(row.x0 + 132, row.x1 - 8 - 26 * 3 - 28);
+        const Rect swap{swap_x, cy - 12, swap_x + 24, cy + 12};
         const WidgetId swap_id = key_id("swap_orient");
         const Response sr = ui.interact(swap_id, swap, Sense::click);
         if (sr.hovered) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <imgui.h>
 
@@ -12,6 +13,7 @@
 #include "ui/icons/icons.h"
 #include "ui/panels/comments/comments_panel_draw.h"
 #include "ui/right/design_layout.h"
+#include "ui/right/frame_presets.h"
 #include "ui/right/inspect_panel.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/widgets/focus_nodes.h"
@@ -106,15 +108,20 @@ void choose_right_tab(AppState& app, RightTab tab) {
 }
 
 void right_panel_body(AppState& app, Ui& ui, const RightPanelBodies& bodies) {
-    // The Comment tool shows the comments in place of the tab's body.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 0));
+    // The Comment tool shows the comments in place of the tab's body; a scroll asked meanwhile waits.
     if (app.session.tools.current == engine::Tool::comment) {
         comments_panel(app, ui);
         add_space(ui, 80);
+        ImGui::PopStyleVar();
         return;
     }
     switch (app.right_tab) {
         case RightTab::design:
-            if (bodies.design) bodies.design(app, ui);
+            if (app.session.tools.current == engine::Tool::frame)
+                frame_presets_panel(app, ui);
+            else if (bodies.design)
+                bodies.design(app, ui);
             break;
         case RightTab::prototype:
             if (bodies.prototype) bodies.prototype(app, ui);
@@ -123,6 +130,25 @@ void right_panel_body(AppState& app, Ui& ui, const RightPanelBodies& bodies) {
             inspect_panel(app, ui);
             break;
     }
+    add_space(ui, 80);
+    ImGui::PopStyleVar();
+    scroll_to_pending_target(app, ui);
+}
+
+void scroll_to_pending_target(AppState& app, Ui& ui) {
+    const std::optional<WidgetId> target = std::exchange(app.right_scroll_target, std::nullopt);
+    if (!target) return;
+    const std::optional<Rect> seen = ui.memory().get<Rect>(ui_support::child_id(*target, "laid_out"));
+    if (!seen) return;
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    if (seen->y0 >= at.y && seen->y1 <= at.y + size.y) return;
+    // Its place in the scrolled content, as it was laid out in the last frame.
+    const float content_y = seen->y0 - at.y + ImGui::GetScrollY();
+    ImGui::SetScrollY(std::max(0.0f, content_y - 8));
+}
+
+void remember_scroll_target_rect(Ui& ui, WidgetId id, Rect rect) {
+    ui.memory().set<Rect>(ui_support::child_id(id, "laid_out"), rect);
 }
 
 void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) {

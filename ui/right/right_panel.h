@@ -51,7 +51,13 @@ void choose_right_tab(AppState& app, RightTab tab);
 
 // Both rows, then the body of the chosen tab in a scroll area filling the rest of the panel.
 void right_panel_top_bar(AppState& app, ui_support::Ui& ui, const RightPanelBodies& bodies);
-// The body under the bar by `right_tab`: Design, Prototype (the caller's) or Inspect.
+// The body under the bar: the comments while the Comment tool is active, else by `right_tab`: Design (the
+// frame presets while the Frame tool is active), Prototype (the caller's) or Inspect; then 80 points of
+// margin and the pending scroll target.
 void right_panel_body(AppState& app, ui_support::Ui& ui, const RightPanelBodies& bodies);
+// Takes `right_scroll_target`: a widget remembered in the last frame and not wholly in view is scrolled to.
+void scroll_to_pending_target(AppState& app, ui_support::Ui& ui);
+// Where a widget that may become a scroll target was laid out this frame.
+void remember_scroll_target_rect(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect rect);
 
 }  // namespace brendosta::ui

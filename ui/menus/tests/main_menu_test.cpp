@@ -4,6 +4,7 @@
 
 #include "engine/cmd/view/toggles_panels.h"
 #include "ui/menus/frame_popups.h"
+#include "ui/menus/model_menu.h"
 #include "ui/menus/tests/menus_fixture.h"
 #include "ui/widgets/translate.h"
 
@@ -313,6 +314,39 @@ TEST(MainMenu, TheArrowsOpenASubmenuEnterItAndEnterRunsTheRow) {
     keys({"Enter"});  // "New design file"
     EXPECT_FALSE(m.app.menus.main_menu_open);
     EXPECT_EQ(m.app.session.tabs.size(), tabs + 1);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The installed plug-ins open the Plugins menu, then its separator and the model's own rows; a plug-in
+// with several commands has a submenu of its own.
+TEST(MainMenu, ThePluginsMenuStartsWithTheInstalledPlugins) {
+    Menu m;
+    plugin::InstalledPlugin one, many;
+    one.manifest.id = "one";
+    one.manifest.name = "One";
+    one.manifest.commands = {{"go", "Go", {}}};
+    many.manifest.id = "many";
+    many.manifest.name = "Many";
+    many.manifest.commands = {{"a", "First", {}}, {"b", "Second", {}}};
+    m.app.session.plugins = {one, many};
+    m.open_main_menu_path("Plugins/plugin:many");
+    const std::vector<MenuPopupView> v = m.view(m.at(0, 0));
+    ASSERT_EQ(v.size(), 3u);
+    const MenuPopupView& plugins = v[1];
+    ASSERT_GE(plugins.rows.size(), 4u);
+    EXPECT_EQ(plugins.rows[0].label, "One");
+    EXPECT_EQ(plugins.commands[0], "plugin:one/go");
+    EXPECT_EQ(plugins.rows[1].kind, MenuRow::Kind::submenu);
+    EXPECT_EQ(plugins.rows[2].kind, MenuRow::Kind::separator);
+    EXPECT_EQ(plugins.rows[3].label, menu_command_label("plugins.runLast", "Run last plugin"));
+    ASSERT_EQ(v[2].rows.size(), 2u);
+    EXPECT_EQ(v[2].rows[1].label, "Second");
+    EXPECT_EQ(v[2].commands[1], "plugin:many/b");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/panels/color_picker/color_values.h"
 #include "ui/panels/color_picker/paint_edits.h"
 #include "ui/panels/color_picker/paint_rows_draw.h"
+#include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/right/design_layout.h"
@@ -608,7 +609,13 @@ void color_picker_window(AppState& app, Ui& ui, float window_right) {
         ui.memory().remove<Rect>(rect_id);
         return;
     }
-    const PickerPlacement at = color_picker_position(window_right, static_cast<float>(app.right_width));
+    // A plug-in's colour opens beside the plug-in's form or panel.
+    std::optional<std::pair<float, float>> beside;
+    if (const auto* plugin = std::get_if<PluginControlTarget>(&target))
+        if (const std::optional<Rect> r = plugin_window_rect(app, ui, plugin->plugin))
+            beside = std::pair{r->x0, r->y0};
+    const PickerPlacement at =
+        color_picker_position(window_right, static_cast<float>(app.right_width), beside);
     ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
     ImGui::SetNextWindowSize(ImVec2(kWidth, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));

@@ -8,6 +8,7 @@
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "ui/document_values.h"
+#include "ui/panels/plugins/plugins_model.h"
 #include "ui/panels/ui_step.h"
 
 namespace brendosta::ui {
@@ -145,8 +146,10 @@ std::optional<Paint> picker_target_paint(const AppState& app, const ColorPickerT
                 if (!p) return std::nullopt;
                 return paint_in(p->paints, t.index);
             } else {
-                if (!t.pending) return std::nullopt;
-                const std::optional<Color> c = model::hex_to_color(*t.pending);
+                const std::optional<std::string> shown =
+                    t.pending ? t.pending : plugin_control_string(app, t.plugin, t.control);
+                if (!shown) return std::nullopt;
+                const std::optional<Color> c = model::hex_to_color(*shown);
                 if (!c) return std::nullopt;
                 return model::paint_solid(*c);
             }
@@ -298,11 +301,8 @@ void record_recent_color(std::vector<Color>& recents, const Color& c) {
 namespace {
 
 void send_plugin_value(AppState& app, const PluginControlTarget& t, const std::string& value) {
-    json::Json params = json::Json::object();
-    params["id"] = t.plugin;
-    params["control"] = t.control;
-    params["value"] = value;
-    run_ui_command(app, "plugin.event", std::move(params));
+    // A form of that plug-in takes the colour itself; a panel hears of it.
+    send_plugin_event(app, t.plugin, t.control, value);
 }
 
 }  // namespace

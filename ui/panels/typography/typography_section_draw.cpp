@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -298,6 +299,13 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
     const WidgetId open_id = key_id("ty_settings_open");
     const float right = row.rect().x1 - kRowInset - 24;
     ui.move_to({right, row.rect().y0 + 4});
+    // Automation opens the window on a tab (or closes it) once.
+    if (auto asked = std::exchange(f.app.settings.type_settings_request, std::nullopt)) {
+        static constexpr std::string_view kTabNames[] = {"Basics", "Details", "Variable"};
+        ui.memory().set(open_id, !asked->empty());
+        for (std::size_t i = 0; i < 3; ++i)
+            if (*asked == kTabNames[i]) ui.memory().set(key_id("ty_settings_tab"), i);
+    }
     const bool open = ui.memory().get<bool>(open_id).value_or(false);
     const ui_support::Response b =
         selectable_icon_button(ui, child_id(open_id, "button"), Icon::Adjust, 24, open, tr("Type settings"));

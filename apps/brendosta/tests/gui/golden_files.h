@@ -56,14 +56,17 @@ inline void write_png(const fs::path& path, const ui_support::CapturedFrame& f) 
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
 }
 
-// Channels within 2, at most 0.1 % of the pixels differing.
-inline void expect_golden(const std::string& name, const ui_support::CapturedFrame& drawn) {
+// Channels within 2, at most `max_share` of the pixels differing (0.1 % unless the caller allows more).
+// `name` may hold a folder ("screens/S1_design").
+inline void expect_golden(const std::string& name, const ui_support::CapturedFrame& drawn,
+                          double max_share = 0.001) {
     const fs::path golden = fs::path(PELTO_GOLDEN_DIR) / (name + ".png");
     if (std::getenv("PELTO_UPDATE_GOLDENS")) return write_png(golden, drawn);
     auto want = read_png(golden);
     ASSERT_TRUE(want) << golden << " is missing: run the test with PELTO_UPDATE_GOLDENS=1 and look at it";
     const std::size_t differing = ui::testing::pixels_differing(drawn, *want, 2);
-    const std::size_t allowed = std::size_t{want->width} * want->height / 1000;
+    const auto allowed =
+        static_cast<std::size_t>(static_cast<double>(want->width) * want->height * max_share);
     if (differing > allowed) {
         const fs::path seen = fs::current_path() / "golden-drawn" / (name + ".png");
         write_png(seen, drawn);

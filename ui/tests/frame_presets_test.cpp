@@ -1,0 +1,160 @@
+// The right panel's body by tool and tab, its pending scroll target, and the frame presets list: the
+// categories' open flags, the size texts and the three commands a chosen preset runs.
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+#include "engine/registry.h"
+#include "engine/reports/presets.h"
+#include "model/document.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/app_state.h"
+#include "ui/right/frame_presets.h"
+#include "ui/right/right_panel.h"
+#include "ui/testing/headless_ui.h"
+
+namespace brendosta::ui {
+namespace {
+
+using json::Json;
+
+std::vector<std::pair<std::string, Json>>& sent() {
+    static std::vector<std::pair<std::string, Json>> s;
+    return s;
+}
+
+template <int N>
+engine::CommandResult record(engine::Session&, const Json& p) {
+    static constexpr std::array<std::string_view, 3> ids = {"frame.create", "tool.set", "view.zoomSelection"};
+    sent().emplace_back(std::string(ids[N]), p);
+    // A failing create still lets the other two run.
+    if (N == 0) return engine::fail(engine::Message{"no page"});
+    return Json::object();
+}
+
+const engine::CommandRegistry& registry() {
+    static const engine::CommandRegistry r({
+        {"frame.create", "", "{}", record<0>, false},
+        {"tool.set", "", "{}", record<1>, false},
+        {"view.zoomSelection", "", "{}", record<2>, false},
+    });
+    return r;
+}
+
+TEST(FramePresets, SizesAndTheTable) {
+    const std::vector<std::pair<std::array<double, 2>, std::string>> sizes = {
+        {{595, 842}, "595\u00d7842"},
+        {{393.004, 852}, "393\u00d7852"},
+        {{0.5, 10.25}, "0.5\u00d710.25"},
+        {{1.999999, 2.126}, "2\u00d72.13"}};
+    for (const auto& [wh, text] : sizes)
+        EXPECT_EQ(frame_preset_size_label(wh[0], wh[1]), text);
+    EXPECT_EQ(engine::kFramePresets.size(), 35u);
+}
+
+TEST(FramePresets, OnlyPhoneOpensFirstAndTheFlagsStay) {
+    ui_support::WidgetMemory memory;
+    auto open_categories = [&] {
+        std::vector<std::string_view> out;
+        std::size_t headings = 0;
+        for (const FramePresetRow& r : frame_preset_rows(memory)) {
+            headings += r.heading;
+            if (r.heading && r.open) out.push_back(r.category);
+        }
+        EXPECT_EQ(headings, 7u);
+        return out;
+    };
+    EXPECT_EQ(open_categories(), (std::vector<std::string_view>{"Phone"}));
+    EXPECT_EQ(frame_preset_rows(memory).size(), 7u + 7u);
+    toggle_frame_preset_category(memory, "Paper");
+    toggle_frame_preset_category(memory, "Phone");
+    EXPECT_EQ(open_categories(), (std::vector<std::string_view>{"Paper"}));
+}
+
+struct PanelRig {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    testing::HeadlessUi h{280, 2000};
+    int design = 0, prototype = 0;
+    PanelRig() {
+        sent().clear();
+        app.session.registry = &registry();
+        set_access_tree_active(h.memory, true);
+    }
+    void frames(int n = 1) {
+        RightPanelBodies bodies;
+        bodies.design = [&](AppState&, ui_support::Ui&) { ++design; };
+        bodies.prototype = [&](AppState&, ui_support::Ui&) { ++prototype; };
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                start_access_frame(ui.memory());
+                right_panel_body(app, ui, bodies);
+            });
+    }
+    const TreeNode* node(std::string_view label) {
+        for (const auto& [id, n] : access_tree(h.memory).nodes)
+            if (n.label == label) return &n;
+        return nullptr;
+    }
+    void click(std::string_view label) {
+        const TreeNode* n = node(label);
+        ASSERT_TRUE(n) << label;
+        h.click((n->bounds.x0 + n->bounds.x1) / 2, (n->bounds.y0 + n->bounds.y1) / 2);
+        frames(3);
+    }
+};
+
+TEST(RightPanelBody, TheToolAndTabChooseTheBody) {
+    PanelRig r;
+    r.frames();
+    EXPECT_EQ(r.design, 1);
+    r.app.session.tools.current = engine::Tool::frame;
+    r.frames();
+    EXPECT_EQ(r.design, 1);  // the presets instead
+    EXPECT_TRUE(r.node("iPhone 16"));
+    r.app.right_tab = RightTab::prototype;
+    r.frames();
+    EXPECT_EQ(r.prototype, 1);
+    EXPECT_FALSE(r.node("iPhone 16"));
+    r.app.session.tools.current = engine::Tool::comment;
+    r.frames();
+    EXPECT_EQ(r.prototype, 1);  // the comments, whatever the tab
+}
+
+TEST(RightPanelBody, AScrollTargetWaitsForTheCommentToolToEnd) {
+    PanelRig r;
+    r.app.session.tools.current = engine::Tool::comment;
+    r.app.right_scroll_target = 42;
+    r.frames();
+    EXPECT_EQ(r.app.right_scroll_target, 42u);
+    r.app.session.tools.current = engine::Tool::move;
+    r.frames();
+    EXPECT_FALSE(r.app.right_scroll_target);
+}
+
+TEST(FramePresetsPanel, AChosenPresetCreatesSwitchesAndZooms) {
+    PanelRig r;
+    r.app.session.tools.current = engine::Tool::frame;
+    r.frames(2);
+    EXPECT_FALSE(r.node("A4"));
+    r.click("Paper");
+    ASSERT_TRUE(r.node("A4"));
+    EXPECT_EQ(r.node("A4")->value, "595\u00d7842");
+    r.click("A4");
+    ASSERT_EQ(sent().size(), 3u);
+    EXPECT_EQ(sent()[0].first, "frame.create");
+    EXPECT_TRUE(json::json_value_eq(sent()[0].second, Json{{"preset", "A4"}}));
+    EXPECT_TRUE(json::json_value_eq(sent()[1].second, Json{{"tool", "move"}}));
+    EXPECT_TRUE(json::json_value_eq(sent()[2].second, Json::object()));
+
+    // Equal sizes stay two rows, each sending its own name; names go out exactly.
+    r.click("Desktop");  // the category
+    sent().clear();
+    r.click("Wireframe");
+    r.click("Tablet");
+    r.click("iPad Pro 11\"");
+    ASSERT_EQ(sent().size(), 6u);
+    EXPECT_TRUE(json::json_value_eq(sent()[0].second, Json{{"preset", "Wireframe"}}));
+    EXPECT_TRUE(json::json_value_eq(sent()[3].second, Json{{"preset", "iPad Pro 11\""}}));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
