@@ -20,12 +20,10 @@ namespace {
 
 struct Screen {
     const char* name;
-    // In ui/tests/screens/data/, empty for none; null: the screen is not built yet (its test says whose
-    // it is).
+    // In ui/tests/screens/data/, empty for none.
     const char* fixture;
     // A JSON array of [method, params] pairs, run in order.
     const char* steps;
-    const char* pending = nullptr;
 };
 
 // The screens and the requests that set them up. Layer ids are the fixtures' own.
@@ -70,7 +68,9 @@ const Screen kScreens[] = {
          ["engine.execute", {"command": "tool.set", "params": {"tool": "comment"}}],
          ["ui.set", {"commentOpen": 1}]])"},
     // The share popover with an invite code comes with the live-session interface.
-    {"S7_share_popover", nullptr, "[]", "the share popover's screen comes with the live-session interface"},
+    // S7, the share popover with its invite code, is SharePopoverGolden.HostedLocalShareWithItsInviteCode
+    // among the GUI tests: a real share's code, address and port differ from run to run and machine to
+    // machine, so it is drawn there with a fixed one.
     // An SVG dropped on the canvas with filters the importer leaves out: its report shows.
     {"S8_import_report", "s6_comments.pelto",
      R"([["ui.input", {"events": [{"move": [700, 450]}, {"drop": "@data/s8_import.svg"}]}]])"},
@@ -122,7 +122,6 @@ class Screens : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(Screens, MatchItsGolden) {
     const Screen& screen = GetParam();
-    if (!screen.fixture) GTEST_SKIP() << screen.pending;
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto steps = json::json_value_from_text(screen.steps);
     ASSERT_TRUE(steps && steps->is_array()) << screen.steps;
