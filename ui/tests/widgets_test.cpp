@@ -59,6 +59,24 @@ TEST(Widgets, DropdownsMenusAndBlendModes) {
     EXPECT_EQ(texts[0]->text, "Normal");
 }
 
+TEST(Widgets, AStringChoiceGivesTheTextClicked) {
+    testing::HeadlessUi h;
+    const std::vector<std::string> choices = {"0.5x", "2x", "512w"};
+    std::vector<std::string> chosen;
+    auto draw = [&](ui_support::Ui& ui) {
+        if (auto c = string_choice_popup(ui, key_id("sizes"), choices)) chosen.push_back(*c);
+    };
+    h.frame(draw);
+    const auto texts = h.painter.of_kind(PaintShape::Kind::galley);
+    ASSERT_EQ(texts.size(), 3u);
+    // The entries are stacked in their order: a click on the middle one's text chooses it.
+    const Rect middle = texts[1]->rect;
+    h.click((middle.x0 + middle.x1) / 2, (middle.y0 + middle.y1) / 2);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    EXPECT_EQ(chosen, std::vector<std::string>{"2x"});
+}
+
 TEST(Widgets, FrontElisionAndLabelFits) {
     testing::HeadlessUi h;
     h.frame([&](ui_support::Ui& ui) {

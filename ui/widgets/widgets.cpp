@@ -249,6 +249,18 @@ bool menu_item(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view lab
     return menu_entry(ui, id, label, shortcut);
 }
 
+std::optional<std::string> string_choice_popup(ui_support::Ui& ui, ui_support::WidgetId id,
+                                               std::span<const std::string> choices) {
+    std::optional<std::string> chosen;
+    for (const std::string& choice : choices)
+        if (menu_item(ui, ui_support::child_id(id, choice), choice)) chosen = choice;
+    return chosen;
+}
+
+std::string_view plugin_directory_tab_label(bool browse) {
+    return browse ? tr("Browse") : tr("Installed");
+}
+
 bool menu_check_item(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label,
                      std::string_view shortcut) {
     const std::string shown = (checked ? std::string("\u2713 ") : std::string("    ")) + std::string(label);

@@ -76,6 +76,11 @@ bool menu_item(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view lab
 bool menu_check_item(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label,
                      std::string_view shortcut = {});
 void menu_separator(ui_support::Ui& ui);
+// A popup's list of texts, one entry each: the one clicked (the caller stores it and closes the popup).
+std::optional<std::string> string_choice_popup(ui_support::Ui& ui, ui_support::WidgetId id,
+                                               std::span<const std::string> choices);
+// The label of the plug-in directory's tabs: "Browse" or "Installed", translated.
+std::string_view plugin_directory_tab_label(bool browse);
 
 struct BlendMenuEntry {
     std::uint8_t mode;  // the document model's blend mode number

@@ -77,11 +77,11 @@ void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const Exp
         dropdown_popup(
             ui, keyed_number("export_size_menu", index), presets, dropdown_popup_width(kExportSizeWidth),
             [&](Ui& pu) {
-                for (const std::string& preset : export_size_presets())
-                    if (menu_item(pu, child_id(keyed_number("export_size_item", index), preset), preset)) {
-                        run(app, export_size_edit(target, s.size, preset));
-                        ImGui::CloseCurrentPopup();
-                    }
+                const std::vector<std::string> choices = export_size_presets();
+                if (auto preset = string_choice_popup(pu, keyed_number("export_size_item", index), choices)) {
+                    run(app, export_size_edit(target, s.size, *preset));
+                    ImGui::CloseCurrentPopup();
+                }
             });
         x = field.x0 + kExportSizeWidth + kExportGap;
     }

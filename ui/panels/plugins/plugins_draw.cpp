@@ -104,7 +104,8 @@ std::optional<std::size_t> buttons_from_right(Ui& ui, WidgetId id, Rect row,
 
 void tab_header(Ui& ui, PluginsTab& tab) {
     const auto& t = ui.tokens();
-    const std::array<std::string_view, 2> labels = {tr("Installed"), tr("Browse")};
+    const std::array<std::string_view, 2> labels = {plugin_directory_tab_label(false),
+                                                    plugin_directory_tab_label(true)};
     const Rect r = ui.allocate(std::min(body_width(ui), 200.0f), kControlHeight);
     ui.painter().fill_rect(r, t[12], kFieldRadius);
     const float seg = r.width() / 2;
