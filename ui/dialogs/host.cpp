@@ -12,6 +12,7 @@
 #include "ui/dialogs/preferences.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/dev/dev_compare_draw.h"
 #include "ui/panels/export/export_dialog_draw.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/pending_open.h"
@@ -224,7 +225,8 @@ bool dismiss_dialog_on_escape(AppState& app, bool text_field_focused) {
 bool any_dialog_open(const AppState& app) {
     return !app.pending_opens.empty() || app.about_open || app.more_info_open || app.preferences_open ||
            app.export_dialog_open || app.find_replace || app.batch_rename || app.command_prompt ||
-           app.color_profile_choice || app.import_report || app.missing_fonts_window || app.variables_window;
+           app.color_profile_choice || app.import_report || app.missing_fonts_window ||
+           app.variables_window || app.dev.compare;
 }
 
 bool text_field_focused(ui_support::Ui& ui) {
@@ -464,6 +466,9 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
                 if (!open || answer) app.command_prompt.reset();
                 break;
             }
+            case HostWindow::compare_changes:
+                dev_compare_window(app, ui);
+                break;
             case HostWindow::export_dialog:
                 export_dialog_window(app, ui);
                 break;

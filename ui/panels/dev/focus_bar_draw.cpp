@@ -60,7 +60,8 @@ FocusBarOutcome focus_bar_content(Ui& ui, const model::Document& doc, const Focu
     ui.painter().galley(name, {x, cy - name->height / 2}, t[5]);
     x += name->width + kGap;
     if (const model::Node* node = doc.nodes.find(m.frame)) {
-        OverlayContext ctx{ui.painter(), &ui.galleys(), ui.ppp(), t};
+        OverlayContext ctx{ui.painter(), &ui.galleys(), ui.ppp(), t, ui_support::kFocusGreen,
+                           {},           ui.now(),      {}};
         if (const std::optional<Rect> badge = dev_status_badge(ctx, *node, x, cy)) x = badge->x1 + kGap;
     }
     if (m.compare) {
