@@ -20,9 +20,9 @@ using ui_support::PaintShape;
 
 struct Rig {
     AppState app;
-    testing::HeadlessUi h{320, 900};
-    explicit Rig(model::Document doc)
-        : app(app_state_new(engine::session_with_document(std::move(doc)), PlatformServices{})) {}
+    testing::HeadlessUi h;
+    explicit Rig(model::Document doc, float width = 320, float height = 900)
+        : app(app_state_new(engine::session_with_document(std::move(doc)), PlatformServices{})), h(width, height) {}
     void frames(const std::function<void(ui_support::Ui&)>& body, int n = 1) {
         for (int i = 0; i < n; ++i)
             h.frame(body);
@@ -57,7 +57,7 @@ model::Document ready_doc(int count, std::string first_name = "Screen 1") {
 
 TEST(DevFocusBarDrawn, ALongNameIsCutAndTheArrowsStepThroughTheReadyFrames) {
     const std::string long_name(120, 'W');
-    Rig rig(ready_doc(3, long_name));
+    Rig rig(ready_doc(3, long_name), 1000, 700);
     const model::Document& doc = *rig.tab().document;
     const NodeId first = doc.nodes.find(doc.pages[0])->children.front();
     rig.tab().focus = first;

@@ -270,8 +270,6 @@ void dev_compare_window(AppState& app, Ui& ui) {
     p.fill_rect({frame.x0, frame.y0 + 2, frame.x1, frame.y1 + 3}, t[28], 10);
     p.fill_rect(frame, t[1], 8);
     p.stroke_rect(frame, t[3], 8, 1);
-    // The frame takes the pointer so that nothing under it reacts.
-    (void)ui.interact(key_id("dev_compare_window"), frame, Sense::hover, false);
     bool open = true;
     const engine::CompareReport& report = comparison->report;
     compare_header(ui, t, {frame.x0, frame.y0, frame.x1, frame.y0 + kCompareHeaderHeight},

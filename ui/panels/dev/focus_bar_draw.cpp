@@ -129,8 +129,6 @@ void dev_focus_bar(AppState& app, Ui& ui, Rect canvas) {
         }
         p.fill_rect(frame, t[1], 8);
         p.stroke_rect(frame, t[3], 8, 1);
-        // The frame takes the pointer so that the canvas under it does not.
-        (void)ui.interact(child_id(width_id, "frame"), frame, Sense::hover, false);
         const FocusBarOutcome out =
             focus_bar_content(ui, *tab->document, *m, {frame.x0 + 12, frame.y0}, (frame.y0 + frame.y1) / 2);
         const float used = out.end_x + 8 - frame.x0;
