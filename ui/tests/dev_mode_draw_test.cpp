@@ -22,7 +22,8 @@ struct Rig {
     AppState app;
     testing::HeadlessUi h;
     explicit Rig(model::Document doc, float width = 320, float height = 900)
-        : app(app_state_new(engine::session_with_document(std::move(doc)), PlatformServices{})), h(width, height) {}
+        : app(app_state_new(engine::session_with_document(std::move(doc)), PlatformServices{})),
+          h(width, height) {}
     void frames(const std::function<void(ui_support::Ui&)>& body, int n = 1) {
         for (int i = 0; i < n; ++i)
             h.frame(body);
