@@ -18,6 +18,7 @@
 #include "ui/panels/dev/ready_for_dev_list.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
+#include "ui/ui_settings.h"
 
 namespace brendosta::ui {
 namespace {
@@ -353,6 +354,36 @@ TEST(DevCompareWindow, ResolveClosesOnlyWhenItSucceeds) {
     EXPECT_TRUE(apply_dev_compare_action(app, d.card, {0, d.box}));
     EXPECT_EQ(tab_of(app).selection, (std::vector<NodeId>{d.box}));
     EXPECT_FALSE(apply_dev_compare_action(app, d.card, {2, 0}));
+}
+
+TEST(DevCompareWindow, AutomationOpensItSetsItsModeAndSplitAndReportsIt) {
+    CompareDoc d;
+    AppState app = app_with(d.changed());
+    // Without a comparison the mode and the split change nothing, whatever they say.
+    auto r = ui_set(app, Json{{"devCompareMode", "sideways"}, {"devCompareSplit", 0.2}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE((*r)["devCompare"].is_null());
+    r = ui_set(app, Json{{"devCompare", json::json_uint(d.card)}});
+    ASSERT_TRUE(r);
+    EXPECT_THAT((*r)["devCompare"], JsonEq(Json{{"id", json::json_uint(d.card)},
+                                                {"mode", "sideBySide"},
+                                                {"split", json::json_f64(0.5)}}));
+    r = ui_set(app, Json{{"devCompareMode", "overlay"}, {"devCompareSplit", 7}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["devCompare"]["mode"], "overlay");
+    EXPECT_THAT((*r)["devCompare"]["split"], JsonEq(json::json_f64(1)));
+    const auto bad = ui_set(app, Json{{"devCompareMode", "Overlay"}});
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error(), "devCompareMode: sideBySide|overlay");
+    // Anything but a node id closes it; the engine's request opens it again, side by side.
+    EXPECT_TRUE((*ui_set(app, Json{{"devCompare", false}}))["devCompare"].is_null());
+    ASSERT_TRUE(run_ui_command(app, "dev.compare", Json{{"id", json::json_uint(d.card)}, {"show", true}}));
+    ASSERT_TRUE(app.dev.compare);
+    EXPECT_EQ(app.dev.compare->frame, d.card);
+    EXPECT_EQ(app.dev.compare->mode, DevCompareMode::side_by_side);
+    // Region names ignore case.
+    ASSERT_TRUE(ui_set(app, Json{{"focusRegion", "CANVAS"}}));
+    EXPECT_EQ(app.settings.focus_region, "canvas");
 }
 
 // ---- Inspect code
