@@ -30,6 +30,7 @@
 #include "ui/panels/color_picker/color_picker_target.h"
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/comments/comment_state.h"
+#include "ui/panels/dev/dev_state.h"
 #include "ui/panels/layers/left_panel_state.h"
 #include "ui/panels/live/share_state.h"
 #include "ui/panels/plugins/plugins_state.h"
@@ -319,6 +320,8 @@ struct AppState {
     std::optional<CommentDraft> comment_draft;
     // The open thread, its reply and edit, mention suggestions and the pin drag (ui/panels/comments).
     CommentUiState comments;
+    // Dev mode: the annotation filter, the compare window, its lists and caches (ui/panels/dev).
+    DevModeState dev;
     // The keyboard selection box on the canvas, in document coordinates.
     std::optional<geom::Rect> selection_box;
     // The first digit of a two-digit opacity typed on the canvas, with the input time it came at.

@@ -13,6 +13,7 @@
 #include "model/node_geometry.h"
 #include "ui/closing.h"
 #include "ui/context_menu.h"
+#include "ui/panels/dev/dev_compare.h"
 
 namespace brendosta::ui {
 namespace {
@@ -217,7 +218,13 @@ const std::array<RequestRow, 40> kRows = {{
     {"canvas.renameLabel",
      [](AppState& app, std::string_view name, const json::Json& p) { hook_with_id(app, name, p, "id", true); }},
     {"view.devCompare",
-     [](AppState& app, std::string_view name, const json::Json& p) { hook_with_id(app, name, p, "id", true); }},
+     [](AppState& app, std::string_view, const json::Json& p) {
+         const json::Json* v = member(p, "id");
+         if (auto id = v ? request_node_id(*v) : std::nullopt)
+             open_dev_compare(app.dev, *id);
+         else
+             app.dev.compare.reset();
+     }},
     {"window.new",
      [](AppState& app, std::string_view name, const json::Json& p) {
          app.window_requests.push_back(engine::UiRequest{std::string(name), p});

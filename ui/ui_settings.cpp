@@ -12,6 +12,8 @@
 #include "ui/control_methods.h"
 #include "ui/control_support.h"
 #include "ui/menus/frame_popups.h"
+#include "ui/panels/dev/dev_compare.h"
+#include "ui/panels/dev/dev_names.h"
 #include "ui/panels/plugins/plugins_model.h"
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/proto/mechanics.h"
@@ -57,14 +59,12 @@ std::string lowered_trim(std::string_view s) {
 using Step = tl::expected<void, std::string>;
 
 Step focus_region(AppState& app, const std::string& given) {
-    const std::string name = base::ascii_lowered(given);
-    for (std::string_view region : {"toolbar", "layers", "canvas", "properties"}) {
-        if (name != region) continue;
-        app.settings.focus_region = name;
-        app.focus_move = FocusToRegion{name};
-        return {};
-    }
-    return tl::unexpected(fmt::format("unknown region `{}`", given));
+    const std::optional<UiRegion> region = ui_region_from_name(given);
+    if (!region) return tl::unexpected(fmt::format("unknown region `{}`", given));
+    const std::string name(kUiRegionNames[static_cast<std::size_t>(*region)]);
+    app.settings.focus_region = name;
+    app.focus_move = FocusToRegion{name};
+    return {};
 }
 
 Step context_menu(AppState& app, const json::Json& params, const json::Json& value) {
@@ -127,6 +127,23 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
         ui.home_recents_order = *t;
     if (auto b = boolean(params, "palette")) app.palette_open = *b;
     if (auto b = boolean(params, "exportPreview")) ui.export_preview = *b;
+    if (const json::Json* v = member(params, "devCompare")) {
+        if (const std::optional<std::uint64_t> id = request_node_id(*v))
+            open_dev_compare(app.dev, *id);
+        else
+            app.dev.compare.reset();
+    }
+    // The mode and the split count only while the comparison is open.
+    if (const std::string* t = text(params, "devCompareMode"); t && app.dev.compare) {
+        if (*t != kDevCompareModeNames[0] && *t != kDevCompareModeNames[1])
+            return tl::unexpected(std::string("devCompareMode: sideBySide|overlay"));
+        app.dev.compare->mode =
+            *t == kDevCompareModeNames[1] ? DevCompareMode::overlay : DevCompareMode::side_by_side;
+    }
+    if (const json::Json* v = member(params, "devCompareSplit"); v && v->is_number() && app.dev.compare) {
+        const double split = v->get<double>();
+        if (std::isfinite(split)) app.dev.compare->split = static_cast<float>(std::clamp(split, 0.0, 1.0));
+    }
     if (const json::Json* v = member(params, "variablesWindow")) variables_window(app, *v);
     if (const json::Json* v = member(params, "mainMenu")) popups_ui_set(app, "mainMenu", *v);
     if (const std::string* t = text(params, "focusRegion"))

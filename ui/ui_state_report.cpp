@@ -8,6 +8,7 @@
 #include "engine/cmd/tool/tool_report.h"
 #include "ui/control_methods.h"
 #include "ui/dialogs/missing_fonts.h"
+#include "ui/panels/dev/dev_names.h"
 #include "ui/panels/home/recents_model.h"
 #include "ui/panels/live/online_files.h"
 #include "ui/proto/player/player_report.h"
@@ -83,11 +84,17 @@ json::Json ui_state_snapshot(const AppState& app) {
     const engine::DocumentTab* active =
         app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
     // Rows of panels that are not drawn yet read as closed or empty.
-    out["annotationFilter"] = "all";
+    out["annotationFilter"] = annotation_filter_report(app.dev.annotation_filter);
     out["branchReview"] = nullptr;
     out["colorProfileDialog"] = nullptr;
-    out["cursor"] = nullptr;
-    out["devCompare"] = nullptr;
+    out["cursor"] = cursor_report_name(app.session.tools.cursor);
+    out["devCompare"] =
+        app.dev.compare
+            ? json::Json{{"id", json::json_uint(app.dev.compare->frame)},
+                         {"mode",
+                          std::string(kDevCompareModeNames[static_cast<std::size_t>(app.dev.compare->mode)])},
+                         {"split", json::json_f64(app.dev.compare->split)}}
+            : json::Json(nullptr);
     out["devFocus"] = dev_focus_json(active);
     out["focus"] = json::Json{{"keyboard", ui.focus_by_keyboard}, {"region", ui.focus_region}};
     out["framesDrawn"] = json::json_uint(ui.frames_drawn);

@@ -122,13 +122,6 @@ int run_editor_main(int argc, char** argv) {
     app.access = plan.guard;
     ui::install_layer_tree_requests(app);
     ui::install_rename_layers_requests(app);
-    // The Inspect tab's code block: the layer's code, lengths in rem at a root of 16 when asked.
-    ui::set_inspect_code_source([](const model::Document& doc, model::NodeId layer,
-                                   engine::CodeLanguage language, bool rem) -> std::optional<std::string> {
-        std::string code = engine::layer_code(doc, layer, language);
-        if (code.empty()) return std::nullopt;
-        return rem ? engine::code_px_to_rem(code, 16) : code;
-    });
     app.left_panel.window_pages_height = prepared.carried.pages_height;
     // The files of the command line get the missing-fonts check that the interface's own opens get.
     app.missing_fonts = std::move(opened);

@@ -29,6 +29,7 @@
 #include "ui/panels/color_picker/selection_colors_draw.h"
 #include "ui/panels/comments/comment_pins_draw.h"
 #include "ui/panels/comments/thread_card_draw.h"
+#include "ui/panels/dev/focus_bar_draw.h"
 #include "ui/panels/export/export_section_draw.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/layers/left_panel_draw.h"
@@ -226,6 +227,9 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         if (!ui::variable_color_picking(app)) ui::color_picker_window(app, ui, area.x1);
         // The comment cards float beside their pins over the canvas.
         ui::comment_overlays(app, ui);
+        // The focus view bar floats at the top of the canvas.
+        ui::dev_focus_bar(app, ui,
+                          {app.canvas_rect[0], app.canvas_rect[1], app.canvas_rect[2], app.canvas_rect[3]});
         ui::proto_preview_pane(app, ui);
     });
 }

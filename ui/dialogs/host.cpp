@@ -12,6 +12,7 @@
 #include "ui/dialogs/preferences.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/dev/dev_compare_draw.h"
 #include "ui/panels/export/export_dialog_draw.h"
 #include "ui/panels/live/share_actions.h"
 #include "ui/panels/live/share_dialogs_draw.h"
@@ -230,7 +231,7 @@ bool any_dialog_open(const AppState& app) {
            app.color_profile_choice || app.import_report || app.missing_fonts_window ||
            app.variables_window || app.live_share.join_dialog_text || app.live_share.publish_dialog ||
            app.live_share.online_remove_dialog || app.live_share.online_rename_dialog ||
-           app.plugins.window_open || app.plugins.form;
+           app.plugins.window_open || app.plugins.form || app.dev.compare;
 }
 
 bool text_field_focused(ui_support::Ui& ui) {
@@ -470,6 +471,9 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
                 if (!open || answer) app.command_prompt.reset();
                 break;
             }
+            case HostWindow::compare_changes:
+                dev_compare_window(app, ui);
+                break;
             case HostWindow::export_dialog:
                 export_dialog_window(app, ui);
                 break;

@@ -5,11 +5,14 @@
 
 #include <imgui.h>
 
+#include "engine/dev/layer_code.h"
 #include "engine/dev/layer_property_table.h"
 #include "model/colour.h"
 #include "model/paint.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/dev/dev_sections_draw.h"
+#include "ui/panels/dev/inspect_code.h"
 #include "ui/panels/properties/design_menus.h"
 #include "ui/panels/properties/design_menus_draw.h"
 #include "ui/right/top_bar_menus.h"
@@ -30,11 +33,6 @@ using ui_support::WidgetId;
 const WidgetId kColorFormatKey = ui_support::key_id("inspect_color_format");
 const WidgetId kLanguageKey = ui_support::key_id("inspect_lang");
 const WidgetId kRemKey = ui_support::key_id("inspect_rem");
-
-InspectCodeSource& code_source() {
-    static InspectCodeSource source;
-    return source;
-}
 
 float centre_y(Rect r) {
     return (r.y0 + r.y1) / 2;
@@ -65,12 +63,21 @@ void choice_dropdown(Ui& ui, std::string_view salt, Rect at, std::string_view la
     });
 }
 
-void code_section(AppState& app, Ui& ui, const model::Document& doc, model::NodeId layer,
-                  const InspectChoices& choices) {
+// The code shown: the playground's while values are tried there, else the layer's; lengths in rem at a
+// root of 16 when asked; none when there is none.
+std::optional<std::string> shown_code(AppState& app, Ui& ui, model::NodeId layer,
+                                      const InspectChoices& choices, std::optional<std::string> playground) {
+    std::string code = playground
+                           ? std::move(*playground)
+                           : inspect_code_text(app, ui.memory(), ui.focused(), layer, choices.language);
+    if (code.empty()) return std::nullopt;
+    return choices.rem() ? engine::code_px_to_rem(code, 16) : code;
+}
+
+void code_section(AppState& app, Ui& ui, const InspectChoices& choices,
+                  const std::optional<std::string>& code) {
     const auto& t = ui.tokens();
     const std::string_view language = engine::code_language_label(choices.language);
-    const std::optional<std::string> code =
-        code_source() ? code_source()(doc, layer, choices.language, choices.rem()) : std::nullopt;
     section_divider(ui);
     const std::array<HeaderAction, 1> copy_action = {HeaderAction{Icon::Export, tr("Copy")}};
     const bool header_copy =
@@ -118,10 +125,6 @@ InspectChoices inspect_choices(const ui_support::WidgetMemory& memory) {
         c.language = static_cast<engine::CodeLanguage>(*l);
     c.rem_chosen = memory.get<bool>(kRemKey).value_or(false);
     return c;
-}
-
-void set_inspect_code_source(InspectCodeSource source) {
-    code_source() = std::move(source);
 }
 
 CopyRowLayout copy_row_layout(float x, float right, float c, std::optional<float> tag_text_width,
@@ -202,17 +205,24 @@ void property_group_view(AppState& app, Ui& ui, const engine::InspectSection& gr
 void inspect_panel(AppState& app, Ui& ui) {
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab || !tab->document) return;
-    const model::Document& doc = *tab->document;
-    if (tab->selection.empty()) {
+    // The sections may run commands: the snapshot and the selection stay as this frame began.
+    const engine::Snapshot snapshot = tab->document;
+    const model::Document& doc = *snapshot;
+    const std::vector<model::NodeId> selection = tab->selection;
+    if (selection.empty()) {
         section_header(ui, tr("Inspect"), {}, false);
         hint(ui, tr("Select a layer to see its properties and code"));
         hint(ui, tr("Hover other layers to measure the distance"));
+        ready_for_dev_list(app, ui);
+        plugins_run_menu(app, ui);
         return;
     }
     const InspectChoices choices = inspect_choices(ui.memory());
-    const model::NodeId layer = tab->selection.front();
+    const model::NodeId layer = selection.front();
     const model::Node* node = doc.nodes.find(layer);
     section_header(ui, node ? std::string_view(node->name) : std::string_view(), {}, false);
+    dev_status_section(app, ui, doc, selection);
+    dev_resources_section(app, ui, doc, layer);
 
     const Rect format_row = inset_row(ui);
     const auto label = ui.text(tr("Color format"), 11);
@@ -226,7 +236,10 @@ void inspect_panel(AppState& app, Ui& ui) {
 
     for (const engine::InspectSection& group : engine::layer_property_rows(doc, layer, choices.color_format))
         property_group_view(app, ui, group);
-    code_section(app, ui, doc, layer, choices);
+    std::optional<std::string> playground = component_playground(app, ui, layer, choices.language);
+    code_section(app, ui, choices, shown_code(app, ui, layer, choices, std::move(playground)));
+    code_connect_section(app, ui, doc, layer, choices.language);
+    plugins_run_menu(app, ui);
 }
 
 }  // namespace brendosta::ui

@@ -1,7 +1,9 @@
 #pragma once
-// The Inspect tab: for the first selected layer its name, the colour format, its property groups as
-// rows whose values copy with a click, and the code for it in a chosen language; the three choices live
-// in the toolkit's memory for the whole process (every document shares them).
+// The Inspect tab: for the first selected layer its name, its dev status and dev resources, the colour
+// format, its property groups as rows whose values copy with a click, the component playground, the code
+// for it in a chosen language and its code connection; without a selection the layers marked for
+// developers. The three choices live in the toolkit's memory for the whole process (every document
+// shares them).
 
 #include <functional>
 #include <optional>
@@ -26,12 +28,6 @@ struct InspectChoices {
     bool rem() const { return rem_chosen && unit_shown(); }
 };
 InspectChoices inspect_choices(const ui_support::WidgetMemory& memory);
-
-// The code of a layer in a language (with px lengths as rem at base 16 when `rem`), from the code
-// generator the host installs; none draws no code section.
-using InspectCodeSource = std::function<std::optional<std::string>(
-    const model::Document& doc, model::NodeId layer, engine::CodeLanguage language, bool rem)>;
-void set_inspect_code_source(InspectCodeSource source);
 
 void inspect_panel(AppState& app, ui_support::Ui& ui);
 

@@ -1,0 +1,35 @@
+#pragma once
+// Names of interface state for automation and for labels: the canvas cursor as the UI-state report
+// names it, the panel regions requests name, and the annotation filter's label and report value.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/tool_state.h"
+#include "model/document.h"
+#include "ui/panels/dev/dev_state.h"
+
+namespace brendosta::ui {
+
+// "pen", "pen-close", "pen-add", "pen-bend", "eyedropper", "comment", "rotate {deg}" (whole degrees),
+// or the standard cursor's name ("default", "pointer", "ew-resize", …).
+std::string cursor_report_name(const engine::Cursor& cursor);
+
+enum class UiRegion : std::uint8_t { toolbar, layers, canvas, properties };
+inline constexpr std::array<std::string_view, 4> kUiRegionNames = {"toolbar", "layers", "canvas",
+                                                                   "properties"};
+// ASCII letters compared without case; any other name gives none.
+std::optional<UiRegion> ui_region_from_name(std::string_view name);
+
+// The category of the filter in the document's categories (the built-in ones when it has none).
+const model::AnnotationCategory* annotation_filter_category(const AnnotationFilter& filter,
+                                                            const model::Document& doc);
+// "All categories", "No category" (translated) or the category's name as stored; an id that is not
+// found reads "All categories".
+std::string annotation_category_filter_label(const AnnotationFilter& filter, const model::Document& doc);
+// "all", "none" or the category id.
+std::string annotation_filter_report(const AnnotationFilter& filter);
+
+}  // namespace brendosta::ui
