@@ -15,6 +15,7 @@
 #include "ui/panels/dev/inspect_code.h"
 #include "ui/panels/dev/playground.h"
 #include "ui/panels/dev/ready_for_dev_list.h"
+#include "ui/panels/plugins/plugins_model.h"
 #include "ui/panels/section/section_status_draw.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -514,7 +515,8 @@ void plugins_run_menu(AppState& app, Ui& ui) {
         a11y_button(ui, resp, e.label);
         if (resp.clicked) clicked = &e;
     }
-    if (clicked) run(app, act_plugin_run(*clicked));
+    // As the Plugins menu runs it: a command with parameters opens its form first.
+    if (clicked) run_plugin_command(app, clicked->plugin_id, clicked->command_id);
     add_space(ui, 4);
 }
 
