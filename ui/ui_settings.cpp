@@ -11,7 +11,9 @@
 #include "ui/canvas_dispatch.h"
 #include "ui/control_methods.h"
 #include "ui/control_support.h"
+#include "ui/panels/annotations/annotations.h"
 #include "ui/panels/styles/style_picker_actions.h"
+#include "ui/panels/versions/branch_review.h"
 #include "ui/proto/mechanics.h"
 #include "ui/proto/player/player_state.h"
 #include "ui/recent_files.h"
@@ -125,6 +127,21 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
         ui.home_recents_order = *t;
     if (auto b = boolean(params, "palette")) app.palette_open = *b;
     if (auto b = boolean(params, "exportPreview")) ui.export_preview = *b;
+    if (const json::Json* v = member(params, "branchReview")) {
+        if (v->is_string()) {
+            if (auto r = open_branch_review(app, v->get<std::string>()); !r) return r;
+        } else {
+            app.branch_review.reset();
+        }
+    }
+    if (const json::Json* v = member(params, "branchReviewPicks"))
+        if (auto r = set_branch_review_picks(app, *v); !r) return r;
+    if (const json::Json* v = member(params, "annotationFilter")) {
+        const engine::DocumentTab* tab = active_tab(app);
+        auto f = parse_annotation_filter(tab && tab->document ? tab->document.get() : nullptr, *v);
+        if (!f) return tl::unexpected(f.error());
+        app.annotation_filter = *f;
+    }
     if (const json::Json* v = member(params, "variablesWindow")) variables_window(app, *v);
     if (const json::Json* v = member(params, "mainMenu")) {
         if (v->is_boolean()) {

@@ -1,3 +1,4 @@
+#include "ui/panels/versions/branch_review_draw.h"
 #include "ui/dialogs/host.h"
 
 #include <algorithm>
@@ -464,6 +465,9 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
                 if (!open || answer) app.command_prompt.reset();
                 break;
             }
+            case HostWindow::review_and_merge:
+                branch_review_window(app, ui);
+                break;
             case HostWindow::export_dialog:
                 export_dialog_window(app, ui);
                 break;

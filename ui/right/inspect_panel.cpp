@@ -10,6 +10,7 @@
 #include "model/paint.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/annotations/annotations_draw.h"
 #include "ui/panels/properties/design_menus.h"
 #include "ui/panels/properties/design_menus_draw.h"
 #include "ui/right/top_bar_menus.h"
@@ -207,6 +208,7 @@ void inspect_panel(AppState& app, Ui& ui) {
         section_header(ui, tr("Inspect"), {}, false);
         hint(ui, tr("Select a layer to see its properties and code"));
         hint(ui, tr("Hover other layers to measure the distance"));
+        annotation_categories_editor(app, ui);
         return;
     }
     const InspectChoices choices = inspect_choices(ui.memory());
@@ -226,6 +228,7 @@ void inspect_panel(AppState& app, Ui& ui) {
 
     for (const engine::InspectSection& group : engine::layer_property_rows(doc, layer, choices.color_format))
         property_group_view(app, ui, group);
+    annotations_section(app, ui, doc, layer);
     code_section(app, ui, doc, layer, choices);
 }
 
