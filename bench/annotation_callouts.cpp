@@ -29,9 +29,9 @@ ui::AppState callout_document(bool annotate_offscreen) {
     engine::DocumentTab& tab = app.session.tabs[app.session.active];
     model::Document doc = *tab.document;
     for (int i = 0; i < 2000; ++i) {
-        const model::NodeId id = *model::add_new_node(doc, tab.page, model::Rectangle{}, "Box",
-                                                     static_cast<double>(i % 40) * 400,
-                                                     static_cast<double>(i / 40) * 2000, 100, 60);
+        const model::NodeId id =
+            *model::add_new_node(doc, tab.page, model::Rectangle{}, "Box", static_cast<double>(i % 40) * 400,
+                                 static_cast<double>(i / 40) * 2000, 100, 60);
         if (i < 200 || annotate_offscreen)
             model::node_mut(doc, id)->annotations = {
                 {"Use the spacing token", {"width", "height"}, std::string("development")}};
@@ -54,8 +54,9 @@ void callout_frames(benchmark::State& state, bool annotate_offscreen) {
     for (auto _ : state) {
         ImDrawList* list = f.begin();
         ui_support::DrawListPainter painter(list, f.atlas, f.textures, 1);
-        ui::OverlayContext ctx{painter, &galleys,      1, ui_support::light_tokens(), ui_support::kFocusGreen,
-                               kCanvas, 0,             std::nullopt};
+        ui::OverlayContext ctx{
+            painter, &galleys, 1,           ui_support::light_tokens(), ui_support::kFocusGreen,
+            kCanvas, 0,        std::nullopt};
         ui::annotation_callouts(app, ctx);
         benchmark::DoNotOptimize(list->VtxBuffer.Size);
         f.end();

@@ -1,5 +1,5 @@
-#include "ui/panels/versions/branch_review_draw.h"
 #include "ui/dialogs/host.h"
+#include "ui/panels/versions/branch_review_draw.h"
 
 #include <algorithm>
 #include <array>

@@ -54,54 +54,170 @@ std::vector<UiStep> one(Command c) {
     return {std::move(c)};
 }
 
-const testing::PanelCheckRegistration kAnnotationChecks(
-    "annotations",
-    {
-        {"clearing the note of a pinned annotation keeps it", annotated_input,
-         [](const PanelInput& in) { return one(annotation_note_command(rect_of(in), 0, annotation_of(in, 0), "")); },
-         one(Command{"annotation.edit", edit(2, 0, "label", "")})},
-        {"clearing the note of an unpinned annotation removes it", annotated_input,
-         [](const PanelInput& in) { return one(annotation_note_command(rect_of(in), 1, annotation_of(in, 1), "  ")); },
-         one(Command{"annotation.remove", edit(2, 1, "index", json::json_uint(1))})},
-        {"the note is sent as typed", annotated_input,
-         [](const PanelInput& in) {
-             return one(annotation_note_command(rect_of(in), 1, annotation_of(in, 1), "  Use the token  "));
-         },
-         one(Command{"annotation.edit", edit(2, 1, "label", "  Use the token  ")})},
-        {"no category is null", annotated_input,
-         [](const PanelInput& in) { return one(annotation_category_command(rect_of(in), 1, Json(nullptr))); },
-         one(Command{"annotation.edit", edit(2, 1, "category", nullptr)})},
-        {"a built-in category by its id", annotated_input,
-         [](const PanelInput& in) { return one(annotation_category_command(rect_of(in), 0, Json("content"))); },
-         one(Command{"annotation.edit", edit(2, 0, "category", "content")})},
-        {"pinning appends", annotated_input,
-         [](const PanelInput& in) { return one(annotation_pin_command(rect_of(in), 0, annotation_of(in, 0), "height")); },
-         one(Command{"annotation.edit", edit(2, 0, "properties", Json::array({"width", "height"}))})},
-        {"unpinning the last pin of a blank note removes it", annotated_input,
-         [](const PanelInput& in) {
-             model::Annotation a = annotation_of(in, 2);
-             a.properties = {"height"};
-             return one(annotation_pin_command(rect_of(in), 2, a, "height"));
-         },
-         one(Command{"annotation.remove", edit(2, 2, "index", json::json_uint(2))})},
-        {"a new note", annotated_input,
-         [](const PanelInput& in) { return one(*add_annotation_command(rect_of(in), " Spacing 8 ")); },
-         one(Command{"annotation.add", Json{{"id", json::json_uint(2)}, {"label", " Spacing 8 "}}})},
-        {"the remove button", annotated_input,
-         [](const PanelInput& in) { return one(remove_annotation_command(rect_of(in), 2)); },
-         one(Command{"annotation.remove", edit(2, 2, "index", json::json_uint(2))})},
-        {"a new category takes the first free name", annotated_input,
-         [](const PanelInput& in) { return one(add_category_command(shown_categories(*in.document))); },
-         one(Command{"annotation.addCategory", Json{{"name", "Category 1"}}})},
-        {"recolouring a built-in category", annotated_input,
-         [](const PanelInput&) {
-             return one(category_color_command("content", engine::category_palette()[4]));
-         },
-         one(Command{"annotation.editCategory", Json{{"color", "#D63A3A"}, {"id", "content"}}})},
-        {"deleting a category sends its id only", annotated_input,
-         [](const PanelInput&) { return one(remove_category_command("interaction")); },
-         one(Command{"annotation.removeCategory", Json{{"id", "interaction"}}})},
-    });
+const testing::PanelCheckRegistration kAnnotationChecks("annotations", {
+                                                                           {"clearing the note of a pinned "
+                                                                            "annotation keeps it",
+                                                                            annotated_input,
+                                                                            [](const PanelInput& in) {
+                                                                                return one(
+                                                                                    annotation_note_command(
+                                                                                        rect_of(in), 0,
+                                                                                        annotation_of(in, 0),
+                                                                                        ""));
+                                                                            },
+                                                                            one(Command{
+                                                                                "annotation.edit",
+                                                                                edit(2, 0, "label", "")})},
+                                                                           {"clearing the note of an "
+                                                                            "unpinned annotation removes it",
+                                                                            annotated_input,
+                                                                            [](const PanelInput& in) {
+                                                                                return one(
+                                                                                    annotation_note_command(
+                                                                                        rect_of(in), 1,
+                                                                                        annotation_of(in, 1),
+                                                                                        "  "));
+                                                                            },
+                                                                            one(Command{
+                                                                                "annotation.remove",
+                                                                                edit(2, 1, "index",
+                                                                                     json::json_uint(1))})},
+                                                                           {"the note is sent as typed",
+                                                                            annotated_input,
+                                                                            [](const PanelInput& in) {
+                                                                                return one(
+                                                                                    annotation_note_command(
+                                                                                        rect_of(in), 1,
+                                                                                        annotation_of(in, 1),
+                                                                                        "  Use the token  "));
+                                                                            },
+                                                                            one(Command{
+                                                                                "annotation.edit",
+                                                                                edit(2, 1, "label",
+                                                                                     "  Use the token  ")})},
+                                                                           {"no category is null",
+                                                                            annotated_input,
+                                                                            [](const PanelInput& in) {
+                                                                                return one(
+                                                                                    annotation_category_command(
+                                                                                        rect_of(in), 1,
+                                                                                        Json(nullptr)));
+                                                                            },
+                                                                            one(Command{
+                                                                                "annotation.edit",
+                                                                                edit(
+                                                                                    2, 1, "category", nullptr)})},
+                                                                           {"a built-in category by its id",
+                                                                            annotated_input,
+                                                                            [](const PanelInput& in) {
+                                                                                return one(
+                                                                                    annotation_category_command(
+                                                                                        rect_of(in), 0,
+                                                                                        Json("content")));
+                                                                            },
+                                                                            one(
+                                                                                Command{
+                                                                                    "annotation.edit", edit(2,
+                                                                                                            0,
+                                                                                                            "category",
+                                                                                                            "content")})},
+                                                                           {"pinning appends",
+                                                                            annotated_input,
+                                                                            [](const PanelInput& in) {
+                                                                                return one(
+                                                                                    annotation_pin_command(
+                                                                                        rect_of(in), 0,
+                                                                                        annotation_of(in, 0),
+                                                                                        "height"));
+                                                                            },
+                                                                            one(
+                                                                                Command{
+                                                                                    "annotation.edit",
+                                                                                    edit(
+                                                                                        2, 0, "properties",
+                                                                                        Json::array({"width",
+                                                                                                     "heigh"
+                                                                                                     "t"}))})},
+                                                                           {"unpinning the last pin of a "
+                                                                            "blank note removes it",
+                                                                            annotated_input,
+                                                                            [](const PanelInput& in) {
+                                                                                model::Annotation a =
+                                                                                    annotation_of(in, 2);
+                                                                                a.properties = {"height"};
+                                                                                return one(
+                                                                                    annotation_pin_command(
+                                                                                        rect_of(in), 2, a,
+                                                                                        "height"));
+                                                                            },
+                                                                            one(Command{
+                                                                                "annotation.remove",
+                                                                                edit(2, 2, "index",
+                                                                                     json::json_uint(2))})},
+                                                                           {"a new note", annotated_input,
+                                                                            [](const PanelInput& in) {
+                                                                                return one(
+                                                                                    *add_annotation_command(
+                                                                                        rect_of(in),
+                                                                                        " Spacing 8 "));
+                                                                            },
+                                                                            one(Command{
+                                                                                "annotation.add",
+                                                                                Json{{"id",
+                                                                                      json::json_uint(2)},
+                                                                                     {"label",
+                                                                                      " Spacing 8 "}}})},
+                                                                           {"the remove button",
+                                                                            annotated_input,
+                                                                            [](const PanelInput& in) {
+                                                                                return one(
+                                                                                    remove_annotation_command(
+                                                                                        rect_of(in), 2));
+                                                                            },
+                                                                            one(Command{
+                                                                                "annotation.remove",
+                                                                                edit(2, 2, "index",
+                                                                                     json::json_uint(2))})},
+                                                                           {"a new category takes the first "
+                                                                            "free name",
+                                                                            annotated_input,
+                                                                            [](const PanelInput& in) {
+                                                                                return one(
+                                                                                    add_category_command(
+                                                                                        shown_categories(
+                                                                                            *in.document)));
+                                                                            },
+                                                                            one(Command{
+                                                                                "annotation.addCategory",
+                                                                                Json{{"name",
+                                                                                      "Category 1"}}})},
+                                                                           {"recolouring a built-in category",
+                                                                            annotated_input,
+                                                                            [](const PanelInput&) {
+                                                                                return one(
+                                                                                    category_color_command(
+                                                                                        "content",
+                                                                                        engine::
+                                                                                            category_palette()
+                                                                                                [4]));
+                                                                            },
+                                                                            one(Command{
+                                                                                "annotation.editCategory",
+                                                                                Json{{"color", "#D63A3A"},
+                                                                                     {"id", "content"}}})},
+                                                                           {"deleting a category sends its "
+                                                                            "id only",
+                                                                            annotated_input,
+                                                                            [](const PanelInput&) {
+                                                                                return one(
+                                                                                    remove_category_command(
+                                                                                        "interaction"));
+                                                                            },
+                                                                            one(Command{
+                                                                                "annotation.removeCategory",
+                                                                                Json{
+                                                                                    {"id", "interaction"}}})},
+                                                                       });
 
 TEST(Annotations, ChecksHoldAndReplay) {
     testing::expect_checks_hold("annotations");
@@ -158,7 +274,8 @@ TEST(Annotations, PinnedRowsAndThePinMenu) {
     EXPECT_TRUE(rows[0].missing);
     EXPECT_EQ(rows[1].label, "Width");
 
-    const std::vector<PinMenuRow> rect_menu = pin_menu_rows(*in.document, ids.rect, std::vector<std::string>{});
+    const std::vector<PinMenuRow> rect_menu =
+        pin_menu_rows(*in.document, ids.rect, std::vector<std::string>{});
     const auto has = [](const std::vector<PinMenuRow>& m, std::string_view key) {
         return std::any_of(m.begin(), m.end(), [&](const PinMenuRow& r) { return r.key == key; });
     };
@@ -167,9 +284,9 @@ TEST(Annotations, PinnedRowsAndThePinMenu) {
     const std::vector<std::string> font = {"fontFamily"};
     const std::vector<PinMenuRow> pinned_font = pin_menu_rows(*in.document, ids.rect, font);
     ASSERT_TRUE(has(pinned_font, "fontFamily"));
-    EXPECT_TRUE(std::find_if(pinned_font.begin(), pinned_font.end(),
-                             [](const PinMenuRow& r) { return r.key == "fontFamily"; })
-                    ->checked);
+    EXPECT_TRUE(std::find_if(pinned_font.begin(), pinned_font.end(), [](const PinMenuRow& r) {
+                    return r.key == "fontFamily";
+                })->checked);
     EXPECT_TRUE(has(pin_menu_rows(*in.document, ids.text, std::vector<std::string>{}), "fontFamily"));
 
     std::vector<std::string> all;
@@ -196,8 +313,8 @@ TEST(Annotations, CategoryMenuAndNames) {
     EXPECT_EQ(category_menu_item_text("Review", false), "    Review");
 
     const model::Color red{1, 0, 0, 1};
-    b.document().annotation_categories =
-        std::vector<model::AnnotationCategory>{{"c1", "Category 1", red}, {"c2", "category 2", red}, {"r", "Review", red}};
+    b.document().annotation_categories = std::vector<model::AnnotationCategory>{
+        {"c1", "Category 1", red}, {"c2", "category 2", red}, {"r", "Review", red}};
     const PanelInput own = b.build();
     EXPECT_EQ(next_category_name(shown_categories(*own.document)), "Category 3");
     b.document().annotation_categories = std::vector<model::AnnotationCategory>{};
@@ -225,16 +342,20 @@ TEST(AnnotationFilter, ParsedReportedAndReset) {
     EXPECT_EQ(parse_annotation_filter(&doc, Json(" ALL "))->kind, AnnotationFilter::Kind::all);
     EXPECT_EQ(parse_annotation_filter(&doc, Json("none"))->kind, AnnotationFilter::Kind::none);
     EXPECT_EQ(parse_annotation_filter(&doc, Json("Interaction"))->category, "interaction");
-    EXPECT_EQ(parse_annotation_filter(&doc, Json("nope")).error(), "annotationFilter: all|none|a category id or name");
-    EXPECT_EQ(parse_annotation_filter(&doc, Json(3)).error(), "annotationFilter: all|none|a category id or name");
+    EXPECT_EQ(parse_annotation_filter(&doc, Json("nope")).error(),
+              "annotationFilter: all|none|a category id or name");
+    EXPECT_EQ(parse_annotation_filter(&doc, Json(3)).error(),
+              "annotationFilter: all|none|a category id or name");
     EXPECT_FALSE(parse_annotation_filter(nullptr, Json("all")));
-    EXPECT_EQ(annotation_filter_json(AnnotationFilter{AnnotationFilter::Kind::category, "content"}), Json("content"));
+    EXPECT_EQ(annotation_filter_json(AnnotationFilter{AnnotationFilter::Kind::category, "content"}),
+              Json("content"));
     EXPECT_EQ(annotation_filter_json(AnnotationFilter{}), Json("all"));
 
     const AnnotationFilter gone{AnnotationFilter::Kind::category, "deleted"};
     EXPECT_EQ(valid_annotation_filter(gone, doc).kind, AnnotationFilter::Kind::all);
     EXPECT_EQ(annotation_filter_label(gone, shown_categories(doc)), "All categories");
-    EXPECT_EQ(annotation_filter_label({AnnotationFilter::Kind::category, "content"}, shown_categories(doc)), "Content");
+    EXPECT_EQ(annotation_filter_label({AnnotationFilter::Kind::category, "content"}, shown_categories(doc)),
+              "Content");
 
     const model::AnnotationCategory dev{"development", "Development", {}};
     EXPECT_TRUE(filter_passes({AnnotationFilter::Kind::none, {}}, nullptr));

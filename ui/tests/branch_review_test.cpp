@@ -34,7 +34,8 @@ TEST(BranchReviewFooter, StatusAndButtonsFollowTheChoices) {
         {report_with(0, true), {}, {"No conflicts.", false, true, true}},
         {report_with(2, true), {{"k0", ConflictChoice::main}}, {"1 conflict to resolve", true, false, false}},
         {report_with(2, true), {}, {"2 conflicts to resolve", true, false, false}},
-        {report_with(2, false), {{"k0", ConflictChoice::main}, {"k1", ConflictChoice::branch}},
+        {report_with(2, false),
+         {{"k0", ConflictChoice::main}, {"k1", ConflictChoice::branch}},
          {"Every conflict has a choice.", false, true, false}},
         {report_with(1, true, false), {}, {"This branch was merged or archived.", false, false, false}},
     };
@@ -200,7 +201,8 @@ TEST(BranchReviewControl, OpenByNamePicksAndReport) {
     EXPECT_EQ(f.app.branch_review->branch_id, f.branch);
     EXPECT_EQ(set_branch_review_picks(f.app, Json{{f.key, "Main"}}).error(),
               "branchReviewPicks: \"branch\" or \"main\"");
-    EXPECT_EQ(set_branch_review_picks(f.app, Json::array()).error(), "branchReviewPicks: \"branch\" or \"main\"");
+    EXPECT_EQ(set_branch_review_picks(f.app, Json::array()).error(),
+              "branchReviewPicks: \"branch\" or \"main\"");
     ASSERT_TRUE(set_branch_review_picks(f.app, Json{{f.key, "branch"}}));
     EXPECT_EQ(branch_review_report_json(f.app),
               (Json{{"id", f.branch}, {"mode", "sideBySide"}, {"picks", Json{{f.key, "branch"}}}}));

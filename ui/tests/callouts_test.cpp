@@ -28,7 +28,8 @@ CalloutView flat_view() {
 std::vector<CalloutCard> plan(const PanelInput& in, const std::vector<model::NodeId>& layers,
                               std::optional<model::NodeId> focus = {}, AnnotationFilter filter = {},
                               CalloutView view = flat_view()) {
-    return plan_callouts(*in.document, layers, in.tab.selection, focus, in.tab.page, view, filter, lines_measure());
+    return plan_callouts(*in.document, layers, in.tab.selection, focus, in.tab.page, view, filter,
+                         lines_measure());
 }
 
 TEST(Callouts, HeightsFromTheCardsParts) {
@@ -83,7 +84,8 @@ TEST(Callouts, HiddenOffscreenFocusAndFilter) {
     const auto hidden = b.add(model::Rectangle{}, "Hidden", 600, 0, 50, 50);
     const auto far = b.add(model::Rectangle{}, "Far", 5000, 0, 50, 50);
     for (auto id : {frame, inside, outside, hidden, far})
-        b.node(id).annotations = {{"Note", {}, std::string("development")}, {"Loose", {}, std::string("gone")}};
+        b.node(id).annotations = {{"Note", {}, std::string("development")},
+                                  {"Loose", {}, std::string("gone")}};
     b.node(hidden).visible = false;
     const PanelInput in = b.build();
     const std::vector<model::NodeId> all = {frame, inside, outside, hidden, far};

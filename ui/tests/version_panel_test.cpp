@@ -154,7 +154,8 @@ TEST(VersionPanel, BranchActions) {
 
 TEST(VersionPanel, ListActionsMapOntoThePanels) {
     EXPECT_EQ(panel_action_of({VersionActionKind::create_branch, {}}).kind, K::toggle_new_branch_form);
-    EXPECT_EQ(panel_action_of({VersionActionKind::ask_delete, "v"}), (VersionPanelAction{K::ask_delete_version, "v"}));
+    EXPECT_EQ(panel_action_of({VersionActionKind::ask_delete, "v"}),
+              (VersionPanelAction{K::ask_delete_version, "v"}));
     EXPECT_NE(save_version_tooltip().find("Save version  "), std::string::npos);
 }
 

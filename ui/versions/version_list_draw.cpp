@@ -88,12 +88,13 @@ std::optional<VersionAction> delete_confirmation(Ui& ui, const Palette& p, const
     const float by = r.y0 + 4 + g->height + 6;
     const float dw = text_button_width(ui, tr("Delete")), cw = text_button_width(ui, tr("Cancel"));
     const float right = r.x1 - 16;
-    if (text_button_at(ui, ui_support::keyed_pair("version_delete_yes", v.id), {right - dw, by, right, by + kControlHeight},
-                       tr("Delete"), true, true)
+    if (text_button_at(ui, ui_support::keyed_pair("version_delete_yes", v.id),
+                       {right - dw, by, right, by + kControlHeight}, tr("Delete"), true, true)
             .clicked)
         action = VersionAction{VersionActionKind::delete_version, v.id};
     if (text_button_at(ui, ui_support::keyed_pair("version_delete_no", v.id),
-                       {right - dw - 8 - cw, by, right - dw - 8, by + kControlHeight}, tr("Cancel"), false, true)
+                       {right - dw - 8 - cw, by, right - dw - 8, by + kControlHeight}, tr("Cancel"), false,
+                       true)
             .clicked)
         action = VersionAction{VersionActionKind::cancel_delete, {}};
     return action;

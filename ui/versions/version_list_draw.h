@@ -29,7 +29,8 @@ struct VersionBodyItems {
     std::function<std::optional<VersionAction>(ui_support::Ui&)> draw_form;
     // The bodies of the rows' More menus.
     std::function<std::optional<VersionAction>(ui_support::Ui&, std::string_view id)> version_menu;
-    std::function<std::optional<VersionAction>(ui_support::Ui&, std::string_view id, bool active)> branch_menu;
+    std::function<std::optional<VersionAction>(ui_support::Ui&, std::string_view id, bool active)>
+        branch_menu;
 };
 // Draws the lists; the action of the frame (the later one when there were two), none without.
 std::optional<VersionAction> version_panel_body(ui_support::Ui& ui, const VersionBodyItems& items);

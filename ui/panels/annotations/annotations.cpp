@@ -64,7 +64,8 @@ std::vector<PinnedRowModel> pinned_rows(const model::Document& doc, model::NodeI
     return rows;
 }
 
-std::optional<AnnotationsSectionModel> build_annotations_section(const model::Document& doc, model::NodeId layer) {
+std::optional<AnnotationsSectionModel> build_annotations_section(const model::Document& doc,
+                                                                 model::NodeId layer) {
     const model::Node* node = doc.nodes.find(layer);
     if (!node) return std::nullopt;
     AnnotationsSectionModel m;
@@ -97,7 +98,8 @@ Command annotation_category_command(model::NodeId layer, std::size_t index, cons
 
 Command annotation_note_command(model::NodeId layer, std::size_t index, const model::Annotation& annotation,
                                 const std::string& text) {
-    if (trimmed(text).empty() && annotation.properties.empty()) return remove_annotation_command(layer, index);
+    if (trimmed(text).empty() && annotation.properties.empty())
+        return remove_annotation_command(layer, index);
     Json p = edit(layer, index);
     p["label"] = text;
     return Command{"annotation.edit", std::move(p)};
@@ -160,7 +162,8 @@ std::optional<std::size_t> marked_palette_swatch(const model::Color& color) {
 Command category_color_command(std::string_view id, const model::Color& color) {
     model::Color opaque = color;
     opaque.a = 1;
-    return Command{"annotation.editCategory", Json{{"color", model::color_to_hex(opaque)}, {"id", std::string(id)}}};
+    return Command{"annotation.editCategory",
+                   Json{{"color", model::color_to_hex(opaque)}, {"id", std::string(id)}}};
 }
 
 std::string next_category_name(std::span<const model::AnnotationCategory> categories) {
@@ -175,7 +178,8 @@ Command add_category_command(std::span<const model::AnnotationCategory> categori
     return Command{"annotation.addCategory", Json{{"name", next_category_name(categories)}}};
 }
 
-std::optional<Command> rename_category_command(const model::AnnotationCategory& category, std::string_view text) {
+std::optional<Command> rename_category_command(const model::AnnotationCategory& category,
+                                               std::string_view text) {
     const std::string name = trimmed(text);
     if (name.empty() || name == category.name) return std::nullopt;
     return Command{"annotation.editCategory", Json{{"id", category.id}, {"name", name}}};
@@ -185,7 +189,8 @@ Command remove_category_command(std::string_view id) {
     return Command{"annotation.removeCategory", Json{{"id", std::string(id)}}};
 }
 
-std::string annotation_filter_label(const AnnotationFilter& filter, std::span<const model::AnnotationCategory> shown) {
+std::string annotation_filter_label(const AnnotationFilter& filter,
+                                    std::span<const model::AnnotationCategory> shown) {
     if (filter.kind == AnnotationFilter::Kind::none) return std::string(tr("No category"));
     if (filter.kind == AnnotationFilter::Kind::category)
         if (const model::AnnotationCategory* c = category_by_id(shown, filter.category)) return c->name;
@@ -193,12 +198,14 @@ std::string annotation_filter_label(const AnnotationFilter& filter, std::span<co
 }
 
 AnnotationFilter valid_annotation_filter(const AnnotationFilter& filter, const model::Document& doc) {
-    if (filter.kind == AnnotationFilter::Kind::category && !category_by_id(shown_categories(doc), filter.category))
+    if (filter.kind == AnnotationFilter::Kind::category &&
+        !category_by_id(shown_categories(doc), filter.category))
         return AnnotationFilter{};
     return filter;
 }
 
-tl::expected<AnnotationFilter, std::string> parse_annotation_filter(const model::Document* doc, const Json& value) {
+tl::expected<AnnotationFilter, std::string> parse_annotation_filter(const model::Document* doc,
+                                                                    const Json& value) {
     if (!doc) return tl::unexpected(engine::EngineError{engine::NoOpenDocument{}}.text());
     const std::string error = "annotationFilter: all|none|a category id or name";
     if (!value.is_string()) return tl::unexpected(error);

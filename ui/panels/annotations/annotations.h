@@ -50,7 +50,8 @@ struct AnnotationsSectionModel {
     bool add_field = false;  // fewer than 64
 };
 // None when the layer is not in the document.
-std::optional<AnnotationsSectionModel> build_annotations_section(const model::Document& doc, model::NodeId layer);
+std::optional<AnnotationsSectionModel> build_annotations_section(const model::Document& doc,
+                                                                 model::NodeId layer);
 // The rows of the pinned properties still in the table, in pin order.
 std::vector<PinnedRowModel> pinned_rows(const model::Document& doc, model::NodeId layer,
                                         const model::Annotation& annotation);
@@ -102,16 +103,19 @@ Command category_color_command(std::string_view id, const model::Color& color);
 std::string next_category_name(std::span<const model::AnnotationCategory> categories);
 Command add_category_command(std::span<const model::AnnotationCategory> categories);
 // The trimmed name when it differs and is not blank.
-std::optional<Command> rename_category_command(const model::AnnotationCategory& category, std::string_view text);
+std::optional<Command> rename_category_command(const model::AnnotationCategory& category,
+                                               std::string_view text);
 Command remove_category_command(std::string_view id);
 
 // "All categories", "No category", or the category's name; a category the document lacks reads "All
 // categories".
-std::string annotation_filter_label(const AnnotationFilter& filter, std::span<const model::AnnotationCategory> shown);
+std::string annotation_filter_label(const AnnotationFilter& filter,
+                                    std::span<const model::AnnotationCategory> shown);
 // A filter naming a category the document no longer has becomes all.
 AnnotationFilter valid_annotation_filter(const AnnotationFilter& filter, const model::Document& doc);
 // ui.set `annotationFilter`: "all", "none", or a category's id or name.
-tl::expected<AnnotationFilter, std::string> parse_annotation_filter(const model::Document* doc, const json::Json& value);
+tl::expected<AnnotationFilter, std::string> parse_annotation_filter(const model::Document* doc,
+                                                                    const json::Json& value);
 json::Json annotation_filter_json(const AnnotationFilter& filter);
 // The annotation passes the filter.
 bool filter_passes(const AnnotationFilter& filter, const model::AnnotationCategory* category);

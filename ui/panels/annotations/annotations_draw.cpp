@@ -46,12 +46,12 @@ WidgetId annotation_key(std::string_view text, model::NodeId layer, std::size_t 
 }
 
 // A text area of `rows` lines whose typed text comes back once, when it loses the focus changed.
-std::optional<std::string> rows_text_area(Ui& ui, WidgetId id, std::string_view current, std::string_view hint,
-                                          int rows) {
+std::optional<std::string> rows_text_area(Ui& ui, WidgetId id, std::string_view current,
+                                          std::string_view hint, int rows) {
     const WidgetId editor = ui_support::child_id(id, "te"), buffer_id = ui_support::child_id(id, "buf");
     const bool had_focus = ui.focused() == editor;
-    std::string text =
-        had_focus ? ui.memory().get<std::string>(buffer_id).value_or(std::string(current)) : std::string(current);
+    std::string text = had_focus ? ui.memory().get<std::string>(buffer_id).value_or(std::string(current))
+                                 : std::string(current);
     bool lost = false;
     text_area_frame(ui, ui.tokens()[12], TextAreaEditor{editor, &text, rows, hint}, lost);
     if (lost) {
@@ -93,18 +93,20 @@ void annotation_category_menu(Ui& ui, const std::optional<std::string>& current,
 
 void canvas_annotation_filter_menu(Ui& ui, AnnotationFilter& filter,
                                    std::span<const model::AnnotationCategory> categories) {
-    if (menu_check_item(ui, ui_support::key_id("canvas_filter_all"), filter.kind == AnnotationFilter::Kind::all,
-                        tr("All categories")))
+    if (menu_check_item(ui, ui_support::key_id("canvas_filter_all"),
+                        filter.kind == AnnotationFilter::Kind::all, tr("All categories")))
         filter = AnnotationFilter{};
-    if (menu_check_item(ui, ui_support::key_id("canvas_filter_none"), filter.kind == AnnotationFilter::Kind::none,
-                        tr("No category")))
+    if (menu_check_item(ui, ui_support::key_id("canvas_filter_none"),
+                        filter.kind == AnnotationFilter::Kind::none, tr("No category")))
         filter = AnnotationFilter{AnnotationFilter::Kind::none, {}};
     for (const model::AnnotationCategory& c : categories)
-        if (category_menu_item(ui, c, filter.kind == AnnotationFilter::Kind::category && filter.category == c.id))
+        if (category_menu_item(ui, c,
+                               filter.kind == AnnotationFilter::Kind::category && filter.category == c.id))
             filter = AnnotationFilter{AnnotationFilter::Kind::category, c.id};
 }
 
-void category_color_swatches(Ui& ui, const model::AnnotationCategory& category, std::optional<Command>& slot) {
+void category_color_swatches(Ui& ui, const model::AnnotationCategory& category,
+                             std::optional<Command>& slot) {
     const auto& palette = engine::category_palette();
     const std::optional<std::size_t> marked = marked_palette_swatch(category.color);
     const Rect row = ui.allocate(8 * 18 + 7 * 6 + 12, 30);
@@ -112,9 +114,9 @@ void category_color_swatches(Ui& ui, const model::AnnotationCategory& category, 
     const float cy = (row.y0 + row.y1) / 2;
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const Rect r{x, cy - 9, x + 18, cy + 9};
-        const Response resp =
-            ui.interact(ui_support::child_id(ui_support::keyed_pair("cat_swatch", category.id), std::to_string(i)), r,
-                        Sense::click);
+        const Response resp = ui.interact(
+            ui_support::child_id(ui_support::keyed_pair("cat_swatch", category.id), std::to_string(i)), r,
+            Sense::click);
         ui.painter().fill_rect(r, screen_colour(palette[i]), 4);
         if (marked == i) ui.painter().stroke_rect({r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2}, kAccent, 5, 1.5f);
         if (resp.clicked) slot = category_color_command(category.id, palette[i]);
@@ -139,13 +141,13 @@ void playground_option_menu(Ui& ui, const Json& definition, std::optional<Json>&
 }
 
 Rect annotation_category_select(Ui& ui, float row_height, float padding,
-                                const std::optional<model::AnnotationCategory>& current, WidgetId salt, float width,
-                                std::optional<Json>& slot, const model::Document& doc) {
+                                const std::optional<model::AnnotationCategory>& current, WidgetId salt,
+                                float width, std::optional<Json>& slot, const model::Document& doc) {
     const std::optional<std::string> id = current ? std::optional(current->id) : std::nullopt;
     DropdownLeading leading;
     if (current) leading = LeadingDot{screen_colour(current->color)};
-    return select_row(ui, salt, row_height, padding, width, current ? std::string_view(current->name) : tr("No category"),
-                      leading, [&] {
+    return select_row(ui, salt, row_height, padding, width,
+                      current ? std::string_view(current->name) : tr("No category"), leading, [&] {
                           annotation_category_menu(ui, id, slot, doc);
                           return slot.has_value();
                       });
@@ -153,10 +155,11 @@ Rect annotation_category_select(Ui& ui, float row_height, float padding,
 
 Rect pin_property_select(Ui& ui, float row_height, float padding, WidgetId salt, float width,
                          std::span<const PinMenuRow> rows, std::optional<std::string>& slot) {
-    return select_row(ui, salt, row_height, padding, width, tr("Pin a property"), LeadingIcon{Icon::Plus}, [&] {
-        pin_property_menu(ui, rows, slot);
-        return slot.has_value();
-    });
+    return select_row(ui, salt, row_height, padding, width, tr("Pin a property"), LeadingIcon{Icon::Plus},
+                      [&] {
+                          pin_property_menu(ui, rows, slot);
+                          return slot.has_value();
+                      });
 }
 
 void annotations_section(AppState& app, Ui& ui, const model::Document& doc, model::NodeId layer) {
@@ -174,13 +177,14 @@ void annotations_section(AppState& app, Ui& ui, const model::Document& doc, mode
         const auto g = ui.text(a.title, 10, FontFamily::semibold);
         ui.painter().galley(g, {head.x0 + 16, cy - g->height / 2}, t[6]);
         if (icon_button(ui, annotation_key("annot_del", layer, a.index),
-                        {head.x1 - 20 - 11, cy - 11, head.x1 - 20 + 11, cy + 11}, Icon::Minus, tr("Remove annotation")))
+                        {head.x1 - 20 - 11, cy - 11, head.x1 - 20 + 11, cy + 11}, Icon::Minus,
+                        tr("Remove annotation")))
             command = remove_annotation_command(layer, a.index);
         move_to(head.x0, head.y1);
         const float width = ui.available_width() - 32;
         std::optional<Json> category;
-        annotation_category_select(ui, 30, 3, a.category, annotation_key("annot_cat", layer, a.index), width, category,
-                                   doc);
+        annotation_category_select(ui, 30, 3, a.category, annotation_key("annot_cat", layer, a.index), width,
+                                   category, doc);
         if (category) command = annotation_category_command(layer, a.index, *category);
         if (auto note = rows_text_area(ui, annotation_key("annot_note", layer, a.index), a.label,
                                        tr("Add a note for developers"), 2))
@@ -198,7 +202,8 @@ void annotations_section(AppState& app, Ui& ui, const model::Document& doc, mode
         ui.allocate(ui.available_width(), 6);
     }
     if (m->add_field)
-        if (auto text = rows_text_area(ui, layer_key("annot_new", layer), "", tr("Add an annotation for developers"), 1))
+        if (auto text = rows_text_area(ui, layer_key("annot_new", layer), "",
+                                       tr("Add an annotation for developers"), 1))
             if (auto c = add_annotation_command(layer, *text)) command = std::move(c);
     ui.allocate(ui.available_width(), 4);
     if (command) run_ui_command(app, command->id, command->params);
@@ -225,8 +230,8 @@ void annotation_categories_editor(AppState& app, Ui& ui) {
         if (app.annotation_filter.kind == AnnotationFilter::Kind::category)
             for (const model::AnnotationCategory& c : categories)
                 if (c.id == app.annotation_filter.category) leading = LeadingDot{screen_colour(c.color)};
-        const Response r =
-            dropdown_field_at(ui, id, field, annotation_filter_label(app.annotation_filter, categories), leading);
+        const Response r = dropdown_field_at(
+            ui, id, field, annotation_filter_label(app.annotation_filter, categories), leading);
         if (r.hovered) ui.set_tooltip(id, tr("Annotations shown on the canvas"));
         anchored_popup(ui, id, field, dropdown_popup_width(field.width()), r.clicked, false, [&] {
             const AnnotationFilter before = app.annotation_filter;
@@ -247,7 +252,8 @@ void annotation_categories_editor(AppState& app, Ui& ui) {
         const Response sr = ui.interact(swatch_id, swatch, Sense::click);
         ui.painter().fill_rect(swatch, screen_colour(c.color), 4);
         if (sr.hovered) {
-            ui.painter().stroke_rect({swatch.x0 - 2, swatch.y0 - 2, swatch.x1 + 2, swatch.y1 + 2}, t[4], 5, 1);
+            ui.painter().stroke_rect({swatch.x0 - 2, swatch.y0 - 2, swatch.x1 + 2, swatch.y1 + 2}, t[4], 5,
+                                     1);
             ui.set_tooltip(swatch_id, tr("Colour"));
         }
         anchored_popup(ui, swatch_id, swatch, 8 * 18 + 7 * 6 + 12, sr.clicked, false, [&] {
@@ -259,8 +265,9 @@ void annotation_categories_editor(AppState& app, Ui& ui) {
         if (auto name = inline_text_edit(ui, ui_support::keyed_pair("cat_name", c.id), c.name,
                                          {swatch.x1 + 8, row.y0 + 3, row.x1 - 44, row.y1 - 3}, 11))
             if (auto rename = rename_category_command(c, *name)) command = std::move(rename);
-        if (icon_button(ui, ui_support::keyed_pair("cat_del", c.id), {row.x1 - 24 - 11, cy - 11, row.x1 - 24 + 11, cy + 11},
-                        Icon::Minus, tr("Delete category (its annotations stay)")))
+        if (icon_button(ui, ui_support::keyed_pair("cat_del", c.id),
+                        {row.x1 - 24 - 11, cy - 11, row.x1 - 24 + 11, cy + 11}, Icon::Minus,
+                        tr("Delete category (its annotations stay)")))
             command = remove_category_command(c.id);
         move_to(row.x0, row.y1);
     }

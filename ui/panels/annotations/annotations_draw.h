@@ -25,17 +25,20 @@ void canvas_annotation_filter_menu(ui_support::Ui& ui, AnnotationFilter& filter,
                                    std::span<const model::AnnotationCategory> categories);
 void category_color_swatches(ui_support::Ui& ui, const model::AnnotationCategory& category,
                              std::optional<Command>& slot);
-void pin_property_menu(ui_support::Ui& ui, std::span<const PinMenuRow> rows, std::optional<std::string>& slot);
+void pin_property_menu(ui_support::Ui& ui, std::span<const PinMenuRow> rows,
+                       std::optional<std::string>& slot);
 // One row per string of the definition's "options" array.
-void playground_option_menu(ui_support::Ui& ui, const json::Json& definition, std::optional<json::Json>& slot);
+void playground_option_menu(ui_support::Ui& ui, const json::Json& definition,
+                            std::optional<json::Json>& slot);
 
 // The two selects of an annotation, each on an inset row; the rectangles they take.
 ui_support::Rect annotation_category_select(ui_support::Ui& ui, float row_height, float padding,
                                             const std::optional<model::AnnotationCategory>& current,
-                                            ui_support::WidgetId salt, float width, std::optional<json::Json>& slot,
-                                            const model::Document& doc);
-ui_support::Rect pin_property_select(ui_support::Ui& ui, float row_height, float padding, ui_support::WidgetId salt,
-                                     float width, std::span<const PinMenuRow> rows, std::optional<std::string>& slot);
+                                            ui_support::WidgetId salt, float width,
+                                            std::optional<json::Json>& slot, const model::Document& doc);
+ui_support::Rect pin_property_select(ui_support::Ui& ui, float row_height, float padding,
+                                     ui_support::WidgetId salt, float width, std::span<const PinMenuRow> rows,
+                                     std::optional<std::string>& slot);
 
 void annotations_section(AppState& app, ui_support::Ui& ui, const model::Document& doc, model::NodeId layer);
 void annotation_categories_editor(AppState& app, ui_support::Ui& ui);

@@ -37,8 +37,8 @@ bool inside(const model::Document& doc, model::NodeId id, model::NodeId focus) {
 
 }  // namespace
 
-std::vector<std::string> callout_note_lines(std::string_view note,
-                                            const std::function<std::vector<std::string>(std::string_view)>& wrap) {
+std::vector<std::string> callout_note_lines(
+    std::string_view note, const std::function<std::vector<std::string>(std::string_view)>& wrap) {
     std::vector<std::string> rows;
     bool more = false;
     std::size_t start = 0;
@@ -75,8 +75,9 @@ float callout_card_height(float note_height, bool category, std::size_t rows) {
 }
 
 std::vector<CalloutCard> plan_callouts(const model::Document& doc, std::span<const model::NodeId> layers,
-                                       std::span<const model::NodeId> selection, std::optional<model::NodeId> focus,
-                                       model::NodeId page, const CalloutView& view, const AnnotationFilter& filter,
+                                       std::span<const model::NodeId> selection,
+                                       std::optional<model::NodeId> focus, model::NodeId page,
+                                       const CalloutView& view, const AnnotationFilter& filter,
                                        const CalloutMeasure& measure) {
     std::vector<CalloutCard> cards;
     const bool focus_view = focus && on_page(doc, *focus, page);
@@ -128,7 +129,8 @@ std::vector<CalloutCard> plan_callouts(const model::Document& doc, std::span<con
                 float lowest = -1e30f;
                 for (const CalloutCard& p : cards) {
                     const ui_support::Rect& r = p.rect;
-                    if (r.y0 <= y + h + 3 && r.x0 <= x + kCalloutWidth + 3 && r.x1 >= x - 3 && r.y1 >= y - 3) {
+                    if (r.y0 <= y + h + 3 && r.x0 <= x + kCalloutWidth + 3 && r.x1 >= x - 3 &&
+                        r.y1 >= y - 3) {
                         lowest = std::max(lowest, r.y1);
                         moved = true;
                     }

@@ -28,8 +28,8 @@ struct CalloutCard {
     model::NodeId layer = 0;
     std::size_t annotation = 0;
     ui_support::Rect rect;
-    bool first = false;          // the layer's first card, with the leader line
-    ui_support::Point anchor;    // the layer's top-right corner on screen
+    bool first = false;                           // the layer's first card, with the leader line
+    ui_support::Point anchor;                     // the layer's top-right corner on screen
     std::optional<model::Color> category_colour;  // none: the accent
     std::optional<std::string> category;
     std::vector<std::string> note_lines;
@@ -40,15 +40,15 @@ struct CalloutCard {
 
 // The rows a note shows, at most six, the sixth ending in "…" when more follow; `wrap` breaks one line
 // of the note into the rows it takes at 198 points.
-std::vector<std::string> callout_note_lines(std::string_view note,
-                                            const std::function<std::vector<std::string>(std::string_view)>& wrap);
+std::vector<std::string> callout_note_lines(
+    std::string_view note, const std::function<std::vector<std::string>(std::string_view)>& wrap);
 
 // 16 + note + 18 with a category + 6 between a note and rows + 18 a row.
 float callout_card_height(float note_height, bool category, std::size_t rows);
 
 struct CalloutView {
     double center_x = 0, center_y = 0, zoom = 1, width = 0, height = 0;  // the tab's view, points
-    ui_support::Point origin;                                             // the canvas's top-left
+    ui_support::Point origin;                                            // the canvas's top-left
     ui_support::Rect clip;
 };
 struct CalloutMeasure {
@@ -58,8 +58,9 @@ struct CalloutMeasure {
 
 // The cards of the frame for the annotated layers in order.
 std::vector<CalloutCard> plan_callouts(const model::Document& doc, std::span<const model::NodeId> layers,
-                                       std::span<const model::NodeId> selection, std::optional<model::NodeId> focus,
-                                       model::NodeId page, const CalloutView& view, const AnnotationFilter& filter,
+                                       std::span<const model::NodeId> selection,
+                                       std::optional<model::NodeId> focus, model::NodeId page,
+                                       const CalloutView& view, const AnnotationFilter& filter,
                                        const CalloutMeasure& measure);
 
 // Whether the canvas shows callouts: the Inspect tab, no presentation, an open tab.

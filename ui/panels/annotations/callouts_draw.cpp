@@ -110,8 +110,8 @@ void paint_card(OverlayContext& ctx, const CalloutCard& card) {
             }
         const std::string& value = !row.missing && row.token ? *row.token : row.value;
         const auto vg = text(ctx, value, 10, strong);
-        p.push_clip({std::max(vx, ctx.canvas.left), std::max(cy, ctx.canvas.top), std::min(r.x0 + 212, ctx.canvas.right),
-                     std::min(cy + 18, ctx.canvas.bottom)});
+        p.push_clip({std::max(vx, ctx.canvas.left), std::max(cy, ctx.canvas.top),
+                     std::min(r.x0 + 212, ctx.canvas.right), std::min(cy + 18, ctx.canvas.bottom)});
         p.galley(vg, {vx, m - vg->height / 2}, strong);
         p.pop_clip();
         cy += 18;
@@ -127,14 +127,18 @@ void annotation_callouts(AppState& app, OverlayContext& ctx) {
     const engine::DocumentTab* tab = active_tab(app);
     const engine::Snapshot& doc = engine::effective_snapshot(*tab);
     if (!doc) return;
-    CalloutView view{tab->view.center_x, tab->view.center_y, tab->view.zoom, tab->view.width, tab->view.height,
+    CalloutView view{tab->view.center_x,
+                     tab->view.center_y,
+                     tab->view.zoom,
+                     tab->view.width,
+                     tab->view.height,
                      {ctx.canvas.left, ctx.canvas.top},
                      {ctx.canvas.left, ctx.canvas.top, ctx.canvas.right, ctx.canvas.bottom}};
     CalloutMeasure measure;
     measure.wrap_note = [&](std::string_view line) { return wrap_words(ctx, line); };
     measure.note_line_height = std::max(text(ctx, "Ag", 11, {})->height, 1.0f);
-    for (const CalloutCard& card :
-         plan_callouts(*doc, layers, tab->selection, tab->focus, tab->page, view, app.annotation_filter, measure))
+    for (const CalloutCard& card : plan_callouts(*doc, layers, tab->selection, tab->focus, tab->page, view,
+                                                 app.annotation_filter, measure))
         paint_card(ctx, card);
 }
 

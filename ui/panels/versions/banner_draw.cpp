@@ -25,7 +25,8 @@ constexpr float kRowHeight = 24;
 constexpr float kGap = 8;
 
 std::int64_t unix_now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -72,7 +73,8 @@ bool BannerRow::icon_button(Icon icon, std::string_view tooltip) {
 BannerWindow banner_card(Ui& ui, WidgetId id, Rect canvas, float top_offset) {
     const float width = ui.memory().get<float>(id).value_or(240.0f);
     const float cx = (canvas.x0 + canvas.x1) / 2;
-    const Rect card{cx - width / 2, canvas.y0 + top_offset, cx + width / 2, canvas.y0 + top_offset + kRowHeight + 16};
+    const Rect card{cx - width / 2, canvas.y0 + top_offset, cx + width / 2,
+                    canvas.y0 + top_offset + kRowHeight + 16};
     BannerWindow w{card, nullptr};
     // A window of its own over the canvas, the shadow room around the card.
     ImGui::SetNextWindowPos(ImVec2(card.x0 - 4, card.y0 - 4));
@@ -81,8 +83,9 @@ BannerWindow banner_card(Ui& ui, WidgetId id, Rect canvas, float top_offset) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     const std::string name = "banner_" + std::to_string(id);
     ImGui::Begin(name.c_str(), nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing);
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoFocusOnAppearing);
     if (auto* p = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter()))
         w.outer = p->swap_list(ImGui::GetWindowDrawList());
     const auto& t = ui.tokens();
@@ -110,7 +113,8 @@ VersionBannerResult version_banner_content(BannerRow& row, const VersionBannerIn
     row.label(recent_age_text(in.now, static_cast<std::int64_t>(in.time)), 11, FontFamily::proportional,
               secondary);
     row.space(4);
-    const bool back = row.button(ui_support::key_id("version_banner_back"), tr("Back to current"), false, true);
+    const bool back =
+        row.button(ui_support::key_id("version_banner_back"), tr("Back to current"), false, true);
     const bool restore =
         row.button(ui_support::key_id("version_banner_restore"), tr("Restore this version"), true, true);
     if (restore) return VersionBannerResult::restore;
@@ -125,7 +129,8 @@ bool branch_banner_content(BannerRow& row, const BranchBannerInputs& in, Colour 
     return row.button(ui_support::key_id("branch_banner_review"), tr("Review and merge"), true, in.active);
 }
 
-bool spotlight_banner_content(BannerRow& row, std::string_view message, std::string_view button, Colour colour) {
+bool spotlight_banner_content(BannerRow& row, std::string_view message, std::string_view button,
+                              Colour colour) {
     row.label(message, 11, FontFamily::proportional, colour);
     return row.button(ui_support::key_id("live_spotlight_button"), button, true, true);
 }
@@ -162,12 +167,12 @@ void canvas_banners(AppState& app, Ui& ui, Rect canvas,
             VersionBannerInputs in{preview.name, 0, unix_now()};
             for (const engine::SavedVersion& v : tab->versions)
                 if (v.id == preview.version) in.time = v.time;
-            const VersionBannerResult r = banner_row(ui, ui_support::key_id("version_banner"), canvas, [&](BannerRow& row) {
-                return version_banner_content(row, in, t[5], t[6], t[8]);
-            });
+            const VersionBannerResult r =
+                banner_row(ui, ui_support::key_id("version_banner"), canvas,
+                           [&](BannerRow& row) { return version_banner_content(row, in, t[5], t[6], t[8]); });
             for (const UiStep& step : version_banner_steps(r, preview.version))
-                if (const auto* c = std::get_if<Command>(&step); c && run_ui_command(app, c->id, c->params) &&
-                                                                  r == VersionBannerResult::restore)
+                if (const auto* c = std::get_if<Command>(&step);
+                    c && run_ui_command(app, c->id, c->params) && r == VersionBannerResult::restore)
                     set_status_owned(app, tr_format("Restored \u201c{name}\u201d", {{"name", preview.name}}));
             shown = true;
             break;

@@ -50,8 +50,9 @@ struct VersionBannerInputs {
     std::uint64_t time = 0;  // Unix seconds
     std::int64_t now = 0;
 };
-VersionBannerResult version_banner_content(BannerRow& row, const VersionBannerInputs& in, ui_support::Colour text,
-                                           ui_support::Colour secondary, ui_support::Colour icon);
+VersionBannerResult version_banner_content(BannerRow& row, const VersionBannerInputs& in,
+                                           ui_support::Colour text, ui_support::Colour secondary,
+                                           ui_support::Colour icon);
 
 struct BranchBannerInputs {
     std::string branch;
@@ -81,7 +82,8 @@ struct BannerWindow {
     ui_support::Rect card;
     void* outer = nullptr;  // the draw list the painter drew into before
 };
-BannerWindow banner_card(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect canvas, float top_offset);
+BannerWindow banner_card(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect canvas,
+                         float top_offset);
 void banner_card_done(ui_support::Ui& ui, ui_support::WidgetId id, float width, const BannerWindow& window);
 
 template <class F>

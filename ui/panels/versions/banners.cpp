@@ -58,9 +58,11 @@ std::optional<SpotlightBanner> spotlight_banner(const AppState& app) {
                                std::string(tr("Stop")), Command{"collab.spotlight", Json{{"on", false}}}};
     if (live->spotlighting && live->followed != live->spotlighting) {
         std::string name;
-        if (auto it = live->people.find(*live->spotlighting); it != live->people.end()) name = it->second.name;
-        return SpotlightBanner{tr_format("{name} is spotlighting", {{"name", name}}), std::string(tr("Follow")),
-                               Command{"collab.follow", Json{{"client", json::json_uint(*live->spotlighting)}}}};
+        if (auto it = live->people.find(*live->spotlighting); it != live->people.end())
+            name = it->second.name;
+        return SpotlightBanner{
+            tr_format("{name} is spotlighting", {{"name", name}}), std::string(tr("Follow")),
+            Command{"collab.follow", Json{{"client", json::json_uint(*live->spotlighting)}}}};
     }
     return std::nullopt;
 }

@@ -41,7 +41,8 @@ ReviewSide side_of(const Json& o) {
             c.name = text_of(l, "name");
             c.id = id_of(l).value_or(0);
             if (auto d = l.find("depth"); d != l.end() && d->is_number_unsigned())
-                c.depth = static_cast<std::uint32_t>(std::min<std::uint64_t>(d->get<std::uint64_t>(), 1u << 20));
+                c.depth =
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(d->get<std::uint64_t>(), 1u << 20));
             c.kind = text_of(l, "type");
             c.change = change_of(text_of(l, "change"));
             if (auto p = l.find("properties"); p != l.end() && p->is_array())
@@ -100,7 +101,9 @@ std::optional<BranchReviewReport> branch_review_report(const Json& answer) {
             rc.branch_value = text_of(c, "branch");
             rc.main_value = text_of(c, "main");
             const std::string by = text_of(c, "deletedBy");
-            rc.deleted_by = by == "branch" ? DeletedBy::branch : by == "main" ? DeletedBy::main : DeletedBy::neither;
+            rc.deleted_by = by == "branch" ? DeletedBy::branch
+                            : by == "main" ? DeletedBy::main
+                                           : DeletedBy::neither;
             r.conflicts.push_back(std::move(rc));
         }
     return r;
@@ -123,8 +126,9 @@ void drop_vanished_resolutions(std::map<std::string, ConflictChoice, std::less<>
 
 std::size_t unresolved_conflicts(const BranchReviewReport& report,
                                  const std::map<std::string, ConflictChoice, std::less<>>& choices) {
-    return static_cast<std::size_t>(std::count_if(report.conflicts.begin(), report.conflicts.end(),
-                                                  [&](const ReviewConflict& c) { return !choices.contains(c.key); }));
+    return static_cast<std::size_t>(
+        std::count_if(report.conflicts.begin(), report.conflicts.end(),
+                      [&](const ReviewConflict& c) { return !choices.contains(c.key); }));
 }
 
 ReviewFooter review_footer(const BranchReviewReport& report,
@@ -141,7 +145,8 @@ ReviewFooter review_footer(const BranchReviewReport& report,
         f.status = std::string(tr("No conflicts."));
     f.warning = u > 0;
     f.merge_enabled = report.active && u == 0;
-    f.update_enabled = report.active && u == 0 && (!report.main.layers.empty() || !report.main.document.empty());
+    f.update_enabled =
+        report.active && u == 0 && (!report.main.layers.empty() || !report.main.document.empty());
     return f;
 }
 

@@ -91,6 +91,30 @@ Rect fitted(const ui_support::Texture& t, Rect r, float ppp) {
     return {cx - w * s / 2, cy - h * s / 2, cx + w * s / 2, cy + h * s / 2};
 }
 
+// Two segments in `r`, the current one raised.
+void mode_control(Ui& ui, Rect r, std::span<const std::string_view> labels, CompareMode& mode) {
+    const auto& t = ui.tokens();
+    ui.painter().fill_rect(r, t[12], kFieldRadius);
+    const float seg = r.width() / static_cast<float>(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const Rect s{r.x0 + seg * static_cast<float>(i), r.y0, r.x0 + seg * static_cast<float>(i + 1), r.y1};
+        const Response resp = ui.interact(ui_support::keyed_pair("compare_mode", labels[i]), s, Sense::click);
+        const bool on = (i == 1) == (mode == CompareMode::overlay);
+        const Rect inner{s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2};
+        if (on) {
+            ui.painter().fill_rect(inner, t[1], 4);
+            ui.painter().stroke_rect(inner, t[3], 4, 1);
+        } else if (resp.hovered) {
+            ui.painter().fill_rect(inner, t[10], 4);
+        }
+        const auto g = ui.text(elide_text_to_width(ui, labels[i], 11, seg - 12), 11,
+                               on ? FontFamily::semibold : FontFamily::proportional);
+        ui.painter().galley(g, {(s.x0 + s.x1 - g->width) / 2, (s.y0 + s.y1 - g->height) / 2},
+                            on ? t[5] : t[6]);
+        if (resp.clicked) mode = i == 1 ? CompareMode::overlay : CompareMode::side_by_side;
+    }
+}
+
 }  // namespace
 
 // ---- Shared pieces
@@ -107,16 +131,12 @@ bool compare_header(Ui& ui, std::string_view title, std::string_view subtitle, C
     }
     const float close_w = text_button_width(ui, tr("Close"));
     const Rect close{r.x1 - 16 - close_w, cy - kControlHeight / 2, r.x1 - 16, cy + kControlHeight / 2};
-    const bool closed = text_button_at(ui, ui_support::key_id("compare_header_close"), close, tr("Close"), false, true)
-                            .clicked;
+    const bool closed =
+        text_button_at(ui, ui_support::key_id("compare_header_close"), close, tr("Close"), false, true)
+            .clicked;
     const std::array<std::string_view, 2> labels = {tr("Side by side"), tr("Overlay")};
     const float seg_w = 180;
-    move_to(close.x0 - 12 - seg_w, cy - kControlHeight / 2);
-    ImGui::PushItemWidth(seg_w);
-    if (auto pick = text_segmented_control(ui, ui_support::key_id("compare_mode"), labels,
-                                           mode == CompareMode::overlay ? 1 : 0))
-        mode = *pick == 1 ? CompareMode::overlay : CompareMode::side_by_side;
-    ImGui::PopItemWidth();
+    mode_control(ui, {close.x0 - 12 - seg_w, close.y0, close.x0 - 12, close.y1}, labels, mode);
     ui.painter().line({r.x0, r.y1 - 0.5f}, {r.x1, r.y1 - 0.5f}, t[3], 1);
     move_to(r.x0, r.y1);
     return closed;
@@ -137,7 +157,8 @@ Response change_row(Ui& ui, WidgetId id, ReviewChange change, std::string_view k
     const Rect badge{x, cy - 7, x + 14, cy + 7};
     ui.painter().fill_rect(badge, change_colour(change), 3);
     const auto bg = ui.text(change_letter(change), 9, FontFamily::semibold);
-    ui.painter().galley(bg, {(badge.x0 + badge.x1 - bg->width) / 2, cy - bg->height / 2}, {255, 255, 255, 255});
+    ui.painter().galley(bg, {(badge.x0 + badge.x1 - bg->width) / 2, cy - bg->height / 2},
+                        {255, 255, 255, 255});
     float tx = badge.x1 + 8;
     if (!kind.empty()) {
         const auto kg = ui.text(kind, 10);
@@ -189,10 +210,9 @@ void compare_view(Ui& ui, Rect pane, const engine::Snapshot& first, const engine
         for (int i = 0; i < 2; ++i) {
             text_at(ui, labels[i], boxes[i].x0, pane.y0 + label_h / 2, t[6], 11, FontFamily::semibold);
             if (const ui_support::Texture* tex = picture(pictures->pictures[i], *docs[i], frame, side))
-                ImGui::GetWindowDrawList()->AddImage(tex->id(), ImVec2(fitted(*tex, boxes[i], ppp).x0,
-                                                                       fitted(*tex, boxes[i], ppp).y0),
-                                                     ImVec2(fitted(*tex, boxes[i], ppp).x1,
-                                                            fitted(*tex, boxes[i], ppp).y1));
+                ImGui::GetWindowDrawList()->AddImage(
+                    tex->id(), ImVec2(fitted(*tex, boxes[i], ppp).x0, fitted(*tex, boxes[i], ppp).y0),
+                    ImVec2(fitted(*tex, boxes[i], ppp).x1, fitted(*tex, boxes[i], ppp).y1));
             else
                 pane_message(ui, boxes[i], tr("No layer changes to show."));
         }
@@ -236,7 +256,8 @@ void review_section_header(Ui& ui, std::string_view title, std::size_t count) {
             FontFamily::semibold);
 }
 
-bool conflict_choice_button(Ui& ui, WidgetId id, std::string_view label, std::string_view value, bool chosen) {
+bool conflict_choice_button(Ui& ui, WidgetId id, std::string_view label, std::string_view value,
+                            bool chosen) {
     const auto& t = ui.tokens();
     const Rect row = ui.allocate(ui.available_width(), 24);
     const std::string text = elide_text_to_width(ui, std::string(label) + ": " + std::string(value), 11, 200);
@@ -260,10 +281,11 @@ void review_change_lists(Ui& ui, const BranchReviewReport& report, const BranchR
         for (const ReviewConflict& c : report.conflicts) {
             const WidgetId id = ui_support::keyed_pair("review_conflict", c.key);
             const bool selected = c.layer && state.selection && *c.layer == *state.selection;
-            const Response resp = change_row(ui, id, ReviewChange::changed, {}, conflict_row_label(c), 0, selected,
-                                             tr("Changed on both sides: keep one"));
+            const Response resp = change_row(ui, id, ReviewChange::changed, {}, conflict_row_label(c), 0,
+                                             selected, tr("Changed on both sides: keep one"));
             if (resp.hovered && c.layer) hovered = c.layer;
-            if (resp.clicked && c.layer) action = ReviewAction{ReviewAction::Kind::select_layer, *c.layer, {}, {}};
+            if (resp.clicked && c.layer)
+                action = ReviewAction{ReviewAction::Kind::select_layer, *c.layer, {}, {}};
             const auto it = state.resolutions.find(c.key);
             const std::optional<ConflictChoice> current =
                 it == state.resolutions.end() ? std::nullopt : std::optional(it->second);
@@ -277,8 +299,8 @@ void review_change_lists(Ui& ui, const BranchReviewReport& report, const BranchR
         }
         section_divider(ui);
     }
-    const std::pair<std::string_view, const ReviewSide*> sides[] = {{tr("Changes on the branch"), &report.branch},
-                                                                    {tr("Changes on main"), &report.main}};
+    const std::pair<std::string_view, const ReviewSide*> sides[] = {
+        {tr("Changes on the branch"), &report.branch}, {tr("Changes on main"), &report.main}};
     for (const auto& [title, side] : sides) {
         review_section_header(ui, title, side->layers.size() + side->document.size());
         if (side->layers.empty() && side->document.empty()) {
@@ -307,7 +329,8 @@ void review_change_lists(Ui& ui, const BranchReviewReport& report, const BranchR
         }
         for (std::size_t i = 0; i < side->document.size(); ++i) {
             const ReviewDocumentChange& d = side->document[i];
-            const WidgetId id = ui_support::child_id(ui_support::keyed_pair("review_doc", title), std::to_string(i));
+            const WidgetId id =
+                ui_support::child_id(ui_support::keyed_pair("review_doc", title), std::to_string(i));
             change_row(ui, id, d.change, {}, d.label, 0, false, d.label);
         }
         if (review_side_truncated(*side)) {
@@ -337,11 +360,13 @@ void branch_review_window(AppState& app, Ui& ui) {
     const ReviewWindowSize size = review_window_size(screen.width(), screen.height());
     const float inner_w = size.width - 2 * kDialogMargin;
     const float body_h = size.height - 2 * kDialogMargin - kDialogTitleHeight;
-    const Point at{screen.x0 + (screen.width() - size.width) / 2, screen.y0 + (screen.height() - size.height) / 2};
+    const Point at{screen.x0 + (screen.width() - size.width) / 2,
+                   screen.y0 + (screen.height() - size.height) / 2};
     std::optional<ReviewAction> action;
     std::optional<engine::NodeId> hovered;
     const bool open = styled_window(
-        ui, ui_support::key_id("branch_review_window"), tr("Review and merge"), at, inner_w, [&](Ui& u, float w) {
+        ui, ui_support::key_id("branch_review_window"), tr("Review and merge"), at, inner_w,
+        [&](Ui& u, float w) {
             const auto& t = u.tokens();
             const Point origin = u.layout_cursor();
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
@@ -361,8 +386,9 @@ void branch_review_window(AppState& app, Ui& ui) {
             frame_comparison_pane(u, pane, state);
             u.painter().line({pane.x1 + 0.5f, top}, {pane.x1 + 0.5f, top + content_h}, t[3], 1);
             move_to(pane.x1 + 1, top);
-            ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("branch_review_list"))),
-                              ImVec2(kListWidth, content_h), false, ImGuiWindowFlags_NoBackground);
+            ImGui::BeginChild(
+                static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("branch_review_list"))),
+                ImVec2(kListWidth, content_h), false, ImGuiWindowFlags_NoBackground);
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
             if (error)
                 branch_review_side(u, *error);
@@ -378,8 +404,8 @@ void branch_review_window(AppState& app, Ui& ui) {
                 text_at(u, f.status, footer.x0 + 16, (footer.y0 + footer.y1) / 2, f.warning ? t[22] : t[6]);
                 const float cy = (footer.y0 + footer.y1) / 2;
                 float x = footer.x1;
-                const auto button = [&](std::string_view key, std::string_view label, bool primary, bool enabled,
-                                        std::string_view hover) {
+                const auto button = [&](std::string_view key, std::string_view label, bool primary,
+                                        bool enabled, std::string_view hover) {
                     const float bw = text_button_width(u, label);
                     const Rect r{x - bw, cy - kControlHeight / 2, x, cy + kControlHeight / 2};
                     x -= bw + 8;
@@ -417,7 +443,8 @@ void branch_banner(AppState& app, Ui& ui, Rect canvas) {
     for (const engine::BranchRecord& b : main->branches)
         if (b.id == tab->branch_of->branch) record = &b;
     if (!record) return;
-    const BranchBannerInputs in{record->name, main->name, record->state == engine::BranchState::active};
+    const BranchBannerInputs in{record->name, main->document ? main->document->name : std::string(),
+                                record->state == engine::BranchState::active};
     if (banner_row(ui, ui_support::key_id("branch_banner"), canvas, [&](BannerRow& row) {
             return branch_banner_content(row, in, ui.tokens()[5], ui.tokens()[6]);
         }))

@@ -26,8 +26,8 @@ bool compare_header(ui_support::Ui& ui, std::string_view title, std::string_view
 // A 28-point row: the change badge, the layer kind, the name at the depth's indent; selected rows in the
 // accent fill. The row's response (hover and click).
 ui_support::Response change_row(ui_support::Ui& ui, ui_support::WidgetId id, ReviewChange change,
-                                std::string_view kind, std::string_view name, std::uint32_t depth, bool selected,
-                                std::string_view hover_text);
+                                std::string_view kind, std::string_view name, std::uint32_t depth,
+                                bool selected, std::string_view hover_text);
 // The property lines under a changed row.
 void change_property_lines(ui_support::Ui& ui, const ReviewLayerChange& layer);
 // A message centred in the pane.

@@ -49,21 +49,51 @@ VersionPanelAction panel_action_of(const VersionAction& action) {
     using K = VersionPanelActionKind;
     K kind = K::preview_version;
     switch (action.kind) {
-        case VersionActionKind::preview_version: kind = K::preview_version; break;
-        case VersionActionKind::back_to_current: kind = K::back_to_current; break;
-        case VersionActionKind::toggle_autosaves: kind = K::toggle_autosave_group; break;
-        case VersionActionKind::submit_form: kind = K::submit_form; break;
-        case VersionActionKind::cancel_form: kind = K::cancel_form; break;
-        case VersionActionKind::restore_version: kind = K::restore_version; break;
-        case VersionActionKind::rename_version: kind = K::rename_version; break;
-        case VersionActionKind::duplicate_version: kind = K::duplicate_version; break;
-        case VersionActionKind::ask_delete: kind = K::ask_delete_version; break;
-        case VersionActionKind::delete_version: kind = K::delete_version; break;
-        case VersionActionKind::cancel_delete: kind = K::cancel_delete; break;
-        case VersionActionKind::create_branch: kind = K::toggle_new_branch_form; break;
-        case VersionActionKind::open_branch: kind = K::open_branch; break;
-        case VersionActionKind::review_branch: kind = K::review_branch; break;
-        case VersionActionKind::archive_branch: kind = K::archive_branch; break;
+        case VersionActionKind::preview_version:
+            kind = K::preview_version;
+            break;
+        case VersionActionKind::back_to_current:
+            kind = K::back_to_current;
+            break;
+        case VersionActionKind::toggle_autosaves:
+            kind = K::toggle_autosave_group;
+            break;
+        case VersionActionKind::submit_form:
+            kind = K::submit_form;
+            break;
+        case VersionActionKind::cancel_form:
+            kind = K::cancel_form;
+            break;
+        case VersionActionKind::restore_version:
+            kind = K::restore_version;
+            break;
+        case VersionActionKind::rename_version:
+            kind = K::rename_version;
+            break;
+        case VersionActionKind::duplicate_version:
+            kind = K::duplicate_version;
+            break;
+        case VersionActionKind::ask_delete:
+            kind = K::ask_delete_version;
+            break;
+        case VersionActionKind::delete_version:
+            kind = K::delete_version;
+            break;
+        case VersionActionKind::cancel_delete:
+            kind = K::cancel_delete;
+            break;
+        case VersionActionKind::create_branch:
+            kind = K::toggle_new_branch_form;
+            break;
+        case VersionActionKind::open_branch:
+            kind = K::open_branch;
+            break;
+        case VersionActionKind::review_branch:
+            kind = K::review_branch;
+            break;
+        case VersionActionKind::archive_branch:
+            kind = K::archive_branch;
+            break;
     }
     return {kind, action.text};
 }
@@ -80,7 +110,8 @@ Command form_command(const VersionForm& form) {
     const std::string name = trimmed(form.name), description = trimmed(form.description);
     if (form.mode == 1) return Command{"branch.create", Json{{"name", name}}};
     if (form.version)
-        return Command{"version.rename", Json{{"id", *form.version}, {"name", name}, {"description", description}}};
+        return Command{"version.rename",
+                       Json{{"id", *form.version}, {"name", name}, {"description", description}}};
     return Command{"file.saveVersion", Json{{"name", name}, {"description", description}}};
 }
 
@@ -178,7 +209,8 @@ void act_version_panel(AppState& app, const VersionPanelAction& a) {
             const engine::DocumentTab* tab = active_tab(app);
             if (!tab) return;
             std::uint64_t main = tab->id;
-            if (tab->branch_of && engine::tab_by_id(app.session, tab->branch_of->tab)) main = tab->branch_of->tab;
+            if (tab->branch_of && engine::tab_by_id(app.session, tab->branch_of->tab))
+                main = tab->branch_of->tab;
             app.branch_review = fresh_branch_review(a.payload, main);
             return;
         }

@@ -24,7 +24,8 @@ using ui_support::WidgetId;
 namespace {
 
 std::int64_t unix_now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -44,8 +45,8 @@ Response version_description_field(Ui& ui, WidgetId id, std::string& text, float
     const Rect row = ui.allocate(ui.available_width(), kDescriptionHeight);
     const Rect r{row.x0 + 8, row.y0, row.x0 + 8 + width, row.y1};
     ui.painter().fill_rect(r, t[12], kFieldRadius);
-    const EditorResponse e =
-        text_editor(ui, id, text, {r.x0 + 8, r.y0 + 5, r.x1 - 8, r.y1 - 5}, 11, true, tr("Describe what changed"));
+    const EditorResponse e = text_editor(ui, id, text, {r.x0 + 8, r.y0 + 5, r.x1 - 8, r.y1 - 5}, 11, true,
+                                         tr("Describe what changed"));
     if (ui.focused() == id)
         ui.painter().stroke_rect(r, kFocusColour, kFieldRadius, 1);
     else if (e.response.hovered)
@@ -72,7 +73,8 @@ std::optional<VersionAction> version_form_body(Ui& ui, VersionForm& form, std::s
     }
     std::optional<VersionAction> action;
     const bool may = form_may_submit(form);
-    const bool touched = name_had || description_had || name.lost_focus || (description && description->lost_focus);
+    const bool touched =
+        name_had || description_had || name.lost_focus || (description && description->lost_focus);
     if (touched && ui.any_key_pressed("Escape")) {
         ui.consume_key("Escape");
         action = VersionAction{VersionActionKind::cancel_form, {}};
@@ -85,16 +87,17 @@ std::optional<VersionAction> version_form_body(Ui& ui, VersionForm& form, std::s
     ui.allocate(ui.available_width(), 8);
     // Buttons laid out from the right: the submit, then Cancel.
     const Rect row = ui.allocate(ui.available_width(), kControlHeight);
-    const float submit_w = text_button_width(ui, submit_label), cancel_w = text_button_width(ui, tr("Cancel"));
+    const float submit_w = text_button_width(ui, submit_label),
+                cancel_w = text_button_width(ui, tr("Cancel"));
     const float right = row.x0 + 8 + width;
-    if (text_button_at(ui, ui_support::key_id("version_form_submit"), {right - submit_w, row.y0, right, row.y1},
-                       submit_label, true, may)
+    if (text_button_at(ui, ui_support::key_id("version_form_submit"),
+                       {right - submit_w, row.y0, right, row.y1}, submit_label, true, may)
             .clicked &&
         may)
         action = VersionAction{VersionActionKind::submit_form, {}};
     if (text_button_at(ui, ui_support::key_id("version_form_cancel"),
-                       {right - submit_w - 8 - cancel_w, row.y0, right - submit_w - 8, row.y1}, tr("Cancel"), false,
-                       true)
+                       {right - submit_w - 8 - cancel_w, row.y0, right - submit_w - 8, row.y1}, tr("Cancel"),
+                       false, true)
             .clicked)
         action = VersionAction{VersionActionKind::cancel_form, {}};
     return action;
@@ -126,7 +129,8 @@ void version_history_panel(AppState& app, Ui& ui, Rect area) {
     const auto title = ui.text(tr("Version history"), 13, FontFamily::semibold);
     ui.painter().galley(title, {head.x0 + 16, cy - title->height / 2}, t[5]);
     const Rect close{head.x1 - 12 - 24, cy - 12, head.x1 - 12, cy + 12};
-    if (icon_button(ui, ui_support::key_id("version_history_close"), close, Icon::Close, tr("Close version history")))
+    if (icon_button(ui, ui_support::key_id("version_history_close"), close, Icon::Close,
+                    tr("Close version history")))
         action = VersionPanelAction{VersionPanelActionKind::close_panel, {}};
     const Rect save{close.x0 - 4 - 24, cy - 12, close.x0 - 4, cy + 12};
     if (new_version_form_open(app.version_form)) ui.painter().fill_rect(save, t[18], kFieldRadius);
@@ -148,19 +152,23 @@ void version_history_panel(AppState& app, Ui& ui, Rect area) {
     if (tab) {
         const engine::DocumentTab* branches = tab;
         if (tab->branch_of)
-            if (const engine::DocumentTab* m = engine::tab_by_id(app.session, tab->branch_of->tab)) branches = m;
-        VersionBodyItems items{&branches->branches, &tab->versions, &app.version_panel.expanded_autosave_groups,
-                               tab->preview ? std::optional<std::string>(tab->preview->version) : std::nullopt,
-                               unix_now()};
+            if (const engine::DocumentTab* m = engine::tab_by_id(app.session, tab->branch_of->tab))
+                branches = m;
+        VersionBodyItems items{
+            &branches->branches, &tab->versions, &app.version_panel.expanded_autosave_groups,
+            tab->preview ? std::optional<std::string>(tab->preview->version) : std::nullopt, unix_now()};
         items.form = &app.version_form;
         items.pending_delete = app.version_panel.pending_version_delete;
         items.draw_form = form_action;
         items.version_menu = [](Ui& u, std::string_view id) { return version_menu(u, id); };
-        items.branch_menu = [](Ui& u, std::string_view id, bool active) { return branch_menu(u, id, active); };
+        items.branch_menu = [](Ui& u, std::string_view id, bool active) {
+            return branch_menu(u, id, active);
+        };
         const ImVec2 at = ImGui::GetCursorScreenPos();
         const float height = std::max(area.y1 - at.y, 40.0f);
-        ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("version_history_list"))),
-                          ImVec2(area.width(), height), false, ImGuiWindowFlags_NoBackground);
+        ImGui::BeginChild(
+            static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("version_history_list"))),
+            ImVec2(area.width(), height), false, ImGuiWindowFlags_NoBackground);
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
         if (auto a = version_panel_body(ui, items)) action = panel_action_of(*a);
         ImGui::PopStyleVar();

@@ -22,7 +22,8 @@ ui_support::Response version_description_field(ui_support::Ui& ui, ui_support::W
                                                float width);
 
 // The naming form; the submit or cancel of this frame.
-std::optional<VersionAction> version_form_body(ui_support::Ui& ui, VersionForm& form, std::string_view submit_label);
+std::optional<VersionAction> version_form_body(ui_support::Ui& ui, VersionForm& form,
+                                               std::string_view submit_label);
 
 // The bodies of the row menus: the action chosen, none without.
 std::optional<VersionAction> version_menu(ui_support::Ui& ui, std::string_view version_id);
