@@ -184,6 +184,19 @@ TEST(BranchReviewStep, UpdateKeepsTheWindowMergeClosesIt) {
     EXPECT_EQ(f.app.session.tabs[0].branches[0].state, engine::BranchState::merged);
 }
 
+TEST(BranchReviewStep, AnotherFileShownMeanwhile) {
+    ReviewFixture f;
+    ASSERT_TRUE(engine::execute_command(f.app.session, "file.new", Json::object()));
+    const std::size_t shown = f.app.session.active;
+    ASSERT_TRUE(refresh_branch_review(f.app.session, *f.app.branch_review));
+    ASSERT_EQ(f.report().conflicts.size(), 1u);
+    EXPECT_EQ(f.app.session.active, shown);
+    apply_review_action(f.app, {ReviewAction::Kind::set_resolution, 0, f.key, ConflictChoice::branch});
+    apply_review_action(f.app, {ReviewAction::Kind::update_from_main, 0, {}, {}});
+    EXPECT_EQ(f.app.status.text, "Branch updated from main");
+    EXPECT_EQ(f.app.session.active, shown);
+}
+
 TEST(BranchReviewStep, ClosesWhenTheBranchOrItsTabIsGone) {
     ReviewFixture f;
     BranchReviewState lost = fresh_branch_review("nope", f.app.session.tabs[0].id);

@@ -81,6 +81,30 @@ std::optional<ReviewDocuments> review_documents(engine::Session& s, const Branch
     return d;
 }
 
+// The engine finds branches through the active tab's main file: the review's main tab is made active
+// while its command runs, and the tab shown before comes back unless the command switched tabs itself.
+class MainTabActive {
+  public:
+    MainTabActive(engine::Session& s, std::uint64_t main) : s_(s), before_(s.active) {
+        for (std::size_t i = 0; i < s.tabs.size(); ++i)
+            if (s.tabs[i].id == main) s.active = i;
+        set_ = s.active;
+        shown_ = before_ < s.tabs.size() ? s.tabs[before_].id : 0;
+    }
+    ~MainTabActive() {
+        if (s_.active != set_) return;
+        for (std::size_t i = 0; i < s_.tabs.size(); ++i)
+            if (s_.tabs[i].id == shown_) s_.active = i;
+    }
+    MainTabActive(const MainTabActive&) = delete;
+    MainTabActive& operator=(const MainTabActive&) = delete;
+
+  private:
+    engine::Session& s_;
+    std::size_t before_, set_ = 0;
+    std::uint64_t shown_ = 0;
+};
+
 }  // namespace
 
 std::optional<BranchReviewReport> branch_review_report(const Json& answer) {
@@ -247,6 +271,7 @@ bool refresh_branch_review(engine::Session& session, BranchReviewState& state) {
         if (!review || !review->handler) {
             cache.outcome = std::string("branch.review is not available");
         } else {
+            const MainTabActive scope(session, state.main_tab_id);
             const engine::CommandResult r = review->handler(session, Json{{"id", state.branch_id}});
             if (!r)
                 cache.outcome = r.error().text();
@@ -303,7 +328,12 @@ void apply_review_action(AppState& app, const ReviewAction& action) {
     const std::optional<Command> c = review_action_command(state, action);
     if (!c) return;
     const bool merge = action.kind == ReviewAction::Kind::merge;
-    if (!run_ui_command(app, c->id, c->params)) return;
+    bool ok = false;
+    {
+        const MainTabActive scope(app.session, state.main_tab_id);
+        ok = run_ui_command(app, c->id, c->params).has_value();
+    }
+    if (!ok) return;
     set_status(app, tr(merge ? "Branch merged" : "Branch updated from main"));
     if (merge)
         app.branch_review.reset();
