@@ -37,10 +37,16 @@ TEST(BranchReviewFooter, StatusAndButtonsFollowTheChoices) {
         {report_with(2, false),
          {{"k0", ConflictChoice::main}, {"k1", ConflictChoice::branch}},
          {"Every conflict has a choice.", false, true, false}},
-        {report_with(1, true, false), {}, {"This branch was merged or archived.", false, false, false}},
+        {report_with(1, true, false), {}, {"This branch was merged or archived.", true, false, false}},
+        {report_with(0, true, false), {}, {"This branch was merged or archived.", false, false, false}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(review_footer(c.report, c.choices), c.want) << c.want.status;
+    for (const auto& c : cases) {
+        const ReviewFooter got = review_footer(c.report, c.choices);
+        EXPECT_EQ(got.status, c.want.status);
+        EXPECT_EQ(got.warning, c.want.warning) << c.want.status;
+        EXPECT_EQ(got.merge_enabled, c.want.merge_enabled) << c.want.status;
+        EXPECT_EQ(got.update_enabled, c.want.update_enabled) << c.want.status;
+    }
 }
 
 TEST(BranchReviewWindow, SizeIsClampedToTheScreen) {
@@ -111,8 +117,8 @@ TEST(BranchReviewChoices, JsonIsSortedAndVanishedKeysGo) {
 
 // A main file with a layer renamed on both sides: one conflict on its name.
 struct ReviewFixture {
+    engine::NodeId card = 0;  // before `app`, which sets it
     AppState app;
-    engine::NodeId card = 0;
     std::string branch;
     std::string key;
     ReviewFixture() : app(make()) {

@@ -154,9 +154,12 @@ void version_history_panel(AppState& app, Ui& ui, Rect area) {
         if (tab->branch_of)
             if (const engine::DocumentTab* m = engine::tab_by_id(app.session, tab->branch_of->tab))
                 branches = m;
-        VersionBodyItems items{
-            &branches->branches, &tab->versions, &app.version_panel.expanded_autosave_groups,
-            tab->preview ? std::optional<std::string>(tab->preview->version) : std::nullopt, unix_now()};
+        VersionBodyItems items;
+        items.branches = &branches->branches;
+        items.versions = &tab->versions;
+        items.open_groups = &app.version_panel.expanded_autosave_groups;
+        if (tab->preview) items.previewed = tab->preview->version;
+        items.now = unix_now();
         items.form = &app.version_form;
         items.pending_delete = app.version_panel.pending_version_delete;
         items.draw_form = form_action;
