@@ -46,7 +46,7 @@ bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_
         // The modal dialogs dim the frame; the report, missing fonts and the opening notice do not.
         const bool modal = asking || app.about_open || app.preferences_open || app.find_replace ||
                            app.batch_rename || app.command_prompt || app.color_profile_choice ||
-                           app.export_dialog_open;
+                           app.export_dialog_open || app.branch_review;
         if (modal) painter.fill_rect({0, 0, width, height}, {0, 0, 0, 60}, 0);
         static const ui::AppInfo info = this_copy();
         ui::DialogHostContext context;

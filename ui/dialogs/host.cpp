@@ -225,7 +225,8 @@ bool dismiss_dialog_on_escape(AppState& app, bool text_field_focused) {
 bool any_dialog_open(const AppState& app) {
     return !app.pending_opens.empty() || app.about_open || app.more_info_open || app.preferences_open ||
            app.export_dialog_open || app.find_replace || app.batch_rename || app.command_prompt ||
-           app.color_profile_choice || app.import_report || app.missing_fonts_window || app.variables_window;
+           app.color_profile_choice || app.import_report || app.missing_fonts_window ||
+           app.variables_window || app.branch_review;
 }
 
 bool text_field_focused(ui_support::Ui& ui) {

@@ -119,9 +119,10 @@ void mode_control(Ui& ui, Rect r, std::span<const std::string_view> labels, Comp
 
 // ---- Shared pieces
 
-bool compare_header(Ui& ui, std::string_view title, std::string_view subtitle, CompareMode& mode) {
+bool compare_header(Ui& ui, float width, std::string_view title, std::string_view subtitle,
+                    CompareMode& mode) {
     const auto& t = ui.tokens();
-    const Rect r = ui.allocate(ui.available_width(), kHeaderHeight);
+    const Rect r = ui.allocate(width, kHeaderHeight);
     const float cy = (r.y0 + r.y1) / 2;
     const auto tg = ui.text(title, 13, FontFamily::semibold);
     ui.painter().galley(tg, {r.x0 + 16, subtitle.empty() ? cy - tg->height / 2 : cy - tg->height}, t[5]);
@@ -377,7 +378,7 @@ void branch_review_window(AppState& app, Ui& ui) {
             }
             const auto* report = std::get_if<BranchReviewReport>(&state.review->outcome);
             const auto* error = std::get_if<std::string>(&state.review->outcome);
-            if (compare_header(u, tr("Review and merge"), report ? std::string_view(report->name) : "",
+            if (compare_header(u, w, tr("Review and merge"), report ? std::string_view(report->name) : "",
                                state.compare_mode))
                 action = ReviewAction{ReviewAction::Kind::close, 0, {}, {}};
             const float content_h = std::max(body_h - 98, 40.0f);
@@ -480,7 +481,7 @@ bool compare_changes_body(Ui& ui, Point size, CompareMode& mode, float& split, c
                           std::optional<engine::NodeId>& chosen) {
     const auto& t = ui.tokens();
     const Point origin = ui.layout_cursor();
-    const bool closed = compare_header(ui, tr("Compare changes"), body.subtitle, mode);
+    const bool closed = compare_header(ui, size.x, tr("Compare changes"), body.subtitle, mode);
     const float content_h = std::max(size.y - 98, 40.0f);
     const float top = origin.y + kHeaderHeight;
     const Rect pane{origin.x, top, origin.x + std::max(size.x - kListWidth - 1, 40.0f), top + content_h};
@@ -493,7 +494,9 @@ bool compare_changes_body(Ui& ui, Point size, CompareMode& mode, float& split, c
     ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("compare_list"))),
                       ImVec2(kListWidth, content_h), false, ImGuiWindowFlags_NoBackground);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    ui.painter().push_clip({pane.x1 + 1, top, pane.x1 + 1 + kListWidth, top + content_h});
     compare_change_list(ui, body.layers, body.truncated, hovered, chosen);
+    ui.painter().pop_clip();
     ImGui::PopStyleVar();
     ImGui::EndChild();
     move_to(origin.x, top + content_h);

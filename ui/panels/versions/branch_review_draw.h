@@ -20,9 +20,10 @@ struct AppState;
 
 // ---- Shared with the compare-changes window
 
-// 56 high: title (semibold 13) and subtitle at the left, the mode control and "Close" at the right; true
-// when "Close" was pressed. The mode control writes `mode`.
-bool compare_header(ui_support::Ui& ui, std::string_view title, std::string_view subtitle, CompareMode& mode);
+// 56 high and `width` wide: title (semibold 13) and subtitle at the left, the mode control and "Close" at
+// the right; true when "Close" was pressed. The mode control writes `mode`.
+bool compare_header(ui_support::Ui& ui, float width, std::string_view title, std::string_view subtitle,
+                    CompareMode& mode);
 // A 28-point row: the change badge, the layer kind, the name at the depth's indent; selected rows in the
 // accent fill. The row's response (hover and click).
 ui_support::Response change_row(ui_support::Ui& ui, ui_support::WidgetId id, ReviewChange change,

@@ -173,7 +173,9 @@ void version_history_panel(AppState& app, Ui& ui, Rect area) {
             static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("version_history_list"))),
             ImVec2(area.width(), height), false, ImGuiWindowFlags_NoBackground);
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+        ui.painter().push_clip({area.x0, at.y, area.x1, at.y + height});
         if (auto a = version_panel_body(ui, items)) action = panel_action_of(*a);
+        ui.painter().pop_clip();
         ImGui::PopStyleVar();
         ImGui::EndChild();
     }

@@ -209,14 +209,17 @@ TEST(Inspect, SelectedLayerShowsItsPropertyGroups) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "16"), texts.end()) << ::testing::PrintToString(texts);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "#D9D9D9"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Color format"), texts.end());
-    // Nothing selected: the header and the two hints.
+    // Nothing selected: the header and the two hints, then the annotation categories.
     active_tab(app)->selection.clear();
     h.frame(draw);
     texts.clear();
     for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
         texts.push_back(s->text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Inspect", "Select a layer to see its properties and code",
-                                               "Hover other layers to measure the distance"}));
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4),
+              (std::vector<std::string>{"Inspect", "Select a layer to see its properties and code",
+                                        "Hover other layers to measure the distance", "Annotations"}));
+    EXPECT_EQ(texts.back(), "Content");
 }
 
 }  // namespace
