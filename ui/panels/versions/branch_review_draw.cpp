@@ -13,6 +13,7 @@
 #include "ui/icons/icons.h"
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/versions/banner_draw.h"
+#include "ui/panels/versions/child_painting_draw.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 
@@ -154,7 +155,7 @@ Response change_row(Ui& ui, WidgetId id, ReviewChange change, std::string_view k
         ui.painter().fill_rect(r, t[10], 0);
     if (resp.hovered && !hover_text.empty()) ui.set_tooltip(id, hover_text);
     const float cy = (r.y0 + r.y1) / 2;
-    const float x = r.x0 + 16 + static_cast<float>(std::min<std::uint32_t>(depth, 6)) * 10;
+    const float x = r.x0 + review_property_indent(depth);  // in line with its property lines
     const Rect badge{x, cy - 7, x + 14, cy + 7};
     ui.painter().fill_rect(badge, change_colour(change), 3);
     const auto bg = ui.text(change_letter(change), 9, FontFamily::semibold);
@@ -391,10 +392,13 @@ void branch_review_window(AppState& app, Ui& ui) {
                 static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("branch_review_list"))),
                 ImVec2(kListWidth, content_h), false, ImGuiWindowFlags_NoBackground);
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-            if (error)
-                branch_review_side(u, *error);
-            else
-                branch_review_side(u, *report, state, hovered, action);
+            {
+                const ChildListPainting painting(u);
+                if (error)
+                    branch_review_side(u, *error);
+                else
+                    branch_review_side(u, *report, state, hovered, action);
+            }
             ImGui::PopStyleVar();
             ImGui::EndChild();
             move_to(origin.x, top + content_h);
@@ -494,9 +498,10 @@ bool compare_changes_body(Ui& ui, Point size, CompareMode& mode, float& split, c
     ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("compare_list"))),
                       ImVec2(kListWidth, content_h), false, ImGuiWindowFlags_NoBackground);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    ui.painter().push_clip({pane.x1 + 1, top, pane.x1 + 1 + kListWidth, top + content_h});
-    compare_change_list(ui, body.layers, body.truncated, hovered, chosen);
-    ui.painter().pop_clip();
+    {
+        const ChildListPainting painting(ui);
+        compare_change_list(ui, body.layers, body.truncated, hovered, chosen);
+    }
     ImGui::PopStyleVar();
     ImGui::EndChild();
     move_to(origin.x, top + content_h);

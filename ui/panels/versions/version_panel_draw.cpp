@@ -7,6 +7,7 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/versions/child_painting_draw.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/versions/version_list_draw.h"
 #include "ui/widgets/text_editor.h"
@@ -173,9 +174,10 @@ void version_history_panel(AppState& app, Ui& ui, Rect area) {
             static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("version_history_list"))),
             ImVec2(area.width(), height), false, ImGuiWindowFlags_NoBackground);
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-        ui.painter().push_clip({area.x0, at.y, area.x1, at.y + height});
-        if (auto a = version_panel_body(ui, items)) action = panel_action_of(*a);
-        ui.painter().pop_clip();
+        {
+            const ChildListPainting painting(ui);
+            if (auto a = version_panel_body(ui, items)) action = panel_action_of(*a);
+        }
         ImGui::PopStyleVar();
         ImGui::EndChild();
     }
