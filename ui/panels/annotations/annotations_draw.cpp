@@ -10,6 +10,7 @@
 #include "ui/icons/icons.h"
 #include "ui/right/inspect_panel.h"
 #include "ui/right/top_bar_menus.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -250,6 +251,13 @@ void annotation_categories_editor(AppState& app, Ui& ui) {
         const Rect swatch{row.x0 + 24 - 8, cy - 8, row.x0 + 24 + 8, cy + 8};
         const WidgetId swatch_id = ui_support::keyed_pair("cat_color", c.id);
         const Response sr = ui.interact(swatch_id, swatch, Sense::click);
+        AccessNode node;
+        node.role = AccessRole::number_field;  // a value field: the colour as hex
+        node.name = c.name;
+        node.value = model::color_to_hex(c.color);
+        node.bounds = swatch;
+        node.has_popup = true;
+        record_node(ui.memory(), swatch_id, std::move(node));
         ui.painter().fill_rect(swatch, screen_colour(c.color), 4);
         if (sr.hovered) {
             ui.painter().stroke_rect({swatch.x0 - 2, swatch.y0 - 2, swatch.x1 + 2, swatch.y1 + 2}, t[4], 5,

@@ -133,7 +133,7 @@ void act_version_panel(AppState& app, const VersionPanelAction& a) {
         case K::close_panel:
             reset_version_panel(app);
             app.version_history_open = false;
-            run(app, "version.exitPreview", Json::object());
+            if (active_tab(app)) run(app, "version.exitPreview", Json::object());
             return;
         case K::preview_version:
             with_id("version.preview");
