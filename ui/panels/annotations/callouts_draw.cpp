@@ -1,6 +1,7 @@
 #include "ui/panels/annotations/callouts_draw.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/colour.h"
 #include "model/paint.h"
@@ -52,16 +53,19 @@ Colour card_colour(const std::optional<model::Color>& c) {
     return c ? swatch_colour(*c, c->a) : kAccent;
 }
 
+void paint_leader(OverlayContext& ctx, const CalloutCard& card) {
+    if (!card.first) return;
+    const Colour c = card_colour(card.category_colour);
+    ctx.painter.line(card.anchor, {card.rect.x0, card.rect.y0 + 14}, c, 1);
+    ctx.painter.circle(card.anchor, 3.5f, c, 0);
+}
+
 void paint_card(OverlayContext& ctx, const CalloutCard& card) {
     ui_support::Painter& p = ctx.painter;
     const auto& t = ctx.tokens;
     const Colour c = card_colour(card.category_colour);
     const Rect& r = card.rect;
     const float h = r.height();
-    if (card.first) {
-        p.line(card.anchor, {r.x0, r.y0 + 14}, c, 1);
-        p.circle(card.anchor, 3.5f, c, 0);
-    }
     // The shadow, blurred by 8: three translucent rings.
     const Colour shadow = t[28].a ? t[28] : Colour{0, 0, 0, 40};
     for (int ring = 3; ring >= 1; --ring) {
@@ -81,7 +85,8 @@ void paint_card(OverlayContext& ctx, const CalloutCard& card) {
         const auto g = text(ctx, *card.category, 9, {255, 255, 255, 255}, FontFamily::semibold);
         const Rect chip{left, cy - 1, left + std::min(g->width, 190.0f) + 10, cy + 13};
         p.fill_rect(chip, c, 4);
-        p.push_clip({chip.x0 + 5, chip.y0, chip.x1 - 5, chip.y1});
+        // Rounded outwards to whole points: the snapped glyphs of a name that fits are never cut.
+        p.push_clip({std::floor(chip.x0 + 5), chip.y0, std::ceil(chip.x1 - 5) + 1, chip.y1});
         p.galley(g, {(chip.x0 + chip.x1 - g->width) / 2, (chip.y0 + chip.y1 - g->height) / 2},
                  {255, 255, 255, 255});
         p.pop_clip();
@@ -137,8 +142,12 @@ void annotation_callouts(AppState& app, OverlayContext& ctx) {
     CalloutMeasure measure;
     measure.wrap_note = [&](std::string_view line) { return wrap_words(ctx, line); };
     measure.note_line_height = std::max(text(ctx, "Ag", 11, {})->height, 1.0f);
-    for (const CalloutCard& card : plan_callouts(*doc, layers, tab->selection, tab->focus, tab->page, view,
-                                                 app.annotation_filter, measure))
+    const std::vector<CalloutCard> cards = plan_callouts(*doc, layers, tab->selection, tab->focus, tab->page,
+                                                         view, app.annotation_filter, measure);
+    // Leader lines first: a later layer's line runs under the cards, not across them.
+    for (const CalloutCard& card : cards)
+        paint_leader(ctx, card);
+    for (const CalloutCard& card : cards)
         paint_card(ctx, card);
 }
 
