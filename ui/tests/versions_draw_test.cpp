@@ -8,6 +8,7 @@
 #include "ui/panels/annotations/annotations_draw.h"
 #include "ui/panels/annotations/callouts_draw.h"
 #include "ui/panels/versions/branch_review_draw.h"
+#include "ui/panels/versions/version_panel_draw.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 
@@ -101,6 +102,22 @@ TEST(VersionsDraw, TheAnnotationsSectionShowsNotesAndTheAddField) {
     EXPECT_TRUE(painted_text(h.painter, "Pin a property"));
     EXPECT_TRUE(painted_text(h.painter, "\u2014"));  // a rectangle has no font
     EXPECT_TRUE(painted_text(h.painter, "Add an annotation for developers"));
+}
+
+TEST(VersionsDraw, TheFormsFieldsAndHints) {
+    testing::HeadlessUi h(240, 400);
+    VersionForm form{"", "", std::nullopt, 0, true, true};
+    h.frame([&](ui_support::Ui& ui) { version_form_body(ui, form, "Save"); });
+    EXPECT_FALSE(form.focus_request);  // taken by the name field
+    EXPECT_TRUE(painted_text(h.painter, "Title"));
+    EXPECT_TRUE(painted_text(h.painter, "Describe what changed"));
+    EXPECT_TRUE(painted_text(h.painter, "Save"));
+    EXPECT_TRUE(painted_text(h.painter, "Cancel"));
+
+    VersionForm branch{"", "", std::nullopt, 1, true, false};
+    h.frame([&](ui_support::Ui& ui) { version_form_body(ui, branch, "Save"); });
+    EXPECT_TRUE(painted_text(h.painter, "Branch name"));
+    EXPECT_FALSE(painted_text(h.painter, "Describe what changed"));  // a branch has no description
 }
 
 }  // namespace
