@@ -41,7 +41,7 @@ ui::AppState callout_document(bool annotate_offscreen) {
     tab.view.width = 1600;
     tab.view.height = 1000;
     tab.view.center_x = 8000;
-    tab.view.center_y = 5000;
+    tab.view.center_y = 4900;  // page y −100 … 9900: rows 0 to 4, the sixth row just below
     app.right_tab = ui::RightTab::inspect;
     return app;
 }
