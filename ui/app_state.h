@@ -27,6 +27,7 @@
 #include "ui/dialogs/dialog_state.h"
 #include "ui/import_report.h"
 #include "ui/menus/menus_state.h"
+#include "ui/panels/annotations/annotations_state.h"
 #include "ui/panels/color_picker/color_picker_target.h"
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/comments/comment_state.h"
@@ -36,6 +37,7 @@
 #include "ui/panels/plugins/plugins_state.h"
 #include "ui/panels/styles/style_picker_model.h"
 #include "ui/panels/variables/variables_window_state.h"
+#include "ui/panels/versions/versions_state.h"
 #include "ui/pending_open_state.h"
 #include "ui/save_state.h"
 #include "ui/versions/version_form.h"
@@ -304,6 +306,12 @@ struct AppState {
     bool left_collapsed = false;
     bool version_history_open = false;
     VersionForm version_form;
+    VersionPanelState version_panel;
+    // The open branch review window.
+    std::optional<BranchReviewState> branch_review;
+    // Which annotations the canvas shows, and the annotated layers of the current page.
+    AnnotationFilter annotation_filter;
+    AnnotatedLayersCache annotated_layers;
     bool team_libraries_open = false;
     bool shortcuts_shown = false;
     bool palette_open = false;

@@ -14,6 +14,7 @@
 #include "ui/closing.h"
 #include "ui/context_menu.h"
 #include "ui/panels/dev/dev_compare.h"
+#include "ui/panels/versions/version_panel.h"
 
 namespace brendosta::ui {
 namespace {
@@ -184,6 +185,7 @@ const std::array<RequestRow, 40> kRows = {{
          app.left_tab = LeftTab::assets;
          expand_left(app);
          app.version_history_open = false;
+         reset_version_panel(app);
          call_hook(app, name, p);  // the assets panel's browsing state starts over
      }},
     {"panel.libraries",

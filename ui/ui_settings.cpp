@@ -12,10 +12,12 @@
 #include "ui/control_methods.h"
 #include "ui/control_support.h"
 #include "ui/menus/frame_popups.h"
+#include "ui/panels/annotations/annotations.h"
 #include "ui/panels/dev/dev_compare.h"
 #include "ui/panels/dev/dev_names.h"
 #include "ui/panels/plugins/plugins_model.h"
 #include "ui/panels/styles/style_picker_actions.h"
+#include "ui/panels/versions/branch_review.h"
 #include "ui/proto/mechanics.h"
 #include "ui/proto/player/player_state.h"
 #include "ui/recent_files.h"
@@ -132,6 +134,21 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
             open_dev_compare(app.dev, *id);
         else
             app.dev.compare.reset();
+    }
+    if (const json::Json* v = member(params, "branchReview")) {
+        if (v->is_string()) {
+            if (auto r = open_branch_review(app, v->get<std::string>()); !r) return r;
+        } else {
+            app.branch_review.reset();
+        }
+    }
+    if (const json::Json* v = member(params, "branchReviewPicks"))
+        if (auto r = set_branch_review_picks(app, *v); !r) return r;
+    if (const json::Json* v = member(params, "annotationFilter")) {
+        const engine::DocumentTab* tab = active_tab(app);
+        auto f = parse_annotation_filter(tab && tab->document ? tab->document.get() : nullptr, *v);
+        if (!f) return tl::unexpected(f.error());
+        app.annotation_filter = *f;
     }
     // The mode and the split count only while the comparison is open.
     if (const std::string* t = text(params, "devCompareMode"); t && app.dev.compare) {

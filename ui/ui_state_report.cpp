@@ -8,9 +8,11 @@
 #include "engine/cmd/tool/tool_report.h"
 #include "ui/control_methods.h"
 #include "ui/dialogs/missing_fonts.h"
+#include "ui/panels/annotations/annotations.h"
 #include "ui/panels/dev/dev_names.h"
 #include "ui/panels/home/recents_model.h"
 #include "ui/panels/live/online_files.h"
+#include "ui/panels/versions/branch_review.h"
 #include "ui/proto/player/player_report.h"
 #include "ui/tabs.h"
 
@@ -84,8 +86,8 @@ json::Json ui_state_snapshot(const AppState& app) {
     const engine::DocumentTab* active =
         app.session.active < app.session.tabs.size() ? &app.session.tabs[app.session.active] : nullptr;
     // Rows of panels that are not drawn yet read as closed or empty.
-    out["annotationFilter"] = annotation_filter_report(app.dev.annotation_filter);
-    out["branchReview"] = nullptr;
+    out["annotationFilter"] = annotation_filter_json(app.annotation_filter);
+    out["branchReview"] = branch_review_report_json(app);
     out["colorProfileDialog"] = nullptr;
     out["cursor"] = cursor_report_name(app.session.tools.cursor);
     out["devCompare"] =

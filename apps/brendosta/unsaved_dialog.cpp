@@ -48,7 +48,7 @@ bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_
                            app.batch_rename || app.command_prompt || app.color_profile_choice ||
                            app.export_dialog_open || app.live_share.join_dialog_text ||
                            app.live_share.publish_dialog || app.live_share.online_remove_dialog ||
-                           app.live_share.online_rename_dialog;
+                           app.live_share.online_rename_dialog || app.branch_review;
         if (modal) painter.fill_rect({0, 0, width, height}, {0, 0, 0, 60}, 0);
         static const ui::AppInfo info = this_copy();
         ui::DialogHostContext context;

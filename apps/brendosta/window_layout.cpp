@@ -24,6 +24,7 @@
 #include "ui/handles.h"
 #include "ui/key_dispatch.h"
 #include "ui/menu_paint.h"
+#include "ui/panels/annotations/callouts_draw.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/color_picker/selection_colors_draw.h"
@@ -43,6 +44,8 @@
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/panels/vector/scale_panel_draw.h"
 #include "ui/panels/vector/vector_point_section_draw.h"
+#include "ui/panels/versions/banner_draw.h"
+#include "ui/panels/versions/version_panel_draw.h"
 #include "ui/pending_open.h"
 #include "ui/proto/player/present_window.h"
 #include "ui/proto/player/preview_pane.h"
@@ -227,9 +230,12 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         if (!ui::variable_color_picking(app)) ui::color_picker_window(app, ui, area.x1);
         // The comment cards float beside their pins over the canvas.
         ui::comment_overlays(app, ui);
-        // The focus view bar floats at the top of the canvas.
+        // The focus view bar, and the banners of an earlier version, a branch and a spotlight, over the
+        // canvas top.
         ui::dev_focus_bar(app, ui,
                           {app.canvas_rect[0], app.canvas_rect[1], app.canvas_rect[2], app.canvas_rect[3]});
+        ui::canvas_banners(app, ui,
+                           {app.canvas_rect[0], app.canvas_rect[1], app.canvas_rect[2], app.canvas_rect[3]});
         ui::proto_preview_pane(app, ui);
     });
 }
@@ -512,6 +518,7 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
     ui::proto_connections_overlay(ctx, app, memory, canvas);
     ui::draw_edit_handles(ctx, app, memory);
     ui::draw_spacing_handles(ctx, app, memory);
+    ui::annotation_callouts(app, ctx);
     ui::paint_comment_pins(
         app, {painter, &text.galleys(), ppp},
         pointer ? std::optional<ui_support::Point>(ui_support::Point{pointer->x, pointer->y}) : std::nullopt);

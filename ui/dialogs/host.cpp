@@ -1,4 +1,5 @@
 #include "ui/dialogs/host.h"
+#include "ui/panels/versions/branch_review_draw.h"
 
 #include <algorithm>
 #include <array>
@@ -231,7 +232,7 @@ bool any_dialog_open(const AppState& app) {
            app.color_profile_choice || app.import_report || app.missing_fonts_window ||
            app.variables_window || app.live_share.join_dialog_text || app.live_share.publish_dialog ||
            app.live_share.online_remove_dialog || app.live_share.online_rename_dialog ||
-           app.plugins.window_open || app.plugins.form || app.dev.compare;
+           app.plugins.window_open || app.plugins.form || app.dev.compare || app.branch_review;
 }
 
 bool text_field_focused(ui_support::Ui& ui) {
@@ -473,6 +474,9 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
             }
             case HostWindow::compare_changes:
                 dev_compare_window(app, ui);
+                break;
+            case HostWindow::review_and_merge:
+                branch_review_window(app, ui);
                 break;
             case HostWindow::export_dialog:
                 export_dialog_window(app, ui);

@@ -11,6 +11,7 @@
 #include "model/paint.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/annotations/annotations_draw.h"
 #include "ui/panels/dev/dev_sections_draw.h"
 #include "ui/panels/dev/inspect_code.h"
 #include "ui/panels/properties/design_menus.h"
@@ -214,6 +215,7 @@ void inspect_panel(AppState& app, Ui& ui) {
         hint(ui, tr("Select a layer to see its properties and code"));
         hint(ui, tr("Hover other layers to measure the distance"));
         ready_for_dev_list(app, ui);
+        annotation_categories_editor(app, ui);
         plugins_run_menu(app, ui);
         return;
     }
@@ -236,6 +238,7 @@ void inspect_panel(AppState& app, Ui& ui) {
 
     for (const engine::InspectSection& group : engine::layer_property_rows(doc, layer, choices.color_format))
         property_group_view(app, ui, group);
+    annotations_section(app, ui, doc, layer);
     std::optional<std::string> playground = component_playground(app, ui, layer, choices.language);
     code_section(app, ui, choices, shown_code(app, ui, layer, choices, std::move(playground)));
     code_connect_section(app, ui, doc, layer, choices.language);

@@ -14,6 +14,7 @@ struct VersionForm {
     std::optional<std::string> version;  // the version a rename form edits
     std::uint8_t mode = 0;               // 0: save a version, 1: create a branch
     bool open = false;
+    bool focus_request = false;  // the first field takes the keyboard focus on the next frame
     bool operator==(const VersionForm&) const = default;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/app_state.h"
 #include "ui/icons/icons.h"
 #include "ui/recent_files.h"
+#include "ui/right/top_bar_menus.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 
@@ -62,6 +63,43 @@ bool more_button(Ui& ui, const Palette& p, ui_support::WidgetId id, float right,
     return resp.clicked;
 }
 
+// The row's More menu below its button, while open; the entry chosen.
+std::optional<VersionAction> more_menu(Ui& ui, ui_support::WidgetId id, float right, float cy, bool toggle,
+                                       const std::function<std::optional<VersionAction>(Ui&)>& body) {
+    std::optional<VersionAction> chosen;
+    if (!body) return chosen;
+    const Rect anchor{right - 22 - 12, cy - 12, right - 22 + 12, cy + 12};
+    anchored_popup(ui, ui_support::child_id(id, "menu"), anchor, 180, toggle, false, [&] {
+        chosen = body(ui);
+        return chosen.has_value();
+    });
+    return chosen;
+}
+
+// "Delete “{name}”? This can't be undone." with Delete and Cancel under a version's row.
+std::optional<VersionAction> delete_confirmation(Ui& ui, const Palette& p, const engine::SavedVersion& v) {
+    std::optional<VersionAction> action;
+    const float width = std::max(ui.available_width() - 32, 40.0f);
+    const auto g = ui.text(tr_format("Delete \u201c{name}\u201d? This can't be undone.", {{"name", v.name}}),
+                           kUiFontSize, ui_support::FontFamily::proportional, width);
+    const Rect r = ui.allocate(ui.available_width(), g->height + 8 + kControlHeight + 12);
+    ui.painter().fill_rect(r, p.hover, 0);
+    ui.painter().galley(g, {r.x0 + 16, r.y0 + 4}, p.strong);
+    const float by = r.y0 + 4 + g->height + 6;
+    const float dw = text_button_width(ui, tr("Delete")), cw = text_button_width(ui, tr("Cancel"));
+    const float right = r.x1 - 16;
+    if (text_button_at(ui, ui_support::keyed_pair("version_delete_yes", v.id),
+                       {right - dw, by, right, by + kControlHeight}, tr("Delete"), true, true)
+            .clicked)
+        action = VersionAction{VersionActionKind::delete_version, v.id};
+    if (text_button_at(ui, ui_support::keyed_pair("version_delete_no", v.id),
+                       {right - dw - 8 - cw, by, right - dw - 8, by + kControlHeight}, tr("Cancel"), false,
+                       true)
+            .clicked)
+        action = VersionAction{VersionActionKind::cancel_delete, {}};
+    return action;
+}
+
 }  // namespace
 
 std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& items) {
@@ -77,6 +115,10 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
     const HeaderAction create[] = {{Icon::Plus, tr("Create branch")}};
     if (section_header(ui, tr("Branches"), create, false))
         action = VersionAction{VersionActionKind::create_branch, {}};
+    if (items.form && items.form->open && items.form->mode == 1 && items.draw_form) {
+        if (auto a = items.draw_form(ui)) action = a;
+        ui.allocate(0, 8);
+    }
     for (const engine::BranchRecord& b : branches) {
         const Rect r = ui.allocate(ui.available_width(), 44);
         const auto id = ui_support::keyed_pair("branch_row", b.id);
@@ -92,8 +134,12 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
                 branch_state_word(b.state) + " \u00b7 " +
                     recent_age_text(items.now, static_cast<std::int64_t>(b.time)),
                 r.x0 + 16, r.y0 + 31, p.muted);
-        const bool more =
-            more_button(ui, p, ui_support::keyed_pair("branch_more", b.id), r.x1, r.y0 + 15, resp.hovered);
+        const auto more_id = ui_support::keyed_pair("branch_more", b.id);
+        const bool more = more_button(ui, p, more_id, r.x1, r.y0 + 15, resp.hovered);
+        if (auto a = more_menu(ui, more_id, r.x1, r.y0 + 15, more, [&](Ui& u) {
+                return items.branch_menu ? items.branch_menu(u, b.id, active) : std::nullopt;
+            }))
+            action = a;
         if (resp.clicked && !more) action = VersionAction{VersionActionKind::open_branch, b.id};
     }
     if (branches.empty()) {
@@ -145,6 +191,12 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
             if (resp.clicked) action = VersionAction{VersionActionKind::toggle_autosaves, v.id};
             continue;
         }
+        if (items.form && items.form->open && items.form->version == v.id && items.draw_form) {
+            ui.allocate(0, 8);
+            if (auto a = items.draw_form(ui)) action = a;
+            ui.allocate(0, 8);
+            continue;
+        }
         const float text_w = std::max(40.0f, ui.available_width() - 72);
         const bool has_description = v.description && !v.description->empty();
         ui_support::SharedGalley description;
@@ -168,12 +220,18 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
         text_at(ui, recent_age_text(items.now, static_cast<std::int64_t>(v.time)), r.x0 + 36, r.y0 + 33,
                 p.muted);
         if (description) ui.painter().galley(description, {r.x0 + 36, r.y0 + 43}, p.strong);
-        const bool more =
-            more_button(ui, p, ui_support::keyed_pair("version_more", v.id), r.x1, r.y0 + 17, resp.hovered);
+        const auto more_id = ui_support::keyed_pair("version_more", v.id);
+        const bool more = more_button(ui, p, more_id, r.x1, r.y0 + 17, resp.hovered);
+        if (auto a = more_menu(ui, more_id, r.x1, r.y0 + 17, more, [&](Ui& u) {
+                return items.version_menu ? items.version_menu(u, v.id) : std::nullopt;
+            }))
+            action = a;
         if (resp.double_clicked)
             action = VersionAction{VersionActionKind::rename_version, v.id};
         else if (resp.clicked && !more)
             if (auto a = version_row_click(items.previewed, v.id)) action = a;
+        if (items.pending_delete && *items.pending_delete == v.id)
+            if (auto a = delete_confirmation(ui, p, v)) action = a;
     }
     if (versions.empty()) {
         ui.allocate(0, 8);
@@ -185,49 +243,6 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
     }
     ui.allocate(0, 16);
     return action;
-}
-
-void version_history_panel(AppState& app, Ui& ui, Rect area) {
-    ImGui::SetCursorScreenPos(ImVec2(area.x0, area.y0));
-    const Rect head = ui.allocate(area.width(), 40);
-    const float cy = (head.y0 + head.y1) / 2;
-    text_at(ui, tr("Version history"), head.x0 + 16, cy, ui.tokens()[5], ui_support::FontFamily::semibold);
-    if (icon_button(ui, ui_support::key_id("version_history_close"),
-                    {head.x1 - 34, cy - 12, head.x1 - 10, cy + 12}, Icon::Close, tr("Close")))
-        app.version_history_open = false;
-    const engine::DocumentTab* tab = active_tab(app);
-    if (tab == nullptr) return;
-    const auto groups_id = ui_support::key_id("version_open_groups");
-    auto open_groups = ui.memory().get<std::set<std::string, std::less<>>>(groups_id).value_or(
-        std::set<std::string, std::less<>>{});
-    VersionBodyItems items{&tab->branches, &tab->versions, &open_groups,
-                           tab->preview ? std::optional<std::string>(tab->preview->version) : std::nullopt,
-                           unix_now()};
-    ui.painter().push_clip({area.x0, head.y1, area.x1, area.y1});
-    const std::optional<VersionAction> action = version_panel_body(ui, items);
-    ui.painter().pop_clip();
-    if (!action) return;
-    switch (action->kind) {
-        case VersionActionKind::toggle_autosaves:
-            if (!open_groups.erase(action->text)) open_groups.insert(action->text);
-            ui.memory().set(groups_id, open_groups);
-            return;
-        case VersionActionKind::create_branch:
-            open_create_branch_form(app);
-            return;
-        case VersionActionKind::cancel_form:
-            app.version_form.open = false;
-            return;
-        default:
-            break;
-    }
-    if (auto c = version_action_command(*action, app.version_form)) {
-        std::string name;
-        for (const engine::SavedVersion& v : tab->versions)
-            if (v.id == action->text) name = v.name;
-        if (run_ui_command(app, c->id, c->params) && action->kind == VersionActionKind::restore_version)
-            set_status_owned(app, restored_status(name));
-    }
 }
 
 void version_preview_banner(AppState& app, Ui& ui, Rect canvas) {

@@ -2,6 +2,7 @@
 // The version history's body (branches, then the timeline of versions) and the banner over the canvas
 // while a version is previewed, drawn through the toolkit.
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,13 +22,18 @@ struct VersionBodyItems {
     const std::set<std::string, std::less<>>* open_groups = nullptr;
     std::optional<std::string> previewed;
     std::int64_t now = 0;  // Unix seconds, for the relative times
+    // The open naming form: a branch form is drawn under the branches' header, a rename in place of its
+    // version's row (a new version's form is the panel's); the version awaiting its deletion's answer.
+    const VersionForm* form = nullptr;
+    std::optional<std::string> pending_delete;
+    std::function<std::optional<VersionAction>(ui_support::Ui&)> draw_form;
+    // The bodies of the rows' More menus.
+    std::function<std::optional<VersionAction>(ui_support::Ui&, std::string_view id)> version_menu;
+    std::function<std::optional<VersionAction>(ui_support::Ui&, std::string_view id, bool active)>
+        branch_menu;
 };
 // Draws the lists; the action of the frame (the later one when there were two), none without.
 std::optional<VersionAction> version_panel_body(ui_support::Ui& ui, const VersionBodyItems& items);
-
-// The left panel while the version history is open: its title with the close button, then the body of
-// the active tab's branches and versions; carries out the body's action.
-void version_history_panel(AppState& app, ui_support::Ui& ui, ui_support::Rect area);
 
 // The banner at the canvas top while the active tab previews a version; runs its two commands.
 void version_preview_banner(AppState& app, ui_support::Ui& ui, ui_support::Rect canvas);

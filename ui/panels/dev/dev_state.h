@@ -18,16 +18,9 @@
 #include "engine/session.h"
 #include "geom/geom.h"
 #include "json/value.h"
+#include "ui/panels/annotations/annotations_state.h"
 
 namespace brendosta::ui {
-
-// Which annotations the canvas shows: every category, those without one, or one category by id.
-struct AnnotationFilter {
-    enum class Kind : std::uint8_t { all, none, category };
-    Kind kind = Kind::all;
-    std::string category;  // the id, for Kind::category
-    bool operator==(const AnnotationFilter&) const = default;
-};
 
 // An RGBA image in straight sRGB, ready for a texture.
 struct DevImage {
@@ -115,8 +108,8 @@ struct DevWorkCounts {
     std::uint64_t playground = 0;  // previews built
 };
 
+// The canvas's annotation filter is the application state's one (`AppState::annotation_filter`).
 struct DevModeState {
-    AnnotationFilter annotation_filter;
     std::optional<DevCompareState> compare;  // the compare window, while open
     std::uint64_t dev_status_filter = 0;     // 0 ready for dev, 1 completed, 2 any status
     ReadyForDevCache ready_for_dev_cache;

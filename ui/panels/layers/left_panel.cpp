@@ -1,5 +1,6 @@
 #include "ui/panels/layers/left_panel.h"
 
+#include "ui/panels/versions/version_panel.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -21,6 +22,7 @@ void rail_tab_click(AppState& app, std::size_t tab) {
     } else {
         app.left_tab = tab == 1 ? LeftTab::assets : LeftTab::layers;
         app.left_collapsed = false;
+        if (tab == 1) reset_version_panel(app);
     }
     app.version_history_open = false;
 }

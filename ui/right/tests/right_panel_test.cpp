@@ -209,16 +209,20 @@ TEST(Inspect, SelectedLayerShowsItsPropertyGroups) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "16"), texts.end()) << ::testing::PrintToString(texts);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "#D9D9D9"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Color format"), texts.end());
-    // Nothing selected: the header, the two hints and the (empty) list of frames ready for dev.
+    // Nothing selected: the header, the two hints, the (empty) list of frames ready for dev, then the
+    // annotation categories.
     active_tab(app)->selection.clear();
     h.frame(draw);
     texts.clear();
     for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
         texts.push_back(s->text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Inspect", "Select a layer to see its properties and code",
-                                               "Hover other layers to measure the distance", "Ready for dev",
-                                               "Ready for dev",
-                                               "Nothing here yet. Set a frame's status to list it."}));
+    ASSERT_GE(texts.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 7),
+              (std::vector<std::string>{"Inspect", "Select a layer to see its properties and code",
+                                        "Hover other layers to measure the distance", "Ready for dev",
+                                        "Ready for dev", "Nothing here yet. Set a frame's status to list it.",
+                                        "Annotations"}));
+    EXPECT_EQ(texts.back(), "Content");
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "ui/panels/versions/banners.h"
+
+#include "engine/live/live.h"
+#include "ui/app_state.h"
+#include "ui/widgets/translate.h"
+
+namespace brendosta::ui {
+
+using json::Json;
+
+namespace {
+
+// The focused layer's chain ends at the tab's current page.
+bool focus_on_page(const engine::DocumentTab& tab) {
+    if (!tab.focus || !tab.document) return false;
+    const model::Node* n = tab.document->nodes.find(*tab.focus);
+    for (std::size_t step = 0; n && step <= 10000; ++step) {
+        if (n->id == tab.page) return true;
+        if (!n->parent) return false;
+        n = tab.document->nodes.find(*n->parent);
+    }
+    return false;
+}
+
+}  // namespace
+
+CanvasBanner canvas_banner_kind(const AppState& app) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab) return CanvasBanner::none;
+    if (!tab->preview && focus_on_page(*tab)) return CanvasBanner::focus_bar;
+    if (tab->preview) return CanvasBanner::version;
+    if (!tab->branch_of || app.branch_review) return CanvasBanner::none;
+    const engine::DocumentTab* main = nullptr;
+    for (const engine::DocumentTab& t : app.session.tabs)
+        if (t.id == tab->branch_of->tab) main = &t;
+    if (!main) return CanvasBanner::none;
+    for (const engine::BranchRecord& b : main->branches)
+        if (b.id == tab->branch_of->branch) return CanvasBanner::branch;
+    return CanvasBanner::none;
+}
+
+std::string version_banner_title(std::string_view name) {
+    return tr_format("Viewing \u201c{name}\u201d", {{"name", std::string(name)}});
+}
+
+std::string branch_banner_detail(std::string_view file, bool active) {
+    return tr_format(active ? "Branch of {file}" : "Branch of {file} \u00b7 merged or archived",
+                     {{"file", std::string(file)}});
+}
+
+std::optional<SpotlightBanner> spotlight_banner(const AppState& app) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab) return std::nullopt;
+    const engine::LiveEntry* live = engine::live_entry_for_tab(app.session, tab->id);
+    if (!live) return std::nullopt;
+    if (live->spotlight)
+        return SpotlightBanner{std::string(tr("You're spotlighting: everyone follows your view")),
+                               std::string(tr("Stop")), Command{"collab.spotlight", Json{{"on", false}}}};
+    if (live->spotlighting && live->followed != live->spotlighting) {
+        std::string name;
+        if (auto it = live->people.find(*live->spotlighting); it != live->people.end())
+            name = it->second.name;
+        return SpotlightBanner{
+            tr_format("{name} is spotlighting", {{"name", name}}), std::string(tr("Follow")),
+            Command{"collab.follow", Json{{"client", json::json_uint(*live->spotlighting)}}}};
+    }
+    return std::nullopt;
+}
+
+std::vector<UiStep> version_banner_steps(VersionBannerResult result, std::string_view version_id) {
+    switch (result) {
+        case VersionBannerResult::back_to_current:
+            return {Command{"version.exitPreview", Json::object()}};
+        case VersionBannerResult::restore:
+            return {Command{"version.restore", Json{{"id", std::string(version_id)}}}};
+        case VersionBannerResult::none:
+            break;
+    }
+    return {};
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,124 @@
+// The drawn forms of the review window, the callouts and the annotations section, headless: the texts
+// and colours they paint.
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+#include "ui/app_state.h"
+#include "ui/canvas_overlay.h"
+#include "ui/panels/annotations/annotations_draw.h"
+#include "ui/panels/annotations/callouts_draw.h"
+#include "ui/panels/versions/branch_review_draw.h"
+#include "ui/panels/versions/version_panel_draw.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+
+namespace brendosta::ui {
+namespace {
+
+using json::Json;
+using ui_support::PaintShape;
+
+bool painted_text(const ui_support::RecordingPainter& p, std::string_view text,
+                  std::optional<ui_support::Colour> colour = std::nullopt) {
+    for (const PaintShape* s : p.of_kind(PaintShape::Kind::galley))
+        if (s->text == text && (!colour || s->colour == *colour)) return true;
+    return false;
+}
+
+TEST(VersionsDraw, TheReviewFooterNamesTheUnresolvedConflictsInTone22) {
+    testing::PanelInputBuilder b("Main");
+    const auto card = b.add(model::Frame{}, "Card", 0, 0, 120, 80);
+    AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    const std::string branch = (*engine::execute_command(app.session, "branch.create", Json::object()))["id"];
+    const Json ids = Json::array({json::json_uint(card)});
+    ASSERT_TRUE(
+        engine::execute_command(app.session, "node.set", Json{{"ids", ids}, {"props", Json{{"name", "B"}}}}));
+    app.session.active = 0;
+    ASSERT_TRUE(
+        engine::execute_command(app.session, "node.set", Json{{"ids", ids}, {"props", Json{{"name", "M"}}}}));
+    app.branch_review = fresh_branch_review(branch, app.session.tabs[0].id);
+
+    testing::HeadlessUi h(1000, 700);
+    h.frame([&](ui_support::Ui& ui) { branch_review_window(app, ui); });
+    ASSERT_TRUE(app.branch_review);
+    EXPECT_TRUE(painted_text(h.painter, "1 conflict to resolve", ui_support::light_tokens()[22]));
+    EXPECT_TRUE(painted_text(h.painter, "Conflicts \u00b7 1"));
+    EXPECT_TRUE(painted_text(h.painter, "Changes on main \u00b7 1"));
+
+    // The main tab closes: the window goes without a word.
+    app.branch_review->main_tab_id = 424242;
+    h.frame([&](ui_support::Ui& ui) { branch_review_window(app, ui); });
+    EXPECT_FALSE(app.branch_review);
+}
+
+TEST(VersionsDraw, CalloutsOfASelectedLayerHaveTheAccentBorder) {
+    testing::PanelInputBuilder b("Cards");
+    const auto a = b.add(model::Rectangle{}, "A", 0, 0, 100, 50);
+    b.node(a).annotations = {{"Check the radius", {"width"}, std::string("content")}};
+    AppState app = app_state_new(testing::session_for(b.select({a}).build()), PlatformServices{});
+    engine::ViewState& v = app.session.tabs[0].view;
+    v.zoom = 1;
+    v.width = 1000;
+    v.height = 800;
+    v.center_x = 500;
+    v.center_y = 400;
+
+    testing::HeadlessUi h(1000, 800);
+    const auto draw = [&] {
+        h.painter.clear();
+        OverlayContext ctx{h.painter,
+                           h.galleys.get(),
+                           1,
+                           ui_support::light_tokens(),
+                           ui_support::kFocusGreen,
+                           {0, 0, 1000, 800},
+                           0,
+                           std::nullopt};
+        annotation_callouts(app, ctx);
+    };
+    draw();
+    EXPECT_TRUE(h.painter.shapes().empty());  // the Design tab shows none
+    app.right_tab = RightTab::inspect;
+    draw();
+    EXPECT_TRUE(painted_text(h.painter, "Check the radius"));
+    EXPECT_TRUE(painted_text(h.painter, "Content"));
+    bool accent = false;
+    for (const PaintShape* s : h.painter.of_kind(PaintShape::Kind::stroke_rect))
+        accent = accent || (s->colour == ui_support::Colour{0x00, 0x87, 0x5F, 255} && s->rect.x0 == 124);
+    EXPECT_TRUE(accent);
+}
+
+TEST(VersionsDraw, TheAnnotationsSectionShowsNotesAndTheAddField) {
+    testing::PanelInputBuilder b("Notes");
+    const auto a = b.add(model::Rectangle{}, "A", 0, 0, 100, 50);
+    b.node(a).annotations = {{"First", {"fontFamily"}, std::nullopt}};
+    AppState app = app_state_new(testing::session_for(b.select({a}).build()), PlatformServices{});
+    const model::Document& doc = *app.session.tabs[0].document;
+    testing::HeadlessUi h(300, 800);
+    h.frame([&](ui_support::Ui& ui) { annotations_section(app, ui, doc, a); });
+    EXPECT_TRUE(painted_text(h.painter, "Annotations"));
+    EXPECT_TRUE(painted_text(h.painter, "Note 1"));
+    EXPECT_TRUE(painted_text(h.painter, "No category"));
+    EXPECT_TRUE(painted_text(h.painter, "Pin a property"));
+    EXPECT_TRUE(painted_text(h.painter, "\u2014"));  // a rectangle has no font
+    EXPECT_TRUE(painted_text(h.painter, "Add an annotation for developers"));
+}
+
+TEST(VersionsDraw, TheFormsFieldsAndHints) {
+    testing::HeadlessUi h(240, 400);
+    VersionForm form{"", "", std::nullopt, 0, true, true};
+    h.frame([&](ui_support::Ui& ui) { version_form_body(ui, form, "Save"); });
+    EXPECT_FALSE(form.focus_request);  // taken by the name field
+    EXPECT_TRUE(painted_text(h.painter, "Title"));
+    EXPECT_TRUE(painted_text(h.painter, "Describe what changed"));
+    EXPECT_TRUE(painted_text(h.painter, "Save"));
+    EXPECT_TRUE(painted_text(h.painter, "Cancel"));
+
+    VersionForm branch{"", "", std::nullopt, 1, true, false};
+    h.frame([&](ui_support::Ui& ui) { version_form_body(ui, branch, "Save"); });
+    EXPECT_TRUE(painted_text(h.painter, "Branch name"));
+    EXPECT_FALSE(painted_text(h.painter, "Describe what changed"));  // a branch has no description
+}
+
+}  // namespace
+}  // namespace brendosta::ui
