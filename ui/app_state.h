@@ -31,6 +31,7 @@
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/layers/left_panel_state.h"
+#include "ui/panels/live/people_state.h"
 #include "ui/panels/styles/style_picker_model.h"
 #include "ui/panels/variables/variables_window_state.h"
 #include "ui/pending_open_state.h"
@@ -316,6 +317,8 @@ struct AppState {
     std::optional<CommentDraft> comment_draft;
     // The open thread, its reply and edit, mention suggestions and the pin drag (ui/panels/comments).
     CommentUiState comments;
+    // The live session's people: pointers and chats seen on the canvas, the cursor-chat box (ui/panels/live).
+    PeopleLiveState live_people;
     // The keyboard selection box on the canvas, in document coordinates.
     std::optional<geom::Rect> selection_box;
     // The first digit of a two-digit opacity typed on the canvas, with the input time it came at.

@@ -13,6 +13,7 @@
 #include "model/node_geometry.h"
 #include "ui/closing.h"
 #include "ui/context_menu.h"
+#include "ui/panels/live/cursor_chat.h"
 
 namespace brendosta::ui {
 namespace {
@@ -152,7 +153,11 @@ const std::array<RequestRow, 40> kRows = {{
     {"dialog.about", passthrough},
     {"dialog.preferences", passthrough},
     {"dialog.plugins", passthrough},
-    {"dialog.cursorChat", passthrough},
+    {"dialog.cursorChat",
+     [](AppState& app, std::string_view name, const json::Json& p) {
+         open_cursor_chat(app);
+         call_hook(app, name, p);
+     }},
     {"dialog.saveAs", passthrough},
     {"dialog.unsaved",
      [](AppState& app, std::string_view name, const json::Json& p) {

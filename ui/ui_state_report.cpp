@@ -9,6 +9,7 @@
 #include "ui/control_methods.h"
 #include "ui/dialogs/missing_fonts.h"
 #include "ui/panels/home/recents_model.h"
+#include "ui/panels/live/live_state_report.h"
 #include "ui/proto/player/player_report.h"
 #include "ui/tabs.h"
 
@@ -95,7 +96,7 @@ json::Json ui_state_snapshot(const AppState& app) {
                        ui.home_recents_view == "list", ui.home_recents_sort, ui.home_recents_order);
     out["exportPreview"] = ui.export_preview;
     out["homeSearch"] = ui.home_search;
-    out["live"] = json::Json::object();
+    out["live"] = live_state_report(app);
     out["mainMenu"] = ui.main_menu;
     out["missingFonts"] = missing_fonts_state_json(app);
     out["online"] = json::Json{{"checking", false},
