@@ -79,7 +79,8 @@ std::vector<UiStep> act_people_list(const PeopleListModel& m, const PeopleListRe
 }
 
 std::string follow_hover_text(const PeopleListModel& m, const PeoplePerson& p) {
-    return tr_format(m.following == p.client ? "Stop following {name}" : "Follow {name}", {{"name", p.name}});
+    if (m.following == p.client) return tr_format("Stop following {name}", {{"name", p.name}});
+    return tr_format("Follow {name}", {{"name", p.name}});
 }
 
 std::optional<SpotlightBanner> spotlight_banner_model(const AppState& app) {
