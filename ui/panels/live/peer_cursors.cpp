@@ -7,6 +7,7 @@
 
 #include "engine/keys/key_chords.h"
 #include "engine/live/live.h"
+#include "engine/live/presence.h"
 #include "model/node.h"
 #include "ui/app_state.h"
 #include "ui/canvas_overlay.h"
@@ -55,21 +56,11 @@ struct CursorItem {
 
 }  // namespace
 
-void report_live_cursor(AppState& app, std::optional<ScreenPoint> pointer) {
+namespace {
+
+// The own pointer into the entry when it changed; whether anything was written.
+void write_own_cursor(AppState& app, engine::LiveEntry& entry, std::optional<ScreenPoint> pointer) {
     PeopleLiveState& st = app.live_people;
-    const std::uint64_t session = people_session_id(app.session);
-    if (session != st.cursor_session) {
-        st.cursor_session = session;
-        st.cursors_shown.clear();
-        st.chat_seen.clear();
-        st.cursor_chat.reset();
-        st.own_cursor.reset();
-    }
-    engine::LiveEntry* entry = engine::active_session(app.session);
-    if (!entry || entry->state != engine::LiveConnection::live) {
-        st.own_cursor.reset();
-        return;
-    }
     const auto& c = app.canvas_rect;
     if (pointer && pointer->x >= c[0] && pointer->x <= c[2] && pointer->y >= c[1] && pointer->y <= c[3]) {
         geom::Point page{0, 0};
@@ -81,13 +72,35 @@ void report_live_cursor(AppState& app, std::optional<ScreenPoint> pointer) {
         }
         if (st.own_cursor && st.own_cursor->x == page.x && st.own_cursor->y == page.y) return;
         st.own_cursor = page;
-        entry->local_pointer = page;
+        entry.local_pointer = page;
         return;
     }
     if (st.own_cursor) {
         st.own_cursor.reset();
-        entry->local_pointer.reset();
+        entry.local_pointer.reset();
     }
+}
+
+}  // namespace
+
+void report_live_cursor(AppState& app, std::optional<ScreenPoint> pointer) {
+    PeopleLiveState& st = app.live_people;
+    const std::uint64_t session = people_session_id(app.session);
+    if (session != st.cursor_session) {
+        st.cursor_session = session;
+        st.cursors_shown.clear();
+        st.chat_seen.clear();
+        st.cursor_chat.reset();
+        st.own_cursor.reset();
+    }
+    engine::LiveEntry* entry = session ? &app.session.live.entries.at(session) : nullptr;
+    if (!entry || entry->state != engine::LiveConnection::live) {
+        st.own_cursor.reset();
+        return;
+    }
+    write_own_cursor(app, *entry, pointer);
+    // The session sends this tab's presence (pointer, selection, view) when it changed since the last.
+    engine::publish_presence(app.session, session);
 }
 
 ChatBubbleLayout chat_bubble_layout(ui_support::GalleyCache* galleys, float ppp, float x, float y,

@@ -1,5 +1,9 @@
 #include "ui/panels/live/people_list_draw.h"
 
+#include <array>
+#include <cmath>
+#include <numbers>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -39,18 +43,21 @@ bool popup_open(WidgetId id) {
     return ImGui::IsPopupOpen(ui_support::imgui_id(id), ImGuiPopupFlags_None);
 }
 
-// Two heads with their shoulders, in a 10-point square.
+// Two people, one behind the other: heads and the tops of their shoulders, in a 10-point square.
 void people_glyph(Ui& ui, Rect r, Colour c) {
     auto& p = ui.painter();
-    p.circle({r.x0 + 3.5f, r.y0 + 3}, 2, c, 1.2f);
-    p.circle({r.x0 + 7.5f, r.y0 + 3.5f}, 1.6f, c, 1.2f);
-    const std::array<Point, 3> left = {Point{r.x0 + 0.5f, r.y1}, Point{r.x0 + 1.5f, r.y0 + 6.5f},
-                                       Point{r.x0 + 6.5f, r.y0 + 6.5f}};
-    p.polyline(left, c, 1.2f, false);
-    p.line({r.x0 + 6.5f, r.y0 + 6.5f}, {r.x0 + 6.5f, r.y1}, c, 1.2f);
-    const std::array<Point, 3> right = {Point{r.x0 + 6, r.y0 + 6.5f}, Point{r.x1 - 0.5f, r.y0 + 6.5f},
-                                        Point{r.x1, r.y1 - 1}};
-    p.polyline(right, c, 1.2f, false);
+    auto shoulders = [&](float cx, float base, float radius) {
+        std::array<Point, 9> pts;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const float a = std::numbers::pi_v<float> * (1 + static_cast<float>(i) / 8);
+            pts[i] = {cx + radius * std::cos(a), base + radius * std::sin(a)};
+        }
+        p.fill_convex(pts, c);
+    };
+    p.circle({r.x0 + 7.2f, r.y0 + 2.6f}, 1.7f, c, 0);
+    shoulders(r.x0 + 7.4f, r.y1 - 0.5f, 2.8f);
+    p.circle({r.x0 + 3.4f, r.y0 + 3.2f}, 2.1f, c, 0);
+    shoulders(r.x0 + 3.4f, r.y1, 3.4f);
 }
 
 // A pop-up row with the person's avatar, the name and a hint on the right.
@@ -179,8 +186,9 @@ void spotlight_banner(AppState& app, Ui& ui, Rect canvas) {
     const float w = 12 + message->width + 8 + button_w + 6, h = 36;
     const float x0 = (canvas.x0 + canvas.x1 - w) / 2, y0 = canvas.y0 + 12;
     const Rect box{x0, y0, x0 + w, y0 + h};
-    ImGui::SetNextWindowPos(ImVec2(x0, y0));
-    ImGui::SetNextWindowSize(ImVec2(w, h));
+    // The window leaves room around the box for its shadow.
+    ImGui::SetNextWindowPos(ImVec2(x0 - 8, y0 - 8));
+    ImGui::SetNextWindowSize(ImVec2(w + 16, h + 16));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoFocusOnAppearing;
