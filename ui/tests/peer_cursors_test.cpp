@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/key_dispatch.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/tests/people_fixture.h"
 
@@ -194,6 +195,22 @@ TEST(PeopleOverlay, FollowingFramesTheCanvasInTheirColour) {
     o.s.entry().followed = 99;  // somebody who left
     o.draw(1);
     EXPECT_TRUE(o.h.painter.of_kind(PaintShape::Kind::stroke_rect).empty());
+}
+
+TEST(PeopleOverlay, EscapeWhileFollowingOnlyStopsFollowing) {
+    Overlay o;
+    o.s.person(4, "Ann");
+    o.s.entry().followed = 4;
+    o.s.tab().selection = {o.s.rect};
+    run_shortcut_command(o.s.app, "select.none");
+    EXPECT_FALSE(o.s.entry().followed);
+    EXPECT_EQ(o.s.tab().selection, std::vector<engine::NodeId>{o.s.rect});
+    o.draw(0);
+    EXPECT_TRUE(o.h.painter.of_kind(PaintShape::Kind::stroke_rect).empty());
+    EXPECT_TRUE(o.texts().empty());
+    // Not following: Escape clears the selection as ever.
+    run_shortcut_command(o.s.app, "select.none");
+    EXPECT_TRUE(o.s.tab().selection.empty());
 }
 
 }  // namespace
