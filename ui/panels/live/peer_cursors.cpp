@@ -1,6 +1,7 @@
 #include "ui/panels/live/peer_cursors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -47,8 +48,24 @@ void repaint_after(AppState& app, double seconds) {
         app.toolkit->request_repaint_after(0, seconds);
 }
 
+// The screen outlines of one person's selection, kept while the document, the view and the selection
+// stay as they were: the walks to the page and the transforms of up to 500 layers per person are not
+// made again every frame. The document is held, so its quads never serve another one. UI thread only.
+struct PeopleOutlines {
+    engine::Snapshot document;
+    std::array<double, 5> view{};  // centre x, centre y, zoom, width, height
+    std::array<float, 2> origin{};
+    model::NodeId page = 0;
+    std::vector<model::NodeId> selection;
+    std::vector<std::array<Point, 4>> quads;
+};
+std::map<std::uint32_t, PeopleOutlines>& outline_cache() {
+    static std::map<std::uint32_t, PeopleOutlines> cache;
+    return cache;
+}
+
 struct CursorItem {
-    std::string name;
+    std::string_view name;
     std::uint32_t client = 0;
     Colour colour;
     geom::Point target;
@@ -157,6 +174,7 @@ void following_banner(AppState& app, const PersonPaint& p, ScreenRect canvas, do
     if (e.people.empty()) {
         st.cursors_shown.clear();
         st.chat_seen.clear();
+        outline_cache().clear();
         return;
     }
     // When each message first showed.
@@ -180,23 +198,39 @@ void following_banner(AppState& app, const PersonPaint& p, ScreenRect canvas, do
     for (const auto& [client, person] : e.people) {
         if (!person.presence) continue;
         const engine::Presence& presence = *person.presence;
-        const PeoplePerson who = *person_of(e, client);
+        const ui_support::Colour colour = person_colour(e, client);
         if (syncing && snapshot && presence.page == tab->page) {
             const std::size_t n = std::min(presence.selection.size(), kMaxOutlinedPerPerson);
-            for (std::size_t i = 0; i < n; ++i) {
-                const model::NodeId id = presence.selection[i];
-                if (page_of(*snapshot, id) != tab->page) continue;
-                const auto quad = node_screen_quad(app, *snapshot, id, origin);
-                if (!quad) continue;
-                const std::array<Point, 4> line = {
-                    Point{(*quad)[0].x, (*quad)[0].y}, Point{(*quad)[1].x, (*quad)[1].y},
-                    Point{(*quad)[2].x, (*quad)[2].y}, Point{(*quad)[3].x, (*quad)[3].y}};
-                p.painter.polyline(line, who.colour, 1.5f, true);
+            PeopleOutlines& cache = outline_cache()[client];
+            const std::array<double, 5> v = {view.center_x, view.center_y, view.zoom, view.width,
+                                             view.height};
+            const bool same =
+                cache.document == snapshot && cache.view == v &&
+                cache.origin == std::array<float, 2>{origin.x, origin.y} && cache.page == tab->page &&
+                std::equal(cache.selection.begin(), cache.selection.end(), presence.selection.begin(),
+                           presence.selection.begin() + static_cast<std::ptrdiff_t>(n)) &&
+                cache.selection.size() == n;
+            if (!same) {
+                cache = {snapshot, v, {origin.x, origin.y}, tab->page, {}, {}};
+                cache.selection.assign(presence.selection.begin(),
+                                       presence.selection.begin() + static_cast<std::ptrdiff_t>(n));
+                for (const model::NodeId id : cache.selection) {
+                    if (page_of(*snapshot, id) != tab->page) continue;
+                    const auto quad = node_screen_quad(app, *snapshot, id, origin);
+                    if (!quad) continue;
+                    cache.quads.push_back(
+                        {Point{(*quad)[0].x, (*quad)[0].y}, Point{(*quad)[1].x, (*quad)[1].y},
+                         Point{(*quad)[2].x, (*quad)[2].y}, Point{(*quad)[3].x, (*quad)[3].y}});
+                }
             }
+            for (const auto& q : cache.quads)
+                p.painter.polyline(q, colour, 1.5f, true);
         }
         if (presence.cursor && view.multiplayer_cursors && (!syncing || presence.page == tab->page))
-            cursors.push_back({who.name, client, who.colour, *presence.cursor});
+            cursors.push_back({person.name, client, colour, *presence.cursor});
     }
+
+    std::erase_if(outline_cache(), [&](const auto& kv) { return !e.people.contains(kv.first); });
 
     if (e.followed)
         if (const auto who = person_of(e, *e.followed)) {

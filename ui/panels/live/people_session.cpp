@@ -13,16 +13,19 @@ const engine::LiveEntry& people_entry(const engine::Session& s) {
     return engine::collab_state(s);
 }
 
-std::optional<PeoplePerson> person_of(const engine::LiveEntry& e, std::uint32_t client) {
-    const auto it = e.people.find(client);
-    if (it == e.people.end()) return std::nullopt;
-    // The colour the session announced, else the one the change model's host gave the person.
+ui_support::Colour person_colour(const engine::LiveEntry& e, std::uint32_t client) {
     std::string_view colour;
     if (const auto c = e.peer_colors.find(client); c != e.peer_colors.end()) colour = c->second;
     if (colour.empty() && e.guest)
         if (const auto peer = e.guest->collab.peers.find(client); peer != e.guest->collab.peers.end())
             colour = peer->second.color;
-    return PeoplePerson{client, it->second.name, person_color(colour)};
+    return person_color(colour);
+}
+
+std::optional<PeoplePerson> person_of(const engine::LiveEntry& e, std::uint32_t client) {
+    const auto it = e.people.find(client);
+    if (it == e.people.end()) return std::nullopt;
+    return PeoplePerson{client, it->second.name, person_colour(e, client)};
 }
 
 std::vector<PeoplePerson> people_of(const engine::LiveEntry& e) {

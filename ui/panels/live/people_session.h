@@ -28,6 +28,8 @@ std::uint64_t people_session_id(const engine::Session& s);
 const engine::LiveEntry& people_entry(const engine::Session& s);
 // The other people in ascending client id, each in `person_color` of the colour their session gave.
 std::vector<PeoplePerson> people_of(const engine::LiveEntry& e);
+// The person's colour: the one the session announced, else the change model's host's, else the accent.
+ui_support::Colour person_colour(const engine::LiveEntry& e, std::uint32_t client);
 std::optional<PeoplePerson> person_of(const engine::LiveEntry& e, std::uint32_t client);
 // The own avatar: the session's name for this user when it has one, else the preference name; the
 // session's colour, else `fallback` (the theme's success colour) outside a session.

@@ -70,13 +70,35 @@ std::vector<Point> rounded_rect_points(Rect r, float top_left, float top_right, 
     const std::array<float, 4> radii = {std::clamp(top_left, 0.0f, limit), std::clamp(top_right, 0.0f, limit),
                                         std::clamp(bottom_right, 0.0f, limit),
                                         std::clamp(bottom_left, 0.0f, limit)};
-    // Corner centres and the angle each arc starts at, clockwise on screen (y down).
+    // The corner centres, clockwise on screen (y down).
     const std::array<Point, 4> centres = {
         Point{r.x0 + radii[0], r.y0 + radii[0]}, Point{r.x1 - radii[1], r.y0 + radii[1]},
         Point{r.x1 - radii[2], r.y1 - radii[2]}, Point{r.x0 + radii[3], r.y1 - radii[3]}};
-    constexpr float kPi = std::numbers::pi_v<float>;
-    const std::array<float, 4> starts = {kPi, 1.5f * kPi, 0, 0.5f * kPi};
+    // Quarter turns in 2 to 8 steps, worked out once.
+    static const auto kArcs = [] {
+        std::array<std::array<Point, 9>, 9> t{};
+        for (int steps = 2; steps <= 8; ++steps)
+            for (int k = 0; k <= steps; ++k) {
+                const double a = 0.5 * std::numbers::pi * k / steps;
+                t[steps][k] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+            }
+        return t;
+    }();
+    // Each corner's arc as (cos, sin) of the turn from its start: left, up, right, down on screen.
+    auto corner = [](std::size_t i, Point u) {
+        switch (i) {
+            case 0:
+                return Point{-u.x, -u.y};
+            case 1:
+                return Point{u.y, -u.x};
+            case 2:
+                return Point{u.x, u.y};
+            default:
+                return Point{-u.y, u.x};
+        }
+    };
     std::vector<Point> out;
+    out.reserve(40);
     for (std::size_t i = 0; i < 4; ++i) {
         if (radii[i] <= 0) {
             out.push_back(centres[i]);
@@ -84,8 +106,8 @@ std::vector<Point> rounded_rect_points(Rect r, float top_left, float top_right, 
         }
         const int steps = std::clamp(static_cast<int>(std::ceil(radii[i] / 2)), 2, 8);
         for (int k = 0; k <= steps; ++k) {
-            const float a = starts[i] + 0.5f * kPi * static_cast<float>(k) / static_cast<float>(steps);
-            out.push_back({centres[i].x + radii[i] * std::cos(a), centres[i].y + radii[i] * std::sin(a)});
+            const Point d = corner(i, kArcs[steps][k]);
+            out.push_back({centres[i].x + radii[i] * d.x, centres[i].y + radii[i] * d.y});
         }
     }
     return out;
