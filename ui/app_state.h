@@ -33,6 +33,7 @@
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/dev/dev_state.h"
 #include "ui/panels/layers/left_panel_state.h"
+#include "ui/panels/live/people_state.h"
 #include "ui/panels/live/share_state.h"
 #include "ui/panels/plugins/plugins_state.h"
 #include "ui/panels/styles/style_picker_model.h"
@@ -330,6 +331,8 @@ struct AppState {
     CommentUiState comments;
     // Dev mode: the annotation filter, the compare window, its lists and caches (ui/panels/dev).
     DevModeState dev;
+    // The live session's people: pointers and chats seen on the canvas, the cursor-chat box (ui/panels/live).
+    PeopleLiveState live_people;
     // The keyboard selection box on the canvas, in document coordinates.
     std::optional<geom::Rect> selection_box;
     // The first digit of a two-digit opacity typed on the canvas, with the input time it came at.

@@ -9,6 +9,7 @@
 #include "engine/cmd/tool/canvas_events.h"
 #include "engine/cmd/tool/canvas_keys.h"
 #include "engine/keys/key_bindings.h"
+#include "engine/live/live.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 #include "text/caret.h"
@@ -287,6 +288,11 @@ void run_shortcut_command(AppState& app, std::string_view id) {
     }
     if (id == "select.none") {
         if (hook(app.menus.keyboard.close_interaction_editor)) return;
+        // While following somebody, Escape only stops following.
+        if (engine::collab_state(app.session).followed) {
+            run_ui_command(app, "collab.follow", json::Json::object());
+            return;
+        }
         if (auto r = engine::escape_key_step(app.session); !r) status_of(app, r.error());
         drain_ui_requests(app);
         app.context_menu.reset();

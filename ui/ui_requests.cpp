@@ -14,6 +14,7 @@
 #include "ui/closing.h"
 #include "ui/context_menu.h"
 #include "ui/panels/dev/dev_compare.h"
+#include "ui/panels/live/cursor_chat.h"
 #include "ui/panels/versions/version_panel.h"
 
 namespace brendosta::ui {
@@ -154,7 +155,11 @@ const std::array<RequestRow, 40> kRows = {{
     {"dialog.about", passthrough},
     {"dialog.preferences", passthrough},
     {"dialog.plugins", passthrough},
-    {"dialog.cursorChat", passthrough},
+    {"dialog.cursorChat",
+     [](AppState& app, std::string_view name, const json::Json& p) {
+         open_cursor_chat(app);
+         call_hook(app, name, p);
+     }},
     {"dialog.saveAs", passthrough},
     {"dialog.unsaved",
      [](AppState& app, std::string_view name, const json::Json& p) {

@@ -11,6 +11,7 @@
 #include "ui/panels/annotations/annotations.h"
 #include "ui/panels/dev/dev_names.h"
 #include "ui/panels/home/recents_model.h"
+#include "ui/panels/live/live_state_report.h"
 #include "ui/panels/live/online_files.h"
 #include "ui/panels/versions/branch_review.h"
 #include "ui/proto/player/player_report.h"
@@ -105,7 +106,7 @@ json::Json ui_state_snapshot(const AppState& app) {
                        ui.home_recents_view == "list", ui.home_recents_sort, ui.home_recents_order);
     out["exportPreview"] = ui.export_preview;
     out["homeSearch"] = ui.home_search;
-    out["live"] = json::Json::object();
+    out["live"] = live_state_report(app);
     out["mainMenu"] = app.menus.main_menu_open || app.menus.main_menu_request.has_value();
     out["missingFonts"] = missing_fonts_state_json(app);
     out["online"] = online_state_report(app);

@@ -34,6 +34,10 @@
 #include "ui/panels/export/export_section_draw.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/panels/live/cursor_chat_draw.h"
+#include "ui/panels/live/peer_cursors.h"
+#include "ui/panels/live/peer_text_marks.h"
+#include "ui/panels/live/people_list_draw.h"
 #include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/prototype/proto_canvas_draw.h"
 #include "ui/panels/prototype/proto_tab_draw.h"
@@ -237,6 +241,9 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ui::canvas_banners(app, ui,
                            {app.canvas_rect[0], app.canvas_rect[1], app.canvas_rect[2], app.canvas_rect[3]});
         ui::proto_preview_pane(app, ui);
+        // The live session's spotlight banner and the cursor-chat box over the canvas.
+        ui::spotlight_banner(app, ui, region_rect(rects.canvas));
+        ui::cursor_chat_box(app, ui);
     });
 }
 
@@ -522,6 +529,10 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
     ui::paint_comment_pins(
         app, {painter, &text.galleys(), ppp},
         pointer ? std::optional<ui_support::Point>(ui_support::Point{pointer->x, pointer->y}) : std::nullopt);
+    // The other people of a live session: their text carets, selections, pointers and the following frame.
+    const ui::PersonPaint people{painter, &text.galleys(), ppp};
+    ui::peer_text_editing_marks(app, people, {canvas.min_x, canvas.min_y});
+    ui::following_banner(app, people, ctx.canvas, now);
     painter.pop_clip();
     std::vector<engine::LabelQuad>& quads = app.session.tools.label_quads;
     quads.clear();
@@ -732,6 +743,13 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         list->AddRect(ImVec2((*zoom)[0], (*zoom)[1]), ImVec2((*zoom)[2], (*zoom)[3]), im_color(accent), 0, 0,
                       1.0f);
         list->PopClipRect();
+    }
+    {
+        // The own pointer goes to the live session whether or not the overlays are drawn.
+        std::optional<ui::ScreenPoint> pointer;
+        if (frame_in.pointer_x && frame_in.pointer_y)
+            pointer = ui::ScreenPoint{*frame_in.pointer_x, *frame_in.pointer_y};
+        ui::report_live_cursor(app, home ? std::nullopt : pointer);
     }
     if (text && memory) {
         std::optional<ui::ScreenPoint> pointer;

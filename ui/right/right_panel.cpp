@@ -12,6 +12,7 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/comments/comments_panel_draw.h"
+#include "ui/panels/live/people_list_draw.h"
 #include "ui/right/design_layout.h"
 #include "ui/right/frame_presets.h"
 #include "ui/right/inspect_panel.h"
@@ -206,7 +207,8 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
     anchored_popup(ui, menu_id, g.play_menu, 200, play_menu.clicked, true, [&] {
         return present_menu(ui, app, shortcut, bodies.preview_open && bodies.preview_open(app));
     });
-    // The people of a live session have the rest of the row, g.people; nobody is drawn without one.
+    // The people of the active tab's live session have the rest of the row.
+    people_list(app, ui, g.people);
 
     // Second row: the tabs and the zoom control.
     const Rect second = ui.allocate(ui.available_width(), kTopBarSecondRow);

@@ -1,0 +1,217 @@
+#include "ui/panels/live/people_list_draw.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui-support/draw_list_painter.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/app_state.h"
+#include "ui/panels/live/person_marks.h"
+#include "ui/right/design_layout.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+
+using ui_support::Colour;
+using ui_support::FontFamily;
+using ui_support::Point;
+using ui_support::Rect;
+using ui_support::Response;
+using ui_support::Sense;
+using ui_support::Ui;
+using ui_support::WidgetId;
+
+namespace {
+
+PersonPaint marks(Ui& ui) {
+    return {ui.painter(), &ui.galleys(), ui.ppp()};
+}
+
+Rect square(Point c, float half) {
+    return {c.x - half, c.y - half, c.x + half, c.y + half};
+}
+
+Rect clipped(Rect r, Rect to) {
+    return {std::max(r.x0, to.x0), std::max(r.y0, to.y0), std::min(r.x1, to.x1), std::min(r.y1, to.y1)};
+}
+
+bool popup_open(WidgetId id) {
+    return ImGui::IsPopupOpen(ui_support::imgui_id(id), ImGuiPopupFlags_None);
+}
+
+// Two people, one behind the other: heads and the tops of their shoulders, in a 10-point square.
+void people_glyph(Ui& ui, Rect r, Colour c) {
+    auto& p = ui.painter();
+    auto shoulders = [&](float cx, float base, float radius) {
+        std::array<Point, 9> pts;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const float a = std::numbers::pi_v<float> * (1 + static_cast<float>(i) / 8);
+            pts[i] = {cx + radius * std::cos(a), base + radius * std::sin(a)};
+        }
+        p.fill_convex(pts, c);
+    };
+    p.circle({r.x0 + 7.2f, r.y0 + 2.6f}, 1.7f, c, 0);
+    shoulders(r.x0 + 7.4f, r.y1 - 0.5f, 2.8f);
+    p.circle({r.x0 + 3.4f, r.y0 + 3.2f}, 2.1f, c, 0);
+    shoulders(r.x0 + 3.4f, r.y1, 3.4f);
+}
+
+// A pop-up row with the person's avatar, the name and a hint on the right.
+bool person_row(Ui& ui, WidgetId id, const PeoplePerson& p, std::string_view label, std::string_view hint,
+                bool clickable) {
+    const auto& t = ui.tokens();
+    const Rect r = ui.allocate(ui.available_width(), 28);
+    const Response resp = ui.interact(id, r, Sense::click, clickable, clickable);
+    if (clickable && (resp.hovered || resp.has_focus)) ui.painter().fill_rect(r, t[31], 5);
+    const float cy = (r.y0 + r.y1) / 2;
+    paint_avatar(marks(ui), r.x0 + 16, cy, 9, p.name, p.colour);
+    const std::string shown = elide_text_to_width(ui, label, 11.5f, r.width() - 40 - 70);
+    const auto g = ui.text(shown, 11.5f);
+    ui.painter().galley(g, {r.x0 + 32, cy - g->height / 2}, t[30]);
+    if (!hint.empty()) {
+        const auto h = ui.text(hint, 11);
+        ui.painter().galley(h, {r.x1 - 8 - h->width, cy - h->height / 2}, t[32]);
+    }
+    if (clickable) a11y_menu_item(ui, resp, label, std::nullopt, {});
+    return resp.clicked;
+}
+
+}  // namespace
+
+PeopleListRequests draw_people_list(const PeopleListModel& m, Ui& ui, Rect r) {
+    const auto& t = ui.tokens();
+    PeopleListRequests out;
+    const PeopleListLayout l = people_list_layout(m, r);
+    ui.painter().push_clip(r);
+
+    // The own avatar; its menu only in a live session.
+    paint_avatar(marks(ui), l.me.x, l.me.y, 12, m.me.name, m.me.colour);
+    if (m.live) {
+        const WidgetId me_id = ui_support::key_id("live_me");
+        const Response me = ui.interact(me_id, clipped(square(l.me, 12), r), Sense::click);
+        const bool menu = popup_open(me_id);
+        if (m.spotlighting || me.hovered) ui.painter().circle(l.me, 14.5f, m.me.colour, 2);
+        a11y_toggle_button(ui, me, tr("You"), menu);
+        ui.painter().pop_clip();
+        dropdown_popup(ui, me_id, me, 200, [&](Ui& pu) {
+            const std::string_view label = m.spotlighting ? tr("Stop spotlighting") : tr("Spotlight me");
+            if (menu_item(pu, ui_support::child_id(me_id, "spotlight"), label)) {
+                out.spotlight_toggle = true;
+                ImGui::CloseCurrentPopup();
+            }
+        });
+        ui.painter().push_clip(r);
+    }
+
+    for (std::size_t i = 0; i < l.peers.size(); ++i) {
+        const PeoplePerson& p = m.peers[i];
+        const Point c = l.peers[i];
+        const WidgetId id = ui_support::keyed_number("live_avatar", p.client);
+        const Response resp = ui.interact(id, clipped(square(c, 12), r), Sense::click);
+        const std::string hover = follow_hover_text(m, p);
+        if (resp.hovered) ui.set_tooltip(id, hover);
+        ui.painter().circle(c, 13, t[1], 2);
+        paint_avatar(marks(ui), c.x, c.y, 12, p.name, p.colour);
+        if (m.following == p.client || resp.hovered) ui.painter().circle(c, 14.5f, p.colour, 2);
+        a11y_button(ui, resp, hover);
+        if (resp.clicked) out.follow = p.client;
+        if (m.can_remove) {
+            Response opener = resp;
+            opener.clicked = resp.secondary_clicked;
+            const WidgetId menu_id = ui_support::child_id(id, "menu");
+            ui.painter().pop_clip();
+            dropdown_popup(ui, menu_id, opener, 220, [&](Ui& pu) {
+                const std::string label = tr_format("Remove {name} from session", {{"name", p.name}});
+                if (menu_item(pu, ui_support::child_id(menu_id, "remove"), label)) {
+                    out.remove = p.client;
+                    ImGui::CloseCurrentPopup();
+                }
+            });
+            ui.painter().push_clip(r);
+        }
+    }
+
+    if (l.counter) {
+        ui.painter().circle(*l.counter, 13, t[1], 2);
+        ui.painter().circle(*l.counter, 12, t[11], 0);
+        const auto g = ui.text("+" + std::to_string(m.hidden), 10, FontFamily::semibold);
+        ui.painter().galley(g, {l.counter->x - g->width / 2, l.counter->y - g->height / 2}, t[5]);
+    }
+
+    const WidgetId people_id = ui_support::key_id("live_people");
+    const Response people = ui.interact(people_id, clipped(l.button, r), Sense::click);
+    const bool listing = popup_open(people_id);
+    if (people.hovered || listing) ui.painter().fill_rect(l.button, t[10], 4);
+    const float bx = (l.button.x0 + l.button.x1) / 2, by = (l.button.y0 + l.button.y1) / 2;
+    people_glyph(ui, {bx - 5, by - 5, bx + 5, by + 5}, t[9]);
+    if (people.hovered) ui.set_tooltip(people_id, tr("People in this file"));
+    a11y_toggle_button(ui, people, tr("People in this file"), listing);
+    ui.painter().pop_clip();
+    dropdown_popup(ui, people_id, people, 220, [&](Ui& pu) {
+        person_row(pu, ui_support::child_id(people_id, "me"), m.me,
+                   tr_format("{name} (you)", {{"name", m.me.name}}), {}, false);
+        for (const PeoplePerson& p : m.peers)
+            if (person_row(pu, ui_support::keyed_number("live_people_row", p.client), p, p.name,
+                           m.following == p.client ? tr("Following") : std::string_view(), true)) {
+                out.follow = p.client;
+                ImGui::CloseCurrentPopup();
+            }
+        if (m.peers.empty()) {
+            const Rect row = pu.allocate(pu.available_width(), 26);
+            const auto g = pu.text(m.empty_text, 11);
+            pu.painter().galley(g, {row.x0 + 8, (row.y0 + row.y1 - g->height) / 2}, pu.tokens()[32]);
+        }
+    });
+    return out;
+}
+
+void people_list(AppState& app, Ui& ui, Rect r) {
+    if (!(r.x1 > r.x0)) return;
+    const PeopleListModel m = build_people_list(app, r.width());
+    const PeopleListRequests requests = draw_people_list(m, ui, r);
+    const std::vector<UiStep> steps = act_people_list(m, requests);
+    if (!steps.empty()) run_ui_steps(app, steps);
+}
+
+void spotlight_banner(AppState& app, Ui& ui, Rect canvas) {
+    const std::optional<SpotlightBanner> banner = spotlight_banner_model(app);
+    if (!banner) return;
+    const auto& t = ui.tokens();
+    const auto message = ui.text(banner->message, 11);
+    const float button_w = text_button_width(ui, banner->button);
+    const float w = 12 + message->width + 8 + button_w + 6, h = 36;
+    const float x0 = (canvas.x0 + canvas.x1 - w) / 2, y0 = canvas.y0 + 12;
+    const Rect box{x0, y0, x0 + w, y0 + h};
+    // The window leaves room around the box for its shadow.
+    ImGui::SetNextWindowPos(ImVec2(x0 - 8, y0 - 8));
+    ImGui::SetNextWindowSize(ImVec2(w + 16, h + 16));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoFocusOnAppearing;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    if (ImGui::Begin("live_spotlight", nullptr, flags)) {
+        // Above the canvas and the panels: the banner paints into its own window's list.
+        auto* drawn = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
+        ImDrawList* outer = drawn ? drawn->swap_list(ImGui::GetWindowDrawList()) : nullptr;
+        Rect shadow = box;
+        shadow.y0 += 2;
+        shadow.y1 += 3;
+        ui.painter().fill_rect(shadow, t[28], 8);
+        ui.painter().fill_rect(box, t[1], 8);
+        ui.painter().stroke_rect(box, t[3], 8, 1);
+        ui.painter().galley(message, {x0 + 12, y0 + (h - message->height) / 2}, t[5]);
+        const Rect br{box.x1 - 6 - button_w, y0 + 6, box.x1 - 6, y0 + 30};
+        if (text_button_at(ui, ui_support::key_id("live_spotlight_button"), br, banner->button, true, true)
+                .clicked)
+            run_ui_steps(app, std::vector<UiStep>{banner->command});
+        if (drawn) drawn->swap_list(outer);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar();
+}
+
+}  // namespace brendosta::ui

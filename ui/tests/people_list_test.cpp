@@ -1,0 +1,169 @@
+// The top bar's people: how many avatars fit, the own avatar outside a session, the follow, spotlight and
+// removal requests and the commands they become, the people pop-up's lines and the spotlight banner.
+#include "ui/panels/live/people_list.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/panels/live/people_list_draw.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_expectations.h"
+#include "ui/testing/recording_runner.h"
+#include "ui/tests/people_fixture.h"
+
+namespace brendosta::ui {
+namespace {
+
+using testing::JsonEq;
+using ui_support::PaintShape;
+
+std::vector<std::string> texts(const ui_support::RecordingPainter& p) {
+    std::vector<std::string> out;
+    for (const PaintShape* s : p.of_kind(PaintShape::Kind::galley))
+        out.push_back(s->text);
+    return out;
+}
+
+TEST(PeopleList, SlotsDrawnAndCounter) {
+    struct Case {
+        float width;
+        std::size_t peers, drawn, hidden;
+    };
+    const Case cases[] = {{62, 1, 1, 0}, {62, 2, 0, 2}, {142, 5, 5, 0}, {142, 6, 4, 2}, {10, 3, 0, 3}};
+    for (const Case& c : cases) {
+        testing::PeopleSession s;
+        for (std::uint32_t i = 0; i < c.peers; ++i)
+            s.person(10 + i, "P" + std::to_string(i));
+        const PeopleListModel m = build_people_list(s.app, c.width);
+        EXPECT_EQ(m.drawn, c.drawn) << c.width << " " << c.peers;
+        EXPECT_EQ(m.hidden, c.hidden) << c.width << " " << c.peers;
+    }
+    EXPECT_EQ(people_slots(std::nanf("")), 1u);
+}
+
+TEST(PeopleList, DrawsTheFittingAvatarsAndTheHiddenCount) {
+    testing::PeopleSession s;
+    s.person(4, "Ann Lee");
+    s.person(9, "Bo");
+    testing::HeadlessUi h;
+    const PeopleListModel m = build_people_list(s.app, 62);
+    h.frame([&](ui_support::Ui& ui) { draw_people_list(m, ui, {0, 0, 62, 40}); });
+    const auto shown = texts(h.painter);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "AL"), 0);  // no room for a peer's avatar
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "+2"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "M"), shown.end());  // the own avatar, "Me"
+}
+
+TEST(PeopleList, OutsideASessionTheOwnAvatarIsThePreferenceNameInTheSuccessColour) {
+    testing::PeopleSession s(false);
+    s.app.session.prefs.user_name = "Kim Ode";
+    const PeopleListModel m = build_people_list(s.app, 200);
+    EXPECT_FALSE(m.live);
+    EXPECT_EQ(m.me.name, "Kim Ode");
+    EXPECT_EQ(m.me.colour, (ui_support::Colour{0x08, 0x7D, 0x4F, 255}));
+    EXPECT_EQ(m.empty_text, "Not in a live session");
+    // The own avatar takes no click: nothing opens and nothing is asked.
+    testing::HeadlessUi h;
+    PeopleListRequests r;
+    auto draw = [&](ui_support::Ui& ui) { r = draw_people_list(m, ui, {0, 0, 200, 40}); };
+    h.frame(draw);
+    h.click(14, 20);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    EXPECT_FALSE(r.spotlight_toggle);
+    const auto shown = texts(h.painter);
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Spotlight me"), shown.end());
+
+    testing::PeopleSession alone;
+    EXPECT_EQ(build_people_list(alone.app, 200).empty_text, "Nobody else is here yet");
+    EXPECT_EQ(build_people_list(alone.app, 200).me.name, "Me");
+}
+
+TEST(PeopleList, ClickingAnAvatarFollowsAndAgainStops) {
+    testing::PeopleSession s;
+    s.person(4, "Ann");
+    testing::HeadlessUi h;
+    PeopleListModel m = build_people_list(s.app, 200);
+    std::optional<std::uint32_t> followed;
+    auto draw = [&](ui_support::Ui& ui) {
+        if (auto r = draw_people_list(m, ui, {0, 0, 200, 40}).follow) followed = r;
+    };
+    h.frame(draw);
+    h.click(34, 20);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    ASSERT_EQ(followed, 4u);
+
+    testing::RecordingRunner runner;
+    runner.run(act_people_list(m, {.follow = 4u}));
+    s.entry().followed = 4;
+    m = build_people_list(s.app, 200);
+    EXPECT_EQ(follow_hover_text(m, m.peers[0]), "Stop following Ann");
+    runner.run(act_people_list(m, {.follow = 4u}));
+    runner.run(act_people_list(m, {.spotlight_toggle = true, .remove = 4u}));
+    const auto& c = runner.commands();
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].id, "collab.follow");
+    EXPECT_THAT(c[0].params, JsonEq(json::Json{{"client", json::json_uint(4)}}));
+    EXPECT_THAT(c[1].params, JsonEq(json::Json::object()));  // the followed person: stop following
+    EXPECT_EQ(c[2].id, "collab.spotlight");
+    EXPECT_THAT(c[2].params, JsonEq(json::Json{{"on", true}}));
+    EXPECT_EQ(c[3].id, "collab.removePerson");
+    EXPECT_EQ(c[3].mode, CommandMode::async);
+    EXPECT_THAT(c[3].params, JsonEq(json::Json{{"client", json::json_uint(4)}}));
+}
+
+TEST(PeopleList, ThePopupListsEverybodyWithTheOwnRowFirst) {
+    testing::PeopleSession s;
+    for (std::uint32_t id : {30u, 5u, 12u})
+        s.person(id, "P" + std::to_string(id));
+    s.entry().followed = 12;
+    const PeopleListModel m = build_people_list(s.app, 62);
+    testing::HeadlessUi h;
+    auto draw = [&](ui_support::Ui& ui) { draw_people_list(m, ui, {0, 0, 62, 40}); };
+    h.frame(draw);
+    const PeopleListLayout l = people_list_layout(m, {0, 0, 62, 40});
+    h.click((l.button.x0 + l.button.x1) / 2, 20);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    const auto shown = texts(h.painter);
+    const auto at = [&](std::string_view t) {
+        return std::find(shown.begin(), shown.end(), t) - shown.begin();
+    };
+    ASSERT_LT(at("Me (you)"), static_cast<long>(shown.size()));
+    EXPECT_LT(at("Me (you)"), at("P5"));
+    EXPECT_LT(at("P5"), at("P12"));
+    EXPECT_LT(at("P12"), at("P30"));
+    EXPECT_LT(at("Following"), static_cast<long>(shown.size()));
+}
+
+TEST(PeopleList, RemovalIsOfferedOnlyToTheHost) {
+    testing::PeopleSession s;
+    s.person(4, "Ann");
+    EXPECT_TRUE(build_people_list(s.app, 200).can_remove);
+    s.entry().connection->role = engine::LiveRole::guest;
+    EXPECT_FALSE(build_people_list(s.app, 200).can_remove);
+}
+
+TEST(PeopleList, SpotlightBanner) {
+    testing::PeopleSession s;
+    s.person(4, "Ann");
+    EXPECT_FALSE(spotlight_banner_model(s.app));
+    s.entry().spotlighting = 4;
+    auto b = spotlight_banner_model(s.app);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->message, "Ann is spotlighting");
+    EXPECT_EQ(b->button, "Follow");
+    EXPECT_EQ(b->command, (Command{"collab.follow", json::Json{{"client", json::json_uint(4)}}}));
+    s.entry().followed = 4;
+    EXPECT_FALSE(spotlight_banner_model(s.app));  // already following
+    s.entry().spotlighting = 99;                  // nobody here
+    EXPECT_FALSE(spotlight_banner_model(s.app));
+    s.entry().spotlight = true;
+    b = spotlight_banner_model(s.app);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->message, "You're spotlighting: everyone follows your view");
+    EXPECT_EQ(b->command, (Command{"collab.spotlight", json::Json{{"on", false}}}));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
