@@ -241,8 +241,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
         ui::canvas_banners(app, ui,
                            {app.canvas_rect[0], app.canvas_rect[1], app.canvas_rect[2], app.canvas_rect[3]});
         ui::proto_preview_pane(app, ui);
-        // The live session's spotlight banner and the cursor-chat box over the canvas.
-        ui::spotlight_banner(app, ui, region_rect(rects.canvas));
+        // The live session's cursor-chat box over the canvas.
         ui::cursor_chat_box(app, ui);
     });
 }

@@ -30,6 +30,31 @@ TEST(LiveStateReport, NoSession) {
     EXPECT_TRUE(r["readOnly"].is_null());
 }
 
+TEST(LiveStateReport, TheSharingViewsReportTheirOwnState) {
+    testing::PeopleSession s(false);
+    json::Json r = live_state_report(s.app);
+    EXPECT_EQ(r["joinDialog"], false);
+    EXPECT_EQ(r["publishDialog"], false);
+    EXPECT_TRUE(r["report"].is_null());
+    LiveShareState& st = s.app.live_share;
+    st.join_dialog_text = "K7P";
+    st.live_join_text = "typed";
+    st.share_via_local = true;
+    st.live_advanced_open = true;
+    st.publish_dialog =
+        LivePublishDialog{"wss://server/", "Poster", std::nullopt, json::Json{{"idleDays", 3}}};
+    st.report_draft = "spam";
+    r = live_state_report(s.app);
+    EXPECT_EQ(r["joinDialog"], true);
+    EXPECT_EQ(r["joinField"], "typed");
+    EXPECT_EQ(r["local"], true);
+    EXPECT_EQ(r["advanced"], true);
+    EXPECT_EQ(r["publishDialog"], true);
+    EXPECT_THAT(r["publishInfo"], JsonEq(json::Json{{"idleDays", 3}}));
+    EXPECT_EQ(r["report"], "spam");
+    EXPECT_EQ(r["ownerDialog"], false) << "no published file asked for";
+}
+
 TEST(LiveStateReport, PeopleChatsAndTheBoxClosedByLeavingLive) {
     testing::PeopleSession s;
     s.person(4, "Ann");

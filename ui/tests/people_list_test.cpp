@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/panels/live/people_list_draw.h"
+#include "ui/panels/versions/banners.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_expectations.h"
 #include "ui/testing/recording_runner.h"
@@ -147,19 +148,19 @@ TEST(PeopleList, RemovalIsOfferedOnlyToTheHost) {
 TEST(PeopleList, SpotlightBanner) {
     testing::PeopleSession s;
     s.person(4, "Ann");
-    EXPECT_FALSE(spotlight_banner_model(s.app));
+    EXPECT_FALSE(spotlight_banner(s.app));
     s.entry().spotlighting = 4;
-    auto b = spotlight_banner_model(s.app);
+    auto b = spotlight_banner(s.app);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->message, "Ann is spotlighting");
     EXPECT_EQ(b->button, "Follow");
     EXPECT_EQ(b->command, (Command{"collab.follow", json::Json{{"client", json::json_uint(4)}}}));
     s.entry().followed = 4;
-    EXPECT_FALSE(spotlight_banner_model(s.app));  // already following
-    s.entry().spotlighting = 99;                  // nobody here
-    EXPECT_FALSE(spotlight_banner_model(s.app));
+    EXPECT_FALSE(spotlight_banner(s.app));  // already following
+    s.entry().spotlighting = 99;            // nobody here
+    EXPECT_FALSE(spotlight_banner(s.app));
     s.entry().spotlight = true;
-    b = spotlight_banner_model(s.app);
+    b = spotlight_banner(s.app);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->message, "You're spotlighting: everyone follows your view");
     EXPECT_EQ(b->command, (Command{"collab.spotlight", json::Json{{"on", false}}}));

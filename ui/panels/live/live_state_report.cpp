@@ -74,15 +74,22 @@ json::Json live_state_report(const AppState& app) {
     o["share"] = std::move(share);
     const auto blocked = engine::edit_block_reason(s);
     o["readOnly"] = blocked ? json::Json(std::string(*blocked)) : json::Json(nullptr);
-    // The sharing dialogs' own values: the share, join and publish views fill these from their state.
-    o["advanced"] = false;
-    o["joinDialog"] = false;
-    o["joinField"] = "";
-    o["local"] = false;
-    o["ownerDialog"] = false;
-    o["publishDialog"] = false;
-    o["publishInfo"] = nullptr;
-    o["report"] = nullptr;
+    // The sharing dialogs' own values.
+    const LiveShareState& sharing = app.live_share;
+    o["advanced"] = sharing.live_advanced_open;
+    o["joinDialog"] = sharing.join_dialog_text.has_value();
+    o["joinField"] = sharing.live_join_text;
+    o["local"] = sharing.share_via_local;
+    bool owner = false;
+    if (sharing.file_published)
+        if (const auto it = s.live.entries.find(sharing.file_published_session); it != s.live.entries.end())
+            owner = it->second.published && it->second.published->owner;
+    o["ownerDialog"] = owner;
+    o["publishDialog"] = sharing.publish_dialog.has_value();
+    o["publishInfo"] = sharing.publish_dialog && !sharing.publish_dialog->info.is_null()
+                           ? sharing.publish_dialog->info
+                           : json::Json(nullptr);
+    o["report"] = sharing.report_draft ? json::Json(*sharing.report_draft) : json::Json(nullptr);
     return o;
 }
 

@@ -83,16 +83,4 @@ std::string follow_hover_text(const PeopleListModel& m, const PeoplePerson& p) {
     return tr_format("Follow {name}", {{"name", p.name}});
 }
 
-std::optional<SpotlightBanner> spotlight_banner_model(const AppState& app) {
-    const engine::LiveEntry& e = people_entry(app.session);
-    if (e.spotlight)
-        return SpotlightBanner{tr_owned("You're spotlighting: everyone follows your view"), tr_owned("Stop"),
-                               Command{"collab.spotlight", json::Json{{"on", false}}}};
-    if (!e.spotlighting || e.followed == e.spotlighting) return std::nullopt;
-    const auto who = person_of(e, *e.spotlighting);
-    if (!who) return std::nullopt;
-    return SpotlightBanner{tr_format("{name} is spotlighting", {{"name", who->name}}), tr_owned("Follow"),
-                           Command{"collab.follow", client_json(who->client)}};
-}
-
 }  // namespace brendosta::ui

@@ -53,12 +53,5 @@ std::vector<UiStep> act_people_list(const PeopleListModel& m, const PeopleListRe
 
 // "Stop following {name}" or "Follow {name}".
 std::string follow_hover_text(const PeopleListModel& m, const PeoplePerson& p);
-// The spotlight banner's message and button, none when no banner is due.
-struct SpotlightBanner {
-    std::string message;
-    std::string button;
-    Command command;
-};
-std::optional<SpotlightBanner> spotlight_banner_model(const AppState& app);
 
 }  // namespace brendosta::ui

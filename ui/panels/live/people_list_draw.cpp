@@ -177,41 +177,4 @@ void people_list(AppState& app, Ui& ui, Rect r) {
     if (!steps.empty()) run_ui_steps(app, steps);
 }
 
-void spotlight_banner(AppState& app, Ui& ui, Rect canvas) {
-    const std::optional<SpotlightBanner> banner = spotlight_banner_model(app);
-    if (!banner) return;
-    const auto& t = ui.tokens();
-    const auto message = ui.text(banner->message, 11);
-    const float button_w = text_button_width(ui, banner->button);
-    const float w = 12 + message->width + 8 + button_w + 6, h = 36;
-    const float x0 = (canvas.x0 + canvas.x1 - w) / 2, y0 = canvas.y0 + 12;
-    const Rect box{x0, y0, x0 + w, y0 + h};
-    // The window leaves room around the box for its shadow.
-    ImGui::SetNextWindowPos(ImVec2(x0 - 8, y0 - 8));
-    ImGui::SetNextWindowSize(ImVec2(w + 16, h + 16));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoFocusOnAppearing;
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    if (ImGui::Begin("live_spotlight", nullptr, flags)) {
-        // Above the canvas and the panels: the banner paints into its own window's list.
-        auto* drawn = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
-        ImDrawList* outer = drawn ? drawn->swap_list(ImGui::GetWindowDrawList()) : nullptr;
-        Rect shadow = box;
-        shadow.y0 += 2;
-        shadow.y1 += 3;
-        ui.painter().fill_rect(shadow, t[28], 8);
-        ui.painter().fill_rect(box, t[1], 8);
-        ui.painter().stroke_rect(box, t[3], 8, 1);
-        ui.painter().galley(message, {x0 + 12, y0 + (h - message->height) / 2}, t[5]);
-        const Rect br{box.x1 - 6 - button_w, y0 + 6, box.x1 - 6, y0 + 30};
-        if (text_button_at(ui, ui_support::key_id("live_spotlight_button"), br, banner->button, true, true)
-                .clicked)
-            run_ui_steps(app, std::vector<UiStep>{banner->command});
-        if (drawn) drawn->swap_list(outer);
-    }
-    ImGui::End();
-    ImGui::PopStyleVar();
-}
-
 }  // namespace brendosta::ui

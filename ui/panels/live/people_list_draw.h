@@ -1,6 +1,6 @@
 #pragma once
-// Drawing the people of a live session: the top bar's avatars with their menus and pop-ups, and the
-// spotlight banner over the canvas.
+// Drawing the people of a live session: the top bar's avatars with their menus and pop-ups (the
+// spotlight banner is one of the canvas banners, ui/panels/versions/banners.h).
 
 #include "ui-support/ui.h"
 #include "ui/panels/live/people_list.h"
@@ -11,7 +11,5 @@ namespace brendosta::ui {
 PeopleListRequests draw_people_list(const PeopleListModel& m, ui_support::Ui& ui, ui_support::Rect r);
 // Builds, draws and runs the top bar's people in `r`.
 void people_list(AppState& app, ui_support::Ui& ui, ui_support::Rect r);
-// The banner hung 12 points below the canvas's top centre while somebody spotlights.
-void spotlight_banner(AppState& app, ui_support::Ui& ui, ui_support::Rect canvas);
 
 }  // namespace brendosta::ui

@@ -57,11 +57,11 @@ std::optional<SpotlightBanner> spotlight_banner(const AppState& app) {
         return SpotlightBanner{std::string(tr("You're spotlighting: everyone follows your view")),
                                std::string(tr("Stop")), Command{"collab.spotlight", Json{{"on", false}}}};
     if (live->spotlighting && live->followed != live->spotlighting) {
-        std::string name;
-        if (auto it = live->people.find(*live->spotlighting); it != live->people.end())
-            name = it->second.name;
+        // Someone no longer in the session spotlights nobody.
+        const auto it = live->people.find(*live->spotlighting);
+        if (it == live->people.end()) return std::nullopt;
         return SpotlightBanner{
-            tr_format("{name} is spotlighting", {{"name", name}}), std::string(tr("Follow")),
+            tr_format("{name} is spotlighting", {{"name", it->second.name}}), std::string(tr("Follow")),
             Command{"collab.follow", Json{{"client", json::json_uint(*live->spotlighting)}}}};
     }
     return std::nullopt;
