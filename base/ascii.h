@@ -40,4 +40,17 @@ constexpr std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
+// Without the ASCII white space (space, tab, line feed, carriage return, form feed, vertical tab) at
+// either end.
+constexpr std::string_view trim_ascii_space(std::string_view s) {
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace brendosta::base

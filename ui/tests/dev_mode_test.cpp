@@ -8,6 +8,7 @@
 #include "engine/session.h"
 #include "model/tree.h"
 #include "ui/app_state.h"
+#include "ui/panels/annotations/annotations.h"
 #include "ui/panels/dev/dev_compare.h"
 #include "ui/panels/dev/dev_names.h"
 #include "ui/panels/dev/dev_status_section.h"
@@ -81,8 +82,8 @@ TEST(DevNames, CursorsRegionsAndTheFilterLabel) {
     EXPECT_EQ(annotation_category_filter_label(dev, doc), "All categories");
     EXPECT_EQ(annotation_category_filter_label({AnnotationFilter::Kind::category, "review"}, doc), "Review");
     EXPECT_EQ(annotation_category_filter_label({AnnotationFilter::Kind::none, {}}, doc), "No category");
-    EXPECT_EQ(annotation_filter_report(dev), "development");
-    EXPECT_EQ(annotation_filter_report({}), "all");
+    EXPECT_EQ(annotation_filter_json(dev), "development");
+    EXPECT_EQ(annotation_filter_json({}), "all");
 }
 
 // ---- Focus bar and Status section

@@ -42,8 +42,10 @@ TEST(LiveCursorReport, ANewSessionForgetsWhatTheLastOneShowed) {
     s.app.live_people.cursors_shown[4] = {1, 2};
     s.app.live_people.chat_seen[4] = {"hi", 1};
     s.app.live_people.cursor_chat = CursorChatBox{};
+    s.app.live_share.report_draft = "spam";
     report_live_cursor(s.app, ScreenPoint{10, 10});
     EXPECT_FALSE(s.app.live_people.cursors_shown.empty());
+    EXPECT_TRUE(s.app.live_share.report_draft);
     s.app.session.live.entries.clear();  // the session ended
     report_live_cursor(s.app, ScreenPoint{10, 10});
     EXPECT_EQ(s.app.live_people.cursor_session, 0u);
@@ -51,6 +53,7 @@ TEST(LiveCursorReport, ANewSessionForgetsWhatTheLastOneShowed) {
     EXPECT_TRUE(s.app.live_people.chat_seen.empty());
     EXPECT_FALSE(s.app.live_people.cursor_chat);
     EXPECT_FALSE(s.app.live_people.own_cursor);
+    EXPECT_FALSE(s.app.live_share.report_draft) << "an unsent report about the session left";
 }
 
 TEST(ChatBubble, BoxTextColoursAndOpacity) {

@@ -99,16 +99,4 @@ std::string annotation_category_filter_label(const AnnotationFilter& filter, con
     return tr_owned("All categories");
 }
 
-std::string annotation_filter_report(const AnnotationFilter& filter) {
-    switch (filter.kind) {
-        case AnnotationFilter::Kind::all:
-            return "all";
-        case AnnotationFilter::Kind::none:
-            return "none";
-        case AnnotationFilter::Kind::category:
-            return filter.category;
-    }
-    return "all";
-}
-
 }  // namespace brendosta::ui

@@ -29,7 +29,5 @@ const model::AnnotationCategory* annotation_filter_category(const AnnotationFilt
 // "All categories", "No category" (translated) or the category's name as stored; an id that is not
 // found reads "All categories".
 std::string annotation_category_filter_label(const AnnotationFilter& filter, const model::Document& doc);
-// "all", "none" or the category id.
-std::string annotation_filter_report(const AnnotationFilter& filter);
 
 }  // namespace brendosta::ui

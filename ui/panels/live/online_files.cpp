@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "engine/live/online_files.h"
 #include "ui/async_commands.h"
 #include "ui/panels/live/share_actions.h"
@@ -13,14 +14,7 @@ namespace brendosta::ui {
 namespace {
 
 std::string trimmed(std::string_view s) {
-    const auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!s.empty() && space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && space(s.back()))
-        s.remove_suffix(1);
-    return std::string(s);
+    return std::string(base::trim_ascii_space(s));
 }
 
 json::Json server_and_file(const engine::OnlineFile& f) {

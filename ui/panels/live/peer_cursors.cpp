@@ -109,6 +109,8 @@ void report_live_cursor(AppState& app, std::optional<ScreenPoint> pointer) {
         st.chat_seen.clear();
         st.cursor_chat.reset();
         st.own_cursor.reset();
+        // An unsent report was about the session left.
+        app.live_share.report_draft.reset();
     }
     engine::LiveEntry* entry = session ? &app.session.live.entries.at(session) : nullptr;
     if (!entry || entry->state != engine::LiveConnection::live) {

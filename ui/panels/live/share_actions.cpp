@@ -1,5 +1,6 @@
 #include "ui/panels/live/share_actions.h"
 
+#include "base/ascii.h"
 #include "engine/live/live.h"
 #include "ui/async_commands.h"
 #include "ui/widgets/translate.h"
@@ -9,14 +10,7 @@ namespace brendosta::ui {
 namespace {
 
 std::string trimmed(std::string_view s) {
-    const auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!s.empty() && space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && space(s.back()))
-        s.remove_suffix(1);
-    return std::string(s);
+    return std::string(base::trim_ascii_space(s));
 }
 
 }  // namespace
