@@ -1,5 +1,6 @@
 #include "engine/live/online_files.h"
 
+#include "base/ascii.h"
 #include "collab/join_codes.h"
 #include "engine/session.h"
 
@@ -30,15 +31,7 @@ std::string_view server_label(std::string_view server) {
 }
 
 std::string_view trim_server_address(std::string_view address) {
-    std::string_view s = server_without_query(address);
-    const auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!s.empty() && space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && space(s.back()))
-        s.remove_suffix(1);
-    return s;
+    return base::trim_ascii_space(server_without_query(address));
 }
 
 std::string normalize_server_address(std::string_view address) {

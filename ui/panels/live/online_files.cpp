@@ -13,10 +13,6 @@ namespace brendosta::ui {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    return std::string(base::trim_ascii_space(s));
-}
-
 json::Json server_and_file(const engine::OnlineFile& f) {
     json::Json p = json::Json::object();
     p["server"] = f.server;
@@ -215,7 +211,7 @@ bool confirm_online_remove(AppState& app) {
 bool confirm_online_rename(AppState& app) {
     auto& slot = app.live_share.online_rename_dialog;
     if (!slot) return true;
-    const std::string name = trimmed(slot->name);
+    const std::string name(base::trim_ascii_space(slot->name));
     if (name.empty()) return false;
     const LiveRenameOnlineFile r = *slot;
     slot.reset();

@@ -7,14 +7,6 @@
 
 namespace brendosta::ui {
 
-namespace {
-
-std::string trimmed(std::string_view s) {
-    return std::string(base::trim_ascii_space(s));
-}
-
-}  // namespace
-
 void ignore_result(AppState&, Toolkit*, const json::Json&) {}
 
 void start_sharing(AppState& app, json::Json params) {
@@ -54,7 +46,7 @@ void remove_from_server(AppState& app, const LiveRemovalTarget& target,
 // ---- Joining
 
 std::optional<std::string> usable_join_code(std::string_view text) {
-    std::string code = trimmed(text);
+    std::string code(base::trim_ascii_space(text));
     if (code.empty()) return std::nullopt;
     return code;
 }
@@ -114,7 +106,7 @@ void request_server_info(AppState& app, std::string_view address) {
 
 void keep_server_info(AppState& app, std::string_view address, const json::Json& answer) {
     LiveShareState& st = app.live_share;
-    if (st.publish_dialog && trimmed(st.publish_dialog->server_text) == address) {
+    if (st.publish_dialog && base::trim_ascii_space(st.publish_dialog->server_text) == address) {
         st.publish_dialog->info_server = std::string(address);
         st.publish_dialog->info = answer;
     }
@@ -123,7 +115,7 @@ void keep_server_info(AppState& app, std::string_view address, const json::Json&
 
 LivePublishValues publish_values(const AppState& app, const LivePublishDialog& d) {
     LivePublishValues v;
-    v.trimmed = trimmed(d.server_text);
+    v.trimmed = std::string(base::trim_ascii_space(d.server_text));
     v.carries_key = address_carries_key(v.trimmed);
     if (d.info_server && *d.info_server == v.trimmed) v.info = d.info;
     v.asking = server_request_pending(app.session, "collab.serverInfo");
@@ -140,7 +132,7 @@ bool publish_now(AppState& app, const LivePublishDialog& d) {
     const LivePublishValues v = publish_values(app, d);
     json::Json p = json::Json::object();
     p["server"] = v.trimmed;
-    p["name"] = trimmed(d.name_text);
+    p["name"] = std::string(base::trim_ascii_space(d.name_text));
     if (!run_ui_command(app, "collab.publish", std::move(p))) return false;
     LiveShareState& st = app.live_share;
     st.last_publish_server = v.trimmed;
@@ -153,7 +145,7 @@ bool publish_now(AppState& app, const LivePublishDialog& d) {
 // ---- The report form
 
 bool send_report(AppState& app, std::string_view reason) {
-    const std::string r = trimmed(reason);
+    const std::string r(base::trim_ascii_space(reason));
     if (r.empty()) return false;
     json::Json p = json::Json::object();
     p["reason"] = r;

@@ -29,11 +29,6 @@ constexpr Colour kHintGreen{0x00, 0x87, 0x5F, 255};
 constexpr float kToolbarText = 11.5f;
 constexpr double kWheelLinePoints = 40;
 
-Colour token_or(const ui_support::Ui& ui, std::size_t i, Colour fallback) {
-    const Colour c = ui.tokens()[i];
-    return c == Colour{} ? fallback : c;
-}
-
 Colour colour_of(const model::Color& c, float alpha = 1) {
     const auto byte = [](float v) {
         return static_cast<std::uint8_t>(std::clamp(std::round(v * 255.0f), 0.0f, 255.0f));
@@ -283,6 +278,11 @@ PresentAction options_menu(PlayerState& p, ui_support::Ui& ui, double now) {
 }
 
 }  // namespace
+
+Colour token_or(const ui_support::Ui& ui, std::size_t i, Colour fallback) {
+    const Colour c = ui.tokens()[i];
+    return c == Colour{} ? fallback : c;
+}
 
 PlayerInput player_input_from(const ui_support::FrameInput& in, double dt) {
     PlayerInput out;

@@ -21,6 +21,9 @@ struct PresentOptions {
     bool keys_enabled = true;
 };
 
+// The theme's token `i`, else `fallback` when the frame stored no tokens.
+ui_support::Colour token_or(const ui_support::Ui& ui, std::size_t i, ui_support::Colour fallback);
+
 // This frame's toolkit input as the player step reads it.
 PlayerInput player_input_from(const ui_support::FrameInput& in, double dt);
 

@@ -48,11 +48,6 @@ void give_options(const PlayerState& p, PresentationOptions& o) {
     o.comments = p.show_comments;
 }
 
-ui_support::Colour token(const ui_support::Ui& ui, std::size_t i, ui_support::Colour fallback) {
-    const ui_support::Colour c = ui.tokens()[i];
-    return c == ui_support::Colour{} ? fallback : c;
-}
-
 constexpr float kNavigationWidth = 240;
 constexpr float kInspectWidth = 280;
 
@@ -76,10 +71,10 @@ ui_support::Response menu_button(ui_support::Ui& ui, std::string_view id, float 
     const ui_support::Rect r{x, y, x + g->width + 16, y + 24};
     const ui_support::Response resp = ui.interact(ui_support::key_id(id), r, ui_support::Sense::click);
     ui_support::Painter& painter = ui.painter();
-    if (resp.hovered) painter.fill_rect(r, token(ui, 10, {0xF5, 0xF5, 0xF5, 255}), 5);
-    painter.galley(g, {r.x0 + 8, y + 12 - g->height / 2}, token(ui, 5, {0x1E, 0x1E, 0x1E, 255}));
+    if (resp.hovered) painter.fill_rect(r, token_or(ui, 10, {0xF5, 0xF5, 0xF5, 255}), 5);
+    painter.galley(g, {r.x0 + 8, y + 12 - g->height / 2}, token_or(ui, 5, {0x1E, 0x1E, 0x1E, 255}));
     paint_icon(painter, {r.x1 - 11 - 8.5f, y + 12 - 8.5f, r.x1 - 11 + 8.5f, y + 12 + 8.5f}, Icon::Chevron,
-               token(ui, 9, {0x75, 0x75, 0x75, 255}), ui.ppp());
+               token_or(ui, 9, {0x75, 0x75, 0x75, 255}), ui.ppp());
     a11y_button(ui, resp, text);
     return resp;
 }
@@ -136,15 +131,15 @@ void navigation_bar(PlayerState& p, ui_support::Ui& ui, ui_support::Rect area, C
     auto* list_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
     ImDrawList* outer = list_painter ? list_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
     ui_support::Painter& painter = ui.painter();
-    painter.fill_rect(frame, token(ui, 1, {255, 255, 255, 255}), 9);
-    painter.stroke_rect(frame, token(ui, 3, {0xE6, 0xE6, 0xE6, 255}), 9, 1);
-    const ui_support::Colour enabled = token(ui, 8, {0x1E, 0x1E, 0x1E, 255});
-    const ui_support::Colour muted = token(ui, 9, {0x75, 0x75, 0x75, 255});
+    painter.fill_rect(frame, token_or(ui, 1, {255, 255, 255, 255}), 9);
+    painter.stroke_rect(frame, token_or(ui, 3, {0xE6, 0xE6, 0xE6, 255}), 9, 1);
+    const ui_support::Colour enabled = token_or(ui, 8, {0x1E, 0x1E, 0x1E, 255});
+    const ui_support::Colour muted = token_or(ui, 9, {0x75, 0x75, 0x75, 255});
     const auto arrow = [&](ui_support::Rect r, std::string_view id, Icon icon, std::optional<NodeId> to,
                            std::string_view tip) {
         const ui_support::Response resp =
             ui.interact(ui_support::key_id(id), r, ui_support::Sense::click, true, to.has_value());
-        if (resp.hovered && to) painter.fill_rect(r, token(ui, 10, {0xF5, 0xF5, 0xF5, 255}), 5);
+        if (resp.hovered && to) painter.fill_rect(r, token_or(ui, 10, {0xF5, 0xF5, 0xF5, 255}), 5);
         const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
         paint_icon(painter, {cx - 10.5f, cy - 10.5f, cx + 10.5f, cy + 10.5f}, icon, to ? enabled : muted,
                    ui.ppp());
@@ -157,11 +152,11 @@ void navigation_bar(PlayerState& p, ui_support::Ui& ui, ui_support::Rect area, C
     arrow({x, y0, x + 26, y0 + 24}, "present_nav_previous", Icon::ChevronLeft, bar.previous,
           "Previous frame");
     x += 26 + 6;
-    painter.galley(counter, {x, y0 + 12 - counter->height / 2}, token(ui, 5, {0x1E, 0x1E, 0x1E, 255}));
+    painter.galley(counter, {x, y0 + 12 - counter->height / 2}, token_or(ui, 5, {0x1E, 0x1E, 0x1E, 255}));
     x += counter->width + 6;
     arrow({x, y0, x + 26, y0 + 24}, "present_nav_next", Icon::ChevronRight, bar.next, "Next frame");
     x += 26 + 6;
-    painter.line({x, y0 + 4}, {x, y0 + 20}, token(ui, 3, {0xE6, 0xE6, 0xE6, 255}), 1);
+    painter.line({x, y0 + 4}, {x, y0 + 20}, token_or(ui, 3, {0xE6, 0xE6, 0xE6, 255}), 1);
     x += 7;
     const ui_support::Response device_button = menu_button(ui, "present_device_button", x, y0, device_text);
     device_menu(ui, ui_support::key_id("present_device_menu"), device_button, settings, out, true);
@@ -192,9 +187,9 @@ void side_panel(ui_support::Ui& ui, const char* id, ui_support::Rect r, bool div
     if (ImGui::BeginChild(id, ImVec2(r.x1 - r.x0, r.y1 - r.y0), false, ImGuiWindowFlags_NoBackground)) {
         auto* painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = painter ? painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
-        ui.painter().fill_rect(r, token(ui, 1, {255, 255, 255, 255}), 0);
+        ui.painter().fill_rect(r, token_or(ui, 1, {255, 255, 255, 255}), 0);
         const float edge = divider_right ? r.x1 - 0.5f : r.x0 + 0.5f;
-        ui.painter().line({edge, r.y0}, {edge, r.y1}, token(ui, 3, {0xE6, 0xE6, 0xE6, 255}), 1);
+        ui.painter().line({edge, r.y0}, {edge, r.y1}, token_or(ui, 3, {0xE6, 0xE6, 0xE6, 255}), 1);
         body();
         if (painter) painter->swap_list(outer);
     }
@@ -215,14 +210,14 @@ void navigation_panel(PlayerState& p, ui_support::Ui& ui, ChromeRequests& out) {
             ui.interact(ui_support::keyed_number("present_frame_row", id), inner, ui_support::Sense::click);
         const bool current = id == p.current;
         if (current)
-            ui.painter().fill_rect(inner, token(ui, 12, {0xF5, 0xF5, 0xF5, 255}), 5);
+            ui.painter().fill_rect(inner, token_or(ui, 12, {0xF5, 0xF5, 0xF5, 255}), 5);
         else if (resp.hovered)
-            ui.painter().fill_rect(inner, token(ui, 10, {0xF5, 0xF5, 0xF5, 255}), 5);
+            ui.painter().fill_rect(inner, token_or(ui, 10, {0xF5, 0xF5, 0xF5, 255}), 5);
         const std::string name = elide_text_to_width(ui, n->name, 11, inner.x1 - inner.x0 - 16);
         const auto g = ui.text(
             name, 11, current ? ui_support::FontFamily::semibold : ui_support::FontFamily::proportional);
         ui.painter().galley(g, {inner.x0 + 8, (inner.y0 + inner.y1) / 2 - g->height / 2},
-                            token(ui, 5, {0x1E, 0x1E, 0x1E, 255}));
+                            token_or(ui, 5, {0x1E, 0x1E, 0x1E, 255}));
         a11y_button(ui, resp, n->name);
         if (resp.clicked && !current) out.frame = id;
     }
@@ -249,7 +244,7 @@ void inspect_side(AppState& app, const PlayerState& p, ui_support::Ui& ui) {
             ui.text(tr("Hover a layer to see its properties"), 11, ui_support::FontFamily::proportional,
                     std::max(ui.available_width() - 32, 10.0f));
         const ui_support::Rect r = ui.allocate(ui.available_width(), g->height + 12);
-        ui.painter().galley(g, {r.x0 + 16, r.y0 + 6}, token(ui, 6, {0x6E, 0x6E, 0x6E, 255}));
+        ui.painter().galley(g, {r.x0 + 16, r.y0 + 6}, token_or(ui, 6, {0x6E, 0x6E, 0x6E, 255}));
         return;
     }
     section_header(ui, n->name, {}, false);
