@@ -1,7 +1,8 @@
 // The Export section's preview and Home's template thumbnails beside the renders they are made of: the
 // preview of a screen of a generated document beside `render_node_image` of the same layer at the same
 // scale, and a template's thumbnail (built, rendered, converted) beside `render_region` alone over the
-// same crop of the already built document.
+// same crop of the already built document. And a frame of Home's grid of recent files with 500 files
+// beside one with 12.
 
 #include <algorithm>
 #include <vector>
@@ -9,12 +10,16 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/fixtures.h"
+#include "engine/session.h"
 #include "engine/templates/templates.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 #include "render/render.h"
+#include "ui/app_state.h"
 #include "ui/panels/export/export_section.h"
+#include "ui/panels/home/home_draw.h"
 #include "ui/panels/home/home_model.h"
+#include "ui/testing/headless_ui.h"
 
 namespace {
 
@@ -94,5 +99,33 @@ void BM_RenderRegionOfTheTemplateAlone(benchmark::State& state) {
         benchmark::DoNotOptimize(render::render_region(doc, layers, crop, area->scale));
 }
 BENCHMARK(BM_RenderRegionOfTheTemplateAlone)->Unit(benchmark::kMillisecond);
+
+// Home on Recents in the grid, `count` files that do not exist (each row's metadata answered once), after
+// the first frames have asked for everything they will.
+void home_grid_frames(benchmark::State& state, std::size_t count) {
+    engine::Session session;
+    for (std::size_t i = 0; i < count; ++i)
+        session.recent_files.push_back("/nonexistent/pelto-bench/file " + std::to_string(i) + ".pelto");
+    ui::AppState app = ui::app_state_new(std::move(session), ui::PlatformServices{});
+    app.home_shown = true;
+    app.settings.home_recents_view = "grid";
+    app.session.prefs.getting_started_dismissed = true;
+    ui::testing::HeadlessUi h(1440, 900);
+    const auto frame = [&] {
+        h.frame([&](ui_support::Ui& ui) { ui::home_screen(app, ui, {0, 0, 1440, 900}); });
+    };
+    for (int i = 0; i < 20; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+}
+void BM_HomeGridFrame_500Recents(benchmark::State& state) {
+    home_grid_frames(state, 500);
+}
+BENCHMARK(BM_HomeGridFrame_500Recents)->Unit(benchmark::kMicrosecond);
+void BM_HomeGridFrame_12Recents(benchmark::State& state) {
+    home_grid_frames(state, 12);
+}
+BENCHMARK(BM_HomeGridFrame_12Recents)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
