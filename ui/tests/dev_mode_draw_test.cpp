@@ -14,6 +14,7 @@
 #include "ui/right/inspect_panel.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
+#include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 namespace {
@@ -252,6 +253,81 @@ TEST(ReadyForDevListDrawn, ARowClickSelectsAndZooms) {
     ASSERT_EQ(rig.tab().selection.size(), 1u);
     EXPECT_EQ(model::node_by_id(*rig.tab().document, rig.tab().selection[0])->name, "Screen 2");
     EXPECT_FALSE(rig.tab().focus);
+}
+
+TEST(DevResourcesDrawn, ABlankLinkKeepsTheNewRowOpenAndAddsNothing) {
+    Rig rig(ready_doc(1));
+    const NodeId frame = rig.tab().document->nodes.find(rig.tab().document->pages[0])->children.front();
+    set_access_tree_active(rig.h.memory, true);
+    float right = 0;
+    auto section = [&](ui_support::Ui& ui) {
+        start_access_frame(ui.memory());  // as the app does each frame: this frame's nodes only
+        start_accessibility_frame(ui.memory());
+        right = ui.layout_cursor().x + ui.available_width();
+        dev_resources_section(rig.app, ui, *rig.tab().document, frame);
+    };
+    const auto centre_of = [&](std::string_view label) -> std::optional<ui_support::Point> {
+        const auto centre = [](ui_support::Rect b) {
+            return ui_support::Point{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+        };
+        for (const auto& [id, node] : access_tree(rig.h.memory).nodes)
+            if (node.label == label) return centre(node.bounds);
+        for (const auto& [id, node] : accessibility_frame(rig.h.memory).nodes)
+            if (node.name == label) return centre(node.bounds);
+        return std::nullopt;
+    };
+    const auto enter_link = [&](std::string_view text) {
+        const std::optional<ui_support::Point> field = centre_of("Paste a link (https://\u2026)");
+        ASSERT_TRUE(field);
+        rig.h.click(field->x, field->y);
+        rig.frames(section, 2);
+        rig.h.type(text);
+        rig.frames(section, 2);
+        rig.h.key("Enter");
+        rig.frames(section, 3);
+    };
+    rig.frames(section);
+    // The header's add button, 20 in from its right edge.
+    const PaintShape* title = rig.text_starting("Dev resources");
+    ASSERT_TRUE(title);
+    rig.h.click(right - 20, (title->rect.y0 + title->rect.y1) / 2);
+    rig.frames(section, 3);
+    enter_link("   ");
+    EXPECT_TRUE(model::node_by_id(*rig.tab().document, frame)->dev_resources.empty());
+    EXPECT_TRUE(centre_of("Paste a link (https://\u2026)"));  // still open
+    // A link is added and the row closes.
+    enter_link("https://docs.example/card");
+    ASSERT_EQ(model::node_by_id(*rig.tab().document, frame)->dev_resources.size(), 1u);
+    EXPECT_FALSE(centre_of("Paste a link (https://\u2026)"));
+}
+
+TEST(PlaygroundDrawn, ResetIsOfferedOnlyOnceAValueIsTried) {
+    testing::PanelInputBuilder b("Comp");
+    const NodeId main = b.add(model::Component{}, "Button", 0, 0, 120, 40);
+    std::get<model::Component>(b.node(main).kind).props["Label"] = model::PropText{"Go"};
+    const NodeId use = b.add(model::Instance{main, {}}, "Use", 200, 0, 120, 40);
+    Rig rig(b.document());
+    float right = 0;
+    std::optional<std::pair<ui_support::WidgetId, std::string>> tip;
+    auto section = [&](ui_support::Ui& ui) {
+        right = ui.layout_cursor().x + ui.available_width();
+        (void)component_playground(rig.app, ui, use, engine::CodeLanguage::Css);
+        tip = ui.tooltip();
+    };
+    // The pointer rests where the header's action would be.
+    const auto hover_action = [&] {
+        rig.frames(section);
+        const PaintShape* title = rig.text_starting("Playground");
+        if (!title) return;
+        rig.h.move(right - 20, (title->rect.y0 + title->rect.y1) / 2);
+        rig.frames(section, 2);
+    };
+    hover_action();
+    EXPECT_FALSE(tip && tip->second == "Reset");
+    rig.app.dev.playground.values["Label"] = "Hello";
+    hover_action();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->second, "Reset");
 }
 
 TEST(InspectTabDrawn, AnInstanceShowsItsHandOffSections) {
