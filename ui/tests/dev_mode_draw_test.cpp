@@ -330,6 +330,29 @@ TEST(PlaygroundDrawn, ResetIsOfferedOnlyOnceAValueIsTried) {
     EXPECT_EQ(tip->second, "Reset");
 }
 
+TEST(PlaygroundDrawn, AVariantsMenuListsItsOptionsAndTriesTheChosenOne) {
+    testing::PanelInputBuilder b("Comp");
+    const NodeId main = b.add(model::Component{}, "Button", 0, 0, 120, 40);
+    std::get<model::Component>(b.node(main).kind).props["Size"] =
+        model::PropVariant{{"small", "large"}, "small"};
+    const NodeId use = b.add(model::Instance{main, {}}, "Use", 200, 0, 120, 40);
+    Rig rig(b.document());
+    auto section = [&](ui_support::Ui& ui) {
+        (void)component_playground(rig.app, ui, use, engine::CodeLanguage::Css);
+    };
+    rig.frames(section, 2);
+    rig.click_on(rig.text_starting("small"));
+    rig.frames(section, 3);
+    const PaintShape* large = rig.text_starting("large");
+    ASSERT_TRUE(large);
+    const float lx = (large->rect.x0 + large->rect.x1) / 2, ly = (large->rect.y0 + large->rect.y1) / 2;
+    rig.h.move(lx, ly);
+    rig.frames(section, 2);
+    rig.h.click(lx, ly);
+    rig.frames(section, 3);
+    EXPECT_EQ(rig.app.dev.playground.values.value("Size", json::Json()), json::Json("large"));
+}
+
 TEST(InspectTabDrawn, AnInstanceShowsItsHandOffSections) {
     testing::PanelInputBuilder b("Comp");
     const NodeId main = b.add(model::Component{}, "Button", 0, 0, 120, 40);

@@ -401,11 +401,12 @@ std::optional<std::string> component_playground(AppState& app, Ui& ui, model::No
             }
             const Response f = dropdown_field(ui, id, shown, w);
             dropdown_popup(ui, id, f, dropdown_popup_width(w), [&](Ui& menu) {
-                for (std::size_t i = 0; i < row.options.size(); ++i)
-                    if (menu_item(menu, child_id(id, std::to_string(i)), row.options[i])) {
-                        edit = PlaygroundEdit{row.name, json::Json(row.options[i])};
-                        ImGui::CloseCurrentPopup();
-                    }
+                std::optional<json::Json> chosen;
+                playground_option_menu(menu, playground_definition(result->properties, row.name), chosen);
+                if (chosen) {
+                    edit = PlaygroundEdit{row.name, std::move(*chosen)};
+                    ImGui::CloseCurrentPopup();
+                }
             });
         });
     }
