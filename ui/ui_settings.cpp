@@ -152,10 +152,9 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
     }
     // The mode and the split count only while the comparison is open.
     if (const std::string* t = text(params, "devCompareMode"); t && app.dev.compare) {
-        if (*t != kDevCompareModeNames[0] && *t != kDevCompareModeNames[1])
+        if (*t != kCompareModeNames[0] && *t != kCompareModeNames[1])
             return tl::unexpected(std::string("devCompareMode: sideBySide|overlay"));
-        app.dev.compare->mode =
-            *t == kDevCompareModeNames[1] ? DevCompareMode::overlay : DevCompareMode::side_by_side;
+        app.dev.compare->mode = *t == kCompareModeNames[1] ? CompareMode::overlay : CompareMode::side_by_side;
     }
     if (const json::Json* v = member(params, "devCompareSplit"); v && v->is_number() && app.dev.compare) {
         const double split = v->get<double>();

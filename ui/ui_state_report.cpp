@@ -95,7 +95,7 @@ json::Json ui_state_snapshot(const AppState& app) {
         app.dev.compare
             ? json::Json{{"id", json::json_uint(app.dev.compare->frame)},
                          {"mode",
-                          std::string(kDevCompareModeNames[static_cast<std::size_t>(app.dev.compare->mode)])},
+                          std::string(kCompareModeNames[static_cast<std::size_t>(app.dev.compare->mode)])},
                          {"split", json::json_f64(app.dev.compare->split)}}
             : json::Json(nullptr);
     out["devFocus"] = dev_focus_json(active);

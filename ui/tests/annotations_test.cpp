@@ -7,6 +7,7 @@
 #include "engine/dev/pinned_properties.h"
 #include "model/colour.h"
 #include "model/node.h"
+#include "ui/panels/dev/dev_names.h"
 #include "ui/testing/panel_expectations.h"
 #include "ui/testing/recording_runner.h"
 
@@ -353,8 +354,8 @@ TEST(AnnotationFilter, ParsedReportedAndReset) {
 
     const AnnotationFilter gone{AnnotationFilter::Kind::category, "deleted"};
     EXPECT_EQ(valid_annotation_filter(gone, doc).kind, AnnotationFilter::Kind::all);
-    EXPECT_EQ(annotation_filter_label(gone, shown_categories(doc)), "All categories");
-    EXPECT_EQ(annotation_filter_label({AnnotationFilter::Kind::category, "content"}, shown_categories(doc)),
+    EXPECT_EQ(annotation_category_filter_label(gone, doc), "All categories");
+    EXPECT_EQ(annotation_category_filter_label({AnnotationFilter::Kind::category, "content"}, doc),
               "Content");
 
     const model::AnnotationCategory dev{"development", "Development", {}};

@@ -262,10 +262,10 @@ TEST(DevCompareWindow, RecomputesOnlyForANewSnapshotAndClosesWithItsFrame) {
     CompareDoc d;
     AppState app = app_with(d.changed());
     open_dev_compare(app.dev, d.card);
-    app.dev.compare->mode = DevCompareMode::overlay;
+    app.dev.compare->mode = CompareMode::overlay;
     app.dev.compare->split = 0.9f;
     open_dev_compare(app.dev, d.card);
-    EXPECT_EQ(app.dev.compare->mode, DevCompareMode::side_by_side);
+    EXPECT_EQ(app.dev.compare->mode, CompareMode::side_by_side);
     EXPECT_EQ(app.dev.compare->split, 0.5f);
 
     const DevComparison* c = refresh_dev_compare(app);
@@ -328,11 +328,11 @@ TEST(DevCompareWindow, TheOverlaySplitAndThePlacements) {
     wide.bounds = {0, 0, 400, 100};
     tall.bounds = {0, 0, 100, 400};
     const ui_support::Rect rect{0, 0, 848, 462};  // a 800 × 400 picture area
-    const ComparePlacement side = compare_view_layout(rect, wide, tall, DevCompareMode::side_by_side);
+    const ComparePlacement side = compare_view_layout(rect, wide, tall, CompareMode::side_by_side);
     EXPECT_FLOAT_EQ(side.left_scale, 388.0f / 400);
     EXPECT_FLOAT_EQ(side.right_scale, 1.0f);
     EXPECT_FLOAT_EQ(side.right_at.x, 24 + 388 + 24 + (388 - 100) / 2.0f);
-    const ComparePlacement over = compare_view_layout(rect, wide, tall, DevCompareMode::overlay);
+    const ComparePlacement over = compare_view_layout(rect, wide, tall, CompareMode::overlay);
     EXPECT_FLOAT_EQ(over.left_scale, 1.0f);
     EXPECT_EQ(over.box, (ui_support::Rect{224, 42, 624, 442}));
     EXPECT_EQ(compare_split_at(over.box, 100), 0.0f);
@@ -381,7 +381,7 @@ TEST(DevCompareWindow, AutomationOpensItSetsItsModeAndSplitAndReportsIt) {
     ASSERT_TRUE(run_ui_command(app, "dev.compare", Json{{"id", json::json_uint(d.card)}, {"show", true}}));
     ASSERT_TRUE(app.dev.compare);
     EXPECT_EQ(app.dev.compare->frame, d.card);
-    EXPECT_EQ(app.dev.compare->mode, DevCompareMode::side_by_side);
+    EXPECT_EQ(app.dev.compare->mode, CompareMode::side_by_side);
     // Region names ignore case.
     ASSERT_TRUE(ui_set(app, Json{{"focusRegion", "CANVAS"}}));
     EXPECT_EQ(app.settings.focus_region, "canvas");

@@ -9,6 +9,7 @@
 #include "ui/panels/annotations/callouts_draw.h"
 #include "ui/panels/versions/branch_review_draw.h"
 #include "ui/panels/versions/version_panel_draw.h"
+#include "ui/proto/player/player_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 
@@ -86,6 +87,31 @@ TEST(VersionsDraw, CalloutsOfASelectedLayerHaveTheAccentBorder) {
     for (const PaintShape* s : h.painter.of_kind(PaintShape::Kind::stroke_rect))
         accent = accent || (s->colour == ui_support::Colour{0x00, 0x87, 0x5F, 255} && s->rect.x0 == 124);
     EXPECT_TRUE(accent);
+    // Nothing while a presentation runs.
+    app.presenter = std::make_shared<PlayerState>(new_player_state(a));
+    draw();
+    EXPECT_TRUE(h.painter.shapes().empty());
+}
+
+TEST(VersionsDraw, AnArchivedBranchsBannerDisablesReviewAndMerge) {
+    testing::PanelInputBuilder b("Main");
+    (void)b.add(model::Frame{}, "Card", 0, 0, 120, 80);
+    AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    ASSERT_TRUE(engine::execute_command(app.session, "branch.create", Json{{"name", "Try"}}));
+    ASSERT_TRUE(active_tab(app)->branch_of);
+    app.session.tabs[0].branches.at(0).state = engine::BranchState::archived;
+
+    testing::HeadlessUi h(1000, 700);
+    const auto banner = [&](ui_support::Ui& ui) { branch_banner(app, ui, {0, 0, 1000, 700}); };
+    const auto& t = ui_support::light_tokens();
+    h.frame(banner);
+    EXPECT_TRUE(painted_text(h.painter, "Branch of Main \u00b7 merged or archived"));
+    EXPECT_TRUE(painted_text(h.painter, "Review and merge", t[7]));  // the disabled button's label
+    // An active branch's button is the enabled primary one.
+    app.session.tabs[0].branches.at(0).state = engine::BranchState::active;
+    h.frame(banner);
+    EXPECT_TRUE(painted_text(h.painter, "Branch of Main"));
+    EXPECT_TRUE(painted_text(h.painter, "Review and merge", t[16]));
 }
 
 TEST(VersionsDraw, TheAnnotationsSectionShowsNotesAndTheAddField) {
@@ -102,6 +128,35 @@ TEST(VersionsDraw, TheAnnotationsSectionShowsNotesAndTheAddField) {
     EXPECT_TRUE(painted_text(h.painter, "Pin a property"));
     EXPECT_TRUE(painted_text(h.painter, "\u2014"));  // a rectangle has no font
     EXPECT_TRUE(painted_text(h.painter, "Add an annotation for developers"));
+}
+
+TEST(VersionsDraw, TheCategoriesEditorShowsTheCanvasFilterUnderItsTitle) {
+    testing::PanelInputBuilder b("Notes");
+    (void)b.add(model::Rectangle{}, "A", 0, 0, 100, 50);
+    AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    testing::HeadlessUi h(300, 800);
+    const auto editor = [&](ui_support::Ui& ui) { annotation_categories_editor(app, ui); };
+    const auto text_y = [&](std::string_view text) -> std::optional<float> {
+        for (const PaintShape* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == text) return s->rect.y0;
+        return std::nullopt;
+    };
+    h.frame(editor);
+    const std::optional<float> title = text_y("Annotations"), filter = text_y("All categories"),
+                               caption = text_y("Categories");
+    ASSERT_TRUE(title && filter && caption);
+    EXPECT_LT(*title, *filter);
+    EXPECT_LT(*filter, *caption);
+    // A category filter names the category with a dot in its colour before it.
+    app.annotation_filter = {AnnotationFilter::Kind::category, "content"};
+    h.frame(editor);
+    const std::optional<float> named = text_y("Content");
+    ASSERT_TRUE(named);
+    EXPECT_LT(*named, *caption);
+    bool dot = false;
+    for (const PaintShape* s : h.painter.of_kind(PaintShape::Kind::circle))
+        dot = dot || (s->rect.y0 < *caption && s->rect.y1 > *named);
+    EXPECT_TRUE(dot);
 }
 
 TEST(VersionsDraw, TheFormsFieldsAndHints) {

@@ -177,14 +177,6 @@ Command remove_category_command(std::string_view id) {
     return Command{"annotation.removeCategory", Json{{"id", std::string(id)}}};
 }
 
-std::string annotation_filter_label(const AnnotationFilter& filter,
-                                    std::span<const model::AnnotationCategory> shown) {
-    if (filter.kind == AnnotationFilter::Kind::none) return std::string(tr("No category"));
-    if (filter.kind == AnnotationFilter::Kind::category)
-        if (const model::AnnotationCategory* c = category_by_id(shown, filter.category)) return c->name;
-    return std::string(tr("All categories"));
-}
-
 AnnotationFilter valid_annotation_filter(const AnnotationFilter& filter, const model::Document& doc) {
     if (filter.kind == AnnotationFilter::Kind::category &&
         !category_by_id(shown_categories(doc), filter.category))

@@ -107,10 +107,6 @@ std::optional<Command> rename_category_command(const model::AnnotationCategory& 
                                                std::string_view text);
 Command remove_category_command(std::string_view id);
 
-// "All categories", "No category", or the category's name; a category the document lacks reads "All
-// categories".
-std::string annotation_filter_label(const AnnotationFilter& filter,
-                                    std::span<const model::AnnotationCategory> shown);
 // A filter naming a category the document no longer has becomes all.
 AnnotationFilter valid_annotation_filter(const AnnotationFilter& filter, const model::Document& doc);
 // ui.set `annotationFilter`: "all", "none", or a category's id or name.

@@ -8,6 +8,7 @@
 #include "model/colour.h"
 #include "ui/app_state.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/dev/dev_sections_draw.h"
 #include "ui/right/inspect_panel.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/widgets/focus_nodes.h"
@@ -75,35 +76,49 @@ Rect select_row(Ui& ui, WidgetId id, float row_height, float padding, float widt
 
 }  // namespace
 
-bool category_menu_item(Ui& ui, const model::AnnotationCategory& category, bool current) {
+namespace {
+
+bool category_menu_entry(Ui& ui, std::string_view id, std::string_view name, const model::Color& color,
+                         bool current) {
     const ui_support::Point at = ui.layout_cursor();
-    const bool clicked = menu_item(ui, ui_support::keyed_pair("category_menu_item", category.id),
-                                   category_menu_item_text(category.name, current));
-    const float cy = at.y + 13;
-    ui.painter().circle({at.x + ui.available_width() - 14, cy}, 4, screen_colour(category.color), 0);
+    const bool clicked = menu_item(ui, ui_support::keyed_pair("category_menu_item", id),
+                                   category_menu_item_text(name, current));
+    ui.painter().circle({at.x + ui.available_width() - 14, at.y + 13}, 4, screen_colour(color), 0);
     return clicked;
+}
+
+}  // namespace
+
+bool category_menu_item(Ui& ui, const model::AnnotationCategory& category, bool current) {
+    return category_menu_entry(ui, category.id, category.name, category.color, current);
 }
 
 void annotation_category_menu(Ui& ui, const std::optional<std::string>& current, std::optional<Json>& slot,
                               const model::Document& doc) {
-    if (menu_check_item(ui, ui_support::key_id("annotation_category_none"), !current, tr("No category")))
-        slot = Json(nullptr);
-    for (const model::AnnotationCategory& c : shown_categories(doc))
-        if (category_menu_item(ui, c, current && *current == c.id)) slot = Json(c.id);
+    for (const CategoryMenuRow& r : annotation_category_menu_rows(doc, current)) {
+        const bool clicked =
+            r.color && r.value.is_string()
+                ? category_menu_entry(ui, r.value.get<std::string>(), r.label, *r.color, r.checked)
+                : menu_check_item(ui, ui_support::key_id("annotation_category_none"), r.checked, r.label);
+        if (clicked) slot = r.value;
+    }
 }
 
-void canvas_annotation_filter_menu(Ui& ui, AnnotationFilter& filter,
+bool canvas_annotation_filter_menu(Ui& ui, AnnotationFilter& filter,
                                    std::span<const model::AnnotationCategory> categories) {
+    std::optional<AnnotationFilter> chosen;
     if (menu_check_item(ui, ui_support::key_id("canvas_filter_all"),
                         filter.kind == AnnotationFilter::Kind::all, tr("All categories")))
-        filter = AnnotationFilter{};
+        chosen = AnnotationFilter{};
     if (menu_check_item(ui, ui_support::key_id("canvas_filter_none"),
                         filter.kind == AnnotationFilter::Kind::none, tr("No category")))
-        filter = AnnotationFilter{AnnotationFilter::Kind::none, {}};
+        chosen = AnnotationFilter{AnnotationFilter::Kind::none, {}};
     for (const model::AnnotationCategory& c : categories)
         if (category_menu_item(ui, c,
                                filter.kind == AnnotationFilter::Kind::category && filter.category == c.id))
-            filter = AnnotationFilter{AnnotationFilter::Kind::category, c.id};
+            chosen = AnnotationFilter{AnnotationFilter::Kind::category, c.id};
+    if (chosen) filter = std::move(*chosen);
+    return chosen.has_value();
 }
 
 void category_color_swatches(Ui& ui, const model::AnnotationCategory& category,
@@ -223,23 +238,7 @@ void annotation_categories_editor(AppState& app, Ui& ui) {
 
     // Which annotations the canvas shows.
     app.annotation_filter = valid_annotation_filter(app.annotation_filter, doc);
-    {
-        const Rect row = ui.allocate(ui.available_width(), 32);
-        const Rect field{row.x0 + 16, row.y0 + 4, row.x1 - 16, row.y1 - 4};
-        const WidgetId id = ui_support::key_id("canvas_category_filter");
-        DropdownLeading leading;
-        if (app.annotation_filter.kind == AnnotationFilter::Kind::category)
-            for (const model::AnnotationCategory& c : categories)
-                if (c.id == app.annotation_filter.category) leading = LeadingDot{screen_colour(c.color)};
-        const Response r = dropdown_field_at(
-            ui, id, field, annotation_filter_label(app.annotation_filter, categories), leading);
-        if (r.hovered) ui.set_tooltip(id, tr("Annotations shown on the canvas"));
-        anchored_popup(ui, id, field, dropdown_popup_width(field.width()), r.clicked, false, [&] {
-            const AnnotationFilter before = app.annotation_filter;
-            canvas_annotation_filter_menu(ui, app.annotation_filter, categories);
-            return !(app.annotation_filter == before);
-        });
-    }
+    annotation_filter_row(ui, app.annotation_filter, doc, ui.available_width() - 32);
     {
         const Rect caption = ui.allocate(ui.available_width(), 26);
         const auto g = ui.text(tr("Categories"), 11, FontFamily::semibold);

@@ -21,7 +21,8 @@ bool category_menu_item(ui_support::Ui& ui, const model::AnnotationCategory& cat
 // The popup bodies: each writes its slot and closes its popup on a choice.
 void annotation_category_menu(ui_support::Ui& ui, const std::optional<std::string>& current,
                               std::optional<json::Json>& slot, const model::Document& doc);
-void canvas_annotation_filter_menu(ui_support::Ui& ui, AnnotationFilter& filter,
+// "All categories", "No category", then each category; true when an entry was chosen.
+bool canvas_annotation_filter_menu(ui_support::Ui& ui, AnnotationFilter& filter,
                                    std::span<const model::AnnotationCategory> categories);
 void category_color_swatches(ui_support::Ui& ui, const model::AnnotationCategory& category,
                              std::optional<Command>& slot);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/dev/compare_inputs.h"
 #include "engine/reports/dev_compare.h"
@@ -46,6 +47,26 @@ std::shared_ptr<const CompareSide> compare_snapshot(const model::Document& doc, 
     return side;
 }
 
+std::vector<ReviewLayerChange> dev_change_rows(const engine::CompareReport& report) {
+    std::vector<ReviewLayerChange> rows;
+    rows.reserve(report.changes.size());
+    for (const engine::LayerChange& c : report.changes) {
+        ReviewLayerChange& r = rows.emplace_back();
+        r.name = c.name;
+        r.id = c.id;
+        r.depth = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(c.depth, std::numeric_limits<std::uint32_t>::max()));
+        r.change = c.change == LayerChangeKind::added     ? ReviewChange::added
+                   : c.change == LayerChangeKind::removed ? ReviewChange::removed
+                                                          : ReviewChange::changed;
+        r.layers = c.layers;
+        r.properties.reserve(c.properties.size());
+        for (const engine::PropertyChange& p : c.properties)
+            r.properties.push_back(p.text);
+    }
+    return rows;
+}
+
 std::shared_ptr<const DevComparison> compute_dev_comparison(const engine::Snapshot& document,
                                                             engine::NodeId frame) {
     auto out = std::make_shared<DevComparison>();
@@ -55,6 +76,7 @@ std::shared_ptr<const DevComparison> compute_dev_comparison(const engine::Snapsh
     if (std::optional<model::Document> was = engine::dev_snapshot_if_changed(*document, frame))
         out->before = compare_snapshot(*was, frame, out->report, true);
     out->now = compare_snapshot(*document, frame, out->report, false);
+    out->rows = dev_change_rows(out->report);
     return out;
 }
 
@@ -128,11 +150,11 @@ float side_h(const CompareSide& s) {
 }  // namespace
 
 ComparePlacement compare_view_layout(ui_support::Rect rect, const CompareSide& left, const CompareSide& right,
-                                     DevCompareMode mode) {
+                                     CompareMode mode) {
     ComparePlacement p;
     p.area = {rect.x0 + 24, rect.y0 + 42, rect.x1 - 24, rect.y1 - 20};
     const float aw = std::max(p.area.x1 - p.area.x0, 0.0f), ah = std::max(p.area.y1 - p.area.y0, 0.0f);
-    if (mode == DevCompareMode::side_by_side) {
+    if (mode == CompareMode::side_by_side) {
         const float half = std::max((aw - 24) / 2, 0.0f);
         auto place = [&](const CompareSide& s, float x0, ui_support::Point& at, float& scale) {
             scale = clamp_scale(std::min(half / side_w(s), ah / side_h(s)));

@@ -23,7 +23,6 @@ struct AppState;
 inline constexpr double kCompareSideMaxPixels = 1400;
 inline constexpr float kCompareHeaderHeight = 48;
 inline constexpr float kComparePanelWidth = 330;
-inline constexpr float kChangeRowHeight = 28;
 inline constexpr ui_support::Colour kChangedColour{0xA7, 0x5B, 0x00, 255};
 inline constexpr ui_support::Colour kSplitHandleColour{0x00, 0x87, 0x5F, 255};
 
@@ -35,7 +34,9 @@ void open_dev_compare(DevModeState& dev, engine::NodeId frame);
 // none when the frame paints nothing.
 std::shared_ptr<const CompareSide> compare_snapshot(const model::Document& doc, engine::NodeId frame,
                                                     const engine::CompareReport& report, bool before);
-// The report and both pictures of the frame in the snapshot.
+// The report's changes as list rows: kind, name, depth, layer count and one line per changed property.
+std::vector<ReviewLayerChange> dev_change_rows(const engine::CompareReport& report);
+// The report and both pictures of the frame in the snapshot, and its list rows.
 std::shared_ptr<const DevComparison> compute_dev_comparison(const engine::Snapshot& document,
                                                             engine::NodeId frame);
 
@@ -64,7 +65,7 @@ struct ComparePlacement {
     ui_support::Rect box;   // overlay: the shared box; side by side: unused
 };
 ComparePlacement compare_view_layout(ui_support::Rect rect, const CompareSide& left, const CompareSide& right,
-                                     DevCompareMode mode);
+                                     CompareMode mode);
 // The split for a pointer at `x` over the overlay box, clamped to 0..1.
 float compare_split_at(const ui_support::Rect& box, float x);
 

@@ -8,6 +8,7 @@
 #include "engine/params/annotation_params.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/annotations/annotations_draw.h"
 #include "ui/panels/dev/dev_names.h"
 #include "ui/panels/dev/dev_status_section.h"
 #include "ui/panels/dev/dev_textures_draw.h"
@@ -116,21 +117,8 @@ void annotation_filter_row(Ui& ui, AnnotationFilter& filter, const model::Docume
         const Response field = dropdown_field(ui, id, label, field_width, leading);
         if (field.hovered) ui.set_tooltip(id, tr("Annotations shown on the canvas"));
         dropdown_popup(ui, id, field, dropdown_popup_width(field_width), [&](Ui& menu) {
-            auto entry = [&](std::string_view key, std::size_t i, AnnotationFilter value,
-                             std::string_view text) {
-                if (menu_check_item(menu, keyed_number(key, i), filter == value, text)) {
-                    filter = std::move(value);
-                    ImGui::CloseCurrentPopup();
-                }
-            };
-            entry("annotation_filter_entry", 0, AnnotationFilter{}, tr("All categories"));
-            entry("annotation_filter_entry", 1, AnnotationFilter{AnnotationFilter::Kind::none, {}},
-                  tr("No category"));
-            const auto& categories = engine::effective_annotation_categories(doc);
-            for (std::size_t i = 0; i < categories.size(); ++i)
-                entry("annotation_filter_category", i,
-                      AnnotationFilter{AnnotationFilter::Kind::category, categories[i].id},
-                      categories[i].name);
+            if (canvas_annotation_filter_menu(menu, filter, engine::effective_annotation_categories(doc)))
+                ImGui::CloseCurrentPopup();
         });
     });
 }
@@ -413,11 +401,12 @@ std::optional<std::string> component_playground(AppState& app, Ui& ui, model::No
             }
             const Response f = dropdown_field(ui, id, shown, w);
             dropdown_popup(ui, id, f, dropdown_popup_width(w), [&](Ui& menu) {
-                for (std::size_t i = 0; i < row.options.size(); ++i)
-                    if (menu_item(menu, child_id(id, std::to_string(i)), row.options[i])) {
-                        edit = PlaygroundEdit{row.name, json::Json(row.options[i])};
-                        ImGui::CloseCurrentPopup();
-                    }
+                std::optional<json::Json> chosen;
+                playground_option_menu(menu, playground_definition(result->properties, row.name), chosen);
+                if (chosen) {
+                    edit = PlaygroundEdit{row.name, std::move(*chosen)};
+                    ImGui::CloseCurrentPopup();
+                }
             });
         });
     }

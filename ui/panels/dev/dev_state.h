@@ -19,6 +19,7 @@
 #include "geom/geom.h"
 #include "json/value.h"
 #include "ui/panels/annotations/annotations_state.h"
+#include "ui/panels/versions/versions_state.h"
 
 namespace brendosta::ui {
 
@@ -28,8 +29,7 @@ struct DevImage {
     std::vector<std::uint8_t> rgba;
 };
 
-enum class DevCompareMode : std::uint8_t { side_by_side, overlay };
-inline constexpr std::array<std::string_view, 2> kDevCompareModeNames = {"sideBySide", "overlay"};
+inline constexpr std::array<std::string_view, 2> kCompareModeNames = {"sideBySide", "overlay"};
 
 // One changed layer's box on a picture, in document coordinates.
 struct CompareBox {
@@ -47,11 +47,12 @@ struct DevComparison {
     engine::CompareReport report;
     std::shared_ptr<const CompareSide> before;  // none: no picture of the frame as it was
     std::shared_ptr<const CompareSide> now;
-    engine::Snapshot document;  // the snapshot it was computed from
+    std::vector<ReviewLayerChange> rows;  // the report's changes as the list shows them
+    engine::Snapshot document;            // the snapshot it was computed from
 };
 struct DevCompareState {
     engine::NodeId frame = 0;
-    DevCompareMode mode = DevCompareMode::side_by_side;
+    CompareMode mode = CompareMode::side_by_side;
     float split = 0.5f;
     std::shared_ptr<const DevComparison> cached;
     std::optional<engine::NodeId> hovered;

@@ -84,6 +84,15 @@ const PlaygroundResult* refresh_playground(DevModeState& dev, const engine::Docu
     return c.result.get();
 }
 
+const json::Json& playground_definition(const std::vector<json::Json>& properties, std::string_view name) {
+    static const json::Json none;
+    for (const json::Json& p : properties)
+        if (p.is_object() && p.contains("name") && p["name"].is_string() &&
+            p["name"].get_ref<const std::string&>() == name)
+            return p;
+    return none;
+}
+
 std::vector<PlaygroundRow> playground_rows(const std::vector<json::Json>& properties) {
     std::vector<PlaygroundRow> rows;
     for (const json::Json& p : properties) {

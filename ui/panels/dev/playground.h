@@ -37,6 +37,8 @@ struct PlaygroundRow {
 };
 // One row per property of a variant, boolean or text type; other types and malformed entries get none.
 std::vector<PlaygroundRow> playground_rows(const std::vector<json::Json>& properties);
+// The definition of the property named `name` (the first with that name); null when there is none.
+const json::Json& playground_definition(const std::vector<json::Json>& properties, std::string_view name);
 // 32 for variant and text rows, 28 for boolean ones.
 float playground_row_height(PlaygroundRowKind kind);
 

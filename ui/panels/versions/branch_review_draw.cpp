@@ -1,17 +1,16 @@
 #include "ui/panels/versions/branch_review_draw.h"
 
 #include <algorithm>
-#include <array>
-#include <map>
 #include <memory>
 
 #include <imgui.h>
 
-#include "ui-support/texture.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/app_state.h"
+#include "ui/canvas_overlay.h"
 #include "ui/dialogs/host.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/export/export_section.h"
+#include "ui/panels/dev/dev_compare_draw.h"
 #include "ui/panels/versions/banner_draw.h"
 #include "ui/panels/versions/child_painting_draw.h"
 #include "ui/widgets/translate.h"
@@ -31,12 +30,9 @@ using ui_support::WidgetId;
 namespace {
 
 constexpr float kListWidth = 330;
-constexpr float kHeaderHeight = 56;
+constexpr float kHeaderHeight = kCompareHeaderHeight;
 constexpr float kFooterHeight = 49;
 constexpr float kChangeRowHeight = 28;
-constexpr Colour kAdded{0x14, 0xAE, 0x5C, 255};
-constexpr Colour kRemoved{0xF2, 0x48, 0x22, 255};
-constexpr Colour kChanged{0x0D, 0x99, 0xFF, 255};
 
 void text_at(Ui& ui, std::string_view text, float x, float cy, Colour c, float size = 11,
              FontFamily family = FontFamily::proportional) {
@@ -48,128 +44,109 @@ void move_to(float x, float y) {
     ImGui::SetCursorScreenPos(ImVec2(x, y));
 }
 
-Colour change_colour(ReviewChange c) {
-    return c == ReviewChange::added ? kAdded : c == ReviewChange::removed ? kRemoved : kChanged;
-}
-
-std::string_view change_letter(ReviewChange c) {
-    return c == ReviewChange::added ? "A" : c == ReviewChange::removed ? "D" : "M";
-}
-
-// A frame's picture drawn from one document, kept while the document and frame stay the same.
-struct ComparePicture {
-    engine::Snapshot doc;
-    engine::NodeId frame = 0;
-    float side = 0;
-    std::unique_ptr<ui_support::Texture> texture;
-};
-struct ComparePictures {
-    std::array<ComparePicture, 2> pictures;
-};
-
-const ui_support::Texture* picture(ComparePicture& p, const engine::Snapshot& doc, engine::NodeId frame,
-                                   float side) {
-    if (p.doc != doc || p.frame != frame || std::abs(p.side - side) > 1) {
-        p.doc = doc;
-        p.frame = frame;
-        p.side = side;
-        p.texture.reset();
-        if (doc && doc->nodes.find(frame))
-            if (auto px = export_preview_pixels(*doc, frame, side)) {
-                auto t = std::make_unique<ui_support::Texture>();
-                t->upload(px->width, px->height, px->rgba.data());
-                if (t->valid()) p.texture = std::move(t);
-            }
-    }
-    return p.texture.get();
-}
-
-// The texture fitted into `r` (centred, aspect kept, never above its own size).
-Rect fitted(const ui_support::Texture& t, Rect r, float ppp) {
-    const float w = static_cast<float>(t.width()) / ppp, h = static_cast<float>(t.height()) / ppp;
-    const float s = std::min({r.width() / std::max(w, 1.0f), r.height() / std::max(h, 1.0f), 1.0f});
-    const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
-    return {cx - w * s / 2, cy - h * s / 2, cx + w * s / 2, cy + h * s / 2};
-}
-
-// Two segments in `r`, the current one raised.
-void mode_control(Ui& ui, Rect r, std::span<const std::string_view> labels, CompareMode& mode) {
-    const auto& t = ui.tokens();
-    ui.painter().fill_rect(r, t[12], kFieldRadius);
-    const float seg = r.width() / static_cast<float>(labels.size());
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const Rect s{r.x0 + seg * static_cast<float>(i), r.y0, r.x0 + seg * static_cast<float>(i + 1), r.y1};
-        const Response resp = ui.interact(ui_support::keyed_pair("compare_mode", labels[i]), s, Sense::click);
-        const bool on = (i == 1) == (mode == CompareMode::overlay);
-        const Rect inner{s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2};
-        if (on) {
-            ui.painter().fill_rect(inner, t[1], 4);
-            ui.painter().stroke_rect(inner, t[3], 4, 1);
-        } else if (resp.hovered) {
-            ui.painter().fill_rect(inner, t[10], 4);
-        }
-        const auto g = ui.text(elide_text_to_width(ui, labels[i], 11, seg - 12), 11,
-                               on ? FontFamily::semibold : FontFamily::proportional);
-        ui.painter().galley(g, {(s.x0 + s.x1 - g->width) / 2, (s.y0 + s.y1 - g->height) / 2},
-                            on ? t[5] : t[6]);
-        if (resp.clicked) mode = i == 1 ? CompareMode::overlay : CompareMode::side_by_side;
-    }
-}
-
 }  // namespace
+
+Colour change_colour(const ui_support::ThemeTokens& t, ReviewChange c) {
+    return c == ReviewChange::added ? t[23] : c == ReviewChange::removed ? t[22] : kChangedColour;
+}
+
+std::string_view change_word(ReviewChange c) {
+    return c == ReviewChange::added     ? tr("Added")
+           : c == ReviewChange::removed ? tr("Removed")
+                                        : tr("Changed");
+}
 
 // ---- Shared pieces
 
 bool compare_header(Ui& ui, float width, std::string_view title, std::string_view subtitle,
                     CompareMode& mode) {
     const auto& t = ui.tokens();
-    const Rect r = ui.allocate(width, kHeaderHeight);
-    const float cy = (r.y0 + r.y1) / 2;
+    ui_support::Painter& p = ui.painter();
+    const Rect strip = ui.allocate(width, kHeaderHeight);
+    const float cy = (strip.y0 + strip.y1) / 2;
     const auto tg = ui.text(title, 13, FontFamily::semibold);
-    ui.painter().galley(tg, {r.x0 + 16, subtitle.empty() ? cy - tg->height / 2 : cy - tg->height}, t[5]);
-    if (!subtitle.empty()) {
-        const float room = std::max(r.width() - 16 - 320, 40.0f);
-        text_at(ui, elide_text_to_width(ui, subtitle, 11, room), r.x0 + 16, cy + 8, t[6]);
+    p.galley(tg, {strip.x0 + 16, cy - tg->height / 2}, t[5]);
+    const auto sg = ui.text(elide_text_to_width(ui, subtitle, 11, 320), 12);
+    p.galley(sg, {strip.x0 + 16 + tg->width + 12, cy - sg->height / 2}, t[6]);
+    // The segmented control, laid out leftwards from 48 before the right edge: Overlay, then Side by side.
+    float right = strip.x1 - 48;
+    const std::pair<CompareMode, std::string_view> options[2] = {
+        {CompareMode::overlay, tr("Overlay")}, {CompareMode::side_by_side, tr("Side by side")}};
+    for (const auto& [value, label] : options) {
+        const auto g = ui.text(label, 11);
+        const Rect r{right - g->width - 20, cy - 12, right, cy + 12};
+        const Response resp = ui.interact(
+            ui_support::keyed_number("compare_mode", static_cast<std::uint64_t>(value)), r, Sense::click);
+        const bool selected = mode == value;
+        if (selected) {
+            p.fill_rect(r, t[11], 5);
+            p.stroke_rect(r, t[3], 5, 1);
+        } else if (resp.hovered) {
+            p.fill_rect(r, t[10], 5);
+        }
+        p.galley(g, {r.x0 + 10, cy - g->height / 2}, selected ? t[5] : t[6]);
+        a11y_tab(ui, resp, label, selected);
+        if (resp.clicked) mode = value;
+        right = r.x0 - 4;
     }
-    const float close_w = text_button_width(ui, tr("Close"));
-    const Rect close{r.x1 - 16 - close_w, cy - kControlHeight / 2, r.x1 - 16, cy + kControlHeight / 2};
-    const bool closed =
-        text_button_at(ui, ui_support::key_id("compare_header_close"), close, tr("Close"), false, true)
-            .clicked;
-    const std::array<std::string_view, 2> labels = {tr("Side by side"), tr("Overlay")};
-    const float seg_w = 180;
-    mode_control(ui, {close.x0 - 12 - seg_w, close.y0, close.x0 - 12, close.y1}, labels, mode);
-    ui.painter().line({r.x0, r.y1 - 0.5f}, {r.x1, r.y1 - 0.5f}, t[3], 1);
-    move_to(r.x0, r.y1);
+    const Rect close{strip.x1 - 24 - 12, cy - 12, strip.x1 - 24 + 12, cy + 12};
+    const bool closed = icon_button(ui, ui_support::key_id("compare_close"), close, Icon::Close, tr("Close"));
+    p.fill_rect({strip.x0, strip.y1 - 1, strip.x1, strip.y1}, t[3], 0);
+    move_to(strip.x0, strip.y1);
     return closed;
 }
 
 Response change_row(Ui& ui, WidgetId id, ReviewChange change, std::string_view kind, std::string_view name,
-                    std::uint32_t depth, bool selected, std::string_view hover_text) {
+                    std::uint32_t depth, bool selected, std::string_view hover_text, std::uint64_t layers) {
     const auto& t = ui.tokens();
-    const Rect r = ui.allocate(ui.available_width(), kChangeRowHeight);
-    const Response resp = ui.interact(id, r, Sense::click);
+    ui_support::Painter& p = ui.painter();
+    const Rect row = ui.allocate(ui.available_width(), kChangeRowHeight);
+    const Response r = ui.interact(id, row, Sense::click);
+    if (r.hovered && !hover_text.empty()) ui.set_tooltip(id, hover_text);
+    const std::string_view word = change_word(change);
+    a11y_list_option(ui, r, std::string(word) + " " + std::string(name), selected);
+    const Rect bg{row.x0 + 8, row.y0 + 1, row.x1 - 8, row.y1 - 1};
     if (selected)
-        ui.painter().fill_rect(r, t[18], 0);
-    else if (resp.hovered)
-        ui.painter().fill_rect(r, t[10], 0);
-    if (resp.hovered && !hover_text.empty()) ui.set_tooltip(id, hover_text);
-    const float cy = (r.y0 + r.y1) / 2;
-    const float x = r.x0 + review_property_indent(depth);  // in line with its property lines
-    const Rect badge{x, cy - 7, x + 14, cy + 7};
-    ui.painter().fill_rect(badge, change_colour(change), 3);
-    const auto bg = ui.text(change_letter(change), 9, FontFamily::semibold);
-    ui.painter().galley(bg, {(badge.x0 + badge.x1 - bg->width) / 2, cy - bg->height / 2},
-                        {255, 255, 255, 255});
-    float tx = badge.x1 + 8;
+        p.fill_rect(bg, t[18], 5);
+    else if (r.hovered)
+        p.fill_rect(bg, t[10], 5);
+    const Colour c = change_colour(t, change);
+    const float cy = (row.y0 + row.y1) / 2;
+    const auto pill_text = ui.text(word, 9, FontFamily::semibold);
+    const Rect pill{row.x1 - 16 - pill_text->width - 10, cy - 8, row.x1 - 16, cy + 8};
+    p.fill_rect(pill, scaled_colour(c, 0.15), 4);
+    p.galley(pill_text, {pill.x0 + 5, cy - pill_text->height / 2}, c);
+    const float indent = row.x0 + dev_change_row_indent(depth);
+    p.circle({indent + 3, cy}, 3, c, 0);
+    float x = indent + 12;
     if (!kind.empty()) {
-        const auto kg = ui.text(kind, 10);
-        ui.painter().galley(kg, {tx, cy - kg->height / 2}, t[6]);
-        tx += kg->width + 6;
+        const auto kg = ui.text(elide_text_to_width(ui, kind, 10, 80), 10);
+        p.galley(kg, {x, cy - kg->height / 2}, t[6]);
+        x += kg->width + 6;
     }
-    const float room = std::max(r.x1 - 12 - tx, 10.0f);
-    text_at(ui, elide_text_to_width(ui, name, 11, room), tx, cy, t[5]);
-    return resp;
+    const auto g = ui.text(
+        elide_text_to_width(ui, dev_change_row_label(name, layers), 11, std::max(pill.x0 - x - 8, 20.0f)),
+        11);
+    const bool removed = change == ReviewChange::removed;
+    p.galley(g, {x, cy - g->height / 2}, removed ? t[6] : t[5]);
+    if (removed) p.line({x, cy}, {x + g->width, cy}, t[6], 1);
+    return r;
+}
+
+std::optional<Response> layer_change_entry(Ui& ui, WidgetId id, const ReviewLayerChange& layer, bool selected,
+                                           std::string_view hover_text) {
+    // Entries far outside the view only take their room.
+    const Rect clip = ui.screen();
+    const Point at = ui.layout_cursor();
+    if (at.y > clip.y1 + 200 || at.y < clip.y0 - 2000) {
+        ui.allocate(ui.available_width(),
+                    kChangeRowHeight + 4 + 16 * static_cast<float>(layer.properties.size()));
+        return std::nullopt;
+    }
+    const Response r = change_row(ui, id, layer.change, layer.kind, layer.name, layer.depth, selected,
+                                  hover_text, layer.layers);
+    change_property_lines(ui, layer);
+    return r;
 }
 
 void change_property_lines(Ui& ui, const ReviewLayerChange& layer) {
@@ -182,72 +159,6 @@ void change_property_lines(Ui& ui, const ReviewLayerChange& layer) {
         ui.painter().galley(g, {r.x0 + indent, (r.y0 + r.y1 - g->height) / 2}, t[6]);
     }
     ui.allocate(ui.available_width(), 4);
-}
-
-void pane_message(Ui& ui, Rect pane, std::string_view text) {
-    const float wrap = std::max(pane.width() - 48, 40.0f);
-    const auto g = ui.text(text, 11, FontFamily::proportional, wrap);
-    ui.painter().galley(g, {(pane.x0 + pane.x1 - g->width) / 2, (pane.y0 + pane.y1 - g->height) / 2},
-                        ui.tokens()[6]);
-}
-
-void compare_view(Ui& ui, Rect pane, const engine::Snapshot& first, const engine::Snapshot& second,
-                  engine::NodeId frame, CompareMode mode, float& split, std::string_view first_label,
-                  std::string_view second_label) {
-    const auto& t = ui.tokens();
-    const auto pictures = ui.memory().shared<ComparePictures>(ui_support::key_id("compare_view_pictures"));
-    ui.painter().fill_rect(pane, t[2], 0);
-    const float label_h = 28;
-    const Rect body{pane.x0 + 16, pane.y0 + label_h, pane.x1 - 16, pane.y1 - 16};
-    if (body.width() < 20 || body.height() < 20) return;
-    const float ppp = ui.ppp();
-    if (mode == CompareMode::side_by_side) {
-        const float half = (body.width() - 16) / 2;
-        const Rect left{body.x0, body.y0, body.x0 + half, body.y1};
-        const Rect right{body.x1 - half, body.y0, body.x1, body.y1};
-        const float side = std::max(half, body.height()) * ppp;
-        const Rect boxes[2] = {left, right};
-        const engine::Snapshot* docs[2] = {&first, &second};
-        const std::string_view labels[2] = {first_label, second_label};
-        for (int i = 0; i < 2; ++i) {
-            text_at(ui, labels[i], boxes[i].x0, pane.y0 + label_h / 2, t[6], 11, FontFamily::semibold);
-            if (const ui_support::Texture* tex = picture(pictures->pictures[i], *docs[i], frame, side))
-                ImGui::GetWindowDrawList()->AddImage(
-                    tex->id(), ImVec2(fitted(*tex, boxes[i], ppp).x0, fitted(*tex, boxes[i], ppp).y0),
-                    ImVec2(fitted(*tex, boxes[i], ppp).x1, fitted(*tex, boxes[i], ppp).y1));
-            else
-                pane_message(ui, boxes[i], tr("No layer changes to show."));
-        }
-        return;
-    }
-    // Overlay: the first picture left of the divider, the second right of it.
-    const float side = std::max(body.width(), body.height()) * ppp;
-    const ui_support::Texture* a = picture(pictures->pictures[0], first, frame, side);
-    const ui_support::Texture* b = picture(pictures->pictures[1], second, frame, side);
-    text_at(ui, first_label, body.x0, pane.y0 + label_h / 2, t[6], 11, FontFamily::semibold);
-    const auto sg = ui.text(second_label, 11, FontFamily::semibold);
-    ui.painter().galley(sg, {body.x1 - sg->width, pane.y0 + label_h / 2 - sg->height / 2}, t[6]);
-    const Rect fit = a ? fitted(*a, body, ppp) : b ? fitted(*b, body, ppp) : body;
-    split = std::clamp(split, 0.0f, 1.0f);
-    const float sx = fit.x0 + fit.width() * split;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    if (a) {
-        dl->PushClipRect(ImVec2(fit.x0, fit.y0), ImVec2(sx, fit.y1), true);
-        dl->AddImage(a->id(), ImVec2(fit.x0, fit.y0), ImVec2(fit.x1, fit.y1));
-        dl->PopClipRect();
-    }
-    if (b) {
-        dl->PushClipRect(ImVec2(sx, fit.y0), ImVec2(fit.x1, fit.y1), true);
-        dl->AddImage(b->id(), ImVec2(fit.x0, fit.y0), ImVec2(fit.x1, fit.y1));
-        dl->PopClipRect();
-    }
-    const WidgetId handle = ui_support::key_id("compare_split_handle");
-    const Response drag = ui.interact(handle, {sx - 6, fit.y0, sx + 6, fit.y1}, Sense::drag);
-    if (drag.hovered || drag.dragged) ui.set_cursor(ui_support::CursorKind::resize_horizontal);
-    if (drag.dragged && ui.input().pointer_x && fit.width() > 0)
-        split = std::clamp((*ui.input().pointer_x - fit.x0) / fit.width(), 0.0f, 1.0f);
-    ui.painter().line({sx, fit.y0}, {sx, fit.y1}, kFocusColour, 2);
-    ui.painter().circle({sx, (fit.y0 + fit.y1) / 2}, 6, kFocusColour, 0);
 }
 
 // ---- The review's lists
@@ -310,24 +221,15 @@ void review_change_lists(Ui& ui, const BranchReviewReport& report, const BranchR
             text_at(ui, tr("None."), r.x0 + 16, (r.y0 + r.y1) / 2, t[6]);
         }
         const std::size_t n = review_listed_layers(*side);
-        const Rect clip = ui.screen();
         for (std::size_t i = 0; i < n; ++i) {
             const ReviewLayerChange& l = side->layers[i];
-            // Rows far outside the view only take their room.
-            const Point at = ui.layout_cursor();
-            if (at.y > clip.y1 + 200 || at.y < clip.y0 - 2000) {
-                float h = kChangeRowHeight + 4 + 16 * static_cast<float>(l.properties.size());
-                ui.allocate(ui.available_width(), h);
-                continue;
-            }
             const WidgetId id =
                 ui_support::child_id(ui_support::keyed_pair("review_layer", title), std::to_string(l.id));
             const bool selected = state.selection && *state.selection == l.id;
-            const Response resp =
-                change_row(ui, id, l.change, l.kind, l.name, l.depth, selected, tr("Show this layer"));
-            if (resp.hovered) hovered = l.id;
-            if (resp.clicked) action = ReviewAction{ReviewAction::Kind::select_layer, l.id, {}, {}};
-            change_property_lines(ui, l);
+            const std::optional<Response> resp =
+                layer_change_entry(ui, id, l, selected, tr("Show this layer"));
+            if (resp && resp->hovered) hovered = l.id;
+            if (resp && resp->clicked) action = ReviewAction{ReviewAction::Kind::select_layer, l.id, {}, {}};
         }
         for (std::size_t i = 0; i < side->document.size(); ++i) {
             const ReviewDocumentChange& d = side->document[i];
@@ -343,14 +245,31 @@ void review_change_lists(Ui& ui, const BranchReviewReport& report, const BranchR
     }
 }
 
+namespace {
+
+// The compared frame's two pictures, kept while its documents and id stay the same.
+struct ReviewPictures {
+    engine::Snapshot main, branch;
+    engine::NodeId frame = 0;
+    std::shared_ptr<const CompareSide> main_side, branch_side;
+};
+
+}  // namespace
+
 void frame_comparison_pane(Ui& ui, Rect pane, BranchReviewState& state) {
     if (auto message = frame_comparison_message(state.frame_comparison)) {
-        pane_message(ui, pane, *message);
+        compare_message(ui, ui.tokens(), pane, *message);
         return;
     }
     const FrameComparison& c = *state.frame_comparison;
-    compare_view(ui, pane, c.main, c.branch, c.frame, state.compare_mode, state.compare_split, tr("Main"),
-                 tr("Branch"));
+    const auto pictures = ui.memory().shared<ReviewPictures>(ui_support::key_id("review_pictures"));
+    if (pictures->main != c.main || pictures->branch != c.branch || pictures->frame != c.frame) {
+        const engine::CompareReport no_boxes;
+        *pictures = {c.main, c.branch, c.frame, compare_snapshot(*c.main, c.frame, no_boxes, false),
+                     compare_snapshot(*c.branch, c.frame, no_boxes, false)};
+    }
+    compare_view(ui, ui.tokens(), pane, pictures->main_side, tr("Main"), pictures->branch_side, tr("Branch"),
+                 state.compare_mode, state.compare_split, state.hovered_layer, "review");
 }
 
 void branch_review_window(AppState& app, Ui& ui) {
@@ -454,65 +373,6 @@ void branch_banner(AppState& app, Ui& ui, Rect canvas) {
             return branch_banner_content(row, in, ui.tokens()[5], ui.tokens()[6]);
         }))
         app.branch_review = fresh_branch_review(record->id, main->id);
-}
-
-// ---- Compare changes
-
-void compare_change_list(Ui& ui, std::span<const ReviewLayerChange> layers, bool truncated,
-                         std::optional<engine::NodeId>& hovered, std::optional<engine::NodeId>& chosen) {
-    const std::size_t n = std::min(layers.size(), kMaxReviewLayerRows);
-    for (std::size_t i = 0; i < n; ++i) {
-        const ReviewLayerChange& l = layers[i];
-        const bool removed = l.change == ReviewChange::removed;
-        const WidgetId id = ui_support::keyed_pair("compare_layer", std::to_string(l.id));
-        const Response resp = change_row(ui, id, l.change, l.kind, l.name, l.depth, false,
-                                         removed ? tr("Removed since it was marked") : tr("Select layer"));
-        if (resp.hovered) hovered = l.id;
-        if (resp.clicked && !removed) chosen = l.id;
-        change_property_lines(ui, l);
-    }
-    if (truncated || layers.size() > kMaxReviewLayerRows) {
-        const Rect r = ui.allocate(ui.available_width(), 22);
-        text_at(ui,
-                format_placeholders(tr("Only the first {n} changed layers are listed."),
-                                    {{"n", std::to_string(kMaxReviewLayerRows)}}),
-                r.x0 + 16, (r.y0 + r.y1) / 2, ui.tokens()[6]);
-    }
-}
-
-bool compare_changes_body(Ui& ui, Point size, CompareMode& mode, float& split, const CompareChangesBody& body,
-                          const std::function<void(Ui&)>& footer, std::optional<engine::NodeId>& hovered,
-                          std::optional<engine::NodeId>& chosen) {
-    const auto& t = ui.tokens();
-    const Point origin = ui.layout_cursor();
-    const bool closed = compare_header(ui, size.x, tr("Compare changes"), body.subtitle, mode);
-    const float content_h = std::max(size.y - 98, 40.0f);
-    const float top = origin.y + kHeaderHeight;
-    const Rect pane{origin.x, top, origin.x + std::max(size.x - kListWidth - 1, 40.0f), top + content_h};
-    if (body.before && body.after)
-        compare_view(ui, pane, body.before, body.after, body.frame, mode, split, tr("Before"), tr("Now"));
-    else
-        pane_message(ui, pane, tr("No layer changes to show."));
-    ui.painter().line({pane.x1 + 0.5f, top}, {pane.x1 + 0.5f, top + content_h}, t[3], 1);
-    move_to(pane.x1 + 1, top);
-    ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("compare_list"))),
-                      ImVec2(kListWidth, content_h), false, ImGuiWindowFlags_NoBackground);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    {
-        const ChildListPainting painting(ui);
-        compare_change_list(ui, body.layers, body.truncated, hovered, chosen);
-    }
-    ImGui::PopStyleVar();
-    ImGui::EndChild();
-    move_to(origin.x, top + content_h);
-    const Rect f = ui.allocate(size.x, kFooterHeight);
-    ui.painter().line({f.x0, f.y0 + 0.5f}, {f.x1, f.y0 + 0.5f}, t[3], 1);
-    if (footer) {
-        move_to(f.x0 + 16, f.y0 + (kFooterHeight - kControlHeight) / 2);
-        footer(ui);
-    }
-    move_to(origin.x, f.y1);
-    return closed;
 }
 
 }  // namespace brendosta::ui

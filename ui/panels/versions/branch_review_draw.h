@@ -1,16 +1,15 @@
 #pragma once
 // The branch review window and the pieces it shares with the compare-changes window: the header with
-// the side-by-side / overlay control, changed-layer rows with their property lines, the comparison of a
-// frame as two pictures, centred pane messages; the review's lists and footer; the branch banner over a
-// branch tab's canvas.
+// the side-by-side / overlay control and changed-layer rows with their property lines (the comparison
+// view and its messages are the compare window's); the review's lists and footer; the branch banner
+// over a branch tab's canvas.
 
-#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "engine/session.h"
+#include "ui-support/theme.h"
 #include "ui-support/ui.h"
 #include "ui/panels/versions/branch_review.h"
 
@@ -20,24 +19,26 @@ struct AppState;
 
 // ---- Shared with the compare-changes window
 
-// 56 high and `width` wide: title (semibold 13) and subtitle at the left, the mode control and "Close" at
-// the right; true when "Close" was pressed. The mode control writes `mode`.
+// 48 high and `width` wide: the title (semibold 13) with the subtitle after it at the left, the
+// "Side by side" / "Overlay" control and the close button at the right; true when it was closed. The
+// mode control writes `mode`.
 bool compare_header(ui_support::Ui& ui, float width, std::string_view title, std::string_view subtitle,
                     CompareMode& mode);
-// A 28-point row: the change badge, the layer kind, the name at the depth's indent; selected rows in the
-// accent fill. The row's response (hover and click).
+// A 28-point row: a dot in the change's colour at the depth's indent, the layer kind (when given), the
+// name ("{name} (n layers)" for a row standing for several), struck through when removed, and the
+// change's word on a pill at the right. The row's response (hover and click).
 ui_support::Response change_row(ui_support::Ui& ui, ui_support::WidgetId id, ReviewChange change,
                                 std::string_view kind, std::string_view name, std::uint32_t depth,
-                                bool selected, std::string_view hover_text);
+                                bool selected, std::string_view hover_text, std::uint64_t layers = 1);
+// Success for added, danger for removed, #A75B00 for changed; the change's word.
+ui_support::Colour change_colour(const ui_support::ThemeTokens& t, ReviewChange change);
+std::string_view change_word(ReviewChange change);
 // The property lines under a changed row.
 void change_property_lines(ui_support::Ui& ui, const ReviewLayerChange& layer);
-// A message centred in the pane.
-void pane_message(ui_support::Ui& ui, ui_support::Rect pane, std::string_view text);
-// The frame drawn from both documents, labelled "Main" and "Branch" (or the caller's labels): side by
-// side, or overlaid with the divider at `split` (dragging it moves it).
-void compare_view(ui_support::Ui& ui, ui_support::Rect pane, const engine::Snapshot& first,
-                  const engine::Snapshot& second, engine::NodeId frame, CompareMode mode, float& split,
-                  std::string_view first_label, std::string_view second_label);
+// A changed layer's row and its property lines; none (only its room taken) when it is far out of view.
+std::optional<ui_support::Response> layer_change_entry(ui_support::Ui& ui, ui_support::WidgetId id,
+                                                       const ReviewLayerChange& layer, bool selected,
+                                                       std::string_view hover_text);
 
 // ---- The review
 
@@ -55,21 +56,5 @@ void branch_review_window(AppState& app, ui_support::Ui& ui);
 
 // The banner over a branch tab's canvas, opening its review.
 void branch_banner(AppState& app, ui_support::Ui& ui, ui_support::Rect canvas);
-
-// ---- Compare changes (the body and its list; the window around them is the dev-mode one)
-
-struct CompareChangesBody {
-    std::string subtitle;
-    std::span<const ReviewLayerChange> layers;
-    bool truncated = false;
-    engine::Snapshot before, after;
-    engine::NodeId frame = 0;
-};
-// Fills `size`; the footer's actions are drawn by `footer` in a right-to-left row. True when "Close".
-bool compare_changes_body(ui_support::Ui& ui, ui_support::Point size, CompareMode& mode, float& split,
-                          const CompareChangesBody& body, const std::function<void(ui_support::Ui&)>& footer,
-                          std::optional<engine::NodeId>& hovered, std::optional<engine::NodeId>& chosen);
-void compare_change_list(ui_support::Ui& ui, std::span<const ReviewLayerChange> layers, bool truncated,
-                         std::optional<engine::NodeId>& hovered, std::optional<engine::NodeId>& chosen);
 
 }  // namespace brendosta::ui

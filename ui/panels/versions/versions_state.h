@@ -27,6 +27,7 @@ struct ReviewLayerChange {
     std::string kind;  // the layer kind's label
     ReviewChange change = ReviewChange::changed;
     std::vector<std::string> properties;  // one text per changed property
+    std::uint64_t layers = 1;             // an added or removed subtree's layers, itself included
     bool operator==(const ReviewLayerChange&) const = default;
 };
 struct ReviewDocumentChange {
