@@ -364,14 +364,17 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
 
     bool repaint = advance_scroll_animation(p, now);
     repaint = advance_fling(p, now) || repaint;
-    const ui_support::Response area_response =
-        ui.interact(ui_support::key_id("present_area"), content, ui_support::Sense::click_and_drag, false);
-    const ui_support::FrameInput& in = ui.input();
-    const bool over = in.pointer_x && in.pointer_y && content.contains({*in.pointer_x, *in.pointer_y});
-    // An open Options menu keeps the pointer from the prototype beneath it.
+    // An open Options menu keeps the pointer from the prototype beneath it: the area is not even asked,
+    // since the first item under the pointer takes the hover and the menu's items come later.
     const bool menu_open =
         (!o.compact && ui.memory().get<Rect>(ui_support::key_id("present_options_menu"))) ||
         ImGui::IsPopupOpen(static_cast<const char*>(nullptr), ImGuiPopupFlags_AnyPopupId);
+    const ui_support::Response area_response = menu_open
+                                                   ? ui_support::Response{}
+                                                   : ui.interact(ui_support::key_id("present_area"), content,
+                                                                 ui_support::Sense::click_and_drag, false);
+    const ui_support::FrameInput& in = ui.input();
+    const bool over = in.pointer_x && in.pointer_y && content.contains({*in.pointer_x, *in.pointer_y});
     const bool hovered = (area_response.hovered || over) && !menu_open;
 
     ScreenBox first = screen_of(content);
