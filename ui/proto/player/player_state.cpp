@@ -71,7 +71,7 @@ void update_derived_facts(PlayerDerivedFacts& f, const std::shared_ptr<const mod
             if (was == now) return;
             if (now && has_gamepad(*now))
                 f.gamepad.insert(id);
-            else
+            else if (!f.gamepad.empty())  // erasing from an empty set still clears it
                 f.gamepad.erase(id);
             if (!was || !now || !(was->children == now->children)) orders.insert(id);
             if (was && now && was->scroll_position != now->scroll_position && now->parent)
