@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "ui/app_state.h"
 #include "ui/closing.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
+#include "ui/right/design_layout.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 #include "ui/window_frame.h"
@@ -22,6 +26,8 @@ using ui_support::WidgetId;
 constexpr Colour kAccent{0x00, 0x87, 0x5F, 255};
 constexpr Colour kCloseRed{0xE8, 0x11, 0x23, 255};
 constexpr Colour kWhite{255, 255, 255, 255};
+constexpr float kOpenFilesWidth = 260;
+constexpr float kOpenFilesMaxHeight = 16 * 26;  // longer lists scroll
 
 Colour faded(Colour c, float q) {
     c.a = static_cast<std::uint8_t>(std::lround(c.a * std::clamp(q, 0.0f, 1.0f)));
@@ -206,15 +212,14 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         if (auto drop = tab_drop_position(slots, *released_from, released_at.x))
             if (drop->index != *released_from) req.drop = std::pair{*released_from, drop->index};
 
-    // Open files: every tab of the window.
+    // Open files: every tab of the window, in a pop-up of its own (the bar's window is only its height).
     if (layout.overflow_button) {
         const Rect r = *layout.overflow_button;
         const WidgetId id = ui_support::child_id(base, "tab_overflow");
-        const WidgetId open_id = ui_support::child_id(id, "open");
+        const WidgetId list_id = ui_support::child_id(id, "list");
         const ui_support::Response o = ui.interact(id, r, ui_support::Sense::click);
-        const bool open = ui.memory().get<bool>(open_id).value_or(false);
         AccessNode node{AccessRole::button, std::string(i18n::tr_or_key("Open files")), {}, {}, {}, r};
-        node.expanded = open;
+        node.expanded = ImGui::IsPopupOpen(ui_support::imgui_id(list_id), ImGuiPopupFlags_None);
         node.has_popup = true;
         record_node(ui.memory(), id, node);
         if (o.hovered) {
@@ -222,30 +227,22 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
             painter.fill_rect(r, t[10], 0);
         }
         paint_icon(painter, centred(centre(r), 14, 14), Icon::Chevron, t[8], ui.ppp());
-        if (o.clicked) ui.memory().toggle(open_id);
-        if (ui.memory().get<bool>(open_id).value_or(false)) {
-            // The list under the button, as wide as its longest entry.
-            float y = bar.y1 + 4;
-            for (std::size_t i : tabs) {
-                const engine::DocumentTab& tab = s.tabs[i];
-                std::string label(document_name(tab));
-                if (engine::has_unsaved_changes(tab)) label += " \u2022";
-                const Rect row{r.x0, y, r.x0 + 240, y + 26};
-                const WidgetId row_id = ui_support::keyed_number("open_file", tab.id);
-                const ui_support::Response rr = ui.interact(row_id, row, ui_support::Sense::click);
-                painter.fill_rect(row, rr.hovered ? t[10] : t[1], 0);
-                if (i == s.active && !app.home_shown)
-                    paint_icon(painter, centred({row.x0 + 14, (row.y0 + row.y1) / 2}, 12, 12), Icon::Check,
-                               t[5], ui.ppp());
-                const auto g = ui.text(elide_text_to_width(ui, label, 11.5f, 240 - 36), 11.5f);
-                painter.galley(g, {row.x0 + 28, (row.y0 + row.y1) / 2 - g->height / 2}, t[5]);
-                if (rr.clicked) {
-                    req.switch_to = i;
-                    ui.memory().set(open_id, false);
+        dropdown_popup(
+            ui, list_id, o, kOpenFilesWidth,
+            [&](ui_support::Ui& list) {
+                for (std::size_t i : tabs) {
+                    const engine::DocumentTab& tab = s.tabs[i];
+                    std::string label(document_name(tab));
+                    if (engine::has_unsaved_changes(tab)) label += " \u2022";
+                    const bool current = i == s.active && !app.home_shown;
+                    if (menu_check_item(list, ui_support::keyed_number("open_file", tab.id), current,
+                                        elide_text_to_width(list, label, 11.5f, kOpenFilesWidth - 40))) {
+                        req.switch_to = i;
+                        ImGui::CloseCurrentPopup();
+                    }
                 }
-                y += 26;
-            }
-        }
+            },
+            kOpenFilesMaxHeight);
     }
 
     // New file and theme.

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "collab-net/link.h"
+#include "apps/brendosta-cli/live_link.h"
 #include "engine/file_access.h"
 #include "json/print.h"
 #include "mcp/attach.h"
@@ -69,9 +69,7 @@ ExitResult run_mcp_command(Console& io, const std::optional<std::string>& attach
         // The server hosts and joins live sessions; without a frame loop their events wait for the
         // next request.
         engine::Session session = mcp::new_headless_session();
-        auto network = std::make_shared<collab_net::LiveNetwork>([] {});
-        network->background_requests = false;
-        session.live.link = std::move(network);
+        install_live_link(session);
         backend = std::make_unique<mcp::HeadlessBackend>(std::move(session));
     }
     io.err.write(fmt::format("brendosta MCP server ({}) on stdio\n", backend->describe()));

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "apps/brendosta-cli/files.h"
+#include "apps/brendosta-cli/live_link.h"
 #include "base/unicode.h"
-#include "collab-net/link.h"
 #include "engine/dispatcher.h"
 #include "engine/registry.h"
 #include "engine/session.h"
@@ -63,10 +63,7 @@ ExitResult publish_plugin(Console& io, const std::string& folder, const std::str
                           const engine::CommandRegistry* registry) {
     engine::Session session = engine::session_with_document(new_document_with_page("Untitled"));
     session.registry = registry;
-    // The upload runs here and now: no frame loop would take a background answer.
-    auto network = std::make_shared<collab_net::LiveNetwork>([] {});
-    network->background_requests = false;
-    session.live.link = std::move(network);
+    install_live_link(session);
     if (!engine::find_command(session, kPublishCommand))
         return failed_error(
             "plug-in publishing is not built yet: the engine has no `plugin.directory.publish` command");

@@ -4,6 +4,7 @@
 
 #include "apps/brendosta-cli/file_ops.h"
 #include "apps/brendosta-cli/files.h"
+#include "apps/brendosta-cli/live_link.h"
 #include "base/unicode.h"
 #include "engine/batch.h"
 #include "engine/dispatcher.h"
@@ -40,6 +41,7 @@ json::Json failure_line(const std::vector<RunStep>& steps, const StepFailure& f)
 engine::Session starting_session(const engine::CommandRegistry* registry) {
     engine::Session s = engine::session_with_document(new_document_with_page("Untitled"));
     s.registry = registry;
+    install_live_link(s);
     return s;
 }
 
@@ -136,6 +138,7 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
     std::vector<format::BranchEntry> branches;
     if (in) {
         session.registry = registry;
+        install_live_link(session);
         auto opened = engine::execute_command(session, "file.open", json::Json{{"path", *in}});
         if (!opened) {
             // Until the file commands are registered, the input opens through the engine's loader

@@ -12,6 +12,7 @@
 #include "ui/menus/interface_dispatch.h"
 #include "ui/menus/model_menu.h"
 #include "ui/palette_lookup.h"
+#include "ui/panels/plugins/plugins_model.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -102,6 +103,41 @@ void add_to(std::vector<PaletteSection>& sections, const std::string& title, Pal
     it->entries.push_back(std::move(entry));
 }
 
+// A plug-in command's row: the plug-in's name alone when it has one command.
+PaletteEntry plugin_entry(const plugin::Manifest& m, const plugin::PluginCommand& c) {
+    std::string label = m.name;
+    if (m.commands.size() != 1) label += " \u2014 " + (c.label.empty() ? c.id : c.label);
+    return PaletteEntry{"plugin:" + m.id + "/" + c.id, std::move(label), std::string(tr("Plugin"))};
+}
+
+PaletteEntry widget_entry(const plugin::Manifest& m) {
+    return PaletteEntry{"widget:" + m.id, m.name, std::string(tr("Widget"))};
+}
+
+const plugin::InstalledPlugin* installed_plugin(const AppState& app, std::string_view id) {
+    for (const plugin::InstalledPlugin& p : app.session.plugins)
+        if (p.manifest.id == id) return &p;
+    return nullptr;
+}
+
+// A recent plug-in or widget key while what it names is still installed.
+std::optional<PaletteEntry> recent_plugin_entry(const AppState& app, std::string_view key) {
+    if (key.starts_with("widget:")) {
+        const plugin::InstalledPlugin* p = installed_plugin(app, key.substr(7));
+        if (p && p->manifest.widget) return widget_entry(p->manifest);
+        return std::nullopt;
+    }
+    if (!key.starts_with("plugin:")) return std::nullopt;
+    const std::string_view rest = key.substr(7);
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const plugin::InstalledPlugin* p = installed_plugin(app, rest.substr(0, slash));
+    if (!p) return std::nullopt;
+    for (const plugin::PluginCommand& c : p->manifest.commands)
+        if (c.id == rest.substr(slash + 1)) return plugin_entry(p->manifest, c);
+    return std::nullopt;
+}
+
 std::optional<std::uint64_t> component_number(std::string_view digits) {
     if (digits.starts_with('+')) digits.remove_prefix(1);
     if (digits.empty()) return std::nullopt;
@@ -120,6 +156,11 @@ std::vector<PaletteSection> palette_list(const AppState& app, std::string_view q
         std::vector<CommandRow> commands = matching_commands(app, lowered);
         PaletteSection recents{std::string(tr("Recents")), {}};
         for (const std::string& key : app.menus.palette.recents) {
+            if (std::optional<PaletteEntry> entry = recent_plugin_entry(app, key)) {
+                if (search_matches_either(lowered, entry->label, {}))
+                    recents.entries.push_back(std::move(*entry));
+                continue;
+            }
             if (!key.starts_with(kCommandPrefix)) continue;
             const std::string_view id = std::string_view(key).substr(kCommandPrefix.size());
             const bool known = engine::find_command(app.session, id) || is_interface_only_command(id);
@@ -163,7 +204,21 @@ std::vector<PaletteSection> palette_list(const AppState& app, std::string_view q
         if (!components.entries.empty()) out.push_back(std::move(components));
         if (!styles.entries.empty()) out.push_back(std::move(styles));
     }
-    // Tab 2 lists the installed plug-ins and widgets, which the plug-in panel supplies.
+    if (tab == 2) {
+        PaletteSection plugins{std::string(tr("Plugins")), {}};
+        PaletteSection widgets{std::string(tr("Widgets")), {}};
+        for (const plugin::InstalledPlugin& p : app.session.plugins) {
+            for (const plugin::PluginCommand& c : p.manifest.commands) {
+                PaletteEntry entry = plugin_entry(p.manifest, c);
+                if (search_matches_either(lowered, entry.label, p.manifest.name))
+                    plugins.entries.push_back(std::move(entry));
+            }
+            if (p.manifest.widget && search_matches_either(lowered, p.manifest.name, {}))
+                widgets.entries.push_back(widget_entry(p.manifest));
+        }
+        if (!plugins.entries.empty()) out.push_back(std::move(plugins));
+        if (!widgets.entries.empty()) out.push_back(std::move(widgets));
+    }
     return out;
 }
 
@@ -189,10 +244,7 @@ void act_on_palette_key(AppState& app, std::string_view key) {
         const std::size_t slash = rest.find('/');
         if (slash == std::string_view::npos) return;
         palette_recents_push(app.menus.palette, std::string(key));
-        // The plug-in host runs it through its hook.
-        if (auto it = app.request_hooks.find("plugin.run"); it != app.request_hooks.end() && it->second)
-            it->second(app, json::Json{{"plugin", std::string(rest.substr(0, slash))},
-                                       {"command", std::string(rest.substr(slash + 1))}});
+        run_plugin_command(app, rest.substr(0, slash), rest.substr(slash + 1));
         return;
     }
     if (key.starts_with("component:")) {

@@ -69,7 +69,7 @@ struct Canvas {
     }
 };
 
-// With no file open, a pointer resting on or clicking the empty canvas is no error to show.
+// The hovered layer's outline goes when the pointer leaves the canvas or moves over a window above it.
 TEST(CanvasDispatch, TheHoveredLayerGoesWhenThePointerLeavesTheCanvas) {
     Canvas c;
     const model::NodeId id = c.add_rectangle(250, 150, 100, 100);
@@ -84,6 +84,7 @@ TEST(CanvasDispatch, TheHoveredLayerGoesWhenThePointerLeavesTheCanvas) {
     EXPECT_FALSE(c.tab().hovered);
 }
 
+// With no file open, a pointer resting on or clicking the empty canvas is no error to show.
 TEST(CanvasDispatch, NoDocumentNoNotice) {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
     CanvasInputState state;

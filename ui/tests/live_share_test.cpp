@@ -504,8 +504,13 @@ TEST(InviteSection, CodesLinksAccessAndPeople) {
     EXPECT_TRUE(p.shows("Anyone with this code can edit the file."));
     ASSERT_TRUE(p.click("Copy code"));
     EXPECT_EQ(f.clipboard.back(), "K7P-2QX-9MD");
+    const std::size_t ran_before = f.app.session.journal.size();
     ASSERT_TRUE(p.click("Can view"));
     EXPECT_EQ(e.share->access, engine::LinkAccess::view);
+    ASSERT_GT(f.app.session.journal.size(), ran_before);
+    const engine::JournalEntry& share = f.app.session.journal.back();
+    EXPECT_EQ(share.command, "collab.share");
+    EXPECT_EQ(*share.params, (Json{{"access", "view"}}));
     p.frame();
     EXPECT_TRUE(p.shows("ABC-DEF-GHJ"));
     EXPECT_TRUE(p.shows("Anyone with this code can look at the file, not change it."));
@@ -644,6 +649,23 @@ TEST(Joining, TheCodeIsTrimmedAndBlankTextCannotJoin) {
     EXPECT_TRUE(text.empty());
     ASSERT_EQ(f.link->joined.size(), 1u);
     EXPECT_EQ(f.link->joined[0].session, *joined);
+}
+
+// The drawn row: its Join button does nothing for blank text and joins with a link.
+TEST(Joining, TheDrawnJoinButtonTakesOnlyUsableText) {
+    ShareFixture f;
+    std::string text = "   ";
+    Popover p;
+    p.body = [&](ui_support::Ui& ui) {
+        (void)live_join_panel(f.app, ui, text, ui_support::key_id("join_test"), 280, false);
+    };
+    ASSERT_TRUE(p.click("Join"));
+    EXPECT_TRUE(f.link->joined.empty());
+    EXPECT_EQ(text, "   ");
+    text = collab::local_invite_link(0xC0A80104, 47900, 0xb);
+    ASSERT_TRUE(p.click("Join"));
+    EXPECT_EQ(f.link->joined.size(), 1u);
+    EXPECT_TRUE(text.empty());
 }
 
 TEST(Joining, EscapeClosesBothDialogsUnlessCtrlIsHeld) {

@@ -102,6 +102,21 @@ TEST(TabBarDrawing, OverflowShowsARunAndListsEveryTab) {
     for (int i = 0; i < 3; ++i)
         f.frame(700);
     EXPECT_EQ(f.texts().size(), 5u + 30u);
+    // The list lies below the 40-point bar, in a pop-up of its own, and a row switches to its file.
+    const PaintShape* row = nullptr;
+    for (const auto* s : f.h.painter.of_kind(PaintShape::Kind::galley))
+        if (s->text == "    File 3") row = s;
+    ASSERT_NE(row, nullptr);
+    EXPECT_GT(row->rect.y0, 40);
+    f.h.click((row->rect.x0 + row->rect.x1) / 2, (row->rect.y0 + row->rect.y1) / 2);
+    std::optional<std::size_t> switched;
+    for (int i = 0; i < 3 && !switched; ++i) {
+        f.frame(700);
+        switched = f.last.switch_to;
+    }
+    EXPECT_EQ(switched, 3u);
+    f.frame(700);
+    EXPECT_EQ(f.texts().size(), 5u);  // and the list closed
 }
 
 TEST(TabBarDrawing, TearOffWaitsForWindowsOfTheirOwn) {

@@ -1,5 +1,6 @@
 #include "ui/versions/version_list.h"
 
+#include "base/ascii.h"
 #include "ui/app_state.h"
 #include "ui/widgets/translate.h"
 
@@ -8,13 +9,6 @@ namespace brendosta::ui {
 using json::Json;
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(first, last - first + 1));
-}
 
 void open_form(AppState& app, std::uint8_t mode) {
     app.version_history_open = true;
@@ -113,7 +107,9 @@ std::optional<Command> version_action_command(const VersionAction& action, const
         case VersionActionKind::back_to_current:
             return exit_preview_command();
         case VersionActionKind::submit_form:
-            if (form.mode == 1) return Command{"branch.create", Json{{"name", trimmed(form.name)}}};
+            if (form.mode == 1)
+                return Command{"branch.create",
+                               Json{{"name", std::string(base::trim_ascii_space(form.name))}}};
             if (form.version)
                 return Command{
                     "version.rename",

@@ -195,5 +195,17 @@ TEST(CliRun, UnknownCommandsAreEngineErrors) {
         "\n");
 }
 
+// Scripts reach live servers: a server request runs and reports the server's own failure, not that the
+// console has no network.
+TEST(CliRun, ServerRequestsReachTheNetwork) {
+    ScratchDir dir;
+    write_text(dir.file("s.json"),
+               R"([{"command":"collab.serverInfo","params":{"server":"ws://127.0.0.1:9"}}])");
+    auto r = run({"run", dir.file("s.json")});
+    EXPECT_EQ(r.code, 1u);
+    EXPECT_NE(r.out.find("127.0.0.1:9"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("needs the desktop app"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace brendosta::cli

@@ -105,6 +105,61 @@ TEST(Palette, RecentsKeepEachKeyOnceAndTheNewestFive) {
               0);
 }
 
+// Installed plug-ins: one with a single command, one with two (the second with a parameter), a widget.
+void install_plugins(Editor& e) {
+    plugin::InstalledPlugin one, many, widget;
+    one.manifest.id = "one";
+    one.manifest.name = "One";
+    one.manifest.commands = {{"go", "Go", {}}};
+    many.manifest.id = "many";
+    many.manifest.name = "Many";
+    many.manifest.commands = {{"a", "First", {}}, {"b", "Second", {plugin::Param{.name = "size"}}}};
+    widget.manifest.id = "counter";
+    widget.manifest.name = "Counter";
+    widget.manifest.widget = true;
+    e.app.session.plugins = {one, many, widget};
+}
+
+TEST(Palette, ThePluginsTabListsEachCommandAndTheWidgets) {
+    Editor e;
+    EXPECT_TRUE(palette_list(e.app, "", 2).empty());
+    install_plugins(e);
+    const std::vector<PaletteSection> all = palette_list(e.app, "", 2);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].title, "Plugins");
+    EXPECT_EQ(labels({all[0]}), (std::vector<std::string>{"One", "Many \u2014 First", "Many \u2014 Second"}));
+    EXPECT_EQ(all[0].entries[2].key, "plugin:many/b");
+    EXPECT_EQ(all[0].entries[2].detail, "Plugin");
+    EXPECT_EQ(all[1].title, "Widgets");
+    ASSERT_EQ(all[1].entries.size(), 1u);
+    EXPECT_EQ(all[1].entries[0].key, "widget:counter");
+    EXPECT_EQ(all[1].entries[0].detail, "Widget");
+    // The plug-in's name matches all its commands; a command's name only its own row.
+    EXPECT_EQ(labels(palette_list(e.app, "many", 2)).size(), 2u);
+    EXPECT_EQ(labels(palette_list(e.app, "second", 2)), std::vector<std::string>{"Many \u2014 Second"});
+    EXPECT_TRUE(palette_list(e.app, "nothing like it", 2).empty());
+}
+
+TEST(Palette, AChosenPluginCommandRunsAsTheMenuRunsItAndStaysInTheRecentsWhileInstalled) {
+    Editor e;
+    install_plugins(e);
+    act_on_palette_key(e.app, "plugin:many");  // no command: nothing
+    EXPECT_TRUE(e.app.menus.palette.recents.empty());
+    act_on_palette_key(e.app, "plugin:many/b");
+    ASSERT_TRUE(e.app.plugins.form);  // a command with parameters asks for them first
+    EXPECT_EQ(e.app.plugins.form->plugin, "many");
+    EXPECT_EQ(e.app.plugins.form->command, "b");
+    const std::vector<PaletteSection> sections = palette_list(e.app, "", 0);
+    ASSERT_FALSE(sections.empty());
+    EXPECT_EQ(sections[0].title, "Recents");
+    ASSERT_EQ(sections[0].entries.size(), 1u);
+    EXPECT_EQ(sections[0].entries[0].label, "Many \u2014 Second");
+    EXPECT_EQ(sections[0].entries[0].detail, "Plugin");
+    e.app.session.plugins.clear();
+    const std::vector<PaletteSection> after = palette_list(e.app, "", 0);
+    EXPECT_TRUE(after.empty() || after[0].title != "Recents");
+}
+
 TEST(Palette, ComponentKeysPlaceOnlyAWholeNumber) {
     Editor e;
     const model::NodeId r = e.create("rectangle", 0, 0, 20, 20);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "engine/errors.h"
 #include "engine/params/annotation_params.h"
 #include "model/colour.h"
@@ -12,20 +13,6 @@ namespace brendosta::ui {
 using json::Json;
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(first, last - first + 1));
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 Json edit(model::NodeId layer, std::size_t index) {
     return Json{{"id", json::json_uint(layer)}, {"index", json::json_uint(index)}};
@@ -98,7 +85,7 @@ Command annotation_category_command(model::NodeId layer, std::size_t index, cons
 
 Command annotation_note_command(model::NodeId layer, std::size_t index, const model::Annotation& annotation,
                                 const std::string& text) {
-    if (trimmed(text).empty() && annotation.properties.empty())
+    if (base::trim_ascii_space(text).empty() && annotation.properties.empty())
         return remove_annotation_command(layer, index);
     Json p = edit(layer, index);
     p["label"] = text;
@@ -112,7 +99,8 @@ Command annotation_pin_command(model::NodeId layer, std::size_t index, const mod
         props.erase(it);
     else
         props.emplace_back(key);
-    if (props.empty() && trimmed(annotation.label).empty()) return remove_annotation_command(layer, index);
+    if (props.empty() && base::trim_ascii_space(annotation.label).empty())
+        return remove_annotation_command(layer, index);
     Json list = Json::array();
     for (const std::string& k : props)
         list.push_back(k);
@@ -122,7 +110,7 @@ Command annotation_pin_command(model::NodeId layer, std::size_t index, const mod
 }
 
 std::optional<Command> add_annotation_command(model::NodeId layer, const std::string& text) {
-    if (trimmed(text).empty()) return std::nullopt;
+    if (base::trim_ascii_space(text).empty()) return std::nullopt;
     return Command{"annotation.add", Json{{"id", json::json_uint(layer)}, {"label", text}}};
 }
 
@@ -180,7 +168,7 @@ Command add_category_command(std::span<const model::AnnotationCategory> categori
 
 std::optional<Command> rename_category_command(const model::AnnotationCategory& category,
                                                std::string_view text) {
-    const std::string name = trimmed(text);
+    const std::string name = std::string(base::trim_ascii_space(text));
     if (name.empty() || name == category.name) return std::nullopt;
     return Command{"annotation.editCategory", Json{{"id", category.id}, {"name", name}}};
 }
@@ -209,9 +197,9 @@ tl::expected<AnnotationFilter, std::string> parse_annotation_filter(const model:
     if (!doc) return tl::unexpected(engine::EngineError{engine::NoOpenDocument{}}.text());
     const std::string error = "annotationFilter: all|none|a category id or name";
     if (!value.is_string()) return tl::unexpected(error);
-    const std::string text = trimmed(value.get<std::string>());
-    if (lower(text) == "all") return AnnotationFilter{};
-    if (lower(text) == "none") return AnnotationFilter{AnnotationFilter::Kind::none, {}};
+    const std::string text = std::string(base::trim_ascii_space(value.get<std::string>()));
+    if (base::ascii_lowered(text) == "all") return AnnotationFilter{};
+    if (base::ascii_lowered(text) == "none") return AnnotationFilter{AnnotationFilter::Kind::none, {}};
     if (const model::AnnotationCategory* c = engine::find_annotation_category(shown_categories(*doc), text))
         return AnnotationFilter{AnnotationFilter::Kind::category, c->id};
     return tl::unexpected(error);

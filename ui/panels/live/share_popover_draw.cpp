@@ -80,6 +80,21 @@ void join_code_row(AppState& app, Ui& ui, float width) {
     (void)live_join_panel(app, ui, app.live_share.live_join_text, key_id("live_join_code"), width, false);
 }
 
+// Below a divider the join row, then the Advanced toggle; whether Advanced is open.
+bool join_and_advanced_rows(AppState& app, Ui& ui) {
+    LiveShareState& st = app.live_share;
+    gap(ui);
+    section_divider(ui);
+    gap(ui);
+    primary(ui, tr("Join with a code"));
+    live_space(ui, 4);
+    join_code_row(app, ui, kJoinRowWidth);
+    gap(ui);
+    if (disclosure_toggle(ui, key_id("live_advanced"), tr("Advanced"), st.live_advanced_open))
+        st.live_advanced_open = !st.live_advanced_open;
+    return st.live_advanced_open;
+}
+
 void stop_sharing_dialog(AppState& app, Ui& ui, bool online) {
     const std::string_view label = tr("Stop sharing");
     const Response r = button(ui, "live_stop_sharing", label, false, stop_sharing_enabled(app));
@@ -146,16 +161,7 @@ bool share_chooser(AppState& app, Ui& ui) {
         secondary(ui, tr("Starting to share…"));
     else if (button(ui, "live_start_sharing", tr("Start sharing"), true).clicked)
         start_sharing(app, share_chooser_params(mode, st.share_this_computer_only, st.share_port_text));
-    gap(ui);
-    section_divider(ui);
-    gap(ui);
-    primary(ui, tr("Join with a code"));
-    live_space(ui, 4);
-    join_code_row(app, ui, kJoinRowWidth);
-    gap(ui);
-    if (disclosure_toggle(ui, key_id("live_advanced"), tr("Advanced"), st.live_advanced_open))
-        st.live_advanced_open = !st.live_advanced_open;
-    if (!st.live_advanced_open) return false;
+    if (!join_and_advanced_rows(app, ui)) return false;
     if (mode.local) {
         if (checkbox_row(ui, key_id("live_this_computer"), st.share_this_computer_only,
                          tr("This computer only")))
@@ -196,16 +202,7 @@ void share_panel(AppState& app, Ui& ui, const LiveShareView& v) {
         p["via"] = "online";
         start_sharing(app, std::move(p));
     }
-    gap(ui);
-    section_divider(ui);
-    gap(ui);
-    primary(ui, tr("Join with a code"));
-    live_space(ui, 4);
-    join_code_row(app, ui, kJoinRowWidth);
-    gap(ui);
-    if (disclosure_toggle(ui, key_id("live_advanced"), tr("Advanced"), st.live_advanced_open))
-        st.live_advanced_open = !st.live_advanced_open;
-    if (!st.live_advanced_open) return;
+    if (!join_and_advanced_rows(app, ui)) return;
     const Response leave = button(ui, "live_leave", tr("Leave session"), false);
     if (leave.hovered) ui.set_tooltip(leave.id, tr("Your copy stays open; the file stays on the server"));
     if (leave.clicked) {

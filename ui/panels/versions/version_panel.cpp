@@ -1,5 +1,6 @@
 #include "ui/panels/versions/version_panel.h"
 
+#include "base/ascii.h"
 #include "ui/app_state.h"
 #include "ui/panels/versions/branch_review.h"
 #include "ui/widgets/shortcut_label.h"
@@ -10,13 +11,6 @@ namespace brendosta::ui {
 using json::Json;
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(first, last - first + 1));
-}
 
 VersionForm fresh_form(std::uint8_t mode) {
     VersionForm f;
@@ -103,11 +97,12 @@ bool new_version_form_open(const VersionForm& form) {
 }
 
 bool form_may_submit(const VersionForm& form) {
-    return form.open && (!form.version || !trimmed(form.name).empty());
+    return form.open && (!form.version || !base::trim_ascii_space(form.name).empty());
 }
 
 Command form_command(const VersionForm& form) {
-    const std::string name = trimmed(form.name), description = trimmed(form.description);
+    const std::string name = std::string(base::trim_ascii_space(form.name)),
+                      description = std::string(base::trim_ascii_space(form.description));
     if (form.mode == 1) return Command{"branch.create", Json{{"name", name}}};
     if (form.version)
         return Command{"version.rename",

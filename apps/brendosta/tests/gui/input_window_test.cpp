@@ -96,6 +96,14 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["tool"] == "rectangle"; }))
         << status_of(*c).dump();
     EXPECT_EQ(status_of(*c)["selection"], json::Json::array());
+    // The bar is a keyboard region of its own: the press put the focus there, and F6 goes on to the
+    // layers.
+    const auto focus_region = [&] {
+        return c->call("ui.inspect", json::Json::object())["result"]["focus"]["region"];
+    };
+    EXPECT_EQ(focus_region(), "toolbar");
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "F6"}}}))["ok"], true);
+    EXPECT_EQ(focus_region(), "layers");
 
     // The rail's menu button (below the 40-point tab bar) opens the main menu with a click and closes it
     // with the next.

@@ -1,0 +1,15 @@
+#include "apps/brendosta-cli/live_link.h"
+
+#include <memory>
+
+#include "collab-net/link.h"
+
+namespace brendosta::cli {
+
+void install_live_link(engine::Session& session) {
+    auto network = std::make_shared<collab_net::LiveNetwork>([] {});
+    network->background_requests = false;
+    session.live.link = std::move(network);
+}
+
+}  // namespace brendosta::cli
