@@ -362,39 +362,66 @@ void set_clipboard_text(std::string_view text) {
     (void)SDL_SetClipboardText(std::string(text).c_str());
 }
 
-std::vector<ControllerState> controller_states() {
-    std::vector<ControllerState> out;
-    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return out;
-    // Bits 0-15 of the standard layout; 6 and 7 are the triggers, read from their axes.
-    constexpr std::pair<SDL_GameControllerButton, int> kButtons[] = {
-        {SDL_CONTROLLER_BUTTON_A, 0},
-        {SDL_CONTROLLER_BUTTON_B, 1},
-        {SDL_CONTROLLER_BUTTON_X, 2},
-        {SDL_CONTROLLER_BUTTON_Y, 3},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5},
-        {SDL_CONTROLLER_BUTTON_BACK, 8},
-        {SDL_CONTROLLER_BUTTON_START, 9},
-        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 10},
-        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 11},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, 12},
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 13},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 14},
-        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 15},
-    };
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        SDL_GameController* pad = SDL_GameControllerOpen(i);
-        if (!pad) continue;
-        ControllerState st;
-        for (const auto& [button, bit] : kButtons)
-            if (SDL_GameControllerGetButton(pad, button)) st.buttons |= static_cast<std::uint16_t>(1u << bit);
-        st.left_trigger = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
-        st.right_trigger = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f;
-        out.push_back(st);
-        SDL_GameControllerClose(pad);
+std::optional<int> controller_button_bit(int toolkit_button) {
+    // 6 and 7 are the triggers, read from their axes.
+    switch (toolkit_button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return 0;
+        case SDL_CONTROLLER_BUTTON_B:
+            return 1;
+        case SDL_CONTROLLER_BUTTON_X:
+            return 2;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return 3;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return 4;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return 5;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return 8;
+        case SDL_CONTROLLER_BUTTON_START:
+            return 9;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return 10;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return 11;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return 12;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return 13;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return 14;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return 15;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return 16;
+        default:
+            return std::nullopt;
     }
-    return out;
+}
+
+std::optional<ControllerState> first_controller_state() {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        return std::nullopt;
+    // Kept open between reads: a controller opened afresh reports its buttons only after its next update.
+    static SDL_GameController* pad = nullptr;
+    if (pad && !SDL_GameControllerGetAttached(pad)) {
+        SDL_GameControllerClose(pad);
+        pad = nullptr;
+    }
+    for (int i = 0; !pad && i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
+    if (!pad) return std::nullopt;
+    SDL_GameControllerUpdate();
+    ControllerState st;
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        const std::optional<int> bit = controller_button_bit(button);
+        if (bit && SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(button)))
+            st.buttons |= 1u << *bit;
+    }
+    st.left_trigger = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
+    st.right_trigger = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f;
+    return st;
 }
 
 std::optional<InputEvent> named_key_event(std::string_view name) {

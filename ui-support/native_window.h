@@ -96,13 +96,17 @@ class WindowControl {
 std::optional<std::string> clipboard_text();
 void set_clipboard_text(std::string_view text);
 
-// The connected game controllers, each as its 16 buttons of the standard layout by bit (the triggers'
-// bits left clear) and its two triggers from 0 to 1.
+// The first connected game controller as the player's 17 buttons by bit (A, B, X, Y, LB, RB, LT, RT, View,
+// Menu, LS, RS, Up, Down, Left, Right, Home; the triggers' bits 6 and 7 left clear) and its two triggers
+// from 0 to 1. None without a controller.
 struct ControllerState {
-    std::uint16_t buttons = 0;
+    std::uint32_t buttons = 0;
     float left_trigger = 0, right_trigger = 0;
 };
-std::vector<ControllerState> controller_states();
+std::optional<ControllerState> first_controller_state();
+// The player's bit for a button of the toolkit's controller layout (its button number); none for the
+// buttons the player has no name for (paddles, touchpad, the extra button).
+std::optional<int> controller_button_bit(int toolkit_button);
 
 // A key press named as the key bindings spell it ("A", "Enter", "F5", "Comma"), with its key slot; none
 // for a name the window does not know.

@@ -100,8 +100,8 @@ struct PlatformServices {
     std::function<void(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba)>
         clipboard_set_image;
     std::function<std::optional<ClipboardImage>()> clipboard_image;
-    // The connected controllers' buttons, bit i for button i of the standard layout.
-    std::function<std::uint16_t()> gamepad_buttons;
+    // The first controller's held buttons, bit i for the player's button i (A … Right, then Home as 16).
+    std::function<std::uint32_t()> gamepad_buttons;
     // Final recovery copies of the unsaved documents at once (after a caught failure of the interface).
     std::function<void(engine::Session&)> flush_recovery;
 };

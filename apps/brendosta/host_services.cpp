@@ -23,6 +23,7 @@ constexpr double kDialogTimeout = 24 * 3600;
 constexpr double kOpenerTimeout = 60;
 constexpr std::chrono::milliseconds kClipboardWait{2000};
 constexpr std::string_view kZenitySeparator = "\x1f";
+constexpr std::uint32_t kGamepadButtonBits = 0x1FFFFu;  // the 17 buttons the player names
 
 class ProgramDialog final : public ui::PendingPaths {
   public:
@@ -139,14 +140,11 @@ bool clipboard_image_fits(std::uint32_t width, std::uint32_t height, std::uint64
     return pixels <= kMaxClipboardPixels && bytes == pixels * 4;
 }
 
-std::uint16_t gamepad_mask(const std::vector<ControllerReading>& readings) {
-    std::uint16_t mask = 0;
-    for (const ControllerReading& r : readings) {
-        std::uint16_t one = r.buttons & static_cast<std::uint16_t>(~0x00C0u);
-        if (r.left_trigger > 0.5f) one |= 1u << 6;
-        if (r.right_trigger > 0.5f) one |= 1u << 7;
-        mask |= one;
-    }
+std::uint32_t gamepad_mask(const std::optional<ControllerReading>& first) {
+    if (!first) return 0;
+    std::uint32_t mask = first->buttons & kGamepadButtonBits & ~0x00C0u;
+    if (first->left_trigger > 0.5f) mask |= 1u << 6;
+    if (first->right_trigger > 0.5f) mask |= 1u << 7;
     return mask;
 }
 
@@ -242,10 +240,9 @@ void install_host_services(ui::PlatformServices& services, const HostPrograms& p
         return clipboard_image_from_png(*png);
     };
     services.gamepad_buttons = [] {
-        std::vector<ControllerReading> readings;
-        for (const ui_support::ControllerState& c : ui_support::controller_states())
-            readings.push_back(ControllerReading{c.buttons, c.left_trigger, c.right_trigger});
-        return gamepad_mask(readings);
+        const std::optional<ui_support::ControllerState> c = ui_support::first_controller_state();
+        if (!c) return gamepad_mask(std::nullopt);
+        return gamepad_mask(ControllerReading{c->buttons, c->left_trigger, c->right_trigger});
     };
     if (!services.open_url) {
         services.open_url = [programs](std::string_view url) {

@@ -54,14 +54,14 @@ bool clipboard_image_fits(std::uint32_t width, std::uint32_t height, std::uint64
 // A PNG from the clipboard as straight RGBA, within the limits above.
 std::optional<ui::ClipboardImage> clipboard_image_from_png(std::string_view png);
 
-// One controller's state as the toolkit reads it: the standard layout's 16 buttons (the triggers
-// excluded) by bit, and the two triggers from 0 to 1.
+// The first controller's state as the toolkit reads it: the player's 17 buttons by bit (the triggers'
+// bits 6 and 7 excluded), and the two triggers from 0 to 1.
 struct ControllerReading {
-    std::uint16_t buttons = 0;
+    std::uint32_t buttons = 0;
     float left_trigger = 0, right_trigger = 0;
 };
-// The OR over the controllers, a trigger counting as pressed above 0.5 (bits 6 and 7).
-std::uint16_t gamepad_mask(const std::vector<ControllerReading>& readings);
+// The first controller's buttons, a trigger counting as pressed above 0.5 (bits 6 and 7); 0 without one.
+std::uint32_t gamepad_mask(const std::optional<ControllerReading>& first);
 
 HostPrograms find_host_programs(const platform::EnvLookup& env);
 

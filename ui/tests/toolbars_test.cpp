@@ -5,6 +5,7 @@
 #include "engine/dispatcher.h"
 #include "engine/live/live.h"
 #include "ui/testing/headless_ui.h"
+#include "ui/widgets/shortcut_label.h"
 
 namespace brendosta::ui {
 namespace {
@@ -152,6 +153,18 @@ TEST(BottomToolbar, ViewOnlyMovesToMoveOnceAndAFailureIsNotRepeated) {
     for (int i = 0; i < 100; ++i)
         ui.frame([&](ui_support::Ui& u) { bottom_toolbar(u, b.app, {0, 0, 800, 600}, false, b.hooks); });
     EXPECT_EQ(b.sent.size(), 1u);
+}
+
+TEST(HelpMenu, OnlyAnEntryWithABindingShowsAShortcut) {
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const HelpMenuEntry& e : help_menu_entries())
+        shown.emplace_back(std::string(e.command), e.shortcut);
+    const std::string keys = shortcut_text("help.shortcuts");
+    ASSERT_FALSE(keys.empty()) << "the shortcuts list has a binding";
+    EXPECT_EQ(
+        shown,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"help.gettingStarted", ""}, {"help.shortcuts", keys}, {"help.page", ""}, {"help.about", ""}}));
 }
 
 }  // namespace

@@ -56,11 +56,13 @@ TEST(HostServices, AClipboardPngBecomesStraightRgba) {
     EXPECT_FALSE(clipboard_image_from_png("not a png"));
 }
 
-TEST(HostServices, ControllersMaskTheirButtons) {
-    EXPECT_EQ(gamepad_mask({ControllerReading{1, 0, 0}, ControllerReading{0, 0, 0.6f}}), 0x0081);
-    EXPECT_EQ(gamepad_mask({ControllerReading{0, 0.5f, 0.5f}}), 0);  // exactly 0.5 is not pressed
-    EXPECT_EQ(gamepad_mask({ControllerReading{0x00C0, 0, 0}}), 0);   // triggers come from their values
-    EXPECT_EQ(gamepad_mask({}), 0);
+TEST(HostServices, TheFirstControllerMasksItsButtons) {
+    EXPECT_EQ(gamepad_mask(ControllerReading{1, 0, 0.6f}), 0x0081u);
+    EXPECT_EQ(gamepad_mask(ControllerReading{0, 0.5f, 0.5f}), 0u);  // exactly 0.5 is not pressed
+    EXPECT_EQ(gamepad_mask(ControllerReading{0x00C0, 0, 0}), 0u);   // triggers come from their values
+    EXPECT_EQ(gamepad_mask(ControllerReading{1u << 16, 0, 0}), 1u << 16) << "Home reaches the player";
+    EXPECT_EQ(gamepad_mask(ControllerReading{1u << 17, 0, 0}), 0u) << "no 18th button";
+    EXPECT_EQ(gamepad_mask(std::nullopt), 0u);
 }
 
 TEST(HostServices, AProgramDialogAnswersOffTheCallersThread) {

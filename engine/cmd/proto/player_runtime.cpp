@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -323,11 +324,6 @@ class InteractionRefresh {
     std::vector<NodeId> read_ids_;
 };
 
-void apply_interaction_changes(model::Document& doc, const std::vector<InteractionChange>& changes) {
-    for (const InteractionChange& c : changes)
-        model::node_mut(doc, c.id)->interactions = c.interactions;  // shares the list
-}
-
 // Hands each instance of the map to `f` in key order. Each layer's record and each interaction list
 // is a heap block of its own, and a walk reading them only when it comes to them waits for each in
 // turn: the records are asked for some layers ahead, an instance's list once its record is there.
@@ -369,12 +365,24 @@ void for_each_instance_ahead(const model::NodeMap& nodes, F&& f) {
     }
 }
 
+NodeId id_of(NodeId id) {
+    return id;
+}
+NodeId id_of(const ChangedNode& c) {
+    return c.id;
+}
+
 void sort_unique(std::vector<NodeId>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
 }  // namespace
+
+void apply_interaction_changes(model::Document& doc, const std::vector<InteractionChange>& changes) {
+    for (const InteractionChange& c : changes)
+        model::node_mut(doc, c.id)->interactions = c.interactions;  // shares the list
+}
 
 void refresh_instance_interactions(model::Document& doc) {
     std::vector<InteractionChange> changes;
@@ -387,46 +395,66 @@ void refresh_instance_interactions(model::Document& doc) {
     apply_interaction_changes(doc, changes);
 }
 
-void refresh_instance_interactions(model::Document& doc, InstanceInteractionMemo& memo) {
+const std::vector<InteractionChange>& instance_interaction_changes(const model::Document& doc,
+                                                                   InstanceInteractionMemo& memo) {
     // An instance whose record and whose main's readings are those of the last refresh gets what it got
     // then: nothing, or the list written then. In the document that refresh left such a list is there
     // already (the record differs, so it is looked at again); a new copy of the document it was given
     // gets it once more.
-    std::vector<NodeId> changed;
+    // Filled in place: its room is kept from one refresh to the next.
+    if (memo.changed)
+        memo.changed->clear();
+    else
+        memo.changed.emplace();
+    std::vector<ChangedNode>& changed = *memo.changed;
     bool whole = !memo.valid;
     if (!whole) {
-        doc.nodes.diff(memo.read, [&](std::uint64_t id, const model::Node*, const model::Node*) {
+        doc.nodes.diff(memo.read, [&](std::uint64_t id, const model::Node* now, const model::Node* was) {
             if (std::binary_search(memo.read_ids.begin(), memo.read_ids.end(), id)) {
                 whole = true;
                 return false;
             }
-            changed.push_back(id);
+            changed.push_back({id, now, was});
             return true;
         });
     }
+    const auto changed_id = [&](NodeId id) {
+        return std::binary_search(changed.begin(), changed.end(), id,
+                                  [](const auto& a, const auto& b) { return id_of(a) < id_of(b); });
+    };
     std::vector<InteractionChange> changes;
-    {
+    if (whole) {
         InteractionRefresh refresh(doc);
-        if (whole) {
-            for_each_instance_ahead(doc.nodes, [&](NodeId id, const model::Node& node) {
-                if (auto next = refresh.next_for(node)) changes.push_back({id, std::move(*next)});
-            });
-            memo.read_ids = std::move(refresh.read_ids());
-        } else {
-            for (NodeId id : changed)
-                if (const model::Node* node = doc.nodes.find(id))
-                    if (auto next = refresh.next_for(*node)) changes.push_back({id, std::move(*next)});
-            for (const InteractionChange& w : memo.written)
-                if (!std::binary_search(changed.begin(), changed.end(), w.id)) changes.push_back(w);
-            memo.read_ids.insert(memo.read_ids.end(), refresh.read_ids().begin(), refresh.read_ids().end());
+        for_each_instance_ahead(doc.nodes, [&](NodeId id, const model::Node& node) {
+            if (auto next = refresh.next_for(node)) changes.push_back({id, std::move(*next)});
+        });
+        memo.read_ids = std::move(refresh.read_ids());
+        sort_unique(memo.read_ids);
+    } else {
+        // Made for the first instance among the changed layers: an edit elsewhere needs none.
+        std::optional<InteractionRefresh> refresh;
+        for (const ChangedNode& c : changed) {
+            if (!c.now || !std::holds_alternative<model::Instance>(c.now->kind)) continue;
+            if (!refresh) refresh.emplace(doc);
+            if (auto next = refresh->next_for(*c.now)) changes.push_back({c.id, std::move(*next)});
+        }
+        for (const InteractionChange& w : memo.written)
+            if (!changed_id(w.id)) changes.push_back(w);
+        if (refresh) {
+            memo.read_ids.insert(memo.read_ids.end(), refresh->read_ids().begin(), refresh->read_ids().end());
+            sort_unique(memo.read_ids);
         }
     }
-    sort_unique(memo.read_ids);
     // The nodes as read, before the changes: the instances written now are looked at again next time.
     memo.read = doc.nodes;
     memo.valid = true;
-    apply_interaction_changes(doc, changes);
     memo.written = std::move(changes);
+    if (whole) memo.changed.reset();
+    return memo.written;
+}
+
+void refresh_instance_interactions(model::Document& doc, InstanceInteractionMemo& memo) {
+    apply_interaction_changes(doc, instance_interaction_changes(doc, memo));
 }
 
 std::vector<Hotspot> hotspot_rects(const model::Document& doc, NodeId frame) {

@@ -60,13 +60,28 @@ struct InteractionChange {
 // own record, and what it wrote. A refresh given the memo of the last one looks only at the nodes
 // changed since (all of them when one of those ids changed) and answers as the plain refresh does, on
 // the document the last one left or on a new copy of the one it was given.
+// A layer whose record differs between two node maps: its record in each (null where missing).
+struct ChangedNode {
+    NodeId id = 0;
+    const model::Node* now = nullptr;
+    const model::Node* was = nullptr;
+};
 struct InstanceInteractionMemo {
     model::NodeMap read;
     std::vector<NodeId> read_ids;  // sorted
     std::vector<InteractionChange> written;
     bool valid = false;
+    // The layers the last refresh found changed since the one before (in id order, some perhaps equal
+    // in value), with their records in the documents the two were given, valid while those live; none
+    // when it looked at every node.
+    std::optional<std::vector<ChangedNode>> changed;
 };
 void refresh_instance_interactions(model::Document& doc, InstanceInteractionMemo& memo);
+// The same in two steps, so that a caller holding a shared document copies it only when there is
+// something to write: the memo brought up to date with the doc as given, answering its `written`.
+const std::vector<InteractionChange>& instance_interaction_changes(const model::Document& doc,
+                                                                   InstanceInteractionMemo& memo);
+void apply_interaction_changes(model::Document& doc, const std::vector<InteractionChange>& changes);
 std::vector<Hotspot> hotspot_rects(const model::Document& doc, NodeId frame);
 std::optional<model::VariableValue> value_for_type(model::VariableType type, const json::Json& value);
 

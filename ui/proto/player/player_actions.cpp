@@ -76,7 +76,7 @@ bool change_to(PlayerState& p, const model::Document& doc, const model::ChangeTo
     if (!instance || !doc.nodes.contains(action.dest)) return false;
     begin_player_transition(p, r.transition, r.duration, r.easing, r.now);
     if (!p.working_document) return false;
-    model::Document& working = *p.working_document;
+    model::Document& working = working_document_to_change(p);
     if (const model::Node* n = working.nodes.find(*instance);
         n && std::holds_alternative<model::Instance>(n->kind)) {
         std::get<model::Instance>(model::node_mut(working, *instance)->kind).component = action.dest;
@@ -209,14 +209,15 @@ bool perform_proto_action(PlayerState& p, const model::Action& action, const Run
                 return change_to(p, doc, a, r);
             } else if constexpr (std::is_same_v<A, model::SetVariable>) {
                 if (!p.working_document) return false;
-                if (!engine::run_set_variable(*p.working_document, r.source, a.variable, a.value.get(),
-                                              a.expr))
+                if (!engine::run_set_variable(working_document_to_change(p), r.source, a.variable,
+                                              a.value.get(), a.expr))
                     return false;
                 rebuild_player_document(p);
                 return true;
             } else if constexpr (std::is_same_v<A, model::SetVariableMode>) {
                 if (!p.working_document) return false;
-                if (!engine::run_set_variable_mode(*p.working_document, p.current, a.collection, a.mode))
+                if (!engine::run_set_variable_mode(working_document_to_change(p), p.current, a.collection,
+                                                   a.mode))
                     return false;
                 rebuild_player_document(p);
                 return true;
@@ -310,7 +311,7 @@ std::optional<std::string> run_widget_clicks(PlayerState& p, const engine::Sessi
             failed = clicked.error().text();
             continue;
         }
-        p.working_document = std::move(*clicked);
+        p.working_document = std::make_shared<const model::Document>(std::move(*clicked));
         changed = true;
     }
     if (changed) rebuild_player_document(p);

@@ -12,6 +12,13 @@ namespace brendosta::ui {
 
 namespace {
 
+NodeId id_of(NodeId id) {
+    return id;
+}
+NodeId id_of(const engine::ChangedNode& c) {
+    return c.id;
+}
+
 bool exists(const model::Document& doc, NodeId id) {
     return doc.nodes.contains(id);
 }
@@ -31,10 +38,17 @@ PlayerState new_player_state(NodeId start) {
     return p;
 }
 
-// The facts found again for the layers that differ from the last document looked at, or for all of
-// them when there are too many to list.
-void update_derived_facts(PlayerDerivedFacts& f, const model::Document& doc) {
+namespace {
+
+// The facts found again for the layers that may differ from `before` (the document they were found in),
+// or for all of them when there are too many to list. Those are the layers the instance refresh found
+// changed, with their records as it read them (the shown documents share them, but for the instances
+// either refresh wrote), and those instances.
+void update_derived_facts(PlayerDerivedFacts& f, const std::shared_ptr<const model::Document>& shown,
+                          const model::Document* before, const engine::InstanceInteractionMemo& memo,
+                          const std::vector<NodeId>& written_before, NodeId current) {
     constexpr std::size_t kMostChanged = 4096;
+    const model::Document& doc = *shown;
     const auto has_gamepad = [](const model::Node& n) {
         return std::any_of(n.interactions.begin(), n.interactions.end(),
                            [](const model::Interaction& i) { return model::interaction_uses_gamepad(i); });
@@ -43,24 +57,37 @@ void update_derived_facts(PlayerDerivedFacts& f, const model::Document& doc) {
         f.raised.erase(id);
         if (auto order = fixed_children_last_of(doc, id)) f.raised.emplace(id, std::move(*order));
     };
-    const std::optional<std::vector<NodeId>> changed =
-        f.of ? model::diff_node_ids(*f.of, doc, kMostChanged) : std::nullopt;
-    if (changed) {
-        // A layer's order changes with its children or with a child's scroll position.
+    const bool listed = f.found && before && memo.changed &&
+                        memo.changed->size() + memo.written.size() + written_before.size() <= kMostChanged;
+    if (listed) {
+        std::vector<NodeId> written = written_before;
+        for (const engine::InteractionChange& w : memo.written)
+            written.push_back(w.id);
+        std::sort(written.begin(), written.end());
+        // A layer's order changes with its children or with a child's scroll position. Looking at a
+        // layer that did not change finds again what was found for it.
         std::set<NodeId> orders;
-        for (NodeId id : *changed) {
-            const model::Node* was = f.of->nodes.find(id);
-            const model::Node* now = doc.nodes.find(id);
+        const auto look_at = [&](NodeId id, const model::Node* was, const model::Node* now) {
+            if (was == now) return;
             if (now && has_gamepad(*now))
                 f.gamepad.insert(id);
-            else
+            else if (!f.gamepad.empty())  // erasing from an empty set still clears it
                 f.gamepad.erase(id);
             if (!was || !now || !(was->children == now->children)) orders.insert(id);
             if (was && now && was->scroll_position != now->scroll_position && now->parent)
                 orders.insert(*now->parent);
-        }
+        };
+        for (const engine::ChangedNode& c : *memo.changed)
+            if (!std::binary_search(written.begin(), written.end(), c.id)) look_at(c.id, c.was, c.now);
+        for (NodeId id : written)
+            look_at(id, before->nodes.find(id), doc.nodes.find(id));
         for (NodeId id : orders)
             reorder(id);
+        // Layers come and go only among the changed ones.
+        const bool current_changed =
+            std::binary_search(memo.changed->begin(), memo.changed->end(), current,
+                               [](const auto& a, const auto& b) { return id_of(a) < id_of(b); });
+        if (current != f.current || current_changed) f.holds_current = doc.nodes.contains(current);
     } else {
         f.raised.clear();
         f.gamepad.clear();
@@ -68,9 +95,17 @@ void update_derived_facts(PlayerDerivedFacts& f, const model::Document& doc) {
             f.raised.emplace(id, std::move(order));
         for (const auto& [id, node] : doc.nodes)
             if (has_gamepad(node)) f.gamepad.insert(id);
+        f.holds_current = doc.nodes.contains(current);
     }
-    f.of = doc;
+    f.found = true;
+    f.current = current;
+    if (f.raised.empty())
+        f.of.reset();
+    else
+        f.of = shown;
 }
+
+}  // namespace
 
 const PlayerFrameFacts& frame_facts_of(const PlayerState& p, const model::Document& doc, NodeId frame) {
     PlayerFrameFacts& f = p.frame_facts;
@@ -92,14 +127,34 @@ void rebuild_player_document(PlayerState& p) {
         p.gamepad = false;
         return;
     }
-    model::Document doc = *p.working_document;
-    if (p.responsive) resize_frame_to_viewport(doc, p.current, p.responsive->x, p.responsive->y);
-    engine::refresh_instance_interactions(doc, p.instance_memo);
-    update_derived_facts(p.derived, doc);
+    // The working copy itself is shown until a step here changes something; each change is made on a
+    // copy of its own, so that what the derived facts keep stays as they found it.
+    std::shared_ptr<const model::Document> shown = p.working_document;
+    std::shared_ptr<model::Document> owned;
+    const auto own = [&]() -> model::Document& {
+        if (!owned) shown = owned = std::make_shared<model::Document>(*shown);
+        return *owned;
+    };
+    if (p.responsive) resize_frame_to_viewport(own(), p.current, p.responsive->x, p.responsive->y);
+    std::vector<NodeId> written_before;
+    for (const engine::InteractionChange& w : p.instance_memo.written)
+        written_before.push_back(w.id);
+    const std::vector<engine::InteractionChange>& written =
+        engine::instance_interaction_changes(*shown, p.instance_memo);
+    if (!written.empty()) engine::apply_interaction_changes(own(), written);
+    const model::Document* before = p.derived.of ? p.derived.of.get() : p.document.get();
+    update_derived_facts(p.derived, shown, before, p.instance_memo, written_before, p.current);
+    owned.reset();
     for (const auto& [id, order] : p.derived.raised)
-        if (model::Node* n = model::node_mut(doc, id)) n->children = model::ChildList(order);
+        if (model::Node* n = model::node_mut(own(), id)) n->children = model::ChildList(order);
     p.gamepad = !p.derived.gamepad.empty();
-    p.document = std::move(doc);
+    p.document = std::move(shown);
+}
+
+model::Document& working_document_to_change(PlayerState& p) {
+    auto own = std::make_shared<model::Document>(*p.working_document);
+    p.working_document = own;
+    return *own;
 }
 
 void sync_player_document(PlayerState& p, const std::shared_ptr<const model::Document>& snapshot,
@@ -107,8 +162,7 @@ void sync_player_document(PlayerState& p, const std::shared_ptr<const model::Doc
     if (!snapshot || snapshot == p.last_snapshot) return;
     const bool first = p.last_snapshot == nullptr;
     p.last_snapshot = snapshot;
-    p.base_document = *snapshot;
-    p.working_document = *snapshot;
+    p.working_document = snapshot;
     rebuild_player_document(p);
     if (first) {
         p.shown_at = now;
@@ -116,7 +170,7 @@ void sync_player_document(PlayerState& p, const std::shared_ptr<const model::Doc
     }
     const model::Document& doc = *p.document;
     if (doc.nodes.empty()) return;
-    if (!exists(doc, p.current)) {
+    if (!p.derived.holds_current) {
         if (exists(doc, p.start)) player_restart_at(p, p.start, now);
         return;
     }
@@ -153,7 +207,7 @@ void player_restart_at(PlayerState& p, NodeId frame, double now) {
     p.hover_revert.reset();
     p.pressed = false;
     p.dragging = false;
-    p.working_document = p.base_document;
+    p.working_document = p.last_snapshot;
     rebuild_player_document(p);
     if (p.document) engine::remember_section_frames(*p.document, p.current, p.section_frames);
     p.shown_at = now;

@@ -119,7 +119,7 @@ struct PlayerTransition {
 
 // What a while-hovering or while-pressing interaction returns to when the hold ends.
 struct HoverRevert {
-    std::optional<model::Document> working_document;
+    std::shared_ptr<const model::Document> working_document;
     NodeId current = 0;
     std::vector<PlayerOverlay> overlays;
     std::vector<PlayerHistoryEntry> history;
@@ -179,11 +179,16 @@ struct PresentThumbnail {
 
 // What the shown document derives from the whole working copy, kept from one rebuild to the next so that
 // an edit is looked at only where it changed something: the layers whose fixed children go last (their
-// new orders) and the layers with a controller trigger, as found in `of`.
+// new orders), the layers with a controller trigger and whether the current frame is there. They were
+// found in `of`, the shown document before the new orders; without new orders, in the shown document
+// itself (`of` is then none).
 struct PlayerDerivedFacts {
-    std::optional<model::Document> of;
+    bool found = false;
+    std::shared_ptr<const model::Document> of;
     std::map<NodeId, std::vector<NodeId>> raised;
     std::set<NodeId> gamepad;
+    NodeId current = 0;
+    bool holds_current = false;
 };
 
 // What the step and the stage read of the top screen every frame, found again only when the shown
@@ -196,12 +201,13 @@ struct PlayerFrameFacts {
 };
 
 struct PlayerState {
-    // Documents: the editor's snapshot last adopted (compared by identity), its copy, the copy actions
-    // change, and what is shown (derived from the working copy by rebuild_player_document).
+    // Documents: the editor's snapshot last adopted (compared by identity), which restarts go back to;
+    // the copy actions change (the snapshot itself until one does); and what is shown (derived from the
+    // working copy by rebuild_player_document, the same document when nothing needs changing). None of
+    // them is written once shared: an action writes a copy of its own (working_document_to_change).
     std::shared_ptr<const model::Document> last_snapshot;
-    std::optional<model::Document> base_document;
-    std::optional<model::Document> working_document;
-    std::optional<model::Document> document;
+    std::shared_ptr<const model::Document> working_document;
+    std::shared_ptr<const model::Document> document;
     std::uint64_t revision = 0;  // counts changes of what is shown
     engine::InstanceInteractionMemo instance_memo;
     PlayerDerivedFacts derived;
@@ -273,6 +279,10 @@ const PlayerFrameFacts& frame_facts_of(const PlayerState& player, const model::D
 // The shown document from the working copy: the current frame sized to the responsive size, instances
 // given their variants' interactions, fixed children on top; the gamepad flag; the revision counted.
 void rebuild_player_document(PlayerState& player);
+
+// The working copy for an action to change, made a copy of the player's own first: what is shown and
+// what a hold returns to may share the one it replaces. Call only while there is a working copy.
+model::Document& working_document_to_change(PlayerState& player);
 
 // Adopts the editor's snapshot when it is not the one adopted last. What actions changed while playing
 // is dropped; the place (frame, history, overlays) is kept while its frames exist.

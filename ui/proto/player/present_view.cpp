@@ -55,20 +55,6 @@ ScreenBox intersect(const ScreenBox& a, const ScreenBox& b) {
     return r;
 }
 
-// The picture cut to its clip in its own texture coordinates, so nothing outside the clip is drawn
-// whatever clip the draw list holds.
-void paint_quad(ImDrawList* list, const StageQuad& q) {
-    if (!q.texture || q.alpha == 0) return;
-    const ScreenBox& r = q.rect;
-    const ScreenBox c = intersect(q.clip, r);
-    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
-    if (!(c.x1 > c.x0) || !(c.y1 > c.y0) || !(w > 0) || !(h > 0)) return;
-    const auto* texture = static_cast<const ui_support::Texture*>(q.texture.get());
-    list->AddImage(texture->id(), ImVec2(c.x0, c.y0), ImVec2(c.x1, c.y1),
-                   ImVec2((c.x0 - r.x0) / w, (c.y0 - r.y0) / h), ImVec2((c.x1 - r.x0) / w, (c.y1 - r.y0) / h),
-                   IM_COL32(255, 255, 255, q.alpha));
-}
-
 // The screen's rounded corners covered in the glass colour: a fan over each quarter circle.
 void paint_screen_mask(ui_support::Painter& painter, const ScreenBox& s, float radius) {
     constexpr int kSteps = 12;
@@ -279,6 +265,20 @@ PresentAction options_menu(PlayerState& p, ui_support::Ui& ui, double now) {
 
 }  // namespace
 
+// The picture cut to its clip in its own texture coordinates, so nothing outside the clip is drawn
+// whatever clip the draw list holds.
+void paint_stage_quad(ImDrawList* list, const StageQuad& q) {
+    if (!q.texture || q.alpha == 0) return;
+    const ScreenBox& r = q.rect;
+    const ScreenBox c = intersect(q.clip, r);
+    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    if (!(c.x1 > c.x0) || !(c.y1 > c.y0) || !(w > 0) || !(h > 0)) return;
+    const auto* texture = static_cast<const ui_support::Texture*>(q.texture.get());
+    list->AddImage(texture->id(), ImVec2(c.x0, c.y0), ImVec2(c.x1, c.y1),
+                   ImVec2((c.x0 - r.x0) / w, (c.y0 - r.y0) / h), ImVec2((c.x1 - r.x0) / w, (c.y1 - r.y0) / h),
+                   IM_COL32(255, 255, 255, q.alpha));
+}
+
 Colour token_or(const ui_support::Ui& ui, std::size_t i, Colour fallback) {
     const Colour c = ui.tokens()[i];
     return c == Colour{} ? fallback : c;
@@ -364,14 +364,17 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
 
     bool repaint = advance_scroll_animation(p, now);
     repaint = advance_fling(p, now) || repaint;
-    const ui_support::Response area_response =
-        ui.interact(ui_support::key_id("present_area"), content, ui_support::Sense::click_and_drag, false);
-    const ui_support::FrameInput& in = ui.input();
-    const bool over = in.pointer_x && in.pointer_y && content.contains({*in.pointer_x, *in.pointer_y});
-    // An open Options menu keeps the pointer from the prototype beneath it.
+    // An open Options menu keeps the pointer from the prototype beneath it: the area is not even asked,
+    // since the first item under the pointer takes the hover and the menu's items come later.
     const bool menu_open =
         (!o.compact && ui.memory().get<Rect>(ui_support::key_id("present_options_menu"))) ||
         ImGui::IsPopupOpen(static_cast<const char*>(nullptr), ImGuiPopupFlags_AnyPopupId);
+    const ui_support::Response area_response = menu_open
+                                                   ? ui_support::Response{}
+                                                   : ui.interact(ui_support::key_id("present_area"), content,
+                                                                 ui_support::Sense::click_and_drag, false);
+    const ui_support::FrameInput& in = ui.input();
+    const bool over = in.pointer_x && in.pointer_y && content.contains({*in.pointer_x, *in.pointer_y});
     const bool hovered = (area_response.hovered || over) && !menu_open;
 
     ScreenBox first = screen_of(content);
@@ -414,7 +417,7 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
     std::vector<StageQuad> quads = stage_frame(p, *layout, current, now, repaint);
     if (auto tween = stage_smart_animate(p, *layout, raster, now, services.images)) quads = {*tween};
     for (const StageQuad& q : quads)
-        paint_quad(list, StageQuad{q.texture, q.rect, q.alpha, intersect(q.clip, visible)});
+        paint_stage_quad(list, StageQuad{q.texture, q.rect, q.alpha, intersect(q.clip, visible)});
     const auto overlay_picture = [&](NodeId frame) {
         return player_frame_image(p, services.images, layout->document, frame, raster, now);
     };
@@ -425,8 +428,8 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
             painter.pop_clip();
         }
         if (item.quad)
-            paint_quad(list, StageQuad{item.quad->texture, item.quad->rect, item.quad->alpha,
-                                       intersect(item.quad->clip, visible)});
+            paint_stage_quad(list, StageQuad{item.quad->texture, item.quad->rect, item.quad->alpha,
+                                             intersect(item.quad->clip, visible)});
     }
     const std::vector<HotspotHint> hints = stage_hotspot_hints(p, *layout, now);
     if (!hints.empty()) {

@@ -10,6 +10,9 @@
 #include "ui/proto/player/frame_images.h"
 #include "ui/proto/player/player_step.h"
 #include "ui/proto/player/present_chrome.h"
+#include "ui/proto/player/stage.h"
+
+struct ImDrawList;
 
 namespace brendosta::ui {
 
@@ -35,6 +38,10 @@ struct PresentServices {
 
 PresentAction present_view(PlayerState& player, ui_support::Ui& ui, ui_support::Rect area, double now,
                            const PresentOptions& options, const PresentServices& services);
+
+// A stage picture drawn into the list, cut to its clip in its own texture coordinates so that nothing
+// outside the clip is drawn whatever clip the list holds; its texture is a ui_support::Texture.
+void paint_stage_quad(ImDrawList* list, const StageQuad& quad);
 
 // Textures made on the UI thread for the player's pictures.
 FrameImageServices gl_frame_image_services();
