@@ -17,7 +17,7 @@ constexpr std::size_t kKeptShapedItems = 1u << 15;
 
 TextLayout shape_and_break_lines(const model::TextData& text, bool width_given, double width,
                                  bool height_given, double height, FontStore& store,
-                                 const StyleFaces* faces) {
+                                 const GivenFaces* faces) {
     const Itemisation items = itemise_text(text, store, faces);
     // The shaped items live only until the lines are placed: one list per thread keeps its room, so
     // each text does not take fresh pages from the system and give them back.

@@ -13,7 +13,7 @@ namespace brendosta::text {
 // `faces`: see itemise_text.
 TextLayout shape_and_break_lines(const model::TextData& text, bool width_given, double width,
                                  bool height_given, double height, FontStore& store = global_font_store(),
-                                 const StyleFaces* faces = nullptr);
+                                 const GivenFaces* faces = nullptr);
 
 // The stages after shaping: lines, their placement, decorations and the path.
 TextLayout lay_out_shaped(const model::TextData& text, const Itemisation& items,

@@ -129,12 +129,14 @@ void add_emoji_faces_locked(Itemisation& items, FontDatabase& db) {
     }
 }
 
-void resolve_faces(Itemisation& items, FontStore& store, const StyleFaces* given) {
+void resolve_faces(Itemisation& items, FontStore& store, const GivenFaces* given) {
     FontDatabase& db = store.database();
     std::unique_lock lock(store.mutex());
-    if (given) {
-        items.default_fallback = given->fallback;
-        items.faces.assign(items.styles.size(), *given);
+    if (given && !given->by_style.empty()) {
+        items.default_fallback = given->by_style.front().second.fallback;
+        items.faces.reserve(items.styles.size());
+        for (const model::TextStyle& style : items.styles)
+            items.faces.push_back(*given->for_style(style.font_style));
         add_emoji_faces_locked(items, db);
         return;
     }
@@ -202,7 +204,13 @@ const SharedFace& select_face(const Itemisation& items, unsigned style, char32_t
     return primary;
 }
 
-Itemisation itemise_text(const model::TextData& text, FontStore& store, const StyleFaces* faces) {
+const StyleFaces* GivenFaces::for_style(std::string_view font_style) const {
+    for (const auto& [style, faces] : by_style)
+        if (style == font_style) return &faces;
+    return by_style.empty() ? nullptr : &by_style.front().second;
+}
+
+Itemisation itemise_text(const model::TextData& text, FontStore& store, const GivenFaces* faces) {
     Itemisation items;
     items.chars = decode_chars(text.characters);
     const auto n = static_cast<unsigned>(items.chars.size());

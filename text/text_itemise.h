@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/text.h"
@@ -15,6 +17,13 @@ namespace brendosta::text {
 struct StyleFaces {
     SharedFace primary;  // null only when the database holds no face at all
     std::vector<SharedFace> fallback;
+};
+
+// Face lists the caller chooses (the interface's own font set) in place of the database's choice by
+// family and style: a style takes the list under its font style, else the first list.
+struct GivenFaces {
+    std::vector<std::pair<std::string, StyleFaces>> by_style;
+    const StyleFaces* for_style(std::string_view font_style) const;
 };
 
 // Characters [start, end) of one style, face and level; a newline run is one U+000A or U+2028.
@@ -41,10 +50,9 @@ struct Itemisation {
     std::vector<TextRun> runs;  // logical order
 };
 
-// `faces`, when given, is every style's face list (the interface's own font set) in place of the
-// database's choice by family and style.
+// `faces`, when given and not empty, chooses every style's face list.
 Itemisation itemise_text(const model::TextData& text, FontStore& store = global_font_store(),
-                         const StyleFaces* faces = nullptr);
+                         const GivenFaces* faces = nullptr);
 
 // Adds the emoji faces to `emoji` and the end of `default_fallback` when the text has an emoji or a
 // character none of its faces covers (itemise_text does this for the texts it itemises).

@@ -173,8 +173,11 @@ void DrawListPainter::galley(const SharedGalley& g, Point at, Colour c) {
             for (std::size_t k = i; k < j; ++k) {
                 const GalleyGlyph& q = g->glyphs[k];
                 if (!(q.x1 > q.x0)) continue;
+                const ImU32 own = q.tinted ? im(Colour{q.tint.r, q.tint.g, q.tint.b,
+                                                       static_cast<std::uint8_t>(q.tint.a * c.a / 255)})
+                                           : colour;
                 list_->PrimRectUV(ImVec2(o.x + q.x0, o.y + q.y0), ImVec2(o.x + q.x1, o.y + q.y1),
-                                  ImVec2(q.u0, q.v0), ImVec2(q.u1, q.v1), colour);
+                                  ImVec2(q.u0, q.v0), ImVec2(q.u1, q.v1), own);
             }
             list_->PopTextureID();
         }

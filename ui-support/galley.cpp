@@ -67,6 +67,8 @@ std::size_t GalleyCache::KeyHash::operator()(const GalleyKey& k) const {
         k.colour.a);
     mix(std::hash<float>{}(k.wrap_width));
     mix(std::hash<float>{}(k.ppp));
+    for (const GalleySpan& span : k.spans)
+        mix((std::size_t{span.start} << 32) ^ span.end);
     return h;
 }
 
@@ -84,25 +86,40 @@ SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHo
     data.style.font_family = family_name(key.family);
     data.style.font_style =
         key.family == FontFamily::semibold || key.family == FontFamily::brand ? "SemiBold" : "Regular";
-    std::optional<text::StyleFaces> given;
-    if (const std::vector<std::string>* list = fonts ? fonts->family(key.family) : nullptr) {
-        for (const std::string& k : *list) {
-            const text::SharedFace* f = fonts->face(k);
-            if (!f || !*f) continue;
-            if (!given) {
-                given.emplace();
-                given->primary = *f;
-            } else {
-                given->fallback.push_back(*f);
+    // The font set's lists: the key's family, and semibold for the spans.
+    auto faces_of = [&](FontFamily family) {
+        std::optional<text::StyleFaces> out;
+        if (const std::vector<std::string>* list = fonts ? fonts->family(family) : nullptr) {
+            for (const std::string& k : *list) {
+                const text::SharedFace* f = fonts->face(k);
+                if (!f || !*f) continue;
+                if (!out) {
+                    out.emplace();
+                    out->primary = *f;
+                } else {
+                    out->fallback.push_back(*f);
+                }
             }
         }
-    }
+        return out;
+    };
+    text::GivenFaces given;
+    if (std::optional<text::StyleFaces> own = faces_of(key.family))
+        given.by_style.emplace_back(data.style.font_style, std::move(*own));
+    if (!key.spans.empty() && !given.by_style.empty() && data.style.font_style != "SemiBold")
+        if (std::optional<text::StyleFaces> bold = faces_of(FontFamily::semibold))
+            given.by_style.emplace_back("SemiBold", std::move(*bold));
     data.style.font_size = key.size;
     const bool wrap = std::isfinite(key.wrap_width) && key.wrap_width > 0;
     if (wrap) data.auto_resize = model::TextAutoResize::height;
-    auto layout = std::make_shared<text::TextLayout>(
-        text::shape_and_break_lines(data, wrap, wrap ? key.wrap_width : 0, false, 0,
-                                    text::global_font_store(), given ? &*given : nullptr));
+    for (const GalleySpan& span : key.spans) {
+        if (span.end <= span.start) continue;
+        model::TextStyle bold = data.style;
+        bold.font_style = "SemiBold";
+        data.runs.push_back({span.start, span.end, std::move(bold)});
+    }
+    auto layout = std::make_shared<text::TextLayout>(text::shape_and_break_lines(
+        data, wrap, wrap ? key.wrap_width : 0, false, 0, text::global_font_store(), &given));
     galley->rows = layout->lines.size();
     galley->height = static_cast<float>(layout->height);
 
@@ -129,6 +146,11 @@ SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHo
             out.cluster_start = g.cluster_start;
             out.cluster_end = g.cluster_end;
             out.rtl = g.rtl;
+            for (const GalleySpan& span : key.spans)
+                if (g.cluster_start >= span.start && g.cluster_start < span.end) {
+                    out.tinted = true;
+                    out.tint = span.colour;
+                }
             out.pen_x0 = static_cast<float>(pen_x);
             out.pen_x1 = static_cast<float>(pen_x + advance);
             line_right = std::max(line_right, pen_x + advance);
@@ -193,7 +215,7 @@ void GalleyCache::clear() {
 
 SharedGalley GalleyCache::get(std::string_view text, float size, Colour colour, float wrap_width, float ppp,
                               FontFamily family) {
-    return get(GalleyKey{std::string(text), family, size, colour, wrap_width, ppp});
+    return get(GalleyKey{std::string(text), family, size, colour, wrap_width, ppp, {}});
 }
 
 }  // namespace brendosta::ui_support

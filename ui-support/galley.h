@@ -47,13 +47,21 @@ struct UiFontSet {
 };
 using SharedFontSet = std::shared_ptr<const UiFontSet>;
 
+// Characters [start, end) of a galley's text set in semibold in a colour of their own.
+struct GalleySpan {
+    unsigned start = 0, end = 0;
+    Colour colour;
+    bool operator==(const GalleySpan&) const = default;
+};
+
 struct GalleyKey {
     std::string text;
     FontFamily family = FontFamily::proportional;
     float size = 11;  // points
     Colour colour;
-    float wrap_width = 0;  // points; 0 or less: one line per line of the text
-    float ppp = 1;         // pixels per point
+    float wrap_width = 0;           // points; 0 or less: one line per line of the text
+    float ppp = 1;                  // pixels per point
+    std::vector<GalleySpan> spans;  // in text order, not overlapping
     bool operator==(const GalleyKey&) const = default;
 };
 
@@ -63,7 +71,9 @@ struct GalleyGlyph {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     std::uint16_t page = 0;
-    bool colour = false;                          // a colour glyph: drawn in its own colours, not the text's
+    bool colour = false;  // a colour glyph: drawn in its own colours, not the text's
+    bool tinted = false;  // inside a span: drawn in `tint` (its alpha scaled by the text's)
+    Colour tint;
     unsigned cluster_start = 0, cluster_end = 0;  // characters of the text it draws
     float pen_x0 = 0, pen_x1 = 0;                 // its advance span, points
     bool rtl = false;

@@ -280,6 +280,20 @@ TEST(CommentMentions, PostingNeedsTextOtherThanSpace) {
     EXPECT_TRUE(comment_text_posts(" hi ", true));
 }
 
+TEST(CommentMentions, MentionRangesCountCharactersOfKnownNames) {
+    const std::vector<std::string> names{"Ann", "Ann Lee", "You"};
+    const std::pair<std::string_view, std::vector<std::pair<unsigned, unsigned>>> cases[] = {
+        {"@Ann hi", {{0, 4}}},
+        {"hi @ann lee!", {{3, 11}}},  // another case, the longer name
+        {"mail a@Ann", {}},           // after a letter
+        {"@Annette", {}},             // the name goes on
+        {"\u00E9 @Ann", {{2, 6}}},    // characters, not bytes
+        {"@You and @Ann", {{0, 4}, {9, 13}}},
+    };
+    for (const auto& [text, ranges] : cases)
+        EXPECT_EQ(mention_char_ranges(text, names), ranges) << text;
+}
+
 // ---- The panel
 
 TEST(CommentsPanel, RowHeightsFollowTheBodyLines) {
@@ -807,6 +821,25 @@ TEST(CommentPins, ACloseClusterZoomsOntoItsThreads) {
     EXPECT_NE(active_tab(app)->view.zoom, zoom);
 }
 
+TEST(CommentPins, ADraftShowsThePinsWhileCommentsAreOff) {
+    AppState app = pins_app();
+    active_tab(app)->view.comments = false;
+    auto avatars = [&] {
+        ui_support::RecordingPainter painter;
+        paint_comment_pins(app, {painter, nullptr, 1}, std::nullopt);
+        std::size_t n = 0;
+        for (const ui_support::PaintShape* s : painter.of_kind(ui_support::PaintShape::Kind::circle))
+            n += s->radius == 11;
+        return n;
+    };
+    EXPECT_EQ(avatars(), 0u);
+    start_comment_draft_at(app, 100, 100);
+    ASSERT_TRUE(app.comment_draft);
+    EXPECT_EQ(app.session.tools.current, engine::Tool::move);
+    EXPECT_EQ(avatars(), 2u);  // the open threads of the page
+    EXPECT_TRUE(comment_pin_pointer(app, {614, 386, true, true}).taken);
+}
+
 // ---- Presentation
 
 TEST(CommentPresent, OnlyThePresentedFramesThreadsInItsVisiblePart) {
@@ -1008,6 +1041,25 @@ TEST(CommentsPanelDrawn, RowsShowAndAClickOpensTheThread) {
     EXPECT_TRUE(rig.texts("Show open").empty());
 }
 
+TEST(CommentsPanelDrawn, ASearchOfSpacesIsKeptAsTypedAndHidesNothing) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "first", kNow - 100)).add(thread(2, d.p1, "Bob", "second", kNow - 50));
+    PanelRig rig(d.doc);
+    rig.frames();
+    ASSERT_FALSE(rig.texts("Search comments").empty());
+    const ui_support::Rect r = rig.texts("Search comments").front()->rect;
+    rig.h.click(r.x0 + 4, (r.y0 + r.y1) / 2);
+    rig.frames(3);
+    rig.h.type("   ");
+    rig.frames(2);
+    rig.h.key("Enter");
+    rig.frames(2);
+    EXPECT_EQ(rig.app.settings.comment_search, "   ");
+    EXPECT_EQ(rig.texts("first").size(), 1u);
+    EXPECT_EQ(rig.texts("second").size(), 1u);
+    EXPECT_TRUE(rig.texts("No matching comments").empty());
+}
+
 TEST(CommentPinsDrawn, BadgesChecksAndClusterCounts) {
     ui_support::RecordingPainter painter;
     const CommentPaint p{painter, nullptr, 1};
@@ -1086,6 +1138,175 @@ TEST(CommentCardDrawn, TheReplyBoxSuggestsInsertsAndPosts) {
     rig.h.key("Escape");
     rig.frames(2);
     EXPECT_FALSE(rig.app.comments.open_thread);
+}
+
+// The drawn shapes of a card, found by kind and place.
+const PaintShape* galley_of(const CardRig& rig, std::string_view text) {
+    for (const auto* s : rig.h.painter.of_kind(PaintShape::Kind::galley))
+        if (s->text == text) return s;
+    return nullptr;
+}
+
+std::optional<ui_support::Rect> fill_of(const CardRig& rig, float radius, float width) {
+    for (const auto* s : rig.h.painter.of_kind(PaintShape::Kind::fill_rect))
+        if (s->radius == radius && (width == 0 || std::abs(s->rect.width() - width) < 0.5f)) return s->rect;
+    return std::nullopt;
+}
+
+// Shapes painted with a point or their centre inside `r` (clips aside).
+std::size_t shapes_in(const CardRig& rig, ui_support::Rect r) {
+    std::size_t n = 0;
+    for (const PaintShape& s : rig.h.painter.shapes()) {
+        if (s.kind == PaintShape::Kind::push_clip || s.kind == PaintShape::Kind::pop_clip) continue;
+        bool in = r.contains({(s.rect.x0 + s.rect.x1) / 2, (s.rect.y0 + s.rect.y1) / 2});
+        for (const ui_support::Point& p : s.points)
+            in = in || r.contains(p);
+        n += in;
+    }
+    return n;
+}
+
+// The avatars of the card's messages (radius 12, at the left, unlike the send button), top to bottom.
+std::vector<ui_support::Point> avatar_centres(const CardRig& rig) {
+    std::vector<ui_support::Point> out;
+    for (const auto* s : rig.h.painter.of_kind(PaintShape::Kind::circle))
+        if (s->radius == 12 && !s->points.empty() && s->width == 0) out.push_back(s->points.front());
+    if (out.empty()) return out;
+    const float left = std::min_element(out.begin(), out.end(), [](auto a, auto b) { return a.x < b.x; })->x;
+    std::erase_if(out, [&](ui_support::Point p) { return p.x != left; });
+    return out;
+}
+
+TEST(CommentCardDrawn, MentionsOfPeopleAreSemiboldInTheAccent) {
+    const std::string text = "hi @ann lee, and a@Ann Lee, @You";
+    Doc d;
+    d.add(thread(1, d.p1, "Bob", text, kNow - 60)).add(thread(2, d.p1, "Ann Lee", "x", kNow - 30, 500, 500));
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.frames(2);
+    const PaintShape* body = galley_of(rig, text);
+    ASSERT_NE(body, nullptr);
+    const std::vector<ui_support::GalleySpan> spans{{3, 11, kCommentAccent}, {28, 32, kCommentAccent}};
+    EXPECT_EQ(body->galley->key.spans, spans);  // not the one after a letter
+    std::size_t tinted = 0;
+    for (const ui_support::GalleyGlyph& g : body->galley->glyphs) {
+        if (!g.tinted) continue;
+        ++tinted;
+        EXPECT_TRUE((g.cluster_start >= 3 && g.cluster_start < 11) || g.cluster_start >= 28)
+            << g.cluster_start;
+    }
+    EXPECT_EQ(tinted, 8u + 4u);
+    for (const text::LayoutGlyph& g : body->galley->layout->glyphs) {
+        const bool mention = (g.cluster_start >= 3 && g.cluster_start < 11) || g.cluster_start >= 28;
+        EXPECT_EQ(body->galley->layout->styles.at(g.style).font_style, mention ? "SemiBold" : "Regular");
+    }
+}
+
+TEST(CommentCardDrawn, ALongThreadScrollsInsideTheCanvas) {
+    Doc d;
+    Comment c = thread(1, d.p1, "Ann", "first", kNow - 1000);
+    for (int i = 0; i < 30; ++i)
+        c.replies.push_back(reply("Bob", "reply " + std::to_string(i), kNow - 900 + i));
+    d.add(c);
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.frames(3);
+    const std::optional<ui_support::Rect> card = fill_of(rig, 12, 0);
+    ASSERT_TRUE(card);
+    EXPECT_GE(card->y0, 8);
+    EXPECT_LE(card->y1, 600 - 8);
+    // The messages sit in a view 320 high; the last reply lies below it and the reply box under it.
+    std::optional<ui_support::Rect> view;
+    for (const auto* s : rig.h.painter.of_kind(PaintShape::Kind::push_clip))
+        if (s->rect.height() == 320) view = s->rect;
+    ASSERT_TRUE(view);
+    ASSERT_NE(galley_of(rig, "reply 29"), nullptr);
+    EXPECT_GT(galley_of(rig, "reply 29")->rect.y0, view->y1);
+    const std::optional<ui_support::Rect> box = fill_of(rig, 6, 276);
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->y0, view->y1, 0.5f);
+    // The wheel over the messages scrolls to the end and no further; the card stays where it was.
+    rig.h.move((view->x0 + view->x1) / 2, (view->y0 + view->y1) / 2);
+    ui_support::InputEvent wheel;
+    wheel.kind = ui_support::InputEvent::Kind::wheel;
+    wheel.y = -100;
+    rig.h.queue.push(wheel);
+    rig.frames(3);
+    const ui_support::Rect last = galley_of(rig, "reply 29")->rect;
+    EXPECT_LE(last.y1, view->y1);
+    EXPECT_GT(last.y0, view->y1 - 60);
+    EXPECT_LT(galley_of(rig, "first")->rect.y1, view->y0);
+    EXPECT_EQ(fill_of(rig, 12, 0), card);
+}
+
+TEST(CommentCardDrawn, ShiftEnterBreaksTheLineAndEnterPosts) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "Tighter?", kNow - 60));
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.app.comments.focus_reply_at = 0;
+    rig.frames(2);
+    const std::optional<ui_support::Rect> one = fill_of(rig, 6, 276);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->height(), 36);
+    rig.h.type("one");
+    rig.frames(2);
+    rig.h.key("Enter", true);
+    rig.frames(2);
+    rig.h.type("two");
+    rig.frames(2);
+    EXPECT_EQ(rig.app.comments.reply_text, "one\ntwo");
+    EXPECT_TRUE(find(rig.app, 1)->replies.empty());
+    const std::optional<ui_support::Rect> two = fill_of(rig, 6, 276);
+    ASSERT_TRUE(two);
+    EXPECT_GT(two->height(), one->height() + 8);  // the box grew by a line
+    rig.h.key("Enter");
+    rig.frames(2);
+    ASSERT_EQ(find(rig.app, 1)->replies.size(), 1u);
+    EXPECT_EQ(find(rig.app, 1)->replies[0].text, "one\ntwo");
+}
+
+TEST(CommentCardDrawn, HiddenMessageButtonsKeepTheirPlace) {
+    Doc d;
+    Comment c = thread(1, d.p1, "You", "mine", kNow - 60);
+    c.replies.push_back(reply("Ann", "theirs", kNow - 30));
+    d.add(c);
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.h.move(5, 5);
+    rig.frames(3);
+    const std::vector<ui_support::Point> before = avatar_centres(rig);
+    ASSERT_EQ(before.size(), 2u);
+    const ui_support::Rect mine_text = galley_of(rig, "mine")->rect;
+    // Each message's header: its right edge holds More and Add reaction, nothing painted until hovered.
+    auto head = [](ui_support::Point avatar) {
+        return ui_support::Rect{avatar.x - 12, avatar.y - 12, avatar.x - 12 + 276, avatar.y + 12};
+    };
+    auto slot = [&](ui_support::Point avatar, int from_right) {
+        const ui_support::Rect h = head(avatar);
+        return ui_support::Rect{h.x1 - 20.0f * (from_right + 1) + 1, h.y0, h.x1 - 20.0f * from_right - 1,
+                                h.y1};
+    };
+    for (const ui_support::Point& a : before) {
+        EXPECT_EQ(shapes_in(rig, slot(a, 0)), 0u);
+        EXPECT_EQ(shapes_in(rig, slot(a, 1)), 0u);
+    }
+    // No reactions: no chip row and no 4-point space, only the 8 after the message.
+    EXPECT_NEAR((before[1].y - 12) - mine_text.y1, 8, 1);
+    // Hovered, one's own message shows both in their slots and nothing moves.
+    rig.h.move(mine_text.x0 + 2, (mine_text.y0 + mine_text.y1) / 2);
+    rig.frames(3);
+    EXPECT_GT(shapes_in(rig, slot(before[0], 0)), 0u);
+    EXPECT_GT(shapes_in(rig, slot(before[0], 1)), 0u);
+    EXPECT_EQ(avatar_centres(rig), before);
+    EXPECT_EQ(galley_of(rig, "mine")->rect, mine_text);
+    // Another person's message shows only Add reaction, at the right edge.
+    const ui_support::Rect theirs = galley_of(rig, "theirs")->rect;
+    rig.h.move(theirs.x0 + 2, (theirs.y0 + theirs.y1) / 2);
+    rig.frames(3);
+    EXPECT_GT(shapes_in(rig, slot(before[1], 0)), 0u);
+    EXPECT_EQ(shapes_in(rig, slot(before[1], 1)), 0u);
+    EXPECT_EQ(shapes_in(rig, slot(before[0], 0)), 0u);
 }
 
 }  // namespace

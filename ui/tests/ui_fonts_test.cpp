@@ -169,5 +169,31 @@ TEST(UiFonts, TheGalleysDrawWithTheInstalledSet) {
     EXPECT_EQ(face_of_first_glyph(galleys, "\u0628\u0627\u0628"), "Inter");
 }
 
+// Spans of a galley are set in the set's semibold faces and drawn in their own colour; the rest keeps
+// the family's faces and the text's colour.
+TEST(UiFonts, SpansTakeTheSemiboldFacesAndTheirOwnColour) {
+    ui_support::GlyphHooks none;
+    ui_support::GlyphAtlas atlas(none);
+    ui_support::GalleyCache galleys(atlas, 64, none);
+    FakeInstalled fake;
+    install_ui_fonts(galleys, false, 0, "en", fake.sources);
+    const ui_support::Colour accent{0, 135, 95, 255};
+    ui_support::GalleyKey key{"hi @Ann ok", ui_support::FontFamily::proportional, 12, {}, 0, 1, {}};
+    const ui_support::SharedGalley plain = galleys.get(key);
+    key.spans = {{3, 7, accent}};
+    const ui_support::SharedGalley marked = galleys.get(key);
+    ASSERT_NE(plain, marked);  // the spans are part of the key
+    EXPECT_GT(marked->width, plain->width);
+    ASSERT_EQ(marked->glyphs.size(), marked->layout->glyphs.size());
+    for (std::size_t i = 0; i < marked->glyphs.size(); ++i) {
+        const bool inside = marked->glyphs[i].cluster_start >= 3 && marked->glyphs[i].cluster_start < 7;
+        const text::FontFace* face = marked->layout->glyphs[i].face();
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->weight > 400, inside) << i;
+        EXPECT_EQ(marked->glyphs[i].tinted, inside) << i;
+        if (inside) EXPECT_EQ(marked->glyphs[i].tint, accent);
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -91,7 +91,7 @@ void select_all(const std::string& text, EditState& state) {
 }
 
 EditKeys apply_edit_input(std::string& text, EditState& s, const ui_support::FrameInput& input,
-                          bool multiline, std::size_t max_bytes) {
+                          bool multiline, std::size_t max_bytes, bool enter_submits) {
     EditKeys out;
     const unsigned n0 = char_count(text);
     s.cursor = std::min(s.cursor, n0);
@@ -114,7 +114,7 @@ EditKeys apply_edit_input(std::string& text, EditState& s, const ui_support::Fra
         if (e.name == "Escape") {
             out.escape = true;
         } else if (e.name == "Enter") {
-            if (multiline && !e.ctrl) {
+            if (multiline && (enter_submits ? e.shift && !e.ctrl : !e.ctrl)) {
                 erase_selection(text, s);
                 text.insert(byte_at(text, s.cursor), "\n");
                 s.cursor = s.anchor = s.cursor + 1;
@@ -156,7 +156,8 @@ EditKeys apply_edit_input(std::string& text, EditState& s, const ui_support::Fra
 }
 
 EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::string& buffer,
-                           ui_support::Rect rect, float size, bool multiline, std::string_view hint) {
+                           ui_support::Rect rect, float size, bool multiline, std::string_view hint,
+                           bool enter_submits) {
     EditorResponse out;
     const ui_support::WidgetId state_id = ui_support::child_id(id, "edit_state");
     EditState st = ui.memory().get<EditState>(state_id).value_or(EditState{0, 0, 0});
@@ -185,7 +186,7 @@ EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::str
                     visual_arrow(*now->layout, l, st, rightward, shift);
             }
         }
-        out.keys = apply_edit_input(buffer, st, keys, multiline);
+        out.keys = apply_edit_input(buffer, st, keys, multiline, 65536, enter_submits);
     }
     const float wrap = multiline ? rect.width() : 0;
     // An input method's composition is shown at the cursor, underlined, until it is committed as text.

@@ -28,9 +28,10 @@ struct EditKeys {
 };
 
 // Applies the frame's typed text and editing keys to the text; Enter inserts a line break only when
-// `multiline`. Lengths are capped at `max_bytes`.
+// `multiline` (only Shift+Enter does with `enter_submits`; Enter is then reported). Lengths are capped
+// at `max_bytes`.
 EditKeys apply_edit_input(std::string& text, EditState& state, const ui_support::FrameInput& input,
-                          bool multiline, std::size_t max_bytes = 65536);
+                          bool multiline, std::size_t max_bytes = 65536, bool enter_submits = false);
 
 void select_all(const std::string& text, EditState& state);
 unsigned char_count(std::string_view text);
@@ -46,9 +47,10 @@ struct EditorResponse {
     EditKeys keys;
 };
 
-// One line (or `rows` lines when `multiline`) of editable text in `rect`; the buffer is edited in place.
-// The editor's state lives in the widget memory under `id`.
+// One line (or, when `multiline`, lines wrapped at the width of `rect`) of editable text in `rect`; the
+// buffer is edited in place. The editor's state lives in the widget memory under `id`.
 EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::string& buffer,
-                           ui_support::Rect rect, float size, bool multiline, std::string_view hint = {});
+                           ui_support::Rect rect, float size, bool multiline, std::string_view hint = {},
+                           bool enter_submits = false);
 
 }  // namespace brendosta::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/unicode.h"
+#include "model/comments.h"
 
 namespace brendosta::ui {
 namespace {
@@ -180,6 +181,21 @@ std::optional<std::size_t> pick_mention(MentionState& m, ui_support::WidgetId bo
 
 bool comment_text_posts(std::string_view text, bool asked) {
     return asked && !base::trim_white_space(text).empty();
+}
+
+std::vector<std::pair<unsigned, unsigned>> mention_char_ranges(std::string_view text,
+                                                               std::span<const std::string> names) {
+    std::vector<std::pair<unsigned, unsigned>> out;
+    std::size_t at = 0;  // bytes counted so far
+    unsigned chars = 0;
+    for (const model::Mention& m : model::find_mentions(text, names)) {
+        chars += static_cast<unsigned>(base::char_count(text.substr(at, m.start - at)));
+        const unsigned start = chars;
+        chars += static_cast<unsigned>(base::char_count(text.substr(m.start, m.end - m.start)));
+        out.emplace_back(start, chars);
+        at = m.end;
+    }
+    return out;
 }
 
 }  // namespace brendosta::ui

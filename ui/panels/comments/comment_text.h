@@ -56,6 +56,11 @@ void update_mentions(MentionState& m, ui_support::WidgetId box, std::string_view
 std::optional<std::size_t> pick_mention(MentionState& m, ui_support::WidgetId box, std::string& text,
                                         std::size_t index);
 
+// The characters of each @mention of one of `names` in the text, in text order: what a message draws
+// in semibold in the mention colour.
+std::vector<std::pair<unsigned, unsigned>> mention_char_ranges(std::string_view text,
+                                                               std::span<const std::string> names);
+
 // Whether a submit asked for (Enter or the send button) posts: the trimmed text is not empty.
 bool comment_text_posts(std::string_view text, bool asked);
 

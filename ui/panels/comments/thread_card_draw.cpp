@@ -34,6 +34,8 @@ using ui_support::Ui;
 using ui_support::WidgetId;
 
 constexpr float kCardInner = kCardWidth - 24;  // the frame's margins
+constexpr float kMessagesMaxHeight = 320;      // past it the messages scroll
+constexpr float kWheelStep = 40;               // points per wheel line
 
 WidgetId keyed_two(std::string_view key, std::uint64_t a, std::uint64_t b) {
     return ui_support::keyed_number(std::string(key) + "/" + std::to_string(a), b);
@@ -105,6 +107,19 @@ Response hover_icon_button(Ui& ui, WidgetId id, Rect r, Icon icon, bool shown, s
     return resp;
 }
 
+// A message's text at 12 points, wrapped, with every @mention of a person (or of the user) in semibold
+// in the comments' accent.
+ui_support::SharedGalley message_text(Ui& ui, std::string_view text, std::span<const std::string> people,
+                                      std::string_view user, float wrap) {
+    std::vector<std::string> names(people.begin(), people.end());
+    names.emplace_back(user);
+    ui_support::GalleyKey key{
+        std::string(text), FontFamily::proportional, 12, ui.tokens()[5], wrap, ui.ppp(), {}};
+    for (const auto& [start, end] : mention_char_ranges(text, names))
+        key.spans.push_back({start, end, kCommentAccent});
+    return ui.galleys().get(key);
+}
+
 struct CardContext {
     const model::Comment& thread;
     std::string_view user;
@@ -114,6 +129,7 @@ struct CardContext {
     MentionState& mentions;
     std::optional<ThreadAction>& action;
     std::uint64_t now;
+    Rect view{};  // the visible part of the messages: hover is only there
 };
 
 void card_header(Ui& ui, CardContext& c) {
@@ -233,7 +249,7 @@ void message(Ui& ui, CardContext& c, const model::Message& m, std::size_t index)
             ui.painter().galley(hint, {r.x0, r.y0}, t[6]);
         }
         ui.indent(-28);
-    } else if (const auto body = ui.text(m.text, 12, FontFamily::proportional, kCardInner - 28)) {
+    } else if (const auto body = message_text(ui, m.text, c.people, c.user, kCardInner - 28)) {
         const Rect r = ui.allocate(kCardInner, body->height);
         ui.painter().galley(body, {r.x0 + 28, r.y0}, t[5]);
     }
@@ -277,16 +293,50 @@ void message(Ui& ui, CardContext& c, const model::Message& m, std::size_t index)
     const ui_support::Point bottom = ui.layout_cursor();
     const bool over = in.pointer_x && in.pointer_y && *in.pointer_x >= top.x &&
                       *in.pointer_x <= top.x + kCardInner && *in.pointer_y >= top.y &&
-                      *in.pointer_y < bottom.y;
+                      *in.pointer_y < bottom.y && c.view.contains({*in.pointer_x, *in.pointer_y});
     ui.memory().set(hover_id, over);
+}
+
+// The messages in a view at most kMessagesMaxHeight high that the wheel scrolls; what lies outside it is
+// neither drawn nor hovered, and the card is only as tall as the view.
+void messages_list(Ui& ui, CardContext& c) {
+    const ui_support::Point top = ui.layout_cursor();
+    const WidgetId scroll_id = keyed_number("comment_messages_scroll", c.thread.id);
+    const float scroll = ui.memory().get<float>(scroll_id).value_or(0);
+    c.view = {top.x, top.y, top.x + kCardInner, top.y + kMessagesMaxHeight};
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 max_before = window->DC.CursorMaxPos;
+    ImGui::PushClipRect(ImVec2(c.view.x0, c.view.y0), ImVec2(c.view.x1, c.view.y1), true);
+    ui.painter().push_clip(c.view);
+    ui.move_to({top.x, top.y - scroll});
+    const std::vector<const model::Message*> messages = model::thread_messages(c.thread);
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        message(ui, c, *messages[i], i);
+    const float content = ui.layout_cursor().y - (top.y - scroll);
+    const float shown = std::min(content, kMessagesMaxHeight);
+    const float most = content - shown;
+    if (most > 0) {  // a thumb at the right edge says where the view is
+        const float thumb = std::max(shown * shown / content, 16.0f);
+        const float y = top.y + (shown - thumb) * std::clamp(scroll / most, 0.0f, 1.0f);
+        ui.painter().fill_rect({c.view.x1 - 4, y, c.view.x1, y + thumb}, ui.tokens()[11], 2);
+    }
+    ui.painter().pop_clip();
+    ImGui::PopClipRect();
+    // The content below the view does not make the card taller.
+    window->DC.CursorMaxPos = max_before;
+    ui.move_to(top);
+    const Rect view = ui.allocate(kCardInner, shown);
+    float next = scroll;
+    const auto& in = ui.input();
+    if (in.pointer_x && in.pointer_y && view.contains({*in.pointer_x, *in.pointer_y}))
+        next -= in.wheel_y * kWheelStep;
+    ui.memory().set(scroll_id, std::clamp(next, 0.0f, std::max(most, 0.0f)));
 }
 
 std::optional<ThreadAction> thread_card(Ui& ui, CardContext& c) {
     card_header(ui, c);
     ui.allocate(kCardInner, 8);
-    const std::vector<const model::Message*> messages = model::thread_messages(c.thread);
-    for (std::size_t i = 0; i < messages.size(); ++i)
-        message(ui, c, *messages[i], i);
+    messages_list(ui, c);
     if (comment_text_box(ui, comment_reply_id(c.thread.id), c.reply, tr("Reply"), c.people, c.user,
                          c.mentions, kCardInner)) {
         if (std::optional<ThreadAction> a = reply_action(c.thread.id, c.reply)) c.action = std::move(*a);
@@ -347,14 +397,21 @@ bool comment_text_box(Ui& ui, WidgetId box, std::string& text, std::string_view 
         if (r.cursor_chars) set_text_cursor(ui, box, *r.cursor_chars);
         asked = r.enter;
     }
-    // The box: a filled frame around the field, the send button at the right.
-    const Rect row = ui.allocate(width, 36);
+    // The box: a filled frame around the field, the send button at the right. The field grows with its
+    // lines; one line sits where a one-line box would centre it.
+    const float field_width = width - 16 - 30;
+    const auto one_line = ui.text("Ag", 12);
+    const float line = one_line->height > 0 ? one_line->height : 15;
+    const auto lines = ui.text(text, 12, FontFamily::proportional, field_width);
+    const float inset = 6 + std::max(24 - line, 0.0f) / 2;
+    const float field_height = std::max(lines->height, line);
+    const Rect row = ui.allocate(width, std::max(36.0f, field_height + 2 * inset));
     ui.painter().fill_rect(row, t[2], 6);
-    const Rect field{row.x0 + 8, row.y0 + 6, row.x1 - 8 - 30, row.y1 - 6};
-    // One line: the editor's Enter is a submit flag, which the keys above already read.
-    text_editor(ui, box, text, field, 12, false, hint);
+    const Rect field{row.x0 + 8, row.y0 + inset, row.x0 + 8 + field_width, row.y0 + inset + field_height};
+    // Enter is a submit, which the keys above already read; Shift+Enter breaks the line.
+    text_editor(ui, box, text, field, 12, true, hint, true);
     bool clicked = false;
-    send_button(ui, ui_support::child_id(box, "post"), {row.x1 - 8 - 24, row.y0 + 6, row.x1 - 8, row.y0 + 30},
+    send_button(ui, ui_support::child_id(box, "post"), {row.x1 - 8 - 24, row.y1 - 30, row.x1 - 8, row.y1 - 6},
                 !base::trim_white_space(text).empty(), clicked);
     const bool focused = ui.focused() == box;
     std::optional<std::size_t> cursor;
@@ -411,11 +468,17 @@ void comment_thread_popup(AppState& app, Ui& ui, std::uint64_t id, float px, flo
         ui.request_focus(comment_reply_id(id));
         s.focus_reply_at.reset();
     }
-    const geom::Point at = card_position(px, py, area.x0, area.y0, area.x1, area.y1);
+    geom::Point at = card_position(px, py, area.x0, area.y0, area.x1, area.y1);
+    // A tall card is raised until its bottom (as tall as last frame) stays inside the area.
+    const WidgetId height_id = key_id("comment_thread_height");
+    if (const std::optional<float> h = ui.memory().get<float>(height_id))
+        at.y =
+            std::max(std::min(at.y, static_cast<double>(area.y1 - 8 - *h)), static_cast<double>(area.y0 + 8));
     std::optional<ThreadAction> action;
-    CardContext c{thread, user, people, reply, edit, mentions, action, base::unix_seconds()};
-    floating_card(ui, "comment_thread", static_cast<float>(at.x), static_cast<float>(at.y),
-                  [&] { thread_card(ui, c); });
+    CardContext c{thread, user, people, reply, edit, mentions, action, base::unix_seconds(), {}};
+    const Rect frame = floating_card(ui, "comment_thread", static_cast<float>(at.x), static_cast<float>(at.y),
+                                     [&] { thread_card(ui, c); });
+    ui.memory().set(height_id, frame.height());
     s.reply_text = std::move(reply);
     s.edit = std::move(edit);
     s.mentions = std::move(mentions);

@@ -1,6 +1,6 @@
 // The comments interface against goldens, drawn through the window's own GL path: the panel with an
 // unread thread, a resolved one, replies and a frame name; an open thread's card with a reaction and a
-// reply; and pins with a cluster, a resolved pin and the draft marker.
+// reply that mentions a person; and pins with a cluster, a resolved pin and the draft marker.
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ ui::AppState comments_app() {
     add(300, 120, "Love this colour", "Bob Stone");
     add(306, 124, "Agreed, keep it", "Cy");
     add(500, 300, "Resolved already", "You");
-    EXPECT_TRUE(
-        engine::execute_command(app.session, "comment.reply", json::Json{{"id", 1}, {"text", "On it."}}));
+    EXPECT_TRUE(engine::execute_command(app.session, "comment.reply",
+                                        json::Json{{"id", 1}, {"text", "On it, @Ann Lee."}}));
     EXPECT_TRUE(engine::execute_command(app.session, "comment.react",
                                         json::Json{{"id", 1}, {"emoji", "\u2705"}, {"author", "Bob Stone"}}));
     EXPECT_TRUE(engine::execute_command(app.session, "comment.resolve", json::Json{{"id", 4}}));

@@ -58,7 +58,7 @@ const Screen kScreens[] = {
      R"([["engine.execute", {"command": "comment.add", "params": {"x": 120, "y": 140, "author": "Ann Lee",
                                                                  "text": "Can we make the headline shorter?"}}],
          ["engine.execute", {"command": "comment.reply", "params": {"id": 1, "author": "Bob Stone",
-                                                                   "text": "Shortened in the next version."}}],
+                                                                   "text": "Shortened in the next version, @Ann Lee."}}],
          ["engine.execute", {"command": "comment.add", "params": {"x": 128, "y": 146, "author": "Bob Stone",
                                                                  "text": "Agreed, and bolder."}}],
          ["engine.execute", {"command": "comment.add", "params": {"x": 134, "y": 138, "author": "Cai Wu",
