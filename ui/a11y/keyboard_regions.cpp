@@ -107,10 +107,9 @@ void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region
     app.settings.focus_region = std::string(kRegionNames[static_cast<std::size_t>(region)]);
     app.settings.focus_by_keyboard = true;
     const auto clear = [&] { memory.remove<WidgetId>(kFocusKey); };
-    const auto focus = [&](WidgetId id) { memory.set(kFocusKey, id); };
     if (region == Region::canvas) {
         if (nav.regions_last.canvas_id)
-            focus(*nav.regions_last.canvas_id);
+            memory.set(kFocusKey, *nav.regions_last.canvas_id);
         else
             clear();
         return;
@@ -120,11 +119,18 @@ void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region
                                               : region == Region::layers ? nav.regions_last.layers_focus_id
                                                                          : std::nullopt;
     if (preferred && std::find(candidates.begin(), candidates.end(), *preferred) != candidates.end())
-        focus(*preferred);
+        focus_widget(app, memory, *preferred);
     else if (!candidates.empty())
-        focus(candidates.front());
+        focus_widget(app, memory, candidates.front());
     else
         clear();
+}
+
+void focus_widget(AppState& app, ui_support::WidgetMemory& memory, WidgetId id) {
+    memory.set(kFocusKey, id);
+    // The right panel scrolls: its body brings the focused widget into view.
+    if (keyboard_nav(memory).current_region == Region::properties) app.right_scroll_target = id;
+    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
 }
 
 bool region_keys_open(const AppState& app) {

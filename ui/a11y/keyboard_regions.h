@@ -57,6 +57,9 @@ std::vector<ui_support::WidgetId> region_focus_candidates(ui_support::WidgetMemo
 // Closes nothing; makes the region current, shows the focus ring and focuses the region's preferred or
 // first widget (the canvas widget for the canvas; no focus when there is none).
 void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region);
+// Gives the widget the keyboard focus; in the properties region it also becomes the right panel's
+// pending scroll target.
+void focus_widget(AppState& app, ui_support::WidgetMemory& memory, ui_support::WidgetId id);
 
 // Whether region moves are allowed this frame: no palette or home screen over the window and a document
 // tab shown.

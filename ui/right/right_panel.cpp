@@ -117,6 +117,9 @@ void right_panel_body(AppState& app, Ui& ui, const RightPanelBodies& bodies) {
         ImGui::PopStyleVar();
         return;
     }
+    // A target announced before the body runs lies outside it (the bar above): no scroll for it.
+    const auto& nodes = accessibility_frame(ui.memory()).nodes;
+    if (app.right_scroll_target && nodes.contains(*app.right_scroll_target)) app.right_scroll_target.reset();
     switch (app.right_tab) {
         case RightTab::design:
             if (app.session.tools.current == engine::Tool::frame)
@@ -136,20 +139,25 @@ void right_panel_body(AppState& app, Ui& ui, const RightPanelBodies& bodies) {
     scroll_to_pending_target(app, ui);
 }
 
+std::optional<float> scroll_to_show(float top, float bottom, float scroll, Rect r) {
+    if (r.y0 >= top && r.y1 <= bottom) return std::nullopt;
+    // Upwards, or a widget taller than the area: its top edge at the area's top.
+    if (r.y0 < top || r.height() > bottom - top) return std::max(0.0f, scroll - (top - r.y0));
+    return scroll + (r.y1 - bottom);
+}
+
 void scroll_to_pending_target(AppState& app, Ui& ui) {
     const std::optional<WidgetId> target = std::exchange(app.right_scroll_target, std::nullopt);
     if (!target) return;
-    const std::optional<Rect> seen = ui.memory().get<Rect>(ui_support::child_id(*target, "laid_out"));
-    if (!seen) return;
+    const auto& nodes = accessibility_frame(ui.memory()).nodes;
+    const auto it = nodes.find(*target);
+    if (it == nodes.end()) return;
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    if (seen->y0 >= at.y && seen->y1 <= at.y + size.y) return;
-    // Its place in the scrolled content, as it was laid out in the last frame.
-    const float content_y = seen->y0 - at.y + ImGui::GetScrollY();
-    ImGui::SetScrollY(std::max(0.0f, content_y - 8));
-}
-
-void remember_scroll_target_rect(Ui& ui, WidgetId id, Rect rect) {
-    ui.memory().set<Rect>(ui_support::child_id(id, "laid_out"), rect);
+    if (const auto to = scroll_to_show(at.y, at.y + size.y, ImGui::GetScrollY(), it->second.bounds)) {
+        ImGui::SetScrollY(*to);
+        // The new offset shows from the next frame on.
+        if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+    }
 }
 
 void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) {

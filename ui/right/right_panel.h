@@ -55,9 +55,11 @@ void right_panel_top_bar(AppState& app, ui_support::Ui& ui, const RightPanelBodi
 // frame presets while the Frame tool is active), Prototype (the caller's) or Inspect; then 80 points of
 // margin and the pending scroll target.
 void right_panel_body(AppState& app, ui_support::Ui& ui, const RightPanelBodies& bodies);
-// Takes `right_scroll_target`: a widget remembered in the last frame and not wholly in view is scrolled to.
+// Takes `right_scroll_target`: a widget the body announced this frame and that is not wholly in view is
+// scrolled to, by the least amount.
 void scroll_to_pending_target(AppState& app, ui_support::Ui& ui);
-// Where a widget that may become a scroll target was laid out this frame.
-void remember_scroll_target_rect(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect rect);
+// The scroll offset that shows `r` in the visible span [top, bottom] scrolled by `scroll` (screen
+// points), none when it shows already. A rectangle taller than the span shows its top.
+std::optional<float> scroll_to_show(float top, float bottom, float scroll, ui_support::Rect r);
 
 }  // namespace brendosta::ui

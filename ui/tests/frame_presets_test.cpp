@@ -1,16 +1,19 @@
 // The right panel's body by tool and tab, its pending scroll target, and the frame presets list: the
 // categories' open flags, the size texts and the three commands a chosen preset runs.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "engine/dispatcher.h"
 #include "engine/registry.h"
 #include "engine/reports/presets.h"
 #include "model/document.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/a11y/keyboard_regions.h"
 #include "ui/app_state.h"
 #include "ui/right/frame_presets.h"
 #include "ui/right/right_panel.h"
 #include "ui/testing/headless_ui.h"
+#include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 namespace {
@@ -128,6 +131,73 @@ TEST(RightPanelBody, AScrollTargetWaitsForTheCommentToolToEnd) {
     r.app.session.tools.current = engine::Tool::move;
     r.frames();
     EXPECT_FALSE(r.app.right_scroll_target);
+}
+
+TEST(RightPanelBody, TheLeastScrollThatShowsARectangle) {
+    struct Case {
+        float y0, y1;
+        std::optional<float> to;
+    };
+    // A span [100, 400] scrolled by 50.
+    const std::vector<Case> cases = {
+        {100, 400, std::nullopt},  // exactly in view
+        {450, 480, 130},           // below: its bottom at the bottom
+        {90, 120, 40},             // above: its top at the top
+        {20, 60, 0},               // above by more than the offset
+        {380, 800, 330},           // taller than the span: its top at the top
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scroll_to_show(100, 400, 50, {0, c.y0, 10, c.y1}), c.to) << c.y0;
+}
+
+// The whole panel, 400 high: the bar, then a body of 40 rows of 28 announced as buttons.
+struct ScrollRig {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    testing::HeadlessUi h{280, 400};
+    float top = 0, bottom = 0;  // the body's visible span in the last frame
+    static ui_support::WidgetId row(int i) { return ui_support::key_id("row " + std::to_string(i)); }
+    void frames(int n = 2) {
+        RightPanelBodies bodies;
+        bodies.design = [&](AppState&, ui_support::Ui& ui) {
+            top = ImGui::GetWindowPos().y;
+            bottom = top + ImGui::GetWindowSize().y;
+            for (int i = 0; i < 40; ++i) {
+                AccessNode node;
+                node.name = "Row " + std::to_string(i);
+                node.bounds = ui.allocate(ui.available_width(), 28);
+                record_node(ui.memory(), row(i), std::move(node));
+            }
+        };
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                a11y_frame_pass(app, ui.memory(), ui.input());
+                record_region(ui.memory(), Region::properties, {0, 0, 280, 400});
+                right_panel_top_bar(app, ui, bodies);
+            });
+    }
+    ui_support::Rect bounds(ui_support::WidgetId id) {
+        return accessibility_frame(h.memory).nodes.at(id).bounds;
+    }
+};
+
+TEST(RightPanelBody, APendingTargetScrollsItsRowIntoView) {
+    ScrollRig r;
+    r.frames();
+    ASSERT_GT(r.bounds(ScrollRig::row(30)).y0, r.bottom);
+    r.app.right_scroll_target = ScrollRig::row(30);
+    r.frames();
+    EXPECT_FALSE(r.app.right_scroll_target);
+    EXPECT_NEAR(r.bounds(ScrollRig::row(30)).y1, r.bottom, 0.5);  // the least scroll: its bottom shows
+    // A row already in view moves nothing; the bar's own widgets never scroll the body.
+    const float before = r.bounds(ScrollRig::row(30)).y0;
+    r.app.right_scroll_target = ScrollRig::row(28);
+    r.frames();
+    r.app.right_scroll_target = ui_support::child_id(ui_support::key_id("right_panel"), "share");
+    r.frames();
+    EXPECT_EQ(r.bounds(ScrollRig::row(30)).y0, before);
+    r.app.right_scroll_target = ScrollRig::row(0);
+    r.frames();
+    EXPECT_NEAR(r.bounds(ScrollRig::row(0)).y0, r.top, 0.5);
 }
 
 TEST(FramePresetsPanel, AChosenPresetCreatesSwitchesAndZooms) {

@@ -18,6 +18,7 @@
 #include "ui/panels/plugins/plugins_model.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/ui_settings.h"
+#include "ui/ui_state_report.h"
 
 namespace brendosta::ui {
 namespace {
@@ -328,6 +329,35 @@ TEST(PluginsWindow, InstallSendsWhatWasListedAndNamesTheResult) {
     r.app.plugins.install_candidate = "gone";
     EXPECT_FALSE(install_candidate_entry(r.app));
     EXPECT_FALSE(r.app.plugins.install_candidate);
+}
+
+// Automation opens and closes the window, picks the tab and the prompt; the state report reads them back.
+TEST(PluginsWindow, UiSetRowsAndTheirReport) {
+    Rig r;
+    const auto report = [&](const char* key) { return ui_state_snapshot(r.app)[key]; };
+    ASSERT_TRUE(apply_ui_settings(r.app, Json{{"pluginsWindow", true}, {"pluginsTab", "browse"}}));
+    EXPECT_TRUE(json::json_value_eq(report("pluginsWindow"), Json(true)));
+    EXPECT_TRUE(json::json_value_eq(report("pluginsTab"), Json("browse")));
+    EXPECT_TRUE(report("pluginConfirm").is_null());
+    ASSERT_TRUE(apply_ui_settings(r.app, Json{{"pluginsTab", "Browse"}}));  // not a tab's name
+    EXPECT_EQ(r.app.plugins.tab, PluginsTab::installed);
+
+    // Leaving the prompt cancels the install in flight; the window stays.
+    ASSERT_TRUE(apply_ui_settings(r.app, Json{{"pluginConfirm", "b"}}));
+    EXPECT_TRUE(json::json_value_eq(report("pluginConfirm"), Json("b")));
+    r.app.pending_commands.push_back({"plugin.directory.install", nullptr});
+    ASSERT_TRUE(apply_ui_settings(r.app, Json{{"pluginConfirm", Json()}}));
+    EXPECT_FALSE(r.app.plugins.install_candidate);
+    EXPECT_EQ(r.pending("plugin.directory.install"), 0u);
+    EXPECT_TRUE(r.app.plugins.window_open);
+
+    // Closing cancels a Browse still waiting.
+    act_plugins_action(r.app, PluginsBrowse{"ws://h/"});
+    ASSERT_EQ(r.pending("plugin.directory.list"), 1u);
+    ASSERT_TRUE(apply_ui_settings(r.app, Json{{"pluginsWindow", false}}));
+    EXPECT_FALSE(r.app.plugins.window_open);
+    EXPECT_EQ(r.pending("plugin.directory.list"), 0u);
+    EXPECT_TRUE(json::json_value_eq(report("pluginsWindow"), Json(false)));
 }
 
 TEST(PluginsWindow, RemoveActsAtOnce) {
@@ -648,6 +678,19 @@ TEST(PluginsWindowDrawn, TabsRowsPromptAndBusyButtons) {
     w.click(cancel);
     EXPECT_FALSE(w.r.app.plugins.install_candidate);
     EXPECT_EQ(w.r.pending("plugin.directory.install"), 0u);
+}
+
+// The prompt for a plug-in already installed is an update, whatever the listed version.
+TEST(PluginsWindowDrawn, ThePromptOfAnInstalledPluginIsAnUpdate) {
+    for (const bool is_installed : {false, true}) {
+        WindowRig w;
+        if (is_installed) w.r.app.session.plugins = {installed("b", "Beta", {}, "2.0")};
+        w.r.app.plugins.listing = PluginDirectoryListing{"ws://h/", {entry("b", "1.0", "Beta")}};
+        w.r.app.plugins.install_candidate = "b";
+        w.frames(2);
+        EXPECT_EQ(w.shows("Update plugin"), is_installed);
+        EXPECT_EQ(w.shows("Install plugin"), !is_installed);
+    }
 }
 
 TEST(PluginsWindowDrawn, TheFormRunsWithItsValues) {

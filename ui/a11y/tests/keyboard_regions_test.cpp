@@ -86,10 +86,13 @@ TEST(KeyboardRegions, RequestsMoveRegionsAndFocusTheirFirstWidget) {
     EXPECT_EQ(w.focused(), ui_support::key_id("layer"));
     EXPECT_TRUE(keyboard_nav(w.h.memory).focus_visible);
     EXPECT_EQ(w.app.settings.focus_region, "layers");
+    EXPECT_FALSE(w.app.right_scroll_target);
     run_ui_request(w.app, "focus.region", json::Json{{"step", -1}});
     w.frame();
     EXPECT_EQ(w.current(), Region::properties);
     EXPECT_EQ(w.focused(), ui_support::key_id("share"));
+    // The right panel brings what takes the focus there into view.
+    EXPECT_EQ(w.app.right_scroll_target, ui_support::key_id("share"));
     // Escape goes back to the canvas, except while a layer is being renamed.
     w.h.key("Escape");
     w.frame();

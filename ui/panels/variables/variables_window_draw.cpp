@@ -339,6 +339,8 @@ struct TableContext {
     const VariableSource& source;
     const model::Collection& collection;
     bool read_only;
+    // The row of the variable "Edit variable" shows, which may be named by its name.
+    std::string details_id = {};
 };
 
 void create_variable_menu(TableContext& c, Ui& menu) {
@@ -453,8 +455,7 @@ void variable_row(TableContext& c, const model::Variables& vars, const model::Va
     const auto& t = ui.tokens();
     const WidgetId id = keyed_pair("vars_row", v.id);
     const bool editable = rows_editable(c.read_only);
-    if (pointer_over(r) || (editable && c.state.details_variable == v.id))
-        ui.painter().fill_rect(r, t[10], 0);
+    if (pointer_over(r) || (editable && c.details_id == v.id)) ui.painter().fill_rect(r, t[10], 0);
     const float cy = (r.y0 + r.y1) / 2;
     type_glyph(ui, vars, v, c.collection, {r.x0 + 24 - 7, cy - 7, r.x0 + 24 + 7, cy + 7});
     const RenameTarget target = RenameVariableTarget{v.id};
@@ -629,6 +630,9 @@ void variables_table(AppState& app, Ui& ui, const model::Document& doc, Variable
     const Rect view = begin_scroll_area(ui, key_id("vars_table"), {area.x0, y, area.x1, area.y1}, true);
     const Point origin = ui.layout_cursor();
     TableContext c{app, ui, doc, state, source, *coll, read_only};
+    if (state.details_variable)
+        if (const model::Variable* d = model::variable_by_id_or_name(doc.variables, *state.details_variable))
+            c.details_id = d->id;
     table_body(c, rows, window_cache().row_tops(), width, view.y0, view.y1, state.search);
     end_scroll_area(ui, origin, width);
 }
@@ -939,10 +943,12 @@ void show_variables_window(AppState& app, Ui& ui) {
     if (const model::Variable* v = settle_details(state, *doc, library)) {
         constexpr float kDetailsWidth = 280;
         const float outer = kDetailsWidth + 2 * kDialogMargin;
-        // Beside the window when there is room, else over its table's right end, below the header.
-        const Point at = frame.x1 + 12 + outer <= screen.x1
-                             ? Point{frame.x1 + 12, frame.y0}
-                             : Point{std::max(screen.x0, frame.x1 - outer - 8), frame.y0 + kHeaderHeight + 8};
+        // Beside the window when there is room, else at the screen's right edge below the header, where
+        // it hides the least of the table.
+        const Point at =
+            frame.x1 + 12 + outer <= screen.x1
+                ? Point{frame.x1 + 12, frame.y0}
+                : Point{std::max(screen.x0, screen.x1 - outer - 8), frame.y0 + kHeaderHeight + 8};
         if (!styled_window(ui, key_id("variable_details"), tr("Edit variable"), at, kDetailsWidth,
                            [&](Ui& inner, float) { variable_details_body(app, inner, *v, t[6]); }))
             state.details_variable.reset();

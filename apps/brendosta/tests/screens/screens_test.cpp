@@ -39,8 +39,10 @@ const Screen kScreens[] = {
     {"S2_color_picker_styles", "s2_gradient.pelto",
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
          ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}, "stylePicker": "fill"}]])"},
+    // "color/brand" is selected: its row is marked while "Edit variable" shows it.
     {"S3_local_variables", "s3_variables.pelto",
-     R"([["ui.set", {"variablesWindow": {"collection": "Brand", "group": "color"}}]])"},
+     R"([["ui.set", {"variablesWindow": {"collection": "Brand", "group": "color", "details": "color/brand"}}],
+         ["ui.input", {"events": [{"move": [150, 600]}]}]])"},
     {"S4_home_grid", "",
      R"([["engine.execute", {"command": "file.open", "params": {"path": "@copy/s4_poster.pelto"}}],
          ["engine.execute", {"command": "file.open", "params": {"path": "@copy/s4_wireframes.pelto"}}],

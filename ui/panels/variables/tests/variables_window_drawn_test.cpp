@@ -4,6 +4,7 @@
 
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
+#include "ui-support/theme.h"
 #include "ui/app_state.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/testing/headless_ui.h"
@@ -133,6 +134,32 @@ TEST(VariablesWindowDrawn, ClosingTheDetailsKeepsTheWindow) {
     rig.frames(2);
     ASSERT_TRUE(rig.app.variables_window);
     EXPECT_FALSE(rig.app.variables_window->details_variable);
+}
+
+// The row of the variable "Edit variable" shows is highlighted, also when it is named by its name.
+TEST(VariablesWindowDrawn, TheEditedVariablesRowIsHighlighted) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    for (const char* name : {"color/brand", "color/link"})
+        rig.run("variable.create", std::string(R"({"collection": "Brand", "type": "number", "value": 1,
+                                                  "name": ")") +
+                                       name + "\"}");
+    rig.app.variables_window->details_variable = "color/brand";
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("Edit variable"));
+    const auto highlighted = [&](std::string_view name) {
+        const auto found = rig.texts(name);
+        EXPECT_FALSE(found.empty()) << name;
+        if (found.empty()) return false;
+        const float cy = (found[0]->rect.y0 + found[0]->rect.y1) / 2;
+        for (const auto* f : rig.h.painter.of_kind(ui_support::PaintShape::Kind::fill_rect))
+            if (f->colour == ui_support::light_tokens()[10] && f->rect.y0 < cy && f->rect.y1 > cy &&
+                f->rect.x0 < found[0]->rect.x0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(highlighted("brand"));
+    EXPECT_FALSE(highlighted("link"));
 }
 
 // The group's menu deletes "brand/" only: "branding/x" stays, and the chosen group goes with it.
