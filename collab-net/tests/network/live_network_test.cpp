@@ -66,8 +66,11 @@ TEST(LiveNetworkJoin, AJoinedSessionConnectsSendsAndEndsWithoutFurtherEvents) {
     const std::string link = invite_link_text(peer.address(), "f1", std::string(20, 't'));
     ASSERT_TRUE(net.join(3, link, "Ann", std::nullopt));
     Poller p{net, {}};
-    ASSERT_TRUE(p.until([&](const Keyed&) { return p.count<engine::event::Connected>(3) == 1; }));
-    EXPECT_EQ(p.count<engine::event::ServerChanges>(3), 1u) << "the welcome for the document side";
+    // The welcome gives the connection, then the document side's changes: two pushes a poll can fall
+    // between.
+    ASSERT_TRUE(p.until([&](const Keyed&) {
+        return p.count<engine::event::Connected>(3) == 1 && p.count<engine::event::ServerChanges>(3) == 1;
+    })) << "the welcome for the document side";
     auto join = peer.next();
     EXPECT_EQ(join.name, "Join");
 
