@@ -1,6 +1,7 @@
 // The drawn Prototype tab with its interaction editor open, run headless on a real session: the variable
-// fields of the set-variable and condition editors open the picker, and a pick sends the action's or the
-// condition's command.
+// fields of the set-variable and condition editors open the picker and a pick sends the action's or the
+// condition's command; delay and offset scrubs commit at release; Escape during key capture; dragging an
+// action row.
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
