@@ -1,5 +1,6 @@
 // The prototype connections of a page with 500 interactions: painting the arrows beside 500
-// ImDrawList::AddBezierCubic calls with the same points, and hit testing the pointer against all 500.
+// ImDrawList::AddBezierCubic calls with the same points, and hit testing all 500 where the distance
+// test runs.
 
 #include <imgui.h>
 
@@ -65,10 +66,31 @@ void BM_AddBezierCubic_500(benchmark::State& state) {
 }
 BENCHMARK(BM_AddBezierCubic_500)->Unit(benchmark::kMicrosecond);
 
-// Hit testing the pointer against every curve (a miss: all 500 are measured).
+// Hit testing every curve with the pointer inside its control points' box but off the curve, so that
+// each one runs the distance test and misses (the worst case of a press on the canvas).
+const std::vector<geom::Point>& probes() {
+    static const std::vector<geom::Point> p = [] {
+        std::vector<geom::Point> out;
+        for (const ui::ConnectionArrow& a : arrows())
+            out.push_back({a.curve[0].x, a.curve[3].y});  // the box's lower left corner
+        return out;
+    }();
+    return p;
+}
+
 void BM_ProtoConnectionsHitTest_500(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ui::hit_arrow(arrows(), geom::Point{-500, -500}));
+    const std::vector<ui::ConnectionArrow>& a = arrows();
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ui::curve_hit(a[i].curve, probes()[i]) || !ui::curve_hit(a[i].curve, a[i].curve[0])) {
+            state.SkipWithError("a probe hits its curve, or the curve's start misses it");
+            return;
+        }
+    for (auto _ : state) {
+        std::size_t hits = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            hits += ui::curve_hit(a[i].curve, probes()[i]) ? 1 : 0;
+        benchmark::DoNotOptimize(hits);
+    }
 }
 BENCHMARK(BM_ProtoConnectionsHitTest_500)->Unit(benchmark::kMicrosecond);
 

@@ -5,7 +5,11 @@
 #include <random>
 
 #include "model/node.h"
+#include "ui/app_state.h"
 #include "ui/panels/prototype/proto_canvas.h"
+#include "ui/panels/prototype/proto_canvas_draw.h"
+#include "ui/panels/prototype/proto_tab_draw.h"
+#include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 
 namespace brendosta::ui {
@@ -184,6 +188,50 @@ TEST(ProtoCanvas, TheEmphasisedInteractionLeadsToTheLastBranchFirst) {
     EXPECT_EQ(first_destination(it), 2u);
     it.actions = {model::Action{model::OpenUrl{}}};
     EXPECT_EQ(first_destination(it), std::nullopt);
+}
+
+geom::Point curve_at(const Curve& c, double t) {
+    const double u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
+    return {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x,
+            a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
+}
+
+// The canvas's pointer stage on a session: a press on an arrow selects its source through the engine and
+// opens the editor on that interaction; a press on empty canvas closes it.
+TEST(ProtoCanvas, APressOnAnArrowSelectsItsSourceAndOpensItsInteraction) {
+    Canvas c;
+    c.b.node(c.button).interactions = {navigate(c.bf), navigate(c.left)};
+    AppState app = app_state_new(testing::session_for(c.b.select({}).build()), PlatformServices{});
+    app.right_tab = RightTab::prototype;
+    ui_support::WidgetMemory memory;
+    const CanvasRect canvas{0, 0, 1600, 1000};
+    const engine::DocumentTab& tab = **engine::current_tab(app.session);
+    const std::vector<ConnectionArrow> arrows =
+        proto_connection_arrows(*tab.document, c.b.page(), canvas_mapping(app, canvas));
+    ASSERT_EQ(arrows.size(), 2u);
+    const ConnectionArrow& to_left = arrows[0].index == 1 ? arrows[0] : arrows[1];
+    ASSERT_EQ(to_left.index, 1u);
+    const auto press = [&](geom::Point at) {
+        CanvasFrameInput in;
+        in.pointer.x = static_cast<float>(at.x);
+        in.pointer.y = static_cast<float>(at.y);
+        in.pointer.primary_down = true;
+        in.primary_pressed = true;
+        in.memory = &memory;
+        return proto_canvas_input(app, in, canvas);
+    };
+    const std::size_t journal = app.session.journal.size();
+    EXPECT_TRUE(press(curve_at(to_left.curve, 0.5)));
+    ASSERT_EQ(app.session.journal.size(), journal + 1);
+    EXPECT_EQ(app.session.journal.back().command, "select.set");
+    EXPECT_EQ(tab.selection, std::vector<NodeId>{c.button});
+    EXPECT_EQ(proto_editor_target(memory), (ProtoEditorTarget{c.button, 1}));
+
+    // Empty canvas far from both arrows: nothing taken, nothing sent, the editor closes.
+    EXPECT_FALSE(press({1500, 900}));
+    EXPECT_EQ(app.session.journal.size(), journal + 1);
+    EXPECT_FALSE(proto_editor_target(memory));
 }
 
 }  // namespace

@@ -24,12 +24,14 @@ geom::Point lerp_curve(const Curve& c, double t) {
             a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
 }
 
-double segment_distance(geom::Point a, geom::Point b, geom::Point p) {
+// Squared, so that a curve's 32 segments take one square root between them.
+double segment_distance_squared(geom::Point a, geom::Point b, geom::Point p) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    return ex * ex + ey * ey;
 }
 
 // Depth first; a conditional's blocks are pushed in order, so its last block is visited first and the
@@ -96,10 +98,10 @@ double bezier_distance(const Curve& c, geom::Point p) {
     geom::Point prev = c[0];
     for (int i = 1; i <= 32; ++i) {
         const geom::Point next = lerp_curve(c, i / 32.0);
-        best = std::min(best, segment_distance(prev, next, p));
+        best = std::min(best, segment_distance_squared(prev, next, p));
         prev = next;
     }
-    return best;
+    return std::sqrt(best);
 }
 
 std::array<geom::Point, 3> arrowhead(const Curve& c) {

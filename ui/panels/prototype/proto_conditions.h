@@ -105,6 +105,7 @@ struct PickRequest {
     PickedFor kind = PickedFor::set_variable;
     std::uint64_t block = 0;
     ProtoActionTarget target;
+    bool operator==(const PickRequest&) const = default;
 };
 // The command the choice writes; none when the target or the variable is gone or of another kind.
 std::optional<Command> apply_picked_proto_variable(const model::Document& doc,

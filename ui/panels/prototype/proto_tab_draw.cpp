@@ -19,8 +19,11 @@
 #include "ui/panels/prototype/interaction_editor.h"
 #include "ui/panels/prototype/proto_actions.h"
 #include "ui/panels/prototype/proto_conditions.h"
+#include "ui/panels/variables_bind/variable_binding.h"
+#include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/right/design_layout.h"
 #include "ui/widgets/number_field.h"
+#include "ui/widgets/reorder_list.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -427,6 +430,8 @@ void trigger_section(EditorCtx& e) {
             },
             320);
     }
+    // The box takes every key while it waits for one: no shortcut runs in the next frame.
+    if (is_capturing_proto_key(e.ui.memory())) e.app.menus.keyboard_focus_at_frame_end = true;
 }
 
 void animation_section(EditorCtx& e) {
@@ -835,8 +840,12 @@ void set_variable_editor(EditorCtx& e, const ProtoActionTarget& target, const mo
         ControlRow vr(e.ui);
         const float vw = room(vr);
         vr.next(vw);
-        dropdown_field(e.ui, child_id(rid, "variable"), v ? v->name : std::string(tr("Choose variable")), vw,
-                       LeadingIcon{Icon::Variable});
+        const Response field =
+            dropdown_field(e.ui, child_id(rid, "variable"), v ? v->name : std::string(tr("Choose variable")),
+                           vw, LeadingIcon{Icon::Variable});
+        if (field.clicked)
+            request_proto_variable_picker(e.ui.memory(), {PickedFor::set_variable, 0, target},
+                                          VariableTypeFilter::any, {field.rect.x0, field.rect.y1});
     }
     if (v == nullptr) return;
     auto write = [&](model::SetVariable out) {
@@ -920,8 +929,18 @@ void condition_builder_row(EditorCtx& e, const ProtoActionTarget& target, std::u
     const std::string left_name = left ? left->name : std::string(tr("Missing variable"));
     const WidgetId base = numbered(path_id("proto_cond", target.layer, target.interaction, target.path), b);
     row.next(x);
-    dropdown_field(e.ui, child_id(base, "left"), elide_text_to_width(e.ui, left_name, 11, x - 48), x,
-                   LeadingIcon{Icon::Variable});
+    const Response left_field =
+        dropdown_field(e.ui, child_id(base, "left"), elide_text_to_width(e.ui, left_name, 11, x - 48), x,
+                       LeadingIcon{Icon::Variable});
+    if (left_field.hovered) e.ui.set_tooltip(left_field.id, left_name);
+    if (left_field.clicked)
+        request_proto_variable_picker(e.ui.memory(), {PickedFor::condition_left, b, target},
+                                      VariableTypeFilter::any, {left_field.rect.x0, left_field.rect.y1});
+    // The right side's picker offers the left variable's type only.
+    const VariableTypeFilter right_type =
+        left ? static_cast<VariableTypeFilter>(static_cast<std::uint8_t>(left->resolved_type))
+             : VariableTypeFilter::any;
+    const PickRequest right_pick{PickedFor::condition_right, b, target};
     row.next(48);
     const WidgetId op_id = child_id(base, "op");
     const Response op =
@@ -938,15 +957,28 @@ void condition_builder_row(EditorCtx& e, const ProtoActionTarget& target, std::u
             }
     });
     if (const auto* lit = std::get_if<model::VariableValue>(&form.right)) {
+        // The literal leaves room at its right end for the "Apply variable" button.
+        const float rx = row.x();
         if (auto v = literal_value_editor(
                 e.ui, numbered(path_id("proto_cond_rhs", target.layer, target.interaction, target.path), b),
-                *lit, row, x))
+                *lit, row, std::max(x - 22, 24.0f)))
             run(e.app, set_condition_value(e.doc, e.selection, form, target, b, *v));
+        const Rect area{rx, row.rect().y0, rx + x, row.rect().y1};
+        if (variable_button(
+                e.ui, area,
+                numbered(path_id("proto_cond_rhs_bind", target.layer, target.interaction, target.path), b)))
+            request_proto_variable_picker(e.ui.memory(), right_pick, right_type, {area.x0, area.y1 - 4});
     } else if (const auto* ref = std::get_if<VariableRef>(&form.right)) {
         const model::Variable* rv = model::variable_by_id_or_name(e.doc.variables, ref->variable);
-        row.next(x);
-        dropdown_field(e.ui, child_id(base, "rhs_var"), rv ? rv->name : std::string(tr("Missing variable")),
-                       x, LeadingIcon{Icon::Variable});
+        const Rect chip = row.next(x);
+        const VariableAction act = variable_chip_field(
+            e.ui, numbered(path_id("proto_cond_rhs_var", target.layer, target.interaction, target.path), b),
+            LabelNone{}, chip, rv ? rv->name : std::string(tr("Missing variable")));
+        if (const auto* open = std::get_if<OpenVariablePicker>(&act))
+            request_proto_variable_picker(e.ui.memory(), right_pick, right_type, open->anchor);
+        else if (std::holds_alternative<DetachVariable>(act))
+            run(e.app, set_condition_value(e.doc, e.selection, form, target, b,
+                                           value_for_variable(e.doc, form.left)));
     }
 }
 
@@ -1038,6 +1070,16 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
     const std::vector<std::uint64_t> open =
         e.ui.memory().get<std::vector<std::uint64_t>>(open_id).value_or(default_open_path());
     const bool lone = lone_list(prefix, actions.size());
+    std::optional<ReorderList> drag;
+    if (!lone) {
+        WidgetId list_id = numbered(
+            child_id(child_id(ui_support::keyed_pair("list_drag", "proto_actions"), std::to_string(e.layer)),
+                     "i"),
+            e.index);
+        for (std::uint64_t p : prefix)
+            list_id = numbered(list_id, p);
+        drag = begin_reorder_list(e.ui, list_id, false);
+    }
     for (std::size_t i = 0; i < actions.size(); ++i) {
         std::vector<std::uint64_t> path = prefix;
         path.push_back(i);
@@ -1045,8 +1087,10 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
         const model::Action& a = actions[i];
         const bool expanded = row_expanded(open, path, lone);
         const WidgetId rid = path_id("proto_action_row", e.layer, e.index, path);
+        Rect header{};
         {  // the header row ends before the body goes below it
             ControlRow row(e.ui);
+            header = row.rect();
             if (!lone) {
                 const Rect t = row.next(12);
                 const Response toggle = e.ui.interact(child_id(rid, "toggle"), t, Sense::click);
@@ -1111,21 +1155,37 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
                 });
             }
         }
-        if (!expanded) continue;
-        if (!lone) e.ui.indent(12);
-        switch (proto_action_body(a)) {
-            case ActionBody::conditional:
-                conditional_editor(e, target, std::get<model::Conditional>(a.kind), depth);
-                break;
-            case ActionBody::set_variable:
-                set_variable_editor(e, target, std::get<model::SetVariable>(a.kind), rid);
-                break;
-            case ActionBody::fields:
-                action_fields(e, target, a);
-                break;
+        if (expanded) {
+            if (!lone) e.ui.indent(12);
+            switch (proto_action_body(a)) {
+                case ActionBody::conditional:
+                    conditional_editor(e, target, std::get<model::Conditional>(a.kind), depth);
+                    break;
+                case ActionBody::set_variable:
+                    set_variable_editor(e, target, std::get<model::SetVariable>(a.kind), rid);
+                    break;
+                case ActionBody::fields:
+                    action_fields(e, target, a);
+                    break;
+            }
+            if (!lone) e.ui.indent(-12);
         }
-        if (!lone) e.ui.indent(-12);
+        if (drag) {
+            // The grip sits beside the header; the row it moves is the header with its body.
+            reorder_grip(e.ui, *drag, i, header, describe_proto_action(e.doc, a));
+            drag->rows.back().rect.y1 = std::max(header.y1, ImGui::GetCursorScreenPos().y);
+        }
     }
+    if (drag)
+        if (const auto move = finish_reorder_list(e.ui, *drag)) {
+            std::vector<std::uint64_t> from = prefix;
+            from.push_back(move->key);
+            json::Json extra = json::Json::object();
+            extra["to"] = json::json_uint(move->target);
+            if (run(e.app, proto_action_command(e.doc, e.selection, {from, e.layer, e.index},
+                                                "proto.action.move", extra)))
+                e.ui.memory().set(open_id, open_path_after_move(open, prefix, move->key, move->target));
+        }
     // "Add action" with its kind menu.
     ControlRow row(e.ui, 28);
     const WidgetId add_id = path_id("proto_add_action", e.layer, e.index, prefix);

@@ -92,6 +92,11 @@ void request_style_field_picker(WidgetMemory& memory, std::string_view style, st
     store_request(memory, {StyleFieldTarget{std::string(style), std::string(field)}, type, anchor});
 }
 
+void request_proto_variable_picker(WidgetMemory& memory, const PickRequest& pick, VariableTypeFilter type,
+                                   ui_support::Point anchor) {
+    store_request(memory, {pick, type, anchor});
+}
+
 std::optional<VariablePickerRequest> variable_picker_request_get(const WidgetMemory& memory) {
     return memory.get<VariablePickerRequest>(key_id(kPickerRequestKey));
 }
@@ -315,6 +320,13 @@ void apply_variable_pick(AppState& app, const VariablePickerRequest& request, co
         p["field"] = style->field;
         p["variable"] = picked.variable;
         run_ui_command(app, "style.bind", std::move(p));
+    } else if (const auto* proto = std::get_if<PickRequest>(&request.target)) {
+        // An action names a variable of its own document: local variables only, as for style fields.
+        const engine::DocumentTab* tab = active_tab(app);
+        if (picked.library || tab == nullptr || !tab->document) return;
+        // A target gone meanwhile drops the pick without a message.
+        if (auto c = apply_picked_proto_variable(*tab->document, tab->selection, *proto, picked.variable))
+            run_ui_command(app, c->id, c->params);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "model/document.h"
 #include "ui-support/ui.h"
 #include "ui/app_state.h"
+#include "ui/panels/prototype/proto_conditions.h"
 #include "ui/widgets/number_field.h"
 
 namespace brendosta::ui {
@@ -43,7 +44,8 @@ struct StyleFieldTarget {
     std::string field;
     bool operator==(const StyleFieldTarget&) const = default;
 };
-using PickerTarget = std::variant<LayersTarget, VariableAliasTarget, StyleFieldTarget>;
+// A prototype action's variable: a set-variable's own, or a side of a builder condition.
+using PickerTarget = std::variant<LayersTarget, VariableAliasTarget, StyleFieldTarget, PickRequest>;
 
 struct VariablePickerRequest {
     PickerTarget target;
@@ -77,6 +79,8 @@ void request_variable_alias_picker(ui_support::WidgetMemory& memory, std::string
                                    std::string_view mode, VariableTypeFilter type, ui_support::Point anchor);
 void request_style_field_picker(ui_support::WidgetMemory& memory, std::string_view style,
                                 std::string_view field, VariableTypeFilter type, ui_support::Point anchor);
+void request_proto_variable_picker(ui_support::WidgetMemory& memory, const PickRequest& pick,
+                                   VariableTypeFilter type, ui_support::Point anchor);
 std::optional<VariablePickerRequest> variable_picker_request_get(const ui_support::WidgetMemory& memory);
 // Removes the request and the search text, so the next opening starts empty.
 void variable_picker_close(ui_support::WidgetMemory& memory);
