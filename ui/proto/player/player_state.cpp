@@ -136,6 +136,10 @@ void rebuild_player_document(PlayerState& p) {
         return *owned;
     };
     if (p.responsive) resize_frame_to_viewport(own(), p.current, p.responsive->x, p.responsive->y);
+    // The records the refresh lists as changed point into the node map it read the last time, which it
+    // replaces: kept here until the derived facts have read them (the document that map came from may be
+    // gone already).
+    const model::NodeMap last_read = p.instance_memo.read;
     std::vector<NodeId> written_before;
     for (const engine::InteractionChange& w : p.instance_memo.written)
         written_before.push_back(w.id);
