@@ -114,16 +114,10 @@ PaletteEntry widget_entry(const plugin::Manifest& m) {
     return PaletteEntry{"widget:" + m.id, m.name, std::string(tr("Widget"))};
 }
 
-const plugin::InstalledPlugin* installed_plugin(const AppState& app, std::string_view id) {
-    for (const plugin::InstalledPlugin& p : app.session.plugins)
-        if (p.manifest.id == id) return &p;
-    return nullptr;
-}
-
 // A recent plug-in or widget key while what it names is still installed.
 std::optional<PaletteEntry> recent_plugin_entry(const AppState& app, std::string_view key) {
     if (key.starts_with("widget:")) {
-        const plugin::InstalledPlugin* p = installed_plugin(app, key.substr(7));
+        const plugin::InstalledPlugin* p = find_installed(app.session.plugins, key.substr(7));
         if (p && p->manifest.widget) return widget_entry(p->manifest);
         return std::nullopt;
     }
@@ -131,7 +125,7 @@ std::optional<PaletteEntry> recent_plugin_entry(const AppState& app, std::string
     const std::string_view rest = key.substr(7);
     const std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
-    const plugin::InstalledPlugin* p = installed_plugin(app, rest.substr(0, slash));
+    const plugin::InstalledPlugin* p = find_installed(app.session.plugins, rest.substr(0, slash));
     if (!p) return std::nullopt;
     for (const plugin::PluginCommand& c : p->manifest.commands)
         if (c.id == rest.substr(slash + 1)) return plugin_entry(p->manifest, c);

@@ -29,13 +29,6 @@ std::string joined(const std::vector<std::string>& parts) {
     return out;
 }
 
-const plugin::InstalledPlugin* find_installed(std::span<const plugin::InstalledPlugin> installed,
-                                              std::string_view id) {
-    for (const plugin::InstalledPlugin& p : installed)
-        if (p.manifest.id == id) return &p;
-    return nullptr;
-}
-
 const plugin::PluginCommand* find_command(const plugin::Manifest& m, std::string_view command) {
     if (command.empty()) return m.commands.empty() ? nullptr : &m.commands.front();
     for (const plugin::PluginCommand& c : m.commands)
@@ -66,6 +59,13 @@ bool same_status(const StatusMessage& a, const StatusMessage& b) {
 }
 
 }  // namespace
+
+const plugin::InstalledPlugin* find_installed(std::span<const plugin::InstalledPlugin> installed,
+                                              std::string_view id) {
+    for (const plugin::InstalledPlugin& p : installed)
+        if (p.manifest.id == id) return &p;
+    return nullptr;
+}
 
 // ---- Rows and texts
 

@@ -151,6 +151,9 @@ void confirm_plugin_install(AppState& app, const engine::PluginEntry& entry, boo
 void on_directory_list_result(AppState& app, const json::Json& answer);
 void on_directory_install_result(AppState& app, const json::Json& answer, bool was_installed);
 
+// The installed plug-in of that id, none when it is not installed.
+const plugin::InstalledPlugin* find_installed(std::span<const plugin::InstalledPlugin> installed,
+                                              std::string_view id);
 // A plug-in command from a menu, the toolbar or automation: its form when it has parameters, else a run.
 void run_plugin_command(AppState& app, std::string_view plugin, std::string_view command);
 // Runs a plug-in command; a non-blank `output` of a command that left the status alone goes to the status.
