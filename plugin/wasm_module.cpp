@@ -467,6 +467,7 @@ class Compiler : public wabt::BinaryReaderNop {
         const auto patch = static_cast<std::uint32_t>(m_.code.size());
         emit(0);
         ctrl_.push_back({false, 0, {}, patch});
+        begin_block();  // the true arm pays only when it runs
         return Result::Ok;
     }
     Result OnElseExpr() override {
@@ -518,14 +519,18 @@ class Compiler : public wabt::BinaryReaderNop {
         CHECK_OK(validator_.OnBr(loc(), wabt::Var(depth, loc())));
         count();
         emit(kBr);
-        return branch(depth);
+        CHECK_OK(branch(depth));
+        begin_block();  // what follows up to the next end is never reached
+        return Result::Ok;
     }
     Result OnBrIfExpr(Index depth) override {
         if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnBrIf(loc(), wabt::Var(depth, loc())));
         count();
         emit(kBrIf);
-        return branch(depth);
+        CHECK_OK(branch(depth));
+        begin_block();  // a taken branch leaves the rest of the block unpaid
+        return Result::Ok;
     }
     Result OnBrTableExpr(Index n, Index* depths, Index default_depth) override {
         if (init_ || !func_) return fail("not a constant instruction");
@@ -539,7 +544,9 @@ class Compiler : public wabt::BinaryReaderNop {
         emit(n);
         for (Index i = 0; i < n; ++i)
             CHECK_OK(branch(depths[i]));
-        return branch(default_depth);
+        CHECK_OK(branch(default_depth));
+        begin_block();
+        return Result::Ok;
     }
     Result OnReturnExpr() override {
         CHECK_OK(validator_.OnReturn(loc()));

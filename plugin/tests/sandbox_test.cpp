@@ -142,6 +142,17 @@ TEST(SandboxRun, EndlessLoopRunsOutOfFuel) {
     EXPECT_EQ(r.error().message(), "the plugin ran out of its instruction budget (an endless loop?)");
 }
 
+// Fuel is charged per straight run of code: what a taken branch or an untaken `if` skips costs nothing.
+TEST(SandboxRun, SkippedCodeTakesNoFuel) {
+    auto left = run("skips", "");
+    auto not_taken = run("skips", "1");
+    auto whole = run("skips", "22");
+    ASSERT_TRUE(left && not_taken && whole);
+    EXPECT_LT(left->fuel_used, 20u);
+    EXPECT_LT(not_taken->fuel_used, 20u);
+    EXPECT_GT(whole->fuel_used, 160u);  // forty additions of four instructions
+}
+
 TEST(SandboxRun, InputTooLargeIsRefusedBeforeTheModuleRuns) {
     auto inst = link_host_calls(fixture("echo"), {});
     ASSERT_TRUE(inst);
