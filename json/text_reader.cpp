@@ -960,8 +960,9 @@ class TreeRead {
   public:
     enum class Into : std::uint8_t { Root, Element, Member };
 
-    TreeRead(TextReader& r, Json& root)
+    TreeRead(TextReader& r, Json& root, RepeatedKeys repeated)
         : r_(r),
+          refuse_repeats_(repeated == RepeatedKeys::Refuse),
           text_(r.text_),
           root_(root),
           elements_(t_elements),
@@ -1294,14 +1295,15 @@ class TreeRead {
             if (into == Into::Member) made = &members_[base - 1].value;
             make_over_null(*made, Json::value_t::object);
         }
-        make_members(made->get_ref<Json::object_t&>(), base, ascending);
+        if (!make_members(made->get_ref<Json::object_t&>(), base, ascending)) return false;
         members_.resize(base);
         key_bytes_.resize(key_bytes_base);
         return true;
     }
 
-    // The object's members from the run above `base`, in key order; of a repeated key the last value.
-    void make_members(Json::object_t& map, std::size_t base, bool ascending) {
+    // The object's members from the run above `base`, in key order; of a repeated key the last value, or
+    // false with the error where keys must be unique.
+    bool make_members(Json::object_t& map, std::size_t base, bool ascending) {
         const std::size_t n = members_.size() - base;
         PendingMember* const run = members_.data() + base;
         if (ascending) {
@@ -1309,7 +1311,7 @@ class TreeRead {
                 for (std::size_t i = 0; i < n; ++i)
                     add(key_of(run[i]), std::move(run[i].value));
             });
-            return;
+            return true;
         }
         // Sorted by key and, among equal keys, by place, so the last of a repeated key comes last.
         order_.resize(n);
@@ -1339,6 +1341,15 @@ class TreeRead {
             });
             repeated = true;
         }
+        if (repeated && refuse_repeats_) {
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                const PendingMember& later = run[order_[i + 1]];
+                if (key_of(run[order_[i]]) != key_of(later)) continue;
+                const std::string message = de_duplicate_field(key_of(later)).value().message;
+                const bool in_text = (later.key_size & kDecodedKey) == 0;
+                return fail(in_text ? r_.error_after(message, later.key_at) : r_.error_here(message));
+            }
+        }
         map.assign_sorted_unique_from(n, [&](auto&& add) {
             for (std::size_t i = 0; i < n; ++i) {
                 PendingMember& m = run[order_[i]];
@@ -1350,9 +1361,11 @@ class TreeRead {
                 add(key_of(m), std::move(m.value));
             }
         });
+        return true;
     }
 
     TextReader& r_;
+    const bool refuse_repeats_;
     const std::string_view text_;
     Json& root_;
     std::vector<PendingElement>& elements_;
@@ -1367,18 +1380,18 @@ class TreeRead {
 
 }  // namespace detail
 
-CodecResult<Json> json_read_value(TextReader& reader) {
+CodecResult<Json> json_read_value(TextReader& reader, RepeatedKeys repeated) {
     Json out;
     {
-        detail::TreeRead tree(reader, out);
+        detail::TreeRead tree(reader, out, repeated);
         if (!tree.value(detail::TreeRead::Into::Root)) return CodecFailure(tree.take_error());
     }
     return out;
 }
 
-CodecResult<Json> json_value_from_text(std::string_view text) {
+CodecResult<Json> json_value_from_text(std::string_view text, RepeatedKeys repeated) {
     TextReader reader(text);
-    auto v = json_read_value(reader);
+    auto v = json_read_value(reader, repeated);
     if (!v) return v;
     if (auto r = reader.finish(); !r) return CodecFailure(std::move(r.error()));
     return v;

@@ -397,10 +397,15 @@ struct LeaveOnExit {
     ~LeaveOnExit() { r.leave(); }
 };
 
-// A free-form value tree read from the text: numbers classified as above, a repeated key keeping its last
-// value.
-CodecResult<brendosta::json::Json> json_read_value(TextReader& reader);
+// What a key repeated in one object does: keeps its last value, or fails the read with "duplicate field
+// `{key}`" at its second place (for files whose keys must be unique).
+enum class RepeatedKeys : std::uint8_t { KeepLast, Refuse };
+
+// A free-form value tree read from the text: numbers classified as above.
+CodecResult<brendosta::json::Json> json_read_value(TextReader& reader,
+                                                   RepeatedKeys repeated = RepeatedKeys::KeepLast);
 // A whole text as one free-form value, followed only by white space.
-CodecResult<brendosta::json::Json> json_value_from_text(std::string_view text);
+CodecResult<brendosta::json::Json> json_value_from_text(std::string_view text,
+                                                        RepeatedKeys repeated = RepeatedKeys::KeepLast);
 
 }  // namespace brendosta::json

@@ -617,5 +617,31 @@ TEST(JsonTreeReader, RepeatedAndUnorderedKeys) {
     EXPECT_EQ(*json_value_from_text(R"({"b":1,"a":2,"b":3})"), (Json{{"a", 2}, {"b", 3}}));
 }
 
+// Refusing repeats names the key at its second place, in an object of any size or depth, also when the key
+// is written with escapes; a text without repeats reads as with the default.
+TEST(JsonTreeReader, RepeatedKeysRefused) {
+    std::string many = "{";
+    for (int i = 40; i > 0; --i)
+        many += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    many += "\"k7\":0}";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {R"({"b":1,"a":2,"b":3})", "duplicate field `b` at line 1 column 14"},
+        {"{\"links\":[{\"name\":\"x\",\n \"name\":\"y\"}]}", "duplicate field `name` at line 2 column 2"},
+        {R"({"a":1,"\u0061":2})", "duplicate field `a`"},
+        {many, "duplicate field `k7`"},
+    };
+    for (const auto& c : cases) {
+        auto r = json_value_from_text(c.text, RepeatedKeys::Refuse);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_TRUE(r.error().to_string().starts_with(c.error)) << r.error().to_string();
+        EXPECT_TRUE(json_value_from_text(c.text)) << c.text;
+    }
+    const std::string_view unique = R"({"z":1,"y":{"b":2,"a":3},"x":[{"b":1,"a":2}]})";
+    EXPECT_EQ(*json_value_from_text(unique, RepeatedKeys::Refuse), *json_value_from_text(unique));
+}
+
 }  // namespace
 }  // namespace brendosta::json

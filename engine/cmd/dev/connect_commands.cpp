@@ -198,7 +198,7 @@ CommandResult code_connect_export(Session& s, const json::Json& params) {
 }
 
 EngineResult<json::Json> parse_connect_text(std::string_view text) {
-    auto parsed = json::json_value_from_text(text);
+    auto parsed = json::json_value_from_text(text, json::RepeatedKeys::Refuse);
     if (!parsed) return invalid_params(kImport, "not JSON: " + parsed.error().to_string());
     return std::move(*parsed);
 }

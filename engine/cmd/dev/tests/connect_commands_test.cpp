@@ -161,6 +161,12 @@ TEST(CodeConnectImport, FileLevelRefusals) {
     auto r = execute_command(s, "codeConnect.import", {{"json", "{\"links\": ["}});
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().text().starts_with(kImportError + "not JSON: ")) << r.error().text();
+    // A connect file's keys are unique: a repeated one is refused, not read as its last value.
+    auto twice =
+        execute_command(s, "codeConnect.import", {{"json", R"({"version":1,"links":[],"links":[]})"}});
+    ASSERT_FALSE(twice);
+    EXPECT_TRUE(twice.error().text().starts_with(kImportError + "not JSON: duplicate field `links`"))
+        << twice.error().text();
 }
 
 TEST(CodeConnectImport, EntriesWarnAndMerge) {
