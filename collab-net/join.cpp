@@ -104,8 +104,8 @@ tl::expected<std::string, std::string> listen_host(const engine::BindTarget& bin
     return bind.address;
 }
 
-std::uint16_t listen_port(const std::optional<std::uint16_t>& port) {
-    return port.value_or(kDefaultHostPort);
+std::uint16_t listen_port(const std::optional<std::uint16_t>& port, std::uint16_t fallback) {
+    return port.value_or(fallback);
 }
 
 ServerAddress hosted_address(const HubStarted& hub) {

@@ -35,7 +35,8 @@ tl::expected<void, std::string> check_invite(std::string_view file, std::string_
 // address, none when it has none), or an address given as it is.
 tl::expected<std::string, std::string> listen_host(const engine::BindTarget& bind,
                                                    const std::optional<std::string>& lan);
-std::uint16_t listen_port(const std::optional<std::uint16_t>& port);
+std::uint16_t listen_port(const std::optional<std::uint16_t>& port,
+                          std::uint16_t fallback = kDefaultHostPort);
 
 // What the hub says once it listens.
 struct HubStarted {

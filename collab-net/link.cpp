@@ -145,15 +145,17 @@ tl::expected<engine::ConnectionInfo, std::string> LiveNetwork::host(std::uint64_
     config.session_token = identity->token;
     config.host_name = request.display_name;
     config.limits = settings_;
-    config.address = platform::IpSocketAddress{*ip, listen_port(request.port)};
+    config.address = platform::IpSocketAddress{*ip, listen_port(request.port, default_port)};
     config.session_limits = collab::HostLimits{};
     config.session_epoch = *epoch;
     // Without a port asked for, a taken default gives way to one the system picks.
     config.free_port_fallback = !request.port.has_value();
+    config.log = hub_log;
     auto inbox = new_inbox(waker_);
     auto hub = start_hub(std::move(config), inbox);
     if (!hub) {
-        const ServerAddress where = hosted_address(HubStarted{*host, listen_port(request.port), 0, {}, {}});
+        const ServerAddress where =
+            hosted_address(HubStarted{*host, listen_port(request.port, default_port), 0, {}, {}});
         return fail(fmt::format("can't listen on {}: {}", where.host_port, hub.error()));
     }
     const HostIdentity& me = (*hub)->host();

@@ -18,6 +18,7 @@
 #include "collab-net/guest.h"
 #include "collab-net/hub_server.h"
 #include "collab-net/inbox.h"
+#include "collab-net/join.h"
 #include "collab-net/workers.h"
 #include "engine/live/live_link.h"
 
@@ -47,6 +48,11 @@ class LiveNetwork final : public engine::LiveLink {
     bool background_requests = true;
     // The machine's local-network address for sharing on the local network (tests pick their own).
     std::function<std::optional<platform::IpAddress>()> lan_address = [] { return local_network_address(); };
+    // Where `host` listens when no port is asked for; taken, it gives way to one the system picks (tests
+    // set one they hold).
+    std::uint16_t default_port = kDefaultHostPort;
+    // Where the hubs write their lines; the process log when empty.
+    LogSink hub_log;
 
     bool can_host() override;
     tl::expected<engine::ConnectionInfo, std::string> host(std::uint64_t session,

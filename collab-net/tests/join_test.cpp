@@ -37,6 +37,23 @@ TEST(HostedIdentity, TheFormsOfTheFileIdAndToken) {
     EXPECT_EQ(tokens.size(), 64u) << "tokens don't repeat";
 }
 
+TEST(HostedIdentity, SessionEpochsAreEightFreshRandomBytes) {
+    std::set<std::uint64_t> epochs;
+    std::uint64_t any = 0, all = ~std::uint64_t{0};
+    for (int i = 0; i < 64; ++i) {
+        auto e = random_session_epoch();
+        ASSERT_TRUE(e) << e.error();
+        EXPECT_NE(*e, 0u);
+        epochs.insert(*e);
+        any |= *e;
+        all &= *e;
+    }
+    EXPECT_EQ(epochs.size(), 64u) << "epochs don't repeat";
+    // Over 64 draws every bit of all eight bytes is seen both set and clear.
+    EXPECT_EQ(any, ~std::uint64_t{0});
+    EXPECT_EQ(all, 0u);
+}
+
 TEST(CheckInvite, TheFileIsCheckedBeforeTheToken) {
     const std::string token = "abcdefghijklmnopqrstuv";
     EXPECT_TRUE(check_invite("f1", token, "f1", token));
@@ -58,6 +75,8 @@ TEST(HostedSession, WhereItListensAndWhatTheHostLearns) {
     EXPECT_EQ(*listen_host({Kind::address, "::1"}, std::nullopt), "::1");
     EXPECT_EQ(listen_port(std::nullopt), 47900);
     EXPECT_EQ(listen_port(std::uint16_t{0}), 0);
+    EXPECT_EQ(listen_port(std::nullopt, 5000), 5000);
+    EXPECT_EQ(listen_port(std::uint16_t{80}, 5000), 80);
 
     model::Document doc = model::new_document("Poster");
     const model::NodeId page = model::add_page(doc, "Cover");

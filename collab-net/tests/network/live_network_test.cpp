@@ -1,9 +1,13 @@
 #include "collab-net/link.h"
 
+#include <mutex>
+#include <optional>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "collab-net/hub_server.h"
 #include "collab-net/tests/network/relay_peer.h"
 #include "engine/library/server_exchange.h"
 #include "model/document.h"
@@ -363,6 +367,114 @@ TEST(LiveNetworkHost, EndingTheSessionOrDroppingTheNetworkTellsItsGuests) {
     }
     ASSERT_TRUE(g.until([&](const Keyed&) { return g.count<engine::event::HostEnded>(6) == 1; }));
     EXPECT_EQ(last_of<engine::event::HostEnded>(g.seen, 6)->reason, "The host ended the session");
+}
+
+TEST(LiveNetworkHost, WithoutAPortItTakesTheDefaultOrOneTheSystemPicks) {
+    auto held = platform::TcpListener::bind_loopback(0);
+    ASSERT_TRUE(held);
+    const std::uint16_t taken = held->port();
+    std::uint16_t open_port = 0;
+    {
+        auto l = platform::TcpListener::bind_loopback(0);
+        ASSERT_TRUE(l);
+        open_port = l->port();
+    }
+    auto request = [](std::optional<std::uint16_t> port) {
+        return engine::HostRequest{"Hana", poster(), port, {}, false};
+    };
+    LiveNetwork net([] {});
+    net.default_port = open_port;
+    auto first = net.host(1, request(std::nullopt));
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(first->address, fmt::format("127.0.0.1:{}", open_port));
+    EXPECT_FALSE(first->network);
+
+    net.default_port = taken;
+    auto second = net.host(2, request(std::nullopt));
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_TRUE(second->address.starts_with("127.0.0.1:")) << second->address;
+    EXPECT_NE(second->address, fmt::format("127.0.0.1:{}", taken));
+    EXPECT_NE(second->address, "127.0.0.1:0");
+    LiveNetwork guest([] {});
+    guest.configure_guest = quicken;
+    ASSERT_TRUE(guest.join(4, second->invite_link, "Gus", std::nullopt));
+    Poller g{guest, {}};
+    EXPECT_TRUE(g.until([&](const Keyed&) { return g.count<engine::event::Connected>(4) >= 1; }))
+        << "the port reported is the one listened on";
+
+    auto asked = net.host(3, request(taken));
+    ASSERT_FALSE(asked);
+    EXPECT_TRUE(asked.error().starts_with(fmt::format("can't listen on 127.0.0.1:{}: ", taken)))
+        << asked.error();
+}
+
+// What ended, in the order it happened; shared with threads that may outlive the test's frame.
+struct Ends {
+    std::mutex lock;
+    std::vector<std::string> seen;
+    void add(std::string what) {
+        std::lock_guard<std::mutex> g(lock);
+        seen.push_back(std::move(what));
+    }
+    std::vector<std::string> after(std::size_t n, std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                if (seen.size() >= n || std::chrono::steady_clock::now() > end) return seen;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+};
+
+TEST(LiveNetworkShutdown, TwoHubsAndAGuestEndInAscendingIdOrder) {
+    auto ends = std::make_shared<Ends>();
+    // The guest's session is hosted by a hub of the test's own, which tells when the guest has left.
+    auto armed = std::make_shared<std::atomic<bool>>(false);
+    auto theirs = std::make_shared<std::shared_ptr<Inbox>>();
+    *theirs = new_inbox([ends, armed, weak = std::weak_ptr(theirs)] {
+        auto inbox = weak.lock();
+        if (!*armed || !inbox) return;
+        for (const auto& e : (*inbox)->take_all())
+            if (std::holds_alternative<engine::event::PeerRemoved>(e)) ends->add("session 3's guest left");
+    });
+    const std::string token(22, 't');
+    HubConfig c;
+    c.document = *poster();
+    c.session_id = "elsewhere";
+    c.session_token = token;
+    c.host_name = "Elsa";
+    c.address = {*platform::parse_ip_address("127.0.0.1"), 0};
+    c.session_epoch = 1;
+    auto elsewhere = start_hub(std::move(c), *theirs);
+    ASSERT_TRUE(elsewhere) << elsewhere.error();
+    const ServerAddress there{fmt::format("127.0.0.1:{}", (*elsewhere)->bound_address().port), "/", false};
+
+    std::vector<std::string> expected;
+    {
+        LiveNetwork net([] {});
+        net.configure_guest = quicken;
+        net.hub_log = [ends](base::LogLevel, std::string_view, std::string_view line) {
+            if (line.starts_with("live session: stopped listening on ")) ends->add(std::string(line));
+        };
+        ASSERT_TRUE(net.join(3, invite_link_text(there, "elsewhere", token), "Gus", std::nullopt));
+        auto two = net.host(2, on_this_machine(poster()));
+        auto one = net.host(1, on_this_machine(poster()));
+        ASSERT_TRUE(one && two);
+        expected = {"live session: stopped listening on " + one->address,
+                    "live session: stopped listening on " + two->address, "session 3's guest left"};
+        bool joined = false;
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!joined && std::chrono::steady_clock::now() < end) {
+            for (const auto& e : (*theirs)->take_all())
+                joined = joined || std::holds_alternative<engine::event::PeerAdded>(e);
+            std::this_thread::sleep_for(2ms);
+        }
+        ASSERT_TRUE(joined);
+        *armed = true;
+    }
+    EXPECT_EQ(ends->after(3, 5s), expected);
 }
 
 }  // namespace

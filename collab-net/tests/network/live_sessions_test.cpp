@@ -1,6 +1,13 @@
 // Two engine sessions, each with a live network of its own, sharing a file over 127.0.0.1: the one
-// hosts through its hub, the other joins with the invite link; edits, presence, chat and removal travel
-// through real sockets.
+// hosts through its hub, the other joins with the invite link; edits, presence, chat, spotlight, a
+// dropped connection and removal travel through real sockets.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,6 +15,7 @@
 #include "collab-net/link.h"
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
+#include "engine/live/live_events.h"
 #include "engine/session.h"
 #include "engine/tests/engine_fixture.h"
 #include "model/document.h"
@@ -27,12 +35,15 @@ struct Pair {
         a.prefs.user_name = "Ann";
         b.prefs.user_name = "Bo";
     }
-    // Polls both sides until `done` (at most 5 s).
+    // Runs frames on both sides until `done` (at most 5 s): each takes the events and sends the
+    // tabs' presence, as the app's frame does.
     bool settle_until(const std::function<bool()>& done) {
         const auto end = std::chrono::steady_clock::now() + 5s;
         for (;;) {
-            engine::poll_background_jobs(a);
-            engine::poll_background_jobs(b);
+            for (engine::Session* s : {&a, &b}) {
+                engine::poll_background_jobs(*s);
+                engine::refresh_live_sessions(*s);
+            }
             if (done()) return true;
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(2ms);
@@ -43,7 +54,63 @@ struct Pair {
         const model::Document& d = *s.tabs[s.active].document;
         return model::node_by_id(d, s.tabs[s.active].page)->children.at(i);
     }
+    // B's copy (its second tab) holds what A's file holds.
+    ::testing::AssertionResult same_documents() {
+        const model::Document& da = *a.tabs.at(0).document;
+        const model::Document& db = *b.tabs.at(1).document;
+        if (da.pages != db.pages) return ::testing::AssertionFailure() << "the pages differ";
+        if (da.nodes.size() != db.nodes.size())
+            return ::testing::AssertionFailure() << da.nodes.size() << " nodes against " << db.nodes.size();
+        for (auto it = da.nodes.begin(); it != da.nodes.end(); ++it) {
+            const model::Node* n = db.nodes.find(it.key());
+            if (n == nullptr) return ::testing::AssertionFailure() << "B misses node " << it.key();
+            if (!(*n == it.value()))
+                return ::testing::AssertionFailure() << "node " << it.key() << " differs";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    bool named(engine::Session& s, std::size_t tab, model::NodeId id, std::string_view name) {
+        const model::NodeRecord n = model::node_by_id(*s.tabs[tab].document, id);
+        return n && n->name == name;
+    }
+    // A hosts its file, B joins it with the invite link and both see each other.
+    ::testing::AssertionResult joined() {
+        auto hosted = engine::execute_command(a, "collab.host", Json{{"port", 0}});
+        if (!hosted) return ::testing::AssertionFailure() << hosted.error().text();
+        port = static_cast<std::uint16_t>(
+            std::stoi((*hosted)["address"].get<std::string>().substr(std::string("127.0.0.1:").size())));
+        auto joining = engine::execute_command(b, "collab.join", Json{{"link", (*hosted)["link"]}});
+        if (!joining) return ::testing::AssertionFailure() << joining.error().text();
+        if (!settle_until([&] { return b.tabs.size() == 2 && peers(b)["status"] == "live"; }))
+            return ::testing::AssertionFailure() << "B never got live";
+        if (!settle_until([&] { return peers(a)["peers"].size() == 1; }))
+            return ::testing::AssertionFailure() << "A never saw B";
+        return ::testing::AssertionSuccess();
+    }
+    std::uint16_t port = 0;  // where A's hub listens
 };
+
+// Ends every connection of this process to 127.0.0.1:`port` the way a dropped network does, without
+// closing a descriptor under its owner; the count is of sockets (a connection's halves share one).
+std::size_t cut_connections_to(std::uint16_t port) {
+    std::set<ino_t> cut;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET)
+            continue;
+        if (ntohs(peer.sin_port) != port || ntohl(peer.sin_addr.s_addr) != INADDR_LOOPBACK) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && ::shutdown(fd, SHUT_RDWR) == 0) cut.insert(st.st_ino);
+    }
+    return cut.size();
+}
 
 std::string error_of(const engine::EngineResult<Json>& r) {
     return r ? std::string() : r.error().text();
@@ -51,35 +118,21 @@ std::string error_of(const engine::EngineResult<Json>& r) {
 
 TEST(LiveSessions, HostJoinEditPresenceChatAndRemoveOverRealSockets) {
     Pair p;
-    auto hosted = engine::execute_command(p.a, "collab.host", Json{{"port", 0}});
-    ASSERT_TRUE(hosted) << error_of(hosted);
-    const std::string invite = (*hosted)["link"].get<std::string>();
-    auto joined = engine::execute_command(p.b, "collab.join", Json{{"link", invite}});
-    ASSERT_TRUE(joined) << error_of(joined);
-    ASSERT_TRUE(p.settle_until([&] { return p.b.tabs.size() == 2 && p.peers(p.b)["status"] == "live"; }));
-    ASSERT_TRUE(p.settle_until([&] { return p.peers(p.a)["peers"].size() == 1; }));
+    ASSERT_TRUE(p.joined());
     EXPECT_EQ(p.peers(p.a)["peers"][0]["name"], "Bo");
     EXPECT_EQ(p.peers(p.b)["role"], "guest");
+    EXPECT_TRUE(p.same_documents()) << "the welcome";
 
     // Edits on both sides converge to equal documents.
     const model::NodeId r1 = p.child(p.a, 0), r2 = p.child(p.a, 1);
     ASSERT_TRUE(
         engine::execute_command(p.a, "node.set", Json{{"ids", Json::array({r1})}, {"name", "From A"}}));
+    ASSERT_TRUE(p.settle_until([&] { return p.named(p.b, 1, r1, "From A"); }));
+    EXPECT_TRUE(p.same_documents()) << "A's edit";
     ASSERT_TRUE(
         engine::execute_command(p.b, "node.set", Json{{"ids", Json::array({r2})}, {"name", "From B"}}));
-    auto named = [&](engine::Session& s, std::size_t tab, model::NodeId id, const char* name) {
-        const model::NodeRecord n = model::node_by_id(*s.tabs[tab].document, id);
-        return n && n->name == name;
-    };
-    ASSERT_TRUE(p.settle_until([&] { return named(p.a, 0, r2, "From B") && named(p.b, 1, r1, "From A"); }));
-    const model::Document& da = *p.a.tabs[0].document;
-    const model::Document& db = *p.b.tabs[1].document;
-    ASSERT_EQ(da.nodes.size(), db.nodes.size());
-    for (auto it = da.nodes.begin(); it != da.nodes.end(); ++it) {
-        const model::Node* n = db.nodes.find(it.key());
-        ASSERT_NE(n, nullptr);
-        EXPECT_TRUE(*n == it.value()) << it.key();
-    }
+    ASSERT_TRUE(p.settle_until([&] { return p.named(p.a, 0, r2, "From B"); }));
+    EXPECT_TRUE(p.same_documents()) << "B's edit";
 
     // The host's cursor and chat reach the guest.
     ASSERT_TRUE(engine::execute_command(p.a, "collab.cursor", Json{{"x", 12}, {"y", 8}}));
@@ -89,6 +142,34 @@ TEST(LiveSessions, HostJoinEditPresenceChatAndRemoveOverRealSockets) {
         return ann["chat"] == "look here" && ann["presence"]["cursor"].is_array();
     }));
     EXPECT_EQ(p.peers(p.b)["peers"][0]["presence"]["cursor"][1], 12.0);
+
+    // The host's spotlight makes the guest follow its view until it ends.
+    const Json ann = p.peers(p.a)["me"];
+    ASSERT_TRUE(p.settle_until([&] { return p.peers(p.b)["signals"] == true; }));
+    auto spot = engine::execute_command(p.a, "collab.spotlight", Json{{"on", true}});
+    ASSERT_TRUE(spot) << error_of(spot);
+    EXPECT_EQ(*spot, (Json{{"spotlighting", true}}));
+    ASSERT_TRUE(p.settle_until([&] { return p.peers(p.b)["spotlight"] == ann; }));
+    EXPECT_EQ(p.peers(p.b)["follow"], ann);
+    EXPECT_EQ(p.b.notice.value_or(""), "Ann is spotlighting: you follow their view (move it to stop)");
+    ASSERT_TRUE(engine::execute_command(p.a, "view.set", Json{{"cx", 340}, {"cy", -120}, {"zoom", 2}}));
+    ASSERT_TRUE(p.settle_until([&] {
+        const engine::ViewState& v = p.b.tabs[1].view;
+        return v.center_x == 340 && v.center_y == -120;
+    })) << "B's view follows A's";
+    EXPECT_DOUBLE_EQ(p.b.tabs[1].view.zoom, 2) << "the same viewport size";
+    EXPECT_EQ(*engine::execute_command(p.a, "collab.spotlight", Json::object()),
+              (Json{{"spotlighting", false}}));
+    ASSERT_TRUE(p.settle_until([&] { return p.peers(p.b)["spotlight"].is_null(); }));
+    EXPECT_TRUE(p.peers(p.b)["follow"].is_null());
+    EXPECT_EQ(p.b.notice.value_or(""), "Ann stopped spotlighting");
+    // And the guest's reaches the host.
+    const Json bo_id = p.peers(p.b)["me"];
+    ASSERT_TRUE(engine::execute_command(p.b, "collab.spotlight", Json{{"on", true}}));
+    ASSERT_TRUE(p.settle_until([&] { return p.peers(p.a)["spotlight"] == bo_id; }));
+    EXPECT_EQ(p.peers(p.a)["follow"], bo_id);
+    EXPECT_EQ(p.a.notice.value_or(""), "Bo is spotlighting: you follow their view (move it to stop)");
+    EXPECT_TRUE(p.same_documents()) << "spotlight changes no document";
 
     // Removing the guest ends its session; its copy stays open.
     const auto bo = p.peers(p.a)["peers"][0]["id"].get<std::uint32_t>();
@@ -100,6 +181,55 @@ TEST(LiveSessions, HostJoinEditPresenceChatAndRemoveOverRealSockets) {
     EXPECT_EQ(p.b.tabs.size(), 2u);
     ASSERT_TRUE(p.settle_until([&] { return p.peers(p.a)["peers"].empty(); }));
     EXPECT_EQ(*engine::execute_command(p.a, "collab.stop", Json::object()), (Json{{"ended", true}}));
+}
+
+TEST(LiveSessions, AGuestWhoseConnectionDropsReconnectsOnceAndResumes) {
+    Pair p;
+    ASSERT_TRUE(p.joined());
+    const Json bo = p.peers(p.b)["me"];
+    const model::NodeId r1 = p.child(p.a, 0), r2 = p.child(p.a, 1);
+    ASSERT_TRUE(
+        engine::execute_command(p.b, "node.set", Json{{"ids", Json::array({r2})}, {"name", "Before"}}));
+    ASSERT_TRUE(p.settle_until([&] { return p.named(p.a, 0, r2, "Before"); }));
+    EXPECT_TRUE(p.same_documents()) << "before the drop";
+
+    ASSERT_EQ(cut_connections_to(p.port), 1u) << "B's one connection";
+    // B reconnects once; A edits while B is away, B edits while it reconnects.
+    std::vector<Json> statuses{"live"};
+    bool edited_away = false;
+    ASSERT_TRUE(p.settle_until([&] {
+        const Json seen = p.peers(p.b);
+        if (statuses.back() != seen["status"]) statuses.push_back(seen["status"]);
+        if (seen["status"] == "reconnecting") {
+            EXPECT_EQ(seen["attempt"], 1);
+            if (!edited_away) {
+                edited_away = true;
+                EXPECT_TRUE(engine::execute_command(
+                    p.a, "node.set", Json{{"ids", Json::array({r1})}, {"name", "While away"}}));
+                EXPECT_TRUE(engine::execute_command(p.b, "node.set",
+                                                    Json{{"ids", Json::array({r2})}, {"name", "Queued"}}));
+            }
+        }
+        return edited_away && seen["status"] == "live" && p.named(p.b, 1, r1, "While away") &&
+               p.named(p.a, 0, r2, "Queued");
+    }));
+    EXPECT_EQ(statuses, (std::vector<Json>{"live", "reconnecting", "live"}));
+    EXPECT_TRUE(p.same_documents()) << "after the resume";
+    EXPECT_EQ(p.peers(p.b)["me"], bo) << "resumed as the same client";
+    EXPECT_EQ(p.b.tabs.size(), 2u) << "the copy it had goes on";
+    ASSERT_TRUE(p.settle_until([&] {
+        const Json people = p.peers(p.a)["peers"];
+        return people.size() == 1 && people[0]["id"] == bo;
+    })) << "A sees B back";
+
+    // The resumed connection carries edits both ways.
+    ASSERT_TRUE(
+        engine::execute_command(p.a, "node.set", Json{{"ids", Json::array({r1})}, {"name", "After"}}));
+    ASSERT_TRUE(p.settle_until([&] { return p.named(p.b, 1, r1, "After"); }));
+    EXPECT_TRUE(p.same_documents()) << "A's edit after the resume";
+    ASSERT_TRUE(engine::execute_command(p.b, "node.set", Json{{"ids", Json::array({r2})}, {"name", "Back"}}));
+    ASSERT_TRUE(p.settle_until([&] { return p.named(p.a, 0, r2, "Back"); }));
+    EXPECT_TRUE(p.same_documents()) << "B's edit after the resume";
 }
 
 // Where no frame loop takes answers, a server request runs at once: a directory asked of an app's hub
