@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
+#include "engine/cmd/edit/design_clipboard.h"
+#include "format/fig/map/tests/fig_builder.h"
 #include "ui/menus/clipboard_copy.h"
 #include "ui/menus/clipboard_paste.h"
 #include "ui/menus/interface_dispatch.h"
@@ -222,6 +224,49 @@ TEST(Paste, OurOwnCopyPastesTheEngineLayersNotAnSvgImport) {
     paste_from_clipboard(e.app, std::nullopt, std::nullopt);
     EXPECT_EQ(e.tab().document->nodes.size(), before + 1);
     EXPECT_TRUE(e.app.import_report == std::nullopt || !e.app.import_report->second);
+}
+
+// Layers copied from the other app: a frame, and with `stray` a child of the document that is no page (one
+// note), with `detached` also an instance whose main stayed behind (a second note).
+std::string copied_html(bool stray, bool detached) {
+    namespace fig = format::fig::testing;
+    fig::FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", fig::str("One")}});
+    b.add(10, "FRAME", 1, "a", {{"name", fig::str("Card")}, {"size", fig::vec(200, 100)}});
+    if (stray) b.add(30, "RECTANGLE", 0, "c", {{"name", fig::str("Loose")}});
+    if (detached) {
+        b.add(2, "CANVAS", 0, "b", {{"internalOnly", fig::flag(true)}});
+        b.add(40, "SYMBOL", 2, "a", {{"name", fig::str("Chip")}, {"size", fig::vec(20, 20)}});
+        b.add(41, "INSTANCE", 1, "b",
+              {{"name", fig::str("Chip")},
+               {"size", fig::vec(20, 20)},
+               {"symbolData", fig::obj({{"symbolID", fig::guid(1, 40)}})}});
+    }
+    return "<span data-buffer=\"<!--" + std::string(engine::kClipboardOpenMarker) +
+           base::base64_encode(b.file()) + std::string(engine::kClipboardCloseMarker) + "-->\"></span>";
+}
+
+TEST(Paste, DesignLayersNoteWhatWasLeftOutInTheNoticesPluralOrSingular) {
+    const struct {
+        bool stray, detached;
+        std::string notice;
+    } cases[] = {
+        {false, false, ""},
+        {true, false, "Pasted design layers; 1 kind of content was left out"},
+        {true, true, "Pasted design layers; 2 kinds of content were left out"},
+    };
+    for (const auto& c : cases) {
+        Editor e;
+        e.clipboard_html = copied_html(c.stray, c.detached);
+        e.clipboard_text = "from the other app";
+        const std::size_t before = e.tab().document->nodes.size();
+        paste_from_clipboard(e.app, std::nullopt, std::nullopt);
+        EXPECT_GT(e.tab().document->nodes.size(), before) << c.notice;
+        EXPECT_EQ(e.app.status.text, c.notice);
+        // The clipboard's text is remembered as handled, so a second paste is not taken as a text layer.
+        EXPECT_EQ(e.app.menus.last_clipboard_text, "from the other app");
+    }
 }
 
 }  // namespace
