@@ -3,8 +3,13 @@
 // replayed on the engine).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "engine/dispatcher.h"
 #include "ui/app_state.h"
@@ -108,6 +113,146 @@ TEST(HomeTemplates, ColumnsAndTheCropOfATallPage) {
     EXPECT_DOUBLE_EQ(wide->y1, 910);  // shorter than the crop
     EXPECT_FALSE(template_thumbnail_area(0, 0, 0, 100, 1));
     EXPECT_DOUBLE_EQ(template_thumbnail_area(0, 0, 100, 50, 4)->scale, 1);  // never above one pixel a unit
+}
+
+// A builder that records where it ran and what it built; `failing` builds nothing, `bad` gives a
+// wrong byte count.
+struct FakeThumbs {
+    struct Shared {
+        std::mutex m;
+        std::vector<std::pair<std::string, bool>> built;
+        std::vector<std::thread::id> threads;
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::string failing, bad;
+    ThumbnailBuilder builder() const {
+        return [sh = shared, failing = failing, bad = bad](const engine::TemplateInfo& row, bool dark,
+                                                           float) -> std::optional<TemplateThumbnail> {
+            {
+                std::lock_guard lock(sh->m);
+                sh->built.emplace_back(std::string(row.id), dark);
+                sh->threads.push_back(std::this_thread::get_id());
+            }
+            if (row.id == failing) return std::nullopt;
+            TemplateThumbnail t{3, 2, std::vector<std::uint8_t>(row.id == bad ? 5 : 24, 200), {9, 9, 9, 255}};
+            return t;
+        };
+    }
+};
+
+void wait_built(const TemplateThumbs& thumbs) {
+    for (int i = 0; i < 2000; ++i) {
+        const bool busy = std::any_of(thumbs.entries.begin(), thumbs.entries.end(),
+                                      [](const auto& kv) { return kv.second.job && !kv.second.job->done(); });
+        if (!busy) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    FAIL() << "a thumbnail build did not finish";
+}
+
+TEST(HomeTemplateThumbs, OneBuildStartsPerFrameOnThePoolAndEachIsKept) {
+    const auto rows = engine::template_registry();
+    ASSERT_GE(rows.size(), 5u);
+    FakeThumbs fake;
+    fake.failing = std::string(rows[1].id);
+    fake.bad = std::string(rows[2].id);
+    TemplateThumbs thumbs;
+    std::size_t uploads = 0;
+    const ThumbnailUpload upload = [&](const TemplateThumbnail& t) -> std::shared_ptr<void> {
+        ++uploads;
+        EXPECT_EQ(t.rgba.size(), 24u);
+        return std::make_shared<int>(0);
+    };
+    // Four visible cards and one scrolled out of view, drawn frame after frame.
+    const auto frame = [&](bool dark) {
+        collect_template_thumbs(thumbs, upload);
+        bool started = false;
+        std::vector<ThumbStep> steps;
+        for (std::size_t i = 0; i < 5; ++i)
+            steps.push_back(template_thumb_step(thumbs, rows[i], dark, 2, i < 4, started, fake.builder()));
+        wait_built(thumbs);
+        return steps;
+    };
+    using S = ThumbStep;
+    struct Case {
+        bool dark;
+        std::vector<ThumbStep> steps;
+    };
+    for (const Case& c : {Case{false, {S::started, S::later, S::later, S::later, S::later}},
+                          Case{false, {S::held, S::started, S::later, S::later, S::later}},
+                          Case{false, {S::held, S::held, S::started, S::later, S::later}},
+                          Case{false, {S::held, S::held, S::held, S::started, S::later}},
+                          Case{false, {S::held, S::held, S::held, S::held, S::later}},
+                          Case{false, {S::held, S::held, S::held, S::held, S::later}},
+                          // The other theme keys entries of its own; the light ones stay.
+                          Case{true, {S::started, S::later, S::later, S::later, S::later}}}) {
+        SCOPED_TRACE(::testing::PrintToString(c.steps.size()) + (c.dark ? " dark" : " light"));
+        EXPECT_EQ(frame(c.dark), c.steps);
+    }
+    collect_template_thumbs(thumbs, upload);
+    // Every visible template built once, the hidden one never; the failure and the wrong byte count are
+    // kept without a texture and not tried again.
+    std::lock_guard lock(fake.shared->m);
+    EXPECT_EQ(fake.shared->built.size(), 5u);
+    EXPECT_EQ(thumbs.started, 5u);
+    EXPECT_EQ(uploads, 3u);  // rows 0 and 3 light, row 0 dark
+    for (const std::thread::id& t : fake.shared->threads)
+        EXPECT_NE(t, std::this_thread::get_id());
+    for (std::size_t i = 0; i < 4; ++i) {
+        const TemplateThumbEntry& e = thumbs.entries.at({std::string(rows[i].id), false});
+        EXPECT_TRUE(e.done);
+        EXPECT_EQ(e.texture != nullptr, i == 0 || i == 3) << rows[i].id;
+    }
+    EXPECT_FALSE(thumbs.entries.count({std::string(rows[4].id), false}));
+    EXPECT_EQ(thumbs.entries.at({std::string(rows[0].id), false}).background,
+              (std::array<std::uint8_t, 4>{9, 9, 9, 255}));
+}
+
+TEST(HomeTemplateThumbs, ABuildStillRunningIsNotStartedAgain) {
+    const auto rows = engine::template_registry();
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    int calls = 0;
+    const ThumbnailBuilder slow = [&](const engine::TemplateInfo&, bool,
+                                      float) -> std::optional<TemplateThumbnail> {
+        std::unique_lock lock(m);
+        ++calls;
+        cv.wait(lock, [&] { return open; });
+        return std::nullopt;
+    };
+    TemplateThumbs thumbs;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(collect_template_thumbs(thumbs, {}), 0u);
+        bool started = false;
+        EXPECT_EQ(template_thumb_step(thumbs, rows[0], false, 1, true, started, slow),
+                  frame == 0 ? ThumbStep::started : ThumbStep::building);
+        EXPECT_EQ(started, frame == 0);
+    }
+    {
+        std::lock_guard lock(m);
+        open = true;
+        cv.notify_all();
+    }
+    wait_built(thumbs);
+    EXPECT_EQ(collect_template_thumbs(thumbs, {}), 1u);
+    bool started = false;
+    EXPECT_EQ(template_thumb_step(thumbs, rows[0], false, 1, true, started, slow), ThumbStep::held);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(HomeTemplateThumbs, ARealThumbnailIsRenderedFromTheBuiltScene) {
+    const engine::TemplateInfo& row = engine::template_registry().front();
+    const auto scene = template_scene(row, true, 1);
+    ASSERT_TRUE(scene);
+    EXPECT_FALSE(scene->layers.empty());
+    const auto a = render_template_scene(*scene), b = render_template_scene(*scene);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->rgba, b->rgba);  // rendered again from the kept document, the same pixels
+    EXPECT_EQ(a->rgba.size(), std::size_t{a->width} * a->height * 4);
+    EXPECT_LE(a->width, 226u);
+    EXPECT_LE(a->height, 126u);
+    EXPECT_EQ(a->background, (std::array<std::uint8_t, 4>{30, 30, 30, 255}));
 }
 
 TEST(HomeJoin, TheColumnIsFiveHundredFortyWideAndFollowsTheAlignment) {
