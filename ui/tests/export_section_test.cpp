@@ -620,6 +620,29 @@ TEST(ExportSectionDrawn, ASizePresetIsSentAsItsText) {
               (model::ExportSize{model::ExportScale{3}}));
 }
 
+TEST(ExportSectionDrawn, ASizeTheEngineCannotReadShowsItsError) {
+    Layers l;
+    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    ExportRig rig(l.b, {l.a});
+    // What the engine answers to the same edit.
+    engine::Session other = testing::session_for(l.b.build());
+    const auto refused = engine::execute_command(
+        other, "export.update",
+        Json{{"ids", ids_json(std::vector<NodeId>{l.a})}, {"index", json::json_uint(0)}, {"size", "huge"}});
+    ASSERT_FALSE(refused);
+    rig.frames(2);
+    rig.click_on("1x");
+    rig.h.type("huge");
+    rig.h.key("Enter");
+    rig.frames(3);
+    // Sent as typed: the engine refused it, and its own text is what the user reads.
+    EXPECT_TRUE(rig.commands().empty());
+    EXPECT_FALSE(refused.error().text().empty());
+    EXPECT_EQ(rig.app.status.text, refused.error().text());
+    EXPECT_EQ(rig.tab().document->nodes.find(l.a)->exports[0].size,
+              (model::ExportSize{model::ExportScale{1}}));
+}
+
 TEST(ExportSectionDrawn, MixedSettingsAreReplacedFromThePlusButton) {
     Layers l;
     l.b.node(l.a).exports = {setting(model::ExportFormat::svg)};
