@@ -14,6 +14,9 @@ namespace brendosta::ui {
 
 // Runs `task` on a worker of render::render_pool(); false when the pool has none.
 bool post_to_render_pool(std::function<void()> task);
+// Waits until every task posted above has finished: the editor's exit calls it before the engine's and
+// the renderer's process-wide tables go, and so does the process's exit.
+void wait_for_pool_jobs();
 // Wakes the editor's event loop from any thread (nothing before its window exists).
 void wake_interface();
 

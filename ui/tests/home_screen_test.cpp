@@ -592,5 +592,25 @@ TEST(HomeSettings, TheExportPreviewIsSetThroughUiSetAndReported) {
     }
 }
 
+TEST(HomeTemplatesDrawn, TheGalleryStartsOneBuildAFrameAndAsksForTheNext) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    app.home_shown = true;
+    app.home_section = HomeSection::templates;
+    testing::HeadlessUi h(1100, 900);
+    CountingToolkit toolkit;
+    app.toolkit = &toolkit;
+    const auto thumbs = h.memory.shared<TemplateThumbs>(ui_support::key_id("template_thumbs"));
+    for (std::uint64_t frame = 1; frame <= 3; ++frame) {
+        const std::size_t repaints = toolkit.repaints;
+        h.frame([&](ui_support::Ui& ui) { home_screen(app, ui, {0, 0, 1100, 900}); });
+        // The frame returned at once, each build on the pool; the cards still waiting asked for a frame.
+        EXPECT_EQ(thumbs->started, frame);
+        EXPECT_GT(toolkit.repaints, repaints);
+    }
+    app.toolkit = nullptr;
+    wait_for_pool_jobs();  // the builds use the engine's tables, which go when the process ends
+    EXPECT_EQ(collect_template_thumbs(*thumbs, {}), 3u);
+}
+
 }  // namespace
 }  // namespace brendosta::ui
