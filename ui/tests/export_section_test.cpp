@@ -384,22 +384,28 @@ TEST(ExportPreviewPool, ARenderOfALayerOrTabNoLongerPreviewedIsDropped) {
     }
 }
 
-TEST(ExportPreviewPool, AFailedRenderIsKeptAsAnEmptyPreview) {
-    const model::Document doc;
-    ExportPreviewState s;
-    Uploads up;
+TEST(ExportPreviewPool, AFailedRenderOrAWrongByteCountIsKeptAsAnEmptyPreview) {
     const PreviewRenderer fails = [](const model::Document&, NodeId, float) -> std::optional<PreviewPixels> {
         return std::nullopt;
     };
-    const ExportPreviewTarget a{1, 5};
-    ASSERT_TRUE(export_preview_frame(s, doc, a, 10, 200, 100.0, up.upload(), fails).started);
-    wait_done(s);
-    const ExportPreviewFrame f = export_preview_frame(s, doc, a, 10, 200, 100.1, up.upload(), fails);
-    EXPECT_TRUE(f.uploaded);
-    EXPECT_TRUE(up.threads.empty());  // nothing to upload
-    EXPECT_EQ(export_preview_texture(s, a), nullptr);
-    // Not tried again for the same revision.
-    EXPECT_FALSE(export_preview_frame(s, doc, a, 10, 200, 200.0, up.upload(), fails).started);
+    const PreviewRenderer short_rows = [](const model::Document&, NodeId,
+                                          float) -> std::optional<PreviewPixels> {
+        return PreviewPixels{4, 4, std::vector<std::uint8_t>(60, 255)};  // 64 bytes wanted
+    };
+    for (const PreviewRenderer& render : {fails, short_rows}) {
+        const model::Document doc;
+        ExportPreviewState s;
+        Uploads up;
+        const ExportPreviewTarget a{1, 5};
+        ASSERT_TRUE(export_preview_frame(s, doc, a, 10, 200, 100.0, up.upload(), render).started);
+        wait_done(s);
+        const ExportPreviewFrame f = export_preview_frame(s, doc, a, 10, 200, 100.1, up.upload(), render);
+        EXPECT_TRUE(f.uploaded);
+        EXPECT_TRUE(up.threads.empty());  // nothing reached the upload
+        EXPECT_EQ(export_preview_texture(s, a), nullptr);
+        // Not tried again for the same revision.
+        EXPECT_FALSE(export_preview_frame(s, doc, a, 10, 200, 200.0, up.upload(), render).started);
+    }
 }
 
 TEST(ExportPreview, RendersAgainAtMostEveryThreeTenthsOfASecond) {

@@ -131,7 +131,10 @@ ExportPreviewFrame export_preview_frame(ExportPreviewState& s, const model::Docu
             s.shown_revision = s.running->revision;
             s.texture.reset();
             s.texture_width = s.texture_height = 0;
-            if (result && *result && upload) {
+            const bool whole =
+                result && *result && !(*result)->rgba.empty() &&
+                (*result)->rgba.size() == std::size_t{(*result)->width} * (*result)->height * 4;
+            if (whole && upload) {
                 s.texture = upload(**result);
                 if (s.texture) {
                     s.texture_width = (*result)->width;
