@@ -21,6 +21,7 @@ struct ThreadPool::Job {
     std::mutex mutex;
     std::condition_variable done;
     std::exception_ptr error;
+    std::function<void(std::size_t)> owned;  // a posted task, which outlives its poster's frame
 };
 
 ThreadPool::ThreadPool(std::string name, std::size_t threads, ThreadStart on_start)
@@ -80,6 +81,20 @@ void ThreadPool::worker_loop(std::size_t index) {
         }
         run_some(*job);
     }
+}
+
+bool ThreadPool::post(std::function<void()> task) {
+    if (workers_.empty() || !task) return false;
+    auto job = std::make_shared<Job>();
+    job->owned = [task = std::move(task)](std::size_t) { task(); };
+    job->fn = &job->owned;
+    job->n = 1;
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+    return true;
 }
 
 void ThreadPool::parallel_for(std::size_t n, const std::function<void(std::size_t)>& fn) {

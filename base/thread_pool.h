@@ -52,6 +52,11 @@ class ThreadPool {
         return out;
     }
 
+    // Runs task once on a worker and returns at once; false (the task not run) when the pool has no
+    // workers. Nothing waits for it: an exception it throws is dropped, and the pool's destructor lets
+    // the tasks already posted finish.
+    bool post(std::function<void()> task);
+
     // True on a worker of any pool and on a thread inside parallel_for.
     static bool in_parallel_region();
 

@@ -1,10 +1,22 @@
 // The Export section's preview and Home's template thumbnails beside the renders they are made of: the
 // preview of a screen of a generated document beside `render_node_image` of the same layer at the same
-// scale, and a template's thumbnail (built, rendered, converted) beside `render_region` alone over the
-// same crop of the already built document. And a frame of Home's grid of recent files with 500 files
-// beside one with 12.
+// scale, and a template's thumbnail (rendered from its scene, built once as the gallery builds it once
+// per template and theme, and converted) beside `render_region` alone over the same crop; the first
+// build of a thumbnail with its document is measured on its own. A frame of Home's grid of recent files
+// with 500 files beside one with 12. And the recents reader's pass over the facts of 1,000 files beside
+// coreutils' `stat -c '%W %Y'` of the same files.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -12,13 +24,12 @@
 #include "bench/fixtures.h"
 #include "engine/session.h"
 #include "engine/templates/templates.h"
-#include "model/node_geometry.h"
-#include "model/tree.h"
 #include "render/render.h"
 #include "ui/app_state.h"
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/home/home_model.h"
+#include "ui/recent_files.h"
 #include "ui/testing/headless_ui.h"
 
 namespace {
@@ -63,42 +74,44 @@ const engine::TemplateInfo& a_template() {
     return engine::template_registry().front();
 }
 
+const ui::TemplateScene* template_scene() {
+    static const std::optional<ui::TemplateScene> scene = ui::template_scene(a_template(), false, kPpp);
+    return scene ? &*scene : nullptr;
+}
+
+// A thumbnail as the gallery makes it once its template's document is built: render, straight bytes,
+// sRGB.
 void BM_TemplateThumbnail(benchmark::State& state) {
+    const ui::TemplateScene* scene = template_scene();
+    if (!scene) {
+        state.SkipWithError("the template has no thumbnail");
+        return;
+    }
     for (auto _ : state)
-        benchmark::DoNotOptimize(ui::template_thumbnail(a_template(), false, kPpp));
+        benchmark::DoNotOptimize(ui::render_template_scene(*scene));
 }
 BENCHMARK(BM_TemplateThumbnail)->Unit(benchmark::kMillisecond);
 
-// The same crop and scale as the thumbnail takes, over the document built once.
+// The same crop and scale as the thumbnail takes, over the same built document.
 void BM_RenderRegionOfTheTemplateAlone(benchmark::State& state) {
-    const auto built =
-        engine::build_template(a_template(), model::Color{245 / 255.0f, 245 / 255.0f, 245 / 255.0f, 1});
-    if (!built) {
-        state.SkipWithError("the template does not build");
+    const ui::TemplateScene* scene = template_scene();
+    if (!scene) {
+        state.SkipWithError("the template has no thumbnail");
         return;
     }
-    const model::Document& doc = *built;
-    const model::Node* page = doc.nodes.find(doc.current_page.value_or(doc.pages.front()));
-    std::vector<model::NodeId> layers;
-    std::optional<geom::Rect> all;
-    for (model::NodeId child : page->children)
-        if (const auto b = model::node_render_bounds(doc, child)) {
-            layers.push_back(child);
-            all = all ? geom::Rect{std::min(all->x0, b->x0), std::min(all->y0, b->y0),
-                                   std::max(all->x1, b->x1), std::max(all->y1, b->y1)}
-                      : *b;
-        }
-    const auto area =
-        all ? ui::template_thumbnail_area(all->x0, all->y0, all->x1, all->y1, kPpp) : std::nullopt;
-    if (!area) {
-        state.SkipWithError("the template has no thumbnail area");
-        return;
-    }
-    const geom::Rect crop{area->x0, area->y0, area->x1, area->y1};
+    const ui::ThumbnailArea& a = scene->area;
+    const geom::Rect crop{a.x0, a.y0, a.x1, a.y1};
     for (auto _ : state)
-        benchmark::DoNotOptimize(render::render_region(doc, layers, crop, area->scale));
+        benchmark::DoNotOptimize(render::render_region(scene->doc, scene->layers, crop, a.scale));
 }
 BENCHMARK(BM_RenderRegionOfTheTemplateAlone)->Unit(benchmark::kMillisecond);
+
+// The first thumbnail of a template and theme, its document built too: once per run, on the pool.
+void BM_TemplateThumbnailFirstBuild(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::template_thumbnail(a_template(), false, kPpp));
+}
+BENCHMARK(BM_TemplateThumbnailFirstBuild)->Unit(benchmark::kMillisecond);
 
 // Home on Recents in the grid, `count` files that do not exist (each row's metadata answered once), after
 // the first frames have asked for everything they will.
@@ -127,5 +140,81 @@ void BM_HomeGridFrame_12Recents(benchmark::State& state) {
     home_grid_frames(state, 12);
 }
 BENCHMARK(BM_HomeGridFrame_12Recents)->Unit(benchmark::kMicrosecond);
+
+// 1,000 small files in a folder of their own, made once.
+struct RecentFolder {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelto-bench-recents-" + std::to_string(::getpid()));
+    std::vector<std::string> paths;
+    RecentFolder() {
+        std::filesystem::create_directories(dir);
+        for (int i = 0; i < 1000; ++i) {
+            paths.push_back((dir / ("file " + std::to_string(i) + ".pelto")).string());
+            std::ofstream(paths.back()) << "x";
+        }
+    }
+    ~RecentFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+const std::vector<std::string>& recent_paths() {
+    static const RecentFolder folder;
+    return folder.paths;
+}
+
+// The facts of every file asked of the one reader thread and taken back, as a pass over 1,000 recent
+// files does.
+void BM_RecentsMetadataPass_1000Files(benchmark::State& state) {
+    const std::vector<std::string>& paths = recent_paths();
+    std::mutex m;
+    std::condition_variable cv;
+    std::size_t answered = 0;
+    ui::RecentsReader reader;
+    reader.start([&] {
+        std::lock_guard lock(m);
+        cv.notify_one();
+    });
+    for (auto _ : state) {
+        for (const std::string& p : paths)
+            reader.send(p);
+        std::size_t got = 0;
+        while (got < paths.size()) {
+            {
+                std::unique_lock lock(m);
+                cv.wait_for(lock, std::chrono::milliseconds(1));
+            }
+            got += reader.take().size();
+        }
+        answered += got;
+    }
+    benchmark::DoNotOptimize(answered);
+}
+BENCHMARK(BM_RecentsMetadataPass_1000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: `stat -c '%W %Y'` over the same files, its output thrown away.
+void BM_StatCommand_1000Files(benchmark::State& state) {
+    const std::vector<std::string>& paths = recent_paths();
+    std::vector<std::string> args = {"stat", "-c", "%W %Y"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "stat", &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("stat does not start");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+BENCHMARK(BM_StatCommand_1000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -51,6 +51,7 @@
 #include "ui/interface_fonts.h"
 #include "ui/interface_language.h"
 #include "ui/panels/layers/left_panel.h"
+#include "ui/pool_job.h"
 #include "ui/proto/player/present_window.h"
 #include "ui/proto/player/preview_pane.h"
 #include "ui/right/inspect_panel.h"
@@ -372,6 +373,7 @@ int run_editor_main(int argc, char** argv) {
             save_prefs(*folder, now, token_key_for(services, now), services.state_unreadable.get());
         }
         ui::join_save_threads(app);
+        ui::wait_for_pool_jobs();
         if (taken) finish_recovery(std::move(*taken), app.session, app.quit_confirmed);
         canvas.reset();
         interface_text.reset();

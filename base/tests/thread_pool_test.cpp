@@ -1,6 +1,7 @@
 #include "base/thread_pool.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -70,6 +71,47 @@ TEST(ThreadPool, AnExceptionReachesTheCallerAfterAllIndicesRan) {
     EXPECT_EQ(ran.load(), 50);
     // The pool still works afterwards.
     EXPECT_EQ(pool.parallel_map(3, [](std::size_t i) { return i; }).size(), 3u);
+}
+
+TEST(ThreadPool, APostedTaskRunsOnAWorkerWhileThePosterGoesOn) {
+    ThreadPool pool("post", 3);
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false, ran = false;
+    std::thread::id where;
+    ASSERT_TRUE(pool.post([&] {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });  // blocks until the poster lets it go
+        where = std::this_thread::get_id();
+        ran = true;
+        cv.notify_all();
+    }));
+    // The poster was not held up, and a map still runs beside the blocked task.
+    EXPECT_EQ(pool.parallel_map(20, [](std::size_t i) { return i; }).size(), 20u);
+    std::unique_lock lock(m);
+    EXPECT_FALSE(ran);
+    release = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return ran; });
+    EXPECT_NE(where, std::this_thread::get_id());
+}
+
+TEST(ThreadPool, PostIsRefusedWithoutWorkersAndSurvivesAThrowingTask) {
+    ThreadPool solo("solo", 1);
+    bool ran = false;
+    EXPECT_FALSE(solo.post([&] { ran = true; }));
+    EXPECT_FALSE(ran);
+    std::atomic<int> after{0};
+    {
+        ThreadPool pool("post", 2);  // one worker: the throwing task and the later ones share it
+        ASSERT_TRUE(pool.post([] { throw std::runtime_error("x"); }));
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(pool.post([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++after;
+            }));
+    }  // the destructor lets every posted task finish
+    EXPECT_EQ(after.load(), 10);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // what each shows for a selection and what each edit sends (replayed on the engine where it matters).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "engine/dispatcher.h"
 #include "engine/session.h"
@@ -252,6 +256,158 @@ TEST(ExportWithSetting, TheEngineWritesWhatTheDialogHandsOver) {
     std::filesystem::remove_all(dir);
 }
 
+// A renderer that waits until released and records where it ran.
+struct GatedRenderer {
+    struct Shared {
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+        std::vector<std::thread::id> threads;
+        std::vector<NodeId> layers;
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    explicit GatedRenderer(bool open = false) { shared->open = open; }
+    PreviewRenderer renderer() const {
+        return [sh = shared](const model::Document&, NodeId layer, float) -> std::optional<PreviewPixels> {
+            std::unique_lock lock(sh->m);
+            sh->cv.wait(lock, [&] { return sh->open; });
+            sh->threads.push_back(std::this_thread::get_id());
+            sh->layers.push_back(layer);
+            return PreviewPixels{2, 1, std::vector<std::uint8_t>(8, 255)};
+        };
+    }
+    void release() const {
+        std::lock_guard lock(shared->m);
+        shared->open = true;
+        shared->cv.notify_all();
+    }
+};
+
+void wait_done(const ExportPreviewState& s) {
+    ASSERT_TRUE(s.running);
+    for (int i = 0; i < 2000 && !s.running->job->done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(s.running->job->done());
+}
+
+struct Uploads {
+    std::vector<std::thread::id> threads;
+    std::vector<std::uint32_t> widths;
+    PreviewUpload upload() {
+        return [this](const PreviewPixels& px) -> std::shared_ptr<void> {
+            threads.push_back(std::this_thread::get_id());
+            widths.push_back(px.width);
+            return std::make_shared<int>(0);
+        };
+    }
+};
+
+TEST(ExportPreviewPool, TheRenderIsMadeOnThePoolAndUploadedOnALaterFrame) {
+    const model::Document doc;
+    ExportPreviewState s;
+    GatedRenderer gate;
+    Uploads up;
+    const ExportPreviewTarget a{1, 5};
+    // The frame that asks does not wait: nothing shown, nothing uploaded.
+    ExportPreviewFrame f = export_preview_frame(s, doc, a, 10, 200, 100.0, up.upload(), gate.renderer());
+    EXPECT_TRUE(f.started);
+    EXPECT_FALSE(f.uploaded);
+    EXPECT_EQ(export_preview_texture(s, a), nullptr);
+    // Frames while it renders start nothing more and show nothing.
+    f = export_preview_frame(s, doc, a, 10, 200, 100.5, up.upload(), gate.renderer());
+    EXPECT_FALSE(f.started || f.uploaded || f.dropped);
+    gate.release();
+    wait_done(s);
+    f = export_preview_frame(s, doc, a, 10, 200, 100.6, up.upload(), gate.renderer());
+    EXPECT_TRUE(f.uploaded);
+    EXPECT_FALSE(f.started);  // the same revision is reused
+    ASSERT_NE(export_preview_texture(s, a), nullptr);
+    EXPECT_EQ(s.texture_width, 2u);
+    EXPECT_EQ(s.texture_height, 1u);
+    ASSERT_EQ(gate.shared->threads.size(), 1u);
+    EXPECT_NE(gate.shared->threads[0], std::this_thread::get_id());
+    EXPECT_EQ(up.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+    // Later frames upload nothing again.
+    f = export_preview_frame(s, doc, a, 10, 200, 101.0, up.upload(), gate.renderer());
+    EXPECT_FALSE(f.uploaded || f.started);
+    EXPECT_EQ(up.threads.size(), 1u);
+}
+
+TEST(ExportPreviewPool, ARenderOfALayerOrTabNoLongerPreviewedIsDropped) {
+    struct Case {
+        const char* what;
+        ExportPreviewTarget later;
+        std::uint64_t later_revision;
+        bool dropped;
+    };
+    const ExportPreviewTarget a{1, 5};
+    for (const Case& c : {Case{"another layer", {1, 6}, 10, true}, Case{"another tab", {2, 5}, 10, true},
+                          Case{"a newer revision", {1, 5}, 11, false}}) {
+        SCOPED_TRACE(c.what);
+        const model::Document doc;
+        ExportPreviewState s;
+        GatedRenderer gate;
+        Uploads up;
+        ASSERT_TRUE(export_preview_frame(s, doc, a, 10, 200, 100.0, up.upload(), gate.renderer()).started);
+        // Asked for while the first still renders: it waits for that one.
+        EXPECT_FALSE(
+            export_preview_frame(s, doc, c.later, c.later_revision, 200, 100.1, up.upload(), gate.renderer())
+                .started);
+        gate.release();
+        wait_done(s);
+        const ExportPreviewFrame f =
+            export_preview_frame(s, doc, c.later, c.later_revision, 200, 100.2, up.upload(), gate.renderer());
+        EXPECT_EQ(f.dropped, c.dropped);
+        EXPECT_EQ(f.uploaded, !c.dropped);
+        EXPECT_EQ(up.threads.size(), c.dropped ? 0u : 1u);
+        // A dropped result never shows; the newer revision's render is shown meanwhile.
+        EXPECT_EQ(export_preview_texture(s, a) != nullptr, !c.dropped && c.later == a);
+        // The one now previewed starts as soon as the pool is free (or, for a newer revision, once the
+        // 0.3 s since the last start have passed, with a repaint asked for then).
+        if (c.dropped) {
+            EXPECT_TRUE(f.started);
+            wait_done(s);
+            EXPECT_TRUE(export_preview_frame(s, doc, c.later, c.later_revision, 200, 100.3, up.upload(),
+                                             gate.renderer())
+                            .uploaded);
+            EXPECT_NE(export_preview_texture(s, c.later), nullptr);
+            EXPECT_EQ(export_preview_texture(s, a), nullptr);
+            EXPECT_EQ(gate.shared->layers, (std::vector<NodeId>{a.layer, c.later.layer}));
+        } else {
+            EXPECT_FALSE(f.started);
+            ASSERT_TRUE(f.repaint_after.has_value());
+            EXPECT_NEAR(*f.repaint_after, 0.1, 1e-9);
+            EXPECT_TRUE(
+                export_preview_frame(s, doc, c.later, 11, 200, 100.31, up.upload(), gate.renderer()).started);
+            wait_done(s);
+        }
+    }
+}
+
+TEST(ExportPreviewPool, AFailedRenderOrAWrongByteCountIsKeptAsAnEmptyPreview) {
+    const PreviewRenderer fails = [](const model::Document&, NodeId, float) -> std::optional<PreviewPixels> {
+        return std::nullopt;
+    };
+    const PreviewRenderer short_rows = [](const model::Document&, NodeId,
+                                          float) -> std::optional<PreviewPixels> {
+        return PreviewPixels{4, 4, std::vector<std::uint8_t>(60, 255)};  // 64 bytes wanted
+    };
+    for (const PreviewRenderer& render : {fails, short_rows}) {
+        const model::Document doc;
+        ExportPreviewState s;
+        Uploads up;
+        const ExportPreviewTarget a{1, 5};
+        ASSERT_TRUE(export_preview_frame(s, doc, a, 10, 200, 100.0, up.upload(), render).started);
+        wait_done(s);
+        const ExportPreviewFrame f = export_preview_frame(s, doc, a, 10, 200, 100.1, up.upload(), render);
+        EXPECT_TRUE(f.uploaded);
+        EXPECT_TRUE(up.threads.empty());  // nothing reached the upload
+        EXPECT_EQ(export_preview_texture(s, a), nullptr);
+        // Not tried again for the same revision.
+        EXPECT_FALSE(export_preview_frame(s, doc, a, 10, 200, 200.0, up.upload(), render).started);
+    }
+}
+
 TEST(ExportPreview, RendersAgainAtMostEveryThreeTenthsOfASecond) {
     const ExportPreviewRecord rec{5, 10, 100.0};
     struct Case {
@@ -430,6 +586,25 @@ TEST(ExportSectionDrawn, RowsPrintRowPreviewAndButton) {
     EXPECT_TRUE(rig.commands().empty());
 }
 
+TEST(ExportSectionDrawn, ThePreviewAsksThePoolAndShowsTheRenderOnALaterFrame) {
+    Layers l;
+    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    ExportRig rig(l.b, {l.a});
+    rig.app.settings.export_preview = true;
+    rig.frames(1);
+    const auto state = rig.h.memory.shared<ExportPreviewState>(ui_support::key_id("export_preview_tex"));
+    const ExportPreviewTarget target{rig.tab().id, l.a};
+    // The frame that asked did not render: the render is on the pool, nothing is shown yet.
+    ASSERT_TRUE(state->running);
+    EXPECT_EQ(state->running->target, target);
+    EXPECT_FALSE(state->shown);
+    wait_done(*state);
+    rig.frames(1);
+    EXPECT_FALSE(state->running);
+    EXPECT_EQ(state->shown, target);
+    EXPECT_EQ(state->shown_revision, rig.tab().revision);
+}
+
 TEST(ExportSectionDrawn, ASizePresetIsSentAsItsText) {
     Layers l;
     l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
@@ -449,6 +624,29 @@ TEST(ExportSectionDrawn, ASizePresetIsSentAsItsText) {
     EXPECT_THAT(cmds[0].second["size"], JsonEq("3x"));
     EXPECT_EQ(rig.tab().document->nodes.find(l.a)->exports[0].size,
               (model::ExportSize{model::ExportScale{3}}));
+}
+
+TEST(ExportSectionDrawn, ASizeTheEngineCannotReadShowsItsError) {
+    Layers l;
+    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    ExportRig rig(l.b, {l.a});
+    // What the engine answers to the same edit.
+    engine::Session other = testing::session_for(l.b.build());
+    const auto refused = engine::execute_command(
+        other, "export.update",
+        Json{{"ids", ids_json(std::vector<NodeId>{l.a})}, {"index", json::json_uint(0)}, {"size", "huge"}});
+    ASSERT_FALSE(refused);
+    rig.frames(2);
+    rig.click_on("1x");
+    rig.h.type("huge");
+    rig.h.key("Enter");
+    rig.frames(3);
+    // Sent as typed: the engine refused it, and its own text is what the user reads.
+    EXPECT_TRUE(rig.commands().empty());
+    EXPECT_FALSE(refused.error().text().empty());
+    EXPECT_EQ(rig.app.status.text, refused.error().text());
+    EXPECT_EQ(rig.tab().document->nodes.find(l.a)->exports[0].size,
+              (model::ExportSize{model::ExportScale{1}}));
 }
 
 TEST(ExportSectionDrawn, MixedSettingsAreReplacedFromThePlusButton) {

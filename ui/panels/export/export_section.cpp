@@ -119,6 +119,55 @@ std::optional<PreviewPixels> export_preview_pixels(const model::Document& doc, N
     return PreviewPixels{image.width, image.height, std::move(image.rgba)};
 }
 
+ExportPreviewFrame export_preview_frame(ExportPreviewState& s, const model::Document& doc,
+                                        ExportPreviewTarget target, std::uint64_t revision, float side,
+                                        double now, const PreviewUpload& upload,
+                                        const PreviewRenderer& render) {
+    ExportPreviewFrame out;
+    if (s.running && s.running->job->done()) {
+        std::optional<std::optional<PreviewPixels>> result = s.running->job->take();
+        if (s.running->target == target) {
+            s.shown = target;
+            s.shown_revision = s.running->revision;
+            s.texture.reset();
+            s.texture_width = s.texture_height = 0;
+            const bool whole =
+                result && *result && !(*result)->rgba.empty() &&
+                (*result)->rgba.size() == std::size_t{(*result)->width} * (*result)->height * 4;
+            if (whole && upload) {
+                s.texture = upload(**result);
+                if (s.texture) {
+                    s.texture_width = (*result)->width;
+                    s.texture_height = (*result)->height;
+                }
+            }
+            out.uploaded = true;
+        } else {
+            out.dropped = true;
+        }
+        s.running.reset();
+    }
+    // The timing's record counts only for the same tab: layer ids of another document are other layers.
+    const std::optional<ExportPreviewRecord> record =
+        s.record_target == target ? s.record : std::optional<ExportPreviewRecord>{};
+    const PreviewDecision d = export_preview_decision(record, target.layer, revision, now);
+    if (d.choice == PreviewChoice::reuse_and_repaint) out.repaint_after = d.repaint_after;
+    if (d.choice != PreviewChoice::render || s.running) return out;
+    s.record_target = target;
+    s.record = ExportPreviewRecord{target.layer, revision, now};
+    // The worker keeps its own snapshot: copying a document shares its records.
+    auto job = PoolJob<std::optional<PreviewPixels>>::start([doc, layer = target.layer, side, render] {
+        return render ? render(doc, layer, side) : std::nullopt;
+    });
+    s.running = ExportPreviewState::Running{target, revision, std::move(job)};
+    out.started = true;
+    return out;
+}
+
+const std::shared_ptr<void>* export_preview_texture(const ExportPreviewState& s, ExportPreviewTarget target) {
+    return s.shown == target && s.texture ? &s.texture : nullptr;
+}
+
 float export_preview_scale(float frame_width, float frame_height, float texture_width, float texture_height,
                            float ppp) {
     const float w = std::max(texture_width, 1.0f), h = std::max(texture_height, 1.0f);

@@ -5,6 +5,8 @@
 // preview renders again. The drawing lives in export_section_draw.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +15,7 @@
 #include "model/document.h"
 #include "model/export_settings.h"
 #include "ui/panels/ui_step.h"
+#include "ui/pool_job.h"
 
 namespace brendosta::ui {
 
@@ -73,6 +76,47 @@ struct PreviewPixels {
     std::vector<std::uint8_t> rgba;
 };
 std::optional<PreviewPixels> export_preview_pixels(const model::Document& doc, NodeId layer, float side);
+// The preview between frames, kept in the toolkit's memory under "export_preview_tex": the last render
+// started (what the timing above reads), the one render running on the render pool, and the image shown
+// with what it shows. The UI thread only uploads: pixels are made on the pool.
+struct ExportPreviewTarget {
+    std::uint64_t tab = 0;  // the document tab's id
+    NodeId layer = 0;
+    bool operator==(const ExportPreviewTarget&) const = default;
+};
+struct ExportPreviewState {
+    struct Running {
+        ExportPreviewTarget target;
+        std::uint64_t revision = 0;
+        std::shared_ptr<PoolJob<std::optional<PreviewPixels>>> job;
+    };
+    std::optional<ExportPreviewTarget> record_target;
+    std::optional<ExportPreviewRecord> record;
+    std::optional<Running> running;
+    std::optional<ExportPreviewTarget> shown;  // what the texture shows (none shown yet)
+    std::uint64_t shown_revision = 0;
+    std::shared_ptr<void> texture;  // none: the render failed or the upload did
+    std::uint32_t texture_width = 0, texture_height = 0;
+};
+using PreviewRenderer =
+    std::function<std::optional<PreviewPixels>(const model::Document&, NodeId layer, float side)>;
+using PreviewUpload = std::function<std::shared_ptr<void>(const PreviewPixels&)>;
+struct ExportPreviewFrame {
+    bool started = false;   // a render went to the pool
+    bool uploaded = false;  // a finished render became the shown image (or its failure the empty one)
+    bool dropped = false;   // a finished render of a layer or tab no longer previewed
+    std::optional<double> repaint_after;
+};
+// One frame of the preview of `target` at `revision`: the pool's finished render is taken first (kept when
+// it is of the target, dropped otherwise), then a render of the document starts when the timing says so
+// and none is running; one that is due while another runs starts on the frame after that one finishes.
+ExportPreviewFrame export_preview_frame(ExportPreviewState& s, const model::Document& doc,
+                                        ExportPreviewTarget target, std::uint64_t revision, float side,
+                                        double now, const PreviewUpload& upload,
+                                        const PreviewRenderer& render = export_preview_pixels);
+// The image to draw for the target: none while only another layer's is held.
+const std::shared_ptr<void>* export_preview_texture(const ExportPreviewState& s, ExportPreviewTarget target);
+
 // The drawn scale of a w × h texture in the frame: fits inside 8 points of margin, never more than one
 // texture pixel per screen pixel, never below 0.
 float export_preview_scale(float frame_width, float frame_height, float texture_width, float texture_height,

@@ -32,12 +32,6 @@ using ui_support::Ui;
 
 namespace {
 
-// The one preview the section keeps: the texture (none when the render failed) and what it shows.
-struct PreviewCache {
-    std::optional<ExportPreviewRecord> record;
-    std::unique_ptr<ui_support::Texture> texture;
-};
-
 void run(AppState& app, std::vector<UiStep> steps) {
     if (!steps.empty()) run_ui_steps(app, steps);
 }
@@ -167,31 +161,27 @@ void preview(AppState& app, Ui& ui, const model::Document& doc, NodeId layer) {
     const Rect strip = ui.allocate(ui.available_width(), kPreviewStripHeight);
     const Rect frame{strip.x0 + 16, strip.y0, std::max(strip.x0 + 16, strip.x1 - 16), strip.y1 - 8};
     const engine::DocumentTab* tab = active_tab(app);
-    const std::uint64_t revision = tab ? tab->revision : 0;
-    const std::shared_ptr<PreviewCache> cache =
-        ui.memory().shared<PreviewCache>(key_id("export_preview_tex"));
-    const PreviewDecision d = export_preview_decision(cache->record, layer, revision, ui.now());
-    if (d.choice == PreviewChoice::reuse_and_repaint)
-        request_repaint_after_secs(app, d.repaint_after, "export preview");
-    if (d.choice == PreviewChoice::render) {
-        cache->record = ExportPreviewRecord{layer, revision, ui.now()};
-        cache->texture.reset();
-        if (auto px = export_preview_pixels(doc, layer, (frame.x1 - frame.x0) * ui.ppp())) {
-            auto texture = std::make_unique<ui_support::Texture>();
-            texture->upload(px->width, px->height, px->rgba.data());
-            if (texture->valid()) cache->texture = std::move(texture);
-        }
-    }
+    const ExportPreviewTarget target{tab ? tab->id : 0, layer};
+    const std::shared_ptr<ExportPreviewState> state =
+        ui.memory().shared<ExportPreviewState>(key_id("export_preview_tex"));
+    const PreviewUpload upload = [](const PreviewPixels& px) -> std::shared_ptr<void> {
+        auto texture = std::make_shared<ui_support::Texture>();
+        texture->upload(px.width, px.height, px.rgba.data());
+        return texture->valid() ? texture : nullptr;
+    };
+    const ExportPreviewFrame f = export_preview_frame(*state, doc, target, tab ? tab->revision : 0,
+                                                      (frame.x1 - frame.x0) * ui.ppp(), ui.now(), upload);
+    if (f.repaint_after) request_repaint_after_secs(app, *f.repaint_after, "export preview");
     ui.painter().push_clip(frame);
     checkerboard(ui.painter(), frame, 8);
     ui.painter().stroke_rect(frame, t[3], 4, 1);
-    if (cache->texture) {
-        const float w = static_cast<float>(cache->texture->width()),
-                    h = static_cast<float>(cache->texture->height());
+    if (const std::shared_ptr<void>* held = export_preview_texture(*state, target)) {
+        const auto& texture = *std::static_pointer_cast<ui_support::Texture>(*held);
+        const float w = static_cast<float>(texture.width()), h = static_cast<float>(texture.height());
         const float scale = export_preview_scale(frame.x1 - frame.x0, frame.y1 - frame.y0, w, h, ui.ppp());
         const float cx = (frame.x0 + frame.x1) / 2, cy = (frame.y0 + frame.y1) / 2;
         const float hw = std::max(w, 1.0f) * scale / 2, hh = std::max(h, 1.0f) * scale / 2;
-        ImGui::GetWindowDrawList()->AddImage(cache->texture->id(), ImVec2(cx - hw, cy - hh),
+        ImGui::GetWindowDrawList()->AddImage(texture.id(), ImVec2(cx - hw, cy - hh),
                                              ImVec2(cx + hw, cy + hh));
     }
     ui.painter().pop_clip();

@@ -518,18 +518,18 @@ std::size_t open_files_section(AppState& app, Ui& ui, std::string_view query) {
 
 // ---- Templates
 
-struct Thumb {
-    std::unique_ptr<ui_support::Texture> texture;
-    std::array<std::uint8_t, 4> background{};
-};
-using ThumbCache = std::map<std::pair<std::string, bool>, std::optional<Thumb>>;
-
 void template_grid(AppState& app, Ui& ui, const std::vector<const engine::TemplateInfo*>& rows) {
     const auto& t = ui.tokens();
     const std::size_t columns = template_columns(ui.available_width());
-    const std::shared_ptr<ThumbCache> cache = ui.memory().shared<ThumbCache>(key_id("template_thumbs"));
+    const std::shared_ptr<TemplateThumbs> thumbs =
+        ui.memory().shared<TemplateThumbs>(key_id("template_thumbs"));
+    collect_template_thumbs(*thumbs, [](const TemplateThumbnail& px) -> std::shared_ptr<void> {
+        auto texture = std::make_shared<ui_support::Texture>();
+        texture->upload(px.width, px.height, px.rgba.data());
+        return texture->valid() ? texture : nullptr;
+    });
     const bool dark = t.dark;
-    bool built = false;
+    bool started = false;
     const Rect clip = visible_area(ui);
     const engine::TemplateInfo* clicked = nullptr;
     for (std::size_t first = 0; first < rows.size(); first += columns) {
@@ -538,30 +538,22 @@ void template_grid(AppState& app, Ui& ui, const std::vector<const engine::Templa
             const engine::TemplateInfo& row = *rows[i];
             const float x = strip.x0 + static_cast<float>(i - first) * (kTemplateCardWidth + 20);
             const Rect card{x, strip.y0, x + kTemplateCardWidth, strip.y0 + kTemplateCardHeight};
-            const auto key = std::make_pair(std::string(row.id), dark);
-            auto found = cache->find(key);
-            if (found == cache->end() && intersects(card, clip)) {
-                if (built) {
-                    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
-                } else {
-                    built = true;
-                    std::optional<Thumb> thumb;
-                    if (auto px = template_thumbnail(row, dark, ui.ppp())) {
-                        auto texture = std::make_unique<ui_support::Texture>();
-                        texture->upload(px->width, px->height, px->rgba.data());
-                        if (texture->valid()) thumb = Thumb{std::move(texture), px->background};
-                    }
-                    found = cache->emplace(key, std::move(thumb)).first;
-                }
-            }
+            const bool visible = intersects(card, clip);
+            const ThumbStep step = template_thumb_step(*thumbs, row, dark, ui.ppp(), visible, started);
+            // One build starts per frame: a visible card that must wait asks for the next frame.
+            if (step == ThumbStep::later && visible && app.toolkit)
+                app.toolkit->request_repaint(app.current_window);
+            const auto found = thumbs->entries.find(TemplateThumbKey{std::string(row.id), dark});
+            const TemplateThumbEntry* held =
+                found != thumbs->entries.end() && found->second.texture ? &found->second : nullptr;
             const Response resp = ui.interact(keyed_pair("template_card", row.id), card, Sense::click);
             a11y_button(ui, resp, template_card_label(row));
             ui.painter().fill_rect(card, resp.hovered ? t[10] : t[1], 8);
             const Rect area{card.x0 + 1, card.y0 + 1, card.x1 - 1, card.y0 + 147};
-            if (found != cache->end() && found->second) {
-                const auto& b = found->second->background;
+            if (held) {
+                const auto& b = held->background;
                 ui.painter().fill_rect(area, Colour{b[0], b[1], b[2], b[3]}, 7);
-                const auto& tex = *found->second->texture;
+                const auto& tex = *std::static_pointer_cast<ui_support::Texture>(held->texture);
                 const float w = static_cast<float>(tex.width()), h = static_cast<float>(tex.height());
                 const float s = std::min(226 / std::max(w, 1.0f), 126 / std::max(h, 1.0f));
                 const float cx = (area.x0 + area.x1) / 2, cy = (area.y0 + area.y1) / 2;

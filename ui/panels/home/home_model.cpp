@@ -133,21 +133,21 @@ ColumnSpan join_column(float area_x0, float area_x1, HomeAlign align) {
     return c;
 }
 
-std::optional<TemplateThumbnail> template_thumbnail(const engine::TemplateInfo& row, bool dark, float ppp) {
+std::optional<TemplateScene> template_scene(const engine::TemplateInfo& row, bool dark, float ppp) {
     const std::uint8_t shade = dark ? 30 : 245;
     const model::Color background{shade / 255.0f, shade / 255.0f, shade / 255.0f, 1};
     auto built = engine::build_template(row, background);
     if (!built) return std::nullopt;
-    const model::Document& doc = *built;
+    TemplateScene scene{std::move(*built), {}, {}, {shade, shade, shade, 255}};
+    const model::Document& doc = scene.doc;
     const model::NodeId page = doc.current_page.value_or(doc.pages.empty() ? 0 : doc.pages.front());
     const model::Node* p = doc.nodes.find(page);
     if (p == nullptr) return std::nullopt;
-    std::vector<model::NodeId> layers;
     std::optional<geom::Rect> all;
     for (model::NodeId child : p->children) {
         const std::optional<geom::Rect> b = model::node_render_bounds(doc, child);
         if (!b) continue;
-        layers.push_back(child);
+        scene.layers.push_back(child);
         all = all ? geom::Rect{std::min(all->x0, b->x0), std::min(all->y0, b->y0), std::max(all->x1, b->x1),
                                std::max(all->y1, b->y1)}
                   : *b;
@@ -156,14 +156,61 @@ std::optional<TemplateThumbnail> template_thumbnail(const engine::TemplateInfo& 
     const std::optional<ThumbnailArea> area =
         template_thumbnail_area(all->x0, all->y0, all->x1, all->y1, ppp);
     if (!area) return std::nullopt;
+    scene.area = *area;
+    return scene;
+}
+
+std::optional<TemplateThumbnail> render_template_scene(const TemplateScene& scene) {
+    const ThumbnailArea& a = scene.area;
     const std::optional<render::Pixmap> px =
-        render::render_region(doc, layers, geom::Rect{area->x0, area->y0, area->x1, area->y1}, area->scale);
+        render::render_region(scene.doc, scene.layers, geom::Rect{a.x0, a.y0, a.x1, a.y1}, a.scale);
     if (!px || px->width == 0 || px->height == 0) return std::nullopt;
-    ColorImage image =
-        color_image_from_rgba8(px->width, px->height, render::unpremultiply_pixels(*px), doc.color_profile);
+    ColorImage image = color_image_from_rgba8(px->width, px->height, render::unpremultiply_pixels(*px),
+                                              scene.doc.color_profile);
     if (image.rgba.empty() || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
         return std::nullopt;
-    return TemplateThumbnail{image.width, image.height, std::move(image.rgba), {shade, shade, shade, 255}};
+    return TemplateThumbnail{image.width, image.height, std::move(image.rgba), scene.background};
+}
+
+std::optional<TemplateThumbnail> template_thumbnail(const engine::TemplateInfo& row, bool dark, float ppp) {
+    const std::optional<TemplateScene> scene = template_scene(row, dark, ppp);
+    return scene ? render_template_scene(*scene) : std::nullopt;
+}
+
+std::size_t collect_template_thumbs(TemplateThumbs& thumbs, const ThumbnailUpload& upload) {
+    std::size_t taken = 0;
+    for (auto& [key, e] : thumbs.entries) {
+        if (!e.job || !e.job->done()) continue;
+        const std::optional<std::optional<TemplateThumbnail>> result = e.job->take();
+        e.job.reset();
+        e.done = true;
+        ++taken;
+        if (!result || !*result || !upload) continue;
+        const TemplateThumbnail& t = **result;
+        // A wrong byte count never reaches the upload.
+        if (t.rgba.empty() || t.rgba.size() != static_cast<std::size_t>(t.width) * t.height * 4) continue;
+        e.texture = upload(t);
+        if (!e.texture) continue;
+        e.width = t.width;
+        e.height = t.height;
+        e.background = t.background;
+    }
+    return taken;
+}
+
+ThumbStep template_thumb_step(TemplateThumbs& thumbs, const engine::TemplateInfo& row, bool dark, float ppp,
+                              bool visible, bool& started_this_frame, const ThumbnailBuilder& build) {
+    TemplateThumbKey key{std::string(row.id), dark};
+    if (const auto found = thumbs.entries.find(key); found != thumbs.entries.end())
+        return found->second.done ? ThumbStep::held : ThumbStep::building;
+    if (!visible || started_this_frame) return ThumbStep::later;
+    started_this_frame = true;
+    ++thumbs.started;
+    TemplateThumbEntry& e = thumbs.entries[std::move(key)];
+    // The registry's rows live for the program's run.
+    e.job = PoolJob<std::optional<TemplateThumbnail>>::start(
+        [&row, dark, ppp, build] { return build ? build(row, dark, ppp) : std::nullopt; });
+    return ThumbStep::started;
 }
 
 }  // namespace brendosta::ui

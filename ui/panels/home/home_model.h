@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +20,7 @@
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/ui_step.h"
+#include "ui/pool_job.h"
 
 namespace brendosta::ui {
 
@@ -114,12 +118,48 @@ struct ColumnSpan {
 ColumnSpan join_column(float area_x0, float area_x1, HomeAlign align);
 
 // A template's thumbnail: its document built on the theme's page colour, the top-level layers of its
-// first page rendered over the cropped area, as straight sRGB bytes.
+// first page rendered over the cropped area, as straight sRGB bytes. The build is most of the cost and
+// is done once: the scene keeps the document with its layers and area, and renders from it again.
 struct TemplateThumbnail {
     std::uint32_t width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
     std::array<std::uint8_t, 4> background{};
 };
+struct TemplateScene {
+    model::Document doc;
+    std::vector<model::NodeId> layers;  // the first page's top-level layers with painted bounds
+    ThumbnailArea area;
+    std::array<std::uint8_t, 4> background{};
+};
+std::optional<TemplateScene> template_scene(const engine::TemplateInfo& row, bool dark, float ppp);
+std::optional<TemplateThumbnail> render_template_scene(const TemplateScene& scene);
 std::optional<TemplateThumbnail> template_thumbnail(const engine::TemplateInfo& row, bool dark, float ppp);
+
+// The gallery's thumbnails for the program's run, kept in the UI memory under "template_thumbs", by
+// (template id, dark): built on the render pool, uploaded on the UI thread when done. An entry done
+// without a texture is a build that failed or showed nothing; it is not tried again.
+struct TemplateThumbEntry {
+    std::shared_ptr<PoolJob<std::optional<TemplateThumbnail>>> job;  // while building
+    bool done = false;
+    std::shared_ptr<void> texture;
+    std::uint32_t width = 0, height = 0;
+    std::array<std::uint8_t, 4> background{};
+};
+using TemplateThumbKey = std::pair<std::string, bool>;
+struct TemplateThumbs {
+    std::map<TemplateThumbKey, TemplateThumbEntry> entries;
+    std::uint64_t started = 0;  // builds sent to the pool, for the run
+};
+using ThumbnailUpload = std::function<std::shared_ptr<void>(const TemplateThumbnail&)>;
+using ThumbnailBuilder =
+    std::function<std::optional<TemplateThumbnail>(const engine::TemplateInfo&, bool dark, float ppp)>;
+// Takes every finished build: its texture uploaded, or the entry marked failed. How many were taken.
+std::size_t collect_template_thumbs(TemplateThumbs& thumbs, const ThumbnailUpload& upload);
+enum class ThumbStep : std::uint8_t { held, building, started, later };
+// A card's turn: held (done, with or without a texture), building (on the pool), started now, or later:
+// not visible, or a build already started in this frame (`started_this_frame`), which asks for a frame.
+ThumbStep template_thumb_step(TemplateThumbs& thumbs, const engine::TemplateInfo& row, bool dark, float ppp,
+                              bool visible, bool& started_this_frame,
+                              const ThumbnailBuilder& build = template_thumbnail);
 
 }  // namespace brendosta::ui
