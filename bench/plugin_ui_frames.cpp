@@ -36,6 +36,8 @@ void toolkit_frames(benchmark::State& state, Draw draw,
     for (auto _ : state)
         window->frame(1, draw, false);
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
+    state.counters["draws"] = static_cast<double>(window->last_draw_commands());
+    state.counters["indices"] = static_cast<double>(window->last_indices());
 }
 
 template <class Draw>
@@ -46,6 +48,8 @@ void stock_frames(benchmark::State& state, Draw draw) {
     for (auto _ : state)
         window->stock_frame(1, draw);
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
+    state.counters["draws"] = static_cast<double>(window->last_draw_commands());
+    state.counters["indices"] = static_cast<double>(window->last_indices());
 }
 
 void BM_RightPanelBody_FramePresets(benchmark::State& state) {

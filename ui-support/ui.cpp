@@ -12,8 +12,23 @@ namespace {
 const WidgetId kFocusKey = key_id("brendosta_focus");
 const WidgetId kActiveKey = key_id("brendosta_active");  // the widget the primary button went down on
 const WidgetId kPressKey = key_id("brendosta_press");
+const WidgetId kTargetsKey = key_id("brendosta_focus_targets");
+
+bool in_popup() {
+    const ImGuiWindow* w = ImGui::GetCurrentContext() ? ImGui::GetCurrentWindowRead() : nullptr;
+    return w && (w->RootWindow->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip));
+}
 
 }  // namespace
+
+FocusTargets& focus_targets(WidgetMemory& memory) {
+    return *memory.shared<FocusTargets>(kTargetsKey);
+}
+
+FocusTargets* find_focus_targets(WidgetMemory& memory) {
+    auto* held = memory.find<std::shared_ptr<FocusTargets>>(kTargetsKey);
+    return held ? held->get() : nullptr;
+}
 
 unsigned imgui_id(WidgetId id) {
     const auto folded = static_cast<unsigned>(id ^ (id >> 32));
@@ -28,7 +43,9 @@ Ui::Ui(Painter& painter, GalleyCache& galleys, WidgetMemory& memory, const Theme
       tokens_(tokens),
       input_(input),
       ppp_(ppp > 0 ? ppp : 1),
-      now_(now) {}
+      now_(now) {
+    targets_ = find_focus_targets(memory_);
+}
 
 Rect Ui::allocate(float width, float height) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -69,6 +86,10 @@ Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool 
     r.enabled = enabled;
     const ImGuiID iid = imgui_id(id);
     const ImRect bb(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1));
+    // Before clipping: a row scrolled out of view is still a place the focus can go.
+    if (targets_ && focusable && enabled && sense != Sense::hover && rect.width() > 0 && rect.height() > 0 &&
+        std::isfinite(rect.width()) && std::isfinite(rect.height()) && !in_popup())
+        targets_->now.push_back({id, rect});
     // ImGui places and clips the item and says whether it is under the pointer (windows, popups and clip
     // rectangles included); presses, holds and drags are tracked here, on our own 64-bit ids and exact
     // pointer positions.

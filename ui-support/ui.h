@@ -18,6 +18,25 @@ namespace brendosta::ui_support {
 
 enum class Sense { hover, click, drag, click_and_drag };
 
+// The widgets a frame laid out that take the keyboard focus (enabled, sensing more than the hover, of
+// positive size, outside pop-ups), in layout order: keyboard navigation steps through last frame's.
+// Collected only once `focus_targets` made the record; whoever made it rotates it every frame.
+struct FocusTarget {
+    WidgetId id = 0;
+    Rect rect;
+};
+struct FocusTargets {
+    std::vector<FocusTarget> now, last;
+    // `last` becomes this frame's record and `now` starts empty, keeping its storage.
+    void rotate() {
+        now.swap(last);
+        now.clear();
+    }
+};
+FocusTargets& focus_targets(WidgetMemory& memory);
+// The record when one was made; none leaves it unmade (nothing collects then).
+FocusTargets* find_focus_targets(WidgetMemory& memory);
+
 struct Response {
     WidgetId id = 0;
     Rect rect;
@@ -121,6 +140,7 @@ class Ui {
     std::optional<Rect> text_input_rect_;
     std::optional<PointerRequest> pointer_request_;
     std::vector<std::size_t> consumed_;  // indices into input_.keyboard
+    FocusTargets* targets_ = nullptr;
 };
 
 // The 32-bit id ImGui sees for one of ours (never 0).

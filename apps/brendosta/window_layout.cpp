@@ -590,8 +590,18 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         memory ? ui_support::theme_tokens(*memory) : std::nullopt;
     const ui_support::ThemeTokens& tokens = ui_support::tokens_or_light(stored);
     ui::start_region_frame(app);
+    if (memory) ui::a11y_frame_pass(app, *memory, window.input());
+    // A Tab that moved the focus within a panel's region is no widget's and not the canvas's.
+    ui_support::FrameInput untabbed;
+    if (memory && ui::keyboard_nav(*memory).tab_taken) {
+        untabbed = window.input();
+        std::erase_if(untabbed.keyboard, [](const ui_support::InputEvent& e) {
+            return e.kind == ui_support::InputEvent::Kind::key && e.name == "Tab";
+        });
+    }
+    const ui_support::FrameInput& input =
+        memory && ui::keyboard_nav(*memory).tab_taken ? untabbed : window.input();
     if (memory) {
-        ui::a11y_frame_pass(app, *memory, window.input());
         ui::record_region(*memory, ui::Region::canvas, region_rect(rects.canvas));
         ui::a11y_node(*memory, ui_support::key_id("region_canvas"), ui::TreeRole::group, ui::tr("Canvas"),
                       region_rect(rects.canvas));
@@ -600,10 +610,10 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         ui::sidebar_region(app, *memory, region_rect(rects.rail));
         if (rects.left.max_x > rects.left.min_x) ui::left_panel_region(app, *memory, region_rect(rects.left));
         ui::right_panel_region(app, *memory, region_rect(rects.right));
-        if (text) draw_left_side(app, rects, *text, *memory, tokens, window.input(), ppp, now);
+        if (text) draw_left_side(app, rects, *text, *memory, tokens, input, ppp, now);
     }
     if (memory && text && !app.presenter)
-        draw_tab_bar(app, rects.tab_bar, *text, *memory, tokens, window.input(), ppp, now);
+        draw_tab_bar(app, rects.tab_bar, *text, *memory, tokens, input, ppp, now);
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
     // Dropped files still run without the interface's text (the dialog host draws their notice otherwise).
     if ((!text || !memory) && !app.pending_opens.empty())
@@ -613,11 +623,10 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
             {});
     // While the unsaved-changes question shows, the rest of the frame gets no input.
     const bool asking =
-        text && memory &&
-        draw_unsaved_dialog(app, *text, *memory, tokens, window.input(), width, height, ppp, now);
+        text && memory && draw_unsaved_dialog(app, *text, *memory, tokens, input, width, height, ppp, now);
     ui_support::FrameInput modal_in;
     if (asking) {
-        modal_in = window.input();
+        modal_in = input;
         modal_in.pointer_x.reset();
         modal_in.pointer_y.reset();
         modal_in.pressed = {};
@@ -630,7 +639,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     // panel of the editor below it sees a key or a click.
     if (app.presenter && !asking && text && memory) {
         ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
-        ui_support::Ui ui(painter, text->galleys(), *memory, tokens, window.input(), ppp, now);
+        ui_support::Ui ui(painter, text->galleys(), *memory, tokens, input, ppp, now);
         ui::present_window(app, ui);
         using Cursor = ui_support::WindowControl::Cursor;
         const ui_support::CursorKind c = ui.cursor();
@@ -639,7 +648,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
                                                                      : Cursor::arrow);
         return;
     }
-    const ui_support::FrameInput& frame_in = asking ? modal_in : window.input();
+    const ui_support::FrameInput& frame_in = asking ? modal_in : input;
     // The popups see the pointer first: what they take, and the keys while one with a text field is open,
     // go no further.
     const ui::MenuInput menu_in = menu_input(frame_in, width, height, now);

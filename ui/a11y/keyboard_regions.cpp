@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -28,6 +29,15 @@ float pick(float a, float b, bool low) {
 
 bool within_column(const std::optional<Rect>& r, Point p) {
     return r && p.x >= r->x0 && p.x <= r->x1 && p.y >= r->y0;
+}
+
+// +1 for the frame's first Tab, −1 for a Shift+Tab (no other modifier); none without either.
+std::optional<int> tab_step(const ui_support::FrameInput& in) {
+    for (const ui_support::InputEvent& e : in.keyboard)
+        if (e.kind == ui_support::InputEvent::Kind::key && e.down && e.name == "Tab" && !e.ctrl && !e.alt &&
+            !e.super)
+            return e.shift ? -1 : 1;
+    return std::nullopt;
 }
 
 bool focusable(AccessRole role) {
@@ -81,23 +91,32 @@ Region walk_regions(Region from, std::int32_t n, const RegionFrame& shown) {
     return static_cast<Region>(r);
 }
 
-std::vector<WidgetId> region_focus_candidates(ui_support::WidgetMemory& memory, Region region) {
-    const std::optional<Rect>& area =
-        keyboard_nav(memory).regions_last.rects[static_cast<std::size_t>(region)];
-    std::vector<std::pair<Rect, WidgetId>> found;
-    if (!area) return {};
-    for (const auto& [id, node] : keyboard_nav(memory).nodes_last) {
-        const Rect& b = node.bounds;
-        if (!focusable(node.role) || !(b.width() > 0) || !(b.height() > 0)) continue;
-        if (area->contains({(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2})) found.emplace_back(b, id);
-    }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first.y0 != b.first.y0 ? a.first.y0 < b.first.y0 : a.first.x0 < b.first.x0;
+std::vector<FocusItem> region_focus_candidates(ui_support::WidgetMemory& memory, Region region) {
+    const KeyboardNav& nav = keyboard_nav(memory);
+    if (!nav.regions_last.rects[static_cast<std::size_t>(region)]) return {};
+    const auto inside = [&](WidgetId id, const Rect& b) {
+        return b.width() > 0 && b.height() > 0 && id != nav.regions_last.canvas_id &&
+               region_at(nav.regions_last, {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}) == region;
+    };
+    std::vector<FocusItem> out;
+    std::set<WidgetId> seen;
+    for (const ui_support::FocusTarget& t : ui_support::focus_targets(memory).last)
+        if (inside(t.id, t.rect) && seen.insert(t.id).second) out.push_back({t.id, t.rect});
+    std::vector<FocusItem> announced;
+    for (const auto& [id, node] : nav.nodes_last)
+        if (focusable(node.role) && !seen.contains(id) && inside(id, node.bounds))
+            announced.push_back({id, node.bounds});
+    std::sort(announced.begin(), announced.end(), [](const FocusItem& a, const FocusItem& b) {
+        return a.rect.y0 != b.rect.y0 ? a.rect.y0 < b.rect.y0 : a.rect.x0 < b.rect.x0;
     });
-    std::vector<WidgetId> out;
-    for (const auto& f : found)
-        out.push_back(f.second);
+    out.insert(out.end(), announced.begin(), announced.end());
     return out;
+}
+
+void step_focus_in_region(AppState& app, ui_support::WidgetMemory& memory, Region region, int step) {
+    const std::vector<FocusItem> candidates = region_focus_candidates(memory, region);
+    if (const auto next = move_focus_in_region(candidates, memory.get<WidgetId>(kFocusKey), step))
+        focus_widget(app, memory, *next);
 }
 
 void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region) {
@@ -114,14 +133,15 @@ void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region
             clear();
         return;
     }
-    const std::vector<WidgetId> candidates = region_focus_candidates(memory, region);
+    const std::vector<FocusItem> candidates = region_focus_candidates(memory, region);
     const std::optional<WidgetId> preferred = region == Region::toolbar  ? nav.regions_last.toolbar_focus_id
                                               : region == Region::layers ? nav.regions_last.layers_focus_id
                                                                          : std::nullopt;
-    if (preferred && std::find(candidates.begin(), candidates.end(), *preferred) != candidates.end())
+    if (preferred && std::any_of(candidates.begin(), candidates.end(),
+                                 [&](const FocusItem& c) { return c.id == *preferred; }))
         focus_widget(app, memory, *preferred);
     else if (!candidates.empty())
-        focus_widget(app, memory, candidates.front());
+        focus_widget(app, memory, candidates.front().id);
     else
         clear();
 }
@@ -147,6 +167,8 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
     nav.regions_last = std::move(nav.regions_now);
     nav.regions_now = {};
     nav.nodes_last = std::move(accessibility_frame(memory).nodes);
+    nav.tab_taken = false;
+    ui_support::focus_targets(memory).rotate();
     start_accessibility_frame(memory);
     start_access_frame(memory);
     const bool pressed = std::any_of(in.pressed.begin(), in.pressed.end(), [](bool b) { return b; });
@@ -174,6 +196,16 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
     if (const auto* to = std::get_if<FocusToRegion>(&pending)) {
         if (auto r = parse_region(to->name)) focus_region(app, memory, *r);
         return;
+    }
+    // Tab within a panel's region; a pop-up open or a layer being renamed keeps it. On the canvas Tab
+    // stays the canvas's.
+    if (const auto tab = tab_step(in); tab && nav.current_region != Region::canvas &&
+                                       !app.left_panel.layer_rename &&
+                                       !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) {
+        nav.tab_taken = true;
+        nav.focus_visible = true;
+        app.settings.focus_by_keyboard = true;
+        step_focus_in_region(app, memory, nav.current_region, *tab);
     }
     const bool escape =
         std::any_of(in.keyboard.begin(), in.keyboard.end(), [](const ui_support::InputEvent& e) {

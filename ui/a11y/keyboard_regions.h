@@ -37,6 +37,8 @@ struct KeyboardNav {
     RegionFrame regions_now;
     bool focus_visible = false;
     Region current_region = Region::canvas;
+    // This frame's Tab (or Shift+Tab) moved the focus: nothing else of the frame may act on it.
+    bool tab_taken = false;
 };
 
 KeyboardNav& keyboard_nav(ui_support::WidgetMemory& memory);
@@ -50,9 +52,14 @@ std::optional<Region> region_at(const RegionFrame& frame, ui_support::Point p);
 // `n` steps (clamped to −4..4) from `from`, counting only the canvas and the regions shown last frame.
 Region walk_regions(Region from, std::int32_t n, const RegionFrame& shown);
 
-// The frame's widgets that take the keyboard focus in the region, in reading order (top to bottom, then
-// left to right), from the nodes the widgets announced.
-std::vector<ui_support::WidgetId> region_focus_candidates(ui_support::WidgetMemory& memory, Region region);
+// Last frame's widgets that take the keyboard focus and whose centre lies in the region (by `region_at`),
+// the canvas widget aside: those the toolkit laid out in layout order, then the nodes announced without
+// a widget of the toolkit in reading order (top to bottom, then left to right).
+std::vector<FocusItem> region_focus_candidates(ui_support::WidgetMemory& memory, Region region);
+// Moves the keyboard focus to the region's next candidate (`step` +1) or previous one (−1), wrapping
+// around and passing over candidates that hold the focused one's centre; from outside the candidates to
+// the first (+1) or last (−1). Nothing without candidates.
+void step_focus_in_region(AppState& app, ui_support::WidgetMemory& memory, Region region, int step);
 
 // Closes nothing; makes the region current, shows the focus ring and focuses the region's preferred or
 // first widget (the canvas widget for the canvas; no focus when there is none).
@@ -66,7 +73,8 @@ void focus_widget(AppState& app, ui_support::WidgetMemory& memory, ui_support::W
 bool region_keys_open(const AppState& app);
 // Once per frame before the panels: rotates the region records and the announced nodes, starts the
 // frame's accessibility record, follows a pointer press, carries out the
-// pending region request (dropped while region moves are closed) and Escape back to the canvas.
+// pending region request (dropped while region moves are closed), Tab and Shift+Tab within a panel's
+// region and Escape back to the canvas.
 void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_support::FrameInput& input);
 
 }  // namespace brendosta::ui

@@ -5,6 +5,9 @@
 #include <array>
 #include <cmath>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "text/font_queries.h"
 #include "ui/dialogs/credits.h"
 #include "ui/dialogs/dialog_rows.h"
@@ -285,10 +288,14 @@ bool styled_window(ui_support::Ui& ui, WidgetId id, std::string_view title, Poin
                ui.ppp());
     const Point start{frame.x0 + kDialogMargin, frame.y0 + kDialogMargin + kDialogTitleHeight};
     ui.move_to(start);
-    ui.indent(start.x - ui.screen().x0);
+    // The body's rows start at its left edge, counted from where the toolkit window's rows start (a
+    // plug-in panel's own window stands away from the screen's edge).
+    const ImGuiWindow* w = ImGui::GetCurrentWindowRead();
+    const float indent = start.x - (w ? w->Pos.x + w->DC.Indent.x + w->DC.ColumnsOffset.x : ui.screen().x0);
+    ui.indent(indent);
     body(ui, width);
     const float used = ui.layout_cursor().y - start.y;
-    ui.indent(-(start.x - ui.screen().x0));
+    ui.indent(-indent);
     // A body that grew or shrank is placed anew next frame.
     if (std::abs(used - body_height) > 0.5f) ui.memory().set(height_id(id), used);
     return !c.clicked;

@@ -117,9 +117,16 @@ void right_panel_body(AppState& app, Ui& ui, const RightPanelBodies& bodies) {
         ImGui::PopStyleVar();
         return;
     }
-    // A target announced before the body runs lies outside it (the bar above): no scroll for it.
+    // A target announced or laid out before the body runs lies outside it (the bar above): no scroll for
+    // it.
     const auto& nodes = accessibility_frame(ui.memory()).nodes;
-    if (app.right_scroll_target && nodes.contains(*app.right_scroll_target)) app.right_scroll_target.reset();
+    const ui_support::FocusTargets* laid_out = ui_support::find_focus_targets(ui.memory());
+    if (const auto& target = app.right_scroll_target;
+        target &&
+        (nodes.contains(*target) ||
+         (laid_out && std::any_of(laid_out->now.begin(), laid_out->now.end(),
+                                  [&](const ui_support::FocusTarget& t) { return t.id == *target; }))))
+        app.right_scroll_target.reset();
     switch (app.right_tab) {
         case RightTab::design:
             if (app.session.tools.current == engine::Tool::frame)
@@ -150,10 +157,16 @@ void scroll_to_pending_target(AppState& app, Ui& ui) {
     const std::optional<WidgetId> target = std::exchange(app.right_scroll_target, std::nullopt);
     if (!target) return;
     const auto& nodes = accessibility_frame(ui.memory()).nodes;
-    const auto it = nodes.find(*target);
-    if (it == nodes.end()) return;
+    std::optional<Rect> bounds;
+    if (const auto it = nodes.find(*target); it != nodes.end()) bounds = it->second.bounds;
+    // A widget that announced no node: where the toolkit laid it out.
+    if (const ui_support::FocusTargets* laid_out = ui_support::find_focus_targets(ui.memory());
+        laid_out && !bounds)
+        for (const ui_support::FocusTarget& t : laid_out->now)
+            if (t.id == *target) bounds = t.rect;
+    if (!bounds) return;
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    if (const auto to = scroll_to_show(at.y, at.y + size.y, ImGui::GetScrollY(), it->second.bounds)) {
+    if (const auto to = scroll_to_show(at.y, at.y + size.y, ImGui::GetScrollY(), *bounds)) {
         ImGui::SetScrollY(*to);
         // The new offset shows from the next frame on.
         if (app.toolkit) app.toolkit->request_repaint(app.current_window);

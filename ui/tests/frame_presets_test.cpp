@@ -13,6 +13,8 @@
 #include "ui/right/frame_presets.h"
 #include "ui/right/right_panel.h"
 #include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+#include "ui/ui_requests.h"
 #include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
@@ -200,6 +202,76 @@ TEST(RightPanelBody, APendingTargetScrollsItsRowIntoView) {
     EXPECT_NEAR(r.bounds(ScrollRig::row(0)).y0, r.top, 0.5);
 }
 
+// The whole panel, 400 high, with the Frame tool: the presets' rows run on below the fold.
+struct TabRig {
+    // Keyboard regions move only with a document open.
+    AppState app =
+        app_state_new(testing::session_for(testing::PanelInputBuilder("Demo").build()), PlatformServices{});
+    testing::HeadlessUi h{280, 400};
+    const ui_support::WidgetId share = ui_support::child_id(ui_support::key_id("right_panel"), "share");
+    TabRig() {
+        set_access_tree_active(h.memory, true);
+        app.session.tools.current = engine::Tool::frame;
+    }
+    void frames(int n = 2) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                a11y_frame_pass(app, ui.memory(), ui.input());
+                record_region(ui.memory(), Region::properties, {0, 0, 280, 400});
+                right_panel_top_bar(app, ui, RightPanelBodies{});
+            });
+    }
+    std::optional<ui_support::WidgetId> focused() {
+        return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    }
+    void focus(ui_support::WidgetId id) { h.memory.set(ui_support::key_id("brendosta_focus"), id); }
+    ui_support::Rect bounds(ui_support::WidgetId id) { return access_tree(h.memory).nodes.at(id).bounds; }
+    std::vector<ui_support::WidgetId> rows() {
+        std::vector<ui_support::WidgetId> out;
+        for (const FramePresetRow& row : frame_preset_rows(h.memory))
+            out.push_back(row.heading ? frame_preset_category_id(row.category)
+                                      : ui_support::keyed_number("frame_preset_row", row.preset));
+        return out;
+    }
+};
+
+TEST(RightPanelBody, TabStepsThroughTheRowsAndShowsTheFocusedOne) {
+    TabRig r;
+    r.frames();
+    run_ui_request(r.app, "focus.region", Json{{"step", 1}});
+    r.frames();
+    ASSERT_EQ(r.focused(), r.share);  // the region's first widget
+    const std::vector<ui_support::WidgetId> rows = r.rows();
+    // The last row wholly in view; the next one lies below the fold.
+    std::size_t k = 0;
+    while (k + 1 < rows.size() && r.bounds(rows[k + 1]).y1 <= 400)
+        ++k;
+    ASSERT_LT(k + 1, rows.size());
+    r.focus(rows[k]);
+    r.h.key("Tab");
+    r.frames();
+    EXPECT_EQ(r.focused(), rows[k + 1]);
+    EXPECT_TRUE(keyboard_nav(r.h.memory).focus_visible);
+    EXPECT_NEAR(r.bounds(rows[k + 1]).y1, 400, 0.5);  // the least scroll: its bottom at the body's
+    const float shown = r.bounds(rows[k]).y0;
+    r.h.key("Tab", true);
+    r.frames();
+    EXPECT_EQ(r.focused(), rows[k]);
+    EXPECT_EQ(r.bounds(rows[k]).y0, shown);  // in view already: nothing scrolls
+
+    // Around the ends: back from the first widget to the last row, which comes into view, and on to the
+    // first again.
+    r.focus(r.share);
+    r.h.key("Tab", true);
+    r.frames();
+    EXPECT_EQ(r.focused(), rows.back());
+    EXPECT_LE(r.bounds(rows.back()).y1, 400.5f);
+    EXPECT_GT(r.bounds(rows.back()).y0, 88);  // below the bar
+    r.h.key("Tab");
+    r.frames();
+    EXPECT_EQ(r.focused(), r.share);
+}
+
 TEST(FramePresetsPanel, AChosenPresetCreatesSwitchesAndZooms) {
     PanelRig r;
     r.app.session.tools.current = engine::Tool::frame;
@@ -224,6 +296,34 @@ TEST(FramePresetsPanel, AChosenPresetCreatesSwitchesAndZooms) {
     ASSERT_EQ(sent().size(), 6u);
     EXPECT_TRUE(json::json_value_eq(sent()[0].second, Json{{"preset", "Wireframe"}}));
     EXPECT_TRUE(json::json_value_eq(sent()[3].second, Json{{"preset", "iPad Pro 11\""}}));
+}
+
+// The access tree names every row by its text as a button; "Desktop" is both a category and, once it is
+// open, a preset of its own, sending its own name.
+TEST(FramePresetsPanel, RowsAreButtonsAndTheDesktopPresetIsNotItsCategory) {
+    PanelRig r;
+    r.app.session.tools.current = engine::Tool::frame;
+    r.frames(2);
+    r.click("Desktop");
+    std::vector<const TreeNode*> desktop;
+    std::size_t buttons = 0;
+    for (const auto& [id, n] : access_tree(r.h.memory).nodes) {
+        buttons += n.role == TreeRole::button;
+        if (n.label == "Desktop") desktop.push_back(&n);
+    }
+    EXPECT_EQ(buttons, frame_preset_rows(r.h.memory).size());  // headings and presets, nothing else
+    ASSERT_EQ(desktop.size(), 2u);
+    if (desktop[0]->expanded) std::swap(desktop[0], desktop[1]);
+    EXPECT_EQ(desktop[1]->expanded, true);  // the category
+    EXPECT_EQ(desktop[0]->role, TreeRole::button);
+    EXPECT_EQ(desktop[0]->value, "1440\u00d71024");
+    EXPECT_EQ(desktop[0]->expanded, std::nullopt);
+    EXPECT_EQ(r.node("iPhone 16")->role, TreeRole::button);
+    const ui_support::Rect row = desktop[0]->bounds;
+    r.h.click((row.x0 + row.x1) / 2, (row.y0 + row.y1) / 2);
+    r.frames(3);
+    ASSERT_EQ(sent().size(), 3u);
+    EXPECT_TRUE(json::json_value_eq(sent()[0].second, Json{{"preset", "Desktop"}}));
 }
 
 }  // namespace

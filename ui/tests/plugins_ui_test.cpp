@@ -2,6 +2,7 @@
 // actions (Browse, install, close) with the directory commands waiting for a server, the command forms
 // and panels, the controls, the Plugins menu rows, and the window drawn headless with its access tree.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <fstream>
 #include <iterator>
@@ -506,11 +507,13 @@ struct GridRig {
     std::vector<Param> controls;
     PluginValues values;
     PluginControlEvent last;
+    bool popup_open = false;  // after the last frame
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i)
             h.frame([&](ui_support::Ui& ui) {
                 auto e = plugin_controls_grid(ui, "p/c", controls, values);
                 if (!std::holds_alternative<std::monostate>(e)) last = e;
+                popup_open = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId);
             });
     }
     bool shows(std::string_view text) const {
@@ -561,6 +564,29 @@ TEST(PluginControls, TheGridShowsMixedReportsClicksAndSkipsTheCurrentOption) {
     ASSERT_TRUE(on);
     g.click(*on);
     EXPECT_EQ(g.last, PluginControlEvent(PluginControlChange{"on", Json(true)}));
+}
+
+TEST(PluginControls, ASelectWithoutOptionsOpensAnEmptyPopup) {
+    for (const bool with_options : {false, true}) {
+        GridRig g;
+        Param pick =
+            param("pick", ParamKind::select, std::nullopt,
+                  with_options ? std::vector<std::string>{"Red", "Blue"} : std::vector<std::string>{});
+        pick.label = "Pick";
+        g.controls = {pick};
+        g.frames(2);
+        EXPECT_FALSE(g.popup_open);
+        const auto* field = g.h.painter.of_kind(ui_support::PaintShape::Kind::galley).front();
+        ASSERT_EQ(field->text, "Pick");
+        // The field lies under its label line.
+        g.click({field->rect.x0 + 40, field->rect.y1 + 12, field->rect.x0 + 40, field->rect.y1 + 20});
+        EXPECT_TRUE(g.popup_open) << with_options;
+        EXPECT_EQ(g.shows("Blue"), with_options);
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(g.last));
+        if (!with_options) continue;
+        g.click(*g.widget("Blue"));
+        EXPECT_EQ(g.last, PluginControlEvent(PluginControlChange{"pick", Json("Blue")}));
+    }
 }
 
 // ---- The Plugins menu
@@ -710,6 +736,59 @@ TEST(PluginsWindowDrawn, TheFormRunsWithItsValues) {
     EXPECT_FALSE(w.r.app.plugins.form);
     ASSERT_EQ(sent_ids(), (std::vector<std::string>{"plugin.run"}));
     EXPECT_TRUE(json::json_value_eq(sent()[0].params["params"], Json{{"size", 24.0}}));
+}
+
+// Four panels: three columns from the right, the first ending 12 points before the right panel, the
+// fourth in the first column one row lower; their controls and close buttons reach the plug-ins.
+TEST(PluginPanelsDrawn, ColumnsFromTheRightAndTheirEvents) {
+    Rig r;
+    testing::HeadlessUi h{1800, 900};
+    r.app.right_region_rect = geom::Rect{1440, 0, 1800, 900};
+    for (int i = 0; i < 4; ++i) {
+        engine::OpenPanel panel;
+        panel.manifest.id = "p" + std::to_string(i);
+        panel.manifest.name = "Panel " + std::to_string(i);
+        panel.controls = {param("go" + std::to_string(i), ParamKind::button)};
+        r.app.session.plugin_panels.push_back(std::move(panel));
+    }
+    std::vector<std::optional<ui_support::Rect>> rects(4);
+    const auto frames = [&](int n) {
+        for (int k = 0; k < n; ++k)
+            h.frame([&](ui_support::Ui& ui) {
+                show_plugin_panel_windows(r.app, ui);
+                for (int i = 0; i < 4; ++i)
+                    rects[i] = plugin_window_rect(r.app, ui, "p" + std::to_string(i));
+            });
+    };
+    frames(2);
+    const std::vector<std::array<float, 2>> want = {{1068, 52}, {696, 52}, {324, 52}, {1068, 80}};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(rects[i]) << i;
+        EXPECT_EQ(rects[i]->x0, want[i][0]) << i;
+        EXPECT_EQ(rects[i]->y0, want[i][1]) << i;
+    }
+    EXPECT_EQ(rects[0]->x1, 1440 - 12);
+    const auto drawn = [&](std::string_view text) -> std::optional<ui_support::Rect> {
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == text) return s->rect;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(drawn("Panel 2"));
+    const auto go = drawn("go1");
+    ASSERT_TRUE(go);
+    // The body inside its own panel.
+    EXPECT_GE(go->x0, rects[1]->x0 + 20);
+    EXPECT_LE(go->x1, rects[1]->x1 - 20);
+    h.click((go->x0 + go->x1) / 2, (go->y0 + go->y1) / 2);
+    frames(3);
+    ASSERT_EQ(sent_ids(), (std::vector<std::string>{"plugin.event"}));
+    EXPECT_TRUE(
+        json::json_value_eq(sent()[0].params, Json{{"id", "p1"}, {"control", "go1"}, {"value", nullptr}}));
+    // The close button at the title's right end.
+    h.click(rects[3]->x1 - 30, rects[3]->y0 + 27);
+    frames(3);
+    ASSERT_EQ(sent_ids(), (std::vector<std::string>{"plugin.event", "plugin.close"}));
+    EXPECT_TRUE(json::json_value_eq(sent()[1].params, Json{{"id", "p3"}}));
 }
 
 // ---- The real engine: an imported plug-in runs from the interface

@@ -136,11 +136,13 @@ std::optional<std::string> inline_text_field(ui_support::Ui& ui, WidgetId id, st
             start_editing(ui, editor, buffer_id, current);
             return std::nullopt;
         }
-        ui.painter().push_clip({rect.x0 + 8, rect.y0, rect.x1 - 8, rect.y1});
         const bool empty = current.empty();
         const auto g = ui.text(empty ? placeholder : current, kUiFontSize);
+        // A text that fits needs no clip of its own (a clip splits the frame's draw calls).
+        const bool fits = g->width <= rect.width() - 16;
+        if (!fits) ui.painter().push_clip({rect.x0 + 8, rect.y0, rect.x1 - 8, rect.y1});
         ui.painter().galley(g, {rect.x0 + 8, (rect.y0 + rect.y1) / 2 - g->height / 2}, empty ? t[7] : t[5]);
-        ui.painter().pop_clip();
+        if (!fits) ui.painter().pop_clip();
         return std::nullopt;
     }
     const bool first = ui.memory().take<bool>(child_id(editor, "fresh")).value_or(false);

@@ -129,6 +129,31 @@ TEST(KeyboardRegions, ClosedWhileThePaletteIsOpenOrNoDocument) {
     EXPECT_EQ(bare.current(), Region::canvas);
 }
 
+TEST(KeyboardRegions, TabIsTheCanvasOwnAndARenamesOwn) {
+    Window w(true);
+    w.frame();
+    w.h.key("Tab");
+    w.frame();
+    EXPECT_FALSE(keyboard_nav(w.h.memory).tab_taken);  // on the canvas Tab selects the next layer
+    EXPECT_EQ(w.focused(), std::nullopt);
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    ASSERT_EQ(w.focused(), ui_support::key_id("share"));
+    w.h.key("Tab");
+    w.frame();
+    EXPECT_TRUE(keyboard_nav(w.h.memory).tab_taken);
+    EXPECT_EQ(w.focused(), ui_support::key_id("share"));  // the region's only widget
+    w.frame();
+    EXPECT_FALSE(keyboard_nav(w.h.memory).tab_taken);  // one frame only
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    ASSERT_EQ(w.current(), Region::layers);
+    w.app.left_panel.layer_rename = LayerRename{};
+    w.h.key("Tab", true);
+    w.frame();
+    EXPECT_FALSE(keyboard_nav(w.h.memory).tab_taken);
+}
+
 TEST(KeyboardRegions, APointerPressPicksTheRegionAndHidesTheRing) {
     Window w(true);
     w.frame();

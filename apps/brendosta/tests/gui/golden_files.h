@@ -56,6 +56,18 @@ inline void write_png(const fs::path& path, const ui_support::CapturedFrame& f) 
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
 }
 
+// The pixels with a channel more than 2 apart (every pixel when the sizes differ), and how many
+// `max_share` of the golden's allows.
+struct GoldenDiff {
+    std::size_t differing = 0, allowed = 0;
+    bool fails() const { return differing > allowed; }
+};
+inline GoldenDiff golden_diff(const ui_support::CapturedFrame& drawn, const ui_support::CapturedFrame& want,
+                              double max_share) {
+    return {ui::testing::pixels_differing(drawn, want, 2),
+            static_cast<std::size_t>(static_cast<double>(want.width) * want.height * max_share)};
+}
+
 // Channels within 2, at most `max_share` of the pixels differing (0.1 % unless the caller allows more).
 // `name` may hold a folder ("screens/S1_design").
 inline void expect_golden(const std::string& name, const ui_support::CapturedFrame& drawn,
@@ -64,14 +76,11 @@ inline void expect_golden(const std::string& name, const ui_support::CapturedFra
     if (std::getenv("PELTO_UPDATE_GOLDENS")) return write_png(golden, drawn);
     auto want = read_png(golden);
     ASSERT_TRUE(want) << golden << " is missing: run the test with PELTO_UPDATE_GOLDENS=1 and look at it";
-    const std::size_t differing = ui::testing::pixels_differing(drawn, *want, 2);
-    const auto allowed =
-        static_cast<std::size_t>(static_cast<double>(want->width) * want->height * max_share);
-    if (differing > allowed) {
+    if (const GoldenDiff diff = golden_diff(drawn, *want, max_share); diff.fails()) {
         const fs::path seen = fs::current_path() / "golden-drawn" / (name + ".png");
         write_png(seen, drawn);
-        ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << " (at most "
-                      << allowed << "); what was drawn is in " << seen;
+        ADD_FAILURE() << name << ": " << diff.differing << " pixels differ from " << golden << " (at most "
+                      << diff.allowed << "); what was drawn is in " << seen;
     }
 }
 

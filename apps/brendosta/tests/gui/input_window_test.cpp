@@ -125,6 +125,45 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
+// Tab is the canvas's (the next layer) until the focus is in a panel; there it moves between the
+// panel's widgets and the selection stays.
+TEST(InputWindow, TabMovesThroughThePanelOnlyOffTheCanvas) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(editor);
+    auto port = editor->port();
+    ASSERT_TRUE(port) << editor->stderr_text();
+    auto c = connect_control(*port);
+    ASSERT_TRUE(c);
+    json::Json made = c->call(
+        "engine.execute",
+        json::Json{{"command", "node.create"},
+                   {"params", {{"type", "rectangle"}, {"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}}}});
+    ASSERT_EQ(made["ok"], true) << made.dump();
+    const json::Json only = json::Json::array({made["result"]["id"]});
+    const auto select = [&] {
+        ASSERT_EQ(c->call("engine.execute",
+                          json::Json{{"command", "select.set"}, {"params", {{"ids", only}}}})["ok"],
+                  true);
+    };
+    const auto focus = [&] { return c->call("ui.inspect", json::Json::object())["result"]["focus"]; };
+    select();
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "Tab"}}}))["ok"], true);
+    EXPECT_TRUE(wait_for(*c, [&](const json::Json& s) { return s["selection"] != only; }))
+        << status_of(*c).dump();
+    select();
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "F6"}}}))["ok"], true);
+    ASSERT_EQ(focus()["region"], "properties");
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "Tab"}}, json::Json{{"key", "Tab"}}}))["ok"],
+              true);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(status_of(*c)["selection"], only);
+    EXPECT_EQ(focus()["region"], "properties");
+    EXPECT_EQ(focus()["keyboard"], true);
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
 TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path state = fs::temp_directory_path() / ("pelto-sigint-" + std::to_string(::getpid()));

@@ -169,6 +169,35 @@ TEST_P(Screens, MatchItsGolden) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
+// The comparison every screen ends with, on a golden of the suite changed in the right panel's area.
+TEST(ScreensGolden, ARegionChangedFailsByItsPixelCount) {
+    const auto golden =
+        read_png(std::filesystem::path(PELTO_GOLDEN_DIR) / "screens/S1_design_typography.png");
+    ASSERT_TRUE(golden);
+    ASSERT_EQ(golden->width, 1440u);
+    const auto changed = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t w, std::uint32_t h, int by) {
+        ui_support::CapturedFrame f = *golden;
+        for (std::uint32_t y = y0; y < y0 + h; ++y)
+            for (std::uint32_t x = x0; x < x0 + w; ++x) {
+                std::uint8_t& red = f.pixels[4 * (std::size_t{y} * f.width + x)];
+                red = static_cast<std::uint8_t>(red >= 128 ? red - by : red + by);
+            }
+        return f;
+    };
+    // 240 × 100 of the panel: 24,000 pixels, over the 0.5 % (6,480) a screen may differ by.
+    const GoldenDiff panel = golden_diff(changed(1200, 300, 240, 100, 40), *golden, 0.005);
+    EXPECT_EQ(panel.differing, 24000u);
+    EXPECT_EQ(panel.allowed, 6480u);
+    EXPECT_TRUE(panel.fails());
+    // Within the tolerance of 2 per channel nothing differs; a small patch stays under the share.
+    EXPECT_EQ(golden_diff(changed(0, 0, 1440, 900, 2), *golden, 0.005).differing, 0u);
+    EXPECT_EQ(golden_diff(changed(0, 0, 1440, 900, 3), *golden, 0.005).differing, 1440u * 900u);
+    EXPECT_FALSE(golden_diff(changed(1200, 300, 80, 80, 40), *golden, 0.005).fails());
+    // Another size is a screen wholly unlike.
+    ui_support::CapturedFrame narrow{1439, 900, std::vector<std::uint8_t>(std::size_t{4} * 1439 * 900)};
+    EXPECT_EQ(golden_diff(narrow, *golden, 0.005).differing, 1440u * 900u);
+}
+
 INSTANTIATE_TEST_SUITE_P(, Screens, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen>& info) {
                              return std::string(info.param.name);
