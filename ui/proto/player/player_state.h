@@ -200,6 +200,14 @@ struct PlayerFrameFacts {
     std::vector<AfterDelayEntry> delays;
 };
 
+// The shown document with scroll offsets moved into place, as last made: kept while the document it came
+// from (held, so compared by identity) and the offsets stay the same.
+struct PlayerViewDocument {
+    std::shared_ptr<const model::Document> of;
+    ScrollOffsets offsets;
+    std::shared_ptr<const model::Document> view;
+};
+
 struct PlayerState {
     // Documents: the editor's snapshot last adopted (compared by identity), which restarts go back to;
     // the copy actions change (the snapshot itself until one does); and what is shown (derived from the
@@ -211,7 +219,8 @@ struct PlayerState {
     std::uint64_t revision = 0;  // counts changes of what is shown
     engine::InstanceInteractionMemo instance_memo;
     PlayerDerivedFacts derived;
-    mutable PlayerFrameFacts frame_facts;  // a cache: see frame_facts_of
+    mutable PlayerFrameFacts frame_facts;      // a cache: see frame_facts_of
+    mutable PlayerViewDocument view_document;  // a cache: see player_view_document
     std::optional<std::pair<std::uint64_t, std::shared_ptr<const model::Document>>> transition_source;
     FrameImageCache frame_images;
     std::shared_ptr<const void> smart_animate_texture;  // "present-anim", reused by every smart animate

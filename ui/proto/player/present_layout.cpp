@@ -107,17 +107,25 @@ std::optional<OverlayPlacement> place_overlay(const model::Document& doc, double
     return out;
 }
 
-model::Document player_view_document(const PlayerState& p, double now) {
-    if (!p.document) return model::Document{};
-    ScrollOffsets offsets = p.scroll;
+std::shared_ptr<const model::Document> player_view_document(const PlayerState& p, double now) {
+    if (!p.document) return nullptr;
+    const ScrollOffsets* offsets = &p.scroll;
+    ScrollOffsets animated;
     if (const auto& a = p.scroll_animation) {
         const double t =
             a->duration > 0 ? model::ease_at(a->easing, (now - a->started_at) / a->duration) : 1.0;
+        animated = p.scroll;
         for (const auto& e : a->entries)
-            offsets[e.frame] = {e.from.x + (e.to.x - e.from.x) * t, e.from.y + (e.to.y - e.from.y) * t};
+            animated[e.frame] = {e.from.x + (e.to.x - e.from.x) * t, e.from.y + (e.to.y - e.from.y) * t};
+        offsets = &animated;
     }
-    if (offsets.empty()) return *p.document;
-    return apply_scroll_offsets(*p.document, offsets);
+    if (offsets->empty()) return p.document;
+    PlayerViewDocument& kept = p.view_document;
+    if (kept.view && kept.of == p.document && kept.offsets == *offsets) return kept.view;
+    kept.view = std::make_shared<const model::Document>(apply_scroll_offsets(*p.document, *offsets));
+    kept.of = p.document;
+    kept.offsets = *offsets;
+    return kept.view;
 }
 
 std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, float margin, bool compact) {
@@ -141,7 +149,7 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
 
     PresentLayout out;
     out.document = player_view_document(p, p.now);
-    const std::optional<geom::Rect> frame = model::node_page_bounds(out.document, p.current);
+    const std::optional<geom::Rect> frame = model::node_page_bounds(*out.document, p.current);
     if (!frame) return std::nullopt;
 
     const ScaleMode mode = compact ? ScaleMode::fit : p.scale_mode;
@@ -195,10 +203,10 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
     out.landscape = landscape;
     if (body) out.device_colour = model::device_color(settings);
     for (const PlayerOverlay& o : p.overlays)
-        if (auto placed = place_overlay(out.document, scale, out.screen_rect, o))
+        if (auto placed = place_overlay(*out.document, scale, out.screen_rect, o))
             out.overlays.push_back(*placed);
     for (const ClosingOverlay& c : p.closing_overlays)
-        if (auto placed = place_overlay(out.document, scale, out.screen_rect, c.overlay))
+        if (auto placed = place_overlay(*out.document, scale, out.screen_rect, c.overlay))
             out.closing_overlays.push_back(*placed);
     if (device) area = out.screen_rect;
     return out;

@@ -141,7 +141,8 @@ std::optional<StageQuad> stage_smart_animate(PlayerState& p, const PresentLayout
         return std::nullopt;
     const PlayerTransition& tr = *p.transition;
     const double e = model::ease_at(tr.easing, transition_progress(tr, now));
-    const model::Document tween = smart_animate_frame(*tr.from, tr.from_frame, layout.document, p.current, e);
+    const model::Document tween =
+        smart_animate_frame(*tr.from, tr.from_frame, *layout.document, p.current, e);
     const std::optional<geom::Rect> bounds = model::node_render_bounds(tween, p.current);
     if (!bounds) return std::nullopt;
     const double scale = player_render_scale(services.max_texture_side, *bounds, raster);
@@ -213,7 +214,7 @@ std::vector<HotspotHint> stage_hotspot_hints(const PlayerState& p, const Present
     const NodeId top = top_frame(p, layout, map);
     const ScreenBox clip = layout.overlays.empty() ? layout.viewport : layout.screen_rect;
     for (const PlayerHotspot& h :
-         hotspots_in_screen(frame_facts_of(p, layout.document, top).hotspots, map, clip))
+         hotspots_in_screen(frame_facts_of(p, *layout.document, top).hotspots, map, clip))
         out.push_back({h.rect, 0.25f * a, a});
     return out;
 }
@@ -225,8 +226,8 @@ std::optional<double> stage_repaint_after(const PlayerState& p, const PresentLay
         const NodeId top = top_frame(p, layout, map);
         double shown_at = p.shown_at;
         if (!p.overlays.empty() && p.overlays.back().frame == top) shown_at = p.overlays.back().started_at;
-        if (auto due =
-                next_timer_due(p.fired_delays, shown_at, frame_facts_of(p, layout.document, top).delays, now))
+        if (auto due = next_timer_due(p.fired_delays, shown_at,
+                                      frame_facts_of(p, *layout.document, top).delays, now))
             wait = std::clamp(due->seconds, 0.0, kMaxRepaintWait);
     }
     if (!p.waiting.empty()) {
