@@ -133,8 +133,10 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
     const model::PrototypeSettings defaults;
     const model::PrototypeSettings* found = page_settings_of(*p.document, p.current);
     const model::PrototypeSettings& settings = found ? *found : defaults;
-    const std::optional<model::FramePreset> device = model::oriented_frame_preset(settings);
-    const bool landscape = model::is_landscape(settings);
+    std::optional<model::FramePreset> device = model::oriented_frame_preset(settings);
+    // As is_landscape has it, without looking the preset up again.
+    const bool landscape =
+        settings.rotation == model::Orientation::landscape && device.has_value() && device->rotates;
 
     const double area_w = area.x1 - area.x0, area_h = area.y1 - area.y0;
     std::optional<geom::Vec2> wanted;
@@ -198,7 +200,8 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
     out.frame_screen_y = static_cast<float>(mid_y - frame->height() * scale / 2);
     out.scale = scale;
     out.viewport = device ? out.screen_rect : area;
-    out.device = device;
+    if (device) area = out.screen_rect;
+    out.device = std::move(device);
     out.device_body = body;
     out.landscape = landscape;
     if (body) out.device_colour = model::device_color(settings);
@@ -208,7 +211,6 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
     for (const ClosingOverlay& c : p.closing_overlays)
         if (auto placed = place_overlay(*out.document, scale, out.screen_rect, c.overlay))
             out.closing_overlays.push_back(*placed);
-    if (device) area = out.screen_rect;
     return out;
 }
 
