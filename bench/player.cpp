@@ -321,7 +321,7 @@ void BM_PlayerDissolveFrame1080p(benchmark::State& state) {
             const auto current = ui::player_frame_image(p, run.services, *layout->document, p.current,
                                                         layout->scale, kHalfway);
             bool repaint = false;
-            const std::vector<ui::StageQuad> stage = ui::stage_frame(p, *layout, current, kHalfway, repaint);
+            const ui::StageQuads stage = ui::stage_frame(p, *layout, current, kHalfway, repaint);
             quads = stage.size();
             for (const ui::StageQuad& q : stage)
                 ui::paint_stage_quad(list, q);

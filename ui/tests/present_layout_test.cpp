@@ -157,6 +157,33 @@ TEST(PresentLayout, TheShownDocumentIsMadeOnlyWhenSomethingChanged) {
     EXPECT_EQ(row_y(*d.lay(ScaleMode::fit, {0, 0, 1000, 1000})), 60 - 100);
 }
 
+// What the layout keeps from one frame to the next follows a new snapshot and another current frame.
+TEST(PresentLayout, FollowsEditsAndNavigation) {
+    LayoutDoc d(400, 300);
+    const NodeId second = *model::add_new_node(d.doc, d.page, model::Frame{}, "G", 600, 0, 200, 100);
+    sync_player_document(d.p, std::make_shared<const model::Document>(d.doc), 1);
+    auto layout = d.lay(ScaleMode::actual, {0, 0, 1000, 1000});
+    ASSERT_TRUE(layout);
+    EXPECT_FALSE(layout->device);
+    EXPECT_EQ(layout->frame_origin, (geom::Vec2{40, 60}));
+
+    model::node_mut(d.doc, d.frame)->transform = geom::Affine::translate(100, 50);
+    model::PrototypeSettings phone;
+    phone.device = "iPhone 17";
+    std::get<model::Page>(model::node_mut(d.doc, d.page)->kind).prototype = phone;
+    sync_player_document(d.p, std::make_shared<const model::Document>(d.doc), 2);
+    layout = d.lay(ScaleMode::actual, {0, 0, 1000, 1000});
+    ASSERT_TRUE(layout);
+    ASSERT_TRUE(layout->device);
+    EXPECT_EQ(layout->device->name, "iPhone 17");
+    EXPECT_EQ(layout->frame_origin, (geom::Vec2{100, 50}));
+
+    d.p.current = second;
+    layout = d.lay(ScaleMode::actual, {0, 0, 1000, 1000});
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->frame_origin, (geom::Vec2{600, 0}));
+}
+
 TEST(DeviceInsets, BodyThickness) {
     auto preset = [](const char* name) {
         model::PrototypeSettings s;

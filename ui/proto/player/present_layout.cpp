@@ -130,10 +130,17 @@ std::shared_ptr<const model::Document> player_view_document(const PlayerState& p
 
 std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, float margin, bool compact) {
     if (!p.document) return std::nullopt;
-    const model::PrototypeSettings defaults;
-    const model::PrototypeSettings* found = page_settings_of(*p.document, p.current);
-    const model::PrototypeSettings& settings = found ? *found : defaults;
-    std::optional<model::FramePreset> device = model::oriented_frame_preset(settings);
+    static const model::PrototypeSettings kDefaults;
+    PlayerLayoutFacts& facts = p.layout_facts;
+    if (facts.settings_of != p.document || facts.settings_frame != p.current) {
+        facts.settings_of = p.document;
+        facts.settings_frame = p.current;
+        facts.settings = page_settings_of(*p.document, p.current);
+        facts.device = model::oriented_frame_preset(facts.settings ? *facts.settings : kDefaults);
+    }
+    // Both live in the facts, which a rebuild below leaves alone.
+    const model::PrototypeSettings& settings = facts.settings ? *facts.settings : kDefaults;
+    const std::optional<model::FramePreset>& device = facts.device;
     // As is_landscape has it, without looking the preset up again.
     const bool landscape =
         settings.rotation == model::Orientation::landscape && device.has_value() && device->rotates;
@@ -149,10 +156,18 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
         if (!p.document) return std::nullopt;
     }
 
-    PresentLayout out;
-    out.document = player_view_document(p, p.now);
-    const std::optional<geom::Rect> frame = model::node_page_bounds(*out.document, p.current);
+    std::shared_ptr<const model::Document> view = player_view_document(p, p.now);
+    if (facts.bounds_of != view || facts.bounds_frame != p.current) {
+        facts.bounds_of = view;
+        facts.bounds_frame = p.current;
+        facts.bounds = model::node_page_bounds(*view, p.current);
+    }
+    const std::optional<geom::Rect> frame = facts.bounds;
     if (!frame) return std::nullopt;
+    // Made in place: the layout is returned without a move.
+    std::optional<PresentLayout> result(std::in_place);
+    PresentLayout& out = *result;
+    out.document = std::move(view);
 
     const ScaleMode mode = compact ? ScaleMode::fit : p.scale_mode;
     const bool body = (compact || p.device_frame) && device && !device->colors.empty();
@@ -201,7 +216,7 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
     out.scale = scale;
     out.viewport = device ? out.screen_rect : area;
     if (device) area = out.screen_rect;
-    out.device = std::move(device);
+    out.device = device;
     out.device_body = body;
     out.landscape = landscape;
     if (body) out.device_colour = model::device_color(settings);
@@ -211,7 +226,7 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
     for (const ClosingOverlay& c : p.closing_overlays)
         if (auto placed = place_overlay(*out.document, scale, out.screen_rect, c.overlay))
             out.closing_overlays.push_back(*placed);
-    return out;
+    return result;
 }
 
 }  // namespace brendosta::ui

@@ -414,8 +414,9 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
     const double raster = ui.ppp() * layout->scale;
     const std::optional<FrameImage> current =
         player_frame_image(p, services.images, *layout->document, p.current, raster, now);
-    std::vector<StageQuad> quads = stage_frame(p, *layout, current, now, repaint);
-    if (auto tween = stage_smart_animate(p, *layout, raster, now, services.images)) quads = {*tween};
+    StageQuads quads = stage_frame(p, *layout, current, now, repaint);
+    if (auto tween = stage_smart_animate(p, *layout, raster, now, services.images))
+        quads = StageQuads(*tween);
     for (const StageQuad& q : quads)
         paint_stage_quad(list, StageQuad{q.texture, q.rect, q.alpha, intersect(q.clip, visible)});
     const auto overlay_picture = [&](NodeId frame) {

@@ -81,9 +81,9 @@ double transition_progress(const PlayerTransition& t, double now) {
     return std::isnan(v) ? 1.0 : std::clamp(v, 0.0, 1.0);
 }
 
-std::vector<StageQuad> stage_frame(PlayerState& p, const PresentLayout& layout,
-                                   const std::optional<FrameImage>& current, double now, bool& repaint) {
-    std::vector<StageQuad> out;
+StageQuads stage_frame(PlayerState& p, const PresentLayout& layout, const std::optional<FrameImage>& current,
+                       double now, bool& repaint) {
+    StageQuads out;
     const auto plain_only = [&] {
         if (auto q = plain(current, layout)) out.push_back(*q);
         return out;
@@ -97,8 +97,7 @@ std::vector<StageQuad> stage_frame(PlayerState& p, const PresentLayout& layout,
     repaint = true;
     const PlayerTransition& tr = *p.transition;
     if (std::holds_alternative<model::SmartAnimate>(tr.transition)) return plain_only();
-    const std::optional<geom::Rect> out_bounds =
-        tr.from ? model::node_page_bounds(*tr.from, tr.from_frame) : std::nullopt;
+    const std::optional<geom::Rect>& out_bounds = tr.from_bounds;
     if (!out_bounds || !tr.outgoing_picture || !current) return plain_only();
 
     const double e = model::ease_at(tr.easing, t);
