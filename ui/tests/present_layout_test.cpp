@@ -170,12 +170,15 @@ TEST(PresentLayout, FollowsEditsAndNavigation) {
     model::node_mut(d.doc, d.frame)->transform = geom::Affine::translate(100, 50);
     model::PrototypeSettings phone;
     phone.device = "iPhone 17";
+    phone.color = "White";
     std::get<model::Page>(model::node_mut(d.doc, d.page)->kind).prototype = phone;
     sync_player_document(d.p, std::make_shared<const model::Document>(d.doc), 2);
     layout = d.lay(ScaleMode::actual, {0, 0, 1000, 1000});
     ASSERT_TRUE(layout);
     ASSERT_TRUE(layout->device);
     EXPECT_EQ(layout->device->name, "iPhone 17");
+    ASSERT_TRUE(layout->device_colour);
+    EXPECT_EQ(layout->device_colour->name, "White");
     EXPECT_EQ(layout->frame_origin, (geom::Vec2{100, 50}));
 
     d.p.current = second;

@@ -216,7 +216,8 @@ struct PlayerLayoutFacts {
     std::shared_ptr<const model::Document> settings_of;
     NodeId settings_frame = 0;
     const model::PrototypeSettings* settings = nullptr;  // none: the frame lies on no page
-    std::optional<model::FramePreset> device;            // turned when landscape
+    std::shared_ptr<const model::FramePreset> device;    // turned when landscape
+    std::optional<model::DeviceColor> device_colour;     // of the body, when the device has colours
     std::shared_ptr<const model::Document> bounds_of;
     NodeId bounds_frame = 0;
     std::optional<geom::Rect> bounds;

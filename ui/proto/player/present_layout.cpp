@@ -38,8 +38,8 @@ double clamp_axis(double v, double range) {
 
 }  // namespace
 
-DeviceInsets device_insets(const std::optional<model::FramePreset>& device, double screen_width,
-                           double screen_height, bool landscape) {
+DeviceInsets device_insets(const model::FramePreset* device, double screen_width, double screen_height,
+                           bool landscape) {
     if (!device) return {};
     const double x = landscape ? screen_height : screen_width;
     const std::string_view name = device->name;
@@ -110,14 +110,14 @@ std::optional<OverlayPlacement> place_overlay(const model::Document& doc, double
 std::shared_ptr<const model::Document> player_view_document(const PlayerState& p, double now) {
     if (!p.document) return nullptr;
     const ScrollOffsets* offsets = &p.scroll;
-    ScrollOffsets animated;
+    std::optional<ScrollOffsets> animated;
     if (const auto& a = p.scroll_animation) {
         const double t =
             a->duration > 0 ? model::ease_at(a->easing, (now - a->started_at) / a->duration) : 1.0;
         animated = p.scroll;
         for (const auto& e : a->entries)
-            animated[e.frame] = {e.from.x + (e.to.x - e.from.x) * t, e.from.y + (e.to.y - e.from.y) * t};
-        offsets = &animated;
+            (*animated)[e.frame] = {e.from.x + (e.to.x - e.from.x) * t, e.from.y + (e.to.y - e.from.y) * t};
+        offsets = &*animated;
     }
     if (offsets->empty()) return p.document;
     PlayerViewDocument& kept = p.view_document;
@@ -136,14 +136,17 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
         facts.settings_of = p.document;
         facts.settings_frame = p.current;
         facts.settings = page_settings_of(*p.document, p.current);
-        facts.device = model::oriented_frame_preset(facts.settings ? *facts.settings : kDefaults);
+        const model::PrototypeSettings& found = facts.settings ? *facts.settings : kDefaults;
+        std::optional<model::FramePreset> preset = model::oriented_frame_preset(found);
+        facts.device = preset ? std::make_shared<const model::FramePreset>(std::move(*preset)) : nullptr;
+        facts.device_colour = model::device_color(found);
     }
     // Both live in the facts, which a rebuild below leaves alone.
     const model::PrototypeSettings& settings = facts.settings ? *facts.settings : kDefaults;
-    const std::optional<model::FramePreset>& device = facts.device;
+    const model::FramePreset* device = facts.device.get();
     // As is_landscape has it, without looking the preset up again.
     const bool landscape =
-        settings.rotation == model::Orientation::landscape && device.has_value() && device->rotates;
+        settings.rotation == model::Orientation::landscape && device != nullptr && device->rotates;
 
     const double area_w = area.x1 - area.x0, area_h = area.y1 - area.y0;
     std::optional<geom::Vec2> wanted;
@@ -216,10 +219,10 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
     out.scale = scale;
     out.viewport = device ? out.screen_rect : area;
     if (device) area = out.screen_rect;
-    out.device = device;
+    out.device = facts.device;
     out.device_body = body;
     out.landscape = landscape;
-    if (body) out.device_colour = model::device_color(settings);
+    if (body) out.device_colour = facts.device_colour;
     for (const PlayerOverlay& o : p.overlays)
         if (auto placed = place_overlay(*out.document, scale, out.screen_rect, o))
             out.overlays.push_back(*placed);

@@ -29,7 +29,7 @@ struct PresentLayout {
     std::shared_ptr<const model::Document> document;
     std::vector<OverlayPlacement> overlays;  // the top one last
     std::vector<OverlayPlacement> closing_overlays;
-    std::optional<model::FramePreset> device;  // turned when landscape
+    std::shared_ptr<const model::FramePreset> device;  // turned when landscape
     bool device_body = false;
     double scale = 1;
     geom::Vec2 frame_origin;  // the current frame's top-left on the page
@@ -46,8 +46,12 @@ struct DeviceInsets {
     bool operator==(const DeviceInsets&) const = default;
 };
 // The body's thickness beside, above and below a screen of that size.
-DeviceInsets device_insets(const std::optional<model::FramePreset>& device, double screen_width,
-                           double screen_height, bool landscape);
+DeviceInsets device_insets(const model::FramePreset* device, double screen_width, double screen_height,
+                           bool landscape);
+inline DeviceInsets device_insets(const std::optional<model::FramePreset>& device, double screen_width,
+                                  double screen_height, bool landscape) {
+    return device_insets(device ? &*device : nullptr, screen_width, screen_height, landscape);
+}
 
 // None when there is nothing to present. Stores the scale in `zoom`, the pan range, the clamped pan and a
 // changed responsive size (rebuilding the shown document); with a device, `area` becomes its screen.
