@@ -258,11 +258,11 @@ void BM_TweenAndRenderAlone(benchmark::State& state) {
     }
     const TwoScreens& s = smart_animate_screens();
     const model::Document& from = *run.player.transition->from;
-    const model::Document tween = ui::smart_animate_frame(from, s.a, run.layout->document, s.b, 0.5);
+    const model::Document tween = ui::smart_animate_frame(from, s.a, *run.layout->document, s.b, 0.5);
     const double scale =
         ui::player_render_scale(8192, *model::node_render_bounds(tween, s.b), run.layout->scale);
     for (auto _ : state) {
-        const model::Document mid = ui::smart_animate_frame(from, s.a, run.layout->document, s.b, 0.5);
+        const model::Document mid = ui::smart_animate_frame(from, s.a, *run.layout->document, s.b, 0.5);
         benchmark::DoNotOptimize(render::render_node_image(mid, s.b, scale));
     }
 }
@@ -295,11 +295,11 @@ DissolveRun dissolve_run() {
     ui::sync_player_document(p, s.doc, 0);
     ui::ScreenBox area{0, 0, 1920, 1080};
     if (const auto layout = ui::present_layout(p, area, 0, false))
-        ui::player_frame_image(p, run.services, layout->document, p.current, layout->scale, 0);
+        ui::player_frame_image(p, run.services, *layout->document, p.current, layout->scale, 0);
     ui::player_navigate(p, s.b, model::Dissolve{}, kLongTransition, model::Linear{}, 0, true, false);
     area = {0, 0, 1920, 1080};
     if (const auto layout = ui::present_layout(p, area, 0, false))
-        ui::player_frame_image(p, run.services, layout->document, p.current, layout->scale, 0);
+        ui::player_frame_image(p, run.services, *layout->document, p.current, layout->scale, 0);
     return run;
 }
 
@@ -318,10 +318,10 @@ void BM_PlayerDissolveFrame1080p(benchmark::State& state) {
         ImDrawList* list = f.begin();
         ui::ScreenBox area{0, 0, 1920, 1080};
         if (const auto layout = ui::present_layout(p, area, 0, false)) {
-            const auto current =
-                ui::player_frame_image(p, run.services, layout->document, p.current, layout->scale, kHalfway);
+            const auto current = ui::player_frame_image(p, run.services, *layout->document, p.current,
+                                                        layout->scale, kHalfway);
             bool repaint = false;
-            const std::vector<ui::StageQuad> stage = ui::stage_frame(p, *layout, current, kHalfway, repaint);
+            const ui::StageQuads stage = ui::stage_frame(p, *layout, current, kHalfway, repaint);
             quads = stage.size();
             for (const ui::StageQuad& q : stage)
                 ui::paint_stage_quad(list, q);

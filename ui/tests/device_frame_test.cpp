@@ -9,7 +9,7 @@ PresentLayout device_layout(const char* name, ScreenBox screen, bool landscape =
     model::PrototypeSettings s;
     s.device = name;
     PresentLayout l;
-    l.device = model::frame_preset_by_name(s);
+    l.device = std::make_shared<const model::FramePreset>(*model::frame_preset_by_name(s));
     l.device_body = body;
     l.screen_rect = screen;
     l.landscape = landscape;

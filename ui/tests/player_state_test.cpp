@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/components/instance_links.h"
 #include "model/tree.h"
 #include "ui/proto/player/player_actions.h"
 #include "ui/proto/player/player_report.h"
@@ -191,6 +192,59 @@ TEST(PlayerSync, AdoptingDropsWhatActionsChanged) {
     ASSERT_TRUE(perform_proto_action(p, act(set), params(d.button)));
     player_restart_at(p, d.a, 3);
     EXPECT_EQ(VariableDoc::value_of(*p.document, "label"), model::VariableValue{model::StringValue{"none"}});
+}
+
+// A page with a Light and a Dark mode, and on screen A an instance of the first of two variants.
+struct ModesAndVariantsDoc : PlayDoc {
+    NodeId set = 0, first = 0, second = 0, instance = 0;
+    ModesAndVariantsDoc() {
+        model::Collection c;
+        c.id = "VariableCollectionId:7";
+        c.name = "Theme";
+        c.modes = {{"VariableCollectionId:7/mode1", "Light"}, {"VariableCollectionId:7/mode2", "Dark"}};
+        doc.variables.collections.push_back(c);
+        model::node_mut(doc, page)->var_modes =
+            std::map<std::string, std::string>{{"VariableCollectionId:7", "VariableCollectionId:7/mode1"}};
+        set = *model::add_new_node(doc, page, model::ComponentSet{}, "Toggle", 2000, 0, 300, 100);
+        first = *model::add_new_node(doc, set, model::Component{}, "State=Off", 2000, 0, 100, 100);
+        second = *model::add_new_node(doc, set, model::Component{}, "State=On", 2150, 0, 100, 100);
+        instance = *engine::create_instance(doc, first, a, 200, 200);
+    }
+    static std::string mode_of(const model::Document& doc, NodeId page) {
+        const auto& modes = *doc.nodes.find(page)->var_modes;
+        const auto it = modes.find("VariableCollectionId:7");
+        return it == modes.end() ? std::string() : it->second;
+    }
+    static NodeId main_of(const model::Document& doc, NodeId instance) {
+        return std::get<model::Instance>(doc.nodes.find(instance)->kind).component;
+    }
+};
+
+TEST(PlayerSync, AdoptingOrRestartingDropsModesAndSwapsMadeWhilePlaying) {
+    for (const bool restart : {false, true}) {
+        ModesAndVariantsDoc d;
+        PlayerState p = playing(d, d.a);
+        ASSERT_TRUE(perform_proto_action(
+            p, act(model::SetVariableMode{"VariableCollectionId:7", "VariableCollectionId:7/mode2"}),
+            params(d.button)));
+        ASSERT_TRUE(perform_proto_action(p, act(model::ChangeTo{d.second}), params(d.instance)));
+        ASSERT_EQ(ModesAndVariantsDoc::mode_of(*p.document, d.page), "VariableCollectionId:7/mode2");
+        ASSERT_EQ(ModesAndVariantsDoc::main_of(*p.document, d.instance), d.second);
+
+        if (restart) {
+            player_restart_at(p, d.a, 2);
+        } else {
+            model::node_mut(d.doc, d.other)->name = "Edited";
+            sync_player_document(p, d.snapshot(), 2);
+            ASSERT_EQ(p.document->nodes.find(d.other)->name, "Edited");
+        }
+        for (const auto* doc : {p.working_document.get(), p.document.get()}) {
+            EXPECT_EQ(ModesAndVariantsDoc::mode_of(*doc, d.page), "VariableCollectionId:7/mode1")
+                << (restart ? "restart" : "adopt");
+            EXPECT_EQ(ModesAndVariantsDoc::main_of(*doc, d.instance), d.first)
+                << (restart ? "restart" : "adopt");
+        }
+    }
 }
 
 TEST(PlayerScroll, OffsetsAreFittedAndIgnoredWhenNotFinite) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/node_geometry.h"
 #include "model/tree.h"
 
 namespace brendosta::ui {
@@ -110,6 +111,80 @@ TEST(PresentLayout, ADeviceFramesTheScreen) {
     ScreenBox again{0, 0, 4000, 4000};
     EXPECT_FALSE(present_layout(d.p, again, 32, false)->device_body);
     EXPECT_TRUE(present_layout(d.p, again, 32, true)->device_body) << "the compact preview always draws it";
+}
+
+// Laying out a frame copies no document: the player's own is shown while nothing scrolls, and a scrolled
+// one is made again only when the document or an offset changed.
+TEST(PresentLayout, TheShownDocumentIsMadeOnlyWhenSomethingChanged) {
+    LayoutDoc d(400, 300);
+    const NodeId row = *model::add_new_node(d.doc, d.frame, model::Rectangle{}, "Row", 0, 0, 400, 900);
+    model::node_mut(d.doc, d.frame)->overflow = model::Overflow::vertical;
+    sync_player_document(d.p, std::make_shared<const model::Document>(d.doc), 1);
+    const auto row_y = [&](const PresentLayout& l) { return model::node_page_bounds(*l.document, row)->y0; };
+
+    auto first = d.lay(ScaleMode::fit, {0, 0, 1000, 1000});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->document, d.p.document) << "nothing scrolled: the player's document itself";
+
+    set_player_scroll(d.p, ScrollTarget{d.frame}, 0, 50);
+    first = d.lay(ScaleMode::fit, {0, 0, 1000, 1000});
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->document, d.p.document);
+    EXPECT_EQ(row_y(*first), 60 - 50) << "the content moved by the offset";
+    EXPECT_EQ(model::node_page_bounds(*d.p.document, row)->y0, 60)
+        << "the player's document is left as it was";
+    auto again = d.lay(ScaleMode::fit, {0, 0, 1000, 1000});
+    EXPECT_EQ(again->document, first->document) << "the same offsets: the same document";
+
+    set_player_scroll(d.p, ScrollTarget{d.frame}, 0, 80);
+    again = d.lay(ScaleMode::fit, {0, 0, 1000, 1000});
+    EXPECT_NE(again->document, first->document);
+    EXPECT_EQ(row_y(*again), 60 - 80);
+
+    model::node_mut(d.doc, row)->name = "Renamed";
+    sync_player_document(d.p, std::make_shared<const model::Document>(d.doc), 2);
+    set_player_scroll(d.p, ScrollTarget{d.frame}, 0, 80);
+    const auto after_edit = d.lay(ScaleMode::fit, {0, 0, 1000, 1000});
+    EXPECT_EQ(after_edit->document->nodes.find(row)->name, "Renamed") << "a new document, the same offset";
+    EXPECT_EQ(row_y(*after_edit), 60 - 80);
+
+    // A running scroll-to moves the content with time.
+    d.p.scroll_animation = ScrollAnimation{model::Linear{}, {{d.frame, {0, 0}, {0, 100}}}, 0, 1};
+    d.p.now = 0.5;
+    const auto half = d.lay(ScaleMode::fit, {0, 0, 1000, 1000});
+    EXPECT_EQ(row_y(*half), 60 - 50);
+    d.p.now = 1;
+    EXPECT_EQ(row_y(*d.lay(ScaleMode::fit, {0, 0, 1000, 1000})), 60 - 100);
+}
+
+// What the layout keeps from one frame to the next follows a new snapshot and another current frame.
+TEST(PresentLayout, FollowsEditsAndNavigation) {
+    LayoutDoc d(400, 300);
+    const NodeId second = *model::add_new_node(d.doc, d.page, model::Frame{}, "G", 600, 0, 200, 100);
+    sync_player_document(d.p, std::make_shared<const model::Document>(d.doc), 1);
+    auto layout = d.lay(ScaleMode::actual, {0, 0, 1000, 1000});
+    ASSERT_TRUE(layout);
+    EXPECT_FALSE(layout->device);
+    EXPECT_EQ(layout->frame_origin, (geom::Vec2{40, 60}));
+
+    model::node_mut(d.doc, d.frame)->transform = geom::Affine::translate(100, 50);
+    model::PrototypeSettings phone;
+    phone.device = "iPhone 17";
+    phone.color = "White";
+    std::get<model::Page>(model::node_mut(d.doc, d.page)->kind).prototype = phone;
+    sync_player_document(d.p, std::make_shared<const model::Document>(d.doc), 2);
+    layout = d.lay(ScaleMode::actual, {0, 0, 1000, 1000});
+    ASSERT_TRUE(layout);
+    ASSERT_TRUE(layout->device);
+    EXPECT_EQ(layout->device->name, "iPhone 17");
+    ASSERT_TRUE(layout->device_colour);
+    EXPECT_EQ(layout->device_colour->name, "White");
+    EXPECT_EQ(layout->frame_origin, (geom::Vec2{100, 50}));
+
+    d.p.current = second;
+    layout = d.lay(ScaleMode::actual, {0, 0, 1000, 1000});
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->frame_origin, (geom::Vec2{600, 0}));
 }
 
 TEST(DeviceInsets, BodyThickness) {

@@ -276,6 +276,7 @@ void begin_player_transition(PlayerState& p, const model::Transition& transition
         PlayerTransition t;
         t.from = std::move(source);
         t.from_frame = p.current;
+        t.from_bounds = model::node_page_bounds(*t.from, t.from_frame);
         if (auto it = p.frame_images.find(p.current); it != p.frame_images.end())
             t.outgoing_picture = FrameImage{it->second.texture, it->second.area};
         t.easing = easing;

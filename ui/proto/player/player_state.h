@@ -106,6 +106,7 @@ struct PlayerTransition {
     std::shared_ptr<const model::Document> from;  // the document the outgoing frame belongs to
     NodeId from_frame = 0;
     std::optional<FrameImage> outgoing_picture;  // the outgoing frame's image when one was cached
+    std::optional<geom::Rect> from_bounds;       // the outgoing frame's page bounds in `from`
     model::Easing easing;
     double started_at = 0;
     double duration = 0;
@@ -200,6 +201,28 @@ struct PlayerFrameFacts {
     std::vector<AfterDelayEntry> delays;
 };
 
+// The shown document with scroll offsets moved into place, as last made: kept while the document it came
+// from (held, so compared by identity) and the offsets stay the same.
+struct PlayerViewDocument {
+    std::shared_ptr<const model::Document> of;
+    ScrollOffsets offsets;
+    std::shared_ptr<const model::Document> view;
+};
+
+// What the layout reads each frame, found again only when what it came from changed: the page settings and
+// device of the current frame in the player's document, and the frame's page bounds in the shown one. The
+// documents are held, so compared by identity, and the settings point into `settings_of`.
+struct PlayerLayoutFacts {
+    std::shared_ptr<const model::Document> settings_of;
+    NodeId settings_frame = 0;
+    const model::PrototypeSettings* settings = nullptr;  // none: the frame lies on no page
+    std::shared_ptr<const model::FramePreset> device;    // turned when landscape
+    std::optional<model::DeviceColor> device_colour;     // of the body, when the device has colours
+    std::shared_ptr<const model::Document> bounds_of;
+    NodeId bounds_frame = 0;
+    std::optional<geom::Rect> bounds;
+};
+
 struct PlayerState {
     // Documents: the editor's snapshot last adopted (compared by identity), which restarts go back to;
     // the copy actions change (the snapshot itself until one does); and what is shown (derived from the
@@ -211,7 +234,9 @@ struct PlayerState {
     std::uint64_t revision = 0;  // counts changes of what is shown
     engine::InstanceInteractionMemo instance_memo;
     PlayerDerivedFacts derived;
-    mutable PlayerFrameFacts frame_facts;  // a cache: see frame_facts_of
+    mutable PlayerFrameFacts frame_facts;      // a cache: see frame_facts_of
+    mutable PlayerViewDocument view_document;  // a cache: see player_view_document
+    PlayerLayoutFacts layout_facts;            // a cache of present_layout
     std::optional<std::pair<std::uint64_t, std::shared_ptr<const model::Document>>> transition_source;
     FrameImageCache frame_images;
     std::shared_ptr<const void> smart_animate_texture;  // "present-anim", reused by every smart animate

@@ -86,7 +86,7 @@ struct Step {
     void wheel() {
         std::vector<ScrollTarget> candidates;
         for (NodeId f :
-             scrollable_frames_at(p, layout.document, top, top_map, static_cast<float>(in.pointer->x),
+             scrollable_frames_at(p, *layout.document, top, top_map, static_cast<float>(in.pointer->x),
                                   static_cast<float>(in.pointer->y)))
             candidates.push_back(ScrollTarget{f});
         if (nonzero(p.pan_range)) candidates.push_back(ScrollTarget{});
@@ -140,7 +140,7 @@ struct Step {
         if (!p.document) return;
         const bool horizontal = std::abs(d.x) >= std::abs(d.y);
         const std::vector<NodeId> frames =
-            scrollable_frames_at(p, layout.document, top, top_map, p.press_origin[0], p.press_origin[1]);
+            scrollable_frames_at(p, *layout.document, top, top_map, p.press_origin[0], p.press_origin[1]);
         std::optional<NodeId> chosen;
         for (NodeId f : frames) {
             const geom::Vec2 r = target_range(p, ScrollTarget{f});
@@ -212,7 +212,7 @@ struct Step {
         };
         for (auto it = p.hotspots.rbegin(); it != p.hotspots.rend(); ++it) {
             if (!it->rect.contains(p.press_origin[0], p.press_origin[1])) continue;
-            const model::Node* n = layout.document.nodes.find(it->id);
+            const model::Node* n = layout.document->nodes.find(it->id);
             if (n == nullptr) continue;
             for (std::size_t i = 0; i < n->interactions.size(); ++i) {
                 const model::Interaction& interaction = n->interactions[i];
@@ -285,8 +285,8 @@ struct Step {
 
     // The first interaction of the top screen that the key matches, run; none when nothing matched.
     std::optional<bool> run_key(std::string_view key, const model::KeyModifiers& mods) {
-        for (NodeId id : model::node_and_descendants(layout.document, top)) {
-            const model::Node* n = layout.document.nodes.find(id);
+        for (NodeId id : model::node_and_descendants(*layout.document, top)) {
+            const model::Node* n = layout.document->nodes.find(id);
             if (n == nullptr) continue;
             for (std::size_t i = 0; i < n->interactions.size(); ++i)
                 if (model::key_trigger_matches(n->interactions[i].trigger, key, mods))
@@ -432,7 +432,7 @@ struct Step {
             top = p.current;
             top_map = layout.frame_mapping();
         }
-        p.hotspots = hotspots_in_screen(frame_facts_of(p, layout.document, top).hotspots, top_map, clip);
+        p.hotspots = hotspots_in_screen(frame_facts_of(p, *layout.document, top).hotspots, top_map, clip);
 
         // 6. Delayed mouse triggers.
         std::vector<DelayTimer> due;
@@ -482,7 +482,7 @@ struct Step {
         p.hovered.clear();
         for (const PlayerHotspot& h : hovered)
             p.hovered.push_back(h.id);
-        const model::Document& doc = layout.document;
+        const model::Document& doc = *layout.document;
         for (NodeId id : left)
             if (auto i = first_of<model::MouseLeave>(doc, id); i && mouse_trigger(id, *i, std::nullopt))
                 return;

@@ -38,8 +38,8 @@ double clamp_axis(double v, double range) {
 
 }  // namespace
 
-DeviceInsets device_insets(const std::optional<model::FramePreset>& device, double screen_width,
-                           double screen_height, bool landscape) {
+DeviceInsets device_insets(const model::FramePreset* device, double screen_width, double screen_height,
+                           bool landscape) {
     if (!device) return {};
     const double x = landscape ? screen_height : screen_width;
     const std::string_view name = device->name;
@@ -107,26 +107,46 @@ std::optional<OverlayPlacement> place_overlay(const model::Document& doc, double
     return out;
 }
 
-model::Document player_view_document(const PlayerState& p, double now) {
-    if (!p.document) return model::Document{};
-    ScrollOffsets offsets = p.scroll;
+std::shared_ptr<const model::Document> player_view_document(const PlayerState& p, double now) {
+    if (!p.document) return nullptr;
+    const ScrollOffsets* offsets = &p.scroll;
+    std::optional<ScrollOffsets> animated;
     if (const auto& a = p.scroll_animation) {
         const double t =
             a->duration > 0 ? model::ease_at(a->easing, (now - a->started_at) / a->duration) : 1.0;
+        animated = p.scroll;
         for (const auto& e : a->entries)
-            offsets[e.frame] = {e.from.x + (e.to.x - e.from.x) * t, e.from.y + (e.to.y - e.from.y) * t};
+            (*animated)[e.frame] = {e.from.x + (e.to.x - e.from.x) * t, e.from.y + (e.to.y - e.from.y) * t};
+        offsets = &*animated;
     }
-    if (offsets.empty()) return *p.document;
-    return apply_scroll_offsets(*p.document, offsets);
+    if (offsets->empty()) return p.document;
+    PlayerViewDocument& kept = p.view_document;
+    if (kept.view && kept.of == p.document && kept.offsets == *offsets) return kept.view;
+    kept.view = std::make_shared<const model::Document>(apply_scroll_offsets(*p.document, *offsets));
+    kept.of = p.document;
+    kept.offsets = *offsets;
+    return kept.view;
 }
 
 std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, float margin, bool compact) {
     if (!p.document) return std::nullopt;
-    const model::PrototypeSettings defaults;
-    const model::PrototypeSettings* found = page_settings_of(*p.document, p.current);
-    const model::PrototypeSettings& settings = found ? *found : defaults;
-    const std::optional<model::FramePreset> device = model::oriented_frame_preset(settings);
-    const bool landscape = model::is_landscape(settings);
+    static const model::PrototypeSettings kDefaults;
+    PlayerLayoutFacts& facts = p.layout_facts;
+    if (facts.settings_of != p.document || facts.settings_frame != p.current) {
+        facts.settings_of = p.document;
+        facts.settings_frame = p.current;
+        facts.settings = page_settings_of(*p.document, p.current);
+        const model::PrototypeSettings& found = facts.settings ? *facts.settings : kDefaults;
+        std::optional<model::FramePreset> preset = model::oriented_frame_preset(found);
+        facts.device = preset ? std::make_shared<const model::FramePreset>(std::move(*preset)) : nullptr;
+        facts.device_colour = model::device_color(found);
+    }
+    // Both live in the facts, which a rebuild below leaves alone.
+    const model::PrototypeSettings& settings = facts.settings ? *facts.settings : kDefaults;
+    const model::FramePreset* device = facts.device.get();
+    // As is_landscape has it, without looking the preset up again.
+    const bool landscape =
+        settings.rotation == model::Orientation::landscape && device != nullptr && device->rotates;
 
     const double area_w = area.x1 - area.x0, area_h = area.y1 - area.y0;
     std::optional<geom::Vec2> wanted;
@@ -139,10 +159,18 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
         if (!p.document) return std::nullopt;
     }
 
-    PresentLayout out;
-    out.document = player_view_document(p, p.now);
-    const std::optional<geom::Rect> frame = model::node_page_bounds(out.document, p.current);
+    std::shared_ptr<const model::Document> view = player_view_document(p, p.now);
+    if (facts.bounds_of != view || facts.bounds_frame != p.current) {
+        facts.bounds_of = view;
+        facts.bounds_frame = p.current;
+        facts.bounds = model::node_page_bounds(*view, p.current);
+    }
+    const std::optional<geom::Rect> frame = facts.bounds;
     if (!frame) return std::nullopt;
+    // Made in place: the layout is returned without a move.
+    std::optional<PresentLayout> result(std::in_place);
+    PresentLayout& out = *result;
+    out.document = std::move(view);
 
     const ScaleMode mode = compact ? ScaleMode::fit : p.scale_mode;
     const bool body = (compact || p.device_frame) && device && !device->colors.empty();
@@ -190,18 +218,18 @@ std::optional<PresentLayout> present_layout(PlayerState& p, ScreenBox& area, flo
     out.frame_screen_y = static_cast<float>(mid_y - frame->height() * scale / 2);
     out.scale = scale;
     out.viewport = device ? out.screen_rect : area;
-    out.device = device;
+    if (device) area = out.screen_rect;
+    out.device = facts.device;
     out.device_body = body;
     out.landscape = landscape;
-    if (body) out.device_colour = model::device_color(settings);
+    if (body) out.device_colour = facts.device_colour;
     for (const PlayerOverlay& o : p.overlays)
-        if (auto placed = place_overlay(out.document, scale, out.screen_rect, o))
+        if (auto placed = place_overlay(*out.document, scale, out.screen_rect, o))
             out.overlays.push_back(*placed);
     for (const ClosingOverlay& c : p.closing_overlays)
-        if (auto placed = place_overlay(out.document, scale, out.screen_rect, c.overlay))
+        if (auto placed = place_overlay(*out.document, scale, out.screen_rect, c.overlay))
             out.closing_overlays.push_back(*placed);
-    if (device) area = out.screen_rect;
-    return out;
+    return result;
 }
 
 }  // namespace brendosta::ui

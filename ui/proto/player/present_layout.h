@@ -2,6 +2,7 @@
 // Where and how large the player's current frame is shown inside the area its host gives it: the device
 // around it, the scale of the fit mode, the screen, the pan range and the open overlays' places.
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,12 @@ struct OverlayPlacement {
 };
 
 struct PresentLayout {
-    model::Document document;                // the shown document with the scroll offsets applied
+    // The shown document with the scroll offsets applied: the player's own while nothing is scrolled,
+    // else one kept until the document or an offset changes, so a frame copies no document.
+    std::shared_ptr<const model::Document> document;
     std::vector<OverlayPlacement> overlays;  // the top one last
     std::vector<OverlayPlacement> closing_overlays;
-    std::optional<model::FramePreset> device;  // turned when landscape
+    std::shared_ptr<const model::FramePreset> device;  // turned when landscape
     bool device_body = false;
     double scale = 1;
     geom::Vec2 frame_origin;  // the current frame's top-left on the page
@@ -43,8 +46,12 @@ struct DeviceInsets {
     bool operator==(const DeviceInsets&) const = default;
 };
 // The body's thickness beside, above and below a screen of that size.
-DeviceInsets device_insets(const std::optional<model::FramePreset>& device, double screen_width,
-                           double screen_height, bool landscape);
+DeviceInsets device_insets(const model::FramePreset* device, double screen_width, double screen_height,
+                           bool landscape);
+inline DeviceInsets device_insets(const std::optional<model::FramePreset>& device, double screen_width,
+                                  double screen_height, bool landscape) {
+    return device_insets(device ? &*device : nullptr, screen_width, screen_height, landscape);
+}
 
 // None when there is nothing to present. Stores the scale in `zoom`, the pan range, the clamped pan and a
 // changed responsive size (rebuilding the shown document); with a device, `area` becomes its screen.
@@ -55,7 +62,7 @@ std::optional<OverlayPlacement> place_overlay(const model::Document& doc, double
                                               const ScreenBox& viewport, const PlayerOverlay& overlay);
 
 // The player's document with the scroll offsets of its frames (and a running scroll animation at `now`)
-// moved into place.
-model::Document player_view_document(const PlayerState& player, double now);
+// moved into place; the player's own document when no frame is scrolled. None without a document.
+std::shared_ptr<const model::Document> player_view_document(const PlayerState& player, double now);
 
 }  // namespace brendosta::ui

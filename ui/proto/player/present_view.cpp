@@ -413,13 +413,14 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
 
     const double raster = ui.ppp() * layout->scale;
     const std::optional<FrameImage> current =
-        player_frame_image(p, services.images, layout->document, p.current, raster, now);
-    std::vector<StageQuad> quads = stage_frame(p, *layout, current, now, repaint);
-    if (auto tween = stage_smart_animate(p, *layout, raster, now, services.images)) quads = {*tween};
+        player_frame_image(p, services.images, *layout->document, p.current, raster, now);
+    StageQuads quads = stage_frame(p, *layout, current, now, repaint);
+    if (auto tween = stage_smart_animate(p, *layout, raster, now, services.images))
+        quads = StageQuads(*tween);
     for (const StageQuad& q : quads)
         paint_stage_quad(list, StageQuad{q.texture, q.rect, q.alpha, intersect(q.clip, visible)});
     const auto overlay_picture = [&](NodeId frame) {
-        return player_frame_image(p, services.images, layout->document, frame, raster, now);
+        return player_frame_image(p, services.images, *layout->document, frame, raster, now);
     };
     for (const StageItem& item : stage_overlays(p, *layout, now, overlay_picture, repaint)) {
         if (item.fill) {
@@ -457,10 +458,10 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
         }
         // The layer under the pointer becomes the inspected one; off every layer the last one stays.
         if (over && top_rect.contains(*in.pointer_x, *in.pointer_y))
-            if (auto hit = layer_under_point(layout->document, top, map, *in.pointer_x, *in.pointer_y))
+            if (auto hit = layer_under_point(*layout->document, top, map, *in.pointer_x, *in.pointer_y))
                 p.inspected = hit;
-        const auto bounds = p.inspected && model::is_same_or_ancestor(layout->document, top, *p.inspected)
-                                ? model::node_page_bounds(layout->document, *p.inspected)
+        const auto bounds = p.inspected && model::is_same_or_ancestor(*layout->document, top, *p.inspected)
+                                ? model::node_page_bounds(*layout->document, *p.inspected)
                                 : std::nullopt;
         if (bounds) {
             const Rect r = rect_of(map_to_screen(*bounds, map));

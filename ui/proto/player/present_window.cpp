@@ -311,11 +311,8 @@ void present_window(AppState& app, ui_support::Ui& ui) {
             side_panel(ui, "present_navigation", {0, 0, kNavigationWidth, size.y}, true,
                        [&] { navigation_panel(p, ui, asked); });
         }
-        if (p.document && p.inspect && main.x1 - main.x0 > kInspectWidth + 320) {
-            main.x1 -= kInspectWidth;
-            side_panel(ui, "present_inspect", {main.x1, 0, size.x, size.y}, false,
-                       [&] { inspect_side(app, p, ui); });
-        }
+        const bool inspector = p.document && p.inspect && main.x1 - main.x0 > kInspectWidth + 320;
+        if (inspector) main.x1 -= kInspectWidth;
         PresentOptions options;
         options.keys_enabled = !typing;
         PresentServices services;
@@ -324,6 +321,10 @@ void present_window(AppState& app, ui_support::Ui& ui) {
             if (app.toolkit) app.toolkit->request_repaint_after(0, seconds);
         };
         action = present_view(p, ui, main, now, options, services);
+        // After the view, which picks the layer under the pointer: the panel shows it in the same frame.
+        if (inspector && p.document)
+            side_panel(ui, "present_inspect", {main.x1, 0, size.x, size.y}, false,
+                       [&] { inspect_side(app, p, ui); });
         // The comment pins of the frame shown, over it, while the view's comments are on.
         if (p.show_comments && p.last_view) {
             const PlayerView& v = *p.last_view;

@@ -81,9 +81,9 @@ double transition_progress(const PlayerTransition& t, double now) {
     return std::isnan(v) ? 1.0 : std::clamp(v, 0.0, 1.0);
 }
 
-std::vector<StageQuad> stage_frame(PlayerState& p, const PresentLayout& layout,
-                                   const std::optional<FrameImage>& current, double now, bool& repaint) {
-    std::vector<StageQuad> out;
+StageQuads stage_frame(PlayerState& p, const PresentLayout& layout, const std::optional<FrameImage>& current,
+                       double now, bool& repaint) {
+    StageQuads out;
     const auto plain_only = [&] {
         if (auto q = plain(current, layout)) out.push_back(*q);
         return out;
@@ -97,8 +97,7 @@ std::vector<StageQuad> stage_frame(PlayerState& p, const PresentLayout& layout,
     repaint = true;
     const PlayerTransition& tr = *p.transition;
     if (std::holds_alternative<model::SmartAnimate>(tr.transition)) return plain_only();
-    const std::optional<geom::Rect> out_bounds =
-        tr.from ? model::node_page_bounds(*tr.from, tr.from_frame) : std::nullopt;
+    const std::optional<geom::Rect>& out_bounds = tr.from_bounds;
     if (!out_bounds || !tr.outgoing_picture || !current) return plain_only();
 
     const double e = model::ease_at(tr.easing, t);
@@ -141,7 +140,8 @@ std::optional<StageQuad> stage_smart_animate(PlayerState& p, const PresentLayout
         return std::nullopt;
     const PlayerTransition& tr = *p.transition;
     const double e = model::ease_at(tr.easing, transition_progress(tr, now));
-    const model::Document tween = smart_animate_frame(*tr.from, tr.from_frame, layout.document, p.current, e);
+    const model::Document tween =
+        smart_animate_frame(*tr.from, tr.from_frame, *layout.document, p.current, e);
     const std::optional<geom::Rect> bounds = model::node_render_bounds(tween, p.current);
     if (!bounds) return std::nullopt;
     const double scale = player_render_scale(services.max_texture_side, *bounds, raster);
@@ -213,7 +213,7 @@ std::vector<HotspotHint> stage_hotspot_hints(const PlayerState& p, const Present
     const NodeId top = top_frame(p, layout, map);
     const ScreenBox clip = layout.overlays.empty() ? layout.viewport : layout.screen_rect;
     for (const PlayerHotspot& h :
-         hotspots_in_screen(frame_facts_of(p, layout.document, top).hotspots, map, clip))
+         hotspots_in_screen(frame_facts_of(p, *layout.document, top).hotspots, map, clip))
         out.push_back({h.rect, 0.25f * a, a});
     return out;
 }
@@ -225,8 +225,8 @@ std::optional<double> stage_repaint_after(const PlayerState& p, const PresentLay
         const NodeId top = top_frame(p, layout, map);
         double shown_at = p.shown_at;
         if (!p.overlays.empty() && p.overlays.back().frame == top) shown_at = p.overlays.back().started_at;
-        if (auto due =
-                next_timer_due(p.fired_delays, shown_at, frame_facts_of(p, layout.document, top).delays, now))
+        if (auto due = next_timer_due(p.fired_delays, shown_at,
+                                      frame_facts_of(p, *layout.document, top).delays, now))
             wait = std::clamp(due->seconds, 0.0, kMaxRepaintWait);
     }
     if (!p.waiting.empty()) {

@@ -4,6 +4,7 @@
 // their screen rectangles, opacities and clips, the hotspot hints, and when to draw again. The view
 // paints the result; nothing here calls the toolkit.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -38,10 +39,30 @@ struct StageItem {
     std::optional<StageFill> fill;
 };
 
+// The pictures of the current frame in paint order: at most the outgoing and the incoming one, kept in
+// place since they are made every frame.
+class StageQuads {
+  public:
+    StageQuads() = default;
+    explicit StageQuads(const StageQuad& only) { push_back(only); }
+    void push_back(const StageQuad& q) {
+        if (size_ < items_.size()) items_[size_++] = q;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const StageQuad& operator[](std::size_t i) const { return items_[i]; }
+    const StageQuad* begin() const { return items_.data(); }
+    const StageQuad* end() const { return items_.data() + size_; }
+
+  private:
+    std::array<StageQuad, 2> items_;
+    std::size_t size_ = 0;
+};
+
 // The current frame, moved and faded by a running transition (which ends here once its time is up).
 // Smart animate draws the plain picture here; its in-between picture is made by the view.
-std::vector<StageQuad> stage_frame(PlayerState& player, const PresentLayout& layout,
-                                   const std::optional<FrameImage>& current, double now, bool& repaint);
+StageQuads stage_frame(PlayerState& player, const PresentLayout& layout,
+                       const std::optional<FrameImage>& current, double now, bool& repaint);
 
 // The in-between picture of a running smart-animate transition at `now`, rendered at `raster` pixels
 // per point into the player's one smart-animate texture; none when none runs or nothing could be made.
