@@ -77,13 +77,11 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     shell(
         "dbus-send --session --reply-timeout=2000 --print-reply --dest=org.a11y.Bus /org/a11y/bus "
         "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true");
-    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1440x900x24");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1440x900x24");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
     const std::string bus = "dbus-send --bus='" + address + "' --reply-timeout=3000 --print-reply=literal ";
     std::string app_name;
     for (int i = 0; i < 100 && app_name.empty() && in_time(); ++i) {

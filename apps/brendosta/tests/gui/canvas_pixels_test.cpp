@@ -55,18 +55,16 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
         std::fclose(f);
     }
     ::setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
-    auto editor = start_editor(file,
-                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"},
-                                {"XDG_CONFIG_HOME", (home.path / "config").string()},
-                                {"XDG_STATE_HOME", (home.path / "state").string()},
-                                {"XDG_DATA_HOME", (home.path / "data").string()},
-                                {"XDG_CACHE_HOME", (home.path / "cache").string()}},
-                               "-screen 0 1600x1000x24");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started = start_controlled_editor(file,
+                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"},
+                                            {"XDG_CONFIG_HOME", (home.path / "config").string()},
+                                            {"XDG_STATE_HOME", (home.path / "state").string()},
+                                            {"XDG_DATA_HOME", (home.path / "data").string()},
+                                            {"XDG_CACHE_HOME", (home.path / "cache").string()}},
+                                           "-screen 0 1600x1000x24");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
 
     // The pointer rests on the canvas: no hover outline over the image.
     json::Json hover = c->call("engine.execute", json::Json{{"command", "pref.highlightHover"},

@@ -15,12 +15,10 @@ namespace {
 
 TEST(CloseFlowWindow, AnUnsavedTabIsAskedAboutAndASavedOneClosesAtOnce) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
 
     auto files = [&] {
         json::Json list = c->call("window.list", json::Json::object());

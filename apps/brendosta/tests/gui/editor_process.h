@@ -334,6 +334,33 @@ inline std::optional<Connection> connect_control(std::uint16_t port) {
     return Connection{std::move(*stream), {}};
 }
 
+// An editor started as `start_editor` starts it and a connection to its control port; true when both
+// are there. What failed is recorded as a test failure, with the editor's standard error.
+struct ControlledEditor {
+    std::unique_ptr<Editor> editor;
+    std::optional<Connection> control;
+    explicit operator bool() const { return editor && control; }
+};
+
+inline ControlledEditor start_controlled_editor(
+    const std::string& file, const std::vector<std::pair<std::string, std::string>>& env = {},
+    const std::string& screen = "-screen 0 1280x800x24") {
+    ControlledEditor out;
+    out.editor = start_editor(file, env, screen);
+    if (!out.editor) {
+        ADD_FAILURE() << "the editor did not start";
+        return out;
+    }
+    const auto port = out.editor->port();
+    if (!port) {
+        ADD_FAILURE() << "the editor opened no control port: " << out.editor->stderr_text();
+        return out;
+    }
+    out.control = connect_control(*port);
+    if (!out.control) ADD_FAILURE() << "no connection to the control port " << *port;
+    return out;
+}
+
 // The pixels of a PNG; none when it doesn't decode.
 inline std::optional<ui_support::CapturedFrame> decode_png_pixels(std::string_view png) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());

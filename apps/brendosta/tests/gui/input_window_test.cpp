@@ -41,12 +41,10 @@ json::Json events(std::initializer_list<json::Json> list) {
 
 TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
     // A layer under every point of the canvas, then nothing selected.
     json::Json made = c->call(
         "engine.execute",
@@ -129,12 +127,10 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
 // panel's widgets and the selection stays.
 TEST(InputWindow, TabMovesThroughThePanelOnlyOffTheCanvas) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
     json::Json made = c->call(
         "engine.execute",
         json::Json{{"command", "node.create"},
@@ -190,12 +186,10 @@ TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
             copies += e.path().extension() == ".pelto";
     EXPECT_EQ(copies, 1u);
     {
-        auto editor = start_editor("", env);
-        ASSERT_TRUE(editor);
-        auto port = editor->port();
-        ASSERT_TRUE(port) << editor->stderr_text();
-        auto c = connect_control(*port);
-        ASSERT_TRUE(c);
+        auto started = start_controlled_editor("", env);
+        ASSERT_TRUE(started);
+        auto& editor = started.editor;
+        auto& c = started.control;
         json::Json report = c->call("ui.inspect", json::Json::object());
         bool found = false;
         for (const json::Json& tab : report["result"]["tabs"])

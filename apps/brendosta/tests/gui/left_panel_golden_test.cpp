@@ -26,13 +26,11 @@ std::optional<ui_support::CapturedFrame> screenshot_left(Connection& c) {
 
 TEST(LeftPanelGolden, ExpandedTreeWithHiddenAndLockedRows) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
     // Subtitle hidden, Star locked, then Dot selected deep in the tree: its ancestors open.
     run(*c, "object.toggleVisible", json::Json{{"ids", ids({7})}});
     run(*c, "object.toggleLock", json::Json{{"ids", ids({10})}});

@@ -67,12 +67,10 @@ TEST(RecoveryWindow, AForcedQuitKeepsTheCopyAndTheNextStartReopensIt) {
     EXPECT_NE(text.str().find(R"("panel_widths":[300.0,280.0])"), std::string::npos) << text.str();
 
     {
-        auto editor = start_editor("", env);
-        ASSERT_TRUE(editor);
-        auto port = editor->port();
-        ASSERT_TRUE(port) << editor->stderr_text();
-        auto c = connect_control(*port);
-        ASSERT_TRUE(c);
+        auto started = start_controlled_editor("", env);
+        ASSERT_TRUE(started);
+        auto& editor = started.editor;
+        auto& c = started.control;
         json::Json ui = c->call("ui.inspect", json::Json::object());
         ASSERT_EQ(ui["ok"], true) << ui.dump();
         ASSERT_EQ(ui["result"]["tabs"].size(), 1U) << ui.dump();
@@ -92,12 +90,10 @@ TEST(RecoveryWindow, AForcedQuitKeepsTheCopyAndTheNextStartReopensIt) {
 
 TEST(RecoveryWindow, TheSessionEndsSignalWritesTheCopyAndClosesTheEditor) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
     json::Json edit =
         c->call("engine.execute", json::Json{{"command", "file.rename"}, {"params", {{"name", "Ended"}}}});
     ASSERT_EQ(edit["ok"], true) << edit.dump();

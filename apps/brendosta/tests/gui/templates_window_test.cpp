@@ -35,12 +35,11 @@ double changed_share(const Picture& a, const Picture& b) {
 
 TEST(TemplatesWindow, EveryTemplateShowsItsFirstPage) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto editor = start_editor("", {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started =
+        start_controlled_editor("", {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
     json::Json blank =
         c->call("engine.execute", json::Json{{"command", "file.new"}, {"params", json::Json::object()}});
     ASSERT_EQ(blank["ok"], true) << blank.dump();

@@ -37,13 +37,11 @@ ui_support::CapturedFrame crop(const ui_support::CapturedFrame& f, std::uint32_t
 
 TEST(VariablesLayoutGolden, VariablesWindowAndLayoutRows) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
 
     run(*c, "variable.createCollection", parse(R"({"name": "Brand", "modes": ["Light", "Dark", "Dim"]})"));
     run(*c, "variable.createCollection", parse(R"({"name": "Spacing", "modes": ["Default"]})"));

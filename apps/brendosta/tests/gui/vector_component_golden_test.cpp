@@ -34,13 +34,11 @@ void click_from_right(Connection& c, float from_right, float y) {
 
 TEST(VectorComponentGolden, PointSectionWithTheCapMenuAndAVariantInstance) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto editor = start_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                               {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
 
     const std::uint64_t rect = created(
         run(*c, "shape.rectangle", json::Json{{"x", 200}, {"y", 200}, {"width", 160}, {"height", 100}}));

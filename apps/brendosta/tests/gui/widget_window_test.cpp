@@ -26,12 +26,10 @@ TEST(WidgetWindow, AWidgetIsInsertedDrawnAndClicked) {
     std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/widget_button.wasm", std::ios::binary);
     const std::string wasm{std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(wasm.empty());
-    auto editor = start_editor("");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    auto started = start_controlled_editor("");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
     run(*c, "file.new", json::Json::object());
     const json::Json manifest{
         {"api", 3u},
