@@ -7,6 +7,7 @@
 
 #include "ui/app_state.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/export/panel_fragments.h"
 #include "ui/recent_files.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/widgets/translate.h"
@@ -236,9 +237,8 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
     if (versions.empty()) {
         ui.allocate(0, 8);
         const Rect r = ui.allocate(ui.available_width(), 44);
-        const auto g = ui.text(
-            tr("No saved versions yet. Save a version to mark a point in your work you can come back to."),
-            kUiFontSize, ui_support::FontFamily::proportional, r.width() - 32);
+        const auto g =
+            ui.text(versions_empty_text(), kUiFontSize, ui_support::FontFamily::proportional, r.width() - 32);
         ui.painter().galley(g, {r.x0 + 16, r.y0}, p.muted);
     }
     ui.allocate(0, 16);

@@ -6,6 +6,7 @@
 #include "engine/cmd/text/text_edit_session.h"
 #include "ui/icons/icons.h"
 #include "ui/menus/frame_popups.h"
+#include "ui/panels/export/panel_fragments.h"
 #include "ui/panels/layers/left_panel.h"
 #include "ui/panels/layers/pages_list.h"
 #include "ui/widgets/focus_nodes.h"
@@ -468,9 +469,8 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     TreeReports rep;
     ui.painter().push_clip(view);
     if (rows.empty()) {
-        paint_text(ui,
-                   tr(query.empty() ? "Add a frame (F) or a shape (R) to get started" : "No matching layers"),
-                   11, FontFamily::proportional, view.x0 + 16, view.y0 + 16 + 8, t[6], view.width() - 32);
+        paint_text(ui, layers_empty_text(query), 11, FontFamily::proportional, view.x0 + 16, view.y0 + 16 + 8,
+                   t[6], view.width() - 32);
     }
     const std::size_t first =
         std::min<std::size_t>(rows.size(), static_cast<std::size_t>(std::floor(off / kRowHeight)));
