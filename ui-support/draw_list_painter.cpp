@@ -14,6 +14,13 @@ ImVec2 im(Point p) {
     return ImVec2(p.x, p.y);
 }
 
+void to_path(ImDrawList* list, std::span<const Point> points) {
+    list->_Path.resize(static_cast<int>(points.size()));
+    ImVec2* out = list->_Path.Data;
+    for (Point p : points)
+        *out++ = im(p);
+}
+
 // Shapes drawn with the atlas page's texture and its white cell instead of the ImGui font texture, so
 // that a run of text and shapes stays one draw call: each change of texture is a draw call of its own,
 // and a software GL pays dearly for each. Lines then take geometric anti-aliasing.
@@ -107,20 +114,15 @@ void DrawListPainter::line(Point a, Point b, Colour c, float width) {
 
 void DrawListPainter::polyline(std::span<const Point> points, Colour c, float width, bool closed) {
     const ShapeTexture texture(list_, shape_texture());
-    std::vector<ImVec2> v;
-    v.reserve(points.size());
-    for (Point p : points)
-        v.push_back(im(p));
-    list_->AddPolyline(v.data(), static_cast<int>(v.size()), im(c), closed ? ImDrawFlags_Closed : 0, width);
+    // The list's own path buffer keeps its capacity from call to call: no allocation per shape.
+    to_path(list_, points);
+    list_->PathStroke(im(c), closed ? ImDrawFlags_Closed : 0, width);
 }
 
 void DrawListPainter::fill_convex(std::span<const Point> points, Colour c) {
     const ShapeTexture texture(list_, shape_texture());
-    std::vector<ImVec2> v;
-    v.reserve(points.size());
-    for (Point p : points)
-        v.push_back(im(p));
-    list_->AddConvexPolyFilled(v.data(), static_cast<int>(v.size()), im(c));
+    to_path(list_, points);
+    list_->PathFillConvex(im(c));
 }
 
 void DrawListPainter::mesh(std::span<const Point> vertices, std::span<const Colour> colours,
@@ -138,6 +140,51 @@ void DrawListPainter::mesh(std::span<const Point> vertices, std::span<const Colo
         list_->PrimWriteVtx(im(vertices[i]), uv, im(colours[i]));
     for (std::uint32_t i : indices)
         list_->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+}
+
+void DrawListPainter::stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape) {
+    const ImTextureID texture_now = shape_texture();
+    auto kept = std::find_if(stamps_.begin(), stamps_.end(), [&](const Stamp& s) { return s.key == key; });
+    if (kept != stamps_.end() && kept->texture == texture_now) {
+        if (!kept->copyable) {
+            shape(*this, at);
+            return;
+        }
+        const ShapeTexture texture(list_, texture_now);
+        list_->PrimReserve(static_cast<int>(kept->indices.size()), static_cast<int>(kept->vertices.size()));
+        const auto base = static_cast<ImDrawIdx>(list_->_VtxCurrentIdx);
+        for (ImDrawVert v : kept->vertices) {
+            v.pos.x += at.x;
+            v.pos.y += at.y;
+            *list_->_VtxWritePtr++ = v;
+        }
+        for (ImDrawIdx i : kept->indices)
+            *list_->_IdxWritePtr++ = static_cast<ImDrawIdx>(base + i);
+        list_->_VtxCurrentIdx += static_cast<unsigned>(kept->vertices.size());
+        return;
+    }
+    const int vtx0 = list_->VtxBuffer.Size, idx0 = list_->IdxBuffer.Size;
+    const unsigned base = list_->_VtxCurrentIdx;
+    shape(*this, at);
+    Stamp s;
+    s.key = key;
+    s.texture = texture_now;
+    const int vtx = list_->VtxBuffer.Size - vtx0;
+    // One run of vertices numbered on from `base`: a shape that started a new run can't be copied.
+    s.copyable = vtx > 0 && list_->_VtxCurrentIdx == base + static_cast<unsigned>(vtx);
+    if (s.copyable) {
+        s.vertices.assign(list_->VtxBuffer.Data + vtx0, list_->VtxBuffer.Data + list_->VtxBuffer.Size);
+        for (ImDrawVert& v : s.vertices) {
+            v.pos.x -= at.x;
+            v.pos.y -= at.y;
+        }
+        for (int i = idx0; i < list_->IdxBuffer.Size; ++i)
+            s.indices.push_back(static_cast<ImDrawIdx>(list_->IdxBuffer.Data[i] - base));
+    }
+    if (kept != stamps_.end())
+        *kept = std::move(s);
+    else
+        stamps_.push_back(std::move(s));
 }
 
 void DrawListPainter::circle(Point centre, float radius, Colour c, float stroke_width) {

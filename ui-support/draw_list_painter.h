@@ -40,8 +40,13 @@ class DrawListPainter final : public Painter {
     void pop_clip() override;
     void mesh(std::span<const Point> vertices, std::span<const Colour> colours,
               std::span<const std::uint32_t> indices) override;
+    // The first shape of a key is painted and its vertices kept; the later ones are copies, moved.
+    void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape) override;
     // Draws into another list from now on (a pop-up window's); the list drawn into until now.
-    ImDrawList* swap_list(ImDrawList* list) { return std::exchange(list_, list); }
+    ImDrawList* swap_list(ImDrawList* list) {
+        stamps_.clear();
+        return std::exchange(list_, list);
+    }
 
   private:
     // The texture shapes are drawn with: the atlas page text was last drawn from (its white cell), none
@@ -54,6 +59,16 @@ class DrawListPainter final : public Painter {
     float ppp_;
     std::size_t shape_page_ = 0;
     bool synced_ = false;
+    // A stamp's vertices around its origin and its indices from 0, with the texture they were made
+    // for; none kept (`copyable` false) when painting it split the list's vertex run.
+    struct Stamp {
+        std::uint64_t key = 0;
+        ImTextureID texture{};
+        bool copyable = false;
+        std::vector<ImDrawVert> vertices;
+        std::vector<ImDrawIdx> indices;
+    };
+    std::vector<Stamp> stamps_;
 };
 
 }  // namespace brendosta::ui_support

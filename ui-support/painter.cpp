@@ -24,6 +24,10 @@ void Painter::mesh(std::span<const Point> vertices, std::span<const Colour> colo
     }
 }
 
+void Painter::stamp(std::uint64_t, Point at, const std::function<void(Painter&, Point)>& shape) {
+    shape(*this, at);
+}
+
 void RecordingPainter::fill_rect(Rect r, Colour c, float radius) {
     PaintShape s;
     s.kind = PaintShape::Kind::fill_rect;

@@ -4,6 +4,7 @@
 // exact shapes, so a widget's look is checked without a window.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ class Painter {
     // default draws each triangle in the mean of its corners' colours.
     virtual void mesh(std::span<const Point> vertices, std::span<const Colour> colours,
                       std::span<const std::uint32_t> indices);
+    // A small shape repeated at many places in one frame (the dot at the start of every connection):
+    // `shape` paints it with its origin at the point given. `key` stands for everything else the shape
+    // depends on (its colours), and callers keep their keys apart. The default paints it each time; a
+    // painter that keeps geometry may copy the first one's, moved, instead.
+    virtual void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape);
 };
 
 struct PaintShape {

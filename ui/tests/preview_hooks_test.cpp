@@ -67,5 +67,25 @@ TEST(PreviewHooks, PresentScrollNeedsAPlayingPrototypeAndStaysInRange) {
     EXPECT_FALSE(app.preview_player);
 }
 
+TEST(PreviewPanePlacement, ThePaneMakesRoomForTheInteractionEditor) {
+    using ui_support::Point;
+    using ui_support::Rect;
+    const Rect wide{296, 40, 1200, 900}, narrow{296, 40, 700, 900};
+    struct Case {
+        const char* what;
+        Rect canvas;
+        std::optional<Rect> editor;
+        Point origin;
+    };
+    const Case cases[] = {
+        {"no editor: the canvas's top-right corner", wide, std::nullopt, {864, 56}},
+        {"editor beside the right panel: left of it", wide, Rect{912, 200, 1192, 600}, {576, 56}},
+        {"editor below the pane: the corner", wide, Rect{912, 700, 1192, 900}, {864, 56}},
+        {"a narrow canvas: no further left than its edge", narrow, Rect{412, 60, 692, 400}, {312, 56}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(preview_pane_origin(c.canvas, 320, 600, c.editor), c.origin) << c.what;
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -140,6 +140,58 @@ TEST(ProtoCanvas, AHitIsTheDistanceTestWhateverTheBox) {
     }
 }
 
+// The drawn curve takes as few straight pieces as keep it within a quarter point of the true curve, and
+// never more than 24 (where the bound would want more, the curve is drawn in 24 as it always was).
+TEST(ProtoCanvas, TheDrawnCurveKeepsWithinAQuarterPoint) {
+    struct Case {
+        const char* what;
+        Curve curve;
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"an S between neighbours", {geom::Point{40, 20}, {80, 20}, {64, 70}, {104, 70}}, 17},
+        {"evenly spaced on a line", {geom::Point{0, 10}, {100, 10}, {200, 10}, {300, 10}}, 2},
+        {"a long sweep", {geom::Point{0, 0}, {3000, 0}, {-1000, 2000}, {2000, 2000}}, 25},
+        {"one point", {geom::Point{5, 5}, {5, 5}, {5, 5}, {5, 5}}, 2},
+    };
+    for (const Case& c : cases) {
+        ui_support::RecordingPainter painter;
+        const std::vector<ConnectionArrow> arrows = {{c.curve, 9, 0}};
+        paint_proto_connections(painter, arrows, {}, std::nullopt, std::nullopt, false,
+                                ui_support::Colour{0, 135, 95, 255});
+        ASSERT_FALSE(painter.shapes().empty()) << c.what;
+        const std::vector<ui_support::Point>& pts = painter.shapes()[0].points;
+        ASSERT_EQ(pts.size(), c.points) << c.what;
+        EXPECT_EQ(pts.front(),
+                  (ui_support::Point{static_cast<float>(c.curve[0].x), static_cast<float>(c.curve[0].y)}))
+            << c.what;
+        EXPECT_EQ(pts.back(),
+                  (ui_support::Point{static_cast<float>(c.curve[3].x), static_cast<float>(c.curve[3].y)}))
+            << c.what;
+        if (c.points == 25) continue;
+        // Every point along every piece lies within 0.25 of the curve (finely sampled).
+        std::vector<geom::Point> fine;
+        for (int i = 0; i <= 4000; ++i) {
+            const double t = i / 4000.0, u = 1 - t;
+            const double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
+            fine.push_back({a * c.curve[0].x + b * c.curve[1].x + d * c.curve[2].x + e * c.curve[3].x,
+                            a * c.curve[0].y + b * c.curve[1].y + d * c.curve[2].y + e * c.curve[3].y});
+        }
+        double worst = 0;
+        for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+            for (int j = 0; j <= 16; ++j) {
+                const double s = j / 16.0;
+                const geom::Point q{pts[k].x + s * (pts[k + 1].x - pts[k].x),
+                                    pts[k].y + s * (pts[k + 1].y - pts[k].y)};
+                double best = 1e9;
+                for (const geom::Point& f : fine)
+                    best = std::min(best, std::hypot(f.x - q.x, f.y - q.y));
+                worst = std::max(worst, best);
+            }
+        EXPECT_LE(worst, 0.25) << c.what;
+    }
+}
+
 TEST(ProtoCanvas, HandlesForTheFirst32) {
     PanelInputBuilder b;
     std::vector<NodeId> sel = {b.page()};

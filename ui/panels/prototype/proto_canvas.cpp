@@ -108,7 +108,9 @@ std::array<geom::Point, 3> arrowhead(const Curve& c) {
     const geom::Point near{0.001 * c[0].x + 0.027 * c[1].x + 0.243 * c[2].x + 0.729 * c[3].x,
                            0.001 * c[0].y + 0.027 * c[1].y + 0.243 * c[2].y + 0.729 * c[3].y};
     double dx = c[3].x - near.x, dy = c[3].y - near.y;
-    const double len = std::hypot(dx, dy);
+    // hypot only where the squares overflow: it is the slow part of a frame's hundreds of arrowheads.
+    const double squares = dx * dx + dy * dy;
+    const double len = std::isfinite(squares) ? std::sqrt(squares) : std::hypot(dx, dy);
     if (!(len > 0) || !std::isfinite(len)) {
         dx = 1;
         dy = 0;

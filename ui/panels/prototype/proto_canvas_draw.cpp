@@ -15,6 +15,7 @@ using ui_support::Point;
 
 constexpr Colour kRingWhite{255, 255, 255, 255};
 constexpr int kCurveSegments = 24;
+constexpr double kCurveTolerance = 0.25;  // screen points
 
 Point pt(geom::Point p) {
     return {static_cast<float>(p.x), static_cast<float>(p.y)};
@@ -25,15 +26,45 @@ Colour scaled(Colour c, double f) {
     return {s(c.r), s(c.g), s(c.b), s(c.a)};
 }
 
+// As many equal steps in t as keep every straight piece within kCurveTolerance of the curve, at most
+// kCurveSegments: a uniform split into n pieces strays at most 3/4 of the larger second difference of
+// the control points over n² from it.
+int curve_segments(const Curve& c) {
+    const double ax = c[0].x - 2 * c[1].x + c[2].x, ay = c[0].y - 2 * c[1].y + c[2].y;
+    const double bx = c[1].x - 2 * c[2].x + c[3].x, by = c[1].y - 2 * c[2].y + c[3].y;
+    const double m = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
+    const double n = std::ceil(std::sqrt(0.75 * m / kCurveTolerance));
+    if (!(n < kCurveSegments)) return kCurveSegments;  // NaN too
+    return std::max(1, static_cast<int>(n));
+}
+
 void stroke_curve(ui_support::Painter& painter, const Curve& c, Colour colour, float width) {
     std::array<Point, kCurveSegments + 1> pts;
-    for (int i = 0; i <= kCurveSegments; ++i) {
-        const double t = static_cast<double>(i) / kCurveSegments, u = 1 - t;
-        const double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
-        pts[i] = {static_cast<float>(a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x),
-                  static_cast<float>(a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y)};
+    const int n = curve_segments(c);
+    // The cubic's power form stepped by forward differences: three additions a point.
+    const double h = 1.0 / n;
+    const auto axis = [&](auto get, std::array<double, 4>& d) {
+        const double p0 = get(c[0]), p1 = get(c[1]), p2 = get(c[2]), p3 = get(c[3]);
+        const double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 3 * p0 - 6 * p1 + 3 * p2, k = 3 * (p1 - p0);
+        d = {p0, ((a * h + b) * h + k) * h, (6 * a * h + 2 * b) * h * h, 6 * a * h * h * h};
+    };
+    std::array<double, 4> x, y;
+    axis([](const geom::Point& p) { return p.x; }, x);
+    axis([](const geom::Point& p) { return p.y; }, y);
+    for (int i = 0; i < n; ++i) {
+        pts[i] = {static_cast<float>(x[0]), static_cast<float>(y[0])};
+        for (int k = 0; k < 3; ++k) {
+            x[k] += x[k + 1];
+            y[k] += y[k + 1];
+        }
     }
-    painter.polyline(pts, colour, width, false);
+    pts[n] = pt(c[3]);
+    painter.polyline(std::span<const Point>(pts.data(), n + 1), colour, width, false);
+}
+
+std::uint64_t dot_key(Colour c) {
+    return ui_support::keyed_number("proto_connection_dot",
+                                    (std::uint64_t{c.r} << 24) | (c.g << 16) | (c.b << 8) | c.a);
 }
 
 void paint_arrow(ui_support::Painter& painter, const Curve& c, Colour colour) {
@@ -67,16 +98,22 @@ void paint_proto_connections(ui_support::Painter& painter, std::span<const Conne
                              std::span<const NodeId> selection,
                              const std::optional<ProtoEditorTarget>& edited,
                              std::optional<geom::Point> pointer, bool dragging, Colour accent) {
+    const Colour faded = scaled(accent, 0.55);
+    // The start dot is the same shape for every connection of a colour.
+    const std::uint64_t faded_dot = dot_key(faded), accent_dot = dot_key(accent);
     for (const ConnectionArrow& a : arrows) {
         const bool selected = std::find(selection.begin(), selection.end(), a.source) != selection.end();
         const bool is_edited = edited && edited->layer == a.source && edited->index == a.index;
         const bool hovered = !dragging && pointer && curve_hit(a.curve, *pointer);
         const ConnectionStyle style = connection_style(hovered, selected, is_edited);
-        const Colour c = style.faded ? scaled(accent, 0.55) : accent;
+        const Colour c = style.faded ? faded : accent;
         const float width = c.a == 0 ? 0 : style.width;
         stroke_curve(painter, a.curve, c, width);
-        painter.circle(pt(a.curve[0]), 3.5f, c, 0);
-        painter.circle(pt(a.curve[0]), 3.5f, kRingWhite, 1);
+        painter.stamp(style.faded ? faded_dot : accent_dot, pt(a.curve[0]),
+                      [c](ui_support::Painter& p, Point at) {
+                          p.circle(at, 3.5f, c, 0);
+                          p.circle(at, 3.5f, kRingWhite, 1);
+                      });
         paint_arrow(painter, a.curve, c);
     }
 }

@@ -1,6 +1,9 @@
 #include "ui/proto/player/preview_pane.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
 
 #include "json/value.h"
 #include "ui-support/draw_list_painter.h"
@@ -23,7 +26,26 @@ std::optional<NodeId> start_of(const json::Json& p) {
     return it->get<std::uint64_t>();
 }
 
+bool overlaps(const ui_support::Rect& a, const ui_support::Rect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The interaction editor's window when it was drawn this frame (the right panel draws before the pane).
+std::optional<ui_support::Rect> interaction_editor_rect() {
+    const ImGuiWindow* w = ImGui::FindWindowByName("proto_editor_area");
+    if (w == nullptr || !w->Active) return std::nullopt;
+    return ui_support::Rect{w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+}
+
 }  // namespace
+
+ui_support::Point preview_pane_origin(const ui_support::Rect& canvas, float width, float height,
+                                      const std::optional<ui_support::Rect>& editor) {
+    const ui_support::Point corner{canvas.x1 - width - kPaneInset, canvas.y0 + kPaneInset};
+    if (!editor || !overlaps({corner.x, corner.y, corner.x + width, corner.y + height}, *editor))
+        return corner;
+    return {std::max(editor->x0 - kPaneInset - width, canvas.x0 + kPaneInset), corner.y};
+}
 
 void install_preview_hooks(AppState& app) {
     app.request_hooks["preview"] = [](AppState& a, const json::Json& p) {
@@ -48,17 +70,29 @@ void proto_preview_pane(AppState& app, ui_support::Ui& ui) {
     if (tab->document && !tab->selection.empty())
         preview_follow_selection(p, *tab->document, tab->selection.front(), now);
 
-    const float right = app.canvas_rect[2], top = app.canvas_rect[1];
-    ImGui::SetNextWindowPos(ImVec2(right - kPaneWidth - kPaneInset, top + kPaneInset),
-                            ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(kPaneWidth, kPaneHeight), ImGuiCond_FirstUseEver);
+    const std::string title = std::string(tr("Prototype preview")) + "###proto_preview_pane";
+    // The pane keeps to its own spot until the user moves or resizes it; from then on it stays put.
+    const ui_support::WidgetId placed_id = ui_support::key_id("proto_preview_pane_placed");
+    const ImGuiWindow* before = ImGui::FindWindowByName(title.c_str());
+    const std::optional<ui_support::Rect> placed = ui.memory().get<ui_support::Rect>(placed_id);
+    const bool user_placed =
+        before != nullptr &&
+        (!placed || *placed != ui_support::Rect{before->Pos.x, before->Pos.y, before->Pos.x + before->Size.x,
+                                                before->Pos.y + before->Size.y});
+    if (!user_placed) {
+        const ImVec2 size = before ? before->Size : ImVec2(kPaneWidth, kPaneHeight);
+        const ui_support::Rect canvas{app.canvas_rect[0], app.canvas_rect[1], app.canvas_rect[2],
+                                      app.canvas_rect[3]};
+        const ui_support::Point at = preview_pane_origin(canvas, size.x, size.y, interaction_editor_rect());
+        ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+    }
     ImGui::SetNextWindowSizeConstraints(ImVec2(kPaneMinWidth, kPaneMinHeight), ImVec2(FLT_MAX, FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
     PresentAction action = PresentAction::none;
-    const std::string title = std::string(tr("Prototype preview")) + "###proto_preview_pane";
     if (ImGui::Begin(title.c_str(), nullptr, flags)) {
         const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
         // Controllers are read only while they can matter: a prototype that listens and a focused pane.
@@ -70,6 +104,7 @@ void proto_preview_pane(AppState& app, ui_support::Ui& ui) {
         ImDrawList* outer = painter ? painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         const ui_support::Rect area{at.x, at.y, at.x + size.x, at.y + size.y};
+        if (!user_placed) ui.memory().set(placed_id, area);
         PresentOptions options;
         options.bar_height = 36;
         options.margin = 12;
