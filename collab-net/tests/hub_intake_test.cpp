@@ -143,17 +143,58 @@ TEST(HubIntake, FreshOptions) {
 
 TEST(HubIntake, TheWriterQueueKeepsItsPlacesForFrames) {
     WriterQueue q(2);  // used as 4
-    auto frame = std::make_shared<const std::string>("x");
+    const FrameRef frame("x");
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(q.push(QueuedFrame{frame, {}, nullptr, nullptr}), WriterQueue::Push::queued);
-    EXPECT_EQ(q.push(QueuedFrame{frame, {}, nullptr, nullptr}), WriterQueue::Push::full);
+        EXPECT_EQ(q.push(QueuedFrame{frame, {}}), WriterQueue::Push::queued);
+    EXPECT_EQ(q.push(QueuedFrame{frame, {}}), WriterQueue::Push::full);
     EXPECT_EQ(q.push(CloseInstruction{kClosePolicy, "why"}, true), WriterQueue::Push::queued);
     EXPECT_EQ(q.size(), 5u);
     EXPECT_TRUE(q.pop(std::chrono::steady_clock::now()));
-    EXPECT_EQ(q.push(QueuedFrame{frame, {}, nullptr, nullptr}), WriterQueue::Push::queued);
+    EXPECT_EQ(q.push(QueuedFrame{frame, {}}), WriterQueue::Push::queued);
     q.writer_gone();
     EXPECT_EQ(q.size(), 0u);
     EXPECT_EQ(q.push(CloseInstruction{}, true), WriterQueue::Push::gone);
+}
+
+TEST(HubIntake, TheWriterQueueKeepsItsOrderAndCountsItsFramesUntilTaken) {
+    WriterQueue q(64);
+    int next_in = 0;
+    int next_out = 0;
+    std::uint64_t bytes = 0;
+    const auto push = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next_in) {
+            std::string text = std::to_string(next_in);
+            bytes += text.size();
+            ASSERT_EQ(q.push(QueuedFrame{FrameRef(std::move(text)), {}}), WriterQueue::Push::queued);
+        }
+    };
+    const auto pop = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next_out) {
+            auto item = q.pop(std::chrono::steady_clock::now());
+            ASSERT_TRUE(item);
+            const auto& frame = std::get<QueuedFrame>(*item);
+            EXPECT_EQ(*frame.bytes, std::to_string(next_out));
+            bytes -= frame.bytes->size();
+            EXPECT_EQ(q.queued_bytes(), bytes);
+        }
+    };
+    // Around the end of its store, then growing while wrapped.
+    push(6);
+    pop(4);
+    push(5);
+    EXPECT_EQ(q.queued_bytes(), bytes);
+    pop(3);
+    push(20);
+    ASSERT_EQ(q.push(CloseInstruction{kClosePolicy, "why"}, true), WriterQueue::Push::queued);
+    EXPECT_EQ(q.queued_bytes(), bytes) << "a close counts nothing";
+    pop(next_in - next_out);
+    auto close = q.pop(std::chrono::steady_clock::now());
+    ASSERT_TRUE(close);
+    EXPECT_EQ(std::get<CloseInstruction>(*close).reason, "why");
+    EXPECT_EQ(q.queued_bytes(), 0u);
+    push(3);
+    q.writer_gone();
+    EXPECT_EQ(q.queued_bytes(), 0u) << "dropped frames count no more";
 }
 
 }  // namespace
