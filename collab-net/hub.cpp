@@ -470,19 +470,13 @@ bool fan_out(HubState& s, HubFile& f, const OutgoingItem& item, std::vector<std:
         if (std::find(slow.begin(), slow.end(), conn) != slow.end()) return;
         if (!queue_frame(s, conn, frame, batch, slow)) slow.push_back(conn);
     };
-    // The peers and the members both ascend by client id: one walk over each, no look-ups.
+    // Every member is a connected peer (the two are only apart within a join), so the members are the
+    // peers apart from the person hosting.
     const auto to_peers_except = [&](std::optional<std::uint32_t> except) {
-        auto member = f.members.begin();
-        for (const auto& [client, peer] : f.session.connected) {
-            if (except && client == *except) continue;
-            if (f.host && client == f.host_client) {
-                to_host = true;
-                continue;
-            }
-            while (member != f.members.end() && member->first < client)
-                ++member;
-            if (member != f.members.end() && member->first == client) send(member->second);
-        }
+        for (const auto& [client, conn] : f.members)
+            if (!except || client != *except) send(conn);
+        to_host =
+            f.host && (!except || f.host_client != *except) && f.session.connected.contains(f.host_client);
     };
     std::visit(base::Overloaded{
                    [&](const collab::ToClient& t) {
@@ -515,6 +509,9 @@ void flush_outbox(HubState& s) {
             if (fan_out(s, f, item, slow)) deliver_to_host(*f.host, f.host_client, std::move(item.message));
         }
         drop_slow_connections(s, std::move(slow));
+        // The next step's outbox keeps this one's room.
+        items.clear();
+        if (s.outbox.empty()) s.outbox.swap(items);
     }
 }
 

@@ -84,6 +84,10 @@ SendBatch::SendBatch(std::size_t addresses, bool welcome)
     : welcome(welcome), expected_(std::max<std::size_t>(addresses, 1)) {}
 
 SendBatch::~SendBatch() {
+    // One fence for every queue the batch reached, then each waiting writer is woken.
+    if (!pushed_.empty()) std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (WriterQueue* q : pushed_)
+        q->wake_after_fence();
     // The references not handed out go back: address slots first, since they live in their blocks.
     for (Block& b : blocks_) {
         for (std::size_t i = 0; i < b.block->used; ++i) {
@@ -199,80 +203,155 @@ ChargeHold SendBatch::hold(ChargeSlot* slot) {
     return ChargeHold(b.block, slot);
 }
 
-WriterQueue::WriterQueue(std::size_t capacity) : capacity_(std::max(capacity, kMinWriterQueue)) {}
+WriterQueue::WriterQueue(std::size_t capacity)
+    : capacity_(std::max(capacity, kMinWriterQueue)),
+      tail_segment_(new Segment),
+      head_segment_(tail_segment_) {}
 
-WriterQueue::Push WriterQueue::push(WriterItem item, bool control) {
-    std::unique_lock guard(lock_);
-    if (writer_gone_) return Push::gone;
-    const auto* frame = std::get_if<QueuedFrame>(&item);
-    const bool counted = frame != nullptr && !control;
-    if (counted && frames_ >= capacity_) return Push::full;
-    const std::uint64_t bytes = counted && frame->bytes ? frame->bytes->size() : 0;
-    if (count_ == ring_.size()) {
-        std::vector<Entry> grown(ring_.empty() ? 8 : 2 * ring_.size());
-        for (std::size_t i = 0; i < count_; ++i)
-            grown[i] = std::move(ring_[(head_ + i) & (ring_.size() - 1)]);
-        ring_.swap(grown);
-        head_ = 0;
+WriterQueue::~WriterQueue() {
+    for (Segment* s = head_segment_; s != nullptr;)
+        delete std::exchange(s, s->next.load(std::memory_order_relaxed));
+    delete spare_.load(std::memory_order_relaxed);
+}
+
+WriterQueue::Push WriterQueue::push_quiet(QueuedFrame frame) {
+    if (gone_.load(std::memory_order_acquire)) return Push::gone;
+    const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail - head_.load(std::memory_order_acquire) >= capacity_) return Push::full;
+    if (tail_index_ == kSegment) {
+        Segment* next = spare_.exchange(nullptr, std::memory_order_acquire);
+        if (next == nullptr) next = new Segment;
+        next->next.store(nullptr, std::memory_order_relaxed);
+        tail_segment_->next.store(next, std::memory_order_release);
+        tail_segment_ = next;
+        tail_index_ = 0;
     }
-    Entry& e = ring_[(head_ + count_) & (ring_.size() - 1)];
-    e.item = std::move(item);
-    e.bytes = bytes;
-    e.counted = counted;
-    // The writer only waits on an empty queue.
-    const bool wake = count_ == 0;
-    ++count_;
-    if (counted) ++frames_;
-    bytes_ += bytes;
-    queued_bytes_.store(bytes_, std::memory_order_relaxed);
-    guard.unlock();
-    if (wake) ready_.notify_one();
+    const std::uint64_t bytes = frame.bytes ? frame.bytes->size() : 0;
+    tail_segment_->frames[tail_index_] = std::move(frame);
+    tail_segment_->bytes[tail_index_] = bytes;
+    ++tail_index_;
+    pushed_bytes_.store(pushed_bytes_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    tail_.store(tail + 1, std::memory_order_release);
     return Push::queued;
 }
 
-std::optional<WriterItem> WriterQueue::pop(std::optional<std::chrono::steady_clock::time_point> deadline) {
-    std::unique_lock guard(lock_);
-    const auto ready = [&] { return count_ > 0 || senders_ == 0; };
-    if (deadline) {
-        if (!ready() && *deadline <= std::chrono::steady_clock::now()) return std::nullopt;
-        if (!ready_.wait_until(guard, *deadline, ready)) return std::nullopt;
-    } else {
-        ready_.wait(guard, ready);
+void WriterQueue::wake_after_fence() {
+    if (!waiting_.load(std::memory_order_relaxed)) return;
+    // Taken so that the writer is either still looking or already waiting, not in between.
+    std::lock_guard guard(lock_);
+    ready_.notify_one();
+}
+
+WriterQueue::Push WriterQueue::push(WriterItem item, bool control) {
+    if (auto* frame = std::get_if<QueuedFrame>(&item); frame != nullptr && !control) {
+        const Push pushed = push_quiet(std::move(*frame));
+        if (pushed == Push::queued) {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            wake_after_fence();
+        }
+        return pushed;
     }
-    if (count_ == 0) return std::nullopt;
-    Entry& e = ring_[head_];
-    std::optional<WriterItem> item(std::move(e.item));
-    if (e.counted) --frames_;
-    bytes_ -= e.bytes;
-    queued_bytes_.store(bytes_, std::memory_order_relaxed);
-    head_ = (head_ + 1) & (ring_.size() - 1);
-    --count_;
-    return item;
+    {
+        std::lock_guard guard(lock_);
+        if (gone_.load(std::memory_order_relaxed)) return Push::gone;
+        controls_.emplace_back(tail_.load(std::memory_order_acquire), std::move(item));
+        has_controls_.store(true, std::memory_order_release);
+    }
+    ready_.notify_one();
+    return Push::queued;
+}
+
+QueuedFrame WriterQueue::take_frame() {
+    if (head_index_ == kSegment) {
+        Segment* used = head_segment_;
+        head_segment_ = used->next.load(std::memory_order_acquire);
+        head_index_ = 0;
+        delete spare_.exchange(used, std::memory_order_acq_rel);
+    }
+    QueuedFrame frame = std::move(head_segment_->frames[head_index_]);
+    const std::uint64_t bytes = head_segment_->bytes[head_index_];
+    ++head_index_;
+    taken_bytes_.store(taken_bytes_.load(std::memory_order_relaxed) + bytes, std::memory_order_release);
+    head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    return frame;
+}
+
+std::optional<WriterItem> WriterQueue::try_pop() {
+    const std::uint64_t head = head_.load(std::memory_order_relaxed);
+    if (has_controls_.load(std::memory_order_acquire)) {
+        std::lock_guard guard(lock_);
+        if (!controls_.empty() && controls_.front().first <= head) {
+            WriterItem item = std::move(controls_.front().second);
+            controls_.pop_front();
+            has_controls_.store(!controls_.empty(), std::memory_order_relaxed);
+            return item;
+        }
+    }
+    if (head != tail_.load(std::memory_order_acquire)) return WriterItem(take_frame());
+    return std::nullopt;
+}
+
+std::optional<WriterItem> WriterQueue::pop(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    for (;;) {
+        if (auto item = try_pop()) return item;
+        std::unique_lock guard(lock_);
+        // Announced before looking again: a producer either sees it or its frame is seen here.
+        waiting_.store(true, std::memory_order_seq_cst);
+        if (!controls_.empty() ||
+            head_.load(std::memory_order_relaxed) != tail_.load(std::memory_order_seq_cst)) {
+            waiting_.store(false, std::memory_order_relaxed);
+            continue;
+        }
+        if (senders_ == 0 || (deadline && *deadline <= std::chrono::steady_clock::now())) {
+            waiting_.store(false, std::memory_order_relaxed);
+            return std::nullopt;
+        }
+        bool timed_out = false;
+        if (deadline) {
+            timed_out = ready_.wait_until(guard, *deadline) == std::cv_status::timeout;
+        } else {
+            ready_.wait(guard);
+        }
+        waiting_.store(false, std::memory_order_relaxed);
+        if (timed_out) {
+            guard.unlock();
+            return try_pop();
+        }
+    }
 }
 
 bool WriterQueue::closed() const {
     std::lock_guard guard(lock_);
-    return senders_ == 0 && count_ == 0;
+    return senders_ == 0 && controls_.empty() &&
+           head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
 }
 
 void WriterQueue::writer_gone() {
-    std::vector<Entry> dropped;
+    std::deque<std::pair<std::uint64_t, WriterItem>> dropped;
     {
         std::lock_guard guard(lock_);
-        writer_gone_ = true;
-        dropped.swap(ring_);
-        head_ = 0;
-        count_ = 0;
-        frames_ = 0;
-        bytes_ = 0;
-        queued_bytes_.store(0, std::memory_order_relaxed);
+        gone_.store(true, std::memory_order_seq_cst);
+        dropped.swap(controls_);
+        has_controls_.store(false, std::memory_order_relaxed);
     }
-    // The frames' counts are given back here, outside the lock.
+    // The frames' counts are given back here, outside the lock. One pushed meanwhile stays until the
+    // queue goes.
+    const std::uint64_t tail = tail_.load(std::memory_order_acquire);
+    while (head_.load(std::memory_order_relaxed) != tail)
+        (void)take_frame();
 }
 
 std::size_t WriterQueue::size() const {
     std::lock_guard guard(lock_);
-    return count_;
+    return controls_.size() + static_cast<std::size_t>(tail_.load(std::memory_order_acquire) -
+                                                       head_.load(std::memory_order_acquire));
+}
+
+std::uint64_t WriterQueue::queued_bytes() const {
+    // Taken first: what was taken was pushed before, so the difference never goes below zero.
+    const std::uint64_t taken = taken_bytes_.load(std::memory_order_acquire);
+    const std::uint64_t pushed = pushed_bytes_.load(std::memory_order_acquire);
+    return pushed >= taken ? pushed - taken : 0;
 }
 
 void WriterQueue::add_sender() {
@@ -332,8 +411,12 @@ PushResult push_frame(const ConnectionLink& link, const FrameRef& frame, SendBat
             return PushResult::hub_full;
         batch.charge_total(link.total_queued, n);
     }
-    switch (link.writer.push(QueuedFrame{batch.copy_of(frame), batch.hold(slot)})) {
+    WriterQueue* queue = link.writer.queue().get();
+    if (queue == nullptr) return PushResult::writer_gone;
+    switch (queue->push_quiet(QueuedFrame{batch.copy_of(frame), batch.hold(slot)})) {
         case WriterQueue::Push::queued:
+            if (batch.pushed_.empty()) batch.pushed_.reserve(batch.expected_);
+            batch.pushed_.push_back(queue);
             return PushResult::queued;
         case WriterQueue::Push::full:
             return PushResult::over_limit;

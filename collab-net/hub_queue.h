@@ -7,6 +7,7 @@
 // writer takes them. The hub thread never waits on a queue: a full one answers as over its limit, and
 // the hub drops that connection.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -96,16 +97,24 @@ struct CloseInstruction {
 };
 using WriterItem = std::variant<QueuedFrame, CloseInstruction>;
 
+// Frames come from one thread at a time (the hub's) and go through a lock-free single-producer ring of
+// chained segments; control items may come from any thread and wait under a lock, each behind the frames
+// queued before it. The writer alone takes items.
 class WriterQueue {
   public:
     explicit WriterQueue(std::size_t capacity);
     WriterQueue(const WriterQueue&) = delete;
     WriterQueue& operator=(const WriterQueue&) = delete;
+    ~WriterQueue();
 
     enum class Push : std::uint8_t { queued, full, gone };
     // Frames take the queue's places and count their bytes as the connection's own; control items (a
     // refusal and its close) are always taken and count nothing.
     Push push(WriterItem item, bool control = false);
+    // A frame that doesn't wake the writer: the sender calls `wake` after its last one.
+    Push push_quiet(QueuedFrame frame);
+    // Wakes a writer waiting for items; after a full fence, which one call may serve for many queues.
+    void wake_after_fence();
 
     // The writer's side: the next item, waiting at most until `deadline` (none: without limit); none when
     // the time passed or every sender is gone and nothing is left. A frame's bytes stop counting as it
@@ -117,29 +126,42 @@ class WriterQueue {
     void writer_gone();
     std::size_t size() const;
     // The bytes of the frames waiting here.
-    std::uint64_t queued_bytes() const { return queued_bytes_.load(std::memory_order_relaxed); }
+    std::uint64_t queued_bytes() const;
 
   private:
     friend class WriterSender;
     void add_sender();
     void drop_sender();
-    struct Entry {
-        WriterItem item;
-        std::uint64_t bytes = 0;  // counted as the connection's own; 0 for control items
-        bool counted = false;     // takes a place
+    std::optional<WriterItem> try_pop();
+    QueuedFrame take_frame();
+
+    static constexpr std::size_t kSegment = 32;
+    struct Segment {
+        std::array<QueuedFrame, kSegment> frames;
+        std::array<std::uint64_t, kSegment> bytes{};
+        std::atomic<Segment*> next{nullptr};
     };
+
+    const std::size_t capacity_;
+    // The producer's side.
+    alignas(64) std::atomic<std::uint64_t> tail_{0};  // frames pushed
+    std::atomic<std::uint64_t> pushed_bytes_{0};
+    Segment* tail_segment_;
+    std::size_t tail_index_ = 0;
+    // The writer's side.
+    alignas(64) std::atomic<std::uint64_t> head_{0};  // frames taken
+    std::atomic<std::uint64_t> taken_bytes_{0};
+    Segment* head_segment_;
+    std::size_t head_index_ = 0;
+    std::atomic<Segment*> spare_{nullptr};  // a used segment handed back to the producer
+    std::atomic<bool> waiting_{false};      // the writer sleeps, or is about to
+    std::atomic<bool> gone_{false};
+    std::atomic<bool> has_controls_{false};
 
     mutable std::mutex lock_;
     std::condition_variable ready_;
-    std::vector<Entry> ring_;  // `count_` entries from `head_`, wrapping; grows when full
-    std::size_t head_ = 0;
-    std::size_t count_ = 0;
-    std::size_t frames_ = 0;
-    std::uint64_t bytes_ = 0;
-    std::atomic<std::uint64_t> queued_bytes_{0};  // `bytes_`, for readers outside the lock
-    std::size_t capacity_;
+    std::deque<std::pair<std::uint64_t, WriterItem>> controls_;  // behind the frames pushed before each
     std::size_t senders_ = 0;
-    bool writer_gone_ = false;
 };
 
 // A sending end: the queue closes for its writer when the last one is gone.
@@ -211,6 +233,7 @@ class SendBatch {
     unsigned index_bits_ = 0;
     std::size_t slots_ = 0;
     bool total_charged_ = false;
+    std::vector<WriterQueue*> pushed_;  // to wake once the batch is done; alive while it is
 };
 
 PushResult push_frame(const ConnectionLink& link, const FrameRef& frame, SendBatch& batch, bool lift_total);

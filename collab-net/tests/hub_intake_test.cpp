@@ -1,5 +1,7 @@
 #include "collab-net/hub_connection.h"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "collab-net/hub_options.h"
@@ -195,6 +197,73 @@ TEST(HubIntake, TheWriterQueueKeepsItsOrderAndCountsItsFramesUntilTaken) {
     push(3);
     q.writer_gone();
     EXPECT_EQ(q.queued_bytes(), 0u) << "dropped frames count no more";
+}
+
+// The hub's frames, single or from send batches, and marks from another thread reach a writer that sleeps
+// whenever it runs dry: every one, in order, each mark behind the frames queued before it.
+TEST(HubIntake, AWriterThatSleepsWhenDryTakesEveryFrameInOrder) {
+    auto q = std::make_shared<WriterQueue>(16);
+    ConnectionLink link;
+    link.writer = WriterSender(q);
+    constexpr int kFrames = 20'000;
+    std::vector<int> taken;
+    std::vector<std::pair<int, std::size_t>> marks;  // mark, frames taken before it
+    std::atomic<bool> lost{false};
+    std::thread writer([&] {
+        for (;;) {
+            const auto asked = std::chrono::steady_clock::now();
+            auto item = q->pop(asked + std::chrono::seconds(5));
+            // The producer never pauses for long: a wait this long is a wake-up that never came.
+            if (!item || std::chrono::steady_clock::now() - asked > std::chrono::seconds(2)) {
+                lost = true;
+                return;
+            }
+            if (const auto* f = std::get_if<QueuedFrame>(&*item)) {
+                taken.push_back(std::stoi(*f->bytes));
+                continue;
+            }
+            const std::string& reason = std::get<CloseInstruction>(*item).reason;
+            if (reason == "end") return;
+            marks.emplace_back(std::stoi(reason), taken.size());
+        }
+    });
+    // Runs of 1000 frames, pushed singly or in batches, each followed by a mark and a pause until the
+    // writer has taken it all.
+    bool stalled = false;
+    for (int i = 0; i < kFrames && !lost; ++i) {
+        const FrameRef frame(std::to_string(i));
+        const bool batched = (i / 1000) % 2 == 1;
+        for (;;) {
+            bool queued = false;
+            if (batched) {
+                SendBatch batch;
+                queued = push_frame(link, frame, batch, false) == PushResult::queued;
+            } else {
+                queued = q->push(QueuedFrame{frame, {}}) == WriterQueue::Push::queued;
+            }
+            if (queued || lost) break;
+            std::this_thread::yield();  // full: the writer catches up
+        }
+        if (i % 1000 == 999) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (q->queued_bytes() > 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            stalled = stalled || q->queued_bytes() > 0;
+            q->push(CloseInstruction{kClosePolicy, std::to_string(i + 1)}, true);
+        }
+    }
+    q->push(CloseInstruction{kClosePolicy, "end"}, true);
+    writer.join();
+    ASSERT_FALSE(lost || stalled) << "the writer slept through a frame after " << taken.size();
+    ASSERT_EQ(taken.size(), std::size_t{kFrames});
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(taken[i], i);
+    ASSERT_EQ(marks.size(), std::size_t{kFrames / 1000});
+    for (const auto& [mark, before] : marks)
+        EXPECT_EQ(before, static_cast<std::size_t>(mark));
+    EXPECT_EQ(q->queued_bytes(), 0u);
+    EXPECT_EQ(link.address_queued->load(), 0u);
+    EXPECT_EQ(link.total_queued->load(), 0u);
 }
 
 }  // namespace
