@@ -201,7 +201,8 @@ inline std::uint64_t queued_bytes(const ConnectionLink& link) {
 
 // One frame on its way to several connections: counted once against the hub-wide total and once per
 // client address (a welcome is not held against the address). `addresses` is how many distinct
-// addresses to expect; more are taken all the same.
+// addresses to expect; more are taken all the same. The writers it queued for are woken when it ends,
+// so their queues must outlive it.
 class SendBatch {
   public:
     explicit SendBatch(std::size_t addresses = 4, bool welcome = false);
