@@ -217,7 +217,10 @@ WriterQueue::~WriterQueue() {
 WriterQueue::Push WriterQueue::push_quiet(QueuedFrame frame) {
     if (gone_.load(std::memory_order_acquire)) return Push::gone;
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
-    if (tail - head_.load(std::memory_order_acquire) >= capacity_) return Push::full;
+    if (tail - head_seen_ >= capacity_) {
+        head_seen_ = head_.load(std::memory_order_acquire);
+        if (tail - head_seen_ >= capacity_) return Push::full;
+    }
     if (tail_index_ == kSegment) {
         Segment* next = spare_.exchange(nullptr, std::memory_order_acquire);
         if (next == nullptr) next = new Segment;

@@ -148,6 +148,8 @@ class WriterQueue {
     std::atomic<std::uint64_t> pushed_bytes_{0};
     Segment* tail_segment_;
     std::size_t tail_index_ = 0;
+    std::uint64_t head_seen_ = 0;    // the writer's progress as last read; read again when full
+    std::atomic<bool> gone_{false};  // written once, read by every push
     // The writer's side.
     alignas(64) std::atomic<std::uint64_t> head_{0};  // frames taken
     std::atomic<std::uint64_t> taken_bytes_{0};
@@ -155,7 +157,6 @@ class WriterQueue {
     std::size_t head_index_ = 0;
     std::atomic<Segment*> spare_{nullptr};  // a used segment handed back to the producer
     std::atomic<bool> waiting_{false};      // the writer sleeps, or is about to
-    std::atomic<bool> gone_{false};
     std::atomic<bool> has_controls_{false};
 
     mutable std::mutex lock_;
