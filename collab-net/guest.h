@@ -42,6 +42,7 @@ struct GuestConfig {
     std::chrono::milliseconds reconnect_base{500};
     std::chrono::milliseconds reconnect_cap{10'000};
     std::uint32_t reconnect_attempts = 12;
+    bool operator==(const GuestConfig&) const = default;
 };
 
 // How one connection ended.

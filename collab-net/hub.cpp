@@ -406,8 +406,8 @@ void drop_slow_connections(HubState& s, std::vector<std::uint64_t> ids) {
     }
 }
 
-bool queue_frame(HubState& s, std::uint64_t id, const std::shared_ptr<const std::string>& frame,
-                 SendBatch& batch, std::vector<std::uint64_t>& drop) {
+bool queue_frame(HubState& s, std::uint64_t id, const FrameRef& frame, SendBatch& batch,
+                 std::vector<std::uint64_t>& drop) {
     auto it = s.connections.find(id);
     if (it == s.connections.end()) return true;
     switch (push_frame(it->second.link, frame, batch, false)) {
@@ -426,7 +426,7 @@ bool queue_frame(HubState& s, std::uint64_t id, const std::shared_ptr<const std:
     std::uint64_t most_bytes = 0;
     for (const auto& [cid, c] : s.connections) {
         if (std::find(drop.begin(), drop.end(), cid) != drop.end()) continue;
-        const std::uint64_t held = c.link.queued->load();
+        const std::uint64_t held = queued_bytes(c.link);
         if (most == nullptr || held > most_bytes) {
             most = &c;
             most_id = cid;
@@ -446,11 +446,55 @@ bool queue_frame(HubState& s, std::uint64_t id, const std::shared_ptr<const std:
 void send_to_connection(HubState& s, std::uint64_t id, const ServerMessage& m) {
     if (!s.connections.contains(id)) return;
     std::vector<std::uint64_t> slow;
-    SendBatch batch;
-    auto frame = encode_frame(m, s.log);
+    SendBatch batch(1);
+    FrameRef frame = encode_frame(m, s.log);
     if (!frame || !queue_frame(s, id, frame, batch, slow)) slow.push_back(id);
     drop_slow_connections(s, std::move(slow));
 }
+
+namespace {
+
+// Queues one item's frame for each member it is addressed to (encoded once, when the first one is
+// found); whether the person hosting is among them.
+bool fan_out(HubState& s, HubFile& f, const OutgoingItem& item, std::vector<std::uint64_t>& slow) {
+    FrameRef frame;
+    bool encoded = false;
+    bool to_host = false;
+    SendBatch batch(f.members.size(), std::holds_alternative<server::Welcome>(item.message));
+    const auto send = [&](std::uint64_t conn) {
+        if (!encoded) {
+            frame = encode_frame(item.message, s.log);
+            encoded = true;
+        }
+        if (!frame) return;
+        if (std::find(slow.begin(), slow.end(), conn) != slow.end()) return;
+        if (!queue_frame(s, conn, frame, batch, slow)) slow.push_back(conn);
+    };
+    // Every member is a connected peer (the two are only apart within a join), so the members are the
+    // peers apart from the person hosting.
+    const auto to_peers_except = [&](std::optional<std::uint32_t> except) {
+        for (const auto& [client, conn] : f.members)
+            if (!except || client != *except) send(conn);
+        to_host =
+            f.host && (!except || f.host_client != *except) && f.session.connected.contains(f.host_client);
+    };
+    std::visit(base::Overloaded{
+                   [&](const collab::ToClient& t) {
+                       if (f.host && t.client_id == f.host_client) {
+                           to_host = true;
+                           return;
+                       }
+                       if (auto member = f.members.find(t.client_id); member != f.members.end())
+                           send(member->second);
+                   },
+                   [&](const collab::ToEveryone&) { to_peers_except(std::nullopt); },
+                   [&](const collab::ToAllExcept& t) { to_peers_except(t.client_id); },
+               },
+               item.to);
+    return to_host;
+}
+
+}  // namespace
 
 void flush_outbox(HubState& s) {
     while (!s.outbox.empty()) {
@@ -461,39 +505,13 @@ void flush_outbox(HubState& s) {
             auto fit = s.files.find(item.file);
             if (fit == s.files.end()) continue;
             HubFile& f = fit->second;
-            const std::vector<std::uint32_t> to = std::visit(
-                base::Overloaded{
-                    [](const collab::ToClient& t) { return std::vector<std::uint32_t>{t.client_id}; },
-                    [&](const collab::ToEveryone&) { return all_client_ids(f.session.connected); },
-                    [&](const collab::ToAllExcept& t) {
-                        return client_ids_except(f.session.connected, t.client_id);
-                    },
-                },
-                item.to);
-            std::shared_ptr<const std::string> frame;
-            bool encoded = false;
-            bool to_host = false;
-            SendBatch batch;
-            batch.welcome = std::holds_alternative<server::Welcome>(item.message);
-            for (std::uint32_t client : to) {
-                if (f.host && client == f.host_client) {
-                    to_host = true;
-                    continue;
-                }
-                auto member = f.members.find(client);
-                if (member == f.members.end()) continue;
-                if (!encoded) {
-                    frame = encode_frame(item.message, s.log);
-                    encoded = true;
-                }
-                if (!frame) continue;
-                if (std::find(slow.begin(), slow.end(), member->second) != slow.end()) continue;
-                if (!queue_frame(s, member->second, frame, batch, slow)) slow.push_back(member->second);
-            }
             // The host takes the message itself, last, so that it need not be copied.
-            if (to_host) deliver_to_host(*f.host, f.host_client, std::move(item.message));
+            if (fan_out(s, f, item, slow)) deliver_to_host(*f.host, f.host_client, std::move(item.message));
         }
         drop_slow_connections(s, std::move(slow));
+        // The next step's outbox keeps this one's room.
+        items.clear();
+        if (s.outbox.empty()) s.outbox.swap(items);
     }
 }
 

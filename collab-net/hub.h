@@ -185,7 +185,7 @@ void drop_slow_connections(HubState& state, std::vector<std::uint64_t> ids);
 void flush_outbox(HubState& state);
 void send_to_connection(HubState& state, std::uint64_t id, const ServerMessage& m);
 // Whether the frame was queued (or the connection is unknown); false: the caller drops this connection.
-bool queue_frame(HubState& state, std::uint64_t id, const std::shared_ptr<const std::string>& frame,
-                 SendBatch& batch, std::vector<std::uint64_t>& drop);
+bool queue_frame(HubState& state, std::uint64_t id, const FrameRef& frame, SendBatch& batch,
+                 std::vector<std::uint64_t>& drop);
 
 }  // namespace brendosta::collab_net

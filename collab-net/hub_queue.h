@@ -3,9 +3,11 @@
 // connection's reader put frames and close instructions on the queue; only the connection's writer thread
 // takes them and writes to the socket. One encoded frame is shared by every connection it goes to and is
 // counted once per client address and once for the whole hub within one send batch; each count is given
-// back when the last queued copy is written or dropped. The hub thread never waits on a queue: a full
-// one answers as over its limit, and the hub drops that connection.
+// back when the last queued copy is written or dropped. A queue counts its own frames' bytes until its
+// writer takes them. The hub thread never waits on a queue: a full one answers as over its limit, and
+// the hub drops that connection.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,13 +15,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "collab-net/hub_log.h"
 #include "collab-net/net_stream.h"
@@ -33,46 +36,60 @@ inline constexpr std::uint16_t kCloseGoingAway = 1001;
 inline constexpr std::uint16_t kClosePolicy = 1008;
 inline constexpr std::size_t kMinWriterQueue = 4;
 
-// Bytes counted against one counter, given back when the last holder lets go.
-struct ByteCharge {
-    Counter counter;
-    std::uint64_t bytes = 0;
-    ByteCharge(Counter c, std::uint64_t n) : counter(std::move(c)), bytes(n) { counter->fetch_add(n); }
-    ByteCharge(const ByteCharge&) = delete;
-    ByteCharge& operator=(const ByteCharge&) = delete;
-    ~ByteCharge() { counter->fetch_sub(bytes); }
-};
+enum class PushResult : std::uint8_t { queued, over_limit, hub_full, writer_gone };
 
-// A connection's own count of one queued frame: one per queued copy, so it lives in the item itself.
-class OwnCharge {
+// An encoded frame, shared by every writer queue it waits in. A send batch takes a reserve of
+// references at once and hands them to the copies it queues, so queuing a copy costs no atomic operation.
+class FrameRef {
   public:
-    OwnCharge() = default;
-    OwnCharge(Counter c, std::uint64_t n) : counter_(std::move(c)), bytes_(n) { counter_->fetch_add(n); }
-    OwnCharge(OwnCharge&& o) noexcept : counter_(std::move(o.counter_)), bytes_(o.bytes_) {}
-    OwnCharge& operator=(OwnCharge&& o) noexcept {
-        if (this != &o) {
-            release();
-            counter_ = std::move(o.counter_);
-            bytes_ = o.bytes_;
-        }
+    FrameRef() = default;
+    explicit FrameRef(std::string bytes);
+    FrameRef(const FrameRef& o);
+    FrameRef(FrameRef&& o) noexcept : block_(std::exchange(o.block_, nullptr)) {}
+    FrameRef& operator=(FrameRef o) noexcept {
+        std::swap(block_, o.block_);
         return *this;
     }
-    ~OwnCharge() { release(); }
+    ~FrameRef();
+
+    const std::string& operator*() const { return block_->bytes; }
+    const std::string* operator->() const { return &block_->bytes; }
+    const std::string* get() const { return block_ ? &block_->bytes : nullptr; }
+    explicit operator bool() const { return block_ != nullptr; }
 
   private:
-    void release() {
-        if (counter_) counter_->fetch_sub(bytes_);
-        counter_.reset();
-    }
-    Counter counter_;
-    std::uint64_t bytes_ = 0;
+    friend class SendBatch;
+    struct Block {
+        std::atomic<std::uint64_t> refs{1};
+        std::string bytes;
+    };
+    Block* block_ = nullptr;
+};
+
+class ChargeBlock;
+struct ChargeSlot;
+// A queued copy's share of its batch's counts: the hub-wide one and, unless it is a welcome, its client
+// address's. Each count is given back when the last copy holding it is written or dropped.
+class ChargeHold {
+  public:
+    ChargeHold() = default;
+    ChargeHold(ChargeHold&& o) noexcept;
+    ChargeHold& operator=(ChargeHold&& o) noexcept;
+    ChargeHold(const ChargeHold&) = delete;
+    ChargeHold& operator=(const ChargeHold&) = delete;
+    ~ChargeHold() { release(); }
+
+  private:
+    friend class SendBatch;
+    ChargeHold(ChargeBlock* block, ChargeSlot* slot) : block_(block), slot_(slot) {}
+    void release();
+    ChargeBlock* block_ = nullptr;
+    ChargeSlot* slot_ = nullptr;
 };
 
 struct QueuedFrame {
-    std::shared_ptr<const std::string> bytes;
-    OwnCharge own;
-    std::shared_ptr<ByteCharge> address;
-    std::shared_ptr<ByteCharge> total;
+    FrameRef bytes;
+    ChargeHold charges;
 };
 struct CloseInstruction {
     std::uint16_t code = kCloseNormal;
@@ -80,37 +97,72 @@ struct CloseInstruction {
 };
 using WriterItem = std::variant<QueuedFrame, CloseInstruction>;
 
+// Frames come from one thread at a time (the hub's) and go through a lock-free single-producer ring of
+// chained segments; control items may come from any thread and wait under a lock, each behind the frames
+// queued before it. The writer alone takes items.
 class WriterQueue {
   public:
     explicit WriterQueue(std::size_t capacity);
     WriterQueue(const WriterQueue&) = delete;
     WriterQueue& operator=(const WriterQueue&) = delete;
+    ~WriterQueue();
 
     enum class Push : std::uint8_t { queued, full, gone };
-    // Frames take the queue's places; control items (a refusal and its close) are always taken.
+    // Frames take the queue's places and count their bytes as the connection's own; control items (a
+    // refusal and its close) are always taken and count nothing.
     Push push(WriterItem item, bool control = false);
+    // A frame that doesn't wake the writer: the sender calls `wake` after its last one.
+    Push push_quiet(QueuedFrame frame);
+    // Wakes a writer waiting for items; after a full fence, which one call may serve for many queues.
+    void wake_after_fence();
 
     // The writer's side: the next item, waiting at most until `deadline` (none: without limit); none when
-    // the time passed or every sender is gone and nothing is left.
+    // the time passed or every sender is gone and nothing is left. A frame's bytes stop counting as it
+    // is taken.
     std::optional<WriterItem> pop(
         std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
     bool closed() const;
     // The writer has ended: later pushes answer gone, and what waits is dropped.
     void writer_gone();
     std::size_t size() const;
+    // The bytes of the frames waiting here.
+    std::uint64_t queued_bytes() const;
 
   private:
     friend class WriterSender;
     void add_sender();
     void drop_sender();
+    std::optional<WriterItem> try_pop();
+    QueuedFrame take_frame();
+
+    static constexpr std::size_t kSegment = 32;
+    struct Segment {
+        std::array<QueuedFrame, kSegment> frames;
+        std::array<std::uint64_t, kSegment> bytes{};
+        std::atomic<Segment*> next{nullptr};
+    };
+
+    const std::size_t capacity_;
+    // The producer's side.
+    alignas(64) std::atomic<std::uint64_t> tail_{0};  // frames pushed
+    std::atomic<std::uint64_t> pushed_bytes_{0};
+    Segment* tail_segment_;
+    std::size_t tail_index_ = 0;
+    std::uint64_t head_seen_ = 0;    // the writer's progress as last read; read again when full
+    std::atomic<bool> gone_{false};  // written once, read by every push
+    // The writer's side.
+    alignas(64) std::atomic<std::uint64_t> head_{0};  // frames taken
+    std::atomic<std::uint64_t> taken_bytes_{0};
+    Segment* head_segment_;
+    std::size_t head_index_ = 0;
+    std::atomic<Segment*> spare_{nullptr};  // a used segment handed back to the producer
+    std::atomic<bool> waiting_{false};      // the writer sleeps, or is about to
+    std::atomic<bool> has_controls_{false};
 
     mutable std::mutex lock_;
     std::condition_variable ready_;
-    std::deque<std::pair<WriterItem, bool>> items_;  // an item, and whether it takes a place
-    std::size_t frames_ = 0;
-    std::size_t capacity_;
+    std::deque<std::pair<std::uint64_t, WriterItem>> controls_;  // behind the frames pushed before each
     std::size_t senders_ = 0;
-    bool writer_gone_ = false;
 };
 
 // A sending end: the queue closes for its writer when the last one is gone.
@@ -134,7 +186,6 @@ class WriterSender {
 // a way to shut its socket down, and the client's address.
 struct ConnectionLink {
     WriterSender writer;
-    Counter queued = new_counter();
     Counter address_queued = new_counter();
     Counter total_queued = new_counter();
     std::uint64_t max_per_connection = UINT64_MAX;
@@ -144,22 +195,56 @@ struct ConnectionLink {
     platform::IpAddress address;
 };
 
-// One frame on its way to several connections.
-struct SendBatch {
-    bool welcome = false;  // a welcome is not held against the address
-    std::map<const std::atomic<std::uint64_t>*, std::shared_ptr<ByteCharge>> address;
-    std::shared_ptr<ByteCharge> total;
+// The bytes waiting in a connection's writer queue.
+inline std::uint64_t queued_bytes(const ConnectionLink& link) {
+    return link.writer.queue() ? link.writer.queue()->queued_bytes() : 0;
+}
+
+// One frame on its way to several connections: counted once against the hub-wide total and once per
+// client address (a welcome is not held against the address). `addresses` is how many distinct
+// addresses to expect; more are taken all the same. The writers it queued for are woken when it ends,
+// so their queues must outlive it.
+class SendBatch {
+  public:
+    explicit SendBatch(std::size_t addresses = 4, bool welcome = false);
+    SendBatch(const SendBatch&) = delete;
+    SendBatch& operator=(const SendBatch&) = delete;
+    ~SendBatch();
+
+    bool welcome = false;
+
+  private:
+    friend PushResult push_frame(const ConnectionLink& link, const FrameRef& frame, SendBatch& batch,
+                                 bool lift_total);
+    struct Block {
+        ChargeBlock* block = nullptr;
+        std::uint64_t handed = 0;  // references given to copies
+    };
+    FrameRef copy_of(const FrameRef& frame);
+    ChargeBlock* current_block();
+    void charge_total(const Counter& counter, std::uint64_t bytes);
+    ChargeSlot* find_slot(const std::atomic<std::uint64_t>* key) const;
+    ChargeSlot* add_slot(const Counter& counter, std::uint64_t bytes);
+    ChargeHold hold(ChargeSlot* slot);
+
+    std::size_t expected_;
+    FrameRef::Block* frame_ = nullptr;
+    std::uint64_t frame_handed_ = 0;
+    std::vector<Block> blocks_;                               // the first holds the hub-wide count
+    std::vector<std::pair<const void*, ChargeSlot*>> index_;  // open addressing by counter
+    unsigned index_bits_ = 0;
+    std::size_t slots_ = 0;
+    bool total_charged_ = false;
+    std::vector<WriterQueue*> pushed_;  // to wake once the batch is done; alive while it is
 };
 
-enum class PushResult : std::uint8_t { queued, over_limit, hub_full, writer_gone };
-PushResult push_frame(const ConnectionLink& link, const std::shared_ptr<const std::string>& frame,
-                      SendBatch& batch, bool lift_total);
+PushResult push_frame(const ConnectionLink& link, const FrameRef& frame, SendBatch& batch, bool lift_total);
 
 // `Refused` with the reason, then a close 1008 whose reason is cut to 123 bytes at a character boundary;
 // whether the close reached the queue.
 bool close_with_reason(const ConnectionLink& link, std::string_view reason, const LogSink& log = {});
 
 // The wire form of a message, or none after the warning line.
-std::shared_ptr<const std::string> encode_frame(const ServerMessage& m, const LogSink& log);
+FrameRef encode_frame(const ServerMessage& m, const LogSink& log);
 
 }  // namespace brendosta::collab_net

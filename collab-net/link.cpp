@@ -33,10 +33,13 @@ GuestOutbox guest_outbox(std::shared_ptr<Inbox> inbox) {
         }};
 }
 
-LiveNetwork::LiveNetwork(Waker wake, NetSettings settings)
-    : settings_(std::move(settings)),
-      waker_(std::make_shared<const Waker>(std::move(wake))),
-      own_(new_inbox(waker_)) {}
+LiveNetwork::LiveNetwork(LiveOptions options) : options_(std::move(options)) {
+    if (!options_.waker) options_.waker = std::make_shared<const Waker>([] {});
+    if (!options_.inbox) options_.inbox = new_inbox(options_.waker);
+    if (!options_.fetching) options_.fetching = std::make_shared<std::atomic<bool>>(false);
+}
+
+LiveNetwork::LiveNetwork(Waker wake) : LiveNetwork(new_live_options(std::move(wake))) {}
 
 LiveNetwork::~LiveNetwork() {
     shutdown_live_sessions();
@@ -67,21 +70,6 @@ void LiveNetwork::stop_session_handle(SessionHandle& handle) {
         if (hosted->hub) stop_hub(*hosted->hub);
         hosted->hub.reset();
     }
-}
-
-GuestConfig LiveNetwork::new_guest_config(const ServerAddress& server, std::string file, std::string token,
-                                          std::optional<std::string> code, std::string name,
-                                          std::optional<Resume> resume) const {
-    GuestConfig c;
-    c.initial_resume = resume;
-    c.server = server;
-    c.file = std::move(file);
-    c.token = std::move(token);
-    c.display_name = std::move(name);
-    c.code = std::move(code);
-    c.settings = settings_;
-    if (configure_guest) configure_guest(c);
-    return c;
 }
 
 tl::expected<void, std::string> LiveNetwork::start_worker(std::string_view name, std::function<void()> body) {
@@ -144,14 +132,14 @@ tl::expected<engine::ConnectionInfo, std::string> LiveNetwork::host(std::uint64_
     config.session_id = identity->file;
     config.session_token = identity->token;
     config.host_name = request.display_name;
-    config.limits = settings_;
+    config.limits = options_.limits;
     config.address = platform::IpSocketAddress{*ip, listen_port(request.port, default_port)};
     config.session_limits = collab::HostLimits{};
     config.session_epoch = *epoch;
     // Without a port asked for, a taken default gives way to one the system picks.
     config.free_port_fallback = !request.port.has_value();
     config.log = hub_log;
-    auto inbox = new_inbox(waker_);
+    auto inbox = new_inbox(options_.waker);
     auto hub = start_hub(std::move(config), inbox);
     if (!hub) {
         const ServerAddress where =
@@ -171,9 +159,9 @@ engine::LinkResult LiveNetwork::join(std::uint64_t session, std::string target, 
     if (!invite) return fail(std::move(invite.error()));
     std::optional<Resume> from;
     if (resume) from = wire_resume(*resume);
-    GuestConfig config =
-        new_guest_config(invite->server, invite->file, invite->token, invite->code, std::move(name), from);
-    auto inbox = new_inbox(waker_);
+    GuestConfig config = new_guest_config(options_, invite->server, invite->file, invite->token, invite->code,
+                                          std::move(name), from);
+    auto inbox = new_inbox(options_.waker);
     auto receiver = std::make_shared<GuestReceiver>();
     GuestSender sender = receiver->sender();
     auto started = start_worker("live-guest", [config = std::move(config), inbox, receiver, r = resolve]() {
@@ -198,10 +186,10 @@ engine::LinkResult LiveNetwork::publish(std::uint64_t session, engine::PublishRe
     job.file_name = std::move(request.file_name);
     job.document = std::move(request.document);
     job.share = request.share;
-    job.guest = new_guest_config(parsed->address, {}, {}, std::nullopt, std::move(request.display_name),
-                                 std::nullopt);
+    job.guest = new_guest_config(options_, parsed->address, {}, {}, std::nullopt,
+                                 std::move(request.display_name), std::nullopt);
     if (!job.document) return fail("there is no document to publish");
-    auto inbox = new_inbox(waker_);
+    auto inbox = new_inbox(options_.waker);
     auto receiver = std::make_shared<GuestReceiver>();
     GuestSender sender = receiver->sender();
     auto started = start_worker("live-publish", [job = std::move(job), inbox, receiver]() mutable {
@@ -215,34 +203,35 @@ engine::LinkResult LiveNetwork::publish(std::uint64_t session, engine::PublishRe
 
 engine::LinkResult LiveNetwork::fetch_team_libraries(std::vector<engine::LibraryFetchItem> items) {
     if (items.empty()) return {};
-    if (fetching_->exchange(true)) return {};
-    auto started = start_worker(
-        "library-fetch", [items = std::move(items), settings = settings_, own = own_, flag = fetching_]() {
-            library_worker(
-                items, settings, [&](engine::LiveEvent e) { own->push(std::move(e)); }, *flag);
-        });
+    if (options_.fetching->exchange(true)) return {};
+    auto started = start_worker("library-fetch", [items = std::move(items), settings = options_.limits,
+                                                  own = options_.inbox, flag = options_.fetching]() {
+        library_worker(
+            items, settings, [&](engine::LiveEvent e) { own->push(std::move(e)); }, *flag);
+    });
     if (!started) {
         if (base::log_enabled(kLinkLogTarget, base::LogLevel::Warn)) {
             base::log(kLinkLogTarget, base::LogLevel::Warn,
                       fmt::format("team libraries: can't start a thread: {}", started.error()));
         }
-        fetching_->store(false);
+        options_.fetching->store(false);
     }
     return {};
 }
 
 engine::ServerAnswer LiveNetwork::run_request(engine::ServerRequest request) {
-    return collab_net::run_request(request, settings_);
+    return collab_net::run_request(request, options_.limits);
 }
 
 bool LiveNetwork::start_request(std::uint64_t tag, engine::ServerRequest request) {
     if (!background_requests) return false;
     auto shared = std::make_shared<engine::ServerRequest>(std::move(request));
-    auto started = start_worker("server-request", [shared, tag, settings = settings_, own = own_]() {
-        own->push(engine::event::RequestFinished{tag, collab_net::run_request(*shared, settings)});
-    });
+    auto started =
+        start_worker("server-request", [shared, tag, settings = options_.limits, own = options_.inbox]() {
+            own->push(engine::event::RequestFinished{tag, collab_net::run_request(*shared, settings)});
+        });
     if (!started) {
-        own_->push(engine::event::RequestFinished{
+        options_.inbox->push(engine::event::RequestFinished{
             tag, failed_answer(*shared,
                                fmt::format("can't start a thread for the request: {}", started.error()))});
     }
@@ -307,7 +296,7 @@ std::vector<engine::KeyedLiveEvent> LiveNetwork::poll_live_events() {
     polled_.clear();  // kept between frames, so a poll allocates nothing for its list of inboxes
     for (auto& [id, handle] : sessions_)
         polled_.emplace_back(id, handle.inbox.get());
-    return take_live_events(*own_, polled_);
+    return take_live_events(*options_.inbox, polled_);
 }
 
 }  // namespace brendosta::collab_net

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "collab-net/guest.h"
+#include "collab-net/hub_options.h"
 #include "collab-net/hub_server.h"
 #include "collab-net/inbox.h"
 #include "collab-net/join.h"
@@ -34,13 +35,13 @@ std::vector<engine::KeyedLiveEvent> take_live_events(
 
 class LiveNetwork final : public engine::LiveLink {
   public:
-    explicit LiveNetwork(Waker wake, NetSettings settings = {});
+    explicit LiveNetwork(LiveOptions options);
+    // With the options' defaults.
+    explicit LiveNetwork(Waker wake);
     ~LiveNetwork() override;
     LiveNetwork(const LiveNetwork&) = delete;
     LiveNetwork& operator=(const LiveNetwork&) = delete;
 
-    // Applied to every new guest configuration (tests shorten delays and time-outs with it).
-    std::function<void(GuestConfig&)> configure_guest;
     // How join codes are looked up (tests answer without a server).
     CodeResolver resolve = resolve_code;
     // False where no frame loop takes the answers (the console, the MCP server): `start_request`
@@ -69,7 +70,7 @@ class LiveNetwork final : public engine::LiveLink {
     void send_to_session(std::uint64_t session, collab::ClientMessage message) override;
     std::vector<engine::KeyedLiveEvent> poll_live_events() override;
 
-    const NetSettings& settings() const { return settings_; }
+    const LiveOptions& options() const { return options_; }
     // Ends every session, in ascending id order; the first step of dropping the network.
     void shutdown_live_sessions();
 
@@ -90,21 +91,15 @@ class LiveNetwork final : public engine::LiveLink {
         std::shared_ptr<std::atomic<bool>> done;
     };
 
-    GuestConfig new_guest_config(const ServerAddress& server, std::string file, std::string token,
-                                 std::optional<std::string> code, std::string name,
-                                 std::optional<Resume> resume) const;
     // Starts a named thread; false with the system's text when it can't.
     tl::expected<void, std::string> start_worker(std::string_view name, std::function<void()> body);
     void reap_workers();
     void put_session(std::uint64_t id, SessionHandle handle);
     static void stop_session_handle(SessionHandle& handle);
 
-    NetSettings settings_;
-    std::shared_ptr<const Waker> waker_;
+    LiveOptions options_;
     std::map<std::uint64_t, SessionHandle> sessions_;
     std::vector<std::pair<std::uint64_t, Inbox*>> polled_;
-    std::shared_ptr<Inbox> own_;
-    std::shared_ptr<std::atomic<bool>> fetching_ = std::make_shared<std::atomic<bool>>(false);
     std::vector<Worker> workers_;
 };
 

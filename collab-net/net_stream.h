@@ -58,6 +58,7 @@ struct NetSettings {
     std::uint64_t max_browse_message_bytes = 64u << 10;  // after a plug-in directory opening without a key
     std::uint64_t reserved_session_connections = 0;      // kept free for hellos and management openings
     std::optional<platform::IpAddress> trusted_proxy;    // believed on X-Forwarded-For
+    bool operator==(const NetSettings&) const = default;
 };
 using HubLimits = NetSettings;
 

@@ -7,7 +7,7 @@
 namespace brendosta::cli {
 
 void install_live_link(engine::Session& session) {
-    auto network = std::make_shared<collab_net::LiveNetwork>([] {});
+    auto network = std::make_shared<collab_net::LiveNetwork>(collab_net::new_live_options([] {}));
     network->background_requests = false;
     session.live.link = std::move(network);
 }

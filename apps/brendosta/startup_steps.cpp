@@ -68,7 +68,8 @@ StartupSteps default_startup_steps(const platform::EnvLookup& env) {
         return s;
     };
     steps.live_link = [] {
-        return std::make_shared<collab_net::LiveNetwork>([] { ui_support::wake_event_loop(); });
+        return std::make_shared<collab_net::LiveNetwork>(
+            collab_net::new_live_options([] { ui_support::wake_event_loop(); }));
     };
     steps.open_recovery = [](const std::optional<std::string>& folder, engine::Session& s,
                              RecoveryCell& cell) {

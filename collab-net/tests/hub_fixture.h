@@ -27,7 +27,7 @@ struct Conn {
 
 struct Drained {
     std::vector<ServerMessage> messages;
-    std::vector<std::shared_ptr<const std::string>> frames;
+    std::vector<FrameRef> frames;
     std::vector<CloseInstruction> closes;
 };
 

@@ -1,5 +1,7 @@
 #include "collab-net/hub_connection.h"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "collab-net/hub_options.h"
@@ -143,17 +145,125 @@ TEST(HubIntake, FreshOptions) {
 
 TEST(HubIntake, TheWriterQueueKeepsItsPlacesForFrames) {
     WriterQueue q(2);  // used as 4
-    auto frame = std::make_shared<const std::string>("x");
+    const FrameRef frame("x");
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(q.push(QueuedFrame{frame, {}, nullptr, nullptr}), WriterQueue::Push::queued);
-    EXPECT_EQ(q.push(QueuedFrame{frame, {}, nullptr, nullptr}), WriterQueue::Push::full);
+        EXPECT_EQ(q.push(QueuedFrame{frame, {}}), WriterQueue::Push::queued);
+    EXPECT_EQ(q.push(QueuedFrame{frame, {}}), WriterQueue::Push::full);
     EXPECT_EQ(q.push(CloseInstruction{kClosePolicy, "why"}, true), WriterQueue::Push::queued);
     EXPECT_EQ(q.size(), 5u);
     EXPECT_TRUE(q.pop(std::chrono::steady_clock::now()));
-    EXPECT_EQ(q.push(QueuedFrame{frame, {}, nullptr, nullptr}), WriterQueue::Push::queued);
+    EXPECT_EQ(q.push(QueuedFrame{frame, {}}), WriterQueue::Push::queued);
     q.writer_gone();
     EXPECT_EQ(q.size(), 0u);
     EXPECT_EQ(q.push(CloseInstruction{}, true), WriterQueue::Push::gone);
+}
+
+TEST(HubIntake, TheWriterQueueKeepsItsOrderAndCountsItsFramesUntilTaken) {
+    WriterQueue q(64);
+    int next_in = 0;
+    int next_out = 0;
+    std::uint64_t bytes = 0;
+    const auto push = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next_in) {
+            std::string text = std::to_string(next_in);
+            bytes += text.size();
+            ASSERT_EQ(q.push(QueuedFrame{FrameRef(std::move(text)), {}}), WriterQueue::Push::queued);
+        }
+    };
+    const auto pop = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next_out) {
+            auto item = q.pop(std::chrono::steady_clock::now());
+            ASSERT_TRUE(item);
+            const auto& frame = std::get<QueuedFrame>(*item);
+            EXPECT_EQ(*frame.bytes, std::to_string(next_out));
+            bytes -= frame.bytes->size();
+            EXPECT_EQ(q.queued_bytes(), bytes);
+        }
+    };
+    // Around the end of its store, then growing while wrapped.
+    push(6);
+    pop(4);
+    push(5);
+    EXPECT_EQ(q.queued_bytes(), bytes);
+    pop(3);
+    push(20);
+    ASSERT_EQ(q.push(CloseInstruction{kClosePolicy, "why"}, true), WriterQueue::Push::queued);
+    EXPECT_EQ(q.queued_bytes(), bytes) << "a close counts nothing";
+    pop(next_in - next_out);
+    auto close = q.pop(std::chrono::steady_clock::now());
+    ASSERT_TRUE(close);
+    EXPECT_EQ(std::get<CloseInstruction>(*close).reason, "why");
+    EXPECT_EQ(q.queued_bytes(), 0u);
+    push(3);
+    q.writer_gone();
+    EXPECT_EQ(q.queued_bytes(), 0u) << "dropped frames count no more";
+}
+
+// The hub's frames, single or from send batches, and marks from another thread reach a writer that sleeps
+// whenever it runs dry: every one, in order, each mark behind the frames queued before it.
+TEST(HubIntake, AWriterThatSleepsWhenDryTakesEveryFrameInOrder) {
+    auto q = std::make_shared<WriterQueue>(16);
+    ConnectionLink link;
+    link.writer = WriterSender(q);
+    constexpr int kFrames = 20'000;
+    std::vector<int> taken;
+    std::vector<std::pair<int, std::size_t>> marks;  // mark, frames taken before it
+    std::atomic<bool> lost{false};
+    std::thread writer([&] {
+        for (;;) {
+            const auto asked = std::chrono::steady_clock::now();
+            auto item = q->pop(asked + std::chrono::seconds(5));
+            // The producer never pauses for long: a wait this long is a wake-up that never came.
+            if (!item || std::chrono::steady_clock::now() - asked > std::chrono::seconds(2)) {
+                lost = true;
+                return;
+            }
+            if (const auto* f = std::get_if<QueuedFrame>(&*item)) {
+                taken.push_back(std::stoi(*f->bytes));
+                continue;
+            }
+            const std::string& reason = std::get<CloseInstruction>(*item).reason;
+            if (reason == "end") return;
+            marks.emplace_back(std::stoi(reason), taken.size());
+        }
+    });
+    // Runs of 1000 frames, pushed singly or in batches, each followed by a mark and a pause until the
+    // writer has taken it all.
+    bool stalled = false;
+    for (int i = 0; i < kFrames && !lost; ++i) {
+        const FrameRef frame(std::to_string(i));
+        const bool batched = (i / 1000) % 2 == 1;
+        for (;;) {
+            bool queued = false;
+            if (batched) {
+                SendBatch batch;
+                queued = push_frame(link, frame, batch, false) == PushResult::queued;
+            } else {
+                queued = q->push(QueuedFrame{frame, {}}) == WriterQueue::Push::queued;
+            }
+            if (queued || lost) break;
+            std::this_thread::yield();  // full: the writer catches up
+        }
+        if (i % 1000 == 999) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (q->queued_bytes() > 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            stalled = stalled || q->queued_bytes() > 0;
+            q->push(CloseInstruction{kClosePolicy, std::to_string(i + 1)}, true);
+        }
+    }
+    q->push(CloseInstruction{kClosePolicy, "end"}, true);
+    writer.join();
+    ASSERT_FALSE(lost || stalled) << "the writer slept through a frame after " << taken.size();
+    ASSERT_EQ(taken.size(), std::size_t{kFrames});
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(taken[i], i);
+    ASSERT_EQ(marks.size(), std::size_t{kFrames / 1000});
+    for (const auto& [mark, before] : marks)
+        EXPECT_EQ(before, static_cast<std::size_t>(mark));
+    EXPECT_EQ(q->queued_bytes(), 0u);
+    EXPECT_EQ(link.address_queued->load(), 0u);
+    EXPECT_EQ(link.total_queued->load(), 0u);
 }
 
 }  // namespace

@@ -503,12 +503,12 @@ TEST(HubOutgoing, QueuedBytesAreCountedOncePerAddressAndGivenBackWhenWrittenOrDr
         ASSERT_EQ(push_frame(a.link, frame, batch, false), PushResult::queued);
         ASSERT_EQ(push_frame(b.link, frame, batch, false), PushResult::queued);
     }
-    EXPECT_EQ(a.link.queued->load(), n);
-    EXPECT_EQ(b.link.queued->load(), n);
+    EXPECT_EQ(queued_bytes(a.link), n);
+    EXPECT_EQ(queued_bytes(b.link), n);
     EXPECT_EQ(a.link.address_queued->load(), n);
     EXPECT_EQ(f.total->load(), n);
     drain(*a.queue);  // written
-    EXPECT_EQ(a.link.queued->load(), 0u);
+    EXPECT_EQ(queued_bytes(a.link), 0u);
     EXPECT_EQ(a.link.address_queued->load(), n);  // b still holds the frame
     b.queue->writer_gone();                       // dropped
     EXPECT_EQ(a.link.address_queued->load(), 0u);
@@ -522,6 +522,39 @@ TEST(HubOutgoing, QueuedBytesAreCountedOncePerAddressAndGivenBackWhenWrittenOrDr
     SendBatch one, two;
     EXPECT_EQ(push_frame(c.link, frame, one, false), PushResult::queued);
     EXPECT_EQ(push_frame(c.link, frame, two, false), PushResult::over_limit);
+}
+
+// More addresses than the batch expected: each still counted once, the hub-wide count once, and all of
+// it given back once every copy is written or dropped.
+TEST(HubOutgoing, ABatchOverManyAddressesCountsEachOnce) {
+    HubFixture f;
+    std::vector<Conn> conns;
+    for (std::uint64_t id = 1; id <= 9; ++id)
+        conns.push_back(f.make_conn(id));
+    for (std::size_t i = 6; i < conns.size(); ++i)
+        conns[i].link.address_queued = conns[5].link.address_queued;  // the last four share one address
+    auto frame = encode_frame(server::Refused{std::string(100, 'x')}, {});
+    const std::uint64_t n = frame->size();
+    {
+        SendBatch batch(1);
+        for (Conn& c : conns)
+            ASSERT_EQ(push_frame(c.link, frame, batch, false), PushResult::queued);
+    }
+    EXPECT_EQ(f.total->load(), n);
+    for (std::size_t i = 0; i < conns.size(); ++i) {
+        EXPECT_EQ(queued_bytes(conns[i].link), n);
+        EXPECT_EQ(conns[i].link.address_queued->load(), n) << i;
+    }
+    for (std::size_t i = 0; i + 1 < conns.size(); ++i)
+        drain(*conns[i].queue);
+    EXPECT_EQ(conns[0].link.address_queued->load(), 0u);
+    EXPECT_EQ(conns[5].link.address_queued->load(), n) << "the last copy of its address waits";
+    EXPECT_EQ(f.total->load(), n);
+    const Drained last = drain(*conns.back().queue);
+    ASSERT_EQ(last.frames.size(), 1u);
+    EXPECT_EQ(last.frames[0].get(), frame.get()) << "one encoding";
+    EXPECT_EQ(conns[5].link.address_queued->load(), 0u);
+    EXPECT_EQ(f.total->load(), 0u);
 }
 
 TEST(HubOutgoing, ReasonsAreCutOnlyInTheCloseFrame) {

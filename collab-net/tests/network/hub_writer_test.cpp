@@ -42,17 +42,13 @@ Pair connected_pair() {
 TEST(HubWriter, FramesInOrderThenTheCloseAndNothingAfterIt) {
     Pair p = connected_pair();
     auto queue = std::make_shared<WriterQueue>(16);
-    Counter held = new_counter();
     auto sender = std::make_optional<WriterSender>(queue);
-    const auto frame = [&](std::string text) {
-        auto bytes = std::make_shared<const std::string>(std::move(text));
-        return QueuedFrame{bytes, OwnCharge(held, bytes->size()), nullptr, nullptr};
-    };
+    const auto frame = [&](std::string text) { return QueuedFrame{FrameRef(std::move(text)), {}}; };
     sender->push(frame("one"));
     sender->push(frame("two"));
     sender->push(CloseInstruction{kClosePolicy, "go away"}, true);
     sender->push(frame("three"));
-    EXPECT_EQ(held->load(), 11u);
+    EXPECT_EQ(queue->queued_bytes(), 11u);
     std::thread writer([&] { connection_writer(*p.server, queue, std::move(*p.server_socket.duplicate())); });
     std::vector<std::string> got;
     for (;;) {
@@ -70,7 +66,7 @@ TEST(HubWriter, FramesInOrderThenTheCloseAndNothingAfterIt) {
     sender.reset();  // the queue closes: the writer ends without waiting out its 2 s
     writer.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
-    EXPECT_EQ(held->load(), 0u);  // the discarded frame's bytes were given back
+    EXPECT_EQ(queue->queued_bytes(), 0u);  // the discarded frame's bytes were given back
 }
 
 TEST(HubWriter, AClosedQueueIsANormalClose) {

@@ -29,10 +29,16 @@ server::Welcome welcome(std::uint64_t session, std::uint32_t client) {
     return w;
 }
 
-void quicken(GuestConfig& c) {
-    c.settings.read_timeout = 3s;
-    c.settings.session_read_timeout = 3s;
-    c.connect_timeout = 2s;
+// Shorter time-outs and connect delays than the product's.
+LiveOptions quick(Waker wake = [] {}) {
+    LiveOptions o = new_live_options(std::move(wake));
+    o.limits.read_timeout = 3s;
+    o.limits.session_read_timeout = 3s;
+    o.guest_hook = [](GuestConfig c) {
+        c.connect_timeout = 2s;
+        return c;
+    };
+    return o;
 }
 
 // Polls until `pred` holds for everything polled so far (at most a few seconds).
@@ -65,8 +71,7 @@ std::string closed_port() {
 TEST(LiveNetworkJoin, AJoinedSessionConnectsSendsAndEndsWithoutFurtherEvents) {
     RelayPeer peer({{{}, {send(welcome(4, 9))}, {send(server::SignalFrom{2, Signal{"chat", "hello"}})}}});
     ASSERT_TRUE(peer.started());
-    LiveNetwork net([] {});
-    net.configure_guest = quicken;
+    LiveNetwork net(quick());
     const std::string link = invite_link_text(peer.address(), "f1", std::string(20, 't'));
     ASSERT_TRUE(net.join(3, link, "Ann", std::nullopt));
     Poller p{net, {}};
@@ -90,8 +95,7 @@ TEST(LiveNetworkJoin, AJoinedSessionConnectsSendsAndEndsWithoutFurtherEvents) {
 
 TEST(LiveNetworkJoin, RequestAnswersComeFirstWithIdZero) {
     std::atomic<int> wakes{0};
-    LiveNetwork net([&] { ++wakes; });
-    net.configure_guest = quicken;
+    LiveNetwork net(quick([&] { ++wakes; }));
     ASSERT_TRUE(net.join(5, "ws://127.0.0.1:" + closed_port() + "/?file=f1&token=" + std::string(20, 't'),
                          "Ann", std::nullopt));
     EXPECT_TRUE(net.start_request(77, engine::ManageRequest{"nowhere", "f", "o", std::nullopt}));
@@ -129,8 +133,7 @@ TEST(LiveNetworkPublish, AnUploadReportsTheFileAndItsLinksThenJoinsIt) {
         {{}, {send(welcome(1, 2))}},
     });
     ASSERT_TRUE(peer.started());
-    LiveNetwork net([] {});
-    net.configure_guest = quicken;
+    LiveNetwork net(quick());
     model::Document doc = model::new_document("Poster");
     (void)model::add_page(doc, "Page 1");
     engine::PublishRequest request{
@@ -171,8 +174,7 @@ TEST(LiveNetworkPublish, ALeaveBeforeTheUploadEndsDoesntJoinTheFile) {
         {{}, {send(welcome(1, 2))}},
     });
     ASSERT_TRUE(peer.started());
-    LiveNetwork net([] {});
-    net.configure_guest = quicken;
+    LiveNetwork net(quick());
     model::Document doc = model::new_document("Poster");
     (void)model::add_page(doc, "Page 1");
     ASSERT_TRUE(net.publish(6, engine::PublishRequest{peer.url(), std::nullopt, "Poster", "Ann",
@@ -264,8 +266,7 @@ TEST(LiveNetworkShutdown, DroppingTheNetworkEndsEveryGuestInIdOrder) {
     RelayPeer second({{{}, {send(welcome(1, 3))}}});
     ASSERT_TRUE(first.started() && second.started());
     {
-        LiveNetwork net([] {});
-        net.configure_guest = quicken;
+        LiveNetwork net(quick());
         ASSERT_TRUE(
             net.join(2, invite_link_text(second.address(), "f", std::string(20, 't')), "B", std::nullopt));
         ASSERT_TRUE(
@@ -311,8 +312,7 @@ TEST(LiveNetworkHost, AGuestOfThisAppJoinsSeesTheHostAndIsRemoved) {
     EXPECT_TRUE(info->address.starts_with("127.0.0.1:")) << info->address;
     EXPECT_NE(info->address, "127.0.0.1:0") << "the port the system chose is reported";
 
-    LiveNetwork guest([] {});
-    guest.configure_guest = quicken;
+    LiveNetwork guest(quick());
     ASSERT_TRUE(guest.join(7, info->invite_link, "Gus", std::nullopt));
     Poller g{guest, {}};
     ASSERT_TRUE(g.until([&](const Keyed&) { return g.count<engine::event::Connected>(7) >= 1; }));
@@ -347,8 +347,7 @@ TEST(LiveNetworkHost, AGuestOfThisAppJoinsSeesTheHostAndIsRemoved) {
 }
 
 TEST(LiveNetworkHost, EndingTheSessionOrDroppingTheNetworkTellsItsGuests) {
-    LiveNetwork guest([] {});
-    guest.configure_guest = quicken;
+    LiveNetwork guest(quick());
     Poller g{guest, {}};
     {
         LiveNetwork host([] {});
@@ -395,8 +394,7 @@ TEST(LiveNetworkHost, WithoutAPortItTakesTheDefaultOrOneTheSystemPicks) {
     EXPECT_TRUE(second->address.starts_with("127.0.0.1:")) << second->address;
     EXPECT_NE(second->address, fmt::format("127.0.0.1:{}", taken));
     EXPECT_NE(second->address, "127.0.0.1:0");
-    LiveNetwork guest([] {});
-    guest.configure_guest = quicken;
+    LiveNetwork guest(quick());
     ASSERT_TRUE(guest.join(4, second->invite_link, "Gus", std::nullopt));
     Poller g{guest, {}};
     EXPECT_TRUE(g.until([&](const Keyed&) { return g.count<engine::event::Connected>(4) >= 1; }))
@@ -453,8 +451,7 @@ TEST(LiveNetworkShutdown, TwoHubsAndAGuestEndInAscendingIdOrder) {
 
     std::vector<std::string> expected;
     {
-        LiveNetwork net([] {});
-        net.configure_guest = quicken;
+        LiveNetwork net(quick());
         net.hub_log = [ends](base::LogLevel, std::string_view, std::string_view line) {
             if (line.starts_with("live session: stopped listening on ")) ends->add(std::string(line));
         };
@@ -475,6 +472,34 @@ TEST(LiveNetworkShutdown, TwoHubsAndAGuestEndInAscendingIdOrder) {
         *armed = true;
     }
     EXPECT_EQ(ends->after(3, 5s), expected);
+}
+
+TEST(LiveNetworkOptions, TheHubTakesTheOptionsLimitsAndEveryJoinPassesTheHook) {
+    LiveOptions hosting = new_live_options([] {});
+    hosting.limits.max_connections_per_address = 1;
+    LiveNetwork host(std::move(hosting));
+    auto info = host.host(1, on_this_machine(poster()));
+    ASSERT_TRUE(info) << info.error();
+
+    LiveOptions joining = quick();
+    std::vector<std::string> hooked;
+    joining.guest_hook = [&, quicken = joining.guest_hook](GuestConfig c) {
+        hooked.push_back(c.display_name);
+        return quicken(std::move(c));
+    };
+    LiveNetwork guest(std::move(joining));
+    Poller g{guest, {}};
+    ASSERT_TRUE(guest.join(5, info->invite_link, "Gus", std::nullopt));
+    ASSERT_TRUE(g.until([&](const Keyed&) { return g.count<engine::event::Connected>(5) >= 1; }));
+    ASSERT_TRUE(guest.join(6, info->invite_link, "Ida", std::nullopt));
+    ASSERT_TRUE(g.until([&](const Keyed&) {
+        const auto* s = last_of<engine::event::StatusChanged>(g.seen, 6);
+        return s && s->status == Status::failed;
+    }));
+    EXPECT_EQ(last_of<engine::event::StatusChanged>(g.seen, 6)->reason,
+              "The host refused: too many connections from your address: close some and try again");
+    EXPECT_EQ(hooked, (std::vector<std::string>{"Gus", "Ida"}));
+    EXPECT_EQ(g.count<engine::event::StatusChanged>(5), 1u) << "the first guest stays connected";
 }
 
 }  // namespace
