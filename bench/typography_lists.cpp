@@ -103,10 +103,10 @@ std::pair<model::Document, std::vector<model::NodeId>> text_document(std::size_t
 void BM_SectionModel_1000x10(benchmark::State& state) {
     const auto [doc, ids] = text_document(1000);
     for (auto _ : state) {
-        const auto text_ids = ui::text_layer_ids(doc, ids);
-        const auto styles = ui::selection_text_styles(doc, text_ids, std::nullopt);
-        benchmark::DoNotOptimize(ui::font_row_values(styles));
-        benchmark::DoNotOptimize(ui::text_section_values(doc, text_ids));
+        const ui::TextLayers layers = ui::text_layers(doc, ids);
+        const ui::TypographySectionModel m = ui::typography_section_model(layers, std::nullopt);
+        if (!m.fonts.style_id()) benchmark::DoNotOptimize(m.fonts.values());
+        benchmark::DoNotOptimize(m.values);
     }
 }
 BENCHMARK(BM_SectionModel_1000x10)->Unit(benchmark::kMillisecond);

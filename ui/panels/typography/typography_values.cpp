@@ -76,6 +76,16 @@ std::vector<NodeId> text_layer_ids(const model::Document& doc, std::span<const N
     return out;
 }
 
+TextLayers text_layers(const model::Document& doc, std::span<const NodeId> ids) {
+    TextLayers out;
+    for (NodeId id : ids)
+        if (const model::TextData* t = text_of(doc, id)) {
+            out.ids.push_back(id);
+            out.texts.push_back(t);
+        }
+    return out;
+}
+
 std::vector<model::TextStyle> selection_text_styles(const model::Document& doc,
                                                     std::span<const NodeId> text_ids,
                                                     const std::optional<TextRange>& edit) {
@@ -84,38 +94,62 @@ std::vector<model::TextStyle> selection_text_styles(const model::Document& doc,
         const model::TextData* t = text_of(doc, id);
         if (!t) continue;
         const bool ranged = edit && edit->node == id && edit->start < edit->end;
-        for (const model::TextSpan& span : model::text_style_spans(*t)) {
-            if (ranged && !(span.end > edit->start && span.start < edit->end)) continue;
+        model::for_each_text_style_span(*t, model::text_char_count(*t), [&](const model::TextSpan& span) {
+            if (ranged && !(span.end > edit->start && span.start < edit->end)) return;
             if (std::find(out.begin(), out.end(), *span.style) == out.end()) out.push_back(*span.style);
-        }
+        });
     }
     return out;
 }
 
-TextSectionValues text_section_values(const model::Document& doc, std::span<const NodeId> text_ids) {
-    std::vector<const model::TextData*> texts;
-    for (NodeId id : text_ids)
-        if (const model::TextData* t = text_of(doc, id)) texts.push_back(t);
+namespace {
+
+// The layer values of the section, folded one text at a time.
+struct SectionFold {
     TextSectionValues v;
-    v.paragraph_spacing = shared<double>(texts, [](const auto* t) { return t->paragraph_spacing; });
-    v.auto_resize = shared<model::TextAutoResize>(texts, [](const auto* t) { return t->auto_resize; });
-    const auto align = shared<std::pair<model::TextAlignH, model::TextAlignV>>(texts, [](const auto* t) {
-        return std::pair{t->align_h, t->align_v};
-    });
-    if (align) {
-        v.align_h = align->first;
-        v.align_v = align->second;
-    }
-    if (!texts.empty() &&
-        std::all_of(texts.begin(), texts.end(), [](const auto* t) { return t->path.has_value(); })) {
-        std::vector<TextPathEntry> entries;
-        for (const model::TextData* t : texts) {
-            const double s = std::isfinite(t->path->start) ? std::clamp(t->path->start, 0.0, 1.0) : 0.0;
-            entries.push_back({s, t->path->flip});
+    bool first = true, spacing = true, resize = true, align = true, path = true;
+    const model::TextData* head = nullptr;
+    void add(const model::TextData& t) {
+        if (first) {
+            head = &t;
+            first = false;
+        } else {
+            spacing = spacing && t.paragraph_spacing == head->paragraph_spacing;
+            resize = resize && t.auto_resize == head->auto_resize;
+            align = align && t.align_h == head->align_h && t.align_v == head->align_v;
         }
-        v.path = std::move(entries);
+        if (path && !t.path) {
+            path = false;
+            v.path.reset();
+        }
+        if (!path) return;
+        if (!v.path) v.path.emplace();
+        const double s = std::isfinite(t.path->start) ? std::clamp(t.path->start, 0.0, 1.0) : 0.0;
+        v.path->push_back({s, t.path->flip});
     }
-    return v;
+    TextSectionValues done() && {
+        if (!head) return {};
+        if (spacing) v.paragraph_spacing = head->paragraph_spacing;
+        if (resize) v.auto_resize = head->auto_resize;
+        if (align) {
+            v.align_h = head->align_h;
+            v.align_v = head->align_v;
+        }
+        return std::move(v);
+    }
+};
+
+}  // namespace
+
+TextSectionValues text_section_values(const model::Document& doc, std::span<const NodeId> text_ids) {
+    return text_section_values(text_layers(doc, text_ids));
+}
+
+TextSectionValues text_section_values(const TextLayers& layers) {
+    SectionFold fold;
+    for (const model::TextData* t : layers.texts)
+        fold.add(*t);
+    return std::move(fold).done();
 }
 
 bool offers_text_on_path(const model::Document& doc, std::span<const NodeId> ids) {
@@ -131,27 +165,80 @@ std::string shared_value_text(const std::optional<double>& v) {
 }
 
 FontRowValues font_row_values(std::span<const model::TextStyle> styles) {
-    FontRowValues v;
-    v.family = shared<std::string>(styles, [](const model::TextStyle& s) { return s.font_family; });
-    v.style = shared<std::string>(styles, [](const model::TextStyle& s) { return s.font_style; });
-    v.size = shared<double>(styles, [](const model::TextStyle& s) { return s.font_size; });
-    const auto lh =
-        shared<model::LineHeight>(styles, [](const model::TextStyle& s) { return s.line_height; });
-    const auto ls =
-        shared<model::LetterSpacing>(styles, [](const model::TextStyle& s) { return s.letter_spacing; });
-    v.line_height_text =
-        lh ? (std::holds_alternative<model::LineHeightAuto>(*lh) ? std::string(tr("Auto"))
-                                                                 : model::format_line_height(*lh))
-           : std::string(tr("Mixed"));
-    v.letter_spacing_text = ls ? model::format_letter_spacing(*ls) : std::string(tr("Mixed"));
-    return v;
+    FontRowFold fold;
+    for (const model::TextStyle& s : styles)
+        fold.add(s);
+    return fold.values();
 }
 
 std::optional<std::string> shared_style_id(std::span<const model::TextStyle> styles) {
-    if (styles.empty() || !styles.front().style_id) return std::nullopt;
+    FontRowFold fold;
     for (const model::TextStyle& s : styles)
-        if (s.style_id != styles.front().style_id) return std::nullopt;
-    return styles.front().style_id;
+        fold.add(s);
+    return fold.style_id();
+}
+
+void FontRowFold::add(const model::TextStyle& s) {
+    if (!first_) {
+        first_ = &s;
+        return;
+    }
+    const model::TextStyle& f = *first_;
+    family_ = family_ && s.font_family == f.font_family;
+    style_ = style_ && s.font_style == f.font_style;
+    size_ = size_ && s.font_size == f.font_size;
+    line_height_ = line_height_ && s.line_height == f.line_height;
+    letter_spacing_ = letter_spacing_ && s.letter_spacing == f.letter_spacing;
+    style_id_ = style_id_ && s.style_id == f.style_id;
+}
+
+FontRowValues FontRowFold::values() const {
+    FontRowValues v;
+    if (!first_) {
+        v.line_height_text = v.letter_spacing_text = std::string(tr("Mixed"));
+        return v;
+    }
+    if (family_) v.family = first_->font_family;
+    if (style_) v.style = first_->font_style;
+    if (size_) v.size = first_->font_size;
+    v.line_height_text = !line_height_ ? std::string(tr("Mixed"))
+                         : std::holds_alternative<model::LineHeightAuto>(first_->line_height)
+                             ? std::string(tr("Auto"))
+                             : model::format_line_height(first_->line_height);
+    v.letter_spacing_text =
+        letter_spacing_ ? model::format_letter_spacing(first_->letter_spacing) : std::string(tr("Mixed"));
+    return v;
+}
+
+std::optional<std::string> FontRowFold::style_id() const {
+    if (!first_ || !style_id_) return std::nullopt;
+    return first_->style_id;
+}
+
+std::pair<LineHeightKind, double> FontRowFold::line_height() const {
+    if (!first_ || !line_height_) return {LineHeightKind::mixed, 0};
+    return line_height_kind(std::span(first_, 1));
+}
+
+std::pair<LetterSpacingKind, double> FontRowFold::letter_spacing() const {
+    if (!first_ || !letter_spacing_) return {LetterSpacingKind::mixed, 0};
+    return letter_spacing_kind(std::span(first_, 1));
+}
+
+TypographySectionModel typography_section_model(const TextLayers& layers,
+                                                const std::optional<TextRange>& edit) {
+    TypographySectionModel m;
+    SectionFold section;
+    for (std::size_t i = 0; i < layers.texts.size(); ++i) {
+        const model::TextData& t = *layers.texts[i];
+        section.add(t);
+        const bool ranged = edit && edit->node == layers.ids[i] && edit->start < edit->end;
+        model::for_each_text_style_span(t, model::text_char_count(t), [&](const model::TextSpan& span) {
+            if (!ranged || (span.end > edit->start && span.start < edit->end)) m.fonts.add(*span.style);
+        });
+    }
+    m.values = std::move(section).done();
+    return m;
 }
 
 TypeSettingsValues type_settings_values(const model::Document& doc, std::span<const NodeId> text_ids,
