@@ -92,6 +92,46 @@ TEST(TypographySection, ParagraphSpacingMixedAndRelative) {
     EXPECT_THAT(rig.commands().back().params["ids"], JsonEq(parse(R"([2,3])")));
 }
 
+// The header's "Text styles" opens the text style picker for the text layers only; an applied style
+// shows in its row instead of the font rows, and the row's detach names only the text layers.
+TEST(TypographySection, TextStylesActionAndTheAppliedStyleRow) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(text_kind(0), "A");
+    const NodeId frame = b.add(model::Frame{}, "F");
+    Rig rig(b, {frame, a});
+    rig.frames(2);
+    const auto* title = rig.text("Typography");
+    ASSERT_TRUE(title);
+    // The second action, at the header's right end.
+    rig.h.click(300 - 20, (title->rect.y0 + title->rect.y1) / 2);
+    rig.frames(2);
+    ASSERT_TRUE(rig.app.style_picker);
+    EXPECT_EQ(rig.app.style_picker->kind, StylePickerKind::text);
+    EXPECT_EQ(rig.app.style_picker->ids, std::vector<NodeId>{a});
+    rig.app.style_picker.reset();
+
+    ASSERT_TRUE(
+        engine::execute_command(rig.app.session, "style.create",
+                                parse(R"({"type": "text", "name": "Heading", "value": {"fontSize": 24}})")));
+    ASSERT_TRUE(
+        engine::execute_command(rig.app.session, "style.apply",
+                                parse(R"({"ids": [)" + std::to_string(a) + R"(], "style": "Heading"})")));
+    rig.journal_start = rig.app.session.journal.size();
+    rig.frames(2);
+    const auto* row = rig.text("Heading");
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(rig.text("Inter"));  // the style decides the font rows
+    // The detach button sits right of the row's name area.
+    rig.h.click(300 - 16 - 12, (row->rect.y0 + row->rect.y1) / 2);
+    rig.frames(3);
+    const auto cmds = rig.commands();
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.front().id, "style.detach");
+    EXPECT_THAT(cmds.front().params,
+                JsonEq(parse("{\"ids\": [" + std::to_string(a) + "], \"which\": \"text\"}")));
+    EXPECT_TRUE(rig.text("Inter"));
+}
+
 TEST(TypographyValues, SelectionStylesAndSharedValues) {
     PanelInputBuilder b("Doc");
     model::TextData d;

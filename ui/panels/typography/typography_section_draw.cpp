@@ -14,6 +14,8 @@
 #include "ui/panels/font_picker/font_picker_draw.h"
 #include "ui/panels/font_picker/font_previews.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/panels/styles/style_picker_actions.h"
+#include "ui/panels/styles/styles_draw.h"
 #include "ui/panels/typography/type_settings_draw.h"
 #include "ui/panels/typography/typography_input.h"
 #include "ui/panels/typography/typography_values.h"
@@ -513,16 +515,22 @@ void typography_section(AppState& app, Ui& ui, const model::Document& doc,
     const TypographySectionModel model = typography_section_model(layers, edit);
     const SectionFrame f{app, ui, doc, ids, edit, model.fonts};
 
-    const std::array<HeaderAction, 1> actions = {HeaderAction{Icon::Variable, tr("Apply variable to text")}};
-    if (const auto a = section_header(ui, tr("Typography"), actions, false); a && *a == 0) {
+    const std::array<HeaderAction, 2> actions = {HeaderAction{Icon::Variable, tr("Apply variable to text")},
+                                                 HeaderAction{Icon::Styles, tr("Text styles")}};
+    if (const auto a = section_header(ui, tr("Typography"), actions, false)) {
         const auto& in = ui.input();
-        const ui_support::Point at = in.pointer_x && in.pointer_y
-                                         ? ui_support::Point{*in.pointer_x, *in.pointer_y}
-                                         : ui_support::Point{};
-        request_variable_picker(ui.memory(), ids, "characters", VariableTypeFilter::string, at);
+        if (*a == 0) {
+            const ui_support::Point at = in.pointer_x && in.pointer_y
+                                             ? ui_support::Point{*in.pointer_x, *in.pointer_y}
+                                             : ui_support::Point{};
+            request_variable_picker(ui.memory(), ids, "characters", VariableTypeFilter::string, at);
+        } else {
+            open_style_picker(app, ids, StylePickerKind::text, in.pointer_y ? *in.pointer_y - 12 : 140);
+        }
     }
     bound_row(app, ui, ids, "characters", VariableTypeFilter::string, LabelText{std::string(tr("Text"))},
               ui.available_width() - 32);
+    style_row(app, ui, doc, ids, StylePickerKind::text);
     if (!model.fonts.style_id()) {
         const FontRowValues v = model.fonts.values();
         font_family_row(f, v);
