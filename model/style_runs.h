@@ -31,6 +31,10 @@ std::vector<TextSpan> text_style_spans(const TextData& text);
 // The same spans handed to `visit` one by one, without a list (nor, for tidy runs, any allocation).
 template <class Visit>
 void for_each_text_style_span(const TextData& text, std::uint64_t char_count, Visit&& visit);
+// The same in one pass over runs in list order; false, with some spans already visited, when a run starts
+// before the one ahead of it: then only `for_each_text_style_span` gives the spans.
+template <class Visit>
+bool for_each_ascending_style_span(const TextData& text, std::uint64_t char_count, Visit&& visit);
 // The same for a caller that has already counted the text's characters (`char_count`).
 std::vector<TextSpan> text_style_spans(const TextData& text, std::uint64_t char_count);
 void normalize_style_runs(TextData& text);
@@ -59,12 +63,17 @@ CommonStyleId common_text_style_id(const TextData& text);
 bool text_uses_style(const TextData& text, std::string_view style_id);
 
 namespace detail {
-// The spans of runs taken in `ordered` (ascending by start, ties in list order).
-template <class Runs, class Visit>
-void visit_style_spans(const TextData& text, std::uint64_t n, const Runs& ordered, Visit& visit) {
-    std::uint64_t pos = 0;
+// The spans of runs taken in `ordered` (ascending by start, ties in list order). With `check_order`, false
+// as soon as a run starts before the one ahead of it (the spans so far already visited).
+template <bool check_order = false, class Runs, class Visit>
+bool visit_style_spans(const TextData& text, std::uint64_t n, const Runs& ordered, Visit& visit) {
+    std::uint64_t pos = 0, last_start = 0;
     bool any = false;
     for (const StyleRun* run : ordered) {
+        if constexpr (check_order) {
+            if (run->start < last_start) return false;
+            last_start = run->start;
+        }
         if (!(run->start < run->end && run->start < n)) continue;
         const std::uint64_t a = std::max(run->start, pos);
         const std::uint64_t b = std::min(run->end, n);
@@ -75,6 +84,7 @@ void visit_style_spans(const TextData& text, std::uint64_t n, const Runs& ordere
         pos = b;
     }
     if (pos < n || !any) visit(TextSpan{pos, n, &text.style});
+    return true;
 }
 // The runs in list order, as pointers, without copying them.
 struct RunPointers {
@@ -111,5 +121,10 @@ double max_font_size(const TextData& text);
 // How far glyphs may reach outside the layer's box.
 double text_path_reach(const TextData& text);
 double leading_trim_reach(const TextData& text);
+
+template <class Visit>
+bool for_each_ascending_style_span(const TextData& text, std::uint64_t char_count, Visit&& visit) {
+    return detail::visit_style_spans<true>(text, char_count, detail::RunPointers{text.runs}, visit);
+}
 
 }  // namespace brendosta::model

@@ -32,6 +32,26 @@ bool instance_in_chain(const model::Document& doc, const model::Node& n) {
     return false;
 }
 
+// A size shown to two decimals, folded: a value equal to the last one seen rounds alike, so only a new
+// value is rounded (a selection of equal sizes rounds once).
+struct RoundedMerge {
+    std::optional<double> shown;
+    bool first = true, mixed = false;
+    double last = 0;
+    void add(double v) {
+        if (mixed || (!first && v == last)) return;
+        const double r = round_hundredths(v);
+        if (first) {
+            shown = r;
+            first = false;
+        } else if (shown != r) {
+            shown.reset();
+            mixed = true;
+        }
+        last = v;
+    }
+};
+
 template <class T>
 void merge(std::optional<T>& shared, bool& first, bool& mixed, const T& value) {
     if (first) {
@@ -146,9 +166,9 @@ struct LayoutFold {
 struct DimensionsFold {
     DimensionsState d;
     bool any = false;
-    bool w_first = true, w_mixed = false, h_first = true, h_mixed = false;
+    RoundedMerge width, height;
+    std::array<RoundedMerge, 4> limits;
     bool sh_first = true, sh_mixed = false, sv_first = true, sv_mixed = false;
-    std::array<bool, 4> lim_first{true, true, true, true}, lim_mixed{};
     std::array<std::size_t, 4> lim_count{};
     bool any_found = false, all_on = true, all_off = true, any_absolute = false;
     std::size_t found = 0;
@@ -173,8 +193,8 @@ struct DimensionsFold {
         }
         any_found = true;
         ++found;
-        merge(d.width, w_first, w_mixed, round_hundredths(n->width));
-        merge(d.height, h_first, h_mixed, round_hundredths(n->height));
+        width.add(n->width);
+        height.add(n->height);
         (n->constrain_proportions ? all_off : all_on) = false;
         const model::ChildLayout& c = *n->child_layout;
         merge(d.sizing_h, sh_first, sh_mixed, c.sizing_h);
@@ -184,7 +204,7 @@ struct DimensionsFold {
             if (!bounds[k]->has_value()) continue;
             d.limits[k].any = true;
             ++lim_count[k];
-            merge(d.limits[k].value, lim_first[k], lim_mixed[k], round_hundredths(**bounds[k]));
+            limits[k].add(**bounds[k]);
         }
         if (!std::holds_alternative<model::Text>(n->kind)) d.all_text = false;
         if (!layer.parent || !layer.parent->layout.has_value()) d.all_in_auto_layout = false;
@@ -196,9 +216,11 @@ struct DimensionsFold {
             d.all_text = false;
             d.all_in_auto_layout = false;
         }
+        d.width = width.shown;
+        d.height = height.shown;
         // A bound only some layers have is mixed.
         for (std::size_t k = 0; k < 4; ++k)
-            if (lim_count[k] != found) d.limits[k].value.reset();
+            d.limits[k].value = lim_count[k] == found ? limits[k].shown : std::nullopt;
         d.constrain = !any_found ? Tristate::off
                       : all_on   ? Tristate::on
                       : all_off  ? Tristate::off
@@ -240,8 +262,18 @@ const model::AutoLayout* shared_auto_layout(const SelectionLayoutState& s) {
 LayoutSectionModel layout_section_model(const model::Document& doc, std::span<const NodeId> ids) {
     LayoutFold layout(doc);
     DimensionsFold dimensions;
+    // Selected siblings share their parent: it is looked up once for a run of them.
+    std::optional<NodeId> last_parent;
+    const model::Node* last_parent_node = nullptr;
     for (NodeId id : ids) {
-        const FoundLayer f = found_layer(doc, id);
+        FoundLayer f{id, doc.nodes.find(id), nullptr};
+        if (f.node && f.node->parent) {
+            if (f.node->parent != last_parent) {
+                last_parent = f.node->parent;
+                last_parent_node = doc.nodes.find(*last_parent);
+            }
+            f.parent = last_parent_node;
+        }
         layout.add(f);
         dimensions.add(f);
     }

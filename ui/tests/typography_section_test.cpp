@@ -187,6 +187,14 @@ TEST(TypographyValues, SectionModelMatchesTheDistinctStyles) {
     const NodeId u = b.add(model::Text{linked}, "U");
     const NodeId other = b.add(text_kind(0, "Roboto"), "V");
     const NodeId r = b.add(model::Rectangle{}, "R");
+    // Runs out of order: the later-listed one starts first and covers the whole text, hiding the other.
+    model::TextData unsorted;
+    unsorted.characters = "Hello world";
+    model::TextStyle italic = unsorted.style, heavy = unsorted.style;
+    italic.font_style = "Italic";
+    heavy.font_style = "Bold";
+    unsorted.runs = {{5, 8, italic}, {0, 11, heavy}};
+    const NodeId w = b.add(model::Text{unsorted}, "W");
     const model::Document& doc = b.document();
     struct Case {
         std::vector<NodeId> ids;
@@ -202,6 +210,7 @@ TEST(TypographyValues, SectionModelMatchesTheDistinctStyles) {
         {{t}, TextRange{t, 3, 3}, "Inter", std::nullopt, std::nullopt, "Mixed"},  // a caret: the layer
         {{u, r, other}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Mixed"},
         {{r}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Mixed"},
+        {{w}, std::nullopt, "Inter", "Bold", std::nullopt, "Auto"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line_height + " " + std::to_string(c.ids.size()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/colour.h"
 #include "model/outlines.h"
@@ -78,6 +79,8 @@ std::vector<NodeId> text_layer_ids(const model::Document& doc, std::span<const N
 
 TextLayers text_layers(const model::Document& doc, std::span<const NodeId> ids) {
     TextLayers out;
+    out.ids.reserve(ids.size());
+    out.texts.reserve(ids.size());
     for (NodeId id : ids)
         if (const model::TextData* t = text_of(doc, id)) {
             out.ids.push_back(id);
@@ -178,18 +181,72 @@ std::optional<std::string> shared_style_id(std::span<const model::TextStyle> sty
     return fold.style_id();
 }
 
+namespace {
+
+[[gnu::always_inline]] inline std::uint64_t load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+[[gnu::always_inline]] inline std::uint32_t load4(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Equality of the short names styles carry, compared in place in words (the last word overlapping):
+// a library call per span costs more than the few bytes it compares.
+[[gnu::always_inline]] inline bool same_text(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (load8(p + i) != load8(q + i)) return false;
+        return load8(p + n - 8) == load8(q + n - 8);
+    }
+    if (n >= 4) return load4(p) == load4(q) && load4(p + n - 4) == load4(q + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// The alternatives' own equality, without a visit: the same kind with the same number.
+[[gnu::always_inline]] inline bool same_line_height(const model::LineHeight& a, const model::LineHeight& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* x = std::get_if<model::LineHeightPixels>(&a))
+        return x->value == std::get<model::LineHeightPixels>(b).value;
+    if (const auto* x = std::get_if<model::LineHeightPercent>(&a))
+        return x->value == std::get<model::LineHeightPercent>(b).value;
+    return true;
+}
+[[gnu::always_inline]] inline bool same_letter_spacing(const model::LetterSpacing& a,
+                                                       const model::LetterSpacing& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* x = std::get_if<model::LetterSpacingPixels>(&a))
+        return x->value == std::get<model::LetterSpacingPixels>(b).value;
+    return std::get<model::LetterSpacingPercent>(a).value == std::get<model::LetterSpacingPercent>(b).value;
+}
+
+}  // namespace
+
 void FontRowFold::add(const model::TextStyle& s) {
     if (!first_) {
         first_ = &s;
+        // Without an id on the first style no id is shared, whatever the others carry.
+        style_id_ = s.style_id.has_value();
         return;
     }
+    // Once every field differs there is nothing left to learn.
+    if (!(family_ || style_ || size_ || line_height_ || letter_spacing_ || style_id_)) return;
     const model::TextStyle& f = *first_;
-    family_ = family_ && s.font_family == f.font_family;
-    style_ = style_ && s.font_style == f.font_style;
-    size_ = size_ && s.font_size == f.font_size;
-    line_height_ = line_height_ && s.line_height == f.line_height;
-    letter_spacing_ = letter_spacing_ && s.letter_spacing == f.letter_spacing;
-    style_id_ = style_id_ && s.style_id == f.style_id;
+    if (size_) size_ = s.font_size == f.font_size;
+    if (family_) family_ = same_text(s.font_family, f.font_family);
+    if (style_) style_ = same_text(s.font_style, f.font_style);
+    if (line_height_) line_height_ = same_line_height(s.line_height, f.line_height);
+    if (letter_spacing_) letter_spacing_ = same_letter_spacing(s.letter_spacing, f.letter_spacing);
+    if (style_id_) style_id_ = s.style_id && same_text(*s.style_id, *f.style_id);
 }
 
 FontRowValues FontRowFold::values() const {
@@ -229,13 +286,35 @@ TypographySectionModel typography_section_model(const TextLayers& layers,
                                                 const std::optional<TextRange>& edit) {
     TypographySectionModel m;
     SectionFold section;
-    for (std::size_t i = 0; i < layers.texts.size(); ++i) {
+    const std::size_t count = layers.texts.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const model::TextData& t = *layers.texts[i];
+        // Each layer's records live apart from the others': ask for the next ones while this one is
+        // read (the record two ahead, the characters and first runs of the next).
+        if (i + 2 < count) {
+            __builtin_prefetch(layers.texts[i + 2]);
+            __builtin_prefetch(&layers.texts[i + 2]->runs);
+        }
+        if (i + 1 < count) {
+            const model::TextData& next = *layers.texts[i + 1];
+            __builtin_prefetch(next.characters.data());
+            const char* runs = reinterpret_cast<const char*>(next.runs.data());
+            for (std::size_t k = 0; k < next.runs.size() && k < 4; ++k)
+                __builtin_prefetch(runs + k * sizeof(model::StyleRun) + 64);
+        }
         section.add(t);
         const bool ranged = edit && edit->node == layers.ids[i] && edit->start < edit->end;
-        model::for_each_text_style_span(t, model::text_char_count(t), [&](const model::TextSpan& span) {
+        const auto add = [&](const model::TextSpan& span) {
             if (!ranged || (span.end > edit->start && span.start < edit->end)) m.fonts.add(*span.style);
-        });
+        };
+        const std::uint64_t n = model::text_char_count(t);
+        // Runs out of order (never left by an edit) go again through the sorted walk, from the fold as
+        // it stood before this layer.
+        const FontRowFold before = m.fonts;
+        if (!model::for_each_ascending_style_span(t, n, add)) {
+            m.fonts = before;
+            model::for_each_text_style_span(t, n, add);
+        }
     }
     m.values = std::move(section).done();
     return m;
