@@ -282,6 +282,9 @@ std::pair<LetterSpacingKind, double> FontRowFold::letter_spacing() const {
     return letter_spacing_kind(std::span(first_, 1));
 }
 
+// How many layers ahead the walk asks for a text record, and for the characters and runs it points to.
+constexpr std::size_t kAheadRecord = 4, kAheadRuns = 2;
+
 TypographySectionModel typography_section_model(const TextLayers& layers,
                                                 const std::optional<TextRange>& edit) {
     TypographySectionModel m;
@@ -289,18 +292,23 @@ TypographySectionModel typography_section_model(const TextLayers& layers,
     const std::size_t count = layers.texts.size();
     for (std::size_t i = 0; i < count; ++i) {
         const model::TextData& t = *layers.texts[i];
-        // Each layer's records live apart from the others': ask for the next ones while this one is
-        // read (the record two ahead, the characters and first runs of the next).
-        if (i + 2 < count) {
-            __builtin_prefetch(layers.texts[i + 2]);
-            __builtin_prefetch(&layers.texts[i + 2]->runs);
+        // Each layer's records live apart from the others': ask for the coming ones while this one is
+        // read.
+        if (i + kAheadRecord < count) {
+            const model::TextData* ahead = layers.texts[i + kAheadRecord];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->runs);
+            __builtin_prefetch(&ahead->path);
         }
-        if (i + 1 < count) {
-            const model::TextData& next = *layers.texts[i + 1];
+        if (i + kAheadRuns < count) {
+            const model::TextData& next = *layers.texts[i + kAheadRuns];
             __builtin_prefetch(next.characters.data());
+            // The two lines of each run the fold reads: its bounds and names, its size and spacing.
             const char* runs = reinterpret_cast<const char*>(next.runs.data());
-            for (std::size_t k = 0; k < next.runs.size() && k < 4; ++k)
-                __builtin_prefetch(runs + k * sizeof(model::StyleRun) + 64);
+            for (std::size_t k = 0; k < next.runs.size() && k < 16; ++k) {
+                __builtin_prefetch(runs + k * sizeof(model::StyleRun));
+                __builtin_prefetch(runs + k * sizeof(model::StyleRun) + 96);
+            }
         }
         section.add(t);
         const bool ranged = edit && edit->node == layers.ids[i] && edit->start < edit->end;
