@@ -103,10 +103,10 @@ std::pair<model::Document, std::vector<model::NodeId>> text_document(std::size_t
 void BM_SectionModel_1000x10(benchmark::State& state) {
     const auto [doc, ids] = text_document(1000);
     for (auto _ : state) {
-        const auto text_ids = ui::text_layer_ids(doc, ids);
-        const auto styles = ui::selection_text_styles(doc, text_ids, std::nullopt);
-        benchmark::DoNotOptimize(ui::font_row_values(styles));
-        benchmark::DoNotOptimize(ui::text_section_values(doc, text_ids));
+        const ui::TextLayers layers = ui::text_layers(doc, ids);
+        const ui::TypographySectionModel m = ui::typography_section_model(layers, std::nullopt);
+        if (!m.fonts.style_id()) benchmark::DoNotOptimize(m.fonts.values());
+        benchmark::DoNotOptimize(m.values);
     }
 }
 BENCHMARK(BM_SectionModel_1000x10)->Unit(benchmark::kMillisecond);
@@ -126,6 +126,26 @@ void BM_SectionModel_PlainRunLoop_1000x10(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SectionModel_PlainRunLoop_1000x10)->Unit(benchmark::kMillisecond);
+
+// For scale, not a goal: the same loop also touching what the rows show of each run (its bounds, family,
+// style, size and spacings), which in a 368-byte run spans two cache lines where the size alone is one.
+void BM_SectionModel_PlainShownFieldsLoop_1000x10(benchmark::State& state) {
+    const auto [doc, ids] = text_document(1000);
+    for (auto _ : state) {
+        double sum = 0;
+        for (model::NodeId id : ids) {
+            const model::Node* n = doc.nodes.find(id);
+            const auto* t = n ? std::get_if<model::Text>(&n->kind) : nullptr;
+            if (!t) continue;
+            for (const model::StyleRun& r : (*t)->runs)
+                sum += r.style.font_size +
+                       static_cast<double>(r.start + r.style.font_family.size() + r.style.font_style.size() +
+                                           r.style.line_height.index() + r.style.letter_spacing.index());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_SectionModel_PlainShownFieldsLoop_1000x10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brendosta

@@ -114,10 +114,9 @@ Frames layout_frames() {
 void BM_LayoutSection_Model_1000Frames(benchmark::State& state) {
     const Frames f = layout_frames();
     for (auto _ : state) {
-        const ui::SelectionLayoutState s = ui::selection_layout_state(f.doc, f.ids);
-        const ui::DimensionsState d =
-            ui::dimensions_state(f.doc, f.ids, ui::shared_auto_layout(s) != nullptr);
-        benchmark::DoNotOptimize(d.width);
+        const ui::LayoutSectionModel m = ui::layout_section_model(f.doc, f.ids);
+        benchmark::DoNotOptimize(m.dimensions.width);
+        benchmark::DoNotOptimize(m.layout.clip_state);
     }
 }
 BENCHMARK(BM_LayoutSection_Model_1000Frames);

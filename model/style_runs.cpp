@@ -100,25 +100,18 @@ std::vector<TextSpan> text_style_spans(const TextData& text) {
 }
 
 std::vector<TextSpan> text_style_spans(const TextData& text, std::uint64_t n) {
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < text.runs.size(); ++i) {
-        if (text.runs[i].start < text.runs[i].end && text.runs[i].start < n) order.push_back(i);
-    }
-    std::ranges::stable_sort(order, {}, [&](std::size_t i) { return text.runs[i].start; });
-
     std::vector<TextSpan> spans;
-    std::uint64_t pos = 0;
-    for (std::size_t i : order) {
-        const StyleRun& run = text.runs[i];
-        const std::uint64_t a = std::max(run.start, pos);
-        const std::uint64_t b = std::min(run.end, n);
-        if (a >= b) continue;
-        if (pos < run.start) spans.push_back({pos, run.start, &text.style});
-        spans.push_back({a, b, &run.style});
-        pos = b;
-    }
-    if (pos < n || spans.empty()) spans.push_back({pos, n, &text.style});
+    for_each_text_style_span(text, n, [&](const TextSpan& span) { spans.push_back(span); });
     return spans;
+}
+
+std::vector<const StyleRun*> detail::runs_by_start(const TextData& text) {
+    std::vector<const StyleRun*> order;
+    order.reserve(text.runs.size());
+    for (const StyleRun& run : text.runs)
+        order.push_back(&run);
+    std::ranges::stable_sort(order, {}, [](const StyleRun* r) { return r->start; });
+    return order;
 }
 
 void normalize_style_runs(TextData& text) {

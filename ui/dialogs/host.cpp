@@ -16,12 +16,14 @@
 #include "ui/dialogs/preferences.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/dev/dev_compare_draw.h"
 #include "ui/panels/export/export_dialog_draw.h"
 #include "ui/panels/live/share_actions.h"
 #include "ui/panels/live/share_dialogs_draw.h"
 #include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/variables/variables_window_draw.h"
+#include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/pending_open.h"
 #include "ui/ui_requests.h"
 #include "ui/widgets/focus_nodes.h"
@@ -187,6 +189,12 @@ std::optional<EscapeWindow> escape_window(const AppState& app) {
     if (app.shortcuts_shown) return EscapeWindow::keyboard_shortcuts;
     if (app.preferences_open) return EscapeWindow::preferences;
     if (app.about_open) return EscapeWindow::about;
+    if (app.variables_window) {
+        const engine::DocumentTab* tab = active_tab(app);
+        return tab && tab->document && details_shown(*app.variables_window, *tab->document)
+                   ? EscapeWindow::variable_details
+                   : EscapeWindow::local_variables;
+    }
     return std::nullopt;
 }
 
@@ -225,9 +233,33 @@ bool dismiss_dialog_on_escape(AppState& app, bool text_field_focused) {
         case EscapeWindow::about:
             app.about_open = false;
             break;
+        case EscapeWindow::variable_details:
+            app.variables_window->details_variable.reset();
+            break;
+        case EscapeWindow::local_variables:
+            close_variables_window(app);
+            break;
     }
     return true;
 }
+
+namespace {
+
+// Escape would go to the variables window, but something drawn above it is open: its alias or colour
+// picker closes itself on the key; an open menu is closed here.
+bool variables_escape_elsewhere(AppState& app, ui_support::Ui& ui) {
+    const auto w = escape_window(app);
+    if (w != EscapeWindow::variable_details && w != EscapeWindow::local_variables) return false;
+    if (text_field_focused(ui)) return false;
+    if (variable_picker_request_get(ui.memory()) || variable_color_picking(app)) return true;
+    ImGuiContext* g = ImGui::GetCurrentContext();
+    if (!g || g->OpenPopupStack.empty()) return false;
+    ImGui::ClosePopupToLevel(g->OpenPopupStack.Size - 1, true);
+    ui.consume_key("Escape");
+    return true;
+}
+
+}  // namespace
 
 bool any_dialog_open(const AppState& app) {
     return !app.pending_opens.empty() || app.about_open || app.more_info_open || app.preferences_open ||
@@ -353,6 +385,8 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
         app.more_info_open = false;
         ui.memory().set(more_info_open_id(), false);
         ui.consume_key("Escape");
+    } else if (escape && !unsaved_question_up(app) && variables_escape_elsewhere(app, ui)) {
+        // The variables window's pickers and menus stand above it: they take this press.
     } else if (escape && !unsaved_question_up(app) && dismiss_dialog_on_escape(app, text_field_focused(ui))) {
         ui.consume_key("Escape");
     }

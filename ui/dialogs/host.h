@@ -62,6 +62,8 @@ enum class EscapeWindow : std::uint8_t {
     keyboard_shortcuts,
     preferences,
     about,
+    variable_details,  // the "Edit variable" window, before the window it belongs to
+    local_variables,
 };
 // The first open window of the Escape order; none while nothing of it is open.
 std::optional<EscapeWindow> escape_window(const AppState& app);

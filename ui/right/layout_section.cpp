@@ -318,8 +318,8 @@ void dimensions_rows(AppState& app, Ui& ui, std::span<const NodeId> ids, const D
 }
 
 void auto_layout_section(AppState& app, Ui& ui, const model::Document& doc, std::span<const NodeId> ids) {
-    const std::vector<FoundLayer> layers = found_with_parents(doc, ids);
-    const SelectionLayoutState s = selection_layout_state(doc, layers);
+    const LayoutSectionModel model = layout_section_model(doc, ids);
+    const SelectionLayoutState& s = model.layout;
     const model::AutoLayout* layout = shared_auto_layout(s);
     std::vector<HeaderAction> actions;
     if (!s.any_instance && layout)
@@ -329,7 +329,7 @@ void auto_layout_section(AppState& app, Ui& ui, const model::Document& doc, std:
     if (section_header(ui, tr(layout ? "Auto layout" : "Layout"), actions, false))
         run_ui_command(app, layout ? "layout.remove" : "layout.add", json::Json{{"ids", ids_json(ids)}});
     if (layout) layout_direction_row(app, ui, ids, *layout, !s.any_instance);
-    dimensions_rows(app, ui, ids, dimensions_state(layers, layout != nullptr), s.inside_instance);
+    dimensions_rows(app, ui, ids, model.dimensions, s.inside_instance);
     if (layout) {
         {
             const Rect r = ui.allocate(ui.available_width(), 76);

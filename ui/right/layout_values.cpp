@@ -32,6 +32,26 @@ bool instance_in_chain(const model::Document& doc, const model::Node& n) {
     return false;
 }
 
+// A size shown to two decimals, folded: a value equal to the last one seen rounds alike, so only a new
+// value is rounded (a selection of equal sizes rounds once).
+struct RoundedMerge {
+    std::optional<double> shown;
+    bool first = true, mixed = false;
+    double last = 0;
+    void add(double v) {
+        if (mixed || (!first && v == last)) return;
+        const double r = round_hundredths(v);
+        if (first) {
+            shown = r;
+            first = false;
+        } else if (shown != r) {
+            shown.reset();
+            mixed = true;
+        }
+        last = v;
+    }
+};
+
 template <class T>
 void merge(std::optional<T>& shared, bool& first, bool& mixed, const T& value) {
     if (first) {
@@ -74,36 +94,39 @@ constexpr std::array<std::string_view, 3> kPositions = {"min", "center", "max"};
 std::vector<FoundLayer> found_with_parents(const model::Document& doc, std::span<const NodeId> ids) {
     std::vector<FoundLayer> out;
     out.reserve(ids.size());
-    for (NodeId id : ids) {
-        FoundLayer f{id, doc.nodes.find(id), nullptr};
-        if (f.node && f.node->parent) f.parent = doc.nodes.find(*f.node->parent);
-        out.push_back(f);
-    }
+    for (NodeId id : ids)
+        out.push_back(found_layer(doc, id));
     return out;
 }
 
-SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const NodeId> ids) {
-    return selection_layout_state(doc, found_with_parents(doc, ids));
+FoundLayer found_layer(const model::Document& doc, NodeId id) {
+    FoundLayer f{id, doc.nodes.find(id), nullptr};
+    if (f.node && f.node->parent) f.parent = doc.nodes.find(*f.node->parent);
+    return f;
 }
 
-DimensionsState dimensions_state(const model::Document& doc, std::span<const NodeId> ids,
-                                 bool has_auto_layout) {
-    return dimensions_state(found_with_parents(doc, ids), has_auto_layout);
-}
+namespace {
 
-SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const FoundLayer> layers) {
+// The layout state folded one layer at a time.
+struct LayoutFold {
+    explicit LayoutFold(const model::Document& d) : doc(d) {
+        s.parents_are_grids = s.all_not_absolute = true;  // until a layer says otherwise
+    }
+    const model::Document& doc;
     SelectionLayoutState s;
-    s.parents_are_grids = !layers.empty();
-    s.all_not_absolute = !layers.empty();
-    bool first_found = true, clip_first = true, clip_mixed = false;
+    bool any = false, first_found = true, clip_first = true, clip_mixed = false;
     const model::AutoLayout* first_layout = nullptr;
-    for (const FoundLayer& f : layers) {
+    // Siblings share a parent: its chain is walked once for all of them.
+    const model::Node* chain_of = nullptr;
+    bool chain_has_instance = false;
+
+    void add(const FoundLayer& f) {
+        any = true;
         const model::Node* n = f.node;
-        const NodeId id = f.id;
         if (!n) {
             s.frame_like = false;
             s.parents_are_grids = false;
-            continue;
+            return;
         }
         if (!frame_like_kind(*n)) s.frame_like = false;
         const model::AutoLayout* own = n->layout.has_value() ? &*n->layout : nullptr;
@@ -116,59 +139,62 @@ SelectionLayoutState selection_layout_state(const model::Document& doc, std::spa
             if (!equal) s.shared_layout = LayoutMixed{};
         }
         const model::Node* parent = f.parent;
-        if ((!s.any_instance || !s.inside_instance) && (std::holds_alternative<model::Instance>(n->kind) ||
-                                                        (parent && instance_in_chain(doc, *parent)))) {
-            if (!s.any_instance && engine::enclosing_instance_or_self(doc, id)) s.any_instance = true;
-            if (!s.inside_instance && engine::enclosing_instance(doc, id)) s.inside_instance = true;
+        if ((!s.any_instance || !s.inside_instance) &&
+            (std::holds_alternative<model::Instance>(n->kind) || (parent && parent_in_instance(*parent)))) {
+            if (!s.any_instance && engine::enclosing_instance_or_self(doc, f.id)) s.any_instance = true;
+            if (!s.inside_instance && engine::enclosing_instance(doc, f.id)) s.inside_instance = true;
         }
         const model::AutoLayout* pl = parent && parent->layout.has_value() ? &*parent->layout : nullptr;
         if (!pl || pl->mode != model::LayoutMode::grid) s.parents_are_grids = false;
         if (n->child_layout->absolute) s.all_not_absolute = false;
         merge(s.clip_state, clip_first, clip_mixed, n->clip);
     }
-    return s;
-}
+    bool parent_in_instance(const model::Node& parent) {
+        if (chain_of != &parent) {
+            chain_of = &parent;
+            chain_has_instance = instance_in_chain(doc, parent);
+        }
+        return chain_has_instance;
+    }
+    SelectionLayoutState done() && {
+        if (!any) s.parents_are_grids = s.all_not_absolute = false;
+        return std::move(s);
+    }
+};
 
-const model::AutoLayout* shared_auto_layout(const SelectionLayoutState& s) {
-    return std::get_if<model::AutoLayout>(&s.shared_layout);
-}
-
-// ---- Dimensions
-
-bool DimensionsState::any_limit(bool horizontal) const {
-    return horizontal ? limits[0].any || limits[1].any : limits[2].any || limits[3].any;
-}
-
-DimensionsState dimensions_state(std::span<const FoundLayer> layers, bool has_auto_layout) {
+// The dimensions folded one layer at a time.
+struct DimensionsFold {
     DimensionsState d;
-    d.has_auto_layout = has_auto_layout;
-    bool w_first = true, w_mixed = false, h_first = true, h_mixed = false;
+    bool any = false;
+    RoundedMerge width, height;
+    std::array<RoundedMerge, 4> limits;
     bool sh_first = true, sh_mixed = false, sv_first = true, sv_mixed = false;
-    std::array<bool, 4> lim_first{true, true, true, true}, lim_mixed{};
     std::array<std::size_t, 4> lim_count{};
     bool any_found = false, all_on = true, all_off = true, any_absolute = false;
-    d.all_text = !layers.empty();
-    d.all_in_auto_layout = !layers.empty();
-    if (!layers.empty())
-        if (const model::Node* f = layers.front().node) {
-            d.first_width = f->width;
-            d.first_height = f->height;
-            const model::ChildLayout& c = *f->child_layout;
-            d.first_has = {c.min_w.has_value(), c.max_w.has_value(), c.min_h.has_value(),
-                           c.max_h.has_value()};
-        }
     std::size_t found = 0;
-    for (const FoundLayer& layer : layers) {
+
+    void add(const FoundLayer& layer) {
         const model::Node* n = layer.node;
-        if (!n) continue;
+        if (!any) {
+            any = true;
+            d.all_text = d.all_in_auto_layout = true;
+            if (n) {
+                d.first_width = n->width;
+                d.first_height = n->height;
+                const model::ChildLayout& c = *n->child_layout;
+                d.first_has = {c.min_w.has_value(), c.max_w.has_value(), c.min_h.has_value(),
+                               c.max_h.has_value()};
+            }
+        }
+        if (!n) return;
         if (!any_found) {
             d.found_width = n->width;
             d.found_height = n->height;
         }
         any_found = true;
         ++found;
-        merge(d.width, w_first, w_mixed, round_hundredths(n->width));
-        merge(d.height, h_first, h_mixed, round_hundredths(n->height));
+        width.add(n->width);
+        height.add(n->height);
         (n->constrain_proportions ? all_off : all_on) = false;
         const model::ChildLayout& c = *n->child_layout;
         merge(d.sizing_h, sh_first, sh_mixed, c.sizing_h);
@@ -178,26 +204,95 @@ DimensionsState dimensions_state(std::span<const FoundLayer> layers, bool has_au
             if (!bounds[k]->has_value()) continue;
             d.limits[k].any = true;
             ++lim_count[k];
-            merge(d.limits[k].value, lim_first[k], lim_mixed[k], round_hundredths(**bounds[k]));
+            limits[k].add(**bounds[k]);
         }
         if (!std::holds_alternative<model::Text>(n->kind)) d.all_text = false;
         if (!layer.parent || !layer.parent->layout.has_value()) d.all_in_auto_layout = false;
         if (c.absolute) any_absolute = true;
     }
-    if (!any_found) {
-        d.all_text = false;
-        d.all_in_auto_layout = false;
+    DimensionsState done(bool has_auto_layout) && {
+        d.has_auto_layout = has_auto_layout;
+        if (!any_found) {
+            d.all_text = false;
+            d.all_in_auto_layout = false;
+        }
+        d.width = width.shown;
+        d.height = height.shown;
+        // A bound only some layers have is mixed.
+        for (std::size_t k = 0; k < 4; ++k)
+            d.limits[k].value = lim_count[k] == found ? limits[k].shown : std::nullopt;
+        d.constrain = !any_found ? Tristate::off
+                      : all_on   ? Tristate::on
+                      : all_off  ? Tristate::off
+                                 : Tristate::mixed;
+        d.can_fill = d.all_in_auto_layout && !any_absolute;
+        d.shows_limits = has_auto_layout || d.can_fill;
+        return std::move(d);
     }
-    // A bound only some layers have is mixed.
-    for (std::size_t k = 0; k < 4; ++k)
-        if (lim_count[k] != found) d.limits[k].value.reset();
-    d.constrain = !any_found ? Tristate::off
-                  : all_on   ? Tristate::on
-                  : all_off  ? Tristate::off
-                             : Tristate::mixed;
-    d.can_fill = d.all_in_auto_layout && !any_absolute;
-    d.shows_limits = has_auto_layout || d.can_fill;
-    return d;
+};
+
+}  // namespace
+
+SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const NodeId> ids) {
+    LayoutFold fold(doc);
+    for (NodeId id : ids)
+        fold.add(found_layer(doc, id));
+    return std::move(fold).done();
+}
+
+DimensionsState dimensions_state(const model::Document& doc, std::span<const NodeId> ids,
+                                 bool has_auto_layout) {
+    DimensionsFold fold;
+    for (NodeId id : ids)
+        fold.add(found_layer(doc, id));
+    return std::move(fold).done(has_auto_layout);
+}
+
+SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const FoundLayer> layers) {
+    LayoutFold fold(doc);
+    for (const FoundLayer& f : layers)
+        fold.add(f);
+    return std::move(fold).done();
+}
+
+const model::AutoLayout* shared_auto_layout(const SelectionLayoutState& s) {
+    return std::get_if<model::AutoLayout>(&s.shared_layout);
+}
+
+LayoutSectionModel layout_section_model(const model::Document& doc, std::span<const NodeId> ids) {
+    LayoutFold layout(doc);
+    DimensionsFold dimensions;
+    // Selected siblings share their parent: it is looked up once for a run of them.
+    std::optional<NodeId> last_parent;
+    const model::Node* last_parent_node = nullptr;
+    for (NodeId id : ids) {
+        FoundLayer f{id, doc.nodes.find(id), nullptr};
+        if (f.node && f.node->parent) {
+            if (f.node->parent != last_parent) {
+                last_parent = f.node->parent;
+                last_parent_node = doc.nodes.find(*last_parent);
+            }
+            f.parent = last_parent_node;
+        }
+        layout.add(f);
+        dimensions.add(f);
+    }
+    LayoutSectionModel m{std::move(layout).done(), {}};
+    m.dimensions = std::move(dimensions).done(shared_auto_layout(m.layout) != nullptr);
+    return m;
+}
+
+// ---- Dimensions
+
+bool DimensionsState::any_limit(bool horizontal) const {
+    return horizontal ? limits[0].any || limits[1].any : limits[2].any || limits[3].any;
+}
+
+DimensionsState dimensions_state(std::span<const FoundLayer> layers, bool has_auto_layout) {
+    DimensionsFold fold;
+    for (const FoundLayer& f : layers)
+        fold.add(f);
+    return std::move(fold).done(has_auto_layout);
 }
 
 std::vector<SizingMenuEntry> sizing_menu_entries(const DimensionsState& d, bool horizontal) {

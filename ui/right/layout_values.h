@@ -47,6 +47,7 @@ struct FoundLayer {
     const model::Node* node = nullptr;
     const model::Node* parent = nullptr;
 };
+FoundLayer found_layer(const model::Document& doc, NodeId id);
 std::vector<FoundLayer> found_with_parents(const model::Document& doc, std::span<const NodeId> ids);
 SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const NodeId> ids);
 SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const FoundLayer> layers);
@@ -95,6 +96,13 @@ std::string_view sizing_label(const std::optional<model::Sizing>& s);
 json::Json add_limit_props(const DimensionsState& d, std::size_t limit);
 json::Json remove_limits_props(bool horizontal);
 json::Json constrain_props(Tristate state);
+
+// Both models of the layout section from one walk over the selection, each layer looked up once.
+struct LayoutSectionModel {
+    SelectionLayoutState layout;
+    DimensionsState dimensions;  // `has_auto_layout` set from the layout's shared auto layout
+};
+LayoutSectionModel layout_section_model(const model::Document& doc, std::span<const NodeId> ids);
 
 // ---- Alignment box
 

@@ -92,6 +92,46 @@ TEST(TypographySection, ParagraphSpacingMixedAndRelative) {
     EXPECT_THAT(rig.commands().back().params["ids"], JsonEq(parse(R"([2,3])")));
 }
 
+// The header's "Text styles" opens the text style picker for the text layers only; an applied style
+// shows in its row instead of the font rows, and the row's detach names only the text layers.
+TEST(TypographySection, TextStylesActionAndTheAppliedStyleRow) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(text_kind(0), "A");
+    const NodeId frame = b.add(model::Frame{}, "F");
+    Rig rig(b, {frame, a});
+    rig.frames(2);
+    const auto* title = rig.text("Typography");
+    ASSERT_TRUE(title);
+    // The second action, at the header's right end.
+    rig.h.click(300 - 20, (title->rect.y0 + title->rect.y1) / 2);
+    rig.frames(2);
+    ASSERT_TRUE(rig.app.style_picker);
+    EXPECT_EQ(rig.app.style_picker->kind, StylePickerKind::text);
+    EXPECT_EQ(rig.app.style_picker->ids, std::vector<NodeId>{a});
+    rig.app.style_picker.reset();
+
+    ASSERT_TRUE(
+        engine::execute_command(rig.app.session, "style.create",
+                                parse(R"({"type": "text", "name": "Heading", "value": {"fontSize": 24}})")));
+    ASSERT_TRUE(
+        engine::execute_command(rig.app.session, "style.apply",
+                                parse(R"({"ids": [)" + std::to_string(a) + R"(], "style": "Heading"})")));
+    rig.journal_start = rig.app.session.journal.size();
+    rig.frames(2);
+    const auto* row = rig.text("Heading");
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(rig.text("Inter"));  // the style decides the font rows
+    // The detach button sits right of the row's name area.
+    rig.h.click(300 - 16 - 12, (row->rect.y0 + row->rect.y1) / 2);
+    rig.frames(3);
+    const auto cmds = rig.commands();
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.front().id, "style.detach");
+    EXPECT_THAT(cmds.front().params,
+                JsonEq(parse("{\"ids\": [" + std::to_string(a) + "], \"which\": \"text\"}")));
+    EXPECT_TRUE(rig.text("Inter"));
+}
+
 TEST(TypographyValues, SelectionStylesAndSharedValues) {
     PanelInputBuilder b("Doc");
     model::TextData d;
@@ -127,6 +167,83 @@ TEST(TypographyValues, SelectionStylesAndSharedValues) {
     EXPECT_FALSE(paragraph_indent_enabled(b.document(), std::vector<NodeId>{u, j}));
     EXPECT_EQ(settings_tab_shown(2, false), 0u);
     EXPECT_EQ(settings_tab_shown(2, true), 2u);
+}
+
+// The section's one-walk model shows what the distinct styles show, over whole layers and edited ranges.
+TEST(TypographyValues, SectionModelMatchesTheDistinctStyles) {
+    PanelInputBuilder b("Doc");
+    model::TextData d;
+    d.characters = "Hello world";
+    model::TextStyle bold = d.style;
+    bold.font_style = "Bold";
+    bold.line_height = model::LineHeightPixels{20};
+    bold.style_id = "S:1";
+    d.runs.push_back({0, 5, bold});
+    const NodeId t = b.add(model::Text{d}, "T");
+    model::TextData linked;
+    linked.characters = "Hi";
+    linked.style = bold;
+    linked.path = model::TextPath{"M0 0L10 0", 2.0, true};
+    const NodeId u = b.add(model::Text{linked}, "U");
+    const NodeId other = b.add(text_kind(0, "Roboto"), "V");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    // Runs out of order: the later-listed one starts first and covers the whole text, hiding the other.
+    model::TextData unsorted;
+    unsorted.characters = "Hello world";
+    model::TextStyle italic = unsorted.style, heavy = unsorted.style;
+    italic.font_style = "Italic";
+    heavy.font_style = "Bold";
+    unsorted.runs = {{5, 8, italic}, {0, 11, heavy}};
+    const NodeId w = b.add(model::Text{unsorted}, "W");
+    const model::Document& doc = b.document();
+    struct Case {
+        std::vector<NodeId> ids;
+        std::optional<TextRange> edit;
+        std::optional<std::string> family, style, style_id;
+        std::string line_height;
+    };
+    const Case cases[] = {
+        {{t}, std::nullopt, "Inter", std::nullopt, std::nullopt, "Mixed"},
+        {{t}, TextRange{t, 0, 3}, "Inter", "Bold", "S:1", "20"},
+        {{t, u}, TextRange{t, 1, 4}, "Inter", "Bold", "S:1", "20"},
+        {{t}, TextRange{t, 6, 9}, "Inter", "Regular", std::nullopt, "Auto"},
+        {{t}, TextRange{t, 3, 3}, "Inter", std::nullopt, std::nullopt, "Mixed"},  // a caret: the layer
+        {{u, r, other}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Mixed"},
+        {{r}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Mixed"},
+        {{w}, std::nullopt, "Inter", "Bold", std::nullopt, "Auto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line_height + " " + std::to_string(c.ids.size()));
+        const TextLayers layers = text_layers(doc, c.ids);
+        EXPECT_EQ(layers.ids, text_layer_ids(doc, c.ids));
+        const TypographySectionModel m = typography_section_model(layers, c.edit);
+        const std::vector<model::TextStyle> styles = selection_text_styles(doc, layers.ids, c.edit);
+        const FontRowValues v = m.fonts.values(), want = font_row_values(styles);
+        EXPECT_EQ(v.family, c.family);
+        EXPECT_EQ(v.style, c.style);
+        EXPECT_EQ(m.fonts.style_id(), c.style_id);
+        EXPECT_EQ(v.line_height_text, c.line_height);
+        EXPECT_EQ(v.family, want.family);
+        EXPECT_EQ(v.style, want.style);
+        EXPECT_EQ(v.size, want.size);
+        EXPECT_EQ(v.line_height_text, want.line_height_text);
+        EXPECT_EQ(v.letter_spacing_text, want.letter_spacing_text);
+        EXPECT_EQ(m.fonts.style_id(), shared_style_id(styles));
+        EXPECT_EQ(m.fonts.line_height(), line_height_kind(styles));
+        EXPECT_EQ(m.fonts.letter_spacing(), letter_spacing_kind(styles));
+    }
+    // Layer values: a path only when every layer has one, its start kept within 0..1.
+    const NodeId on_path[] = {u};
+    const TypographySectionModel p = typography_section_model(text_layers(doc, on_path), std::nullopt);
+    ASSERT_TRUE(p.values.path);
+    ASSERT_EQ(p.values.path->size(), 1u);
+    EXPECT_EQ((*p.values.path)[0].start, 1.0);
+    EXPECT_TRUE((*p.values.path)[0].flip);
+    const NodeId mixed[] = {u, t};
+    const TypographySectionModel q = typography_section_model(text_layers(doc, mixed), std::nullopt);
+    EXPECT_FALSE(q.values.path);
+    EXPECT_EQ(q.values.paragraph_spacing, 0.0);
+    EXPECT_EQ(q.values.align_h, model::TextAlignH::left);
 }
 
 TEST(TypeSettings, InstancesAndTruncation) {

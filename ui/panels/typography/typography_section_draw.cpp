@@ -14,6 +14,8 @@
 #include "ui/panels/font_picker/font_picker_draw.h"
 #include "ui/panels/font_picker/font_previews.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/panels/styles/style_picker_actions.h"
+#include "ui/panels/styles/styles_draw.h"
 #include "ui/panels/typography/type_settings_draw.h"
 #include "ui/panels/typography/typography_input.h"
 #include "ui/panels/typography/typography_values.h"
@@ -105,7 +107,7 @@ struct SectionFrame {
     const model::Document& doc;
     std::span<const NodeId> ids;  // the text layers
     std::optional<TextRange> edit;
-    std::span<const model::TextStyle> styles;
+    const FontRowFold& fonts;
 };
 
 void font_family_row(const SectionFrame& f, const FontRowValues& v) {
@@ -229,8 +231,8 @@ void spacing_row(const SectionFrame& f, const FontRowValues& v) {
     ControlRow row(ui);
     const float inner = row.rect().width() - 2 * kRowInset;
     const float column = std::floor((inner - kRowGap) / 2);
-    const auto [lh_kind, lh_cur] = line_height_kind(f.styles);
-    const auto [ls_kind, ls_cur] = letter_spacing_kind(f.styles);
+    const auto [lh_kind, lh_cur] = f.fonts.line_height();
+    const auto [ls_kind, ls_cur] = f.fonts.letter_spacing();
     struct Field {
         TextValueFieldSpec spec;
         std::string text;
@@ -335,7 +337,9 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
         ui.painter().push_clip(frame);
         ui.painter().fill_rect(frame, ui.tokens()[0], 8);
         ui.painter().stroke_rect(frame, ui.tokens()[3], 8, 1);
-        type_settings_window(f.app, ui, f.doc, f.ids, f.styles);
+        // Only the open window needs each distinct style.
+        const std::vector<model::TextStyle> styles = selection_text_styles(f.doc, f.ids, f.edit);
+        type_settings_window(f.app, ui, f.doc, f.ids, styles);
         ui.painter().pop_clip();
         if (window_painter) window_painter->swap_list(outer);
     }
@@ -504,32 +508,38 @@ TextValueEdit bindable_value_field(AppState& app, Ui& ui, std::span<const NodeId
 
 void typography_section(AppState& app, Ui& ui, const model::Document& doc,
                         std::span<const NodeId> selection) {
-    const std::vector<NodeId> ids = text_layer_ids(doc, selection);
-    if (ids.empty()) return;
+    const TextLayers layers = text_layers(doc, selection);
+    if (layers.ids.empty()) return;
+    const std::span<const NodeId> ids = layers.ids;
     const std::optional<TextRange> edit = section_edit(app, ids);
-    const std::vector<model::TextStyle> styles = selection_text_styles(doc, ids, edit);
-    const SectionFrame f{app, ui, doc, ids, edit, styles};
+    const TypographySectionModel model = typography_section_model(layers, edit);
+    const SectionFrame f{app, ui, doc, ids, edit, model.fonts};
 
-    const std::array<HeaderAction, 1> actions = {HeaderAction{Icon::Variable, tr("Apply variable to text")}};
-    if (const auto a = section_header(ui, tr("Typography"), actions, false); a && *a == 0) {
+    const std::array<HeaderAction, 2> actions = {HeaderAction{Icon::Variable, tr("Apply variable to text")},
+                                                 HeaderAction{Icon::Styles, tr("Text styles")}};
+    if (const auto a = section_header(ui, tr("Typography"), actions, false)) {
         const auto& in = ui.input();
-        const ui_support::Point at = in.pointer_x && in.pointer_y
-                                         ? ui_support::Point{*in.pointer_x, *in.pointer_y}
-                                         : ui_support::Point{};
-        request_variable_picker(ui.memory(), ids, "characters", VariableTypeFilter::string, at);
+        if (*a == 0) {
+            const ui_support::Point at = in.pointer_x && in.pointer_y
+                                             ? ui_support::Point{*in.pointer_x, *in.pointer_y}
+                                             : ui_support::Point{};
+            request_variable_picker(ui.memory(), ids, "characters", VariableTypeFilter::string, at);
+        } else {
+            open_style_picker(app, ids, StylePickerKind::text, in.pointer_y ? *in.pointer_y - 12 : 140);
+        }
     }
     bound_row(app, ui, ids, "characters", VariableTypeFilter::string, LabelText{std::string(tr("Text"))},
               ui.available_width() - 32);
-    if (!shared_style_id(styles)) {
-        const FontRowValues v = font_row_values(styles);
+    style_row(app, ui, doc, ids, StylePickerKind::text);
+    if (!model.fonts.style_id()) {
+        const FontRowValues v = model.fonts.values();
         font_family_row(f, v);
         font_style_size_row(f, v);
         spacing_row(f, v);
     }
-    const TextSectionValues values = text_section_values(doc, ids);
-    paragraph_resize_row(f, values);
-    alignment_row(f, values);
-    text_path_rows(f, selection, values);
+    paragraph_resize_row(f, model.values);
+    alignment_row(f, model.values);
+    text_path_rows(f, selection, model.values);
 }
 
 }  // namespace brendosta::ui

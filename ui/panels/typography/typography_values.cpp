@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/colour.h"
 #include "model/outlines.h"
@@ -76,6 +77,18 @@ std::vector<NodeId> text_layer_ids(const model::Document& doc, std::span<const N
     return out;
 }
 
+TextLayers text_layers(const model::Document& doc, std::span<const NodeId> ids) {
+    TextLayers out;
+    out.ids.reserve(ids.size());
+    out.texts.reserve(ids.size());
+    for (NodeId id : ids)
+        if (const model::TextData* t = text_of(doc, id)) {
+            out.ids.push_back(id);
+            out.texts.push_back(t);
+        }
+    return out;
+}
+
 std::vector<model::TextStyle> selection_text_styles(const model::Document& doc,
                                                     std::span<const NodeId> text_ids,
                                                     const std::optional<TextRange>& edit) {
@@ -84,38 +97,62 @@ std::vector<model::TextStyle> selection_text_styles(const model::Document& doc,
         const model::TextData* t = text_of(doc, id);
         if (!t) continue;
         const bool ranged = edit && edit->node == id && edit->start < edit->end;
-        for (const model::TextSpan& span : model::text_style_spans(*t)) {
-            if (ranged && !(span.end > edit->start && span.start < edit->end)) continue;
+        model::for_each_text_style_span(*t, model::text_char_count(*t), [&](const model::TextSpan& span) {
+            if (ranged && !(span.end > edit->start && span.start < edit->end)) return;
             if (std::find(out.begin(), out.end(), *span.style) == out.end()) out.push_back(*span.style);
-        }
+        });
     }
     return out;
 }
 
-TextSectionValues text_section_values(const model::Document& doc, std::span<const NodeId> text_ids) {
-    std::vector<const model::TextData*> texts;
-    for (NodeId id : text_ids)
-        if (const model::TextData* t = text_of(doc, id)) texts.push_back(t);
+namespace {
+
+// The layer values of the section, folded one text at a time.
+struct SectionFold {
     TextSectionValues v;
-    v.paragraph_spacing = shared<double>(texts, [](const auto* t) { return t->paragraph_spacing; });
-    v.auto_resize = shared<model::TextAutoResize>(texts, [](const auto* t) { return t->auto_resize; });
-    const auto align = shared<std::pair<model::TextAlignH, model::TextAlignV>>(texts, [](const auto* t) {
-        return std::pair{t->align_h, t->align_v};
-    });
-    if (align) {
-        v.align_h = align->first;
-        v.align_v = align->second;
-    }
-    if (!texts.empty() &&
-        std::all_of(texts.begin(), texts.end(), [](const auto* t) { return t->path.has_value(); })) {
-        std::vector<TextPathEntry> entries;
-        for (const model::TextData* t : texts) {
-            const double s = std::isfinite(t->path->start) ? std::clamp(t->path->start, 0.0, 1.0) : 0.0;
-            entries.push_back({s, t->path->flip});
+    bool first = true, spacing = true, resize = true, align = true, path = true;
+    const model::TextData* head = nullptr;
+    void add(const model::TextData& t) {
+        if (first) {
+            head = &t;
+            first = false;
+        } else {
+            spacing = spacing && t.paragraph_spacing == head->paragraph_spacing;
+            resize = resize && t.auto_resize == head->auto_resize;
+            align = align && t.align_h == head->align_h && t.align_v == head->align_v;
         }
-        v.path = std::move(entries);
+        if (path && !t.path) {
+            path = false;
+            v.path.reset();
+        }
+        if (!path) return;
+        if (!v.path) v.path.emplace();
+        const double s = std::isfinite(t.path->start) ? std::clamp(t.path->start, 0.0, 1.0) : 0.0;
+        v.path->push_back({s, t.path->flip});
     }
-    return v;
+    TextSectionValues done() && {
+        if (!head) return {};
+        if (spacing) v.paragraph_spacing = head->paragraph_spacing;
+        if (resize) v.auto_resize = head->auto_resize;
+        if (align) {
+            v.align_h = head->align_h;
+            v.align_v = head->align_v;
+        }
+        return std::move(v);
+    }
+};
+
+}  // namespace
+
+TextSectionValues text_section_values(const model::Document& doc, std::span<const NodeId> text_ids) {
+    return text_section_values(text_layers(doc, text_ids));
+}
+
+TextSectionValues text_section_values(const TextLayers& layers) {
+    SectionFold fold;
+    for (const model::TextData* t : layers.texts)
+        fold.add(*t);
+    return std::move(fold).done();
 }
 
 bool offers_text_on_path(const model::Document& doc, std::span<const NodeId> ids) {
@@ -131,27 +168,164 @@ std::string shared_value_text(const std::optional<double>& v) {
 }
 
 FontRowValues font_row_values(std::span<const model::TextStyle> styles) {
-    FontRowValues v;
-    v.family = shared<std::string>(styles, [](const model::TextStyle& s) { return s.font_family; });
-    v.style = shared<std::string>(styles, [](const model::TextStyle& s) { return s.font_style; });
-    v.size = shared<double>(styles, [](const model::TextStyle& s) { return s.font_size; });
-    const auto lh =
-        shared<model::LineHeight>(styles, [](const model::TextStyle& s) { return s.line_height; });
-    const auto ls =
-        shared<model::LetterSpacing>(styles, [](const model::TextStyle& s) { return s.letter_spacing; });
-    v.line_height_text =
-        lh ? (std::holds_alternative<model::LineHeightAuto>(*lh) ? std::string(tr("Auto"))
-                                                                 : model::format_line_height(*lh))
-           : std::string(tr("Mixed"));
-    v.letter_spacing_text = ls ? model::format_letter_spacing(*ls) : std::string(tr("Mixed"));
-    return v;
+    FontRowFold fold;
+    for (const model::TextStyle& s : styles)
+        fold.add(s);
+    return fold.values();
 }
 
 std::optional<std::string> shared_style_id(std::span<const model::TextStyle> styles) {
-    if (styles.empty() || !styles.front().style_id) return std::nullopt;
+    FontRowFold fold;
     for (const model::TextStyle& s : styles)
-        if (s.style_id != styles.front().style_id) return std::nullopt;
-    return styles.front().style_id;
+        fold.add(s);
+    return fold.style_id();
+}
+
+namespace {
+
+[[gnu::always_inline]] inline std::uint64_t load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+[[gnu::always_inline]] inline std::uint32_t load4(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Equality of the short names styles carry, compared in place in words (the last word overlapping):
+// a library call per span costs more than the few bytes it compares.
+[[gnu::always_inline]] inline bool same_text(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (load8(p + i) != load8(q + i)) return false;
+        return load8(p + n - 8) == load8(q + n - 8);
+    }
+    if (n >= 4) return load4(p) == load4(q) && load4(p + n - 4) == load4(q + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// The alternatives' own equality, without a visit: the same kind with the same number.
+[[gnu::always_inline]] inline bool same_line_height(const model::LineHeight& a, const model::LineHeight& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* x = std::get_if<model::LineHeightPixels>(&a))
+        return x->value == std::get<model::LineHeightPixels>(b).value;
+    if (const auto* x = std::get_if<model::LineHeightPercent>(&a))
+        return x->value == std::get<model::LineHeightPercent>(b).value;
+    return true;
+}
+[[gnu::always_inline]] inline bool same_letter_spacing(const model::LetterSpacing& a,
+                                                       const model::LetterSpacing& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* x = std::get_if<model::LetterSpacingPixels>(&a))
+        return x->value == std::get<model::LetterSpacingPixels>(b).value;
+    return std::get<model::LetterSpacingPercent>(a).value == std::get<model::LetterSpacingPercent>(b).value;
+}
+
+}  // namespace
+
+void FontRowFold::add(const model::TextStyle& s) {
+    if (!first_) {
+        first_ = &s;
+        // Without an id on the first style no id is shared, whatever the others carry.
+        style_id_ = s.style_id.has_value();
+        return;
+    }
+    // Once every field differs there is nothing left to learn.
+    if (!(family_ || style_ || size_ || line_height_ || letter_spacing_ || style_id_)) return;
+    const model::TextStyle& f = *first_;
+    if (size_) size_ = s.font_size == f.font_size;
+    if (family_) family_ = same_text(s.font_family, f.font_family);
+    if (style_) style_ = same_text(s.font_style, f.font_style);
+    if (line_height_) line_height_ = same_line_height(s.line_height, f.line_height);
+    if (letter_spacing_) letter_spacing_ = same_letter_spacing(s.letter_spacing, f.letter_spacing);
+    if (style_id_) style_id_ = s.style_id && same_text(*s.style_id, *f.style_id);
+}
+
+FontRowValues FontRowFold::values() const {
+    FontRowValues v;
+    if (!first_) {
+        v.line_height_text = v.letter_spacing_text = std::string(tr("Mixed"));
+        return v;
+    }
+    if (family_) v.family = first_->font_family;
+    if (style_) v.style = first_->font_style;
+    if (size_) v.size = first_->font_size;
+    v.line_height_text = !line_height_ ? std::string(tr("Mixed"))
+                         : std::holds_alternative<model::LineHeightAuto>(first_->line_height)
+                             ? std::string(tr("Auto"))
+                             : model::format_line_height(first_->line_height);
+    v.letter_spacing_text =
+        letter_spacing_ ? model::format_letter_spacing(first_->letter_spacing) : std::string(tr("Mixed"));
+    return v;
+}
+
+std::optional<std::string> FontRowFold::style_id() const {
+    if (!first_ || !style_id_) return std::nullopt;
+    return first_->style_id;
+}
+
+std::pair<LineHeightKind, double> FontRowFold::line_height() const {
+    if (!first_ || !line_height_) return {LineHeightKind::mixed, 0};
+    return line_height_kind(std::span(first_, 1));
+}
+
+std::pair<LetterSpacingKind, double> FontRowFold::letter_spacing() const {
+    if (!first_ || !letter_spacing_) return {LetterSpacingKind::mixed, 0};
+    return letter_spacing_kind(std::span(first_, 1));
+}
+
+// How many layers ahead the walk asks for a text record, and for the characters and runs it points to.
+constexpr std::size_t kAheadRecord = 4, kAheadRuns = 2;
+
+TypographySectionModel typography_section_model(const TextLayers& layers,
+                                                const std::optional<TextRange>& edit) {
+    TypographySectionModel m;
+    SectionFold section;
+    const std::size_t count = layers.texts.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const model::TextData& t = *layers.texts[i];
+        // Each layer's records live apart from the others': ask for the coming ones while this one is
+        // read.
+        if (i + kAheadRecord < count) {
+            const model::TextData* ahead = layers.texts[i + kAheadRecord];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->runs);
+            __builtin_prefetch(&ahead->path);
+        }
+        if (i + kAheadRuns < count) {
+            const model::TextData& next = *layers.texts[i + kAheadRuns];
+            __builtin_prefetch(next.characters.data());
+            // The two lines of each run the fold reads: its bounds and names, its size and spacing.
+            const char* runs = reinterpret_cast<const char*>(next.runs.data());
+            for (std::size_t k = 0; k < next.runs.size() && k < 16; ++k) {
+                __builtin_prefetch(runs + k * sizeof(model::StyleRun));
+                __builtin_prefetch(runs + k * sizeof(model::StyleRun) + 96);
+            }
+        }
+        section.add(t);
+        const bool ranged = edit && edit->node == layers.ids[i] && edit->start < edit->end;
+        const auto add = [&](const model::TextSpan& span) {
+            if (!ranged || (span.end > edit->start && span.start < edit->end)) m.fonts.add(*span.style);
+        };
+        const std::uint64_t n = model::text_char_count(t);
+        // Runs out of order (never left by an edit) go again through the sorted walk, from the fold as
+        // it stood before this layer.
+        const FontRowFold before = m.fonts;
+        if (!model::for_each_ascending_style_span(t, n, add)) {
+            m.fonts = before;
+            model::for_each_text_style_span(t, n, add);
+        }
+    }
+    m.values = std::move(section).done();
+    return m;
 }
 
 TypeSettingsValues type_settings_values(const model::Document& doc, std::span<const NodeId> text_ids,

@@ -13,6 +13,7 @@
 #include "model/document.h"
 #include "model/text.h"
 #include "ui/panels/panel_input.h"
+#include "ui/panels/typography/typography_input.h"
 
 namespace brendosta::ui {
 
@@ -20,6 +21,12 @@ using model::NodeId;
 
 // The selected ids that name text layers, in selection order.
 std::vector<NodeId> text_layer_ids(const model::Document& doc, std::span<const NodeId> ids);
+// The same layers with their text records beside them, each looked up once.
+struct TextLayers {
+    std::vector<NodeId> ids;
+    std::vector<const model::TextData*> texts;
+};
+TextLayers text_layers(const model::Document& doc, std::span<const NodeId> ids);
 // The distinct styles (value equality) in order of first appearance.
 std::vector<model::TextStyle> selection_text_styles(const model::Document& doc,
                                                     std::span<const NodeId> text_ids,
@@ -37,6 +44,7 @@ struct TextSectionValues {
     std::optional<std::vector<TextPathEntry>> path;  // none unless every layer is on a path
 };
 TextSectionValues text_section_values(const model::Document& doc, std::span<const NodeId> text_ids);
+TextSectionValues text_section_values(const TextLayers& layers);
 // Exactly two layers selected, one of them text and the other with an outline.
 bool offers_text_on_path(const model::Document& doc, std::span<const NodeId> ids);
 
@@ -65,6 +73,31 @@ struct FontRowValues {
 FontRowValues font_row_values(std::span<const model::TextStyle> styles);
 // The style id every style carries, when they all carry the same one.
 std::optional<std::string> shared_style_id(std::span<const model::TextStyle> styles);
+
+// The font rows' values folded over styles one at a time, repeats allowed: a field stays shared until a
+// style differs in it. Keeps a pointer to the first style, which must outlive the fold.
+class FontRowFold {
+  public:
+    void add(const model::TextStyle& s);
+    FontRowValues values() const;
+    std::optional<std::string> style_id() const;
+    std::pair<LineHeightKind, double> line_height() const;
+    std::pair<LetterSpacingKind, double> letter_spacing() const;
+
+  private:
+    const model::TextStyle* first_ = nullptr;
+    bool family_ = true, style_ = true, size_ = true, line_height_ = true, letter_spacing_ = true,
+         style_id_ = true;
+};
+
+// Everything the section's rows read, from one walk over the layers and their character spans (only
+// those of the edited range while characters are selected).
+struct TypographySectionModel {
+    FontRowFold fonts;
+    TextSectionValues values;
+};
+TypographySectionModel typography_section_model(const TextLayers& layers,
+                                                const std::optional<TextRange>& edit);
 
 // ---- Type settings window
 

@@ -124,6 +124,11 @@ const model::Variable* settle_details(VariablesWindowState& state, const model::
     return v;
 }
 
+bool details_shown(const VariablesWindowState& state, const model::Document& doc) {
+    return state.details_variable && !state.source &&
+           model::variable_by_id_or_name(doc.variables, *state.details_variable);
+}
+
 std::pair<float, float> variables_window_size(float width, float height) {
     return {std::clamp(width - 80, 480.0f, 880.0f), std::clamp(height - 120, 240.0f, 480.0f)};
 }

@@ -49,6 +49,9 @@ std::size_t settle_selection(VariablesWindowState& state, std::span<const Variab
 const model::Variable* settle_details(VariablesWindowState& state, const model::Document& doc,
                                       bool library_selected);
 
+// The "Edit variable" window shows: a variable of this file named while this file is the source.
+bool details_shown(const VariablesWindowState& state, const model::Document& doc);
+
 // The default size of the window in an area of W × H: (clamp(W − 80, 480, 880), clamp(H − 120, 240, 480)).
 std::pair<float, float> variables_window_size(float width, float height);
 

@@ -904,6 +904,14 @@ void variable_details_body(AppState& app, Ui& ui, const model::Variable& variabl
     }
 }
 
+void close_variables_window(AppState& app) {
+    app.variables_window.reset();
+    window_cache() = {};
+    // A variable's picker goes with the window.
+    if (app.color_picker_target && std::holds_alternative<VariableColorTarget>(*app.color_picker_target))
+        close_color_picker(app);
+}
+
 void show_variables_window(AppState& app, Ui& ui) {
     if (!app.variables_window) return;
     VariablesWindowState state = std::move(*app.variables_window);
@@ -932,10 +940,7 @@ void show_variables_window(AppState& app, Ui& ui) {
     const bool open = variables_window_body(app, ui, *doc, state, sources, selected, frame);
     ui.painter().pop_clip();
     if (!open) {
-        window_cache() = {};
-        // A variable's picker goes with the window.
-        if (app.color_picker_target && std::holds_alternative<VariableColorTarget>(*app.color_picker_target))
-            close_color_picker(app);
+        close_variables_window(app);
         return;
     }
 

@@ -14,6 +14,8 @@
 namespace brendosta::ui {
 
 void show_variables_window(AppState& app, ui_support::Ui& ui);
+// Closes the window, and with it a variable's colour picker; the window's kept snapshot is let go.
+void close_variables_window(AppState& app);
 
 // Replaces the rename target and asks the next rename field for the keyboard focus.
 void begin_rename(VariablesWindowState& state, RenameTarget target);

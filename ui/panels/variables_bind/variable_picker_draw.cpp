@@ -230,11 +230,12 @@ void show_variable_picker(AppState& app, Ui& ui) {
     for (std::size_t b = 0; b < in.pressed.size(); ++b)
         if (in.pressed[b] && in.pointer_x && in.pointer_y && !frame.contains({*in.pointer_x, *in.pointer_y}))
             outside = true;
-    if (pick) {
-        apply_variable_pick(app, *request, *pick);
+    if (pick || ui.key_pressed("Escape") || outside) {
+        if (pick) apply_variable_pick(app, *request, *pick);
         variable_picker_close(ui.memory());
-    } else if (ui.key_pressed("Escape") || outside) {
-        variable_picker_close(ui.memory());
+        // The search field goes with the picker: a focus left on it would keep the next Escape from
+        // the windows below.
+        ui.surrender_focus(key_id(kPickerQueryKey));
     } else {
         ui.memory().set(key_id(kPickerQueryKey), std::move(search));
     }

@@ -102,6 +102,66 @@ TEST(LayoutValues, DimensionsRoundAndSizingMenus) {
         json::json_value_eq(constrain_props(Tristate::on), parse(R"({"constrainProportions": false})")));
 }
 
+// The section's one-walk model gives what the two models give; siblings share one walk up their parent's
+// chain, so a child of an instance after or between loose layers still counts as inside it.
+TEST(LayoutValues, OneWalkModelMatchesBothModels) {
+    PanelInputBuilder b("Doc");
+    const NodeId inst = b.add(model::Instance{}, "I");
+    b.node(inst).layout = stack();
+    const NodeId in1 = b.add(model::Frame{}, "In1", 0, 0, 40, 40, inst);
+    const NodeId in2 = b.add(model::Frame{}, "In2", 0, 0, 40, 40, inst);
+    const NodeId loose = b.add(model::Frame{}, "Loose", 0, 0, 40.004, 30);
+    const NodeId grid = b.add(model::Frame{}, "Grid");
+    b.node(grid).layout = stack(model::LayoutMode::grid);
+    const NodeId cell = b.add(model::Rectangle{}, "Cell", 0, 0, 20, 20, grid);
+    b.node(cell).child_layout->min_w = 5;
+    const NodeId text = b.add(model::Text{}, "T", 0, 0, 20, 20, grid);
+    const model::Document& doc = b.document();
+    struct Case {
+        std::vector<NodeId> ids;
+        bool inside_instance;
+    };
+    const Case cases[] = {{{loose, in1}, true},    {{in1, loose, in2}, true}, {{loose}, false},
+                          {{cell, text}, false},   {{inst, 999999}, false},   {{}, false},
+                          {{999999, loose}, false}};
+    for (const Case& c : cases) {
+        const LayoutSectionModel m = layout_section_model(doc, c.ids);
+        const SelectionLayoutState s = selection_layout_state(doc, c.ids);
+        const DimensionsState d = dimensions_state(doc, c.ids, shared_auto_layout(s) != nullptr);
+        SCOPED_TRACE(c.ids.size());
+        EXPECT_EQ(m.layout.inside_instance, c.inside_instance);
+        EXPECT_EQ(m.layout.inside_instance, s.inside_instance);
+        EXPECT_EQ(m.layout.any_instance, s.any_instance);
+        EXPECT_EQ(m.layout.frame_like, s.frame_like);
+        EXPECT_EQ(m.layout.shared_layout, s.shared_layout);
+        EXPECT_EQ(m.layout.parents_are_grids, s.parents_are_grids);
+        EXPECT_EQ(m.layout.all_not_absolute, s.all_not_absolute);
+        EXPECT_EQ(m.layout.clip_state, s.clip_state);
+        const DimensionsState& md = m.dimensions;
+        EXPECT_EQ(md.width, d.width);
+        EXPECT_EQ(md.height, d.height);
+        EXPECT_EQ(md.constrain, d.constrain);
+        EXPECT_EQ(md.sizing_h, d.sizing_h);
+        EXPECT_EQ(md.sizing_v, d.sizing_v);
+        EXPECT_EQ(md.limits, d.limits);
+        EXPECT_EQ(md.all_text, d.all_text);
+        EXPECT_EQ(md.all_in_auto_layout, d.all_in_auto_layout);
+        EXPECT_EQ(md.can_fill, d.can_fill);
+        EXPECT_EQ(md.shows_limits, d.shows_limits);
+        EXPECT_EQ(md.has_auto_layout, d.has_auto_layout);
+        EXPECT_EQ(md.first_width, d.first_width);
+        EXPECT_EQ(md.first_has, d.first_has);
+        EXPECT_EQ(md.found_width, d.found_width);
+    }
+    // The grid's children: both in its layout, one bound that only one has.
+    const NodeId children[] = {cell, text};
+    const LayoutSectionModel g = layout_section_model(doc, children);
+    EXPECT_TRUE(g.layout.parents_are_grids);
+    EXPECT_TRUE(g.dimensions.can_fill);
+    EXPECT_TRUE(g.dimensions.limits[0].any);
+    EXPECT_FALSE(g.dimensions.limits[0].value);
+}
+
 TEST(LayoutValues, AlignmentBox) {
     model::AutoLayout h = stack();
     h.main_align = model::MainAlign::spaceBetween;

@@ -21,15 +21,6 @@ void settle(Connection& c) {
     }
 }
 
-void click(Connection& c, double x, double y) {
-    for (const char* kind : {"move", "down", "up"}) {
-        json::Json events = json::Json::array();
-        events.push_back(json::Json{{kind, json::Json::array({x, y})}});
-        EXPECT_EQ(c.call("ui.input", json::Json{{"events", events}})["ok"], true) << kind;
-    }
-    settle(c);
-}
-
 TEST(TypographyGolden, TypeSettingsDetailsBesideTheSection) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
@@ -44,8 +35,11 @@ TEST(TypographyGolden, TypeSettingsDetailsBesideTheSection) {
                                 json::Json{{"command", "select.set"}, {"params", json::Json{{"ids", ids}}}});
     ASSERT_EQ(answer["ok"], true) << answer.dump();
     settle(*c);
-    click(*c, 1412, 660);  // "Type settings", at the end of the alignment row
-    click(*c, 1243, 528);  // its "Details" tab
+    // The window on its "Details" tab through automation: clicks at fixed places go stale whenever a
+    // section above the typography rows grows.
+    answer = c->call("ui.set", json::Json{{"typeSettings", "Details"}});
+    ASSERT_EQ(answer["ok"], true) << answer.dump();
+    settle(*c);
     c->call("ui.input",
             json::Json{{"events", json::Json::array({json::Json{{"move", json::Json::array({700, 800})}}})}});
     settle(*c);

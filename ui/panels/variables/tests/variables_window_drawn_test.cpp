@@ -6,7 +6,9 @@
 #include "json/text_reader.h"
 #include "ui-support/theme.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/host.h"
 #include "ui/panels/variables/variables_window_draw.h"
+#include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/ui_settings.h"
@@ -343,6 +345,56 @@ TEST(VariablesWindowDrawn, LibraryCollectionsAreReadOnly) {
     rig.h.click(x, y);
     rig.frames(3);
     EXPECT_FALSE(rig.app.variables_window->rename_target);
+}
+
+// Escape, drawn through the dialog host: what stands above the window goes first (a rename field, a menu,
+// the alias picker, the "Edit variable" window), one per press, then the window itself.
+TEST(VariablesWindowDrawn, EscapeClosesWhatIsAboveFirstThenTheWindow) {
+    enum class Above { details, rename, menu, picker };
+    for (const Above above : {Above::details, Above::rename, Above::menu, Above::picker}) {
+        SCOPED_TRACE(static_cast<int>(above));
+        Rig rig;
+        const std::string c = rig.run("variable.createCollection", R"({"name": "Brand"})");
+        const std::string v = rig.run(
+            "variable.create", R"({"collection": "Brand", "name": "space", "type": "number", "value": 4})");
+        DialogHostContext ctx;
+        const auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                rig.h.frame([&](ui_support::Ui& ui) { dialog_host(rig.app, ui, ctx); });
+        };
+        if (above == Above::details) rig.app.variables_window->details_variable = v;
+        if (above == Above::rename) begin_rename(*rig.app.variables_window, RenameCollectionTarget{c});
+        frames(2);
+        if (above == Above::menu) {
+            const auto found = rig.texts("Export\u2026");
+            ASSERT_FALSE(found.empty());
+            rig.h.click((found[0]->rect.x0 + found[0]->rect.x1) / 2,
+                        (found[0]->rect.y0 + found[0]->rect.y1) / 2);
+            frames(3);
+            ASSERT_TRUE(rig.shows("Variables JSON\u2026"));
+        }
+        if (above == Above::picker) {
+            request_variable_alias_picker(rig.h.memory, v,
+                                          rig.doc().variables.collections.front().modes.front().id,
+                                          VariableTypeFilter::number, {100, 100});
+            frames(2);
+            ASSERT_TRUE(variable_picker_request_get(rig.h.memory));
+        }
+        if (above == Above::details) ASSERT_TRUE(rig.shows("Edit variable"));
+        rig.h.key("Escape");
+        frames(2);
+        ASSERT_TRUE(rig.app.variables_window) << "the first press closes only what is above";
+        EXPECT_TRUE(rig.shows("Local variables"));
+        EXPECT_FALSE(rig.shows("Edit variable"));
+        EXPECT_FALSE(rig.app.variables_window->details_variable);
+        EXPECT_FALSE(rig.app.variables_window->rename_target);
+        EXPECT_FALSE(rig.shows("Variables JSON\u2026"));
+        EXPECT_FALSE(variable_picker_request_get(rig.h.memory));
+        rig.h.key("Escape");
+        frames(2);
+        EXPECT_FALSE(rig.app.variables_window);
+        EXPECT_FALSE(rig.shows("Local variables"));
+    }
 }
 
 }  // namespace
