@@ -24,8 +24,9 @@ packages=(
   # screen-reader test (at-spi-bus-launcher)
   dbus-daemon at-spi2-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  # benchmark peers, never linked into the programs (xmllint: the SVG reading benchmark)
-  libsimdjson-dev libxml2-utils
+  # benchmark peers, never linked into the programs (xmllint: the SVG reading benchmark; hb-view: the
+  # font preview benchmark)
+  libsimdjson-dev libxml2-utils libharfbuzz-bin
   # test oracles, never linked (node runs the MCP client test)
   qpdf poppler-utils librsvg2-bin nodejs
   # WebSocket peers of the live-session network tests (run by /usr/bin/python3), and openssl, which
