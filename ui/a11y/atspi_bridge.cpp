@@ -40,6 +40,10 @@ TreeNode tree_node_of(const AccessNode& n) {
             t.role = TreeRole::tab;
             t.selected = n.checked;
             break;
+        case AccessRole::tree_item:
+            t.role = TreeRole::tree_item;
+            t.selected = n.checked;
+            break;
     }
     t.label = n.name;
     t.value = n.value;
@@ -47,7 +51,8 @@ TreeNode tree_node_of(const AccessNode& n) {
     t.bounds = n.bounds;
     t.expanded = n.expanded;
     t.has_popup = n.has_popup;
-    if (n.checked && n.role != AccessRole::tab) t.toggled = *n.checked ? Toggled::on : Toggled::off;
+    if (n.checked && n.role != AccessRole::tab && n.role != AccessRole::tree_item)
+        t.toggled = *n.checked ? Toggled::on : Toggled::off;
     return t;
 }
 

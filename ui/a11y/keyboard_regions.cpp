@@ -171,6 +171,12 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
     ui_support::focus_targets(memory).rotate();
     start_accessibility_frame(memory);
     start_access_frame(memory);
+    if (const auto back = std::exchange(nav.layer_focus_back, std::nullopt);
+        back && nav.nodes_last.count(*back)) {
+        nav.current_region = Region::layers;
+        app.settings.focus_region = std::string(kRegionNames[static_cast<std::size_t>(Region::layers)]);
+        focus_widget(app, memory, *back);
+    }
     const bool pressed = std::any_of(in.pressed.begin(), in.pressed.end(), [](bool b) { return b; });
     if (pressed && in.pointer_x && in.pointer_y) {
         nav.focus_visible = false;

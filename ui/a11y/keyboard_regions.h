@@ -25,6 +25,7 @@ std::optional<Region> parse_region(std::string_view name);
 struct RegionFrame {
     std::array<std::optional<ui_support::Rect>, 4> rects;
     std::optional<ui_support::WidgetId> toolbar_focus_id;
+    // The layer row that has the keyboard focus, else the last selected layer's row.
     std::optional<ui_support::WidgetId> layers_focus_id;
     std::optional<ui_support::WidgetId> canvas_id;
     bool layer_rows_shown = false;
@@ -39,6 +40,9 @@ struct KeyboardNav {
     Region current_region = Region::canvas;
     // This frame's Tab (or Shift+Tab) moved the focus: nothing else of the frame may act on it.
     bool tab_taken = false;
+    // A layer row that asked for the focus back after its in-place rename ended; the next frame pass
+    // gives it the focus when the row was drawn.
+    std::optional<ui_support::WidgetId> layer_focus_back;
 };
 
 KeyboardNav& keyboard_nav(ui_support::WidgetMemory& memory);

@@ -7,6 +7,7 @@
 
 #include "model/colour.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/right/design_layout.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/swatches.h"
@@ -74,18 +75,28 @@ void grid_color_edit(const model::Color& picked, model::LayoutGrid& g) {
     g.color = model::Color{picked.r, picked.g, picked.b, a};
 }
 
+void layout_grid_field(AppState& app, Ui& ui, const GridEditContext& c, std::string_view prop, double value,
+                       void (*setter)(model::LayoutGrid&, double)) {
+    NumberFieldArgs a;
+    a.value = value;
+    a.width = c.width;
+    a.step = 1;
+    a.placeholder = std::string(tr("Mixed"));
+    const NumberFieldOutput out = number_field_with_variable(app, ui, field_id(prop, c.index), c.ids,
+                                                             grid_binding_key(c.index, prop), a);
+    live_edit_grid_field(app, c.ids, c.grids, c.index, absolute_change(out.change), setter);
+}
+
 void layout_grid_editor(AppState& app, Ui& ui, std::span<const NodeId> ids,
                         const std::vector<model::LayoutGrid>& grids, std::size_t index,
                         const model::LayoutGrid& grid) {
     const float w = two_column_width(ui.available_width());
-    const auto edit = [&](const NumberFieldOutput& out, void (*change)(model::LayoutGrid&, double)) {
-        live_edit_grid_field(app, ids, grids, index, absolute_change(out.change), change);
-    };
+    const GridEditContext context{ids, grids, index, w};
     if (grid.kind == model::GridKind::grid) {
         caption_row(ui, tr("Size"));
         ControlRow row(ui);
         row.next(w);
-        edit(value_field(ui, field_id("size", index), {}, grid.size, w), grid_size_field);
+        layout_grid_field(app, ui, context, "size", grid.size, grid_size_field);
     } else {
         const bool stretch = grid.align == model::GridAlign::stretch;
         caption_row(ui, tr("Count"), tr("Type"), w + kRowGap);
@@ -128,19 +139,19 @@ void layout_grid_editor(AppState& app, Ui& ui, std::span<const NodeId> ids,
                 value_field(ui, field_id("size", index), {}, std::nullopt, w);
                 ImGui::EndDisabled();
             } else {
-                edit(value_field(ui, field_id("size", index), {}, grid.size, w), grid_size_field);
+                layout_grid_field(app, ui, context, "size", grid.size, grid_size_field);
             }
             row.next(w);
             if (center)
-                edit(value_field(ui, field_id("gutter", index), {}, grid.gutter, w), grid_gutter_field);
+                layout_grid_field(app, ui, context, "gutter", grid.gutter, grid_gutter_field);
             else
-                edit(value_field(ui, field_id("offset", index), {}, grid.offset, w), grid_offset_field);
+                layout_grid_field(app, ui, context, "offset", grid.offset, grid_offset_field);
         }
         if (!center) {
             caption_row(ui, tr("Gutter"));
             ControlRow row(ui);
             row.next(w);
-            edit(value_field(ui, field_id("gutter", index), {}, grid.gutter, w), grid_gutter_field);
+            layout_grid_field(app, ui, context, "gutter", grid.gutter, grid_gutter_field);
         }
     }
     caption_row(ui, tr("Color"));

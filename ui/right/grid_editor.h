@@ -25,6 +25,19 @@ std::string_view grid_align_label(model::GridKind kind, model::GridAlign align);
 // text that is neither.
 std::optional<model::Color> grid_typed_color(const model::Color& current, std::string_view typed);
 
+// One grid of the section: the selected ids, the list the section shows (sent back whole, changed), the
+// grid's place in it and the width of its fields.
+struct GridEditContext {
+    std::span<const NodeId> ids;
+    const std::vector<model::LayoutGrid>& grids;
+    std::size_t index = 0;
+    float width = 80;
+};
+// The size, gutter or offset field of a grid at the cursor: bindable under "layoutGrids/{index}/{prop}"
+// (the variable's chip while every layer shares one), and each edit sends the list with `setter` applied.
+void layout_grid_field(AppState& app, ui_support::Ui& ui, const GridEditContext& context,
+                       std::string_view prop, double value, void (*setter)(model::LayoutGrid&, double));
+
 void layout_grid_editor(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids,
                         const std::vector<model::LayoutGrid>& grids, std::size_t index,
                         const model::LayoutGrid& grid);

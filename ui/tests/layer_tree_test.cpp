@@ -4,6 +4,9 @@
 
 #include "engine/history.h"
 #include "model/node.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/a11y/atspi_bridge.h"
+#include "ui/a11y/keyboard_regions.h"
 #include "ui/app_state.h"
 #include "ui/panels/layers/layer_rows.h"
 #include "ui/panels/layers/layer_tree.h"
@@ -632,6 +635,98 @@ TEST(LeftPanelDrawn, ALayerDroppedOnAnotherPageMovesTheSelectionWithANotice) {
     const auto& doc = *(*engine::current_tab(app.session))->document;
     EXPECT_TRUE(doc.nodes.find(f.b.page())->children.empty());
     EXPECT_EQ(app.status.text, "Moved to Archive");
+}
+
+// Frames as the window runs them: the accessibility pass first, then the panel.
+void passes(AppState& app, testing::HeadlessUi& h, int n) {
+    for (int i = 0; i < n; ++i)
+        h.frame([&](ui_support::Ui& ui) {
+            a11y_frame_pass(app, ui.memory(), h.last_input);
+            left_panel(app, ui, kPanel);
+        });
+}
+
+const TreeNode* tree_node(testing::HeadlessUi& h, TreeRole role, std::string_view label) {
+    for (const auto& [id, node] : access_tree(h.memory).nodes)
+        if (node.role == role && node.label == label) return &node;
+    return nullptr;
+}
+
+TEST(LeftPanelDrawn, LayerRowsAreTreeItemsThatAnAccessActionSelects) {
+    Fixture f;
+    f.b.node(f.bg).visible = false;
+    f.b.node(f.bg).locked = true;
+    f.b.select({f.inner});
+    AppState app = f.app();
+    testing::HeadlessUi h(260, 700);
+    set_access_tree_active(h.memory, true);
+    passes(app, h, 2);
+    struct Case {
+        std::string_view label;
+        std::uint32_t level;
+        std::optional<bool> expanded;
+        bool selected;
+        std::string_view description;
+    };
+    for (const Case& c : {Case{"Card", 1, true, false, "Frame"}, Case{"Inner", 2, false, true, "Group"},
+                          Case{"Bg", 2, std::nullopt, false, "Rectangle, hidden, locked"},
+                          Case{"Title", 1, std::nullopt, false, "Text"}}) {
+        const TreeNode* n = tree_node(h, TreeRole::tree_item, c.label);
+        ASSERT_NE(n, nullptr) << c.label;
+        EXPECT_EQ(n->level, c.level) << c.label;
+        EXPECT_EQ(n->expanded, c.expanded) << c.label;
+        EXPECT_EQ(n->selected, c.selected) << c.label;
+        EXPECT_EQ(n->description, c.description) << c.label;
+    }
+    // The disclosure triangles and the shown toggles are named buttons with their states.
+    EXPECT_NE(tree_node(h, TreeRole::button, "Collapse"), nullptr);
+    EXPECT_NE(tree_node(h, TreeRole::button, "Expand"), nullptr);
+    const TreeNode* eye = tree_node(h, TreeRole::button, "Hidden");
+    ASSERT_NE(eye, nullptr);
+    EXPECT_EQ(eye->toggled, Toggled::on);
+    // The row is the layer list's focus candidate: the last selected layer's row.
+    const KeyboardNav& nav = keyboard_nav(h.memory);
+    EXPECT_EQ(nav.regions_now.layers_focus_id, ui_support::keyed_number("layer_row", f.inner));
+    ASSERT_TRUE(nav.nodes_last.count(ui_support::keyed_number("layer_row", f.inner)));
+    EXPECT_EQ(nav.nodes_last.at(ui_support::keyed_number("layer_row", f.inner)).role, AccessRole::tree_item);
+
+    // An access client's action is a click at the node's centre: it selects the row.
+    const TreeNode* title = tree_node(h, TreeRole::tree_item, "Title");
+    ASSERT_NE(title, nullptr);
+    for (const ui_support::InputEvent& e : click_events(title->bounds))
+        h.queue.push(e);
+    passes(app, h, 3);
+    EXPECT_EQ(engine::selected_ids(app.session), (std::vector<NodeId>{f.title}));
+    title = tree_node(h, TreeRole::tree_item, "Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->selected, true);
+}
+
+TEST(LeftPanelDrawn, EndingARenameGivesTheKeyboardBackToItsRow) {
+    for (const std::string_view key : {"Enter", "Escape"}) {
+        Fixture f;
+        f.b.select({f.title});
+        AppState app = f.app();
+        testing::HeadlessUi h(260, 700);
+        passes(app, h, 1);
+        app.left_panel.layer_rename = LayerRename{f.title, RenamePhase::starting};
+        passes(app, h, 2);
+        const auto focus = [&] {
+            return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+        };
+        ASSERT_TRUE(app.left_panel.layer_rename) << key;
+        ASSERT_NE(focus(), ui_support::keyed_number("layer_row", f.title)) << key;
+        h.type("Heading");
+        passes(app, h, 1);
+        h.key(key);
+        passes(app, h, 3);
+        EXPECT_FALSE(app.left_panel.layer_rename) << key;
+        EXPECT_EQ(focus(), ui_support::keyed_number("layer_row", f.title)) << key;
+        EXPECT_EQ(keyboard_nav(h.memory).current_region, Region::layers) << key;
+        const model::Node* n = (*engine::current_tab(app.session))->document->nodes.find(f.title);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->name, key == "Enter" ? "Heading" : "Title") << key;
+    }
 }
 
 }  // namespace

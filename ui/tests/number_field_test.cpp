@@ -77,6 +77,31 @@ struct FieldRig {
     }
 };
 
+TEST(NumberField, TheVariableButtonOpensThePickerWithoutStartingAnEdit) {
+    struct Case {
+        float x;
+        bool picker;
+    };
+    for (const Case c : {Case{109, true}, Case{60, false}}) {
+        FieldRig rig;
+        rig.args.binding = Bindable{};
+        int pickers = 0;
+        const auto draw = [&] {
+            rig.frame();
+            if (std::holds_alternative<OpenVariablePicker>(rig.last.variable)) ++pickers;
+        };
+        rig.h.move(c.x, 12);
+        draw();
+        rig.h.click(c.x, 12);
+        for (int i = 0; i < 3; ++i)
+            draw();
+        EXPECT_EQ(pickers, c.picker ? 1 : 0) << c.x;
+        EXPECT_EQ(rig.h.memory.get<std::string>(ui_support::child_id(key_id("w"), "buf")).has_value(),
+                  !c.picker)
+            << c.x;
+    }
+}
+
 TEST(NumberField, ScrubbingTheLabel) {
     struct Case {
         bool alt, shift;

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
+#include "engine/history.h"
 #include "json/text_reader.h"
 #include "ui/app_state.h"
+#include "ui/panels/properties/live_edit.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
+#include "ui/right/grid_editor.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 #include "ui/testing/recording_runner.h"
+#include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 namespace {
@@ -332,6 +336,86 @@ TEST(VariablePickerDrawn, AliasPickSetsTheValue) {
     EXPECT_THAT(rig.commands()[0].params,
                 JsonEq(parse(R"({"variable":"VariableID:1","mode":"VariableCollectionId:1/1",)"
                              R"("value":{"alias":"VariableID:2"}})")));
+}
+
+// The drawn field of grid 1's gutter in a list of three, on one frame or two.
+struct GridFieldRig {
+    Vars v;
+    std::vector<NodeId> ids;
+    std::vector<model::LayoutGrid> grids = std::vector<model::LayoutGrid>(3);
+    std::optional<Rig> rig;
+    explicit GridFieldRig(bool bound, int layers = 1) {
+        for (std::size_t i = 0; i < grids.size(); ++i)
+            grids[i].gutter = 10 + static_cast<double>(i);
+        for (int k = 0; k < layers; ++k) {
+            ids.push_back(v.b.add(model::Frame{}, "F" + std::to_string(k)));
+            v.b.node(ids.back()).grids = grids;
+            if (bound) v.b.node(ids.back()).bound->emplace("layoutGrids/1/gutter", "VariableID:1");
+        }
+        rig.emplace(v.b, ids);
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            rig->h.frame([&](ui_support::Ui& ui) {
+                start_accessibility_frame(ui.memory());
+                ui.move_to({10, 10});
+                layout_grid_field(rig->app, ui, GridEditContext{ids, grids, 1, 100}, "gutter",
+                                  grids[1].gutter, grid_gutter_field);
+            });
+    }
+    std::optional<AccessNode> node(AccessRole role) {
+        for (const auto& [id, n] : accessibility_frame(rig->h.memory).nodes)
+            if (n.role == role) return n;
+        return std::nullopt;
+    }
+};
+
+TEST(LayoutGridFieldDrawn, ATypedValueIsClampedAndSentWithEveryGridForEveryLayer) {
+    GridFieldRig g(false, 2);
+    g.frames();
+    const auto field = g.node(AccessRole::number_field);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->value, "11");
+    const ui_support::Rect b = field->bounds;
+    g.rig->h.click((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
+    g.frames(3);
+    g.rig->h.type("-8");
+    g.frames();
+    g.rig->h.key("Enter");
+    g.frames(2);
+    ASSERT_EQ(g.rig->commands().size(), 1u);
+    EXPECT_EQ(g.rig->commands()[0].id, "node.set");
+    EXPECT_EQ((*engine::current_tab(g.rig->app.session))->history.undo.back().label, "Set properties");
+    for (NodeId id : g.ids) {
+        const std::vector<model::LayoutGrid>& now = g.rig->doc().nodes.find(id)->grids;
+        ASSERT_EQ(now.size(), 3u);
+        EXPECT_EQ(now[0].gutter, 10);
+        EXPECT_EQ(now[1].gutter, 0);  // a negative gutter becomes 0
+        EXPECT_EQ(now[2].gutter, 12);
+    }
+}
+
+TEST(LayoutGridFieldDrawn, TheVariableButtonAsksUnderTheGridsKeyAndABindingShowsTheChip) {
+    GridFieldRig g(false);
+    g.frames();
+    const auto field = g.node(AccessRole::number_field);
+    ASSERT_TRUE(field);
+    // The button shows at the field's right end while the pointer is over the field.
+    const float cy = (field->bounds.y0 + field->bounds.y1) / 2;
+    g.rig->h.move(field->bounds.x1 - 11, cy);
+    g.frames();
+    g.rig->h.click(field->bounds.x1 - 11, cy);
+    g.frames(2);
+    const auto req = variable_picker_request_get(g.rig->h.memory);
+    ASSERT_TRUE(req);
+    EXPECT_EQ(std::get<LayersTarget>(req->target), (LayersTarget{g.ids, "layoutGrids/1/gutter"}));
+    EXPECT_TRUE(g.rig->commands().empty());
+
+    GridFieldRig bound(true);
+    bound.frames();
+    EXPECT_FALSE(bound.node(AccessRole::number_field));
+    EXPECT_TRUE(bound.rig->text("small"));  // the chip: the last part of "space/small"
+    EXPECT_FALSE(bound.rig->text("11"));
 }
 
 }  // namespace

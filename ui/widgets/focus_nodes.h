@@ -25,7 +25,8 @@ enum class AccessRole {
     label,
     region,
     toolbar,
-    tab  // `checked` is its selected state
+    tab,       // `checked` is its selected state
+    tree_item  // a layer row: `checked` is its selected state, `expanded` its disclosure
 };
 
 struct AccessNode {

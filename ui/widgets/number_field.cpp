@@ -211,6 +211,13 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
 
     ui.painter().fill_rect(r, t[12], kFieldRadius);
     const Response scrub = ui.interact(scrub_id, scrub_area, Sense::drag, false);
+    // The variable button claims the pointer before the value area under it, so a click on it opens the
+    // picker instead of the editor.
+    const Rect var_rect{r.x1 - 11 - 9, (r.y0 + r.y1) / 2 - 9, r.x1 - 11 + 9, (r.y0 + r.y1) / 2 + 9};
+    const WidgetId var_id = ui_support::child_id(id, "variable");
+    const Response vb = !editing && std::holds_alternative<Bindable>(a.binding)
+                            ? ui.interact(var_id, var_rect, Sense::click)
+                            : Response{};
     const Response value = editing ? Response{} : ui.interact(value_id, value_area, Sense::click);
 
     std::string placeholder_text = a.placeholder ? *a.placeholder : std::string(tr("Auto"));
@@ -322,10 +329,7 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
         }
         // Variable button.
         if (std::holds_alternative<Bindable>(a.binding)) {
-            const float cx = r.x1 - 11, cy = (r.y0 + r.y1) / 2;
-            const Rect b{cx - 9, cy - 9, cx + 9, cy + 9};
-            const WidgetId var_id = ui_support::child_id(id, "variable");
-            const Response vb = ui.interact(var_id, b, Sense::click);
+            const Rect& b = var_rect;
             const bool inside = ui.input().pointer_x && ui.input().pointer_y &&
                                 r.contains({*ui.input().pointer_x, *ui.input().pointer_y});
             if (inside || vb.has_focus) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/cmd/text/text_edit_session.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/a11y/keyboard_regions.h"
 #include "ui/icons/icons.h"
 #include "ui/menus/frame_popups.h"
 #include "ui/panels/export/panel_fragments.h"
@@ -409,6 +411,8 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     }
     const TreeView v = tree_view(app);
     if (!v.doc) return;
+    const std::optional<NodeId> renaming_at_start =
+        s.layer_rename ? std::optional<NodeId>(s.layer_rename->id) : std::nullopt;
     const bool selection_changed = follow_selection(s, v);
     const std::string query = normalise_layer_query(s.layer_search_text);
     auto cache = ui.memory().shared<LayerRowsCache>(key_id("layer_rows"));
@@ -490,6 +494,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     const auto selected = [&](NodeId id) {
         return std::find(v.selection.begin(), v.selection.end(), id) != v.selection.end();
     };
+    bool focused_row_drawn = false;
     for (std::size_t i = first; i < last; ++i) {
         const LayerRow& row = rows[i];
         const model::Node* n = doc.nodes.find(row.id);
@@ -525,6 +530,25 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         if (over || locked || row.ancestor_locked)
             lock_resp = ui.interact(keyed_number("lock", row.id), lock, Sense::click_and_drag, false);
         const Response resp = ui.interact(rid, rr, Sense::click_and_drag);
+        {
+            const std::string_view kind = tr(layer_kind_label(*n));
+            const std::string label = n->name.empty() ? std::string(kind) : n->name;
+            const std::optional<bool> expansion = row.has_children ? std::optional<bool>(open) : std::nullopt;
+            a11y_layer_row(ui, resp, label,
+                           LayerRowInfo{std::string(kind), static_cast<std::uint32_t>(row.depth), expansion,
+                                        sel, !n->visible, n->locked});
+            record_node(ui.memory(), rid,
+                        AccessNode{AccessRole::tree_item, label, {}, {}, {}, rr, sel, expansion});
+            // The focused row wins over the last selected one as the list's focus target.
+            RegionFrame& regions = keyboard_nav(ui.memory()).regions_now;
+            if (resp.has_focus) {
+                regions.layers_focus_id = rid;
+                focused_row_drawn = true;
+            } else if (!focused_row_drawn && !v.selection.empty() && v.selection.back() == row.id) {
+                regions.layers_focus_id = rid;
+            }
+            regions.layer_rows_shown = true;
+        }
         if (sel)
             ui.painter().fill_rect(in, family ? t[21] : t[18], 5);
         else if (ancestor_selected)
@@ -539,6 +563,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         const Colour icon_colour = family || slot_frame ? (bright ? kComponentColour : half(kComponentColour))
                                                         : (bright ? t[8] : t[7]);
         if (tri_resp) {
+            a11y_button(ui, *tri_resp, tr(open ? "Collapse" : "Expand"));
             paint_icon(ui.painter(), inset(tri, 1), icon_no(open ? 18 : 19), t[9], ui.ppp());
             if (tri_resp->clicked) {
                 if (ui.input().alt)
@@ -564,6 +589,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
                    std::hypot(r.pointer->x - r.press_origin.x, r.pointer->y - r.press_origin.y) > 3;
         };
         if (eye_resp) {
+            a11y_toggle_button(ui, *eye_resp, tr("Hidden"), hidden);
             paint_icon(ui.painter(), inset(eye, 3), icon_no(hidden ? 25 : 24), t[9], ui.ppp());
             if (eye_resp->clicked) rep.eye_click = row.id;
             if (eye_resp->dragged && eye_resp->held && !sweep && moved(*eye_resp))
@@ -571,6 +597,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         }
         if (lock_resp) {
             const bool closed = locked || row.ancestor_locked;
+            a11y_toggle_button(ui, *lock_resp, tr("Locked"), closed);
             paint_icon(ui.painter(), inset(lock, 3), icon_no(closed ? 26 : 27),
                        !locked && row.ancestor_locked ? t[7] : t[9], ui.ppp());
             if (lock_resp->clicked) rep.lock_click = row.id;
@@ -668,6 +695,9 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     }
     run_ui_steps(app, steps);
     if (after.reread_selection) s.layers_seen_selection = engine::selected_ids(app.session);
+    // A rename that ended (not one that moved on to the next row) gives the keyboard back to its row.
+    if (renaming_at_start && !s.layer_rename)
+        keyboard_nav(ui.memory()).layer_focus_back = keyed_number("layer_row", *renaming_at_start);
 }
 
 }  // namespace
