@@ -9,6 +9,8 @@
 #include "engine/dispatcher.h"
 #include "engine/ui_requests.h"
 #include "model/document.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/a11y/atspi_bridge.h"
 #include "ui/app_state.h"
 #include "ui/control_methods.h"
 #include "ui/key_dispatch.h"
@@ -25,6 +27,7 @@
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_checks.h"
 #include "ui/ui_requests.h"
+#include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 namespace {
@@ -309,20 +312,20 @@ TEST(CommentsPanel, SortByPageGivesOneHeaderPerPageInPageOrder) {
         .add(thread(3, d.p1, "Cy", "on one too", kNow - 5));
     const CommentsPanelModel m =
         build_comments_panel(d.doc, d.p1, {CommentFilter::all, true, ""}, "You", 2, kNow);
-    ASSERT_EQ(m.rows.size(), 3u);
-    EXPECT_EQ(m.rows[0].id, 3u);
-    EXPECT_EQ(m.rows[0].page_header, "Page 1");
-    EXPECT_EQ(m.rows[1].id, 2u);
-    EXPECT_FALSE(m.rows[1].page_header);
-    EXPECT_TRUE(m.rows[1].open);
-    EXPECT_EQ(m.rows[2].page_header, "Page 2");
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m.row(0).id, 3u);
+    EXPECT_EQ(m.row(0).page_header, "Page 1");
+    EXPECT_EQ(m.row(1).id, 2u);
+    EXPECT_FALSE(m.row(1).page_header);
+    EXPECT_TRUE(m.row(1).open);
+    EXPECT_EQ(m.row(2).page_header, "Page 2");
     // By date the newest activity comes first, and another page's name shows in the meta line.
     const CommentsPanelModel by_date =
         build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, ""}, "You", {}, kNow);
-    EXPECT_EQ(by_date.rows[0].id, 3u);
-    EXPECT_EQ(by_date.rows[1].id, 1u);
-    EXPECT_EQ(by_date.rows[1].meta, "Page 2");
-    EXPECT_EQ(by_date.rows[1].time, "now");
+    EXPECT_EQ(by_date.row(0).id, 3u);
+    EXPECT_EQ(by_date.row(1).id, 1u);
+    EXPECT_EQ(by_date.row(1).meta, "Page 2");
+    EXPECT_EQ(by_date.row(1).time, "now");
 }
 
 TEST(CommentsPanel, DeletedPagesAndEmptyStates) {
@@ -330,7 +333,7 @@ TEST(CommentsPanel, DeletedPagesAndEmptyStates) {
     d.add(thread(1, 999, "Ann", "gone", kNow - 10));
     CommentsPanelModel m =
         build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, ""}, "You", {}, kNow);
-    EXPECT_TRUE(m.rows.empty());
+    EXPECT_TRUE(m.threads.empty());
     ASSERT_TRUE(m.empty);
     EXPECT_EQ(m.empty->first, "No comments yet");
     EXPECT_EQ(m.empty->second, "Click anywhere on the canvas to leave one.");
@@ -342,8 +345,8 @@ TEST(CommentsPanel, DeletedPagesAndEmptyStates) {
     m = build_comments_panel(d.doc, d.p1, {CommentFilter::resolved, false, ""}, "You", {}, kNow);
     EXPECT_EQ(m.empty->first, "No matching comments");
     m = build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, "HER"}, "You", {}, kNow);
-    ASSERT_EQ(m.rows.size(), 1u);
-    EXPECT_EQ(m.rows[0].id, 2u);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m.row(0).id, 2u);
 }
 
 TEST(CommentsPanel, NoticeUnreadDotsAndMetaLine) {
@@ -359,22 +362,22 @@ TEST(CommentsPanel, NoticeUnreadDotsAndMetaLine) {
         build_comments_panel(d.doc, d.p1, {CommentFilter::open, false, ""}, "You", {}, kNow);
     EXPECT_FALSE(m.filter_highlighted);
     EXPECT_FALSE(m.notice);
-    ASSERT_EQ(m.rows.size(), 2u);
-    EXPECT_EQ(m.rows[0].id, 1u);
-    EXPECT_FALSE(m.rows[0].unread);
-    EXPECT_EQ(m.rows[0].meta, "");  // no replies, no frame, this page, open
-    EXPECT_TRUE(m.rows[1].unread);
-    EXPECT_EQ(m.rows[1].meta, "2 replies");
-    EXPECT_EQ(m.rows[1].time, "2m");  // the latest reply's age
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m.row(0).id, 1u);
+    EXPECT_FALSE(m.row(0).unread);
+    EXPECT_EQ(m.row(0).meta, "");  // no replies, no frame, this page, open
+    EXPECT_TRUE(m.row(1).unread);
+    EXPECT_EQ(m.row(1).meta, "2 replies");
+    EXPECT_EQ(m.row(1).time, "2m");  // the latest reply's age
     m = build_comments_panel(d.doc, d.p1, {CommentFilter::unread, false, ""}, "You", {}, kNow);
-    ASSERT_EQ(m.rows.size(), 1u);  // a thread that tracks no readers is never unread
-    EXPECT_EQ(m.rows[0].id, 2u);
+    ASSERT_EQ(m.size(), 1u);  // a thread that tracks no readers is never unread
+    EXPECT_EQ(m.row(0).id, 2u);
     EXPECT_TRUE(m.filter_highlighted);
     EXPECT_EQ(m.notice, "Unread");
     m = build_comments_panel(d.doc, d.p1, {CommentFilter::resolved, false, ""}, "You", {}, kNow);
     EXPECT_EQ(m.notice, "Resolved");
-    ASSERT_EQ(m.rows.size(), 1u);
-    EXPECT_EQ(m.rows[0].meta, "Resolved");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m.row(0).meta, "Resolved");
     m = build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, ""}, "You", {}, kNow);
     EXPECT_EQ(m.notice, "All comments");
 }
@@ -388,8 +391,8 @@ TEST(CommentsPanel, TheFrameNameLeadsTheMetaLine) {
     b.document().comments.push_back(c);
     const CommentsPanelModel m =
         build_comments_panel(b.document(), b.page(), {CommentFilter::all, false, ""}, "You", {}, kNow);
-    ASSERT_EQ(m.rows.size(), 1u);
-    EXPECT_EQ(m.rows[0].meta, "Card · Resolved");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m.row(0).meta, "Card · Resolved");
 }
 
 TEST(CommentsPanel, ShowOpenAndTheFilterMenu) {
@@ -1058,6 +1061,115 @@ TEST(CommentsPanelDrawn, ASearchOfSpacesIsKeptAsTypedAndHidesNothing) {
     EXPECT_EQ(rig.texts("first").size(), 1u);
     EXPECT_EQ(rig.texts("second").size(), 1u);
     EXPECT_TRUE(rig.texts("No matching comments").empty());
+}
+
+TEST(CommentsPanelDrawn, TheAccessTreeNamesTheControlsAndOpensARow) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "first", kNow - 100)).add(thread(2, d.p1, "Bob", "second", kNow - 50));
+    PanelRig rig(d.doc);
+    set_access_tree_active(rig.h.memory, true);
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            rig.h.frame([&](ui_support::Ui& ui) {
+                start_access_frame(ui.memory());
+                start_accessibility_frame(ui.memory());
+                comments_panel(rig.app, ui);
+            });
+    };
+    const auto node = [&](std::string_view label) -> const TreeNode* {
+        for (const auto& [id, n] : access_tree(rig.h.memory).nodes)
+            if (n.label == label) return &n;
+        return nullptr;
+    };
+    frames(1);
+    const TreeNode* filter = node("Filter and sort");
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->role, TreeRole::button);
+    EXPECT_EQ(filter->selected, false);  // Open is the resting filter
+    EXPECT_EQ(filter->toggled, Toggled::off);
+    // The search field names itself, empty or holding a search, and while it is typed in.
+    const auto search = [&]() -> const AccessNode* {
+        for (const auto& [id, n] : accessibility_frame(rig.h.memory).nodes)
+            if (n.role == AccessRole::text_field) return &n;
+        return nullptr;
+    };
+    ASSERT_TRUE(search());
+    EXPECT_EQ(search()->name, "Search comments");
+    EXPECT_EQ(search()->value, "");
+    rig.app.settings.comment_search = "fir";
+    frames(1);
+    ASSERT_TRUE(search());
+    EXPECT_EQ(search()->name, "Search comments");
+    EXPECT_EQ(search()->value, "fir");
+    const ui_support::Rect field = search()->bounds;
+    rig.h.click(field.x0 + 4, (field.y0 + field.y1) / 2);
+    frames(3);
+    rig.h.type("first");  // over the whole text, which a click selects
+    frames(2);
+    ASSERT_TRUE(search());
+    EXPECT_EQ(search()->name, "Search comments");
+    EXPECT_EQ(search()->value, "first");
+    rig.h.key("Enter");
+    frames(2);
+    EXPECT_EQ(rig.app.settings.comment_search, "first");
+    rig.app.settings.comment_search.clear();
+    // Every filter but Open, All comments among them, reports the button selected.
+    for (const char* f : {"all", "resolved", "mine", "unread"}) {
+        rig.app.settings.comment_filter = f;
+        frames(1);
+        ASSERT_TRUE(node("Filter and sort")) << f;
+        EXPECT_EQ(node("Filter and sort")->selected, true) << f;
+        EXPECT_EQ(node("Filter and sort")->toggled, Toggled::on) << f;
+    }
+    rig.app.settings.comment_filter = "open";
+    frames(1);
+    EXPECT_EQ(node("Filter and sort")->selected, false);
+    // A client's action on a row is a click at its centre: it opens that thread, and the other row's
+    // action opens the other.
+    for (const auto& [label, id] : {std::pair{"Ann: first", 1u}, std::pair{"Bob: second", 2u}}) {
+        const TreeNode* row = node(label);
+        ASSERT_TRUE(row) << label;
+        EXPECT_EQ(row->role, TreeRole::button);
+        for (ui_support::InputEvent& e : click_events(row->bounds))
+            rig.h.queue.push(std::move(e));
+        frames(3);
+        EXPECT_EQ(rig.app.comments.open_thread, id) << label;
+    }
+}
+
+TEST(CommentsPanelDrawn, OnlyRowsOnScreenDrawButEveryRowKeepsItsHeight) {
+    Doc d;
+    for (std::uint64_t i = 1; i <= 60; ++i)
+        d.add(thread(i, d.p1, "You", i % 4 == 0 ? "a\nb\nc\nd" : "body " + std::to_string(i), kNow - i));
+    PanelRig rig(d.doc);
+    float end = 0;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            rig.h.frame([&](ui_support::Ui& ui) {
+                comments_panel(rig.app, ui);
+                end = ui.layout_cursor().y;
+            });
+    };
+    frames(1);
+    // Newest first: thread 1 at the top, thread 59 far below the 700-point window.
+    EXPECT_EQ(rig.texts("body 1").size(), 1u);
+    EXPECT_TRUE(rig.texts("body 59").empty());
+    EXPECT_LT(rig.texts("You").size(), 12u);  // only the rows shown draw their authors
+    // Every row takes its height, shown or not: 45 rows of one line, 15 of three.
+    const float first_top = rig.texts("body 1").front()->rect.y0 - 38;
+    EXPECT_NEAR(end - first_top, 45 * 68 + 15 * 100, 0.5f);
+    // An edit far below the window makes that row taller at once.
+    ASSERT_TRUE(run_ui_command(rig.app, "comment.edit", json::Json{{"id", 57}, {"text", "x\ny\nz"}}));
+    frames(1);
+    EXPECT_NEAR(end - first_top, 45 * 68 + 15 * 100 + 32, 0.5f);
+    // Scrolled to an open thread below, that row draws, centred, and the top rows no longer do.
+    rig.app.comments.open_thread = 50;
+    rig.app.comments.scroll_to_open = true;
+    frames(3);
+    EXPECT_TRUE(rig.texts("body 1").empty());
+    ASSERT_EQ(rig.texts("body 50").size(), 1u);
+    const ui_support::Rect body = rig.texts("body 50").front()->rect;
+    EXPECT_NEAR(body.y0 - 38 + 34, 350, 2);  // a row of 68 centred in the window
 }
 
 TEST(CommentPinsDrawn, BadgesChecksAndClusterCounts) {
