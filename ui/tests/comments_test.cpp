@@ -693,17 +693,22 @@ std::vector<std::vector<std::size_t>> greedy_clusters(const std::vector<geom::Po
 }
 
 TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
-    // Dense pins whose cluster centres cross cell edges as they grow, with negative coordinates.
-    std::vector<geom::Point> points;
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < 400; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const double x = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
-        seed = seed * 1103515245u + 12345u;
-        const double y = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
-        points.push_back({x, y});
+    // Dense pins whose cluster centres cross cell edges as they grow, with negative coordinates; then
+    // the same pins in groups a million points apart (a deep zoom), which no flat grid covers.
+    for (const double spread : {0.0, 1e6}) {
+        std::vector<geom::Point> points;
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 400; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const double x = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
+            seed = seed * 1103515245u + 12345u;
+            const double y = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
+            const double group = static_cast<double>(i % 7) - 3;
+            points.push_back({x + group * spread, y - group * spread * 0.5});
+        }
+        EXPECT_EQ(cluster_points(points, kClusterDistance), greedy_clusters(points, kClusterDistance))
+            << spread;
     }
-    EXPECT_EQ(cluster_points(points, kClusterDistance), greedy_clusters(points, kClusterDistance));
 }
 
 TEST(CommentPins, ClusterBoxesWidenWithTheCount) {
@@ -1349,6 +1354,111 @@ TEST(CommentCardDrawn, ALongThreadScrollsInsideTheCanvas) {
     EXPECT_GT(last.y0, view->y1 - 60);
     EXPECT_LT(galley_of(rig, "first")->rect.y1, view->y0);
     EXPECT_EQ(fill_of(rig, 12, 0), card);
+}
+
+TEST(CommentCardDrawn, TheThumbDragsTheMessages) {
+    Doc d;
+    Comment c = thread(1, d.p1, "Ann", "first", kNow - 1000);
+    for (int i = 0; i < 30; ++i)
+        c.replies.push_back(reply("Bob", "reply " + std::to_string(i), kNow - 900 + i));
+    d.add(c);
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.frames(3);
+    std::optional<ui_support::Rect> view;
+    for (const auto* s : rig.h.painter.of_kind(PaintShape::Kind::push_clip))
+        if (s->rect.height() == 320) view = s->rect;
+    ASSERT_TRUE(view);
+    const auto thumb = [&] { return fill_of(rig, 2, 4); };
+    const std::optional<ui_support::Rect> card = fill_of(rig, 12, 0);
+    ASSERT_TRUE(thumb());
+    const ui_support::Rect start = *thumb();
+    EXPECT_NEAR(start.y0, view->y0, 0.5f);
+    EXPECT_NEAR(start.x1, view->x1, 0.5f);
+    const float first_top = galley_of(rig, "first")->rect.y0;
+    // Grabbed at its middle and pulled 40 down, the thumb follows the pointer and the messages move
+    // further, by as much as the thumb's travel stands for.
+    const float x = start.x1 - 2, grab = (start.y0 + start.y1) / 2;
+    rig.h.move(x, grab);
+    rig.frames(1);
+    rig.h.button(true);
+    rig.frames(1);
+    rig.h.move(x, grab + 40);
+    rig.frames(2);
+    ASSERT_TRUE(thumb());
+    EXPECT_NEAR(thumb()->y0, start.y0 + 40, 0.5f);
+    EXPECT_LT(galley_of(rig, "first")->rect.y0, first_top - 40);
+    // Past the end of the track: the last reply at the bottom of the view, the thumb at its end.
+    rig.h.move(x, view->y1 + 100);
+    rig.frames(2);
+    EXPECT_NEAR(thumb()->y1, view->y1, 0.5f);
+    ASSERT_NE(galley_of(rig, "reply 29"), nullptr);
+    EXPECT_LE(galley_of(rig, "reply 29")->rect.y1, view->y1);
+    EXPECT_GT(galley_of(rig, "reply 29")->rect.y0, view->y1 - 60);
+    rig.h.button(false);
+    rig.frames(2);
+    EXPECT_NEAR(thumb()->y1, view->y1, 0.5f);  // it stays where it was let go
+    // A press on the track above the thumb brings the thumb's middle there; the card stays put and
+    // no message's button took the press.
+    const float h = thumb()->height();
+    rig.h.click(x, view->y0 + h / 2 + 10);
+    rig.frames(2);
+    EXPECT_NEAR(thumb()->y0, view->y0 + 10, 0.5f);
+    EXPECT_EQ(fill_of(rig, 12, 0), card);
+    EXPECT_FALSE(rig.shows("Edit"));
+    EXPECT_TRUE(rig.app.comments.open_thread);
+}
+
+TEST(CommentCardDrawn, ALongReplyScrollsInsideItsBox) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "Tighter?", kNow - 60));
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.app.comments.focus_reply_at = 0;
+    rig.frames(2);
+    // The box grows a line at a time up to six lines, then keeps its height and so does the card.
+    std::vector<float> heights, cards;
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) {
+            rig.h.key("Enter", true);
+            rig.frames(1);
+        }
+        rig.h.type("line " + std::to_string(i));
+        rig.frames(2);
+        ASSERT_TRUE(fill_of(rig, 6, 276));
+        heights.push_back(fill_of(rig, 6, 276)->height());
+        cards.push_back(fill_of(rig, 12, 0)->height());
+    }
+    for (std::size_t i = 1; i < 6; ++i)
+        EXPECT_GT(heights[i], heights[i - 1] + 8) << i;
+    for (std::size_t i = 6; i < heights.size(); ++i) {
+        EXPECT_EQ(heights[i], heights[5]) << i;
+        EXPECT_EQ(cards[i], cards[5]) << i;
+    }
+    const ui_support::Rect box = *fill_of(rig, 6, 276);
+    const std::string text = rig.app.comments.reply_text;
+    // The caret's line, the last, shows at the bottom; the first lines lie above the box, clipped.
+    const auto shown = [&] { return galley_of(rig, text)->rect; };
+    ASSERT_NE(galley_of(rig, text), nullptr);
+    EXPECT_LT(shown().y0, box.y0);
+    EXPECT_GT(shown().y1, box.y1 - 16);
+    EXPECT_LE(shown().y1, box.y1);
+    // The wheel over the box scrolls back to the first line, and no further.
+    rig.h.move((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    ui_support::InputEvent wheel;
+    wheel.kind = ui_support::InputEvent::Kind::wheel;
+    wheel.y = 100;
+    rig.h.queue.push(wheel);
+    rig.frames(2);
+    EXPECT_GT(shown().y0, box.y0);
+    EXPECT_LT(shown().y0, box.y0 + 16);
+    EXPECT_EQ(*fill_of(rig, 6, 276), box);
+    // Typing at the caret brings its line back into view.
+    rig.h.type("!");
+    rig.frames(2);
+    ASSERT_NE(galley_of(rig, text + "!"), nullptr);
+    EXPECT_LE(galley_of(rig, text + "!")->rect.y1, box.y1);
+    EXPECT_LT(galley_of(rig, text + "!")->rect.y0, box.y0);
 }
 
 TEST(CommentCardDrawn, ShiftEnterBreaksTheLineAndEnterPosts) {
