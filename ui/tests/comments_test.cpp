@@ -1142,6 +1142,40 @@ TEST(CommentsPanelDrawn, TheAccessTreeNamesTheControlsAndOpensARow) {
     }
 }
 
+TEST(CommentsPanelDrawn, MarkAllAsReadFromTheMenuKeepsFilterSortAndRows) {
+    Doc d;
+    Comment a = thread(1, d.p1, "Ann", "first", kNow - 100);
+    a.read_by = std::vector<std::string>{"Ann"};
+    Comment b = thread(2, d.p1, "Bob", "second", kNow - 50);
+    b.read_by = std::vector<std::string>{"Bob"};
+    d.add(a).add(b);
+    PanelRig rig(d.doc);
+    rig.app.settings.comment_filter = "all";
+    rig.frames();
+    const auto dots = [&] {
+        std::size_t n = 0;
+        for (const PaintShape* s : rig.h.painter.of_kind(PaintShape::Kind::circle))
+            n += s->radius == 3.5f;
+        return n;
+    };
+    EXPECT_EQ(dots(), 2u);
+    // The filter button sits at the header's right end, 8 from the edge.
+    const ui_support::Rect title = rig.texts("Comments").front()->rect;
+    rig.h.click(300 - 8 - 12, (title.y0 + title.y1) / 2);
+    rig.frames(3);
+    ASSERT_EQ(rig.texts("Mark all as read").size(), 1u);
+    const ui_support::Rect item = rig.texts("Mark all as read").front()->rect;
+    rig.h.click(item.x0 + 2, (item.y0 + item.y1) / 2);
+    rig.frames(3);
+    EXPECT_TRUE(rig.texts("Mark all as read").empty());  // the menu closed
+    EXPECT_EQ(dots(), 0u);
+    EXPECT_EQ(rig.texts("first").size(), 1u);
+    EXPECT_EQ(rig.texts("second").size(), 1u);
+    EXPECT_EQ(rig.app.settings.comment_filter, "all");
+    EXPECT_EQ(rig.app.settings.comment_sort, "date");
+    EXPECT_FALSE(model::thread_is_unread(*find(rig.app, 1), "You"));
+}
+
 TEST(CommentsPanelDrawn, OnlyRowsOnScreenDrawButEveryRowKeepsItsHeight) {
     Doc d;
     for (std::uint64_t i = 1; i <= 60; ++i)

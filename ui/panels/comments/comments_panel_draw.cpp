@@ -234,10 +234,12 @@ void comments_filter_menu(AppState& app, Ui& ui) {
 void comments_panel(AppState& app, Ui& ui) {
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab || !tab->document) return;
+    // The rows point into this snapshot, which a command from the header's menu may replace.
+    const engine::Snapshot snapshot = tab->document;
     const PanelColours c = panel_colours(ui.tokens());
     const std::string user = comment_user_name(app.session);
     const CommentsPanelModel m =
-        build_comments_panel(*tab->document, tab->page, comment_list_settings(app.settings), user,
+        build_comments_panel(*snapshot, tab->page, comment_list_settings(app.settings), user,
                              app.comments.open_thread, base::unix_seconds());
     header_row(app, ui, m, c);
     search_row(app, ui);
