@@ -129,6 +129,7 @@ struct ClusterCentre {
     double sx = 0, sy = 0;  // sums of the members
     double cx = 0, cy = 0;  // their mean
     std::size_t n = 0;
+    std::size_t first = 0;  // the point that started it
     std::int64_t cell_x = 0, cell_y = 0;
     std::int32_t prev = -1, next = -1;  // the other clusters of its cell
 };
@@ -193,7 +194,7 @@ void cluster_into(const std::vector<geom::Point>& points, double distance, doubl
         }
         if (best == kNoCluster) {
             best = static_cast<std::uint32_t>(clusters.size());
-            clusters.push_back({p.x, p.y, p.x, p.y, 1});
+            clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
             if (finite) link(best);
         } else {
             ClusterCentre& c = clusters[best];
@@ -213,14 +214,15 @@ Clustering cluster_greedily(const std::vector<geom::Point>& points, double dista
     out.of.reserve(points.size());
     if (!(distance > 0) || !std::isfinite(distance)) {
         // No grid for a distance of nothing or of everything: each point against every cluster.
-        for (const geom::Point& p : points) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const geom::Point p = points[i];
             std::uint32_t best = kNoCluster;
             for (std::size_t k = 0; k < out.clusters.size() && best == kNoCluster; ++k)
                 if (std::hypot(out.clusters[k].cx - p.x, out.clusters[k].cy - p.y) < distance)
                     best = static_cast<std::uint32_t>(k);
             if (best == kNoCluster) {
                 best = static_cast<std::uint32_t>(out.clusters.size());
-                out.clusters.push_back({p.x, p.y, p.x, p.y, 1});
+                out.clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
             } else {
                 join(out.clusters[best], p);
             }
@@ -326,7 +328,7 @@ PlacedThreads placed_threads(const AppState& app) {
 template <class Id, class X, class Y, class Pin>
 std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
                                  std::optional<std::uint64_t> open, const PinDrag& drag) {
-    std::vector<std::size_t> kept, rest;
+    std::vector<std::size_t> kept, rest;  // `rest` is read only once a pin was kept apart
     rest.reserve(count);
     std::vector<geom::Point> centres;
     centres.reserve(count);
@@ -340,13 +342,13 @@ std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
         centres.push_back({x(i) + kPinSize / 2.0, y(i) - kPinSize / 2.0});
     }
     const Clustering clustering = cluster_greedily(centres, kClusterDistance);
+    const auto pin_at = [&](std::size_t j) { return kept.empty() ? j : rest[j]; };
     // Each cluster's group in creation order, its members in pin order.
     std::vector<PinGroup> out;
     out.reserve(clustering.clusters.size() + kept.size());
-    std::vector<std::array<double, 2>> sums(clustering.clusters.size());
     for (const ClusterCentre& c : clustering.clusters) {
         if (c.n == 1) {
-            out.emplace_back(PinInfo{});
+            out.emplace_back(pin(pin_at(c.first)));
             continue;
         }
         PinCluster cluster;
@@ -354,13 +356,11 @@ std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
         cluster.ids.reserve(c.n);
         out.emplace_back(std::move(cluster));
     }
-    for (std::size_t j = 0; j < rest.size(); ++j) {
-        const std::size_t i = rest[j];
+    std::vector<std::array<double, 2>> sums(clustering.clusters.size());
+    for (std::size_t j = 0; j < clustering.of.size(); ++j) {
         const std::uint32_t k = clustering.of[j];
-        if (clustering.clusters[k].n == 1) {
-            out[k] = pin(i);
-            continue;
-        }
+        if (clustering.clusters[k].n == 1) continue;
+        const std::size_t i = pin_at(j);
         std::get<PinCluster>(out[k]).ids.push_back(id(i));
         sums[k][0] += x(i);
         sums[k][1] += y(i);
