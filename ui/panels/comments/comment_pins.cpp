@@ -141,7 +141,7 @@ struct Clustering {
 
 constexpr std::uint32_t kNoCluster = std::numeric_limits<std::uint32_t>::max();
 
-// Joins point `p` to cluster `k`.
+// Adds point `p` to the cluster; its centre is the mean of its points.
 void join(ClusterCentre& c, geom::Point p) {
     c.sx += p.x;
     c.sy += p.y;
