@@ -217,7 +217,10 @@ EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::str
         // Lines below the box: the wheel scrolls them, and a caret that moved (typing, keys, a click or
         // a drag past the edge) brings its line into view.
         const float most = std::max(g->height - rect.height(), 0.0f);
-        if (out.response.hovered) st.scroll_y -= ui.input().wheel_y * size * 1.25f * 3;
+        if (out.response.hovered && most > 0) {
+            st.scroll_y -= ui.input().wheel_y * size * 1.25f * 3;
+            ui.claim_wheel();  // from the next frame's wheel on, as the window reads it first
+        }
         if (focused && g->layout && !g->layout->lines.empty() &&
             (out.keys.changed || st.cursor != cursor_before)) {
             const text::CaretPlace place = text::caret_position(*g->layout, st.cursor);
