@@ -1,8 +1,10 @@
-// The comments interface per frame: the panel's model for 10,000 threads beside the listing alone on the
-// same document and filter, and the pins and clusters of 5,000 threads on one page beside the listing
-// plus the pins' screen points alone.
+// The comments interface per frame: the panel's model for 10,000 threads (the listing and the texts of
+// the rows on screen) beside the listing alone on the same document and filter, and the pins and clusters of
+// 5,000 threads on one page beside the listing plus the pins' screen points alone.
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include "engine/cmd/comment/reading.h"
 #include "engine/session.h"
@@ -46,8 +48,14 @@ model::Document threads(std::size_t n, bool one_page) {
 void BM_PanelModel(benchmark::State& state) {
     const model::Document doc = threads(10'000, false);
     const ui::CommentListSettings settings{engine::CommentFilter::all, false, ""};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ui::build_comments_panel(doc, doc.pages[0], settings, "You", {}, kNow));
+    for (auto _ : state) {
+        const ui::CommentsPanelModel m =
+            ui::build_comments_panel(doc, doc.pages[0], settings, "You", {}, kNow);
+        // A frame makes the texts of the rows on screen: a dozen in a tall panel.
+        for (std::size_t i = 0; i < std::min<std::size_t>(m.size(), 12); ++i)
+            benchmark::DoNotOptimize(m.row(i));
+        benchmark::DoNotOptimize(m);
+    }
 }
 BENCHMARK(BM_PanelModel)->Unit(benchmark::kMillisecond);
 

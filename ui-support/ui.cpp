@@ -132,6 +132,10 @@ Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool 
     return r;
 }
 
+void Ui::claim_wheel() {
+    ImGui::SetItemUsingMouseWheel();
+}
+
 SharedGalley Ui::text(std::string_view text, float size, FontFamily family, float wrap_width) {
     return galleys_.get(text, size, tokens_[5], wrap_width, ppp_, family);
 }

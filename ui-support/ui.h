@@ -96,6 +96,8 @@ class Ui {
     Rect screen() const;
     // The pointer's answer to a widget at `rect`; a disabled widget senses nothing.
     Response interact(WidgetId id, Rect rect, Sense sense, bool focusable = true, bool enabled = true);
+    // The widget just interacted with takes the wheel while hovered: the window under it keeps still.
+    void claim_wheel();
 
     SharedGalley text(std::string_view text, float size, FontFamily family = FontFamily::proportional,
                       float wrap_width = 0);

@@ -37,6 +37,8 @@ void HeadlessUi::frame(const std::function<void(ui_support::Ui&)>& body) {
                       : ImVec2(-FLT_MAX, -FLT_MAX);
     for (std::size_t i = 0; i < 5; ++i)
         io.MouseDown[i] = last_input.buttons[i];
+    io.MouseWheel = last_input.wheel_y;  // as the window's, so that windows under the pointer scroll
+    io.MouseWheelH = last_input.wheel_x;
     io.KeyShift = last_input.shift;
     io.KeyAlt = last_input.alt;
     io.KeyCtrl = last_input.ctrl;

@@ -9,6 +9,8 @@
 #include "engine/dispatcher.h"
 #include "engine/ui_requests.h"
 #include "model/document.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/a11y/atspi_bridge.h"
 #include "ui/app_state.h"
 #include "ui/control_methods.h"
 #include "ui/key_dispatch.h"
@@ -25,6 +27,7 @@
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_checks.h"
 #include "ui/ui_requests.h"
+#include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 namespace {
@@ -309,20 +312,20 @@ TEST(CommentsPanel, SortByPageGivesOneHeaderPerPageInPageOrder) {
         .add(thread(3, d.p1, "Cy", "on one too", kNow - 5));
     const CommentsPanelModel m =
         build_comments_panel(d.doc, d.p1, {CommentFilter::all, true, ""}, "You", 2, kNow);
-    ASSERT_EQ(m.rows.size(), 3u);
-    EXPECT_EQ(m.rows[0].id, 3u);
-    EXPECT_EQ(m.rows[0].page_header, "Page 1");
-    EXPECT_EQ(m.rows[1].id, 2u);
-    EXPECT_FALSE(m.rows[1].page_header);
-    EXPECT_TRUE(m.rows[1].open);
-    EXPECT_EQ(m.rows[2].page_header, "Page 2");
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m.row(0).id, 3u);
+    EXPECT_EQ(m.row(0).page_header, "Page 1");
+    EXPECT_EQ(m.row(1).id, 2u);
+    EXPECT_FALSE(m.row(1).page_header);
+    EXPECT_TRUE(m.row(1).open);
+    EXPECT_EQ(m.row(2).page_header, "Page 2");
     // By date the newest activity comes first, and another page's name shows in the meta line.
     const CommentsPanelModel by_date =
         build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, ""}, "You", {}, kNow);
-    EXPECT_EQ(by_date.rows[0].id, 3u);
-    EXPECT_EQ(by_date.rows[1].id, 1u);
-    EXPECT_EQ(by_date.rows[1].meta, "Page 2");
-    EXPECT_EQ(by_date.rows[1].time, "now");
+    EXPECT_EQ(by_date.row(0).id, 3u);
+    EXPECT_EQ(by_date.row(1).id, 1u);
+    EXPECT_EQ(by_date.row(1).meta, "Page 2");
+    EXPECT_EQ(by_date.row(1).time, "now");
 }
 
 TEST(CommentsPanel, DeletedPagesAndEmptyStates) {
@@ -330,7 +333,7 @@ TEST(CommentsPanel, DeletedPagesAndEmptyStates) {
     d.add(thread(1, 999, "Ann", "gone", kNow - 10));
     CommentsPanelModel m =
         build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, ""}, "You", {}, kNow);
-    EXPECT_TRUE(m.rows.empty());
+    EXPECT_TRUE(m.threads.empty());
     ASSERT_TRUE(m.empty);
     EXPECT_EQ(m.empty->first, "No comments yet");
     EXPECT_EQ(m.empty->second, "Click anywhere on the canvas to leave one.");
@@ -342,8 +345,8 @@ TEST(CommentsPanel, DeletedPagesAndEmptyStates) {
     m = build_comments_panel(d.doc, d.p1, {CommentFilter::resolved, false, ""}, "You", {}, kNow);
     EXPECT_EQ(m.empty->first, "No matching comments");
     m = build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, "HER"}, "You", {}, kNow);
-    ASSERT_EQ(m.rows.size(), 1u);
-    EXPECT_EQ(m.rows[0].id, 2u);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m.row(0).id, 2u);
 }
 
 TEST(CommentsPanel, NoticeUnreadDotsAndMetaLine) {
@@ -359,22 +362,22 @@ TEST(CommentsPanel, NoticeUnreadDotsAndMetaLine) {
         build_comments_panel(d.doc, d.p1, {CommentFilter::open, false, ""}, "You", {}, kNow);
     EXPECT_FALSE(m.filter_highlighted);
     EXPECT_FALSE(m.notice);
-    ASSERT_EQ(m.rows.size(), 2u);
-    EXPECT_EQ(m.rows[0].id, 1u);
-    EXPECT_FALSE(m.rows[0].unread);
-    EXPECT_EQ(m.rows[0].meta, "");  // no replies, no frame, this page, open
-    EXPECT_TRUE(m.rows[1].unread);
-    EXPECT_EQ(m.rows[1].meta, "2 replies");
-    EXPECT_EQ(m.rows[1].time, "2m");  // the latest reply's age
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m.row(0).id, 1u);
+    EXPECT_FALSE(m.row(0).unread);
+    EXPECT_EQ(m.row(0).meta, "");  // no replies, no frame, this page, open
+    EXPECT_TRUE(m.row(1).unread);
+    EXPECT_EQ(m.row(1).meta, "2 replies");
+    EXPECT_EQ(m.row(1).time, "2m");  // the latest reply's age
     m = build_comments_panel(d.doc, d.p1, {CommentFilter::unread, false, ""}, "You", {}, kNow);
-    ASSERT_EQ(m.rows.size(), 1u);  // a thread that tracks no readers is never unread
-    EXPECT_EQ(m.rows[0].id, 2u);
+    ASSERT_EQ(m.size(), 1u);  // a thread that tracks no readers is never unread
+    EXPECT_EQ(m.row(0).id, 2u);
     EXPECT_TRUE(m.filter_highlighted);
     EXPECT_EQ(m.notice, "Unread");
     m = build_comments_panel(d.doc, d.p1, {CommentFilter::resolved, false, ""}, "You", {}, kNow);
     EXPECT_EQ(m.notice, "Resolved");
-    ASSERT_EQ(m.rows.size(), 1u);
-    EXPECT_EQ(m.rows[0].meta, "Resolved");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m.row(0).meta, "Resolved");
     m = build_comments_panel(d.doc, d.p1, {CommentFilter::all, false, ""}, "You", {}, kNow);
     EXPECT_EQ(m.notice, "All comments");
 }
@@ -388,8 +391,8 @@ TEST(CommentsPanel, TheFrameNameLeadsTheMetaLine) {
     b.document().comments.push_back(c);
     const CommentsPanelModel m =
         build_comments_panel(b.document(), b.page(), {CommentFilter::all, false, ""}, "You", {}, kNow);
-    ASSERT_EQ(m.rows.size(), 1u);
-    EXPECT_EQ(m.rows[0].meta, "Card · Resolved");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m.row(0).meta, "Card · Resolved");
 }
 
 TEST(CommentsPanel, ShowOpenAndTheFilterMenu) {
@@ -690,17 +693,22 @@ std::vector<std::vector<std::size_t>> greedy_clusters(const std::vector<geom::Po
 }
 
 TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
-    // Dense pins whose cluster centres cross cell edges as they grow, with negative coordinates.
-    std::vector<geom::Point> points;
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < 400; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const double x = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
-        seed = seed * 1103515245u + 12345u;
-        const double y = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
-        points.push_back({x, y});
+    // Dense pins whose cluster centres cross cell edges as they grow, with negative coordinates; then
+    // the same pins in groups a million points apart (a deep zoom), which no flat grid covers.
+    for (const double spread : {0.0, 1e6}) {
+        std::vector<geom::Point> points;
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 400; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const double x = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
+            seed = seed * 1103515245u + 12345u;
+            const double y = static_cast<double>((seed >> 8) % 3000) / 10.0 - 150;
+            const double group = static_cast<double>(i % 7) - 3;
+            points.push_back({x + group * spread, y - group * spread * 0.5});
+        }
+        EXPECT_EQ(cluster_points(points, kClusterDistance), greedy_clusters(points, kClusterDistance))
+            << spread;
     }
-    EXPECT_EQ(cluster_points(points, kClusterDistance), greedy_clusters(points, kClusterDistance));
 }
 
 TEST(CommentPins, ClusterBoxesWidenWithTheCount) {
@@ -1060,6 +1068,149 @@ TEST(CommentsPanelDrawn, ASearchOfSpacesIsKeptAsTypedAndHidesNothing) {
     EXPECT_TRUE(rig.texts("No matching comments").empty());
 }
 
+TEST(CommentsPanelDrawn, TheAccessTreeNamesTheControlsAndOpensARow) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "first", kNow - 100)).add(thread(2, d.p1, "Bob", "second", kNow - 50));
+    PanelRig rig(d.doc);
+    set_access_tree_active(rig.h.memory, true);
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            rig.h.frame([&](ui_support::Ui& ui) {
+                start_access_frame(ui.memory());
+                start_accessibility_frame(ui.memory());
+                comments_panel(rig.app, ui);
+            });
+    };
+    const auto node = [&](std::string_view label) -> const TreeNode* {
+        for (const auto& [id, n] : access_tree(rig.h.memory).nodes)
+            if (n.label == label) return &n;
+        return nullptr;
+    };
+    frames(1);
+    const TreeNode* filter = node("Filter and sort");
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->role, TreeRole::button);
+    EXPECT_EQ(filter->selected, false);  // Open is the resting filter
+    EXPECT_EQ(filter->toggled, Toggled::off);
+    // The search field names itself, empty or holding a search, and while it is typed in.
+    const auto search = [&]() -> const AccessNode* {
+        for (const auto& [id, n] : accessibility_frame(rig.h.memory).nodes)
+            if (n.role == AccessRole::text_field) return &n;
+        return nullptr;
+    };
+    ASSERT_TRUE(search());
+    EXPECT_EQ(search()->name, "Search comments");
+    EXPECT_EQ(search()->value, "");
+    rig.app.settings.comment_search = "fir";
+    frames(1);
+    ASSERT_TRUE(search());
+    EXPECT_EQ(search()->name, "Search comments");
+    EXPECT_EQ(search()->value, "fir");
+    const ui_support::Rect field = search()->bounds;
+    rig.h.click(field.x0 + 4, (field.y0 + field.y1) / 2);
+    frames(3);
+    rig.h.type("first");  // over the whole text, which a click selects
+    frames(2);
+    ASSERT_TRUE(search());
+    EXPECT_EQ(search()->name, "Search comments");
+    EXPECT_EQ(search()->value, "first");
+    rig.h.key("Enter");
+    frames(2);
+    EXPECT_EQ(rig.app.settings.comment_search, "first");
+    rig.app.settings.comment_search.clear();
+    // Every filter but Open, All comments among them, reports the button selected.
+    for (const char* f : {"all", "resolved", "mine", "unread"}) {
+        rig.app.settings.comment_filter = f;
+        frames(1);
+        ASSERT_TRUE(node("Filter and sort")) << f;
+        EXPECT_EQ(node("Filter and sort")->selected, true) << f;
+        EXPECT_EQ(node("Filter and sort")->toggled, Toggled::on) << f;
+    }
+    rig.app.settings.comment_filter = "open";
+    frames(1);
+    EXPECT_EQ(node("Filter and sort")->selected, false);
+    // A client's action on a row is a click at its centre: it opens that thread, and the other row's
+    // action opens the other.
+    for (const auto& [label, id] : {std::pair{"Ann: first", 1u}, std::pair{"Bob: second", 2u}}) {
+        const TreeNode* row = node(label);
+        ASSERT_TRUE(row) << label;
+        EXPECT_EQ(row->role, TreeRole::button);
+        for (ui_support::InputEvent& e : click_events(row->bounds))
+            rig.h.queue.push(std::move(e));
+        frames(3);
+        EXPECT_EQ(rig.app.comments.open_thread, id) << label;
+    }
+}
+
+TEST(CommentsPanelDrawn, MarkAllAsReadFromTheMenuKeepsFilterSortAndRows) {
+    Doc d;
+    Comment a = thread(1, d.p1, "Ann", "first", kNow - 100);
+    a.read_by = std::vector<std::string>{"Ann"};
+    Comment b = thread(2, d.p1, "Bob", "second", kNow - 50);
+    b.read_by = std::vector<std::string>{"Bob"};
+    d.add(a).add(b);
+    PanelRig rig(d.doc);
+    rig.app.settings.comment_filter = "all";
+    rig.frames();
+    const auto dots = [&] {
+        std::size_t n = 0;
+        for (const PaintShape* s : rig.h.painter.of_kind(PaintShape::Kind::circle))
+            n += s->radius == 3.5f;
+        return n;
+    };
+    EXPECT_EQ(dots(), 2u);
+    // The filter button sits at the header's right end, 8 from the edge.
+    const ui_support::Rect title = rig.texts("Comments").front()->rect;
+    rig.h.click(300 - 8 - 12, (title.y0 + title.y1) / 2);
+    rig.frames(3);
+    ASSERT_EQ(rig.texts("Mark all as read").size(), 1u);
+    const ui_support::Rect item = rig.texts("Mark all as read").front()->rect;
+    rig.h.click(item.x0 + 2, (item.y0 + item.y1) / 2);
+    rig.frames(3);
+    EXPECT_TRUE(rig.texts("Mark all as read").empty());  // the menu closed
+    EXPECT_EQ(dots(), 0u);
+    EXPECT_EQ(rig.texts("first").size(), 1u);
+    EXPECT_EQ(rig.texts("second").size(), 1u);
+    EXPECT_EQ(rig.app.settings.comment_filter, "all");
+    EXPECT_EQ(rig.app.settings.comment_sort, "date");
+    EXPECT_FALSE(model::thread_is_unread(*find(rig.app, 1), "You"));
+}
+
+TEST(CommentsPanelDrawn, OnlyRowsOnScreenDrawButEveryRowKeepsItsHeight) {
+    Doc d;
+    for (std::uint64_t i = 1; i <= 60; ++i)
+        d.add(thread(i, d.p1, "You", i % 4 == 0 ? "a\nb\nc\nd" : "body " + std::to_string(i), kNow - i));
+    PanelRig rig(d.doc);
+    float end = 0;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            rig.h.frame([&](ui_support::Ui& ui) {
+                comments_panel(rig.app, ui);
+                end = ui.layout_cursor().y;
+            });
+    };
+    frames(1);
+    // Newest first: thread 1 at the top, thread 59 far below the 700-point window.
+    EXPECT_EQ(rig.texts("body 1").size(), 1u);
+    EXPECT_TRUE(rig.texts("body 59").empty());
+    EXPECT_LT(rig.texts("You").size(), 12u);  // only the rows shown draw their authors
+    // Every row takes its height, shown or not: 45 rows of one line, 15 of three.
+    const float first_top = rig.texts("body 1").front()->rect.y0 - 38;
+    EXPECT_NEAR(end - first_top, 45 * 68 + 15 * 100, 0.5f);
+    // An edit far below the window makes that row taller at once.
+    ASSERT_TRUE(run_ui_command(rig.app, "comment.edit", json::Json{{"id", 57}, {"text", "x\ny\nz"}}));
+    frames(1);
+    EXPECT_NEAR(end - first_top, 45 * 68 + 15 * 100 + 32, 0.5f);
+    // Scrolled to an open thread below, that row draws, centred, and the top rows no longer do.
+    rig.app.comments.open_thread = 50;
+    rig.app.comments.scroll_to_open = true;
+    frames(3);
+    EXPECT_TRUE(rig.texts("body 1").empty());
+    ASSERT_EQ(rig.texts("body 50").size(), 1u);
+    const ui_support::Rect body = rig.texts("body 50").front()->rect;
+    EXPECT_NEAR(body.y0 - 38 + 34, 350, 2);  // a row of 68 centred in the window
+}
+
 TEST(CommentPinsDrawn, BadgesChecksAndClusterCounts) {
     ui_support::RecordingPainter painter;
     const CommentPaint p{painter, nullptr, 1};
@@ -1237,6 +1388,111 @@ TEST(CommentCardDrawn, ALongThreadScrollsInsideTheCanvas) {
     EXPECT_GT(last.y0, view->y1 - 60);
     EXPECT_LT(galley_of(rig, "first")->rect.y1, view->y0);
     EXPECT_EQ(fill_of(rig, 12, 0), card);
+}
+
+TEST(CommentCardDrawn, TheThumbDragsTheMessages) {
+    Doc d;
+    Comment c = thread(1, d.p1, "Ann", "first", kNow - 1000);
+    for (int i = 0; i < 30; ++i)
+        c.replies.push_back(reply("Bob", "reply " + std::to_string(i), kNow - 900 + i));
+    d.add(c);
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.frames(3);
+    std::optional<ui_support::Rect> view;
+    for (const auto* s : rig.h.painter.of_kind(PaintShape::Kind::push_clip))
+        if (s->rect.height() == 320) view = s->rect;
+    ASSERT_TRUE(view);
+    const auto thumb = [&] { return fill_of(rig, 2, 4); };
+    const std::optional<ui_support::Rect> card = fill_of(rig, 12, 0);
+    ASSERT_TRUE(thumb());
+    const ui_support::Rect start = *thumb();
+    EXPECT_NEAR(start.y0, view->y0, 0.5f);
+    EXPECT_NEAR(start.x1, view->x1, 0.5f);
+    const float first_top = galley_of(rig, "first")->rect.y0;
+    // Grabbed at its middle and pulled 40 down, the thumb follows the pointer and the messages move
+    // further, by as much as the thumb's travel stands for.
+    const float x = start.x1 - 2, grab = (start.y0 + start.y1) / 2;
+    rig.h.move(x, grab);
+    rig.frames(1);
+    rig.h.button(true);
+    rig.frames(1);
+    rig.h.move(x, grab + 40);
+    rig.frames(2);
+    ASSERT_TRUE(thumb());
+    EXPECT_NEAR(thumb()->y0, start.y0 + 40, 0.5f);
+    EXPECT_LT(galley_of(rig, "first")->rect.y0, first_top - 40);
+    // Past the end of the track: the last reply at the bottom of the view, the thumb at its end.
+    rig.h.move(x, view->y1 + 100);
+    rig.frames(2);
+    EXPECT_NEAR(thumb()->y1, view->y1, 0.5f);
+    ASSERT_NE(galley_of(rig, "reply 29"), nullptr);
+    EXPECT_LE(galley_of(rig, "reply 29")->rect.y1, view->y1);
+    EXPECT_GT(galley_of(rig, "reply 29")->rect.y0, view->y1 - 60);
+    rig.h.button(false);
+    rig.frames(2);
+    EXPECT_NEAR(thumb()->y1, view->y1, 0.5f);  // it stays where it was let go
+    // A press on the track above the thumb brings the thumb's middle there; the card stays put and
+    // no message's button took the press.
+    const float h = thumb()->height();
+    rig.h.click(x, view->y0 + h / 2 + 10);
+    rig.frames(2);
+    EXPECT_NEAR(thumb()->y0, view->y0 + 10, 0.5f);
+    EXPECT_EQ(fill_of(rig, 12, 0), card);
+    EXPECT_FALSE(rig.shows("Edit"));
+    EXPECT_TRUE(rig.app.comments.open_thread);
+}
+
+TEST(CommentCardDrawn, ALongReplyScrollsInsideItsBox) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "Tighter?", kNow - 60));
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.app.comments.focus_reply_at = 0;
+    rig.frames(2);
+    // The box grows a line at a time up to six lines, then keeps its height and so does the card.
+    std::vector<float> heights, cards;
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) {
+            rig.h.key("Enter", true);
+            rig.frames(1);
+        }
+        rig.h.type("line " + std::to_string(i));
+        rig.frames(2);
+        ASSERT_TRUE(fill_of(rig, 6, 276));
+        heights.push_back(fill_of(rig, 6, 276)->height());
+        cards.push_back(fill_of(rig, 12, 0)->height());
+    }
+    for (std::size_t i = 1; i < 6; ++i)
+        EXPECT_GT(heights[i], heights[i - 1] + 8) << i;
+    for (std::size_t i = 6; i < heights.size(); ++i) {
+        EXPECT_EQ(heights[i], heights[5]) << i;
+        EXPECT_EQ(cards[i], cards[5]) << i;
+    }
+    const ui_support::Rect box = *fill_of(rig, 6, 276);
+    const std::string text = rig.app.comments.reply_text;
+    // The caret's line, the last, shows at the bottom; the first lines lie above the box, clipped.
+    const auto shown = [&] { return galley_of(rig, text)->rect; };
+    ASSERT_NE(galley_of(rig, text), nullptr);
+    EXPECT_LT(shown().y0, box.y0);
+    EXPECT_GT(shown().y1, box.y1 - 16);
+    EXPECT_LE(shown().y1, box.y1);
+    // The wheel over the box scrolls back to the first line, and no further.
+    rig.h.move((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    ui_support::InputEvent wheel;
+    wheel.kind = ui_support::InputEvent::Kind::wheel;
+    wheel.y = 100;
+    rig.h.queue.push(wheel);
+    rig.frames(2);
+    EXPECT_GT(shown().y0, box.y0);
+    EXPECT_LT(shown().y0, box.y0 + 16);
+    EXPECT_EQ(*fill_of(rig, 6, 276), box);
+    // Typing at the caret brings its line back into view.
+    rig.h.type("!");
+    rig.frames(2);
+    ASSERT_NE(galley_of(rig, text + "!"), nullptr);
+    EXPECT_LE(galley_of(rig, text + "!")->rect.y1, box.y1);
+    EXPECT_LT(galley_of(rig, text + "!")->rect.y0, box.y0);
 }
 
 TEST(CommentCardDrawn, ShiftEnterBreaksTheLineAndEnterPosts) {

@@ -9,6 +9,7 @@
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/swatches.h"
+#include "ui/widgets/text_editor.h"
 
 namespace brendosta::ui {
 namespace {
@@ -38,6 +39,53 @@ TEST(Widgets, ADisabledButtonNeverClicksAndAnEnabledOneDoes) {
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0]->colour, ui_support::light_tokens()[14]);
     EXPECT_EQ(fills[1]->colour, ui_support::light_tokens()[12]);
+}
+
+TEST(TextEditor, LinesPastTheBoxScrollInsideItAndKeepTheWheelFromTheWindow) {
+    testing::HeadlessUi h(300, 400);
+    std::string text = "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight";
+    std::string short_text = "short";
+    float page_top = 0;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                page_top = ui.layout_cursor().y;  // moves up when the window scrolls
+                text_editor(ui, key_id("long"), text, ui.allocate(200, 40), 12, true);
+                text_editor(ui, key_id("short"), short_text, ui.allocate(200, 40), 12, true);
+                ui.allocate(200, 2000);  // a window taller than the screen scrolls
+            });
+    };
+    const auto top_of = [&](std::string_view t) {
+        for (const PaintShape* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == t) return s->rect.y0;
+        return -1e9f;
+    };
+    const auto wheel = [&](float y) {
+        ui_support::InputEvent e;
+        e.kind = ui_support::InputEvent::Kind::wheel;
+        e.y = y;
+        h.queue.push(e);
+    };
+    frames(1);
+    EXPECT_EQ(top_of(text), 0);
+    // Over the editor whose lines run past it, the wheel scrolls its lines, not the window.
+    h.move(100, 20);
+    frames(2);
+    wheel(-1);
+    frames(2);
+    EXPECT_EQ(page_top, 0);
+    EXPECT_LT(top_of(text), 0);
+    // Back up to its first line, and no further.
+    wheel(10);
+    frames(2);
+    EXPECT_EQ(top_of(text), 0);
+    // Over an editor whose text fits, and below both, the wheel is the window's.
+    h.move(100, 60);
+    frames(2);
+    wheel(-1);
+    frames(2);
+    EXPECT_LT(page_top, 0);
+    EXPECT_EQ(top_of(short_text) - page_top, 40);
 }
 
 TEST(Widgets, DropdownsMenusAndBlendModes) {

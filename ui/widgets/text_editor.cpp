@@ -161,6 +161,7 @@ EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::str
     EditorResponse out;
     const ui_support::WidgetId state_id = ui_support::child_id(id, "edit_state");
     EditState st = ui.memory().get<EditState>(state_id).value_or(EditState{0, 0, 0});
+    const unsigned cursor_before = st.cursor;
     out.response = ui.interact(id, rect, ui_support::Sense::click_and_drag);
     const auto& t = ui.tokens();
     // A press anywhere else takes the focus away.
@@ -196,8 +197,8 @@ EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::str
     if (composing) shown.insert(byte_at(buffer, std::min(st.cursor, char_count(buffer))), preedit);
     const ui_support::SharedGalley g = ui.text(shown, size, ui_support::FontFamily::proportional, wrap);
     const BidiLayout bl = bidi_layout(g);
-    const float top =
-        multiline ? rect.y0 : (rect.y0 + rect.y1) / 2 - (g->height > 0 ? g->height : size * 1.2f) / 2;
+    float top = multiline ? rect.y0 - st.scroll_y
+                          : (rect.y0 + rect.y1) / 2 - (g->height > 0 ? g->height : size * 1.2f) / 2;
     if (out.response.pointer && (out.response.clicked || out.response.dragged || out.response.drag_started)) {
         const double x = out.response.pointer->x - (rect.x0 - st.scroll);
         const unsigned hit = multiline && g->layout
@@ -212,7 +213,29 @@ EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::str
         }
     }
     const float cx = static_cast<float>(cursor_x(bl, st.cursor));
-    if (!multiline) {
+    if (multiline) {
+        // Lines below the box: the wheel scrolls them, and a caret that moved (typing, keys, a click or
+        // a drag past the edge) brings its line into view.
+        const float most = std::max(g->height - rect.height(), 0.0f);
+        if (out.response.hovered && most > 0) {
+            st.scroll_y -= ui.input().wheel_y * size * 1.25f * 3;
+            ui.claim_wheel();  // from the next frame's wheel on, as the window reads it first
+        }
+        if (focused && g->layout && !g->layout->lines.empty() &&
+            (out.keys.changed || st.cursor != cursor_before)) {
+            const text::CaretPlace place = text::caret_position(*g->layout, st.cursor);
+            // Past the last line (after a final line break) the caret sits one line lower.
+            const auto& last = g->layout->lines.back();
+            const bool below = place.line >= g->layout->lines.size();
+            const auto& l = below ? last : g->layout->lines[place.line];
+            const float y0 = static_cast<float>(below ? last.top + last.height : l.top);
+            const float y1 = y0 + static_cast<float>(l.height);
+            if (y0 < st.scroll_y) st.scroll_y = y0;
+            if (y1 > st.scroll_y + rect.height()) st.scroll_y = y1 - rect.height();
+        }
+        st.scroll_y = std::clamp(st.scroll_y, 0.0f, most);
+        top = rect.y0 - st.scroll_y;
+    } else {
         const float w = std::max(rect.width(), 1.0f);
         if (cx - st.scroll > w - 1) st.scroll = cx - w + 1;
         if (cx < st.scroll) st.scroll = cx;

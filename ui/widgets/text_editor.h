@@ -16,6 +16,7 @@ struct EditState {
     unsigned cursor = 0;  // characters
     unsigned anchor = 0;  // the other end of the selection
     float scroll = 0;     // points the text is shifted left by
+    float scroll_y = 0;   // multi-line: points the text is shifted up by, when taller than its box
     bool operator==(const EditState&) const = default;
 };
 
@@ -48,7 +49,8 @@ struct EditorResponse {
 };
 
 // One line (or, when `multiline`, lines wrapped at the width of `rect`) of editable text in `rect`; the
-// buffer is edited in place. The editor's state lives in the widget memory under `id`.
+// buffer is edited in place. Lines past the bottom of `rect` scroll: the wheel over the editor moves them,
+// and the caret is kept in view as it moves. The editor's state lives in the widget memory under `id`.
 EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::string& buffer,
                            ui_support::Rect rect, float size, bool multiline, std::string_view hint = {},
                            bool enter_submits = false);

@@ -88,6 +88,9 @@ std::optional<std::string> inline_text_edit(ui_support::Ui& ui, WidgetId id, std
     std::string text = *buffer;
     const EditorResponse ed = text_editor(ui, editor, text, rect, size, false);
     select_all_on_click(ui, editor, text, ed.keys.changed);
+    // Typed in, the field keeps its name for assistive technology.
+    record_node(ui.memory(), id,
+                AccessNode{AccessRole::text_field, std::string(tr("Name")), text, {}, {}, rect});
     if (ed.keys.escape) {
         ui.memory().remove<std::string>(buffer_id);
         ui.surrender_focus(editor);
@@ -152,6 +155,10 @@ std::optional<std::string> inline_text_field(ui_support::Ui& ui, WidgetId id, st
     const EditorResponse ed = text_editor(
         ui, editor, text, {rect.x0 + 8, rect.y0 + 4, rect.x1 - 8, rect.y1 - 4}, kUiFontSize, false);
     select_all_on_click(ui, editor, text, ed.keys.changed);
+    record_node(
+        ui.memory(), id,
+        AccessNode{
+            AccessRole::text_field, std::string(accessible_label), text, std::string(placeholder), {}, rect});
     if (ed.keys.escape) {
         ui.memory().remove<std::string>(buffer_id);
         ui.surrender_focus(editor);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/cmd/comment/reading.h"
@@ -76,67 +77,196 @@ PinBox pin_box(const PinGroup& g) {
     return std::visit([](const auto& v) { return pin_box(v); }, g);
 }
 
-std::vector<std::vector<std::size_t>> cluster_points(const std::vector<geom::Point>& points,
-                                                     double distance) {
-    std::vector<std::vector<std::size_t>> clusters;
-    std::vector<geom::Point> sums;
-    // Clusters by the grid cell of their centre, cells `distance` wide: a centre closer than that to a
-    // point lies in the point's cell or one of its eight neighbours, so thousands of pins are not each
-    // compared with every cluster.
-    const double cell = distance > 0 && std::isfinite(distance) ? distance : 1;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells;
-    const auto cell_of = [cell](geom::Point p) {
-        const auto coord = [cell](double v) {
-            const double c = std::floor(v / cell);
-            return static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15));
-        };
-        return std::pair{coord(p.x), coord(p.y)};
-    };
-    const auto key = [](std::int64_t cx, std::int64_t cy) {
+namespace {
+
+// Grid cells twice the reach wide, each listing the clusters whose centre lies in it: the centres within
+// reach of a point lie in at most 2 × 2 cells, so thousands of pins are not each compared with every
+// cluster. A flat grid over the points' extent when it is small enough, else a map of the used cells.
+class DenseCells {
+  public:
+    DenseCells(double x0, double y0, double cell, std::int64_t w, std::int64_t h)
+        : x0_(x0), y0_(y0), inv_(1 / cell), w_(w), heads_(static_cast<std::size_t>(w * h), -1) {}
+    // Coordinates from the extent's corner less the reach on: never below zero, a cut is a floor.
+    std::int64_t cx(double x) const { return static_cast<std::int64_t>((x - x0_) * inv_); }
+    std::int64_t cy(double y) const { return static_cast<std::int64_t>((y - y0_) * inv_); }
+    std::int32_t head(std::int64_t cx, std::int64_t cy) const { return heads_[index(cx, cy)]; }
+    std::int32_t& slot(std::int64_t cx, std::int64_t cy) { return heads_[index(cx, cy)]; }
+
+  private:
+    std::size_t index(std::int64_t cx, std::int64_t cy) const {
+        return static_cast<std::size_t>(cy * w_ + cx);
+    }
+    double x0_, y0_, inv_;
+    std::int64_t w_;
+    std::vector<std::int32_t> heads_;
+};
+
+class SparseCells {
+  public:
+    explicit SparseCells(double cell) : cell_(cell) {}
+    std::int64_t cx(double x) const { return coord(x); }
+    std::int64_t cy(double y) const { return coord(y); }
+    std::int32_t head(std::int64_t cx, std::int64_t cy) const {
+        const auto it = heads_.find(key(cx, cy));
+        return it == heads_.end() ? -1 : it->second;
+    }
+    std::int32_t& slot(std::int64_t cx, std::int64_t cy) {
+        return heads_.try_emplace(key(cx, cy), -1).first->second;
+    }
+
+  private:
+    std::int64_t coord(double v) const {
+        return static_cast<std::int64_t>(std::clamp(std::floor(v / cell_), -1e15, 1e15));
+    }
+    static std::uint64_t key(std::int64_t cx, std::int64_t cy) {
         return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xFFFFFFFF);
+    }
+    double cell_;
+    std::unordered_map<std::uint64_t, std::int32_t> heads_;
+};
+
+struct ClusterCentre {
+    double sx = 0, sy = 0;  // sums of the members
+    double cx = 0, cy = 0;  // their mean
+    std::size_t n = 0;
+    std::size_t first = 0;  // the point that started it
+    std::int64_t cell_x = 0, cell_y = 0;
+    std::int32_t prev = -1, next = -1;  // the other clusters of its cell
+};
+
+struct Clustering {
+    std::vector<std::uint32_t> of;  // each point's cluster
+    std::vector<ClusterCentre> clusters;
+};
+
+constexpr std::uint32_t kNoCluster = std::numeric_limits<std::uint32_t>::max();
+
+// Adds point `p` to the cluster; its centre is the mean of its points.
+void join(ClusterCentre& c, geom::Point p) {
+    c.sx += p.x;
+    c.sy += p.y;
+    ++c.n;
+    const double n = static_cast<double>(c.n);
+    c.cx = c.sx / n;
+    c.cy = c.sy / n;
+}
+
+template <class Cells>
+void cluster_into(const std::vector<geom::Point>& points, double distance, double reach, Cells& cells,
+                  Clustering& out) {
+    std::vector<ClusterCentre>& clusters = out.clusters;
+    const double d2 = distance * distance;
+    // Each cluster is in the list of its centre's cell, and moves to another list when its centre does.
+    const auto link = [&](std::uint32_t k) {
+        ClusterCentre& c = clusters[k];
+        c.cell_x = cells.cx(c.cx);
+        c.cell_y = cells.cy(c.cy);
+        std::int32_t& head = cells.slot(c.cell_x, c.cell_y);
+        c.prev = -1;
+        c.next = head;
+        if (head >= 0) clusters[static_cast<std::size_t>(head)].prev = static_cast<std::int32_t>(k);
+        head = static_cast<std::int32_t>(k);
     };
-    const auto centre = [&](std::size_t k) {
-        const double n = static_cast<double>(clusters[k].size());
-        return geom::Point{sums[k].x / n, sums[k].y / n};
+    const auto unlink = [&](std::uint32_t k) {
+        const ClusterCentre& c = clusters[k];
+        if (c.prev >= 0)
+            clusters[static_cast<std::size_t>(c.prev)].next = c.next;
+        else
+            cells.slot(c.cell_x, c.cell_y) = c.next;
+        if (c.next >= 0) clusters[static_cast<std::size_t>(c.next)].prev = c.prev;
     };
     for (std::size_t i = 0; i < points.size(); ++i) {
         const geom::Point p = points[i];
-        std::optional<std::size_t> best;
-        if (std::isfinite(p.x) && std::isfinite(p.y)) {
-            const auto [cx, cy] = cell_of(p);
-            for (std::int64_t dx = -1; dx <= 1; ++dx)
-                for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                    const auto it = cells.find(key(cx + dx, cy + dy));
-                    if (it == cells.end()) continue;
-                    for (const std::size_t k : it->second) {
-                        if (best && *best < k) continue;
-                        const geom::Point c = centre(k);
-                        if (std::hypot(c.x - p.x, c.y - p.y) < distance) best = k;
+        std::uint32_t best = kNoCluster;
+        const bool finite = std::isfinite(p.x) && std::isfinite(p.y);
+        if (finite) {
+            const std::int64_t x0 = cells.cx(p.x - reach), x1 = cells.cx(p.x + reach);
+            const std::int64_t y0 = cells.cy(p.y - reach), y1 = cells.cy(p.y + reach);
+            for (std::int64_t y = y0; y <= y1; ++y)
+                for (std::int64_t x = x0; x <= x1; ++x)
+                    for (std::int32_t k = cells.head(x, y); k >= 0;) {
+                        const ClusterCentre& c = clusters[static_cast<std::size_t>(k)];
+                        const double ex = c.cx - p.x, ey = c.cy - p.y;
+                        const auto u = static_cast<std::uint32_t>(k);
+                        if (ex * ex + ey * ey < d2 && u < best) best = u;
+                        k = c.next;
                     }
-                }
         }
-        if (!best) {
-            clusters.push_back({i});
-            sums.push_back(p);
-            if (std::isfinite(p.x) && std::isfinite(p.y)) {
-                const auto [cx, cy] = cell_of(p);
-                cells[key(cx, cy)].push_back(clusters.size() - 1);
+        if (best == kNoCluster) {
+            best = static_cast<std::uint32_t>(clusters.size());
+            clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
+            if (finite) link(best);
+        } else {
+            ClusterCentre& c = clusters[best];
+            join(c, p);
+            if (cells.cx(c.cx) != c.cell_x || cells.cy(c.cy) != c.cell_y) {
+                unlink(best);
+                link(best);
             }
-            continue;
         }
-        const std::size_t k = *best;
-        const auto [ox, oy] = cell_of(centre(k));
-        clusters[k].push_back(i);
-        sums[k].x += p.x;
-        sums[k].y += p.y;
-        const auto [nx, ny] = cell_of(centre(k));
-        if (nx != ox || ny != oy) {
-            std::vector<std::size_t>& from = cells[key(ox, oy)];
-            std::erase(from, k);
-            cells[key(nx, ny)].push_back(k);
+        out.of.push_back(best);
+    }
+}
+
+// Greedy, one pass, as cluster_points; each point's cluster by index, clusters in creation order.
+Clustering cluster_greedily(const std::vector<geom::Point>& points, double distance) {
+    Clustering out;
+    out.of.reserve(points.size());
+    if (!(distance > 0) || !std::isfinite(distance)) {
+        // No grid for a distance of nothing or of everything: each point against every cluster.
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const geom::Point p = points[i];
+            std::uint32_t best = kNoCluster;
+            for (std::size_t k = 0; k < out.clusters.size() && best == kNoCluster; ++k)
+                if (std::hypot(out.clusters[k].cx - p.x, out.clusters[k].cy - p.y) < distance)
+                    best = static_cast<std::uint32_t>(k);
+            if (best == kNoCluster) {
+                best = static_cast<std::uint32_t>(out.clusters.size());
+                out.clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
+            } else {
+                join(out.clusters[best], p);
+            }
+            out.of.push_back(best);
+        }
+        return out;
+    }
+    // A little past the distance, so that rounding never leaves a cell out.
+    const double reach = distance * 1.0001, cell = 2 * reach;
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const geom::Point& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    if (x0 <= x1) {
+        // A grid a few cells per point at most; pins spread far apart (a deep zoom) take the map.
+        const double w = std::floor((x1 - x0 + 2 * reach) / cell) + 2;  // one spare for rounding
+        const double h = std::floor((y1 - y0 + 2 * reach) / cell) + 2;
+        if (w * h <= 4.0 * static_cast<double>(points.size()) + 4096) {
+            DenseCells cells(x0 - reach, y0 - reach, cell, static_cast<std::int64_t>(w),
+                             static_cast<std::int64_t>(h));
+            cluster_into(points, distance, reach, cells, out);
+            return out;
         }
     }
-    return clusters;
+    SparseCells cells(cell);
+    cluster_into(points, distance, reach, cells, out);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::size_t>> cluster_points(const std::vector<geom::Point>& points,
+                                                     double distance) {
+    const Clustering c = cluster_greedily(points, distance);
+    std::vector<std::vector<std::size_t>> out(c.clusters.size());
+    for (std::size_t k = 0; k < c.clusters.size(); ++k)
+        out[k].reserve(c.clusters[k].n);
+    for (std::size_t i = 0; i < c.of.size(); ++i)
+        out[c.of[i]].push_back(i);
+    return out;
 }
 
 bool comment_pins_shown(const AppState& app) {
@@ -145,75 +275,136 @@ bool comment_pins_shown(const AppState& app) {
            app.comments.open_thread || app.comment_draft;
 }
 
-std::vector<PinInfo> visible_comment_pins(const AppState& app) {
-    std::vector<PinInfo> out;
+namespace {
+
+// The current page's threads the filter lists, in painting order, each at its screen point.
+struct PlacedThreads {
+    std::string user;
+    std::vector<const model::Comment*> threads;
+    std::vector<std::uint64_t> ids;  // read once here: each thread is a record of its own on the heap
+    std::vector<geom::Point> at;
+};
+
+PlacedThreads placed_threads(const AppState& app) {
+    PlacedThreads out;
     const engine::DocumentTab* tab = active_tab(app);
     const std::optional<PinCanvas> mapping = pin_canvas(app);
     if (!tab || !tab->document || !mapping) return out;
     const model::Document& doc = *tab->document;
-    const std::string user = comment_user_name(app.session);
+    out.user = comment_user_name(app.session);
     engine::CommentListOptions options;
     options.filter.page = tab->page;
     options.filter.filter = comment_filter_setting(app.settings);
     options.filter.sort = engine::CommentSort::date;
-    std::vector<const model::Comment*> list = engine::list_comments(doc, options, user);
+    std::vector<const model::Comment*>& list = out.threads;
+    list = engine::list_comments(doc, options, out.user);
     std::reverse(list.begin(), list.end());
-    const std::optional<std::uint64_t> open = app.comments.open_thread;
-    if (open &&
-        std::none_of(list.begin(), list.end(), [&](const model::Comment* c) { return c->id == *open; })) {
-        const model::Comment* c = doc.comments.find(*open);
-        if (c && c->page == tab->page) list.push_back(c);
+    // The open thread last, also when the filter left it out; the others keep their order.
+    if (const std::optional<std::uint64_t> open = app.comments.open_thread) {
+        const auto it =
+            std::find_if(list.begin(), list.end(), [&](const model::Comment* c) { return c->id == *open; });
+        if (it != list.end()) {
+            std::rotate(it, it + 1, list.end());
+        } else {
+            const model::Comment* c = doc.comments.find(*open);
+            if (c && c->page == tab->page) list.push_back(c);
+        }
     }
-    std::stable_partition(list.begin(), list.end(), [&](const model::Comment* c) { return c->id != open; });
     const PinDrag& drag = app.comments.pin_drag;
-    out.reserve(list.size());
+    out.at.reserve(list.size());
+    out.ids.reserve(list.size());
     for (const model::Comment* c : list) {
-        geom::Point at;
+        out.ids.push_back(c->id);
         if (drag.phase != PinDragPhase::none && drag.thread == c->id)
-            at = {drag.x, drag.y};
+            out.at.push_back({drag.x, drag.y});
         else
-            at = mapping->to_screen(model::comment_page_position(doc, *c));
-        out.push_back(comment_pin_record(*c, user, static_cast<float>(at.x), static_cast<float>(at.y)));
+            out.at.push_back(mapping->to_screen(model::comment_page_position(doc, *c)));
     }
+    return out;
+}
+
+// The groups of `count` pins: `id(i)`, `x(i)`, `y(i)` (anchor corners), `pin(i)` the pin of one alone.
+// Clusters and single pins in cluster creation order, then the open and the pressed pin apart.
+template <class Id, class X, class Y, class Pin>
+std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
+                                 std::optional<std::uint64_t> open, const PinDrag& drag) {
+    std::vector<std::size_t> kept, rest;  // `rest` is read only once a pin was kept apart
+    rest.reserve(count);
+    std::vector<geom::Point> centres;
+    centres.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool dragged = drag.phase != PinDragPhase::none && drag.thread == id(i);
+        if (id(i) == open || dragged) {
+            kept.push_back(i);
+            continue;
+        }
+        rest.push_back(i);
+        centres.push_back({x(i) + kPinSize / 2.0, y(i) - kPinSize / 2.0});
+    }
+    const Clustering clustering = cluster_greedily(centres, kClusterDistance);
+    const auto pin_at = [&](std::size_t j) { return kept.empty() ? j : rest[j]; };
+    // Each cluster's group in creation order, its members in pin order.
+    std::vector<PinGroup> out;
+    out.reserve(clustering.clusters.size() + kept.size());
+    for (const ClusterCentre& c : clustering.clusters) {
+        if (c.n == 1) {
+            out.emplace_back(pin(pin_at(c.first)));
+            continue;
+        }
+        PinCluster cluster;
+        cluster.count = c.n;
+        cluster.ids.reserve(c.n);
+        out.emplace_back(std::move(cluster));
+    }
+    std::vector<std::array<double, 2>> sums(clustering.clusters.size());
+    for (std::size_t j = 0; j < clustering.of.size(); ++j) {
+        const std::uint32_t k = clustering.of[j];
+        if (clustering.clusters[k].n == 1) continue;
+        const std::size_t i = pin_at(j);
+        std::get<PinCluster>(out[k]).ids.push_back(id(i));
+        sums[k][0] += x(i);
+        sums[k][1] += y(i);
+    }
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (PinCluster* c = std::get_if<PinCluster>(&out[k])) {
+            c->x = static_cast<float>(sums[k][0] / static_cast<double>(c->count));
+            c->y = static_cast<float>(sums[k][1] / static_cast<double>(c->count));
+        }
+    }
+    for (const std::size_t i : kept)
+        out.emplace_back(pin(i));
+    return out;
+}
+
+}  // namespace
+
+std::vector<PinInfo> visible_comment_pins(const AppState& app) {
+    const PlacedThreads placed = placed_threads(app);
+    std::vector<PinInfo> out;
+    out.reserve(placed.threads.size());
+    for (std::size_t i = 0; i < placed.threads.size(); ++i)
+        out.push_back(comment_pin_record(*placed.threads[i], placed.user, static_cast<float>(placed.at[i].x),
+                                         static_cast<float>(placed.at[i].y)));
     return out;
 }
 
 std::vector<PinGroup> group_comment_pins(const std::vector<PinInfo>& pins, std::optional<std::uint64_t> open,
                                          const PinDrag& drag) {
-    std::vector<const PinInfo*> kept, rest;
-    for (const PinInfo& p : pins) {
-        const bool dragged = drag.phase != PinDragPhase::none && drag.thread == p.id;
-        (p.id == open || dragged ? kept : rest).push_back(&p);
-    }
-    std::vector<geom::Point> centres;
-    centres.reserve(rest.size());
-    for (const PinInfo* p : rest)
-        centres.push_back({p->x + kPinSize / 2.0, p->y - kPinSize / 2.0});
-    std::vector<PinGroup> out;
-    for (const std::vector<std::size_t>& members : cluster_points(centres, kClusterDistance)) {
-        if (members.size() == 1) {
-            out.emplace_back(*rest[members.front()]);
-            continue;
-        }
-        PinCluster c;
-        c.count = members.size();
-        double sx = 0, sy = 0;
-        for (const std::size_t i : members) {
-            sx += rest[i]->x;
-            sy += rest[i]->y;
-            c.ids.push_back(rest[i]->id);
-        }
-        c.x = static_cast<float>(sx / static_cast<double>(c.count));
-        c.y = static_cast<float>(sy / static_cast<double>(c.count));
-        out.emplace_back(std::move(c));
-    }
-    for (const PinInfo* p : kept)
-        out.emplace_back(*p);
-    return out;
+    return group_pins(
+        pins.size(), [&](std::size_t i) { return pins[i].id; }, [&](std::size_t i) { return pins[i].x; },
+        [&](std::size_t i) { return pins[i].y; }, [&](std::size_t i) { return pins[i]; }, open, drag);
 }
 
 std::vector<PinGroup> comment_pins(const AppState& app) {
-    return group_comment_pins(visible_comment_pins(app), app.comments.open_thread, app.comments.pin_drag);
+    // Straight from the threads: a pin's record (its author's name among it) is made only for a pin
+    // that shows alone, not for the many inside clusters.
+    const PlacedThreads placed = placed_threads(app);
+    const auto x = [&](std::size_t i) { return static_cast<float>(placed.at[i].x); };
+    const auto y = [&](std::size_t i) { return static_cast<float>(placed.at[i].y); };
+    return group_pins(
+        placed.threads.size(), [&](std::size_t i) { return placed.ids[i]; }, x, y,
+        [&](std::size_t i) { return comment_pin_record(*placed.threads[i], placed.user, x(i), y(i)); },
+        app.comments.open_thread, app.comments.pin_drag);
 }
 
 namespace {

@@ -56,23 +56,14 @@ CommentsPanelModel build_comments_panel(const model::Document& doc, model::NodeI
     options.filter.filter = settings.filter;
     options.filter.sort = settings.by_page ? engine::CommentSort::page : engine::CommentSort::date;
     options.filter.query = settings.search;
-    const std::vector<const model::Comment*> list = engine::list_comments(doc, options, user);
-    m.rows.reserve(list.size());
-    std::optional<model::NodeId> last_page;
-    for (const model::Comment* c : list) {
-        CommentRow row;
-        row.id = c->id;
-        if (settings.by_page && c->page != last_page) row.page_header = node_name(doc, c->page);
-        last_page = c->page;
-        row.author = c->message.author;
-        row.time = short_relative_time(model::thread_latest_time(*c), now);
-        row.body = c->message.text;
-        row.meta = meta_line(doc, *c, page, settings.by_page);
-        row.unread = model::thread_is_unread(*c, user);
-        row.open = open == c->id;
-        m.rows.push_back(std::move(row));
-    }
-    if (m.rows.empty()) {
+    m.threads = engine::list_comments(doc, options, user);
+    m.doc = &doc;
+    m.page = page;
+    m.by_page = settings.by_page;
+    m.user = std::string(user);
+    m.open = open;
+    m.now = now;
+    if (m.threads.empty()) {
         const bool any = std::any_of(doc.comments.begin(), doc.comments.end(),
                                      [&](const model::Comment& c) { return on_some_page(doc, c); });
         if (any)
@@ -82,6 +73,24 @@ CommentsPanelModel build_comments_panel(const model::Document& doc, model::NodeI
                        i18n::tr_key("Click anywhere on the canvas to leave one.")};
     }
     return m;
+}
+
+bool CommentsPanelModel::has_page_header(std::size_t i) const {
+    return by_page && i < threads.size() && (i == 0 || threads[i - 1]->page != threads[i]->page);
+}
+
+CommentRow CommentsPanelModel::row(std::size_t i) const {
+    const model::Comment& c = *threads.at(i);
+    CommentRow row;
+    row.id = c.id;
+    if (has_page_header(i)) row.page_header = node_name(*doc, c.page);
+    row.author = c.message.author;
+    row.time = short_relative_time(model::thread_latest_time(c), now);
+    row.body = c.message.text;
+    row.meta = meta_line(*doc, c, page, by_page);
+    row.unread = model::thread_is_unread(c, user);
+    row.open = open == c.id;
+    return row;
 }
 
 float comment_row_height(std::size_t lines) {

@@ -25,6 +25,7 @@ struct CommentListSettings {
 };
 CommentListSettings comment_list_settings(const InterfaceSettings& settings);
 
+// What one row shows, made only for the rows on screen.
 struct CommentRow {
     std::uint64_t id = 0;
     // Before the row when sorted by page: the page's name (empty for a page that is gone).
@@ -41,12 +42,27 @@ struct CommentRow {
 struct CommentsPanelModel {
     bool filter_highlighted = false;    // away from Open
     std::optional<std::string> notice;  // the filter's English label while the filter is not Open
-    std::vector<CommentRow> rows;
+    // The listed threads in the panel's order; a row's texts come from `row` when it is drawn, so a long
+    // list costs its listing and not ten thousand texts each frame.
+    std::vector<const model::Comment*> threads;
     // When there are no rows: the English title and hint.
     std::optional<std::pair<std::string_view, std::string_view>> empty;
+
+    std::size_t size() const { return threads.size(); }
+    bool has_page_header(std::size_t i) const;
+    CommentRow row(std::size_t i) const;
+
+    // What the rows' texts read: the document the threads belong to and the listing's settings.
+    const model::Document* doc = nullptr;
+    model::NodeId page = 0;
+    bool by_page = false;
+    std::string user;
+    std::optional<std::uint64_t> open;
+    std::uint64_t now = 0;
 };
 
-// The threads of `doc` the settings list, in the panel's order. `page` is the tab's current page.
+// The threads of `doc` the settings list, in the panel's order. `page` is the tab's current page. The
+// model points into `doc`, which must outlive it.
 CommentsPanelModel build_comments_panel(const model::Document& doc, model::NodeId page,
                                         const CommentListSettings& settings, std::string_view user,
                                         std::optional<std::uint64_t> open, std::uint64_t now);

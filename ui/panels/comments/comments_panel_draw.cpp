@@ -1,6 +1,7 @@
 #include "ui/panels/comments/comments_panel_draw.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <imgui.h>
 
@@ -57,6 +58,8 @@ Response filter_button(Ui& ui, Rect r, bool selected) {
     const std::string_view label = tr("Filter and sort");
     if (resp.hovered) ui.set_tooltip(id, label);
     a11y_toggle_button(ui, resp, label, selected);
+    // Shown selected away from the resting filter, and told so.
+    if (TreeNode* n = frame_node(ui.memory(), id)) n->selected = selected;
     return resp;
 }
 
@@ -109,14 +112,60 @@ void empty_state(Ui& ui, std::string_view title, std::string_view hint, const Pa
     if (h) ui.painter().galley(h, {(r2.x0 + r2.x1 - h->width) / 2, r2.y0}, c.tertiary);
 }
 
-// One row; answers whether it was clicked.
-bool thread_row(Ui& ui, const CommentRow& row, bool scroll_here, const PanelColours& c) {
-    const float width = ui.available_width();
-    const float wrap = std::max(width - 64, 20.0f);
-    const auto body = ui.text(row.body, 12, FontFamily::proportional, wrap);
-    const std::size_t lines = row.body.empty() || !body ? 0 : body->rows;
-    const float height = comment_row_height(lines);
-    const Rect r = ui.allocate(width, height);
+// The wrapped line counts of the rows' bodies, kept between frames by thread: a row's height needs its
+// body laid out, and laying out every body of a long list each frame (more than the galley cache holds)
+// would be most of the panel's cost.
+struct BodyLines {
+    std::string body;
+    std::size_t lines = 0;
+    std::uint64_t seen = 0;  // the frame that last asked
+};
+struct BodyLineMemo {
+    float wrap = 0, ppp = 0;
+    const void* fonts = nullptr;
+    std::uint64_t frame = 0;
+    std::unordered_map<std::uint64_t, BodyLines> rows;
+};
+
+std::size_t body_lines(const ui_support::SharedGalley& g, std::string_view body) {
+    return body.empty() || !g ? 0 : g->rows;
+}
+
+// The line count of a thread's body at `wrap`: remembered, or laid out (and remembered) when the text,
+// the width, the scale or the fonts changed.
+std::size_t remembered_lines(Ui& ui, BodyLineMemo& memo, const model::Comment& c, float wrap) {
+    BodyLines& e = memo.rows[c.id];
+    e.seen = memo.frame;
+    if (e.body != c.message.text) {  // a new entry holds the empty text, of no lines
+        e.body = c.message.text;
+        e.lines = body_lines(ui.text(e.body, 12, FontFamily::proportional, wrap), e.body);
+    }
+    return e.lines;
+}
+
+BodyLineMemo& body_line_memo(Ui& ui, float wrap, std::size_t listed) {
+    BodyLineMemo& memo = *ui.memory().shared<BodyLineMemo>(key_id("comment_row_lines"));
+    const void* fonts = ui.galleys().fonts().get();
+    if (memo.wrap != wrap || memo.ppp != ui.ppp() || memo.fonts != fonts) {
+        memo.rows.clear();
+        memo.wrap = wrap;
+        memo.ppp = ui.ppp();
+        memo.fonts = fonts;
+    }
+    // Threads no longer listed are forgotten once they outnumber the listed ones.
+    if (memo.rows.size() > 2 * listed + 64)
+        std::erase_if(memo.rows, [&](const auto& kv) { return kv.second.seen != memo.frame; });
+    ++memo.frame;
+    return memo;
+}
+
+bool on_screen(Rect r) {
+    return ImGui::IsRectVisible(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1));
+}
+
+// One row at `r`, its body laid out at `wrap` in `lines` lines; answers whether it was clicked.
+bool thread_row(Ui& ui, const CommentRow& row, Rect r, float wrap, std::size_t lines, bool scroll_here,
+                const PanelColours& c) {
     const Response resp = ui.interact(keyed_number("comment_row", row.id), r, Sense::click);
     if (row.open) {
         ui.painter().fill_rect(r, c.selection, 0);
@@ -130,11 +179,13 @@ bool thread_row(Ui& ui, const CommentRow& row, bool scroll_here, const PanelColo
             r.x0 + 48, r.y0 + 22, c.primary);
     if (const auto time = ui.text(row.time, 11))
         text_at(ui, time, r.x1 - 16 - time->width, r.y0 + 22, c.tertiary);
-    if (body && lines > 0) {
-        const float shown = kCommentRowTextLine * static_cast<float>(std::min<std::size_t>(lines, 3));
-        ui.painter().push_clip({r.x0 + 48, r.y0 + 38, r.x0 + 48 + wrap, r.y0 + 38 + shown});
-        ui.painter().galley(body, {r.x0 + 48, r.y0 + 38}, c.primary);
-        ui.painter().pop_clip();
+    if (lines > 0) {
+        if (const auto body = ui.text(row.body, 12, FontFamily::proportional, wrap)) {
+            const float shown = kCommentRowTextLine * static_cast<float>(std::min<std::size_t>(lines, 3));
+            ui.painter().push_clip({r.x0 + 48, r.y0 + 38, r.x0 + 48 + wrap, r.y0 + 38 + shown});
+            ui.painter().galley(body, {r.x0 + 48, r.y0 + 38}, c.primary);
+            ui.painter().pop_clip();
+        }
     }
     if (!row.meta.empty()) {
         ui.painter().push_clip({r.x0 + 48, r.y0, r.x1 - 16, r.y1});
@@ -183,10 +234,12 @@ void comments_filter_menu(AppState& app, Ui& ui) {
 void comments_panel(AppState& app, Ui& ui) {
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab || !tab->document) return;
+    // The rows point into this snapshot, which a command from the header's menu may replace.
+    const engine::Snapshot snapshot = tab->document;
     const PanelColours c = panel_colours(ui.tokens());
     const std::string user = comment_user_name(app.session);
     const CommentsPanelModel m =
-        build_comments_panel(*tab->document, tab->page, comment_list_settings(app.settings), user,
+        build_comments_panel(*snapshot, tab->page, comment_list_settings(app.settings), user,
                              app.comments.open_thread, base::unix_seconds());
     header_row(app, ui, m, c);
     search_row(app, ui);
@@ -198,16 +251,26 @@ void comments_panel(AppState& app, Ui& ui) {
         empty_state(ui, m.empty->first, m.empty->second, c);
         return;
     }
+    // Every row takes its height, but only the rows on screen make their texts and draw.
+    const float width = ui.available_width();
+    const float wrap = std::max(width - 64, 20.0f);
+    BodyLineMemo& memo = body_line_memo(ui, wrap, m.size());
     std::optional<std::uint64_t> clicked;
-    for (const CommentRow& row : m.rows) {
-        if (row.page_header) {
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        const model::Comment& thread = *m.threads[i];
+        if (m.has_page_header(i)) {
             add_space(ui, 4);
             const Rect h = ui.allocate(ui.available_width(), 16);
-            text_at(ui, ui.text(*row.page_header, 11, FontFamily::semibold), h.x0 + 16, (h.y0 + h.y1) / 2,
-                    c.secondary);
+            if (on_screen(h))
+                text_at(ui, ui.text(*m.row(i).page_header, 11, FontFamily::semibold), h.x0 + 16,
+                        (h.y0 + h.y1) / 2, c.secondary);
             add_space(ui, 2);
         }
-        if (thread_row(ui, row, scroll, c)) clicked = row.id;
+        const std::size_t lines = remembered_lines(ui, memo, thread, wrap);
+        const Rect r = ui.allocate(width, comment_row_height(lines));
+        const bool scroll_here = scroll && m.open == thread.id;
+        if (!on_screen(r) && !scroll_here) continue;
+        if (thread_row(ui, m.row(i), r, wrap, lines, scroll, c)) clicked = thread.id;
     }
     if (clicked) run_ui_steps(app, act_open_comment(*clicked));
 }

@@ -36,6 +36,8 @@ using ui_support::WidgetId;
 constexpr float kCardInner = kCardWidth - 24;  // the frame's margins
 constexpr float kMessagesMaxHeight = 320;      // past it the messages scroll
 constexpr float kWheelStep = 40;               // points per wheel line
+constexpr float kBoxMostLines = 6;             // a text box taller than this scrolls inside itself
+constexpr float kThumbTrack = 8;               // the width at the view's right edge that grabs the thumb
 
 WidgetId keyed_two(std::string_view key, std::uint64_t a, std::uint64_t b) {
     return ui_support::keyed_number(std::string(key) + "/" + std::to_string(a), b);
@@ -297,13 +299,44 @@ void message(Ui& ui, CardContext& c, const model::Message& m, std::size_t index)
     ui.memory().set(hover_id, over);
 }
 
-// The messages in a view at most kMessagesMaxHeight high that the wheel scrolls; what lies outside it is
-// neither drawn nor hovered, and the card is only as tall as the view.
+// The messages' scroll thumb: its height and top in a view `shown` high over `content`.
+std::pair<float, float> thumb_place(float shown, float content, float scroll) {
+    const float most = content - shown;
+    const float thumb = std::max(shown * shown / content, 16.0f);
+    return {thumb, (shown - thumb) * std::clamp(scroll / most, 0.0f, 1.0f)};
+}
+
+// The messages in a view at most kMessagesMaxHeight high that the wheel and the thumb scroll; what lies
+// outside it is neither drawn nor hovered, and the card is only as tall as the view.
 void messages_list(Ui& ui, CardContext& c) {
     const ui_support::Point top = ui.layout_cursor();
     const WidgetId scroll_id = keyed_number("comment_messages_scroll", c.thread.id);
-    const float scroll = ui.memory().get<float>(scroll_id).value_or(0);
+    const WidgetId content_id = keyed_number("comment_messages_content", c.thread.id);
+    const WidgetId thumb_id = keyed_number("comment_messages_thumb", c.thread.id);
+    const WidgetId grab_id = ui_support::child_id(thumb_id, "grab");
+    float scroll = ui.memory().get<float>(scroll_id).value_or(0);
     c.view = {top.x, top.y, top.x + kCardInner, top.y + kMessagesMaxHeight};
+    // The thumb's track comes before the messages, so that a press on it is the thumb's and not a
+    // message button's, and a drag moves the messages in the same frame. It is placed by last frame's
+    // content height (the messages are laid out below).
+    bool thumb_active = false;
+    if (const float before = ui.memory().get<float>(content_id).value_or(0); before > kMessagesMaxHeight) {
+        const Rect track{c.view.x1 - kThumbTrack, c.view.y0, c.view.x1, c.view.y1};
+        const Response r = ui.interact(thumb_id, track, Sense::drag, false);
+        const auto [thumb, offset] = thumb_place(kMessagesMaxHeight, before, scroll);
+        if (r.drag_started && r.pointer) {
+            // Grabbed where it was pressed; a press beside the thumb brings its middle there.
+            const float y = r.pointer->y - (c.view.y0 + offset);
+            ui.memory().set(grab_id, y >= 0 && y <= thumb ? y : thumb / 2);
+        }
+        if ((r.drag_started || r.dragged) && r.pointer) {
+            const float grab = ui.memory().get<float>(grab_id).value_or(thumb / 2);
+            const float travel = kMessagesMaxHeight - thumb;
+            const float at = std::clamp(r.pointer->y - grab - c.view.y0, 0.0f, travel);
+            scroll = travel > 0 ? at / travel * (before - kMessagesMaxHeight) : 0;
+        }
+        thumb_active = r.hovered || r.dragged;
+    }
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 max_before = window->DC.CursorMaxPos;
     ImGui::PushClipRect(ImVec2(c.view.x0, c.view.y0), ImVec2(c.view.x1, c.view.y1), true);
@@ -316,9 +349,10 @@ void messages_list(Ui& ui, CardContext& c) {
     const float shown = std::min(content, kMessagesMaxHeight);
     const float most = content - shown;
     if (most > 0) {  // a thumb at the right edge says where the view is
-        const float thumb = std::max(shown * shown / content, 16.0f);
-        const float y = top.y + (shown - thumb) * std::clamp(scroll / most, 0.0f, 1.0f);
-        ui.painter().fill_rect({c.view.x1 - 4, y, c.view.x1, y + thumb}, ui.tokens()[11], 2);
+        const auto [thumb, offset] = thumb_place(shown, content, scroll);
+        const float y = top.y + offset;
+        ui.painter().fill_rect({c.view.x1 - 4, y, c.view.x1, y + thumb},
+                               thumb_active ? ui.tokens()[9] : ui.tokens()[11], 2);
     }
     ui.painter().pop_clip();
     ImGui::PopClipRect();
@@ -331,6 +365,7 @@ void messages_list(Ui& ui, CardContext& c) {
     if (in.pointer_x && in.pointer_y && view.contains({*in.pointer_x, *in.pointer_y}))
         next -= in.wheel_y * kWheelStep;
     ui.memory().set(scroll_id, std::clamp(next, 0.0f, std::max(most, 0.0f)));
+    ui.memory().set(content_id, content);
 }
 
 std::optional<ThreadAction> thread_card(Ui& ui, CardContext& c) {
@@ -404,7 +439,7 @@ bool comment_text_box(Ui& ui, WidgetId box, std::string& text, std::string_view 
     const float line = one_line->height > 0 ? one_line->height : 15;
     const auto lines = ui.text(text, 12, FontFamily::proportional, field_width);
     const float inset = 6 + std::max(24 - line, 0.0f) / 2;
-    const float field_height = std::max(lines->height, line);
+    const float field_height = std::min(std::max(lines->height, line), kBoxMostLines * line);
     const Rect row = ui.allocate(width, std::max(36.0f, field_height + 2 * inset));
     ui.painter().fill_rect(row, t[2], 6);
     const Rect field{row.x0 + 8, row.y0 + inset, row.x0 + 8 + field_width, row.y0 + inset + field_height};
