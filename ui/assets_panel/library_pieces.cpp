@@ -156,12 +156,14 @@ LibraryRowSubtitle library_row_subtitle(const model::LibraryLink& link, const en
             std::count_if(list.begin(), list.end(), [](const auto& a) { return a.published; }));
     };
     const model::LibraryManifest& m = lib->manifest;
-    return {tr_format("Version {v} \u00b7 {components} \u00b7 {styles} \u00b7 {variables}",
-                      {{"v", base::format_uint(m.version)},
-                       {"components", tr_plural("{n} component", "{n} components", published(m.components))},
-                       {"styles", tr_plural("{n} style", "{n} styles", published(m.styles))},
-                       {"variables", tr_plural("{n} variable", "{n} variables", published(m.variables))}}),
-            false};
+    // Empty kinds are left out: the row has room for about two counts at the panel's usual width.
+    std::string text = tr_format("Version {v}", {{"v", base::format_uint(m.version)}});
+    text += " \u00b7 " + tr_plural("{n} component", "{n} components", published(m.components));
+    if (const std::uint64_t n = published(m.styles))
+        text += " \u00b7 " + tr_plural("{n} style", "{n} styles", n);
+    if (const std::uint64_t n = published(m.variables))
+        text += " \u00b7 " + tr_plural("{n} variable", "{n} variables", n);
+    return {text, false};
 }
 
 }  // namespace brendosta::ui

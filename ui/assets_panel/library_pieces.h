@@ -66,7 +66,8 @@ std::string this_file_title(std::string_view name, bool on_server,
 // "Published version {v}", or with ": save the file so other files can use it" when it is not saved.
 std::string published_notice(const json::Json& result, bool saved);
 
-// The second line of a library row and whether it reports a fault.
+// The second line of a library row ("Version {v} · {n} components", then the styles and variables when
+// there are any) and whether it reports a fault.
 struct LibraryRowSubtitle {
     std::string text;
     bool error = false;

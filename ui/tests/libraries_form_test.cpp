@@ -139,8 +139,7 @@ TEST(LibrariesForm, RowsSwapToTheOtherLibraryAndRemove) {
     p.frame();
     const PaintShape* kit = p.find("Kit");
     ASSERT_TRUE(kit);
-    // The subtitle is cut to the room the two buttons leave.
-    EXPECT_TRUE(p.find("Version 1 \u00b7 1 component \u00b7 0 styles \u00b7 0 v\u2026"));
+    EXPECT_TRUE(p.find("Version 1 \u00b7 1 component"));  // no styles or variables: not counted
     // The swap button of Kit's row (44 high, its name 6 below the top): its popup lists Kit 2 only.
     const float cy = kit->rect.y0 - 6 + 22;
     p.click(kArea.x1 - 52, cy);
