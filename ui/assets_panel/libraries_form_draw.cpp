@@ -35,6 +35,16 @@ WidgetId usage_id() {
     return ui_support::key_id("asset_library_usage");
 }
 
+// Answers of the form's server commands, handed to the next frame: the completions hold the box, not the
+// window's memory, which a closed window takes with it.
+struct FormInbox {
+    bool published = false;  // the form closes
+    std::optional<json::Json> usage;
+};
+std::shared_ptr<FormInbox> inbox(ui_support::WidgetMemory& memory) {
+    return memory.shared<FormInbox>(ui_support::key_id("asset_library_inbox"));
+}
+
 bool running(const AppState& app, std::string_view id) {
     return std::any_of(app.pending_commands.begin(), app.pending_commands.end(),
                        [&](const PendingCommand& p) { return p.id == id; });
@@ -214,10 +224,9 @@ void libraries_section(AppState& app, Ui& ui, const model::Document& doc, float 
     gap(ui, 16);
 }
 
-// The answers arrive in a later frame; the window's memory lives as long as the program.
 void carry_out(AppState& app, ui_support::WidgetMemory& memory, FormActions& act) {
     Toolkit* toolkit = app.toolkit;
-    ui_support::WidgetMemory* kept = &memory;
+    const std::shared_ptr<FormInbox> box = inbox(memory);
     if (act.publish || act.publish_to_server) {
         json::Json params = json::Json::object();
         params["description"] = act.description;
@@ -232,17 +241,16 @@ void carry_out(AppState& app, ui_support::WidgetMemory& memory, FormActions& act
             }
         } else {
             run_command_async(app, toolkit, "library.publishToServer", params,
-                              [kept](AppState& a, Toolkit*, const json::Json& answer) {
-                                  on_published_to_server(a, *kept, form_id(), answer);
+                              [box](AppState& a, Toolkit*, const json::Json& answer) {
+                                  set_status_owned(a, published_to_server_notice(answer));
+                                  box->published = true;
                               });
         }
     }
     if (act.cancel_usage) cancel_async_command(app, "library.usage");
     if (act.usage)
         run_command_async(app, toolkit, "library.usage", json::Json::object(),
-                          [kept](AppState&, Toolkit*, const json::Json& answer) {
-                              store_usage_result(*kept, usage_id(), answer);
-                          });
+                          [box](AppState&, Toolkit*, const json::Json& answer) { box->usage = answer; });
     if (act.link)
         run_command_async(
             app, toolkit, "library.add", json::Json{{"path", *act.link}},
@@ -329,6 +337,11 @@ void libraries_picker(AppState& app, Ui& ui, Rect area) {
         scroll = std::max(0.0f, scroll - in.wheel_y * 40);
     ImGui::SetCursorScreenPos(ImVec2(list.x0, list.y0 - scroll));
     ui.painter().push_clip(list);
+    if (const std::shared_ptr<FormInbox> box = inbox(ui.memory()); box->published || box->usage) {
+        if (box->published) ui.memory().remove<PublishForm>(form_id());
+        if (box->usage) store_usage_result(ui.memory(), usage_id(), *box->usage);
+        *box = {};
+    }
     FormActions act;
     this_file_section(app, ui, *snapshot, W, act);
     libraries_section(app, ui, *snapshot, W, act);
