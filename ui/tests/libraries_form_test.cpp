@@ -10,6 +10,7 @@
 #include "format/native_archive.h"
 #include "ui/app_state.h"
 #include "ui/assets_panel/asset_draw.h"
+#include "ui/file_actions.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 
@@ -177,6 +178,33 @@ TEST(LibrariesForm, APastedLinkIsTrimmedAndBlankSendsNothing) {
     ASSERT_EQ(p.doc().libraries->enabled.size(), 1u);
     EXPECT_EQ(p.doc().libraries->enabled[0].path, files.kit.string());
     EXPECT_EQ(p.app.status.text, "Added the library \"Kit\"");
+}
+
+// A file dialog that answers with one path at once.
+struct ChosenPath : PendingPaths {
+    std::string path;
+    explicit ChosenPath(std::string p) : path(std::move(p)) {}
+    std::optional<std::vector<std::string>> poll() override { return std::vector<std::string>{path}; }
+};
+
+TEST(LibrariesForm, AddLibraryFileAsksForAPeltoFileAndAddsIt) {
+    TwoLibraries files;
+    Picker p(testing::PanelInputBuilder().build());
+    std::string title;
+    std::vector<std::string> extensions;
+    p.app.platform.pick_file_dialog = [&](std::string_view t,
+                                          const std::vector<std::string>& e) -> DialogHandle {
+        title = std::string(t);
+        extensions = e;
+        return std::make_shared<ChosenPath>(files.kit2.string());
+    };
+    p.click_text("Add library file\u2026");
+    EXPECT_EQ(title, "Add library");
+    EXPECT_EQ(extensions, (std::vector<std::string>{"pelto"}));
+    poll_pending_dialog(p.app);
+    ASSERT_EQ(p.doc().libraries->enabled.size(), 1u);
+    EXPECT_EQ(p.doc().libraries->enabled[0].name, "Kit 2");
+    EXPECT_EQ(p.app.status.text, "Added the library \"Kit 2\"");
 }
 
 TEST(LibrariesForm, ATilesMenuHidesTheComponentWhenPublishing) {
