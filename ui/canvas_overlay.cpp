@@ -166,22 +166,24 @@ std::optional<ScreenQuad> draw_frame_label(OverlayContext& ctx, const AppState& 
 }
 
 // A frame's visible layout grids: columns and rows filled, square grids as 1-point lines.
-void layout_grids(OverlayContext& ctx, const engine::ViewState& view, const model::Document& doc,
-                  const model::Node& layer, const ui_support::WidgetMemory& memory) {
+void layout_grids(OverlayContext& ctx, const AppState& app, const engine::ViewState& view,
+                  const model::Document& doc, const model::Node& layer,
+                  const ui_support::WidgetMemory& memory) {
     const geom::Affine m = engine::world_transform(layer.id, doc).second;
     for (const model::LayoutGrid& grid : layer.grids) {
         if (!grid.visible) continue;
         const Colour colour =
             ui_support::straight_colour(ui_support::doc_color_to_color32(memory, grid.color));
         for (const geom::Rect& r : layout::layout_grid_rects(grid, layer.width, layer.height)) {
-            const ScreenPoint a = to_screen(view, ctx, m.apply(geom::Point{r.x0, r.y0}));
-            const ScreenPoint b = to_screen(view, ctx, m.apply(geom::Point{r.x1, r.y1}));
-            if (grid.kind == model::GridKind::grid)
+            if (grid.kind == model::GridKind::grid) {
+                const ScreenPoint a = to_screen(view, ctx, m.apply(geom::Point{r.x0, r.y0}));
+                const ScreenPoint b = to_screen(view, ctx, m.apply(geom::Point{r.x1, r.y1}));
                 ctx.painter.line(pt(a), pt(b), colour, 1);
-            else
-                ctx.painter.fill_rect(
-                    {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, colour,
-                    0);
+            } else {
+                const ScreenRect band =
+                    screen_rect_of_points(m, app, origin_of(ctx), {r.x0, r.y0}, {r.x1, r.y1});
+                ctx.painter.fill_rect({band.left, band.top, band.right, band.bottom}, colour, 0);
+            }
         }
     }
 }
@@ -828,6 +830,26 @@ void draw_node_outline(OverlayContext& ctx, const AppState& app, const model::Do
                        engine::NodeId id, Colour colour, float width) {
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab) return;
+    const model::Node* n = doc.nodes.find(id);
+    if (!n) return;
+    // A drawn outline goes to the screen element by element; a box falls back to its four corners.
+    if (geometric_outline_kind(*n))
+        if (auto outline = render::node_geometry(doc, *n); outline && !outline->path.empty()) {
+            const geom::Affine m = engine::world_transform(id, doc).second;
+            ScreenPolyline current;
+            std::vector<ScreenPolyline> lines;
+            for (const geom::PathEl& el : geom::flatten(outline->path, 0.5 / safe_zoom(tab->view.zoom)).els)
+                outline_to_screen(current, lines, m, app, origin_of(ctx), el);
+            if (current.size() > 1) lines.push_back(std::move(current));
+            for (const ScreenPolyline& line : lines) {
+                std::vector<Point> pts;
+                pts.reserve(line.size());
+                for (const ScreenPoint& p : line)
+                    pts.push_back(pt(p));
+                ctx.painter.polyline(pts, colour, width, false);
+            }
+            return;
+        }
     for (const PageOutline& o : node_page_outlines(doc, id, tab->view.zoom))
         draw_page_outline(ctx, tab->view, o, colour, width);
 }
@@ -947,7 +969,7 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
         r = {r.x0 - 20, r.y0 - 20, r.x1 + 20, r.y1 + 20};
         if (!intersects(r, ctx.canvas)) continue;
         if (view.layout_grids && !n->grids.empty() && page_rotation_degrees(doc, id) < 1e-6)
-            layout_grids(ctx, view, doc, *n, memory);
+            layout_grids(ctx, app, view, doc, *n, memory);
         if (focus_view || !label_kind(*n)) continue;
         const bool selected =
             std::find(tab->selection.begin(), tab->selection.end(), id) != tab->selection.end();

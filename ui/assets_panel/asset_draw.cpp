@@ -7,6 +7,8 @@
 
 #include "engine/canvas/drop_placement.h"
 #include "ui/app_state.h"
+#include "ui/assets_panel/libraries_form_draw.h"
+#include "ui/assets_panel/library_pieces_draw.h"
 #include "ui/icons/icons.h"
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/translate.h"
@@ -103,6 +105,15 @@ void asset_component_grid(Ui& ui, Rect clip, float W, const std::optional<std::s
                 const bool moved = resp.held && resp.pointer &&
                                    std::hypot(resp.pointer->x - resp.press_origin.x,
                                               resp.pointer->y - resp.press_origin.y) > 3;
+                if (!library) {
+                    LibraryMenuAction menu;
+                    asset_popup(ui, ui_support::keyed_number("asset_tile_menu", c.id), resp.secondary_clicked,
+                                {x, y, x + w, y + w},
+                                [&](Ui& m) { hide_when_publishing_item(m, c.id, c.hidden, menu); });
+                    if (const auto* hide = std::get_if<HideWhenPublishingRequest>(&menu))
+                        action = AssetTileAction{
+                            AssetTileAction::Kind::hide, {std::nullopt, c.id}, hide->hidden, {}};
+                }
                 if (moved && !ui.memory().get<DraggedAsset>(asset_drag_id()))
                     action =
                         AssetTileAction{AssetTileAction::Kind::start_drag, {library, c.id}, c.is_set, {}};
@@ -129,6 +140,10 @@ void asset_note_text(Ui& ui, std::string_view text) {
 }
 
 void assets_panel(AppState& app, Ui& ui, Rect area) {
+    if (app.team_libraries_open) {
+        libraries_picker(app, ui, area);
+        return;
+    }
     engine::DocumentTab* tab = active_tab(app);
     if (tab == nullptr || !tab->document) return;
     const engine::Snapshot snapshot = tab->document;  // commands below may replace the tab's
@@ -154,6 +169,9 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
         if (ui.any_key_pressed("Escape")) typed.clear();
     }
     ui.memory().set(filter_id, typed);
+    if (icon_button(ui, ui_support::key_id("asset_libraries_btn"),
+                    {row.x1 - 38, fcy - 12, row.x1 - 14, fcy + 12}, Icon::Library, tr("Libraries")))
+        app.team_libraries_open = true;
     const std::string filter = asset_filter(typed);
 
     // The list below the search row scrolls by the wheel while the pointer is over it.
@@ -206,6 +224,12 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
             case AssetTileAction::Kind::start_drag:
                 ui.memory().set(asset_drag_id(), DraggedAsset{action->ref, action->is_set});
                 break;
+            case AssetTileAction::Kind::hide: {
+                // `is_set` carries the new flag of a hide action.
+                const Command c = hide_when_publishing_command(action->ref.id, action->is_set);
+                run_ui_command(app, c.id, c.params);
+                break;
+            }
             case AssetTileAction::Kind::toggle:
                 if (!collapsed.erase(action->key)) collapsed.insert(action->key);
                 ui.memory().set(collapsed_id, collapsed);

@@ -16,11 +16,11 @@ struct AppState;
 
 // What a tile reported this frame.
 struct AssetTileAction {
-    enum class Kind : std::uint8_t { place, start_drag, toggle };
+    enum class Kind : std::uint8_t { place, start_drag, toggle, hide };
     Kind kind = Kind::place;
     AssetRef ref;
-    bool is_set = false;
-    std::string key;  // of a folder toggled
+    bool is_set = false;  // for hide: the new hide-when-publishing flag
+    std::string key;      // of a folder toggled
     bool operator==(const AssetTileAction&) const = default;
 };
 

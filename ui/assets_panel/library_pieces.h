@@ -3,6 +3,8 @@
 // component's hide-when-publishing item (both recorded as the panel's pending action), the publish
 // button's label, and the notices the panel shows when its background commands answer.
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/library/library_cache.h"
 #include "json/value.h"
 #include "model/document.h"
 #include "ui/panels/ui_step.h"
@@ -36,8 +39,40 @@ using LibraryMenuAction = std::variant<std::monostate, SwapLibraryRequest, HideW
 
 // The publish form's state, kept by the panel in the toolkit's memory under the form's id.
 struct PublishForm {
-    std::string description;
+    std::optional<std::string> description;  // none until the user edits it
+    std::map<std::string, bool> choices;     // by publish key, for the assets clicked at least once
 };
+
+// One asset of the publish checklist: its publish key ("c", "s" or "v" and its id), its name, whether
+// it is checked by default and its member of the `include` list.
+struct PublishChoice {
+    std::string key;
+    std::string name;
+    bool by_default = false;
+    json::Json include;
+};
+struct PublishChecklist {
+    std::vector<PublishChoice> components, styles, collections;
+    bool empty() const { return components.empty() && styles.empty() && collections.empty(); }
+};
+PublishChecklist publish_checklist(const model::Document& doc);
+bool publish_choice_checked(const PublishForm& form, const PublishChoice& choice);
+
+// The title line of "This file": on a server with the version the cache holds, on a server, published
+// before, or not published.
+std::string this_file_title(std::string_view name, bool on_server,
+                            std::optional<std::uint64_t> server_version,
+                            std::optional<std::uint64_t> published_version);
+// "Published version {v}", or with ": save the file so other files can use it" when it is not saved.
+std::string published_notice(const json::Json& result, bool saved);
+
+// The second line of a library row ("Version {v} · {n} components", then the styles and variables when
+// there are any) and whether it reports a fault.
+struct LibraryRowSubtitle {
+    std::string text;
+    bool error = false;
+};
+LibraryRowSubtitle library_row_subtitle(const model::LibraryLink& link, const engine::LibraryCache& cache);
 
 struct SwapEntry {
     std::string label;  // "Swap to {name}", translated

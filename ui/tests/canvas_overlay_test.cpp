@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/dispatcher.h"
+#include "layout/layout_grids.h"
 #include "ui/guides.h"
 
 namespace brendosta::ui {
@@ -167,6 +168,48 @@ TEST(CanvasOverlay, HoverHighlightOnlyForUnselectedLayersWithMoveTools) {
     d.app.session.prefs.highlight_on_hover = false;
     d.draw();
     EXPECT_EQ(hover_outlines(), 0u);
+}
+
+TEST(CanvasOverlay, AnEllipsesHoverOutlineIsOneClosedRingOnTheScreen) {
+    OverlayDoc d;
+    d.set_view(0, 0, 2);  // page p shows at 2p
+    const model::NodeId e = d.add("ellipse", 100, 100, 50, 50);
+    d.tab().hovered = e;
+    d.select({});  // a selected layer shows no hover outline
+    d.draw();
+    std::vector<const PaintShape*> rings;
+    for (const PaintShape* s : d.painter.of_kind(Kind::polyline))
+        if (s->width == 1.5f) rings.push_back(s);
+    ASSERT_EQ(rings.size(), 1u);
+    const auto& pts = rings[0]->points;
+    ASSERT_GT(pts.size(), 8u);
+    EXPECT_EQ(pts.front().x, pts.back().x);  // the close repeats the first point
+    EXPECT_EQ(pts.front().y, pts.back().y);
+    for (const auto& p : pts)
+        EXPECT_NEAR(std::hypot(p.x - 250, p.y - 250), 50, 1.5) << p.x << "," << p.y;
+}
+
+TEST(CanvasOverlay, ColumnBandsSitOnTheFrameAtTheZoom) {
+    OverlayDoc d;
+    d.set_view(0, 0, 2);
+    const model::NodeId frame = d.add("frame", 100, 50, 200, 100);
+    d.run("node.set", json::Json{{"ids", json::Json::array({frame})},
+                                 {"props", {{"layoutGrids", json::Json::array({{{"kind", "columns"}}})}}}});
+    const model::Node& n = *d.tab().document->nodes.find(frame);
+    ASSERT_EQ(n.grids.size(), 1u);
+    const auto bands = layout::layout_grid_rects(n.grids[0], n.width, n.height);
+    ASSERT_FALSE(bands.empty());
+    d.draw();
+    std::vector<ui_support::Rect> fills;
+    for (const PaintShape* s : d.painter.of_kind(Kind::fill_rect))
+        if (s->colour.r == 255 && s->colour.g == 0 && s->colour.a < 255) fills.push_back(s->rect);
+    ASSERT_EQ(fills.size(), bands.size());
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        EXPECT_FLOAT_EQ(fills[i].x0, 2 * (100 + bands[i].x0)) << i;
+        EXPECT_FLOAT_EQ(fills[i].y0, 2 * (50 + bands[i].y0)) << i;
+        EXPECT_FLOAT_EQ(fills[i].x1, 2 * (100 + bands[i].x1)) << i;
+        EXPECT_FLOAT_EQ(fills[i].y1, 2 * (50 + bands[i].y1)) << i;
+    }
 }
 
 TEST(CanvasOverlay, PencilPreviewWidthFollowsTheZoom) {

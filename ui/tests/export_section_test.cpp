@@ -8,10 +8,13 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/dispatcher.h"
 #include "engine/session.h"
 #include "ui/app_state.h"
 #include "ui/document_values.h"
+#include "ui/file_actions.h"
 #include "ui/panels/export/export_dialog.h"
 #include "ui/panels/export/export_rows.h"
 #include "ui/panels/export/export_section.h"
@@ -603,6 +606,59 @@ TEST(ExportSectionDrawn, ThePreviewAsksThePoolAndShowsTheRenderOnALaterFrame) {
     EXPECT_FALSE(state->running);
     EXPECT_EQ(state->shown, target);
     EXPECT_EQ(state->shown_revision, rig.tab().revision);
+
+// A save dialog that answers with one path at once.
+struct ChosenPathDialog : PendingPaths {
+    std::string path;
+    explicit ChosenPathDialog(std::string p) : path(std::move(p)) {}
+    std::optional<std::vector<std::string>> poll() override { return std::vector<std::string>{path}; }
+};
+
+TEST(ExportSectionDrawn, TheWideButtonExportsTheLayerWhereTheDialogSays) {
+    Layers l;
+    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    ExportRig rig(l.b, {l.a});
+    const std::string out = (std::filesystem::temp_directory_path() /
+                             ("pelto-export-button-" + std::to_string(::getpid()) + ".png"))
+                                .string();
+    std::string suggested;
+    rig.app.platform.save_file_dialog = [&](std::string_view, std::string_view name,
+                                            const std::vector<std::string>&) -> DialogHandle {
+        suggested = std::string(name);
+        return std::make_shared<ChosenPathDialog>(out);
+    };
+    install_file_dialog_hooks(rig.app);
+    rig.frames(2);
+    // The button spans the panel less 16 on each side and is 24 high.
+    const auto label = rig.texts("Export Card");
+    ASSERT_EQ(label.size(), 1u);
+    const float cy = (label[0]->rect.y0 + label[0]->rect.y1) / 2;
+    bool framed = false;
+    for (const auto* s : rig.h.painter.of_kind(ui_support::PaintShape::Kind::stroke_rect))
+        if (s->rect.y0 < cy && s->rect.y1 > cy && s->rect.x0 == 16 && s->rect.x1 == 280 - 16)
+            framed = s->rect.y1 - s->rect.y0 == 24;
+    EXPECT_TRUE(framed);
+    rig.click_on("Export Card");
+    poll_pending_dialog(rig.app);
+    EXPECT_EQ(suggested, "Card.png");
+    const auto cmds = rig.commands();
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].first, "file.export");
+    EXPECT_TRUE(std::filesystem::exists(out));
+    std::filesystem::remove(out);
+}
+
+TEST(ExportSectionDrawn, ALongNameWrapsInsideTheButton) {
+    Layers l;
+    l.b.node(l.a).name = "Onboarding card with a very long name that cannot fit";
+    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    ExportRig rig(l.b, {l.a});
+    rig.frames(2);
+    const auto label = rig.texts("Export Onboarding card with a very long name that cannot fit");
+    ASSERT_EQ(label.size(), 1u);  // whole, not cut
+    const auto plain = rig.texts("Export");
+    ASSERT_FALSE(plain.empty());
+    EXPECT_GT(label[0]->rect.y1 - label[0]->rect.y0, 1.5f * (plain[0]->rect.y1 - plain[0]->rect.y0));
 }
 
 TEST(ExportSectionDrawn, ASizePresetIsSentAsItsText) {

@@ -365,6 +365,104 @@ TEST(PropertyEditorDrawn, AnUnchangedRenameIsSentEscapeSendsNothingAndTheCurrent
                 JsonEq(parse(fmt::format(R"({{"id":{},"name":"Size","default":"Small"}})", owner))));
 }
 
+// A set with the variant properties Size and State, its editor drawn, and a drag of a row's grip.
+struct VariantDrag {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    testing::HeadlessUi h{300, 600};
+    NodeId main = 0, owner = 0;
+    std::size_t start = 0;
+    VariantDrag() {
+        model::Document d = model::new_document("D");
+        const NodeId page = model::add_page(d, "Page 1");
+        const NodeId frame = *model::add_new_node(d, page, model::Frame{}, "Button", 0, 0, 100, 40);
+        app = app_state_new(engine::session_with_document(std::move(d)), PlatformServices{});
+        main = id_of(run(app.session, "component.create", {{"ids", Json::array({frame})}}));
+        if (main == 0) main = frame;
+        run(app.session, "component.addProperty",
+            {{"id", main}, {"name", "Size"}, {"type", "variant"}, {"default", "Small"}});
+        owner = property_editor_model(doc(), main)->definitions.owner;
+        run(app.session, "component.addProperty",
+            {{"id", owner}, {"name", "State"}, {"type", "variant"}, {"default", "On"}});
+        start = app.session.journal.size();
+        frames(2);
+    }
+    const model::Document& doc() const { return *(*engine::current_tab(app.session))->document; }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { component_property_editor(app, ui, doc(), main); });
+    }
+    // The name field's text of a variant row: its row is the 32 high band around it.
+    const PaintShape* name(std::string_view text) const {
+        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == text) return s;
+        return nullptr;
+    }
+    std::vector<std::string> order() const {
+        std::vector<std::string> out;
+        const auto m = property_editor_model(doc(), main);
+        for (const auto& v : m->definitions.variants)
+            out.push_back(v.name);
+        return out;
+    }
+    std::vector<std::pair<std::string, Json>> commands() const {
+        std::vector<std::pair<std::string, Json>> out;
+        for (std::size_t i = start; i < app.session.journal.size(); ++i)
+            out.emplace_back(app.session.journal[i].command, *app.session.journal[i].params);
+        return out;
+    }
+    void drag(ui_support::Point from, ui_support::Point to) {
+        h.move(from.x, from.y);
+        h.button(true);
+        frames(2);
+        for (int i = 1; i <= 8; ++i) {
+            h.move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+            frames(1);
+        }
+        h.button(false);
+        frames(3);
+    }
+};
+
+TEST(PropertyEditorDrawn, DraggingTheSecondVariantPropertyToTheTopMovesItThere) {
+    VariantDrag t;
+    ASSERT_EQ(t.order(), (std::vector<std::string>{"Size", "State"}));
+    const PaintShape* size = t.name("Size");
+    const PaintShape* state = t.name("State");
+    ASSERT_TRUE(size && state);
+    // The grip is the row's first 16 points; the name's text starts 46 points into the row.
+    const float grip = size->rect.x0 - 40;
+    const float top = (size->rect.y0 + size->rect.y1) / 2 - 12;
+    t.drag({grip, (state->rect.y0 + state->rect.y1) / 2}, {grip, top});
+    const auto cmds = t.commands();
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].first, "component.editProperty");
+    EXPECT_THAT(cmds[0].second,
+                JsonEq(parse(fmt::format(R"({{"id":{},"name":"State","index":0}})", t.owner))));
+    EXPECT_EQ(t.order(), (std::vector<std::string>{"State", "Size"}));
+}
+
+TEST(PropertyEditorDrawn, AVariantPropertyDroppedAwayFromTheListOrOnItsOwnPlaceStays) {
+    VariantDrag t;
+    const PaintShape* size = t.name("Size");
+    const PaintShape* state = t.name("State");
+    ASSERT_TRUE(size && state);
+    const float grip = size->rect.x0 - 40;
+    const float state_y = (state->rect.y0 + state->rect.y1) / 2;
+    const float top = (size->rect.y0 + size->rect.y1) / 2 - 12;
+    const float size_y = (size->rect.y0 + size->rect.y1) / 2;
+    // Size dropped inside the list's band would go last; far below the rows it stays.
+    t.drag({grip, size_y}, {grip, state_y + 400});
+    t.drag({grip, size_y}, {grip, size_y + 4});        // its own slot
+    t.drag({grip + 100, state_y}, {grip + 100, top});  // a press beside the grip
+    EXPECT_TRUE(t.commands().empty()) << t.commands().size();
+    EXPECT_EQ(t.order(), (std::vector<std::string>{"Size", "State"}));
+    // The same drag ending just under State's middle moves Size last.
+    t.drag({grip, size_y}, {grip, state_y + 6});
+    ASSERT_EQ(t.commands().size(), 1u);
+    EXPECT_THAT(t.commands()[0].second,
+                JsonEq(parse(fmt::format(R"({{"id":{},"name":"Size","index":1}})", t.owner))));
+}
+
 TEST(SwapListScroll, AtMost320HighAndNoTallerThanItsList) {
     EXPECT_EQ(swap_list_scroll_height(26 * 40), 320);
     EXPECT_EQ(swap_list_scroll_height(26 * 3), 78);

@@ -71,6 +71,35 @@ TEST(LibraryPieces, Notices) {
     EXPECT_EQ(publish_button_key(true), "Publish changes");
 }
 
+TEST(LibraryPieces, RowSubtitlesCountPublishedAssetsOrSayWhyNone) {
+    auto lib = std::make_shared<model::PublishedLibrary>();
+    lib->manifest.id = "lib:a";
+    lib->manifest.version = 3;
+    lib->manifest.components = {{1, "Button", false, 1, true}, {2, "_Draft", false, 1, false}};
+    lib->manifest.styles.resize(1);
+    lib->manifest.styles[0].published = true;
+    engine::LibraryCache cache;
+    cache.entries["/kit.pelto"].result = engine::SharedLibrary(lib);
+    cache.entries["/broken.pelto"].result = std::string("the file is too large");
+    struct Case {
+        model::LibraryLink link;
+        std::string text;
+        bool error;
+    };
+    const Case cases[] = {
+        {{"lib:a", "Kit", "/kit.pelto", 3}, "Version 3 \u00b7 1 component \u00b7 1 style", false},
+        {{"lib:b", "Kit", "/kit.pelto", 3}, "The file now holds another library", true},
+        {{"lib:c", "Broken", "/broken.pelto", 1}, "the file is too large", true},
+        {{"lib:d", "New", "/new.pelto", 1}, "Not read yet", false},
+        {{"lib:e", "Team", "wss://example.com/f/1?token=x", 1}, "Fetching from the server\u2026", false},
+    };
+    for (const Case& c : cases) {
+        const LibraryRowSubtitle sub = library_row_subtitle(c.link, cache);
+        EXPECT_EQ(sub.text, c.text) << c.link.id;
+        EXPECT_EQ(sub.error, c.error) << c.link.id;
+    }
+}
+
 TEST(LibraryPieces, WhilePublishingToAServerCancelBringsTheButtonBack) {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
     app.pending_commands.push_back({"library.publishToServer", {}});

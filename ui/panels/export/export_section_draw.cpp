@@ -12,6 +12,7 @@
 #include "ui/icons/icons.h"
 #include "ui/panels/export/export_rows.h"
 #include "ui/panels/export/export_section.h"
+#include "ui/panels/vector/scale_panel_draw.h"
 #include "ui/right/design_layout.h"
 #include "ui/right/export_options.h"
 #include "ui/right/export_options_draw.h"
@@ -187,18 +188,6 @@ void preview(AppState& app, Ui& ui, const model::Document& doc, NodeId layer) {
     ui.painter().pop_clip();
 }
 
-bool export_button(Ui& ui, std::string_view label) {
-    const auto& t = ui.tokens();
-    const Rect strip = ui.allocate(ui.available_width(), 40);
-    const Rect r{strip.x0 + 16, strip.y0 + 8, std::max(strip.x0 + 16, strip.x1 - 16), strip.y1 - 8};
-    const Response resp = ui.interact(key_id("export_button"), r, Sense::click);
-    if (resp.hovered) ui.painter().fill_rect(r, t[10], kFieldRadius);
-    ui.painter().stroke_rect(r, t[4], kFieldRadius, 1);
-    const auto g = ui.text(elide_text_to_width(ui, label, kUiFontSize, r.x1 - r.x0 - 16), kUiFontSize);
-    ui.painter().galley(g, {(r.x0 + r.x1) / 2 - g->width / 2, (r.y0 + r.y1) / 2 - g->height / 2}, t[5]);
-    return resp.clicked;
-}
-
 }  // namespace
 
 void export_section(AppState& app, Ui& ui, const model::Document& doc, std::span<const model::NodeId> ids) {
@@ -224,7 +213,9 @@ void export_section(AppState& app, Ui& ui, const model::Document& doc, std::span
     if (preview_toggle(ui, app.settings.export_preview))
         app.settings.export_preview = !app.settings.export_preview;
     if (app.settings.export_preview && m.preview_layer) preview(app, ui, doc, *m.preview_layer);
-    if (export_button(ui, m.button_label)) run(app, export_button_steps(doc, m));
+    const auto& t = ui.tokens();
+    if (wide_button_row(ui, key_id("export_button"), 40, 8, t[4], t[5], t[10], m.button_label))
+        run(app, export_button_steps(doc, m));
 }
 
 }  // namespace brendosta::ui

@@ -1,0 +1,229 @@
+// The assets view's libraries picker drawn with the real session behind it: publishing the checked assets,
+// the library rows' remove and swap, adding by a link, and the tiles' hide-when-publishing menu.
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "format/native_archive.h"
+#include "ui/app_state.h"
+#include "ui/assets_panel/asset_draw.h"
+#include "ui/file_actions.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+
+namespace brendosta::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using json::Json;
+using ui_support::PaintShape;
+
+constexpr ui_support::Rect kArea{0, 0, 280, 900};
+
+struct Picker {
+    testing::HeadlessUi h{800, 900};
+    AppState app;
+    explicit Picker(const PanelInput& in, bool open = true)
+        : app(app_state_new(testing::session_for(in), PlatformServices{})) {
+        app.team_libraries_open = open;
+        frame();
+    }
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { assets_panel(app, ui, kArea); });
+    }
+    const PaintShape* find(std::string_view text) const {
+        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == text) return s;
+        return nullptr;
+    }
+    void click_text(std::string_view text) {
+        const PaintShape* s = find(text);
+        ASSERT_TRUE(s) << text;
+        click((s->rect.x0 + s->rect.x1) / 2, (s->rect.y0 + s->rect.y1) / 2);
+    }
+    void click(float x, float y) {
+        h.click(x, y);
+        frame(3);
+    }
+    const model::Document& doc() const { return *app.session.tabs[0].document; }
+};
+
+PanelInput components(std::vector<std::string> names) {
+    testing::PanelInputBuilder b;
+    double x = 0;
+    for (const std::string& n : names) {
+        b.add(model::Component{}, n, x, 0, 40, 40);
+        x += 60;
+    }
+    return b.build();
+}
+
+TEST(LibrariesForm, OpensFromTheSearchRowAndGoesBack) {
+    Picker p(components({"Button"}), false);
+    EXPECT_FALSE(p.find("This file"));
+    p.click(kArea.x1 - 26, 22);  // the libraries button at the search row's right end
+    EXPECT_TRUE(p.app.team_libraries_open);
+    EXPECT_TRUE(p.find("Libraries"));
+    EXPECT_TRUE(p.find("Untitled \u00b7 not published"));
+    p.click(24, 20);  // back
+    EXPECT_FALSE(p.app.team_libraries_open);
+    EXPECT_FALSE(p.find("This file"));
+}
+
+TEST(LibrariesForm, PublishSendsTheCheckedAssetsAndTheButtonBecomesPublishChanges) {
+    Picker p(components({"Button", "_Draft"}));
+    ASSERT_TRUE(p.find("Publish"));
+    EXPECT_FALSE(p.find("Publish changes"));
+    p.click_text("_Draft");  // hidden by its name: unchecked until clicked
+    p.click_text("Publish");
+    ASSERT_TRUE(p.doc().published_library);
+    const model::LibraryManifest& m = p.doc().published_library->manifest;
+    EXPECT_EQ(m.version, 1u);
+    ASSERT_EQ(m.components.size(), 2u);
+    for (const auto& c : m.components)
+        EXPECT_TRUE(c.published) << c.name;
+    // Never saved: Save As is asked for (no dialog here) and the notice says so.
+    EXPECT_EQ(p.app.status.text, "Published version 1: save the file so other files can use it");
+    p.frame();
+    EXPECT_TRUE(p.find("Publish changes"));
+    EXPECT_TRUE(p.find("Untitled \u00b7 published version 1"));
+}
+
+TEST(LibrariesForm, NothingCheckedDisablesPublishAndNothingToPublishSaysHow) {
+    Picker p(components({"Button"}));
+    p.click_text("Button");
+    p.click_text("Publish");
+    EXPECT_FALSE(p.doc().published_library);
+    EXPECT_TRUE(p.app.status.text.empty()) << p.app.status.text;
+
+    Picker empty(testing::PanelInputBuilder().build());
+    EXPECT_TRUE(empty.find("Create components, styles or variables to publish them as a library."));
+    EXPECT_FALSE(empty.find("Publish"));
+}
+
+// Two published library files in a folder of this test's own.
+struct TwoLibraries {
+    fs::path dir, kit, kit2;
+    TwoLibraries() {
+        dir = fs::temp_directory_path() / ("pelto-libraries-form-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        kit = write("Kit", dir / "kit.pelto");
+        kit2 = write("Kit 2", dir / "kit2.pelto");
+    }
+    ~TwoLibraries() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static fs::path write(std::string name, fs::path path) {
+        testing::PanelInputBuilder b(name);
+        b.add(model::Component{}, "Button", 0, 0, 40, 40);
+        engine::Session s = testing::session_for(b.build());
+        AppState app = app_state_new(std::move(s), PlatformServices{});
+        EXPECT_TRUE(run_ui_command(app, "library.publish", Json::object()));
+        auto bytes = format::write_native_document(*app.session.tabs[0].document, std::nullopt);
+        EXPECT_TRUE(bytes);
+        std::ofstream(path, std::ios::binary) << *bytes;
+        return path;
+    }
+};
+
+TEST(LibrariesForm, RowsSwapToTheOtherLibraryAndRemove) {
+    TwoLibraries files;
+    Picker p(testing::PanelInputBuilder().build());
+    ASSERT_TRUE(run_ui_command(p.app, "library.add", Json{{"path", files.kit.string()}}));
+    ASSERT_TRUE(run_ui_command(p.app, "library.add", Json{{"path", files.kit2.string()}}));
+    p.frame();
+    const PaintShape* kit = p.find("Kit");
+    ASSERT_TRUE(kit);
+    EXPECT_TRUE(p.find("Version 1 \u00b7 1 component"));  // no styles or variables: not counted
+    // The swap button of Kit's row (44 high, its name 6 below the top): its popup lists Kit 2 only.
+    const float cy = kit->rect.y0 - 6 + 22;
+    p.click(kArea.x1 - 52, cy);
+    EXPECT_TRUE(p.find("Swap to Kit 2"));
+    EXPECT_FALSE(p.find("Swap to Kit"));
+    p.click_text("Swap to Kit 2");
+    // Nothing of Kit was used, so the swap dropped it.
+    EXPECT_EQ(p.app.status.text, "Swapped 0 assets");
+    ASSERT_EQ(p.doc().libraries->enabled.size(), 1u);
+    EXPECT_EQ(p.doc().libraries->enabled[0].name, "Kit 2");
+    // One row left: no swap button, the remove button at the right end.
+    EXPECT_FALSE(p.find("Swap to Kit"));
+    const PaintShape* kit2 = p.find("Kit 2");
+    ASSERT_TRUE(kit2);
+    p.click(kArea.x1 - 24, kit2->rect.y0 - 6 + 22);
+    EXPECT_TRUE(p.doc().libraries->enabled.empty());
+    EXPECT_TRUE(
+        p.find("No libraries yet. Add a .pelto file that was published as a library, or paste a team "
+               "library's link."));
+}
+
+TEST(LibrariesForm, APastedLinkIsTrimmedAndBlankSendsNothing) {
+    TwoLibraries files;
+    Picker p(testing::PanelInputBuilder().build());
+    auto paste = [&](std::string text) {
+        p.click_text("Paste a team library link (a view link)");
+        p.h.type(text);
+        p.h.key("Enter");
+        p.frame(3);
+    };
+    paste("   ");
+    EXPECT_TRUE(p.doc().libraries->enabled.empty());
+    EXPECT_TRUE(p.app.status.text.empty()) << p.app.status.text;
+    paste("  " + files.kit.string() + " ");
+    ASSERT_EQ(p.doc().libraries->enabled.size(), 1u);
+    EXPECT_EQ(p.doc().libraries->enabled[0].path, files.kit.string());
+    EXPECT_EQ(p.app.status.text, "Added the library \"Kit\"");
+}
+
+// A file dialog that answers with one path at once.
+struct ChosenPath : PendingPaths {
+    std::string path;
+    explicit ChosenPath(std::string p) : path(std::move(p)) {}
+    std::optional<std::vector<std::string>> poll() override { return std::vector<std::string>{path}; }
+};
+
+TEST(LibrariesForm, AddLibraryFileAsksForAPeltoFileAndAddsIt) {
+    TwoLibraries files;
+    Picker p(testing::PanelInputBuilder().build());
+    std::string title;
+    std::vector<std::string> extensions;
+    p.app.platform.pick_file_dialog = [&](std::string_view t,
+                                          const std::vector<std::string>& e) -> DialogHandle {
+        title = std::string(t);
+        extensions = e;
+        return std::make_shared<ChosenPath>(files.kit2.string());
+    };
+    p.click_text("Add library file\u2026");
+    EXPECT_EQ(title, "Add library");
+    EXPECT_EQ(extensions, (std::vector<std::string>{"pelto"}));
+    poll_pending_dialog(p.app);
+    ASSERT_EQ(p.doc().libraries->enabled.size(), 1u);
+    EXPECT_EQ(p.doc().libraries->enabled[0].name, "Kit 2");
+    EXPECT_EQ(p.app.status.text, "Added the library \"Kit 2\"");
+}
+
+TEST(LibrariesForm, ATilesMenuHidesTheComponentWhenPublishing) {
+    testing::PanelInputBuilder b;
+    const auto button = b.add(model::Component{}, "Button", 0, 0, 40, 40);
+    Picker p(b.build(), false);
+    const PaintShape* tile = p.find("Button");
+    ASSERT_TRUE(tile);
+    p.h.move(tile->rect.x0 + 10, tile->rect.y0 - 30);  // on the tile's square, above its name
+    p.h.button(true, 1);
+    p.h.button(false, 1);
+    p.frame(3);
+    // An unchecked entry keeps the check mark's room.
+    ASSERT_TRUE(p.find("    Hide when publishing"));
+    p.click_text("    Hide when publishing");
+    const std::string& name = p.doc().nodes.find(button)->name;
+    EXPECT_TRUE(name.starts_with("_") || name.starts_with(".")) << name;
+    EXPECT_FALSE(p.find("    Hide when publishing"));  // the menu closed
+}
+
+}  // namespace
+}  // namespace brendosta::ui
