@@ -606,6 +606,7 @@ TEST(ExportSectionDrawn, ThePreviewAsksThePoolAndShowsTheRenderOnALaterFrame) {
     EXPECT_FALSE(state->running);
     EXPECT_EQ(state->shown, target);
     EXPECT_EQ(state->shown_revision, rig.tab().revision);
+}
 
 // A save dialog that answers with one path at once.
 struct ChosenPathDialog : PendingPaths {
