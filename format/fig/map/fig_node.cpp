@@ -2131,7 +2131,8 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     if (keys.empty()) return index;
     const LayerContext here{LayerStack{&record}};
     json children;
-    for (std::size_t k = 0; k < keys.size(); ++k)
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (k + 3 < keys.size()) prefetch_fig_record(list.nodes[k + 3], list.nodes[k + 2]);
         if (auto c = map_fig_node(ctx, keys[k], nullptr, geom::Affine{}, &here, {}, depth + 1, nullptr,
                                   list.nodes[k])) {
             if (children.is_null()) {
@@ -2140,6 +2141,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
             }
             children.push_back(std::move(*c));
         }
+    }
     ctx.plain.layers[index].children = std::move(children);
     return index;
 }
