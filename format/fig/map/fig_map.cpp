@@ -203,6 +203,7 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         for (std::size_t i = begin; i < end; ++i) {
             if (i + kAhead < end) prefetch_fig_record(&changes[i + kAhead], &changes[i + kAhead - 1]);
             const KiwiValue& change = changes[i];
+            if (ctx.plain_records) ctx.plain_reads[i] = read_fig_plain_layer(change);
             if (!fig_is_object(&change)) continue;
             const IndexedFields& f = fields[i] = indexed_fields(change);
             ids[i] = f.guid ? read_fig_guid_numbers(*f.guid) : std::nullopt;
@@ -635,6 +636,11 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     static const KiwiArray kNone;
     const KiwiArray* changes = fig_array(kiwi_field(message, "nodeChanges"));
     if (!changes) changes = &kNone;
+    // The direct form's plain layers are read with the rest of each record.
+    if (form == FigTreeForm::direct && !changes->empty()) {
+        ctx.plain_reads.resize(changes->size());
+        ctx.plain_records = changes->data();
+    }
     index_nodes(ctx, *changes);
     if (const KiwiArray* blobs = fig_array(kiwi_field(message, "blobs")))
         for (const KiwiValue& blob : *blobs) {

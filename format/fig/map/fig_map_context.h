@@ -146,6 +146,20 @@ class FigNodeTable {
     mutable std::vector<model::json::FigGuidTextKey> keys_;
 };
 
+// The values of a record that qualifies as a plain layer of the direct form (see map_fig_node), read
+// apart from the mapping so the index can read them side by side with the rest of the record.
+struct FigPlainRead {
+    rest::PlainKind kind = rest::PlainKind::frame;
+    std::optional<std::string_view> name;
+    std::optional<bool> visible, locked, mask_disabled;
+    std::optional<double> opacity;
+    std::optional<geom::Vec2> size;
+    geom::Affine transform;
+    std::vector<rest::PlainSolid> solids;
+};
+// None when the record does not qualify.
+std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record);
+
 struct FigMapContext {
     FigNodeTable nodes;
     // Ordered child id texts by the parent's guid, with each child's record (the one its id finds).
@@ -183,6 +197,9 @@ struct FigMapContext {
     // Plain layers of pages go to `plain` as values, their index standing in the tree.
     bool direct = false;
     rest::PlainLayerList plain;
+    // The plain-layer reads of the node changes, one for each from `plain_records` on (none read: empty).
+    std::vector<std::optional<FigPlainRead>> plain_reads;
+    const KiwiValue* plain_records = nullptr;
 };
 
 // Override data an instance lays over one layer of its expansion.
