@@ -155,7 +155,9 @@ struct FigPlainRead {
     std::optional<double> opacity;
     std::optional<geom::Vec2> size;
     geom::Affine transform;
-    std::vector<rest::PlainSolid> solids;
+    // The fills in order: the first held here (most layers have one), the rest in `more_solids`.
+    std::optional<rest::PlainSolid> first_solid;
+    std::vector<rest::PlainSolid> more_solids;
 };
 // None when the record does not qualify.
 std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record);

@@ -2078,7 +2078,8 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
             if (!read_only(p, kPaintNames, pm) || fig_text(pm[paint_type]) != "SOLID" ||
                 (pm[paint_color] && !read_only(*pm[paint_color], kChannels, ch)))
                 return std::nullopt;
-            rest::PlainSolid& solid = read.solids.emplace_back();
+            rest::PlainSolid& solid =
+                read.first_solid ? read.more_solids.emplace_back() : read.first_solid.emplace();
             if (pm[paint_color]) {
                 solid.has_color = true;
                 solid.r = fig_number(ch[0]).value_or(0);
@@ -2123,7 +2124,8 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     const FigPlainRead& values = **read;
     std::vector<rest::PlainSolid>& solids = ctx.plain.solids;
     const std::size_t first_fill = solids.size();
-    solids.insert(solids.end(), values.solids.begin(), values.solids.end());
+    if (values.first_solid) solids.push_back(*values.first_solid);
+    solids.insert(solids.end(), values.more_solids.begin(), values.more_solids.end());
 
     ++ctx.layers;
     // Placed before its children, so the import reads the list from front to back. The children add to
