@@ -41,17 +41,6 @@ std::string kiwi_type_text(const KiwiFieldType& type) {
     return "Def";
 }
 
-std::optional<std::uint32_t> KiwiDefinition::field_by_value(std::uint32_t value) const {
-    if (value < small_values_.size()) {
-        const std::uint32_t at = small_values_[value];
-        if (at == kNoField) return std::nullopt;
-        return at;
-    }
-    auto it = by_value_.find(value);
-    if (it == by_value_.end()) return std::nullopt;
-    return it->second;
-}
-
 std::optional<std::uint32_t> KiwiDefinition::field_by_name(KiwiName name) const {
     auto it = by_name_.find(name);
     if (it == by_name_.end()) return std::nullopt;

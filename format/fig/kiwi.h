@@ -77,7 +77,17 @@ struct KiwiDefinition {
 
     // Position of the first field with the value; of the first field with the name whose value leads back
     // to it, else of the first with the name (built by index_kiwi_definitions).
-    std::optional<std::uint32_t> field_by_value(std::uint32_t value) const;
+    // Inline: a message's decoding asks this once for each field it reads.
+    std::optional<std::uint32_t> field_by_value(std::uint32_t value) const {
+        if (value < small_values_.size()) {
+            const std::uint32_t at = small_values_[value];
+            if (at == kNoField) return std::nullopt;
+            return at;
+        }
+        auto it = by_value_.find(value);
+        if (it == by_value_.end()) return std::nullopt;
+        return it->second;
+    }
     std::optional<std::uint32_t> field_by_name(KiwiName name) const;
     std::optional<std::uint32_t> field_by_name(std::string_view name) const;
     std::optional<std::uint32_t> field_by_name(const char* name) const {

@@ -1,6 +1,11 @@
 #include "format/fig/read_fig_file.h"
 
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map.h"
@@ -16,6 +21,54 @@ bool is_hex_ref(std::string_view ref) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
     return true;
 }
+
+// Frees decoded messages on a thread of its own: a large message takes a while to free, and the
+// document need not wait for it. Joined when the process ends, so nothing is left half freed.
+class Releaser {
+  public:
+    static void release(std::unique_ptr<FigFile> file) {
+        static Releaser releaser;
+        {
+            std::lock_guard lock(releaser.mutex_);
+            releaser.queue_.push_back(std::move(file));
+        }
+        releaser.wake_.notify_one();
+    }
+    Releaser(const Releaser&) = delete;
+    Releaser& operator=(const Releaser&) = delete;
+
+  private:
+    Releaser() : worker_([this] { run(); }) {}
+    ~Releaser() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        worker_.join();
+    }
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            std::unique_ptr<FigFile> file = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            file.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::unique_ptr<FigFile>> queue_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+// Messages from canvas data of at least this size are freed by the releaser.
+constexpr std::uint64_t kReleaseAsideBytes = std::uint64_t{1} << 20;
 
 }  // namespace
 
@@ -61,6 +114,10 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
     for (std::string& n : imported->notes)
         if (auto adapted = rest::adapt_note_for_fig(std::move(n))) notes.push_back(std::move(*adapted));
     imported->notes = std::move(notes);
+    // The image source and the archive view the message; both end before it is handed over.
+    source = nullptr;
+    archive.reset();
+    if (file->size >= kReleaseAsideBytes) Releaser::release(std::make_unique<FigFile>(std::move(*file)));
     return imported;
 }
 

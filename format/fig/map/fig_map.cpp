@@ -5,10 +5,12 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include "base/thread_pool.h"
 #include "format/fig/map/fig_map_context.h"
 
 namespace brendosta::format::fig {
@@ -41,13 +43,56 @@ void FigNodeTable::sort() {
 }
 
 void FigNodeTable::sort(std::span<const model::json::FigGuidTextKey> keys) {
+    if (std::is_sorted(keys.begin(), keys.end())) {
+        keys_.clear();
+        return;
+    }
+    keys_.assign(keys.begin(), keys.end());
+}
+
+void FigNodeTable::put_in_order() const {
+    if (keys_.empty()) return;
     std::vector<std::pair<model::json::FigGuidTextKey, Entry>> keyed;
     keyed.reserve(order_.size());
     for (std::size_t i = 0; i < order_.size(); ++i)
-        keyed.emplace_back(keys[i], order_[i]);
+        keyed.emplace_back(keys_[i], order_[i]);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         order_[i] = keyed[i].second;
+    keys_.clear();
+}
+
+std::vector<std::pair<std::string, const KiwiValue*>> FigNodeTable::marked(Mark mark) const {
+    std::vector<std::pair<model::json::FigGuidTextKey, const Entry*>> found;
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        if (order_[i].marks & mark)
+            found.emplace_back(keys_.empty() ? model::json::FigGuidTextKey{} : keys_[i], &order_[i]);
+    // Texts differ where guids do, so the keys order the few found alone as the whole table would be.
+    if (!keys_.empty())
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<std::string, const KiwiValue*>> out;
+    out.reserve(found.size());
+    for (const auto& [key, e] : found)
+        out.emplace_back(model::json::fig_guid_text(e->guid), e->node);
+    return out;
+}
+
+std::optional<std::pair<std::string, const KiwiValue*>> FigNodeTable::first_marked(Mark mark) const {
+    const Entry* first = nullptr;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        if (order_[i].marks & mark) {
+            if (keys_.empty()) {
+                first = &order_[i];
+                break;
+            }
+            if (!first || keys_[i] < keys_[at]) {
+                first = &order_[i];
+                at = i;
+            }
+        }
+    if (!first) return std::nullopt;
+    return std::pair{model::json::fig_guid_text(first->guid), first->node};
 }
 
 const KiwiValue* FigNodeTable::find(std::string_view id) const {
@@ -101,49 +146,106 @@ std::uint8_t node_marks(const IndexedFields& f) {
     const auto type = fig_text(f.type);
     if (type == "VARIABLE_SET") marks |= FigNodeTable::variable_set;
     if (type == "VARIABLE") marks |= FigNodeTable::variable;
+    if (type == "DOCUMENT") marks |= FigNodeTable::document;
+    if (type == "CANVAS") marks |= FigNodeTable::canvas;
     return marks;
+}
+
+// Workers for the walks over a large file's records; made on the first large file.
+base::ThreadPool& index_pool() {
+    static base::ThreadPool pool("brendosta-fig",
+                                 std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+    return pool;
+}
+
+// Records (or children) a worker takes at a time.
+constexpr std::size_t kIndexBlock = 8192;
+
+// fn(begin, end) over 0..n in blocks of `block`: side by side on the pool when there are several
+// blocks, else here at once.
+template <class Fn>
+void for_blocks(std::size_t n, std::size_t block, Fn&& fn) {
+    if (n <= block) {
+        fn(std::size_t{0}, n);
+        return;
+    }
+    index_pool().parallel_for((n + block - 1) / block,
+                              [&](std::size_t b) { fn(b * block, std::min(n, (b + 1) * block)); });
 }
 
 // Each change's guid is read once, as numbers; the text of an id is made only for the child lists (the
 // texts the mapping writes). The last change of an id decides (a removal drops it), so the ids are sorted
-// once to find it.
+// once to find it. One walk over the records reads all the index needs of each, while it is in the cache:
+// the later steps work on what it gathered.
 void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     using model::json::fig_guid_text;
     using model::json::read_fig_guid_numbers;
     std::vector<std::optional<FigGuid>> ids(changes.size());
     std::vector<IndexedFields> fields(changes.size());
+    // What the later steps read of a change's fields.
+    struct Gathered {
+        std::optional<FigGuid> parent;  // the guid of an object `parentIndex`
+        std::string_view position;      // its `position`
+        bool removed = false;           // `phase` is REMOVED
+        std::uint8_t marks = 0;
+    };
+    std::vector<Gathered> gathered(changes.size());
+    // The text keys of the ids serve the table's order and the child lists' alike.
+    std::vector<model::json::FigGuidTextKey> text_keys(changes.size());
     // The ids beside their positions, so the sort compares what lies together.
     struct Placed {
         FigGuid id;
         std::size_t at;
     };
+    // Each change is read on its own, so blocks of them are read side by side.
+    for_blocks(changes.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + kAhead < end) prefetch_fig_record(&changes[i + kAhead], &changes[i + kAhead - 1]);
+            const KiwiValue& change = changes[i];
+            if (ctx.plain_records) ctx.plain_reads[i] = read_fig_plain_layer(change);
+            if (!fig_is_object(&change)) continue;
+            const IndexedFields& f = fields[i] = indexed_fields(change);
+            ids[i] = f.guid ? read_fig_guid_numbers(*f.guid) : std::nullopt;
+            if (!ids[i]) continue;
+            text_keys[i] = model::json::fig_guid_text_key(*ids[i]);
+            Gathered& g = gathered[i];
+            g.removed = is_text(f.phase, "REMOVED");
+            g.marks = node_marks(f);
+            if (fig_is_object(f.parent)) {
+                static const model::json::KiwiName kGuid("guid"), kPosition("position");
+                const KiwiValue *pg = nullptr, *position = nullptr;
+                for (const model::json::KiwiField& e : std::get<model::json::KiwiObject>(f.parent->v)) {
+                    if (!pg && e.name == kGuid) pg = &e.value;
+                    if (!position && e.name == kPosition) position = &e.value;
+                }
+                if (pg) g.parent = read_fig_guid_numbers(*pg);
+                g.position = fig_text(position).value_or("");
+            }
+        }
+    });
     std::vector<Placed> order;
     order.reserve(changes.size());
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const KiwiValue& change = changes[i];
-        if (!fig_is_object(&change)) continue;
-        fields[i] = indexed_fields(change);
-        ids[i] = fields[i].guid ? read_fig_guid_numbers(*fields[i].guid) : std::nullopt;
+    for (std::size_t i = 0; i < changes.size(); ++i)
         if (ids[i]) order.push_back({*ids[i], i});
-    }
     // Any order that keeps equal ids together serves; by position among equals, so the last change of an
     // id comes last.
-    std::sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) {
+    const auto by_id = [](const Placed& a, const Placed& b) {
         return std::tie(a.id.session, a.id.local, a.at) < std::tie(b.id.session, b.id.local, b.at);
-    });
-    // live[i]: change i is the one its id maps to. The text keys of the live ids serve the table's order
-    // and the child lists' alike.
+    };
+    // Files mostly list their records by id already.
+    if (!std::is_sorted(order.begin(), order.end(), by_id)) std::sort(order.begin(), order.end(), by_id);
+    // live[i]: change i is the one its id maps to.
     std::vector<bool> live(changes.size());
-    std::vector<model::json::FigGuidTextKey> text_keys(changes.size()), added;
+    std::vector<model::json::FigGuidTextKey> added;
     ctx.nodes.reserve(order.size());
     added.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t i = order[k].at;
         if (k + 1 < order.size() && order[k + 1].id == order[k].id) continue;
-        if (is_text(fields[i].phase, "REMOVED")) continue;
+        if (gathered[i].removed) continue;
         live[i] = true;
-        text_keys[i] = model::json::fig_guid_text_key(*ids[i]);
-        if (ctx.nodes.add(*ids[i], &changes[i], node_marks(fields[i]))) added.push_back(text_keys[i]);
+        if (ctx.nodes.add(*ids[i], &changes[i], gathered[i].marks)) added.push_back(text_keys[i]);
     }
     ctx.nodes.sort(added);
     struct Child {
@@ -153,15 +255,18 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         const KiwiValue* node;  // live, so the one its id finds
     };
     std::unordered_map<FigGuid, std::vector<Child>, model::json::FigGuidHash> lists;
+    // Siblings mostly follow each other: the last parent's list is found without hashing.
+    std::vector<Child>* last_list = nullptr;
+    FigGuid last_parent{};
     for (std::size_t i = 0; i < changes.size(); ++i) {
         if (!ids[i]) continue;
         if (!live[i]) continue;
-        if (const KiwiValue* parent = fields[i].parent; fig_is_object(parent)) {
-            static const model::json::KiwiName kGuid("guid"), kPosition("position");
-            const KiwiValue* pg = parent->get(kGuid);
-            if (auto pid = pg ? read_fig_guid_numbers(*pg) : std::nullopt)
-                lists[*pid].push_back(
-                    {fig_text(parent->get(kPosition)).value_or(""), *ids[i], text_keys[i], &changes[i]});
+        if (const auto& pid = gathered[i].parent) {
+            if (!last_list || !(last_parent == *pid)) {
+                last_list = &lists[*pid];
+                last_parent = *pid;
+            }
+            last_list->push_back({gathered[i].position, *ids[i], text_keys[i], &changes[i]});
         }
         if (const KiwiArray* defs = fig_array(fields[i].prop_defs))
             for (const KiwiValue& def : *defs) {
@@ -188,23 +293,42 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
         ctx.assets[std::string(*key)].emplace(v, fig_guid_text(*ids[i]));
     }
-    ctx.children.reserve(lists.size());
+    // Each parent's list is ordered on its own, so the lists of a large file are ordered side by side.
+    std::vector<std::pair<FigGuid, std::vector<Child>*>> parents;
+    parents.reserve(lists.size());
+    std::size_t listed = 0;
     for (auto& [parent, list] : lists) {
-        // By position, then id text.
-        std::stable_sort(list.begin(), list.end(), [](const Child& a, const Child& b) {
-            if (a.position != b.position) return a.position < b.position;
-            return a.order < b.order;
-        });
-        FigMapContext::ChildList children;
-        children.keys.reserve(list.size());
-        children.nodes.reserve(list.size());
-        for (std::size_t k = 0; k < list.size(); ++k)
-            if (k == 0 || !(list[k - 1].id == list[k].id)) {
-                children.keys.push_back(fig_guid_text(list[k].id));
-                children.nodes.push_back(list[k].node);
-            }
-        ctx.children.emplace(parent, std::move(children));
+        parents.emplace_back(parent, &list);
+        listed += list.size();
     }
+    std::vector<FigMapContext::ChildList> built(parents.size());
+    // Blocks of about kIndexBlock children.
+    const std::size_t block = listed < 4 * kIndexBlock
+                                  ? parents.size()
+                                  : std::max<std::size_t>(1, parents.size() * kIndexBlock / listed);
+    for_blocks(parents.size(), std::max<std::size_t>(block, 1), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t p = begin; p < end; ++p) {
+            std::vector<Child>& list = *parents[p].second;
+            // By position, then id text.
+            const auto by_position = [](const Child& a, const Child& b) {
+                if (a.position != b.position) return a.position < b.position;
+                return a.order < b.order;
+            };
+            if (!std::is_sorted(list.begin(), list.end(), by_position))
+                std::stable_sort(list.begin(), list.end(), by_position);
+            FigMapContext::ChildList& children = built[p];
+            children.keys.reserve(list.size());
+            children.nodes.reserve(list.size());
+            for (std::size_t k = 0; k < list.size(); ++k)
+                if (k == 0 || !(list[k - 1].id == list[k].id)) {
+                    children.keys.push_back(fig_guid_text(list[k].id));
+                    children.nodes.push_back(list[k].node);
+                }
+        }
+    });
+    ctx.children.reserve(parents.size());
+    for (std::size_t p = 0; p < parents.size(); ++p)
+        ctx.children.emplace(parents[p].first, std::move(built[p]));
 }
 
 json map_style_definitions(FigMapContext& ctx) {
@@ -426,16 +550,15 @@ json map_fig_pages(FigMapContext& ctx) {
     std::string doc_id = "0:0";
     std::vector<std::string> pages;
     bool has_document = false;
-    for (const auto& [id, node] : ctx.nodes.walk())
-        if (is_text(kiwi_field(*node, "type"), "DOCUMENT")) {
-            doc_id = id;
-            pages = fig_child_keys(ctx, id);
-            has_document = true;
-            break;
-        }
+    // The first record (in the order of the id texts) whose type is DOCUMENT, else every CANVAS.
+    if (auto document = ctx.nodes.first_marked(FigNodeTable::document)) {
+        doc_id = document->first;
+        pages = fig_child_keys(ctx, doc_id);
+        has_document = true;
+    }
     if (!has_document)
-        for (const auto& [id, node] : ctx.nodes.walk())
-            if (is_text(kiwi_field(*node, "type"), "CANVAS")) pages.push_back(id);
+        for (auto& [id, node] : ctx.nodes.marked(FigNodeTable::canvas))
+            pages.push_back(std::move(id));
 
     json page_list = json::array();
     std::vector<std::string> internal_pages, ordinary_pages;
@@ -469,6 +592,7 @@ json map_fig_pages(FigMapContext& ctx) {
         json children = json::array();
         const FigMapContext::ChildList& list = fig_children(ctx, key);
         for (std::size_t k = 0; k < list.keys.size(); ++k) {
+            if (k + 1 < list.keys.size()) prefetch_fig_record(list.nodes[k + 1]);
             const std::string& child = list.keys[k];
             if (const KiwiValue* c = list.nodes[k])
                 if (const KiwiValue* start = kiwi_field(*c, "prototypeStartingPoint")) {
@@ -512,6 +636,11 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     static const KiwiArray kNone;
     const KiwiArray* changes = fig_array(kiwi_field(message, "nodeChanges"));
     if (!changes) changes = &kNone;
+    // The direct form's plain layers are read with the rest of each record.
+    if (form == FigTreeForm::direct && !changes->empty()) {
+        ctx.plain_reads.resize(changes->size());
+        ctx.plain_records = changes->data();
+    }
     index_nodes(ctx, *changes);
     if (const KiwiArray* blobs = fig_array(kiwi_field(message, "blobs")))
         for (const KiwiValue& blob : *blobs) {

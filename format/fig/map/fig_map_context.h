@@ -16,6 +16,8 @@
 
 #include "json/json_type.h"
 
+#include "base/id_table.h"
+
 #include "format/fig/map/fig_values.h"
 #include "format/rest/import_core.h"
 #include "geom/geom.h"
@@ -50,6 +52,8 @@ class FigNodeTable {
         style_type = 1,    // has a `styleType` entry
         variable_set = 2,  // its first `type` entry is the text VARIABLE_SET
         variable = 4,      // ... VARIABLE
+        document = 8,      // ... DOCUMENT
+        canvas = 16,       // ... CANVAS
     };
     struct Entry {
         FigGuid guid;
@@ -57,30 +61,41 @@ class FigNodeTable {
         std::uint8_t marks = 0;
     };
 
-    // Entries added in any order, each guid once (later ones are ignored); sort() before a walk.
-    // False for a guid already there.
+    // Entries added in any order, each guid once (later ones are ignored); sort() before a walk or a
+    // look for marks. False for a guid already there.
     bool add(const FigGuid& g, const KiwiValue* node, std::uint8_t marks = 0) {
-        if (!by_guid_.emplace(g, node).second) return false;
+        if (const auto n = packed(g)) {
+            if (small_.find(*n)) return false;
+            small_.insert(*n, node);
+        } else if (!by_guid_.emplace(g, node).second) {
+            return false;
+        }
         order_.push_back({g, node, marks});
         return true;
     }
     // (id text, record) of the entries carrying `mark`, in the order of the texts.
-    std::vector<std::pair<std::string, const KiwiValue*>> marked(Mark mark) const {
-        std::vector<std::pair<std::string, const KiwiValue*>> out;
-        for (const Entry& e : order_)
-            if (e.marks & mark) out.emplace_back(model::json::fig_guid_text(e.guid), e.node);
-        return out;
-    }
+    std::vector<std::pair<std::string, const KiwiValue*>> marked(Mark mark) const;
+    // The first of them; none when no entry carries the mark.
+    std::optional<std::pair<std::string, const KiwiValue*>> first_marked(Mark mark) const;
     void sort();
-    // As sort(), given the text keys of the entries in the order they were added.
+    // As sort(), given the text keys of the entries in the order they were added. The entries are put
+    // in order when a walk first needs it: a look for marks orders only the entries carrying them.
     void sort(std::span<const model::json::FigGuidTextKey> keys);
     void reserve(std::size_t n) {
-        by_guid_.reserve(n);
+        // Half full at most, as the table grows.
+        std::size_t size = 256;
+        while (size < 2 * n && size < (std::size_t{1} << 40))
+            size *= 2;
+        if (size > 256 && order_.empty()) small_ = base::IdTable<const KiwiValue*>(size, 2, 2);
         order_.reserve(n);
     }
 
     // The record of the id; null for none.
     const KiwiValue* find(const FigGuid& g) const {
+        if (const auto n = packed(g)) {
+            const KiwiValue* const* found = small_.find(*n);
+            return found ? *found : nullptr;
+        }
         auto it = by_guid_.find(g);
         return it == by_guid_.end() ? nullptr : it->second;
     }
@@ -111,12 +126,41 @@ class FigNodeTable {
         Walk begin() const { return Walk(entries->data()); }
         Walk end() const { return Walk(entries->data() + entries->size()); }
     };
-    Range walk() const { return Range{&order_}; }
+    Range walk() const {
+        put_in_order();
+        return Range{&order_};
+    }
 
   private:
+    // A guid whose parts fit 32 bits each, as one number: such guids go to a flat table, the rest
+    // (rare) to a map.
+    static std::optional<std::uint64_t> packed(const FigGuid& g) {
+        if (g.session > 0xFFFFFFFFu || g.local > 0xFFFFFFFFu) return std::nullopt;
+        return g.session << 32 | g.local;
+    }
+    base::IdTable<const KiwiValue*> small_{256, 2, 2};
     std::unordered_map<FigGuid, const KiwiValue*, model::json::FigGuidHash> by_guid_;
-    std::vector<Entry> order_;
+    void put_in_order() const;
+    // Entries, in the order of the texts unless `keys_` (theirs, entry by entry) is left.
+    mutable std::vector<Entry> order_;
+    mutable std::vector<model::json::FigGuidTextKey> keys_;
 };
+
+// The values of a record that qualifies as a plain layer of the direct form (see map_fig_node), read
+// apart from the mapping so the index can read them side by side with the rest of the record.
+struct FigPlainRead {
+    rest::PlainKind kind = rest::PlainKind::frame;
+    std::optional<std::string_view> name;
+    std::optional<bool> visible, locked, mask_disabled;
+    std::optional<double> opacity;
+    std::optional<geom::Vec2> size;
+    geom::Affine transform;
+    // The fills in order: the first held here (most layers have one), the rest in `more_solids`.
+    std::optional<rest::PlainSolid> first_solid;
+    std::vector<rest::PlainSolid> more_solids;
+};
+// None when the record does not qualify.
+std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record);
 
 struct FigMapContext {
     FigNodeTable nodes;
@@ -155,6 +199,9 @@ struct FigMapContext {
     // Plain layers of pages go to `plain` as values, their index standing in the tree.
     bool direct = false;
     rest::PlainLayerList plain;
+    // The plain-layer reads of the node changes, one for each from `plain_records` on (none read: empty).
+    std::vector<std::optional<FigPlainRead>> plain_reads;
+    const KiwiValue* plain_records = nullptr;
 };
 
 // Override data an instance lays over one layer of its expansion.

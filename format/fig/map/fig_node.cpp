@@ -2011,13 +2011,9 @@ std::optional<geom::Vec2> plain_vector(const KiwiValue& v) {
     return geom::Vec2{*x, *y};
 }
 
-// A layer the import takes as values (rest::PlainLayer): a frame, rectangle or ellipse outside any
-// instance whose record has only the members below, and whose paints are solid with only theirs. The
-// values are what its REST-form object would hold. Its index in `plain`; none, with nothing changed,
-// when it does not qualify.
-std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_view key,
-                                               const KiwiValue& record, const geom::Affine& placement,
-                                               int depth) {
+}  // namespace
+
+std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
     using model::json::KiwiName;
     enum Member {
         guid,
@@ -2049,13 +2045,13 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     }
     const auto fig_type = fig_text(at[type]);
     if (!fig_type) return std::nullopt;
-    rest::PlainKind kind;
+    FigPlainRead read;
     if (*fig_type == "FRAME")
-        kind = rest::PlainKind::frame;
+        read.kind = rest::PlainKind::frame;
     else if (*fig_type == "RECTANGLE" || *fig_type == "ROUNDED_RECTANGLE")
-        kind = rest::PlainKind::rectangle;
+        read.kind = rest::PlainKind::rectangle;
     else if (*fig_type == "ELLIPSE")
-        kind = rest::PlainKind::ellipse;
+        read.kind = rest::PlainKind::ellipse;
     else
         return std::nullopt;
     // The first entry of each name in `names`; false when the value is no object or has other names.
@@ -2074,21 +2070,16 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     enum PaintMember { paint_type, paint_color, paint_opacity, paint_visible, paint_blend, kPaintMembers };
     static const KiwiName kPaintNames[kPaintMembers] = {"type", "color", "opacity", "visible", "blendMode"};
     static const KiwiName kChannels[] = {"r", "g", "b", "a"};
-    const KiwiArray* paints = fig_array(at[fills]);
-    // The solids go to the shared list; a layer that does not qualify takes its own back.
-    std::vector<rest::PlainSolid>& solids = ctx.plain.solids;
-    const std::size_t first_fill = solids.size();
-    if (paints) {
+    if (const KiwiArray* paints = fig_array(at[fills])) {
         // As map_fig_paint writes a solid paint for the import.
         for (const KiwiValue& p : *paints) {
             std::array<const KiwiValue*, kPaintMembers> pm{};
             std::array<const KiwiValue*, 4> ch{};
             if (!read_only(p, kPaintNames, pm) || fig_text(pm[paint_type]) != "SOLID" ||
-                (pm[paint_color] && !read_only(*pm[paint_color], kChannels, ch))) {
-                solids.resize(first_fill);
+                (pm[paint_color] && !read_only(*pm[paint_color], kChannels, ch)))
                 return std::nullopt;
-            }
-            rest::PlainSolid& solid = solids.emplace_back();
+            rest::PlainSolid& solid =
+                read.first_solid ? read.more_solids.emplace_back() : read.first_solid.emplace();
             if (pm[paint_color]) {
                 solid.has_color = true;
                 solid.r = fig_number(ch[0]).value_or(0);
@@ -2101,9 +2092,40 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
             if (auto b = fig_text(pm[paint_blend])) solid.blend = std::string(*b);
         }
     }
-    geom::Affine t;
     if (at[transform])
-        if (auto r = plain_transform(*at[transform])) t = *r;
+        if (auto r = plain_transform(*at[transform])) read.transform = *r;
+    read.name = fig_text(at[name]);
+    read.visible = fig_bool(at[visible]);
+    read.locked = fig_bool(at[locked]);
+    read.opacity = fig_number(at[opacity]);
+    if (at[size]) read.size = plain_vector(*at[size]);
+    read.mask_disabled = fig_bool(at[mask_disabled]);
+    return read;
+}
+
+namespace {
+
+// A layer the import takes as values (rest::PlainLayer): a frame, rectangle or ellipse outside any
+// instance whose record has only the members read_fig_plain_layer knows, and whose paints are solid with
+// only theirs. The values are what its REST-form object would hold. Its index in `plain`; none, with
+// nothing changed, when it does not qualify.
+std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_view key,
+                                               const KiwiValue& record, const geom::Affine& placement,
+                                               int depth) {
+    // Read by the index when the record is one of the node changes.
+    std::optional<FigPlainRead> here_read;
+    const std::optional<FigPlainRead>* read = &here_read;
+    if (ctx.plain_records && &record >= ctx.plain_records &&
+        &record < ctx.plain_records + ctx.plain_reads.size())
+        read = &ctx.plain_reads[static_cast<std::size_t>(&record - ctx.plain_records)];
+    else
+        here_read = read_fig_plain_layer(record);
+    if (!*read) return std::nullopt;
+    const FigPlainRead& values = **read;
+    std::vector<rest::PlainSolid>& solids = ctx.plain.solids;
+    const std::size_t first_fill = solids.size();
+    if (values.first_solid) solids.push_back(*values.first_solid);
+    solids.insert(solids.end(), values.more_solids.begin(), values.more_solids.end());
 
     ++ctx.layers;
     // Placed before its children, so the import reads the list from front to back. The children add to
@@ -2112,26 +2134,25 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     {
         rest::PlainLayer& plain = ctx.plain.layers.emplace_back();
         plain.id = std::string(key);
-        plain.kind = kind;
-        if (auto n = fig_text(at[name])) plain.name = std::string(*n);
-        plain.visible = fig_bool(at[visible]);
-        plain.locked = fig_bool(at[locked]);
-        plain.opacity = fig_number(at[opacity]);
-        if (at[size]) plain.size = plain_vector(*at[size]);
-        plain.relative = placement * t;
+        plain.kind = values.kind;
+        if (values.name) plain.name = std::string(*values.name);
+        plain.visible = values.visible;
+        plain.locked = values.locked;
+        plain.opacity = values.opacity;
+        plain.size = values.size;
+        plain.relative = placement * values.transform;
         plain.first_fill = first_fill;
         plain.fill_count = solids.size() - first_fill;
-        if (kind == rest::PlainKind::frame) {
-            auto disabled = fig_bool(at[mask_disabled]);
-            plain.clips = disabled ? !*disabled : true;
-        }
+        if (values.kind == rest::PlainKind::frame)
+            plain.clips = values.mask_disabled ? !*values.mask_disabled : true;
     }
     const FigMapContext::ChildList& list = fig_children(ctx, key);
     const auto& keys = list.keys;
     if (keys.empty()) return index;
     const LayerContext here{LayerStack{&record}};
     json children;
-    for (std::size_t k = 0; k < keys.size(); ++k)
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (k + 3 < keys.size()) prefetch_fig_record(list.nodes[k + 3], list.nodes[k + 2]);
         if (auto c = map_fig_node(ctx, keys[k], nullptr, geom::Affine{}, &here, {}, depth + 1, nullptr,
                                   list.nodes[k])) {
             if (children.is_null()) {
@@ -2140,6 +2161,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
             }
             children.push_back(std::move(*c));
         }
+    }
     ctx.plain.layers[index].children = std::move(children);
     return index;
 }

@@ -29,6 +29,23 @@ using model::json::read_fig_transform;
 using model::json::read_fig_vector;
 using model::json::stack_field;
 
+// Asks the cache for a record a walk reaches soon: its entry list and the bytes before it, where the
+// decoder placed the record's nested values (after the list of the record decoded before, `previous`
+// when known). A walk over a large message otherwise waits on each record in turn. Reads no value.
+inline void prefetch_fig_record(const KiwiValue* v, const KiwiValue* previous = nullptr) {
+    const auto* o = v ? std::get_if<model::json::KiwiObject>(&v->v) : nullptr;
+    if (!o || o->empty()) return;
+    const auto list = reinterpret_cast<std::uintptr_t>(o->data());
+    const auto end = reinterpret_cast<std::uintptr_t>(o->data() + o->size());
+    std::uintptr_t from = list - 1536;
+    if (const auto* p = previous ? std::get_if<model::json::KiwiObject>(&previous->v) : nullptr) {
+        const auto p_end = reinterpret_cast<std::uintptr_t>(p->data() + p->size());
+        if (p_end <= list && list - p_end <= 16384) from = p_end;
+    }
+    for (std::uintptr_t at = from & ~std::uintptr_t{63}; at < end; at += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(at));
+}
+
 // An object from key, value, key, value...: each member is placed once, where an initializer list
 // builds every pair as a two-element array first (the first of a repeated key wins in both).
 inline void add_fig_members(brendosta::json::Json&) {}

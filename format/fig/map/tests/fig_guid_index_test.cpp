@@ -113,6 +113,39 @@ TEST(FigGuidIndex, TableAnswersAsATextKeyedMap) {
     }
 }
 
+// Looks for marks before any walk (the table not yet in order) find what a walk in order finds.
+TEST(FigGuidIndex, MarksFoundBeforeAWalkFollowTheIdTexts) {
+    std::mt19937_64 rng(7171);
+    for (int round = 0; round < 50; ++round) {
+        FigNodeTable table, walked;
+        std::vector<KiwiValue> records(300);
+        std::map<const KiwiValue*, bool> is_marked;
+        std::set<std::string> seen;
+        std::vector<model::json::FigGuidTextKey> keys;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const FigGuid g{edge_number(rng) % 40, edge_number(rng)};
+            if (!seen.insert(fig_guid_text(g)).second) continue;
+            // Few marked, as in files; none at all in some rounds.
+            const bool marked = round % 7 != 0 && rng() % 8 == 0;
+            is_marked[&records[i]] = marked;
+            table.add(g, &records[i], marked ? FigNodeTable::canvas : 0);
+            walked.add(g, &records[i], marked ? FigNodeTable::canvas : 0);
+            keys.push_back(fig_guid_text_key(g));
+        }
+        table.sort(keys);
+        walked.sort(keys);
+        std::vector<std::pair<std::string, const KiwiValue*>> expected;
+        for (const auto& [id, node] : walked.walk())
+            if (is_marked[node]) expected.emplace_back(id, node);
+        ASSERT_EQ(walked.marked(FigNodeTable::canvas), expected);
+        const auto first = table.first_marked(FigNodeTable::canvas);
+        ASSERT_EQ(first.has_value(), !expected.empty());
+        if (first) ASSERT_EQ(*first, expected.front());
+        ASSERT_EQ(table.marked(FigNodeTable::canvas), expected);
+        ASSERT_EQ(table.first_marked(FigNodeTable::document), std::nullopt);
+    }
+}
+
 // The map's walk order and child order over guids of several sessions whose texts sort unlike their
 // numbers: a page's layers, a frame's children sharing positions (ordered by id text), repeated and removed
 // changes, and style nodes (walked in id order).

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "format/fig/map/fig_map.h"
 #include "format/fig/map/tests/fig_builder.h"
 #include "format/fig/read_fig_file.h"
@@ -84,6 +89,60 @@ TEST(FigMap, ChildrenByPositionThenId) {
     for (const json& c : page_children(r))
         ids.push_back(c["id"]);
     EXPECT_EQ(ids, (std::vector<std::string>{"1:2", "1:9", "1:3"}));
+}
+
+// A file large enough that its records are indexed in blocks side by side maps the records of a small
+// file it begins with exactly as the small file alone: ids whose texts sort unlike their numbers, two
+// documents, repeated and removed changes, shared positions and children before their parents.
+TEST(FigMap, LargeFileIndexesAsASmallOne) {
+    auto small = [] {
+        FigBuilder b;
+        b.add(20, "DOCUMENT", std::nullopt);  // "1:20" comes before "1:3" as a text
+        b.add(3, "DOCUMENT", std::nullopt);
+        b.add(4, "CANVAS", 3, "a", {{"name", str("wrong")}});
+        b.add(1, "CANVAS", 20, "a", {{"name", str("Page 1")}});
+        b.add(100, "RECTANGLE", 30, "b");
+        b.add(30, "FRAME", 1, "c");
+        b.add(9, "RECTANGLE", 1, "!");
+        b.add(13, "RECTANGLE", 1, "#");
+        b.add(2, "RECTANGLE", 1, "!");
+        b.add(11, "ELLIPSE", 30, "a", {{"name", str("first")}});
+        b.add(11, "ELLIPSE", 30, "a", {{"name", str("second")}});
+        b.add(12, "RECTANGLE", 30, "a");
+        b.add(12, "RECTANGLE", 30, "a", {{"phase", en("REMOVED")}});
+        return b;
+    };
+    FigBuilder large = small();
+    large.add(5, "CANVAS", 20, "z", {{"name", str("Many")}});
+    constexpr std::uint64_t kMany = 34000;
+    for (std::uint64_t i = 0; i < kMany; ++i) {
+        const std::uint64_t id = 1000 + i, frame = 1000 + i - i % 100;
+        // Positions out of order within a frame; every tenth child shares that of another.
+        const std::string position = "p" + std::to_string((i % 100) * 37 % 100 - (i % 10 == 9));
+        if (i % 100 == 0)
+            large.add(id, "FRAME", 5, position);
+        else
+            large.add(id, "RECTANGLE", frame, position);
+    }
+    const auto a = map(small());
+    const auto b = map(large);
+    ASSERT_EQ(b.tree["document"]["children"].size(), 2u);
+    EXPECT_EQ(a.tree["document"]["children"][0], b.tree["document"]["children"][0]);
+    EXPECT_EQ(a.tree["document"]["id"], "1:20");
+    EXPECT_EQ(a.notes, b.notes);
+    EXPECT_EQ(b.layers, a.layers + kMany);
+    // The many are ordered as the small file orders its own: by position, then id text.
+    const json& frames = page_children(b, 1);
+    ASSERT_EQ(frames.size(), kMany / 100);
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (std::uint64_t i = 1; i < 100; ++i)
+        expected.emplace_back("p" + std::to_string(i * 37 % 100 - (i % 10 == 9)),
+                              "1:" + std::to_string(1000 + i));
+    std::sort(expected.begin(), expected.end());
+    const json& first = frames[0]["children"];
+    ASSERT_EQ(first.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(first[k]["id"], expected[k].second) << k;
 }
 
 TEST(FigMap, PagesWithoutADocumentComeInIdOrder) {

@@ -328,6 +328,26 @@ FigBuilder random_layers(std::mt19937& rng, bool encodable = false) {
 }
 
 // Frames nested past the depth both roads stop at, every one of them plain.
+// Enough records that the index reads them in blocks side by side: frames of rectangles, ellipses and
+// texts, some paints of a kind the direct route does not take.
+FigBuilder many_layers() {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    for (std::uint64_t f = 0; f < 150; ++f) {
+        const std::uint64_t frame = 100 + f * 100;
+        b.add(frame, "FRAME", 1, "a" + std::to_string(f % 7), {{"size", vec(100, 100)}});
+        for (std::uint64_t i = 1; i < 60; ++i) {
+            const char* kTypes[] = {"RECTANGLE", "ELLIPSE", "TEXT"};
+            KiwiArray fills;
+            fills.push_back(i % 11 ? solid(0.5f, 0.25f, 1) : obj({{"type", en("GRADIENT_LINEAR")}}));
+            b.add(frame + i, kTypes[i % 3], frame, "b" + std::to_string(i % 13),
+                  {{"size", vec(10, 10)}, {"transform", translate(i, f)}, {"fillPaints", arr(fills)}});
+        }
+    }
+    return b;
+}
+
 FigBuilder deep_frames() {
     FigBuilder b;
     b.add(0, "DOCUMENT", std::nullopt);
@@ -371,7 +391,8 @@ TEST(FigDirectRoute, SameDocumentAndNotesAsTheTreeRoute) {
     std::vector<Case> cases = {{"pinned layers", pinned_layers()},
                                {"plain layers", plain_layers()},
                                {"grids and constraints", grids_and_constraints()},
-                               {"deep frames", deep_frames()}};
+                               {"deep frames", deep_frames()},
+                               {"many layers", many_layers()}};
     std::mt19937 rng(63);
     for (int i = 0; i < 300; ++i)
         cases.push_back({"random " + std::to_string(i), random_layers(rng)});
