@@ -25,12 +25,22 @@ struct FocusTarget {
     WidgetId id = 0;
     Rect rect;
 };
+// A focusable widget of a pop-up layer: an open toolkit pop-up (`layer` is its 32-bit toolkit id) or a
+// panel's own pop-up drawn in a layer scope (`layer` is `imgui_id` of the scope's id).
+struct LayerTarget {
+    unsigned layer = 0;
+    WidgetId id = 0;
+    Rect rect;
+};
 struct FocusTargets {
     std::vector<FocusTarget> now, last;
+    std::vector<LayerTarget> layered_now, layered_last;
     // `last` becomes this frame's record and `now` starts empty, keeping its storage.
     void rotate() {
         now.swap(last);
         now.clear();
+        layered_now.swap(layered_last);
+        layered_now.clear();
     }
 };
 FocusTargets& focus_targets(WidgetMemory& memory);
@@ -101,6 +111,11 @@ class Ui {
                       float wrap_width = 0);
     float text_width(std::string_view text, float size, FontFamily family = FontFamily::proportional);
 
+    // Widgets interacted with until the matching end_layer belong to the pop-up `layer` drawn inside this
+    // window (a flyout), not to the window's own layer.
+    void begin_layer(WidgetId layer);
+    void end_layer();
+
     // Keyboard focus, kept in the widget memory so that it outlives the frame.
     std::optional<WidgetId> focused() const;
     void request_focus(WidgetId id);
@@ -141,6 +156,7 @@ class Ui {
     std::optional<PointerRequest> pointer_request_;
     std::vector<std::size_t> consumed_;  // indices into input_.keyboard
     FocusTargets* targets_ = nullptr;
+    std::vector<unsigned> layers_;  // the open layer scopes, innermost last
 };
 
 // The 32-bit id ImGui sees for one of ours (never 0).

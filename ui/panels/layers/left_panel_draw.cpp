@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cmd/text/text_edit_session.h"
+#include "ui/a11y/keyboard_regions.h"
 #include "ui/icons/icons.h"
 #include "ui/menus/frame_popups.h"
 #include "ui/panels/layers/left_panel.h"
@@ -149,6 +150,7 @@ std::optional<PageMenuFrame> page_menu_input(AppState& app, Ui& ui, Rect area) {
         if (r.clicked) chosen = i;
     }
     ui.interact(key_id("page_menu_frame"), out.frame, Sense::click, false);
+    record_popup(ui.memory(), keyed_number("page_row", menu->id), key_id("page_menu_frame"));
     const bool pressed_outside =
         (ui.input().pressed[0] || ui.input().pressed[1]) && !pointer_in(ui, out.frame);
     if (chosen || pressed_outside || ui.any_key_pressed("Escape")) ui.memory().remove<PageMenu>(kPageMenuKey);
