@@ -19,8 +19,9 @@ namespace brendosta::ui_support {
 enum class Sense { hover, click, drag, click_and_drag };
 
 // The widgets a frame laid out that take the keyboard focus (enabled, sensing more than the hover, of
-// positive size, outside pop-ups), in layout order: keyboard navigation steps through last frame's.
-// Collected only once `focus_targets` made the record; whoever made it rotates it every frame.
+// positive size), in layout order: keyboard navigation steps through last frame's. `now` and `last` hold
+// those outside pop-ups (tooltips hold none), `layered_now` and `layered_last` those of pop-ups. Collected
+// only once `focus_targets` made the record; whoever made it rotates it every frame.
 struct FocusTarget {
     WidgetId id = 0;
     Rect rect;
@@ -35,7 +36,7 @@ struct LayerTarget {
 struct FocusTargets {
     std::vector<FocusTarget> now, last;
     std::vector<LayerTarget> layered_now, layered_last;
-    // `last` becomes this frame's record and `now` starts empty, keeping its storage.
+    // The `last` records become this frame's and the `now` ones start empty, keeping their storage.
     void rotate() {
         now.swap(last);
         now.clear();

@@ -109,6 +109,7 @@ void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory) {
     }
     nav.focus_visible = true;
     nav.current_region = region;
+    nav.popup_layer.reset();
     if (target) memory.set(kFocusKey, *target);
     if (app.toolkit) app.toolkit->request_repaint(app.current_window);
 }

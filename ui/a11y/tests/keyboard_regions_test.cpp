@@ -57,10 +57,13 @@ struct Window {
         return app_state_new(with_document ? testing::session_for(b.build()) : engine::Session{},
                              PlatformServices{});
     }
+    bool canvas_widget = false;  // the canvas records its widget
+    static inline const ui_support::WidgetId kCanvas = ui_support::key_id("canvas widget");
     // A frame that draws the three panels with one focusable button each.
     void frame() {
         h.frame([&](ui_support::Ui& ui) {
             a11y_frame_pass(app, ui.memory(), ui.input());
+            if (canvas_widget) record_canvas_widget(ui.memory(), kCanvas);
             record_region(ui.memory(), Region::layers, {0, 40, 240, 800});
             record_region(ui.memory(), Region::canvas, {240, 40, 1000, 800});
             record_region(ui.memory(), Region::properties, {1000, 40, 1240, 800});
@@ -156,6 +159,27 @@ TEST(KeyboardRegions, TabIsTheCanvasOwnAndARenamesOwn) {
     w.h.key("Tab", true);
     w.frame();
     EXPECT_FALSE(keyboard_nav(w.h.memory).tab_taken);
+}
+
+TEST(KeyboardRegions, WithTheRingOnTheCanvasAndNothingFocusedTheCanvasTakesTheFocus) {
+    Window w(true);
+    w.frame();
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    w.h.key("Escape");
+    w.frame();
+    ASSERT_EQ(w.current(), Region::canvas);
+    EXPECT_EQ(w.focused(), std::nullopt);  // no canvas widget known yet
+    w.canvas_widget = true;
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.focused(), Window::kCanvas);
+    EXPECT_EQ(w.current(), Region::canvas);
+    // Without the ring the canvas is left unfocused.
+    keyboard_nav(w.h.memory).focus_visible = false;
+    w.h.memory.remove<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    w.frame();
+    EXPECT_EQ(w.focused(), std::nullopt);
 }
 
 TEST(KeyboardRegions, APointerPressPicksTheRegionAndHidesTheRing) {
