@@ -14,9 +14,17 @@ const WidgetId kActiveKey = key_id("brendosta_active");  // the widget the prima
 const WidgetId kPressKey = key_id("brendosta_press");
 const WidgetId kTargetsKey = key_id("brendosta_focus_targets");
 
-bool in_popup() {
-    const ImGuiWindow* w = ImGui::GetCurrentContext() ? ImGui::GetCurrentWindowRead() : nullptr;
-    return w && (w->RootWindow->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip));
+// The toolkit pop-up the current window lies in: its id, 0 outside pop-ups, none in a tooltip.
+std::optional<unsigned> popup_layer() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    const ImGuiWindow* w = g ? ImGui::GetCurrentWindowRead() : nullptr;
+    if (!w) return 0u;
+    const ImGuiWindow* root = w->RootWindow;
+    if (root->Flags & ImGuiWindowFlags_Tooltip) return std::nullopt;
+    if (!(root->Flags & ImGuiWindowFlags_Popup)) return 0u;
+    for (const ImGuiPopupData& p : g->OpenPopupStack)
+        if (p.Window == root) return p.PopupId;
+    return root->ID;
 }
 
 }  // namespace
@@ -88,8 +96,13 @@ Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool 
     const ImRect bb(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1));
     // Before clipping: a row scrolled out of view is still a place the focus can go.
     if (targets_ && focusable && enabled && sense != Sense::hover && rect.width() > 0 && rect.height() > 0 &&
-        std::isfinite(rect.width()) && std::isfinite(rect.height()) && !in_popup())
-        targets_->now.push_back({id, rect});
+        std::isfinite(rect.width()) && std::isfinite(rect.height())) {
+        const std::optional<unsigned> layer = layers_.empty() ? popup_layer() : layers_.back();
+        if (layer == 0u)
+            targets_->now.push_back({id, rect});
+        else if (layer)
+            targets_->layered_now.push_back({*layer, id, rect});
+    }
     // ImGui places and clips the item and says whether it is under the pointer (windows, popups and clip
     // rectangles included); presses, holds and drags are tracked here, on our own 64-bit ids and exact
     // pointer positions.
@@ -142,6 +155,13 @@ SharedGalley Ui::text(std::string_view text, float size, FontFamily family, floa
 
 float Ui::text_width(std::string_view t, float size, FontFamily family) {
     return text(t, size, family)->width;
+}
+
+void Ui::begin_layer(WidgetId layer) {
+    layers_.push_back(imgui_id(layer));
+}
+void Ui::end_layer() {
+    if (!layers_.empty()) layers_.pop_back();
 }
 
 std::optional<WidgetId> Ui::focused() const {

@@ -19,18 +19,29 @@ namespace brendosta::ui_support {
 enum class Sense { hover, click, drag, click_and_drag };
 
 // The widgets a frame laid out that take the keyboard focus (enabled, sensing more than the hover, of
-// positive size, outside pop-ups), in layout order: keyboard navigation steps through last frame's.
-// Collected only once `focus_targets` made the record; whoever made it rotates it every frame.
+// positive size), in layout order: keyboard navigation steps through last frame's. `now` and `last` hold
+// those outside pop-ups (tooltips hold none), `layered_now` and `layered_last` those of pop-ups. Collected
+// only once `focus_targets` made the record; whoever made it rotates it every frame.
 struct FocusTarget {
+    WidgetId id = 0;
+    Rect rect;
+};
+// A focusable widget of a pop-up layer: an open toolkit pop-up (`layer` is its 32-bit toolkit id) or a
+// panel's own pop-up drawn in a layer scope (`layer` is `imgui_id` of the scope's id).
+struct LayerTarget {
+    unsigned layer = 0;
     WidgetId id = 0;
     Rect rect;
 };
 struct FocusTargets {
     std::vector<FocusTarget> now, last;
-    // `last` becomes this frame's record and `now` starts empty, keeping its storage.
+    std::vector<LayerTarget> layered_now, layered_last;
+    // The `last` records become this frame's and the `now` ones start empty, keeping their storage.
     void rotate() {
         now.swap(last);
         now.clear();
+        layered_now.swap(layered_last);
+        layered_now.clear();
     }
 };
 FocusTargets& focus_targets(WidgetMemory& memory);
@@ -103,6 +114,11 @@ class Ui {
                       float wrap_width = 0);
     float text_width(std::string_view text, float size, FontFamily family = FontFamily::proportional);
 
+    // Widgets interacted with until the matching end_layer belong to the pop-up `layer` drawn inside this
+    // window (a flyout), not to the window's own layer.
+    void begin_layer(WidgetId layer);
+    void end_layer();
+
     // Keyboard focus, kept in the widget memory so that it outlives the frame.
     std::optional<WidgetId> focused() const;
     void request_focus(WidgetId id);
@@ -143,6 +159,7 @@ class Ui {
     std::optional<PointerRequest> pointer_request_;
     std::vector<std::size_t> consumed_;  // indices into input_.keyboard
     FocusTargets* targets_ = nullptr;
+    std::vector<unsigned> layers_;  // the open layer scopes, innermost last
 };
 
 // The 32-bit id ImGui sees for one of ours (never 0).

@@ -8,6 +8,7 @@
 #include "engine/keys/key_chords.h"
 #include "engine/live/live.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/a11y/keyboard_regions.h"
 #include "ui/icons/icons.h"
 #include "ui/right/design_layout.h"
 #include "ui/widgets/shortcut_label.h"
@@ -139,6 +140,11 @@ void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, 
     const Rect area{button.x0, bar.y0 - 8 - (32 * n + 16), button.x0 + 220, bar.y0 - 8};
     record_drawn(ui.memory(), area);
     ui.painter().fill_rect(area, t[29], 13);
+    // The rows are the flyout's layer, not the bar's: Tab on the bar passes over them and the keyboard
+    // focus follows into them from the chevron.
+    const ui_support::WidgetId layer = ui_support::keyed_pair("flyout_area", g.id);
+    record_popup(ui.memory(), ui_support::keyed_pair("flyout", g.id), layer);
+    ui.begin_layer(layer);
     for (std::size_t i = 0; i < g.members.size(); ++i) {
         const Tool tool = g.members[i];
         const float top = area.y0 + 8 + 32 * static_cast<float>(i);
@@ -167,6 +173,7 @@ void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, 
         }
         if (r.clicked) toolbar_flyout_picked(app, ui.memory(), g, tool, hooks);
     }
+    ui.end_layer();
     // The gaps between the rows are the flyout's, not the canvas's.
     ui.interact(ui_support::keyed_pair("flyout_area", g.id), area, ui_support::Sense::click, false);
     if (ui.key_pressed("Escape")) ui.memory().remove<std::string>(ui_support::key_id(kFlyoutId));

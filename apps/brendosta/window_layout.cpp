@@ -662,6 +662,15 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         menu = ui::frame_popups_input(app, state.popups, menu_in, typed, *measure);
         if (menu.repaint_after) window.request_repaint_after(*menu.repaint_after);
     }
+    // The context menu belongs to what had the keyboard focus when it opened (a layer row or the canvas).
+    if (memory && app.context_menu) {
+        const ui::KeyboardNav& nav = ui::keyboard_nav(*memory);
+        const std::optional<ui_support::WidgetId> owner =
+            nav.regions_last.popup_id == ui_support::key_id("context_menu")
+                ? nav.regions_last.popup_owner_id
+                : memory->get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+        if (owner) ui::record_popup(*memory, *owner, ui_support::key_id("context_menu"));
+    }
     ui_support::FrameInput masked;
     const bool keys_taken = menu.escape_taken || menu.menu_keys_taken || menu.keyboard_taken;
     if (menu.pointer_taken || keys_taken) {

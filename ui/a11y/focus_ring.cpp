@@ -61,9 +61,12 @@ void paint_keyboard_focus_ring(ui_support::Painter& painter, ui_support::WidgetM
     if (auto it = frame.nodes.find(*focused); it != frame.nodes.end()) widget = it->second.bounds;
     // A widget that announced no node: where the toolkit laid it out this frame.
     if (const ui_support::FocusTargets* laid_out = ui_support::find_focus_targets(memory);
-        laid_out && !widget)
+        laid_out && !widget) {
         for (const ui_support::FocusTarget& t : laid_out->now)
             if (t.id == *focused) widget = t.rect;
+        for (const ui_support::LayerTarget& t : laid_out->layered_now)
+            if (t.id == *focused) widget = t.rect;
+    }
     const std::optional<RingPaint> ring = focus_ring_geometry(*focused, widget, a11y_record(memory), screen);
     if (!ring) return;
     painter.push_clip(ring->clip);
@@ -106,6 +109,7 @@ void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory) {
     }
     nav.focus_visible = true;
     nav.current_region = region;
+    nav.popup_layer.reset();
     if (target) memory.set(kFocusKey, *target);
     if (app.toolkit) app.toolkit->request_repaint(app.current_window);
 }

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/toolbars.h"
 #include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
@@ -44,6 +45,73 @@ bool focusable(AccessRole role) {
     return role != AccessRole::label && role != AccessRole::region && role != AccessRole::toolbar;
 }
 
+// The pop-up layer a widget was laid out in last frame, as the toolkit's 32-bit layer id.
+std::optional<unsigned> layer_of(ui_support::WidgetMemory& memory, WidgetId id) {
+    for (const ui_support::LayerTarget& t : ui_support::focus_targets(memory).layered_last)
+        if (t.id == id) return t.layer;
+    return std::nullopt;
+}
+
+// Where a widget of the background layer (the panels) lay last frame: laid out by the toolkit or
+// announced as a node; none for a pop-up's widget or one not laid out.
+std::optional<Rect> background_rect(ui_support::WidgetMemory& memory, const KeyboardNav& nav, WidgetId id) {
+    for (const ui_support::FocusTarget& t : ui_support::focus_targets(memory).last)
+        if (t.id == id) return t.rect;
+    if (layer_of(memory, id)) return std::nullopt;
+    if (auto it = nav.nodes_last.find(id); it != nav.nodes_last.end() && focusable(it->second.role))
+        return it->second.bounds;
+    return std::nullopt;
+}
+
+bool laid_out(ui_support::WidgetMemory& memory, const KeyboardNav& nav, WidgetId id) {
+    return background_rect(memory, nav, id) || layer_of(memory, id);
+}
+
+void set_current(AppState& app, KeyboardNav& nav, Region r) {
+    nav.current_region = r;
+    app.settings.focus_region = std::string(kRegionNames[static_cast<std::size_t>(r)]);
+}
+
+void repaint(AppState& app) {
+    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+}
+
+// Focus follows into the pop-up that the focused panel widget opened while the keyboard navigates, and
+// goes back to that widget when the pop-up closes with the focus in it.
+void follow_popups(AppState& app, ui_support::WidgetMemory& memory, KeyboardNav& nav) {
+    const std::optional<WidgetId> focus = memory.get<WidgetId>(kFocusKey);
+    if (!nav.popup_layer) {
+        if (!nav.focus_visible || !focus || !background_rect(memory, nav, *focus)) return;
+        std::optional<WidgetId> popup;
+        if (nav.regions_last.popup_owner_id == *focus) {
+            popup = nav.regions_last.popup_id;
+        } else if (const WidgetId derived = ui_support::child_id(*focus, "popup");
+                   ImGui::GetCurrentContext() &&
+                   ImGui::IsPopupOpen(ui_support::imgui_id(derived), ImGuiPopupFlags_None)) {
+            popup = derived;
+        }
+        if (!popup) return;
+        if (const std::optional<WidgetId> first = first_focusable_in_layer(memory, *popup)) {
+            memory.set(kFocusKey, *first);
+            nav.popup_owner = *focus;
+            nav.popup_layer = *popup;
+            repaint(app);
+        }
+        return;
+    }
+    // A pop-up that closed leaves the focus on a row no longer laid out: that counts as no focus.
+    if (!focus || !laid_out(memory, nav, *focus)) {
+        nav.popup_layer.reset();
+        if (laid_out(memory, nav, nav.popup_owner)) {
+            memory.set(kFocusKey, nav.popup_owner);
+            repaint(app);
+        }
+        return;
+    }
+    if (layer_of(memory, *focus) == ui_support::imgui_id(*nav.popup_layer)) return;
+    if (!first_focusable_in_layer(memory, *nav.popup_layer)) nav.popup_layer.reset();
+}
+
 }  // namespace
 
 std::optional<Region> parse_region(std::string_view name) {
@@ -68,6 +136,20 @@ void record_region(ui_support::WidgetMemory& memory, Region region, Rect rect) {
 
 void record_canvas_widget(ui_support::WidgetMemory& memory, WidgetId id) {
     keyboard_nav(memory).regions_now.canvas_id = id;
+}
+
+void record_popup(ui_support::WidgetMemory& memory, WidgetId owner, WidgetId popup) {
+    RegionFrame& now = keyboard_nav(memory).regions_now;
+    now.popup_owner_id = owner;
+    now.popup_id = popup;
+}
+
+std::optional<WidgetId> first_focusable_in_layer(ui_support::WidgetMemory& memory, WidgetId popup) {
+    const unsigned layer = ui_support::imgui_id(popup);
+    const WidgetId handle = ui_support::child_id(popup, "move");
+    for (const ui_support::LayerTarget& t : ui_support::focus_targets(memory).layered_last)
+        if (t.layer == layer && t.id != handle) return t.id;
+    return std::nullopt;
 }
 
 std::optional<Region> region_at(const RegionFrame& f, Point p) {
@@ -123,6 +205,8 @@ void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region
     KeyboardNav& nav = keyboard_nav(memory);
     nav.current_region = region;
     nav.focus_visible = true;
+    nav.popup_layer.reset();
+    if (const std::optional<std::string> flyout = open_flyout(memory)) toggle_flyout(memory, *flyout);
     app.settings.focus_region = std::string(kRegionNames[static_cast<std::size_t>(region)]);
     app.settings.focus_by_keyboard = true;
     const auto clear = [&] { memory.remove<WidgetId>(kFocusKey); };
@@ -162,34 +246,11 @@ bool region_keys_open(const AppState& app) {
     return false;
 }
 
-void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_support::FrameInput& in) {
+namespace {
+
+// The pass from the gate on: region requests and keys, pop-up following, Tab and Escape.
+void keyboard_steps(AppState& app, ui_support::WidgetMemory& memory, const ui_support::FrameInput& in) {
     KeyboardNav& nav = keyboard_nav(memory);
-    nav.regions_last = std::move(nav.regions_now);
-    nav.regions_now = {};
-    nav.nodes_last = std::move(accessibility_frame(memory).nodes);
-    nav.tab_taken = false;
-    ui_support::focus_targets(memory).rotate();
-    start_accessibility_frame(memory);
-    start_access_frame(memory);
-    if (const auto back = std::exchange(nav.layer_focus_back, std::nullopt);
-        back && nav.nodes_last.count(*back)) {
-        nav.current_region = Region::layers;
-        app.settings.focus_region = std::string(kRegionNames[static_cast<std::size_t>(Region::layers)]);
-        focus_widget(app, memory, *back);
-    }
-    const bool pressed = std::any_of(in.pressed.begin(), in.pressed.end(), [](bool b) { return b; });
-    if (pressed && in.pointer_x && in.pointer_y) {
-        nav.focus_visible = false;
-        app.settings.focus_by_keyboard = false;
-        // A press in a popup or a floating window changes no region.
-        const ImGuiContext* g = ImGui::GetCurrentContext();
-        const bool over_popup = g && g->HoveredWindow && (g->HoveredWindow->Flags & ImGuiWindowFlags_Popup);
-        if (!over_popup)
-            if (auto r = region_at(nav.regions_last, {*in.pointer_x, *in.pointer_y})) {
-                nav.current_region = *r;
-                app.settings.focus_region = std::string(kRegionNames[static_cast<std::size_t>(*r)]);
-            }
-    }
     if (!region_keys_open(app)) {
         app.focus_move = {};
         return;
@@ -203,9 +264,12 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
         if (auto r = parse_region(to->name)) focus_region(app, memory, *r);
         return;
     }
+    follow_popups(app, memory, nav);
     // Tab within a panel's region; a pop-up open or a layer being renamed keeps it. On the canvas Tab
-    // stays the canvas's.
-    if (const auto tab = tab_step(in); tab && nav.current_region != Region::canvas &&
+    // stays the canvas's, and in a pop-up the pop-up's.
+    const std::optional<WidgetId> focus = memory.get<WidgetId>(kFocusKey);
+    const bool on_panel = !focus || !laid_out(memory, nav, *focus) || background_rect(memory, nav, *focus);
+    if (const auto tab = tab_step(in); tab && on_panel && nav.current_region != Region::canvas &&
                                        !app.left_panel.layer_rename &&
                                        !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) {
         nav.tab_taken = true;
@@ -219,15 +283,60 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
                    !e.alt && !e.super && !e.shift;
         });
     if (escape && nav.current_region != Region::canvas && !app.left_panel.layer_rename &&
-        !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId) && !app.menus.main_menu_open &&
-        !app.context_menu) {
-        if (nav.focus_visible) {
+        !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId) && !nav.popup_layer &&
+        !app.menus.main_menu_open && !open_flyout(memory) && !app.context_menu) {
+        if (nav.focus_visible)
             focus_region(app, memory, Region::canvas);
-        } else {
-            nav.current_region = Region::canvas;
-            app.settings.focus_region = "canvas";
-        }
+        else
+            set_current(app, nav, Region::canvas);
     }
+    if (nav.current_region == Region::canvas && nav.focus_visible && !memory.get<WidgetId>(kFocusKey) &&
+        nav.regions_last.canvas_id)
+        memory.set(kFocusKey, *nav.regions_last.canvas_id);
+}
+
+}  // namespace
+
+void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_support::FrameInput& in) {
+    KeyboardNav& nav = keyboard_nav(memory);
+    nav.regions_last = std::move(nav.regions_now);
+    nav.regions_now = {};
+    nav.nodes_last = std::move(accessibility_frame(memory).nodes);
+    nav.tab_taken = false;
+    ui_support::focus_targets(memory).rotate();
+    start_accessibility_frame(memory);
+    start_access_frame(memory);
+    if (const auto back = std::exchange(nav.layer_focus_back, std::nullopt);
+        back && nav.nodes_last.count(*back)) {
+        set_current(app, nav, Region::layers);
+        focus_widget(app, memory, *back);
+    }
+    const bool pressed = std::any_of(in.pressed.begin(), in.pressed.end(), [](bool b) { return b; });
+    const bool press = pressed && in.pointer_x && in.pointer_y;
+    if (press) {
+        nav.focus_visible = false;
+        nav.popup_layer.reset();
+        app.settings.focus_by_keyboard = false;
+        // A press in a popup or a floating window changes no region.
+        const ImGuiContext* g = ImGui::GetCurrentContext();
+        const bool over_popup = g && g->HoveredWindow && (g->HoveredWindow->Flags & ImGuiWindowFlags_Popup);
+        if (!over_popup)
+            if (auto r = region_at(nav.regions_last, {*in.pointer_x, *in.pointer_y}))
+                set_current(app, nav, *r);
+    }
+    // Focus that landed on a panel widget since the last pass (given by a panel, a command or the
+    // control server) makes that panel's region current. Only a move counts: a focus left on a panel
+    // after Escape went back to the canvas does not take the region back.
+    const std::optional<WidgetId> focus = memory.get<WidgetId>(kFocusKey);
+    if (!press && focus && focus != nav.focus_seen) {
+        if (*focus == nav.regions_last.canvas_id)
+            set_current(app, nav, Region::canvas);
+        else if (const std::optional<Rect> r = background_rect(memory, nav, *focus))
+            if (auto region = region_at(nav.regions_last, {(r->x0 + r->x1) / 2, (r->y0 + r->y1) / 2}))
+                set_current(app, nav, *region);
+    }
+    keyboard_steps(app, memory, in);
+    nav.focus_seen = memory.get<WidgetId>(kFocusKey);
 }
 
 }  // namespace brendosta::ui

@@ -28,6 +28,10 @@ struct RegionFrame {
     // The layer row that has the keyboard focus, else the last selected layer's row.
     std::optional<ui_support::WidgetId> layers_focus_id;
     std::optional<ui_support::WidgetId> canvas_id;
+    // A widget with a pop-up open this frame (a toolbar flyout, a context menu, a layers panel menu) and
+    // that pop-up's layer id.
+    std::optional<ui_support::WidgetId> popup_owner_id;
+    std::optional<ui_support::WidgetId> popup_id;
     bool layer_rows_shown = false;
 };
 
@@ -43,12 +47,25 @@ struct KeyboardNav {
     // A layer row that asked for the focus back after its in-place rename ended; the next frame pass
     // gives it the focus when the row was drawn.
     std::optional<ui_support::WidgetId> layer_focus_back;
+    // The pop-up the keyboard focus followed into, and the widget that opened it.
+    std::optional<ui_support::WidgetId> popup_layer;
+    ui_support::WidgetId popup_owner = 0;
+    // The keyboard focus as the previous pass left it: only focus that moved since makes its region
+    // current, so a focus left behind does not undo Escape's return to the canvas.
+    std::optional<ui_support::WidgetId> focus_seen;
 };
 
 KeyboardNav& keyboard_nav(ui_support::WidgetMemory& memory);
 // Unites `rect` into the region's rectangle of this frame (an edge that is not a number takes the other's).
 void record_region(ui_support::WidgetMemory& memory, Region region, ui_support::Rect rect);
 void record_canvas_widget(ui_support::WidgetMemory& memory, ui_support::WidgetId id);
+// The widget `owner` has its pop-up `popup` open this frame.
+void record_popup(ui_support::WidgetMemory& memory, ui_support::WidgetId owner, ui_support::WidgetId popup);
+
+// The first widget laid out last frame in the pop-up layer `popup` that takes the keyboard focus, the
+// layer's own drag handle (its id's child "move") aside.
+std::optional<ui_support::WidgetId> first_focusable_in_layer(ui_support::WidgetMemory& memory,
+                                                             ui_support::WidgetId popup);
 
 // The toolbar by its rectangle, then the layers and properties by their x extent from their top down,
 // then the canvas by its rectangle.
@@ -65,8 +82,8 @@ std::vector<FocusItem> region_focus_candidates(ui_support::WidgetMemory& memory,
 // the first (+1) or last (−1). Nothing without candidates.
 void step_focus_in_region(AppState& app, ui_support::WidgetMemory& memory, Region region, int step);
 
-// Closes nothing; makes the region current, shows the focus ring and focuses the region's preferred or
-// first widget (the canvas widget for the canvas; no focus when there is none).
+// Closes an open toolbar flyout; makes the region current, shows the focus ring and focuses the region's
+// preferred or first widget (the canvas widget for the canvas; no focus when there is none).
 void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region);
 // Gives the widget the keyboard focus; in the properties region it also becomes the right panel's
 // pending scroll target.
@@ -76,9 +93,10 @@ void focus_widget(AppState& app, ui_support::WidgetMemory& memory, ui_support::W
 // tab shown.
 bool region_keys_open(const AppState& app);
 // Once per frame before the panels: rotates the region records and the announced nodes, starts the
-// frame's accessibility record, follows a pointer press, carries out the
-// pending region request (dropped while region moves are closed), Tab and Shift+Tab within a panel's
-// region and Escape back to the canvas.
+// frame's accessibility record, follows a pointer press, makes the region of a newly focused panel
+// widget current, carries out the pending region request (dropped while region moves are closed),
+// follows the keyboard focus into a pop-up opened from the keyboard and back to its opener, Tab and
+// Shift+Tab within a panel's region and Escape back to the canvas.
 void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_support::FrameInput& input);
 
 }  // namespace brendosta::ui

@@ -235,6 +235,35 @@ struct TabRig {
     }
 };
 
+TEST(RightPanelBody, FocusGivenToAWidgetMakesPropertiesCurrentAndEscapeStillLeaves) {
+    TabRig r;
+    r.frames();
+    const KeyboardNav& nav = keyboard_nav(r.h.memory);
+    ASSERT_EQ(nav.current_region, Region::canvas);
+    const std::vector<ui_support::WidgetId> rows = r.rows();
+    r.focus(rows[1]);
+    r.frames();
+    EXPECT_EQ(nav.current_region, Region::properties);
+    EXPECT_FALSE(nav.focus_visible);
+    // Escape goes back to the canvas; the focus left on the row does not take the region back.
+    r.h.key("Escape");
+    r.frames(3);
+    EXPECT_EQ(nav.current_region, Region::canvas);
+    EXPECT_EQ(r.focused(), rows[1]);
+    // Focus that moves again does.
+    r.focus(rows[2]);
+    r.frames();
+    EXPECT_EQ(nav.current_region, Region::properties);
+    // With the ring shown Escape takes the focus to the canvas (none recorded here: no focus).
+    r.h.key("Tab");
+    r.frames();
+    ASSERT_TRUE(nav.focus_visible);
+    r.h.key("Escape");
+    r.frames(3);
+    EXPECT_EQ(nav.current_region, Region::canvas);
+    EXPECT_EQ(r.focused(), std::nullopt);
+}
+
 TEST(RightPanelBody, TabStepsThroughTheRowsAndShowsTheFocusedOne) {
     TabRig r;
     r.frames();

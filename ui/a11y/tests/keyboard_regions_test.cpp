@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "model/node.h"
 #include "ui/a11y/focus_ring.h"
 #include "ui/a11y/keyboard_regions.h"
+#include "ui/frame_regions.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
+#include "ui/toolbars.h"
 #include "ui/ui_requests.h"
 #include "ui/widgets/focus_nodes.h"
 
@@ -53,10 +57,13 @@ struct Window {
         return app_state_new(with_document ? testing::session_for(b.build()) : engine::Session{},
                              PlatformServices{});
     }
+    bool canvas_widget = false;  // the canvas records its widget
+    static inline const ui_support::WidgetId kCanvas = ui_support::key_id("canvas widget");
     // A frame that draws the three panels with one focusable button each.
     void frame() {
         h.frame([&](ui_support::Ui& ui) {
             a11y_frame_pass(app, ui.memory(), ui.input());
+            if (canvas_widget) record_canvas_widget(ui.memory(), kCanvas);
             record_region(ui.memory(), Region::layers, {0, 40, 240, 800});
             record_region(ui.memory(), Region::canvas, {240, 40, 1000, 800});
             record_region(ui.memory(), Region::properties, {1000, 40, 1240, 800});
@@ -154,6 +161,27 @@ TEST(KeyboardRegions, TabIsTheCanvasOwnAndARenamesOwn) {
     EXPECT_FALSE(keyboard_nav(w.h.memory).tab_taken);
 }
 
+TEST(KeyboardRegions, WithTheRingOnTheCanvasAndNothingFocusedTheCanvasTakesTheFocus) {
+    Window w(true);
+    w.frame();
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    w.h.key("Escape");
+    w.frame();
+    ASSERT_EQ(w.current(), Region::canvas);
+    EXPECT_EQ(w.focused(), std::nullopt);  // no canvas widget known yet
+    w.canvas_widget = true;
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.focused(), Window::kCanvas);
+    EXPECT_EQ(w.current(), Region::canvas);
+    // Without the ring the canvas is left unfocused.
+    keyboard_nav(w.h.memory).focus_visible = false;
+    w.h.memory.remove<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    w.frame();
+    EXPECT_EQ(w.focused(), std::nullopt);
+}
+
 TEST(KeyboardRegions, APointerPressPicksTheRegionAndHidesTheRing) {
     Window w(true);
     w.frame();
@@ -165,6 +193,116 @@ TEST(KeyboardRegions, APointerPressPicksTheRegionAndHidesTheRing) {
     w.frame();
     EXPECT_EQ(w.current(), Region::layers);
     EXPECT_FALSE(keyboard_nav(w.h.memory).focus_visible);
+}
+
+// The canvas with the bottom toolbar over it, as the window draws them.
+struct ToolbarWindow {
+    AppState app = Window::make(true);
+    testing::HeadlessUi h{1240, 800};
+    const ui_support::Rect canvas{240, 40, 1000, 800};
+    const ui_support::WidgetId chevron = ui_support::keyed_pair("flyout", "shape");
+    const ui_support::WidgetId first_row = ui_support::keyed_pair("fly", "rectangle");
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                a11y_frame_pass(app, ui.memory(), ui.input());
+                record_region(ui.memory(), Region::canvas, canvas);
+                bottom_toolbar(ui, app, canvas, false);
+                toolbar_region(ui.memory(), bottom_toolbar_area(ui.memory(), canvas));
+            });
+    }
+    std::optional<ui_support::WidgetId> focused() {
+        return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    }
+    void focus(ui_support::WidgetId id) { h.memory.set(ui_support::key_id("brendosta_focus"), id); }
+};
+
+TEST(KeyboardRegions, AFlyoutOpenedFromTheKeyboardTakesTheFocusAndGivesItBack) {
+    ToolbarWindow w;
+    w.frames();
+    // Opened while the pointer is in use (no ring): the focus stays on the chevron.
+    w.focus(w.chevron);
+    toggle_flyout(w.h.memory, "shape");
+    w.frames(3);
+    EXPECT_EQ(w.focused(), w.chevron);
+    toggle_flyout(w.h.memory, "shape");
+    w.frames();
+    // From the keyboard: Shift+F6 to the toolbar, the focus on the shapes' chevron, the flyout opened.
+    run_ui_request(w.app, "focus.region", json::Json{{"step", -1}});
+    w.frames();
+    ASSERT_EQ(keyboard_nav(w.h.memory).current_region, Region::toolbar);
+    w.focus(w.chevron);
+    w.frames();
+    EXPECT_EQ(w.focused(), w.chevron);  // no flyout open yet: nothing to follow
+    toggle_flyout(w.h.memory, "shape");
+    w.frames(2);
+    EXPECT_EQ(w.focused(), w.first_row);
+    EXPECT_EQ(keyboard_nav(w.h.memory).regions_last.popup_owner_id, w.chevron);
+    // Tab inside the flyout is the flyout's, and Escape closes only the flyout.
+    w.h.key("Tab");
+    w.frames();
+    EXPECT_FALSE(keyboard_nav(w.h.memory).tab_taken);
+    EXPECT_EQ(w.focused(), w.first_row);
+    w.h.key("Escape");
+    w.frames();
+    EXPECT_FALSE(open_flyout(w.h.memory));
+    EXPECT_EQ(keyboard_nav(w.h.memory).current_region, Region::toolbar);
+    w.frames(2);  // the pass after the first frame without the flyout
+    EXPECT_EQ(w.focused(), w.chevron);
+    EXPECT_EQ(keyboard_nav(w.h.memory).current_region, Region::toolbar);
+    EXPECT_TRUE(keyboard_nav(w.h.memory).focus_visible);
+    EXPECT_FALSE(keyboard_nav(w.h.memory).regions_last.popup_owner_id);
+    // A flyout row picked: it closes and the focus goes back to its button as well.
+    toggle_flyout(w.h.memory, "shape");
+    w.frames(2);
+    ASSERT_EQ(w.focused(), w.first_row);
+    toolbar_flyout_picked(w.app, w.h.memory, tool_groups()[2], engine::Tool::star);
+    w.frames(2);
+    EXPECT_EQ(w.focused(), w.chevron);
+    EXPECT_EQ(w.app.session.tools.current, engine::Tool::star);
+}
+
+// A panel widget whose toolkit pop-up has the id derived from its own: a drag handle, then an item.
+TEST(KeyboardRegions, FocusFollowsIntoAToolkitPopupPastItsHandle) {
+    AppState app = Window::make(true);
+    testing::HeadlessUi h{1240, 800};
+    const ui_support::WidgetId opener = ui_support::key_id("opener");
+    const ui_support::WidgetId popup = ui_support::child_id(opener, "popup");
+    const ui_support::WidgetId item = ui_support::key_id("popup item");
+    bool open = false, close = false;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                a11y_frame_pass(app, ui.memory(), ui.input());
+                record_region(ui.memory(), Region::canvas, {240, 40, 1000, 800});
+                record_region(ui.memory(), Region::properties, {1000, 40, 1240, 800});
+                ui.interact(opener, {1010, 50, 1100, 80}, ui_support::Sense::click);
+                const unsigned iid = ui_support::imgui_id(popup);
+                if (std::exchange(open, false)) ImGui::OpenPopupEx(iid, ImGuiPopupFlags_None);
+                if (ImGui::BeginPopupEx(iid, ImGuiWindowFlags_NoTitleBar)) {
+                    ui.interact(ui_support::child_id(popup, "move"), {1010, 90, 1100, 100},
+                                ui_support::Sense::drag);
+                    ui.interact(item, {1010, 100, 1100, 130}, ui_support::Sense::click);
+                    if (std::exchange(close, false)) ImGui::CloseCurrentPopup();
+                    ImGui::EndPopup();
+                }
+            });
+    };
+    const auto focused = [&] {
+        return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    };
+    frames(2);  // the toolkit's record of focusable widgets starts with the first pass
+    run_ui_request(app, "focus.region", json::Json{{"step", 1}});
+    frames(1);
+    ASSERT_EQ(focused(), opener);
+    open = true;
+    frames(3);
+    EXPECT_EQ(focused(), item);
+    EXPECT_EQ(first_focusable_in_layer(h.memory, popup), item);
+    close = true;
+    frames(3);
+    EXPECT_EQ(focused(), opener);
+    EXPECT_EQ(keyboard_nav(h.memory).current_region, Region::properties);
 }
 
 }  // namespace

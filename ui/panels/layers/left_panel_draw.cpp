@@ -152,6 +152,7 @@ std::optional<PageMenuFrame> page_menu_input(AppState& app, Ui& ui, Rect area) {
         if (r.clicked) chosen = i;
     }
     ui.interact(key_id("page_menu_frame"), out.frame, Sense::click, false);
+    record_popup(ui.memory(), keyed_number("page_row", menu->id), key_id("page_menu_frame"));
     const bool pressed_outside =
         (ui.input().pressed[0] || ui.input().pressed[1]) && !pointer_in(ui, out.frame);
     if (chosen || pressed_outside || ui.any_key_pressed("Escape")) ui.memory().remove<PageMenu>(kPageMenuKey);
