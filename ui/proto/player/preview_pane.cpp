@@ -74,11 +74,14 @@ void proto_preview_pane(AppState& app, ui_support::Ui& ui) {
     // The pane keeps to its own spot until the user moves or resizes it; from then on it stays put.
     const ui_support::WidgetId placed_id = ui_support::key_id("proto_preview_pane_placed");
     const ImGuiWindow* before = ImGui::FindWindowByName(title.c_str());
+    const ui_support::WidgetId user_id = ui_support::key_id("proto_preview_pane_user_placed");
     const std::optional<ui_support::Rect> placed = ui.memory().get<ui_support::Rect>(placed_id);
-    const bool user_placed =
-        before != nullptr &&
-        (!placed || *placed != ui_support::Rect{before->Pos.x, before->Pos.y, before->Pos.x + before->Size.x,
-                                                before->Pos.y + before->Size.y});
+    bool user_placed =
+        ui.memory().get<bool>(user_id).value_or(false) ||
+        (before != nullptr &&
+         (!placed || *placed != ui_support::Rect{before->Pos.x, before->Pos.y, before->Pos.x + before->Size.x,
+                                                 before->Pos.y + before->Size.y}));
+    std::optional<ui_support::Rect> asked;
     if (!user_placed) {
         const ImVec2 size = before ? before->Size : ImVec2(kPaneWidth, kPaneHeight);
         const ui_support::Rect canvas{app.canvas_rect[0], app.canvas_rect[1], app.canvas_rect[2],
@@ -86,6 +89,7 @@ void proto_preview_pane(AppState& app, ui_support::Ui& ui) {
         const ui_support::Point at = preview_pane_origin(canvas, size.x, size.y, interaction_editor_rect());
         ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always);
         ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+        asked = ui_support::Rect{at.x, at.y, at.x + size.x, at.y + size.y};
     }
     ImGui::SetNextWindowSizeConstraints(ImVec2(kPaneMinWidth, kPaneMinHeight), ImVec2(FLT_MAX, FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -104,7 +108,13 @@ void proto_preview_pane(AppState& app, ui_support::Ui& ui) {
         ImDrawList* outer = painter ? painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         const ui_support::Rect area{at.x, at.y, at.x + size.x, at.y + size.y};
-        if (!user_placed) ui.memory().set(placed_id, area);
+        // A drag or a resize inside this frame's window moved it off where it was asked to be: from now
+        // on the user's place holds.
+        if (asked && area != *asked) user_placed = true;
+        if (user_placed)
+            ui.memory().set(user_id, true);
+        else
+            ui.memory().set(placed_id, area);
         PresentOptions options;
         options.bar_height = 36;
         options.margin = 12;
