@@ -6,9 +6,6 @@
 // with 500 files beside one with 12. And the recents reader's pass over the facts of 1,000 files beside
 // coreutils' `stat -c '%W %Y'` of the same files.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/fixtures.h"
+#include "bench/process_run.h"
 #include "engine/session.h"
 #include "engine/templates/templates.h"
 #include "render/render.h"
@@ -195,25 +193,13 @@ BENCHMARK(BM_RecentsMetadataPass_1000Files)->Unit(benchmark::kMillisecond)->UseR
 // The peer: `stat -c '%W %Y'` over the same files, its output thrown away.
 void BM_StatCommand_1000Files(benchmark::State& state) {
     const std::vector<std::string>& paths = recent_paths();
-    std::vector<std::string> args = {"stat", "-c", "%W %Y"};
+    std::vector<std::string> args = {"-c", "%W %Y"};
     args.insert(args.end(), paths.begin(), paths.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    for (auto _ : state) {
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "stat", &actions, nullptr, argv.data(), environ) != 0) {
+    for (auto _ : state)
+        if (bench::run_program("stat", args).status == -1) {
             state.SkipWithError("stat does not start");
             break;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
 }
 BENCHMARK(BM_StatCommand_1000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,8 +3,6 @@
 // writing), so that the peer is what the extra characters cost it. Without hb-view (libharfbuzz-bin) the
 // peer rows say so and skip.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/process_run.h"
 #include "ui/panels/font_picker/font_previews.h"
-
-extern char** environ;
 
 namespace brendosta {
 namespace {
@@ -39,26 +36,10 @@ BENCHMARK(BM_FontPreview)->Unit(benchmark::kMicrosecond);
 
 // One hb-view process drawing `text`; false when it could not run or failed.
 bool hb_view(const std::string& text, const std::string& out) {
-    std::vector<std::string> args = {kHbView,
-                                     "--font-file=" + kFontFile,
-                                     "--font-size=" + std::to_string(kSize),
-                                     "--output-format=png",
-                                     "--output-file=" + out,
-                                     "--text=" + text};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, kHbView, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bench::ProcessRun r =
+        bench::run_program(kHbView, {"--font-file=" + kFontFile, "--font-size=" + std::to_string(kSize),
+                                     "--output-format=png", "--output-file=" + out, "--text=" + text});
+    return WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
 }
 
 void hb_view_rows(benchmark::State& state, const std::string& text) {

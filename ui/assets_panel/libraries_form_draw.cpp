@@ -16,6 +16,7 @@
 #include "ui/async_commands.h"
 #include "ui/file_actions.h"
 #include "ui/icons/icons.h"
+#include "ui/right/design_layout.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 
@@ -278,23 +279,7 @@ void asset_popup(Ui& ui, WidgetId id, bool open, Rect anchor, const std::functio
     if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) return;
     ImGui::SetNextWindowPos(ImVec2(anchor.x0, anchor.y1 + 4), ImGuiCond_Appearing);
     ImGui::SetNextWindowSizeConstraints(ImVec2(180, 0), ImVec2(320, 100000.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 4));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                   ImGuiWindowFlags_NoMove;
-    if (ImGui::BeginPopupEx(iid, flags)) {
-        auto* drawn = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
-        ImDrawList* panel_list = drawn ? drawn->swap_list(ImGui::GetWindowDrawList()) : nullptr;
-        const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
-        const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
-        ui.painter().push_clip(frame);
-        ui.painter().fill_rect(frame, ui.tokens()[29], 8);
-        body(ui);
-        ui.painter().pop_clip();
-        if (drawn) drawn->swap_list(panel_list);
-        ImGui::EndPopup();
-    }
-    ImGui::PopStyleVar();
+    painted_popup(ui, iid, body);
 }
 
 void libraries_picker(AppState& app, Ui& ui, Rect area) {

@@ -105,11 +105,20 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
         ImGui::SetNextWindowPos(ImVec2(x, opener.rect.y1 + 2));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0),
                                         ImVec2(width, max_height > 0 ? max_height + 8 : 100000.0f));
+    // A second click on the opener closes the pop-up.
+    painted_popup(ui, iid, body, [&] {
+        if (opener.clicked && open) ImGui::CloseCurrentPopup();
+    });
+}
+
+bool painted_popup(ui_support::Ui& ui, unsigned iid, const std::function<void(ui_support::Ui&)>& body,
+                   const std::function<void()>& before_end) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 4));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoMove;
-    if (ImGui::BeginPopupEx(iid, flags)) {
+    const bool shown = ImGui::BeginPopupEx(iid, flags);
+    if (shown) {
         // The pop-up's shapes go to its own window's list, above the panels; its frame first.
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* panel_list =
@@ -121,11 +130,11 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
         body(ui);
         ui.painter().pop_clip();
         if (window_painter) window_painter->swap_list(panel_list);
-        // A second click on the opener closes the pop-up.
-        if (opener.clicked && open) ImGui::CloseCurrentPopup();
+        if (before_end) before_end();
         ImGui::EndPopup();
     }
     ImGui::PopStyleVar();
+    return shown;
 }
 
 std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetId id, float segment,

@@ -52,6 +52,12 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
                     float width, const std::function<void(ui_support::Ui&)>& body, float max_height = 0,
                     bool above = false);
 
+// The open pop-up `iid` (the caller opened and placed it) in the panels' look: sized to its body, 4 points
+// of padding, the menu fill with 8-point corners, its shapes on the pop-up's own list above the panels;
+// `before_end` runs inside it after the body. False when it is not open.
+bool painted_popup(ui_support::Ui& ui, unsigned iid, const std::function<void(ui_support::Ui&)>& body,
+                   const std::function<void()>& before_end = {});
+
 // Icons side by side in one field, `segment` wide each; the clicked one.
 std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetId id, float segment,
                                          std::span<const Icon> icons, std::span<const std::string_view> tips,

@@ -711,24 +711,7 @@ bool context_menu(Ui& ui, WidgetId id, const Response& opener, const std::functi
     if (opener.secondary_clicked) ImGui::OpenPopupEx(iid, ImGuiPopupFlags_None);
     if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) return false;
     ImGui::SetNextWindowSizeConstraints(ImVec2(160, 0), ImVec2(240, 100000.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 4));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                   ImGuiWindowFlags_NoMove;
-    if (ImGui::BeginPopupEx(iid, flags)) {
-        auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
-        ImDrawList* panel_list =
-            window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
-        const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
-        const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
-        ui.painter().push_clip(frame);
-        ui.painter().fill_rect(frame, ui.tokens()[29], 8);
-        body(ui);
-        ui.painter().pop_clip();
-        if (window_painter) window_painter->swap_list(panel_list);
-        ImGui::EndPopup();
-    }
-    ImGui::PopStyleVar();
+    painted_popup(ui, iid, body);
     return true;
 }
 
