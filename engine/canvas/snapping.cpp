@@ -360,8 +360,9 @@ PointsSnap snap_points(const SnapContext& context, std::span<const geom::Point> 
     const std::span<const geom::Point> points = moving.first(std::min(moving.size(), kMaxSnapMovingPoints));
     PointsSnap out;
     std::optional<double> x, y;
+    PointSetSnap snapped;
     if (snap_objects) {
-        const PointSetSnap snapped = snap_point_set(context, points, 5 / std::max(scale, 1e-6));
+        snapped = snap_point_set(context, points, 5 / std::max(scale, 1e-6));
         x = snapped.x;
         y = snapped.y;
     }
@@ -374,6 +375,11 @@ PointsSnap snap_points(const SnapContext& context, std::span<const geom::Point> 
     if (axes == 0) out.dx = 0;
     if (axes == 1) out.dy = 0;
     if (snap_objects) {
+        // Moved by the snap itself, the points are those the snap already marked: its marks stand.
+        if (out.dx == x.value_or(0) && out.dy == y.value_or(0)) {
+            out.items = std::move(snapped.items);
+            return out;
+        }
         std::vector<geom::Point> moved(points.begin(), points.end());
         for (geom::Point& p : moved) {
             p.x += out.dx;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "engine/canvas/snapping.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
 
@@ -91,6 +94,31 @@ TEST(SnapPoints, PixelsAxesAndTheGuides) {
     const PointsSnap vertical = snap_points(c, near, 1, true, std::nullopt, false, 0);
     EXPECT_EQ(vertical.dx, 0);
     EXPECT_NEAR(vertical.dy, 1.5, 1e-12);
+}
+
+// The marks of a snap are those of the moved points snapped again without a tolerance, whatever moved
+// them (the snap, pixels, one axis only): random targets and points, compared with that reference.
+TEST(SnapPoints, MarksAreThoseOfTheMovedPoints) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> at(0, 60);
+    for (int round = 0; round < 200; ++round) {
+        SnapContext c;
+        for (int i = 0; i < 12; ++i) {
+            c.xs.push_back({std::round(at(random)), -100, 100});
+            c.ys.push_back({std::round(at(random)), -100, 100});
+            c.points.push_back({std::round(at(random)), std::round(at(random))});
+        }
+        std::vector<geom::Point> moving;
+        for (int i = 0; i < 4; ++i)
+            moving.push_back({at(random), at(random)});
+        const bool pixels = round % 2 == 0;
+        const std::uint8_t axes = static_cast<std::uint8_t>(round % 3);
+        const PointsSnap s = snap_points(c, moving, 1, true, moving[0], pixels, axes);
+        std::vector<geom::Point> moved = moving;
+        for (geom::Point& p : moved)
+            p = {p.x + s.dx, p.y + s.dy};
+        EXPECT_EQ(s.items, snap_point_set(c, moved, 0).items) << "round " << round;
+    }
 }
 
 TEST(SnapSwitches, TabTogglesAndTheGesture) {
