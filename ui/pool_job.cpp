@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/registry.h"
 #include "render/render.h"
 #include "ui-support/native_window.h"
 
@@ -26,8 +27,11 @@ Running& running() {
 }  // namespace
 
 bool post_to_render_pool(std::function<void()> task) {
-    // The pool first, then the exit hook: the hook runs before the pool and whatever was made before.
+    // The pool and the tables the jobs use first, then the exit hook: the hook runs before what was made
+    // before it is destroyed. A job is the first to use the command table in a process that ran no
+    // command yet (a thumbnail in a test).
     base::ThreadPool& pool = render::render_pool();
+    (void)engine::all_commands();
     static const bool hooked = std::atexit([] { wait_for_pool_jobs(); }) == 0;
     (void)hooked;
     Running& r = running();
