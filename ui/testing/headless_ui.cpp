@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "ui/pool_job.h"
+
 namespace brendosta::ui::testing {
 
 HeadlessUi::HeadlessUi(float width, float height, float ppp) : painter(ppp), ppp_(ppp) {
@@ -22,6 +24,9 @@ HeadlessUi::HeadlessUi(float width, float height, float ppp) : painter(ppp), ppp
 }
 
 HeadlessUi::~HeadlessUi() {
+    // What a drawn test started on the render pool ends with the test, as the editor's exit waits for
+    // it: a job left running past the test's end can outlive the tables it reads.
+    wait_for_pool_jobs();
     ImGui::DestroyContext(context_);
 }
 
