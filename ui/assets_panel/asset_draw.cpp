@@ -139,6 +139,23 @@ void asset_note_text(Ui& ui, std::string_view text) {
     ui.painter().galley(g, {r.x0 + 16, r.y0 + 2}, ui.tokens()[6]);
 }
 
+WheelList begin_wheel_list(Ui& ui, Rect list, ui_support::WidgetId id) {
+    WheelList w{list, id, ui.memory().get<float>(id).value_or(0)};
+    const auto& in = ui.input();
+    if (in.pointer_x && in.pointer_y && *in.pointer_x >= list.x0 && *in.pointer_x < list.x1 &&
+        *in.pointer_y >= list.y0 && *in.pointer_y < list.y1)
+        w.scroll = std::max(0.0f, w.scroll - in.wheel_y * 40);
+    ImGui::SetCursorScreenPos(ImVec2(list.x0, list.y0 - w.scroll));
+    ui.painter().push_clip(list);
+    return w;
+}
+
+void end_wheel_list(Ui& ui, const WheelList& w) {
+    const float content = ImGui::GetCursorScreenPos().y - (w.list.y0 - w.scroll);
+    ui.memory().set(w.id, std::clamp(w.scroll, 0.0f, std::max(0.0f, content - w.list.height())));
+    ui.painter().pop_clip();
+}
+
 void assets_panel(AppState& app, Ui& ui, Rect area) {
     if (app.team_libraries_open) {
         libraries_picker(app, ui, area);
@@ -176,14 +193,8 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
 
     // The list below the search row scrolls by the wheel while the pointer is over it.
     const Rect list{area.x0, row.y1, area.x1, area.y1};
-    const auto scroll_id = ui_support::key_id("asset_scroll");
-    float scroll = ui.memory().get<float>(scroll_id).value_or(0);
+    const WheelList wheel = begin_wheel_list(ui, list, ui_support::key_id("asset_scroll"));
     const auto& in = ui.input();
-    if (in.pointer_x && in.pointer_y && *in.pointer_x >= list.x0 && *in.pointer_x < list.x1 &&
-        *in.pointer_y >= list.y0 && *in.pointer_y < list.y1)
-        scroll = std::max(0.0f, scroll - in.wheel_y * 40);
-    ImGui::SetCursorScreenPos(ImVec2(list.x0, list.y0 - scroll));
-    ui.painter().push_clip(list);
 
     std::optional<AssetTileAction> action;
     std::vector<ThumbnailKey> requests;
@@ -209,9 +220,7 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
         else
             asset_component_grid(ui, list, W, s.id, s.folders, !filter.empty(), collapsed, requests, action);
     }
-    const float content = ImGui::GetCursorScreenPos().y - (list.y0 - scroll);
-    ui.memory().set(scroll_id, std::clamp(scroll, 0.0f, std::max(0.0f, content - list.height())));
-    ui.painter().pop_clip();
+    end_wheel_list(ui, wheel);
     ui.painter().pop_clip();
 
     if (action) {

@@ -34,6 +34,17 @@ void asset_component_grid(ui_support::Ui& ui, ui_support::Rect clip, float W,
 ui_support::Rect asset_section_label(ui_support::Ui& ui, float width, std::string_view text);
 void asset_note_text(ui_support::Ui& ui, std::string_view text);
 
+// A list the wheel scrolls while the pointer is over it: begun, the layout cursor stands at its top less
+// the scroll and drawing is clipped to it; ended, the scroll is kept within what was laid out and the
+// clip is taken off.
+struct WheelList {
+    ui_support::Rect list;
+    ui_support::WidgetId id = 0;
+    float scroll = 0;
+};
+WheelList begin_wheel_list(ui_support::Ui& ui, ui_support::Rect list, ui_support::WidgetId id);
+void end_wheel_list(ui_support::Ui& ui, const WheelList& w);
+
 // The whole view, below the left panel's header.
 void assets_panel(AppState& app, ui_support::Ui& ui, ui_support::Rect area);
 

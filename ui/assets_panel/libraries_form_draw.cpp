@@ -313,15 +313,8 @@ void libraries_picker(AppState& app, Ui& ui, Rect area) {
     }
     const engine::Snapshot snapshot = tab->document;  // the commands below may replace the tab's
     const float top = ImGui::GetCursorScreenPos().y;
-    const Rect list{area.x0, top, area.x1, area.y1};
-    const auto scroll_id = ui_support::key_id("asset_libraries_scroll");
-    float scroll = ui.memory().get<float>(scroll_id).value_or(0);
-    const auto& in = ui.input();
-    if (in.pointer_x && in.pointer_y && *in.pointer_x >= list.x0 && *in.pointer_x < list.x1 &&
-        *in.pointer_y >= list.y0 && *in.pointer_y < list.y1)
-        scroll = std::max(0.0f, scroll - in.wheel_y * 40);
-    ImGui::SetCursorScreenPos(ImVec2(list.x0, list.y0 - scroll));
-    ui.painter().push_clip(list);
+    const WheelList wheel = begin_wheel_list(ui, Rect{area.x0, top, area.x1, area.y1},
+                                             ui_support::key_id("asset_libraries_scroll"));
     if (const std::shared_ptr<FormInbox> box = inbox(ui.memory()); box->published || box->usage) {
         if (box->published) ui.memory().remove<PublishForm>(form_id());
         if (box->usage) store_usage_result(ui.memory(), usage_id(), *box->usage);
@@ -330,9 +323,7 @@ void libraries_picker(AppState& app, Ui& ui, Rect area) {
     FormActions act;
     this_file_section(app, ui, *snapshot, W, act);
     libraries_section(app, ui, *snapshot, W, act);
-    const float content = ImGui::GetCursorScreenPos().y - (list.y0 - scroll);
-    ui.memory().set(scroll_id, std::clamp(scroll, 0.0f, std::max(0.0f, content - list.height())));
-    ui.painter().pop_clip();
+    end_wheel_list(ui, wheel);
     ui.painter().pop_clip();
     carry_out(app, ui.memory(), act);
 }
