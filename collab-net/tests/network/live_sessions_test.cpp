@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/sole_owner.h"
 #include "collab-net/link.h"
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
@@ -184,6 +185,11 @@ TEST(LiveSessions, HostJoinEditPresenceChatAndRemoveOverRealSockets) {
 }
 
 TEST(LiveSessions, AGuestWhoseConnectionDropsReconnectsOnceAndResumes) {
+#ifdef PELTO_THREAD_SANITIZER
+    // The cut reaches into the guest's socket under its owner, which closes it on its own thread: a race
+    // by design, outside the program's own locking.
+    GTEST_SKIP() << "the socket is cut from outside its owner's thread";
+#endif
     Pair p;
     ASSERT_TRUE(p.joined());
     const Json bo = p.peers(p.b)["me"];
