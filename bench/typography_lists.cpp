@@ -111,7 +111,9 @@ void BM_SectionModel_1000x10(benchmark::State& state) {
 }
 BENCHMARK(BM_SectionModel_1000x10)->Unit(benchmark::kMillisecond);
 
-void BM_SectionModel_PlainRunLoop_1000x10(benchmark::State& state) {
+// A loop over every run of the text layers, adding up what `per_run` reads of each.
+template <class PerRun>
+void sum_over_runs(benchmark::State& state, PerRun per_run) {
     const auto [doc, ids] = text_document(1000);
     for (auto _ : state) {
         double sum = 0;
@@ -120,30 +122,25 @@ void BM_SectionModel_PlainRunLoop_1000x10(benchmark::State& state) {
             const auto* t = n ? std::get_if<model::Text>(&n->kind) : nullptr;
             if (!t) continue;
             for (const model::StyleRun& r : (*t)->runs)
-                sum += r.style.font_size;
+                sum += per_run(r);
         }
         benchmark::DoNotOptimize(sum);
     }
+}
+
+void BM_SectionModel_PlainRunLoop_1000x10(benchmark::State& state) {
+    sum_over_runs(state, [](const model::StyleRun& r) { return r.style.font_size; });
 }
 BENCHMARK(BM_SectionModel_PlainRunLoop_1000x10)->Unit(benchmark::kMillisecond);
 
 // For scale, not a goal: the same loop also touching what the rows show of each run (its bounds, family,
 // style, size and spacings), which in a 368-byte run spans two cache lines where the size alone is one.
 void BM_SectionModel_PlainShownFieldsLoop_1000x10(benchmark::State& state) {
-    const auto [doc, ids] = text_document(1000);
-    for (auto _ : state) {
-        double sum = 0;
-        for (model::NodeId id : ids) {
-            const model::Node* n = doc.nodes.find(id);
-            const auto* t = n ? std::get_if<model::Text>(&n->kind) : nullptr;
-            if (!t) continue;
-            for (const model::StyleRun& r : (*t)->runs)
-                sum += r.style.font_size +
-                       static_cast<double>(r.start + r.style.font_family.size() + r.style.font_style.size() +
-                                           r.style.line_height.index() + r.style.letter_spacing.index());
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    sum_over_runs(state, [](const model::StyleRun& r) {
+        return r.style.font_size +
+               static_cast<double>(r.start + r.style.font_family.size() + r.style.font_style.size() +
+                                   r.style.line_height.index() + r.style.letter_spacing.index());
+    });
 }
 BENCHMARK(BM_SectionModel_PlainShownFieldsLoop_1000x10)->Unit(benchmark::kMillisecond);
 
