@@ -1,9 +1,14 @@
 #include "engine/reports/layer_report.h"
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "engine/tests/instance_fixture.h"
+#include "json/print.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -19,6 +24,82 @@ struct Doc {
         return *model::add_new_node(doc, parent.value_or(page), std::move(kind), "L", 0, 0, 10, 10);
     }
     model::Node& node(NodeId id) { return *model::node_mut(doc, id); }
+};
+
+// A page with a layer of most kinds in most settings: an instance and its main with their dev links,
+// layers in a rotated group, a boolean operation, an auto layout row, a grid, a section, a styled frame
+// and a text layer.
+struct RichDoc : testing::InstanceDoc {
+    RichDoc() {
+        at(main).dev_resources = {{"https://main.example", "Main"}};
+        at(label_copy).dev_resources = {{"https://label.example", "Label"}};
+        at(inst).dev_status = model::DevStatus::readyForDev;
+
+        const NodeId group = add(page, model::Group{}, "Group", 50, 600, 120, 80);
+        at(group).transform = geom::Affine::translate(50, 600) * geom::Affine::rotate(0.5);
+        const NodeId in_group = add(group, model::Rectangle{}, "Tilted", 7.125, 3.333, 20, 10);
+        at(in_group).transform = at(in_group).transform * geom::Affine::rotate(-1.2);
+        const NodeId boolean = add(group, model::BooleanOp{model::BoolOp::subtract}, "Cut", 0, 0, 40, 40);
+        const NodeId operand = add(boolean, model::Ellipse{0.5, 3.0, 0.25}, "Arc", 0, 0, 40, 40);
+        at(operand).bool_op = model::BoolOp::exclude;
+        add(boolean, model::Star{5, 0.4}, "Star", 10, 10, 20, 20);
+
+        const NodeId row = add(page, model::Frame{}, "Row", 400, 0, 300, 60);
+        at(row).layout = model::AutoLayout{};
+        model::Text text(model::TextData{});
+        text->characters = "Hello, world";
+        text->style.decoration = model::TextDecoration::underline;
+        text->style.decoration_look = model::DecorationLook{};
+        text->style.variations["wght"] = 650;
+        text->paragraphs = {{model::ListStyle::bulleted, 1, 0}, {model::ListStyle::numbered, 0, 3}};
+        text->runs = {{0, 5, text->style}};
+        text->runs[0].style.style_id = "S:text";
+        add(row, std::move(text), "Greeting", 0, 0, 80, 20);
+        const NodeId pinned = add(row, model::Rectangle{}, "Pinned", 5, 5, 10, 10);
+        at(pinned).child_layout->absolute = true;
+        at(pinned).child_layout->min_w = 4;
+        model::Vector vector;
+        vector.network.vertices = {model::new_vertex({0, 0}), model::new_vertex({10, 5})};
+        vector.network.segments = {{0, 1, {}, {}}};
+        add(row, std::move(vector), "Path", 0, 0, 10, 5);
+
+        const NodeId grid = add(page, model::Frame{}, "Grid", 0, 800, 200, 200);
+        model::AutoLayout cells;
+        cells.mode = model::LayoutMode::grid;
+        at(grid).layout = cells;
+        for (int i = 0; i < 3; ++i)
+            add(grid, model::Rectangle{}, "Cell", 0, 0, 20, 20);
+        const NodeId anchored = at(grid).children[2];
+        at(anchored).child_layout->grid_column = 1;
+        at(anchored).child_layout->grid_row = 1;
+        at(anchored).child_layout->grid_align_h = model::CellAlign::center;
+
+        const NodeId section = add(page, model::Section{true}, "Section", 900, 0, 400, 400);
+        add(section, model::Polygon{6}, "Hexagon", 10, 10, 30, 30);
+        const NodeId styled = add(section, model::Frame{}, "Styled", 50, 50, 100, 100);
+        model::Node& s = at(styled);
+        s.opacity = 0.5f;
+        s.blend = model::BlendMode::multiply;
+        s.visible = false;
+        s.locked = true;
+        s.fills = {model::Paint{model::SolidPaint{model::Color{1, 0, 0, 1}}}};
+        s.strokes = s.fills;
+        s.stroke->miter_limit = 10;
+        s.stroke->dashes = {4, 2};
+        s.stroke->width_profile = *model::width_profile_preset(1);
+        s.effects = {*model::default_effect("Drop shadow")};
+        s.corners = {{4, 0, 4, 0}, 0.5};
+        s.grids = {model::LayoutGrid{}};
+        s.exports = {model::ExportSetting{}};
+        s.annotations = {{"Check", {"width"}, std::nullopt}};
+        s.code_links = {{"react", "./ui", "Card", "<Card />"}};
+        s.styles->fill = "S:fill";
+        (*s.bound)["opacity"] = "V:1";
+        (*s.plugin_data)["k"] = "v";
+        s.dev_note = "note";
+        s.dev_changed = true;
+        s.is_mask = true;
+    }
 };
 
 TEST(LayerReport, RotationFolding) {
@@ -174,6 +255,47 @@ TEST(LayerReport, ADeepChainIsDescribedTo512LevelsAndCountedBelow) {
     ASSERT_EQ(shallow["children"].size(), 2u);
     EXPECT_TRUE(shallow["children"][1].is_null());
     EXPECT_EQ(shallow["children"][0]["childCount"], 1u);
+}
+
+// The whole description of the rich page, as it was written when this test was made; set
+// PELTO_UPDATE_GOLDENS to write it afresh.
+TEST(LayerReport, RichPageIsDescribedAsBefore) {
+    const RichDoc d;
+    const std::string text = json::json_to_pretty_text(node_report(d.doc, d.page, 512), "  ") + "\n";
+    const std::filesystem::path golden =
+        std::filesystem::path(PELTO_TEST_DATA) / "layer_report_rich_page.json";
+    if (std::getenv("PELTO_UPDATE_GOLDENS") != nullptr) std::ofstream(golden, std::ios::binary) << text;
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << golden;
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(text, expected.str());
+}
+
+// A child inside a description is the description of that child asked for on its own, one level less.
+TEST(LayerReport, ChildrenAreDescribedAsOnTheirOwn) {
+    const RichDoc d;
+    struct Pending {
+        const Json* report;
+        std::uint32_t depth;
+    };
+    for (std::uint32_t depth : {1u, 2u, 5u}) {
+        const Json root = node_report(d.doc, d.page, depth);
+        std::vector<Pending> stack{{&root, depth}};
+        std::size_t compared = 0;
+        while (!stack.empty()) {
+            const Pending p = stack.back();
+            stack.pop_back();
+            if (!p.report->contains("children")) continue;
+            for (const Json& child : (*p.report)["children"]) {
+                const Json alone = node_report(d.doc, child["id"].get<NodeId>(), p.depth - 1);
+                EXPECT_TRUE(json::json_value_eq(child, alone)) << child.dump() << "\n" << alone.dump();
+                stack.push_back({&child, p.depth - 1});
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 5u) << depth;
+    }
 }
 
 }  // namespace
