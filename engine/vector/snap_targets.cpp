@@ -21,28 +21,26 @@ SnapContext measure_layer_shapes(const model::Document& doc, model::NodeId page,
     std::size_t budget = points.size() >= kMaxSnapTargetPoints ? 0 : kMaxSnapTargetPoints - points.size();
     if (editing) vector_anchor_points(doc, edited, edited_excluded, c.xs, c.ys, c.points, budget);
 
-    std::vector<model::NodeId> vectors;
+    // Layers are walked in the order their targets go in, so the walk ends once the budget is spent:
+    // later layers would add nothing.
+    static const std::set<std::uint64_t> kNone;
     std::vector<model::NodeId> stack;
     if (const model::Node* p = doc.nodes.find(page)) stack.assign(p->children.begin(), p->children.end());
-    for (std::size_t steps = 0; !stack.empty() && steps < kMaxSnapTargetVisits; ++steps) {
+    for (std::size_t steps = 0; !stack.empty() && steps < kMaxSnapTargetVisits && budget > 0; ++steps) {
         const model::NodeId id = stack.back();
         stack.pop_back();
         const model::Node* n = doc.nodes.find(id);
         if (n == nullptr || !n->visible) continue;
-        if (model::is_kind<model::Vector>(n->kind)) vectors.push_back(id);
+        if (model::is_kind<model::Vector>(n->kind) && !(editing && id == edited)) {
+            const std::set<std::uint64_t>* excluded = &kNone;
+            for (const VertexExclusion& e : exclusions)
+                if (e.layer == id) {
+                    excluded = &e.vertices;
+                    break;
+                }
+            vector_anchor_points(doc, id, *excluded, c.xs, c.ys, c.points, budget);
+        }
         stack.insert(stack.end(), n->children.begin(), n->children.end());
-    }
-    static const std::set<std::uint64_t> kNone;
-    for (model::NodeId id : vectors) {
-        if (budget == 0) break;
-        if (editing && id == edited) continue;
-        const std::set<std::uint64_t>* excluded = &kNone;
-        for (const VertexExclusion& e : exclusions)
-            if (e.layer == id) {
-                excluded = &e.vertices;
-                break;
-            }
-        vector_anchor_points(doc, id, *excluded, c.xs, c.ys, c.points, budget);
     }
     return c;
 }

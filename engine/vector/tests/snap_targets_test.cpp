@@ -43,6 +43,34 @@ TEST(SnapTargets, ExplicitPointsTakeTheBudgetFirst) {
     EXPECT_TRUE(has_point(few, {510, 0}));
 }
 
+// Layers give their points in walk order (the last child first) until the budget is spent, the layer
+// that spends it cut after its vertices or in them.
+TEST(SnapTargets, TheBudgetEndsInWalkOrder) {
+    struct Case {
+        std::size_t budget;
+        std::vector<geom::Point> present, absent;
+    };
+    const Case cases[] = {
+        {4, {{200, 0}, {210, 0}, {200, 10}, {205, 0}}, {{205, 5}, {100, 0}}},
+        {7, {{205, 5}, {200, 5}, {100, 0}}, {{110, 0}, {105, 0}}},
+        {0, {}, {{200, 0}, {100, 0}}},
+    };
+    for (const Case& k : cases) {
+        DocBuilder b;
+        triangle(b, 100);
+        triangle(b, 200);
+        std::vector<geom::Point> given;
+        for (std::size_t i = 0; i + k.budget < kMaxSnapTargetPoints; ++i)
+            given.push_back({-1.0 - double(i), -1.0});
+        const SnapContext c = measure_layer_shapes_simple(b.doc, b.page, false, 0, {}, given);
+        EXPECT_EQ(c.points.size(), kMaxSnapTargetPoints) << k.budget;
+        for (const geom::Point& p : k.present)
+            EXPECT_TRUE(has_point(c, p)) << k.budget << ": " << p.x << "," << p.y;
+        for (const geom::Point& p : k.absent)
+            EXPECT_FALSE(has_point(c, p)) << k.budget << ": " << p.x << "," << p.y;
+    }
+}
+
 TEST(SnapTargets, HiddenSubtreesAndExcludedVertices) {
     DocBuilder b;
     const NodeId group = b.add(model::Group{}, "G", 0, 0, 100, 100);
