@@ -42,23 +42,38 @@ using json::Json;
 constexpr std::size_t kMaxCamelDepth = 64;
 constexpr int kMaxSlotFrames = 16;
 
-using Member = std::pair<std::string_view, Json>;
+// A member with a literal key; its first eight bytes, big-endian, order most keys without a compare of
+// the whole text.
+struct Member {
+    Member() = default;
+    Member(std::string_view k, Json v) : prefix(prefix_of(k)), key(k), value(std::move(v)) {}
+    static std::uint64_t prefix_of(std::string_view k) {
+        std::uint64_t p = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            p = p << 8 | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
+        return p;
+    }
+    bool operator<(const Member& o) const { return prefix != o.prefix ? prefix < o.prefix : key < o.key; }
+    std::uint64_t prefix = 0;
+    std::string_view key;
+    Json value;
+};
 
 // An object made from members with literal keys in one allocation (with room for `extra` more): sorted
 // by key, a later member replacing an earlier one of the same key, as assignment through [] would.
 Json object_of(std::span<Member> members, std::size_t extra = 0) {
     // Few members: an insertion sort, stable and without a buffer.
     for (std::size_t i = 1; i < members.size(); ++i) {
-        for (std::size_t j = i; j > 0 && members[j].first < members[j - 1].first; --j)
+        for (std::size_t j = i; j > 0 && members[j] < members[j - 1]; --j)
             std::swap(members[j], members[j - 1]);
     }
     Json out(json::Json::value_t::object);
-    auto& map = out.get_ref<Json::object_t&>();
-    map.reserve(members.size() + extra);
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (i + 1 < members.size() && members[i + 1].first == members[i].first) continue;
-        map.try_emplace(std::string(members[i].first), std::move(members[i].second));
-    }
+    out.get_ref<Json::object_t&>().assign_sorted_unique_from(members.size() + extra, [&](auto&& put) {
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
+            put(std::string(members[i].key), std::move(members[i].value));
+        }
+    });
     return out;
 }
 
@@ -530,8 +545,14 @@ struct PendingReport {
     std::uint32_t depth = 0;
     std::size_t next = 0;
     bool chained = false;  // the chain above it, and it, name their parents in turn
-    Json children = Json::array();
+    Json children;         // made once the layer's children are described
 };
+
+Json array_with_room(std::size_t n) {
+    Json out(Json::value_t::array);
+    out.get_ref<Json::array_t&>().reserve(n);
+    return out;
+}
 
 }  // namespace
 
@@ -562,7 +583,7 @@ json::Json node_report(const model::Document& doc, model::NodeId id, std::uint32
     const Place root_place{above.empty() ? nullptr : above.back(), above, true};
     stack.push_back({describe.own(*node, root_place), node, depth, 0, true});
     if (leaf(stack.back())) return std::move(stack.back().out);
-    stack.back().children.get_ref<Json::array_t&>().reserve(node->children.size());
+    stack.back().children = array_with_room(node->children.size());
     above.push_back(node);
     while (true) {
         PendingReport& top = stack.back();
@@ -581,7 +602,7 @@ json::Json node_report(const model::Document& doc, model::NodeId id, std::uint32
                 top.children.push_back(std::move(next.out));
                 continue;
             }
-            next.children.get_ref<Json::array_t&>().reserve(child->children.size());
+            next.children = array_with_room(child->children.size());
             stack.push_back(std::move(next));
             above.push_back(child);
             continue;
