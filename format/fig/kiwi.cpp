@@ -6,9 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 
 #include "base/thread_pool.h"
 #include "base/unicode.h"
+#include "platform/memory.h"
 
 namespace brendosta::format::fig {
 
@@ -103,16 +105,23 @@ struct Reader {
     std::string error;
 
     std::size_t left() const { return bytes.size() - pos; }
-    bool fail(std::string text) {
+    [[gnu::cold]] [[gnu::noinline]] bool fail(std::string text) {
         if (error.empty()) error = std::move(text);
         return false;
     }
+    [[gnu::cold]] [[gnu::noinline]] bool fail_end() { return fail(std::string(kEnd)); }
     bool byte(std::uint8_t& out) {
-        if (pos >= bytes.size()) return fail(std::string(kEnd));
+        if (pos >= bytes.size()) [[unlikely]]
+            return fail_end();
         out = bytes[pos++];
         return true;
     }
     bool u32(std::uint32_t& out) {
+        // Most numbers (field numbers, counts, small values) take one byte.
+        if (pos < bytes.size() && bytes[pos] < 0x80) [[likely]] {
+            out = bytes[pos++];
+            return true;
+        }
         std::uint32_t v = 0;
         for (int i = 0; i < 5; ++i) {
             std::uint8_t b = 0;
@@ -160,7 +169,8 @@ struct Reader {
             out = 0.0f;
             return true;
         }
-        if (left() < 4) return fail(std::string(kEnd));
+        if (left() < 4) [[unlikely]]
+            return fail_end();
         std::uint32_t w = static_cast<std::uint32_t>(bytes[pos]) |
                           static_cast<std::uint32_t>(bytes[pos + 1]) << 8 |
                           static_cast<std::uint32_t>(bytes[pos + 2]) << 16 |
@@ -511,10 +521,37 @@ tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schem
     return out;
 }
 
+namespace {
+
+// Blocks of 2 MiB and more are asked to sit on large pages: a decoded message is written once across
+// tens of megabytes, and each small page would be a fault of its own.
+class LargePageBlocks final : public std::pmr::memory_resource {
+    static constexpr std::size_t kLarge = std::size_t{2} << 20;
+    static std::align_val_t alignment(std::size_t bytes, std::size_t align) {
+        return std::align_val_t(bytes >= kLarge ? kLarge : std::max(align, alignof(std::max_align_t)));
+    }
+    void* do_allocate(std::size_t bytes, std::size_t align) override {
+        void* p = ::operator new(bytes, alignment(bytes, align));
+        if (bytes >= kLarge) platform::advise_large_pages(p, bytes);
+        return p;
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
+        ::operator delete(p, alignment(bytes, align));
+    }
+    bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+};
+
+std::pmr::memory_resource* large_page_blocks() {
+    static LargePageBlocks blocks;
+    return &blocks;
+}
+
+}  // namespace
+
 KiwiArena::KiwiArena(std::size_t first_block) : first_block_(first_block) {}
 
 void* KiwiArena::do_allocate(std::size_t bytes, std::size_t align) {
-    if (!main_) main_.emplace(std::max(first_block_, kMinBlock));
+    if (!main_) main_.emplace(std::max(first_block_, kMinBlock), large_page_blocks());
     return main_->allocate(bytes, align);
 }
 
@@ -522,7 +559,7 @@ std::pmr::memory_resource& KiwiArena::side(std::size_t first_block) {
     std::lock_guard lock(mutex_);
     // The bytes decoded apart need no room here any more.
     first_block_ -= std::min(first_block_, first_block);
-    return sides_.emplace_back(std::max(first_block, kMinBlock));
+    return sides_.emplace_back(std::max(first_block, kMinBlock), large_page_blocks());
 }
 
 // --- Writing -----------------------------------------------------------------------------------------
