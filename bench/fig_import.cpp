@@ -371,15 +371,21 @@ KiwiValue text_property_layers() {
 
 // What the open makes of files: the SHA-256 of each `.pelto` form followed by the notes, as the label,
 // so the import of two builds can be compared byte for byte. Files named in PELTO_FIG_DIGEST_FILES
-// (separated by ':') are added.
+// (separated by ':') are added; with PELTO_FIG_DIGEST_WRITE naming a folder, the built-in files are
+// written there as `<name>.fig`, so that an older build can digest the same bytes.
 void BM_ImportDigest(benchmark::State& state) {
     std::vector<std::pair<std::string, std::string>> files{
         {"plain", fig_bytes(plain_layers(2000))},
+        // Long enough for the node changes to be decoded side by side.
+        {"plain_long", fig_bytes(plain_layers(40000))},
         {"instances", fig_bytes(instances(30, 20, 5))},
         {"mixed", fig_bytes(mixed_layers())},
         {"wide", fig_bytes(wide_layers(300))},
         {"text_properties", fig_bytes(text_property_layers())},
     };
+    if (const char* folder = std::getenv("PELTO_FIG_DIGEST_WRITE"))
+        for (const auto& [name, bytes] : files)
+            std::ofstream(std::string(folder) + "/" + name + ".fig", std::ios::binary) << bytes;
     if (const char* list = std::getenv("PELTO_FIG_DIGEST_FILES")) {
         std::string_view rest(list);
         while (!rest.empty()) {

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 #include <libdeflate.h>
 
+#include "base/thread_pool.h"
 #include "base/unicode.h"
 #include "json/json_type.h"
 
@@ -256,6 +258,12 @@ void collect_images(const KiwiValue& message, std::map<std::string, std::span<co
 
 }  // namespace
 
+base::ThreadPool& fig_workers() {
+    static base::ThreadPool pool("brendosta-fig",
+                                 std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+    return pool;
+}
+
 LoadResult<FigFile> decode_fig_file(std::string_view data) {
     std::string_view canvas;
     std::string canvas_storage;
@@ -294,9 +302,10 @@ LoadResult<FigFile> decode_fig_file(std::string_view data) {
     file.size = std::min<std::uint64_t>(data.size(), canvas.size());
     const std::uint64_t budget = std::min(std::max(file.size, kMinFigValueBudget), kMaxFigValueBudget);
     // Decoded values take a few times the bytes they come from; the arena grows from there.
-    file.arena = std::make_shared<std::pmr::monotonic_buffer_resource>(
+    file.arena = std::make_shared<KiwiArena>(
         std::clamp<std::size_t>(message_bytes->size() * 4, 1 << 16, std::size_t{1} << 28));
-    auto message = decode_kiwi_message(file.schema, *root, *message_bytes, budget, file.arena.get());
+    auto message = decode_kiwi_message(file.schema, *root, *message_bytes, budget,
+                                       KiwiSideBySide{fig_workers(), *file.arena});
     if (!message) return fig_invalid(message.error());
     file.message = std::move(*message);
     file.layer_budget = std::clamp<std::uint64_t>(file.size / 32, 200000, 2000000);

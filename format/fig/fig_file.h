@@ -49,13 +49,16 @@ LoadResult<std::vector<std::span<const std::uint8_t>>> split_fig_canvas(std::str
 struct FigFile {
     KiwiSchema schema;
     // The message's lists live here, freed at once after the message (declared first, so ended last).
-    std::shared_ptr<std::pmr::monotonic_buffer_resource> arena;
+    std::shared_ptr<KiwiArena> arena;
     KiwiValue message;
     std::map<std::string, std::span<const std::uint8_t>> images;
     std::optional<std::string> meta_file_name;  // a `file_name` with characters besides white space
     std::uint64_t size = 0;                     // the smaller of the input's and the canvas data's size
     std::uint64_t layer_budget = 200000;        // size / 32 within 200,000 to 2,000,000
 };
+
+// Workers for the walks over a large file's records (the decode's and the map's); made on first use.
+base::ThreadPool& fig_workers();
 
 // Container, chunks, schema and message; every failure is ".fig file: {cause}" except those of reading
 // the `canvas.fig` entry, which pass on as the archive reports them.

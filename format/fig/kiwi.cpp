@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
 
+#include "base/thread_pool.h"
 #include "base/unicode.h"
+#include "platform/memory.h"
 
 namespace brendosta::format::fig {
 
@@ -101,16 +105,23 @@ struct Reader {
     std::string error;
 
     std::size_t left() const { return bytes.size() - pos; }
-    bool fail(std::string text) {
+    [[gnu::cold]] [[gnu::noinline]] bool fail(std::string text) {
         if (error.empty()) error = std::move(text);
         return false;
     }
+    [[gnu::cold]] [[gnu::noinline]] bool fail_end() { return fail(std::string(kEnd)); }
     bool byte(std::uint8_t& out) {
-        if (pos >= bytes.size()) return fail(std::string(kEnd));
+        if (pos >= bytes.size()) [[unlikely]]
+            return fail_end();
         out = bytes[pos++];
         return true;
     }
     bool u32(std::uint32_t& out) {
+        // Most numbers (field numbers, counts, small values) take one byte.
+        if (pos < bytes.size() && bytes[pos] < 0x80) [[likely]] {
+            out = bytes[pos++];
+            return true;
+        }
         std::uint32_t v = 0;
         for (int i = 0; i < 5; ++i) {
             std::uint8_t b = 0;
@@ -158,13 +169,20 @@ struct Reader {
             out = 0.0f;
             return true;
         }
-        if (left() < 4) return fail(std::string(kEnd));
+        if (left() < 4) [[unlikely]]
+            return fail_end();
         std::uint32_t w = static_cast<std::uint32_t>(bytes[pos]) |
                           static_cast<std::uint32_t>(bytes[pos + 1]) << 8 |
                           static_cast<std::uint32_t>(bytes[pos + 2]) << 16 |
                           static_cast<std::uint32_t>(bytes[pos + 3]) << 24;
         pos += 4;
         out = std::bit_cast<float>(std::rotr(w, 9));
+        return true;
+    }
+    bool skip_str() {
+        const void* zero = std::memchr(bytes.data() + pos, 0, left());
+        if (zero == nullptr) return fail("unterminated string");
+        pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data()) + 1;
         return true;
     }
     bool str(std::string& out) {
@@ -276,10 +294,15 @@ struct MessageDecoder {
     Reader r;
     std::uint64_t budget;
     std::pmr::memory_resource* arena;
+    // Long lists are decoded side by side when set (never inside a block decoded so).
+    const KiwiSideBySide* side = nullptr;
     // A message's entries are gathered here, one list per depth, and then moved into a list of their
     // exact count: growing the message's own list would leave up to half of it unused.
     std::vector<KiwiObject> scratch = std::vector<KiwiObject>(kMaxKiwiDepth + 1);
 
+    // Build false walks the same bytes with the same checks and budget and builds nothing (`out` is
+    // left alone), so it fails exactly where building would.
+    template <bool Build>
     bool definition(std::uint32_t d, int depth, KiwiValue& out) {
         if (depth > kMaxKiwiDepth) return r.fail("message: nested too deeply");
         if (budget == 0) return r.fail("message: too many values");
@@ -290,26 +313,33 @@ struct MessageDecoder {
             case DefinitionKind::Enum: {
                 std::uint32_t u = 0;
                 if (!r.u32(u)) return false;
-                if (auto f = def.field_by_value(u))
-                    out.v = KiwiEnum{def.fields[*f].name};
-                else
-                    out.v = std::uint64_t{u};
+                if constexpr (Build) {
+                    if (auto f = def.field_by_value(u))
+                        out.v = KiwiEnum{def.fields[*f].name};
+                    else
+                        out.v = std::uint64_t{u};
+                }
                 return true;
             }
             case DefinitionKind::Struct: {
-                KiwiObject object(arena);
-                object.reserve(def.fields.size());
-                for (const auto& field : def.fields) {
-                    Entry entry{field.name, {}};
-                    if (!this->field(field, depth, entry.value)) return false;
-                    object.push_back(std::move(entry));
+                if constexpr (Build) {
+                    KiwiObject object(arena);
+                    object.reserve(def.fields.size());
+                    for (const auto& field : def.fields) {
+                        Entry entry{field.name, {}};
+                        if (!this->field<true>(field, depth, entry.value)) return false;
+                        object.push_back(std::move(entry));
+                    }
+                    out.v = std::move(object);
+                } else {
+                    for (const auto& field : def.fields)
+                        if (!this->field<false>(field, depth, out)) return false;
                 }
-                out.v = std::move(object);
                 return true;
             }
             case DefinitionKind::Message: {
                 auto& gathered = scratch[static_cast<std::size_t>(depth)];
-                gathered.clear();
+                if constexpr (Build) gathered.clear();
                 for (;;) {
                     std::uint32_t number = 0;
                     if (!r.u32(number)) return false;
@@ -317,21 +347,28 @@ struct MessageDecoder {
                     auto f = def.field_by_value(number);
                     if (!f) return r.fail("message: " + def.name + " has no field " + std::to_string(number));
                     const auto& field = def.fields[*f];
-                    gathered.push_back(Entry{field.name, {}});
-                    if (!this->field(field, depth, gathered.back().value)) return false;
+                    if constexpr (Build) {
+                        gathered.push_back(Entry{field.name, {}});
+                        if (!this->field<true>(field, depth, gathered.back().value)) return false;
+                    } else {
+                        if (!this->field<false>(field, depth, out)) return false;
+                    }
                 }
-                out.v = KiwiObject(std::make_move_iterator(gathered.begin()),
-                                   std::make_move_iterator(gathered.end()), arena);
-                gathered.clear();
+                if constexpr (Build) {
+                    out.v = KiwiObject(std::make_move_iterator(gathered.begin()),
+                                       std::make_move_iterator(gathered.end()), arena);
+                    gathered.clear();
+                }
                 return true;
             }
         }
         return r.fail("message: missing definition");
     }
 
+    template <bool Build>
     bool field(const KiwiField& f, int depth, KiwiValue& out) {
         if (!f.type) return r.fail("message: untyped field");
-        if (!f.is_array) return value(*f.type, depth, out);
+        if (!f.is_array) return value<Build>(*f.type, depth, out);
         std::uint32_t n = 0;
         if (!r.u32(n)) return false;
         if (takes_no_bytes(schema, *f.type) ? n > kMaxEmptyElements : n > r.left())
@@ -339,74 +376,123 @@ struct MessageDecoder {
         if (f.type->type == KiwiType::Byte) {
             if (budget == 0) return r.fail("message: too many values");
             --budget;
-            KiwiBytes b;
-            b.bytes.assign(r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos),
-                           r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n));
+            if constexpr (Build) {
+                KiwiBytes b;
+                b.bytes.assign(r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos),
+                               r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n));
+                out.v = std::move(b);
+            }
             r.pos += n;
-            out.v = std::move(b);
             return true;
         }
         if (budget < n) return r.fail("message: too many values");
         budget -= n;
+        if constexpr (Build) {
+            if (side != nullptr && f.type->type == KiwiType::Def && n >= side->min_items)
+                return side_by_side(*f.type, depth, n, out);
+            KiwiArray items(n, arena);
+            for (auto& item : items)
+                if (!value<true>(*f.type, depth, item)) return false;
+            out.v = std::move(items);
+        } else {
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (!value<false>(*f.type, depth, out)) return false;
+        }
+        return true;
+    }
+
+    // A long list: one walk that builds nothing checks it all and finds where each block of items
+    // starts; then the blocks are built side by side, each into an arena of its own.
+    bool side_by_side(const KiwiFieldType& t, int depth, std::uint32_t n, KiwiValue& out) {
+        const std::uint32_t block = std::max<std::uint32_t>(side->block, 1);
+        std::vector<std::size_t> starts;
+        starts.reserve(n / block + 2);
+        KiwiValue unused;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (i % block == 0) starts.push_back(r.pos);
+            if (!value<false>(t, depth, unused)) return false;
+        }
+        starts.push_back(r.pos);
+        const std::size_t blocks = starts.size() - 1;
+        // Decoded values take a few times the bytes they come from.
+        std::vector<std::pmr::memory_resource*> arenas(blocks);
+        for (std::size_t b = 0; b < blocks; ++b)
+            arenas[b] = &side->arena.side((starts[b + 1] - starts[b]) * 4);
         KiwiArray items(n, arena);
-        for (auto& item : items)
-            if (!value(*f.type, depth, item)) return false;
+        std::vector<std::string> errors(blocks);
+        side->pool.parallel_for(blocks, [&](std::size_t b) {
+            MessageDecoder worker{schema, Reader{r.bytes, starts[b], {}}, UINT64_MAX, arenas[b]};
+            const std::size_t end = std::min<std::size_t>(n, (b + 1) * std::size_t{block});
+            for (std::size_t i = b * std::size_t{block}; i < end; ++i)
+                if (!worker.value<true>(t, depth, items[i])) {
+                    errors[b] = std::move(worker.r.error);
+                    return;
+                }
+        });
+        // The walk has checked every byte, so no block fails; if one did, its error is the first one's.
+        for (std::string& e : errors)
+            if (!e.empty()) return r.fail(std::move(e));
         out.v = std::move(items);
         return true;
     }
 
+    template <bool Build>
     bool value(const KiwiFieldType& t, int depth, KiwiValue& out) {
         switch (t.type) {
             case KiwiType::Bool: {
                 std::uint8_t b = 0;
                 if (!r.byte(b)) return false;
-                out.v = b != 0;
+                if constexpr (Build) out.v = b != 0;
                 return true;
             }
             case KiwiType::Byte: {
                 std::uint8_t b = 0;
                 if (!r.byte(b)) return false;
-                out.v = std::uint64_t{b};
+                if constexpr (Build) out.v = std::uint64_t{b};
                 return true;
             }
             case KiwiType::Int: {
                 std::int32_t i = 0;
                 if (!r.i32(i)) return false;
-                out.v = std::int64_t{i};
+                if constexpr (Build) out.v = std::int64_t{i};
                 return true;
             }
             case KiwiType::Uint: {
                 std::uint32_t u = 0;
                 if (!r.u32(u)) return false;
-                out.v = std::uint64_t{u};
+                if constexpr (Build) out.v = std::uint64_t{u};
                 return true;
             }
             case KiwiType::Float: {
                 float f = 0;
                 if (!r.f32(f)) return false;
-                out.v = f;
+                if constexpr (Build) out.v = f;
                 return true;
             }
             case KiwiType::Str: {
-                KiwiStr s;
-                if (!r.str(s.text)) return false;
-                out.v = std::move(s);
-                return true;
+                if constexpr (Build) {
+                    KiwiStr s;
+                    if (!r.str(s.text)) return false;
+                    out.v = std::move(s);
+                    return true;
+                } else {
+                    return r.skip_str();
+                }
             }
             case KiwiType::Int64: {
                 std::int64_t i = 0;
                 if (!r.i64(i)) return false;
-                out.v = i;
+                if constexpr (Build) out.v = i;
                 return true;
             }
             case KiwiType::Uint64: {
                 std::uint64_t u = 0;
                 if (!r.u64(u)) return false;
-                out.v = u;
+                if constexpr (Build) out.v = u;
                 return true;
             }
             case KiwiType::Def:
-                return definition(t.def, depth + 1, out);
+                return definition<Build>(t.def, depth + 1, out);
         }
         return r.fail("message: missing definition");
     }
@@ -421,8 +507,59 @@ tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schem
     MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget,
                        arena ? arena : std::pmr::get_default_resource()};
     KiwiValue out;
-    if (!dec.definition(definition, 0, out)) return failed(dec.r.error);
+    if (!dec.definition<true>(definition, 0, out)) return failed(dec.r.error);
     return out;
+}
+
+tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
+                                                         std::span<const std::uint8_t> bytes,
+                                                         std::uint64_t value_budget,
+                                                         const KiwiSideBySide& side) {
+    MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget, &side.arena, &side};
+    KiwiValue out;
+    if (!dec.definition<true>(definition, 0, out)) return failed(dec.r.error);
+    return out;
+}
+
+namespace {
+
+// Blocks of 2 MiB and more are asked to sit on large pages: a decoded message is written once across
+// tens of megabytes, and each small page would be a fault of its own.
+class LargePageBlocks final : public std::pmr::memory_resource {
+    static constexpr std::size_t kLarge = std::size_t{2} << 20;
+    static std::align_val_t alignment(std::size_t bytes, std::size_t align) {
+        return std::align_val_t(bytes >= kLarge ? kLarge : std::max(align, alignof(std::max_align_t)));
+    }
+    void* do_allocate(std::size_t bytes, std::size_t align) override {
+        void* p = ::operator new(bytes, alignment(bytes, align));
+        if (bytes >= kLarge) platform::advise_large_pages(p, bytes);
+        return p;
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
+        ::operator delete(p, alignment(bytes, align));
+    }
+    bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+};
+
+std::pmr::memory_resource* large_page_blocks() {
+    static LargePageBlocks blocks;
+    return &blocks;
+}
+
+}  // namespace
+
+KiwiArena::KiwiArena(std::size_t first_block) : first_block_(first_block) {}
+
+void* KiwiArena::do_allocate(std::size_t bytes, std::size_t align) {
+    if (!main_) main_.emplace(std::max(first_block_, kMinBlock), large_page_blocks());
+    return main_->allocate(bytes, align);
+}
+
+std::pmr::memory_resource& KiwiArena::side(std::size_t first_block) {
+    std::lock_guard lock(mutex_);
+    // The bytes decoded apart need no room here any more.
+    first_block_ -= std::min(first_block_, first_block);
+    return sides_.emplace_back(std::max(first_block, kMinBlock), large_page_blocks());
 }
 
 // --- Writing -----------------------------------------------------------------------------------------

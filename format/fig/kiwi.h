@@ -9,7 +9,9 @@
 // borrow them, so decoding copies no name.
 
 #include <cstdint>
+#include <deque>
 #include <memory_resource>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +23,10 @@
 #include <tl/expected.hpp>
 
 #include "model/json/kiwi_value.h"
+
+namespace brendosta::base {
+class ThreadPool;
+}
 
 namespace brendosta::format::fig {
 
@@ -128,6 +134,39 @@ tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schem
                                                          std::span<const std::uint8_t> bytes,
                                                          std::uint64_t value_budget,
                                                          std::pmr::memory_resource* arena = nullptr);
+
+// Memory for a decoded message: one arena, and one more for each block of a list decoded side by
+// side; all are freed together when it ends. Only side() may be called from several threads.
+class KiwiArena final : public std::pmr::memory_resource {
+  public:
+    // The main arena's first block (taken when first used, less what side arenas were given by then).
+    explicit KiwiArena(std::size_t first_block);
+    std::pmr::memory_resource& side(std::size_t first_block);
+
+  private:
+    static constexpr std::size_t kMinBlock = std::size_t{1} << 12;
+    void* do_allocate(std::size_t bytes, std::size_t align) override;
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+    std::size_t first_block_;
+    std::optional<std::pmr::monotonic_buffer_resource> main_;
+    std::mutex mutex_;
+    std::deque<std::pmr::monotonic_buffer_resource> sides_;
+};
+
+// A list of a message with at least `min_items` items of a definition is decoded side by side on
+// `pool`, in blocks of `block` items, into arenas of `arena`; the result and the errors are those of
+// the plain decode.
+struct KiwiSideBySide {
+    base::ThreadPool& pool;
+    KiwiArena& arena;
+    std::uint32_t min_items = 16384;
+    std::uint32_t block = 4096;
+};
+tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
+                                                         std::span<const std::uint8_t> bytes,
+                                                         std::uint64_t value_budget,
+                                                         const KiwiSideBySide& side);
 
 tl::expected<KiwiSchema, std::string> parse_schema_text(std::string_view text);
 std::vector<std::uint8_t> encode_kiwi_schema(const KiwiSchema& schema);

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/thread_pool.h"
+#include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map_context.h"
 
 namespace brendosta::format::fig {
@@ -151,11 +152,8 @@ std::uint8_t node_marks(const IndexedFields& f) {
     return marks;
 }
 
-// Workers for the walks over a large file's records; made on the first large file.
 base::ThreadPool& index_pool() {
-    static base::ThreadPool pool("brendosta-fig",
-                                 std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
-    return pool;
+    return fig_workers();
 }
 
 // Records (or children) a worker takes at a time.

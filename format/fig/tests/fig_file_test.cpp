@@ -105,6 +105,28 @@ TEST(FigFile, MessageListsLiveWithTheFile) {
     EXPECT_EQ(copy, message);
 }
 
+// A list of node changes long enough to be decoded side by side reads back as written, with its
+// images found, and its records live in the file's arenas.
+TEST(FigFile, LongChangeListsReadBackAsWritten) {
+    KiwiValue message = sample_message();
+    auto& changes = std::get<KiwiArray>(std::get<KiwiObject>(message.v)[2].value.v);
+    for (std::uint64_t i = 0; i < 20000; ++i)
+        changes.push_back(
+            object({{"guid", guid(2, i)},
+                    {"type", {KiwiStr{"RECTANGLE"}}},
+                    {"name", {KiwiStr{"a name longer than a short string " + std::to_string(i)}}},
+                    {"opacity", {float(i % 7) / 8}}}));
+    std::swap(changes[1], changes[15000]);  // the image paints in a later block
+    auto file = decode_fig_file(fig_canvas(message, Packing::zstd));
+    ASSERT_TRUE(file) << error_of(file);
+    EXPECT_TRUE(file->message == message);
+    EXPECT_EQ(file->images.size(), 1u);
+    EXPECT_EQ(file->images.count("ab01"), 1u);
+    const auto& read = std::get<KiwiArray>(file->message.get("nodeChanges")->v);
+    ASSERT_EQ(read.size(), 20002u);
+    EXPECT_NE(std::get<KiwiObject>(read[19000].v).get_allocator().resource(), file->arena.get());
+}
+
 TEST(FigFile, WriterOutputReadsBack) {
     const auto& schema = image_schema();
     const auto message = sample_message();

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "base/thread_pool.h"
 #include "format/fig/kiwi.h"
 
 namespace brendosta::format::fig {
@@ -145,6 +146,66 @@ TEST(KiwiCodec, ArraysOfEmptyStructsRoundTripWithinTheirCap) {
     schema.definitions[1].fields[0].value = 0;
     schema.reindex();
     EXPECT_EQ(encode_kiwi_message(schema, m, three).error(), "encode: M.list is numbered 0");
+}
+
+// A long list decoded side by side gives what the plain decode gives, whatever the damage: the same
+// value, or the same error where the plain decode fails (cut short, bytes changed, budgets too small).
+TEST(KiwiCodec, ListsDecodedSideBySideMatchThePlainDecode) {
+    const auto schema = schema_of(
+        "enum E A=1 B=2\n"
+        "struct P float x, float y\n"
+        "message Item uint id=1, string name=2, P p=3, Item[] kids=4, byte[] raw=5, E e=6, int64 big=7\n"
+        "message M uint n=1, Item[] items=2, string tail=3\n");
+    const std::uint32_t m = *find_kiwi_definition(schema, "M");
+    KiwiArray items;
+    for (std::uint64_t i = 0; i < 40; ++i) {
+        std::vector<Entry> e{{"id", {i}},
+                             {"name", {KiwiStr{i % 7 == 3 ? std::string("bad \xff text") : "item"}}},
+                             {"p", object({{"x", {float(i)}}, {"y", {0.5f}}})},
+                             {"e", {KiwiEnum{i % 2 ? "A" : "B"}}}};
+        if (i % 5 == 0)
+            e.push_back({"kids",
+                         {KiwiArray{object({{"id", {i * 100}}, {"raw", {KiwiBytes{{1, 2, 3}}}}}),
+                                    object({{"big", {std::int64_t{-7}}}})}}});
+        items.push_back(object(std::move(e)));
+    }
+    const auto bytes = encode_kiwi_message(
+        schema, m,
+        object({{"n", {std::uint64_t{40}}}, {"items", {std::move(items)}}, {"tail", {KiwiStr{"end"}}}}));
+    ASSERT_TRUE(bytes) << bytes.error();
+    base::ThreadPool pool("kiwi-test", 4);
+    auto both = [&](const Bytes& b, std::uint64_t budget, const std::string& what) {
+        auto plain = decode_kiwi_message(schema, m, b, budget);
+        KiwiArena arena(64);
+        auto side = decode_kiwi_message(schema, m, b, budget, KiwiSideBySide{pool, arena, 8, 3});
+        ASSERT_EQ(plain.has_value(), side.has_value()) << what;
+        // As texts: a changed byte can make a NaN, which equals nothing.
+        if (plain)
+            EXPECT_TRUE(*plain == *side || kiwi_debug_text(*plain) == kiwi_debug_text(*side)) << what;
+        else
+            EXPECT_EQ(plain.error(), side.error()) << what;
+    };
+    // The whole message, built in arenas of the blocks.
+    KiwiArena arena(64);
+    auto whole = decode_kiwi_message(schema, m, *bytes, 1000, KiwiSideBySide{pool, arena, 8, 3});
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(*whole, *decode(schema, "M", *bytes));
+    const auto& list = std::get<KiwiArray>(whole->get("items")->v);
+    ASSERT_EQ(list.size(), 40u);
+    EXPECT_NE(std::get<KiwiObject>(list[20].v).get_allocator().resource(), &arena);
+    EXPECT_EQ(std::get<KiwiStr>(list[3].get("name")->v).text, "bad \xef\xbf\xbd text");
+
+    for (std::size_t cut = 0; cut < bytes->size(); ++cut)
+        both(Bytes(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(cut)), 1000,
+             "cut at " + std::to_string(cut));
+    for (std::size_t at = 0; at < bytes->size(); ++at)
+        for (std::uint8_t to : {0x00, 0xFF}) {
+            Bytes changed = *bytes;
+            changed[at] = to;
+            both(changed, 1000, "byte " + std::to_string(at) + " set to " + std::to_string(to));
+        }
+    for (std::uint64_t budget = 0; budget < 200; ++budget)
+        both(*bytes, budget, "budget " + std::to_string(budget));
 }
 
 TEST(KiwiSchemaText, GrammarAndNumbers) {
