@@ -260,5 +260,45 @@ TEST(StrokeOutline, OutlineBudgetCheckedBeforeBuilding) {
     EXPECT_TRUE(outline_stroke(zigzag, s, false).empty());
 }
 
+// What is told as left out for its points is exactly what draws nothing.
+TEST(StrokeOutline, RefusedPointsAgreeWithTheOutline) {
+    geom::Path zigzag;
+    zigzag.move_to({0, 0});
+    for (int i = 1; i <= 40000; ++i)
+        zigzag.line_to({i * 2.0, (i % 2) * 3.0});
+    geom::Path shorter;
+    shorter.move_to({0, 0});
+    for (int i = 1; i <= 35000; ++i)
+        shorter.line_to({i * 2.0, (i % 2) * 3.0});
+    geom::Path huge;
+    huge.move_to({0, 0});
+    for (std::size_t i = 1; i <= kMaxStrokePoints; ++i)
+        huge.line_to({static_cast<double>(i), (i % 2) * 3.0});
+    struct Case {
+        const char* name;
+        const geom::Path* path;
+        double weight;
+        StrokeJoin join;
+        bool brush;
+        std::optional<std::size_t> refused;
+    };
+    const Case cases[] = {
+        {"narrow miter joins", &zigzag, 1000, StrokeJoin::miter, false, std::nullopt},
+        {"wide round joins", &zigzag, 1000, StrokeJoin::round, false, 40002},
+        {"fewer round joins", &shorter, 1000, StrokeJoin::round, false, 35002},
+        {"a brush stamps what it can walk", &shorter, 1000, StrokeJoin::round, true, std::nullopt},
+        {"a brush past its walk is stroked plain", &zigzag, 1000, StrokeJoin::round, true, 40002},
+        {"past the flattened points", &huge, 1, StrokeJoin::bevel, false, kMaxStrokePoints + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::StrokeProps s = centred(c.weight);
+        s.join = c.join;
+        if (c.brush) s.brush = model::Brush{.preset = "taper"};
+        EXPECT_EQ(stroke_refused_points(*c.path, s, false), c.refused);
+        EXPECT_EQ(outline_stroke(*c.path, s, false).empty(), c.refused.has_value());
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::pathops

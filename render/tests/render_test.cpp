@@ -7,6 +7,7 @@
 #include "model/node_geometry.h"
 #include "model/vector_network.h"
 #include "render/draw.h"
+#include "render/image_notes.h"
 #include "render/tests/fixtures.h"
 
 namespace brendosta::render {
@@ -114,6 +115,40 @@ TEST(RenderScene, BandsShareTheOutlinesOfAHugeVector) {
     EXPECT_EQ(whole.pixel(470, 300)[2], 220);  // 0.8 at 0.7 over white
     EXPECT_LT(whole.pixel(470, 300)[0], 120);
     EXPECT_EQ(whole.pixel(990, 300)[0], 255);
+}
+
+// A stroke with more points than the outliner takes is left out with a note, told once, and the same note
+// is found from the document before drawing; a stroke of the same points that fits says nothing.
+TEST(RenderPage, AStrokeWithTooManyPointsIsToldOnce) {
+    (void)take_left_out_notes();
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    std::vector<geom::Point> zigzag;
+    for (int i = 0; i <= 40000; ++i)
+        zigzag.push_back({i * 2.0, (i % 2) * 3.0});
+    model::Vector v;
+    v.network = model::vector_network_from_points(zigzag, false);
+    std::vector<model::NodeId> ids;
+    for (const model::StrokeJoin join : {model::StrokeJoin::round, model::StrokeJoin::miter}) {
+        const model::NodeId id = d.add(d.page, v, 0, 0, 80000, 3);
+        model::Node& n = d.node(id);
+        n.name = join == model::StrokeJoin::round ? "Round" : "Miter";
+        n.strokes = {solid(0, 0, 0)};
+        n.stroke->weight = 1000;
+        n.stroke->join = join;
+        n.stroke->cap_start = n.stroke->cap_end = model::StrokeCap::none;
+        ids.push_back(id);
+    }
+    const std::vector<std::string> expected{
+        "the stroke of “Round” has more points than Pelto can draw (40002); it was left out"};
+    EXPECT_EQ(left_out_notes(d.doc, ids), expected);
+    const RenderView view{0, 0, 1, 40, 20};
+    EXPECT_EQ(render_page(d.doc, d.page, view, {}).pixel(20, 10)[0], 0);
+    render_page(d.doc, d.page, view, {});
+    EXPECT_EQ(take_left_out_notes(), expected);
+    // Only the round one is left out: hiding the miter one leaves the view blank.
+    d.node(ids[1]).visible = false;
+    EXPECT_EQ(render_page(d.doc, d.page, view, {}).pixel(20, 10)[0], 255);
 }
 
 TEST(RenderScene, HugeViewsAreClampedBeforeBanding) {
