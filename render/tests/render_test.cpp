@@ -151,6 +151,47 @@ TEST(RenderPage, AStrokeWithTooManyPointsIsToldOnce) {
     EXPECT_EQ(render_page(d.doc, d.page, view, {}).pixel(20, 10)[0], 255);
 }
 
+// Long edges crossing the bands' borders, as the strokes and fills of a star give, are rasterised whole in
+// every band: the bands give the bytes of the whole drawing, at any scale and offset.
+TEST(RenderScene, LongEdgesAcrossBandsGiveTheWholeBytes) {
+    struct Case {
+        const char* name;
+        double weight;  // 0: filled
+        double scale, y;
+    };
+    const Case cases[] = {
+        {"thin stroke", 1, 1, 0},
+        {"wide stroke", 60, 1, 0},
+        {"stroke, scaled and offset", 20, 0.73, 37.25},
+        {"filled", 0, 1.3, -11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+        std::vector<geom::Point> star;
+        for (int i = 0; i < 7; ++i) {
+            const double a = 2 * M_PI * double(i * 3 % 7) / 7.0;
+            star.push_back({500 + 450 * std::cos(a), 400 + 380 * std::sin(a)});
+        }
+        model::Vector v;
+        v.network = model::vector_network_from_points(star, true);
+        const model::NodeId id = d.add(d.page, v, 0, 0, 1000, 800, {});
+        model::Node& n = d.node(id);
+        if (c.weight > 0) {
+            n.strokes = {solid(0.1f, 0.2f, 0.7f, 0.9f)};
+            n.stroke->weight = c.weight;
+            n.stroke->align = model::StrokeAlign::center;
+        } else {
+            n.fills = {solid(0.6f, 0.1f, 0.2f, 0.8f)};
+        }
+        base::ThreadPool pool("test-long-edges", 4);
+        const RenderView view{0, c.y, c.scale, 1000, 800};
+        ASSERT_GT(plan_scene_bands(d.doc, view, 4).size(), 1u);
+        EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), render_page(d.doc, d.page, view, {}));
+    }
+}
+
 TEST(RenderScene, HugeViewsAreClampedBeforeBanding) {
     Doc d;
     const auto bands = plan_scene_bands(d.doc, {0, 0, 1, 1000, 4'000'000'000u}, 16);
