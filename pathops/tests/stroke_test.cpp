@@ -5,7 +5,9 @@
 #include <numbers>
 #include <variant>
 
+#include "geom/arc.h"
 #include "geom/path_ops.h"
+#include "pathops/flatten.h"
 #include "pathops/stroke.h"
 
 namespace brendosta::pathops {
@@ -297,6 +299,26 @@ TEST(StrokeOutline, RefusedPointsAgreeWithTheOutline) {
         if (c.brush) s.brush = model::Brush{.preset = "taper"};
         EXPECT_EQ(stroke_refused_points(*c.path, s, false), c.refused);
         EXPECT_EQ(outline_stroke(*c.path, s, false).empty(), c.refused.has_value());
+    }
+}
+
+// A curve flattened into many slight turns is outlined with one point a side at each turn, where the
+// offsets meet, whatever the join: the ring of a stroked circle lies on its two radii, with its area.
+TEST(StrokeOutline, SlightTurnsGiveOnePointASide) {
+    const geom::Path circle = geom::ellipse_to_path({0, 0}, {100, 100}, 0, 0.01);
+    const std::size_t flat = count_flat_points(circle, kStrokeTolerance);
+    for (const StrokeJoin join : {StrokeJoin::miter, StrokeJoin::round, StrokeJoin::bevel}) {
+        SCOPED_TRACE(static_cast<int>(join));
+        model::StrokeProps s = centred(10);
+        s.join = join;
+        const geom::Path out = outline_stroke(circle, s, true);
+        ASSERT_FALSE(out.empty());
+        EXPECT_LE(out.els.size(), 2 * flat + 4);
+        EXPECT_NEAR(std::fabs(geom::signed_area(out)), std::numbers::pi * (105.0 * 105 - 95.0 * 95), 2.0);
+        for (const geom::Point p : polygon_points(out)) {
+            const double r = std::hypot(p.x, p.y);
+            EXPECT_TRUE(std::fabs(r - 105) < 0.06 || std::fabs(r - 95) < 0.06) << r;
+        }
     }
 }
 

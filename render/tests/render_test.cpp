@@ -192,6 +192,37 @@ TEST(RenderScene, LongEdgesAcrossBandsGiveTheWholeBytes) {
     }
 }
 
+// A long stroke outline of a layer that is not a vector (a large ellipse's) is put in the rasteriser's
+// form once for all bands, made again only for another outline, and the bands give the whole bytes.
+TEST(RenderScene, BandsShareALongStrokeOutline) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    model::Ellipse e;
+    e.sweep = 2 * M_PI;
+    const model::NodeId id = d.add(d.page, e, 4000, 2000, 2e5, 1.25e5, {solid(0.9f, 0.5f, 0.1f)});
+    model::Node& n = d.node(id);
+    n.strokes = {solid(0, 0.2f, 0.5f, 0.8f)};
+    n.stroke->weight = 3000;
+    n.stroke->align = model::StrokeAlign::center;
+    const auto source = model::node_shape_path(n);
+    ASSERT_TRUE(source);
+    const SharedPath outline = node_stroke_outline(n, *source, true);
+    ASSERT_GE(outline->els.size(), SceneGeometry::kMinSegments);
+    SceneGeometry shared;
+    const auto first = shared.stroke_raster(id, outline);
+    ASSERT_TRUE(first->path);
+    EXPECT_EQ(shared.stroke_raster(id, outline), first);
+    const auto other = std::make_shared<const geom::Path>(*outline);
+    EXPECT_NE(shared.stroke_raster(id, other), first);
+    base::ThreadPool pool("test-long-stroke", 4);
+    const RenderView view{0, 0, 0.0045, 1000, 620};
+    ASSERT_GT(plan_scene_bands(d.doc, view, 4).size(), 1u);
+    const Pixmap whole = render_page(d.doc, d.page, view, {});
+    EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), whole);
+    EXPECT_LT(whole.pixel(18, 290)[0], 100);   // the stroke on the left end
+    EXPECT_GT(whole.pixel(450, 290)[0], 200);  // the fill inside
+}
+
 TEST(RenderScene, HugeViewsAreClampedBeforeBanding) {
     Doc d;
     const auto bands = plan_scene_bands(d.doc, {0, 0, 1, 1000, 4'000'000'000u}, 16);
