@@ -10,6 +10,7 @@
 #include <webp/mux.h>
 
 #include "render/codecs/format_decoders.h"
+#include "render/codecs/image_decode.h"
 
 namespace brendosta::render::codecs {
 
@@ -30,11 +31,12 @@ Result<ImageHeader> webp_header(Bytes bytes) {
 
 namespace {
 
-// Source pixels [x, x + w) × [y, y + h) averaged by the library's scaler into tw × th output pixels at
-// (ox, oy) of `out`: whole blocks, so each output pixel is its block's average (of premultiplied pixels).
-bool decode_block_region(const WebPData& fragment, std::uint32_t x, std::uint32_t y, std::uint32_t w,
-                         std::uint32_t h, std::uint32_t tw, std::uint32_t th, std::uint32_t ox,
-                         std::uint32_t oy, Raster& out) {
+// Source pixels [x, x + w) × [y, y + h) into tw × th pixels at (ox, oy) of `out`, averaged by the
+// library's scaler when smaller: whole blocks, so that each output pixel is its block's average (of
+// premultiplied pixels).
+bool decode_region(const WebPData& fragment, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                   std::uint32_t h, std::uint32_t tw, std::uint32_t th, std::uint32_t ox, std::uint32_t oy,
+                   Raster& out) {
     if (w == 0 || h == 0) return true;
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
@@ -43,9 +45,11 @@ bool decode_block_region(const WebPData& fragment, std::uint32_t x, std::uint32_
     config.options.crop_top = static_cast<int>(y);
     config.options.crop_width = static_cast<int>(w);
     config.options.crop_height = static_cast<int>(h);
-    config.options.use_scaling = 1;
-    config.options.scaled_width = static_cast<int>(tw);
-    config.options.scaled_height = static_cast<int>(th);
+    if (tw != w || th != h) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = static_cast<int>(tw);
+        config.options.scaled_height = static_cast<int>(th);
+    }
     config.options.use_threads = 0;
     config.output.colorspace = MODE_RGBA;
     config.output.is_external_memory = 1;
@@ -58,9 +62,29 @@ bool decode_block_region(const WebPData& fragment, std::uint32_t x, std::uint32_
     return rc == VP8_STATUS_OK;
 }
 
+// A strip of partial blocks decoded at full size (fewer than 2^reduce rows or columns) and reduced, into
+// `out` at (ox, oy).
+bool decode_partial_strip(const WebPData& fragment, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                          std::uint32_t h, unsigned reduce, std::uint32_t ox, std::uint32_t oy, Raster& out) {
+    if (w == 0 || h == 0) return true;
+    Raster strip;
+    strip.width = w;
+    strip.height = h;
+    strip.layout = RasterLayout::rgba;
+    strip.data.assign(std::size_t{w} * h * 4, 0);
+    if (!decode_region(fragment, x, y, w, h, w, h, 0, 0, strip)) return false;
+    const Raster reduced = box_reduce_raster(strip, reduce);
+    for (std::uint32_t r = 0; r < reduced.height && oy + r < out.height; ++r)
+        std::memcpy(out.data.data() + (std::size_t{oy + r} * out.width + ox) * 4,
+                    reduced.data.data() + std::size_t{r} * reduced.width * 4,
+                    std::size_t{std::min(reduced.width, out.width - ox)} * 4);
+    return true;
+}
+
 // The frame reduced by 2^reduce while it decodes, never put out at full size: the whole blocks through
-// the scaler at once, then the partial blocks of the last column and row (each a decode of its own, as
-// the scaler spreads a partial block over the whole row).
+// the scaler at once; the partial blocks of the last column (with the corner) and of the last row, when
+// the sides are not multiples of the block, each a decode of its own reduced as the whole decode would be
+// (the scaler would spread a partial block over the whole row).
 Result<Raster> decode_scaled(const WebPData& fragment, const ImageHeader& header, unsigned reduce) {
     Raster out;
     out.width = reduced_side(header.width, reduce);
@@ -69,11 +93,10 @@ Result<Raster> decode_scaled(const WebPData& fragment, const ImageHeader& header
     out.data.assign(std::size_t{out.width} * out.height * 4, 0);
     const std::uint32_t cols = header.width >> reduce, rows = header.height >> reduce;
     const std::uint32_t fw = cols << reduce, fh = rows << reduce;  // the whole blocks
-    const std::uint32_t rw = header.width - fw, rh = header.height - fh;
-    const bool ok = decode_block_region(fragment, 0, 0, fw, fh, cols, rows, 0, 0, out) &&
-                    decode_block_region(fragment, fw, 0, rw, fh, 1, rows, cols, 0, out) &&
-                    decode_block_region(fragment, 0, fh, fw, rh, cols, 1, 0, rows, out) &&
-                    decode_block_region(fragment, fw, fh, rw, rh, 1, 1, cols, rows, out);
+    const bool ok =
+        decode_region(fragment, 0, 0, fw, fh, cols, rows, 0, 0, out) &&
+        decode_partial_strip(fragment, fw, 0, header.width - fw, header.height, reduce, cols, 0, out) &&
+        decode_partial_strip(fragment, 0, fh, fw, header.height - fh, reduce, 0, rows, out);
     if (!ok) return tl::unexpected(std::string("WebP: can't decode the image"));
     return out;
 }

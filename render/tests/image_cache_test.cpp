@@ -244,7 +244,8 @@ TEST(ImageDecode, WebpScaledWhileDecoding) {
         }
         EXPECT_LE(worst, c.tolerance);
         EXPECT_LT(sum / double(want.data.size()), 1.0);  // away from the edge, the same
-        if (watch && whole_watch) {
+        // An image smaller than one block is one partial block: decoded whole.
+        if (watch && whole_watch && (c.width >> c.level) > 0) {
             EXPECT_LT(watch->peak_bytes, whole_watch->peak_bytes);
             if (c.lossy && !c.alpha && c.width > 1000) EXPECT_LT(watch->peak_bytes, full->data.size() / 4);
         }
