@@ -17,6 +17,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <webp/encode.h>
 
 #include "model/colour_profile.h"
 #include "render/codecs/decode_jobs.h"
@@ -138,6 +139,35 @@ void BM_PngLevel3(benchmark::State& state) {
     state.SetLabel(whole_first ? "whole, then reduced" : "reduced as read");
 }
 BENCHMARK(BM_PngLevel3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A lossy photo as WebP drawn at an eighth of its size: reduced by the library's scaler while decoded (0)
+// or whole, then reduced (1); sides a multiple of eight, or not (the partial last column and row are
+// decodes of their own).
+void BM_WebpLevel3(benchmark::State& state) {
+    const bool odd = state.range(1) != 0;
+    const std::uint32_t w = odd ? 4001 : 4000, h = odd ? 3001 : 3000;
+    const std::vector<std::uint8_t> rgb = test_card(w, h, 3);
+    std::uint8_t* encoded = nullptr;
+    const std::size_t n = WebPEncodeRGB(rgb.data(), int(w), int(h), int(w * 3), 85, &encoded);
+    const std::vector<std::uint8_t> webp(encoded, encoded + n);
+    WebPFree(encoded);
+    const bool whole_first = state.range(0) != 0;
+    long long peak = 0;
+    for (auto _ : state) {
+        bench_heap::reset_peak();
+        const long long before = bench_heap::live.load();
+        auto raster =
+            whole_first ? render::codecs::webp_decode(webp, {}, 0) : render::codecs::webp_decode(webp, {}, 3);
+        if (raster && whole_first) *raster = render::box_reduce_raster(*raster, 3);
+        if (!raster || raster->width != render::reduced_side(w, 3)) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(raster);
+        peak = std::max(peak, bench_heap::peak.load() - before);
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.SetLabel(std::string(whole_first ? "whole, then reduced" : "reduced as decoded") +
+                   (odd ? ", partial blocks" : ""));
+}
+BENCHMARK(BM_WebpLevel3)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_ExportPng4k(benchmark::State& state) {
     const render::Pixmap p = frame_4k();

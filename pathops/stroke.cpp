@@ -53,19 +53,26 @@ double polyline_length(const std::vector<Point>& pts) {
     return l;
 }
 
+// Whether a plain stroke of `flat` flattened points is refused before it is outlined.
+bool polyline_refused(std::size_t flat, double width, StrokeJoin join, StrokeCap cap_start, StrokeCap cap_end,
+                      bool dashed) {
+    if (flat > kMaxStrokePoints) return true;
+    // Each vertex gives at most two offset ends, a corner point and a round join's arc on either side.
+    const bool round = join == StrokeJoin::round || band_cap(cap_start) == StrokeCap::round ||
+                       band_cap(cap_end) == StrokeCap::round;
+    const std::size_t per_vertex = 3 + (round ? round_points(width / 2, std::numbers::pi) : 0);
+    return !dashed && flat * 2 * per_vertex > kMaxStrokeOutlinePoints;
+}
+
 // The polyline stroker: flattens at the stroke tolerance and offsets each piece with constant half widths.
 geom::Path stroke_polyline(const geom::Path& path, double width, StrokeJoin join, double miter_limit,
                            StrokeCap cap_start, StrokeCap cap_end,
                            const std::optional<std::vector<double>>& pattern) {
     geom::Path out;
     if (!(width > 0) || !std::isfinite(width) || !geom::path_coords_valid(path)) return out;
-    const std::size_t flat = count_flat_points(path, kStrokeTolerance);
-    if (flat > kMaxStrokePoints) return out;
-    // Each vertex gives at most two offset ends, a corner point and a round join's arc on either side.
-    const bool round = join == StrokeJoin::round || band_cap(cap_start) == StrokeCap::round ||
-                       band_cap(cap_end) == StrokeCap::round;
-    const std::size_t per_vertex = 3 + (round ? round_points(width / 2, std::numbers::pi) : 0);
-    if (!pattern && flat * 2 * per_vertex > kMaxStrokeOutlinePoints) return out;
+    if (polyline_refused(count_flat_points(path, kStrokeTolerance), width, join, cap_start, cap_end,
+                         pattern.has_value()))
+        return out;
     const std::vector<Polyline> lines = flatten_polylines(path, kStrokeTolerance);
     const OutlineStyle style{miter_limit, band_cap(cap_start), band_cap(cap_end), join};
     const WidthPair half{width / 2, width / 2};
@@ -343,6 +350,38 @@ geom::Path outline_stroke(const geom::Path& path, const model::StrokeProps& stro
                    PathEnd::end);
     }
     return out;
+}
+
+std::optional<std::size_t> stroke_refused_points(const geom::Path& path, const model::StrokeProps& stroke,
+                                                 bool closed, const model::VectorNetwork* network) {
+    if (!(stroke.weight > 0) || !std::isfinite(stroke.weight) || !geom::path_coords_valid(path))
+        return std::nullopt;
+    // A brush stamps any path it can walk; past that it is stroked plain.
+    if (stroke.brush && brush_preset_from_name(stroke.brush->preset) && geom::walk_path_elements(path))
+        return std::nullopt;
+    double width = std::min(stroke.weight, kMaxWeight);
+    if (closed && stroke.align != model::StrokeAlign::center) width *= 2;
+    const bool dashed = stroke_dash_pattern(stroke).has_value();
+    auto refused = [&](const geom::Path& p, StrokeCap cs, StrokeCap ce) -> std::optional<std::size_t> {
+        const std::size_t flat = count_flat_points(p, kStrokeTolerance);
+        if (polyline_refused(flat, width, stroke.join, cs, ce, dashed)) return flat;
+        return std::nullopt;
+    };
+    std::optional<NetworkStrokeData> net;
+    if (network) net = prepare_network_stroke(*network, stroke);
+    if (!net) return refused(path, stroke.cap_start, stroke.cap_end);
+    // Each chain is outlined alone; the largest refused is told.
+    std::optional<std::size_t> most;
+    for (const model::NetworkSubpath& chain : net->chains) {
+        auto cap = [&](std::uint64_t v, StrokeCap fallback) {
+            if (degree_at(*net, v) == 2 && own_join_at(*net, v)) return StrokeCap::none;
+            return own_cap_at(*net, v).value_or(fallback);
+        };
+        const auto r =
+            refused(chain.path, cap(chain.start, stroke.cap_start), cap(chain.end, stroke.cap_end));
+        if (r && (!most || *r > *most)) most = r;
+    }
+    return most;
 }
 
 geom::Path side_stroke_outline(double width, double height, const std::array<double, 4>& weights,

@@ -44,6 +44,11 @@ std::optional<NetworkStrokeData> prepare_network_stroke(const model::VectorNetwo
 geom::Path outline_stroke(const geom::Path& path, const model::StrokeProps& stroke, bool closed,
                           const model::VectorNetwork* network = nullptr);
 
+// The flattened points of a stroke whose outline is left out for having more than the limits above take
+// (none when it is drawn or empty for another reason).
+std::optional<std::size_t> stroke_refused_points(const geom::Path& path, const model::StrokeProps& stroke,
+                                                 bool closed, const model::VectorNetwork* network = nullptr);
+
 // Width w with the stroke's join, miter limit, caps and dashes (its weight is not used).
 geom::Path plain_stroke_outline(const geom::Path& path, double width, const model::StrokeProps& stroke);
 

@@ -69,9 +69,26 @@ std::vector<Point> offset_polyline_side(std::span<const WidthSegment> segments, 
         const double v = half_on(cur.w0, side);
         const Vec2 C = prev.n;
         const Vec2 E = cur.n;
-        out.push_back(D + b * u * C);
         const double x = prev.d.dot(cur.d);
         const double y = prev.d.cross(cur.d);
+        // A slight turn, as the flattening of a curve makes at every point: the two offset lines meet
+        // close to both ends, on either side, and their meeting point alone is the outline (a round or
+        // bevelled join within the arc tolerance of it), where the corner's three points would give the
+        // same area with three times the points.
+        if (u == v && u > 0 && x > 0.9) {
+            const Vec2 s = C + E;
+            const double sl = s.length();
+            const double c = std::sqrt(std::max((1 + x) / 2, 0.0));  // cos of half the turn
+            const double reach = u * std::fabs(y) / (1 + x);         // u tan(J / 2)
+            const bool close =
+                join == StrokeJoin::miter ? miter_limit * c >= 1 : u * (1 / c - 1) <= kArcTolerance;
+            if (sl > 1e-9 && c > 0 && close && reach <= (prev.p1 - prev.p0).length() &&
+                reach <= (cur.p1 - cur.p0).length()) {
+                out.push_back(D + (b * u / c / sl) * s);
+                return;
+            }
+        }
+        out.push_back(D + b * u * C);
         const bool straight = x > 0 && std::fabs(y) < 1e-12;
         if (!straight) {
             const bool reversal = std::fabs(y) < 1e-12;  // and x <= 0

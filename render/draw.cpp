@@ -500,6 +500,22 @@ std::shared_ptr<const SceneGeometry::Entry> SceneGeometry::get(const model::Docu
     return entry;
 }
 
+std::shared_ptr<SceneGeometry::StrokeRaster> SceneGeometry::stroke_raster(model::NodeId id,
+                                                                          const SharedPath& outline) {
+    std::shared_ptr<StrokeRaster> slot;
+    {
+        std::lock_guard lock(mutex_);
+        auto& found = strokes_[id];
+        if (!found || found->outline != outline) {
+            found = std::make_shared<StrokeRaster>();
+            found->outline = outline;
+        }
+        slot = found;
+    }
+    std::call_once(slot->made, [&] { slot->path = to_raster_path(*slot->outline); });
+    return slot;
+}
+
 void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& t, int depth,
                        const InnerShadowRequest* request) {
     if (model::is_kind<model::Page>(n.kind) || model::is_kind<model::Group>(n.kind)) {
@@ -558,6 +574,14 @@ void draw_node_content(const DrawContext& c, Pixmap& dst, const Node& n, const g
             source = model::node_shape_path(n);
         if (!source) return;
         const SharedPath o = node_stroke_outline(n, *source, closed);
+        // The bands of a render share a long outline's rasteriser form rather than each holding a copy.
+        if (c.scene_geometry && o && o->els.size() >= SceneGeometry::kMinSegments) {
+            const auto shared_stroke = c.scene_geometry->stroke_raster(n.id, o);
+            if (shared_stroke->path)
+                draw_paints(dst, *shared_stroke->path, n.strokes, n.width, n.height, t, evenodd, c.time,
+                            *c.document);
+            return;
+        }
         if (auto rp = to_raster_path(*o))
             draw_paints(dst, *rp, n.strokes, n.width, n.height, t, evenodd, c.time, *c.document);
     }

@@ -110,10 +110,20 @@ class SceneGeometry {
     // `closed` as the layer is drawn: regions give a fill.
     std::shared_ptr<const Entry> get(const model::Document& doc, const model::Node& node, bool closed);
 
+    // The rasteriser's form of a layer's stroke outline of many segments (any kind of layer), made once
+    // for all bands; none when the outline does not draw.
+    struct StrokeRaster {
+        SharedPath outline;
+        std::once_flag made;
+        std::optional<RasterPath> path;
+    };
+    std::shared_ptr<StrokeRaster> stroke_raster(model::NodeId id, const SharedPath& outline);
+
   private:
     std::mutex mutex_;
     std::condition_variable built_;
     std::unordered_map<model::NodeId, std::shared_ptr<const Entry>> entries_;  // null while being built
+    std::unordered_map<model::NodeId, std::shared_ptr<StrokeRaster>> strokes_;
 };
 
 struct DrawContext {

@@ -9,6 +9,7 @@
 #include "model/tree.h"
 #include "render/codecs/image_cache.h"
 #include "render/codecs/image_decode.h"
+#include "render/outlines.h"
 
 namespace brendosta::render {
 
@@ -45,9 +46,26 @@ std::vector<std::string> oversized_image_notes(const model::Document& doc,
     return notes;
 }
 
+std::string stroke_left_out_note(std::string_view layer, std::size_t points) {
+    return fmt::format("the stroke of “{}” has more points than Pelto can draw ({}); it was left out", layer,
+                       points);
+}
+
+std::vector<std::string> left_out_notes(const model::Document& doc, std::span<const model::NodeId> ids) {
+    std::vector<std::string> notes = oversized_image_notes(doc, ids);
+    for (model::NodeId root : ids)
+        for (model::NodeId id : model::node_and_descendants(doc, root)) {
+            const model::Node* n = doc.nodes.find(id);
+            if (!n) continue;
+            if (auto points = node_stroke_refused_points(doc, *n))
+                notes.push_back(stroke_left_out_note(n->name, *points));
+        }
+    return notes;
+}
+
 namespace {
 
-// A few thousand images are told; past that the rest are not, rather than the record growing.
+// A few thousand images and strokes are told; past that the rest are not, rather than the record growing.
 constexpr std::size_t kMaxToldImages = 4096;
 
 struct LeftOut {
@@ -71,7 +89,17 @@ void record_left_out_image(std::string_view hash, std::uint32_t width, std::uint
     l.waiting.push_back(image_left_out_note(hash, width, height));
 }
 
-std::vector<std::string> take_left_out_image_notes() {
+void record_left_out_stroke(model::NodeId layer, std::string_view name, std::size_t points) {
+    // Told once a layer; a space cannot begin an image's hash.
+    const std::string key = fmt::format(" stroke {}", layer);
+    LeftOut& l = left_out();
+    const std::lock_guard lock(l.mutex);
+    if (l.told.size() >= kMaxToldImages || l.told.contains(key)) return;
+    l.told.insert(key);
+    l.waiting.push_back(stroke_left_out_note(name, points));
+}
+
+std::vector<std::string> take_left_out_notes() {
     LeftOut& l = left_out();
     const std::lock_guard lock(l.mutex);
     return std::exchange(l.waiting, {});

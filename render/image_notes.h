@@ -1,7 +1,9 @@
 #pragma once
-// Images left out of drawing because they are larger than the decoders take: the note that says so,
-// the images of some layers that are, and the process's record of those a render met, each told once.
+// What drawing leaves out for being past its limits: images larger than the decoders take and strokes of
+// more points than the outliner takes. The notes that say so, those of some layers, and the process's
+// record of those a render met, each told once.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,10 +25,18 @@ std::string image_left_out_note(std::string_view hash, std::uint32_t width, std:
 std::vector<std::string> oversized_image_notes(const model::Document& doc,
                                                std::span<const model::NodeId> ids);
 
-// Called by the renderer when it leaves an image out; the first time for each image the note is kept
-// for take_left_out_image_notes. Safe from any thread.
+// "the stroke of “{layer}” has more points than Pelto can draw ({points}); it was left out"
+std::string stroke_left_out_note(std::string_view layer, std::size_t points);
+
+// The notes of the images too large to draw and of the strokes with too many points of the layers and
+// everything in them, images first.
+std::vector<std::string> left_out_notes(const model::Document& doc, std::span<const model::NodeId> ids);
+
+// Called by the renderer when it leaves an image or a stroke out; the first time for each image or layer
+// the note is kept for take_left_out_notes. Safe from any thread.
 void record_left_out_image(std::string_view hash, std::uint32_t width, std::uint32_t height);
+void record_left_out_stroke(model::NodeId layer, std::string_view name, std::size_t points);
 // The notes recorded since the last call, oldest first.
-std::vector<std::string> take_left_out_image_notes();
+std::vector<std::string> take_left_out_notes();
 
 }  // namespace brendosta::render

@@ -14,6 +14,7 @@
 #include "model/vector_network_paths.h"
 #include "pathops/stroke.h"
 #include "render/boolean_cache.h"
+#include "render/image_notes.h"
 #include "text/glyph_outlines.h"
 #include "text/layout_cache.h"
 
@@ -175,14 +176,17 @@ StrokeFlights& stroke_flights() {
 
 }  // namespace
 
-SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool closed) {
+namespace {
+
+// Strokes drawn from the layer's own shape rather than outlined from its path: per-side bands of a
+// plain rectangle, and inside or outside rings of rectangles and ellipses.
+std::optional<geom::Path> shape_stroke_outline(const Node& n, bool closed) {
     const model::StrokeProps& s = *n.stroke;
     if (s.sides && (model::is_kind<model::Frame>(n.kind) || model::is_kind<model::Rectangle>(n.kind) ||
                     model::is_kind<model::Component>(n.kind) || model::is_kind<model::Instance>(n.kind))) {
         const auto& r = n.corners.radii;
         if (r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0)
-            return std::make_shared<const geom::Path>(
-                pathops::side_stroke_outline(n.width, n.height, *s.sides, s.align));
+            return pathops::side_stroke_outline(n.width, n.height, *s.sides, s.align);
     }
     const bool no_profile = !s.width_profile || s.width_profile->points.empty();
     if (s.dashes.empty() && no_profile && !s.brush && closed && s.align != model::StrokeAlign::center) {
@@ -192,9 +196,48 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
             auto inner = inset_outline(n, inside ? s.weight : 0);
             geom::Path ring = std::move(*outer);
             if (inner) ring.els.insert(ring.els.end(), inner->els.begin(), inner->els.end());
-            return std::make_shared<const geom::Path>(std::move(ring));
+            return ring;
         }
     }
+    return std::nullopt;
+}
+
+// The path a layer's stroke follows and whether it bounds an area; none when nothing is stroked.
+std::optional<std::pair<geom::Path, bool>> stroke_source(const model::Document& doc, const Node& n) {
+    bool any_visible = false;
+    for (const auto& p : n.strokes)
+        any_visible |= p.visible;
+    if (!any_visible || !(n.stroke->weight > 0)) return std::nullopt;
+    bool closed = true;
+    if (model::is_kind<model::Line>(n.kind)) closed = false;
+    if (const auto* v = std::get_if<model::Vector>(&n.kind)) closed = !v->network.regions.empty();
+    std::optional<geom::Path> source;
+    if (model::is_kind<model::Page>(n.kind) || model::is_kind<model::Group>(n.kind) ||
+        model::is_kind<model::Text>(n.kind))
+        return std::nullopt;
+    if (const auto* v = std::get_if<model::Vector>(&n.kind)) {
+        source = model::vector_network_path(v->network);
+    } else if (model::is_kind<model::BooleanOp>(n.kind)) {
+        auto g = node_geometry(doc, n);
+        if (g) source = std::move(g->path);
+    } else {
+        source = model::node_shape_path(n);
+    }
+    if (!source) return std::nullopt;
+    return std::pair{std::move(*source), closed};
+}
+
+const model::VectorNetwork* overriding_network(const Node& n) {
+    const auto* vec = std::get_if<model::Vector>(&n.kind);
+    return vec && network_overrides_matter(n) ? &vec->network : nullptr;
+}
+
+}  // namespace
+
+SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool closed) {
+    const model::StrokeProps& s = *n.stroke;
+    if (auto shape = shape_stroke_outline(n, closed))
+        return std::make_shared<const geom::Path>(std::move(*shape));
     // Cached outline, keyed by everything that shapes it.
     StrokeSource src{source, s, closed, {}};
     const auto* vec = std::get_if<model::Vector>(&n.kind);
@@ -281,6 +324,10 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
     } land{flights, key, leader ? flight.get() : nullptr};
     auto outline = std::make_shared<const geom::Path>(
         pathops::outline_stroke(source, s, closed, overrides ? &vec->network : nullptr));
+    if (outline->els.empty() && !source.els.empty())
+        if (auto points =
+                pathops::stroke_refused_points(source, s, closed, overrides ? &vec->network : nullptr))
+            record_left_out_stroke(n.id, n.name, *points);
     const std::size_t src_bytes = path_bytes(source) + sizeof(StrokeSource);
     auto shared_src = std::make_shared<const StrokeSource>(std::move(src));
     if (leader) {
@@ -296,30 +343,19 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
 }
 
 std::optional<std::pair<SharedPath, bool>> node_stroke_geometry(const model::Document& doc, const Node& n) {
-    bool any_visible = false;
-    for (const auto& p : n.strokes)
-        any_visible |= p.visible;
-    if (!any_visible || !(n.stroke->weight > 0)) return std::nullopt;
-    bool closed = true;
-    if (model::is_kind<model::Line>(n.kind)) closed = false;
-    if (const auto* v = std::get_if<model::Vector>(&n.kind)) closed = !v->network.regions.empty();
-    std::optional<geom::Path> source;
-    if (model::is_kind<model::Page>(n.kind) || model::is_kind<model::Group>(n.kind) ||
-        model::is_kind<model::Text>(n.kind))
-        return std::nullopt;
-    if (const auto* v = std::get_if<model::Vector>(&n.kind)) {
-        source = model::vector_network_path(v->network);
-    } else if (model::is_kind<model::BooleanOp>(n.kind)) {
-        auto g = node_geometry(doc, n);
-        if (g) source = std::move(g->path);
-    } else {
-        source = model::node_shape_path(n);
-    }
+    auto source = stroke_source(doc, n);
     if (!source) return std::nullopt;
-    auto outline = node_stroke_outline(n, *source, closed);
+    const bool closed = source->second;
+    auto outline = node_stroke_outline(n, source->first, closed);
     const bool evenodd = n.stroke->sides.has_value() || (closed && n.stroke->dashes.empty() &&
                                                          n.stroke->align != model::StrokeAlign::center);
     return std::make_pair(std::move(outline), evenodd);
+}
+
+std::optional<std::size_t> node_stroke_refused_points(const model::Document& doc, const Node& n) {
+    auto source = stroke_source(doc, n);
+    if (!source || shape_stroke_outline(n, source->second)) return std::nullopt;
+    return pathops::stroke_refused_points(source->first, *n.stroke, source->second, overriding_network(n));
 }
 
 std::optional<RasterPath> to_raster_path(const geom::Path& path) {

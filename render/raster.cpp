@@ -279,9 +279,18 @@ Rasterizer& thread_rasterizer() {
     return ras;
 }
 
-// `margin`: how far outside the box paths are clipped.
+// The band of the whole output being drawn on this thread, if any.
+struct BandRows {
+    const std::uint8_t* data = nullptr;
+    int top = 0;     // the whole output's first row, in the band's rows
+    int bottom = 0;  // and its end
+};
+thread_local BandRows tl_band_rows;
+
+// `margin`: how far outside the box paths are clipped; `clip_y0`, `clip_y1`: the rows they are clipped at
+// when not the box's rows grown by the margin.
 void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, unsigned limit,
-           SpanSink& sink, int margin = kClipMargin) {
+           SpanSink& sink, int margin = kClipMargin, std::optional<std::pair<int, int>> clip_rows = {}) {
     std::unique_ptr<Rasterizer> own;
     Rasterizer* ras = &thread_rasterizer();
     if (limit != kCellBlockLimit) {
@@ -289,7 +298,10 @@ void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, 
         ras = own.get();
     }
     ras->reset();
-    ras->clip_box(x0 - margin, y0 - margin, x1 + margin, y1 + margin);
+    if (clip_rows)
+        ras->clip_box(x0 - margin, clip_rows->first, x1 + margin, clip_rows->second);
+    else
+        ras->clip_box(x0 - margin, y0 - margin, x1 + margin, y1 + margin);
     ras->filling_rule(rule == FillRule::evenodd ? agg::fill_even_odd : agg::fill_non_zero);
     tl_cells_seen = 0;
     const unsigned cap = limit * 4096u;
@@ -736,11 +748,26 @@ void fill_path_with_limit(Pixmap& dst, const RasterPath& path, const Shader& sha
     }
     StripCompositor comp(dst, shader, m, pixman_op(blend), box->x0, box->x1);
     if (!comp.valid()) return;
-    sweep(dp, rule, box->x0, box->y0, box->x1, box->y1, cell_block_limit, comp);
+    std::optional<std::pair<int, int>> clip_rows;
+    if (tl_band_rows.data != nullptr && tl_band_rows.data == dst.data.data()) {
+        // The rows the whole output would clip at, in the band's rows.
+        const double top = std::max(std::floor(dp.bounds.y0), double(tl_band_rows.top));
+        const double bottom = std::min(std::ceil(dp.bounds.y1) + 1, double(tl_band_rows.bottom));
+        if (top < bottom) clip_rows = std::pair{int(top) - kClipMargin, int(bottom) + kClipMargin};
+    }
+    sweep(dp, rule, box->x0, box->y0, box->x1, box->y1, cell_block_limit, comp, kClipMargin, clip_rows);
     comp.finish();
 }
 
 }  // namespace detail
+
+BandRowsScope::BandRowsScope(const Pixmap& band, std::uint32_t top, std::uint32_t rows) {
+    tl_band_rows = {band.data.data(), -int(top), int(rows) - int(top)};
+}
+
+BandRowsScope::~BandRowsScope() {
+    tl_band_rows = {};
+}
 
 void fill_path(Pixmap& dst, const RasterPath& path, const Shader& shader, FillRule rule,
                const geom::Affine& transform, RasterBlend blend) {

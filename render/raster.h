@@ -95,6 +95,18 @@ inline constexpr unsigned kCellBlockLimit = 256;
 // Device coordinates beyond this are refused: the clipper's products must stay finite.
 inline constexpr double kMaxDeviceCoordinate = 1e15;
 
+// While it lives, paths filled straight into `band` (rows `top` of the whole output at its row 0, the
+// whole output `rows` high) are clipped at the whole output's top and bottom as a render of the whole
+// clips them: an edge crossing the band is rasterised as the one piece it is in the whole, not cut at
+// the band's border, so the band's rows get the same cells. One band a thread.
+class BandRowsScope {
+  public:
+    BandRowsScope(const Pixmap& band, std::uint32_t top, std::uint32_t rows);
+    ~BandRowsScope();
+    BandRowsScope(const BandRowsScope&) = delete;
+    BandRowsScope& operator=(const BandRowsScope&) = delete;
+};
+
 // The transform is narrowed to 32-bit floats, as every fill takes it. Non-finite transforms draw nothing.
 void fill_path(Pixmap& dst, const RasterPath& path, const Shader& shader, FillRule rule,
                const geom::Affine& transform, RasterBlend blend = RasterBlend::source_over);

@@ -186,12 +186,20 @@ std::optional<Pixmap> rasterize_node(const model::Document& doc, model::NodeId i
 
 namespace {
 
+// A band's place in the whole output: its first row there, and the output's height.
+struct BandPlace {
+    std::uint32_t top = 0;
+    std::uint32_t rows = 0;
+};
+
 // `top_layers`: when given, the only children of the page drawn, in that order. `shared`: the outlines
-// of very large layers, built once for all bands of the render.
+// of very large layers, built once for all bands of the render; `band`: where the view lies in it.
 Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
                  const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
-                 SceneGeometry* shared = nullptr) {
+                 SceneGeometry* shared = nullptr, std::optional<BandPlace> band = std::nullopt) {
     Pixmap p(clamp_side(view.width), clamp_side(view.height));
+    std::optional<BandRowsScope> band_rows;
+    if (band) band_rows.emplace(p, band->top, band->rows);
     const model::NodeRecord page = model::node_by_id(doc, page_id);
     std::optional<model::Color> bg = options.background;
     if (!bg && page)
@@ -337,7 +345,7 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
                 std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
             RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
                            stop - start};
-            const Pixmap p = draw_page(doc, page, sub, options, top_layers, &shared);
+            const Pixmap p = draw_page(doc, page, sub, options, top_layers, &shared, BandPlace{start, h});
             if (p.width != w || b.top >= h) return false;
             const std::uint32_t skip = b.top - start;
             const std::uint32_t rows = std::min({b.rows, h - b.top, p.height > skip ? p.height - skip : 0u});

@@ -169,10 +169,10 @@ TextResult<void> run_export(Console& io, const std::string& file, const std::str
     const model::ExportFormat format = option_format.value_or(out_format.value_or(model::ExportFormat::png));
     LayerExport request{format, options.print, &doc, options.scale};
 
-    // Images too large to draw are said before the output that leaves them out.
+    // Images and strokes too large to draw are said before the output that leaves them out.
     {
         const std::vector<NodeId> exported = node ? std::vector<NodeId>{*node} : top_level_ids(doc, *page);
-        print_notes(io.err, render::oversized_image_notes(doc, exported));
+        print_notes(io.err, render::left_out_notes(doc, exported));
     }
     if (out_format) {
         TextResult<std::string> bytes;
@@ -230,7 +230,7 @@ TextResult<void> run_render(Console& io, const std::string& file, const std::str
     if (auto size = render_size_for(doc, *page, scale))
         if (auto refused = render::export_size_error(format, size->width, size->height))
             return text_error(std::move(*refused));
-    print_notes(io.err, render::oversized_image_notes(doc, top_level_ids(doc, *page)));
+    print_notes(io.err, render::left_out_notes(doc, top_level_ids(doc, *page)));
     auto image = render_page_image(doc, *page, scale);
     if (!image) return text_error(std::move(image.error()));
     auto bytes = raster_bytes(*image, doc, format);

@@ -297,8 +297,8 @@ int run_editor_main(int argc, char** argv) {
                                                                             : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
         atspi.frame_start(app, frame_memory);
-        // Images the canvas left out as too large to draw are told in the toast, each once.
-        for (std::string& note : render::take_left_out_image_notes()) {
+        // Images and strokes the canvas left out as past its limits are told in the toast, each once.
+        for (std::string& note : render::take_left_out_notes()) {
             base::log(ui::kUiLogTarget, base::LogLevel::Warn, note);
             ui::set_status_owned(app, std::move(note));
         }

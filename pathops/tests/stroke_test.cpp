@@ -5,7 +5,9 @@
 #include <numbers>
 #include <variant>
 
+#include "geom/arc.h"
 #include "geom/path_ops.h"
+#include "pathops/flatten.h"
 #include "pathops/stroke.h"
 
 namespace brendosta::pathops {
@@ -258,6 +260,66 @@ TEST(StrokeOutline, OutlineBudgetCheckedBeforeBuilding) {
     // Wide round joins at every vertex would need more outline points than one stroke may give.
     s.join = StrokeJoin::round;
     EXPECT_TRUE(outline_stroke(zigzag, s, false).empty());
+}
+
+// What is told as left out for its points is exactly what draws nothing.
+TEST(StrokeOutline, RefusedPointsAgreeWithTheOutline) {
+    geom::Path zigzag;
+    zigzag.move_to({0, 0});
+    for (int i = 1; i <= 40000; ++i)
+        zigzag.line_to({i * 2.0, (i % 2) * 3.0});
+    geom::Path shorter;
+    shorter.move_to({0, 0});
+    for (int i = 1; i <= 35000; ++i)
+        shorter.line_to({i * 2.0, (i % 2) * 3.0});
+    geom::Path huge;
+    huge.move_to({0, 0});
+    for (std::size_t i = 1; i <= kMaxStrokePoints; ++i)
+        huge.line_to({static_cast<double>(i), (i % 2) * 3.0});
+    struct Case {
+        const char* name;
+        const geom::Path* path;
+        double weight;
+        StrokeJoin join;
+        bool brush;
+        std::optional<std::size_t> refused;
+    };
+    const Case cases[] = {
+        {"narrow miter joins", &zigzag, 1000, StrokeJoin::miter, false, std::nullopt},
+        {"wide round joins", &zigzag, 1000, StrokeJoin::round, false, 40002},
+        {"fewer round joins", &shorter, 1000, StrokeJoin::round, false, 35002},
+        {"a brush stamps what it can walk", &shorter, 1000, StrokeJoin::round, true, std::nullopt},
+        {"a brush past its walk is stroked plain", &zigzag, 1000, StrokeJoin::round, true, 40002},
+        {"past the flattened points", &huge, 1, StrokeJoin::bevel, false, kMaxStrokePoints + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::StrokeProps s = centred(c.weight);
+        s.join = c.join;
+        if (c.brush) s.brush = model::Brush{.preset = "taper"};
+        EXPECT_EQ(stroke_refused_points(*c.path, s, false), c.refused);
+        EXPECT_EQ(outline_stroke(*c.path, s, false).empty(), c.refused.has_value());
+    }
+}
+
+// A curve flattened into many slight turns is outlined with one point a side at each turn, where the
+// offsets meet, whatever the join: the ring of a stroked circle lies on its two radii, with its area.
+TEST(StrokeOutline, SlightTurnsGiveOnePointASide) {
+    const geom::Path circle = geom::ellipse_to_path({0, 0}, {100, 100}, 0, 0.01);
+    const std::size_t flat = count_flat_points(circle, kStrokeTolerance);
+    for (const StrokeJoin join : {StrokeJoin::miter, StrokeJoin::round, StrokeJoin::bevel}) {
+        SCOPED_TRACE(static_cast<int>(join));
+        model::StrokeProps s = centred(10);
+        s.join = join;
+        const geom::Path out = outline_stroke(circle, s, true);
+        ASSERT_FALSE(out.empty());
+        EXPECT_LE(out.els.size(), 2 * flat + 4);
+        EXPECT_NEAR(std::fabs(geom::signed_area(out)), std::numbers::pi * (105.0 * 105 - 95.0 * 95), 2.0);
+        for (const geom::Point p : polygon_points(out)) {
+            const double r = std::hypot(p.x, p.y);
+            EXPECT_TRUE(std::fabs(r - 105) < 0.06 || std::fabs(r - 95) < 0.06) << r;
+        }
+    }
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ TEST(VariableWidth, ResamplingIsAFractionOfTheLength) {
     for (double len : {1.0, 100.0, 5000.0}) {
         auto out = variable_width_outline(line({0, 0}, {len, 0}), 2, s, uniform());
         ASSERT_TRUE(out);
-        // 127 inserted points, each giving the end of one offset and the start of the next, and the two
-        // ends, on each side; then a close.
-        EXPECT_EQ(out->els.size(), 2u * (2 + 2 * 127) + 1) << len;
+        // 127 inserted points, each giving the one point where the offsets of its two pieces meet, and
+        // the two ends, on each side; then a close.
+        EXPECT_EQ(out->els.size(), 2u * (2 + 127) + 1) << len;
     }
 }
 

@@ -30,7 +30,8 @@ Result<Raster> jpeg_decode(Bytes bytes, const DecodeLimits& limits, unsigned red
 IccResult jpeg_icc(Bytes bytes);
 
 Result<ImageHeader> webp_header(Bytes bytes);
-Result<Raster> webp_decode(Bytes bytes, const DecodeLimits& limits);
+// `reduce` > 0: a still image reduced by 2^reduce as it is decoded (an animation's first frame comes whole).
+Result<Raster> webp_decode(Bytes bytes, const DecodeLimits& limits, unsigned reduce = 0);
 IccResult webp_icc(Bytes bytes);
 
 Result<ImageHeader> gif_header(Bytes bytes);

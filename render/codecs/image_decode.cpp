@@ -34,8 +34,8 @@ std::optional<DecodedImage> decode_at(std::span<const std::uint8_t> bytes, bool 
     auto decoder = ImageDecoder::open(bytes, image_decode_limits());
     if (!decoder) return std::nullopt;
     const auto profile = read_embedded_profile(bytes, *decoder);
-    // A JPEG reduces itself by up to 8 while decoding, a PNG by any level as its rows are read: far
-    // cheaper than decoding at full size.
+    // A JPEG reduces itself by up to 8 while decoding, a PNG by any level as its rows are read, a still
+    // WebP by any level through its scaler: far cheaper than decoding at full size.
     const unsigned hint = decoder->format() == ImageFormat::jpeg ? std::min(level, 3u) : level;
     auto raster = decoder->decode(hint);
     if (!raster) return std::nullopt;

@@ -198,7 +198,7 @@ tl::expected<Raster, std::string> ImageDecoder::decode(unsigned reduce_hint) con
         case ImageFormat::gif:
             return codecs::gif_decode(bytes_, limits_);
         case ImageFormat::webp:
-            return codecs::webp_decode(bytes_, limits_);
+            return codecs::webp_decode(bytes_, limits_, reduce_hint);
         case ImageFormat::tiff:
             return codecs::tiff_decode(bytes_, limits_);
         case ImageFormat::bmp:

@@ -107,8 +107,8 @@ class ImageDecoder {
     tl::expected<std::optional<std::vector<std::uint8_t>>, std::string> icc_profile() const;
 
     // The first frame at full size. `reduce_hint` lets a JPEG decode at 1/2^hint of its size through its
-    // own scaling (up to 3), and a PNG reduce its rows as they are read (any level); other formats ignore
-    // it. The result's size says what was done.
+    // own scaling (up to 3), a PNG reduce its rows as they are read and a still WebP decode through its
+    // scaler (any level); other formats ignore it. The result's size says what was done.
     tl::expected<Raster, std::string> decode(unsigned reduce_hint = 0) const;
 
   private:

@@ -1,6 +1,8 @@
-// WebP through libwebp: the first frame through WebPAnimDecoder, which reads still and animated files
-// alike and composites onto the canvas; the ICC profile through WebPMux.
+// WebP through libwebp: a still image straight into the output (reduced by the library's scaler when
+// asked), the first frame of the rest through WebPAnimDecoder, which composites onto the canvas; the ICC
+// profile through WebPMux.
 
+#include <algorithm>
 #include <cstring>
 
 #include <webp/decode.h>
@@ -8,6 +10,7 @@
 #include <webp/mux.h>
 
 #include "render/codecs/format_decoders.h"
+#include "render/codecs/image_decode.h"
 
 namespace brendosta::render::codecs {
 
@@ -28,9 +31,80 @@ Result<ImageHeader> webp_header(Bytes bytes) {
 
 namespace {
 
+// Source pixels [x, x + w) × [y, y + h) into tw × th pixels at (ox, oy) of `out`, averaged by the
+// library's scaler when smaller: whole blocks, so that each output pixel is its block's average (of
+// premultiplied pixels).
+bool decode_region(const WebPData& fragment, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                   std::uint32_t h, std::uint32_t tw, std::uint32_t th, std::uint32_t ox, std::uint32_t oy,
+                   Raster& out) {
+    if (w == 0 || h == 0) return true;
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return false;
+    config.options.use_cropping = 1;
+    config.options.crop_left = static_cast<int>(x);
+    config.options.crop_top = static_cast<int>(y);
+    config.options.crop_width = static_cast<int>(w);
+    config.options.crop_height = static_cast<int>(h);
+    if (tw != w || th != h) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = static_cast<int>(tw);
+        config.options.scaled_height = static_cast<int>(th);
+    }
+    config.options.use_threads = 0;
+    config.output.colorspace = MODE_RGBA;
+    config.output.is_external_memory = 1;
+    const std::size_t at = (std::size_t{oy} * out.width + ox) * 4;
+    config.output.u.RGBA.rgba = out.data.data() + at;
+    config.output.u.RGBA.stride = static_cast<int>(out.width * 4);
+    config.output.u.RGBA.size = out.data.size() - at;
+    const VP8StatusCode rc = WebPDecode(fragment.bytes, fragment.size, &config);
+    WebPFreeDecBuffer(&config.output);
+    return rc == VP8_STATUS_OK;
+}
+
+// A strip of partial blocks decoded at full size (fewer than 2^reduce rows or columns) and reduced, into
+// `out` at (ox, oy).
+bool decode_partial_strip(const WebPData& fragment, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                          std::uint32_t h, unsigned reduce, std::uint32_t ox, std::uint32_t oy, Raster& out) {
+    if (w == 0 || h == 0) return true;
+    Raster strip;
+    strip.width = w;
+    strip.height = h;
+    strip.layout = RasterLayout::rgba;
+    strip.data.assign(std::size_t{w} * h * 4, 0);
+    if (!decode_region(fragment, x, y, w, h, w, h, 0, 0, strip)) return false;
+    const Raster reduced = box_reduce_raster(strip, reduce);
+    for (std::uint32_t r = 0; r < reduced.height && oy + r < out.height; ++r)
+        std::memcpy(out.data.data() + (std::size_t{oy + r} * out.width + ox) * 4,
+                    reduced.data.data() + std::size_t{r} * reduced.width * 4,
+                    std::size_t{std::min(reduced.width, out.width - ox)} * 4);
+    return true;
+}
+
+// The frame reduced by 2^reduce while it decodes, never put out at full size: the whole blocks through
+// the scaler at once; the partial blocks of the last column (with the corner) and of the last row, when
+// the sides are not multiples of the block, each a decode of its own reduced as the whole decode would be
+// (the scaler would spread a partial block over the whole row).
+Result<Raster> decode_scaled(const WebPData& fragment, const ImageHeader& header, unsigned reduce) {
+    Raster out;
+    out.width = reduced_side(header.width, reduce);
+    out.height = reduced_side(header.height, reduce);
+    out.layout = RasterLayout::rgba;
+    out.data.assign(std::size_t{out.width} * out.height * 4, 0);
+    const std::uint32_t cols = header.width >> reduce, rows = header.height >> reduce;
+    const std::uint32_t fw = cols << reduce, fh = rows << reduce;  // the whole blocks
+    const bool ok =
+        decode_region(fragment, 0, 0, fw, fh, cols, rows, 0, 0, out) &&
+        decode_partial_strip(fragment, fw, 0, header.width - fw, header.height, reduce, cols, 0, out) &&
+        decode_partial_strip(fragment, 0, fh, fw, header.height - fh, reduce, 0, rows, out);
+    if (!ok) return tl::unexpected(std::string("WebP: can't decode the image"));
+    return out;
+}
+
 // A still image's one frame straight into the output, as the animation decoder would draw it onto its
-// cleared canvas; none when the file is animated or its frame does not cover the canvas.
-std::optional<Result<Raster>> decode_still(Bytes bytes, const ImageHeader& header) {
+// cleared canvas, reduced by 2^reduce; none when the file is animated or its frame does not cover the
+// canvas.
+std::optional<Result<Raster>> decode_still(Bytes bytes, const ImageHeader& header, unsigned reduce) {
     WebPData data{bytes.data(), bytes.size()};
     WebPDemuxer* demux = WebPDemux(&data);
     if (demux == nullptr) return Result<Raster>(tl::unexpected(std::string("WebP: can't read the file")));
@@ -49,6 +123,7 @@ std::optional<Result<Raster>> decode_still(Bytes bytes, const ImageHeader& heade
     const WebPData fragment = it.fragment;
     WebPDemuxReleaseIterator(&it);
     if (!covers) return std::nullopt;
+    if (reduce > 0) return decode_scaled(fragment, header, reduce);
     Raster out;
     out.width = header.width;
     out.height = header.height;
@@ -62,11 +137,11 @@ std::optional<Result<Raster>> decode_still(Bytes bytes, const ImageHeader& heade
 
 }  // namespace
 
-Result<Raster> webp_decode(Bytes bytes, const DecodeLimits& limits) {
+Result<Raster> webp_decode(Bytes bytes, const DecodeLimits& limits, unsigned reduce) {
     auto header = webp_header(bytes);
     if (!header) return tl::unexpected(header.error());
     if (auto ok = check_limits(*header, limits); !ok) return tl::unexpected(ok.error());
-    if (auto still = decode_still(bytes, *header)) return std::move(*still);
+    if (auto still = decode_still(bytes, *header, std::min(reduce, kMaxImageLevel))) return std::move(*still);
     WebPData data{bytes.data(), bytes.size()};
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) return tl::unexpected(std::string("WebP: library mismatch"));

@@ -4,10 +4,14 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <webp/encode.h>
+
+#include "base/tests/allocation_watch.h"
 
 #include "render/codecs/decode_jobs.h"
 #include "render/codecs/format_decoders.h"
 #include "render/codecs/image_decode.h"
+#include "render/codecs/image_encoders.h"
 #include "render/tests/image_fixtures.h"
 
 namespace brendosta::render {
@@ -163,6 +167,96 @@ TEST(ImageDecode, PngRowsReducedAsTheyAreRead) {
     Bytes png = testing::make_png(64, 64, 8, 6, samples);
     png.resize(png.size() / 2);
     EXPECT_FALSE(codecs::png_decode(png, DecodeLimits{}, 2));
+}
+
+// A still WebP reduced by the library's scaler while it decodes draws the pixels of the whole decode
+// reduced afterwards within a few levels (lossy files scale their colour planes before conversion, which
+// shows at hard colour edges), lossless and lossy, opaque and with alpha, with partial last blocks. It
+// holds less than the whole decode; a lossy opaque one holds a small part of its full-size pixels (the
+// library keeps a full-size plane of its own for lossless pixels and alpha).
+TEST(ImageDecode, WebpScaledWhileDecoding) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        bool lossy, alpha;
+        unsigned level;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"lossless with alpha", 256, 128, false, true, 2, 2},
+        {"lossless, partial last blocks", 203, 151, false, true, 1, 2},
+        {"lossy opaque", 256, 192, true, false, 3, 12},
+        {"lossy with alpha, partial blocks", 210, 97, true, true, 2, 12},
+        {"large lossy opaque", 1031, 517, true, false, 2, 12},
+        {"large lossy with alpha", 1031, 517, true, true, 2, 12},
+        {"to one pixel", 64, 64, false, true, 12, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Smooth ramps with a hard diagonal edge, alpha falling off to the right.
+        Bytes rgba(std::size_t{c.width} * c.height * 4);
+        for (std::uint32_t y = 0; y < c.height; ++y)
+            for (std::uint32_t x = 0; x < c.width; ++x) {
+                std::uint8_t* p = &rgba[(std::size_t{y} * c.width + x) * 4];
+                p[0] = static_cast<std::uint8_t>(x * 255 / c.width);
+                p[1] = static_cast<std::uint8_t>(y * 255 / c.height);
+                p[2] = x > y ? 230 : 20;
+                p[3] = c.alpha ? static_cast<std::uint8_t>(255 - x * 200 / c.width) : 255;
+            }
+        Bytes file;
+        if (c.lossy) {
+            std::uint8_t* out = nullptr;
+            const std::size_t n =
+                WebPEncodeRGBA(rgba.data(), int(c.width), int(c.height), int(c.width * 4), 90, &out);
+            ASSERT_GT(n, 0u);
+            file.assign(out, out + n);
+            WebPFree(out);
+        } else {
+            auto encoded = encode_webp_lossless(rgba, c.width, c.height, std::nullopt);
+            ASSERT_TRUE(encoded.has_value());
+            file = std::move(*encoded);
+        }
+        std::optional<codecs::Result<Raster>> whole;
+        const auto whole_watch = brendosta::testing::watch_allocations(
+            [&] { whole.emplace(codecs::webp_decode(file, DecodeLimits{}, 0)); });
+        const codecs::Result<Raster>& full = *whole;
+        std::optional<codecs::Result<Raster>> scaled;
+        const auto watch = brendosta::testing::watch_allocations(
+            [&] { scaled.emplace(codecs::webp_decode(file, DecodeLimits{}, c.level)); });
+        ASSERT_TRUE(full && *scaled);
+        const Raster want = reference_reduce(*full, c.level);
+        const Raster& got = **scaled;
+        ASSERT_EQ(got.width, want.width);
+        ASSERT_EQ(got.height, want.height);
+        ASSERT_EQ(got.layout, RasterLayout::rgba);
+        // Compared as drawn: colour premultiplied by alpha.
+        int worst = 0;
+        double sum = 0;
+        for (std::size_t i = 0; i < want.data.size(); i += 4) {
+            const int wa = want.data[i + 3], ga = got.data[i + 3];
+            worst = std::max(worst, std::abs(wa - ga));
+            sum += std::abs(wa - ga);
+            for (int k = 0; k < 3; ++k) {
+                const int d = std::abs(want.data[i + k] * wa / 255 - got.data[i + k] * ga / 255);
+                worst = std::max(worst, d);
+                sum += d;
+            }
+        }
+        EXPECT_LE(worst, c.tolerance);
+        EXPECT_LT(sum / double(want.data.size()), 1.0);  // away from the edge, the same
+        // An image smaller than one block is one partial block: decoded whole.
+        if (watch && whole_watch && (c.width >> c.level) > 0) {
+            EXPECT_LT(watch->peak_bytes, whole_watch->peak_bytes);
+            if (c.lossy && !c.alpha && c.width > 1000) EXPECT_LT(watch->peak_bytes, full->data.size() / 4);
+        }
+    }
+    // Damaged pixel data fails as the whole decode does.
+    auto encoded = encode_webp_lossless(Bytes(64 * 64 * 4, 77), 64, 64, std::nullopt);
+    ASSERT_TRUE(encoded.has_value());
+    Bytes cut = *encoded;
+    cut.resize(cut.size() - 8);
+    EXPECT_EQ(codecs::webp_decode(cut, DecodeLimits{}, 0).has_value(),
+              codecs::webp_decode(cut, DecodeLimits{}, 2).has_value());
 }
 
 TEST(ImageDecode, Filters) {

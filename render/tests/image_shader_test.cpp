@@ -190,14 +190,14 @@ TEST(ImageShader, SizeFromTheHeaderWhenTheRecordHasNone) {
 }
 
 TEST(ImageShader, AnImageTooLargeToDrawIsAPlaceholderAndToldOnce) {
-    (void)take_left_out_image_notes();
+    (void)take_left_out_notes();
     // Only the header is read: a PNG that says it is 20,000 pixels wide.
     ImageDoc d("shader-huge", testing::png_rgba8(20000, 2, testing::Bytes(20000 * 2 * 4, 0)), 0, 0,
                image_paint(model::ImageScaleMode::fill), 20, 10);
     const Pixmap p = d.render();
     EXPECT_EQ(px(p, 10, 5), (Px{217, 217, 217, 255}));
     d.render();
-    const std::vector<std::string> notes = take_left_out_image_notes();
+    const std::vector<std::string> notes = take_left_out_notes();
     EXPECT_EQ(notes, std::vector<std::string>{
                          "image shader-huge is larger than Pelto can draw (20000×2); it was left out"});
     const model::NodeId ids[1] = {d.layer};

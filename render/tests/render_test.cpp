@@ -7,6 +7,7 @@
 #include "model/node_geometry.h"
 #include "model/vector_network.h"
 #include "render/draw.h"
+#include "render/image_notes.h"
 #include "render/tests/fixtures.h"
 
 namespace brendosta::render {
@@ -114,6 +115,112 @@ TEST(RenderScene, BandsShareTheOutlinesOfAHugeVector) {
     EXPECT_EQ(whole.pixel(470, 300)[2], 220);  // 0.8 at 0.7 over white
     EXPECT_LT(whole.pixel(470, 300)[0], 120);
     EXPECT_EQ(whole.pixel(990, 300)[0], 255);
+}
+
+// A stroke with more points than the outliner takes is left out with a note, told once, and the same note
+// is found from the document before drawing; a stroke of the same points that fits says nothing.
+TEST(RenderPage, AStrokeWithTooManyPointsIsToldOnce) {
+    (void)take_left_out_notes();
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    std::vector<geom::Point> zigzag;
+    for (int i = 0; i <= 40000; ++i)
+        zigzag.push_back({i * 2.0, (i % 2) * 3.0});
+    model::Vector v;
+    v.network = model::vector_network_from_points(zigzag, false);
+    std::vector<model::NodeId> ids;
+    for (const model::StrokeJoin join : {model::StrokeJoin::round, model::StrokeJoin::miter}) {
+        const model::NodeId id = d.add(d.page, v, 0, 0, 80000, 3);
+        model::Node& n = d.node(id);
+        n.name = join == model::StrokeJoin::round ? "Round" : "Miter";
+        n.strokes = {solid(0, 0, 0)};
+        n.stroke->weight = 1000;
+        n.stroke->join = join;
+        n.stroke->cap_start = n.stroke->cap_end = model::StrokeCap::none;
+        ids.push_back(id);
+    }
+    const std::vector<std::string> expected{
+        "the stroke of “Round” has more points than Pelto can draw (40002); it was left out"};
+    EXPECT_EQ(left_out_notes(d.doc, ids), expected);
+    const RenderView view{0, 0, 1, 40, 20};
+    EXPECT_EQ(render_page(d.doc, d.page, view, {}).pixel(20, 10)[0], 0);
+    render_page(d.doc, d.page, view, {});
+    EXPECT_EQ(take_left_out_notes(), expected);
+    // Only the round one is left out: hiding the miter one leaves the view blank.
+    d.node(ids[1]).visible = false;
+    EXPECT_EQ(render_page(d.doc, d.page, view, {}).pixel(20, 10)[0], 255);
+}
+
+// Long edges crossing the bands' borders, as the strokes and fills of a star give, are rasterised whole in
+// every band: the bands give the bytes of the whole drawing, at any scale and offset.
+TEST(RenderScene, LongEdgesAcrossBandsGiveTheWholeBytes) {
+    struct Case {
+        const char* name;
+        double weight;  // 0: filled
+        double scale, y;
+    };
+    const Case cases[] = {
+        {"thin stroke", 1, 1, 0},
+        {"wide stroke", 60, 1, 0},
+        {"stroke, scaled and offset", 20, 0.73, 37.25},
+        {"filled", 0, 1.3, -11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+        std::vector<geom::Point> star;
+        for (int i = 0; i < 7; ++i) {
+            const double a = 2 * M_PI * double(i * 3 % 7) / 7.0;
+            star.push_back({500 + 450 * std::cos(a), 400 + 380 * std::sin(a)});
+        }
+        model::Vector v;
+        v.network = model::vector_network_from_points(star, true);
+        const model::NodeId id = d.add(d.page, v, 0, 0, 1000, 800, {});
+        model::Node& n = d.node(id);
+        if (c.weight > 0) {
+            n.strokes = {solid(0.1f, 0.2f, 0.7f, 0.9f)};
+            n.stroke->weight = c.weight;
+            n.stroke->align = model::StrokeAlign::center;
+        } else {
+            n.fills = {solid(0.6f, 0.1f, 0.2f, 0.8f)};
+        }
+        base::ThreadPool pool("test-long-edges", 4);
+        const RenderView view{0, c.y, c.scale, 1000, 800};
+        ASSERT_GT(plan_scene_bands(d.doc, view, 4).size(), 1u);
+        EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), render_page(d.doc, d.page, view, {}));
+    }
+}
+
+// A long stroke outline of a layer that is not a vector (a large ellipse's) is put in the rasteriser's
+// form once for all bands, made again only for another outline, and the bands give the whole bytes.
+TEST(RenderScene, BandsShareALongStrokeOutline) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    model::Ellipse e;
+    e.sweep = 2 * M_PI;
+    const model::NodeId id = d.add(d.page, e, 4000, 2000, 2e5, 1.25e5, {solid(0.9f, 0.5f, 0.1f)});
+    model::Node& n = d.node(id);
+    n.strokes = {solid(0, 0.2f, 0.5f, 0.8f)};
+    n.stroke->weight = 3000;
+    n.stroke->align = model::StrokeAlign::center;
+    const auto source = model::node_shape_path(n);
+    ASSERT_TRUE(source);
+    const SharedPath outline = node_stroke_outline(n, *source, true);
+    ASSERT_GE(outline->els.size(), SceneGeometry::kMinSegments);
+    SceneGeometry shared;
+    const auto first = shared.stroke_raster(id, outline);
+    ASSERT_TRUE(first->path);
+    EXPECT_EQ(shared.stroke_raster(id, outline), first);
+    const auto other = std::make_shared<const geom::Path>(*outline);
+    EXPECT_NE(shared.stroke_raster(id, other), first);
+    base::ThreadPool pool("test-long-stroke", 4);
+    const RenderView view{0, 0, 0.0045, 1000, 620};
+    ASSERT_GT(plan_scene_bands(d.doc, view, 4).size(), 1u);
+    const Pixmap whole = render_page(d.doc, d.page, view, {});
+    EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), whole);
+    EXPECT_LT(whole.pixel(18, 290)[0], 100);   // the stroke on the left end
+    EXPECT_GT(whole.pixel(450, 290)[0], 200);  // the fill inside
 }
 
 TEST(RenderScene, HugeViewsAreClampedBeforeBanding) {

@@ -122,10 +122,10 @@ json::Json format_name_json(model::ExportFormat format) {
     return json::Json(std::string(model::kExportFormatNames[static_cast<std::size_t>(format)]));
 }
 
-// `warnings`, when some images of the exported layers are too large to draw (each is a placeholder).
-void add_left_out_image_warnings(json::Json& out, const model::Document& doc,
-                                 std::span<const model::NodeId> ids) {
-    const std::vector<std::string> notes = render::oversized_image_notes(doc, ids);
+// `warnings`, when some images of the exported layers are too large to draw (each is a placeholder) or
+// some strokes have more points than the outliner takes.
+void add_left_out_warnings(json::Json& out, const model::Document& doc, std::span<const model::NodeId> ids) {
+    const std::vector<std::string> notes = render::left_out_notes(doc, ids);
     if (notes.empty()) return;
     json::Json warnings = json::Json::array();
     for (const std::string& note : notes)
@@ -166,7 +166,7 @@ CommandResult file_export(Session& s, const json::Json& params) {
     if (!bytes) return fail(bytes.error());
     json::Json out = json::Json::object();
     out["format"] = format_name_json(setting->format);
-    add_left_out_image_warnings(out, doc, ids);
+    add_left_out_warnings(out, doc, ids);
     if (!path) {
         answer_file_data(out, std::move(*bytes));
         return out;
@@ -239,7 +239,7 @@ CommandResult file_export_layers(Session& s, const json::Json& params) {
     }
     json::Json out = json::Json::object();
     out["files"] = std::move(files);
-    add_left_out_image_warnings(out, doc, std::vector<model::NodeId>(exported.begin(), exported.end()));
+    add_left_out_warnings(out, doc, std::vector<model::NodeId>(exported.begin(), exported.end()));
     out["skipped"] = json::json_uint(ids.size() > exported.size() ? ids.size() - exported.size() : 0);
     return out;
 }

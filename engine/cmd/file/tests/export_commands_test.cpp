@@ -3,6 +3,7 @@
 #include "base/tests/allocation_watch.h"
 #include "engine/cmd/file/export_plan.h"
 #include "engine/cmd/file/tests/file_fixture.h"
+#include "model/vector_network.h"
 #include "render/codecs/image_decode.h"
 
 namespace brendosta::engine::testing {
@@ -72,6 +73,25 @@ TEST(FileExport, AnImageTooLargeToDrawIsAWarning) {
     EXPECT_EQ(r["warnings"],
               Json::array({"image big-image is larger than Pelto can draw (30000×20); it was left out"}));
     EXPECT_FALSE(run_ok(f.s, "file.export", Json{{"ids", {f.a}}}).contains("warnings"));
+}
+
+TEST(FileExport, AStrokeWithTooManyPointsIsAWarning) {
+    Fixture f;
+    model::Document& doc = document_make_mut(f.s.tabs[0].document);
+    std::vector<geom::Point> zigzag;
+    for (int i = 0; i <= 40000; ++i)
+        zigzag.push_back({i * 0.01, (i % 2) * 3.0});
+    model::Vector v;
+    v.network = model::vector_network_from_points(zigzag, false);
+    const NodeId zig = *model::add_new_node(doc, *doc.current_page, v, "Zig", 0, 0, 400, 3);
+    model::Node& n = *model::node_mut(doc, zig);
+    n.strokes = {model::paint_solid(model::Color{0, 0, 0, 1})};
+    n.stroke->weight = 1000;
+    n.stroke->join = model::StrokeJoin::round;
+    Json r = run_ok(f.s, "file.export", Json{{"ids", {f.a, zig}}});
+    EXPECT_EQ(r["warnings"],
+              Json::array({"the stroke of “Zig” has more points than Pelto can draw (40002); it "
+                           "was left out"}));
 }
 
 TEST(FileExport, PathWritesTheFileAndItsExtensionPicksTheFormat) {
