@@ -603,10 +603,17 @@ void broadcast(HubState& s, HubFile& f, const ServerMessage& message, std::optio
     f.log->wake(readers);
     if (f.log->remembered() > f.forget_at) {
         std::vector<const WriterQueue*> all;
+        std::vector<WriterQueue*> sleeping;
         for (const FanOutMember& m : f.fan_out)
-            if (const WriterQueue* q = m.record->link.writer.queue().get()) all.push_back(q);
+            if (WriterQueue* q = m.record->link.writer.queue().get()) {
+                all.push_back(q);
+                sleeping.push_back(q);
+            }
         f.log->forget_before(f.log->slowest(all));
         f.forget_at = std::max<std::size_t>(256, 2 * f.log->remembered());
+        // A writer that only entries excluding it went by sleeps where it was and keeps the log's
+        // segments from there: now and then it is sent past them.
+        f.log->wake(sleeping);
     }
 }
 

@@ -749,6 +749,30 @@ TEST(HubOutgoing, AFrameForEveryoneAtTheHubWideLimitShedsTheLargestHolder) {
         << "nothing of the log after its own frame";
 }
 
+// A member's writer that sleeps while only frames excluding it go by is sent past them now and then, so
+// that the log does not keep everything since it last woke.
+TEST(HubOutgoing, AWriterThatFramesOnlyPassByDoesNotHoldTheLogBack) {
+    HubFixture f;
+    Conn a = f.make_conn(1), b = f.make_conn(2);
+    const std::uint32_t ann = f.join(a, "Ann");
+    f.join(b, "Bo");
+    drain(*a.queue);
+    drain(*b.queue);
+    std::thread writer([q = a.queue] {
+        while (auto item = q->pop(std::chrono::steady_clock::now() + 5s))
+            if (std::holds_alternative<CloseInstruction>(*item)) return;
+    });
+    for (int i = 0; i < 3000; ++i) {
+        f.state.outbox.push_back(marked(collab::ToAllExcept{ann}, "x"));
+        flush_outbox(f.state);
+        drain(*b.queue);
+        if (i % 100 == 99) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_LT(f.state.files.at(kSession).log->remembered(), 2000u);
+    a.queue->push(CloseInstruction{kClosePolicy, "end"}, true);
+    writer.join();
+}
+
 TEST(HubOutgoing, ReasonsAreCutOnlyInTheCloseFrame) {
     HubFixture f;
     Conn c = f.make_conn(1);
