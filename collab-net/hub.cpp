@@ -510,9 +510,21 @@ void cut_off(HubState& s, std::uint64_t id, std::vector<std::uint64_t>& slow) {
 void refresh_fan_out(HubState& s, HubFile& f) {
     if (f.fan_out_generation == s.generation) return;
     f.fan_out.clear();
-    for (const auto& [client, conn] : f.members)
-        if (auto c = s.connections.find(conn); c != s.connections.end())
-            f.fan_out.push_back(FanOutMember{client, conn, &c->second});
+    f.fan_out_total.reset();
+    f.fan_out_limit = UINT64_MAX;
+    bool uniform = true;
+    for (const auto& [client, conn] : f.members) {
+        auto c = s.connections.find(conn);
+        if (c == s.connections.end()) continue;
+        const ConnectionLink& link = c->second.link;
+        WriterQueue* q = link.writer.queue().get();
+        if (q != nullptr && !q->subscribed_to(*f.log)) q = nullptr;
+        f.fan_out.push_back(FanOutMember{client, conn, &c->second, q});
+        if (!f.fan_out_total) f.fan_out_total = link.total_queued;
+        uniform = uniform && link.total_queued == f.fan_out_total;
+        f.fan_out_limit = std::min({f.fan_out_limit, link.max_per_connection, link.max_per_address});
+    }
+    if (!uniform) f.fan_out_limit = 0;
     f.fan_out_generation = s.generation;
 }
 
@@ -533,22 +545,41 @@ void broadcast(HubState& s, HubFile& f, const ServerMessage& message, std::optio
     std::vector<const std::atomic<std::uint64_t>*> addresses;  // checked once per batch
     std::vector<WriterQueue*>& readers = s.readers;
     readers.clear();
-    for (const FanOutMember& m : f.fan_out) {
+    // What a connection or its address holds is also counted in the hub-wide total: while that stays
+    // under every member's limits, only the queues' places need looking at.
+    bool within = false;
+    const std::size_t members = f.fan_out.size();
+    for (std::size_t i = 0; i < members; ++i) {
+        const FanOutMember& m = f.fan_out[i];
+        // The queues lie apart in memory: the one a few members on is fetched meanwhile.
+        if (i + 4 < members) __builtin_prefetch(f.fan_out[i + 4].queue, 1);
         if (except && m.client == *except) continue;
-        WriterQueue* q = m.record->link.writer.queue().get();
+        WriterQueue* q = m.queue;
         if (q != nullptr && q->unsubscribed()) continue;  // cut off earlier in this flush
         if (!encoded) {
             frame = encode_frame(message, s.log);
             encoded = true;
             if (!frame) return;
             n = frame->size();
+            within = f.fan_out_total && sat_add(f.fan_out_total->load(), n) <= f.fan_out_limit;
         }
         if (!slow.empty() && std::find(slow.begin(), slow.end(), m.connection) != slow.end()) {
             if (q != nullptr) q->unsubscribe();
             continue;
         }
-        if (q == nullptr || q->gone() || !q->subscribed_to(*f.log)) {
+        if (q == nullptr || q->gone()) {
             cut_off(s, m.connection, slow);
+            continue;
+        }
+        if (within && charged) {
+            if (!q->has_room()) {
+                info(s, fmt::format("live session: connection {} can't keep up; disconnecting it",
+                                    m.connection));
+                cut_off(s, m.connection, slow);
+                continue;
+            }
+            q->count_broadcast(n);
+            readers.push_back(q);
             continue;
         }
         const ConnectionLink& link = m.record->link;
@@ -556,7 +587,6 @@ void broadcast(HubState& s, HubFile& f, const ServerMessage& message, std::optio
             total = link.total_queued;
             total_seen = total->load();
         }
-        // What a connection or its address holds is also counted in the hub-wide total.
         const bool bounded = link.total_queued == total;
         const auto over = [&](std::uint64_t limit) { return !bounded || sat_add(total_seen, n) > limit; };
         bool over_limit = !q->has_room();

@@ -59,11 +59,13 @@ struct HubConnection {
 };
 
 struct HubConnection;
-// A member as a broadcast visits it: found once per change of the connections, not per frame.
+// A member as a broadcast visits it: found once per change of the connections, not per frame. A link's
+// counters and limits are fixed once it is registered.
 struct FanOutMember {
     std::uint32_t client = 0;
     std::uint64_t connection = 0;
     HubConnection* record = nullptr;
+    WriterQueue* queue = nullptr;  // none: its writer can't take the log's frames
 };
 
 struct HubFile {
@@ -74,6 +76,10 @@ struct HubFile {
     std::shared_ptr<BroadcastLog> log = std::make_shared<BroadcastLog>();
     std::vector<FanOutMember> fan_out;  // the members in client-id order, as of `fan_out_generation`
     std::uint64_t fan_out_generation = UINT64_MAX;
+    // When every member counts against one hub-wide counter: it, and the lowest of the members' own and
+    // address limits, below which no member needs looking at closer.
+    Counter fan_out_total;
+    std::uint64_t fan_out_limit = 0;
     std::size_t forget_at = 256;  // remembered entry sizes before the hub forgets those all have passed
     ThrottleMap throttles;
     std::map<std::uint32_t, Presence> latest;

@@ -473,17 +473,9 @@ std::uint64_t WriterQueue::queued_bytes() const {
     return pushed >= taken ? pushed - taken : 0;
 }
 
-bool WriterQueue::has_room() {
-    const std::uint64_t sent =
-        tail_.load(std::memory_order_relaxed) + log_sent_frames_.load(std::memory_order_relaxed);
-    if (sent - taken_seen_ < capacity_) return true;
+bool WriterQueue::has_room_now(std::uint64_t sent) {
     taken_seen_ = head_.load(std::memory_order_acquire) + log_taken_frames_.load(std::memory_order_acquire);
     return sent - taken_seen_ < capacity_;
-}
-
-void WriterQueue::count_broadcast(std::uint64_t bytes) {
-    log_sent_bytes_.store(log_sent_bytes_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
-    log_sent_frames_.store(log_sent_frames_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void WriterQueue::subscribe(BroadcastLog& log, std::uint32_t client) {

@@ -153,9 +153,18 @@ class WriterQueue {
     bool unsubscribed() const { return log_ended_; }
     bool gone() const { return gone_.load(std::memory_order_acquire); }
     // Whether one more frame fits in the queue's places.
-    bool has_room();
+    bool has_room() {
+        const std::uint64_t sent =
+            tail_.load(std::memory_order_relaxed) + log_sent_frames_.load(std::memory_order_relaxed);
+        return sent - taken_seen_ < capacity_ || has_room_now(sent);
+    }
     // A broadcast entry of `bytes` counted as waiting here; before it is published.
-    void count_broadcast(std::uint64_t bytes);
+    void count_broadcast(std::uint64_t bytes) {
+        log_sent_bytes_.store(log_sent_bytes_.load(std::memory_order_relaxed) + bytes,
+                              std::memory_order_relaxed);
+        log_sent_frames_.store(log_sent_frames_.load(std::memory_order_relaxed) + 1,
+                               std::memory_order_relaxed);
+    }
 
   private:
     friend class WriterSender;
@@ -165,6 +174,7 @@ class WriterQueue {
     std::optional<WriterItem> try_pop();
     QueuedFrame take_frame();
     void advance_head_segment();
+    bool has_room_now(std::uint64_t sent);
     // The log entry at `pos` (the writer's position); none when it excludes this member.
     std::optional<QueuedFrame> take_entry(std::uint64_t pos);
     void drop_log_entries();
@@ -184,17 +194,17 @@ class WriterQueue {
         WriterItem item;
     };
 
-    const std::size_t capacity_;
-    // The producer's side.
+    // The producer's side; what a broadcast looks at for each member first, in one cache line.
     alignas(64) std::atomic<std::uint64_t> tail_{0};  // frames pushed
+    std::atomic<std::uint64_t> log_sent_frames_{0};
+    std::atomic<std::uint64_t> log_sent_bytes_{0};
+    std::uint64_t taken_seen_ = 0;  // frames the writer took, as last read; read again when full
+    const std::size_t capacity_;
+    std::atomic<bool> gone_{false};  // written once, read by every push
+    bool log_ended_ = false;
     std::atomic<std::uint64_t> pushed_bytes_{0};
     Segment* tail_segment_;
     std::size_t tail_index_ = 0;
-    std::uint64_t taken_seen_ = 0;   // frames the writer took, as last read; read again when full
-    std::atomic<bool> gone_{false};  // written once, read by every push
-    std::atomic<std::uint64_t> log_sent_bytes_{0};
-    std::atomic<std::uint64_t> log_sent_frames_{0};
-    bool log_ended_ = false;
     // The writer's side.
     alignas(64) std::atomic<std::uint64_t> head_{0};  // frames taken
     std::atomic<std::uint64_t> taken_bytes_{0};

@@ -434,29 +434,36 @@ TEST(HubOutgoing, EveryoneGetsOneSharedEncoding) {
 }
 
 TEST(HubOutgoing, AMemberThatCannotKeepUpIsCutOffAndTheOthersLearnItInTheSameFlush) {
-    HubFixture f;
-    Conn a = f.make_conn(1), b = f.make_conn(2);
-    f.queue_length = 4;
-    const std::uint32_t ann = f.join(a);
-    f.queue_length = 64;
-    f.join(b);
-    drain(*b.queue);
-    // Ann's writer takes nothing: her queue fills up.
-    std::size_t batches = 0;
-    while (f.state.connections.contains(1) && batches < 10) {
-        ++batches;
-        collab::ChangeBatch rename{
-            collab::SetOp{1, collab::NodeProp::name, json::Json(std::to_string(batches))}};
-        f.step(hub_event::HostMessage{client::Changes{0, batches, rename}});
+    // The member whose writer takes nothing comes first in client-id order, or after one that keeps up.
+    for (const bool slow_first : {true, false}) {
+        HubFixture f;
+        Conn a = f.make_conn(1), b = f.make_conn(2);
+        f.queue_length = slow_first ? 4 : 64;
+        const std::uint32_t ann = f.join(a);
+        f.queue_length = slow_first ? 64 : 4;
+        const std::uint32_t bo = f.join(b);
+        drain(*a.queue);
+        drain(*b.queue);
+        Conn& slow = slow_first ? a : b;
+        Conn& quick = slow_first ? b : a;
+        // The slow queue fills up.
+        std::size_t batches = 0;
+        while (f.state.connections.contains(slow.id) && batches < 10) {
+            ++batches;
+            collab::ChangeBatch rename{
+                collab::SetOp{1, collab::NodeProp::name, json::Json(std::to_string(batches))}};
+            f.step(hub_event::HostMessage{client::Changes{0, batches, rename}});
+        }
+        EXPECT_FALSE(f.state.connections.contains(slow.id));
+        EXPECT_EQ(*slow.shutdowns, 1);
+        EXPECT_TRUE(
+            f.logged(fmt::format("live session: connection {} can't keep up; disconnecting it", slow.id)));
+        Drained d = drain(*quick.queue);
+        auto left = all_of<server::PeerLeft>(d);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].client_id, slow_first ? ann : bo);
+        EXPECT_EQ(all_of<server::Changes>(d).size(), batches);
     }
-    EXPECT_FALSE(f.state.connections.contains(1));
-    EXPECT_EQ(*a.shutdowns, 1);
-    EXPECT_TRUE(f.logged("live session: connection 1 can't keep up; disconnecting it"));
-    Drained d = drain(*b.queue);
-    auto left = all_of<server::PeerLeft>(d);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].client_id, ann);
-    EXPECT_EQ(all_of<server::Changes>(d).size(), batches);
 }
 
 TEST(HubOutgoing, AtTheHubWideLimitTheConnectionHoldingMostIsShed) {
@@ -678,6 +685,11 @@ TEST(HubOutgoing, AFrameForEveryoneCountsOnceAgainstAnAddress) {
         Conn a, b, c;
         std::uint32_t ann = 0;
         explicit Members(std::uint64_t limit) {
+            f.shape = [limit, shared = new_counter()](Conn& x) {
+                if (x.id == 3) return;
+                x.link.address_queued = shared;
+                x.link.max_per_address = limit;
+            };
             a = f.make_conn(1);
             b = f.make_conn(2);
             c = f.make_conn(3, "198.51.100.3");
@@ -686,10 +698,6 @@ TEST(HubOutgoing, AFrameForEveryoneCountsOnceAgainstAnAddress) {
             f.join(c, "Cy");
             for (Conn* x : {&a, &b, &c})
                 drain(*x->queue);
-            ConnectionLink& la = f.state.connections.at(1).link;
-            ConnectionLink& lb = f.state.connections.at(2).link;
-            lb.address_queued = la.address_queued;
-            la.max_per_address = lb.max_per_address = limit;
             SendBatch batch;
             auto big = encode_frame(server::Refused{std::string(4000, 'y')}, {});
             EXPECT_EQ(push_frame(f.state.connections.at(3).link, big, batch, false), PushResult::queued);
