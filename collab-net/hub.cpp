@@ -629,7 +629,7 @@ void broadcast(HubState& s, HubFile& f, const ServerMessage& message, std::optio
         readers.push_back(q);
     }
     if (readers.empty()) return;
-    f.log->publish(frame, except, readers.size(), total, n);
+    f.log->publish(std::move(frame), except, readers.size(), std::move(total), n);
     f.log->wake(readers);
     if (f.log->remembered() > f.forget_at) {
         std::vector<const WriterQueue*> all;

@@ -509,7 +509,7 @@ BroadcastLog::~BroadcastLog() {
     segment_unref(segment_);
 }
 
-void BroadcastLog::publish(const FrameRef& frame, std::optional<std::uint32_t> except, std::uint64_t holders,
+void BroadcastLog::publish(FrameRef frame, std::optional<std::uint32_t> except, std::uint64_t holders,
                            Counter total, std::uint64_t charged) {
     if (tail_ - segment_->base == kLogSegment) {
         auto* next = new LogSegment(tail_);  // the log's reference
@@ -518,8 +518,8 @@ void BroadcastLog::publish(const FrameRef& frame, std::optional<std::uint32_t> e
         segment_unref(std::exchange(segment_, next));
     }
     LogEntry& e = segment_->entries[tail_ - segment_->base];
-    e.frame = frame;
     e.bytes = frame ? frame->size() : 0;
+    e.frame = std::move(frame);
     e.except = except.value_or(0);
     e.has_except = except.has_value();
     e.total = std::move(total);

@@ -243,8 +243,8 @@ class BroadcastLog {
     std::uint64_t tail() const { return tail_; }
     // `holders`: the subscribers neither unsubscribed nor excluded by `except`, each already counted
     // with `count_broadcast`. `total` was raised by `charged` and is lowered by the last holder.
-    void publish(const FrameRef& frame, std::optional<std::uint32_t> except, std::uint64_t holders,
-                 Counter total, std::uint64_t charged);
+    void publish(FrameRef frame, std::optional<std::uint32_t> except, std::uint64_t holders, Counter total,
+                 std::uint64_t charged);
     // Wakes those of `readers` that sleep; after a publish.
     void wake(const std::vector<WriterQueue*>& readers) const;
     // The bytes of the remembered entries still waiting for at least one of `readers`.
