@@ -44,11 +44,18 @@ struct SteppedHub {
         setup.host_inbox = new_inbox([] {});
         setup.log = [](base::LogLevel, std::string_view, std::string_view) {};
         state = std::move(new_hub_state(std::move(setup))->first);
+        // As the hub's connections are: one hub-wide counter, one per client address, the default limits.
+        const HubLimits limits;
+        const Counter total = new_counter();
         for (int i = 0; i < members; ++i) {
             auto q = std::make_shared<WriterQueue>(1 << 20);
             queues.push_back(q);
             ConnectionLink link;
             link.writer = WriterSender(q);
+            link.total_queued = total;
+            link.max_per_connection = limits.max_queued_bytes_per_connection;
+            link.max_per_address = limits.max_queued_bytes_per_address;
+            link.max_total = limits.max_queued_bytes_total;
             client::Join j;
             j.file = kSession;
             j.token = kToken;

@@ -20,6 +20,10 @@ constexpr std::string_view kSayHello = "say hello first";
 constexpr std::string_view kOtherSession = "this invite is for another file or an earlier session";
 constexpr std::string_view kNoFilesToManage = "this session is hosted by an app: it has no files to manage";
 
+std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 void info(const HubState& s, std::string_view line) {
     write_log(s.log, LogLevel::Info, kHubLog, line);
 }
@@ -69,8 +73,14 @@ void refuse_registered(HubState& s, std::uint64_t id, std::string_view reason) {
     remove_connection(s, id);
 }
 
+// A member's writer stops reading its file's log at the entries published so far.
+void end_broadcasts(const HubConnection& c) {
+    if (WriterQueue* q = c.link.writer.queue().get()) q->unsubscribe();
+}
+
 void register_connection(HubState& s, std::uint64_t id, ConnectionLink link, ConnectionRole role,
                          const ServerMessage& first) {
+    ++s.generation;
     s.connections.insert_or_assign(id, HubConnection{std::move(role), std::move(link)});
     send_to_connection(s, id, first);
 }
@@ -125,6 +135,7 @@ void serve_join(HubState& s, hub_event::Connected& c, const client::Join& join) 
     if (auto old = f.members.find(client); old != f.members.end() && old->second != c.id) {
         if (auto conn = s.connections.find(old->second); conn != s.connections.end()) {
             if (conn->second.link.shutdown) conn->second.link.shutdown();
+            end_broadcasts(conn->second);
             s.connections.erase(conn);
         }
     }
@@ -136,6 +147,8 @@ void serve_join(HubState& s, hub_event::Connected& c, const client::Join& join) 
     queue_answers(s, f.id, answers);
     for (const auto& [other, p] : f.latest)
         s.outbox.push_back(OutgoingItem{f.id, collab::ToClient{client}, server::PresenceOf{other, p}});
+    if (WriterQueue* q = c.link.writer.queue().get()) q->subscribe(*f.log, client);
+    ++s.generation;
     s.connections.insert_or_assign(c.id, HubConnection{MemberRole{f.id, client}, std::move(c.link)});
 }
 
@@ -384,6 +397,8 @@ void remove_connection(HubState& s, std::uint64_t id) {
     if (it == s.connections.end()) return;
     HubConnection conn = std::move(it->second);
     s.connections.erase(it);
+    ++s.generation;
+    end_broadcasts(conn);
     if (const auto* m = std::get_if<MemberRole>(&conn.role)) {
         if (auto f = s.files.find(m->file); f != s.files.end()) {
             HubFile& file = f->second;
@@ -406,11 +421,53 @@ void drop_slow_connections(HubState& s, std::vector<std::uint64_t> ids) {
     }
 }
 
+namespace {
+
+// What the broadcast logs hold for the writers of one client address beyond its own counter.
+std::uint64_t address_broadcasts(const HubState& s, const ConnectionLink& link) {
+    std::uint64_t bytes = 0;
+    std::vector<const WriterQueue*> readers;
+    for (const auto& [id, f] : s.files) {
+        readers.clear();
+        for (const auto& [client, conn] : f.members)
+            if (auto c = s.connections.find(conn); c != s.connections.end() &&
+                                                   c->second.link.address_queued == link.address_queued &&
+                                                   c->second.link.writer.queue())
+                readers.push_back(c->second.link.writer.queue().get());
+        if (!readers.empty()) bytes = sat_add(bytes, f.log->waiting_for_any(readers));
+    }
+    return bytes;
+}
+
+struct MostQueued {
+    std::uint64_t id = 0;
+    const HubConnection* connection = nullptr;
+    std::uint64_t bytes = 0;
+};
+
+MostQueued most_queued(const HubState& s, const std::vector<std::uint64_t>& drop) {
+    MostQueued most;
+    for (const auto& [cid, c] : s.connections) {
+        if (std::find(drop.begin(), drop.end(), cid) != drop.end()) continue;
+        const std::uint64_t held = queued_bytes(c.link);
+        if (most.connection == nullptr || held > most.bytes) most = {cid, &c, held};
+    }
+    return most;
+}
+
+}  // namespace
+
 bool queue_frame(HubState& s, std::uint64_t id, const FrameRef& frame, SendBatch& batch,
                  std::vector<std::uint64_t>& drop) {
     auto it = s.connections.find(id);
     if (it == s.connections.end()) return true;
-    switch (push_frame(it->second.link, frame, batch, false)) {
+    // Every connection of a hub counts against one hub-wide counter, which bounds what any address
+    // holds: only past it is the address's share of the logs worth finding.
+    const ConnectionLink& link = it->second.link;
+    const bool bounded = link.max_per_address == UINT64_MAX ||
+                         sat_add(link.total_queued->load(), frame->size()) <= link.max_per_address;
+    const std::uint64_t extra = batch.welcome || bounded ? 0 : address_broadcasts(s, link);
+    switch (push_frame(it->second.link, frame, batch, false, extra)) {
         case PushResult::queued:
             return true;
         case PushResult::over_limit:
@@ -421,23 +478,13 @@ bool queue_frame(HubState& s, std::uint64_t id, const FrameRef& frame, SendBatch
         case PushResult::hub_full:
             break;
     }
-    const HubConnection* most = nullptr;
-    std::uint64_t most_id = 0;
-    std::uint64_t most_bytes = 0;
-    for (const auto& [cid, c] : s.connections) {
-        if (std::find(drop.begin(), drop.end(), cid) != drop.end()) continue;
-        const std::uint64_t held = queued_bytes(c.link);
-        if (most == nullptr || held > most_bytes) {
-            most = &c;
-            most_id = cid;
-            most_bytes = held;
-        }
-    }
-    if (most != nullptr && most_id != id && most_bytes > 0) {
-        info(s, fmt::format("event=shed conn={} ip={} reason=queued_bytes", most_id,
-                            ip_text(most->link.address)));
-        drop.push_back(most_id);
-        return push_frame(it->second.link, frame, batch, true) == PushResult::queued;
+    const MostQueued most = most_queued(s, drop);
+    if (most.connection != nullptr && most.id != id && most.bytes > 0) {
+        info(s, fmt::format("event=shed conn={} ip={} reason=queued_bytes", most.id,
+                            ip_text(most.connection->link.address)));
+        drop.push_back(most.id);
+        end_broadcasts(*most.connection);
+        return push_frame(it->second.link, frame, batch, true, extra) == PushResult::queued;
     }
     info(s, fmt::format("live session: connection {} holds the most queued bytes; disconnecting it", id));
     return false;
@@ -454,44 +501,177 @@ void send_to_connection(HubState& s, std::uint64_t id, const ServerMessage& m) {
 
 namespace {
 
+// A connection the flush cuts off: it takes no further broadcast, and is dropped after the pass.
+void cut_off(HubState& s, std::uint64_t id, std::vector<std::uint64_t>& slow) {
+    if (auto c = s.connections.find(id); c != s.connections.end()) end_broadcasts(c->second);
+    slow.push_back(id);
+}
+
+void refresh_fan_out(HubState& s, HubFile& f) {
+    if (f.fan_out_generation == s.generation) return;
+    f.fan_out.clear();
+    f.fan_out_total.reset();
+    f.fan_out_limit = UINT64_MAX;
+    bool uniform = true;
+    for (const auto& [client, conn] : f.members) {
+        auto c = s.connections.find(conn);
+        if (c == s.connections.end()) continue;
+        const ConnectionLink& link = c->second.link;
+        WriterQueue* q = link.writer.queue().get();
+        if (q != nullptr && !q->subscribed_to(*f.log)) q = nullptr;
+        f.fan_out.push_back(FanOutMember{client, conn, &c->second, q});
+        if (!f.fan_out_total) f.fan_out_total = link.total_queued;
+        uniform = uniform && link.total_queued == f.fan_out_total;
+        f.fan_out_limit = std::min({f.fan_out_limit, link.max_per_connection, link.max_per_address});
+    }
+    if (!uniform) f.fan_out_limit = 0;
+    f.fan_out_generation = s.generation;
+}
+
+// A frame for every member but `except`, appended once to the file's log. Each member is held to its
+// limits as if the frame were pushed to it alone; one that is over them is cut off before the entry is
+// published, so that its writer never takes it.
+void broadcast(HubState& s, HubFile& f, const ServerMessage& message, std::optional<std::uint32_t> except,
+               std::vector<std::uint64_t>& slow) {
+    refresh_fan_out(s, f);
+    FrameRef frame;
+    bool encoded = false;
+    std::uint64_t n = 0;
+    Counter total;
+    std::uint64_t total_seen = 0;
+    bool charged = false;
+    bool lift_total = false;
+    const bool welcome = std::holds_alternative<server::Welcome>(message);
+    std::vector<const std::atomic<std::uint64_t>*> addresses;  // checked once per batch
+    std::vector<WriterQueue*>& readers = s.readers;
+    readers.clear();
+    // What a connection or its address holds is also counted in the hub-wide total: while that stays
+    // under every member's limits, only the queues' places need looking at.
+    bool within = false;
+    const std::size_t members = f.fan_out.size();
+    for (std::size_t i = 0; i < members; ++i) {
+        const FanOutMember& m = f.fan_out[i];
+        // The queues lie apart in memory: the one a few members on is fetched meanwhile.
+        if (i + 4 < members) __builtin_prefetch(f.fan_out[i + 4].queue, 1);
+        if (except && m.client == *except) continue;
+        WriterQueue* q = m.queue;
+        if (q != nullptr && q->unsubscribed()) continue;  // cut off earlier in this flush
+        if (!encoded) {
+            frame = encode_frame(message, s.log);
+            encoded = true;
+            if (!frame) return;
+            n = frame->size();
+            within = f.fan_out_total && sat_add(f.fan_out_total->load(), n) <= f.fan_out_limit;
+        }
+        if (!slow.empty() && std::find(slow.begin(), slow.end(), m.connection) != slow.end()) {
+            if (q != nullptr) q->unsubscribe();
+            continue;
+        }
+        if (q == nullptr || q->gone()) {
+            cut_off(s, m.connection, slow);
+            continue;
+        }
+        if (within && charged) {
+            if (!q->has_room()) {
+                info(s, fmt::format("live session: connection {} can't keep up; disconnecting it",
+                                    m.connection));
+                cut_off(s, m.connection, slow);
+                continue;
+            }
+            q->count_broadcast(n);
+            readers.push_back(q);
+            continue;
+        }
+        const ConnectionLink& link = m.record->link;
+        if (!total) {
+            total = link.total_queued;
+            total_seen = total->load();
+        }
+        const bool bounded = link.total_queued == total;
+        const auto over = [&](std::uint64_t limit) { return !bounded || sat_add(total_seen, n) > limit; };
+        bool over_limit = !q->has_room();
+        if (!over_limit && link.max_per_connection != UINT64_MAX && over(link.max_per_connection)) {
+            const std::uint64_t own = q->queued_bytes();
+            over_limit = own > 0 && sat_add(own, n) > link.max_per_connection;
+        }
+        if (!over_limit && !welcome && link.max_per_address != UINT64_MAX && over(link.max_per_address) &&
+            std::find(addresses.begin(), addresses.end(), link.address_queued.get()) == addresses.end()) {
+            const std::uint64_t held = sat_add(link.address_queued->load(), address_broadcasts(s, link));
+            over_limit = held > 0 && sat_add(held, n) > link.max_per_address;
+            if (!over_limit) addresses.push_back(link.address_queued.get());
+        }
+        if (over_limit) {
+            info(s, fmt::format("live session: connection {} can't keep up; disconnecting it", m.connection));
+            cut_off(s, m.connection, slow);
+            continue;
+        }
+        if (!charged) {
+            if (!lift_total && sat_add(link.total_queued->load(), n) > link.max_total) {
+                const MostQueued most = most_queued(s, slow);
+                if (most.connection == nullptr || most.id == m.connection || most.bytes == 0) {
+                    info(s, fmt::format("live session: connection {} holds the most queued bytes; "
+                                        "disconnecting it",
+                                        m.connection));
+                    cut_off(s, m.connection, slow);
+                    continue;
+                }
+                info(s, fmt::format("event=shed conn={} ip={} reason=queued_bytes", most.id,
+                                    ip_text(most.connection->link.address)));
+                cut_off(s, most.id, slow);
+                lift_total = true;
+            }
+            total = link.total_queued;
+            total->fetch_add(n);
+            total_seen = sat_add(total_seen, n);
+            charged = true;
+        }
+        q->count_broadcast(n);
+        readers.push_back(q);
+    }
+    if (readers.empty()) return;
+    f.log->publish(std::move(frame), except, readers.size(), std::move(total), n);
+    f.log->wake(readers);
+    if (f.log->remembered() > f.forget_at) {
+        std::vector<const WriterQueue*> all;
+        std::vector<WriterQueue*> sleeping;
+        for (const FanOutMember& m : f.fan_out)
+            if (WriterQueue* q = m.record->link.writer.queue().get()) {
+                all.push_back(q);
+                sleeping.push_back(q);
+            }
+        f.log->forget_before(f.log->slowest(all));
+        f.forget_at = std::max<std::size_t>(256, 2 * f.log->remembered());
+        // A writer that only entries excluding it went by sleeps where it was and keeps the log's
+        // segments from there: now and then it is sent past them.
+        f.log->wake(sleeping);
+    }
+}
+
 // Queues one item's frame for each member it is addressed to (encoded once, when the first one is
 // found); whether the person hosting is among them.
 bool fan_out(HubState& s, HubFile& f, const OutgoingItem& item, std::vector<std::uint64_t>& slow) {
-    FrameRef frame;
-    bool encoded = false;
-    bool to_host = false;
-    SendBatch batch(f.members.size(), std::holds_alternative<server::Welcome>(item.message));
-    const auto send = [&](std::uint64_t conn) {
-        if (!encoded) {
-            frame = encode_frame(item.message, s.log);
-            encoded = true;
-        }
-        if (!frame) return;
-        if (std::find(slow.begin(), slow.end(), conn) != slow.end()) return;
-        if (!queue_frame(s, conn, frame, batch, slow)) slow.push_back(conn);
-    };
     // Every member is a connected peer (the two are only apart within a join), so the members are the
     // peers apart from the person hosting.
     const auto to_peers_except = [&](std::optional<std::uint32_t> except) {
-        for (const auto& [client, conn] : f.members)
-            if (!except || client != *except) send(conn);
-        to_host =
-            f.host && (!except || f.host_client != *except) && f.session.connected.contains(f.host_client);
+        broadcast(s, f, item.message, except, slow);
+        return f.host && (!except || f.host_client != *except) && f.session.connected.contains(f.host_client);
     };
-    std::visit(base::Overloaded{
-                   [&](const collab::ToClient& t) {
-                       if (f.host && t.client_id == f.host_client) {
-                           to_host = true;
-                           return;
-                       }
-                       if (auto member = f.members.find(t.client_id); member != f.members.end())
-                           send(member->second);
-                   },
-                   [&](const collab::ToEveryone&) { to_peers_except(std::nullopt); },
-                   [&](const collab::ToAllExcept& t) { to_peers_except(t.client_id); },
-               },
-               item.to);
-    return to_host;
+    return std::visit(base::Overloaded{
+                          [&](const collab::ToClient& t) {
+                              if (f.host && t.client_id == f.host_client) return true;
+                              auto member = f.members.find(t.client_id);
+                              if (member == f.members.end()) return false;
+                              const std::uint64_t conn = member->second;
+                              if (std::find(slow.begin(), slow.end(), conn) != slow.end()) return false;
+                              SendBatch batch(1, std::holds_alternative<server::Welcome>(item.message));
+                              if (FrameRef frame = encode_frame(item.message, s.log))
+                                  if (!queue_frame(s, conn, frame, batch, slow)) cut_off(s, conn, slow);
+                              return false;
+                          },
+                          [&](const collab::ToEveryone&) { return to_peers_except(std::nullopt); },
+                          [&](const collab::ToAllExcept& t) { return to_peers_except(t.client_id); },
+                      },
+                      item.to);
 }
 
 }  // namespace
@@ -569,6 +749,9 @@ std::optional<HubTime> hub_deadline(const HubState& s, HubTime now) {
 
 void hub_finish(HubState& s) {
     flush_outbox(s);
+    ++s.generation;
+    for (auto& [id, c] : s.connections)
+        end_broadcasts(c);
     for (auto& [id, c] : s.connections)
         if (c.link.writer.push(CloseInstruction{kCloseGoingAway, std::string(kHostEnded)}, true) !=
                 WriterQueue::Push::queued &&

@@ -58,10 +58,29 @@ struct HubConnection {
     ConnectionLink link;
 };
 
+struct HubConnection;
+// A member as a broadcast visits it: found once per change of the connections, not per frame. A link's
+// counters and limits are fixed once it is registered.
+struct FanOutMember {
+    std::uint32_t client = 0;
+    std::uint64_t connection = 0;
+    HubConnection* record = nullptr;
+    WriterQueue* queue = nullptr;  // none: its writer can't take the log's frames
+};
+
 struct HubFile {
     std::string id;
     collab::HostSession session;
     std::map<std::uint32_t, std::uint64_t> members;  // client id to connection id; never the host
+    // Frames for everyone, read by each member's writer.
+    std::shared_ptr<BroadcastLog> log = std::make_shared<BroadcastLog>();
+    std::vector<FanOutMember> fan_out;  // the members in client-id order, as of `fan_out_generation`
+    std::uint64_t fan_out_generation = UINT64_MAX;
+    // When every member counts against one hub-wide counter: it, and the lowest of the members' own and
+    // address limits, below which no member needs looking at closer.
+    Counter fan_out_total;
+    std::uint64_t fan_out_limit = 0;
+    std::size_t forget_at = 256;  // remembered entry sizes before the hub forgets those all have passed
     ThrottleMap throttles;
     std::map<std::uint32_t, Presence> latest;
     std::uint32_t host_client = 0;
@@ -120,6 +139,8 @@ struct HubState {
     std::unordered_map<std::uint64_t, HubConnection> connections;
     std::unordered_map<std::string, std::set<AddressKeyBytes>> removed_addresses;
     LogSink log;
+    std::uint64_t generation = 0;       // raised whenever a connection or a member comes or goes
+    std::vector<WriterQueue*> readers;  // a broadcast's, kept for their room
 };
 
 // What sharing starts from.

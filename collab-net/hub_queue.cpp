@@ -48,6 +48,52 @@ class ChargeBlock {
     ChargeHold first;
 };
 
+constexpr std::size_t kLogSegment = 64;
+
+// One frame of a file's broadcast log.
+struct LogEntry {
+    FrameRef frame;
+    std::uint64_t bytes = 0;
+    std::uint32_t except = 0;
+    bool has_except = false;
+    std::atomic<std::uint64_t> holders{0};
+    Counter total;
+    std::uint64_t charged = 0;
+};
+
+// A run of entries. It is held by the log while appended to, by the one before it, by every reader
+// placed in it and by every entry in it that still has holders.
+struct LogSegment {
+    explicit LogSegment(std::uint64_t base) : base(base) {}
+    std::atomic<std::uint64_t> refs{1};
+    std::atomic<LogSegment*> next{nullptr};
+    const std::uint64_t base;
+    std::array<LogEntry, kLogSegment> entries;
+};
+
+namespace {
+
+void segment_ref(LogSegment* s) {
+    s->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void segment_unref(LogSegment* s) {
+    while (s != nullptr && s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete std::exchange(s, s->next.load(std::memory_order_acquire));
+}
+
+// The last holder of an entry gives back its count and its bytes.
+void release_entry(LogSegment* s, std::uint32_t i) {
+    LogEntry& e = s->entries[i];
+    if (e.holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    e.total->fetch_sub(e.charged);
+    e.total.reset();
+    e.frame = FrameRef();
+    segment_unref(s);
+}
+
+}  // namespace
+
 FrameRef::FrameRef(std::string bytes) : block_(new Block()) {
     block_->bytes = std::move(bytes);
 }
@@ -61,18 +107,24 @@ FrameRef::~FrameRef() {
 }
 
 ChargeHold::ChargeHold(ChargeHold&& o) noexcept
-    : block_(std::exchange(o.block_, nullptr)), slot_(std::exchange(o.slot_, nullptr)) {}
+    : block_(std::exchange(o.block_, nullptr)),
+      slot_(std::exchange(o.slot_, nullptr)),
+      segment_(std::exchange(o.segment_, nullptr)),
+      entry_(o.entry_) {}
 
 ChargeHold& ChargeHold::operator=(ChargeHold&& o) noexcept {
     if (this != &o) {
         release();
         block_ = std::exchange(o.block_, nullptr);
         slot_ = std::exchange(o.slot_, nullptr);
+        segment_ = std::exchange(o.segment_, nullptr);
+        entry_ = o.entry_;
     }
     return *this;
 }
 
 void ChargeHold::release() {
+    if (segment_) release_entry(std::exchange(segment_, nullptr), entry_);
     if (slot_ && slot_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
         slot_->counter->fetch_sub(slot_->bytes);
     if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
@@ -209,6 +261,8 @@ WriterQueue::WriterQueue(std::size_t capacity)
       head_segment_(tail_segment_) {}
 
 WriterQueue::~WriterQueue() {
+    drop_log_entries();
+    segment_unref(log_segment_);
     for (Segment* s = head_segment_; s != nullptr;)
         delete std::exchange(s, s->next.load(std::memory_order_relaxed));
     delete spare_.load(std::memory_order_relaxed);
@@ -216,11 +270,8 @@ WriterQueue::~WriterQueue() {
 
 WriterQueue::Push WriterQueue::push_quiet(QueuedFrame frame) {
     if (gone_.load(std::memory_order_acquire)) return Push::gone;
+    if (!has_room()) return Push::full;
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
-    if (tail - head_seen_ >= capacity_) {
-        head_seen_ = head_.load(std::memory_order_acquire);
-        if (tail - head_seen_ >= capacity_) return Push::full;
-    }
     if (tail_index_ == kSegment) {
         Segment* next = spare_.exchange(nullptr, std::memory_order_acquire);
         if (next == nullptr) next = new Segment;
@@ -232,6 +283,8 @@ WriterQueue::Push WriterQueue::push_quiet(QueuedFrame frame) {
     const std::uint64_t bytes = frame.bytes ? frame.bytes->size() : 0;
     tail_segment_->frames[tail_index_] = std::move(frame);
     tail_segment_->bytes[tail_index_] = bytes;
+    tail_segment_->log_at[tail_index_] =
+        subscribed_.load(std::memory_order_relaxed) ? log_->tail.load(std::memory_order_relaxed) : 0;
     ++tail_index_;
     pushed_bytes_.store(pushed_bytes_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
     tail_.store(tail + 1, std::memory_order_release);
@@ -257,20 +310,25 @@ WriterQueue::Push WriterQueue::push(WriterItem item, bool control) {
     {
         std::lock_guard guard(lock_);
         if (gone_.load(std::memory_order_relaxed)) return Push::gone;
-        controls_.emplace_back(tail_.load(std::memory_order_acquire), std::move(item));
+        const std::uint64_t log_at =
+            subscribed_.load(std::memory_order_acquire) ? log_->tail.load(std::memory_order_acquire) : 0;
+        controls_.push_back(Control{tail_.load(std::memory_order_acquire), log_at, std::move(item)});
         has_controls_.store(true, std::memory_order_release);
     }
     ready_.notify_one();
     return Push::queued;
 }
 
+void WriterQueue::advance_head_segment() {
+    if (head_index_ != kSegment) return;
+    Segment* used = head_segment_;
+    head_segment_ = used->next.load(std::memory_order_acquire);
+    head_index_ = 0;
+    delete spare_.exchange(used, std::memory_order_acq_rel);
+}
+
 QueuedFrame WriterQueue::take_frame() {
-    if (head_index_ == kSegment) {
-        Segment* used = head_segment_;
-        head_segment_ = used->next.load(std::memory_order_acquire);
-        head_index_ = 0;
-        delete spare_.exchange(used, std::memory_order_acq_rel);
-    }
+    advance_head_segment();
     QueuedFrame frame = std::move(head_segment_->frames[head_index_]);
     const std::uint64_t bytes = head_segment_->bytes[head_index_];
     ++head_index_;
@@ -279,19 +337,60 @@ QueuedFrame WriterQueue::take_frame() {
     return frame;
 }
 
-std::optional<WriterItem> WriterQueue::try_pop() {
-    const std::uint64_t head = head_.load(std::memory_order_relaxed);
-    if (has_controls_.load(std::memory_order_acquire)) {
-        std::lock_guard guard(lock_);
-        if (!controls_.empty() && controls_.front().first <= head) {
-            WriterItem item = std::move(controls_.front().second);
-            controls_.pop_front();
-            has_controls_.store(!controls_.empty(), std::memory_order_relaxed);
-            return item;
-        }
+std::uint64_t WriterQueue::log_limit() const {
+    // The tail first: an end set before entries it shows is seen with them.
+    const std::uint64_t tail = log_->tail.load(std::memory_order_acquire);
+    return std::min(tail, log_end_.load(std::memory_order_acquire));
+}
+
+std::optional<QueuedFrame> WriterQueue::take_entry(std::uint64_t pos) {
+    if (pos - log_segment_->base == kLogSegment) {
+        // The entry exists, so the segment after this one is linked.
+        LogSegment* next = log_segment_->next.load(std::memory_order_acquire);
+        segment_ref(next);
+        segment_unref(std::exchange(log_segment_, next));
     }
-    if (head != tail_.load(std::memory_order_acquire)) return WriterItem(take_frame());
-    return std::nullopt;
+    const auto i = static_cast<std::uint32_t>(pos - log_segment_->base);
+    LogEntry& e = log_segment_->entries[i];
+    log_pos_.store(pos + 1, std::memory_order_release);
+    if (e.has_except && e.except == log_client_) return std::nullopt;
+    log_taken_bytes_.store(log_taken_bytes_.load(std::memory_order_relaxed) + e.bytes,
+                           std::memory_order_release);
+    log_taken_frames_.store(log_taken_frames_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    return QueuedFrame{e.frame, ChargeHold(log_segment_, i)};
+}
+
+void WriterQueue::drop_log_entries() {
+    if (!subscribed_.load(std::memory_order_acquire)) return;
+    const std::uint64_t limit = log_limit();
+    for (std::uint64_t pos = log_pos_.load(std::memory_order_relaxed); pos < limit; ++pos)
+        (void)take_entry(pos);
+}
+
+std::optional<WriterItem> WriterQueue::try_pop() {
+    // Every item waits for the frames and log entries queued before it; what is left is the log's next.
+    for (;;) {
+        const std::uint64_t head = head_.load(std::memory_order_relaxed);
+        const bool subscribed = subscribed_.load(std::memory_order_acquire);
+        const std::uint64_t pos = subscribed ? log_pos_.load(std::memory_order_relaxed) : 0;
+        const std::uint64_t end = subscribed ? log_end_.load(std::memory_order_acquire) : 0;
+        if (has_controls_.load(std::memory_order_acquire)) {
+            std::lock_guard guard(lock_);
+            if (!controls_.empty() && controls_.front().frames <= head &&
+                pos >= std::min(controls_.front().log, end)) {
+                WriterItem item = std::move(controls_.front().item);
+                controls_.pop_front();
+                has_controls_.store(!controls_.empty(), std::memory_order_relaxed);
+                return item;
+            }
+        }
+        if (head != tail_.load(std::memory_order_acquire)) {
+            advance_head_segment();
+            if (pos >= std::min(head_segment_->log_at[head_index_], end)) return WriterItem(take_frame());
+        }
+        if (!subscribed || pos >= log_limit()) return std::nullopt;
+        if (auto frame = take_entry(pos)) return WriterItem(std::move(*frame));
+    }
 }
 
 std::optional<WriterItem> WriterQueue::pop(std::optional<std::chrono::steady_clock::time_point> deadline) {
@@ -300,13 +399,22 @@ std::optional<WriterItem> WriterQueue::pop(std::optional<std::chrono::steady_clo
         std::unique_lock guard(lock_);
         // Announced before looking again: a producer either sees it or its frame is seen here.
         waiting_.store(true, std::memory_order_seq_cst);
-        if (!controls_.empty() ||
-            head_.load(std::memory_order_relaxed) != tail_.load(std::memory_order_seq_cst)) {
+        const bool subscribed = subscribed_.load(std::memory_order_acquire);
+        if (subscribed) log_->sleepers.fetch_add(1, std::memory_order_seq_cst);
+        const auto awake = [&] {
             waiting_.store(false, std::memory_order_relaxed);
+            if (subscribed) log_->sleepers.fetch_sub(1, std::memory_order_relaxed);
+        };
+        if (!controls_.empty() ||
+            head_.load(std::memory_order_relaxed) != tail_.load(std::memory_order_seq_cst) ||
+            (subscribed &&
+             log_pos_.load(std::memory_order_relaxed) < std::min(log_->tail.load(std::memory_order_seq_cst),
+                                                                 log_end_.load(std::memory_order_seq_cst)))) {
+            awake();
             continue;
         }
         if (senders_ == 0 || (deadline && *deadline <= std::chrono::steady_clock::now())) {
-            waiting_.store(false, std::memory_order_relaxed);
+            awake();
             return std::nullopt;
         }
         bool timed_out = false;
@@ -315,7 +423,7 @@ std::optional<WriterItem> WriterQueue::pop(std::optional<std::chrono::steady_clo
         } else {
             ready_.wait(guard);
         }
-        waiting_.store(false, std::memory_order_relaxed);
+        awake();
         if (timed_out) {
             guard.unlock();
             return try_pop();
@@ -326,11 +434,13 @@ std::optional<WriterItem> WriterQueue::pop(std::optional<std::chrono::steady_clo
 bool WriterQueue::closed() const {
     std::lock_guard guard(lock_);
     return senders_ == 0 && controls_.empty() &&
-           head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
+           head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire) &&
+           (!subscribed_.load(std::memory_order_acquire) ||
+            log_pos_.load(std::memory_order_acquire) >= log_limit());
 }
 
 void WriterQueue::writer_gone() {
-    std::deque<std::pair<std::uint64_t, WriterItem>> dropped;
+    std::deque<Control> dropped;
     {
         std::lock_guard guard(lock_);
         gone_.store(true, std::memory_order_seq_cst);
@@ -342,19 +452,130 @@ void WriterQueue::writer_gone() {
     const std::uint64_t tail = tail_.load(std::memory_order_acquire);
     while (head_.load(std::memory_order_relaxed) != tail)
         (void)take_frame();
+    drop_log_entries();
 }
 
 std::size_t WriterQueue::size() const {
     std::lock_guard guard(lock_);
-    return controls_.size() + static_cast<std::size_t>(tail_.load(std::memory_order_acquire) -
-                                                       head_.load(std::memory_order_acquire));
+    const std::uint64_t taken =
+        head_.load(std::memory_order_acquire) + log_taken_frames_.load(std::memory_order_acquire);
+    const std::uint64_t sent =
+        tail_.load(std::memory_order_acquire) + log_sent_frames_.load(std::memory_order_acquire);
+    return controls_.size() + static_cast<std::size_t>(sent - taken);
 }
 
 std::uint64_t WriterQueue::queued_bytes() const {
     // Taken first: what was taken was pushed before, so the difference never goes below zero.
-    const std::uint64_t taken = taken_bytes_.load(std::memory_order_acquire);
-    const std::uint64_t pushed = pushed_bytes_.load(std::memory_order_acquire);
+    const std::uint64_t taken =
+        taken_bytes_.load(std::memory_order_acquire) + log_taken_bytes_.load(std::memory_order_acquire);
+    const std::uint64_t pushed =
+        pushed_bytes_.load(std::memory_order_acquire) + log_sent_bytes_.load(std::memory_order_acquire);
     return pushed >= taken ? pushed - taken : 0;
+}
+
+bool WriterQueue::has_room_now(std::uint64_t sent) {
+    taken_seen_ = head_.load(std::memory_order_acquire) + log_taken_frames_.load(std::memory_order_acquire);
+    return sent - taken_seen_ < capacity_;
+}
+
+void WriterQueue::subscribe(BroadcastLog& log, std::uint32_t client) {
+    {
+        std::lock_guard guard(lock_);
+        if (subscribed_.load(std::memory_order_relaxed)) return;
+        log_ = log.shared_;
+        log_client_ = client;
+        log_segment_ = log.segment_;
+        segment_ref(log_segment_);
+        log_pos_.store(log.tail_, std::memory_order_relaxed);
+        subscribed_.store(true, std::memory_order_release);
+    }
+    // A writer asleep since before counts itself among the log's sleepers once it looks again.
+    ready_.notify_one();
+}
+
+void WriterQueue::unsubscribe() {
+    if (!subscribed_.load(std::memory_order_relaxed) || log_ended_) return;
+    log_ended_ = true;
+    log_end_.store(log_->tail.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
+bool WriterQueue::subscribed_to(const BroadcastLog& log) const {
+    return subscribed_.load(std::memory_order_relaxed) && log_ == log.shared_;
+}
+
+BroadcastLog::BroadcastLog() : segment_(new LogSegment(0)) {}
+
+BroadcastLog::~BroadcastLog() {
+    segment_unref(segment_);
+}
+
+void BroadcastLog::publish(FrameRef frame, std::optional<std::uint32_t> except, std::uint64_t holders,
+                           Counter total, std::uint64_t charged) {
+    if (tail_ - segment_->base == kLogSegment) {
+        auto* next = new LogSegment(tail_);  // the log's reference
+        segment_ref(next);                   // the link's
+        segment_->next.store(next, std::memory_order_release);
+        segment_unref(std::exchange(segment_, next));
+    }
+    LogEntry& e = segment_->entries[tail_ - segment_->base];
+    e.bytes = frame ? frame->size() : 0;
+    e.frame = std::move(frame);
+    e.except = except.value_or(0);
+    e.has_except = except.has_value();
+    e.total = std::move(total);
+    e.charged = charged;
+    e.holders.store(holders, std::memory_order_relaxed);
+    segment_ref(segment_);  // the entry's, given back by its last holder
+    meta_.push_back(Meta{e.bytes, e.except, e.has_except});
+    shared_->tail.store(++tail_, std::memory_order_release);
+}
+
+void BroadcastLog::wake(const std::vector<WriterQueue*>& readers) const {
+    // One fence for all: a writer that goes to sleep later sees the entries.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (shared_->sleepers.load(std::memory_order_acquire) == 0) return;
+    for (WriterQueue* q : readers)
+        q->wake_after_fence();
+}
+
+std::uint64_t BroadcastLog::slowest(const std::vector<const WriterQueue*>& readers) const {
+    std::uint64_t pos = tail_;
+    for (const WriterQueue* q : readers)
+        if (q->subscribed_to(*this)) pos = std::min(pos, q->log_pos_.load(std::memory_order_acquire));
+    return pos;
+}
+
+std::uint64_t BroadcastLog::waiting_for_any(const std::vector<const WriterQueue*>& readers) const {
+    struct Reader {
+        std::uint64_t pos;
+        std::uint64_t end;
+        std::uint32_t client;
+    };
+    std::vector<Reader> mine;
+    for (const WriterQueue* q : readers)
+        if (q->subscribed_to(*this))
+            mine.push_back(Reader{q->log_pos_.load(std::memory_order_acquire),
+                                  q->log_end_.load(std::memory_order_relaxed), q->log_client_});
+    std::uint64_t from = tail_;
+    for (const Reader& r : mine)
+        from = std::min(from, r.pos);
+    std::uint64_t bytes = 0;
+    for (std::uint64_t i = std::max(from, meta_base_); i < tail_; ++i) {
+        const Meta& m = meta_[static_cast<std::size_t>(i - meta_base_)];
+        for (const Reader& r : mine)
+            if (r.pos <= i && i < r.end && !(m.has_except && m.except == r.client)) {
+                bytes += m.bytes;
+                break;
+            }
+    }
+    return bytes;
+}
+
+void BroadcastLog::forget_before(std::uint64_t pos) {
+    while (meta_base_ < pos && !meta_.empty()) {
+        meta_.pop_front();
+        ++meta_base_;
+    }
 }
 
 void WriterQueue::add_sender() {
@@ -396,7 +617,8 @@ WriterQueue::Push WriterSender::push(WriterItem item, bool control) const {
     return queue_->push(std::move(item), control);
 }
 
-PushResult push_frame(const ConnectionLink& link, const FrameRef& frame, SendBatch& batch, bool lift_total) {
+PushResult push_frame(const ConnectionLink& link, const FrameRef& frame, SendBatch& batch, bool lift_total,
+                      std::uint64_t address_extra) {
     const std::uint64_t n = frame->size();
     const std::uint64_t own = queued_bytes(link);
     if (own > 0 && sat_add(own, n) > link.max_per_connection) return PushResult::over_limit;
@@ -404,7 +626,7 @@ PushResult push_frame(const ConnectionLink& link, const FrameRef& frame, SendBat
     if (!batch.welcome) {
         slot = batch.find_slot(link.address_queued.get());
         if (slot == nullptr) {
-            const std::uint64_t held = link.address_queued->load();
+            const std::uint64_t held = sat_add(link.address_queued->load(), address_extra);
             if (held > 0 && sat_add(held, n) > link.max_per_address) return PushResult::over_limit;
             slot = batch.add_slot(link.address_queued, n);
         }

@@ -68,8 +68,11 @@ class FrameRef {
 
 class ChargeBlock;
 struct ChargeSlot;
+struct LogSegment;
+class BroadcastLog;
 // A queued copy's share of its batch's counts: the hub-wide one and, unless it is a welcome, its client
-// address's. Each count is given back when the last copy holding it is written or dropped.
+// address's; or its share of a broadcast entry. Each count is given back when the last copy holding it
+// is written or dropped.
 class ChargeHold {
   public:
     ChargeHold() = default;
@@ -81,10 +84,14 @@ class ChargeHold {
 
   private:
     friend class SendBatch;
+    friend class WriterQueue;
     ChargeHold(ChargeBlock* block, ChargeSlot* slot) : block_(block), slot_(slot) {}
+    ChargeHold(LogSegment* segment, std::uint32_t entry) : segment_(segment), entry_(entry) {}
     void release();
     ChargeBlock* block_ = nullptr;
     ChargeSlot* slot_ = nullptr;
+    LogSegment* segment_ = nullptr;  // a broadcast entry's share instead
+    std::uint32_t entry_ = 0;
 };
 
 struct QueuedFrame {
@@ -97,9 +104,18 @@ struct CloseInstruction {
 };
 using WriterItem = std::variant<QueuedFrame, CloseInstruction>;
 
+// What the writers of a file's members share with the hub: how far its broadcast log goes, and how many
+// of them sleep.
+struct LogShared {
+    std::atomic<std::uint64_t> tail{0};
+    std::atomic<std::uint64_t> sleepers{0};
+};
+
 // Frames come from one thread at a time (the hub's) and go through a lock-free single-producer ring of
 // chained segments; control items may come from any thread and wait under a lock, each behind the frames
-// queued before it. The writer alone takes items.
+// queued before them. A member's queue also reads its file's broadcast log, so a frame for everyone is
+// appended once rather than pushed to each member; every item keeps its place among the log's entries.
+// The writer alone takes items.
 class WriterQueue {
   public:
     explicit WriterQueue(std::size_t capacity);
@@ -128,28 +144,67 @@ class WriterQueue {
     // The bytes of the frames waiting here.
     std::uint64_t queued_bytes() const;
 
+    // ---- The hub's side of a file's broadcast log.
+    // From now on the writer also takes the log's entries, but those that exclude `client`.
+    void subscribe(BroadcastLog& log, std::uint32_t client);
+    // The writer takes no entry published from now on; a second call does nothing.
+    void unsubscribe();
+    bool subscribed_to(const BroadcastLog& log) const;
+    bool unsubscribed() const { return log_ended_; }
+    bool gone() const { return gone_.load(std::memory_order_acquire); }
+    // Whether one more frame fits in the queue's places.
+    bool has_room() {
+        const std::uint64_t sent =
+            tail_.load(std::memory_order_relaxed) + log_sent_frames_.load(std::memory_order_relaxed);
+        return sent - taken_seen_ < capacity_ || has_room_now(sent);
+    }
+    // A broadcast entry of `bytes` counted as waiting here; before it is published.
+    void count_broadcast(std::uint64_t bytes) {
+        log_sent_bytes_.store(log_sent_bytes_.load(std::memory_order_relaxed) + bytes,
+                              std::memory_order_relaxed);
+        log_sent_frames_.store(log_sent_frames_.load(std::memory_order_relaxed) + 1,
+                               std::memory_order_relaxed);
+    }
+
   private:
     friend class WriterSender;
+    friend class BroadcastLog;
     void add_sender();
     void drop_sender();
     std::optional<WriterItem> try_pop();
     QueuedFrame take_frame();
+    void advance_head_segment();
+    bool has_room_now(std::uint64_t sent);
+    // The log entry at `pos` (the writer's position); none when it excludes this member.
+    std::optional<QueuedFrame> take_entry(std::uint64_t pos);
+    void drop_log_entries();
+    // How far the writer may read the log.
+    std::uint64_t log_limit() const;
 
     static constexpr std::size_t kSegment = 32;
     struct Segment {
         std::array<QueuedFrame, kSegment> frames;
         std::array<std::uint64_t, kSegment> bytes{};
+        std::array<std::uint64_t, kSegment> log_at{};  // the log's entries published before the frame
         std::atomic<Segment*> next{nullptr};
     };
+    struct Control {
+        std::uint64_t frames = 0;  // own frames pushed before it
+        std::uint64_t log = 0;     // log entries published before it
+        WriterItem item;
+    };
 
-    const std::size_t capacity_;
-    // The producer's side.
+    // The producer's side; what a broadcast looks at for each member first, in one cache line.
     alignas(64) std::atomic<std::uint64_t> tail_{0};  // frames pushed
+    std::atomic<std::uint64_t> log_sent_frames_{0};
+    std::atomic<std::uint64_t> log_sent_bytes_{0};
+    std::uint64_t taken_seen_ = 0;  // frames the writer took, as last read; read again when full
+    const std::size_t capacity_;
+    std::atomic<bool> gone_{false};  // written once, read by every push
+    bool log_ended_ = false;
     std::atomic<std::uint64_t> pushed_bytes_{0};
     Segment* tail_segment_;
     std::size_t tail_index_ = 0;
-    std::uint64_t head_seen_ = 0;    // the writer's progress as last read; read again when full
-    std::atomic<bool> gone_{false};  // written once, read by every push
     // The writer's side.
     alignas(64) std::atomic<std::uint64_t> head_{0};  // frames taken
     std::atomic<std::uint64_t> taken_bytes_{0};
@@ -158,11 +213,60 @@ class WriterQueue {
     std::atomic<Segment*> spare_{nullptr};  // a used segment handed back to the producer
     std::atomic<bool> waiting_{false};      // the writer sleeps, or is about to
     std::atomic<bool> has_controls_{false};
+    std::atomic<std::uint64_t> log_taken_bytes_{0};
+    std::atomic<std::uint64_t> log_taken_frames_{0};
+    std::atomic<std::uint64_t> log_pos_{0};  // entries passed, this member's or not
+    LogSegment* log_segment_ = nullptr;      // holds a reference
+
+    // Set once, under the lock, by the hub.
+    std::atomic<bool> subscribed_{false};
+    std::shared_ptr<LogShared> log_;
+    std::uint32_t log_client_ = 0;
+    std::atomic<std::uint64_t> log_end_{UINT64_MAX};
 
     mutable std::mutex lock_;
     std::condition_variable ready_;
-    std::deque<std::pair<std::uint64_t, WriterItem>> controls_;  // behind the frames pushed before each
+    std::deque<Control> controls_;  // behind the frames and log entries before each
     std::size_t senders_ = 0;
+};
+
+// A file's frames for everyone, appended once by the hub thread and read by each member's writer. An
+// entry counts the readers it was meant for; the last one to write or drop it gives back its hub-wide
+// count and its bytes. The hub also remembers recent entries' sizes to tell what an address holds.
+class BroadcastLog {
+  public:
+    BroadcastLog();
+    BroadcastLog(const BroadcastLog&) = delete;
+    BroadcastLog& operator=(const BroadcastLog&) = delete;
+    ~BroadcastLog();
+
+    std::uint64_t tail() const { return tail_; }
+    // `holders`: the subscribers neither unsubscribed nor excluded by `except`, each already counted
+    // with `count_broadcast`. `total` was raised by `charged` and is lowered by the last holder.
+    void publish(FrameRef frame, std::optional<std::uint32_t> except, std::uint64_t holders, Counter total,
+                 std::uint64_t charged);
+    // Wakes those of `readers` that sleep; after a publish.
+    void wake(const std::vector<WriterQueue*>& readers) const;
+    // The bytes of the remembered entries still waiting for at least one of `readers`.
+    std::uint64_t waiting_for_any(const std::vector<const WriterQueue*>& readers) const;
+    // Forgets the sizes of entries before `pos`.
+    void forget_before(std::uint64_t pos);
+    std::size_t remembered() const { return meta_.size(); }
+    // The position of the slowest of `readers`; the tail without any.
+    std::uint64_t slowest(const std::vector<const WriterQueue*>& readers) const;
+
+  private:
+    friend class WriterQueue;
+    struct Meta {
+        std::uint64_t bytes = 0;
+        std::uint32_t except = 0;
+        bool has_except = false;
+    };
+    std::shared_ptr<LogShared> shared_ = std::make_shared<LogShared>();
+    LogSegment* segment_;  // the one appended to; holds a reference
+    std::uint64_t tail_ = 0;
+    std::deque<Meta> meta_;
+    std::uint64_t meta_base_ = 0;
 };
 
 // A sending end: the queue closes for its writer when the last one is gone.
@@ -215,7 +319,7 @@ class SendBatch {
 
   private:
     friend PushResult push_frame(const ConnectionLink& link, const FrameRef& frame, SendBatch& batch,
-                                 bool lift_total);
+                                 bool lift_total, std::uint64_t address_extra);
     struct Block {
         ChargeBlock* block = nullptr;
         std::uint64_t handed = 0;  // references given to copies
@@ -238,7 +342,9 @@ class SendBatch {
     std::vector<WriterQueue*> pushed_;  // to wake once the batch is done; alive while it is
 };
 
-PushResult push_frame(const ConnectionLink& link, const FrameRef& frame, SendBatch& batch, bool lift_total);
+// `address_extra`: what the address holds beyond its own counter (broadcast entries still waiting for it).
+PushResult push_frame(const ConnectionLink& link, const FrameRef& frame, SendBatch& batch, bool lift_total,
+                      std::uint64_t address_extra = 0);
 
 // `Refused` with the reason, then a close 1008 whose reason is cut to 123 bytes at a character boundary;
 // whether the close reached the queue.

@@ -21,8 +21,6 @@
 
 namespace brendosta::collab_net {
 
-inline constexpr std::uint16_t kDefaultHubPort = 47900;
-
 struct HubConfig {
     model::Document document;
     std::string session_id;

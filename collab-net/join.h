@@ -13,6 +13,7 @@
 
 namespace brendosta::collab_net {
 
+// The port a hosted session listens on unless the request names one.
 inline constexpr std::uint16_t kDefaultHostPort = 47900;
 
 struct HostedIdentity {

@@ -2,7 +2,9 @@
 // tokens), guests' messages (also from connections that are gone), presences with any numbers, the host's
 // own messages, removals, ends, writer queues that fill up or whose writer ends, and the clock moving.
 // After every step: every member has a registered connection of its file, every throttle and latest
-// presence belongs to a peer, and the outbox has drained.
+// presence belongs to a peer, and the outbox has drained. Connections share the hub-wide and their
+// address's byte counters under small limits; once the hub has ended and every queue is gone, read or
+// not, each count is back at zero.
 
 #include <cstddef>
 #include <cstdint>
@@ -123,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HubState& s = made->first;
     HubTime now = HubTime{} + std::chrono::hours(1);
     std::vector<std::shared_ptr<WriterQueue>> queues;
+    const Counter total = new_counter();
+    const std::vector<Counter> addresses = {new_counter(), new_counter(), new_counter()};
     for (int steps = 0; steps < 64 && !in.empty(); ++steps) {
         const std::uint64_t id = 1 + in.below(6);
         switch (in.below(9)) {
@@ -132,8 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 queues.push_back(q);
                 ConnectionLink link;
                 link.writer = WriterSender(q);
-                link.address.bytes[0] = static_cast<std::uint8_t>(1 + in.below(3));
+                const std::size_t address = in.below(3);
+                link.address.bytes[0] = static_cast<std::uint8_t>(1 + address);
+                link.address_queued = addresses[address];
+                link.total_queued = total;
                 link.max_total = 200 + in.below(4) * 400;
+                link.max_per_address = in.byte() & 1 ? UINT64_MAX : 100 + in.below(4) * 200;
+                link.max_per_connection = in.byte() & 1 ? UINT64_MAX : 100 + in.below(4) * 200;
                 hub_step(s, hub_event::Connected{id, std::move(link), message_of(in), 8}, now);
                 break;
             }
@@ -179,5 +188,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     hub_finish(s);
     FUZZ_CHECK(s.connections.empty(), "the end lets every connection go");
+    if (in.byte() & 1)
+        for (auto& q : queues)
+            while (q->pop(std::chrono::steady_clock::now())) {
+            }
+    queues.clear();
+    FUZZ_CHECK(total->load() == 0, "the hub-wide count is given back once every queue is gone");
+    for (const Counter& a : addresses)
+        FUZZ_CHECK(a->load() == 0, "each address's count is given back once every queue is gone");
     return 0;
 }

@@ -3,6 +3,7 @@
 // clock is a number the test moves, and the hub's log lines are collected.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@ struct HubFixture {
     Counter total = new_counter();
     HubTime now = HubTime{} + std::chrono::hours(1);
     std::size_t queue_length = 64;
+    std::function<void(Conn&)> shape;  // applied to every connection made; a link is fixed once registered
 
     explicit HubFixture(model::Document doc = model::PageFixture().doc, std::string host_name = "Hana") {
         HubSetup setup;
@@ -98,6 +100,7 @@ struct HubFixture {
         c.link.total_queued = total;
         c.link.address = *platform::parse_ip_address(ip);
         c.link.shutdown = [n = c.shutdowns] { ++*n; };
+        if (shape) shape(c);
         return c;
     }
 

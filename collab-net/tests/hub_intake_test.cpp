@@ -199,12 +199,14 @@ TEST(HubIntake, TheWriterQueueKeepsItsOrderAndCountsItsFramesUntilTaken) {
     EXPECT_EQ(q.queued_bytes(), 0u) << "dropped frames count no more";
 }
 
-// The hub's frames, single or from send batches, and marks from another thread reach a writer that sleeps
-// whenever it runs dry: every one, in order, each mark behind the frames queued before it.
+// The hub's frames, single, from send batches or through a file's broadcast log, and marks from another
+// thread reach a writer that sleeps whenever it runs dry: every one, in order, each mark behind the
+// frames queued before it. The writer subscribes to the log while it sleeps.
 TEST(HubIntake, AWriterThatSleepsWhenDryTakesEveryFrameInOrder) {
     auto q = std::make_shared<WriterQueue>(16);
     ConnectionLink link;
     link.writer = WriterSender(q);
+    BroadcastLog log;
     constexpr int kFrames = 20'000;
     std::vector<int> taken;
     std::vector<std::pair<int, std::size_t>> marks;  // mark, frames taken before it
@@ -227,17 +229,28 @@ TEST(HubIntake, AWriterThatSleepsWhenDryTakesEveryFrameInOrder) {
             marks.emplace_back(std::stoi(reason), taken.size());
         }
     });
-    // Runs of 1000 frames, pushed singly or in batches, each followed by a mark and a pause until the
-    // writer has taken it all.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    q->subscribe(log, 1);
+    // Runs of 1000 frames, pushed singly, in batches, through the log, or each in turn, each run followed
+    // by a mark and a pause until the writer has taken it all.
     bool stalled = false;
     for (int i = 0; i < kFrames && !lost; ++i) {
         const FrameRef frame(std::to_string(i));
-        const bool batched = (i / 1000) % 2 == 1;
+        const int run = (i / 1000) % 4;
+        const int way = run == 3 ? i % 3 : run;
         for (;;) {
             bool queued = false;
-            if (batched) {
+            if (way == 1) {
                 SendBatch batch;
                 queued = push_frame(link, frame, batch, false) == PushResult::queued;
+            } else if (way == 2) {
+                if (q->has_room()) {
+                    q->count_broadcast(frame->size());
+                    link.total_queued->fetch_add(frame->size());
+                    log.publish(frame, std::nullopt, 1, link.total_queued, frame->size());
+                    log.wake({q.get()});
+                    queued = true;
+                }
             } else {
                 queued = q->push(QueuedFrame{frame, {}}) == WriterQueue::Push::queued;
             }

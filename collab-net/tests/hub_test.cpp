@@ -1,6 +1,7 @@
 #include "collab-net/hub.h"
 
 #include <cmath>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -433,29 +434,36 @@ TEST(HubOutgoing, EveryoneGetsOneSharedEncoding) {
 }
 
 TEST(HubOutgoing, AMemberThatCannotKeepUpIsCutOffAndTheOthersLearnItInTheSameFlush) {
-    HubFixture f;
-    Conn a = f.make_conn(1), b = f.make_conn(2);
-    f.queue_length = 4;
-    const std::uint32_t ann = f.join(a);
-    f.queue_length = 64;
-    f.join(b);
-    drain(*b.queue);
-    // Ann's writer takes nothing: her queue fills up.
-    std::size_t batches = 0;
-    while (f.state.connections.contains(1) && batches < 10) {
-        ++batches;
-        collab::ChangeBatch rename{
-            collab::SetOp{1, collab::NodeProp::name, json::Json(std::to_string(batches))}};
-        f.step(hub_event::HostMessage{client::Changes{0, batches, rename}});
+    // The member whose writer takes nothing comes first in client-id order, or after one that keeps up.
+    for (const bool slow_first : {true, false}) {
+        HubFixture f;
+        Conn a = f.make_conn(1), b = f.make_conn(2);
+        f.queue_length = slow_first ? 4 : 64;
+        const std::uint32_t ann = f.join(a);
+        f.queue_length = slow_first ? 64 : 4;
+        const std::uint32_t bo = f.join(b);
+        drain(*a.queue);
+        drain(*b.queue);
+        Conn& slow = slow_first ? a : b;
+        Conn& quick = slow_first ? b : a;
+        // The slow queue fills up.
+        std::size_t batches = 0;
+        while (f.state.connections.contains(slow.id) && batches < 10) {
+            ++batches;
+            collab::ChangeBatch rename{
+                collab::SetOp{1, collab::NodeProp::name, json::Json(std::to_string(batches))}};
+            f.step(hub_event::HostMessage{client::Changes{0, batches, rename}});
+        }
+        EXPECT_FALSE(f.state.connections.contains(slow.id));
+        EXPECT_EQ(*slow.shutdowns, 1);
+        EXPECT_TRUE(
+            f.logged(fmt::format("live session: connection {} can't keep up; disconnecting it", slow.id)));
+        Drained d = drain(*quick.queue);
+        auto left = all_of<server::PeerLeft>(d);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].client_id, slow_first ? ann : bo);
+        EXPECT_EQ(all_of<server::Changes>(d).size(), batches);
     }
-    EXPECT_FALSE(f.state.connections.contains(1));
-    EXPECT_EQ(*a.shutdowns, 1);
-    EXPECT_TRUE(f.logged("live session: connection 1 can't keep up; disconnecting it"));
-    Drained d = drain(*b.queue);
-    auto left = all_of<server::PeerLeft>(d);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].client_id, ann);
-    EXPECT_EQ(all_of<server::Changes>(d).size(), batches);
 }
 
 TEST(HubOutgoing, AtTheHubWideLimitTheConnectionHoldingMostIsShed) {
@@ -555,6 +563,222 @@ TEST(HubOutgoing, ABatchOverManyAddressesCountsEachOnce) {
     EXPECT_EQ(last.frames[0].get(), frame.get()) << "one encoding";
     EXPECT_EQ(conns[5].link.address_queued->load(), 0u);
     EXPECT_EQ(f.total->load(), 0u);
+}
+
+// What one writer takes, in order: a frame's refusal text (or "?"), or "close:" and the close's reason.
+std::vector<std::string> taken_in_order(WriterQueue& q) {
+    std::vector<std::string> out;
+    while (auto item = q.pop(std::chrono::steady_clock::now())) {
+        if (const auto* f = std::get_if<QueuedFrame>(&*item)) {
+            auto m = decode_server_message(*f->bytes, SIZE_MAX);
+            const auto* r = m ? std::get_if<server::Refused>(&*m) : nullptr;
+            out.push_back(r ? r->reason : "?");
+        } else {
+            out.push_back("close:" + std::get<CloseInstruction>(*item).reason);
+        }
+    }
+    return out;
+}
+
+OutgoingItem marked(Addressee to, std::string mark) {
+    return OutgoingItem{kSession, to, server::Refused{std::move(mark)}};
+}
+
+// Frames for everyone and frames for one member, in two flushes with a close queued from outside in
+// between: each member takes what is meant for it in the order it was queued, and nothing meant only
+// for others.
+TEST(HubOutgoing, EachMemberTakesItsFramesInTheOrderTheyWereQueued) {
+    HubFixture f;
+    Conn a = f.make_conn(1), b = f.make_conn(2);
+    const std::uint32_t ann = f.join(a, "Ann");
+    const std::uint32_t bo = f.join(b, "Bo");
+    drain(*a.queue);
+    drain(*b.queue);
+    struct Item {
+        Addressee to;
+        std::vector<std::uint32_t> reaches;
+    };
+    const std::vector<Item> first = {
+        {collab::ToEveryone{}, {ann, bo}},     {collab::ToClient{bo}, {bo}},
+        {collab::ToAllExcept{ann}, {bo}},      {collab::ToClient{ann}, {ann}},
+        {collab::ToAllExcept{bo}, {ann}},      {collab::ToEveryone{}, {ann, bo}},
+        {collab::ToClient{f.host.client}, {}},
+    };
+    const std::vector<Item> second = {
+        {collab::ToClient{ann}, {ann}},
+        {collab::ToEveryone{}, {ann, bo}},
+        {collab::ToAllExcept{f.host.client}, {ann, bo}},
+    };
+    std::map<std::uint32_t, std::vector<std::string>> expected;
+    int mark = 0;
+    const auto queue = [&](const std::vector<Item>& items) {
+        for (const Item& item : items) {
+            const std::string text = std::to_string(++mark);
+            f.state.outbox.push_back(marked(item.to, text));
+            for (std::uint32_t c : item.reaches)
+                expected[c].push_back(text);
+        }
+        flush_outbox(f.state);
+    };
+    queue(first);
+    f.state.connections.at(1).link.writer.push(CloseInstruction{kClosePolicy, "between"}, true);
+    expected[ann].push_back("close:between");
+    queue(second);
+    EXPECT_EQ(taken_in_order(*a.queue), expected[ann]);
+    EXPECT_EQ(taken_in_order(*b.queue), expected[bo]);
+    EXPECT_EQ(f.total->load(), 0u) << "every frame taken and written";
+}
+
+// A frame for everyone is counted once for the hub and given back by its last reader, whether that one
+// writes it or its queue goes without reading it; a member that left takes only what came before.
+TEST(HubOutgoing, ABroadcastIsCountedOnceAndGivenBackByItsLastReader) {
+    HubFixture f;
+    Conn a = f.make_conn(1), b = f.make_conn(2), c = f.make_conn(3);
+    const std::uint32_t ann = f.join(a, "Ann");
+    f.join(b, "Bo");
+    f.join(c, "Cy");
+    for (Conn* x : {&a, &b, &c})
+        drain(*x->queue);
+    const auto frame_bytes = [](const std::string& mark) {
+        return encode_server_message(server::Refused{mark})->size();
+    };
+    f.state.outbox.push_back(marked(collab::ToEveryone{}, "one"));
+    flush_outbox(f.state);
+    const std::uint64_t n = frame_bytes("one");
+    EXPECT_EQ(f.total->load(), n);
+    for (Conn* x : {&a, &b, &c})
+        EXPECT_EQ(queued_bytes(f.state.connections.at(x->id).link), n);
+    f.state.outbox.push_back(marked(collab::ToAllExcept{ann}, "two"));
+    flush_outbox(f.state);
+    EXPECT_EQ(queued_bytes(f.state.connections.at(1).link), n) << "not meant for Ann";
+    EXPECT_EQ(f.total->load(), n + frame_bytes("two"));
+
+    EXPECT_EQ(taken_in_order(*a.queue), (std::vector<std::string>{"one"}));
+    EXPECT_EQ(taken_in_order(*b.queue).size(), 2u);
+    EXPECT_EQ(f.total->load(), n + frame_bytes("two")) << "Cy holds both";
+    // Cy leaves without reading; a frame after that is not his.
+    f.step(hub_event::Closed{3});
+    f.state.outbox.push_back(marked(collab::ToEveryone{}, "three"));
+    flush_outbox(f.state);
+    EXPECT_EQ(taken_in_order(*c.queue), (std::vector<std::string>{"one", "two", "close:"}));
+    taken_in_order(*a.queue);
+    taken_in_order(*b.queue);
+    EXPECT_EQ(f.total->load(), 0u);
+
+    // A queue dropped unread gives back what it held.
+    f.state.outbox.push_back(marked(collab::ToEveryone{}, "four"));
+    flush_outbox(f.state);
+    f.step(hub_event::Closed{2});
+    taken_in_order(*a.queue);
+    b = Conn{};
+    EXPECT_EQ(f.total->load(), 0u);
+}
+
+// Two members from one address share its limit: a frame for both counts once against it, and a frame
+// for one of them counts what the address still holds of the frames for everyone. A third member from
+// elsewhere holds a large frame, so that the hub-wide count never settles it.
+TEST(HubOutgoing, AFrameForEveryoneCountsOnceAgainstAnAddress) {
+    const std::string mark(200, 'x');
+    const std::uint64_t n = encode_server_message(server::Refused{mark})->size();
+    struct Members {
+        HubFixture f;
+        Conn a, b, c;
+        std::uint32_t ann = 0;
+        explicit Members(std::uint64_t limit) {
+            f.shape = [limit, shared = new_counter()](Conn& x) {
+                if (x.id == 3) return;
+                x.link.address_queued = shared;
+                x.link.max_per_address = limit;
+            };
+            a = f.make_conn(1);
+            b = f.make_conn(2);
+            c = f.make_conn(3, "198.51.100.3");
+            ann = f.join(a, "Ann");
+            f.join(b, "Bo");
+            f.join(c, "Cy");
+            for (Conn* x : {&a, &b, &c})
+                drain(*x->queue);
+            SendBatch batch;
+            auto big = encode_frame(server::Refused{std::string(4000, 'y')}, {});
+            EXPECT_EQ(push_frame(f.state.connections.at(3).link, big, batch, false), PushResult::queued);
+        }
+    };
+    struct Case {
+        std::uint64_t limit;
+        int broadcasts_taken;  // before both are cut off
+    };
+    for (const Case& t : {Case{n + n / 2, 1}, Case{2 * n + n / 2, 2}, Case{3 * n + n / 2, 3}}) {
+        Members m(t.limit);
+        int sent = 0;
+        while (m.f.state.connections.contains(1) && sent < 10) {
+            ++sent;
+            m.f.state.outbox.push_back(marked(collab::ToEveryone{}, mark));
+            flush_outbox(m.f.state);
+        }
+        EXPECT_EQ(sent - 1, t.broadcasts_taken) << t.limit;
+        EXPECT_FALSE(m.f.state.connections.contains(2));
+        EXPECT_TRUE(m.f.state.connections.contains(3));
+        EXPECT_TRUE(m.f.logged("live session: connection 1 can't keep up; disconnecting it"));
+    }
+    // A small frame for Ann alone fits beside one frame for both; a larger one does not.
+    for (const bool large : {false, true}) {
+        Members m(2 * n);
+        m.f.state.outbox.push_back(marked(collab::ToEveryone{}, mark));
+        m.f.state.outbox.push_back(marked(collab::ToClient{m.ann}, large ? mark + "y" : "small"));
+        flush_outbox(m.f.state);
+        EXPECT_EQ(m.f.state.connections.contains(1), !large);
+        EXPECT_TRUE(m.f.state.connections.contains(2));
+    }
+}
+
+// At the hub-wide limit a frame for everyone sheds the connection holding the most and still reaches
+// the others.
+TEST(HubOutgoing, AFrameForEveryoneAtTheHubWideLimitShedsTheLargestHolder) {
+    HubFixture f;
+    Conn a = f.make_conn(1), b = f.make_conn(2);
+    f.join(a, "Ann");
+    f.join(b, "Bo");
+    drain(*a.queue);
+    drain(*b.queue);
+    auto big = encode_frame(server::Refused{std::string(1000, 'x')}, {});
+    SendBatch batch;
+    ASSERT_EQ(push_frame(f.state.connections.at(2).link, big, batch, false), PushResult::queued);
+    for (auto& [id, c] : f.state.connections)
+        c.link.max_total = f.total->load();
+    f.state.outbox.push_back(marked(collab::ToEveryone{}, "after"));
+    flush_outbox(f.state);
+    EXPECT_TRUE(f.logged("event=shed conn=2 ip=192.0.2.10 reason=queued_bytes"));
+    EXPECT_FALSE(f.state.connections.contains(2));
+    EXPECT_EQ(*b.shutdowns, 1);
+    const std::vector<std::string> ann = taken_in_order(*a.queue);
+    ASSERT_FALSE(ann.empty());
+    EXPECT_EQ(ann.front(), "after");
+    EXPECT_EQ(taken_in_order(*b.queue), (std::vector<std::string>{std::string(1000, 'x'), "close:"}))
+        << "nothing of the log after its own frame";
+}
+
+// A member's writer that sleeps while only frames excluding it go by is sent past them now and then, so
+// that the log does not keep everything since it last woke.
+TEST(HubOutgoing, AWriterThatFramesOnlyPassByDoesNotHoldTheLogBack) {
+    HubFixture f;
+    Conn a = f.make_conn(1), b = f.make_conn(2);
+    const std::uint32_t ann = f.join(a, "Ann");
+    f.join(b, "Bo");
+    drain(*a.queue);
+    drain(*b.queue);
+    std::thread writer([q = a.queue] {
+        while (auto item = q->pop(std::chrono::steady_clock::now() + 5s))
+            if (std::holds_alternative<CloseInstruction>(*item)) return;
+    });
+    for (int i = 0; i < 3000; ++i) {
+        f.state.outbox.push_back(marked(collab::ToAllExcept{ann}, "x"));
+        flush_outbox(f.state);
+        drain(*b.queue);
+        if (i % 100 == 99) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_LT(f.state.files.at(kSession).log->remembered(), 2000u);
+    a.queue->push(CloseInstruction{kClosePolicy, "end"}, true);
+    writer.join();
 }
 
 TEST(HubOutgoing, ReasonsAreCutOnlyInTheCloseFrame) {
