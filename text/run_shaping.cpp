@@ -165,7 +165,7 @@ class AdvanceMemo {
         std::size_t i = index_of(key);
         while (slots_[i].key != 0) {
             if (slots_[i].key == key) return slots_[i];
-            i = (i + 1) & (slots_.size() - 1);
+            i = (i + 1) & mask_;
         }
         return add(glyph, key, i);
     }
@@ -187,18 +187,19 @@ class AdvanceMemo {
     std::size_t find(std::uint32_t key) const {
         std::size_t i = index_of(key);
         while (slots_[i].key != key)
-            i = (i + 1) & (slots_.size() - 1);
+            i = (i + 1) & mask_;
         return i;
     }
     void grow() {
         std::vector<Slot> old = std::move(slots_);
         ++bits_;
         slots_.assign(std::size_t{1} << bits_, Slot{});
+        mask_ = slots_.size() - 1;
         for (const Slot& s : old) {
             if (s.key == 0) continue;
             std::size_t i = index_of(s.key);
             while (slots_[i].key != 0)
-                i = (i + 1) & (slots_.size() - 1);
+                i = (i + 1) & mask_;
             slots_[i] = s;
         }
     }
@@ -207,6 +208,7 @@ class AdvanceMemo {
     NormCoords coords_;
     double u_ = 1;
     unsigned bits_ = 6;
+    std::size_t mask_ = (std::size_t{1} << 6) - 1;  // slots_.size() - 1
     std::size_t used_ = 0;
     std::vector<Slot> slots_;
 };
