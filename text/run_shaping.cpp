@@ -300,6 +300,56 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
     }
 }
 
+// The usual case of emit_items: the shaper's glyphs left to right with clusters ascending, no synthetic
+// small capitals and no letter spacing (spacing_px is +0). The cluster's end, character and class are found
+// once per cluster; the arithmetic is emit_items' with s = 1 and spacing = +0.
+void emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsigned run_index,
+                      AdvanceMemo& advances, double size, std::vector<ShapedItem>& out) {
+    const TextRun& run = items.runs[run_index];
+    const FontFace& face = advances.face();
+    const hb_glyph_info_t* info = glyphs.info;
+    const hb_glyph_position_t* pos = glyphs.pos;
+    const std::size_t n = glyphs.count;
+    const unsigned base = glyphs.base;
+    const double u = face.units_per_em > 0 ? face.units_per_em : 1;
+    const double no_adjustment = round_half_away(0.0 * 1024 / u);
+    const std::array<BreakClass, 0x10000>& classes = basic_break_classes();
+    const char32_t* chars = items.chars.data();
+    const std::size_t char_count = items.chars.size();
+    const unsigned style = run.style;
+    const std::uint8_t level = run.level;
+    std::size_t k = 0;
+    while (k < n) {
+        const unsigned c = info[k].cluster + base;
+        std::size_t next = k + 1;
+        while (next < n && info[next].cluster + base == c)
+            ++next;
+        const unsigned e = std::max(next < n ? info[next].cluster + base : run.end, c + 1);
+        const char32_t ch = c < char_count ? chars[c] : 0;
+        const BreakClass cls = ch < 0x10000 ? classes[ch] : break_class(ch);
+        for (; k < next; ++k) {
+            const std::uint32_t id = info[k].codepoint;
+            const auto x_advance = static_cast<double>(pos[k].x_advance);
+            const auto x_offset = static_cast<double>(pos[k].x_offset);
+            const auto y_offset = static_cast<double>(pos[k].y_offset);
+            const AdvanceMemo::Slot& a = advances.get(static_cast<std::uint16_t>(id));
+            const double adjustment =
+                x_advance == a.advance ? no_adjustment : round_half_away((x_advance - a.advance) * 1024 / u);
+            emplace_aggregate(out, 1.0, 0.0 + 1.0 * size * (a.rounded + adjustment) / 1024, 0.0,
+                              x_offset != 0 ? x_offset * size / u * 1.0 : 0.0,
+                              y_offset != 0 ? y_offset * size / u * 1.0 : 0.0, c, e, style, run_index, id, ch,
+                              level, false, cls);
+        }
+    }
+}
+
+bool ascending_ltr(const ShaperGlyphs& glyphs) {
+    if (glyphs.rtl) return false;
+    for (std::size_t k = 1; k < glyphs.count; ++k)
+        if (glyphs.info[k - 1].cluster > glyphs.info[k].cluster) return false;
+    return true;
+}
+
 void shape_one(const Itemisation& items, const model::TextData& text, unsigned run_index, AdvanceMemos& memos,
                std::vector<ShapedItem>& out) {
     const TextRun& run = items.runs[run_index];
@@ -373,7 +423,9 @@ void shape_one(const Itemisation& items, const model::TextData& text, unsigned r
     }
     // +0 exactly: a spacing of -0 gives items a spacing of -0.
     const bool no_spacing = spacing_px == 0 && !std::signbit(spacing_px);
-    if (shaped && plain && no_spacing) {
+    if (shaped && plain && no_spacing && ascending_ltr(view)) {
+        emit_plain_items(view, items, run_index, advances, size, out);
+    } else if (shaped && plain && no_spacing) {
         emit_items<true>(view, items, run_index, plain, sc, advances, size, spacing_px, out);
     } else if (shaped) {
         emit_items<false>(view, items, run_index, plain, sc, advances, size, spacing_px, out);
