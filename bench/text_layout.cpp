@@ -12,6 +12,7 @@
 #include "text/font_database.h"
 #include "text/layout_cache.h"
 #include "text/layout_driver.h"
+#include "text/run_shaping.h"
 #include "text/text_itemise.h"
 
 namespace {
@@ -83,6 +84,33 @@ void BM_RawHarfBuzz(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(items.chars.size()));
 }
 BENCHMARK(BM_RawHarfBuzz)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The stages of a CJK cache miss one at a time, each on the same input every time: itemisation, shaping
+// of the runs (the shaper's own work included) and everything after shaping.
+void BM_LayoutStage(benchmark::State& state) {
+    setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
+    const model::TextData t = paragraph(1);
+    const Itemisation items = itemise_text(t, store());
+    std::vector<ShapedItem> shaped;
+    shape_runs_into(items, t, shaped);
+    static const char* kStageNames[] = {"itemise", "shape", "lines"};
+    for (auto _ : state) {
+        switch (state.range(0)) {
+            case 0:
+                benchmark::DoNotOptimize(itemise_text(t, store()).runs.data());
+                break;
+            case 1:
+                shape_runs_into(items, t, shaped);
+                benchmark::DoNotOptimize(shaped.data());
+                break;
+            default:
+                benchmark::DoNotOptimize(lay_out_shaped(t, items, shaped, true, 400, false, 0).glyphs.data());
+                break;
+        }
+    }
+    state.SetLabel(kStageNames[state.range(0)]);
+}
+BENCHMARK(BM_LayoutStage)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutHit(benchmark::State& state) {
     setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -330,8 +331,25 @@ std::vector<std::uint8_t> first_paragraph_levels(const std::u32string& chars, bo
 }  // namespace
 
 bool needs_bidi(std::u32string_view chars) {
-    for (char32_t c : chars)
-        if (needs_rtl(c)) return true;
+    // Per block of 256 in the basic plane: 0 holds no such character, 1 only such characters, 2 some.
+    static const std::array<std::uint8_t, 256> kBlocks = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (char32_t block = 0; block < 256; ++block) {
+            unsigned hits = 0;
+            for (char32_t c = block << 8; c < ((block + 1) << 8); ++c)
+                hits += needs_rtl(c) ? 1 : 0;
+            t[block] = hits == 0 ? 0 : hits == 256 ? 1 : 2;
+        }
+        return t;
+    }();
+    for (char32_t c : chars) {
+        if (c < 0x10000) {
+            const std::uint8_t kind = kBlocks[c >> 8];
+            if (kind != 0 && (kind == 1 || needs_rtl(c))) return true;
+        } else if (needs_rtl(c)) {
+            return true;
+        }
+    }
     return false;
 }
 

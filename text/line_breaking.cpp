@@ -112,6 +112,8 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
     long opportunity = -1;
     double indent = 0;
     bool rtl = false;
+    double room = 0;  // width - indent + the start's hanging amount, fixed for a line
+    const bool hang_end = settings.hang_end;
     auto begin_line = [&](unsigned at) {
         start = at;
         sum = 0;
@@ -119,31 +121,36 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
         if (at < count) {
             rtl = paragraph_rtl_at(items, shaped[at].cluster_start);
             indent = line_indent(settings, paragraph, first_line, rtl);
+            const double hang_start =
+                settings.hang_start && !rtl && hangs_at_start(shaped[at].ch) ? shaped[at].advance : 0;
+            room = settings.width - indent + hang_start;
         }
     };
     begin_line(0);
     for (unsigned r = 0; r < count; ++r) {
         const ShapedItem& it = shaped[r];
-        if (it.ch == U'\n' && it.newline) {
-            lines.push_back({start, r + 1, true, paragraph, first_line});
-            ++paragraph;
-            first_line = true;
-            begin_line(r + 1);
-            continue;
+        if (it.newline) {
+            if (it.ch == U'\n') {
+                lines.push_back({start, r + 1, true, paragraph, first_line});
+                ++paragraph;
+                first_line = true;
+                begin_line(r + 1);
+                continue;
+            }
+            if (it.ch == 0x2028) {
+                lines.push_back({start, r + 1, false, paragraph, first_line});
+                first_line = false;
+                begin_line(r + 1);
+                continue;
+            }
         }
-        if (it.ch == 0x2028 && it.newline) {
-            lines.push_back({start, r + 1, false, paragraph, first_line});
-            first_line = false;
-            begin_line(r + 1);
-            continue;
-        }
+        // The opportunity between the previous item and this one, known before this one is measured.
+        if (r != start && can_break_between(shaped[r - 1].cls, it.cls)) opportunity = r - 1;
         sum += it.advance;
-        if (settings.wrap) {
-            const double hang_start =
-                settings.hang_start && !rtl && hangs_at_start(shaped[start].ch) ? shaped[start].advance : 0;
-            const double hang_end = settings.hang_end && !rtl && hangs_at_end(it.ch) ? it.advance : 0;
-            const double available = settings.width - indent + hang_start + hang_end + 0.000001;
-            if (r != start && sum - it.spacing > available && it.cls != BreakClass::Space) {
+        if (settings.wrap && r != start && it.cls != BreakClass::Space) {
+            const double hang = hang_end && !rtl && hangs_at_end(it.ch) ? it.advance : 0;
+            const double available = room + hang + 0.000001;
+            if (sum - it.spacing > available) {
                 const unsigned end =
                     opportunity >= static_cast<long>(start) ? static_cast<unsigned>(opportunity) + 1 : r;
                 lines.push_back({start, end, false, paragraph, first_line});
@@ -153,7 +160,6 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
                 continue;
             }
         }
-        if (r + 1 < count && can_break_between(it.cls, shaped[r + 1].cls)) opportunity = r;
     }
     if (start < count) {
         lines.push_back({start, count, true, paragraph, first_line});

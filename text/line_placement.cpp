@@ -244,18 +244,26 @@ double place_lines(const model::TextData& text, const Itemisation& items,
             }
         }
 
-        auto place = [&](const ShapedItem& it) {
-            if (it.newline) return;
+        // The pen and the last run's font stay in locals: through a reference they would make a chain of
+        // stores and loads from glyph to glyph.
+        unsigned font_run = UINT_MAX;
+        const GlyphFont* run_font = nullptr;
+        auto place = [&](const ShapedItem& it, double at) {
+            if (it.newline) return at;
             const bool space = it.cls == BreakClass::Space;
             if (it.glyph_id != 0 || !space) {
-                const GlyphFont*& font = run_fonts[it.run];
-                if (!font) font = layout_font(out, items.runs[it.run].face, items.runs[it.run].coords);
+                if (it.run != font_run) {
+                    const GlyphFont*& font = run_fonts[it.run];
+                    if (!font) font = layout_font(out, items.runs[it.run].face, items.runs[it.run].coords);
+                    font_run = it.run;
+                    run_font = font;
+                }
                 // Every field given: default members cost more than the work.
-                emplace_aggregate(out.glyphs, font, pen + it.x_offset, baseline - it.y_offset,
+                emplace_aggregate(out.glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
                                   sizes[it.style] * it.scale, it.advance, it.cluster_start, it.cluster_end,
                                   it.style, it.glyph_id, geom::Affine{}, (it.level & 1) != 0);
             }
-            pen += it.advance + (space ? extra : 0);
+            return at + (it.advance + (space ? extra : 0));
         };
         // In visual order.
         if (items.has_bidi) {
@@ -264,10 +272,11 @@ double place_lines(const model::TextData& text, const Itemisation& items,
             for (unsigned i = span.start; i < span.end; ++i)
                 levels.push_back(i < visible_end ? shaped[i].level : static_cast<std::uint8_t>(rtl ? 1 : 0));
             for (unsigned o : visual_order(levels))
-                place(shaped[span.start + o]);
+                pen = place(shaped[span.start + o], pen);
         } else {
+            double at = pen;
             for (unsigned i = span.start; i < span.end; ++i)
-                place(shaped[i]);
+                at = place(shaped[i], at);
         }
 
         LayoutLine line;

@@ -82,11 +82,39 @@ Scratch& scratch() {
     return s;
 }
 
+// The shaper's output read in place, in logical order (its own order reversed for right to left).
+struct ShaperGlyphs {
+    const hb_glyph_info_t* info = nullptr;
+    const hb_glyph_position_t* pos = nullptr;
+    std::size_t count = 0;
+    unsigned base = 0;  // added to every cluster
+    bool rtl = false;
+    std::size_t size() const { return count; }
+    std::size_t at(std::size_t k) const { return rtl ? count - 1 - k : k; }
+    std::uint32_t id(std::size_t k) const { return info[at(k)].codepoint; }
+    unsigned cluster(std::size_t k) const { return info[at(k)].cluster + base; }
+    double x_advance(std::size_t k) const { return static_cast<double>(pos[at(k)].x_advance); }
+    double x_offset(std::size_t k) const { return static_cast<double>(pos[at(k)].x_offset); }
+    double y_offset(std::size_t k) const { return static_cast<double>(pos[at(k)].y_offset); }
+};
+
+// Glyphs made without the shaper.
+struct OwnGlyphs {
+    const std::vector<Glyph>& glyphs;
+    std::size_t size() const { return glyphs.size(); }
+    std::uint32_t id(std::size_t k) const { return glyphs[k].id; }
+    unsigned cluster(std::size_t k) const { return glyphs[k].cluster; }
+    double x_advance(std::size_t k) const { return glyphs[k].x_advance; }
+    double x_offset(std::size_t k) const { return glyphs[k].x_offset; }
+    double y_offset(std::size_t k) const { return glyphs[k].y_offset; }
+};
+
 // Shapes characters [start, end) of `chars` (with their indexes as clusters) or, when `entries` is not
 // null, those entries; fills `glyphs` in logical order.
 bool shape_with_harfbuzz(const FontFace& face, const std::u32string& chars, unsigned start, unsigned end,
                          const std::vector<Entry>* entries, bool rtl,
-                         const std::vector<hb_feature_t>& features, const NormCoords& coords, Scratch& sc) {
+                         const std::vector<hb_feature_t>& features, const NormCoords& coords, Scratch& sc,
+                         ShaperGlyphs& out) {
     if (!face.hb_font || !face.hb_face || hb_face_get_glyph_count(face.hb_face) == 0) return false;
     hb_buffer_t* buf = sc.buf;
     hb_buffer_clear_contents(buf);
@@ -110,14 +138,11 @@ bool shape_with_harfbuzz(const FontFace& face, const std::u32string& chars, unsi
     hb_shape(font, buf, features.data(), static_cast<unsigned>(features.size()));
     hb_font_destroy(font);
     unsigned count = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
-    sc.glyphs.resize(count);
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned k = rtl ? count - 1 - i : i;  // logical order
-        sc.glyphs[k] = {info[i].codepoint, info[i].cluster + base, static_cast<double>(pos[i].x_advance),
-                        static_cast<double>(pos[i].x_offset), static_cast<double>(pos[i].y_offset)};
-    }
+    out.info = hb_buffer_get_glyph_infos(buf, &count);
+    out.pos = hb_buffer_get_glyph_positions(buf, &count);
+    out.count = count;
+    out.base = base;
+    out.rtl = rtl;
     return true;
 }
 
@@ -140,7 +165,7 @@ class AdvanceMemo {
         std::size_t i = index_of(key);
         while (slots_[i].key != 0) {
             if (slots_[i].key == key) return slots_[i];
-            i = (i + 1) & (slots_.size() - 1);
+            i = (i + 1) & mask_;
         }
         return add(glyph, key, i);
     }
@@ -162,18 +187,19 @@ class AdvanceMemo {
     std::size_t find(std::uint32_t key) const {
         std::size_t i = index_of(key);
         while (slots_[i].key != key)
-            i = (i + 1) & (slots_.size() - 1);
+            i = (i + 1) & mask_;
         return i;
     }
     void grow() {
         std::vector<Slot> old = std::move(slots_);
         ++bits_;
         slots_.assign(std::size_t{1} << bits_, Slot{});
+        mask_ = slots_.size() - 1;
         for (const Slot& s : old) {
             if (s.key == 0) continue;
             std::size_t i = index_of(s.key);
             while (slots_[i].key != 0)
-                i = (i + 1) & (slots_.size() - 1);
+                i = (i + 1) & mask_;
             slots_[i] = s;
         }
     }
@@ -182,6 +208,7 @@ class AdvanceMemo {
     NormCoords coords_;
     double u_ = 1;
     unsigned bits_ = 6;
+    std::size_t mask_ = (std::size_t{1} << 6) - 1;  // slots_.size() - 1
     std::size_t used_ = 0;
     std::vector<Slot> slots_;
 };
@@ -205,6 +232,122 @@ class AdvanceMemos {
 double clamp_trunc(double v) {
     if (std::isnan(v)) return 0;
     return std::trunc(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+// One item per glyph of `glyphs` (a view in logical order) for run `run_index`. `kPlain`: the caller
+// knows the run has no synthetic small capitals and no letter spacing (spacing_px is +0), so those terms
+// are the constants they would compute to.
+template <bool kPlain, class Glyphs>
+void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_index, bool plain, Scratch& sc,
+                AdvanceMemo& advances, double size, double spacing_px, std::vector<ShapedItem>& out) {
+    const TextRun& run = items.runs[run_index];
+    const FontFace& face = advances.face();
+    // The end of each glyph's cluster is the next greater cluster value after it. In the usual ascending
+    // order that is the next different value, found once per cluster as the loop below enters it; else all
+    // are found in one backward pass with a stack (a forward search per glyph is quadratic in the run).
+    const std::size_t n = glyphs.size();
+    bool ascending = true;
+    for (std::size_t k = 1; k < n && ascending; ++k)
+        ascending = glyphs.cluster(k - 1) <= glyphs.cluster(k);
+    std::vector<unsigned>& cluster_end = sc.cluster_end;
+    if (!ascending) {
+        cluster_end.assign(n, run.end);
+        std::vector<std::size_t>& stack = sc.stack;
+        stack.clear();
+        for (std::size_t k = n; k-- > 0;) {
+            while (!stack.empty() && glyphs.cluster(stack.back()) <= glyphs.cluster(k))
+                stack.pop_back();
+            // Values kept are greater than glyphs[k]'s; the nearest such glyph after k is on top.
+            if (!stack.empty()) cluster_end[k] = glyphs.cluster(stack.back());
+            stack.push_back(k);
+        }
+    }
+    std::size_t next_cluster = 0;  // ascending: the first glyph after the current cluster
+    unsigned current_end = run.end;
+
+    const double u = face.units_per_em > 0 ? face.units_per_em : 1;
+    const double no_adjustment = round_half_away(0.0 * 1024 / u);
+    const std::array<BreakClass, 0x10000>& classes = basic_break_classes();
+    for (std::size_t k = 0; k < n; ++k) {
+        const unsigned c = glyphs.cluster(k);
+        const std::uint32_t id = glyphs.id(k);
+        const double x_advance = glyphs.x_advance(k);
+        const double x_offset = glyphs.x_offset(k);
+        const double y_offset = glyphs.y_offset(k);
+        if (ascending && k >= next_cluster) {
+            next_cluster = k + 1;
+            while (next_cluster < n && glyphs.cluster(next_cluster) == c)
+                ++next_cluster;
+            current_end = next_cluster < n ? glyphs.cluster(next_cluster) : run.end;
+        }
+        const unsigned e = std::max(ascending ? current_end : cluster_end[k], c + 1);
+        double s = 1.0;
+        double spacing = 0.0;
+        if constexpr (!kPlain) {
+            const bool last_of_cluster = k + 1 == n || glyphs.cluster(k + 1) != c;
+            const bool synth = !plain && c >= run.start && c < run.end && sc.synthetic[c - run.start];
+            s = synth ? 0.72 : 1.0;
+            spacing = last_of_cluster ? (e - c) * spacing_px : 0;
+        }
+        const AdvanceMemo::Slot& a = advances.get(static_cast<std::uint16_t>(id));
+        const double adjustment =
+            x_advance == a.advance ? no_adjustment : round_half_away((x_advance - a.advance) * 1024 / u);
+        const char32_t ch = c < items.chars.size() ? items.chars[c] : 0;
+        emplace_aggregate(out, s, spacing + s * size * (a.rounded + adjustment) / 1024, spacing,
+                          x_offset != 0 ? x_offset * size / u * s : 0.0,
+                          y_offset != 0 ? y_offset * size / u * s : 0.0, c, e, run.style, run_index, id, ch,
+                          run.level, false, ch < 0x10000 ? classes[ch] : break_class(ch));
+    }
+}
+
+// The usual case of emit_items: the shaper's glyphs left to right with clusters ascending, no synthetic
+// small capitals and no letter spacing (spacing_px is +0). The cluster's end, character and class are found
+// once per cluster; the arithmetic is emit_items' with s = 1 and spacing = +0.
+void emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsigned run_index,
+                      AdvanceMemo& advances, double size, std::vector<ShapedItem>& out) {
+    const TextRun& run = items.runs[run_index];
+    const FontFace& face = advances.face();
+    const hb_glyph_info_t* info = glyphs.info;
+    const hb_glyph_position_t* pos = glyphs.pos;
+    const std::size_t n = glyphs.count;
+    const unsigned base = glyphs.base;
+    const double u = face.units_per_em > 0 ? face.units_per_em : 1;
+    const double no_adjustment = round_half_away(0.0 * 1024 / u);
+    const std::array<BreakClass, 0x10000>& classes = basic_break_classes();
+    const char32_t* chars = items.chars.data();
+    const std::size_t char_count = items.chars.size();
+    const unsigned style = run.style;
+    const std::uint8_t level = run.level;
+    std::size_t k = 0;
+    while (k < n) {
+        const unsigned c = info[k].cluster + base;
+        std::size_t next = k + 1;
+        while (next < n && info[next].cluster + base == c)
+            ++next;
+        const unsigned e = std::max(next < n ? info[next].cluster + base : run.end, c + 1);
+        const char32_t ch = c < char_count ? chars[c] : 0;
+        const BreakClass cls = ch < 0x10000 ? classes[ch] : break_class(ch);
+        for (; k < next; ++k) {
+            const std::uint32_t id = info[k].codepoint;
+            const auto x_advance = static_cast<double>(pos[k].x_advance);
+            const auto x_offset = static_cast<double>(pos[k].x_offset);
+            const auto y_offset = static_cast<double>(pos[k].y_offset);
+            const AdvanceMemo::Slot& a = advances.get(static_cast<std::uint16_t>(id));
+            const double adjustment =
+                x_advance == a.advance ? no_adjustment : round_half_away((x_advance - a.advance) * 1024 / u);
+            emplace_aggregate(out, 1.0, 0.0 + 1.0 * size * (a.rounded + adjustment) / 1024, 0.0,
+                              x_offset != 0 ? x_offset * size / u * 1.0 : 0.0,
+                              y_offset != 0 ? y_offset * size / u * 1.0 : 0.0, c, e, style, run_index, id, ch,
+                              level, false, cls);
+        }
+    }
+}
+
+bool ascending_ltr(const ShaperGlyphs& glyphs) {
+    if (glyphs.rtl) return false;
+    for (std::size_t k = 1; k < glyphs.count; ++k)
+        if (glyphs.info[k - 1].cluster > glyphs.info[k].cluster) return false;
+    return true;
 }
 
 void shape_one(const Itemisation& items, const model::TextData& text, unsigned run_index, AdvanceMemos& memos,
@@ -260,8 +403,11 @@ void shape_one(const Itemisation& items, const model::TextData& text, unsigned r
     }
 
     AdvanceMemo& advances = memos.of(face, coords);
-    if (!shape_with_harfbuzz(face, items.chars, run.start, run.end, plain ? nullptr : &sc.entries,
-                             (run.level & 1) != 0, features_of(text, native_small_caps), coords, sc)) {
+    ShaperGlyphs view;
+    const bool shaped =
+        shape_with_harfbuzz(face, items.chars, run.start, run.end, plain ? nullptr : &sc.entries,
+                            (run.level & 1) != 0, features_of(text, native_small_caps), coords, sc, view);
+    if (!shaped) {
         sc.glyphs.clear();
         auto add = [&](unsigned source, char32_t cp) {
             const std::uint16_t g = face_glyph_for_char(face, cp);
@@ -275,56 +421,16 @@ void shape_one(const Itemisation& items, const model::TextData& text, unsigned r
                 add(e.source, e.cp);
         }
     }
-    const std::vector<Glyph>& glyphs = sc.glyphs;
-
-    // The end of each glyph's cluster is the next greater cluster value after it. In the usual ascending
-    // order that is the next different value, found once per cluster as the loop below enters it; else all
-    // are found in one backward pass with a stack (a forward search per glyph is quadratic in the run).
-    const std::size_t n = glyphs.size();
-    bool ascending = true;
-    for (std::size_t k = 1; k < n && ascending; ++k)
-        ascending = glyphs[k - 1].cluster <= glyphs[k].cluster;
-    std::vector<unsigned>& cluster_end = sc.cluster_end;
-    if (!ascending) {
-        cluster_end.assign(n, run.end);
-        std::vector<std::size_t>& stack = sc.stack;
-        stack.clear();
-        for (std::size_t k = n; k-- > 0;) {
-            while (!stack.empty() && glyphs[stack.back()].cluster <= glyphs[k].cluster)
-                stack.pop_back();
-            // Values kept are greater than glyphs[k]'s; the nearest such glyph after k is on top.
-            if (!stack.empty()) cluster_end[k] = glyphs[stack.back()].cluster;
-            stack.push_back(k);
-        }
-    }
-    std::size_t next_cluster = 0;  // ascending: the first glyph after the current cluster
-    unsigned current_end = run.end;
-
-    const double u = face.units_per_em > 0 ? face.units_per_em : 1;
-    const double no_adjustment = round_half_away(0.0 * 1024 / u);
-    const std::array<BreakClass, 0x10000>& classes = basic_break_classes();
-    for (std::size_t k = 0; k < n; ++k) {
-        const Glyph& g = glyphs[k];
-        const unsigned c = g.cluster;
-        if (ascending && k >= next_cluster) {
-            next_cluster = k + 1;
-            while (next_cluster < n && glyphs[next_cluster].cluster == c)
-                ++next_cluster;
-            current_end = next_cluster < n ? glyphs[next_cluster].cluster : run.end;
-        }
-        const unsigned e = std::max(ascending ? current_end : cluster_end[k], c + 1);
-        const bool last_of_cluster = k + 1 == n || glyphs[k + 1].cluster != c;
-        const bool synth = !plain && c >= run.start && c < run.end && sc.synthetic[c - run.start];
-        const double s = synth ? 0.72 : 1.0;
-        const double spacing = last_of_cluster ? (e - c) * spacing_px : 0;
-        const AdvanceMemo::Slot& a = advances.get(static_cast<std::uint16_t>(g.id));
-        const double adjustment =
-            g.x_advance == a.advance ? no_adjustment : round_half_away((g.x_advance - a.advance) * 1024 / u);
-        const char32_t ch = c < items.chars.size() ? items.chars[c] : 0;
-        emplace_aggregate(out, s, spacing + s * size * (a.rounded + adjustment) / 1024, spacing,
-                          g.x_offset != 0 ? g.x_offset * size / u * s : 0.0,
-                          g.y_offset != 0 ? g.y_offset * size / u * s : 0.0, c, e, run.style, run_index, g.id,
-                          ch, run.level, false, ch < 0x10000 ? classes[ch] : break_class(ch));
+    // +0 exactly: a spacing of -0 gives items a spacing of -0.
+    const bool no_spacing = spacing_px == 0 && !std::signbit(spacing_px);
+    if (shaped && plain && no_spacing && ascending_ltr(view)) {
+        emit_plain_items(view, items, run_index, advances, size, out);
+    } else if (shaped && plain && no_spacing) {
+        emit_items<true>(view, items, run_index, plain, sc, advances, size, spacing_px, out);
+    } else if (shaped) {
+        emit_items<false>(view, items, run_index, plain, sc, advances, size, spacing_px, out);
+    } else {
+        emit_items<false>(OwnGlyphs{sc.glyphs}, items, run_index, plain, sc, advances, size, spacing_px, out);
     }
     sc.trim();
 }

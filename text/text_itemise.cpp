@@ -32,36 +32,39 @@ std::u32string decode_chars(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::u32string out(n, U'\0');
+    char32_t* o = out.data();
     std::size_t i = 0, k = 0;
     while (i < n) {
         const unsigned b0 = p[i];
         if (b0 < 0x80) {
-            out[k++] = b0;
+            o[k++] = b0;
             ++i;
             continue;
         }
-        if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < n && continuation(p[i + 1])) {
-            out[k++] = ((b0 & 0x1F) << 6) | (p[i + 1] & 0x3F);
+        if (b0 >= 0xE0) {
+            if (b0 <= 0xEF) {
+                if (i + 2 < n && continuation(p[i + 1]) && continuation(p[i + 2])) {
+                    const char32_t c = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+                    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+                        o[k++] = c;
+                        i += 3;
+                        continue;
+                    }
+                }
+            } else if (b0 <= 0xF4 && i + 3 < n && continuation(p[i + 1]) && continuation(p[i + 2]) &&
+                       continuation(p[i + 3])) {
+                const char32_t c = ((b0 & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
+                                   ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
+                if (c >= 0x10000 && c <= 0x10FFFF) {
+                    o[k++] = c;
+                    i += 4;
+                    continue;
+                }
+            }
+        } else if (b0 >= 0xC2 && i + 1 < n && continuation(p[i + 1])) {
+            o[k++] = ((b0 & 0x1F) << 6) | (p[i + 1] & 0x3F);
             i += 2;
             continue;
-        }
-        if (b0 >= 0xE0 && b0 <= 0xEF && i + 2 < n && continuation(p[i + 1]) && continuation(p[i + 2])) {
-            const char32_t c = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-            if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
-                out[k++] = c;
-                i += 3;
-                continue;
-            }
-        }
-        if (b0 >= 0xF0 && b0 <= 0xF4 && i + 3 < n && continuation(p[i + 1]) && continuation(p[i + 2]) &&
-            continuation(p[i + 3])) {
-            const char32_t c = ((b0 & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) |
-                               (p[i + 3] & 0x3F);
-            if (c >= 0x10000 && c <= 0x10FFFF) {
-                out[k++] = c;
-                i += 4;
-                continue;
-            }
         }
         return base::decode_utf8(text);
     }
@@ -258,9 +261,14 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store, const Gi
             }
             unsigned q = p + 1;
             const std::uint32_t face_id = face->face_id;
-            while (q < span.end && !is_line_separator(items.chars[q]) && items.levels[q] == level) {
-                if (items.cluster_starts[q]) {
-                    const SharedFace& next = memo.select(span.style, items.chars[q]);
+            // Plain pointers: through the vectors every store into the memo would reload them.
+            const char32_t* chars = items.chars.data();
+            const std::uint8_t* levels = items.levels.data();
+            const std::uint8_t* starts = items.cluster_starts.data();
+            const bool bidi = items.has_bidi;
+            while (q < span.end && !is_line_separator(chars[q]) && (!bidi || levels[q] == level)) {
+                if (starts[q]) {
+                    const SharedFace& next = memo.select(span.style, chars[q]);
                     if (&next != &face && next->face_id != face_id) break;
                 }
                 ++q;

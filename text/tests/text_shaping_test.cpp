@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -278,6 +280,45 @@ TEST(Shaping, TitleCaseAndFeatures) {
     EXPECT_NE(proportional, tabular);
     digits.features = {{"tnum5", true}, {"tn\x01m", true}};
     EXPECT_EQ(shape(digits)[0].advance, proportional);
+}
+
+std::uint64_t bits_of(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Runs without letter spacing or case changes take a shorter loop; a spacing of -0 pixels sends the same
+// runs through the general one, which must give the same items (the spacing is -0 there instead of +0).
+TEST(Shaping, PlainRunsMatchTheGeneralPath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u7D44\u7248\u3059\u308B\u3002\u300C\u4E2D\u300D",
+         "Inter"},
+        {"AVAWAY To office fi ffl 1/2", "Inter"},
+        {"e\u0301 a\u0308\u0323 n\u0303", "Source Serif 4"},
+        {"\u0645\u0631\u062D\u0628\u0627 abc \u0628\u0627\u0644\u0639\u0627\u0644\u0645", "Inter"},
+        {"Mixed \u4E2D\u6587\nand \u0639\u0631\u0628\u064A \U0001F600 text.", "Montserrat"},
+    };
+    for (const auto& [chars, family] : cases) {
+        model::TextData plain = text_of(chars, family);
+        plain.style.letter_spacing = model::LetterSpacingPixels{0.0};
+        model::TextData general = plain;
+        general.style.letter_spacing = model::LetterSpacingPixels{-0.0};
+        const std::vector<ShapedItem> a = shape(plain);
+        const std::vector<ShapedItem> b = shape(general);
+        ASSERT_EQ(a.size(), b.size()) << chars;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const ShapedItem& x = a[i];
+            const ShapedItem& y = b[i];
+            EXPECT_TRUE(bits_of(x.scale) == bits_of(y.scale) && bits_of(x.advance) == bits_of(y.advance) &&
+                        x.spacing == y.spacing && bits_of(x.x_offset) == bits_of(y.x_offset) &&
+                        bits_of(x.y_offset) == bits_of(y.y_offset) && x.cluster_start == y.cluster_start &&
+                        x.cluster_end == y.cluster_end && x.style == y.style && x.run == y.run &&
+                        x.glyph_id == y.glyph_id && x.ch == y.ch && x.level == y.level &&
+                        x.newline == y.newline && x.cls == y.cls)
+                << chars << " item " << i;
+        }
+    }
 }
 
 }  // namespace
