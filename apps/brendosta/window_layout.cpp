@@ -604,18 +604,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         });
     }
     const ui_support::FrameInput& input = keys_taken_by_nav ? untaken : window.input();
-    if (memory) {
-        const ui_support::WidgetId canvas_widget = ui_support::key_id("region_canvas");
-        const ui_support::Rect canvas_area = region_rect(rects.canvas);
-        ui::record_region(*memory, ui::Region::canvas, canvas_area);
-        ui::a11y_node(*memory, canvas_widget, ui::TreeRole::group, ui::tr("Canvas"), canvas_area);
-        // The canvas is the canvas region's focus target; its ring is drawn around this area.
-        ui::record_canvas_widget(*memory, canvas_widget);
-        ui::a11y_record(*memory).canvas_id = canvas_widget;
-        ui::record_node(
-            *memory, canvas_widget,
-            ui::AccessNode{ui::AccessRole::region, std::string(ui::tr("Canvas")), {}, {}, {}, canvas_area});
-    }
+    if (memory) ui::canvas_region(*memory, region_rect(rects.canvas));
     if (memory && !interface_hidden(app)) {
         ui::sidebar_region(app, *memory, region_rect(rects.rail));
         if (rects.left.max_x > rects.left.min_x) ui::left_panel_region(app, *memory, region_rect(rects.left));

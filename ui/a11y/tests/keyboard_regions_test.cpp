@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include "model/node.h"
+#include "ui-support/painter.h"
 #include "ui/a11y/focus_ring.h"
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/frame_regions.h"
@@ -415,6 +416,78 @@ TEST(KeyboardRegions, EnterAndSpaceActivateTheFocusedButtonButNotAField) {
     EXPECT_TRUE(press("Enter", false).empty());
     EXPECT_TRUE(field_enter);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(KeyboardRegions, EscapeFocusesTheCanvasWidgetWithItsRingInside) {
+    AppState app = Window::make(true);
+    testing::HeadlessUi h{1240, 800};
+    const ui_support::Rect canvas{240, 40, 1000, 800};
+    ui_support::RecordingPainter ring;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                a11y_frame_pass(app, ui.memory(), ui.input());
+                canvas_region(ui.memory(), canvas);
+                record_region(ui.memory(), Region::properties, {1000, 40, 1240, 800});
+                ui.interact(ui_support::key_id("share"), {1100, 50, 1200, 80}, ui_support::Sense::click);
+                ring.clear();
+                paint_keyboard_focus_ring(ring, ui.memory(), ui.tokens(), {0, 0, 1240, 800});
+            });
+    };
+    const auto focused = [&] {
+        return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    };
+    frames(2);
+    run_ui_request(app, "focus.region", json::Json{{"step", 1}});
+    frames(1);
+    ASSERT_EQ(focused(), ui_support::key_id("share"));
+    h.key("Escape");
+    frames(1);
+    EXPECT_EQ(keyboard_nav(h.memory).current_region, Region::canvas);
+    EXPECT_EQ(focused(), ui_support::key_id("region_canvas"));
+    // The canvas is no candidate of another region, and its ring lies 3 points inside it (the 2-point
+    // stroke centred a point outside the ring's rectangle).
+    EXPECT_TRUE(region_focus_candidates(h.memory, Region::canvas).empty());
+    const auto strokes = ring.of_kind(ui_support::PaintShape::Kind::stroke_rect);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0]->rect, (ui_support::Rect{242, 42, 998, 798}));
+}
+
+// Moving to a region closes what was open over the window: the toolkit's pop-ups, the main menu, a
+// toolbar flyout and the context menu.
+TEST(KeyboardRegions, MovingToARegionClosesThePopups) {
+    ToolbarWindow w;
+    const unsigned popup = ui_support::imgui_id(ui_support::key_id("some popup"));
+    bool open = true, was_open = false;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            w.h.frame([&](ui_support::Ui& ui) {
+                a11y_frame_pass(w.app, ui.memory(), ui.input());
+                record_region(ui.memory(), Region::canvas, w.canvas);
+                bottom_toolbar(ui, w.app, w.canvas, false);
+                toolbar_region(ui.memory(), bottom_toolbar_area(ui.memory(), w.canvas));
+                if (std::exchange(open, false)) ImGui::OpenPopupEx(popup, ImGuiPopupFlags_None);
+                if (ImGui::BeginPopupEx(popup, ImGuiWindowFlags_NoTitleBar)) ImGui::EndPopup();
+                was_open = ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None);
+            });
+    };
+    frames(2);
+    toggle_flyout(w.h.memory, "shape");
+    w.app.menus.main_menu_open = true;
+    w.app.context_menu = AppState::ContextMenu{300, 300, {}};
+    frames(1);
+    ASSERT_TRUE(was_open);
+    run_ui_request(w.app, "focus.region", json::Json{{"step", -1}});
+    bool still_open = true;
+    w.h.frame([&](ui_support::Ui& ui) {
+        a11y_frame_pass(w.app, ui.memory(), ui.input());
+        still_open = ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None);
+    });
+    EXPECT_EQ(keyboard_nav(w.h.memory).current_region, Region::toolbar);
+    EXPECT_FALSE(still_open);
+    EXPECT_FALSE(open_flyout(w.h.memory));
+    EXPECT_FALSE(w.app.menus.main_menu_open);
+    EXPECT_FALSE(w.app.context_menu);
 }
 
 // A panel widget whose toolkit pop-up has the id derived from its own: a drag handle, then an item.
