@@ -430,6 +430,13 @@ void keyboard_steps(AppState& app, ui_support::WidgetMemory& memory, const ui_su
         return;
     }
     follow_popups(app, memory, nav);
+    // Escape with a toolbar flyout open closes only the flyout: the canvas would drop the selection.
+    if (const std::optional<std::string> flyout = open_flyout(memory);
+        flyout && pressed_exact(in, "Escape", false)) {
+        toggle_flyout(memory, *flyout);
+        take_key(nav, "Escape");
+        return;
+    }
     popup_arrows(app, memory, nav, in);
     key_activation(app, memory, nav, in);
     // Tab within a panel's region; a pop-up open or a layer being renamed keeps it. On the canvas Tab

@@ -306,6 +306,14 @@ TEST(KeyboardRegions, TheKeyboardAloneOpensAFlyoutPicksAToolAndPlacesIt) {
     EXPECT_EQ(open_flyout(w.h.memory), "shape");
     w.frames(2);
     ASSERT_EQ(w.focused(), w.first_row);
+    // Escape closes the flyout and no more: the canvas would drop the selection with it.
+    EXPECT_EQ(press(w, "Escape"), std::vector<std::string>{"Escape"});
+    EXPECT_FALSE(open_flyout(w.h.memory));
+    w.frames();
+    ASSERT_EQ(w.focused(), w.chevron);
+    press(w, "Enter");
+    w.frames(2);
+    ASSERT_EQ(w.focused(), w.first_row);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(press(w, "Down"), std::vector<std::string>{"Down"});
     EXPECT_EQ(w.focused(), ui_support::keyed_pair("fly", "ellipse"));
