@@ -13,6 +13,7 @@ const WidgetId kFocusKey = key_id("brendosta_focus");
 const WidgetId kActiveKey = key_id("brendosta_active");  // the widget the primary button went down on
 const WidgetId kPressKey = key_id("brendosta_press");
 const WidgetId kTargetsKey = key_id("brendosta_focus_targets");
+const WidgetId kActivationKey = key_id("brendosta_key_activation");
 
 // The toolkit pop-up the current window lies in: its id, 0 outside pop-ups, none in a tooltip.
 std::optional<unsigned> popup_layer() {
@@ -29,6 +30,11 @@ std::optional<unsigned> popup_layer() {
 
 }  // namespace
 
+struct PendingActivation {
+    WidgetId id = 0;  // 0: none
+    KeyActivation key = KeyActivation::none;
+};
+
 FocusTargets& focus_targets(WidgetMemory& memory) {
     return *memory.shared<FocusTargets>(kTargetsKey);
 }
@@ -36,6 +42,14 @@ FocusTargets& focus_targets(WidgetMemory& memory) {
 FocusTargets* find_focus_targets(WidgetMemory& memory) {
     auto* held = memory.find<std::shared_ptr<FocusTargets>>(kTargetsKey);
     return held ? held->get() : nullptr;
+}
+
+void activate_from_keyboard(WidgetMemory& memory, WidgetId id, KeyActivation key) {
+    *memory.shared<PendingActivation>(kActivationKey) = {id, key};
+}
+
+void clear_key_activation(WidgetMemory& memory) {
+    *memory.shared<PendingActivation>(kActivationKey) = {};
 }
 
 unsigned imgui_id(WidgetId id) {
@@ -53,6 +67,8 @@ Ui::Ui(Painter& painter, GalleyCache& galleys, WidgetMemory& memory, const Theme
       ppp_(ppp > 0 ? ppp : 1),
       now_(now) {
     targets_ = find_focus_targets(memory_);
+    // Looked up once: interactions compare against it without a look-up of their own.
+    activation_ = memory_.shared<PendingActivation>(kActivationKey);
 }
 
 Rect Ui::allocate(float width, float height) {
@@ -103,10 +119,20 @@ Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool 
         else if (layer)
             targets_->layered_now.push_back({*layer, id, rect});
     }
+    // A keyboard activation is taken once, by the first interaction of its widget; a row scrolled out of
+    // view still takes it.
+    if (activation_->id == id && enabled && sense != Sense::hover) {
+        r.clicked = true;
+        r.activated_by = activation_->key;
+        *activation_ = {};
+    }
     // ImGui places and clips the item and says whether it is under the pointer (windows, popups and clip
     // rectangles included); presses, holds and drags are tracked here, on our own 64-bit ids and exact
     // pointer positions.
-    if (!ImGui::ItemAdd(bb, iid) || !enabled) return r;
+    if (!ImGui::ItemAdd(bb, iid) || !enabled) {
+        r.has_focus = focused() == id;
+        return r;
+    }
     r.hovered = ImGui::ItemHoverable(bb, iid);
     const FrameInput& in = input_;
     const std::optional<Point> pointer =
@@ -128,7 +154,7 @@ Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool 
             if (!in.buttons[0] || in.released[0]) {
                 const bool moved =
                     pointer && std::hypot(pointer->x - r.press_origin.x, pointer->y - r.press_origin.y) > 3;
-                r.clicked = r.hovered && (sense == Sense::click || !moved);
+                r.clicked = r.clicked || (r.hovered && (sense == Sense::click || !moved));
                 r.drag_stopped = sense != Sense::click;
                 r.held = false;
                 memory_.remove<WidgetId>(kActiveKey);
@@ -147,6 +173,10 @@ Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool 
 
 void Ui::claim_wheel() {
     ImGui::SetItemUsingMouseWheel();
+}
+
+void Ui::mark_text_entry(WidgetId id) {
+    if (targets_) targets_->text_now.push_back(id);
 }
 
 SharedGalley Ui::text(std::string_view text, float size, FontFamily family, float wrap_width) {

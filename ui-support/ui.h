@@ -4,6 +4,8 @@
 // (a painter, the galley cache, the theme tokens) and what it remembers (the widget memory). A widget is
 // a function of (Ui&, id, value) that returns a Response. UI thread only.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,14 @@
 namespace brendosta::ui_support {
 
 enum class Sense { hover, click, drag, click_and_drag };
+
+// The key that activated the focused widget in place of the pointer.
+enum class KeyActivation : std::uint8_t { none, enter, space };
+// The widget `id` was activated from the keyboard this frame: the next `interact` of that widget reports
+// a click (unless it is disabled or senses only the hover). The keyboard navigation sets it before the
+// widgets are laid out; `clear_key_activation` drops one no widget took.
+void activate_from_keyboard(WidgetMemory& memory, WidgetId id, KeyActivation key);
+void clear_key_activation(WidgetMemory& memory);
 
 // The widgets a frame laid out that take the keyboard focus (enabled, sensing more than the hover, of
 // positive size), in layout order: keyboard navigation steps through last frame's. `now` and `last` hold
@@ -36,12 +46,16 @@ struct LayerTarget {
 struct FocusTargets {
     std::vector<FocusTarget> now, last;
     std::vector<LayerTarget> layered_now, layered_last;
+    // The text editors among them: Enter and Space are theirs, not a keyboard activation.
+    std::vector<WidgetId> text_now, text_last;
     // The `last` records become this frame's and the `now` ones start empty, keeping their storage.
     void rotate() {
         now.swap(last);
         now.clear();
         layered_now.swap(layered_last);
         layered_now.clear();
+        text_now.swap(text_last);
+        text_now.clear();
     }
 };
 FocusTargets& focus_targets(WidgetMemory& memory);
@@ -63,6 +77,8 @@ struct Response {
     bool has_focus = false;
     bool gained_focus = false;
     bool lost_focus = false;
+    // Set when the click came from Enter or Space on the focused widget.
+    KeyActivation activated_by = KeyActivation::none;
     std::optional<Point> pointer;  // this frame's pointer when the widget is interacted with
     Point press_origin;            // where the drag began
 };
@@ -80,6 +96,8 @@ enum class CursorKind {
     resize_vertical,
     not_allowed
 };
+
+struct PendingActivation;
 
 class Ui {
   public:
@@ -109,6 +127,8 @@ class Ui {
     Response interact(WidgetId id, Rect rect, Sense sense, bool focusable = true, bool enabled = true);
     // The widget just interacted with takes the wheel while hovered: the window under it keeps still.
     void claim_wheel();
+    // The widget `id` edits text: the keys typed while it has the focus are its own.
+    void mark_text_entry(WidgetId id);
 
     SharedGalley text(std::string_view text, float size, FontFamily family = FontFamily::proportional,
                       float wrap_width = 0);
@@ -159,6 +179,7 @@ class Ui {
     std::optional<PointerRequest> pointer_request_;
     std::vector<std::size_t> consumed_;  // indices into input_.keyboard
     FocusTargets* targets_ = nullptr;
+    std::shared_ptr<PendingActivation> activation_;
     std::vector<unsigned> layers_;  // the open layer scopes, innermost last
 };
 

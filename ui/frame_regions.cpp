@@ -75,6 +75,16 @@ void right_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_supp
     announce(memory, "region_right_panel", AccessRole::region, right_panel_access_label(app), area);
 }
 
+void canvas_region(ui_support::WidgetMemory& memory, ui_support::Rect area) {
+    const ui_support::WidgetId canvas = ui_support::key_id("region_canvas");
+    record_region(memory, Region::canvas, area);
+    a11y_node(memory, canvas, TreeRole::group, tr("Canvas"), area);
+    // The canvas is the canvas region's focus target; its ring is drawn inside this area.
+    record_canvas_widget(memory, canvas);
+    a11y_record(memory).canvas_id = canvas;
+    record_node(memory, canvas, AccessNode{AccessRole::region, std::string(tr("Canvas")), {}, {}, {}, area});
+}
+
 void toolbar_region(ui_support::WidgetMemory& memory, ui_support::Rect area) {
     record_region(memory, Region::toolbar, area);
     announce(memory, "region_toolbar", AccessRole::toolbar, "Tools", area);

@@ -114,6 +114,10 @@ Rect icon_box(Rect r, float size) {
 ui_support::Response toolbar_button(ui_support::Ui& ui, Rect r, ui_support::WidgetId id, Icon icon,
                                     bool active, std::string_view tooltip) {
     const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
+    // The first active button of the bar (the current tool's) is where the keyboard enters the toolbar.
+    if (std::optional<ui_support::WidgetId>& entry = keyboard_nav(ui.memory()).regions_now.toolbar_focus_id;
+        active && !entry)
+        entry = id;
     const auto& t = ui.tokens();
     if (active)
         ui.painter().fill_rect(r, t[14], 5);
@@ -151,7 +155,7 @@ void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, 
         const Rect row{area.x0 + 8, top, area.x0 + 212, top + 32};
         const ui_support::Response r =
             ui.interact(ui_support::keyed_pair("fly", tool_id(tool)), row, ui_support::Sense::click);
-        if (r.hovered) ui.painter().fill_rect(row, t[31], 5);
+        if (r.hovered || r.has_focus) ui.painter().fill_rect(row, t[31], 5);
         const float cy = (row.y0 + row.y1) / 2;
         if (tool == app.session.tools.current) {
             const Rect box{row.x0 + 4, cy - 6, row.x0 + 16, cy + 6};
@@ -192,7 +196,9 @@ void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarH
             std::find(g.members.begin(), g.members.end(), app.session.tools.current) != g.members.end();
         const ui_support::Response r = toolbar_button(ui, l.groups[i], ui_support::keyed_pair("tool", g.id),
                                                       tool_icon(shown), active, tool_tooltip(shown));
-        if (r.clicked) toolbar_group_clicked(app, ui.memory(), g, ui.any_key_pressed("Enter"), hooks);
+        if (r.clicked)
+            toolbar_group_clicked(app, ui.memory(), g, r.activated_by == ui_support::KeyActivation::enter,
+                                  hooks);
         if (g.members.size() > 1) {
             const Rect strip{l.groups[i].x1, c - 16, l.groups[i].x1 + 10, c + 16};
             const ui_support::Response ch =

@@ -591,21 +591,20 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     const ui_support::ThemeTokens& tokens = ui_support::tokens_or_light(stored);
     ui::start_region_frame(app);
     if (memory) ui::a11y_frame_pass(app, *memory, window.input());
-    // A Tab that moved the focus within a panel's region is no widget's and not the canvas's.
-    ui_support::FrameInput untabbed;
-    if (memory && ui::keyboard_nav(*memory).tab_taken) {
-        untabbed = window.input();
-        std::erase_if(untabbed.keyboard, [](const ui_support::InputEvent& e) {
-            return e.kind == ui_support::InputEvent::Kind::key && e.name == "Tab";
+    // The keys the keyboard navigation acted on (Tab moving the focus, Enter activating a button, the
+    // toolbar's arrows...) are no widget's and not the canvas's.
+    ui_support::FrameInput untaken;
+    const std::vector<std::string>* taken = memory ? &ui::keyboard_nav(*memory).taken_keys : nullptr;
+    const bool keys_taken_by_nav = taken && !taken->empty();
+    if (keys_taken_by_nav) {
+        untaken = window.input();
+        std::erase_if(untaken.keyboard, [&](const ui_support::InputEvent& e) {
+            return e.kind == ui_support::InputEvent::Kind::key &&
+                   std::find(taken->begin(), taken->end(), e.name) != taken->end();
         });
     }
-    const ui_support::FrameInput& input =
-        memory && ui::keyboard_nav(*memory).tab_taken ? untabbed : window.input();
-    if (memory) {
-        ui::record_region(*memory, ui::Region::canvas, region_rect(rects.canvas));
-        ui::a11y_node(*memory, ui_support::key_id("region_canvas"), ui::TreeRole::group, ui::tr("Canvas"),
-                      region_rect(rects.canvas));
-    }
+    const ui_support::FrameInput& input = keys_taken_by_nav ? untaken : window.input();
+    if (memory) ui::canvas_region(*memory, region_rect(rects.canvas));
     if (memory && !interface_hidden(app)) {
         ui::sidebar_region(app, *memory, region_rect(rects.rail));
         if (rects.left.max_x > rects.left.min_x) ui::left_panel_region(app, *memory, region_rect(rects.left));
@@ -780,6 +779,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     fill_panel(list, rects.rail, tokens);
     fill_panel(list, rects.left, tokens);
     fill_panel(list, rects.right, tokens);
+    if (memory) ui::a11y_frame_end(app, *memory);
     if (text && memory) {
         ui_support::DrawListPainter ring = text->painter(ImGui::GetForegroundDrawList(), ppp);
         ui::paint_keyboard_focus_ring(ring, *memory, tokens, {0, 0, width, height});

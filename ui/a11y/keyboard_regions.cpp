@@ -8,7 +8,10 @@
 #include <imgui_internal.h>
 
 #include "base/ascii.h"
+#include "engine/keys/key_bindings.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/key_dispatch.h"
+#include "ui/panels/layers/left_panel.h"
 #include "ui/toolbars.h"
 #include "ui/widgets/focus_nodes.h"
 
@@ -39,6 +42,48 @@ std::optional<int> tab_step(const ui_support::FrameInput& in) {
             !e.super)
             return e.shift ? -1 : 1;
     return std::nullopt;
+}
+
+bool is_press(const ui_support::InputEvent& e, std::string_view name) {
+    return e.kind == ui_support::InputEvent::Kind::key && e.down && e.name == name;
+}
+
+// A press of the key this frame (repeats included) with Alt, Ctrl and the command key off and Shift as
+// given.
+bool pressed_exact(const ui_support::FrameInput& in, std::string_view name, bool shift) {
+    return std::any_of(in.keyboard.begin(), in.keyboard.end(), [&](const ui_support::InputEvent& e) {
+        return is_press(e, name) && !e.ctrl && !e.alt && !e.super && e.shift == shift;
+    });
+}
+
+// The first press of this frame whose chord the default key bindings give to one of the commands: the
+// command and the key's name.
+std::optional<std::pair<std::string_view, std::string>> bound_key_press(const ui_support::FrameInput& in,
+                                                                        std::string_view a,
+                                                                        std::string_view b) {
+    static constexpr std::array<std::string_view, 11> kShifted = {
+        "Comma", "Backslash", "Slash",  "OpenBracket", "CloseBracket", "Backtick",
+        "Minus", "Period",    "Equals", "Semicolon",   "Quote"};
+    for (const ui_support::InputEvent& e : in.keyboard) {
+        if (e.kind != ui_support::InputEvent::Kind::key || !e.down || e.name.empty()) continue;
+        // A symbol typed with Shift is looked up without it.
+        const bool typed_with_shift = std::find(kShifted.begin(), kShifted.end(), e.name) != kShifted.end() &&
+                                      !e.physical.empty() && e.physical != e.name;
+        engine::KeyModifiers mods;
+        mods.shift = e.shift && !typed_with_shift;
+        mods.alt = e.alt;
+        mods.cmd = e.ctrl || e.super;
+        mods.ctrl = e.ctrl;
+        if (const engine::KeyBinding* k = engine::command_for_key_chord(true, 0, e.name, mods))
+            for (std::string_view id : {a, b})
+                if (k->id == id) return std::pair{id, e.name};
+    }
+    return std::nullopt;
+}
+
+void take_key(KeyboardNav& nav, std::string_view name) {
+    if (std::find(nav.taken_keys.begin(), nav.taken_keys.end(), name) == nav.taken_keys.end())
+        nav.taken_keys.emplace_back(name);
 }
 
 bool focusable(AccessRole role) {
@@ -110,6 +155,120 @@ void follow_popups(AppState& app, ui_support::WidgetMemory& memory, KeyboardNav&
     }
     if (layer_of(memory, *focus) == ui_support::imgui_id(*nav.popup_layer)) return;
     if (!first_focusable_in_layer(memory, *nav.popup_layer)) nav.popup_layer.reset();
+}
+
+// A text editor or a field: the keys typed while it has the focus are its own.
+bool takes_typing(ui_support::WidgetMemory& memory, const KeyboardNav& nav, WidgetId id) {
+    const std::vector<WidgetId>& texts = ui_support::focus_targets(memory).text_last;
+    if (std::find(texts.begin(), texts.end(), id) != texts.end()) return true;
+    const auto it = nav.nodes_last.find(id);
+    return it != nav.nodes_last.end() &&
+           (it->second.role == AccessRole::text_field || it->second.role == AccessRole::number_field);
+}
+
+// Up and Down step through the rows of the pop-up the focus followed into (wrapping), the pop-up's own
+// drag handle aside; they are the pop-up's, not the canvas's.
+void popup_arrows(AppState& app, ui_support::WidgetMemory& memory, KeyboardNav& nav,
+                  const ui_support::FrameInput& in) {
+    const std::optional<WidgetId> focus = memory.get<WidgetId>(kFocusKey);
+    if (!nav.popup_layer || !focus) return;
+    const unsigned layer = ui_support::imgui_id(*nav.popup_layer);
+    if (layer_of(memory, *focus) != layer) return;
+    const int step = pressed_exact(in, "Down", false) ? 1 : pressed_exact(in, "Up", false) ? -1 : 0;
+    if (step == 0) return;
+    take_key(nav, step > 0 ? "Down" : "Up");
+    const WidgetId handle = ui_support::child_id(*nav.popup_layer, "move");
+    std::vector<FocusItem> rows;
+    for (const ui_support::LayerTarget& t : ui_support::focus_targets(memory).layered_last)
+        if (t.layer == layer && t.id != handle) rows.push_back({t.id, t.rect});
+    if (const std::optional<WidgetId> next = move_focus_in_region(rows, focus, step)) {
+        memory.set(kFocusKey, *next);
+        repaint(app);
+    }
+}
+
+// Enter or Space on the widget the keyboard navigated to activates it as a click would. A text editor
+// or field keeps them (they commit and type there); a menu, a pop-up over the panels, a rename and a
+// text edit on the canvas take them first.
+void key_activation(AppState& app, ui_support::WidgetMemory& memory, KeyboardNav& nav,
+                    const ui_support::FrameInput& in) {
+    const std::optional<WidgetId> focus = memory.get<WidgetId>(kFocusKey);
+    if (!focus || !nav.focus_visible || focus == nav.regions_last.canvas_id) return;
+    if (app.left_panel.layer_rename || app.menus.main_menu_open || app.context_menu) return;
+    if (const engine::DocumentTab* tab = active_tab(app); tab && tab->text_edit) return;
+    const bool in_popup = layer_of(memory, *focus).has_value();
+    if (!in_popup &&
+        (!background_rect(memory, nav, *focus) || ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)))
+        return;
+    if (takes_typing(memory, nav, *focus)) return;
+    ui_support::KeyActivation key = ui_support::KeyActivation::none;
+    for (const ui_support::InputEvent& e : in.keyboard) {
+        for (const auto& [name, kind] : {std::pair{"Enter", ui_support::KeyActivation::enter},
+                                         std::pair{"Space", ui_support::KeyActivation::space}}) {
+            if (!is_press(e, name) || e.ctrl || e.alt || e.super || e.shift) continue;
+            // A held key activates once; its repeats are taken all the same.
+            if (!e.repeat && key == ui_support::KeyActivation::none) key = kind;
+            take_key(nav, name);
+        }
+    }
+    if (key == ui_support::KeyActivation::none) return;
+    ui_support::activate_from_keyboard(memory, *focus, key);
+    repaint(app);
+}
+
+// The arrows, Home and End for the toolbar and the layers list, with a widget of the current region
+// focused: in the toolbar Left and Right step through its widgets and Home and End go to its ends; in
+// the layers list the rename and context-menu chords run and the arrows move the selection.
+void region_arrows(AppState& app, ui_support::WidgetMemory& memory, KeyboardNav& nav,
+                   const ui_support::FrameInput& in) {
+    const std::optional<WidgetId> focus = memory.get<WidgetId>(kFocusKey);
+    if (!focus || focus == nav.regions_last.canvas_id || takes_typing(memory, nav, *focus)) return;
+    // An open menu has the arrows; a rename has them for its text.
+    if (app.menus.main_menu_open || app.context_menu || app.left_panel.layer_rename ||
+        ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId))
+        return;
+    const std::optional<Rect> at = background_rect(memory, nav, *focus);
+    if (!at ||
+        region_at(nav.regions_last, {(at->x0 + at->x1) / 2, (at->y0 + at->y1) / 2}) != nav.current_region)
+        return;
+    const auto shown = [&] {
+        nav.focus_visible = true;
+        app.settings.focus_by_keyboard = true;
+    };
+    // Only once the keyboard navigates: after a click on a tool the arrows still nudge the selection.
+    if (nav.current_region == Region::toolbar && nav.focus_visible) {
+        for (const auto& [name, step] : {std::pair{"Left", -1}, std::pair{"Right", 1}})
+            if (pressed_exact(in, name, false)) {
+                take_key(nav, name);
+                shown();
+                step_focus_in_region(app, memory, Region::toolbar, step);
+                return;
+            }
+        for (const char* name : {"Home", "End"})
+            if (pressed_exact(in, name, false)) {
+                take_key(nav, name);
+                shown();
+                const std::vector<FocusItem> c = region_focus_candidates(memory, Region::toolbar);
+                if (!c.empty())
+                    focus_widget(app, memory, std::string_view(name) == "Home" ? c.front().id : c.back().id);
+                return;
+            }
+        return;
+    }
+    if (nav.current_region != Region::layers || !nav.regions_last.layer_rows_shown) return;
+    if (const auto bound = bound_key_press(in, "object.rename", "view.contextMenu")) {
+        take_key(nav, bound->second);
+        run_shortcut_command(app, bound->first);
+    }
+    for (const char* name : {"Left", "Right", "Up", "Down"}) {
+        const bool vertical = name[0] == 'U' || name[0] == 'D';
+        const bool plain = pressed_exact(in, name, false);
+        if (!plain && !(vertical && pressed_exact(in, name, true))) continue;
+        if (!layers_arrow_key(app, name, !plain)) continue;
+        take_key(nav, name);
+        shown();
+        nav.follow_frames = 3;
+    }
 }
 
 }  // namespace
@@ -206,7 +365,13 @@ void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region
     nav.current_region = region;
     nav.focus_visible = true;
     nav.popup_layer.reset();
+    nav.follow_frames = 0;
+    // The pop-ups close: what the keyboard goes to next is the region, not a menu left open.
     if (const std::optional<std::string> flyout = open_flyout(memory)) toggle_flyout(memory, *flyout);
+    if (ImGuiContext* g = ImGui::GetCurrentContext(); g && g->OpenPopupStack.Size > 0)
+        ImGui::ClosePopupToLevel(0, false);
+    app.menus.main_menu_open = false;
+    app.context_menu.reset();
     app.settings.focus_region = std::string(kRegionNames[static_cast<std::size_t>(region)]);
     app.settings.focus_by_keyboard = true;
     const auto clear = [&] { memory.remove<WidgetId>(kFocusKey); };
@@ -265,6 +430,15 @@ void keyboard_steps(AppState& app, ui_support::WidgetMemory& memory, const ui_su
         return;
     }
     follow_popups(app, memory, nav);
+    // Escape with a toolbar flyout open closes only the flyout: the canvas would drop the selection.
+    if (const std::optional<std::string> flyout = open_flyout(memory);
+        flyout && pressed_exact(in, "Escape", false)) {
+        toggle_flyout(memory, *flyout);
+        take_key(nav, "Escape");
+        return;
+    }
+    popup_arrows(app, memory, nav, in);
+    key_activation(app, memory, nav, in);
     // Tab within a panel's region; a pop-up open or a layer being renamed keeps it. On the canvas Tab
     // stays the canvas's, and in a pop-up the pop-up's.
     const std::optional<WidgetId> focus = memory.get<WidgetId>(kFocusKey);
@@ -273,15 +447,13 @@ void keyboard_steps(AppState& app, ui_support::WidgetMemory& memory, const ui_su
                                        !app.left_panel.layer_rename &&
                                        !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) {
         nav.tab_taken = true;
+        take_key(nav, "Tab");
         nav.focus_visible = true;
         app.settings.focus_by_keyboard = true;
         step_focus_in_region(app, memory, nav.current_region, *tab);
     }
-    const bool escape =
-        std::any_of(in.keyboard.begin(), in.keyboard.end(), [](const ui_support::InputEvent& e) {
-            return e.kind == ui_support::InputEvent::Kind::key && e.down && e.name == "Escape" && !e.ctrl &&
-                   !e.alt && !e.super && !e.shift;
-        });
+    if (on_panel) region_arrows(app, memory, nav, in);
+    const bool escape = pressed_exact(in, "Escape", false);
     if (escape && nav.current_region != Region::canvas && !app.left_panel.layer_rename &&
         !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId) && !nav.popup_layer &&
         !app.menus.main_menu_open && !open_flyout(memory) && !app.context_menu) {
@@ -303,6 +475,8 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
     nav.regions_now = {};
     nav.nodes_last = std::move(accessibility_frame(memory).nodes);
     nav.tab_taken = false;
+    nav.taken_keys.clear();
+    ui_support::clear_key_activation(memory);
     ui_support::focus_targets(memory).rotate();
     start_accessibility_frame(memory);
     start_access_frame(memory);
@@ -337,6 +511,17 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
     }
     keyboard_steps(app, memory, in);
     nav.focus_seen = memory.get<WidgetId>(kFocusKey);
+}
+
+void a11y_frame_end(AppState& app, ui_support::WidgetMemory& memory) {
+    KeyboardNav& nav = keyboard_nav(memory);
+    if (nav.follow_frames == 0) return;
+    --nav.follow_frames;
+    if (const std::optional<WidgetId> row = nav.regions_now.layers_selected_id) {
+        if (memory.get<WidgetId>(kFocusKey) != row) memory.set(kFocusKey, *row);
+        nav.follow_frames = 0;
+    }
+    repaint(app);
 }
 
 }  // namespace brendosta::ui

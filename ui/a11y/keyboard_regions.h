@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui-support/ui.h"
 #include "ui/app_state.h"
@@ -27,6 +29,9 @@ struct RegionFrame {
     std::optional<ui_support::WidgetId> toolbar_focus_id;
     // The layer row that has the keyboard focus, else the last selected layer's row.
     std::optional<ui_support::WidgetId> layers_focus_id;
+    // The row of the primary selected layer, which the focus follows after an arrow key moved the
+    // selection.
+    std::optional<ui_support::WidgetId> layers_selected_id;
     std::optional<ui_support::WidgetId> canvas_id;
     // A widget with a pop-up open this frame (a toolbar flyout, a context menu, a layers panel menu) and
     // that pop-up's layer id.
@@ -44,6 +49,11 @@ struct KeyboardNav {
     Region current_region = Region::canvas;
     // This frame's Tab (or Shift+Tab) moved the focus: nothing else of the frame may act on it.
     bool tab_taken = false;
+    // The keys the pass acted on this frame (Tab, Enter, Space, arrows, Home, End, a layers chord): the
+    // window takes their presses out of what the widgets and the canvas see.
+    std::vector<std::string> taken_keys;
+    // Frames left in which the focus follows the selected layer's row after an arrow key.
+    std::uint8_t follow_frames = 0;
     // A layer row that asked for the focus back after its in-place rename ended; the next frame pass
     // gives it the focus when the row was drawn.
     std::optional<ui_support::WidgetId> layer_focus_back;
@@ -58,6 +68,7 @@ struct KeyboardNav {
 KeyboardNav& keyboard_nav(ui_support::WidgetMemory& memory);
 // Unites `rect` into the region's rectangle of this frame (an edge that is not a number takes the other's).
 void record_region(ui_support::WidgetMemory& memory, Region region, ui_support::Rect rect);
+// The canvas's widget id: the canvas region's focus target, never a focus candidate of another region.
 void record_canvas_widget(ui_support::WidgetMemory& memory, ui_support::WidgetId id);
 // The widget `owner` has its pop-up `popup` open this frame.
 void record_popup(ui_support::WidgetMemory& memory, ui_support::WidgetId owner, ui_support::WidgetId popup);
@@ -82,7 +93,8 @@ std::vector<FocusItem> region_focus_candidates(ui_support::WidgetMemory& memory,
 // the first (+1) or last (−1). Nothing without candidates.
 void step_focus_in_region(AppState& app, ui_support::WidgetMemory& memory, Region region, int step);
 
-// Closes an open toolbar flyout; makes the region current, shows the focus ring and focuses the region's
+// Closes the open pop-ups (toolkit pop-ups, the main menu, a toolbar flyout, the context menu); makes
+// the region current, shows the focus ring and focuses the region's
 // preferred or first widget (the canvas widget for the canvas; no focus when there is none).
 void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region);
 // Gives the widget the keyboard focus; in the properties region it also becomes the right panel's
@@ -96,7 +108,11 @@ bool region_keys_open(const AppState& app);
 // frame's accessibility record, follows a pointer press, makes the region of a newly focused panel
 // widget current, carries out the pending region request (dropped while region moves are closed),
 // follows the keyboard focus into a pop-up opened from the keyboard and back to its opener, Tab and
-// Shift+Tab within a panel's region and Escape back to the canvas.
+// Shift+Tab within a panel's region, Enter and Space activating the focused widget, the arrows, Home and
+// End in the toolbar and the layers list, and Escape back to the canvas.
 void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_support::FrameInput& input);
+// Once per frame after the panels: while an arrow key's follow lasts, the selected layer's row drawn
+// this frame takes the keyboard focus.
+void a11y_frame_end(AppState& app, ui_support::WidgetMemory& memory);
 
 }  // namespace brendosta::ui

@@ -16,6 +16,7 @@
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
+#include "ui/ui_requests.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -727,6 +728,85 @@ TEST(LeftPanelDrawn, EndingARenameGivesTheKeyboardBackToItsRow) {
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(n->name, key == "Enter" ? "Heading" : "Title") << key;
     }
+}
+
+// Frames as the window runs them for the layers side: the pass, the left panel in its region beside the
+// canvas, then the end of the frame.
+void region_passes(AppState& app, testing::HeadlessUi& h, int n) {
+    for (int i = 0; i < n; ++i)
+        h.frame([&](ui_support::Ui& ui) {
+            a11y_frame_pass(app, ui.memory(), h.last_input);
+            record_region(ui.memory(), Region::layers, kPanel);
+            record_region(ui.memory(), Region::canvas, {260, 0, 1000, 700});
+            left_panel(app, ui, kPanel);
+            a11y_frame_end(app, ui.memory());
+        });
+}
+
+TEST(LeftPanelDrawn, TheKeyboardMovesTheSelectionThroughTheRowsAndTheFocusFollows) {
+    Fixture f;
+    f.b.select({f.card});
+    AppState app = f.app();
+    install_layer_tree_requests(app);
+    testing::HeadlessUi h(1000, 700);
+    const auto focus = [&] {
+        return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    };
+    const auto row = [](NodeId id) { return ui_support::keyed_number("layer_row", id); };
+    const auto selected = [&] { return engine::selected_ids(app.session); };
+    region_passes(app, h, 2);
+    run_ui_request(app, "focus.region", json::Json{{"step", -1}});
+    region_passes(app, h, 1);
+    ASSERT_EQ(keyboard_nav(h.memory).current_region, Region::layers);
+    ASSERT_EQ(focus(), row(f.card));
+    // Right expands the card, Down goes to its first child, Shift extends, and the focus comes along to
+    // the selected row.
+    struct Step {
+        std::string_view key;
+        bool shift;
+        std::vector<NodeId> selection;
+    };
+    // The rows: Title, Card, then (once expanded) Inner and Bg.
+    for (const Step& s :
+         {Step{"Right", false, {f.card}}, Step{"Down", false, {f.inner}}, Step{"Down", true, {f.inner, f.bg}},
+          Step{"Up", false, {f.inner}}, Step{"Up", false, {f.card}}}) {
+        h.key(s.key, s.shift);
+        region_passes(app, h, 1);
+        EXPECT_EQ(keyboard_nav(h.memory).taken_keys, std::vector<std::string>{std::string(s.key)}) << s.key;
+        region_passes(app, h, 1);
+        EXPECT_EQ(selected(), s.selection) << s.key;
+        EXPECT_EQ(focus(), row(s.selection.back())) << s.key;
+    }
+    EXPECT_TRUE(app.left_panel.expanded_layers.count(f.card));
+    // Enter and Space select the focused row when the selection is elsewhere.
+    for (std::string_view key : {"Enter", "Space"}) {
+        ASSERT_TRUE(run_ui_command(app, "select.set",
+                                   json::Json{{"ids", json::Json::array({json::json_uint(f.title)})}}));
+        region_passes(app, h, 1);
+        ASSERT_EQ(focus(), row(f.card)) << key;
+        h.key(key);
+        region_passes(app, h, 2);
+        EXPECT_EQ(selected(), std::vector<NodeId>{f.card}) << key;
+    }
+    // An open context menu has the arrows.
+    app.context_menu = AppState::ContextMenu{40, 40, {f.card}};
+    h.key("Down");
+    region_passes(app, h, 1);
+    EXPECT_TRUE(keyboard_nav(h.memory).taken_keys.empty());
+    app.context_menu.reset();
+    region_passes(app, h, 1);
+    EXPECT_EQ(selected(), std::vector<NodeId>{f.card});
+    // The rename chord renames the selected layer in place; its text then has the arrows.
+    h.key("F2");
+    region_passes(app, h, 2);
+    ASSERT_TRUE(app.left_panel.layer_rename);
+    EXPECT_EQ(app.left_panel.layer_rename->id, f.card);
+    h.key("Up");
+    region_passes(app, h, 1);
+    EXPECT_TRUE(keyboard_nav(h.memory).taken_keys.empty());
+    region_passes(app, h, 1);
+    EXPECT_EQ(selected(), std::vector<NodeId>{f.card});
+    EXPECT_TRUE(app.left_panel.layer_rename);
 }
 
 }  // namespace

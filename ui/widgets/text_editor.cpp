@@ -163,6 +163,7 @@ EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::str
     EditState st = ui.memory().get<EditState>(state_id).value_or(EditState{0, 0, 0});
     const unsigned cursor_before = st.cursor;
     out.response = ui.interact(id, rect, ui_support::Sense::click_and_drag);
+    ui.mark_text_entry(id);
     const auto& t = ui.tokens();
     // A press anywhere else takes the focus away.
     if (out.response.has_focus && ui.input().pressed[0] && !out.response.hovered) ui.surrender_focus(id);

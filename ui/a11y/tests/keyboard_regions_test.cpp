@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include "model/node.h"
+#include "ui-support/painter.h"
 #include "ui/a11y/focus_ring.h"
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/frame_regions.h"
@@ -11,6 +12,7 @@
 #include "ui/toolbars.h"
 #include "ui/ui_requests.h"
 #include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/text_editor.h"
 
 namespace brendosta::ui {
 namespace {
@@ -260,6 +262,240 @@ TEST(KeyboardRegions, AFlyoutOpenedFromTheKeyboardTakesTheFocusAndGivesItBack) {
     w.frames(2);
     EXPECT_EQ(w.focused(), w.chevron);
     EXPECT_EQ(w.app.session.tools.current, engine::Tool::star);
+}
+
+// One key press and the frame that handles it, then the frame of its release; the keys the first frame
+// took.
+std::vector<std::string> press(ToolbarWindow& w, std::string_view key) {
+    w.h.key(key);
+    w.frames();
+    std::vector<std::string> taken = keyboard_nav(w.h.memory).taken_keys;
+    w.frames();
+    return taken;
+}
+
+TEST(KeyboardRegions, TheKeyboardAloneOpensAFlyoutPicksAToolAndPlacesIt) {
+    ToolbarWindow w;
+    ASSERT_TRUE(run_ui_command(w.app, "tool.set", json::Json{{"tool", "rectangle"}}));
+    w.frames(2);
+    const auto tool = [](std::string_view g) { return ui_support::keyed_pair("tool", g); };
+    const auto mode = [](std::uint64_t i) { return ui_support::keyed_number("mode", i); };
+    // The toolbar is entered at the current tool's button, not at its first one.
+    run_ui_request(w.app, "focus.region", json::Json{{"step", -1}});
+    w.frames();
+    ASSERT_EQ(keyboard_nav(w.h.memory).current_region, Region::toolbar);
+    EXPECT_EQ(w.focused(), tool("shape"));
+    struct Step {
+        std::string_view key;
+        ui_support::WidgetId focus;
+    };
+    for (const Step& s :
+         {Step{"End", mode(3)}, Step{"Home", tool("move")}, Step{"Left", mode(3)},
+          Step{"Right", tool("move")}, Step{"Right", ui_support::keyed_pair("flyout", "move")},
+          Step{"Right", tool("frame")}}) {
+        // The toolbar's keys are no one else's: the canvas would go to a frame with Home or nudge.
+        EXPECT_EQ(press(w, s.key), std::vector<std::string>{std::string(s.key)}) << s.key;
+        EXPECT_EQ(w.focused(), s.focus) << s.key;
+    }
+    press(w, "Right");
+    press(w, "Right");
+    press(w, "Right");
+    ASSERT_EQ(w.focused(), w.chevron);
+    // Enter on the chevron opens the flyout; the focus follows to its first row and Down steps the rows.
+    press(w, "Enter");
+    EXPECT_EQ(open_flyout(w.h.memory), "shape");
+    w.frames(2);
+    ASSERT_EQ(w.focused(), w.first_row);
+    // Escape closes the flyout and no more: the canvas would drop the selection with it.
+    EXPECT_EQ(press(w, "Escape"), std::vector<std::string>{"Escape"});
+    EXPECT_FALSE(open_flyout(w.h.memory));
+    w.frames();
+    ASSERT_EQ(w.focused(), w.chevron);
+    press(w, "Enter");
+    w.frames(2);
+    ASSERT_EQ(w.focused(), w.first_row);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(press(w, "Down"), std::vector<std::string>{"Down"});
+    EXPECT_EQ(w.focused(), ui_support::keyed_pair("fly", "ellipse"));
+    press(w, "Up");
+    press(w, "Down");
+    press(w, "Space");
+    EXPECT_EQ(w.app.session.tools.current, engine::Tool::ellipse);
+    EXPECT_FALSE(open_flyout(w.h.memory));
+    w.frames(2);
+    EXPECT_EQ(w.focused(), w.chevron);
+    // Space on the group's button chooses its tool again; only Enter places a shape with it and sends
+    // the keyboard to the canvas.
+    press(w, "Left");
+    ASSERT_EQ(w.focused(), tool("shape"));
+    press(w, "Space");
+    EXPECT_TRUE(engine::selected_ids(w.app.session).empty());
+    press(w, "Enter");
+    ASSERT_EQ(engine::selected_ids(w.app.session).size(), 1u);
+    const model::Node* placed = (*engine::current_tab(w.app.session))
+                                    ->document->nodes.find(engine::selected_ids(w.app.session).front());
+    ASSERT_NE(placed, nullptr);
+    EXPECT_TRUE(model::is_kind<model::Ellipse>(placed->kind));
+    w.frames();
+    EXPECT_EQ(keyboard_nav(w.h.memory).current_region, Region::canvas);
+}
+
+TEST(KeyboardRegions, KeysOnAToolClickedWithThePointerStayTheCanvas) {
+    ToolbarWindow w;
+    w.frames(2);
+    const ui_support::Rect shape = main_toolbar_layout(w.canvas).groups[2];
+    w.h.click((shape.x0 + shape.x1) / 2, (shape.y0 + shape.y1) / 2);
+    w.frames(3);
+    ASSERT_EQ(w.app.session.tools.current, engine::Tool::rectangle);
+    ASSERT_EQ(w.focused(), ui_support::keyed_pair("tool", "shape"));
+    ASSERT_EQ(keyboard_nav(w.h.memory).current_region, Region::toolbar);
+    for (std::string_view key : {"Enter", "Space", "Right", "Home"}) {
+        EXPECT_TRUE(press(w, key).empty()) << key;
+        EXPECT_EQ(w.focused(), ui_support::keyed_pair("tool", "shape")) << key;
+    }
+    EXPECT_TRUE(engine::selected_ids(w.app.session).empty());  // no Enter placed a shape
+}
+
+// Enter and Space activate the focused widget once, by its first interaction, when it senses clicks and
+// is enabled; a text editor keeps them.
+TEST(KeyboardRegions, EnterAndSpaceActivateTheFocusedButtonButNotAField) {
+    AppState app = Window::make(true);
+    testing::HeadlessUi h{1240, 800};
+    const ui_support::WidgetId button = ui_support::key_id("apply"), field = ui_support::key_id("name");
+    struct Case {
+        ui_support::Sense sense;
+        bool enabled;
+        bool clicked;
+    };
+    for (const Case& c :
+         {Case{ui_support::Sense::click, true, true}, Case{ui_support::Sense::drag, true, true},
+          Case{ui_support::Sense::click, false, false}, Case{ui_support::Sense::hover, true, false}}) {
+        std::vector<ui_support::Response> seen;
+        testing::HeadlessUi one{400, 300};
+        ui_support::activate_from_keyboard(one.memory, button, ui_support::KeyActivation::space);
+        one.frame([&](ui_support::Ui& ui) {
+            seen.push_back(
+                ui.interact(ui_support::key_id("other"), {0, 0, 50, 20}, c.sense, true, c.enabled));
+            seen.push_back(ui.interact(button, {0, 30, 50, 50}, c.sense, true, c.enabled));
+            seen.push_back(ui.interact(button, {0, 30, 50, 50}, c.sense, true, c.enabled));
+        });
+        EXPECT_FALSE(seen[0].clicked);
+        EXPECT_EQ(seen[1].clicked, c.clicked);
+        EXPECT_EQ(seen[1].activated_by,
+                  c.clicked ? ui_support::KeyActivation::space : ui_support::KeyActivation::none);
+        EXPECT_FALSE(seen[2].clicked);  // taken once
+    }
+    // In a panel: a button and a text field in the properties region.
+    std::string text = "Box";
+    int clicks = 0;
+    bool field_enter = false;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                a11y_frame_pass(app, ui.memory(), ui.input());
+                record_region(ui.memory(), Region::canvas, {240, 40, 1000, 800});
+                record_region(ui.memory(), Region::properties, {1000, 40, 1240, 800});
+                if (ui.interact(button, {1010, 50, 1100, 80}, ui_support::Sense::click).clicked) ++clicks;
+                if (text_editor(ui, field, text, {1010, 90, 1200, 114}, 11, false).keys.enter)
+                    field_enter = true;
+            });
+    };
+    // A press and its frame, then the release's frame; the keys the first frame took.
+    const auto press = [&](std::string_view key, bool shift) {
+        h.key(key, shift);
+        frames(1);
+        std::vector<std::string> taken = keyboard_nav(h.memory).taken_keys;
+        frames(1);
+        return taken;
+    };
+    const auto focused = [&] {
+        return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    };
+    frames(2);
+    run_ui_request(app, "focus.region", json::Json{{"step", 1}});
+    frames(1);
+    ASSERT_EQ(focused(), button);
+    EXPECT_EQ(press("Enter", false), std::vector<std::string>{"Enter"});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(press("Enter", true).empty());  // Shift+Enter is not an activation
+    EXPECT_EQ(clicks, 1);
+    press("Tab", false);
+    ASSERT_EQ(focused(), field);
+    EXPECT_TRUE(press("Enter", false).empty());
+    EXPECT_TRUE(field_enter);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(KeyboardRegions, EscapeFocusesTheCanvasWidgetWithItsRingInside) {
+    AppState app = Window::make(true);
+    testing::HeadlessUi h{1240, 800};
+    const ui_support::Rect canvas{240, 40, 1000, 800};
+    ui_support::RecordingPainter ring;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) {
+                a11y_frame_pass(app, ui.memory(), ui.input());
+                canvas_region(ui.memory(), canvas);
+                record_region(ui.memory(), Region::properties, {1000, 40, 1240, 800});
+                ui.interact(ui_support::key_id("share"), {1100, 50, 1200, 80}, ui_support::Sense::click);
+                ring.clear();
+                paint_keyboard_focus_ring(ring, ui.memory(), ui.tokens(), {0, 0, 1240, 800});
+            });
+    };
+    const auto focused = [&] {
+        return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    };
+    frames(2);
+    run_ui_request(app, "focus.region", json::Json{{"step", 1}});
+    frames(1);
+    ASSERT_EQ(focused(), ui_support::key_id("share"));
+    h.key("Escape");
+    frames(1);
+    EXPECT_EQ(keyboard_nav(h.memory).current_region, Region::canvas);
+    EXPECT_EQ(focused(), ui_support::key_id("region_canvas"));
+    // The canvas is no candidate of another region, and its ring lies 3 points inside it (the 2-point
+    // stroke centred a point outside the ring's rectangle).
+    EXPECT_TRUE(region_focus_candidates(h.memory, Region::canvas).empty());
+    const auto strokes = ring.of_kind(ui_support::PaintShape::Kind::stroke_rect);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0]->rect, (ui_support::Rect{242, 42, 998, 798}));
+}
+
+// Moving to a region closes what was open over the window: the toolkit's pop-ups, the main menu, a
+// toolbar flyout and the context menu.
+TEST(KeyboardRegions, MovingToARegionClosesThePopups) {
+    ToolbarWindow w;
+    const unsigned popup = ui_support::imgui_id(ui_support::key_id("some popup"));
+    bool open = true, was_open = false;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            w.h.frame([&](ui_support::Ui& ui) {
+                a11y_frame_pass(w.app, ui.memory(), ui.input());
+                record_region(ui.memory(), Region::canvas, w.canvas);
+                bottom_toolbar(ui, w.app, w.canvas, false);
+                toolbar_region(ui.memory(), bottom_toolbar_area(ui.memory(), w.canvas));
+                if (std::exchange(open, false)) ImGui::OpenPopupEx(popup, ImGuiPopupFlags_None);
+                if (ImGui::BeginPopupEx(popup, ImGuiWindowFlags_NoTitleBar)) ImGui::EndPopup();
+                was_open = ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None);
+            });
+    };
+    frames(2);
+    toggle_flyout(w.h.memory, "shape");
+    w.app.menus.main_menu_open = true;
+    w.app.context_menu = AppState::ContextMenu{300, 300, {}};
+    frames(1);
+    ASSERT_TRUE(was_open);
+    run_ui_request(w.app, "focus.region", json::Json{{"step", -1}});
+    bool still_open = true;
+    w.h.frame([&](ui_support::Ui& ui) {
+        a11y_frame_pass(w.app, ui.memory(), ui.input());
+        still_open = ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None);
+    });
+    EXPECT_EQ(keyboard_nav(w.h.memory).current_region, Region::toolbar);
+    EXPECT_FALSE(still_open);
+    EXPECT_FALSE(open_flyout(w.h.memory));
+    EXPECT_FALSE(w.app.menus.main_menu_open);
+    EXPECT_FALSE(w.app.context_menu);
 }
 
 // A panel widget whose toolkit pop-up has the id derived from its own: a drag handle, then an item.

@@ -93,6 +93,14 @@ void run_tree_steps(AppState& app, const std::vector<UiStep>& steps) {
     app.left_panel.layers_seen_selection = engine::selected_ids(app.session);
 }
 
+bool layers_arrow_key(AppState& app, std::string_view key, bool shift) {
+    const int direction = key == "Down" ? 0 : key == "Left" ? 1 : key == "Right" ? 2 : key == "Up" ? 3 : -1;
+    std::vector<UiStep> steps;
+    if (!layer_tree_key_nav(app.left_panel, tree_view(app), direction, shift, steps)) return false;
+    run_tree_steps(app, steps);
+    return true;
+}
+
 void layers_rename_request(AppState& app, const json::Json& params) {
     std::vector<NodeId> ids;
     if (params.is_object() && params.contains("ids") && params["ids"].is_array())

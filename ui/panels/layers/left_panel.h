@@ -47,6 +47,10 @@ bool pages_splitter_drag(LeftPanelState& s, float height, bool main_window);
 
 // Carries out a tree request's steps on the app and copies the selection back.
 void run_tree_steps(AppState& app, const std::vector<UiStep>& steps);
+// An arrow key ("Left", "Right", "Up" or "Down") for the layers list: Up and Down move the selection
+// through the visible rows (Shift extends it), Left and Right collapse and expand. Whether the list took
+// the key.
+bool layers_arrow_key(AppState& app, std::string_view key, bool shift);
 // The handlers of "layers.rename" (one id or none; more go to the batch rename dialog's hook
 // "layers.batchRename") and "layers.collapseAll".
 void layers_rename_request(AppState& app, const json::Json& params);

@@ -548,6 +548,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
             } else if (!focused_row_drawn && !v.selection.empty() && v.selection.back() == row.id) {
                 regions.layers_focus_id = rid;
             }
+            if (!v.selection.empty() && v.selection.back() == row.id) regions.layers_selected_id = rid;
             regions.layer_rows_shown = true;
         }
         if (sel)

@@ -160,6 +160,47 @@ TEST(InputWindow, TabMovesThroughThePanelOnlyOffTheCanvas) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
+TEST(InputWindow, TheKeyboardAlonePicksAToolFromAFlyoutAndPlacesIt) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+    const auto keys = [&](std::initializer_list<std::string_view> names) {
+        for (std::string_view k : names)
+            ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", std::string(k)}}}))["ok"], true) << k;
+    };
+    const auto view = [&] {
+        return c->call("engine.execute", json::Json{{"command", "view.get"}})["result"];
+    };
+    const json::Json before = view();
+    // F6 twice: the properties, then the toolbar at the current tool; five steps right to the shapes'
+    // chevron, Enter opens its flyout, three rows down is Ellipse.
+    keys({"F6", "F6"});
+    const auto region_is = [&](std::string_view r) {
+        return wait_for(*c, [&](const json::Json&) {
+            return c->call("ui.inspect", json::Json::object())["result"]["focus"]["region"] == r;
+        });
+    };
+    ASSERT_TRUE(region_is("toolbar"));
+    keys({"Right", "Right", "Right", "Right", "Right", "Enter"});
+    std::this_thread::sleep_for(300ms);  // the focus follows into the flyout a frame after it shows
+    keys({"Down", "Down", "Down", "Enter"});
+    EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["tool"] == "ellipse"; }))
+        << status_of(*c).dump();
+    // The arrows moved the focus, not the view.
+    EXPECT_EQ(view(), before);
+    // Back on the shapes' button, Enter places an ellipse and sends the keyboard to the canvas.
+    std::this_thread::sleep_for(300ms);
+    keys({"Left", "Enter"});
+    EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["selection"].size() == 1; }))
+        << status_of(*c).dump();
+    EXPECT_TRUE(region_is("canvas"));
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
 TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path state = fs::temp_directory_path() / ("pelto-sigint-" + std::to_string(::getpid()));
