@@ -1,5 +1,6 @@
 #include "engine/reports/layer_report.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
