@@ -1,6 +1,7 @@
 #include "ui-support/draw_list_painter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <imgui_internal.h>
 
@@ -239,6 +240,20 @@ ImTextureID DrawListPainter::shape_texture() {
         synced_ = true;
     }
     return textures_.page(shape_page_ < atlas_.page_count() ? shape_page_ : 0);
+}
+
+std::size_t DrawListPainter::shape_mark() const {
+    return static_cast<std::size_t>(list_->VtxBuffer.Size);
+}
+
+void DrawListPainter::rotate_since(std::size_t mark, Point pivot, float angle) {
+    if (angle == 0 || !std::isfinite(angle)) return;
+    const float c = std::cos(angle), s = std::sin(angle);
+    for (int i = static_cast<int>(mark); i < list_->VtxBuffer.Size; ++i) {
+        ImVec2& p = list_->VtxBuffer[i].pos;
+        const float dx = p.x - pivot.x, dy = p.y - pivot.y;
+        p = ImVec2(pivot.x + dx * c - dy * s, pivot.y + dx * s + dy * c);
+    }
 }
 
 void DrawListPainter::push_clip(Rect r) {

@@ -42,6 +42,9 @@ class DrawListPainter final : public Painter {
               std::span<const std::uint32_t> indices) override;
     // The first shape of a key is painted and its vertices kept; the later ones are copies, moved.
     void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape) override;
+    // The list's vertex count; turning moves the vertices added since, glyph quads included.
+    std::size_t shape_mark() const override;
+    void rotate_since(std::size_t mark, Point pivot, float angle) override;
     // Draws into another list from now on (a pop-up window's); the list drawn into until now.
     ImDrawList* swap_list(ImDrawList* list) {
         stamps_.clear();

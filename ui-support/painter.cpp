@@ -110,6 +110,60 @@ void RecordingPainter::pop_clip() {
     shapes_.push_back(std::move(s));
 }
 
+namespace {
+Point turned(Point p, float c, float s, Point pivot) {
+    const float dx = p.x - pivot.x, dy = p.y - pivot.y;
+    return {pivot.x + dx * c - dy * s, pivot.y + dx * s + dy * c};
+}
+}  // namespace
+
+void rotate_shape(PaintShape& shape, float cosine, float sine, Point pivot) {
+    using K = PaintShape::Kind;
+    const float angle = std::atan2(sine, cosine);
+    switch (shape.kind) {
+        case K::line:
+        case K::polyline:
+        case K::fill_convex:
+            for (Point& p : shape.points)
+                p = turned(p, cosine, sine, pivot);
+            return;
+        case K::circle: {
+            const Point c = turned({(shape.rect.x0 + shape.rect.x1) / 2, (shape.rect.y0 + shape.rect.y1) / 2},
+                                   cosine, sine, pivot);
+            const float r = shape.radius;
+            shape.rect = {c.x - r, c.y - r, c.x + r, c.y + r};
+            for (Point& p : shape.points)
+                p = turned(p, cosine, sine, pivot);
+            return;
+        }
+        case K::fill_rect:
+        case K::stroke_rect: {
+            const float w = shape.rect.width(), h = shape.rect.height();
+            const Point c = turned({shape.rect.x0 + w / 2, shape.rect.y0 + h / 2}, cosine, sine, pivot);
+            shape.rect = {c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y + h / 2};
+            shape.rotation += angle;
+            return;
+        }
+        case K::galley: {
+            const float w = shape.rect.width(), h = shape.rect.height();
+            const Point at = turned({shape.rect.x0, shape.rect.y0}, cosine, sine, pivot);
+            shape.rect = {at.x, at.y, at.x + w, at.y + h};
+            shape.rotation += angle;
+            return;
+        }
+        case K::push_clip:
+        case K::pop_clip:
+            return;
+    }
+}
+
+void RecordingPainter::rotate_since(std::size_t mark, Point pivot, float angle) {
+    if (angle == 0 || !std::isfinite(angle)) return;
+    const float c = std::cos(angle), s = std::sin(angle);
+    for (std::size_t i = mark; i < shapes_.size(); ++i)
+        rotate_shape(shapes_[i], c, s, pivot);
+}
+
 std::vector<const PaintShape*> RecordingPainter::of_kind(PaintShape::Kind kind) const {
     std::vector<const PaintShape*> out;
     for (const PaintShape& s : shapes_)

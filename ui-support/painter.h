@@ -49,6 +49,11 @@ class Painter {
     // depends on (its colours), and callers keep their keys apart. The default paints it each time; a
     // painter that keeps geometry may copy the first one's, moved, instead.
     virtual void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape);
+    // A mark of what the painter holds now, and the turn of everything painted since a mark by `angle`
+    // radians about `pivot` (nothing for 0 or an angle that is not finite). A painter that keeps no shapes
+    // of its own hands both to the one it paints into.
+    virtual std::size_t shape_mark() const = 0;
+    virtual void rotate_since(std::size_t mark, Point pivot, float angle) = 0;
 };
 
 struct PaintShape {
@@ -68,7 +73,8 @@ struct PaintShape {
     std::vector<Point> points;  // lines and polylines
     Colour colour;
     float radius = 0;
-    float width = 0;  // stroke width
+    float rotation = 0;  // radians about the rectangle's centre (rectangles) or the top-left (galleys)
+    float width = 0;     // stroke width
     bool closed = false;
     std::string text;  // a galley's text
     SharedGalley galley;
@@ -87,6 +93,8 @@ class RecordingPainter final : public Painter {
     void galley(const SharedGalley& g, Point at, Colour c) override;
     void push_clip(Rect r) override;
     void pop_clip() override;
+    std::size_t shape_mark() const override { return shapes_.size(); }
+    void rotate_since(std::size_t mark, Point pivot, float angle) override;
 
     const std::vector<PaintShape>& shapes() const { return shapes_; }
     std::vector<const PaintShape*> of_kind(PaintShape::Kind kind) const;
@@ -96,6 +104,11 @@ class RecordingPainter final : public Painter {
     float ppp_;
     std::vector<PaintShape> shapes_;
 };
+
+// One shape turned about `pivot` by the angle whose cosine and sine are given: points (line ends, path
+// points, circle centres) turn; rectangles keep their size, turn their centre and add the angle to their
+// rotation; galleys turn their top-left and add it too; clips stay as they are.
+void rotate_shape(PaintShape& shape, float cosine, float sine, Point pivot);
 
 // A galley's top-left on the pixel grid, in points.
 Point snap_to_pixel(Point p, float ppp);

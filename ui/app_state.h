@@ -392,6 +392,13 @@ struct AppState {
     // Input-clock time of the next version checkpoint of the open documents; 0 before the first frame.
     double autosave_deadline = 0;
 
+    // A frame label renamed in place over the canvas: the layer, and 2 idle, 1 starting (the field takes
+    // the focus), 0 editing.
+    struct LabelRename {
+        engine::NodeId layer = 0;
+        int mode = 2;
+    } label_rename;
+
     // The canvas of the main window this frame: its rectangle in points (left, top, right, bottom) and
     // whether it shows the refined image (false: a quick preview; none: no image).
     std::array<float, 4> canvas_rect{};

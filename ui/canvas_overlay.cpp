@@ -22,10 +22,12 @@
 #include "render/outlines.h"
 #include "text/caret.h"
 #include "text/layout_cache.h"
+#include "ui/bidi.h"
 #include "ui/guides.h"
 #include "ui/icons/icons.h"
 #include "ui/measure_overlay.h"
 #include "ui/panels/vector/vector_canvas.h"
+#include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -136,34 +138,95 @@ double page_rotation_degrees(const model::Document& doc, engine::NodeId id) {
     return deg;
 }
 
-// The frame's name above its top-left corner, turned with it; its four screen corners.
-std::optional<ScreenQuad> draw_frame_label(OverlayContext& ctx, const AppState& app,
-                                           const model::Document& doc, const model::Node& layer,
-                                           bool highlighted) {
-    const auto quad = node_screen_quad(app, doc, layer.id, origin_of(ctx));
+}  // namespace
+
+std::optional<ScreenQuad> frame_label(OverlayContext& ctx, const AppState& app,
+                                      ui_support::WidgetMemory& memory, const FrameLabelColours& colours,
+                                      const model::Document& doc, engine::NodeId id, bool selected,
+                                      bool hovered) {
+    const model::Node* layer = doc.nodes.find(id);
+    if (!layer) return std::nullopt;
+    const auto quad = node_screen_quad(app, doc, id, origin_of(ctx));
     if (!quad) return std::nullopt;
-    const Colour colour = highlighted ? ctx.accent : ctx.tokens[6];
-    const ui_support::SharedGalley g =
-        layout_text(ctx, layer.name, 11, ui_support::FontFamily::proportional, colour);
-    const auto [w, h] = galley_size(g);
-    // Along the frame's top edge, lifted 4 points off it.
-    const double ex = static_cast<double>(quad->at(1).x) - quad->at(0).x;
-    const double ey = static_cast<double>(quad->at(1).y) - quad->at(0).y;
+    const auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+    const double ox = quad->at(0).x, oy = quad->at(0).y;
+    const double ex = quad->at(1).x - ox, ey = quad->at(1).y - oy;
+    const double sx = quad->at(3).x - ox, sy = quad->at(3).y - oy;
     const double len = std::hypot(ex, ey);
-    const double ux = len > 0 ? ex / len : 1, uy = len > 0 ? ey / len : 0;
-    const double nx = uy, ny = -ux;  // away from the frame
-    const double lift = 4;
-    auto at = [&](double along, double up) {
-        return ScreenPoint{static_cast<float>(quad->at(0).x + ux * along + nx * up),
-                           static_cast<float>(quad->at(0).y + uy * along + ny * up)};
+    // A mirrored frame keeps an upright label at its visual top-left; a turned one turns it along.
+    double angle = 0, ax = ox, ay = oy;
+    if (len > 0.001 && std::isfinite(len)) {
+        double dx = ex, dy = ey;
+        if (ex < 0 && cross(ex, ey, sx, sy) < 0) {
+            dx = -ex;
+            dy = -ey;
+            ax += ex;
+            ay += ey;
+        }
+        if (cross(dx, dy, sx, sy) < 0) {
+            ax += sx;
+            ay += sy;
+        }
+        angle = std::atan2(dy, dx);
+    }
+    const float fx = static_cast<float>(ax), fy = static_cast<float>(ay);
+    const float edge = std::isfinite(len) ? static_cast<float>(len) : 0;
+    const bool component = holds<model::Component>(*layer) || holds<model::ComponentSet>(*layer);
+    const Colour colour = component ? kComponentPurple : selected || hovered ? ctx.accent : colours.label;
+    const auto name = [&](float max_width, ui_support::FontFamily family, Colour c) {
+        return ctx.galleys ? layout_ui_text_bidi(memory, *ctx.galleys, layer->name, LabelFont{11, family}, c,
+                                                 max_width, ctx.ppp)
+                           : nullptr;
     };
-    const ScreenQuad corners{at(0, lift + h), at(w, lift + h), at(w, lift), at(0, lift)};
-    if (g) ctx.painter.galley(g, pt(corners[0]), colour);
-    // The dev status follows the name on level frames.
-    if (std::abs(uy) < 1e-6)
-        dev_status_badge(ctx, layer, corners[1].x + 6, (corners[0].y + corners[3].y) / 2);
-    return corners;
+    const std::size_t mark = ctx.painter.shape_mark();
+    Rect box;
+    if (const auto* section = std::get_if<model::Section>(&layer->kind)) {
+        const float inset = section->contents_hidden ? 16 : 0;
+        const Colour text = selected ? kWhite : colours.section_text;
+        const auto g =
+            name(std::clamp(edge - 16 - inset, 20.0f, 480.0f), ui_support::FontFamily::semibold, text);
+        const auto [w, h] = galley_size(g);
+        box = {fx, fy, fx + w + 16 + inset, fy + h + 8};
+        ctx.painter.fill_rect(box, selected ? kSelectedSectionFill : colours.section_fill, 4);
+        const float mid = (box.y0 + box.y1) / 2;
+        if (section->contents_hidden)
+            paint_icon(ctx.painter, {fx + 14 - 6, mid - 6, fx + 14 + 6, mid + 6}, Icon::EyeOff, text,
+                       ctx.ppp);
+        if (g) ctx.painter.galley(g, {fx + 8 + inset, fy + 4}, text);
+        dev_status_badge(ctx, *layer, box.x1 + 6, mid);
+    } else {
+        const float indent = component ? 14 : 0;
+        if (component)
+            paint_icon(ctx.painter, {fx, fy - 16, fx + 12, fy - 4}, Icon::Component, colour, ctx.ppp);
+        const auto g = name(std::max(edge - indent, 20.0f), ui_support::FontFamily::proportional, colour);
+        const auto [w, h] = galley_size(g);
+        if (g) ctx.painter.galley(g, {fx + indent, fy - 16}, colour);
+        box = {fx, fy - 18, fx + indent + w, fy - 16 + std::max(h, 12.0f)};
+        dev_status_badge(ctx, *layer, box.x1 + 6, fy - 9);
+    }
+    ctx.painter.rotate_since(mark, {fx, fy}, static_cast<float>(angle));
+    // The note stays upright, centred on the section, once it is large enough on screen to hold it.
+    if (const auto* section = std::get_if<model::Section>(&layer->kind);
+        section && section->contents_hidden && edge > 120 && std::hypot(sx, sy) > 60 && ctx.galleys) {
+        const auto g = ctx.galleys->get(tr("Contents hidden"), 11, colours.hidden_note, 0, ctx.ppp,
+                                        ui_support::FontFamily::proportional);
+        float cx = 0, cy = 0;
+        for (const ScreenPoint& p : *quad) {
+            cx += p.x / 4;
+            cy += p.y / 4;
+        }
+        if (g) ctx.painter.galley(g, {cx - g->width / 2, cy - g->height / 2}, colours.hidden_note);
+    }
+    const double c = std::cos(angle), sn = std::sin(angle);
+    const auto turn = [&](float x, float y) {
+        const double dx = x - ax, dy = y - ay;
+        return ScreenPoint{static_cast<float>(ax + dx * c - dy * sn),
+                           static_cast<float>(ay + dx * sn + dy * c)};
+    };
+    return ScreenQuad{turn(box.x0, box.y0), turn(box.x1, box.y0), turn(box.x1, box.y1), turn(box.x0, box.y1)};
 }
+
+namespace {
 
 // A frame's visible layout grids: columns and rows filled, square grids as 1-point lines.
 void layout_grids(OverlayContext& ctx, const AppState& app, const engine::ViewState& view,
@@ -914,6 +977,55 @@ std::optional<Rect> draw_selection_box(OverlayContext& ctx, const ScreenQuad& qu
     return draw_label_chip(ctx, sum_x / 4, max_y + 9, true, *label, colour);
 }
 
+std::optional<ui_support::Rect> frame_label_rename_rect(AppState& app, ui_support::GalleyCache& galleys,
+                                                        float ppp) {
+    AppState::LabelRename& r = app.label_rename;
+    if (r.mode == 2) return std::nullopt;
+    const engine::DocumentTab* tab = active_tab(app);
+    const std::vector<engine::LabelQuad>& records = app.session.tools.label_quads;
+    const auto record = std::find_if(records.begin(), records.end(),
+                                     [&](const engine::LabelQuad& q) { return q.layer == r.layer; });
+    const model::Node* layer = tab && tab->document ? tab->document->nodes.find(r.layer) : nullptr;
+    if (!tab || !layer || record == records.end()) {
+        r = {};
+        return std::nullopt;
+    }
+    const ScreenPoint origin{app.canvas_rect[0], app.canvas_rect[1]};
+    float x0 = std::numeric_limits<float>::infinity(), x1 = -x0, y1 = -x0;
+    for (const geom::Point& p : record->corners) {
+        const ScreenPoint s = doc_to_screen(tab->view, origin, PagePoint{p.x, p.y});
+        x0 = std::min(x0, s.x);
+        x1 = std::max(x1, s.x);
+        y1 = std::max(y1, s.y);
+    }
+    const auto g = galleys.get(layer->name, 11, kWhite, 0, ppp, ui_support::FontFamily::proportional);
+    const float width = std::clamp(std::max((g ? g->width : 0) + 24, x1 - x0), 80.0f, 480.0f);
+    return ui_support::Rect{x0, y1 - 16, x0 + width, y1};
+}
+
+void frame_label_rename(AppState& app, ui_support::Ui& ui, ui_support::Rect field) {
+    AppState::LabelRename& r = app.label_rename;
+    const engine::DocumentTab* tab = active_tab(app);
+    const model::Node* layer = tab && tab->document ? tab->document->nodes.find(r.layer) : nullptr;
+    if (r.mode == 2 || !layer) {
+        r = {};
+        return;
+    }
+    const engine::NodeId id = r.layer;
+    const std::string current = layer->name;
+    const auto [text, editing] =
+        rename_label(ui, ui_support::keyed_pair("frame_label_rename", std::to_string(id)), current, field, 11,
+                     r.mode == 1);
+    r.mode = editing ? 0 : 2;
+    if (!editing) r.layer = 0;
+    if (text) {
+        json::Json p = json::Json::object();
+        p["ids"] = json::Json::array({json::json_uint(id)});
+        p["name"] = *text;
+        run_ui_command(app, "object.rename", std::move(p));
+    }
+}
+
 std::optional<double> scale_drag_factor(const engine::Session& s) {
     const auto* r = std::get_if<engine::ResizeLayersState>(&s.tools.interaction);
     if (!r || !r->scale || !r->moved || s.active >= s.tabs.size()) return std::nullopt;
@@ -973,7 +1085,8 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
         if (focus_view || !label_kind(*n)) continue;
         const bool selected =
             std::find(tab->selection.begin(), tab->selection.end(), id) != tab->selection.end();
-        if (auto corners = draw_frame_label(ctx, app, doc, *n, selected || tab->hovered == id)) {
+        const FrameLabelColours colours{ctx.tokens[6], ctx.tokens[5], ctx.tokens[12], ctx.tokens[7]};
+        if (auto corners = frame_label(ctx, app, memory, colours, doc, id, selected, tab->hovered == id)) {
             FrameLabelHit hit{id, {}};
             const double left = view.center_x - view.width / (2 * z);
             const double top = view.center_y - view.height / (2 * z);

@@ -15,6 +15,7 @@
 #include "ui-support/galley.h"
 #include "ui-support/painter.h"
 #include "ui-support/theme.h"
+#include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
 #include "ui/app_state.h"
 #include "ui/canvas_points.h"
@@ -47,6 +48,33 @@ struct FrameLabelHit {
     engine::NodeId layer = 0;
     std::array<PagePoint, 4> corners;
 };
+
+// What the canvas hands a frame label to draw with.
+struct FrameLabelColours {
+    ui_support::Colour label;         // frames and instances, neither selected nor hovered
+    ui_support::Colour section_text;  // a section's title
+    ui_support::Colour section_fill;  // the pill behind it
+    ui_support::Colour hidden_note;   // "Contents hidden" over a section that hides them
+};
+inline constexpr ui_support::Colour kSelectedSectionFill{0x00, 0x87, 0x5F, 255};
+
+// The name of a frame, component, component set, instance or section, drawn above its top edge (a
+// section's in a pill inside it) and turned with it; a frame only mirrored keeps it upright at its visual
+// top-left. Names longer than the top edge end in an ellipsis. The label's box as four screen points
+// (top-left, top-right, bottom-right, bottom-left before turning); none when the layer is missing.
+std::optional<ScreenQuad> frame_label(OverlayContext& ctx, const AppState& app,
+                                      ui_support::WidgetMemory& memory, const FrameLabelColours& colours,
+                                      const model::Document& doc, engine::NodeId id, bool selected,
+                                      bool hovered);
+
+// Where the field of the frame label being renamed goes this frame: left at the label box's leftmost point
+// on the screen, bottom at its lowest, 16 high, as wide as the name at 11 points plus 24 or as the box
+// (80..480). None while no rename runs; none, ending the rename, when the label was not drawn this
+// frame (scrolled out of view), there is no tab or the layer is gone.
+std::optional<ui_support::Rect> frame_label_rename_rect(AppState& app, ui_support::GalleyCache& galleys,
+                                                        float ppp);
+// The rename field in `field` while a rename runs; a new name renames the layer through `object.rename`.
+void frame_label_rename(AppState& app, ui_support::Ui& ui, ui_support::Rect field);
 
 // Each channel (alpha too) of the premultiplied colour times f, rounded, at most 255: a translucent
 // variant, handed back in the painter's straight form.

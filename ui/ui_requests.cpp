@@ -223,7 +223,10 @@ const std::array<RequestRow, 40> kRows = {{
     {"layers.rename", passthrough},
     {"layers.collapseAll", passthrough},
     {"canvas.renameLabel",
-     [](AppState& app, std::string_view name, const json::Json& p) { hook_with_id(app, name, p, "id", true); }},
+     [](AppState& app, std::string_view, const json::Json& p) {
+         const json::Json* v = member(p, "id");
+         if (auto id = v ? request_node_id(*v) : std::nullopt) app.label_rename = {*id, 1};
+     }},
     {"view.devCompare",
      [](AppState& app, std::string_view, const json::Json& p) {
          const json::Json* v = member(p, "id");

@@ -775,6 +775,13 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         draw_overlays(app, *text, *memory, tokens, rects.canvas, ppp, now, pointer);
         if (!home && !interface_hidden(app) && ui::active_tab(app))
             draw_canvas_toolbars(app, rects.canvas, *text, *memory, tokens, in, ppp, now);
+        // A frame renamed over its label: the field in a window just its size (its frame drawn 2 outside).
+        if (const auto field = ui::frame_label_rename_rect(app, text->galleys(), ppp)) {
+            const PanelWindow panel{*text, *memory, tokens, in, ppp, now};
+            const ui_support::Rect r = *field;
+            panel("frame_label_rename", {r.x0 - 3, r.y0 - 3, r.x1 + 3, r.y1 + 3}, 0, false,
+                  [&](ui_support::Ui& ui) { ui::frame_label_rename(app, ui, r); });
+        }
     }
     fill_panel(list, rects.rail, tokens);
     fill_panel(list, rects.left, tokens);

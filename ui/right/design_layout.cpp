@@ -40,6 +40,10 @@ class FadedPainter final : public ui_support::Painter {
     }
     void push_clip(Rect r) override { inner_.push_clip(r); }
     void pop_clip() override { inner_.pop_clip(); }
+    std::size_t shape_mark() const override { return inner_.shape_mark(); }
+    void rotate_since(std::size_t mark, Point pivot, float angle) override {
+        inner_.rotate_since(mark, pivot, angle);
+    }
 
   private:
     static Colour fade(Colour c) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/dispatcher.h"
 #include "layout/layout_grids.h"
 #include "ui/guides.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/ui_requests.h"
 
 namespace brendosta::ui {
 namespace {
@@ -133,14 +137,205 @@ TEST(CanvasOverlay, RotatedFrameKeepsItsLabelButNotItsGrids) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].layer, frame);
     EXPECT_GT(grid_fills(), 0u);
-    // The label's page corners sit 4 points above the frame's top edge.
-    EXPECT_DOUBLE_EQ(hits[0].corners[3].y, 96);
-    EXPECT_DOUBLE_EQ(hits[0].corners[3].x, 100);
-    EXPECT_LT(hits[0].corners[0].y, 96);
+    // The label's box starts 18 points above the frame's top-left corner.
+    EXPECT_DOUBLE_EQ(hits[0].corners[0].y, 82);
+    EXPECT_DOUBLE_EQ(hits[0].corners[0].x, 100);
+    EXPECT_GT(hits[0].corners[3].y, 82);
+    EXPECT_LE(hits[0].corners[3].y, 100);
     d.run("node.set", json::Json{{"ids", json::Json::array({frame})}, {"props", {{"rotation", 30}}}});
     hits = d.draw();
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(grid_fills(), 0u);
+}
+
+// The label turns with a rotated frame along its top edge; a frame only mirrored keeps it upright at its
+// visual top-left corner; a narrow frame still gives its name 20 points.
+TEST(FrameLabel, TurnsWithTheFrameAndStaysUprightWhenMirrored) {
+    struct Case {
+        const char* name;
+        double rotation;
+        const char* flip;  // "", "object.flipH" or "object.flipV"
+        double width;
+        double angle;              // the name's turn, radians
+        std::array<double, 2> at;  // the box's first corner on the screen, before the name's height
+    };
+    const double kQuarter = std::acos(0.0);
+    const Case cases[] = {
+        {"level", 0, "", 200, 0, {100, 82}},
+        {"mirrored left to right", 0, "object.flipH", 200, 0, {100, 82}},
+        {"mirrored top to bottom", 0, "object.flipV", 200, 0, {100, 82}},
+        {"upside down", 180, "", 200, 2 * kQuarter, {300, 218}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayDoc d;
+        const model::NodeId frame = d.add("frame", 100, 100, c.width, 100);
+        if (c.rotation != 0)
+            d.run("node.set",
+                  json::Json{{"ids", json::Json::array({frame})}, {"props", {{"rotation", c.rotation}}}});
+        if (*c.flip) d.run(c.flip, json::Json{{"ids", json::Json::array({frame})}});
+        const auto hits = d.draw();
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_NEAR(hits[0].corners[0].x, c.at[0], 1e-6);
+        EXPECT_NEAR(hits[0].corners[0].y, c.at[1], 1e-6);
+        std::vector<const PaintShape*> names;
+        for (const PaintShape* g : d.painter.of_kind(Kind::galley))
+            if (g->text == "Frame 1" || g->text.starts_with("Fr")) names.push_back(g);
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_NEAR(std::remainder(names[0]->rotation - c.angle, 4 * kQuarter), 0, 1e-5);
+    }
+    // A quarter turn: the box's top edge runs along the frame's, whichever way the turn goes.
+    OverlayDoc d;
+    const model::NodeId frame = d.add("frame", 100, 100, 200, 100);
+    d.run("node.set", json::Json{{"ids", json::Json::array({frame})}, {"props", {{"rotation", 90}}}});
+    const auto hits = d.draw();
+    ASSERT_EQ(hits.size(), 1u);
+    const auto quad = node_screen_quad(d.app, *d.tab().document, frame, {0, 0});
+    ASSERT_TRUE(quad);
+    const double ex = (*quad)[1].x - (*quad)[0].x, ey = (*quad)[1].y - (*quad)[0].y;
+    const double bx = hits[0].corners[1].x - hits[0].corners[0].x,
+                 by = hits[0].corners[1].y - hits[0].corners[0].y;
+    EXPECT_NEAR(ex * by - ey * bx, 0, 1e-3 * std::hypot(ex, ey) * std::hypot(bx, by));
+    EXPECT_GT(ex * bx + ey * by, 0);
+    EXPECT_NEAR(std::abs(d.painter.of_kind(Kind::galley)[0]->rotation), kQuarter, 1e-5);
+}
+
+TEST(FrameLabel, NamesKeepToTheirWidths) {
+    struct Case {
+        const char* name;
+        const char* type;
+        double width;
+        float most;  // the name's widest, points
+    };
+    const Case cases[] = {
+        {"a frame narrower than 20", "frame", 8, 20},
+        {"a frame", "frame", 60, 60},
+        {"a component, after its icon", "component", 60, 46},
+        {"a section title, at most 480", "section", 4000, 480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayDoc d;
+        const model::NodeId id = d.add(c.type, 0, 40, c.width, 100);
+        const std::string long_name(200, 'W');
+        d.run("object.rename", json::Json{{"ids", json::Json::array({id})}, {"name", long_name}});
+        ASSERT_EQ(d.draw().size(), 1u);
+        const auto texts = d.painter.of_kind(Kind::galley);
+        ASSERT_FALSE(texts.empty());
+        const PaintShape* name = texts.front();
+        EXPECT_TRUE(name->text.ends_with("\u2026")) << name->text;
+        EXPECT_LE(name->rect.width(), c.most);
+        EXPECT_GT(name->rect.width(), c.most - 20);
+    }
+}
+
+TEST(FrameLabel, ComponentsArePurpleSectionsAPillAndTheHiddenNoteNeedsRoom) {
+    {
+        OverlayDoc d;
+        const model::NodeId id = d.add("component", 0, 40, 200, 100);
+        d.draw();
+        const auto texts = d.painter.of_kind(Kind::galley);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front()->colour, kComponentPurple);
+        d.select({id});
+        d.draw();
+        EXPECT_EQ(d.painter.of_kind(Kind::galley).front()->colour, kComponentPurple);
+    }
+    struct Case {
+        double width, height;
+        bool note;
+    };
+    for (const Case c : {Case{200, 100, true}, Case{110, 100, false}, Case{200, 50, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        OverlayDoc d;
+        const model::NodeId id = d.add("section", 0, 40, c.width, c.height);
+        d.run("node.set",
+              json::Json{{"ids", json::Json::array({id})}, {"props", {{"sectionContentsHidden", true}}}});
+        const auto hits = d.draw();
+        ASSERT_EQ(hits.size(), 1u);
+        const auto texts = d.texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Contents hidden"), c.note ? 1 : 0);
+        // The pill sits inside the section from its corner: the box is the pill.
+        EXPECT_NEAR(hits[0].corners[0].y, 40, 1e-6);
+        const auto fills = d.painter.of_kind(Kind::fill_rect);
+        ASSERT_FALSE(fills.empty());
+        EXPECT_EQ(fills.front()->radius, 4);
+        EXPECT_FLOAT_EQ(fills.front()->rect.x0, 0);
+        // Hidden contents put the eye before the name: 16 more points on its left.
+        ASSERT_FALSE(d.painter.of_kind(Kind::galley).empty());
+        EXPECT_FLOAT_EQ(d.painter.of_kind(Kind::galley).front()->rect.x0, 24);
+    }
+}
+
+// A double click on a label asks for the rename; the field sits on the label's box and a typed name
+// renames the frame; a label not drawn this frame (scrolled out of view) ends the rename.
+TEST(FrameLabelRename, RenamesOverTheLabelAndEndsWithoutIt) {
+    OverlayDoc d;
+    const model::NodeId frame = d.add("frame", 100, 100, 200, 100);
+    d.app.canvas_rect = {0, 0, 1000, 600};
+    const auto ask = [&] {
+        d.app.session.ui_requests.push_back({"canvas.renameLabel", json::Json{{"id", frame}}});
+        drain_ui_requests(d.app);
+    };
+    ask();
+    EXPECT_EQ(d.app.label_rename.layer, frame);
+    EXPECT_EQ(d.app.label_rename.mode, 1);
+    d.app.session.tools.label_quads.clear();
+    EXPECT_FALSE(frame_label_rename_rect(d.app, d.galleys, 1));
+    EXPECT_EQ(d.app.label_rename.mode, 2);
+
+    ask();
+    const auto hits = d.draw();
+    ASSERT_EQ(hits.size(), 1u);
+    d.app.session.tools.label_quads = {{frame, {}}};
+    for (std::size_t i = 0; i < 4; ++i)
+        d.app.session.tools.label_quads[0].corners[i] = {hits[0].corners[i].x, hits[0].corners[i].y};
+    const auto field = frame_label_rename_rect(d.app, d.galleys, 1);
+    ASSERT_TRUE(field);
+    EXPECT_FLOAT_EQ(field->x0, 100);
+    EXPECT_FLOAT_EQ(field->y1, static_cast<float>(hits[0].corners[2].y));
+    EXPECT_FLOAT_EQ(field->height(), 16);
+    EXPECT_GE(field->width(), 80);
+    testing::HeadlessUi h;
+    const auto frame_once = [&] {
+        h.frame([&](ui_support::Ui& ui) { frame_label_rename(d.app, ui, *field); });
+    };
+    frame_once();
+    EXPECT_EQ(d.app.label_rename.mode, 0);
+    const std::size_t journal = d.app.session.journal.size();
+    h.type("Hero");
+    frame_once();
+    h.key("Enter");
+    frame_once();
+    frame_once();
+    EXPECT_EQ(d.app.label_rename.mode, 2);
+    ASSERT_EQ(d.app.session.journal.size(), journal + 1);
+    EXPECT_EQ(d.app.session.journal.back().command, "object.rename");
+    EXPECT_EQ(d.app.session.journal.back().params->dump(),
+              json::Json({{"ids", json::Json::array({frame})}, {"name", "Hero"}}).dump());
+    EXPECT_EQ(d.tab().document->nodes.find(frame)->name, "Hero");
+}
+
+TEST(RecordingPainter, TurnsWhatWasPaintedSinceTheMark) {
+    ui_support::RecordingPainter p;
+    p.line({0, 0}, {10, 0}, kAccent, 1);
+    const std::size_t mark = p.shape_mark();
+    p.line({10, 0}, {20, 0}, kAccent, 1);
+    p.fill_rect({10, 0, 14, 2}, kAccent, 0);
+    p.rotate_since(mark, {10, 0}, static_cast<float>(std::acos(0.0)));
+    const auto& s = p.shapes();
+    EXPECT_EQ(s[0].points[1].x, 10);  // before the mark: untouched
+    EXPECT_NEAR(s[1].points[1].x, 10, 1e-5);
+    EXPECT_NEAR(s[1].points[1].y, 10, 1e-5);
+    // A rectangle keeps its size, its centre turns and it carries the angle.
+    EXPECT_NEAR(s[2].rect.width(), 4, 1e-5);
+    EXPECT_NEAR((s[2].rect.x0 + s[2].rect.x1) / 2, 9, 1e-5);
+    EXPECT_NEAR((s[2].rect.y0 + s[2].rect.y1) / 2, 2, 1e-5);
+    EXPECT_NEAR(s[2].rotation, std::acos(0.0), 1e-6);
+    for (const float nothing : {0.0f, std::numeric_limits<float>::quiet_NaN(), INFINITY}) {
+        p.rotate_since(mark, {0, 0}, nothing);
+        EXPECT_NEAR(s[1].points[1].y, 10, 1e-5);
+    }
 }
 
 TEST(CanvasOverlay, HoverHighlightOnlyForUnselectedLayersWithMoveTools) {

@@ -4,6 +4,7 @@
 
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
+#include "model/style_runs.h"
 #include "ui/app_state.h"
 #include "ui/panels/typography/typography_section_draw.h"
 #include "ui/panels/typography/typography_values.h"
@@ -360,6 +361,113 @@ TEST(TypeSettings, VariableTabInstancesAndReset) {
     EXPECT_THAT(rig.commands().back().params,
                 JsonEq(parse(R"({"ids":[2],"props":{"fontStyle":"Bold","fontVariations":null}})")));
     EXPECT_EQ(rig.data(a).style.font_style, "Bold");
+}
+
+// A scrub of the size field's left edge: over whole layers one undo step "Font size" however many moves;
+// over a selected range of characters one `text.style` per move, on those characters only.
+TEST(TypographySection, SizeScrubIsOneStepOrOneStylePerMove) {
+    struct Case {
+        const char* name;
+        bool range;
+    };
+    for (const Case c : {Case{"two layers", false}, Case{"a range", true}}) {
+        SCOPED_TRACE(c.name);
+        PanelInputBuilder b("Doc");
+        const NodeId a = b.add(text_kind(0), "A");
+        const NodeId d = b.add(text_kind(0), "D");
+        Rig rig(b, c.range ? std::vector<NodeId>{a} : std::vector<NodeId>{a, d});
+        engine::DocumentTab& tab = rig.app.session.tabs[rig.app.session.active];
+        if (c.range) tab.text_edit = engine::TextEditState{a, 1, 3, false, std::nullopt};
+        rig.frames(2);
+        const std::size_t steps_before = tab.history.undo.size();
+        const auto* size = rig.text("12");
+        ASSERT_TRUE(size);
+        // The value starts 6 points into the field; the strip before it scrubs.
+        const float x = size->rect.x0 - 3, y = (size->rect.y0 + size->rect.y1) / 2;
+        rig.h.move(x, y);
+        rig.frames(1);
+        rig.h.button(true);
+        rig.frames(1);
+        constexpr int kMoves = 3;
+        for (int i = 1; i <= kMoves; ++i) {
+            rig.h.move(x + 10 * static_cast<float>(i), y);
+            rig.frames(1);
+        }
+        rig.h.button(false);
+        rig.frames(2);
+        const auto cmds = rig.commands();
+        ASSERT_FALSE(cmds.empty());
+        if (c.range) {
+            EXPECT_EQ(cmds.size(), static_cast<std::size_t>(kMoves));
+            for (const auto& cmd : cmds) {
+                EXPECT_EQ(cmd.id, "text.style");
+                EXPECT_EQ(cmd.params["start"], json::Json(1));
+                EXPECT_EQ(cmd.params["end"], json::Json(3));
+            }
+            EXPECT_EQ(model::style_at(rig.data(a), 0).font_size, 12);
+            EXPECT_GT(model::style_at(rig.data(a), 1).font_size, 12);
+        } else {
+            ASSERT_EQ(tab.history.undo.size(), steps_before + 1);
+            EXPECT_EQ(tab.history.undo.back().label, "Font size");
+            EXPECT_GT(rig.data(a).style.font_size, 12);
+            EXPECT_EQ(rig.data(d).style.font_size, rig.data(a).style.font_size);
+        }
+    }
+}
+
+// Dragging an axis slider previews; Escape ends the preview, the rest of that drag does nothing and the
+// window stays open (a second Escape closes it); an uncancelled drag commits one `text.setVariations`.
+TEST(TypeSettings, AxisDragCancelledWithEscape) {
+    struct Case {
+        const char* name;
+        bool escape;
+    };
+    for (const Case c : {Case{"cancelled", true}, Case{"released", false}}) {
+        SCOPED_TRACE(c.name);
+        PanelInputBuilder b("Doc");
+        model::TextData td;
+        td.characters = "Hello";
+        td.style.font_family = "Roboto";
+        td.style.font_style = "Regular";
+        td.style.variations["wght"] = 650;
+        const NodeId a = b.add(model::Text{td}, "A");
+        Rig rig(b, {a});
+        rig.h.memory.set(ui_support::key_id("ty_settings_open"), true);
+        rig.h.memory.set(ui_support::key_id("ty_settings_tab"), std::size_t{2});
+        rig.frames(3);
+        const auto* weight = rig.text("Weight");
+        ASSERT_TRUE(weight);
+        // The slider starts 6 points after the 52-point name cell.
+        const float x = weight->rect.x0 + 58 + 30, y = (weight->rect.y0 + weight->rect.y1) / 2;
+        rig.h.move(x, y);
+        rig.frames(1);
+        rig.h.button(true);
+        rig.frames(1);
+        rig.h.move(x + 20, y);
+        rig.frames(1);
+        ASSERT_TRUE(rig.app.preview_memo);
+        if (c.escape) {
+            rig.h.key("Escape");
+            rig.frames(1);
+            EXPECT_FALSE(rig.app.preview_memo);
+        }
+        rig.h.move(x + 40, y);
+        rig.frames(1);
+        EXPECT_EQ(rig.app.preview_memo.has_value(), !c.escape);
+        rig.h.button(false);
+        rig.frames(2);
+        std::size_t commits = 0;
+        for (const auto& cmd : rig.commands())
+            commits += cmd.id == "text.setVariations";
+        EXPECT_EQ(commits, c.escape ? 0u : 1u);
+        EXPECT_EQ(rig.data(a).style.variations.at("wght") == 650, c.escape);
+        ASSERT_TRUE(rig.text("Weight"));
+        if (c.escape) {
+            rig.h.key("Escape");
+            rig.frames(2);
+            EXPECT_FALSE(rig.text("Weight"));
+        }
+    }
 }
 
 TEST(TypographySection, MixedFamiliesAndTextOnPath) {

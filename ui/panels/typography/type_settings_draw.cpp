@@ -365,7 +365,6 @@ void variable_tab(const Window& w, const text::FontFace& face) {
     }
     const float label_w = 52, field_w = 84;
     const float slider_w = std::max(w.width - field_w - label_w - 12, 40.0f);
-    if (!ui.input().buttons[0]) memory.remove<bool>(key_id("ty_axis_cancelled"));
     for (const text::FontAxis& axis : face.axes) {
         if (axis.hidden) continue;
         const WidgetId live_id = keyed_pair("ty_axis_live", axis.tag);
@@ -412,6 +411,8 @@ void variable_tab(const Window& w, const text::FontFace& face) {
             preview_text_style(w.app, "text.setVariations", p);
         }
     }
+    // Cleared only after the rows: the frame of the release still belongs to the cancelled drag.
+    if (!ui.input().buttons[0]) memory.remove<bool>(key_id("ty_axis_cancelled"));
     if (std::any_of(w.styles.begin(), w.styles.end(),
                     [](const model::TextStyle& s) { return !s.variations.empty(); })) {
         ui.allocate(0, 8);

@@ -146,10 +146,12 @@ void font_family_row(const SectionFrame& f, const FontRowValues& v) {
     });
 }
 
-void apply_font_size(const SectionFrame& f, const FieldChange& change) {
+void apply_font_size(const SectionFrame& f, const FieldChange& change, std::optional<double> shown) {
     if (const auto* set = std::get_if<FieldSet>(&change)) {
         const auto size = clamped_font_size(set->value);
         if (!size) return;
+        // A scrub over characters sends only changes: its first and last frames repeat the size.
+        if (set->from_drag && f.edit && shown == *size) return;
         if (set->from_drag && !f.edit) {
             json::Json props = one_prop("fontSize", json::json_f64(*size));
             run_gesture_command(f.app, tr("Font size"), "node.set", node_set_params(f.ids, std::move(props)),
@@ -207,6 +209,8 @@ void font_style_size_row(const SectionFrame& f, const FontRowValues& v) {
         320);
     // The size field and its presets button share the second column.
     const Rect size_cell = row.next(column);
+    // One field's box under both, so the chevron sits inside it like a dropdown's.
+    ui.painter().fill_rect(size_cell, ui.tokens()[12], kFieldRadius);
     NumberFieldArgs a;
     a.has_value = v.size.has_value();
     a.value = v.size.value_or(0);
@@ -217,11 +221,16 @@ void font_style_size_row(const SectionFrame& f, const FontRowValues& v) {
     const NumberFieldOutput out = f.edit
                                       ? number_field(ui, size_id, a)
                                       : number_field_with_variable(f.app, ui, size_id, f.ids, "fontSize", a);
-    apply_font_size(f, out.change);
+    apply_font_size(f, out.change, v.size);
     const WidgetId presets_id = key_id("ty_size_presets");
     ui.move_to({size_cell.x1 - 20, size_cell.y0 + 2});
-    const ui_support::Response pr =
-        selectable_icon_button(ui, presets_id, Icon::Chevron, 20, false, tr("Font size"));
+    // The chevron in the dropdowns' place and colour, lit on hover.
+    const Rect pr_rect = ui.allocate(20, 20);
+    const ui_support::Response pr = ui.interact(presets_id, pr_rect, Sense::click);
+    if (pr.hovered || pr.held) ui.painter().fill_rect(pr_rect, ui.tokens()[pr.held ? 11 : 10], 5);
+    const float pcx = (pr_rect.x0 + pr_rect.x1) / 2, pcy = (pr_rect.y0 + pr_rect.y1) / 2;
+    paint_icon(ui.painter(), {pcx - 6, pcy - 6, pcx + 6, pcy + 6}, Icon::Chevron, ui.tokens()[9], ui.ppp());
+    if (pr.hovered) ui.set_tooltip(presets_id, tr("Font size"));
     dropdown_popup(
         ui, presets_id, pr, 90, [&](Ui& menu) { font_size_menu(f.app, menu, v.size, f.ids, f.edit); }, 360);
 }
@@ -286,21 +295,29 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
     static constexpr Icon kH[] = {Icon::TextAlignLeft, Icon::TextAlignCenter, Icon::TextAlignRight,
                                   Icon::TextAlignJustify};
     static constexpr Icon kV[] = {Icon::TextTop, Icon::TextMiddle, Icon::TextBottom};
-    row.next(24 * 4);
+    // The groups keep to the two columns of the rows above, the settings button after the second with a
+    // gap, so nothing overlaps in a narrow panel.
+    const float inner = row.rect().width() - 2 * kRowInset;
+    const float column = std::floor((inner - kRowGap) / 2);
+    const float h_segment = std::min(24.0f, std::floor(column / 4));
+    const float v_segment = std::min(24.0f, std::floor((column - 24 - 4) / 3));
+    row.next(h_segment * 4);
     std::optional<std::size_t> h, v;
     if (values.align_h) h = static_cast<std::size_t>(*values.align_h);
     if (values.align_v) v = static_cast<std::size_t>(*values.align_v);
-    if (const auto c = icon_choice(ui, key_id("ty_align_h"), 24, kH, kAlignHLabels, h))
+    if (const auto c = icon_choice(ui, key_id("ty_align_h"), h_segment, kH, kAlignHLabels, h))
         node_set_for_ids(f.app, f.ids,
                          one_prop("textAlign", std::string(*c < 4 ? kAlignHValues[*c] : "left")));
-    row.next(24 * 3);
-    if (const auto c = icon_choice(ui, key_id("ty_align_v"), 24, kV, kAlignVLabels, v))
+    const Rect second = row.next(v_segment * 3);
+    // The second group starts where the second column does.
+    ui.move_to({row.rect().x0 + kRowInset + column + kRowGap, second.y0});
+    if (const auto c = icon_choice(ui, key_id("ty_align_v"), v_segment, kV, kAlignVLabels, v))
         node_set_for_ids(f.app, f.ids,
                          one_prop("textAlignVertical", std::string(*c < 3 ? kAlignVValues[*c] : "top")));
     // The type settings button at the row's right end.
     const WidgetId open_id = key_id("ty_settings_open");
     const float right = row.rect().x1 - kRowInset - 24;
-    ui.move_to({right, row.rect().y0 + 4});
+    ui.move_to({right, second.y0});
     // Automation opens the window on a tab (or closes it) once.
     if (auto asked = std::exchange(f.app.settings.type_settings_request, std::nullopt)) {
         static constexpr std::string_view kTabNames[] = {"Basics", "Details", "Variable"};
@@ -353,7 +370,12 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
             const ui_support::Point at{*in.pointer_x, *in.pointer_y};
             outside = outside || (!frame.contains(at) && !b.rect.contains(at));
         }
-    if (outside || (ui.key_pressed("Escape") && !ui.focused())) ui.memory().set(open_id, false);
+    // Escape belongs first to a field being typed in, an open menu and an axis drag it cancelled; only
+    // then does it close the window (a control merely clicked before keeps the focus, not the key).
+    const bool drag_cancelled = ui.memory().get<bool>(key_id("ty_axis_cancelled")).value_or(false);
+    const bool menu_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    if (outside || (ui.key_pressed("Escape") && !ui.text_input_rect() && !menu_open && !drag_cancelled))
+        ui.memory().set(open_id, false);
 }
 
 void text_path_rows(const SectionFrame& f, std::span<const NodeId> selection,
