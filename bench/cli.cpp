@@ -135,6 +135,37 @@ BENCHMARK(BM_ConvertJsonToPeltoProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A 16384-pixel square rendered from an SVG a billion units wide (the largest output there is, 1 GiB of
+// pixels): a filled circle (0), the same with a wide stroke (1), whose outline is long at the document's
+// tolerance. The peak resident set is the figure.
+void BM_RenderHugeSvgProcess(benchmark::State& state) {
+    const bool stroked = state.range(0) != 0;
+    const std::string svg = (scratch() / (stroked ? "huge-stroked.svg" : "huge.svg")).string();
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e9\" height=\"1e9\">"
+                       << "<circle cx=\"5e8\" cy=\"5e8\" r=\"4e8\" fill=\"#f80\""
+                       << (stroked ? " stroke=\"#048\" stroke-width=\"4e7\"" : "") << "/></svg>\n";
+    const std::string out = (scratch() / "huge.png").string();
+    ProcessRun last;
+    long peak = 0;
+    for (auto _ : state) {
+        last = run_cli({"render", svg, "-o", out, "--no-system-fonts"});
+        if (last.status != 0) {
+            state.SkipWithError("brendosta-cli failed (is it built?)");
+            return;
+        }
+        state.SetIterationTime(last.seconds);
+        peak = std::max(peak, last.peak_kib);
+    }
+    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+    state.SetLabel(stroked ? "stroked circle" : "filled circle");
+}
+BENCHMARK(BM_RenderHugeSvgProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // The floor every run above pays: a process that only prints its version.
 void BM_VersionProcess(benchmark::State& state) {
     ProcessRun last;

@@ -25,7 +25,7 @@ constexpr std::uint64_t kBandingPixels = 300000;
 // Bands of a large view keep to this many bytes each, so that what the workers hold beside the output
 // stays a small part of it.
 constexpr std::uint64_t kMaxBandBytes = std::uint64_t{16} << 20;
-constexpr std::uint64_t kMaxBandBytesInFlight = std::uint64_t{192} << 20;
+constexpr std::uint64_t kMaxBandBytesInFlight = std::uint64_t{96} << 20;
 
 std::uint32_t clamp_side(std::uint32_t v) {
     return std::clamp<std::uint32_t>(v, 1, kMaxPixmapSide);
