@@ -41,7 +41,15 @@ std::u32string decode_chars(std::string_view text) {
             ++i;
             continue;
         }
-        if (b0 >= 0xE0) {
+        if (b0 - 0xE1u <= 0xECu - 0xE1u || b0 - 0xEEu <= 1u) {
+            // Leads whose three-byte forms are all in range (no overlong form, no surrogate): only the two
+            // continuation bytes need a look. Most CJK text is made of these.
+            if (i + 2 < n && ((p[i + 1] ^ 0x80u) | (p[i + 2] ^ 0x80u)) < 0x40u) {
+                o[k++] = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+                i += 3;
+                continue;
+            }
+        } else if (b0 >= 0xE0) {
             if (b0 <= 0xEF) {
                 if (i + 2 < n && continuation(p[i + 1]) && continuation(p[i + 2])) {
                     const char32_t c = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);

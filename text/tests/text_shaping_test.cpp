@@ -113,6 +113,9 @@ TEST(Itemise, CharactersDecodeAsTheGeneralDecoderDoes) {
         "\xF4\x90\x80\x80",          // past the last plane
         "\x80\xBFq",                 // stray continuation bytes
         "\xF0\x9F\x98",              // four-byte lead cut short
+        "\xE4\xB8\x41\xEF\xBC\xA1",  // a bad last continuation, then a well-formed U+FF21
+        "\xEE\x80",                  // private-use lead cut short
+        "\xE0\xA0\x80\xED\x9F\xBF",  // the first and last values the checked leads allow
     };
     for (const std::string& c : cases)
         EXPECT_EQ(itemise_text(text_of(c), builtin_store()).chars, base::decode_utf8(c)) << c;
