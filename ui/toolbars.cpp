@@ -115,9 +115,10 @@ ui_support::Response toolbar_button(ui_support::Ui& ui, Rect r, ui_support::Widg
                                     bool active, std::string_view tooltip) {
     const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
     // The first active button of the bar (the current tool's) is where the keyboard enters the toolbar.
-    if (std::optional<ui_support::WidgetId>& entry = keyboard_nav(ui.memory()).regions_now.toolbar_focus_id;
-        active && !entry)
-        entry = id;
+    if (active) {
+        std::optional<ui_support::WidgetId>& entry = keyboard_nav(ui.memory()).regions_now.toolbar_focus_id;
+        if (!entry) entry = id;
+    }
     const auto& t = ui.tokens();
     if (active)
         ui.painter().fill_rect(r, t[14], 5);

@@ -438,6 +438,11 @@ void keyboard_steps(AppState& app, ui_support::WidgetMemory& memory, const ui_su
         return;
     }
     popup_arrows(app, memory, nav, in);
+    // A flyout's rows take no Tab of their own; on the canvas it would select the next layer.
+    if (const std::optional<WidgetId> f = memory.get<WidgetId>(kFocusKey);
+        nav.popup_layer && f && open_flyout(memory) &&
+        layer_of(memory, *f) == ui_support::imgui_id(*nav.popup_layer) && tab_step(in))
+        take_key(nav, "Tab");
     key_activation(app, memory, nav, in);
     // Tab within a panel's region; a pop-up open or a layer being renamed keeps it. On the canvas Tab
     // stays the canvas's, and in a pop-up the pop-up's.

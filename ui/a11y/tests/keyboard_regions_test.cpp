@@ -245,6 +245,7 @@ TEST(KeyboardRegions, AFlyoutOpenedFromTheKeyboardTakesTheFocusAndGivesItBack) {
     w.frames();
     EXPECT_FALSE(keyboard_nav(w.h.memory).tab_taken);
     EXPECT_EQ(w.focused(), w.first_row);
+    EXPECT_EQ(keyboard_nav(w.h.memory).taken_keys, std::vector<std::string>{"Tab"});  // not the canvas's
     w.h.key("Escape");
     w.frames();
     EXPECT_FALSE(open_flyout(w.h.memory));
