@@ -74,8 +74,9 @@ void refuse_registered(HubState& s, std::uint64_t id, std::string_view reason) {
 }
 
 // A member's writer stops reading its file's log at the entries published so far.
-void end_broadcasts(const HubConnection& c) {
+void end_broadcasts(HubState& s, const HubConnection& c) {
     if (WriterQueue* q = c.link.writer.queue().get()) q->unsubscribe();
+    ++s.generation;  // the fan-out lists leave it out
 }
 
 void register_connection(HubState& s, std::uint64_t id, ConnectionLink link, ConnectionRole role,
@@ -135,7 +136,7 @@ void serve_join(HubState& s, hub_event::Connected& c, const client::Join& join) 
     if (auto old = f.members.find(client); old != f.members.end() && old->second != c.id) {
         if (auto conn = s.connections.find(old->second); conn != s.connections.end()) {
             if (conn->second.link.shutdown) conn->second.link.shutdown();
-            end_broadcasts(conn->second);
+            end_broadcasts(s, conn->second);
             s.connections.erase(conn);
         }
     }
@@ -398,7 +399,7 @@ void remove_connection(HubState& s, std::uint64_t id) {
     HubConnection conn = std::move(it->second);
     s.connections.erase(it);
     ++s.generation;
-    end_broadcasts(conn);
+    end_broadcasts(s, conn);
     if (const auto* m = std::get_if<MemberRole>(&conn.role)) {
         if (auto f = s.files.find(m->file); f != s.files.end()) {
             HubFile& file = f->second;
@@ -469,6 +470,7 @@ bool queue_frame(HubState& s, std::uint64_t id, const FrameRef& frame, SendBatch
     const std::uint64_t extra = batch.welcome || bounded ? 0 : address_broadcasts(s, link);
     switch (push_frame(it->second.link, frame, batch, false, extra)) {
         case PushResult::queued:
+            ++s.private_frames;
             return true;
         case PushResult::over_limit:
             info(s, fmt::format("live session: connection {} can't keep up; disconnecting it", id));
@@ -483,7 +485,8 @@ bool queue_frame(HubState& s, std::uint64_t id, const FrameRef& frame, SendBatch
         info(s, fmt::format("event=shed conn={} ip={} reason=queued_bytes", most.id,
                             ip_text(most.connection->link.address)));
         drop.push_back(most.id);
-        end_broadcasts(*most.connection);
+        end_broadcasts(s, *most.connection);
+        ++s.private_frames;
         return push_frame(it->second.link, frame, batch, true, extra) == PushResult::queued;
     }
     info(s, fmt::format("live session: connection {} holds the most queued bytes; disconnecting it", id));
@@ -503,7 +506,7 @@ namespace {
 
 // A connection the flush cuts off: it takes no further broadcast, and is dropped after the pass.
 void cut_off(HubState& s, std::uint64_t id, std::vector<std::uint64_t>& slow) {
-    if (auto c = s.connections.find(id); c != s.connections.end()) end_broadcasts(c->second);
+    if (auto c = s.connections.find(id); c != s.connections.end()) end_broadcasts(s, c->second);
     slow.push_back(id);
 }
 
@@ -512,13 +515,17 @@ void refresh_fan_out(HubState& s, HubFile& f) {
     f.fan_out.clear();
     f.fan_out_total.reset();
     f.fan_out_limit = UINT64_MAX;
+    f.fan_out_ready = true;
+    f.spare = 0;  // found again by the next broadcast
     bool uniform = true;
     for (const auto& [client, conn] : f.members) {
         auto c = s.connections.find(conn);
         if (c == s.connections.end()) continue;
         const ConnectionLink& link = c->second.link;
         WriterQueue* q = link.writer.queue().get();
+        if (q != nullptr && q->unsubscribed()) continue;  // cut off, and soon removed
         if (q != nullptr && !q->subscribed_to(*f.log)) q = nullptr;
+        f.fan_out_ready = f.fan_out_ready && q != nullptr;
         f.fan_out.push_back(FanOutMember{client, conn, &c->second, q});
         if (!f.fan_out_total) f.fan_out_total = link.total_queued;
         uniform = uniform && link.total_queued == f.fan_out_total;
@@ -528,41 +535,68 @@ void refresh_fan_out(HubState& s, HubFile& f) {
     f.fan_out_generation = s.generation;
 }
 
-// A frame for every member but `except`, appended once to the file's log. Each member is held to its
-// limits as if the frame were pushed to it alone; one that is over them is cut off before the entry is
-// published, so that its writer never takes it.
+const FanOutMember* fan_out_member(const HubFile& f, std::uint32_t client) {
+    auto it = std::lower_bound(f.fan_out.begin(), f.fan_out.end(), client,
+                               [](const FanOutMember& m, std::uint32_t c) { return m.client < c; });
+    return it != f.fan_out.end() && it->client == client ? &*it : nullptr;
+}
+
+void after_publish(HubFile& f) {
+    // Every member's writer that sleeps is woken, those the entry excludes too: one of them would
+    // otherwise keep the log's segments from where it fell asleep.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (f.log->sleeping())
+        for (const FanOutMember& m : f.fan_out)
+            if (m.queue != nullptr) m.queue->wake_after_fence();
+    if (f.log->remembered() > f.forget_at) {
+        std::vector<const WriterQueue*> all;
+        for (const FanOutMember& m : f.fan_out)
+            if (m.queue != nullptr) all.push_back(m.queue);
+        f.log->forget_before(f.log->slowest(all));
+        f.forget_at = std::max<std::size_t>(256, 2 * f.log->remembered());
+    }
+}
+
+// A frame for every member but `except`, appended once to the file's log. While the hub-wide count
+// stays under every member's limits and each member's queue has places to spare (found by the last
+// full look, less what was queued since), nothing per member needs doing. Otherwise each member is held
+// to its limits as if the frame were pushed to it alone; one that is over them is cut off before the
+// entry is published, so that its writer never takes it.
 void broadcast(HubState& s, HubFile& f, const ServerMessage& message, std::optional<std::uint32_t> except,
                std::vector<std::uint64_t>& slow) {
     refresh_fan_out(s, f);
-    FrameRef frame;
-    bool encoded = false;
-    std::uint64_t n = 0;
+    const FanOutMember* excepted = except ? fan_out_member(f, *except) : nullptr;
+    if (f.fan_out.size() == (excepted != nullptr ? 1u : 0u)) return;
+    FrameRef frame = encode_frame(message, s.log);
+    if (!frame) return;
+    const std::uint64_t n = frame->size();
+
+    const std::uint64_t used = s.private_frames - f.spare_at;
+    if (f.fan_out_ready && f.spare > used && f.fan_out_total &&
+        sat_add(f.fan_out_total->load(), n) <= f.fan_out_limit) {
+        const FanOutMember& first = &f.fan_out.front() != excepted ? f.fan_out.front() : f.fan_out[1];
+        if (sat_add(f.fan_out_total->load(), n) <= first.record->link.max_total) {
+            f.fan_out_total->fetch_add(n);
+            --f.spare;
+            f.log->publish(std::move(frame), except, f.fan_out.size() - (excepted != nullptr ? 1 : 0),
+                           f.fan_out_total, n);
+            if (excepted != nullptr) excepted->queue->skip_broadcast(n);
+            after_publish(f);
+            return;
+        }
+    }
+
     Counter total;
     std::uint64_t total_seen = 0;
     bool charged = false;
     bool lift_total = false;
     const bool welcome = std::holds_alternative<server::Welcome>(message);
     std::vector<const std::atomic<std::uint64_t>*> addresses;  // checked once per batch
-    std::vector<WriterQueue*>& readers = s.readers;
-    readers.clear();
-    // What a connection or its address holds is also counted in the hub-wide total: while that stays
-    // under every member's limits, only the queues' places need looking at.
-    bool within = false;
-    const std::size_t members = f.fan_out.size();
-    for (std::size_t i = 0; i < members; ++i) {
-        const FanOutMember& m = f.fan_out[i];
-        // The queues lie apart in memory: the one a few members on is fetched meanwhile.
-        if (i + 4 < members) __builtin_prefetch(f.fan_out[i + 4].queue, 1);
-        if (except && m.client == *except) continue;
+    std::size_t holders = 0;
+    for (const FanOutMember& m : f.fan_out) {
+        if (&m == excepted) continue;
         WriterQueue* q = m.queue;
         if (q != nullptr && q->unsubscribed()) continue;  // cut off earlier in this flush
-        if (!encoded) {
-            frame = encode_frame(message, s.log);
-            encoded = true;
-            if (!frame) return;
-            n = frame->size();
-            within = f.fan_out_total && sat_add(f.fan_out_total->load(), n) <= f.fan_out_limit;
-        }
         if (!slow.empty() && std::find(slow.begin(), slow.end(), m.connection) != slow.end()) {
             if (q != nullptr) q->unsubscribe();
             continue;
@@ -571,22 +605,12 @@ void broadcast(HubState& s, HubFile& f, const ServerMessage& message, std::optio
             cut_off(s, m.connection, slow);
             continue;
         }
-        if (within && charged) {
-            if (!q->has_room()) {
-                info(s, fmt::format("live session: connection {} can't keep up; disconnecting it",
-                                    m.connection));
-                cut_off(s, m.connection, slow);
-                continue;
-            }
-            q->count_broadcast(n);
-            readers.push_back(q);
-            continue;
-        }
         const ConnectionLink& link = m.record->link;
         if (!total) {
             total = link.total_queued;
             total_seen = total->load();
         }
+        // What a connection or its address holds is also counted in the hub-wide total.
         const bool bounded = link.total_queued == total;
         const auto over = [&](std::uint64_t limit) { return !bounded || sat_add(total_seen, n) > limit; };
         bool over_limit = !q->has_room();
@@ -625,26 +649,20 @@ void broadcast(HubState& s, HubFile& f, const ServerMessage& message, std::optio
             total_seen = sat_add(total_seen, n);
             charged = true;
         }
-        q->count_broadcast(n);
-        readers.push_back(q);
+        ++holders;
     }
-    if (readers.empty()) return;
-    f.log->publish(std::move(frame), except, readers.size(), std::move(total), n);
-    f.log->wake(readers);
-    if (f.log->remembered() > f.forget_at) {
-        std::vector<const WriterQueue*> all;
-        std::vector<WriterQueue*> sleeping;
-        for (const FanOutMember& m : f.fan_out)
-            if (WriterQueue* q = m.record->link.writer.queue().get()) {
-                all.push_back(q);
-                sleeping.push_back(q);
-            }
-        f.log->forget_before(f.log->slowest(all));
-        f.forget_at = std::max<std::size_t>(256, 2 * f.log->remembered());
-        // A writer that only entries excluding it went by sleeps where it was and keeps the log's
-        // segments from there: now and then it is sent past them.
-        f.log->wake(sleeping);
+    if (holders > 0) {
+        f.log->publish(std::move(frame), except, holders, std::move(total), n);
+        if (excepted != nullptr && excepted->queue != nullptr && !excepted->queue->unsubscribed())
+            excepted->queue->skip_broadcast(n);
     }
+    // The places each member has left, this entry taken.
+    f.spare = UINT64_MAX;
+    f.spare_at = s.private_frames;
+    for (const FanOutMember& m : f.fan_out)
+        if (m.queue != nullptr && !m.queue->unsubscribed())
+            f.spare = std::min(f.spare, m.queue->free_places());
+    if (holders > 0) after_publish(f);
 }
 
 // Queues one item's frame for each member it is addressed to (encoded once, when the first one is
@@ -751,7 +769,7 @@ void hub_finish(HubState& s) {
     flush_outbox(s);
     ++s.generation;
     for (auto& [id, c] : s.connections)
-        end_broadcasts(c);
+        end_broadcasts(s, c);
     for (auto& [id, c] : s.connections)
         if (c.link.writer.push(CloseInstruction{kCloseGoingAway, std::string(kHostEnded)}, true) !=
                 WriterQueue::Push::queued &&

@@ -80,6 +80,11 @@ struct HubFile {
     // address limits, below which no member needs looking at closer.
     Counter fan_out_total;
     std::uint64_t fan_out_limit = 0;
+    bool fan_out_ready = false;  // every member's writer reads the log
+    // The fewest places any member's queue had free at the last full look, less the broadcasts since;
+    // the hub's frames for one connection queued since `spare_at` are taken off too.
+    std::uint64_t spare = 0;
+    std::uint64_t spare_at = 0;
     std::size_t forget_at = 256;  // remembered entry sizes before the hub forgets those all have passed
     ThrottleMap throttles;
     std::map<std::uint32_t, Presence> latest;
@@ -139,8 +144,8 @@ struct HubState {
     std::unordered_map<std::uint64_t, HubConnection> connections;
     std::unordered_map<std::string, std::set<AddressKeyBytes>> removed_addresses;
     LogSink log;
-    std::uint64_t generation = 0;       // raised whenever a connection or a member comes or goes
-    std::vector<WriterQueue*> readers;  // a broadcast's, kept for their room
+    std::uint64_t generation = 0;      // raised whenever a connection or a member comes, goes or is cut off
+    std::uint64_t private_frames = 0;  // frames queued for one connection alone
 };
 
 // What sharing starts from.

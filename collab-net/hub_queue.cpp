@@ -459,8 +459,7 @@ std::size_t WriterQueue::size() const {
     std::lock_guard guard(lock_);
     const std::uint64_t taken =
         head_.load(std::memory_order_acquire) + log_taken_frames_.load(std::memory_order_acquire);
-    const std::uint64_t sent =
-        tail_.load(std::memory_order_acquire) + log_sent_frames_.load(std::memory_order_acquire);
+    const std::uint64_t sent = tail_.load(std::memory_order_acquire) + log_sent_frames();
     return controls_.size() + static_cast<std::size_t>(sent - taken);
 }
 
@@ -468,9 +467,14 @@ std::uint64_t WriterQueue::queued_bytes() const {
     // Taken first: what was taken was pushed before, so the difference never goes below zero.
     const std::uint64_t taken =
         taken_bytes_.load(std::memory_order_acquire) + log_taken_bytes_.load(std::memory_order_acquire);
-    const std::uint64_t pushed =
-        pushed_bytes_.load(std::memory_order_acquire) + log_sent_bytes_.load(std::memory_order_acquire);
+    const std::uint64_t pushed = pushed_bytes_.load(std::memory_order_acquire) + log_sent_bytes();
     return pushed >= taken ? pushed - taken : 0;
+}
+
+std::uint64_t WriterQueue::free_places() {
+    const std::uint64_t sent = tail_.load(std::memory_order_relaxed) + log_sent_frames();
+    (void)has_room_now(sent);
+    return sent - taken_seen_ < capacity_ ? capacity_ - (sent - taken_seen_) : 0;
 }
 
 bool WriterQueue::has_room_now(std::uint64_t sent) {
@@ -487,6 +491,8 @@ void WriterQueue::subscribe(BroadcastLog& log, std::uint32_t client) {
         log_segment_ = log.segment_;
         segment_ref(log_segment_);
         log_pos_.store(log.tail_, std::memory_order_relaxed);
+        log_start_frames_ = log.tail_;
+        log_start_bytes_ = log.shared_->bytes.load(std::memory_order_relaxed);
         subscribed_.store(true, std::memory_order_release);
     }
     // A writer asleep since before counts itself among the log's sleepers once it looks again.
@@ -496,6 +502,7 @@ void WriterQueue::subscribe(BroadcastLog& log, std::uint32_t client) {
 void WriterQueue::unsubscribe() {
     if (!subscribed_.load(std::memory_order_relaxed) || log_ended_) return;
     log_ended_ = true;
+    log_end_bytes_.store(log_->bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
     log_end_.store(log_->tail.load(std::memory_order_relaxed), std::memory_order_release);
 }
 
@@ -527,6 +534,7 @@ void BroadcastLog::publish(FrameRef frame, std::optional<std::uint32_t> except, 
     e.holders.store(holders, std::memory_order_relaxed);
     segment_ref(segment_);  // the entry's, given back by its last holder
     meta_.push_back(Meta{e.bytes, e.except, e.has_except});
+    shared_->bytes.store(shared_->bytes.load(std::memory_order_relaxed) + e.bytes, std::memory_order_relaxed);
     shared_->tail.store(++tail_, std::memory_order_release);
 }
 

@@ -108,6 +108,7 @@ using WriterItem = std::variant<QueuedFrame, CloseInstruction>;
 // of them sleep.
 struct LogShared {
     std::atomic<std::uint64_t> tail{0};
+    std::atomic<std::uint64_t> bytes{0};  // of every entry so far; the hub's
     std::atomic<std::uint64_t> sleepers{0};
 };
 
@@ -154,16 +155,16 @@ class WriterQueue {
     bool gone() const { return gone_.load(std::memory_order_acquire); }
     // Whether one more frame fits in the queue's places.
     bool has_room() {
-        const std::uint64_t sent =
-            tail_.load(std::memory_order_relaxed) + log_sent_frames_.load(std::memory_order_relaxed);
+        const std::uint64_t sent = tail_.load(std::memory_order_relaxed) + log_sent_frames();
         return sent - taken_seen_ < capacity_ || has_room_now(sent);
     }
-    // A broadcast entry of `bytes` counted as waiting here; before it is published.
-    void count_broadcast(std::uint64_t bytes) {
-        log_sent_bytes_.store(log_sent_bytes_.load(std::memory_order_relaxed) + bytes,
-                              std::memory_order_relaxed);
-        log_sent_frames_.store(log_sent_frames_.load(std::memory_order_relaxed) + 1,
-                               std::memory_order_relaxed);
+    // The places free now, as the writer's progress shows.
+    std::uint64_t free_places();
+    // The log's entry just published excludes this member (it is counted among what waits here
+    // otherwise).
+    void skip_broadcast(std::uint64_t bytes) {
+        ++log_skipped_frames_;
+        log_skipped_bytes_ += bytes;
     }
 
   private:
@@ -175,6 +176,20 @@ class WriterQueue {
     QueuedFrame take_frame();
     void advance_head_segment();
     bool has_room_now(std::uint64_t sent);
+    // The log's entries meant for this member so far: since it subscribed, before it unsubscribed, but
+    // those it was excluded from.
+    std::uint64_t log_sent_frames() const {
+        if (!subscribed_.load(std::memory_order_relaxed)) return 0;
+        const std::uint64_t upto =
+            std::min(log_->tail.load(std::memory_order_relaxed), log_end_.load(std::memory_order_relaxed));
+        return upto - log_start_frames_ - log_skipped_frames_;
+    }
+    std::uint64_t log_sent_bytes() const {
+        if (!subscribed_.load(std::memory_order_relaxed)) return 0;
+        const std::uint64_t upto = std::min(log_->bytes.load(std::memory_order_relaxed),
+                                            log_end_bytes_.load(std::memory_order_relaxed));
+        return upto - log_start_bytes_ - log_skipped_bytes_;
+    }
     // The log entry at `pos` (the writer's position); none when it excludes this member.
     std::optional<QueuedFrame> take_entry(std::uint64_t pos);
     void drop_log_entries();
@@ -196,8 +211,10 @@ class WriterQueue {
 
     // The producer's side; what a broadcast looks at for each member first, in one cache line.
     alignas(64) std::atomic<std::uint64_t> tail_{0};  // frames pushed
-    std::atomic<std::uint64_t> log_sent_frames_{0};
-    std::atomic<std::uint64_t> log_sent_bytes_{0};
+    std::uint64_t log_start_frames_ = 0;              // the log's entries and bytes when subscribed
+    std::uint64_t log_start_bytes_ = 0;
+    std::uint64_t log_skipped_frames_ = 0;
+    std::uint64_t log_skipped_bytes_ = 0;
     std::uint64_t taken_seen_ = 0;  // frames the writer took, as last read; read again when full
     const std::size_t capacity_;
     std::atomic<bool> gone_{false};  // written once, read by every push
@@ -223,6 +240,7 @@ class WriterQueue {
     std::shared_ptr<LogShared> log_;
     std::uint32_t log_client_ = 0;
     std::atomic<std::uint64_t> log_end_{UINT64_MAX};
+    std::atomic<std::uint64_t> log_end_bytes_{UINT64_MAX};
 
     mutable std::mutex lock_;
     std::condition_variable ready_;
@@ -241,12 +259,14 @@ class BroadcastLog {
     ~BroadcastLog();
 
     std::uint64_t tail() const { return tail_; }
-    // `holders`: the subscribers neither unsubscribed nor excluded by `except`, each already counted
-    // with `count_broadcast`. `total` was raised by `charged` and is lowered by the last holder.
+    // `holders`: the subscribers neither unsubscribed nor excluded by `except` (that one is told with
+    // `skip_broadcast`). `total` was raised by `charged` and is lowered by the last holder.
     void publish(FrameRef frame, std::optional<std::uint32_t> except, std::uint64_t holders, Counter total,
                  std::uint64_t charged);
     // Wakes those of `readers` that sleep; after a publish.
     void wake(const std::vector<WriterQueue*>& readers) const;
+    // Whether any subscriber sleeps or is about to; after a full fence.
+    bool sleeping() const { return shared_->sleepers.load(std::memory_order_acquire) != 0; }
     // The bytes of the remembered entries still waiting for at least one of `readers`.
     std::uint64_t waiting_for_any(const std::vector<const WriterQueue*>& readers) const;
     // Forgets the sizes of entries before `pos`.

@@ -245,7 +245,6 @@ TEST(HubIntake, AWriterThatSleepsWhenDryTakesEveryFrameInOrder) {
                 queued = push_frame(link, frame, batch, false) == PushResult::queued;
             } else if (way == 2) {
                 if (q->has_room()) {
-                    q->count_broadcast(frame->size());
                     link.total_queued->fetch_add(frame->size());
                     log.publish(frame, std::nullopt, 1, link.total_queued, frame->size());
                     log.wake({q.get()});

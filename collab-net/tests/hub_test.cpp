@@ -757,6 +757,39 @@ TEST(HubOutgoing, AFrameForEveryoneAtTheHubWideLimitShedsTheLargestHolder) {
         << "nothing of the log after its own frame";
 }
 
+// A queue's places are shared between frames for everyone and frames for that member alone: however
+// the two come, a member whose writer takes nothing never holds more than its queue's length, and is
+// cut off at the frame that doesn't fit.
+TEST(HubOutgoing, FramesForOneMemberAndForEveryoneShareItsPlaces) {
+    for (const std::string pattern : {"EOOEEE", "OEOEOE", "EEEOOO", "OOOOE"}) {
+        HubFixture f;
+        Conn a = f.make_conn(1), b = f.make_conn(2);
+        f.join(a, "Ann");
+        f.queue_length = 4;
+        const std::uint32_t bo = f.join(b, "Bo");
+        drain(*a.queue);
+        // Ann keeps up, which gives the hub a full look at both queues.
+        f.state.outbox.push_back(marked(collab::ToEveryone{}, "first"));
+        flush_outbox(f.state);
+        drain(*a.queue);
+        std::size_t queued = 1;
+        for (const char c : pattern) {
+            if (!f.state.connections.contains(2)) break;
+            f.state.outbox.push_back(c == 'E' ? marked(collab::ToEveryone{}, "all")
+                                              : marked(collab::ToClient{bo}, "bo"));
+            flush_outbox(f.state);
+            if (f.state.connections.contains(2)) ++queued;
+            drain(*a.queue);
+        }
+        EXPECT_FALSE(f.state.connections.contains(2)) << pattern;
+        EXPECT_EQ(queued, 4u) << pattern;
+        std::size_t frames = 0;
+        for (const std::string& t : taken_in_order(*b.queue))
+            frames += t.starts_with("close:") ? 0 : 1;
+        EXPECT_EQ(frames, 4u) << pattern;
+    }
+}
+
 // A member's writer that sleeps while only frames excluding it go by is sent past them now and then, so
 // that the log does not keep everything since it last woke.
 TEST(HubOutgoing, AWriterThatFramesOnlyPassByDoesNotHoldTheLogBack) {
