@@ -142,22 +142,25 @@ void asset_note_text(Ui& ui, std::string_view text) {
 }
 
 bool library_updates_banner(Ui& ui, float W, std::size_t count) {
-    const Rect row = ui.allocate(W, 44);
+    // A compact button (8 a side) leaves the text its line at the panel's usual width; a longer text
+    // (a narrower panel, another language) wraps and the banner grows rather than cutting it.
+    const std::string_view label = tr("Update");
+    const float button_w = ui.text_width(label, kUiFontSize) + 16;
+    const float left = 12 + 10, right = 12 + 6 + button_w + 6;
+    const auto g = ui.text(tr("Library updates available"), kUiFontSize, ui_support::FontFamily::semibold,
+                           std::max(40.0f, W - left - right));
+    const Rect row = ui.allocate(W, std::max(44.0f, g->height + 20));
     const Rect banner{row.x0 + 12, row.y0 + 4, std::max(row.x0 + 12, row.x1 - 12), row.y1 - 4};
     ui.painter().fill_rect(banner, ui.tokens()[18], 6);
+    const float cy = (banner.y0 + banner.y1) / 2;
     const auto id = ui_support::key_id("asset_updates");
     // The button first: the banner's own hover region would otherwise take its pointer.
-    const Rect button{banner.x1 - 70, banner.y0 + 6, banner.x1 - 6, banner.y0 + 6 + kControlHeight};
+    const Rect button{banner.x1 - 6 - button_w, cy - kControlHeight / 2, banner.x1 - 6,
+                      cy + kControlHeight / 2};
     const bool clicked =
-        text_button_at(ui, ui_support::key_id("asset_updates_accept"), button, tr("Update"), false, true)
-            .clicked;
+        text_button_at(ui, ui_support::key_id("asset_updates_accept"), button, label, false, true).clicked;
     if (ui.interact(id, banner, Sense::hover, false).hovered)
         ui.set_tooltip(id, library_updates_tooltip(count));
-    const float cy = (banner.y0 + banner.y1) / 2;
-    const auto g = ui.text(elide_text_to_width(ui, tr("Library updates available"), kUiFontSize,
-                                               std::max(0.0f, button.x0 - 8 - (banner.x0 + 10)),
-                                               ui_support::FontFamily::semibold),
-                           kUiFontSize, ui_support::FontFamily::semibold);
     ui.painter().galley(g, {banner.x0 + 10, cy - g->height / 2}, ui.tokens()[5]);
     return clicked;
 }

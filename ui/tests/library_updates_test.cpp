@@ -142,6 +142,15 @@ TEST(LibraryUpdates, ARepublishedFileShowsTheBannerAtTheNextLookAndUpdateTakesIt
     EXPECT_LT(update->rect.x1, fill->rect.x1 - 6);
     EXPECT_NEAR((update->rect.y0 + update->rect.y1) / 2, (fill->rect.y0 + fill->rect.y1) / 2, 1);
 
+    // In a narrow panel the text wraps whole inside a taller banner.
+    const float line = text->rect.y1 - text->rect.y0;
+    user.h.frame([&](ui_support::Ui& ui) { assets_panel(user.app, ui, {0, 0, 170, 900}); });
+    const PaintShape* wrapped = user.find(kBanner);
+    ASSERT_TRUE(wrapped);
+    EXPECT_GT(wrapped->rect.y1 - wrapped->rect.y0, 1.5f * line);
+    EXPECT_LT(wrapped->rect.x1, 170 - 12);
+
+    user.frame();
     user.h.move(fill->rect.x0 + 40, (fill->rect.y0 + fill->rect.y1) / 2);
     user.frame();
     EXPECT_EQ(user.tooltip, "1 component or style has a newer version");
