@@ -54,6 +54,7 @@
 #include "ui/proto/player/present_window.h"
 #include "ui/proto/player/preview_pane.h"
 #include "ui/right/design_panel.h"
+#include "ui/right/export_options_draw.h"
 #include "ui/right/layout_section.h"
 #include "ui/right/right_panel.h"
 #include "ui/selection_spacing.h"
@@ -194,6 +195,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
             hooks.selection_colors_section = ui::selection_colors_section;
             hooks.export_settings_section = ui::export_section;
             hooks.local_styles_list = ui::local_styles_section;
+            hooks.page_export_section = ui::page_export_section;
             hooks.applied_style_row = [](ui::AppState& a, ui_support::Ui& u,
                                          std::span<const engine::NodeId> ids, int kind) {
                 if (const engine::DocumentTab* tab = ui::active_tab(a); tab && tab->document)

@@ -51,6 +51,10 @@ std::variant<SharedLibrary, std::string> read_library(std::string_view path, std
     return loaded->document.published_library;
 }
 
+bool trusted(std::uint64_t made, std::uint64_t modified) {
+    return made > modified && made - modified > kLibraryTrustTicks;
+}
+
 }  // namespace
 
 std::optional<std::string> local_library_path(std::string_view text) {
@@ -122,8 +126,8 @@ EngineResult<SharedLibrary> load_library(LibraryCache& cache, std::string_view t
 
     if (auto it = cache.entries.find(std::string(path)); it != cache.entries.end()) {
         LibraryCacheEntry& e = it->second;
-        bool trusted = e.made > e.modified && e.made - e.modified > kLibraryTrustTicks;
-        if (e.validated && e.size == info->size && e.modified == stamp->modified && trusted)
+        if (e.validated && e.size == info->size && e.modified == stamp->modified &&
+            trusted(e.made, e.modified))
             return answer(cache, e);
     }
     LibraryCacheEntry entry{read_library(path, limit), info->size, stamp->modified, true,
@@ -131,6 +135,90 @@ EngineResult<SharedLibrary> load_library(LibraryCache& cache, std::string_view t
     EngineResult<SharedLibrary> out = answer(entry);
     store(cache, path, std::move(entry));
     return out;
+}
+
+std::vector<LibraryFileRead> library_files_to_read(const LibraryCache& cache,
+                                                   const std::vector<std::string>& addresses,
+                                                   std::uint64_t limit) {
+    std::vector<LibraryFileRead> out;
+    std::vector<std::string> seen;
+    for (const std::string& address : addresses) {
+        if (is_server_link(address)) continue;
+        std::optional<std::string> path = local_library_path(address);
+        if (!path || std::find(seen.begin(), seen.end(), *path) != seen.end()) continue;
+        seen.push_back(*path);
+        LibraryFileRead read;
+        read.path = *path;
+        read.made = platform::file_time_now();
+        auto resolved = resolve_access_path(*path, AccessMode::read);
+        auto stamp = resolved ? platform::file_stamp(*resolved) : platform::OsResult<platform::FileStamp>();
+        if (!resolved) {
+            read.result = fmt::format("{}: {}", *path, resolved.error().text());
+        } else if (!stamp) {
+            read.result = fmt::format("{}: {}", *path, stamp.error().message);
+        } else if (!stamp->entry.is_file) {
+            read.result = fmt::format("{} is not a file", *path);
+        } else if (stamp->entry.size > limit) {
+            continue;
+        } else {
+            read.looked_at = true;
+            read.size = stamp->entry.size;
+            read.modified = stamp->modified;
+        }
+        if (auto it = cache.entries.find(*path); it != cache.entries.end()) {
+            const LibraryCacheEntry& e = it->second;
+            if (!read.looked_at) {
+                // The same failure again changes nothing.
+                const auto* message = std::get_if<std::string>(&e.result);
+                if ((message && *message == std::get<std::string>(read.result)) ||
+                    (e.refused && e.refused->message == std::get<std::string>(read.result)))
+                    continue;
+            } else {
+                if (e.validated && e.size == read.size && e.modified == read.modified &&
+                    trusted(e.made, e.modified))
+                    continue;
+                if (e.refused && e.refused->size == read.size && e.refused->modified == read.modified &&
+                    trusted(e.refused->made, e.refused->modified))
+                    continue;
+            }
+        }
+        read.settled = !read.looked_at;
+        out.push_back(std::move(read));
+    }
+    return out;
+}
+
+void read_library_file(LibraryFileRead& read, std::uint64_t limit) {
+    if (!read.looked_at) return;
+    read.made = platform::file_time_now();
+    read.result = read_library(read.path, limit);
+    auto resolved = resolve_access_path(read.path, AccessMode::read);
+    auto after = resolved ? platform::file_stamp(*resolved) : platform::OsResult<platform::FileStamp>();
+    read.settled = resolved && after && after->entry.is_file && after->entry.size == read.size &&
+                   after->modified == read.modified;
+}
+
+bool store_library_read(LibraryCache& cache, LibraryFileRead read) {
+    if (!read.settled) return false;
+    const auto* lib = std::get_if<SharedLibrary>(&read.result);
+    if (lib && *lib) {
+        store(cache, read.path,
+              LibraryCacheEntry{std::move(read.result), read.size, read.modified, true, read.made});
+        return true;
+    }
+    // Refused within 2 seconds of its last change: perhaps still being written.
+    if (read.looked_at && !trusted(read.made, read.modified)) return false;
+    std::string message = std::get<std::string>(std::move(read.result));
+    if (auto it = cache.entries.find(read.path); it != cache.entries.end()) {
+        LibraryCacheEntry& e = it->second;
+        if (const auto* held = std::get_if<SharedLibrary>(&e.result); held && *held) {
+            e.refused = LibraryCacheEntry::Refused{read.size, read.modified, read.made, std::move(message)};
+            return false;
+        }
+    }
+    store(cache, read.path,
+          LibraryCacheEntry{std::move(message), read.size, read.modified, read.looked_at, read.made});
+    return true;
 }
 
 void cache_fetched_library(LibraryCache& cache, std::string_view link,

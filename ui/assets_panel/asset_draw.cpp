@@ -9,6 +9,8 @@
 #include "ui/app_state.h"
 #include "ui/assets_panel/libraries_form_draw.h"
 #include "ui/assets_panel/library_pieces_draw.h"
+#include "ui/assets_panel/library_refresh.h"
+#include "ui/frame_regions.h"
 #include "ui/icons/icons.h"
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/translate.h"
@@ -139,6 +141,30 @@ void asset_note_text(Ui& ui, std::string_view text) {
     ui.painter().galley(g, {r.x0 + 16, r.y0 + 2}, ui.tokens()[6]);
 }
 
+bool library_updates_banner(Ui& ui, float W, std::size_t count) {
+    // A compact button (8 a side) leaves the text its line at the panel's usual width; a longer text
+    // (a narrower panel, another language) wraps and the banner grows rather than cutting it.
+    const std::string_view label = tr("Update");
+    const float button_w = ui.text_width(label, kUiFontSize) + 16;
+    const float left = 12 + 10, right = 12 + 6 + button_w + 6;
+    const auto g = ui.text(tr("Library updates available"), kUiFontSize, ui_support::FontFamily::semibold,
+                           std::max(40.0f, W - left - right));
+    const Rect row = ui.allocate(W, std::max(44.0f, g->height + 20));
+    const Rect banner{row.x0 + 12, row.y0 + 4, std::max(row.x0 + 12, row.x1 - 12), row.y1 - 4};
+    ui.painter().fill_rect(banner, ui.tokens()[18], 6);
+    const float cy = (banner.y0 + banner.y1) / 2;
+    const auto id = ui_support::key_id("asset_updates");
+    // The button first: the banner's own hover region would otherwise take its pointer.
+    const Rect button{banner.x1 - 6 - button_w, cy - kControlHeight / 2, banner.x1 - 6,
+                      cy + kControlHeight / 2};
+    const bool clicked =
+        text_button_at(ui, ui_support::key_id("asset_updates_accept"), button, label, false, true).clicked;
+    if (ui.interact(id, banner, Sense::hover, false).hovered)
+        ui.set_tooltip(id, library_updates_tooltip(count));
+    ui.painter().galley(g, {banner.x0 + 10, cy - g->height / 2}, ui.tokens()[5]);
+    return clicked;
+}
+
 WheelList begin_wheel_list(Ui& ui, Rect list, ui_support::WidgetId id) {
     WheelList w{list, id, ui.memory().get<float>(id).value_or(0)};
     const auto& in = ui.input();
@@ -157,6 +183,12 @@ void end_wheel_list(Ui& ui, const WheelList& w) {
 }
 
 void assets_panel(AppState& app, Ui& ui, Rect area) {
+    if (engine::DocumentTab* open = active_tab(app); open && open->document) {
+        const auto refresh =
+            ui.memory().shared<LibraryRefresh>(ui_support::key_id("asset_libraries_checked"));
+        if (auto next = refresh_library_sources(*refresh, app.session, ui.now()))
+            request_repaint_after_secs(app, *next, "library files");
+    }
     if (app.team_libraries_open) {
         libraries_picker(app, ui, area);
         return;
@@ -191,8 +223,13 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
         app.team_libraries_open = true;
     const std::string filter = asset_filter(typed);
 
+    const auto memo = ui.memory().shared<UpdateCountMemo>(ui_support::key_id("asset_update_count"));
+    bool accept_updates = false;
+    if (const std::size_t updates = library_update_count(*memo, snapshot, app.session.libraries))
+        accept_updates = library_updates_banner(ui, W, updates);
+
     // The list below the search row scrolls by the wheel while the pointer is over it.
-    const Rect list{area.x0, row.y1, area.x1, area.y1};
+    const Rect list{area.x0, ImGui::GetCursorScreenPos().y, area.x1, area.y1};
     const WheelList wheel = begin_wheel_list(ui, list, ui_support::key_id("asset_scroll"));
     const auto& in = ui.input();
 
@@ -223,6 +260,9 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
     end_wheel_list(ui, wheel);
     ui.painter().pop_clip();
 
+    if (accept_updates)
+        if (auto result = run_ui_command(app, "library.acceptUpdates", json::Json::object()))
+            set_status_owned(app, updates_accepted_notice(*result));
     if (action) {
         switch (action->kind) {
             case AssetTileAction::Kind::place: {

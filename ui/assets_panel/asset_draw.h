@@ -33,6 +33,9 @@ void asset_component_grid(ui_support::Ui& ui, ui_support::Rect clip, float W,
 // A 32-point row with the title in the semibold face; the text's rectangle.
 ui_support::Rect asset_section_label(ui_support::Ui& ui, float width, std::string_view text);
 void asset_note_text(ui_support::Ui& ui, std::string_view text);
+// A 44-point row with the "Library updates available" banner, its tooltip counting `count`, and its
+// "Update" button; whether that was clicked.
+bool library_updates_banner(ui_support::Ui& ui, float W, std::size_t count);
 
 // A list the wheel scrolls while the pointer is over it: begun, the layout cursor stands at its top less
 // the scroll and drawing is clipped to it; ended, the scroll is kept within what was laid out and the

@@ -6,6 +6,7 @@
 #include "base/unicode.h"
 #include "engine/components/component_properties.h"
 #include "engine/layers/layer_queries.h"
+#include "engine/library/updates.h"
 #include "model/tree.h"
 #include "ui/widgets/translate.h"
 
@@ -148,6 +149,41 @@ std::vector<AssetLibrarySection> library_sections(const model::Document& doc,
         out.push_back(std::move(s));
     }
     return out;
+}
+
+namespace {
+
+// The library of the link's own id that the cache holds under its source, or none.
+engine::SharedLibrary loaded_library(const model::LibraryLink& link, const engine::LibraryCache& cache) {
+    auto it = cache.entries.find(link.path);
+    if (it == cache.entries.end()) return nullptr;
+    const auto* lib = std::get_if<engine::SharedLibrary>(&it->second.result);
+    if (lib == nullptr || !*lib || (*lib)->manifest.id != link.id) return nullptr;
+    return *lib;
+}
+
+}  // namespace
+
+std::size_t library_update_count(const model::Document& doc, const engine::LibraryCache& cache) {
+    std::size_t n = 0;
+    for (const model::LibraryLink& link : doc.libraries->enabled)
+        if (const engine::SharedLibrary lib = loaded_library(link, cache))
+            n += engine::library_updates(doc, *lib).count();
+    return n;
+}
+
+std::size_t library_update_count(UpdateCountMemo& memo, const engine::Snapshot& doc,
+                                 const engine::LibraryCache& cache) {
+    if (!doc) return 0;
+    std::vector<std::pair<std::string, engine::SharedLibrary>> libraries;
+    for (const model::LibraryLink& link : doc->libraries->enabled)
+        libraries.emplace_back(link.id, loaded_library(link, cache));
+    if (memo.doc != doc || memo.libraries != libraries) {
+        memo.count = library_update_count(*doc, cache);
+        memo.doc = doc;
+        memo.libraries = std::move(libraries);
+    }
+    return memo.count;
 }
 
 std::string library_state_note(std::string_view message) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/library/library_cache.h"
+#include "engine/session.h"
 #include "json/value.h"
 #include "model/document.h"
 #include "ui/panels/ui_step.h"
@@ -62,6 +63,18 @@ struct AssetLibrarySection {
 };
 std::vector<AssetLibrarySection> library_sections(const model::Document& doc,
                                                   const engine::LibraryCache& cache, std::string_view filter);
+
+// The library items with newer versions (components, styles, collections and variables) over the
+// libraries of the document's links that the cache holds, each of the link's own id.
+std::size_t library_update_count(const model::Document& doc, const engine::LibraryCache& cache);
+// The same, counted again only when the document or a link's library in the cache is another one.
+struct UpdateCountMemo {
+    engine::Snapshot doc;
+    std::vector<std::pair<std::string, engine::SharedLibrary>> libraries;
+    std::size_t count = 0;
+};
+std::size_t library_update_count(UpdateCountMemo& memo, const engine::Snapshot& doc,
+                                 const engine::LibraryCache& cache);
 
 // "Can't read this library: {e}" for a section's state text.
 std::string library_state_note(std::string_view message);

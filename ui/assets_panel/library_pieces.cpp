@@ -166,4 +166,21 @@ LibraryRowSubtitle library_row_subtitle(const model::LibraryLink& link, const en
     return {text, false};
 }
 
+std::string library_updates_tooltip(std::uint64_t n) {
+    return tr_plural("{n} component or style has a newer version",
+                     "{n} components and styles have newer versions", n);
+}
+
+std::string updates_accepted_notice(const json::Json& result) {
+    auto count = [&](std::string_view key) -> std::uint64_t {
+        const json::Json* v = member(result, key);
+        if (v && v->is_number_unsigned()) return v->get<std::uint64_t>();
+        if (v && v->is_number_integer() && v->get<std::int64_t>() >= 0) return v->get<std::uint64_t>();
+        return 0;
+    };
+    return tr_format("Updated {components} and {styles}",
+                     {{"components", tr_plural("{n} component", "{n} components", count("components"))},
+                      {"styles", tr_plural("{n} style", "{n} styles", count("styles"))}});
+}
+
 }  // namespace brendosta::ui

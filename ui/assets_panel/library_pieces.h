@@ -92,4 +92,10 @@ std::string published_to_server_notice(const json::Json& result);
 // "Added the library \"{name}\"" with the result's text "name" (empty when absent).
 std::string library_added_notice(const json::Json& result);
 
+// The updates banner's tooltip: "{n} components and styles have newer versions".
+std::string library_updates_tooltip(std::uint64_t n);
+// "Updated {components} and {styles}" from the counts of `library.acceptUpdates` (a missing or
+// non-whole count is 0).
+std::string updates_accepted_notice(const json::Json& result);
+
 }  // namespace brendosta::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/panels/vector/scale_panel_draw.h"
 #include "ui/right/export_options.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -57,9 +58,17 @@ std::optional<json::Json> svg_options_patch(ui_support::Ui& ui, const model::Exp
 
 std::vector<UiStep> page_png_export(ui_support::Ui& ui, const model::Document& doc, model::NodeId page) {
     section_header(ui, tr("Export"), {}, false);
-    if (text_button(ui, ui_support::key_id("export_page_png"), tr("Export page as PNG"), false, true).clicked)
+    const auto& t = ui.tokens();
+    // The same full-width button as a selection's export.
+    if (wide_button_row(ui, ui_support::key_id("export_page_png"), 40, 8, t[4], t[5], t[10],
+                        tr("Export page as PNG")))
         return page_png_export_steps(doc, page);
     return {};
+}
+
+void page_export_section(AppState& app, ui_support::Ui& ui, const model::Document& doc, model::NodeId page) {
+    const std::vector<UiStep> steps = page_png_export(ui, doc, page);
+    if (!steps.empty()) run_ui_steps(app, steps);
 }
 
 }  // namespace brendosta::ui

@@ -21,5 +21,7 @@ std::optional<model::PrintSettings> pdf_print_options(ui_support::Ui& ui, const 
 std::optional<json::Json> svg_options_patch(ui_support::Ui& ui, const model::ExportSetting& setting);
 // The "Export" section with its "Export page as PNG" button; the steps of a press.
 std::vector<UiStep> page_png_export(ui_support::Ui& ui, const model::Document& doc, model::NodeId page);
+// The same as the design panel draws it for a page with nothing selected: a press is carried out.
+void page_export_section(AppState& app, ui_support::Ui& ui, const model::Document& doc, model::NodeId page);
 
 }  // namespace brendosta::ui

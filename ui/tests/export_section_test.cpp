@@ -20,6 +20,7 @@
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/export/export_section_draw.h"
 #include "ui/panels/export/panel_fragments.h"
+#include "ui/right/design_panel.h"
 #include "ui/right/export_options_draw.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
@@ -645,6 +646,48 @@ TEST(ExportSectionDrawn, TheWideButtonExportsTheLayerWhereTheDialogSays) {
     const auto cmds = rig.commands();
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].first, "file.export");
+    EXPECT_TRUE(std::filesystem::exists(out));
+    std::filesystem::remove(out);
+}
+
+TEST(ExportSectionDrawn, WithNothingSelectedThePagesButtonExportsItsLayers) {
+    Layers l;
+    ExportRig rig(l.b, {});
+    const std::string out = (std::filesystem::temp_directory_path() /
+                             ("pelto-export-page-" + std::to_string(::getpid()) + ".png"))
+                                .string();
+    std::string suggested;
+    rig.app.platform.save_file_dialog = [&](std::string_view, std::string_view name,
+                                            const std::vector<std::string>&) -> DialogHandle {
+        suggested = std::string(name);
+        return std::make_shared<ChosenPathDialog>(out);
+    };
+    install_file_dialog_hooks(rig.app);
+    DesignPanelHooks hooks;
+    hooks.page_export_section = page_export_section;
+    const auto draw = [&] {
+        rig.h.frame([&](ui_support::Ui& ui) { draw_design_panel(rig.app, ui, {0, 0, 280, 1400}, hooks); });
+    };
+    draw();
+    draw();
+    const auto label = rig.texts("Export page as PNG");
+    ASSERT_EQ(label.size(), 1u);
+    // The selection's export button: across the panel less 16 a side, 24 high.
+    const float cy = (label[0]->rect.y0 + label[0]->rect.y1) / 2;
+    bool framed = false;
+    for (const auto* s : rig.h.painter.of_kind(ui_support::PaintShape::Kind::stroke_rect))
+        if (s->rect.y0 < cy && s->rect.y1 > cy && s->rect.x0 == 16 && s->rect.x1 == 280 - 16)
+            framed = s->rect.y1 - s->rect.y0 == 24;
+    EXPECT_TRUE(framed);
+    rig.h.click((label[0]->rect.x0 + label[0]->rect.x1) / 2, cy);
+    for (int i = 0; i < 3; ++i)
+        draw();
+    poll_pending_dialog(rig.app);
+    EXPECT_EQ(suggested, "Page 1.png");
+    const auto cmds = rig.commands();
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].first, "file.export");
+    EXPECT_EQ(cmds[0].second["ids"].size(), 3u);  // the page's three top-level layers
     EXPECT_TRUE(std::filesystem::exists(out));
     std::filesystem::remove(out);
 }

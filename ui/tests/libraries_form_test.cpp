@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/live/live_entry.h"
 #include "format/native_archive.h"
 #include "ui/app_state.h"
 #include "ui/assets_panel/asset_draw.h"
+#include "ui/async_commands.h"
 #include "ui/file_actions.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
@@ -223,6 +225,101 @@ TEST(LibrariesForm, ATilesMenuHidesTheComponentWhenPublishing) {
     const std::string& name = p.doc().nodes.find(button)->name;
     EXPECT_TRUE(name.starts_with("_") || name.starts_with(".")) << name;
     EXPECT_FALSE(p.find("    Hide when publishing"));  // the menu closed
+}
+
+// The tab joined, with edit access, to a live session on a server; the server commands the form runs are
+// recorded and answered later by the test.
+struct OnServer {
+    Picker p;
+    std::vector<std::pair<std::string, Json>> sent;
+    explicit OnServer(const PanelInput& in) : p(in, false) {
+        engine::LiveEntry e;
+        e.owner_tab = p.app.session.tabs[0].id;
+        e.shared_tab = p.app.session.tabs[0].id;
+        e.guest = engine::GuestConnection{};
+        e.connection = engine::ConnectionInfo{};
+        e.server = "wss://relay.example";
+        p.app.session.live.entries.emplace(1, std::move(e));
+        p.app.deferrable = [this](engine::Session&, std::string_view id,
+                                  const Json& params) -> DeferrableOutcome {
+            sent.emplace_back(std::string(id), params);
+            return AnswerLater{};
+        };
+        p.app.team_libraries_open = true;
+        p.frame();
+    }
+    void answer(std::string_view id, Json result) {
+        deliver_finished_command(p.app, nullptr, id, engine::CommandResult(std::move(result)));
+        p.frame(2);
+    }
+};
+
+TEST(LibrariesForm, PublishToServerWaitsWithCancelAndClosesTheFormOnTheAnswer) {
+    OnServer s(components({"Button", "Card"}));
+    EXPECT_TRUE(s.p.find("Untitled \u00b7 on a server"));
+    EXPECT_FALSE(s.p.find("Publish"));
+    s.p.click_text("Card");  // left out of this publication
+    s.p.click_text("Publish to server");
+    ASSERT_EQ(s.sent.size(), 1u);
+    EXPECT_EQ(s.sent[0].first, "library.publishToServer");
+    EXPECT_EQ(s.sent[0].second["include"].size(), 1u);
+    EXPECT_TRUE(s.p.find("Publishing\u2026"));
+    EXPECT_FALSE(s.p.find("Publish to server"));
+
+    // Cancelled: the button is back on the next frame and a late answer finds nobody.
+    s.p.click_text("Cancel");
+    EXPECT_TRUE(s.p.find("Publish to server"));
+    EXPECT_FALSE(s.p.find("Publishing\u2026"));
+    s.answer("library.publishToServer", Json{{"version", 3u}});
+    EXPECT_TRUE(s.p.app.status.text.empty()) << s.p.app.status.text;
+
+    // Answered: the notice, and the form starts again with every component ticked.
+    s.p.click_text("Publish to server");
+    ASSERT_EQ(s.sent.size(), 2u);
+    EXPECT_EQ(s.sent[1].second["include"].size(), 1u);
+    s.answer("library.publishToServer", Json{{"version", 4u}});
+    EXPECT_EQ(s.p.app.status.text, "Published version 4 to the server");
+    EXPECT_TRUE(s.p.find("Publish to server"));
+    s.p.click_text("Publish to server");
+    ASSERT_EQ(s.sent.size(), 3u);
+    EXPECT_EQ(s.sent[2].second["include"].size(), 2u);
+}
+
+TEST(LibrariesForm, ShowUsageListsTheFilesAndInstancesPerComponent) {
+    OnServer s(components({"Button"}));
+    s.p.click_text("Show usage");
+    ASSERT_EQ(s.sent.size(), 1u);
+    EXPECT_EQ(s.sent[0].first, "library.usage");
+    EXPECT_TRUE(s.p.find("Fetching from the server\u2026"));
+    ASSERT_TRUE(s.p.find("Cancel"));
+    EXPECT_FALSE(s.p.find("Show usage"));
+    s.answer("library.usage",
+             Json{{"files", Json::array({"a", "b", "c"})},
+                  {"instances", 12u},
+                  {"components", Json::array({Json{{"name", "Button"}, {"instances", 11u}, {"files", 2u}},
+                                              Json{{"instances", 1u}, {"files", Json::array({"c"})}}})}});
+    EXPECT_FALSE(s.p.find("Fetching from the server\u2026"));
+    EXPECT_TRUE(s.p.find("Used in 3 files \u00b7 12 instances"));
+    const PaintShape* button = nullptr;
+    for (const auto* g : s.p.h.painter.of_kind(PaintShape::Kind::galley))
+        if (g->text == "Button" && (!button || g->rect.y0 > button->rect.y0))
+            button = g;  // below the checklist
+    const PaintShape* counts = s.p.find("11 instances in 2 files");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(counts);
+    // One row: the name at the left, its counts at the right end.
+    EXPECT_NEAR((button->rect.y0 + button->rect.y1) / 2, (counts->rect.y0 + counts->rect.y1) / 2, 1);
+    EXPECT_EQ(button->rect.x0, 16);
+    EXPECT_NEAR(counts->rect.x1, kArea.x1 - 16, 0.5);
+    EXPECT_TRUE(s.p.find("(no longer published)"));
+    EXPECT_TRUE(s.p.find("1 instance in 1 file"));
+
+    // Asked again and cancelled: the list shown stays, and the late answer is dropped.
+    s.p.click_text("Show usage");
+    s.p.click_text("Cancel");
+    s.answer("library.usage", Json{{"files", 9u}, {"instances", 9u}});
+    EXPECT_TRUE(s.p.find("Used in 3 files \u00b7 12 instances"));
+    EXPECT_TRUE(s.p.find("Show usage"));
 }
 
 }  // namespace

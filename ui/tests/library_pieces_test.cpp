@@ -71,6 +71,21 @@ TEST(LibraryPieces, Notices) {
     EXPECT_EQ(publish_button_key(true), "Publish changes");
 }
 
+TEST(LibraryPieces, UpdateNoticesCountWholeNumbersOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"components":2,"styles":1,"collections":4})", "Updated 2 components and 1 style"},
+        {R"({"components":1,"styles":0})", "Updated 1 component and 0 styles"},
+        {R"({"components":-1,"styles":1.5})", "Updated 0 components and 0 styles"},
+        {R"({"components":"3","styles":[1,2]})", "Updated 0 components and 0 styles"},
+        {"{}", "Updated 0 components and 0 styles"},
+        {"[]", "Updated 0 components and 0 styles"},
+    };
+    for (const auto& [result, text] : cases)
+        EXPECT_EQ(updates_accepted_notice(parse(result)), text) << result;
+    EXPECT_EQ(library_updates_tooltip(1), "1 component or style has a newer version");
+    EXPECT_EQ(library_updates_tooltip(3), "3 components and styles have newer versions");
+}
+
 TEST(LibraryPieces, RowSubtitlesCountPublishedAssetsOrSayWhyNone) {
     auto lib = std::make_shared<model::PublishedLibrary>();
     lib->manifest.id = "lib:a";

@@ -12,6 +12,7 @@
 #include "engine/new_file.h"
 #include "format/archive_entries.h"
 #include "format/native_archive.h"
+#include "format/staging_write.h"
 #include "platform/file_times.h"
 
 namespace brendosta::engine {
@@ -40,11 +41,12 @@ void set_mtime(const fs::path& p, std::int64_t seconds) {
     ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
 }
 
-std::string library_file_bytes() {
+std::string library_file_bytes(std::uint64_t version = 0) {
     model::Document doc = new_file_document(std::string("Main"));
     model::PublishedLibrary pub;
     pub.manifest.id = "lib-1";
     pub.manifest.name = "Kit";
+    pub.manifest.version = version;
     pub.document = std::make_shared<const model::Document>(new_file_document(std::string("Kit")));
     doc.published_library = std::make_shared<const model::PublishedLibrary>(pub);
     auto bytes = format::write_native_document(doc, std::nullopt);
@@ -155,6 +157,110 @@ TEST(LibraryCache, ServerLinks) {
     cache_fetched_library(cache, "wss://srv/newer", lib);
     EXPECT_FALSE(cache.entries.contains("wss://srv/3"));
     EXPECT_TRUE(cache.entries.contains("wss://srv/2"));
+}
+
+// One pass of the timed re-reading: look, read what changed, keep it.
+void reread(LibraryCache& cache, const std::string& path) {
+    for (LibraryFileRead& read : library_files_to_read(cache, {path}, kLibraryFileLimit)) {
+        read_library_file(read, kLibraryFileLimit);
+        store_library_read(cache, std::move(read));
+    }
+}
+
+std::optional<std::uint64_t> cached_version(const LibraryCache& cache, const std::string& path) {
+    auto it = cache.entries.find(path);
+    if (it == cache.entries.end()) return std::nullopt;
+    const auto* lib = std::get_if<SharedLibrary>(&it->second.result);
+    return lib && *lib ? std::optional((*lib)->manifest.version) : std::nullopt;
+}
+
+TEST(LibraryFileReads, AChangedFileIsAnUpdateOnlyOnceItReadsWhole) {
+    enum class Content { version2, half, gone };
+    struct Case {
+        const char* name;
+        bool before;  // version 1 was read before the change
+        Content content;
+        bool fresh;  // changed just now rather than a minute ago
+        std::optional<std::uint64_t> version;
+        bool error;  // the entry holds an error text
+        bool read_again;
+    };
+    const Case cases[] = {
+        {"a new version", true, Content::version2, false, 2, false, false},
+        {"a new version saved just now", true, Content::version2, true, 2, false, true},
+        {"half a file", true, Content::half, false, 1, false, false},
+        {"half a file being written", true, Content::half, true, 1, false, true},
+        {"the file gone", true, Content::gone, false, 1, false, false},
+        {"half a file, nothing before", false, Content::half, false, std::nullopt, true, false},
+        {"half a file being written, nothing before", false, Content::half, true, std::nullopt, false, true},
+        {"the file gone, nothing before", false, Content::gone, false, std::nullopt, true, false},
+    };
+    const std::string v1 = library_file_bytes(1), v2 = library_file_bytes(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string path = (dir.path / "kit.pelto").string();
+        LibraryCache cache;
+        const std::int64_t minute_ago = ::time(nullptr) - 60;
+        if (c.before) {
+            ASSERT_TRUE(format::staging_path_next_to(path, v1));
+            set_mtime(path, minute_ago - 10);
+            reread(cache, path);
+            ASSERT_EQ(cached_version(cache, path), 1u);
+            EXPECT_TRUE(library_files_to_read(cache, {path}, kLibraryFileLimit).empty());
+        }
+        switch (c.content) {
+            case Content::version2:
+                ASSERT_TRUE(format::staging_path_next_to(path, v2));
+                break;
+            case Content::half:
+                ASSERT_TRUE(format::staging_path_next_to(path, v2.substr(0, v2.size() / 2)));
+                break;
+            case Content::gone:
+                fs::remove(path);
+                break;
+        }
+        if (c.content != Content::gone && !c.fresh) set_mtime(path, minute_ago);
+        reread(cache, path);
+        EXPECT_EQ(cached_version(cache, path), c.version);
+        auto it = cache.entries.find(path);
+        EXPECT_EQ(it != cache.entries.end() && std::holds_alternative<std::string>(it->second.result),
+                  c.error);
+        EXPECT_EQ(library_files_to_read(cache, {path}, kLibraryFileLimit).size(), c.read_again ? 1u : 0u);
+    }
+}
+
+TEST(LibraryFileReads, AFileThatChangesWhileReadIsReadAgain) {
+    TempFolder dir;
+    const std::string path = (dir.path / "kit.pelto").string();
+    ASSERT_TRUE(format::staging_path_next_to(path, library_file_bytes(1)));
+    set_mtime(path, ::time(nullptr) - 60);
+    LibraryCache cache;
+    auto reads = library_files_to_read(cache, {path, path}, kLibraryFileLimit);
+    ASSERT_EQ(reads.size(), 1u);            // once each
+    set_mtime(path, ::time(nullptr) - 30);  // a writer came between the look and the read
+    read_library_file(reads[0], kLibraryFileLimit);
+    EXPECT_FALSE(reads[0].settled);
+    EXPECT_FALSE(store_library_read(cache, std::move(reads[0])));
+    EXPECT_TRUE(cache.entries.empty());
+    reread(cache, path);
+    EXPECT_EQ(cached_version(cache, path), 1u);
+}
+
+TEST(LibraryFileReads, ServerLinksOtherHostsAndLargeFilesAreLeftToTheCommands) {
+    TempFolder dir;
+    const std::string path = (dir.path / "kit.pelto").string();
+    ASSERT_TRUE(format::staging_path_next_to(path, library_file_bytes(1)));
+    LibraryCache cache;
+    EXPECT_TRUE(library_files_to_read(
+                    cache, {"wss://srv/lib", "https://example.com/kit.pelto", "file://elsewhere/kit.pelto"},
+                    kLibraryFileLimit)
+                    .empty());
+    EXPECT_TRUE(library_files_to_read(cache, {path}, 16).empty());
+    // A "file:" address is read under its path.
+    auto reads = library_files_to_read(cache, {"file://" + path}, kLibraryFileLimit);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].path, path);
 }
 
 }  // namespace
