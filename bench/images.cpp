@@ -119,23 +119,30 @@ render::Pixmap frame_4k() {
     return *render::premultiply_to_pixmap(straight, 3840, 2160);
 }
 
+// Decodes at an eighth of the size, either reduced while read (whole_first false) or whole and then
+// reduced, and keeps the peak heap of a decode.
+template <class Decode>
+void decode_level3(benchmark::State& state, bool whole_first, std::uint32_t width, Decode decode) {
+    long long peak = 0;
+    for (auto _ : state) {
+        bench_heap::reset_peak();
+        const long long before = bench_heap::live.load();
+        auto raster = decode(whole_first ? 0u : 3u);
+        if (raster && whole_first) *raster = render::box_reduce_raster(*raster, 3);
+        if (!raster || raster->width != width) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(raster);
+        peak = std::max(peak, bench_heap::peak.load() - before);
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+
 // A 4K frame as PNG, drawn at an eighth of its size: reduced while read (0) or whole, then reduced (1).
 void BM_PngLevel3(benchmark::State& state) {
     static const std::vector<std::uint8_t> png =
         *render::export_raster(frame_4k(), model::ExportFormat::png, false);
     const bool whole_first = state.range(0) != 0;
-    long long peak = 0;
-    for (auto _ : state) {
-        bench_heap::reset_peak();
-        const long long before = bench_heap::live.load();
-        auto raster =
-            whole_first ? render::codecs::png_decode(png, {}, 0) : render::codecs::png_decode(png, {}, 3);
-        if (raster && whole_first) *raster = render::box_reduce_raster(*raster, 3);
-        if (!raster || raster->width != 480) state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(raster);
-        peak = std::max(peak, bench_heap::peak.load() - before);
-    }
-    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    decode_level3(state, whole_first, 480,
+                  [](unsigned level) { return render::codecs::png_decode(png, {}, level); });
     state.SetLabel(whole_first ? "whole, then reduced" : "reduced as read");
 }
 BENCHMARK(BM_PngLevel3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -152,18 +159,8 @@ void BM_WebpLevel3(benchmark::State& state) {
     const std::vector<std::uint8_t> webp(encoded, encoded + n);
     WebPFree(encoded);
     const bool whole_first = state.range(0) != 0;
-    long long peak = 0;
-    for (auto _ : state) {
-        bench_heap::reset_peak();
-        const long long before = bench_heap::live.load();
-        auto raster =
-            whole_first ? render::codecs::webp_decode(webp, {}, 0) : render::codecs::webp_decode(webp, {}, 3);
-        if (raster && whole_first) *raster = render::box_reduce_raster(*raster, 3);
-        if (!raster || raster->width != render::reduced_side(w, 3)) state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(raster);
-        peak = std::max(peak, bench_heap::peak.load() - before);
-    }
-    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    decode_level3(state, whole_first, render::reduced_side(w, 3),
+                  [&](unsigned level) { return render::codecs::webp_decode(webp, {}, level); });
     state.SetLabel(std::string(whole_first ? "whole, then reduced" : "reduced as decoded") +
                    (odd ? ", partial blocks" : ""));
 }
