@@ -29,8 +29,9 @@ std::optional<IpAddress> parse_ipv4(std::string_view text) {
 }
 
 std::optional<IpAddress> parse_ipv6(std::string_view text) {
-    // inet_pton wants a terminated string; an IPv6 text is at most 45 characters.
-    if (text.empty() || text.size() > 45) return std::nullopt;
+    // inet_pton wants a terminated string, so a NUL inside would end the text early; an IPv6 text is at
+    // most 45 characters.
+    if (text.empty() || text.size() > 45 || text.find('\0') != std::string_view::npos) return std::nullopt;
     char buffer[46];
     std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';

@@ -30,6 +30,10 @@ TEST(IpAddress, StrictTextForms) {
         {"::ffff:192.0.2.5", "::ffff:192.0.2.5"},
         {"fe80::1%3", "none"},
         {"1::2::3", "none"},
+        {std::string("::\0\0\xbe"
+                     "1",
+                     6),
+         "none"},
         {"", "none"},
     };
     for (const auto& [in, out] : cases)
@@ -48,6 +52,10 @@ TEST(IpAddress, SocketAddressesAndCanonicalForm) {
         {"192.0.2.1:0080", "192.0.2.1 80"},
         {"host:80", "none"},
         {"[fe80::1%x]:1", "none"},
+        {std::string("[::\0\xbe"
+                     "1]:80",
+                     10),
+         "none"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(socket_of(in), out) << in;
