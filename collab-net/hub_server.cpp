@@ -104,6 +104,7 @@ tl::expected<std::unique_ptr<Hub>, std::string> start_hub(HubConfig config, std:
     hub->log_ = config.log;
     hub->shared_ = std::make_shared<HubShared>();
     hub->shared_->log = config.log;
+    hub->shared_->reading_table->log = config.log;
     made->first.pending = hub->shared_->pending;
     auto channel = std::make_shared<HubChannel>();
     hub->events_ = HubSender(channel);

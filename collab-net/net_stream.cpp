@@ -101,7 +101,7 @@ IoResult<std::size_t> account_read(ReadAccount& a, std::size_t n) {
             }
             // A connection that holds the most is refused rather than shedding others for itself.
             if (victim == nullptr || victim_id == a.id_ || most == 0) return busy();
-            base::log(kLogTarget, base::LogLevel::Info,
+            write_log(a.table_->log, base::LogLevel::Info, kLogTarget,
                       fmt::format("event=shed conn={} reason=reading_bytes", victim_id));
             victim->shed->store(true);
             give_back(*victim->pending, *victim->group, *a.total_);

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "collab-net/hub_log.h"
 #include "collab-net/tls.h"
 #include "platform/ip_address.h"
 #include "platform/tcp.h"
@@ -73,6 +74,7 @@ struct ConnEntry {
 struct ConnTable {
     std::mutex lock;
     std::unordered_map<std::uint64_t, ConnEntry> entries;
+    LogSink log;  // where the shed lines go: the host's log
 };
 
 // The accounting of one host-side reading half; gives its bytes back when dropped.

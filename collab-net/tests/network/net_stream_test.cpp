@@ -2,6 +2,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,12 @@ TEST_F(Shedding, DefaultLimitsNeverRefuseAndMessagesGiveTheirBytesBack) {
 }
 
 TEST_F(Shedding, TheLargestIsShedOneByOneUntilTheTotalFits) {
+    std::vector<std::string> lines;
+    table_->log = [&](base::LogLevel level, std::string_view target, std::string_view line) {
+        EXPECT_EQ(level, base::LogLevel::Info);
+        EXPECT_EQ(target, "brendosta_collab_net::net");
+        lines.emplace_back(line);
+    };
     // a and b read under no total limit; c's limit is 3.
     NetStream a = accounted(1, kNoReadLimit, kNoReadLimit);
     NetStream b = accounted(2, kNoReadLimit, kNoReadLimit);
@@ -83,6 +90,9 @@ TEST_F(Shedding, TheLargestIsShedOneByOneUntilTheTotalFits) {
     EXPECT_FALSE(c.account->shed());
     EXPECT_EQ(total_->load(), 1u);
     EXPECT_EQ(group_->load(), 1u);
+    // One line for each connection shed, in the order they went.
+    EXPECT_EQ(lines, (std::vector<std::string>{"event=shed conn=1 reason=reading_bytes",
+                                               "event=shed conn=2 reason=reading_bytes"}));
     // A shed connection's reader wakes to the end of its stream, which reads as busy, as does any later read.
     char byte = 0;
     auto shed_read = net_read_shed(a, &byte, 1);
@@ -95,8 +105,11 @@ TEST_F(Shedding, TheLargestHolderIsRefusedRatherThanShedding) {
     NetStream a = accounted(1, kNoReadLimit, 10);
     NetStream b = accounted(2, kNoReadLimit, 10);
     ASSERT_TRUE(account_read(*a.account, 4));
+    bool logged = false;
+    table_->log = [&](base::LogLevel, std::string_view, std::string_view) { logged = true; };
     auto n = account_read(*b.account, 8);  // 12 of 10, and b holds the most
     ASSERT_FALSE(n);
+    EXPECT_FALSE(logged);
     EXPECT_EQ(n.error().text, kBusyText);
     EXPECT_FALSE(a.account->shed());
     EXPECT_FALSE(b.account->shed());
