@@ -261,13 +261,93 @@ bool variables_escape_elsewhere(AppState& app, ui_support::Ui& ui) {
 
 }  // namespace
 
+HostWindowKind host_window_kind(HostWindow w) {
+    constexpr HostWindowKind modal{true, true}, working{true, false}, notice{false, false};
+    switch (w) {
+        case HostWindow::pending_opens:
+        case HostWindow::keyboard_shortcuts:
+            return notice;
+        case HostWindow::import_report:
+        case HostWindow::missing_fonts:
+        case HostWindow::local_variables:
+        case HostWindow::compare_changes:
+        case HostWindow::review_and_merge:
+        case HostWindow::plugins:
+            return working;
+        case HostWindow::about:
+        case HostWindow::preferences:
+        case HostWindow::find_replace:
+        case HostWindow::rename_layers:
+        case HostWindow::command_prompt:
+        case HostWindow::export_dialog:
+        case HostWindow::color_profile:
+        case HostWindow::join_live_session:
+        case HostWindow::publish_to_server:
+        case HostWindow::online_file_windows:
+        case HostWindow::unsaved_changes:
+            return modal;
+    }
+    return modal;
+}
+
+bool host_window_open(const AppState& app, HostWindow w) {
+    switch (w) {
+        case HostWindow::pending_opens:
+            return !app.pending_opens.empty();
+        case HostWindow::import_report:
+            return app.import_report.has_value();
+        case HostWindow::missing_fonts:
+            return app.missing_fonts_window.has_value();
+        case HostWindow::about:
+            // More info stands on the About box, also the home screen's: it is the About window's kind.
+            return app.about_open || app.more_info_open;
+        case HostWindow::preferences:
+            return app.preferences_open;
+        case HostWindow::keyboard_shortcuts:
+            return false;
+        case HostWindow::find_replace:
+            return app.find_replace.has_value();
+        case HostWindow::rename_layers:
+            return app.batch_rename.has_value();
+        case HostWindow::command_prompt:
+            return app.command_prompt.has_value();
+        case HostWindow::local_variables:
+            return app.variables_window.has_value();
+        case HostWindow::compare_changes:
+            return app.dev.compare.has_value();
+        case HostWindow::review_and_merge:
+            return app.branch_review.has_value();
+        case HostWindow::export_dialog:
+            return app.export_dialog_open;
+        case HostWindow::color_profile:
+            return app.color_profile_choice.has_value();
+        case HostWindow::plugins:
+            return app.plugins.window_open || app.plugins.form;
+        case HostWindow::join_live_session:
+            return app.live_share.join_dialog_text.has_value();
+        case HostWindow::publish_to_server:
+            // A "File published" notice still waiting for its session is not up yet.
+            return static_cast<bool>(app.live_share.publish_dialog);
+        case HostWindow::online_file_windows:
+            return app.live_share.online_remove_dialog || app.live_share.online_rename_dialog;
+        case HostWindow::unsaved_changes:
+            return unsaved_question_up(app);
+    }
+    return false;
+}
+
 bool any_dialog_open(const AppState& app) {
-    return !app.pending_opens.empty() || app.about_open || app.more_info_open || app.preferences_open ||
-           app.export_dialog_open || app.find_replace || app.batch_rename || app.command_prompt ||
-           app.color_profile_choice || app.import_report || app.missing_fonts_window ||
-           app.variables_window || app.live_share.join_dialog_text || app.live_share.publish_dialog ||
-           app.live_share.online_remove_dialog || app.live_share.online_rename_dialog ||
-           app.plugins.window_open || app.plugins.form || app.dev.compare || app.branch_review;
+    return std::ranges::any_of(
+        kOrder, [&](HostWindow w) { return host_window_kind(w).blocks_input && host_window_open(app, w); });
+}
+
+bool dialog_dims_frame(const AppState& app) {
+    return std::ranges::any_of(
+        kOrder, [&](HostWindow w) { return host_window_kind(w).dims_frame && host_window_open(app, w); });
+}
+
+bool any_host_window_open(const AppState& app) {
+    return std::ranges::any_of(kOrder, [&](HostWindow w) { return host_window_open(app, w); });
 }
 
 bool text_field_focused(ui_support::Ui& ui) {
