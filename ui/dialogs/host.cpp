@@ -13,6 +13,7 @@
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/edit_dialogs.h"
 #include "ui/dialogs/missing_fonts.h"
+#include "ui/dialogs/notices.h"
 #include "ui/dialogs/preferences.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
@@ -660,16 +661,21 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
     if (app.more_info_open) {
         const Rect r = more_info_rect(ui.screen());
         const WidgetId id = key_id("more_info_window");
+        const float available = r.height() - 2 * kDialogMargin - kDialogTitleHeight;
+        bool close = false;
         const bool open =
             styled_window(ui, id, i18n::tr_or_key("More info"), {r.x0, r.y0}, r.width() - 2 * kDialogMargin,
                           [&](ui_support::Ui& u, float width) {
-                              about_body(u, context.info, width);
-                              dialog_space(u, width, 12);
-                              credits_view(u, built_in_contributors(), built_in_credit_totals(), width);
-                              dialog_space(u, width, 8);
-                              model_credits_line(u, width);
+                              close = notices_window_body(
+                                  u, context.info, width, available, [](ui_support::Ui& p, float w) {
+                                      // The people who made this copy, below the notices.
+                                      dialog_space(p, w, 12);
+                                      credits_view(p, built_in_contributors(), built_in_credit_totals(), w);
+                                      dialog_space(p, w, 8);
+                                      model_credits_line(p, w);
+                                  });
                           });
-        const bool keep = open && app.more_info_open;
+        const bool keep = open && !close && app.more_info_open;
         app.more_info_open = keep;
         ui.memory().set(more_info_open_id(), keep);
     }
