@@ -663,9 +663,11 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
         const WidgetId id = key_id("more_info_window");
         const float available = r.height() - 2 * kDialogMargin - kDialogTitleHeight;
         bool close = false;
+        // Its height is what the page leaves: centred as drawn, inside the clamped rectangle.
+        const Rect at = centered_dialog_rect(ui, id, r.width() - 2 * kDialogMargin);
         const bool open =
-            styled_window(ui, id, i18n::tr_or_key("More info"), {r.x0, r.y0}, r.width() - 2 * kDialogMargin,
-                          [&](ui_support::Ui& u, float width) {
+            styled_window(ui, id, i18n::tr_or_key("More info"), {r.x0, std::max(r.y0, at.y0)},
+                          r.width() - 2 * kDialogMargin, [&](ui_support::Ui& u, float width) {
                               close = notices_window_body(
                                   u, context.info, width, available, [](ui_support::Ui& p, float w) {
                                       // The people who made this copy, below the notices.
