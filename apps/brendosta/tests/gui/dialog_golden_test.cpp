@@ -70,5 +70,20 @@ TEST(DialogGolden, PreferencesLightAndDark) {
     }
 }
 
+// The notices behind More info, at the top of their page, with the scroll bar and the Close row below.
+TEST(DialogGolden, MoreInfoNotices) {
+    if (!under_display("DialogGolden.MoreInfo*")) return;
+    ui_support::install_text_hooks();
+    auto gl = ui::testing::GlFrame::open(kWidth, kHeight);
+    ASSERT_TRUE(gl) << "no GL 3.3 context";
+    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    app.more_info_open = true;
+    const float width =
+        ui::more_info_rect({0, 0, float(kWidth), float(kHeight)}).width() - 2 * ui::kDialogMargin;
+    const auto pixels = draw_dialog(*gl, app, ui_support::key_id("more_info_window"), width);
+    expect_golden("more_info_notices", pixels);
+    EXPECT_TRUE(app.more_info_open);
+}
+
 }  // namespace
 }  // namespace brendosta::app
