@@ -1,6 +1,7 @@
 #include "apps/brendosta/unsaved_dialog.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "apps/brendosta/launch_args.h"
 #include "ui/closing.h"
@@ -43,7 +44,11 @@ bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse |
                      (blocks ? 0 : ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing));
-    if (blocks) ImGui::SetWindowFocus();
+    // On top of the panels either way; only a window that takes the input takes the focus.
+    if (blocks)
+        ImGui::SetWindowFocus();
+    else
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     {
         ui_support::DrawListPainter painter = text.painter(ImGui::GetWindowDrawList(), ppp);
         ui_support::Ui ui(painter, text.galleys(), memory, tokens, blocks ? input : none, ppp, now);
