@@ -128,6 +128,12 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
     if (const std::string* t = text(params, "homeRecentsOrder"); t && (*t == "asc" || *t == "desc"))
         ui.home_recents_order = *t;
     if (auto b = boolean(params, "palette")) app.palette_open = *b;
+    // The About box's windows and Preferences, which their requests open only for the user.
+    if (auto b = boolean(params, "about")) app.about_open = *b;
+    // More info closes by its own button or Escape: the About box's request to open it lives in the
+    // widget memory, out of reach here.
+    if (auto b = boolean(params, "moreInfo"); b && *b) app.more_info_open = true;
+    if (auto b = boolean(params, "preferences")) app.preferences_open = *b;
     if (auto b = boolean(params, "exportPreview")) ui.export_preview = *b;
     if (const json::Json* v = member(params, "devCompare")) {
         if (const std::optional<std::uint64_t> id = request_node_id(*v))

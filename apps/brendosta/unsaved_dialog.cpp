@@ -1,6 +1,7 @@
 #include "apps/brendosta/unsaved_dialog.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "apps/brendosta/launch_args.h"
 #include "ui/closing.h"
@@ -30,26 +31,28 @@ bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_
     const ui::CloseFlow& flow = app.close_flow;
     const bool asking =
         flow.state == ui::CloseState::asking && ui::window_showing(app, flow.asked) == app.current_window;
-    if (!asking && (app.current_window != 0 || !ui::any_dialog_open(app))) return false;
-    // The window covers the frame, so that nothing under the dialogs takes the pointer.
+    if (!asking && (app.current_window != 0 || !ui::any_host_window_open(app))) return false;
+    // A window that takes the input covers the frame, so that nothing under it takes the pointer; a
+    // notice alone (files loading) lets the frame keep its input and sees none itself.
+    const bool blocks = asking || ui::any_dialog_open(app);
+    const ui_support::FrameInput none;
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(width, height));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     ImGui::Begin("##dialog_host", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse);
-    ImGui::SetWindowFocus();
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse |
+                     (blocks ? 0 : ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing));
+    // On top of the panels either way; only a window that takes the input takes the focus.
+    if (blocks)
+        ImGui::SetWindowFocus();
+    else
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     {
         ui_support::DrawListPainter painter = text.painter(ImGui::GetWindowDrawList(), ppp);
-        ui_support::Ui ui(painter, text.galleys(), memory, tokens, input, ppp, now);
-        // The modal dialogs dim the frame; the report, missing fonts and the opening notice do not.
-        const bool modal = asking || app.about_open || app.preferences_open || app.find_replace ||
-                           app.batch_rename || app.command_prompt || app.color_profile_choice ||
-                           app.export_dialog_open || app.live_share.join_dialog_text ||
-                           app.live_share.publish_dialog || app.live_share.online_remove_dialog ||
-                           app.live_share.online_rename_dialog || app.branch_review;
-        if (modal) painter.fill_rect({0, 0, width, height}, {0, 0, 0, 60}, 0);
+        ui_support::Ui ui(painter, text.galleys(), memory, tokens, blocks ? input : none, ppp, now);
+        if (asking || ui::dialog_dims_frame(app)) painter.fill_rect({0, 0, width, height}, {0, 0, 0, 60}, 0);
         static const ui::AppInfo info = this_copy();
         ui::DialogHostContext context;
         context.info = info;
@@ -65,7 +68,7 @@ bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_
     }
     ImGui::End();
     ImGui::PopStyleVar(2);
-    return true;
+    return blocks;
 }
 
 }  // namespace brendosta::app

@@ -41,6 +41,49 @@ void dialog_space(ui_support::Ui& ui, float width, float height) {
     ui.allocate(width, height);
 }
 
+void dialog_scroll_area(ui_support::Ui& ui, WidgetId id, float width, float max_height,
+                        const std::function<void(ui_support::Ui&, float, Rect)>& body) {
+    const WidgetId content_id = ui_support::child_id(id, "content");
+    const WidgetId scroll_id = ui_support::child_id(id, "scroll");
+    const WidgetId thumb_id = ui_support::child_id(id, "thumb");
+    const float content = ui.memory().get<float>(content_id).value_or(max_height);
+    const float height = std::max(0.0f, std::min(content, max_height));
+    const Rect area = ui.allocate(width, height);
+    const float max_scroll = std::max(0.0f, content - height);
+    float scroll = ui.memory().get<float>(scroll_id).value_or(0);
+    const ui_support::Response over = ui.interact(id, area, ui_support::Sense::hover, false);
+    if (over.hovered && ui.input().wheel_y != 0 && max_scroll > 0) {
+        scroll -= ui.input().wheel_y * 40;
+        ui.claim_wheel();
+    }
+    const float bar = max_scroll > 0 ? std::max(24.0f, height * height / content) : 0;
+    if (max_scroll > 0) {
+        const float top = area.y0 + (height - bar) * (std::clamp(scroll, 0.0f, max_scroll) / max_scroll);
+        const Rect thumb{area.x1 - 6, top, area.x1, top + bar};
+        const ui_support::Response drag = ui.interact(thumb_id, thumb, ui_support::Sense::drag, false);
+        const WidgetId start_id = ui_support::child_id(thumb_id, "start");
+        if (drag.drag_started) ui.memory().set(start_id, scroll);
+        if (drag.dragged && drag.pointer && height > bar)
+            scroll = ui.memory().get<float>(start_id).value_or(scroll) +
+                     (drag.pointer->y - drag.press_origin.y) * max_scroll / (height - bar);
+    }
+    scroll = std::clamp(scroll, 0.0f, max_scroll);
+    ui.memory().set(scroll_id, scroll);
+    const ui_support::Point after = ui.layout_cursor();
+    const float top = area.y0 - scroll;
+    ui.painter().push_clip(area);
+    ui.move_to({area.x0, top});
+    body(ui, max_scroll > 0 || content > max_height ? width - kScrollBarRoom : width, area);
+    const float used = ui.layout_cursor().y - top;
+    ui.painter().pop_clip();
+    ui.move_to(after);
+    if (std::abs(used - content) > 0.5f) ui.memory().set(content_id, used);
+    if (max_scroll > 0) {
+        const float thumb_top = area.y0 + (height - bar) * (scroll / max_scroll);
+        ui.painter().fill_rect({area.x1 - 4, thumb_top, area.x1, thumb_top + bar}, ui.tokens()[4], 2);
+    }
+}
+
 Rect labelled_row(ui_support::Ui& ui, std::string_view label, float width, float column) {
     const auto& t = ui.tokens();
     const Rect r = ui.allocate(width, kControlHeight + 4);

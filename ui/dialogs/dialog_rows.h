@@ -30,6 +30,14 @@ std::optional<double> dialog_number_field(ui_support::Ui& ui, ui_support::Widget
 ui_support::Response dialog_text_input(ui_support::Ui& ui, ui_support::WidgetId id, std::string& text,
                                        ui_support::Rect rect, std::string_view hint = {});
 
+// A vertical scroll area `width` wide and as high as what `body` drew last frame, at most `max_height`:
+// the wheel over it and its bar's thumb move it. The body draws into it from its top, `body_width` wide,
+// and gets the part that shows (to skip painting the rest).
+void dialog_scroll_area(
+    ui_support::Ui& ui, ui_support::WidgetId id, float width, float max_height,
+    const std::function<void(ui_support::Ui&, float body_width, ui_support::Rect shown)>& body);
+inline constexpr float kScrollBarRoom = 12;
+
 struct DropdownPick {
     std::optional<std::size_t> chosen;  // the row chosen this frame (the list closed)
     std::function<void()> paint;        // paints the open list; call after the rows below it

@@ -13,6 +13,7 @@
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/edit_dialogs.h"
 #include "ui/dialogs/missing_fonts.h"
+#include "ui/dialogs/notices.h"
 #include "ui/dialogs/preferences.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
@@ -261,13 +262,93 @@ bool variables_escape_elsewhere(AppState& app, ui_support::Ui& ui) {
 
 }  // namespace
 
+HostWindowKind host_window_kind(HostWindow w) {
+    constexpr HostWindowKind modal{true, true}, working{true, false}, notice{false, false};
+    switch (w) {
+        case HostWindow::pending_opens:
+        case HostWindow::keyboard_shortcuts:
+            return notice;
+        case HostWindow::import_report:
+        case HostWindow::missing_fonts:
+        case HostWindow::local_variables:
+        case HostWindow::compare_changes:
+        case HostWindow::review_and_merge:
+        case HostWindow::plugins:
+            return working;
+        case HostWindow::about:
+        case HostWindow::preferences:
+        case HostWindow::find_replace:
+        case HostWindow::rename_layers:
+        case HostWindow::command_prompt:
+        case HostWindow::export_dialog:
+        case HostWindow::color_profile:
+        case HostWindow::join_live_session:
+        case HostWindow::publish_to_server:
+        case HostWindow::online_file_windows:
+        case HostWindow::unsaved_changes:
+            return modal;
+    }
+    return modal;
+}
+
+bool host_window_open(const AppState& app, HostWindow w) {
+    switch (w) {
+        case HostWindow::pending_opens:
+            return !app.pending_opens.empty();
+        case HostWindow::import_report:
+            return app.import_report.has_value();
+        case HostWindow::missing_fonts:
+            return app.missing_fonts_window.has_value();
+        case HostWindow::about:
+            // More info stands on the About box, also the home screen's: it is the About window's kind.
+            return app.about_open || app.more_info_open;
+        case HostWindow::preferences:
+            return app.preferences_open;
+        case HostWindow::keyboard_shortcuts:
+            return false;
+        case HostWindow::find_replace:
+            return app.find_replace.has_value();
+        case HostWindow::rename_layers:
+            return app.batch_rename.has_value();
+        case HostWindow::command_prompt:
+            return app.command_prompt.has_value();
+        case HostWindow::local_variables:
+            return app.variables_window.has_value();
+        case HostWindow::compare_changes:
+            return app.dev.compare.has_value();
+        case HostWindow::review_and_merge:
+            return app.branch_review.has_value();
+        case HostWindow::export_dialog:
+            return app.export_dialog_open;
+        case HostWindow::color_profile:
+            return app.color_profile_choice.has_value();
+        case HostWindow::plugins:
+            return app.plugins.window_open || app.plugins.form;
+        case HostWindow::join_live_session:
+            return app.live_share.join_dialog_text.has_value();
+        case HostWindow::publish_to_server:
+            // A "File published" notice still waiting for its session is not up yet.
+            return static_cast<bool>(app.live_share.publish_dialog);
+        case HostWindow::online_file_windows:
+            return app.live_share.online_remove_dialog || app.live_share.online_rename_dialog;
+        case HostWindow::unsaved_changes:
+            return unsaved_question_up(app);
+    }
+    return false;
+}
+
 bool any_dialog_open(const AppState& app) {
-    return !app.pending_opens.empty() || app.about_open || app.more_info_open || app.preferences_open ||
-           app.export_dialog_open || app.find_replace || app.batch_rename || app.command_prompt ||
-           app.color_profile_choice || app.import_report || app.missing_fonts_window ||
-           app.variables_window || app.live_share.join_dialog_text || app.live_share.publish_dialog ||
-           app.live_share.online_remove_dialog || app.live_share.online_rename_dialog ||
-           app.plugins.window_open || app.plugins.form || app.dev.compare || app.branch_review;
+    return std::ranges::any_of(
+        kOrder, [&](HostWindow w) { return host_window_kind(w).blocks_input && host_window_open(app, w); });
+}
+
+bool dialog_dims_frame(const AppState& app) {
+    return std::ranges::any_of(
+        kOrder, [&](HostWindow w) { return host_window_kind(w).dims_frame && host_window_open(app, w); });
+}
+
+bool any_host_window_open(const AppState& app) {
+    return std::ranges::any_of(kOrder, [&](HostWindow w) { return host_window_open(app, w); });
 }
 
 bool text_field_focused(ui_support::Ui& ui) {
@@ -580,16 +661,23 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
     if (app.more_info_open) {
         const Rect r = more_info_rect(ui.screen());
         const WidgetId id = key_id("more_info_window");
+        const float available = r.height() - 2 * kDialogMargin - kDialogTitleHeight;
+        bool close = false;
+        // Its height is what the page leaves: centred as drawn, inside the clamped rectangle.
+        const Rect at = centered_dialog_rect(ui, id, r.width() - 2 * kDialogMargin);
         const bool open =
-            styled_window(ui, id, i18n::tr_or_key("More info"), {r.x0, r.y0}, r.width() - 2 * kDialogMargin,
-                          [&](ui_support::Ui& u, float width) {
-                              about_body(u, context.info, width);
-                              dialog_space(u, width, 12);
-                              credits_view(u, built_in_contributors(), built_in_credit_totals(), width);
-                              dialog_space(u, width, 8);
-                              model_credits_line(u, width);
+            styled_window(ui, id, i18n::tr_or_key("More info"), {r.x0, std::max(r.y0, at.y0)},
+                          r.width() - 2 * kDialogMargin, [&](ui_support::Ui& u, float width) {
+                              close = notices_window_body(
+                                  u, context.info, width, available, [](ui_support::Ui& p, float w) {
+                                      // The people who made this copy, below the notices.
+                                      dialog_space(p, w, 12);
+                                      credits_view(p, built_in_contributors(), built_in_credit_totals(), w);
+                                      dialog_space(p, w, 8);
+                                      model_credits_line(p, w);
+                                  });
                           });
-        const bool keep = open && app.more_info_open;
+        const bool keep = open && !close && app.more_info_open;
         app.more_info_open = keep;
         ui.memory().set(more_info_open_id(), keep);
     }

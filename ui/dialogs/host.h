@@ -70,8 +70,22 @@ std::optional<EscapeWindow> escape_window(const AppState& app);
 // One press of Escape: closes that window and says so; nothing while a text field has the keyboard
 // focus or while the unsaved-changes question is up (it takes the key itself).
 bool dismiss_dialog_on_escape(AppState& app, bool text_field_focused);
-// Any window of the host that takes the frame's input is open.
+// What an open window does to the rest of the frame: a modal dialog takes the frame's input and dims
+// it; a working window (variables, compare, plug-ins, the import report...) takes the input without
+// dimming; the opening notice does neither, since the user keeps working while the files load.
+struct HostWindowKind {
+    bool blocks_input = false;
+    bool dims_frame = false;
+};
+HostWindowKind host_window_kind(HostWindow w);
+// The window is open this frame. The keyboard shortcuts sheet is the popups' own: never the host's.
+bool host_window_open(const AppState& app, HostWindow w);
+// Any open window of the host takes the frame's input.
 bool any_dialog_open(const AppState& app);
+// Any open window of the host dims the frame.
+bool dialog_dims_frame(const AppState& app);
+// The host has something to draw this frame.
+bool any_host_window_open(const AppState& app);
 // The keyboard focus is in a text field.
 bool text_field_focused(ui_support::Ui& ui);
 

@@ -122,6 +122,70 @@ TEST(DialogHost, OrderOfDrawingHasNineteenWindowsEndingWithTheUnsavedQuestion) {
     EXPECT_EQ(order.back(), HostWindow::unsaved_changes);
 }
 
+// What each window does to the rest of the frame: the modal dialogs take the input and dim it, the
+// working windows take the input only, and the opening notice leaves the user working while files load
+// (the page may be switched or the tab closed meanwhile).
+TEST(DialogHost, EachWindowBlocksAndDimsByItsKind) {
+    struct Case {
+        const char* name;
+        std::function<void(AppState&)> open;
+        bool blocks, dims;
+    };
+    const Case cases[] = {
+        {"pending opens", [](AppState& a) { a.pending_opens.push_back(PendingOpen{"a.png"}); }, false, false},
+        {"import report",
+         [](AppState& a) {
+             a.import_report = std::pair{ImportReport{}, std::nullopt};
+         },
+         true, false},
+        {"missing fonts", [](AppState& a) { a.missing_fonts_window = MissingFontsWindow{}; }, true, false},
+        {"about", [](AppState& a) { a.about_open = true; }, true, true},
+        {"more info alone", [](AppState& a) { a.more_info_open = true; }, true, true},
+        {"preferences", [](AppState& a) { a.preferences_open = true; }, true, true},
+        {"shortcuts sheet", [](AppState& a) { a.shortcuts_shown = true; }, false, false},
+        {"find and replace", [](AppState& a) { a.find_replace = FindReplaceState{}; }, true, true},
+        {"rename layers", [](AppState& a) { a.batch_rename = BatchRenameState{}; }, true, true},
+        {"command prompt", [](AppState& a) { a.command_prompt = OffsetPathPrompt{}; }, true, true},
+        {"local variables", [](AppState& a) { a.variables_window = VariablesWindowState{}; }, true, false},
+        {"compare changes", [](AppState& a) { a.dev.compare = DevCompareState{}; }, true, false},
+        {"review and merge", [](AppState& a) { a.branch_review = BranchReviewState{}; }, true, false},
+        {"export", [](AppState& a) { a.export_dialog_open = true; }, true, true},
+        {"color profile", [](AppState& a) { a.color_profile_choice = ColorProfile::display_p3; }, true, true},
+        {"plugins window", [](AppState& a) { a.plugins.window_open = true; }, true, false},
+        {"plugin form", [](AppState& a) { a.plugins.form = PluginForm{}; }, true, false},
+        {"join", [](AppState& a) { a.live_share.join_dialog_text = ""; }, true, true},
+        {"publish", [](AppState& a) { a.live_share.publish_dialog = LivePublishDialog{}; }, true, true},
+        {"published, waiting for its session", [](AppState& a) { a.live_share.file_published = true; }, false,
+         false},
+        {"remove online file",
+         [](AppState& a) { a.live_share.online_remove_dialog = LiveRemoveOnlineFile{}; }, true, true},
+        {"rename online file",
+         [](AppState& a) { a.live_share.online_rename_dialog = LiveRenameOnlineFile{}; }, true, true},
+        {"unsaved question", [](AppState& a) { a.close_flow.state = CloseState::asking; }, true, true},
+    };
+    {
+        const AppState closed = app_with_document();
+        EXPECT_FALSE(any_host_window_open(closed));
+        EXPECT_FALSE(any_dialog_open(closed));
+        EXPECT_FALSE(dialog_dims_frame(closed));
+    }
+    for (const Case& c : cases) {
+        AppState app = app_with_document();
+        c.open(app);
+        EXPECT_EQ(any_dialog_open(app), c.blocks) << c.name;
+        EXPECT_EQ(dialog_dims_frame(app), c.dims) << c.name;
+        // A window that takes nothing still has the host drawn for it, except the popups' sheet and a
+        // notice not up yet.
+        const bool drawn = c.blocks || std::string_view(c.name) == "pending opens";
+        EXPECT_EQ(any_host_window_open(app), drawn) << c.name;
+    }
+    // A modal dialog over a working window dims the frame.
+    AppState both = app_with_document();
+    both.variables_window = VariablesWindowState{};
+    both.export_dialog_open = true;
+    EXPECT_TRUE(dialog_dims_frame(both));
+}
+
 TEST(DialogHost, FrameIsWhiteWithoutThemeAndMoreInfoIsClamped) {
     EXPECT_EQ(dialog_frame_fill(std::nullopt), (ui_support::Colour{255, 255, 255, 255}));
     EXPECT_EQ(dialog_frame_fill(ui_support::dark_tokens()), ui_support::dark_tokens()[1]);
