@@ -267,6 +267,7 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
                    ui.ppp());
         if (th.clicked) req.toggle_theme = true;
     }
+    req.drag_area = layout.drag_area;
     if (layout.drag_area) {
         const ui_support::Response d =
             ui.interact(ui_support::child_id(base, "titlebar_drag"), *layout.drag_area,

@@ -36,6 +36,7 @@ struct TabBarRequests {
     bool toggle_theme = false;
     std::optional<WindowButton> window_button;
     bool begin_window_drag = false;
+    std::optional<ui_support::Rect> drag_area;  // the bar's empty part that moves the window
     bool toggle_maximised = false;
     bool animating = false;
 };

@@ -171,6 +171,9 @@ int run_editor_main(int argc, char** argv) {
     ui_support::WindowOptions options;
     options.maximized = load_window_maximized(config);
     options.forced_gl = env("BRENDOSTA_GL");
+    // The desktop's frame unless asked otherwise: moving and resizing a window without it rests on the
+    // window manager taking the areas the editor hands over.
+    options.own_frame = env("BRENDOSTA_FRAME") == std::optional<std::string>("own");
     options.icon = load_window_icon();
     ui::install_app_icon(options.icon);
 
