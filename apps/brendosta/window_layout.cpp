@@ -630,6 +630,9 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     if (memory && text && !app.presenter)
         draw_tab_bar(app, rects.tab_bar, *text, *memory, tokens, input, ppp, now, window,
                      {0, 0, width, height});
+    else if (window.own_frame())  // no title bar (a presentation): only the border is the system's
+        window.set_frame_areas(
+            ui::own_frame_areas({0, 0, width, height}, window.fills_screen().value_or(false), std::nullopt));
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
     // Dropped files still run without the interface's text (the dialog host draws their notice otherwise).
     if ((!text || !memory) && !app.pending_opens.empty())
@@ -678,6 +681,10 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         menu = ui::frame_popups_input(app, state.popups, menu_in, typed, *measure);
         if (menu.repaint_after) window.request_repaint_after(*menu.repaint_after);
     }
+    // A menu under the pointer keeps its press from the window system.
+    if (window.own_frame() && menu.pointer_taken)
+        window.set_frame_areas(
+            ui::own_frame_areas({0, 0, width, height}, window.fills_screen().value_or(false), std::nullopt));
     // The context menu belongs to what had the keyboard focus when it opened (a layer row or the canvas).
     if (memory && app.context_menu) {
         const ui::KeyboardNav& nav = ui::keyboard_nav(*memory);
