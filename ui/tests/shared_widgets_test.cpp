@@ -300,6 +300,33 @@ TEST(PresetsField, TheButtonOpensAndClosesTheListWithoutEditingTheText) {
     EXPECT_TRUE(f.committed.empty());
 }
 
+TEST(PresetsField, TheListOpensAboveNearTheWindowsBottom) {
+    struct Case {
+        float top;
+        bool above;
+    };
+    for (const Case c : {Case{0, false}, Case{560, true}, Case{300, false}}) {
+        testing::HeadlessUi h;  // 600 high
+        std::optional<float> list_top;
+        auto draw = [&](ui_support::Ui& ui) {
+            ui.move_to({0, c.top});
+            presets_text_field(ui, key_id("size"), "1x", 52, [&](ui_support::Ui& u) {
+                list_top = u.layout_cursor().y;
+                u.allocate(40, 150);
+            });
+        };
+        h.frame(draw);
+        h.click(43, c.top + 12);
+        for (int i = 0; i < 4; ++i)
+            h.frame(draw);
+        ASSERT_TRUE(list_top) << c.top;
+        if (c.above)
+            EXPECT_LT(*list_top, c.top) << c.top;
+        else
+            EXPECT_GT(*list_top, c.top + 24) << c.top;
+    }
+}
+
 TEST(PresetsField, TheTextPartEditsAndCommits) {
     PresetsField f;
     f.frame();

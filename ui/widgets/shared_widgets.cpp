@@ -100,7 +100,14 @@ std::optional<std::string> presets_text_field_at(ui_support::Ui& ui, ui_support:
     const float cx = (button.x0 + button.x1) / 2, cy = (button.y0 + button.y1) / 2;
     paint_icon(ui.painter(), {cx - 6, cy - 6, cx + 6, cy + 6}, Icon::Chevron, t[9], ui.ppp());
     const ui_support::WidgetId list = presets_list_id(id);
-    dropdown_popup(ui, list, b, dropdown_popup_width(rect.width()), presets);
+    // Below the button, unless too little of the window is left there and more above: a list near the
+    // bottom would run out of the window. Either way it scrolls within the room it has.
+    constexpr float kListRoom = 200, kMargin = 8;
+    const Rect screen = ui.screen();
+    const float below = screen.y1 - button.y1 - kMargin, above = button.y0 - screen.y0 - kMargin;
+    const bool up = below < kListRoom && above > below;
+    dropdown_popup(ui, list, b, dropdown_popup_width(rect.width()), presets,
+                   std::max(up ? above : below, 1.0f), up);
     AccessNode node{AccessRole::button, std::string(tr("Presets")), {}, {}, {}, button};
     node.expanded = ImGui::IsPopupOpen(ui_support::imgui_id(list), ImGuiPopupFlags_None);
     node.has_popup = true;

@@ -36,8 +36,8 @@ ui_support::Response search_box(ui_support::Ui& ui, ui_support::WidgetId id, std
                                 std::string_view hint);
 
 // A 24-point text field with a presets button over its right 18 points: the button opens or closes a
-// drop-down below it holding `presets` (a choice closes it itself). The committed text, if any. The
-// allocating form takes the width from the layout cursor.
+// drop-down below it (above it near the window's bottom) holding `presets` (a choice closes it itself). The
+// committed text, if any. The allocating form takes the width from the layout cursor.
 std::optional<std::string> presets_text_field_at(ui_support::Ui& ui, ui_support::WidgetId id,
                                                  std::string_view current, ui_support::Rect rect,
                                                  const std::function<void(ui_support::Ui&)>& presets,
