@@ -101,6 +101,10 @@ void DrawListPainter::fill_rect(Rect r, Colour c, float radius) {
     list_->AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), im(c), radius);
 }
 
+void DrawListPainter::image(ImTextureID texture, Rect r, Colour tint) {
+    list_->AddImage(texture, ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), ImVec2(0, 0), ImVec2(1, 1), im(tint));
+}
+
 void DrawListPainter::stroke_rect(Rect r, Colour c, float radius, float width) {
     const ShapeTexture texture(list_, shape_texture());
     // Inside the rectangle, so a 1-point outline stays within its cell.

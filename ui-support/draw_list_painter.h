@@ -45,6 +45,8 @@ class DrawListPainter final : public Painter {
     // The list's vertex count; turning moves the vertices added since, glyph quads included.
     std::size_t shape_mark() const override;
     void rotate_since(std::size_t mark, Point pivot, float angle) override;
+    // A texture over the rectangle, coordinates (0, 0)–(1, 1), tinted.
+    void image(ImTextureID texture, Rect r, Colour tint);
     // Draws into another list from now on (a pop-up window's); the list drawn into until now.
     ImDrawList* swap_list(ImDrawList* list) {
         stamps_.clear();

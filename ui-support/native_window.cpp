@@ -16,6 +16,12 @@
 
 namespace brendosta::ui_support {
 
+std::optional<FrameHit> frame_hit_at(const std::vector<FrameArea>& areas, float x, float y) {
+    for (const FrameArea& a : areas)
+        if (x >= a.x0 && x <= a.x1 && y >= a.y0 && y <= a.y1) return a.hit;
+    return std::nullopt;
+}
+
 namespace {
 
 std::atomic<Uint32> g_wake_event{0};
@@ -41,6 +47,7 @@ tl::expected<Window, std::string> open_window(const WindowOptions& o, GlKind kin
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    if (o.own_frame) flags |= SDL_WINDOW_BORDERLESS;
     Window w;
     w.kind = kind;
     w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
@@ -69,9 +76,58 @@ tl::expected<Window, std::string> open_window(const WindowOptions& o, GlKind kin
     return w;
 }
 
+SDL_HitTestResult frame_hit_result(FrameHit hit) {
+    switch (hit) {
+        case FrameHit::drag:
+            return SDL_HITTEST_DRAGGABLE;
+        case FrameHit::north:
+            return SDL_HITTEST_RESIZE_TOP;
+        case FrameHit::south:
+            return SDL_HITTEST_RESIZE_BOTTOM;
+        case FrameHit::west:
+            return SDL_HITTEST_RESIZE_LEFT;
+        case FrameHit::east:
+            return SDL_HITTEST_RESIZE_RIGHT;
+        case FrameHit::north_west:
+            return SDL_HITTEST_RESIZE_TOPLEFT;
+        case FrameHit::north_east:
+            return SDL_HITTEST_RESIZE_TOPRIGHT;
+        case FrameHit::south_west:
+            return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+        case FrameHit::south_east:
+            return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    }
+    return SDL_HITTEST_NORMAL;
+}
+
 class Control final : public WindowControl {
   public:
-    explicit Control(SDL_Window* w) : window_(w) {}
+    Control(SDL_Window* w, bool own_frame) : window_(w), own_frame_(own_frame) {
+        // SDL asks on the thread that pumps the events, the same one that sets the areas.
+        if (own_frame_) SDL_SetWindowHitTest(window_, &Control::hit_test, this);
+    }
+    ~Control() override {
+        if (own_frame_) SDL_SetWindowHitTest(window_, nullptr, nullptr);
+    }
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    bool own_frame() const override { return own_frame_; }
+    std::optional<bool> fills_screen() const override {
+        return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0;
+    }
+    void set_frame_areas(std::vector<FrameArea> areas) override { areas_ = std::move(areas); }
+    void minimise() override { SDL_MinimizeWindow(window_); }
+    void toggle_maximised() override {
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)
+            SDL_RestoreWindow(window_);
+        else
+            SDL_MaximizeWindow(window_);
+    }
+    void ask_to_close() override {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
     void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
     void request_repaint_after(double seconds) override {
         double s = std::max(0.0, seconds);
@@ -165,7 +221,14 @@ class Control final : public WindowControl {
     bool close_ = false;
 
   private:
+    static SDL_HitTestResult hit_test(SDL_Window*, const SDL_Point* p, void* data) {
+        const auto* self = static_cast<const Control*>(data);
+        const auto hit = frame_hit_at(self->areas_, static_cast<float>(p->x), static_cast<float>(p->y));
+        return hit ? frame_hit_result(*hit) : SDL_HITTEST_NORMAL;
+    }
     SDL_Window* window_;
+    bool own_frame_ = false;
+    std::vector<FrameArea> areas_;
     std::vector<InputEvent> synthesised_;
     bool hovering_ = false;
     std::optional<std::array<Atom, 4>> atoms_;
@@ -566,7 +629,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
     }
     g_wake_event.store(SDL_RegisterEvents(1));
 
-    Control control(w.window);
+    Control control(w.window, options.own_frame);
     InputQueue input;
     const Uint64 start = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -24,6 +24,27 @@ struct WindowIcon {
     std::vector<std::uint8_t> rgba;
 };
 
+// Where a window without the system's frame lets the window system take a press itself: the title
+// bar's drag area moves the window, the border's zones resize it. Window points.
+enum class FrameHit : std::uint8_t {
+    drag,
+    north,
+    south,
+    west,
+    east,
+    north_west,
+    north_east,
+    south_west,
+    south_east
+};
+struct FrameArea {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    FrameHit hit = FrameHit::drag;
+    bool operator==(const FrameArea&) const = default;
+};
+// The first area holding the point (edges included).
+std::optional<FrameHit> frame_hit_at(const std::vector<FrameArea>& areas, float x, float y);
+
 struct WindowOptions {
     std::string title = "Pelto";
     int width = 1440;  // logical points
@@ -33,6 +54,9 @@ struct WindowOptions {
     bool maximized = true;
     std::optional<std::string> forced_gl;  // "gl3" or "gl2"
     std::optional<WindowIcon> icon;
+    // No system frame: the application draws the title bar with the window's buttons and hands over
+    // its frame areas every frame.
+    bool own_frame = false;
 };
 
 // A frame the window captured: premultiplied RGBA rows from the top, in pixels.
@@ -87,6 +111,16 @@ class WindowControl {
                                      std::optional<std::pair<float, float>> warp_to) = 0;
     // Files are being dragged over the window (the drag's hover messages seen, its drop or leave not yet).
     virtual bool files_hovering() const { return false; }
+    // The window has no system frame (WindowOptions::own_frame).
+    virtual bool own_frame() const { return false; }
+    // Maximized or full screen; none when the window system does not say.
+    virtual std::optional<bool> fills_screen() const { return std::nullopt; }
+    // The frame areas from now on, in the order they are tried.
+    virtual void set_frame_areas(std::vector<FrameArea> areas) { (void)areas; }
+    virtual void minimise() {}
+    virtual void toggle_maximised() {}
+    // As if the user closed the window through the system: the close hook decides.
+    virtual void ask_to_close() {}
     // Synthesised input, taken after the OS's own from the next frame on, as if the OS had sent it.
     virtual void queue_input(std::vector<InputEvent> events) { (void)events; }
 };

@@ -271,6 +271,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         const ui_support::Response d =
             ui.interact(ui_support::child_id(base, "titlebar_drag"), *layout.drag_area,
                         ui_support::Sense::click_and_drag, false);
+        // Only while nothing lies over it: a press there no longer reaches the interface.
+        if (d.hovered) req.drag_area = layout.drag_area;
         if (d.drag_started) req.begin_window_drag = true;
         if (d.double_clicked) req.toggle_maximised = true;
     }

@@ -36,6 +36,8 @@ struct TabBarRequests {
     bool toggle_theme = false;
     std::optional<WindowButton> window_button;
     bool begin_window_drag = false;
+    // The bar's empty part that moves the window, while the pointer is over it and nothing above it.
+    std::optional<ui_support::Rect> drag_area;
     bool toggle_maximised = false;
     bool animating = false;
 };

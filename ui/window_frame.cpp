@@ -24,6 +24,39 @@ std::optional<ResizeDirection> resize_zone_at(std::span<const ResizeZone> zones,
     return std::nullopt;
 }
 
+std::vector<ui_support::FrameArea> own_frame_areas(ui_support::Rect window, bool maximized_or_fullscreen,
+                                                   std::optional<ui_support::Rect> drag_area) {
+    using H = ui_support::FrameHit;
+    std::vector<ui_support::FrameArea> out;
+    for (const ResizeZone& z : window_resize_zones(window, maximized_or_fullscreen)) {
+        // The directions are declared in the same order as the hits after `drag`.
+        const auto hit = static_cast<H>(static_cast<int>(z.direction) + 1);
+        out.push_back({z.rect.x0, z.rect.y0, z.rect.x1, z.rect.y1, hit});
+    }
+    if (drag_area) out.push_back({drag_area->x0, drag_area->y0, drag_area->x1, drag_area->y1, H::drag});
+    return out;
+}
+
+ui_support::WindowControl::Cursor resize_cursor(ResizeDirection direction) {
+    using C = ui_support::WindowControl::Cursor;
+    using D = ResizeDirection;
+    switch (direction) {
+        case D::north:
+        case D::south:
+            return C::resize_vertical;
+        case D::west:
+        case D::east:
+            return C::resize_horizontal;
+        case D::north_west:
+        case D::south_east:
+            return C::resize_nwse;
+        case D::north_east:
+        case D::south_west:
+            return C::resize_nesw;
+    }
+    return C::arrow;
+}
+
 ui_support::Colour tab_bar_fill(const ui_support::ThemeTokens& tokens) {
     return tokens[26];
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "ui-support/native_window.h"
 #include "ui-support/theme.h"
 #include "ui-support/ui.h"
 
@@ -30,6 +31,13 @@ struct ResizeZone {
 std::vector<ResizeZone> window_resize_zones(ui_support::Rect window, bool maximized_or_fullscreen);
 // The zone under a point, for the window system's hit test.
 std::optional<ResizeDirection> resize_zone_at(std::span<const ResizeZone> zones, ui_support::Point p);
+
+// What the window system takes under the application's own frame, in the order tried: the resize zones
+// (none while maximized or full screen), then the title bar's drag area.
+std::vector<ui_support::FrameArea> own_frame_areas(ui_support::Rect window, bool maximized_or_fullscreen,
+                                                   std::optional<ui_support::Rect> drag_area);
+// The pointer's shape over a resize zone.
+ui_support::WindowControl::Cursor resize_cursor(ResizeDirection direction);
 
 // The tab bar's fill: token 26.
 ui_support::Colour tab_bar_fill(const ui_support::ThemeTokens& tokens);

@@ -41,6 +41,7 @@
 #include "ui-support/widget_memory.h"
 #include "ui/a11y/atspi_bridge.h"
 #include "ui/a11y/focus_ring.h"
+#include "ui/app_icon.h"
 #include "ui/app_state.h"
 #include "ui/async_commands.h"
 #include "ui/autosave.h"
@@ -170,7 +171,11 @@ int run_editor_main(int argc, char** argv) {
     ui_support::WindowOptions options;
     options.maximized = load_window_maximized(config);
     options.forced_gl = env("BRENDOSTA_GL");
+    // The desktop's frame unless asked otherwise: moving and resizing a window without it rests on the
+    // window manager taking the areas the editor hands over.
+    options.own_frame = env("BRENDOSTA_FRAME") == std::optional<std::string>("own");
     options.icon = load_window_icon();
+    ui::install_app_icon(options.icon);
 
     FrameLogic logic;
     WindowToolkit toolkit;

@@ -546,17 +546,31 @@ void draw_overlays(ui::AppState& app, ui_support::InterfaceText& text, ui_suppor
 }
 
 // The title bar and the document tabs; what was clicked runs once the bar is drawn.
+// Under the application's own frame the bar holds the window's buttons, and the window system is told
+// where its border and the bar's empty part are.
 void draw_tab_bar(ui::AppState& app, const ui::CanvasRect& bar, ui_support::InterfaceText& text,
                   ui_support::WidgetMemory& memory, const ui_support::ThemeTokens& tokens,
-                  const ui_support::FrameInput& input, float ppp, double now) {
+                  const ui_support::FrameInput& input, float ppp, double now,
+                  ui_support::WindowControl& control, ui_support::Rect screen) {
     const PanelWindow window{text, memory, tokens, input, ppp, now};
-    const ui::TabBarContext context;
+    ui::TabBarContext context;
+    const bool fills_screen = control.fills_screen().value_or(false);
+    if (control.own_frame()) {
+        context.chrome = ui::WindowChrome::custom;
+        context.maximized = fills_screen;
+    }
     ui::TabBarRequests requests;
     window("tab_bar", region_rect(bar), 0, false, [&](ui_support::Ui& ui) {
         ui.painter().fill_rect(region_rect(bar), ui::tab_bar_fill(tokens), 0);
         requests = ui::draw_title_and_tab_bar(app, ui, region_rect(bar), context);
     });
     ui::run_tab_bar_requests(app, requests, context);
+    if (!control.own_frame()) return;
+    control.set_frame_areas(ui::own_frame_areas(screen, fills_screen, requests.drag_area));
+    if (requests.window_button == ui::WindowButton::minimise) control.minimise();
+    if (requests.window_button == ui::WindowButton::maximise || requests.toggle_maximised)
+        control.toggle_maximised();
+    if (requests.window_button == ui::WindowButton::close) control.ask_to_close();
 }
 
 // The bottom toolbar and the help button over the canvas, each in a toolkit window just its size, so the
@@ -614,7 +628,11 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         if (text) draw_left_side(app, rects, *text, *memory, tokens, input, ppp, now);
     }
     if (memory && text && !app.presenter)
-        draw_tab_bar(app, rects.tab_bar, *text, *memory, tokens, input, ppp, now);
+        draw_tab_bar(app, rects.tab_bar, *text, *memory, tokens, input, ppp, now, window,
+                     {0, 0, width, height});
+    else if (window.own_frame())  // no title bar (a presentation): only the border is the system's
+        window.set_frame_areas(
+            ui::own_frame_areas({0, 0, width, height}, window.fills_screen().value_or(false), std::nullopt));
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
     // Dropped files still run without the interface's text (the dialog host draws their notice otherwise).
     if ((!text || !memory) && !app.pending_opens.empty())
@@ -663,6 +681,10 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         menu = ui::frame_popups_input(app, state.popups, menu_in, typed, *measure);
         if (menu.repaint_after) window.request_repaint_after(*menu.repaint_after);
     }
+    // A menu under the pointer keeps its press from the window system.
+    if (window.own_frame() && menu.pointer_taken)
+        window.set_frame_areas(
+            ui::own_frame_areas({0, 0, width, height}, window.fills_screen().value_or(false), std::nullopt));
     // The context menu belongs to what had the keyboard focus when it opened (a layer row or the canvas).
     if (memory && app.context_menu) {
         const ui::KeyboardNav& nav = ui::keyboard_nav(*memory);
@@ -800,6 +822,14 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         ui::paint_menu_steps(painter, steps, text->galleys(), ppp);
         if (menu.pointer_taken) {
             window.set_cursor(ui_support::WindowControl::Cursor::arrow);
+            return;
+        }
+    }
+    if (window.own_frame() && in.pointer_x && in.pointer_y) {
+        const auto zones =
+            ui::window_resize_zones({0, 0, width, height}, window.fills_screen().value_or(false));
+        if (const auto zone = ui::resize_zone_at(zones, {*in.pointer_x, *in.pointer_y})) {
+            window.set_cursor(ui::resize_cursor(*zone));
             return;
         }
     }

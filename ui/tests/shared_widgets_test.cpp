@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -254,6 +255,170 @@ TEST(DragGhost, ABoxAtThePointerAroundTheLabel) {
     EXPECT_EQ(fill[0]->rect.y0, 60);
     EXPECT_EQ(fill[0]->rect.width(), text[0]->galley->width + 16);
     EXPECT_EQ(h.painter.of_kind(PaintShape::Kind::stroke_rect)[0]->colour, kFocusColour);
+}
+
+// A 52-point presets field at the top left: the button covers x 34..52.
+struct PresetsField {
+    testing::HeadlessUi h;
+    std::string value = "2x";
+    std::vector<std::string> committed;
+    int list_frames = 0;
+    void frame() {
+        h.frame([&](ui_support::Ui& ui) {
+            const auto body = [&](ui_support::Ui&) { ++list_frames; };
+            if (auto t = presets_text_field(ui, key_id("size"), value, 52, body, "Size"))
+                committed.push_back(*t);
+        });
+    }
+    void click(float x) {
+        h.click(x, 12);
+        for (int i = 0; i < 3; ++i)
+            frame();
+    }
+    AccessNode button() { return accessibility_frame(h.memory).nodes.at(presets_button_id(key_id("size"))); }
+    bool editing() const {
+        return h.memory.get<std::string>(ui_support::child_id(key_id("size"), "buf")).has_value();
+    }
+};
+
+TEST(PresetsField, TheButtonOpensAndClosesTheListWithoutEditingTheText) {
+    PresetsField f;
+    f.frame();
+    EXPECT_EQ(f.button().name, "Presets");
+    EXPECT_EQ(f.button().bounds, (Rect{34, 0, 52, 24}));
+    EXPECT_EQ(f.button().expanded, std::optional<bool>(false));
+    f.click(43);
+    EXPECT_GT(f.list_frames, 0);
+    EXPECT_EQ(f.button().expanded, std::optional<bool>(true));
+    EXPECT_FALSE(f.editing());
+    f.click(43);  // a second click closes it
+    const int shown = f.list_frames;
+    f.frame();
+    EXPECT_EQ(f.list_frames, shown);
+    EXPECT_EQ(f.button().expanded, std::optional<bool>(false));
+    EXPECT_FALSE(f.editing());
+    EXPECT_TRUE(f.committed.empty());
+}
+
+TEST(PresetsField, TheListOpensAboveNearTheWindowsBottom) {
+    struct Case {
+        float top;
+        bool above;
+    };
+    for (const Case c : {Case{0, false}, Case{560, true}, Case{300, false}}) {
+        testing::HeadlessUi h;  // 600 high
+        std::optional<float> list_top;
+        auto draw = [&](ui_support::Ui& ui) {
+            ui.move_to({0, c.top});
+            presets_text_field(ui, key_id("size"), "1x", 52, [&](ui_support::Ui& u) {
+                list_top = u.layout_cursor().y;
+                u.allocate(40, 150);
+            });
+        };
+        h.frame(draw);
+        h.click(43, c.top + 12);
+        for (int i = 0; i < 4; ++i)
+            h.frame(draw);
+        ASSERT_TRUE(list_top) << c.top;
+        if (c.above)
+            EXPECT_LT(*list_top, c.top) << c.top;
+        else
+            EXPECT_GT(*list_top, c.top + 24) << c.top;
+    }
+}
+
+TEST(PresetsField, TheTextPartEditsAndCommits) {
+    PresetsField f;
+    f.frame();
+    f.click(10);
+    EXPECT_TRUE(f.editing());
+    EXPECT_EQ(f.list_frames, 0);
+    f.h.type("3x");
+    f.h.key("Enter");
+    for (int i = 0; i < 3; ++i)
+        f.frame();
+    EXPECT_EQ(f.committed, (std::vector<std::string>{"3x"}));
+    EXPECT_EQ(f.list_frames, 0);
+}
+
+TEST(PresetsField, TheButtonsHoverFillAndChevron) {
+    PresetsField f;
+    f.h.move(43, 12);
+    f.frame();
+    f.frame();
+    const auto fills = f.h.painter.of_kind(PaintShape::Kind::fill_rect);
+    const auto hover = std::find_if(fills.begin(), fills.end(), [](const PaintShape* s) {
+        return s->rect == Rect{36, 2, 50, 22};
+    });
+    ASSERT_NE(hover, fills.end());
+    EXPECT_EQ((*hover)->colour, ui_support::light_tokens()[10]);
+    EXPECT_EQ((*hover)->radius, 4);
+    // Away from it: no fill there, and the field keeps its own hover outline off the button.
+    f.h.move(400, 300);
+    f.frame();
+    for (const PaintShape* s : f.h.painter.of_kind(PaintShape::Kind::fill_rect))
+        EXPECT_NE(s->rect, (Rect{36, 2, 50, 22}));
+    // The chevron stays inside the 12-point square at the button's centre, in slot 9.
+    bool drawn = false;
+    for (const PaintShape& s : f.h.painter.shapes()) {
+        if (s.colour != ui_support::light_tokens()[9]) continue;
+        for (const ui_support::Point& p : s.points) {
+            drawn = true;
+            EXPECT_GE(p.x, 37 - 0.01f);
+            EXPECT_LE(p.x, 49 + 0.01f);
+            EXPECT_GE(p.y, 6 - 0.01f);
+            EXPECT_LE(p.y, 18 + 0.01f);
+        }
+    }
+    EXPECT_TRUE(drawn);
+}
+
+TEST(ShortcutCells, ColumnsOfConsecutiveCellsSideBySide) {
+    struct Case {
+        std::size_t count, per_column;
+        std::vector<std::pair<std::size_t, std::size_t>> columns;
+    };
+    const Case cases[] = {
+        {5, 2, {{0, 2}, {2, 4}, {4, 5}}},
+        {4, 2, {{0, 2}, {2, 4}}},
+        {3, 0, {{0, 1}, {1, 2}, {2, 3}}},  // none per column counts as one
+        {2, 9, {{0, 2}}},
+        {0, 3, {}},
+    };
+    for (const Case& c : cases) {
+        testing::HeadlessUi h;
+        std::vector<std::pair<std::size_t, std::size_t>> columns;
+        std::vector<Rect> cells;
+        ui_support::Point start, after;
+        h.frame([&](ui_support::Ui& ui) {
+            ui.move_to({10, 10});
+            start = ui.layout_cursor();
+            shortcut_cell_rows(ui, 24, c.count, c.per_column,
+                               [&](ui_support::Ui& u, std::size_t a, std::size_t b) {
+                                   columns.emplace_back(a, b);
+                                   for (std::size_t i = a; i < b; ++i)
+                                       cells.push_back(u.allocate(60 + 10 * static_cast<float>(a), 28));
+                               });
+            after = ui.layout_cursor();
+        });
+        EXPECT_EQ(columns, c.columns) << c.count << "/" << c.per_column;
+        if (c.count == 0) {
+            EXPECT_EQ(after, start);
+            continue;
+        }
+        std::size_t k = 0;
+        float x = 10;
+        for (const auto& [a, b] : columns) {
+            for (std::size_t i = a; i < b; ++i, ++k) {
+                EXPECT_EQ(cells[k].x0, x) << k;
+                EXPECT_EQ(cells[k].y0, 10 + 28 * static_cast<float>(i - a)) << k;  // no gap down a column
+            }
+            x += 60 + 10 * static_cast<float>(a) + 24;
+        }
+        // The rows after it start below the tallest column.
+        const std::size_t tallest = std::min(std::max<std::size_t>(c.per_column, 1), c.count);
+        EXPECT_GE(after.y, 10 + 28 * static_cast<float>(tallest));
+    }
 }
 
 TEST(SelectAll, TheWholeTextWithTheCaretAtTheEnd) {

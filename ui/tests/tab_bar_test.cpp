@@ -142,6 +142,28 @@ TEST(TabBarDrawing, CustomChromeDrawsWindowButtons) {
     ASSERT_TRUE(f.h.memory.size() > 0);
 }
 
+TEST(TabBarDrawing, TheDragAreaGoesToTheWindowSystemOnlyUnderThePointer) {
+    BarFixture f({{"Plan", false}});
+    f.context.chrome = WindowChrome::custom;
+    f.h.move(600, 20);  // the bar's empty middle
+    f.frame();
+    f.frame();
+    ASSERT_TRUE(f.last.drag_area);
+    EXPECT_TRUE(f.last.drag_area->contains({600, 20}));
+    for (const auto& [x, y] :
+         {std::pair{20.0f, 20.0f}, std::pair{1000.0f - 23, 20.0f}, std::pair{600.0f, 200.0f}}) {
+        f.h.move(x, y);  // Home, the Close button, below the bar
+        f.frame();
+        f.frame();
+        EXPECT_FALSE(f.last.drag_area) << x << ", " << y;
+    }
+    BarFixture native({{"Plan", false}});
+    native.h.move(600, 20);
+    native.frame();
+    native.frame();
+    EXPECT_FALSE(native.last.drag_area);
+}
+
 }  // namespace
 }  // namespace brendosta::ui
 

@@ -29,6 +29,36 @@ TEST(WindowFrame, ResizeZonesOnlyForARestoredWindow) {
     EXPECT_EQ(resize_zone_at(zones, {400, 300}), std::nullopt);
 }
 
+TEST(WindowFrame, TheWindowSystemTakesTheBorderFirstThenTheDragArea) {
+    using H = ui_support::FrameHit;
+    const ui_support::Rect drag{300, 0, 700, 40};
+    const auto areas = own_frame_areas({0, 0, 800, 600}, false, drag);
+    ASSERT_EQ(areas.size(), 9u);
+    EXPECT_EQ(areas.back(), (ui_support::FrameArea{300, 0, 700, 40, H::drag}));
+    struct Case {
+        float x, y;
+        std::optional<H> hit;
+    };
+    for (const Case& c : {Case{400, 2, H::north}, Case{400, 598, H::south}, Case{2, 300, H::west},
+                          Case{798, 300, H::east}, Case{1, 1, H::north_west}, Case{799, 1, H::north_east},
+                          Case{1, 599, H::south_west}, Case{799, 599, H::south_east}, Case{400, 20, H::drag},
+                          Case{200, 20, std::nullopt}, Case{400, 300, std::nullopt}})
+        EXPECT_EQ(ui_support::frame_hit_at(areas, c.x, c.y), c.hit) << c.x << ", " << c.y;
+    // Maximized: only the bar moves the window; without a drag area nothing is the system's.
+    const auto maximized = own_frame_areas({0, 0, 800, 600}, true, drag);
+    ASSERT_EQ(maximized.size(), 1u);
+    EXPECT_EQ(ui_support::frame_hit_at(maximized, 400, 2), H::drag);
+    EXPECT_TRUE(own_frame_areas({0, 0, 800, 600}, true, std::nullopt).empty());
+    using C = ui_support::WindowControl::Cursor;
+    using D = ResizeDirection;
+    for (const auto& [d, cursor] :
+         {std::pair{D::north, C::resize_vertical}, std::pair{D::south, C::resize_vertical},
+          std::pair{D::west, C::resize_horizontal}, std::pair{D::east, C::resize_horizontal},
+          std::pair{D::north_west, C::resize_nwse}, std::pair{D::south_east, C::resize_nwse},
+          std::pair{D::north_east, C::resize_nesw}, std::pair{D::south_west, C::resize_nesw}})
+        EXPECT_EQ(resize_cursor(d), cursor);
+}
+
 TEST(WindowFrame, WhereADraggedTabLands) {
     const std::vector<TabSlot> tabs = {{0, {0, 0, 100, 40}}, {1, {100, 0, 200, 40}}, {2, {200, 0, 300, 40}}};
     EXPECT_EQ(tab_drop_position(tabs, 0, 160), (TabDrop{1, 200}));

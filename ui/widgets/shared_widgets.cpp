@@ -1,8 +1,15 @@
 #include "ui/widgets/shared_widgets.h"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
 #include "ui/icons/icons.h"
+#include "ui/right/design_layout.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/text_editor.h"
+#include "ui/widgets/text_fields.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
@@ -67,8 +74,71 @@ ui_support::Response search_box(ui_support::Ui& ui, ui_support::WidgetId id, std
     return resp;
 }
 
+ui_support::WidgetId presets_button_id(ui_support::WidgetId field) {
+    return ui_support::child_id(field, "presets");
+}
+
+ui_support::WidgetId presets_list_id(ui_support::WidgetId field) {
+    return ui_support::child_id(field, "presets_list");
+}
+
+std::optional<std::string> presets_text_field_at(ui_support::Ui& ui, ui_support::WidgetId id,
+                                                 std::string_view current, Rect rect,
+                                                 const std::function<void(ui_support::Ui&)>& presets,
+                                                 std::string_view accessible_label) {
+    constexpr float kButtonWidth = 18;
+    const auto& t = ui.tokens();
+    const Rect button{std::max(rect.x0, rect.x1 - kButtonWidth), rect.y0, rect.x1, rect.y1};
+    // The button takes the pointer first, so a press on it never also starts the field's edit.
+    const ui_support::WidgetId button_id = presets_button_id(id);
+    const ui_support::Response b = ui.interact(button_id, button, ui_support::Sense::click);
+    std::optional<std::string> committed = inline_text_field(ui, id, current, rect, {}, accessible_label);
+    if (b.hovered) {
+        ui.painter().fill_rect({button.x0 + 2, button.y0 + 2, button.x1 - 2, button.y1 - 2}, t[10], 4);
+        ui.set_tooltip(button_id, tr("Presets"));
+    }
+    const float cx = (button.x0 + button.x1) / 2, cy = (button.y0 + button.y1) / 2;
+    paint_icon(ui.painter(), {cx - 6, cy - 6, cx + 6, cy + 6}, Icon::Chevron, t[9], ui.ppp());
+    const ui_support::WidgetId list = presets_list_id(id);
+    // Below the button, unless too little of the window is left there and more above: a list near the
+    // bottom would run out of the window. Either way it scrolls within the room it has.
+    constexpr float kListRoom = 200, kMargin = 8;
+    const Rect screen = ui.screen();
+    const float below = screen.y1 - button.y1 - kMargin, above = button.y0 - screen.y0 - kMargin;
+    const bool up = below < kListRoom && above > below;
+    dropdown_popup(ui, list, b, dropdown_popup_width(rect.width()), presets,
+                   std::max(up ? above : below, 1.0f), up);
+    AccessNode node{AccessRole::button, std::string(tr("Presets")), {}, {}, {}, button};
+    node.expanded = ImGui::IsPopupOpen(ui_support::imgui_id(list), ImGuiPopupFlags_None);
+    node.has_popup = true;
+    record_node(ui.memory(), button_id, std::move(node));
+    return committed;
+}
+
+std::optional<std::string> presets_text_field(ui_support::Ui& ui, ui_support::WidgetId id,
+                                              std::string_view current, float width,
+                                              const std::function<void(ui_support::Ui&)>& presets,
+                                              std::string_view accessible_label) {
+    const Rect r = ui.allocate(width, kControlHeight);
+    return presets_text_field_at(ui, id, current, r, presets, accessible_label);
+}
+
 ui_support::Response shortcuts_search_field(ui_support::Ui& ui, std::string& search) {
     return search_box(ui, ui_support::key_id("shortcuts_search"), search, 180, tr("Search shortcuts"));
+}
+
+void shortcut_cell_rows(ui_support::Ui& ui, float spacing, std::size_t count, std::size_t per_column,
+                        const std::function<void(ui_support::Ui&, std::size_t, std::size_t)>& column) {
+    if (count == 0) return;
+    const std::size_t n = std::max<std::size_t>(per_column, 1);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing, 0));
+    for (std::size_t first = 0; first < count; first += n) {
+        if (first > 0) ImGui::SameLine(0, spacing);
+        ImGui::BeginGroup();
+        column(ui, first, std::min(first + n, count));
+        ImGui::EndGroup();
+    }
+    ImGui::PopStyleVar();
 }
 
 void variable_picker_title(ui_support::Ui& ui, ui_support::Colour colour) {

@@ -4,6 +4,9 @@
 // search box with the frameless edit inside it. They keep no state of their own: what lasts between
 // frames lives in the widget memory under the caller's id.
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +35,30 @@ ui_support::Response boxed_text_edit(ui_support::Ui& ui, ui_support::Rect rect, 
 ui_support::Response search_box(ui_support::Ui& ui, ui_support::WidgetId id, std::string& text, float width,
                                 std::string_view hint);
 
+// A 24-point text field with a presets button over its right 18 points: the button opens or closes a
+// drop-down below it (above it near the window's bottom) holding `presets` (a choice closes it itself). The
+// committed text, if any. The allocating form takes the width from the layout cursor.
+std::optional<std::string> presets_text_field_at(ui_support::Ui& ui, ui_support::WidgetId id,
+                                                 std::string_view current, ui_support::Rect rect,
+                                                 const std::function<void(ui_support::Ui&)>& presets,
+                                                 std::string_view accessible_label = {});
+std::optional<std::string> presets_text_field(ui_support::Ui& ui, ui_support::WidgetId id,
+                                              std::string_view current, float width,
+                                              const std::function<void(ui_support::Ui&)>& presets,
+                                              std::string_view accessible_label = {});
+// The presets button's id and its list's, derived from the field's.
+ui_support::WidgetId presets_button_id(ui_support::WidgetId field);
+ui_support::WidgetId presets_list_id(ui_support::WidgetId field);
+
 // The search row of the "Keyboard shortcuts" window: 180 points, hint "Search shortcuts"; typing edits
 // the search text directly.
 ui_support::Response shortcuts_search_field(ui_support::Ui& ui, std::string& search);
+// The shortcut cells [0, count) as columns of `per_column` cells (1 when 0; the last may be shorter), side
+// by side `spacing` apart and top-aligned, no space between the cells of a column; `column` lays out the
+// cells [first, end) of one column top-down. Nothing for no cells.
+void shortcut_cell_rows(
+    ui_support::Ui& ui, float spacing, std::size_t count, std::size_t per_column,
+    const std::function<void(ui_support::Ui&, std::size_t first, std::size_t end)>& column);
 // "Variables" in the semibold face at 11 points: the variable picker's title row.
 void variable_picker_title(ui_support::Ui& ui, ui_support::Colour colour);
 

@@ -16,6 +16,7 @@
 #include "ui/right/design_layout.h"
 #include "ui/right/export_options.h"
 #include "ui/right/export_options_draw.h"
+#include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -54,30 +55,17 @@ void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const Exp
     float x = area.x0;
     const std::uint64_t index = target.index;
     if (l.size_field) {
-        // The size text, and at its right end a chevron that offers the presets.
-        constexpr float kChevron = 14;
-        const Rect field{x, area.y0, x + kExportSizeWidth - kChevron, area.y1};
-        if (auto text = inline_text_field(ui, keyed_number("export_size", index),
-                                          model::format_export_size(s.size), field, "1x", tr("Size")))
+        const Rect field{x, area.y0, x + kExportSizeWidth, area.y1};
+        const auto presets = [&](Ui& pu) {
+            const std::vector<std::string> choices = export_size_presets();
+            if (auto preset = string_choice_popup(pu, keyed_number("export_size_item", index), choices)) {
+                run(app, export_size_edit(target, s.size, *preset));
+                ImGui::CloseCurrentPopup();
+            }
+        };
+        if (auto text = presets_text_field_at(ui, keyed_number("export_size", index),
+                                              model::format_export_size(s.size), field, presets, tr("Size")))
             run(app, export_size_edit(target, s.size, *text));
-        const Rect chevron{field.x1, area.y0, x + kExportSizeWidth, area.y1};
-        const Response presets =
-            ui.interact(keyed_number("export_size_presets", index), chevron, Sense::click);
-        if (presets.hovered) {
-            ui.painter().fill_rect(chevron, ui.tokens()[10], kFieldRadius);
-            ui.set_tooltip(presets.id, tr("Size presets"));
-        }
-        const float cy = (chevron.y0 + chevron.y1) / 2, cx = (chevron.x0 + chevron.x1) / 2;
-        paint_icon(ui.painter(), {cx - 5, cy - 5, cx + 5, cy + 5}, Icon::Chevron, ui.tokens()[9], ui.ppp());
-        dropdown_popup(
-            ui, keyed_number("export_size_menu", index), presets, dropdown_popup_width(kExportSizeWidth),
-            [&](Ui& pu) {
-                const std::vector<std::string> choices = export_size_presets();
-                if (auto preset = string_choice_popup(pu, keyed_number("export_size_item", index), choices)) {
-                    run(app, export_size_edit(target, s.size, *preset));
-                    ImGui::CloseCurrentPopup();
-                }
-            });
         x = field.x0 + kExportSizeWidth + kExportGap;
     }
     const Rect suffix{x, area.y0, x + l.suffix_width, area.y1};

@@ -13,6 +13,7 @@
 #include "format/file_preview.h"
 #include "ui-support/texture.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/app_icon.h"
 #include "ui/file_actions.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/home/home_model.h"
@@ -736,8 +737,7 @@ void sidebar(AppState& app, Ui& ui, Rect area) {
     const auto& t = ui.tokens();
     ui.painter().fill_rect({area.x0 + kHomeSidebarWidth, area.y0, area.x0 + kHomeSidebarWidth + 1, area.y1},
                            t[3], 0);
-    paint_icon(ui.painter(), {area.x0 + 12, area.y0 + 16, area.x0 + 44, area.y0 + 48}, Icon::Logo,
-               Colour{0, 135, 95, 255}, ui.ppp());
+    paint_app_icon(ui, {area.x0 + 12, area.y0 + 16, area.x0 + 44, area.y0 + 48});
     text_at(ui, "Pelto", 16, t[5], area.x0 + 52, area.y0 + 32, ui_support::FontFamily::brand);
     const Rect search{area.x0 + 8, area.y0 + 72, area.x0 + 232, area.y0 + 96};
     ui.move_to({search.x0, search.y0});
