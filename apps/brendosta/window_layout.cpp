@@ -392,7 +392,7 @@ bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRe
             return app.color_picker_target && ui::delete_gradient_stop_key(app, *memory);
         };
     }
-    ui::key_dispatch(app, keys, now, ui::keyboard_skip(app, false));
+    ui::key_dispatch(app, keys, now, ui::keyboard_skip(app, memory && ui::focus_takes_typing(*memory)));
     ui::CanvasFrameInput f = canvas_frame_input(app, in);
     f.memory = memory;
     f.prototype_input = [&canvas](ui::AppState& a, const ui::CanvasFrameInput& c) {
