@@ -661,7 +661,9 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     if (text) {
         measure = ui::galley_measure(text->galleys(), ppp);
         menu = ui::frame_popups_input(app, state.popups, menu_in, typed, *measure);
-        if (menu.repaint_after) ui::request_repaint_after_secs(app, *menu.repaint_after, "menus");
+        // Through the toolkit when there is one, so the request counts among the repaint causes.
+        if (menu.repaint_after && !ui::request_repaint_after_secs(app, *menu.repaint_after, "menus"))
+            window.request_repaint_after(*menu.repaint_after);
     }
     // The context menu belongs to what had the keyboard focus when it opened (a layer row or the canvas).
     if (memory && app.context_menu) {
