@@ -178,15 +178,27 @@ class Control final : public WindowControl {
         if (static_cast<bool>(SDL_GetRelativeMouseMode()) != relative)
             SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
         if (warp_to && window_)
-            SDL_WarpMouseInWindow(window_, static_cast<int>(std::lround(warp_to->first)),
-                                  static_cast<int>(std::lround(warp_to->second)));
+            SDL_WarpMouseInWindow(window_, static_cast<int>(std::lround(warp_to->first * zoom_)),
+                                  static_cast<int>(std::lround(warp_to->second * zoom_)));
     }
     void set_text_input_rect(float x, float y, float width, float height) override {
+        x *= zoom_, y *= zoom_, width *= zoom_, height *= zoom_;
         SDL_Rect r{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
                    std::max(1, static_cast<int>(std::lround(width))),
                    std::max(1, static_cast<int>(std::lround(height)))};
         SDL_SetTextInputRect(&r);
     }
+    std::optional<PixelSize> pixel_size() const override {
+        int lw = 0, lh = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window_, &lw, &lh);
+        SDL_GL_GetDrawableSize(window_, &pw, &ph);
+        if (lw <= 0 || lh <= 0) return std::nullopt;
+        return PixelSize{static_cast<double>(pw), static_cast<double>(ph), static_cast<double>(pw) / lw};
+    }
+    void set_interface_zoom(double zoom) override {
+        if (std::isfinite(zoom) && zoom > 0) zoom_ = static_cast<float>(zoom);
+    }
+    float zoom() const { return zoom_; }
     void set_cursor(Cursor cursor) override {
         static SDL_Cursor* cursors[kCursorCount] = {};
         const int i = static_cast<int>(cursor);
@@ -205,6 +217,7 @@ class Control final : public WindowControl {
         if (cursors[i] && SDL_GetCursor() != cursors[i]) SDL_SetCursor(cursors[i]);
     }
     FrameInput input_;
+    float zoom_ = 1;
     std::optional<bool> hidden() const override {
         const Uint32 flags = SDL_GetWindowFlags(window_);
         return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
@@ -309,15 +322,16 @@ std::string key_name(SDL_Keycode k) {
 }
 
 // The OS events that are input, in the order they came.
-void queue_sdl_event(InputQueue& q, const SDL_Event& e) {
+// Pointer positions come in window points and go on in interface points (`zoom` of them per point).
+void queue_sdl_event(InputQueue& q, const SDL_Event& e, float zoom) {
     InputEvent in;
     switch (e.type) {
         case SDL_MOUSEMOTION:
             in.kind = InputEvent::Kind::pointer_move;
-            in.x = static_cast<float>(e.motion.x);
-            in.y = static_cast<float>(e.motion.y);
-            in.dx = static_cast<float>(e.motion.xrel);
-            in.dy = static_cast<float>(e.motion.yrel);
+            in.x = static_cast<float>(e.motion.x) / zoom;
+            in.y = static_cast<float>(e.motion.y) / zoom;
+            in.dx = static_cast<float>(e.motion.xrel) / zoom;
+            in.dy = static_cast<float>(e.motion.yrel) / zoom;
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -325,8 +339,8 @@ void queue_sdl_event(InputQueue& q, const SDL_Event& e) {
             if (e.button.button > 5 || map[e.button.button] < 0) return;
             InputEvent pos;
             pos.kind = InputEvent::Kind::pointer_move;
-            pos.x = static_cast<float>(e.button.x);
-            pos.y = static_cast<float>(e.button.y);
+            pos.x = static_cast<float>(e.button.x) / zoom;
+            pos.y = static_cast<float>(e.button.y) / zoom;
             q.push(pos);
             in.kind = InputEvent::Kind::button;
             in.index = static_cast<std::size_t>(map[e.button.button]);
@@ -663,7 +677,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
                 if (!hooks.close_requested || hooks.close_requested()) running = false;
             if (e.type != g_wake_event.load() || e.user.code != kRequestWake) requests_only = false;
             control.watch_drag(e);
-            queue_sdl_event(input, e);
+            queue_sdl_event(input, e, control.zoom());
         }
         if (!running) break;
         if (requests_only && hooks.between_frames && !(due && clock() >= *due) &&
@@ -673,9 +687,6 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
         int lw = 0, lh = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(w.window, &lw, &lh);
         SDL_GL_GetDrawableSize(w.window, &pw, &ph);
-        io.DisplaySize = ImVec2(static_cast<float>(lw), static_cast<float>(lh));
-        if (lw > 0 && lh > 0)
-            io.DisplayFramebufferScale = ImVec2(static_cast<float>(pw) / lw, static_cast<float>(ph) / lh);
         const double now = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
         io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
         last = now;
@@ -686,6 +697,12 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
         if (control.input_.more) control.request_repaint_after(0);
         feed_imgui(io, control.input_);
         if (hooks.logic) hooks.logic(control, now);
+        // The zoom the logic chose lays this frame out: fewer, larger points over the same pixels.
+        const float z = control.zoom();
+        io.DisplaySize = ImVec2(static_cast<float>(lw) / z, static_cast<float>(lh) / z);
+        if (lw > 0 && lh > 0)
+            io.DisplayFramebufferScale =
+                ImVec2(static_cast<float>(pw) / lw * z, static_cast<float>(ph) / lh * z);
         if (w.kind == GlKind::gl3)
             ImGui_ImplOpenGL3_NewFrame();
         else

@@ -123,6 +123,14 @@ class WindowControl {
     virtual void ask_to_close() {}
     // Synthesised input, taken after the OS's own from the next frame on, as if the OS had sent it.
     virtual void queue_input(std::vector<InputEvent> events) { (void)events; }
+    // The window's size in physical pixels and the platform's pixels per point; none without a window.
+    struct PixelSize {
+        double width = 0, height = 0, native_ppp = 1;
+    };
+    virtual std::optional<PixelSize> pixel_size() const { return std::nullopt; }
+    // The interface zoom: from this frame on the interface is laid out in points of `zoom` times the
+    // platform's own, the pointer read and the input-method place given in those points.
+    virtual void set_interface_zoom(double zoom) { (void)zoom; }
 };
 
 // The system clipboard's text, through the window system (none when it holds no text or there is no

@@ -11,6 +11,17 @@
 
 namespace brendosta::ui {
 
+std::string repaint_cause_file(std::string_view file) {
+    // This file's own path tells where the source root is, however the build spelled it.
+    static const std::string_view root = [] {
+        std::string_view self = __FILE__;
+        constexpr std::string_view tail = "ui/app_state.cpp";
+        return self.ends_with(tail) ? self.substr(0, self.size() - tail.size()) : std::string_view{};
+    }();
+    if (!root.empty() && file.starts_with(root)) file.remove_prefix(root.size());
+    return std::string(file);
+}
+
 DeferrableOutcome run_deferrable_command(engine::Session& s, std::string_view id, const json::Json& params) {
     auto outcome = engine::run_deferrable_command(s, id, params);
     auto* result = std::get_if<engine::CommandResult>(&outcome);

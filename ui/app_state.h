@@ -49,15 +49,36 @@ struct HomeRecents;
 
 inline constexpr std::string_view kUiLogTarget = "brendosta::ui";
 
+// The place in the source that asked for a repaint (the caller's, through default arguments).
+struct RepaintCause {
+    const char* file = "";
+    std::uint32_t line = 0;
+};
+// A source file as a repaint cause: its path from the source root, so the report reads the same in
+// every build folder.
+std::string repaint_cause_file(std::string_view file);
+
 // What the interface asks of the GUI toolkit; the application shell supplies it each frame.
 class Toolkit {
   public:
     virtual ~Toolkit() = default;
     // The input clock of this frame, seconds.
     virtual double now() const = 0;
-    // Repaints of a window (0 = the main window), at once or after a delay.
-    virtual void request_repaint(std::uint64_t window) = 0;
-    virtual void request_repaint_after(std::uint64_t window, double seconds) = 0;
+    // Repaints of a window (0 = the main window), at once or after a delay. Each request is counted
+    // under the place that made it, for the frame statistics.
+    void request_repaint(std::uint64_t window, RepaintCause at = {__builtin_FILE(), __builtin_LINE()}) {
+        note_repaint_cause(at);
+        repaint(window);
+    }
+    void request_repaint_after(std::uint64_t window, double seconds,
+                               RepaintCause at = {__builtin_FILE(), __builtin_LINE()}) {
+        note_repaint_cause(at);
+        repaint_after(window, seconds);
+    }
+    // The places that asked for repaints since the last call, (file from the source root, line) → count.
+    std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> take_repaint_causes() {
+        return std::exchange(causes_, {});
+    }
     // None when the toolkit does not know.
     virtual std::optional<bool> window_hidden(std::uint64_t window) const = 0;
     // Asks the window to capture its next rendered frame.
@@ -66,6 +87,14 @@ class Toolkit {
     virtual void close_main_window() = 0;
     // Gives a window (0 = the main window) the keyboard focus.
     virtual void focus_window(std::uint64_t) {}
+
+  protected:
+    virtual void repaint(std::uint64_t window) = 0;
+    virtual void repaint_after(std::uint64_t window, double seconds) = 0;
+
+  private:
+    void note_repaint_cause(const RepaintCause& at) { ++causes_[{repaint_cause_file(at.file), at.line}]; }
+    std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> causes_;
 };
 
 // The answer of a platform file dialog, which runs off the UI thread: polled each frame until it gives

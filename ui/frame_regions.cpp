@@ -90,10 +90,17 @@ void toolbar_region(ui_support::WidgetMemory& memory, ui_support::Rect area) {
     announce(memory, "region_toolbar", AccessRole::toolbar, "Tools", area);
 }
 
-bool request_repaint_after_secs(AppState& app, double seconds, std::string_view /*reason*/) {
+bool request_repaint_after_secs(AppState& app, double seconds, std::string_view /*reason*/, RepaintCause at) {
     if (!std::isfinite(seconds) || !app.toolkit) return false;
-    app.toolkit->request_repaint_after(app.current_window, std::max(seconds, 0.0));
+    app.toolkit->request_repaint_after(app.current_window, std::max(seconds, 0.0), at);
     return true;
+}
+
+void count_frame(AppState& app) {
+    ++app.settings.frames_drawn;
+    if (!app.toolkit) return;
+    for (const auto& [cause, count] : app.toolkit->take_repaint_causes())
+        app.settings.repaint_causes[cause] += count;
 }
 
 void indented_note(ui_support::Ui& ui, std::string_view text, ui_support::Colour colour) {

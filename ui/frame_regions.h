@@ -35,7 +35,12 @@ void toolbar_region(ui_support::WidgetMemory& memory, ui_support::Rect area);
 
 // A repaint of the current window after `seconds`: a value that is not finite asks for nothing, a
 // negative one counts as 0. Whether one was asked for.
-bool request_repaint_after_secs(AppState& app, double seconds, std::string_view reason);
+bool request_repaint_after_secs(AppState& app, double seconds, std::string_view reason,
+                                RepaintCause at = {__builtin_FILE(), __builtin_LINE()});
+
+// The frame statistics of one drawn frame: the frame counted and the repaint causes the toolkit
+// collected since the last frame added to those kept.
+void count_frame(AppState& app);
 
 // 16 points of room, then the text at 11 points.
 void indented_note(ui_support::Ui& ui, std::string_view text, ui_support::Colour colour);

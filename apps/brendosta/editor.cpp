@@ -49,6 +49,7 @@
 #include "ui/control_pump.h"
 #include "ui/dialogs/host.h"
 #include "ui/file_actions.h"
+#include "ui/frame_regions.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_language.h"
 #include "ui/panels/layers/left_panel.h"
@@ -190,6 +191,7 @@ int run_editor_main(int argc, char** argv) {
     frame_logic = [&](ui_support::WindowControl& window, double input_time) {
         toolkit.attach(&window, input_time);
         app.toolkit = &toolkit;
+        apply_interface_zoom(app, window);
         FrameHooks frame;
         frame.fill_context_slot = [&] {
             std::lock_guard lock(context_slot->mutex);
@@ -199,7 +201,7 @@ int run_editor_main(int argc, char** argv) {
         frame.take_control_requests = [&] { take_queued_control_requests(app, *control_queue); };
         frame.control_requests_before_frame = [&] { ui::control_background_pass(app, toolkit); };
         frame.set_window_title = [&](const std::string& title) { window.set_title(title); };
-        frame.request_repaint_after = [&](double s) { window.request_repaint_after(s); };
+        frame.request_repaint_after = [&](double s) { toolkit.request_repaint_after(0, s); };
         frame.recovery_tick = [&](double now) -> std::optional<double> {
             std::lock_guard lock(recovery->mutex);
             if (!recovery->state) return std::nullopt;
@@ -216,7 +218,7 @@ int run_editor_main(int argc, char** argv) {
             ui_support::deliver_session_end(true);
             window.request_close();
         }
-        if (auto wait = ui::version_checkpoint(app, input_time)) window.request_repaint_after(*wait);
+        if (auto wait = ui::version_checkpoint(app, input_time)) toolkit.request_repaint_after(0, *wait);
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
         engine::poll_background_jobs(app.session);
@@ -236,7 +238,7 @@ int run_editor_main(int argc, char** argv) {
         if (prefs_watch && app.platform.save_preferences &&
             prefs_watch->changed(live_prefs(prepared.carried, app.session, app.left_width, app.right_width)))
             app.platform.save_preferences();
-        if (!app.session.jobs.empty()) window.request_repaint_after(0.03);
+        if (!app.session.jobs.empty()) toolkit.request_repaint_after(0, 0.03);
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
         ui::poll_pending_dialog(app);
@@ -352,14 +354,14 @@ int run_editor_main(int argc, char** argv) {
                 return true;
             });
         } else {
-            window.request_repaint_after(0);
+            toolkit.request_repaint_after(0, 0);
         }
         // What `ui.input` queued reaches the window's next frames, after the system's own input.
         if (!app.pending_input.empty()) window.queue_input(std::exchange(app.pending_input, {}));
         for (ui::AppState::InputAnswer& a : app.input_answers)
             if (!a.handed_at) a.handed_at = frame;
-        if (!app.input_answers.empty()) window.request_repaint_after(0);
-        ++app.settings.frames_drawn;
+        if (!app.input_answers.empty()) toolkit.request_repaint_after(0, 0);
+        ui::count_frame(app);
         ++frames_passed;
         if (interface_text) show_drop_overlay(app, window, *interface_text, frame_memory);
         if (interface_text) show_toasts(app, toolkit, *interface_text);

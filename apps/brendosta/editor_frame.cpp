@@ -4,10 +4,11 @@
 
 #include "apps/brendosta/frame_logic.h"
 #include "engine/session.h"
+#include "ui/interface_zoom.h"
 
 namespace brendosta::app {
 
-void WindowToolkit::request_repaint_after(std::uint64_t window, double seconds) {
+void WindowToolkit::repaint_after(std::uint64_t window, double seconds) {
     if (window_ && window == 0) window_->request_repaint_after(seconds);
 }
 
@@ -22,6 +23,17 @@ void WindowToolkit::capture_screenshot(std::uint64_t window) {
 
 void WindowToolkit::close_main_window() {
     if (window_) window_->request_close();
+}
+
+void apply_interface_zoom(ui::AppState& app, ui_support::WindowControl& window) {
+    const auto size = window.pixel_size();
+    const ui::InterfaceZoom z =
+        size ? ui::interface_zoom(app.session.prefs.ui_scale, size->native_ppp, size->width, size->height)
+             : ui::interface_zoom(app.session.prefs.ui_scale, 1, 0, 0);
+    window.set_interface_zoom(z.zoom);
+    app.settings.ui_zoom = z.zoom;
+    app.settings.ui_drawn = z.drawn;
+    app.settings.ui_scale_limited = z.limited;
 }
 
 void take_queued_control_requests(ui::AppState& app, ControlQueue& queue) {

@@ -22,16 +22,21 @@ class WindowToolkit final : public ui::Toolkit {
         now_ = now;
     }
     double now() const override { return now_; }
-    void request_repaint(std::uint64_t window) override { request_repaint_after(window, 0); }
-    void request_repaint_after(std::uint64_t window, double seconds) override;
     std::optional<bool> window_hidden(std::uint64_t window) const override;
     void capture_screenshot(std::uint64_t window) override;
     void close_main_window() override;
 
   private:
+    void repaint(std::uint64_t window) override { repaint_after(window, 0); }
+    void repaint_after(std::uint64_t window, double seconds) override;
+
     ui_support::WindowControl* window_ = nullptr;
     double now_ = 0;
 };
+
+// The interface zoom for this frame from the size preference and the window, given to the window and
+// kept for the report.
+void apply_interface_zoom(ui::AppState& app, ui_support::WindowControl& window);
 
 // Moves requests from the server's queue into the state (at most eight wait there).
 void take_queued_control_requests(ui::AppState& app, ControlQueue& queue);

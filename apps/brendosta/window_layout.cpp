@@ -392,7 +392,7 @@ bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRe
             return app.color_picker_target && ui::delete_gradient_stop_key(app, *memory);
         };
     }
-    ui::key_dispatch(app, keys, now, ui::keyboard_skip(app, false));
+    ui::key_dispatch(app, keys, now, ui::keyboard_skip(app, memory && ui::focus_takes_typing(*memory)));
     ui::CanvasFrameInput f = canvas_frame_input(app, in);
     f.memory = memory;
     f.prototype_input = [&canvas](ui::AppState& a, const ui::CanvasFrameInput& c) {
@@ -679,7 +679,9 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     if (text) {
         measure = ui::galley_measure(text->galleys(), ppp);
         menu = ui::frame_popups_input(app, state.popups, menu_in, typed, *measure);
-        if (menu.repaint_after) window.request_repaint_after(*menu.repaint_after);
+        // Through the toolkit when there is one, so the request counts among the repaint causes.
+        if (menu.repaint_after && !ui::request_repaint_after_secs(app, *menu.repaint_after, "menus"))
+            window.request_repaint_after(*menu.repaint_after);
     }
     // A menu under the pointer keeps its press from the window system.
     if (window.own_frame() && menu.pointer_taken)

@@ -519,6 +519,8 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
 }
 
 void a11y_frame_end(AppState& app, ui_support::WidgetMemory& memory) {
+    // Set by the frame's own keys too (a prototype key being captured): kept, not overwritten.
+    if (focus_takes_typing(memory)) app.menus.keyboard_focus_at_frame_end = true;
     KeyboardNav& nav = keyboard_nav(memory);
     if (nav.follow_frames == 0) return;
     --nav.follow_frames;
@@ -527,6 +529,13 @@ void a11y_frame_end(AppState& app, ui_support::WidgetMemory& memory) {
         nav.follow_frames = 0;
     }
     repaint(app);
+}
+
+bool focus_takes_typing(ui_support::WidgetMemory& memory) {
+    const std::optional<WidgetId> focus = memory.get<WidgetId>(kFocusKey);
+    if (!focus) return false;
+    const KeyboardNav& nav = keyboard_nav(memory);
+    return focus != nav.regions_last.canvas_id && takes_typing(memory, nav, *focus);
 }
 
 }  // namespace brendosta::ui

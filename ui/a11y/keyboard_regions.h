@@ -112,7 +112,11 @@ bool region_keys_open(const AppState& app);
 // End in the toolbar and the layers list, and Escape back to the canvas.
 void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_support::FrameInput& input);
 // Once per frame after the panels: while an arrow key's follow lasts, the selected layer's row drawn
-// this frame takes the keyboard focus.
+// this frame takes the keyboard focus; then whether a field holds it is kept for the next frame's
+// shortcuts (`keyboard_focus_at_frame_end`).
 void a11y_frame_end(AppState& app, ui_support::WidgetMemory& memory);
+// A field or text editor off the canvas holds the keyboard focus: the keys typed are its own, so the
+// shortcuts skip the frame. Buttons and layer rows that took the focus with a click do not count.
+bool focus_takes_typing(ui_support::WidgetMemory& memory);
 
 }  // namespace brendosta::ui

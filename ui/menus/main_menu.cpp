@@ -1,5 +1,7 @@
 #include "ui/menus/main_menu.h"
 
+#include "ui/recent_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -75,7 +77,9 @@ MenuPopupView submenu_popup(const AppState& app, const MainMenuHost& host, std::
     MenuPopupView v;
     v.id = std::string(top_level ? "menu/" : "submenu/") + std::string(key);
     if (key.starts_with(kRecentPrefix)) {
-        for (OpenRecentRow& r : open_recent_rows(app.session.recent_files, file_exists_now)) {
+        // Paths the file-access roots refuse are not shown at all.
+        const std::vector<std::string> readable = readable_recent_files(app.session.recent_files);
+        for (OpenRecentRow& r : open_recent_rows(readable, file_exists_now)) {
             const MenuRow::Kind kind =
                 r.kind == OpenRecentRow::Kind::separator ? MenuRow::Kind::separator : MenuRow::Kind::item;
             v.rows.push_back(MenuRow{kind, r.label, {}, r.enabled, false, 0});

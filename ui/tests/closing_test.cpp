@@ -15,8 +15,8 @@ class FakeToolkit final : public Toolkit {
     std::vector<std::uint64_t> repaints, focused;
     bool closed = false;
     double now() const override { return 0; }
-    void request_repaint(std::uint64_t window) override { repaints.push_back(window); }
-    void request_repaint_after(std::uint64_t, double) override {}
+    void repaint(std::uint64_t window) override { repaints.push_back(window); }
+    void repaint_after(std::uint64_t, double) override {}
     std::optional<bool> window_hidden(std::uint64_t) const override { return std::nullopt; }
     void capture_screenshot(std::uint64_t) override {}
     void close_main_window() override { closed = true; }

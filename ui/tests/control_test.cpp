@@ -21,8 +21,8 @@ class FakeToolkit final : public Toolkit {
     std::map<std::uint64_t, bool> hidden;
     bool closed = false;
     double now() const override { return time; }
-    void request_repaint(std::uint64_t window) override { repaints.push_back(window); }
-    void request_repaint_after(std::uint64_t, double) override {}
+    void repaint(std::uint64_t window) override { repaints.push_back(window); }
+    void repaint_after(std::uint64_t, double) override {}
     std::optional<bool> window_hidden(std::uint64_t window) const override {
         auto it = hidden.find(window);
         if (it == hidden.end()) return std::nullopt;

@@ -387,8 +387,8 @@ class CountingToolkit final : public Toolkit {
   public:
     std::size_t repaints = 0;
     double now() const override { return 0; }
-    void request_repaint(std::uint64_t) override { ++repaints; }
-    void request_repaint_after(std::uint64_t, double) override {}
+    void repaint(std::uint64_t) override { ++repaints; }
+    void repaint_after(std::uint64_t, double) override {}
     std::optional<bool> window_hidden(std::uint64_t) const override { return std::nullopt; }
     void capture_screenshot(std::uint64_t) override {}
     void close_main_window() override {}

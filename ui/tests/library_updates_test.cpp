@@ -28,8 +28,8 @@ class RepaintLog final : public Toolkit {
   public:
     std::vector<double> delays;
     double now() const override { return 0; }
-    void request_repaint(std::uint64_t) override { delays.push_back(0); }
-    void request_repaint_after(std::uint64_t, double seconds) override { delays.push_back(seconds); }
+    void repaint(std::uint64_t) override { delays.push_back(0); }
+    void repaint_after(std::uint64_t, double seconds) override { delays.push_back(seconds); }
     std::optional<bool> window_hidden(std::uint64_t) const override { return std::nullopt; }
     void capture_screenshot(std::uint64_t) override {}
     void close_main_window() override {}

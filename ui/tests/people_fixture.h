@@ -21,8 +21,8 @@ class RepaintToolkit final : public Toolkit {
     int now_repaints = 0;
     std::vector<double> later;
     double now() const override { return 0; }
-    void request_repaint(std::uint64_t) override { ++now_repaints; }
-    void request_repaint_after(std::uint64_t, double s) override { later.push_back(s); }
+    void repaint(std::uint64_t) override { ++now_repaints; }
+    void repaint_after(std::uint64_t, double s) override { later.push_back(s); }
     std::optional<bool> window_hidden(std::uint64_t) const override { return std::nullopt; }
     void capture_screenshot(std::uint64_t) override {}
     void close_main_window() override {}

@@ -73,8 +73,8 @@ TEST(WindowFrame, WhereADraggedTabLands) {
 struct FakeToolkit final : Toolkit {
     std::vector<std::pair<std::uint64_t, double>> delayed;
     double now() const override { return 0; }
-    void request_repaint(std::uint64_t) override {}
-    void request_repaint_after(std::uint64_t w, double s) override { delayed.emplace_back(w, s); }
+    void repaint(std::uint64_t) override {}
+    void repaint_after(std::uint64_t w, double s) override { delayed.emplace_back(w, s); }
     std::optional<bool> window_hidden(std::uint64_t) const override { return std::nullopt; }
     void capture_screenshot(std::uint64_t) override {}
     void close_main_window() override {}
@@ -90,6 +90,33 @@ TEST(FrameRegions, DelayedRepaints) {
     EXPECT_TRUE(request_repaint_after_secs(app, -1, "player"));
     EXPECT_TRUE(request_repaint_after_secs(app, 0.25, "player"));
     EXPECT_EQ(toolkit.delayed, (std::vector<std::pair<std::uint64_t, double>>{{3, 0}, {3, 0.25}}));
+}
+
+// Each request counts under the line that made it, the delayed helper's callers included, and the
+// counts of later frames add up.
+TEST(FrameRegions, RepaintsCountUnderTheLinesThatAskedForThem) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    FakeToolkit toolkit;
+    app.toolkit = &toolkit;
+    const std::uint32_t now_line = __LINE__ + 2;
+    for (int i = 0; i < 3; ++i)
+        toolkit.request_repaint(0);
+    const std::uint32_t later_line = __LINE__ + 1;
+    request_repaint_after_secs(app, 0.5, "test");
+    count_frame(app);
+    const std::string file = "ui/tests/window_frame_test.cpp";
+    using Causes = std::map<std::pair<std::string, std::uint32_t>, std::uint64_t>;
+    EXPECT_EQ(app.settings.repaint_causes, (Causes{{{file, now_line}, 3}, {{file, later_line}, 1}}));
+    EXPECT_EQ(app.settings.frames_drawn, 1u);
+    toolkit.request_repaint(0);
+    toolkit.request_repaint(0);
+    count_frame(app);
+    count_frame(app);
+    EXPECT_EQ(app.settings.repaint_causes.size(), 4u);
+    EXPECT_EQ(app.settings.repaint_causes.at({file, now_line}), 3u);
+    EXPECT_EQ(app.settings.repaint_causes.at({file, later_line + 6}), 1u);
+    EXPECT_EQ(app.settings.repaint_causes.at({file, later_line + 7}), 1u);
+    EXPECT_EQ(app.settings.frames_drawn, 3u);
 }
 
 TEST(FrameRegions, RegionsRecordTheirRectanglesAndNames) {

@@ -7,6 +7,7 @@
 #include "ui/a11y/focus_ring.h"
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/frame_regions.h"
+#include "ui/key_dispatch.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/toolbars.h"
@@ -425,6 +426,58 @@ TEST(KeyboardRegions, EnterAndSpaceActivateTheFocusedButtonButNotAField) {
     EXPECT_TRUE(press("Enter", false).empty());
     EXPECT_TRUE(field_enter);
     EXPECT_EQ(clicks, 1);
+}
+
+// The shortcuts skip a frame while a field holds the focus, and the frame after its end; a button that
+// took the focus with a click leaves them to the canvas.
+TEST(KeyboardRegions, ShortcutsSkipWhileAFieldHoldsTheFocusButNotAClickedButton) {
+    AppState app = Window::make(true);
+    testing::HeadlessUi h{1240, 800};
+    const ui_support::WidgetId button = ui_support::key_id("apply"), field = ui_support::key_id("name");
+    std::string text = "Box";
+    bool drop_focus = false;
+    // One frame as the window runs it: the region pass, the shortcuts with this frame's skip flag,
+    // the panel's widgets, the frame's end.
+    const auto frame = [&](std::vector<KeyboardEvent> keys = {}) {
+        h.frame([&](ui_support::Ui& ui) {
+            a11y_frame_pass(app, ui.memory(), ui.input());
+            record_region(ui.memory(), Region::canvas, {240, 40, 1000, 800});
+            record_region(ui.memory(), Region::properties, {1000, 40, 1240, 800});
+            key_dispatch(app, keys, 0, keyboard_skip(app, focus_takes_typing(ui.memory())));
+            (void)ui.interact(button, {1010, 50, 1100, 80}, ui_support::Sense::click);
+            (void)text_editor(ui, field, text, {1010, 90, 1200, 114}, 11, false);
+            if (std::exchange(drop_focus, false)) ui.surrender_focus(field);
+            a11y_frame_end(app, ui.memory());
+        });
+    };
+    const auto tool_after_key = [&](std::string_view key) {
+        app.session.tools.current = engine::Tool::move;
+        KeyboardEvent e;
+        e.key = key;
+        e.physical = key;
+        frame({e});
+        return app.session.tools.current;
+    };
+    frame();
+    h.click(1050, 65);
+    frame();
+    frame();
+    ASSERT_EQ(h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus")), button);
+    EXPECT_FALSE(focus_takes_typing(h.memory));
+    EXPECT_EQ(tool_after_key("R"), engine::Tool::rectangle);
+
+    h.click(1100, 100);
+    frame();
+    frame();
+    ASSERT_EQ(h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus")), field);
+    EXPECT_TRUE(focus_takes_typing(h.memory));
+    EXPECT_TRUE(app.menus.keyboard_focus_at_frame_end);
+    EXPECT_EQ(tool_after_key("R"), engine::Tool::move);
+    // The frame that lets the field go still skips; the next one is the canvas's.
+    drop_focus = true;
+    EXPECT_EQ(tool_after_key("R"), engine::Tool::move);
+    EXPECT_FALSE(app.menus.keyboard_focus_at_frame_end);
+    EXPECT_EQ(tool_after_key("R"), engine::Tool::rectangle);
 }
 
 TEST(KeyboardRegions, EscapeFocusesTheCanvasWidgetWithItsRingInside) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/file_access.h"
+
 #include "engine/cmd/view/toggles_panels.h"
 #include "ui/menus/frame_popups.h"
 #include "ui/menus/model_menu.h"
@@ -197,6 +202,46 @@ TEST(MainMenu, ARequestedPathOpensItsSubmenus) {
     ASSERT_EQ(v[2].rows.size(), 1u);
     EXPECT_EQ(v[2].rows[0].label, "Clear recent");
     EXPECT_FALSE(v[2].rows[0].enabled);
+}
+
+// Open recent: a path outside the file-access roots is left out, one that is gone stays, disabled.
+TEST(MainMenu, OpenRecentLeavesOutRefusedPathsAndDisablesGoneFiles) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "main_menu_recent_roots";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "inside");
+    fs::create_directories(dir / "outside");
+    const std::string there = (dir / "outside" / "there.pelto").string(),
+                      gone = (dir / "inside" / "gone.pelto").string(),
+                      here = (dir / "inside" / "here.pelto").string();
+    std::ofstream(there) << "x";
+    std::ofstream(here) << "x";
+    Menu m;
+    m.app.session.recent_files = {there, gone, here};
+    m.open_main_menu_path("File/Open recent");
+    const auto rows = [&] {
+        std::vector<std::pair<std::string, bool>> out;
+        const std::vector<MenuPopupView> v = m.view(m.at(0, 0));
+        for (const MenuRow& r : v.at(2).rows)
+            out.emplace_back(r.kind == MenuRow::Kind::separator ? "-" : r.label, r.enabled);
+        return out;
+    };
+    using Rows = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(rows(), (Rows{{"there.pelto", true},
+                            {"gone.pelto", false},
+                            {"here.pelto", true},
+                            {"-", true},
+                            {"Clear recent", true}}));
+    auto roots = engine::parse_automation_roots_args({(dir / "inside").string()}, {});
+    ASSERT_TRUE(roots);
+    const auto guarded = engine::with_access_guard(std::make_shared<const engine::AccessGuard>(*roots), rows);
+    EXPECT_EQ(guarded,
+              (Rows{{"gone.pelto", false}, {"here.pelto", true}, {"-", true}, {"Clear recent", true}}));
+    // Everything refused: only a disabled "Clear recent", as for an empty list.
+    m.app.session.recent_files = {there};
+    EXPECT_EQ(engine::with_access_guard(std::make_shared<const engine::AccessGuard>(*roots), rows),
+              (Rows{{"Clear recent", false}}));
+    fs::remove_all(dir);
 }
 
 TEST(MainMenu, DrawsTheActionsRowWithItsIconAndShortcut) {

@@ -123,6 +123,70 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
+// A real pointer path through the main menu: the rail's button opens it, resting on "File" opens its
+// submenu, a click on the submenu's first row ("New design file") runs it and closes the menu. Then the
+// same at an interface size of 200%, which the window lowers to fit and reads the pointer in.
+TEST(InputWindow, APointerClickOnAMenuRowRunsItAtEveryInterfaceSize) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    const auto report = [&] { return c->call("ui.inspect", json::Json::object())["result"]; };
+    const auto click = [&](double x, double y) {
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}}}))["ok"], true);
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"down", json::Json::array({x, y})}},
+                                              json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
+                  true);
+    };
+    // The File row sits below "Actions…" at (8, 88); its submenu opens 12 to the right of the body
+    // (at least 240 wide) with its first row level with it.
+    const double file_y = 88 + 8 + 30 + 6 + 14;
+    const auto new_file_from_menu = [&] {
+        const std::size_t tabs = report()["tabs"].size();
+        click(28, 64);
+        ASSERT_TRUE(report()["mainMenu"] == true);
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({100, file_y})}}}))["ok"],
+                  true);
+        std::this_thread::sleep_for(400ms);
+        click(420, file_y);
+        for (int i = 0; i < 100 && report()["tabs"].size() == tabs; ++i)
+            std::this_thread::sleep_for(50ms);
+        const json::Json r = report();
+        EXPECT_EQ(r["tabs"].size(), tabs + 1);
+        EXPECT_EQ(r["mainMenu"], false);
+    };
+    new_file_from_menu();
+
+    const auto shot = take_screenshot(*c);
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(
+        c->call("engine.execute", json::Json{{"command", "pref.uiScale"}, {"params", {{"scale", 2}}}})["ok"],
+        true);
+    // Twice the size leaves less than 800 × 500 points in the window: the zoom is what fits.
+    const double fit = std::min(shot->width / 800.0, shot->height / 500.0);
+    ASSERT_LT(fit, 2);
+    json::Json scale;
+    for (int i = 0; i < 100; ++i) {
+        scale = report()["uiScale"];
+        if (scale["choice"] == 2 && scale["zoom"] != 1) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(scale["choice"], 2);
+    EXPECT_NEAR(scale["zoom"].get<double>(), std::max(fit, 1.0), 1e-6) << scale.dump();
+    EXPECT_NEAR(scale["drawn"].get<double>(), std::max(fit, 1.0), 1e-6);
+    EXPECT_EQ(scale["limited"], true);
+    // The same pixels show fewer points, and the screenshot keeps its size.
+    const json::Json rect = report()["canvas"]["rect"];
+    EXPECT_LT(rect[2].get<double>(), shot->width / fit + 1) << rect.dump();
+    const auto zoomed = take_screenshot(*c);
+    ASSERT_TRUE(zoomed);
+    EXPECT_EQ(zoomed->width, shot->width);
+    new_file_from_menu();
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
 // Tab is the canvas's (the next layer) until the focus is in a panel; there it moves between the
 // panel's widgets and the selection stays.
 TEST(InputWindow, TabMovesThroughThePanelOnlyOffTheCanvas) {
