@@ -138,6 +138,63 @@ TEST(VariablesWindowDrawn, ClosingTheDetailsKeepsTheWindow) {
     EXPECT_FALSE(rig.app.variables_window->details_variable);
 }
 
+// The header drags the window, and "Edit variable" goes along; a press on a header button stays the
+// button's. A fresh window opens centred again.
+TEST(VariablesWindowDrawn, TheHeaderMovesTheWindow) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    const std::string v = rig.run(
+        "variable.create", R"({"collection": "Brand", "name": "flag", "type": "boolean", "value": true})");
+    rig.app.variables_window->details_variable = v;
+    rig.frames(2);
+    const auto at = [&](std::string_view text) {
+        const auto found = rig.texts(text);
+        EXPECT_FALSE(found.empty()) << text;
+        return found.empty() ? ui_support::Point{} : ui_support::Point{found[0]->rect.x0, found[0]->rect.y0};
+    };
+    const auto drag = [&](ui_support::Point from, float dx, float dy) {
+        rig.h.move(from.x, from.y);
+        rig.frames();
+        rig.h.button(true);
+        rig.frames();
+        for (int i = 1; i <= 4; ++i) {
+            rig.h.move(from.x + dx * static_cast<float>(i) / 4, from.y + dy * static_cast<float>(i) / 4);
+            rig.frames();
+        }
+        rig.h.button(false);
+        rig.frames(2);
+    };
+    const ui_support::Point title = at("Local variables"), details = at("Edit variable");
+    // The 880 px window fills the width: "Edit variable" sits over it at the screen's right edge.
+    ASSERT_LT(details.x, title.x + 880);
+
+    // From the header's empty middle, 360 left and 60 up.
+    drag({title.x + 300, title.y + 4}, -360, -60);
+    ASSERT_TRUE(rig.app.variables_window);
+    const ui_support::Point moved = at("Local variables");
+    EXPECT_EQ(moved.x, title.x - 360);
+    EXPECT_EQ(moved.y, title.y - 60);
+    // Now there is room beside it, at the same top.
+    const ui_support::Point beside = at("Edit variable");
+    EXPECT_GT(beside.x, moved.x - 16 + 880);
+    EXPECT_LT(beside.y, moved.y + 44);
+    EXPECT_TRUE(rig.app.variables_window->details_variable);
+
+    // A drag that starts on "Export…" moves nothing.
+    const ui_support::Point exp = at("Export…");
+    drag({exp.x + 4, exp.y + 4}, 200, 100);
+    EXPECT_EQ(at("Local variables").x, moved.x);
+    EXPECT_EQ(at("Local variables").y, moved.y);
+
+    // Closed for a frame, then opened again: centred.
+    rig.app.variables_window.reset();
+    rig.frames();
+    rig.app.variables_window = VariablesWindowState{};
+    rig.frames(2);
+    EXPECT_EQ(at("Local variables").x, title.x);
+    EXPECT_EQ(at("Local variables").y, title.y);
+}
+
 // The row of the variable "Edit variable" shows is highlighted, also when it is named by its name.
 TEST(VariablesWindowDrawn, TheEditedVariablesRowIsHighlighted) {
     Rig rig;
