@@ -404,6 +404,31 @@ TEST(VariablesWindowDrawn, LibraryCollectionsAreReadOnly) {
     EXPECT_FALSE(rig.app.variables_window->rename_target);
 }
 
+// A variable made from "+ Create variable" takes the next free name of its kind and opens it for renaming.
+TEST(VariablesWindowDrawn, ACreatedVariableOpensItsName) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Sizes"})");
+    rig.run("variable.create", R"({"collection": "Sizes", "name": "Number", "type": "number", "value": 1})");
+    rig.frames(2);
+    const auto button = rig.texts("+ Create variable");
+    ASSERT_FALSE(button.empty());
+    const float below = button[0]->rect.y1;
+    rig.click_on("+ Create variable");
+    // The menu's entry opens under the button; the row named "Number" stands above it.
+    const auto named = rig.texts("Number");
+    std::size_t entry = named.size();
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (named[i]->rect.y0 > below && (entry == named.size() || named[i]->rect.y0 < named[entry]->rect.y0))
+            entry = i;
+    ASSERT_LT(entry, named.size());
+    rig.click_on("Number", entry);
+    const model::Variable* made = model::variable_by_id_or_name(rig.doc().variables, "Number 2");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->resolved_type, model::VariableType::number);
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_EQ(rig.app.variables_window->rename_target, RenameTarget{RenameVariableTarget{made->id}});
+}
+
 // Escape, drawn through the dialog host: what stands above the window goes first (a rename field, a menu,
 // the alias picker, the "Edit variable" window), one per press, then the window itself.
 TEST(VariablesWindowDrawn, EscapeClosesWhatIsAboveFirstThenTheWindow) {
