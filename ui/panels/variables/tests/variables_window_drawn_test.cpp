@@ -1,8 +1,14 @@
 // The local variables window drawn headless on documents built through the engine: selecting
 // collections, creating the first one, a number drag as one step, the "Edit variable" window.
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
+#include "format/native_archive.h"
 #include "json/text_reader.h"
 #include "ui-support/theme.h"
 #include "ui/app_state.h"
@@ -402,6 +408,46 @@ TEST(VariablesWindowDrawn, LibraryCollectionsAreReadOnly) {
     rig.h.click(x, y);
     rig.frames(3);
     EXPECT_FALSE(rig.app.variables_window->rename_target);
+}
+
+// Extending a collection of a library file (published and added through the engine) selects the new
+// collection of this file, with no search and no group left from the library's.
+TEST(VariablesWindowDrawn, ExtendingSelectsTheNewCollection) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pelto-vars-extend-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "kit.pelto";
+    {
+        AppState lib(app_state_new(testing::session_for(testing::PanelInputBuilder("Kit").build()),
+                                   PlatformServices{}));
+        ASSERT_TRUE(run_ui_command(lib, "variable.createCollection", parse(R"({"name": "Kit tokens"})")));
+        ASSERT_TRUE(run_ui_command(lib, "variable.create", parse(R"({"collection": "Kit tokens", "name":
+                                   "tone/ink", "type": "number", "value": 12})")));
+        ASSERT_TRUE(run_ui_command(lib, "library.publish", json::Json::object()));
+        const auto bytes = format::write_native_document(*lib.session.tabs[0].document, std::nullopt);
+        ASSERT_TRUE(bytes);
+        std::ofstream(file, std::ios::binary) << *bytes;
+    }
+    Rig rig;
+    ASSERT_TRUE(run_ui_command(rig.app, "library.add", json::Json{{"path", file.string()}}));
+    ASSERT_TRUE(rig.doc().libraries && rig.doc().libraries->enabled.size() == 1);
+    rig.app.variables_window->source = rig.doc().libraries->enabled[0].id;
+    rig.app.variables_window->search = "ink";
+    rig.app.variables_window->group = "tone";
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("From the library \"Kit\": read-only"));
+    rig.click_on("Extend collection");
+    const model::Collection* made = nullptr;
+    for (const model::Collection& c : rig.doc().variables.collections)
+        if (c.extends) made = &c;
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_FALSE(rig.app.variables_window->source);
+    EXPECT_EQ(rig.app.variables_window->collection, made->id);
+    EXPECT_EQ(rig.app.variables_window->search, "");
+    EXPECT_FALSE(rig.app.variables_window->group);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 // A variable made from "+ Create variable" takes the next free name of its kind and opens it for renaming.
