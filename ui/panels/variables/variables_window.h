@@ -54,6 +54,9 @@ bool details_shown(const VariablesWindowState& state, const model::Document& doc
 
 // The default size of the window in an area of W × H: (clamp(W − 80, 480, 880), clamp(H − 120, 240, 480)).
 std::pair<float, float> variables_window_size(float width, float height);
+// The window's frame in the area: centred until it is moved, then with its top-left where it was put,
+// kept far enough inside that its whole header height and 80 px of its width stay there to grab it back.
+ui_support::Rect variables_window_frame(ui_support::Rect area, std::optional<ui_support::Point> place);
 
 // ---- Collections list
 

@@ -2,6 +2,8 @@
 // section drawn in the design panel on built documents (commands read from the engine's journal).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/dispatcher.h"
@@ -272,6 +274,8 @@ TEST(LayoutSectionDrawn, TypedGapsAndCounts) {
         {model::LayoutMode::horizontal, model::MainAlign::min, "10", "-8", R"({"gap": -8.0})"},
         {model::LayoutMode::horizontal, model::MainAlign::spaceAround, "Auto", "+4", R"({"gap": 4.0})"},
         {model::LayoutMode::horizontal, model::MainAlign::spaceAround, "Auto", "*2", std::nullopt},
+        // A grid's column gap is never negative.
+        {model::LayoutMode::grid, model::MainAlign::min, "10", "-8", R"({"columnGap": 0.0})"},
     };
     for (const auto& c : cases) {
         PanelInputBuilder b("Doc");
@@ -289,6 +293,50 @@ TEST(LayoutSectionDrawn, TypedGapsAndCounts) {
         ASSERT_EQ(cmds.size(), 1u) << c.typed;
         EXPECT_EQ(cmds[0].first, "node.set");
         EXPECT_TRUE(json::json_value_eq(cmds[0].second["props"], parse(*c.props))) << cmds[0].second.dump();
+    }
+}
+
+// The gap mode menu on two frames: one `node.set` for both, one undo step.
+TEST(LayoutSectionDrawn, SpacingMenuSetsEveryFrameInOneStep) {
+    const struct {
+        model::MainAlign from;
+        std::string_view shown, entry, sent;
+        model::MainAlign to;
+    } cases[] = {
+        {model::MainAlign::min, "Fixed gap", "Auto (space between)", "spaceBetween",
+         model::MainAlign::spaceBetween},
+        {model::MainAlign::spaceEvenly, "Space evenly", "Fixed", "min", model::MainAlign::min},
+    };
+    for (const auto& c : cases) {
+        PanelInputBuilder b("Doc");
+        const NodeId f1 = b.add(model::Frame{}, "F1");
+        const NodeId f2 = b.add(model::Frame{}, "F2");
+        for (const NodeId f : {f1, f2}) {
+            b.node(f).layout = stack();
+            b.node(f).layout->main_align = c.from;
+        }
+        Rig rig(b, {f1, f2});
+        rig.frames(2);
+        const auto field = rig.texts(c.shown);
+        ASSERT_FALSE(field.empty()) << c.shown;
+        rig.h.click((field[0]->rect.x0 + field[0]->rect.x1) / 2, (field[0]->rect.y0 + field[0]->rect.y1) / 2);
+        rig.frames(3);
+        const ui_support::PaintShape* entry = nullptr;
+        for (const auto* s : rig.texts(c.entry))
+            if (s->rect.y0 > field[0]->rect.y1 && (!entry || s->rect.y0 < entry->rect.y0)) entry = s;
+        ASSERT_TRUE(entry) << c.entry;
+        rig.h.click((entry->rect.x0 + entry->rect.x1) / 2, (entry->rect.y0 + entry->rect.y1) / 2);
+        rig.frames(3);
+        const auto cmds = rig.commands();
+        ASSERT_EQ(cmds.size(), 1u) << c.entry;
+        EXPECT_TRUE(
+            json::json_value_eq(cmds[0].second["props"], json::Json{{"mainAlign", std::string(c.sent)}}))
+            << cmds[0].second.dump();
+        EXPECT_EQ(rig.node(f1).layout->main_align, c.to);
+        EXPECT_EQ(rig.node(f2).layout->main_align, c.to);
+        EXPECT_EQ((*engine::current_tab(rig.app.session))->history.undo.size(), 1u);
+        for (const auto* s : rig.texts(c.entry))
+            EXPECT_LT(s->rect.y0, field[0]->rect.y1) << "the menu closes";
     }
 }
 
@@ -366,6 +414,96 @@ TEST(LayoutSectionDrawn, GridColumnsAtLeastOne) {
     EXPECT_EQ(rig.node(f).layout->grid_columns, 1u);
 }
 
+// A grid of three fixed columns and three rows with a child in row 3, column 2, aligned to the centre:
+// the track menu, the stacking menu, the cell's alignment menu and its typed column.
+TEST(LayoutSectionDrawn, GridTracksStackingAndCells) {
+    enum class Pick { grid, child };
+    const struct {
+        Pick selected;
+        std::string_view caption, shown, then;    // `then` empty: `shown` is a field typed into
+        std::string_view typed, command, params;  // params: "{G}" stands for the grid's id
+    } cases[] = {
+        {Pick::grid, "Column sizes", "Fixed", "Fill (fr)", "", "layout.setTrack",
+         R"({"ids": [{G}], "axis": "columns", "index": 2, "sizing": "fill"})"},
+        {Pick::grid, "Canvas stacking", "Last on top", "First on top", "", "node.set",
+         R"({"ids": [{G}], "props": {"reverseZ": true}})"},
+        {Pick::child, "Horizontal align", "Center", "Auto", "", "node.set", R"({"gridAlignH": null})"},
+        {Pick::child, "Column", "2", "", "1", "node.set", ""},
+        {Pick::child, "Column", "2", "", "0", "node.set", ""},
+        {Pick::child, "Column", "2", "", "-2", "node.set", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + std::string(c.then) + std::string(c.typed));
+        PanelInputBuilder b("Doc");
+        const NodeId grid = b.add(model::Frame{}, "G", 0, 0, 300, 300);
+        b.node(grid).layout = stack(model::LayoutMode::grid);
+        b.node(grid).layout->grid_columns = 3;
+        b.node(grid).layout->grid_rows = 3;
+        b.node(grid).layout->column_tracks.assign(3, model::GridTrack{model::Sizing::fixed, 80});
+        const NodeId child = b.add(model::Rectangle{}, "C", 0, 0, 40, 40, grid);
+        b.node(child).child_layout->grid_column = 1;
+        b.node(child).child_layout->grid_row = 2;
+        b.node(child).child_layout->grid_align_h = model::CellAlign::center;
+        Rig rig(b, {c.selected == Pick::grid ? grid : child});
+        rig.frames(2);
+        // The caption's own row has the widest choice of texts: take the first text below it, the one
+        // nearest it across when several share that height, and for tracks the last column's row.
+        const auto below = [&](std::string_view caption, std::string_view text, std::size_t nth) {
+            const auto cap = rig.texts(caption);
+            EXPECT_FALSE(cap.empty()) << caption;
+            std::vector<const ui_support::PaintShape*> out;
+            if (cap.empty()) return out;
+            for (const auto* s : rig.texts(text))
+                if (s->rect.y0 > cap[0]->rect.y0) out.push_back(s);
+            std::sort(out.begin(), out.end(), [&](const auto* a, const auto* z) {
+                const float da = std::abs(a->rect.x0 - cap[0]->rect.x0),
+                            dz = std::abs(z->rect.x0 - cap[0]->rect.x0);
+                return a->rect.y0 != z->rect.y0 ? a->rect.y0 < z->rect.y0 : da < dz;
+            });
+            if (out.size() > nth)
+                out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(nth));
+            else
+                out.clear();
+            return out;
+        };
+        const auto click = [&](const ui_support::PaintShape* s) {
+            rig.h.click((s->rect.x0 + s->rect.x1) / 2, (s->rect.y0 + s->rect.y1) / 2);
+            rig.frames(3);
+        };
+        const auto target = below(c.caption, c.shown, c.caption == "Column sizes" ? 2 : 0);
+        ASSERT_FALSE(target.empty()) << c.shown;
+        if (c.then.empty()) {
+            click(target[0]);
+            rig.h.type(c.typed);
+            rig.frames();
+            rig.h.key("Enter");
+            rig.frames(2);
+        } else {
+            click(target[0]);
+            // The menu opens under its field.
+            const ui_support::PaintShape* entry = nullptr;
+            for (const auto* s : rig.texts(c.then))
+                if (s->rect.y0 > target[0]->rect.y1 && (!entry || s->rect.y0 < entry->rect.y0)) entry = s;
+            ASSERT_TRUE(entry) << c.then;
+            click(entry);
+        }
+        const auto cmds = rig.commands();
+        ASSERT_EQ(cmds.size(), 1u);
+        EXPECT_EQ(cmds[0].first, c.command);
+        if (c.then.empty()) {
+            // Counted from 1 on screen; 0 and below are the first column; the row stays.
+            EXPECT_EQ(rig.node(child).child_layout->grid_column, 0u);
+            EXPECT_EQ(rig.node(child).child_layout->grid_row, 2u);
+            continue;
+        }
+        std::string expected(c.params);
+        if (const auto at = expected.find("{G}"); at != std::string::npos)
+            expected.replace(at, 3, std::to_string(grid));
+        const json::Json& got = c.selected == Pick::child ? cmds[0].second["props"] : cmds[0].second;
+        EXPECT_TRUE(json::json_value_eq(got, parse(expected))) << got.dump();
+    }
+}
+
 TEST(LayoutSectionDrawn, ScrubbingWidthIsOneEditStep) {
     PanelInputBuilder b("Doc");
     const NodeId r = b.add(model::Rectangle{}, "R");
@@ -388,6 +526,57 @@ TEST(LayoutSectionDrawn, ScrubbingWidthIsOneEditStep) {
     const auto& undo = (*engine::current_tab(rig.app.session))->history.undo;
     ASSERT_EQ(undo.size(), 1u);
     EXPECT_EQ(undo[0].label, "Edit");
+}
+
+// The section's title and header action follow the shared auto layout; the rows that edit it are drawn
+// only while there is one, the baseline box only for a horizontal one, clipping only for frames.
+TEST(LayoutSectionDrawn, TitleActionAndRowsFollowTheSharedLayout) {
+    enum class Second { same, other_gap, vertical, rectangle };
+    const struct {
+        Second second;
+        std::string_view title;
+        std::optional<std::string_view> action;  // the command the header's action sends
+        bool rows, baseline, clip;
+    } cases[] = {
+        {Second::same, "Auto layout", "layout.remove", true, true, true},
+        {Second::other_gap, "Layout", "layout.add", false, false, true},
+        {Second::vertical, "Auto layout", "layout.remove", true, false, true},
+        {Second::rectangle, "Layout", std::nullopt, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.second));
+        PanelInputBuilder b("Doc");
+        const NodeId f1 = b.add(model::Frame{}, "F1");
+        b.node(f1).layout =
+            stack(c.second == Second::vertical ? model::LayoutMode::vertical : model::LayoutMode::horizontal);
+        const NodeId f2 = b.add(c.second == Second::rectangle ? model::NodeKind{model::Rectangle{}}
+                                                              : model::NodeKind{model::Frame{}},
+                                "F2");
+        if (c.second != Second::rectangle) b.node(f2).layout = b.node(f1).layout;
+        if (c.second == Second::other_gap) b.node(f2).layout->gap = 24;
+        if (c.second == Second::rectangle) b.node(f2).layout.reset();
+        Rig rig(b, {f1, f2});
+        rig.frames(2);
+        const auto title = rig.texts(c.title);
+        ASSERT_EQ(title.size(), 1u);
+        EXPECT_FALSE(rig.shows(c.title == "Layout" ? "Auto layout" : "Layout"));
+        EXPECT_EQ(rig.shows("Gap between items") || rig.shows("Fixed gap"), c.rows);
+        EXPECT_EQ(rig.shows("Included"), c.rows);  // the strokes row
+        EXPECT_EQ(rig.shows("Align text baselines"), c.baseline);
+        EXPECT_EQ(rig.shows("Clip content"), c.clip);
+        // The action sits at the header's right end.
+        rig.h.click(300 - 20, (title[0]->rect.y0 + title[0]->rect.y1) / 2);
+        rig.frames(2);
+        const auto cmds = rig.commands();
+        if (!c.action) {
+            EXPECT_TRUE(cmds.empty());
+            continue;
+        }
+        ASSERT_EQ(cmds.size(), 1u);
+        EXPECT_EQ(cmds[0].first, *c.action);
+        EXPECT_TRUE(json::json_value_eq(cmds[0].second["ids"], ids_json(std::vector<NodeId>{f1, f2})))
+            << cmds[0].second.dump();
+    }
 }
 
 TEST(LayoutSectionDrawn, HeaderActionAndClip) {

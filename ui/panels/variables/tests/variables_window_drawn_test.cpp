@@ -1,8 +1,14 @@
 // The local variables window drawn headless on documents built through the engine: selecting
 // collections, creating the first one, a number drag as one step, the "Edit variable" window.
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
+#include "format/native_archive.h"
 #include "json/text_reader.h"
 #include "ui-support/theme.h"
 #include "ui/app_state.h"
@@ -136,6 +142,63 @@ TEST(VariablesWindowDrawn, ClosingTheDetailsKeepsTheWindow) {
     rig.frames(2);
     ASSERT_TRUE(rig.app.variables_window);
     EXPECT_FALSE(rig.app.variables_window->details_variable);
+}
+
+// The header drags the window, and "Edit variable" goes along; a press on a header button stays the
+// button's. A fresh window opens centred again.
+TEST(VariablesWindowDrawn, TheHeaderMovesTheWindow) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    const std::string v = rig.run(
+        "variable.create", R"({"collection": "Brand", "name": "flag", "type": "boolean", "value": true})");
+    rig.app.variables_window->details_variable = v;
+    rig.frames(2);
+    const auto at = [&](std::string_view text) {
+        const auto found = rig.texts(text);
+        EXPECT_FALSE(found.empty()) << text;
+        return found.empty() ? ui_support::Point{} : ui_support::Point{found[0]->rect.x0, found[0]->rect.y0};
+    };
+    const auto drag = [&](ui_support::Point from, float dx, float dy) {
+        rig.h.move(from.x, from.y);
+        rig.frames();
+        rig.h.button(true);
+        rig.frames();
+        for (int i = 1; i <= 4; ++i) {
+            rig.h.move(from.x + dx * static_cast<float>(i) / 4, from.y + dy * static_cast<float>(i) / 4);
+            rig.frames();
+        }
+        rig.h.button(false);
+        rig.frames(2);
+    };
+    const ui_support::Point title = at("Local variables"), details = at("Edit variable");
+    // The 880 px window fills the width: "Edit variable" sits over it at the screen's right edge.
+    ASSERT_LT(details.x, title.x + 880);
+
+    // From the header's empty middle, 360 left and 60 up.
+    drag({title.x + 300, title.y + 4}, -360, -60);
+    ASSERT_TRUE(rig.app.variables_window);
+    const ui_support::Point moved = at("Local variables");
+    EXPECT_EQ(moved.x, title.x - 360);
+    EXPECT_EQ(moved.y, title.y - 60);
+    // Now there is room beside it, at the same top.
+    const ui_support::Point beside = at("Edit variable");
+    EXPECT_GT(beside.x, moved.x - 16 + 880);
+    EXPECT_LT(beside.y, moved.y + 44);
+    EXPECT_TRUE(rig.app.variables_window->details_variable);
+
+    // A drag that starts on "Export…" moves nothing.
+    const ui_support::Point exp = at("Export…");
+    drag({exp.x + 4, exp.y + 4}, 200, 100);
+    EXPECT_EQ(at("Local variables").x, moved.x);
+    EXPECT_EQ(at("Local variables").y, moved.y);
+
+    // Closed for a frame, then opened again: centred.
+    rig.app.variables_window.reset();
+    rig.frames();
+    rig.app.variables_window = VariablesWindowState{};
+    rig.frames(2);
+    EXPECT_EQ(at("Local variables").x, title.x);
+    EXPECT_EQ(at("Local variables").y, title.y);
 }
 
 // The row of the variable "Edit variable" shows is highlighted, also when it is named by its name.
@@ -345,6 +408,71 @@ TEST(VariablesWindowDrawn, LibraryCollectionsAreReadOnly) {
     rig.h.click(x, y);
     rig.frames(3);
     EXPECT_FALSE(rig.app.variables_window->rename_target);
+}
+
+// Extending a collection of a library file (published and added through the engine) selects the new
+// collection of this file, with no search and no group left from the library's.
+TEST(VariablesWindowDrawn, ExtendingSelectsTheNewCollection) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pelto-vars-extend-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "kit.pelto";
+    {
+        AppState lib(app_state_new(testing::session_for(testing::PanelInputBuilder("Kit").build()),
+                                   PlatformServices{}));
+        ASSERT_TRUE(run_ui_command(lib, "variable.createCollection", parse(R"({"name": "Kit tokens"})")));
+        ASSERT_TRUE(run_ui_command(lib, "variable.create", parse(R"({"collection": "Kit tokens", "name":
+                                   "tone/ink", "type": "number", "value": 12})")));
+        ASSERT_TRUE(run_ui_command(lib, "library.publish", json::Json::object()));
+        const auto bytes = format::write_native_document(*lib.session.tabs[0].document, std::nullopt);
+        ASSERT_TRUE(bytes);
+        std::ofstream(file, std::ios::binary) << *bytes;
+    }
+    Rig rig;
+    ASSERT_TRUE(run_ui_command(rig.app, "library.add", json::Json{{"path", file.string()}}));
+    ASSERT_TRUE(rig.doc().libraries && rig.doc().libraries->enabled.size() == 1);
+    rig.app.variables_window->source = rig.doc().libraries->enabled[0].id;
+    rig.app.variables_window->search = "ink";
+    rig.app.variables_window->group = "tone";
+    rig.frames(2);
+    ASSERT_TRUE(rig.shows("From the library \"Kit\": read-only"));
+    rig.click_on("Extend collection");
+    const model::Collection* made = nullptr;
+    for (const model::Collection& c : rig.doc().variables.collections)
+        if (c.extends) made = &c;
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_FALSE(rig.app.variables_window->source);
+    EXPECT_EQ(rig.app.variables_window->collection, made->id);
+    EXPECT_EQ(rig.app.variables_window->search, "");
+    EXPECT_FALSE(rig.app.variables_window->group);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// A variable made from "+ Create variable" takes the next free name of its kind and opens it for renaming.
+TEST(VariablesWindowDrawn, ACreatedVariableOpensItsName) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Sizes"})");
+    rig.run("variable.create", R"({"collection": "Sizes", "name": "Number", "type": "number", "value": 1})");
+    rig.frames(2);
+    const auto button = rig.texts("+ Create variable");
+    ASSERT_FALSE(button.empty());
+    const float below = button[0]->rect.y1;
+    rig.click_on("+ Create variable");
+    // The menu's entry opens under the button; the row named "Number" stands above it.
+    const auto named = rig.texts("Number");
+    std::size_t entry = named.size();
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (named[i]->rect.y0 > below && (entry == named.size() || named[i]->rect.y0 < named[entry]->rect.y0))
+            entry = i;
+    ASSERT_LT(entry, named.size());
+    rig.click_on("Number", entry);
+    const model::Variable* made = model::variable_by_id_or_name(rig.doc().variables, "Number 2");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->resolved_type, model::VariableType::number);
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_EQ(rig.app.variables_window->rename_target, RenameTarget{RenameVariableTarget{made->id}});
 }
 
 // Escape, drawn through the dialog host: what stands above the window goes first (a rename field, a menu,

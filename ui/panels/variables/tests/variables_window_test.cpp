@@ -134,6 +134,25 @@ TEST(VariablesWindow, WindowSizeIsClamped) {
     }
 }
 
+// Centred until moved; a moved window keeps its header height and 80 px of its width in the area.
+TEST(VariablesWindow, MovedWindowKeepsItsHeaderInReach) {
+    const ui_support::Rect area{0, 40, 1000, 740};  // the window is 880 x 480, centred at (60, 150)
+    const struct {
+        std::optional<ui_support::Point> place;
+        float x, y;
+    } cases[] = {{std::nullopt, 60, 150},
+                 {ui_support::Point{100.4f, 200.6f}, 100, 201},
+                 {ui_support::Point{-2000, -50}, -800, 40},
+                 {ui_support::Point{990, 2000}, 920, 696}};
+    for (const auto& c : cases) {
+        const ui_support::Rect r = variables_window_frame(area, c.place);
+        EXPECT_EQ(r.x0, c.x) << (c.place ? c.place->x : -1);
+        EXPECT_EQ(r.y0, c.y) << (c.place ? c.place->y : -1);
+        EXPECT_EQ(r.width(), 880);
+        EXPECT_EQ(r.height(), 480);
+    }
+}
+
 TEST(VariablesWindow, NewCollectionNames) {
     const struct {
         std::vector<std::string> taken;
