@@ -6,6 +6,7 @@
 #include "base/unicode.h"
 #include "ui/bidi.h"
 #include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/wrapped_text.h"
 
 namespace brendosta::ui {
 namespace {
@@ -45,6 +46,28 @@ std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float si
         if (ui.text_width(candidate, size) <= max_width) return candidate;
     }
     return std::string(kEllipsis);
+}
+
+std::string elide_wrapped_text(ui_support::Ui& ui, std::string_view text, float size, float width,
+                               std::size_t max_lines) {
+    const ui_support::SharedGalley g = ui.text(text, size, ui_support::FontFamily::proportional, width);
+    if (max_lines == 0 || !g->layout || g->layout->lines.size() <= max_lines) return std::string(text);
+    const std::u32string chars = base::decode_utf8(text);
+    const auto& lines = g->layout->lines;
+    std::string out;
+    for (std::size_t i = 0; i + 1 < max_lines; ++i) {
+        const std::size_t start = std::min<std::size_t>(lines[i].char_start, chars.size());
+        std::u32string line =
+            chars.substr(start, std::min<std::size_t>(lines[i].char_end, chars.size()) - start);
+        while (!line.empty() && (line.back() == U'\n' || line.back() == U'\r'))
+            line.pop_back();
+        out += base::encode_utf8(line);
+        out += '\n';
+    }
+    std::u32string rest = chars.substr(std::min<std::size_t>(lines[max_lines - 1].char_start, chars.size()));
+    std::replace_if(
+        rest.begin(), rest.end(), [](char32_t c) { return c == U'\n' || c == U'\r'; }, U' ');
+    return out + elide_text_to_width(ui, base::encode_utf8(rest), size, width);
 }
 
 float dropdown_popup_width(float field_width) {

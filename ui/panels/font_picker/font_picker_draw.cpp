@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "ui-support/texture.h"
+#include "ui/bidi.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/font_picker/font_previews.h"
 #include "ui/right/list_containers.h"
@@ -30,42 +31,65 @@ using TextureMap = std::unordered_map<std::uint64_t, std::shared_ptr<ui_support:
 
 }  // namespace
 
+std::optional<float> paint_font_preview(Ui& ui, const model::TextStyle& style, std::string_view text, float x,
+                                        float y, float max_width, float max_height, ui_support::Colour tint,
+                                        int& budget, const std::function<void()>& repaint) {
+    FontPreviewCache& cache = font_preview_cache(ui.memory());
+    const std::shared_ptr<TextureMap> textures =
+        ui.memory().shared<TextureMap>(key_id("font_preview_textures"));
+    PreviewServices services;
+    services.request_repaint = repaint;
+    services.upload = [&](const PreviewPixels& px) -> std::optional<std::uint64_t> {
+        // The textures go with the cache's entries: both are let go of together.
+        if (textures->size() >= kMaxFontPreviews) {
+            textures->clear();
+            cache.clear();
+        }
+        // A coverage mask, so that the tint colours it.
+        std::vector<std::uint8_t> mask = px.rgba;
+        for (std::size_t i = 0; i + 3 < mask.size(); i += 4)
+            mask[i] = mask[i + 1] = mask[i + 2] = 255;
+        auto texture = std::make_shared<ui_support::Texture>();
+        texture->upload(px.width, px.height, mask.data());
+        if (!texture->valid()) return std::nullopt;
+        const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(texture->id()));
+        (*textures)[handle] = std::move(texture);
+        return handle;
+    };
+    const std::optional<PreviewImage> image =
+        font_preview_image(cache, style, text, ui.ppp(), budget, services);
+    if (!image) return std::nullopt;
+    const PreviewPlacement p = preview_placement(*image, ui.ppp(), x, y, max_width, max_height);
+    if (p.width <= 0) return 0.0f;
+    ImGui::GetWindowDrawList()->AddImage(
+        reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(image->texture)), ImVec2(p.x0, p.y0),
+        ImVec2(p.x1, p.y1), ImVec2(p.u0, p.v0), ImVec2(p.u1, p.v1), IM_COL32(tint.r, tint.g, tint.b, tint.a));
+    return p.width;
+}
+
+float text_style_sample(Ui& ui, const model::TextStyle& style, std::string_view text, double max_size,
+                        float x, float y, float max_width, float max_height, int& budget,
+                        const std::function<void()>& repaint) {
+    if (max_width <= 0) return 0;
+    model::TextStyle sample = style;
+    sample.font_size = sample_font_size(style.font_size, max_size);
+    const ui_support::Colour tint = ui.tokens()[30];
+    if (const std::optional<float> w =
+            paint_font_preview(ui, sample, text, x, y, max_width, max_height, tint, budget, repaint))
+        return *w;
+    const auto g = layout_ui_text_bidi(ui, text, LabelFont{11}, tint, max_width);
+    if (!g) return 0;
+    ui.painter().galley(g, {x, y - g->height / 2}, tint);
+    return g->width;
+}
+
 FamilyNamePainter family_preview_painter(int& budget, std::function<void()> repaint) {
     return [&budget, repaint = std::move(repaint)](Ui& ui, std::string_view family, float x, float y,
                                                    float max_width, ui_support::Colour tint) {
         const std::optional<model::TextStyle> style = family_name_preview_style(family, 13);
         if (!style) return false;
-        FontPreviewCache& cache = font_preview_cache(ui.memory());
-        const std::shared_ptr<TextureMap> textures =
-            ui.memory().shared<TextureMap>(key_id("font_preview_textures"));
-        PreviewServices services;
-        services.request_repaint = repaint;
-        services.upload = [&](const PreviewPixels& px) -> std::optional<std::uint64_t> {
-            // The textures go with the cache's entries: both are let go of together.
-            if (textures->size() >= kMaxFontPreviews) {
-                textures->clear();
-                cache.clear();
-            }
-            // A coverage mask, so that the row's colour tints it.
-            std::vector<std::uint8_t> mask = px.rgba;
-            for (std::size_t i = 0; i + 3 < mask.size(); i += 4)
-                mask[i] = mask[i + 1] = mask[i + 2] = 255;
-            auto texture = std::make_shared<ui_support::Texture>();
-            texture->upload(px.width, px.height, mask.data());
-            if (!texture->valid()) return std::nullopt;
-            const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(texture->id()));
-            (*textures)[handle] = std::move(texture);
-            return handle;
-        };
-        const std::optional<PreviewImage> image =
-            font_preview_image(cache, *style, family, ui.ppp(), budget, services);
-        if (!image) return false;
-        const PreviewPlacement p = preview_placement(*image, ui.ppp(), x, y, max_width, kFontRowHeight);
-        ImGui::GetWindowDrawList()->AddImage(
-            reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(image->texture)), ImVec2(p.x0, p.y0),
-            ImVec2(p.x1, p.y1), ImVec2(p.u0, p.v0), ImVec2(p.u1, p.v1),
-            IM_COL32(tint.r, tint.g, tint.b, tint.a));
-        return true;
+        return paint_font_preview(ui, *style, family, x, y, max_width, kFontRowHeight, tint, budget, repaint)
+            .has_value();
     };
 }
 

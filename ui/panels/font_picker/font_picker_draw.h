@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/text.h"
 #include "ui-support/ui.h"
 #include "ui/panels/font_picker/font_picker_model.h"
 
@@ -30,6 +31,21 @@ struct FontRowsInput {
 // Draws rows [first, last) from the layout cursor; writes the clicked and the hovered family.
 void font_family_rows(ui_support::Ui& ui, const FontRowsInput& in, std::optional<std::string>& chosen,
                       std::optional<std::string>& hovered);
+
+// The preview of `text` in `style`, its left edge at x and centred on y, within the maximum size (cut at
+// the right, and equally at top and bottom), tinted; the width drawn, none while no preview is ready (at
+// most `budget` new ones rendered this frame, a repaint asked for the rest). Uploaded as textures of the
+// window's GL context and painted on the current window's draw list.
+std::optional<float> paint_font_preview(ui_support::Ui& ui, const model::TextStyle& style,
+                                        std::string_view text, float x, float y, float max_width,
+                                        float max_height, ui_support::Colour tint, int& budget,
+                                        const std::function<void()>& repaint);
+// `text` in the text style's own font at its size within 6..`max_size`, from x and centred on y, clipped
+// to the maximum size, in the menu text colour; the 11-point interface font while the font cannot be
+// drawn. The width drawn.
+float text_style_sample(ui_support::Ui& ui, const model::TextStyle& style, std::string_view text,
+                        double max_size, float x, float y, float max_width, float max_height, int& budget,
+                        const std::function<void()>& repaint);
 
 // Family names drawn from previews in their own faces, uploaded as textures of the window's GL context;
 // at most `budget` new ones this frame, a repaint asked for the rest.

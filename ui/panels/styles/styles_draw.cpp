@@ -1,6 +1,7 @@
 #include "ui/panels/styles/styles_draw.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -12,6 +13,7 @@
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/panels/font_picker/font_picker_draw.h"
+#include "ui/panels/font_picker/font_previews.h"
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
@@ -21,9 +23,11 @@
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/swatches.h"
+#include "ui/widgets/text_editor.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
+#include "ui/widgets/wrapped_text.h"
 
 namespace brendosta::ui {
 namespace {
@@ -41,11 +45,20 @@ using ui_support::WidgetId;
 
 constexpr float kBody = 240;
 
-// The frame's action slot: the last control that fired wins, and the hovered style.
+// The frame's action slot: the last control that fired wins, and the hovered style; beside it the
+// budget of font samples rendered this frame.
 struct Slot {
     StylePickerAction action;
     std::optional<StyleRef> hovered;
+    int previews = kPreviewsPerFrame;
+    std::function<void()> repaint;
 };
+
+float sample(Ui& ui, Slot& slot, const model::TextStyle& style, std::string_view text, double max_size,
+             float x, float y, float max_width, float max_height) {
+    return text_style_sample(ui, style, text, max_size, x, y, max_width, max_height, slot.previews,
+                             slot.repaint);
+}
 
 void gap(Ui& ui, float h) {
     ui.allocate(kBody, h);
@@ -98,6 +111,7 @@ void list_row(Ui& ui, const model::Style& s, const StyleRef& ref, bool own, bool
     const float h = kind == StylePickerKind::text ? 32 : 26;
     const Rect r = ui.allocate(kBody, h);
     const Response resp = ui.interact(keyed_pair("style_picker_row", ref.id), r, Sense::click);
+    ImGui::SetItemAllowOverlap();  // for the "Edit style" button at its end
     const auto& in = ui.input();
     const bool over = in.pointer_x && in.pointer_y && r.contains({*in.pointer_x, *in.pointer_y});
     if (over) ui.painter().fill_rect(r, t[31], 5);
@@ -108,8 +122,7 @@ void list_row(Ui& ui, const model::Style& s, const StyleRef& ref, bool own, bool
         ui.painter().galley(summary, {r.x1 - 29 - summary->width, cy - summary->height / 2},
                             over ? t[30] : t[32]);
         const float room = r.width() - 8 - 37 - summary->width;
-        const auto name = ui.text(elide_text_to_width(ui, leaf, 13, room), 13);
-        ui.painter().galley(name, {r.x0 + 8, cy - name->height / 2}, t[30]);
+        sample(ui, slot, std::get<model::StyleText>(s.kind).style, leaf, 16, r.x0 + 8, cy, room, h - 4);
     } else {
         style_thumbnail(ui, {r.x0 + 5, cy - 7, r.x0 + 19, cy + 7}, s);
         const auto name = ui.text(elide_text_to_width(ui, leaf, kUiFontSize, 176), kUiFontSize);
@@ -155,11 +168,13 @@ void grid_folder(Ui& ui, const StyleFolder& folder, const std::optional<std::str
             const Rect tile{x, row.y0, x + g.width, row.y0 + g.height};
             const StyleRef ref{s.id, library};
             const Response r = ui.interact(keyed_pair("style_picker_tile", s.id), tile, Sense::click);
-            if (std::holds_alternative<model::StyleText>(s.kind)) {
+            if (const auto* ts = std::get_if<model::StyleText>(&s.kind)) {
                 ui.painter().fill_rect(tile, r.hovered ? t[31] : Colour{255, 255, 255, 14}, 5);
-                const auto ag = ui.text("Ag", 20);
-                ui.painter().galley(
-                    ag, {(tile.x0 + tile.x1 - ag->width) / 2, (tile.y0 + tile.y1 - ag->height) / 2}, t[30]);
+                // Centred by the width "Ag" has in the interface font, so the tiles' samples line up.
+                const float ag = ui.text("Ag", 18)->width;
+                const float sx = (tile.x0 + tile.x1 - ag) / 2;
+                sample(ui, slot, ts->style, "Ag", 24, sx, (tile.y0 + tile.y1) / 2,
+                       std::min(g.width - 6, tile.x1 - 3 - sx), g.height - 4);
                 if (r.hovered) ui.set_tooltip(r.id, text_tooltip(s));
             } else {
                 style_thumbnail(ui, tile, s);
@@ -288,6 +303,8 @@ bool detail_row(Ui& ui, WidgetId id, std::string_view label, const model::Paint*
     const auto& t = ui.tokens();
     const Rect r = ui.allocate(kBody, 26);
     const Response resp = ui.interact(id, r, paint ? Sense::click : Sense::hover, paint != nullptr);
+    // The variable control drawn over its right end takes the pointer from it.
+    ImGui::SetItemAllowOverlap();
     if (paint && resp.hovered) ui.painter().fill_rect(r, t[31], 5);
     const float cy = (r.y0 + r.y1) / 2;
     const Rect box{r.x0 + 5, cy - 7, r.x0 + 19, cy + 7};
@@ -300,14 +317,26 @@ bool detail_row(Ui& ui, WidgetId id, std::string_view label, const model::Paint*
     return paint && resp.clicked;
 }
 
-// The chip of a variable bound to a field of the style; a click detaches it.
-bool field_chip(Ui& ui, const model::Document& doc, const model::Style& s, const std::string& field,
-                Slot& slot) {
-    const auto it = s.bound.find(field);
-    if (it == s.bound.end()) return false;
-    const auto& t = ui.tokens();
+// Over the right end of the detail row just laid out: the chip of the variable bound to a field of the
+// style (a click detaches it), else, while the pointer is over the row, the button that opens the
+// variable picker below the row for that field. True when the pointer is over the chip or the button's
+// place, so the row leaves the click to it.
+bool field_variable_control(Ui& ui, const model::Document& doc, const model::Style& s,
+                            const std::string& field, bool number, Slot& slot) {
     const ImVec2 max = ImGui::GetItemRectMax();
     const Rect row{max.x - kBody, max.y - 26, max.x, max.y};
+    const auto it = s.bound.find(field);
+    if (it == s.bound.end()) {
+        const float cx = row.x1 - 13, cy = (row.y0 + row.y1) / 2;
+        const Rect button{cx - 10, cy - 10, cx + 10, cy + 10};
+        if (!ImGui::IsMouseHoveringRect(ImVec2(row.x0, row.y0), ImVec2(row.x1, row.y1))) return false;
+        if (picker_button(ui, button, Icon::Variable, tr("Apply variable")))
+            request_style_field_picker(ui.memory(), s.id, field,
+                                       number ? VariableTypeFilter::number : VariableTypeFilter::color,
+                                       {row.x0, row.y1});
+        return ImGui::IsMouseHoveringRect(ImVec2(button.x0, button.y0), ImVec2(button.x1, button.y1));
+    }
+    const auto& t = ui.tokens();
     const model::Variable* v = model::variable_by_id_or_name(doc.variables, it->second);
     const std::string name = v ? v->name : it->second;
     const std::string shown = elide_text_to_width(ui, style_leaf_name(name), 10, 90);
@@ -338,10 +367,7 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
     const model::TextStyle& ts = std::get<model::StyleText>(s.kind).style;
     const Rect card = ui.allocate(kBody, 40);
     ui.painter().fill_rect(card, Colour{255, 255, 255, 14}, 5);
-    const float size = static_cast<float>(std::min(28.0, std::max(ts.font_size, 6.0)));
-    const auto ag = ui.text("Ag", size);
-    ui.painter().galley(ag, {card.x0 + 10 + (60 - ag->width) / 2, (card.y0 + card.y1 - ag->height) / 2},
-                        t[30]);
+    sample(ui, slot, ts, "Ag", 28, card.x0 + 10, (card.y0 + card.y1) / 2, 60, card.height() - 4);
     const auto summary = ui.text(ts.font_family + " " + ts.font_style + "\n" + text_style_summary(ts), 10.5f,
                                  ui_support::FontFamily::proportional, 160);
     ui.painter().galley(summary, {card.x0 + 72, (card.y0 + card.y1 - summary->height) / 2}, t[32]);
@@ -423,7 +449,8 @@ void properties(AppState& app, Ui& ui, const model::Document& doc, const model::
                 detail_row(ui, keyed_number("style_paint_row", k), paint_row_text(paint), &paint, Icon::Fill);
             bool chip = false;
             if (std::holds_alternative<model::SolidPaint>(paint.kind))
-                chip = field_chip(ui, doc, s, "fills/" + std::to_string(k) + "/color", slot);
+                chip =
+                    field_variable_control(ui, doc, s, "fills/" + std::to_string(k) + "/color", false, slot);
             if (clicked && !chip) slot.action = PickEditPaint{s.id, k};
         }
     } else if (const auto* e = std::get_if<model::StyleEffect>(&s.kind)) {
@@ -431,15 +458,16 @@ void properties(AppState& app, Ui& ui, const model::Document& doc, const model::
             detail_row(ui, keyed_number("style_effect_row", k), effect_row_text(e->effects[k]), nullptr,
                        Icon::Sun);
             const std::size_t kind = e->effects[k].kind.index();
-            if (kind <= 1) field_chip(ui, doc, s, "effects/" + std::to_string(k) + "/color", slot);
+            if (kind <= 1)
+                field_variable_control(ui, doc, s, "effects/" + std::to_string(k) + "/color", false, slot);
             if (kind == 2 || kind == 3)
-                field_chip(ui, doc, s, "effects/" + std::to_string(k) + "/radius", slot);
+                field_variable_control(ui, doc, s, "effects/" + std::to_string(k) + "/radius", true, slot);
         }
     } else if (const auto* g = std::get_if<model::StyleGrid>(&s.kind)) {
         for (std::size_t k = 0; k < g->grids.size(); ++k) {
             detail_row(ui, keyed_number("style_grid_row", k), grid_row_text(g->grids[k]), nullptr,
                        Icon::LayoutGrid);
-            field_chip(ui, doc, s, "layoutGrids/" + std::to_string(k) + "/size", slot);
+            field_variable_control(ui, doc, s, "layoutGrids/" + std::to_string(k) + "/size", true, slot);
         }
     } else {
         text_card(app, ui, s, slot);
@@ -456,6 +484,30 @@ Response action_button(Ui& ui, float& x, float y, WidgetId id, std::string_view 
     ui.painter().stroke_rect(r, t[32], 5, 1);
     ui.painter().galley(g, {(r.x0 + r.x1 - g->width) / 2, (r.y0 + r.y1 - g->height) / 2}, t[30]);
     return resp;
+}
+
+// Two rows of 11-point text. Out of focus the description is wrapped to those rows and cut with "…";
+// a press in it or the focus gives the multi-line editor, which scrolls longer texts.
+void description_field(Ui& ui, WidgetId id, std::string& text) {
+    constexpr float kSize = 11;
+    const float line = ui.text("Ag", kSize)->height;
+    const Rect box = ui.allocate(kBody, 2 * line + 8);
+    ui.painter().fill_rect(box, ui.tokens()[12], kFieldRadius);
+    const Rect inner{box.x0 + 8, box.y0 + 4, box.x1 - 8, box.y1 - 4};
+    const auto& in = ui.input();
+    const bool pressed_in =
+        in.pressed[0] && in.pointer_x && in.pointer_y && box.contains({*in.pointer_x, *in.pointer_y});
+    if (ui.focused() == id || pressed_in) {
+        text_editor(ui, id, text, inner, kSize, true);
+        return;
+    }
+    const Response r = ui.interact(id, inner, Sense::hover);
+    if (r.hovered) ui.set_cursor(ui_support::CursorKind::text);
+    const auto g = ui.text(elide_wrapped_text(ui, text, kSize, inner.width(), 2), kSize,
+                           ui_support::FontFamily::proportional, inner.width());
+    ui.painter().push_clip(box);
+    ui.painter().galley(g, {inner.x0, inner.y0}, ui.tokens()[5]);
+    ui.painter().pop_clip();
 }
 
 void edit_page(AppState& app, Ui& ui, StylePickerRequest& req, const model::Document& doc, Slot& slot) {
@@ -485,9 +537,7 @@ void edit_page(AppState& app, Ui& ui, StylePickerRequest& req, const model::Docu
     }
     gap(ui, 6);
     caption(ui, tr("Description"));
-    const Rect desc = ui.allocate(kBody, 24);
-    ui.painter().fill_rect(desc, t[12], kFieldRadius);
-    boxed_text_edit(ui, desc, keyed_pair("style_edit_description", s.id), edit.description, "");
+    description_field(ui, keyed_pair("style_edit_description", s.id), edit.description);
     gap(ui, 8);
     caption(ui, tr("Properties"));
     properties(app, ui, doc, s, slot);
@@ -601,6 +651,9 @@ void style_picker_popup(AppState& app, Ui& ui, Rect window) {
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
     Slot slot;
+    slot.repaint = [&app] {
+        if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+    };
     Rect frame{};
     if (ImGui::Begin("style_picker_area", nullptr, flags)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
