@@ -45,10 +45,13 @@ constexpr std::string_view kWidgetKeyPrefix = "brendosta.widget";
 constexpr std::string_view kLogTarget = "brendosta_engine::plugins";
 
 bool refused_id(std::string_view id) {
-    if (std::find(std::begin(kAllowedAnyway), std::end(kAllowedAnyway), id) != std::end(kAllowedAnyway))
-        return false;
-    return std::any_of(std::begin(kRefusedPrefixes), std::end(kRefusedPrefixes),
-                       [&](std::string_view p) { return id.starts_with(p); });
+    if (id.empty()) return false;
+    // The first character rules out nearly every prefix without a comparison of the text.
+    const bool prefixed =
+        std::any_of(std::begin(kRefusedPrefixes), std::end(kRefusedPrefixes),
+                    [&](std::string_view p) { return p.front() == id.front() && id.starts_with(p); });
+    return prefixed &&
+           std::find(std::begin(kAllowedAnyway), std::end(kAllowedAnyway), id) == std::end(kAllowedAnyway);
 }
 
 bool widget_keys(const json::Json& data) {
@@ -84,6 +87,19 @@ bool valid_setting_key(std::string_view key) {
 }  // namespace
 
 bool touches_widget_data(const json::Json& value) {
+    // Most parameters are one level of plain values: they are answered without the stack.
+    if (!value.is_structured()) return false;
+    bool nested = false;
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            if (key == "pluginData" && widget_keys(member)) return true;
+            nested = nested || member.is_structured();
+        }
+    } else {
+        nested =
+            std::any_of(value.begin(), value.end(), [](const json::Json& e) { return e.is_structured(); });
+    }
+    if (!nested) return false;
     // Depth-first over an explicit stack; deeper than the bound is not looked at.
     std::vector<std::pair<const json::Json*, std::size_t>> stack{{&value, 0}};
     while (!stack.empty()) {
@@ -131,12 +147,18 @@ std::optional<std::string> plugin_call_refusal(const Session& s, const plugin::M
 }
 
 plugin::PluginHost::CallReply EnginePluginHost::host_call(std::string_view id, std::string_view params_text) {
-    auto params = plugin::read_whole_text<plugin::JsonAnyCodec>(params_text);
-    if (!params) return {1, fmt::format("params for `{}` aren't JSON: {}", id, params.error().to_string())};
-    if (auto refusal = plugin_call_refusal(s_, manifest_, id, *params)) return {1, std::move(*refusal)};
+    // No parameters (the sandbox gives "{}" for blank ones) need no reading.
+    static const json::Json kNoParams = json::Json::object();
+    json::CodecResult<json::Json> read = json::Json();
+    if (params_text != "{}") {
+        read = plugin::read_whole_text<plugin::JsonAnyCodec>(params_text);
+        if (!read) return {1, fmt::format("params for `{}` aren't JSON: {}", id, read.error().to_string())};
+    }
+    const json::Json& params = params_text == "{}" ? kNoParams : *read;
+    if (auto refusal = plugin_call_refusal(s_, manifest_, id, params)) return {1, std::move(*refusal)};
 
     SessionFrame frame(s_);
-    auto result = execute_command(s_, id, *params);
+    auto result = execute_command(s_, id, params);
     frame.release_holds();
     if (result) {
         if (frame.ui_requests_grew()) {

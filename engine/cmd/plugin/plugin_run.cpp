@@ -100,6 +100,8 @@ tl::expected<plugin::RunOutput, RunFailure> plugin_run_path(Session& s, const pl
 }
 
 json::Json plugin_output_value(std::string_view output) {
+    // Most runs hand over no output: no reading, and no error text to make and drop.
+    if (output.empty()) return json::Json(std::string());
     if (auto v = json::json_value_from_text(output)) return std::move(*v);
     return json::Json(std::string(output));
 }

@@ -1,5 +1,5 @@
 // A widget plug-in in the running editor: installed through the control port, inserted on the page,
-// drawn on the canvas, and clicked.
+// drawn on the canvas, and clicked on the canvas, which redraws it.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,26 @@
 namespace brendosta::app {
 namespace {
 
-// The share of clearly red pixels.
-double red_share(const ui_support::CapturedFrame& f) {
-    std::size_t red = 0;
-    for (std::size_t i = 0; i + 3 < f.pixels.size(); i += 4)
-        red += f.pixels[i] > 200 && f.pixels[i + 1] < 60 && f.pixels[i + 2] < 60;
-    return f.pixels.empty() ? 0 : static_cast<double>(red) / static_cast<double>(f.pixels.size() / 4);
+// The share of pixels clearly of one primary: 0 red, 1 green.
+double primary_share(const ui_support::CapturedFrame& f, std::size_t channel) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < f.pixels.size(); i += 4) {
+        bool match = true;
+        for (std::size_t c = 0; c < 3; ++c)
+            match = match && (c == channel ? f.pixels[i + c] > 200 : f.pixels[i + c] < 60);
+        n += match;
+    }
+    return f.pixels.empty() ? 0 : static_cast<double>(n) / static_cast<double>(f.pixels.size() / 4);
+}
+
+// Waits until the canvas shows at least `least` of one primary; the last share seen.
+double wait_for_primary(Connection& c, std::size_t channel, double least) {
+    double share = 0;
+    for (int attempt = 0; attempt < 80 && share < least; ++attempt) {
+        if (auto shot = take_screenshot(c)) share = primary_share(*shot, channel);
+        if (share < least) std::this_thread::sleep_for(250ms);
+    }
+    return share;
 }
 
 TEST(WidgetWindow, AWidgetIsInsertedDrawnAndClicked) {
@@ -47,18 +61,23 @@ TEST(WidgetWindow, AWidgetIsInsertedDrawnAndClicked) {
 
     // The canvas draws the widget's red frame, zoomed to it.
     run(*c, "view.zoomSelection", json::Json::object());
-    double red = 0;
-    for (int attempt = 0; attempt < 80 && red < 0.05; ++attempt) {
-        if (auto shot = take_screenshot(*c)) red = red_share(*shot);
-        if (red < 0.05) std::this_thread::sleep_for(250ms);
-    }
-    EXPECT_GE(red, 0.05) << "the widget isn't on the canvas";
+    EXPECT_GE(wait_for_primary(*c, 0, 0.05), 0.05) << "the widget isn't on the canvas";
 
-    const json::Json clicked =
-        run(*c, "widget.click", json::Json{{"id", json::json_uint(id)}, {"target", "press"}});
-    EXPECT_EQ(clicked["id"], json::json_uint(id)) << clicked.dump();
+    // A click on the button's place on the page, as a pointer: the widget is not selected, so the press
+    // selects it and the release without a move is the widget's click.
+    run(*c, "select.none", json::Json::object());
+    const json::Json frame = run(*c, "node.get", json::Json{{"id", json::json_uint(id)}});
+    ASSERT_TRUE(frame["x"].is_number() && frame["y"].is_number()) << frame.dump();
+    const double x = frame["x"].get<double>() + 40 + 80, y = frame["y"].get<double>() + 40 + 30;
+    json::Json pointer = c->call("ui.pointer", json::Json{{"x", x}, {"y", y}, {"kind", "click"}});
+    ASSERT_EQ(pointer["ok"], true) << pointer.dump();
+
+    // The plug-in ran with the click and drew the frame again, green now.
     const json::Json listed = run(*c, "widget.list", json::Json::object());
     ASSERT_EQ(listed["widgets"].size(), 1u) << listed.dump();
+    EXPECT_EQ(listed["widgets"][0]["state"], (json::Json{{"n", 1u}})) << listed.dump();
+    EXPECT_GE(wait_for_primary(*c, 1, 0.05), 0.05) << "the click didn't redraw the widget";
+    if (auto shot = take_screenshot(*c)) EXPECT_LT(primary_share(*shot, 0), 0.01);
 
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
