@@ -156,7 +156,8 @@ std::vector<SpacingHandle> to_screen_handles(const engine::ViewState& view, cons
     return out;
 }
 
-// A layer's grip: at its centre on screen, pressed within the hit radius.
+// A layer's grip: at its centre on screen, pressed within the hit radius. The grid's own boxes hold while
+// its document is the tab's (the cache's case); during a drag the layers move, so `live` reads them anew.
 struct Grip {
     engine::NodeId id = 0;
     ScreenPoint centre;
@@ -164,11 +165,11 @@ struct Grip {
     Rect cell;  // the layer's current bounds on screen
 };
 std::vector<Grip> grips(const engine::ViewState& view, const ScreenRect& canvas, const model::Document& doc,
-                        const engine::GridLayout& grid) {
+                        const engine::GridLayout& grid, bool live) {
     std::vector<Grip> out;
     out.reserve(grid.cells.size());
     for (const engine::BoundsRecord& cell : grid.cells) {
-        const std::optional<geom::Rect> b = model::node_page_bounds(doc, cell.id);
+        const std::optional<geom::Rect> b = live ? model::node_page_bounds(doc, cell.id) : cell.box;
         if (!b) continue;
         const ScreenPoint a = doc_to_screen(view, {canvas.left, canvas.top}, {b->x0, b->y0});
         const ScreenPoint c = doc_to_screen(view, {canvas.left, canvas.top}, {b->x1, b->y1});
@@ -367,7 +368,7 @@ SpacingInput spacing_handles_input(AppState& app, ui_support::WidgetMemory& memo
     const SpacingLayoutCache* cache = layout_cache(app, memory, ids);
     if (!cache) return out;
     if (cache->grid && tab->document)
-        for (const Grip& g : grips(tab->view, canvas, *tab->document, *cache->grid)) {
+        for (const Grip& g : grips(tab->view, canvas, *tab->document, *cache->grid, false)) {
             if (!within(g.centre, *in.at, g.hit)) continue;
             out.taken = true;
             out.cursor = engine::Cursor{engine::CursorKind::Grab, 0};
@@ -451,7 +452,7 @@ void draw_spacing_handles(OverlayContext& ctx, const AppState& app, ui_support::
     const engine::GridLayout* grid =
         drag ? (drag->reorder ? drag->reorder->grid.get() : nullptr) : cache->grid.get();
     if (grid && tab->document)
-        for (const Grip& g : grips(tab->view, ctx.canvas, *tab->document, *grid)) {
+        for (const Grip& g : grips(tab->view, ctx.canvas, *tab->document, *grid, drag.has_value())) {
             const ui_support::Point c{g.centre.x, g.centre.y};
             if (drag && drag->reorder->source == g.id) {
                 ctx.painter.circle(c, kGripRadius, kSpacingPink, 0);
