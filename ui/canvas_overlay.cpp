@@ -13,9 +13,11 @@
 #include "engine/components/component_lookups.h"
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"
+#include "engine/vector/boolean_operands.h"
 #include "engine/vector/shape_builder.h"
 #include "engine/vector/vector_hits.h"
 #include "engine/vector/width_handles.h"
+#include "engine/vector_edit_state.h"
 #include "geom/path_ops.h"
 #include "layout/layout_grids.h"
 #include "model/node_geometry.h"
@@ -27,6 +29,7 @@
 #include "ui/icons/icons.h"
 #include "ui/measure_overlay.h"
 #include "ui/panels/vector/vector_canvas.h"
+#include "ui/text_edit_preview.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 
@@ -334,16 +337,23 @@ struct SelectionSummary {
     std::optional<engine::OrientedBox> box;
     bool locked = false;
     std::vector<engine::NodeId> slot_containers;
+    std::optional<engine::NodeId> vector_layer;
+    // The visible operands of the boolean groups around the selection, those selected left out.
+    std::vector<engine::NodeId> operands;
 };
 constexpr std::string_view kSelectionSummaryId = "brendosta_selection_overlay";
 
 const SelectionSummary& selection_summary(ui_support::WidgetMemory& memory, const engine::DocumentTab& tab) {
     const ui_support::WidgetId id = ui_support::key_id(kSelectionSummaryId);
     const engine::Snapshot& snapshot = engine::effective_snapshot(tab);
+    const std::optional<engine::NodeId> vector_layer =
+        tab.vector_edit ? std::optional<engine::NodeId>(tab.vector_edit->layer) : std::nullopt;
     if (const SelectionSummary* c = memory.find<SelectionSummary>(id);
-        c && c->document == snapshot && c->zoom == tab.view.zoom && c->selection == tab.selection)
+        c && c->document == snapshot && c->zoom == tab.view.zoom && c->selection == tab.selection &&
+        c->vector_layer == vector_layer)
         return *c;
     SelectionSummary fresh;
+    fresh.vector_layer = vector_layer;
     fresh.document = snapshot;
     fresh.selection = tab.selection;
     fresh.zoom = tab.view.zoom;
@@ -356,6 +366,9 @@ const SelectionSummary& selection_summary(ui_support::WidgetMemory& memory, cons
     }
     fresh.box = engine::selection_box(doc, tab.selection);
     fresh.slot_containers = slot_containers(doc, tab.selection);
+    for (engine::NodeId id : engine::boolean_group_operands(doc, tab.selection, vector_layer))
+        if (std::find(tab.selection.begin(), tab.selection.end(), id) == tab.selection.end())
+            fresh.operands.push_back(id);
     memory.set(id, std::move(fresh));
     return *memory.find<SelectionSummary>(id);
 }
@@ -571,10 +584,38 @@ void slot_frames(OverlayContext& ctx, const AppState& app, const model::Document
         }
 }
 
+constexpr std::string_view kSwapTargetId = "brendosta_swap_target";
+
+// The instance a drop would swap: tinted, outlined and topped by a "Swap instance" badge.
+void swap_target(OverlayContext& ctx, const AppState& app, const model::Document& doc, engine::NodeId id) {
+    const auto q = node_screen_quad(app, doc, id, origin_of(ctx));
+    if (!q) return;
+    std::array<Point, 4> quad;
+    std::transform(q->begin(), q->end(), quad.begin(), pt);
+    ctx.painter.fill_convex(quad, Colour{0x97, 0x47, 0xFF, 31});
+    ctx.painter.polyline(quad, kComponentPurple, 2, true);
+    float left = quad[0].x, top = quad[0].y;
+    for (const Point& p : quad) {
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+    }
+    const ui_support::SharedGalley g =
+        layout_text(ctx, tr("Swap instance"), 10, ui_support::FontFamily::semibold, kWhite);
+    const auto [w, h] = galley_size(g);
+    const Rect badge{left, top - 22, left + w + 26, top - 4};
+    const float mid = (badge.y0 + badge.y1) / 2;
+    ctx.painter.fill_rect(badge, kComponentPurple, 4);
+    paint_icon(ctx.painter, {left + 6, mid - 5, left + 16, mid + 5}, Icon::Instance, kWhite, ctx.ppp);
+    if (g) ctx.painter.galley(g, {left + 20, mid - h / 2}, kWhite);
+}
+
 // The edited text's box, its selection and the caret, which blinks half a second on and off.
 void text_edit_overlay(OverlayContext& ctx, const AppState& app, const engine::DocumentTab& tab,
-                       const model::Document& doc) {
+                       const model::Document& tab_doc, ui_support::WidgetMemory& memory) {
     const engine::TextEditState& edit = *tab.text_edit;
+    // While the input method composes, the text is laid out with the composition in it.
+    const std::shared_ptr<const TextEditPreview> preview = matching_text_edit_preview(app, memory);
+    const model::Document& doc = preview ? *preview->document : tab_doc;
     const model::Node* n = doc.nodes.find(edit.node);
     if (!n) return;
     const std::optional<text::NodeTextLayout> laid = text::layout_node_text(*n);
@@ -587,8 +628,19 @@ void text_edit_overlay(OverlayContext& ctx, const AppState& app, const engine::D
     };
     if (auto q = node_screen_quad(app, doc, n->id, origin_of(ctx)))
         closed_quad(ctx.painter, *q, ctx.accent, 1);
-    const auto lo = static_cast<unsigned>(std::min(edit.anchor, edit.caret));
-    const auto hi = static_cast<unsigned>(std::max(edit.anchor, edit.caret));
+    const auto lo = static_cast<unsigned>(preview ? preview->cursor : std::min(edit.anchor, edit.caret));
+    const auto hi = static_cast<unsigned>(preview ? preview->cursor : std::max(edit.anchor, edit.caret));
+    if (preview)
+        for (const text::SelectionRect& r : text::text_selection_rects(
+                 layout, static_cast<unsigned>(preview->start), static_cast<unsigned>(preview->end))) {
+            // 35 % of the way from the baseline of the rectangle's line down to the line's bottom.
+            const text::LayoutLine* line = nullptr;
+            for (const text::LayoutLine& l : layout.lines)
+                if (l.top == r.y0) line = &l;
+            if (!line) continue;
+            const double y = line->baseline + 0.35 * (line->top + line->height - line->baseline);
+            ctx.painter.line(screen(r.x0, y), screen(r.x1, y), ctx.tokens[5], 1);
+        }
     if (lo != hi)
         for (const text::SelectionRect& r : text::text_selection_rects(layout, lo, hi)) {
             const std::array<Point, 4> quad{screen(r.x0, r.y0), screen(r.x1, r.y0), screen(r.x1, r.y1),
@@ -603,7 +655,8 @@ void text_edit_overlay(OverlayContext& ctx, const AppState& app, const engine::D
         ctx.painter.line(a, {a.x, a.y + static_cast<float>(14 * view.zoom)}, ctx.tokens[5], 1);
         return;
     }
-    const text::CaretPlace place = text::caret_position(layout, static_cast<unsigned>(edit.caret));
+    const text::CaretPlace place =
+        text::caret_position(layout, static_cast<unsigned>(preview ? preview->cursor : edit.caret));
     const text::LayoutLine& line = layout.lines[std::min<std::size_t>(place.line, layout.lines.size() - 1)];
     ctx.painter.line(screen(place.x, line.top), screen(place.x, line.top + line.height), ctx.tokens[5], 1);
 }
@@ -705,33 +758,19 @@ std::optional<Rect> dev_status_badge(OverlayContext& ctx, const model::Node& lay
     return r;
 }
 
-std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState& app) {
-    const engine::DocumentTab* tab = active_tab(app);
-    if (!tab || !tab->vector_edit || !tab->document) return std::nullopt;
-    const engine::VectorEditState& state = *tab->vector_edit;
-    const std::optional<engine::VectorEditReport> model = engine::vector_edit_overlay(*tab->document, state);
-    if (!model) return std::nullopt;
-    const engine::ViewState& view = tab->view;
+namespace {
+
+// One edited layer's network: segments, then (with `points`) tangent handles and vertices, the hover
+// growing only what it names.
+void draw_vector_network(OverlayContext& ctx, const engine::ViewState& view,
+                         const engine::VectorEditReport& model, bool points, const engine::VectorHit* hover) {
     auto screen = [&](geom::Point p) { return pt(to_screen(view, ctx, p)); };
     const Colour accent = ctx.accent;
-    const engine::VectorHover& vh = app.session.tools.vector_hover;
-    const engine::VectorHit* hover = vh.hit && vh.hit->first == state.layer ? &vh.hit->second : nullptr;
     auto contains = [](const auto& list, auto v) {
         return std::find(list.begin(), list.end(), v) != list.end();
     };
-    // The paint tool's area under the pointer, hatched.
-    if (vh.fill_area && state.tool == engine::VectorTool::paint) {
-        std::vector<std::vector<ScreenPoint>> rings;
-        for (const geom::PathEl& el : geom::flatten(*vh.fill_area, 0.5 / safe_zoom(view.zoom)).els) {
-            if (const auto* m = std::get_if<geom::MoveTo>(&el))
-                rings.push_back({to_screen(view, ctx, m->p)});
-            else if (const auto* l = std::get_if<geom::LineTo>(&el); l && !rings.empty())
-                rings.back().push_back(to_screen(view, ctx, l->p));
-        }
-        draw_hatched_regions(ctx.painter, rings, accent);
-    }
-    for (std::size_t i = 0; i < model->segments.size(); ++i) {
-        const auto& c = model->segments[i];
+    for (std::size_t i = 0; i < model.segments.size(); ++i) {
+        const auto& c = model.segments[i];
         geom::Path path;
         const Point a = screen(c[0]), b = screen(c[1]), d = screen(c[2]), e = screen(c[3]);
         path.move_to({a.x, a.y});
@@ -744,30 +783,72 @@ std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState
                 pts.push_back({static_cast<float>(l->p.x), static_cast<float>(l->p.y)});
         }
         const auto* hs = hover ? std::get_if<engine::VectorHitSegment>(hover) : nullptr;
-        float width = contains(model->selected_segments, i) ? 3.0f : hs && hs->seg == i ? 2.5f : 1.5f;
+        float width = contains(model.selected_segments, i) ? 3.0f : hs && hs->seg == i ? 2.5f : 1.5f;
         if (accent.a == 0) width = 0;
         ctx.painter.polyline(pts, accent, width, false);
     }
+    if (!points) return;
+    for (const engine::VectorHandle& h : model.handles) {
+        const Point v = screen(h.vertex), c = screen(h.handle);
+        ctx.painter.line(v, c, accent, 1);
+        const auto* hh = hover ? std::get_if<engine::VectorHitHandle>(hover) : nullptr;
+        const float r = hh && hh->seg == h.seg && hh->start == h.start ? 4.5f : 3.5f;
+        const bool selected = contains(model.selected_handles, std::pair{h.seg, h.start});
+        ctx.painter.circle(c, r, selected ? accent : kWhite, 0);
+        ctx.painter.circle(c, r, accent, 1);
+    }
+    for (std::size_t i = 0; i < model.vertices.size(); ++i) {
+        const Point c = screen(model.vertices[i]);
+        const auto* hv = hover ? std::get_if<engine::VectorHitVertex>(hover) : nullptr;
+        const float half = hv && hv->index == i ? 4.5f : 3.5f;
+        const Rect r{c.x - half, c.y - half, c.x + half, c.y + half};
+        ctx.painter.fill_rect(r, contains(model.selected_vertices, i) ? accent : kWhite, 5);
+        ctx.painter.stroke_rect(r, accent, 5, 1);
+        if (model.anchor == i) ctx.painter.circle(c, 7.5f, accent, 1);
+    }
+}
+
+}  // namespace
+
+std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState& app) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab || !tab->vector_edit || !tab->document) return std::nullopt;
+    const engine::VectorEditState& state = *tab->vector_edit;
+    const std::optional<engine::VectorEditReport> model = engine::vector_edit_overlay(*tab->document, state);
+    if (!model) return std::nullopt;
+    const engine::ViewState& view = tab->view;
+    const Colour accent = ctx.accent;
+    const engine::VectorHover& vh = app.session.tools.vector_hover;
+    auto hover_of = [&](engine::NodeId layer) {
+        return vh.hit && vh.hit->first == layer ? &vh.hit->second : nullptr;
+    };
     const bool points = state.tool != engine::VectorTool::width;
-    if (points) {
-        for (const engine::VectorHandle& h : model->handles) {
-            const Point v = screen(h.vertex), c = screen(h.handle);
-            ctx.painter.line(v, c, accent, 1);
-            const auto* hh = hover ? std::get_if<engine::VectorHitHandle>(hover) : nullptr;
-            const float r = hh && hh->seg == h.seg && hh->start == h.start ? 4.5f : 3.5f;
-            const bool selected = contains(model->selected_handles, std::pair{h.seg, h.start});
-            ctx.painter.circle(c, r, selected ? accent : kWhite, 0);
-            ctx.painter.circle(c, r, accent, 1);
+    // The further edited layers first, under the active one; their own selections come from the state.
+    for (const engine::LayerSelection& other : state.others) {
+        if (other.layer == state.layer) continue;
+        const engine::VectorEditState derived = engine::vector_state_with_selection(state, other);
+        if (const auto m = engine::vector_edit_overlay(*tab->document, derived))
+            draw_vector_network(ctx, view, *m, points, hover_of(other.layer));
+    }
+    // The paint tool's area under the pointer, hatched.
+    if (vh.fill_area && state.tool == engine::VectorTool::paint) {
+        std::vector<std::vector<ScreenPoint>> rings;
+        for (const geom::PathEl& el : geom::flatten(*vh.fill_area, 0.5 / safe_zoom(view.zoom)).els) {
+            if (const auto* m = std::get_if<geom::MoveTo>(&el))
+                rings.push_back({to_screen(view, ctx, m->p)});
+            else if (const auto* l = std::get_if<geom::LineTo>(&el); l && !rings.empty())
+                rings.back().push_back(to_screen(view, ctx, l->p));
         }
-        for (std::size_t i = 0; i < model->vertices.size(); ++i) {
-            const Point c = screen(model->vertices[i]);
-            const auto* hv = hover ? std::get_if<engine::VectorHitVertex>(hover) : nullptr;
-            const float half = hv && hv->index == i ? 4.5f : 3.5f;
-            const Rect r{c.x - half, c.y - half, c.x + half, c.y + half};
-            ctx.painter.fill_rect(r, contains(model->selected_vertices, i) ? accent : kWhite, 5);
-            ctx.painter.stroke_rect(r, accent, 5, 1);
-            if (model->anchor == i) ctx.painter.circle(c, 7.5f, accent, 1);
-        }
+        draw_hatched_regions(ctx.painter, rings, accent);
+    }
+    draw_vector_network(ctx, view, *model, points, hover_of(state.layer));
+    // The pen's open end follows the pointer with a dashed line until the next press.
+    if (state.tool == engine::VectorTool::pen && model->anchor && *model->anchor < model->vertices.size() &&
+        ctx.pointer && ctx.pointer->x >= ctx.canvas.left && ctx.pointer->x <= ctx.canvas.right &&
+        ctx.pointer->y >= ctx.canvas.top && ctx.pointer->y <= ctx.canvas.bottom) {
+        const std::array<ScreenPoint, 2> band{to_screen(view, ctx, model->vertices[*model->anchor]),
+                                              *ctx.pointer};
+        dashed_polyline(ctx.painter, band, false, accent, 1);
     }
     if (state.tool == engine::VectorTool::width) {
         const ScreenPoint origin = origin_of(ctx);
@@ -1026,6 +1107,18 @@ void frame_label_rename(AppState& app, ui_support::Ui& ui, ui_support::Rect fiel
     }
 }
 
+void swap_target_set(ui_support::WidgetMemory& memory, std::optional<engine::NodeId> instance) {
+    const ui_support::WidgetId id = ui_support::key_id(kSwapTargetId);
+    if (instance)
+        memory.set(id, *instance);
+    else
+        memory.remove<engine::NodeId>(id);
+}
+
+std::optional<engine::NodeId> swap_target_get(const ui_support::WidgetMemory& memory) {
+    return memory.get<engine::NodeId>(ui_support::key_id(kSwapTargetId));
+}
+
 std::optional<double> scale_drag_factor(const engine::Session& s) {
     const auto* r = std::get_if<engine::ResizeLayersState>(&s.tools.interaction);
     if (!r || !r->scale || !r->moved || s.active >= s.tabs.size()) return std::nullopt;
@@ -1098,8 +1191,13 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
     }
 
     hover_highlight(ctx, app, *tab, doc);
+    // The other operands of the boolean groups being edited, faint, so their shapes stay readable.
+    if (!tab->selection.empty() || tab->vector_edit)
+        for (engine::NodeId id : selection_summary(memory, *tab).operands)
+            draw_node_outline(ctx, app, doc, id, scaled_colour(component_tint(doc, id, ctx.accent), 0.6), 1);
     outline_views(ctx, app, *tab, doc);
 
+    if (const auto instance = swap_target_get(memory)) swap_target(ctx, app, doc, *instance);
     const engine::MoveDropMarkers drop = engine::move_drop_markers(app.session);
     if (drop.insert_line) {
         const geom::Rect& l = *drop.insert_line;
@@ -1120,7 +1218,7 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
     if (tab->vector_edit) label_rect = draw_vector_edit_overlay(ctx, app);
     if (const auto r = selection_overlay(ctx, app, *tab, doc, memory)) label_rect = r;
     if (tools.current == engine::Tool::shapeBuilder) shape_builder_regions(ctx, app, view);
-    if (tab->text_edit) text_edit_overlay(ctx, app, *tab, doc);
+    if (tab->text_edit) text_edit_overlay(ctx, app, *tab, doc, memory);
     draw_measure_overlay(ctx, app, memory, label_rect);
 
     if (tools.overlay.marquee) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <functional>
 #include <unordered_map>
 
@@ -19,6 +20,7 @@ using ui_support::Rect;
 
 constexpr std::string_view kLayoutId = "selection_spacing_layout";
 constexpr std::string_view kDragId = "selection_spacing_drag";
+constexpr Colour kReorderTarget{0x00, 0x87, 0x5F, 255};
 
 // A handle in page space: where it sits and the gap it measures.
 struct PageHandle {
@@ -35,6 +37,7 @@ struct SpacingLayoutCache {
     // Derived from the same snapshot, so they hold as long as it does.
     std::vector<PageHandle> x_handles, y_handles;
     std::optional<geom::Rect> bounds;
+    std::shared_ptr<const engine::GridLayout> grid;
 };
 
 std::string_view axis_key(SpacingAxis a) {
@@ -153,6 +156,54 @@ std::vector<SpacingHandle> to_screen_handles(const engine::ViewState& view, cons
     return out;
 }
 
+// A layer's grip: at its centre on screen, pressed within the hit radius. The grid's own boxes hold while
+// its document is the tab's (the cache's case); during a drag the layers move, so `live` reads them anew.
+struct Grip {
+    engine::NodeId id = 0;
+    ScreenPoint centre;
+    float hit = 0;
+    Rect cell;  // the layer's current bounds on screen
+};
+std::vector<Grip> grips(const engine::ViewState& view, const ScreenRect& canvas, const model::Document& doc,
+                        const engine::GridLayout& grid, bool live) {
+    std::vector<Grip> out;
+    out.reserve(grid.cells.size());
+    for (const engine::BoundsRecord& cell : grid.cells) {
+        const std::optional<geom::Rect> b = live ? model::node_page_bounds(doc, cell.id) : cell.box;
+        if (!b) continue;
+        const ScreenPoint a = doc_to_screen(view, {canvas.left, canvas.top}, {b->x0, b->y0});
+        const ScreenPoint c = doc_to_screen(view, {canvas.left, canvas.top}, {b->x1, b->y1});
+        const Rect r{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+        const float side = std::min(r.width(), r.height());
+        if (!(side >= kGripMinSide)) continue;
+        out.push_back({cell.id, {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}, std::min(8.0f, side / 4), r});
+    }
+    return out;
+}
+
+bool within(ScreenPoint a, ScreenPoint b, float radius) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy <= radius * radius;
+}
+
+void run_reorder(AppState& app, SpacingDrag& d, engine::NodeId target, bool swap) {
+    json::Json ids = json::Json::array();
+    for (engine::NodeId id : d.ids)
+        ids.push_back(json::json_uint(id));
+    auto r = engine::execute_command(app.session, "arrange.reorder",
+                                     json::Json{{"ids", std::move(ids)},
+                                                {"source", json::json_uint(d.reorder->source)},
+                                                {"target", json::json_uint(target)},
+                                                {"swap", swap},
+                                                {"fromGesture", true}});
+    if (r) {
+        d.reorder->last_target = target;
+        d.reorder->last_swap = swap;
+    } else {
+        set_status_owned(app, r.error().text());
+    }
+}
+
 // The cache for the selection, brought up to date.
 const SpacingLayoutCache* layout_cache(const AppState& app, ui_support::WidgetMemory& memory,
                                        std::span<const engine::NodeId> ids) {
@@ -192,6 +243,8 @@ SharedSpacing spacing_layout(const AppState& app, ui_support::WidgetMemory& memo
     };
     if (fresh.spacing->x) fresh.x_handles = page_handles(lookup, *fresh.spacing->x, SpacingAxis::x);
     if (fresh.spacing->y) fresh.y_handles = page_handles(lookup, *fresh.spacing->y, SpacingAxis::y);
+    if (auto grid = engine::detect_grid_layout(*tab->document, ids, *fresh.spacing))
+        fresh.grid = std::make_shared<const engine::GridLayout>(std::move(*grid));
     SharedSpacing out = fresh.spacing;
     memory.set(id, std::move(fresh));
     return out;
@@ -206,6 +259,30 @@ std::vector<SpacingHandle> spacing_handles(const AppState& app, const ScreenRect
         tab->view, canvas,
         page_handles([&](engine::NodeId id) { return model::node_page_bounds(doc, id); }, analysis, axis),
         axis);
+}
+
+std::shared_ptr<const engine::GridLayout> spacing_grid(const AppState& app, ui_support::WidgetMemory& memory,
+                                                       std::span<const engine::NodeId> ids) {
+    const SpacingLayoutCache* cache = layout_cache(app, memory, ids);
+    return cache ? cache->grid : nullptr;
+}
+
+std::optional<engine::BoundsRecord> nearest_grid_cell(std::span<const engine::BoundsRecord> cells,
+                                                      const engine::ViewState& view, const ScreenRect& canvas,
+                                                      ScreenPoint at) {
+    std::optional<engine::BoundsRecord> best;
+    double best_d = 0;
+    for (const engine::BoundsRecord& cell : cells) {
+        const ScreenPoint c =
+            doc_to_screen(view, {canvas.left, canvas.top},
+                          {(cell.box.x0 + cell.box.x1) / 2, (cell.box.y0 + cell.box.y1) / 2});
+        const double dx = double(c.x) - at.x, dy = double(c.y) - at.y, d = dx * dx + dy * dy;
+        if (!best || std::strong_order(d, best_d) < 0) {
+            best = cell;
+            best_d = d;
+        }
+    }
+    return best;
 }
 
 std::optional<SpacingDrag> spacing_drag_get(const ui_support::WidgetMemory& memory) {
@@ -249,7 +326,21 @@ SpacingInput spacing_handles_input(AppState& app, ui_support::WidgetMemory& memo
             cancel_spacing_drag(app, memory);
             return out;
         }
-        if (in.at) {
+        if (d->reorder) {
+            const bool inside = in.at && in.at->x >= canvas.left && in.at->x <= canvas.right &&
+                                in.at->y >= canvas.top && in.at->y <= canvas.bottom;
+            if (inside) {
+                if (std::hypot(in.at->x - d->press.x, in.at->y - d->press.y) >= kSpacingDragThreshold)
+                    d->moved = true;
+                const auto cell = d->reorder->grid ? nearest_grid_cell(d->reorder->grid->cells,
+                                                                       active_tab(app)->view, canvas, *in.at)
+                                                   : std::nullopt;
+                const engine::NodeId target = cell ? cell->id : d->reorder->source;
+                if (d->moved && (target != d->reorder->last_target || in.ctrl != d->reorder->last_swap))
+                    run_reorder(app, *d, target, in.ctrl);
+            }
+            out.cursor = engine::Cursor{engine::CursorKind::Grabbing, 0};
+        } else if (in.at) {
             const float delta = d->axis == SpacingAxis::x ? in.at->x - d->press.x : in.at->y - d->press.y;
             if (std::abs(delta) >= kSpacingDragThreshold) d->moved = true;
             if (d->moved) {
@@ -260,7 +351,7 @@ SpacingInput spacing_handles_input(AppState& app, ui_support::WidgetMemory& memo
                 if (d->last_sent != value) run_spacing(app, *d, value);
             }
         }
-        out.cursor = axis_cursor(d->axis);
+        if (!d->reorder) out.cursor = axis_cursor(d->axis);
         if (in.primary_down) {
             store_drag(memory, std::move(*d));
         } else {
@@ -272,10 +363,29 @@ SpacingInput spacing_handles_input(AppState& app, ui_support::WidgetMemory& memo
 
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab || !in.hovered || !in.at || in.pan_armed || !handles_allowed(app, *tab)) return out;
-    if (in.ctrl || tab->selection.size() < 2) return out;
+    if (tab->selection.size() < 2) return out;
     const std::vector<engine::NodeId> ids = tab->selection;
     const SpacingLayoutCache* cache = layout_cache(app, memory, ids);
     if (!cache) return out;
+    if (cache->grid && tab->document)
+        for (const Grip& g : grips(tab->view, canvas, *tab->document, *cache->grid, false)) {
+            if (!within(g.centre, *in.at, g.hit)) continue;
+            out.taken = true;
+            out.cursor = engine::Cursor{engine::CursorKind::Grab, 0};
+            if (in.primary_pressed) {
+                if (!engine::begin_gesture(app.session, tr("Reorder selection"))) return out;
+                app.selection_box.reset();
+                SpacingDrag d;
+                d.reorder = ReorderGrip{cache->grid, g.id, g.id, false};
+                d.ids = ids;
+                d.press = *in.at;
+                d.tab = tab->id;
+                d.page = tab->page;
+                store_drag(memory, std::move(d));
+            }
+            return out;
+        }
+    if (in.ctrl) return out;
     const SharedSpacing spacing = cache->spacing;
     for (SpacingAxis axis : {SpacingAxis::x, SpacingAxis::y}) {
         const std::optional<engine::AxisAnalysis>& a = axis == SpacingAxis::x ? spacing->x : spacing->y;
@@ -338,7 +448,40 @@ void draw_spacing_handles(OverlayContext& ctx, const AppState& app, ui_support::
             draw_centered_chip(ctx, anchor, std::isfinite(h.gap) ? format_dimension(h.gap) : "");
         }
     };
-    if (drag) {
+    // The grips: of the cached grid with no drag, of the press's grid during a grip's drag.
+    const engine::GridLayout* grid =
+        drag ? (drag->reorder ? drag->reorder->grid.get() : nullptr) : cache->grid.get();
+    if (grid && tab->document)
+        for (const Grip& g : grips(tab->view, ctx.canvas, *tab->document, *grid, drag.has_value())) {
+            const ui_support::Point c{g.centre.x, g.centre.y};
+            if (drag && drag->reorder->source == g.id) {
+                ctx.painter.circle(c, kGripRadius, kSpacingPink, 0);
+                continue;
+            }
+            const bool hovered = ctx.pointer && within(g.centre, *ctx.pointer, g.hit);
+            ctx.painter.circle(c, kGripRadius, kSpacingPink, hovered ? 2.5f : 1.5f);
+        }
+    if (drag && drag->reorder) {
+        if (drag->moved) {
+            // The place the dragged layer takes: the target's cell as it was at the press (the target itself
+            // has moved on by then).
+            if (grid)
+                for (const engine::BoundsRecord& cell : grid->cells) {
+                    if (cell.id != drag->reorder->last_target) continue;
+                    const ScreenPoint a = doc_to_screen(tab->view, {ctx.canvas.left, ctx.canvas.top},
+                                                        {cell.box.x0, cell.box.y0});
+                    const ScreenPoint b = doc_to_screen(tab->view, {ctx.canvas.left, ctx.canvas.top},
+                                                        {cell.box.x1, cell.box.y1});
+                    ctx.painter.stroke_rect({std::min(a.x, b.x) - 3, std::min(a.y, b.y) - 3,
+                                             std::max(a.x, b.x) + 3, std::max(a.y, b.y) + 3},
+                                            kReorderTarget, 0, 2);
+                }
+            return;
+        }
+        // Before the grip moves, the gaps show as during a drag.
+        cache = layout_cache(app, memory, drag->ids);
+        if (!cache) return;
+    } else if (drag) {
         // The bars follow the live result.
         draw_axis(spacing_handles(app, ctx.canvas, drag->analysis, drag->axis), drag->axis);
         return;

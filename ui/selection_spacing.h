@@ -1,6 +1,7 @@
 #pragma once
 // The spacing handles between selected layers that stand in a row, a column or a grid: a pink bar in
-// every gap, dragged to respace the whole arrangement live as one "Spacing" undo step, and the
+// every gap, dragged to respace the whole arrangement live as one "Spacing" undo step, a round grip on
+// each layer of a regular arrangement, dragged onto another to reorder them ("Reorder selection"), and the
 // "Horizontal spacing" and "Vertical spacing" fields of the layout section. The engine's analysis is
 // cached per selection, tab, page and document snapshot.
 
@@ -27,6 +28,8 @@ namespace brendosta::ui {
 inline constexpr float kSpacingDragThreshold = 3;
 inline constexpr float kSpacingProximity = 12;
 inline constexpr double kMaxSpacing = 1'000'000;
+inline constexpr float kGripRadius = 4.5f;
+inline constexpr float kGripMinSide = 16;  // the smaller side of a cell on screen that shows a grip
 
 // The analysis of a selection, as the cache under "selection_spacing_layout" keeps it.
 using SharedSpacing = std::shared_ptr<const engine::SelectionSpacing>;
@@ -43,9 +46,26 @@ struct SpacingHandle {
 std::vector<SpacingHandle> spacing_handles(const AppState& app, const ScreenRect& canvas,
                                            const engine::AxisAnalysis& analysis, engine::SpacingAxis axis);
 
-// The gap drag in progress, under "selection_spacing_drag".
+// The arrangement a selection forms as cells, cached with its spacing; none when it is not regular.
+std::shared_ptr<const engine::GridLayout> spacing_grid(const AppState& app, ui_support::WidgetMemory& memory,
+                                                       std::span<const engine::NodeId> ids);
+// The cell whose centre on screen is nearest to the point, the earlier among equals; none without cells.
+std::optional<engine::BoundsRecord> nearest_grid_cell(std::span<const engine::BoundsRecord> cells,
+                                                      const engine::ViewState& view, const ScreenRect& canvas,
+                                                      ScreenPoint at);
+
+// A grip's drag: the grid at the press, the pressed layer and the last target and swap flag sent.
+struct ReorderGrip {
+    std::shared_ptr<const engine::GridLayout> grid;
+    engine::NodeId source = 0;
+    engine::NodeId last_target = 0;
+    bool last_swap = false;
+};
+
+// The gap or grip drag in progress, under "selection_spacing_drag".
 struct SpacingDrag {
-    engine::AxisAnalysis analysis;  // at the press
+    std::optional<ReorderGrip> reorder;  // set for a grip's drag, else a gap drag
+    engine::AxisAnalysis analysis;       // at the press
     engine::SpacingAxis axis = engine::SpacingAxis::x;
     std::optional<double> last_sent;
     double start_gap = 0;

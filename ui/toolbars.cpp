@@ -126,6 +126,7 @@ ui_support::Response toolbar_button(ui_support::Ui& ui, Rect r, ui_support::Widg
         ui.painter().fill_rect(r, t[10], 5);
     paint_icon(ui.painter(), icon_box(r, 18), icon, active ? t[16] : t[8], ui.ppp());
     if (resp.hovered) ui.set_tooltip(id, tooltip);
+    a11y_toggle_button(ui, resp, tooltip, active);
     return resp;
 }
 
@@ -176,6 +177,8 @@ void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, 
             const auto k = ui.text(key, 12);
             ui.painter().galley(k, {row.x0 + 196 - k->width, cy - k->height / 2}, t[32]);
         }
+        a11y_menu_item(ui, r, tr(engine::tool_label(tool)), tool == app.session.tools.current,
+                       engine::tool_shortcut(tool));
         if (r.clicked) toolbar_flyout_picked(app, ui.memory(), g, tool, hooks);
     }
     ui.end_layer();
@@ -206,6 +209,12 @@ void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarH
                 ui.interact(ui_support::keyed_pair("flyout", g.id), strip, ui_support::Sense::click);
             if (ch.hovered) ui.painter().fill_rect(strip, t[10], 4);
             draw_chevron(ui, strip, t[9]);
+            const bool shown = open && *open == g.id;
+            a11y_list_option(ui, ch, tr(g.label), shown);
+            if (TreeNode* node = frame_node(ui.memory(), ch.id)) {
+                node->has_popup = true;
+                node->expanded = shown;
+            }
             if (ch.clicked) toggle_flyout(ui.memory(), g.id);
             if (open && *open == g.id) flyout(ui, app, g, l.groups[i], l.bar, hooks);
         }
@@ -238,6 +247,7 @@ void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarH
                    static_cast<Icon>(kModeIcons[static_cast<std::size_t>(i)]), selected ? t[17] : t[9],
                    ui.ppp());
         if (r.hovered) ui.set_tooltip(r.id, tr(kModeLabels[static_cast<std::size_t>(i)]));
+        a11y_toggle_button(ui, r, tr(kModeLabels[static_cast<std::size_t>(i)]), selected);
         if (r.clicked) toolbar_mode_clicked(app, i, hooks);
     }
 }
@@ -269,6 +279,7 @@ void view_only_bar(ui_support::Ui& ui, AppState& app, Rect canvas, const std::st
                ui.tokens()[9], ui.ppp());
     ui.painter().galley(g, {chip.x0 + 32, c - g->height / 2}, ui.tokens()[5]);
     if (r.hovered) ui.set_tooltip(r.id, reason);
+    a11y_status(ui, r, label, reason);
 }
 
 constexpr std::array<std::string_view, 8> kVectorLabels = {"Move",  "Pen", "Bend",   "Paint bucket",

@@ -9,10 +9,11 @@
 
 namespace brendosta::app {
 
-void CanvasHost::draw(engine::Session& session, float x, float y, float width, float height, float ppp) {
+void CanvasHost::draw(engine::Session& session, float x, float y, float width, float height, float ppp,
+                      const engine::Snapshot& shown) {
     if (session.active >= session.tabs.size()) return;
     engine::DocumentTab& tab = session.tabs[session.active];
-    const engine::Snapshot& doc = engine::effective_snapshot(tab);
+    const engine::Snapshot& doc = shown ? shown : engine::effective_snapshot(tab);
     if (!doc) return;
     if (!worker_) worker_ = ui::RenderWorker::start(repaint_);
     // The first real size of a new tab's view also fits its page into it.

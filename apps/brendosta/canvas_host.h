@@ -18,7 +18,9 @@ class CanvasHost {
   public:
     explicit CanvasHost(std::function<void()> repaint) : repaint_(std::move(repaint)) {}
     // Inside the ImGui frame: the canvas fills the rectangle (points) of the display.
-    void draw(engine::Session& session, float x, float y, float width, float height, float ppp);
+    // `shown`, when set, is drawn instead of the tab's document (the text edit with its composition).
+    void draw(engine::Session& session, float x, float y, float width, float height, float ppp,
+              const engine::Snapshot& shown = nullptr);
     // The latencies and render work of the images shown so far.
     const ui::CanvasTimings& timings() const { return timings_; }
     // What the canvas shows now: none, a quick preview (false) or the refined image (true).

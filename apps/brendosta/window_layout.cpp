@@ -59,6 +59,7 @@
 #include "ui/right/right_panel.h"
 #include "ui/selection_spacing.h"
 #include "ui/tab_bar.h"
+#include "ui/text_edit_preview.h"
 #include "ui/toolbars.h"
 #include "ui/versions/version_list_draw.h"
 #include "ui/widgets/translate.h"
@@ -769,9 +770,14 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     list->AddRectFilled(ImVec2(rects.canvas.min_x, rects.canvas.min_y),
                         ImVec2(rects.canvas.max_x, rects.canvas.max_y), canvas_fill);
-    if (canvas && !home)
+    if (canvas && !home) {
+        // An input-method composition shows in the canvas before it is committed.
+        std::shared_ptr<const ui::TextEditPreview> preview;
+        if (memory) preview = ui::cached_text_edit_preview(app, *memory);
         canvas->draw(app.session, rects.canvas.min_x, rects.canvas.min_y,
-                     rects.canvas.max_x - rects.canvas.min_x, rects.canvas.max_y - rects.canvas.min_y, ppp);
+                     rects.canvas.max_x - rects.canvas.min_x, rects.canvas.max_y - rects.canvas.min_y, ppp,
+                     preview ? preview->document : nullptr);
+    }
     if (auto zoom = ui::zoom_drag_rect(state.canvas_input, in.pointer_x, in.pointer_y)) {
         const model::Color accent =
             ui::canvas_accent(page_fill.value_or(model::Color{0.96f, 0.96f, 0.96f, 1}));

@@ -6,6 +6,7 @@
 #include <compare>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "engine/instance_rules.h"
 #include "model/node_geometry.h"
@@ -146,7 +147,11 @@ std::vector<AxisDelta> spacing_offsets(std::span<const SpacingGroup> groups, Spa
 }
 
 std::optional<GridLayout> detect_grid_layout(const model::Document& doc, std::span<const NodeId> ids) {
-    const SelectionSpacing spacing = selection_spacing_analysis(doc, ids);
+    return detect_grid_layout(doc, ids, selection_spacing_analysis(doc, ids));
+}
+
+std::optional<GridLayout> detect_grid_layout(const model::Document& doc, std::span<const NodeId> ids,
+                                             const SelectionSpacing& spacing) {
     auto usable = [](const std::optional<AxisAnalysis>& a) {
         return !a || (a->regular && a->first_gap >= 0);
     };
@@ -158,13 +163,23 @@ std::optional<GridLayout> detect_grid_layout(const model::Document& doc, std::sp
     const std::size_t columns = spacing.x ? spacing.x->groups.size() : 1;
     const std::size_t rows = spacing.y ? spacing.y->groups.size() : 1;
     if (distinct.size() < 2 || columns * rows != distinct.size()) return std::nullopt;
-    auto group_of = [](const std::optional<AxisAnalysis>& a, NodeId id) -> std::optional<std::size_t> {
+    // Each member's group on an axis, looked up once instead of searched per layer.
+    auto index_of = [](const std::optional<AxisAnalysis>& a) {
+        std::unordered_map<NodeId, std::size_t> out;
+        if (a)
+            for (std::size_t i = 0; i < a->groups.size(); ++i)
+                for (NodeId m : a->groups[i].members)
+                    out.emplace(m, i);
+        return out;
+    };
+    const std::unordered_map<NodeId, std::size_t> column_of = index_of(spacing.x),
+                                                  row_of = index_of(spacing.y);
+    auto group_of = [](const std::optional<AxisAnalysis>& a,
+                       const std::unordered_map<NodeId, std::size_t>& index,
+                       NodeId id) -> std::optional<std::size_t> {
         if (!a) return 0;
-        for (std::size_t i = 0; i < a->groups.size(); ++i) {
-            const auto& m = a->groups[i].members;
-            if (std::find(m.begin(), m.end(), id) != m.end()) return i;
-        }
-        return std::nullopt;
+        const auto it = index.find(id);
+        return it == index.end() ? std::nullopt : std::optional<std::size_t>(it->second);
     };
     GridLayout grid;
     grid.columns = columns;
@@ -174,8 +189,8 @@ std::optional<GridLayout> detect_grid_layout(const model::Document& doc, std::sp
     grid.cells.resize(columns * rows);
     std::vector<bool> taken(columns * rows, false);
     for (NodeId id : distinct) {
-        auto c = group_of(spacing.x, id);
-        auto r = group_of(spacing.y, id);
+        auto c = group_of(spacing.x, column_of, id);
+        auto r = group_of(spacing.y, row_of, id);
         if (!c || !r) return std::nullopt;
         const geom::Rect box = *model::node_page_bounds(doc, id);
         if (columns > 1 && rows > 1) {

@@ -60,5 +60,8 @@ struct GridLayout {
 // A regular row, a regular column or a complete grid with every layer in a cell of its own (aligned to its
 // column's left and its row's top with more than one of each); none otherwise.
 std::optional<GridLayout> detect_grid_layout(const model::Document& doc, std::span<const NodeId> ids);
+// The same from the analysis of those ids, when the caller has it already.
+std::optional<GridLayout> detect_grid_layout(const model::Document& doc, std::span<const NodeId> ids,
+                                             const SelectionSpacing& spacing);
 
 }  // namespace brendosta::engine

@@ -5,11 +5,11 @@
 
 #include <imgui.h>
 
-#include "engine/canvas/drop_placement.h"
 #include "ui/app_state.h"
 #include "ui/assets_panel/libraries_form_draw.h"
 #include "ui/assets_panel/library_pieces_draw.h"
 #include "ui/assets_panel/library_refresh.h"
+#include "ui/canvas_overlay.h"
 #include "ui/frame_regions.h"
 #include "ui/icons/icons.h"
 #include "ui/widgets/shared_widgets.h"
@@ -287,6 +287,8 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
     }
 
     // A drag in progress ends at the first release: on the canvas over a container it places there.
+    // With Alt held over an instance the canvas marks the instance the drop would swap.
+    std::optional<NodeId> swap_target;
     if (auto dragged = ui.memory().get<DraggedAsset>(asset_drag_id())) {
         const bool released = std::any_of(in.released.begin(), in.released.end(), [](bool b) { return b; });
         if (in.pointer_x && in.pointer_y) {
@@ -297,23 +299,23 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
             paint_icon(ui.painter(), {px - 10, py - 10, px + 10, py + 10},
                        dragged->is_set ? Icon::ComponentSet : Icon::Component, kAccent, ui.ppp());
         }
+        const CanvasView view{tab_view.center_x,  tab_view.center_y, tab_view.zoom,  app.canvas_rect[0],
+                              app.canvas_rect[1], tab_view.width,    tab_view.height};
+        std::optional<std::pair<double, double>> point;
+        if (in.pointer_x && in.pointer_y && on_canvas(view, *in.pointer_x, *in.pointer_y))
+            point = canvas_page_point(view, *in.pointer_x, *in.pointer_y);
+        if (point && in.alt)
+            swap_target = asset_swap_target(doc, doc.current_page.value_or(0), dragged->ref, *point);
         if (released) {
             ui.memory().remove<DraggedAsset>(asset_drag_id());
-            const CanvasView view{tab_view.center_x,  tab_view.center_y, tab_view.zoom,  app.canvas_rect[0],
-                                  app.canvas_rect[1], tab_view.width,    tab_view.height};
-            if (in.pointer_x && in.pointer_y && on_canvas(view, *in.pointer_x, *in.pointer_y)) {
-                const auto point = canvas_page_point(view, *in.pointer_x, *in.pointer_y);
-                const NodeId page = doc.current_page.value_or(0);
-                std::optional<std::string> set_name;
-                if (!dragged->ref.library)
-                    set_name = engine::placement::component_set_name(doc, dragged->ref.id);
-                const bool swap = in.alt && engine::placement::placement_parent_at(
-                                                doc, page, point.first, point.second, set_name, std::nullopt);
-                if (auto c = drop_command(swap ? DropKind::swap : DropKind::place, dragged->ref, point))
+            if (point)
+                if (auto c =
+                        drop_command(swap_target ? DropKind::swap : DropKind::place, dragged->ref, *point))
                     run_ui_command(app, c->id, c->params);
-            }
+            swap_target.reset();
         }
     }
+    swap_target_set(ui.memory(), swap_target);
 }
 
 }  // namespace brendosta::ui

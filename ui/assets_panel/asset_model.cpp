@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/unicode.h"
+#include "engine/canvas/drop_placement.h"
 #include "engine/components/component_properties.h"
 #include "engine/layers/layer_queries.h"
 #include "engine/library/updates.h"
@@ -224,6 +225,14 @@ UiStep apply_style_step(bool selection_empty, const std::optional<std::string>& 
 Command hide_when_publishing_command(NodeId id, bool on) {
     return Command{"component.hideWhenPublishing",
                    Json{{"ids", Json::array({static_cast<std::uint64_t>(id)})}, {"on", on}}};
+}
+
+std::optional<NodeId> asset_swap_target(const model::Document& doc, NodeId page, const AssetRef& ref,
+                                        std::pair<double, double> point) {
+    std::optional<std::string> set_name;
+    if (!ref.library) set_name = engine::placement::component_set_name(doc, ref.id);
+    return engine::placement::placement_parent_at(doc, page, point.first, point.second, set_name,
+                                                  std::nullopt);
 }
 
 std::optional<Command> drop_command(DropKind kind, const AssetRef& ref, std::pair<double, double> point) {

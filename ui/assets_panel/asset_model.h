@@ -107,6 +107,10 @@ Command hide_when_publishing_command(NodeId id, bool on);
 // What a drop ends as: a swap (Alt over an instance), a place (over a container) or nothing.
 enum class DropKind : std::uint8_t { nothing, swap, place };
 std::optional<Command> drop_command(DropKind kind, const AssetRef& ref, std::pair<double, double> point);
+// The instance an Alt-drop of the asset at the page point swaps: the nearest instance on the hit
+// layer's path, one of the asset's own set first.
+std::optional<NodeId> asset_swap_target(const model::Document& doc, NodeId page, const AssetRef& ref,
+                                        std::pair<double, double> point);
 
 // ---- Tile grid
 

@@ -6,10 +6,14 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/cmd/text/text_edit_session.h"
 #include "engine/dispatcher.h"
 #include "layout/layout_grids.h"
+#include "text/caret.h"
+#include "text/layout_cache.h"
 #include "ui/guides.h"
 #include "ui/testing/headless_ui.h"
+#include "ui/text_edit_preview.h"
 #include "ui/ui_requests.h"
 
 namespace brendosta::ui {
@@ -613,6 +617,138 @@ TEST(VectorEditOverlay, SelectionWinsOverHoverForSegmentWidth) {
     EXPECT_EQ(widths[1], 2.5f);
 }
 
+TEST(CanvasOverlay, TheOtherOperandsOfABooleanAreOutlinedFaintly) {
+    OverlayDoc d;
+    const model::NodeId a = d.add("rectangle", 100, 100, 100, 100);
+    const model::NodeId b = d.add("rectangle", 150, 150, 100, 100);
+    d.select({a, b});
+    d.run("bool.union", json::Json::object());
+    const Colour faint = scaled_colour(kAccent, 0.6);
+    // Nothing selected: no operand outlines.
+    d.select({});
+    d.draw();
+    EXPECT_TRUE(d.of(Kind::polyline, faint).empty());
+    // One operand selected: the other one outlined at its quad, 1 point wide; the selected one is not.
+    d.select({a});
+    d.draw();
+    const auto outlines = d.of(Kind::polyline, faint);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(outlines[0]->width, 1);
+    ASSERT_EQ(outlines[0]->points.size(), 4u);
+    EXPECT_FLOAT_EQ(outlines[0]->points[0].x, 150);
+    EXPECT_FLOAT_EQ(outlines[0]->points[2].y, 250);
+    // Both selected: neither is an "other" operand.
+    d.select({a, b});
+    d.draw();
+    EXPECT_TRUE(d.of(Kind::polyline, faint).empty());
+}
+
+TEST(CanvasOverlay, ASwapTargetIsTintedOutlinedAndBadged) {
+    OverlayDoc d;
+    const model::NodeId frame = d.add("frame", 100, 200, 80, 40);
+    const model::NodeId main =
+        d.run("component.create", json::Json{{"ids", json::Json::array({frame})}})["id"].get<model::NodeId>();
+    const model::NodeId inst =
+        d.run("instance.create", json::Json{{"component", main}, {"x", 300}, {"y", 200}})["id"]
+            .get<model::NodeId>();
+    d.select({});
+    d.draw();
+    EXPECT_TRUE(d.of(Kind::fill_convex, Colour{0x97, 0x47, 0xFF, 31}).empty());
+    swap_target_set(d.memory, inst);
+    d.draw();
+    const auto tint = d.of(Kind::fill_convex, Colour{0x97, 0x47, 0xFF, 31});
+    ASSERT_EQ(tint.size(), 1u);
+    EXPECT_FLOAT_EQ(tint[0]->points[0].x, 300);
+    bool outlined = false;
+    for (const PaintShape* s : d.of(Kind::polyline, kComponentPurple))
+        outlined |= s->closed && s->width == 2 && s->points[0].x == 300;
+    EXPECT_TRUE(outlined);
+    // The badge: 18 tall, 22 to 4 above the instance's top, as wide as the text + 26.
+    const ui_support::Rect* badge = nullptr;
+    for (const PaintShape* s : d.of(Kind::fill_rect, kComponentPurple))
+        if (s->radius == 4) badge = &s->rect;
+    ASSERT_NE(badge, nullptr);
+    EXPECT_FLOAT_EQ(badge->x0, 300);
+    EXPECT_FLOAT_EQ(badge->y0, 178);
+    EXPECT_FLOAT_EQ(badge->y1, 196);
+    auto texts = d.texts();
+    ASSERT_EQ(std::count(texts.begin(), texts.end(), "Swap instance"), 1);
+    for (const PaintShape* s : d.painter.of_kind(Kind::galley))
+        if (s->text == "Swap instance") {
+            EXPECT_EQ(s->colour, kWhite);
+            EXPECT_GT(badge->width(), 26);
+        }
+    // Cleared, or naming a layer that is gone: nothing.
+    swap_target_set(d.memory, std::nullopt);
+    d.draw();
+    EXPECT_TRUE(d.of(Kind::fill_convex, Colour{0x97, 0x47, 0xFF, 31}).empty());
+    swap_target_set(d.memory, 999999);
+    d.draw();
+    EXPECT_TRUE(d.of(Kind::fill_convex, Colour{0x97, 0x47, 0xFF, 31}).empty());
+}
+
+TEST(VectorEditOverlay, EveryEditedLayerIsDrawnTheHoverGrowsOnlyItsOwn) {
+    OverlayDoc d;
+    auto vector = [&](double x) {
+        return d
+            .run("node.create",
+                 json::Json{{"type", "vector"}, {"x", x}, {"y", 100}, {"path", "M0 0 L100 0"}})["id"]
+            .get<model::NodeId>();
+    };
+    const model::NodeId first = vector(100), second = vector(400);
+    d.select({first, second});
+    d.run("vector.edit.begin", json::Json::object());
+    ASSERT_TRUE(d.tab().vector_edit);
+    ASSERT_EQ(d.tab().vector_edit->layer, first);
+    // Vertices of the second layer are hovered: its first vertex grows, the active layer's do not.
+    d.app.session.tools.vector_hover.hit = std::pair{second, engine::VectorHit{engine::VectorHitVertex{0}}};
+    d.draw();
+    std::vector<std::pair<float, float>> vertices;  // centre x, half-size
+    for (const PaintShape* s : d.of(Kind::stroke_rect, kAccent))
+        if (s->radius == 5) vertices.push_back({(s->rect.x0 + s->rect.x1) / 2, s->rect.width() / 2});
+    std::sort(vertices.begin(), vertices.end());
+    ASSERT_EQ(vertices.size(), 4u);
+    EXPECT_EQ(vertices[0], (std::pair{100.0f, 3.5f}));
+    EXPECT_EQ(vertices[1], (std::pair{200.0f, 3.5f}));
+    EXPECT_EQ(vertices[2], (std::pair{400.0f, 4.5f}));
+    EXPECT_EQ(vertices[3], (std::pair{500.0f, 3.5f}));
+    // The width tool shows no vertices on any layer.
+    d.tab().vector_edit->tool = engine::VectorTool::width;
+    d.draw();
+    for (const PaintShape* s : d.of(Kind::stroke_rect, kAccent))
+        EXPECT_NE(s->radius, 5);
+}
+
+TEST(VectorEditOverlay, ThePensOpenEndFollowsThePointerDashedInsideTheCanvas) {
+    OverlayDoc d;
+    const model::NodeId id =
+        d.run("node.create",
+              json::Json{{"type", "vector"}, {"x", 100}, {"y", 100}, {"path", "M0 0 L100 0"}})["id"]
+            .get<model::NodeId>();
+    d.select({id});
+    d.run("vector.edit.begin", json::Json::object());
+    ASSERT_TRUE(d.tab().vector_edit);
+    d.tab().vector_edit->tool = engine::VectorTool::pen;
+    d.tab().vector_edit->anchor = 1;
+    auto draw_with = [&](std::optional<ScreenPoint> pointer) {
+        d.painter.clear();
+        OverlayContext ctx{d.painter, nullptr, 1, ui_support::light_tokens(), kAccent, d.canvas, 0, pointer};
+        draw_canvas_overlays(ctx, d.app, d.memory);
+        return d.of(Kind::line, kAccent);
+    };
+    // From the open end (200, 100) straight down to the pointer: 4-point dashes, 3 apart.
+    const auto dashes = draw_with(ScreenPoint{200, 170});
+    ASSERT_EQ(dashes.size(), 10u);
+    EXPECT_FLOAT_EQ(dashes[0]->points[0].x, 200);
+    EXPECT_FLOAT_EQ(dashes[0]->points[0].y, 100);
+    EXPECT_FLOAT_EQ(dashes[0]->points[1].y, 104);
+    EXPECT_FLOAT_EQ(dashes[1]->points[0].y, 107);
+    EXPECT_TRUE(draw_with(ScreenPoint{200, 700}).empty());  // below the canvas
+    EXPECT_TRUE(draw_with(std::nullopt).empty());
+    d.tab().vector_edit->anchor.reset();
+    EXPECT_TRUE(draw_with(ScreenPoint{200, 170}).empty());
+}
+
 TEST(TextEditOverlay, TheCaretBlinksHalfASecondAndASelectionIsFilled) {
     OverlayDoc d;
     const json::Json made =
@@ -637,6 +773,55 @@ TEST(TextEditOverlay, TheCaretBlinksHalfASecondAndASelectionIsFilled) {
     draw_at(0.7);
     EXPECT_EQ(d.of(Kind::line, caret).size(), 1u);
     EXPECT_FALSE(d.painter.of_kind(Kind::fill_convex).empty());
+}
+
+TEST(TextEditOverlay, AComposedTextIsUnderlinedBetweenBaselineAndBottom) {
+    OverlayDoc d;
+    const json::Json made =
+        d.run("node.create", json::Json{{"type", "text"}, {"x", 100}, {"y", 100}, {"text", "Hello"}});
+    const model::NodeId id = made["id"].get<model::NodeId>();
+    ASSERT_TRUE(engine::begin_text_edit(d.app.session, id, 5, false));
+    const Colour ink = ui_support::light_tokens()[5];
+    auto horizontal = [&] {
+        std::vector<const PaintShape*> out;
+        for (const PaintShape* s : d.of(Kind::line, ink))
+            if (s->points[0].y == s->points[1].y) out.push_back(s);
+        return out;
+    };
+    d.draw();
+    EXPECT_TRUE(horizontal().empty());
+    ASSERT_TRUE(engine::set_text_preedit(d.app.session, "abc", std::nullopt));
+    // Only a preview the frame made is drawn from; the overlay never builds one.
+    d.draw();
+    EXPECT_TRUE(horizontal().empty());
+    const auto preview = cached_text_edit_preview(d.app, d.memory);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->start, 5u);
+    EXPECT_EQ(preview->end, 8u);
+    EXPECT_EQ(cached_text_edit_preview(d.app, d.memory), preview);  // kept while the edit stays
+    d.draw();
+    const auto under = horizontal();
+    ASSERT_EQ(under.size(), 1u);
+    // The composed run begins where "Hello" ends and lies under the line's baseline, above its bottom.
+    const model::Node* n = preview->document->nodes.find(id);
+    ASSERT_NE(n, nullptr);
+    const auto laid = text::layout_node_text(*n);
+    ASSERT_TRUE(laid && laid->layout && !laid->layout->lines.empty());
+    const text::LayoutLine& line = laid->layout->lines[0];
+    const auto rects = text::text_selection_rects(*laid->layout, 5, 8);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_NEAR(under[0]->points[0].x, 100 + rects[0].x0, 0.01);
+    EXPECT_NEAR(under[0]->points[1].x, 100 + rects[0].x1, 0.01);
+    EXPECT_GT(rects[0].x1 - rects[0].x0, 1);
+    const double want =
+        100 + laid->offset_y + line.baseline + 0.35 * (line.top + line.height - line.baseline);
+    EXPECT_NEAR(under[0]->points[0].y, want, 0.01);
+    EXPECT_LT(line.baseline, line.top + line.height);
+    // The composition ends: the preview goes with it.
+    ASSERT_TRUE(engine::set_text_preedit(d.app.session, "", std::nullopt));
+    EXPECT_FALSE(cached_text_edit_preview(d.app, d.memory));
+    d.draw();
+    EXPECT_TRUE(horizontal().empty());
 }
 
 TEST(SlotFrames, DashedAlwaysLabelledOnlyWhenTheNameFits) {

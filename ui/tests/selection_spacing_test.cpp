@@ -161,6 +161,95 @@ TEST(SpacingHandles, CancelRestoresThePressLayoutWithoutAStep) {
     EXPECT_EQ(r.gaps(), (std::pair{10.0, 20.0}));
 }
 
+TEST(SpacingGrips, AGripDraggedOntoAnotherLayerReordersLiveAsOneStep) {
+    Row r(10, 10);
+    const std::size_t steps = r.tab().history.undo.size();
+    ui_support::RecordingPainter painter;
+    auto draw = [&](ScreenPoint pointer) {
+        painter.clear();
+        OverlayContext ctx{painter,  nullptr, 1,      ui_support::light_tokens(), ui_support::kFocusGreen,
+                           r.canvas, 0,       pointer};
+        draw_spacing_handles(ctx, r.app, r.memory);
+    };
+    auto grips = [&] {
+        std::vector<std::pair<float, float>> out;  // centre x, width (0: filled)
+        for (const PaintShape* s : painter.of_kind(PaintShape::Kind::circle))
+            if (s->colour == kSpacingPink && s->radius == kGripRadius)
+                out.push_back({s->points[0].x, s->width});
+        return out;
+    };
+    // One grip per square at its centre; the one under the pointer thicker.
+    draw({125, 125});
+    EXPECT_EQ(grips(), (std::vector<std::pair<float, float>>{{125, 2.5f}, {185, 1.5f}, {245, 1.5f}}));
+    // A press on the first grip opens the drag; within 3 points nothing is sent and the gaps show.
+    const SpacingInput pressed = r.step(127, 125, true, true);
+    EXPECT_TRUE(pressed.taken);
+    ASSERT_TRUE(pressed.cursor);
+    EXPECT_EQ(pressed.cursor->kind, engine::CursorKind::Grab);
+    const auto d = spacing_drag_get(r.memory);
+    ASSERT_TRUE(d && d->reorder);
+    EXPECT_EQ(d->reorder->source, r.ids[0]);
+    EXPECT_EQ(r.step(129, 126, false, true).cursor->kind, engine::CursorKind::Grabbing);
+    EXPECT_EQ(r.left(0), 100);
+    draw({129, 126});
+    EXPECT_EQ(grips()[0], (std::pair{125.0f, 0.0f}));  // the dragged layer's grip filled
+    EXPECT_EQ(painter.of_kind(PaintShape::Kind::line).size(), 2u);
+    for (const PaintShape* s : painter.of_kind(PaintShape::Kind::line))
+        EXPECT_EQ(s->width, 3);
+    // Over the third square: the first moves to its place, the others close up.
+    r.step(250, 125, false, true);
+    EXPECT_EQ(r.left(0), 220);
+    EXPECT_EQ(r.left(1), 100);
+    EXPECT_EQ(r.left(2), 160);
+    draw({250, 125});
+    EXPECT_TRUE(painter.of_kind(PaintShape::Kind::line).empty());
+    const auto outlines = painter.of_kind(PaintShape::Kind::stroke_rect);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(outlines[0]->rect, (ui_support::Rect{217, 97, 273, 153}));
+    EXPECT_EQ(outlines[0]->width, 2);
+    EXPECT_EQ(outlines[0]->colour, (ui_support::Colour{0x00, 0x87, 0x5F, 255}));
+    // Ctrl at the same place: the two swap instead, the middle one stays.
+    SpacingPointer p;
+    p.at = ScreenPoint{251, 125};
+    p.hovered = p.primary_down = p.ctrl = true;
+    spacing_handles_input(r.app, r.memory, r.canvas, p);
+    EXPECT_EQ(r.left(0), 220);
+    EXPECT_EQ(r.left(1), 160);
+    EXPECT_EQ(r.left(2), 100);
+    r.step(251, 125, false, false);
+    EXPECT_FALSE(spacing_drag_get(r.memory));
+    ASSERT_EQ(r.tab().history.undo.size(), steps + 1);
+    EXPECT_EQ(r.tab().history.undo.back().label, "Reorder selection");
+}
+
+TEST(SpacingGrips, SmallCellsHaveNoGripAndACancelledReorderLeavesNoStep) {
+    Row small(10, 10, 0.3);  // 15 points on screen: under the 16 a grip needs
+    ui_support::RecordingPainter painter;
+    OverlayContext ctx{painter,
+                       nullptr,
+                       1,
+                       ui_support::light_tokens(),
+                       ui_support::kFocusGreen,
+                       small.canvas,
+                       0,
+                       ScreenPoint{37.5f, 37.5f}};
+    draw_spacing_handles(ctx, small.app, small.memory);
+    EXPECT_TRUE(painter.of_kind(PaintShape::Kind::circle).empty());
+    EXPECT_FALSE(small.step(37.5f, 37.5f, true, true).taken);
+
+    Row r(10, 10);
+    const std::size_t steps = r.tab().history.undo.size();
+    r.step(125, 125, true, true);
+    r.step(250, 125, false, true);
+    EXPECT_EQ(r.left(0), 220);
+    EXPECT_TRUE(cancel_spacing_drag(r.app, r.memory));
+    EXPECT_FALSE(spacing_drag_get(r.memory));
+    EXPECT_EQ(r.left(0), 100);
+    EXPECT_EQ(r.left(2), 220);
+    EXPECT_EQ(r.tab().history.undo.size(), steps);
+    EXPECT_FALSE(r.tab().gesture);
+}
+
 TEST(SpacingFields, MixedEntriesAndTheLimits) {
     Row r(10, 20);
     const SharedSpacing s = spacing_layout(r.app, r.memory, r.ids);

@@ -4,6 +4,7 @@
 
 #include "engine/dispatcher.h"
 #include "engine/live/live.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/widgets/shortcut_label.h"
 
@@ -153,6 +154,74 @@ TEST(BottomToolbar, ViewOnlyMovesToMoveOnceAndAFailureIsNotRepeated) {
     for (int i = 0; i < 100; ++i)
         ui.frame([&](ui_support::Ui& u) { bottom_toolbar(u, b.app, {0, 0, 800, 600}, false, b.hooks); });
     EXPECT_EQ(b.sent.size(), 1u);
+}
+
+// The bar's access nodes of one frame, by role and label.
+std::map<std::pair<TreeRole, std::string>, TreeNode> toolbar_nodes(testing::HeadlessUi& ui, Bar& b) {
+    set_access_tree_active(ui.memory, true);
+    start_access_frame(ui.memory);
+    ui.frame([&](ui_support::Ui& u) { bottom_toolbar(u, b.app, {0, 0, 1000, 700}, false, b.hooks); });
+    std::map<std::pair<TreeRole, std::string>, TreeNode> out;
+    for (const auto& [id, n] : access_tree(ui.memory).nodes)
+        out.emplace(std::pair{n.role, n.label}, n);
+    return out;
+}
+
+TEST(BottomToolbar, ToolButtonsChevronsRowsAndModesAreAccessNodesWithTheirState) {
+    testing::HeadlessUi ui;
+    Bar b;
+    b.set_tool(Tool::ellipse);
+    toggle_flyout(ui.memory, "shape");
+    auto nodes = toolbar_nodes(ui, b);
+    auto node = [&](TreeRole role, const std::string& label) -> const TreeNode* {
+        const auto it = nodes.find({role, label});
+        return it == nodes.end() ? nullptr : &it->second;
+    };
+    struct Case {
+        TreeRole role;
+        const char* label;
+        std::optional<Toggled> toggled;
+        std::optional<bool> expanded;
+    };
+    const Case cases[] = {
+        {TreeRole::button, "Move", Toggled::off, std::nullopt},
+        {TreeRole::button, "Ellipse", Toggled::on, std::nullopt},  // the shape group shows the current tool
+        {TreeRole::list_option, "Shape tools", std::nullopt, true},
+        {TreeRole::list_option, "Frame tools", std::nullopt, false},
+        {TreeRole::check_menu_item, "Ellipse", Toggled::on, std::nullopt},
+        {TreeRole::check_menu_item, "Rectangle", Toggled::off, std::nullopt},
+        {TreeRole::button, "Design", Toggled::on, std::nullopt},
+        {TreeRole::button, "Draw", Toggled::off, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TreeNode* n = node(c.role, c.label);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->toggled, c.toggled);
+        EXPECT_EQ(n->expanded, c.expanded);
+        EXPECT_GT(n->bounds.width(), 0);
+    }
+    EXPECT_EQ(node(TreeRole::button, "Move")->shortcut, "V");
+    EXPECT_EQ(node(TreeRole::check_menu_item, "Rectangle")->shortcut, "R");
+    EXPECT_TRUE(node(TreeRole::list_option, "Shape tools")->has_popup);
+    EXPECT_EQ(node(TreeRole::list_option, "Shape tools")->selected, std::optional<bool>(true));
+    // Closed again: no rows, the chevron collapsed.
+    toggle_flyout(ui.memory, "shape");
+    nodes = toolbar_nodes(ui, b);
+    EXPECT_EQ(node(TreeRole::check_menu_item, "Ellipse"), nullptr);
+    EXPECT_EQ(node(TreeRole::list_option, "Shape tools")->expanded, std::optional<bool>(false));
+
+    // View only: Move pressed, Hand not, and the chip as a status carrying the reason.
+    b.reason = std::string(engine::kViewOnlyReason);
+    nodes = toolbar_nodes(ui, b);
+    ASSERT_NE(node(TreeRole::button, "Move"), nullptr);
+    EXPECT_EQ(node(TreeRole::button, "Move")->toggled, Toggled::on);
+    ASSERT_NE(node(TreeRole::button, "Hand tool"), nullptr);
+    EXPECT_EQ(node(TreeRole::button, "Hand tool")->toggled, Toggled::off);
+    EXPECT_EQ(node(TreeRole::button, "Ellipse"), nullptr);
+    const TreeNode* chip = node(TreeRole::status, "View only");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->description, engine::kViewOnlyReason);
 }
 
 TEST(HelpMenu, OnlyAnEntryWithABindingShowsAShortcut) {

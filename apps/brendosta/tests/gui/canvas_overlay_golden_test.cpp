@@ -1,5 +1,6 @@
 // The canvas overlays as the running editor draws them under a virtual display, against goldens: the
-// selection of a turned frame at 200 %, and the spacing handles of a 3 × 3 grid under the pointer. A run
+// selection of a turned frame at 200 %, the spacing handles of a 3 × 3 grid under the pointer, and the
+// crop frame of an image fill being edited. A run
 // with PELTO_UPDATE_GOLDENS=1 writes the goldens instead; a failing run leaves what it drew beside the
 // test's build folder.
 
@@ -94,6 +95,42 @@ TEST(CanvasOverlayGolden, SpacingHandlesOfAThreeByThreeGrid) {
     auto frame = s.shot();
     ASSERT_TRUE(frame);
     expect_golden("canvas_spacing_grid", *frame);
+    s.quit();
+}
+
+TEST(CanvasOverlayGolden, TheCropFrameOfAnEditedImage) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    // A smooth ramp: how the image is resampled for the screen changes no pixel by more than the
+    // tolerance, while its placement inside the crop frame still shows.
+    constexpr std::uint32_t w = 64, h = 48;
+    std::vector<std::uint8_t> rgba(std::size_t{w} * h * 4);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgba[(std::size_t{y} * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(40 + x * 3);
+            p[1] = static_cast<std::uint8_t>(60 + y * 3);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    const auto png = render::encode_png_rgba(rgba, w, h, std::nullopt);
+    ASSERT_TRUE(png);
+    Session s;
+    ASSERT_TRUE(s.start());
+    s.run("file.new", json::Json::object());
+    const std::string data(png->begin(), png->end());
+    s.run("image.place", json::Json{{"data", base::base64_encode(data)},
+                                    {"x", 100},
+                                    {"y", 100},
+                                    {"width", 200},
+                                    {"height", 120},
+                                    {"mode", "crop"}});
+    s.run("pref.highlightHover", json::Json{{"on", false}});
+    ASSERT_EQ(s.c->call("ui.set", json::Json{{"colorPicker", {{"fills", true}, {"index", 0}}}})["ok"], true);
+    // The image left of the middle, clear of the colour picker on the right.
+    s.run("view.set", json::Json{{"zoom", 2}, {"cx", 290}, {"cy", 160}});
+    auto frame = s.shot();
+    ASSERT_TRUE(frame);
+    expect_golden("canvas_image_crop", *frame);
     s.quit();
 }
 
