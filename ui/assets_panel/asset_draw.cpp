@@ -150,7 +150,9 @@ void run_thumbnail_pass(AppState& app, Ui& ui, ThumbnailPass& pass, const engine
     for (const AssetLibrarySection& s : sections)
         if (s.library && s.library->document) sources[s.id] = s.library->document;
     const ThumbnailPass::Frame f = pass.frame(sources, requests, thumbnail_pixel_size(W, ui.ppp()), ui.now());
-    if (f.more || f.uploaded > 0) request_repaint_after_secs(app, 0, "asset thumbnails");
+    // A finished render wakes the loop itself; the next frame is asked for too, in case the pool has
+    // nothing running when requests are left.
+    if (f.more) request_repaint_after_secs(app, 1.0 / 60, "asset thumbnails");
     if (f.repaint_after) request_repaint_after_secs(app, *f.repaint_after, "asset thumbnails");
 }
 
@@ -271,6 +273,7 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
 
     const std::shared_ptr<ThumbnailPass> thumbnails =
         ui.memory().shared<ThumbnailPass>(ui_support::key_id("asset_thumbnails"));
+    thumbnails->take_finished();  // shown in this frame's tiles
     const std::vector<AssetFolder> local = local_component_folders(doc, filter);
     asset_section_label(ui, W, tr("Components"));
     if (local.empty())

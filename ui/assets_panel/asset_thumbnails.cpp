@@ -92,6 +92,23 @@ const ThumbnailTexture* ThumbnailPass::find(const ThumbnailKey& key) {
     return entry != nullptr && *entry ? &**entry : nullptr;
 }
 
+std::size_t ThumbnailPass::take_finished() {
+    std::vector<Finished> done;
+    {
+        std::lock_guard lock(inbox_->mutex);
+        done.swap(inbox_->done);
+    }
+    std::size_t taken = 0;
+    for (Finished& f : done) {
+        auto it = running_.find(f.key);
+        if (it == running_.end() || it->second != f.token) continue;  // dropped while it ran
+        running_.erase(it);
+        cache_.put(f.key, f.pixels ? upload_(*f.pixels) : std::nullopt);
+        ++taken;
+    }
+    return taken;
+}
+
 ThumbnailPass::Frame ThumbnailPass::frame(const ThumbnailSources& sources,
                                           const std::vector<ThumbnailKey>& requests, float pixel_size,
                                           double now) {
@@ -126,18 +143,7 @@ ThumbnailPass::Frame ThumbnailPass::frame(const ThumbnailSources& sources,
     }
 
     // After the check, so renders of keys it dropped are thrown away unseen.
-    std::vector<Finished> done;
-    {
-        std::lock_guard lock(inbox_->mutex);
-        done.swap(inbox_->done);
-    }
-    for (Finished& f : done) {
-        auto it = running_.find(f.key);
-        if (it == running_.end() || it->second != f.token) continue;  // dropped while it ran
-        running_.erase(it);
-        cache_.put(f.key, f.pixels ? upload_(*f.pixels) : std::nullopt);
-        ++out.uploaded;
-    }
+    out.uploaded = take_finished();
 
     for (const ThumbnailKey& key : requests) {
         if (cache_.contains(key) || running_.count(key) != 0) continue;

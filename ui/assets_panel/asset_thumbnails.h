@@ -61,7 +61,9 @@ class ThumbnailPass {
         bool more = false;                    // requests left for the next frame
         std::optional<double> repaint_after;  // stale thumbnails kept until the next check
     };
-    // Takes finished renders, drops what changed, starts up to 8 missing requests at `pixel_size`.
+    // Uploads the renders that came back, so the tiles drawn next show them; how many.
+    std::size_t take_finished();
+    // Drops what changed, takes finished renders, starts up to 8 missing requests at `pixel_size`.
     Frame frame(const ThumbnailSources& sources, const std::vector<ThumbnailKey>& requests, float pixel_size,
                 double now);
 
