@@ -4,8 +4,10 @@
 #include <imgui.h>
 
 #include "render/tests/fixtures.h"
+#include "ui/app_state.h"
 #include "ui/assets_panel/asset_draw.h"
 #include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
 
 namespace brendosta::ui {
 namespace {
@@ -279,6 +281,59 @@ TEST(AssetGridDrawn, ATileWithAThumbnailDrawsItInPlaceOfTheIcon) {
     }
     EXPECT_EQ(accent_tiles[0], 0u);
     EXPECT_GT(accent_tiles[1], 0u);
+}
+
+TEST(AssetGridDrawn, TheDragGhostShowsTheThumbnailTintedAndAtMost56PointsWide) {
+    testing::PanelInputBuilder b;
+    const NodeId wide = b.add(model::Component{}, "Wide", 0, 0, 200, 100);
+    AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    testing::HeadlessUi h(800, 600);
+    FakePool f;
+    *h.memory.shared<ThumbnailPass>(ui_support::key_id("asset_thumbnails")) = std::move(f.pass);
+    const auto pass = h.memory.shared<ThumbnailPass>(ui_support::key_id("asset_thumbnails"));
+    std::vector<ImDrawCmd> cmds;
+    std::vector<ImDrawVert> verts;
+    const auto frame = [&] {
+        h.frame([&](ui_support::Ui& ui) {
+            assets_panel(app, ui, {0, 0, 280, 600});
+            const ImDrawList* list = ImGui::GetWindowDrawList();
+            cmds.assign(list->CmdBuffer.begin(), list->CmdBuffer.end());
+            verts.assign(list->VtxBuffer.begin(), list->VtxBuffer.end());
+        });
+    };
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        f.run();
+    }
+    const ThumbnailTexture* thumb = pass->find({std::nullopt, wide});
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->width, 2 * thumb->height);
+
+    // A press on the tile, then a move of more than 3 points with the button held.
+    h.move(40, 110);
+    h.button(true);
+    frame();
+    h.move(400, 300);
+    frame();
+    frame();
+    EXPECT_TRUE(
+        std::any_of(cmds.begin(), cmds.end(), [&](const ImDrawCmd& c) { return c.TextureId == thumb->id; }));
+    // The ghost's image is the one quad in the 85 % tint: 56 wide, 28 high, centred on the pointer.
+    std::vector<ImVec2> corners;
+    for (const ImDrawVert& v : verts)
+        if (v.col == IM_COL32(217, 217, 217, 217)) corners.push_back(v.pos);
+    ASSERT_EQ(corners.size(), 4u);
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const ImVec2& c : corners) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+    }
+    EXPECT_FLOAT_EQ(x1 - x0, 56);
+    EXPECT_FLOAT_EQ(y1 - y0, 28);
+    EXPECT_FLOAT_EQ((x0 + x1) / 2, 400);
+    EXPECT_FLOAT_EQ((y0 + y1) / 2, 300);
+    h.button(false);
+    frame();
 }
 
 }  // namespace
