@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <imgui.h>
 
@@ -62,6 +63,29 @@ bool subtree_unchanged(const model::NodeMap& before, const model::NodeMap& after
 }
 
 namespace {
+
+// The records that differ between two snapshots and every ancestor of theirs in either: a subtree is the
+// same shared records exactly when its root is not among them. None for an edit of more records than
+// is worth marking; the entries are then checked one by one.
+std::optional<std::unordered_set<NodeId>> changed_with_ancestors(const model::Document& before,
+                                                                 const model::Document& after) {
+    std::unordered_set<NodeId> out;
+    std::size_t differing = 0;
+    const auto mark = [&](NodeId id, const model::Document& doc, const model::Node* node) {
+        out.insert(id);
+        for (int steps = 0; node != nullptr && node->parent && steps < 10000; ++steps) {
+            out.insert(*node->parent);
+            node = doc.nodes.find(*node->parent);
+        }
+    };
+    before.nodes.diff(after.nodes, [&](std::uint64_t id, const model::Node* a, const model::Node* b) {
+        mark(id, before, a);
+        mark(id, after, b);
+        return ++differing <= 2000;
+    });
+    if (differing > 2000) return std::nullopt;
+    return out;
+}
 
 void post_to_pool(std::function<void()> task) {
     auto run = [task = std::move(task)] {
@@ -131,8 +155,11 @@ ThumbnailPass::Frame ThumbnailPass::frame(const ThumbnailSources& sources,
                 continue;
             }
             last_check_ = now;
-            drop = [&](const ThumbnailKey& k) {
-                return !k.library && !subtree_unchanged(before->nodes, doc->nodes, k.id);
+            const std::optional<std::unordered_set<NodeId>> changed = changed_with_ancestors(*before, *doc);
+            drop = [&, changed](const ThumbnailKey& k) {
+                if (k.library) return false;
+                if (changed) return changed->count(k.id) != 0 || !doc->nodes.contains(k.id);
+                return !subtree_unchanged(before->nodes, doc->nodes, k.id);
             };
         } else {
             drop = [&](const ThumbnailKey& k) { return k.library == library; };
