@@ -61,7 +61,8 @@ void folder_header(Ui& ui, float W, const AssetFolder& f, bool expanded,
 void asset_component_grid(Ui& ui, Rect clip, float W, const std::optional<std::string>& library,
                           const std::vector<AssetFolder>& folders, bool filter_active,
                           const std::set<std::string, std::less<>>& collapsed,
-                          std::vector<ThumbnailKey>& requests, std::optional<AssetTileAction>& action) {
+                          std::vector<ThumbnailKey>& requests, std::optional<AssetTileAction>& action,
+                          ThumbnailPass* thumbnails) {
     const float w = asset_tile_width(W);
     const float pitch = asset_row_pitch(W);
     const auto& t = ui.tokens();
@@ -95,8 +96,16 @@ void asset_component_grid(Ui& ui, Rect clip, float W, const std::optional<std::s
                     ui.set_tooltip(id, tile_tooltip(c.full_name));
                 }
                 const float cx = (square.x0 + square.x1) / 2, cy = (square.y0 + square.y1) / 2;
-                paint_icon(ui.painter(), {cx - 10, cy - 10, cx + 10, cy + 10},
-                           c.is_set ? Icon::ComponentSet : Icon::Component, kAccent, ui.ppp());
+                if (const ThumbnailTexture* thumb =
+                        thumbnails ? thumbnails->find({library, c.id}) : nullptr) {
+                    const Rect at = tile_thumbnail_rect(square, static_cast<float>(thumb->width),
+                                                        static_cast<float>(thumb->height), ui.ppp());
+                    ImGui::GetWindowDrawList()->AddImage(thumb->id, ImVec2(at.x0, at.y0),
+                                                         ImVec2(at.x1, at.y1));
+                } else {
+                    paint_icon(ui.painter(), {cx - 10, cy - 10, cx + 10, cy + 10},
+                               c.is_set ? Icon::ComponentSet : Icon::Component, kAccent, ui.ppp());
+                }
                 const bool badge = !library && c.hidden;
                 if (badge)
                     paint_icon(ui.painter(), {square.x1 - 22, square.y0 + 6, square.x1 - 6, square.y0 + 22},
@@ -123,6 +132,28 @@ void asset_component_grid(Ui& ui, Rect clip, float W, const std::optional<std::s
                     action = AssetTileAction{AssetTileAction::Kind::place, {library, c.id}, c.is_set, {}};
             }
     }
+}
+
+Rect tile_thumbnail_rect(Rect square, float tex_w, float tex_h, float ppp) {
+    const float w = square.width();
+    const float tw = std::max(tex_w, 1.0f), th = std::max(tex_h, 1.0f);
+    const float s = std::max(0.0f, std::min({(w - 28) / tw, (w - 28) / th, 1 / std::max(ppp, 0.01f)}));
+    const float cx = (square.x0 + square.x1) / 2, cy = (square.y0 + square.y1) / 2;
+    return {cx - tw * s / 2, cy - th * s / 2, cx + tw * s / 2, cy + th * s / 2};
+}
+
+void run_thumbnail_pass(AppState& app, Ui& ui, ThumbnailPass& pass, const engine::Snapshot& doc,
+                        const std::vector<AssetLibrarySection>& sections,
+                        const std::vector<ThumbnailKey>& requests, float W) {
+    ThumbnailSources sources;
+    sources[std::nullopt] = doc;
+    for (const AssetLibrarySection& s : sections)
+        if (s.library && s.library->document) sources[s.id] = s.library->document;
+    const ThumbnailPass::Frame f = pass.frame(sources, requests, thumbnail_pixel_size(W, ui.ppp()), ui.now());
+    // A finished render wakes the loop itself; the next frame is asked for too, in case the pool has
+    // nothing running when requests are left.
+    if (f.more) request_repaint_after_secs(app, 1.0 / 60, "asset thumbnails");
+    if (f.repaint_after) request_repaint_after_secs(app, *f.repaint_after, "asset thumbnails");
 }
 
 Rect asset_section_label(Ui& ui, float width, std::string_view text) {
@@ -240,14 +271,19 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
                          .get<std::set<std::string, std::less<>>>(collapsed_id)
                          .value_or(std::set<std::string, std::less<>>{});
 
+    const std::shared_ptr<ThumbnailPass> thumbnails =
+        ui.memory().shared<ThumbnailPass>(ui_support::key_id("asset_thumbnails"));
+    thumbnails->take_finished();  // shown in this frame's tiles
     const std::vector<AssetFolder> local = local_component_folders(doc, filter);
     asset_section_label(ui, W, tr("Components"));
     if (local.empty())
         asset_note_text(
             ui, filter.empty() ? tr("Create components to see them here.") : tr("No matching components"));
     else
-        asset_component_grid(ui, list, W, std::nullopt, local, !filter.empty(), collapsed, requests, action);
-    for (const AssetLibrarySection& s : library_sections(doc, app.session.libraries, filter)) {
+        asset_component_grid(ui, list, W, std::nullopt, local, !filter.empty(), collapsed, requests, action,
+                             thumbnails.get());
+    const std::vector<AssetLibrarySection> sections = library_sections(doc, app.session.libraries, filter);
+    for (const AssetLibrarySection& s : sections) {
         section_divider(ui);
         asset_section_label(ui, W, s.name);
         if (s.state)
@@ -255,10 +291,12 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
         else if (s.folders.empty())
             asset_note_text(ui, tr("No matching components"));
         else
-            asset_component_grid(ui, list, W, s.id, s.folders, !filter.empty(), collapsed, requests, action);
+            asset_component_grid(ui, list, W, s.id, s.folders, !filter.empty(), collapsed, requests, action,
+                                 thumbnails.get());
     }
     end_wheel_list(ui, wheel);
     ui.painter().pop_clip();
+    run_thumbnail_pass(app, ui, *thumbnails, snapshot, sections, requests, W);
 
     if (accept_updates)
         if (auto result = run_ui_command(app, "library.acceptUpdates", json::Json::object()))
@@ -296,8 +334,17 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
             const Rect ghost{px - 32, py - 32, px + 32, py + 32};
             ui.painter().fill_rect(ghost, Colour{230, 230, 230, 230}, 6);
             ui.painter().stroke_rect(ghost, kAccent, 6, 1);
-            paint_icon(ui.painter(), {px - 10, py - 10, px + 10, py + 10},
-                       dragged->is_set ? Icon::ComponentSet : Icon::Component, kAccent, ui.ppp());
+            if (const ThumbnailTexture* thumb = thumbnails->find({dragged->ref.library, dragged->ref.id})) {
+                const float tw = std::max(static_cast<float>(thumb->width), 1.0f),
+                            th = std::max(static_cast<float>(thumb->height), 1.0f);
+                const float k = std::min(56 / tw, 56 / th);
+                ImGui::GetWindowDrawList()->AddImage(thumb->id, ImVec2(px - tw * k / 2, py - th * k / 2),
+                                                     ImVec2(px + tw * k / 2, py + th * k / 2), ImVec2(0, 0),
+                                                     ImVec2(1, 1), IM_COL32(217, 217, 217, 217));
+            } else {
+                paint_icon(ui.painter(), {px - 10, py - 10, px + 10, py + 10},
+                           dragged->is_set ? Icon::ComponentSet : Icon::Component, kAccent, ui.ppp());
+            }
         }
         const CanvasView view{tab_view.center_x,  tab_view.center_y, tab_view.zoom,  app.canvas_rect[0],
                               app.canvas_rect[1], tab_view.width,    tab_view.height};

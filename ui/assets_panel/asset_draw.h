@@ -9,6 +9,7 @@
 
 #include "ui-support/ui.h"
 #include "ui/assets_panel/asset_model.h"
+#include "ui/assets_panel/asset_thumbnails.h"
 
 namespace brendosta::ui {
 
@@ -25,11 +26,20 @@ struct AssetTileAction {
 };
 
 // One list of folders as two-column tiles; only the rows within the clip are painted, their keys and
-// those of one row above and below go to `requests`.
+// those of one row above and below go to `requests`. A tile shows its thumbnail from `thumbnails` when
+// one was made, else its placeholder icon.
 void asset_component_grid(ui_support::Ui& ui, ui_support::Rect clip, float W,
                           const std::optional<std::string>& library, const std::vector<AssetFolder>& folders,
                           bool filter_active, const std::set<std::string, std::less<>>& collapsed,
-                          std::vector<ThumbnailKey>& requests, std::optional<AssetTileAction>& action);
+                          std::vector<ThumbnailKey>& requests, std::optional<AssetTileAction>& action,
+                          ThumbnailPass* thumbnails = nullptr);
+// The thumbnail of a `w`-point tile: centred, 14 points of margin, never above a pixel a texture pixel.
+ui_support::Rect tile_thumbnail_rect(ui_support::Rect square, float tex_w, float tex_h, float ppp);
+// The pass and its sources for a frame of the assets view: the active document and each loaded
+// library's package, then the thumbnail pass over the requests, with the repaints it asks for.
+void run_thumbnail_pass(AppState& app, ui_support::Ui& ui, ThumbnailPass& pass, const engine::Snapshot& doc,
+                        const std::vector<AssetLibrarySection>& sections,
+                        const std::vector<ThumbnailKey>& requests, float W);
 // A 32-point row with the title in the semibold face; the text's rectangle.
 ui_support::Rect asset_section_label(ui_support::Ui& ui, float width, std::string_view text);
 void asset_note_text(ui_support::Ui& ui, std::string_view text);

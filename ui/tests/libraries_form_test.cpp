@@ -322,5 +322,70 @@ TEST(LibrariesForm, ShowUsageListsTheFilesAndInstancesPerComponent) {
     EXPECT_TRUE(s.p.find("Show usage"));
 }
 
+TEST(LibrariesForm, StylesAndCollectionsFollowTheComponentsAndTheDescriptionGoesWithThePublish) {
+    OnServer s(components({"Button"}));
+    const Json style = *run_ui_command(s.p.app, "style.create",
+                                       Json{{"type", "paint"}, {"name", "Red"}, {"value", "#FF0000"}});
+    const Json theme = *run_ui_command(s.p.app, "variable.createCollection", Json{{"name", "Theme"}});
+    s.p.frame(2);
+    const char* order[] = {
+        "Components", "Button", "Styles", "Red", "Variable collections", "Theme", "Description (optional)"};
+    float above = -1;
+    for (const char* t : order) {
+        const PaintShape* g = s.p.find(t);
+        ASSERT_TRUE(g) << t;
+        EXPECT_GT(g->rect.y0, above) << t;
+        above = g->rect.y0;
+    }
+    s.p.click_text("Description (optional)");
+    s.p.h.type("First cut");
+    s.p.h.key("Enter");
+    s.p.frame(2);
+    s.p.click_text("Publish to server");
+    ASSERT_EQ(s.sent.size(), 1u);
+    const model::NodeId button = s.p.doc().nodes.find(s.p.doc().pages[0])->children.front();
+    // Component ids as numbers, then the style's and the collection's ids as texts.
+    EXPECT_EQ(s.sent[0].second["include"],
+              Json::array({button, style["id"].get<std::string>(), theme["id"].get<std::string>()}));
+    EXPECT_EQ(s.sent[0].second["description"], "First cut");
+}
+
+TEST(LibrariesForm, AFileWithNothingToPublishShowsNoUsageEvenOnAServer) {
+    OnServer s(testing::PanelInputBuilder().build());
+    EXPECT_TRUE(s.p.find("Untitled \u00b7 on a server"));
+    EXPECT_TRUE(s.p.find("Create components, styles or variables to publish them as a library."));
+    EXPECT_FALSE(s.p.find("Show usage"));
+    EXPECT_FALSE(s.p.find("Publish to server"));
+}
+
+TEST(LibrariesForm, ARowsTooltipShowsItsSourceWithTheTokenHidden) {
+    const struct {
+        std::string path, tooltip, subtitle;
+    } cases[] = {
+        {"wss://relay.example/f/7?token=s3cret&view=1", "wss://relay.example/f/7?token=\u2026&view=1",
+         "Fetching from the server\u2026"},
+        {"/tmp/no-such-dir-pelto/kit.pelto", "/tmp/no-such-dir-pelto/kit.pelto", ""},  // as it is
+    };
+    for (const auto& c : cases) {
+        testing::PanelInputBuilder b;
+        auto libs = std::make_shared<model::Libraries>(*b.document().libraries);
+        libs->enabled.push_back({"lib:1", "Team kit", c.path, 1});
+        b.document().libraries = libs;
+        Picker p(b.build());
+        const PaintShape* name = p.find("Team kit");
+        ASSERT_TRUE(name) << c.path;
+        if (!c.subtitle.empty()) EXPECT_TRUE(p.find(c.subtitle)) << c.path;
+        p.h.move(name->rect.x1 + 20, name->rect.y1);
+        std::optional<std::string> tooltip;
+        for (int i = 0; i < 3; ++i)
+            p.h.frame([&](ui_support::Ui& ui) {
+                assets_panel(p.app, ui, kArea);
+                if (ui.tooltip()) tooltip = ui.tooltip()->second;
+            });
+        EXPECT_EQ(tooltip, c.tooltip);
+        EXPECT_EQ(tooltip->find("s3cret"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -175,5 +175,103 @@ TEST(VersionsDraw, TheFormsFieldsAndHints) {
     EXPECT_FALSE(painted_text(h.painter, "Describe what changed"));  // a branch has no description
 }
 
+// The history panel drawn on a real session: a row's More button opens its menu, and its entries run the
+// panel's actions.
+struct HistoryPanel {
+    static constexpr ui_support::Rect kArea{0, 0, 320, 700};
+    AppState app;
+    testing::HeadlessUi h{320, 700};
+    HistoryPanel() : app(make()) { app.version_history_open = true; }
+    static AppState make() {
+        testing::PanelInputBuilder b("File");
+        b.add(model::Frame{}, "Card", 0, 0, 120, 80);
+        return app_state_new(testing::session_for(b.build()), PlatformServices{});
+    }
+    const engine::DocumentTab& tab() const { return app.session.tabs[0]; }
+    std::string save(const std::string& name) {
+        EXPECT_TRUE(engine::execute_command(app.session, "file.saveVersion", Json{{"name", name}}));
+        for (const engine::SavedVersion& v : tab().versions)
+            if (v.name == name) return v.id;
+        return {};
+    }
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { version_history_panel(app, ui, kArea); });
+    }
+    const PaintShape* find(std::string_view text) const {
+        for (const PaintShape* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == text) return s;
+        return nullptr;
+    }
+    void click(float x, float y) {
+        h.click(x, y);
+        frame(3);
+    }
+    void click_text(std::string_view text) {
+        const PaintShape* s = find(text);
+        ASSERT_TRUE(s) << text;
+        click((s->rect.x0 + s->rect.x1) / 2, (s->rect.y0 + s->rect.y1) / 2);
+    }
+    // The More button sits 22 points in from the row's right end, level with the row's title.
+    void open_more(std::string_view title) {
+        const PaintShape* s = find(title);
+        ASSERT_TRUE(s) << title;
+        click(kArea.x1 - 22, (s->rect.y0 + s->rect.y1) / 2);
+    }
+};
+
+TEST(VersionsDraw, AVersionRowsMoreMenuListsItsEntriesAndRunsThem) {
+    HistoryPanel p;
+    const std::string first = p.save("First");
+    const std::string second = p.save("Second");
+    p.frame(2);
+    EXPECT_FALSE(p.find("Duplicate"));
+    p.open_more("First");
+
+    const char* entries[] = {"Restore this version", "Rename", "Duplicate", "Delete"};
+    float above = -1;
+    for (const char* e : entries) {
+        const PaintShape* s = p.find(e);
+        ASSERT_TRUE(s) << e;
+        EXPECT_GT(s->rect.y0, above) << e;  // listed downwards in this order
+        above = s->rect.y0;
+    }
+    const PaintShape* title = p.find("First");
+    ASSERT_TRUE(title);
+    EXPECT_GT(p.find("Restore this version")->rect.y0, title->rect.y0);  // the menu opens below its button
+
+    // Delete asks first, in place under the row; the menu is gone and nothing is deleted yet.
+    p.click_text("Delete");
+    EXPECT_FALSE(p.find("Duplicate"));
+    EXPECT_EQ(p.app.version_panel.pending_version_delete, first);
+    EXPECT_TRUE(p.find("Delete \u201cFirst\u201d? This can't be undone."));
+    EXPECT_EQ(p.tab().versions.size(), 2u);
+
+    // The other row's Rename opens the form in place of that row, with its name.
+    p.open_more("Second");
+    p.click_text("Rename");
+    EXPECT_TRUE(p.app.version_form.open);
+    EXPECT_EQ(p.app.version_form.version, second);
+    EXPECT_EQ(p.app.version_form.name, "Second");
+}
+
+TEST(VersionsDraw, ABranchRowsMoreMenuOffersArchiveOnlyWhileActive) {
+    HistoryPanel p;
+    ASSERT_TRUE(engine::execute_command(p.app.session, "branch.create", Json{{"name", "Try"}}));
+    p.frame(2);
+    p.open_more("Try");
+    EXPECT_TRUE(p.find("Open"));
+    EXPECT_TRUE(p.find("Review and merge"));
+    p.click_text("Archive");
+    ASSERT_EQ(p.tab().branches.size(), 1u);
+    EXPECT_EQ(p.tab().branches[0].state, engine::BranchState::archived);
+    EXPECT_EQ(p.app.status.text, "Branch archived");
+    EXPECT_FALSE(p.find("Review and merge"));  // the menu closed
+
+    p.open_more("Try");
+    EXPECT_TRUE(p.find("Review and merge"));
+    EXPECT_FALSE(p.find("Archive"));
+}
+
 }  // namespace
 }  // namespace brendosta::ui

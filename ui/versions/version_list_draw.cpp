@@ -53,15 +53,17 @@ bool visible(const Ui& ui, const Rect& r) {
     return r.y1 >= s.y0 && r.y0 <= s.y1;
 }
 
-// The More button of a row, centred at (right − 22, cy); true when clicked.
-bool more_button(Ui& ui, const Palette& p, ui_support::WidgetId id, float right, float cy, bool row_hovered) {
-    const Rect r{right - 22 - 12, cy - 12, right - 22 + 12, cy + 12};
-    const auto resp = ui.interact(id, r, Sense::click);
+// The More button of a row, centred at (right − 22, cy). It senses the pointer before its row does: of
+// two overlapping widgets the first one laid out takes the pointer.
+ui_support::Response more_button_sense(Ui& ui, ui_support::WidgetId id, float right, float cy) {
+    return ui.interact(id, {right - 22 - 12, cy - 12, right - 22 + 12, cy + 12}, Sense::click);
+}
+void paint_more_button(Ui& ui, const Palette& p, const ui_support::Response& resp, bool row_hovered) {
+    const Rect& r = resp.rect;
     if (resp.hovered) ui.painter().fill_rect(r, p.button, 5);
     if (row_hovered || resp.hovered)
         paint_icon(ui.painter(), {r.x0 + 5, r.y0 + 5, r.x1 - 5, r.y1 - 5}, Icon::Dots, p.icon, ui.ppp());
-    if (resp.hovered) ui.set_tooltip(id, tr("More"));
-    return resp.clicked;
+    if (resp.hovered) ui.set_tooltip(resp.id, tr("More"));
 }
 
 // The row's More menu below its button, while open; the entry chosen.
@@ -123,11 +125,12 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
     for (const engine::BranchRecord& b : branches) {
         const Rect r = ui.allocate(ui.available_width(), 44);
         const auto id = ui_support::keyed_pair("branch_row", b.id);
+        const auto more_id = ui_support::keyed_pair("branch_more", b.id);
+        const auto more_resp = more_button_sense(ui, more_id, r.x1, r.y0 + 15);
+        const bool more = more_resp.clicked;
         const auto resp = ui.interact(id, r, Sense::click);
-        if (resp.hovered) {
-            ui.painter().fill_rect(r, p.hover, 0);
-            ui.set_tooltip(id, tr("Open branch"));
-        }
+        if (resp.hovered || more_resp.hovered) ui.painter().fill_rect(r, p.hover, 0);
+        if (resp.hovered) ui.set_tooltip(id, tr("Open branch"));
         const bool active = b.state == engine::BranchState::active;
         text_at(ui, b.name, r.x0 + 16, r.y0 + 15, active ? p.strong : p.muted,
                 ui_support::FontFamily::semibold);
@@ -135,8 +138,7 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
                 branch_state_word(b.state) + " \u00b7 " +
                     recent_age_text(items.now, static_cast<std::int64_t>(b.time)),
                 r.x0 + 16, r.y0 + 31, p.muted);
-        const auto more_id = ui_support::keyed_pair("branch_more", b.id);
-        const bool more = more_button(ui, p, more_id, r.x1, r.y0 + 15, resp.hovered);
+        paint_more_button(ui, p, more_resp, resp.hovered);
         if (auto a = more_menu(ui, more_id, r.x1, r.y0 + 15, more, [&](Ui& u) {
                 return items.branch_menu ? items.branch_menu(u, b.id, active) : std::nullopt;
             }))
@@ -207,11 +209,14 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
             ui.available_width(), version_row_height(description ? description->height : 0, has_description));
         if (!visible(ui, r)) continue;
         const auto id = ui_support::keyed_pair("version_row", v.id);
+        const auto more_id = ui_support::keyed_pair("version_more", v.id);
+        const auto more_resp = more_button_sense(ui, more_id, r.x1, r.y0 + 17);
+        const bool more = more_resp.clicked;
         const auto resp = ui.interact(id, r, Sense::click);
         const bool selected = items.previewed && *items.previewed == v.id;
         if (selected)
             ui.painter().fill_rect(r, p.accent, 0);
-        else if (resp.hovered)
+        else if (resp.hovered || more_resp.hovered)
             ui.painter().fill_rect(r, p.hover, 0);
         ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, r.y0 + 17}, p.grey, 1);
         if (t.line_below) ui.painter().line({r.x0 + 20, r.y0 + 17}, {r.x0 + 20, r.y1}, p.grey, 1);
@@ -221,8 +226,7 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
         text_at(ui, recent_age_text(items.now, static_cast<std::int64_t>(v.time)), r.x0 + 36, r.y0 + 33,
                 p.muted);
         if (description) ui.painter().galley(description, {r.x0 + 36, r.y0 + 43}, p.strong);
-        const auto more_id = ui_support::keyed_pair("version_more", v.id);
-        const bool more = more_button(ui, p, more_id, r.x1, r.y0 + 17, resp.hovered);
+        paint_more_button(ui, p, more_resp, resp.hovered);
         if (auto a = more_menu(ui, more_id, r.x1, r.y0 + 17, more, [&](Ui& u) {
                 return items.version_menu ? items.version_menu(u, v.id) : std::nullopt;
             }))

@@ -76,6 +76,8 @@ const Screen kScreens[] = {
     // An SVG dropped on the canvas with filters the importer leaves out: its report shows.
     {"S8_import_report", "s6_comments.pelto",
      R"([["ui.input", {"events": [{"move": [700, 450]}, {"drop": "@data/s8_import.svg"}]}]])"},
+    // The assets grid of fifty components, each tile with its thumbnail.
+    {"S9_assets_thumbnails", "s9_assets.pelto", R"([["ui.set", {"leftTab": "assets"}]])"},
     {"S8_design_typography_dark", "s1_design.pelto",
      R"([["ui.set", {"theme": "dark"}],
          ["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],

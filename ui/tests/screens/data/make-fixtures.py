@@ -123,6 +123,23 @@ def s6_comments(e):
     # The comments are added by the screen itself, so that their times stay "now".
 
 
+def s9_assets(e):
+    # Fifty components of frames holding a shape each, in three folders, for the assets grid.
+    kinds = ["ellipse", "star", "polygon", "rectangle"]
+    sizes = [(80, 80), (120, 60), (160, 48), (60, 120)]
+    for i in range(50):
+        w, h = sizes[i % 4]
+        frame = created(e.run("frame.create", x=(i % 10) * 200, y=(i // 10) * 200, width=w, height=h,
+                              name="%s/Item %02d" % (["Icons", "Buttons", "Cards"][i % 3], i + 1)))
+        e.run("node.set", ids=[frame], props={"fills": [{"type": "solid", "color": hex_colour(
+            "#%02X%02X%02X" % (40 + i * 4, 200 - i * 3, 120 + (i * 37) % 120))}]})
+        shape = created(e.run("shape." + kinds[i % 4], x=w / 4, y=h / 4, width=w / 2, height=h / 2,
+                              parent=frame))
+        e.run("node.set", ids=[shape], props={"fills": [{"type": "solid", "color": hex_colour(
+            "#%02X%02X%02X" % (230 - i * 4, 60 + i * 3, 200 - (i * 29) % 150))}]})
+        e.run("component.create", ids=[frame])
+
+
 FIXTURES = {
     "s1_design": s1_design,
     "s2_gradient": s2_gradient,
@@ -132,6 +149,7 @@ FIXTURES = {
     "s4_icons": s4_home("Icons", [("polygon", "#14AE5C"), ("ellipse", "#9747FF"), ("star", "#1E6BF0")]),
     "s5_prototype": s5_prototype,
     "s6_comments": s6_comments,
+    "s9_assets": s9_assets,
 }
 
 
