@@ -42,15 +42,23 @@ struct Session {
         EXPECT_EQ(r["ok"], true) << command << ": " << r.dump();
         return r["result"];
     }
-    // The refined image of the current view, then the window.
+    // The refined image of the current view, then the window once two shots in a row agree: a report
+    // asked for just after a view change can still describe the view before it.
     std::optional<ui_support::CapturedFrame> shot() {
-        for (int attempt = 0; attempt < 240; ++attempt) {
-            json::Json report = c->call("ui.inspect", json::Json::object());
-            if (report["result"]["canvas"]["quality"] == "refined") break;
-            std::this_thread::sleep_for(250ms);
+        std::optional<ui_support::CapturedFrame> last;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            for (int wait = 0; wait < 240; ++wait) {
+                json::Json report = c->call("ui.inspect", json::Json::object());
+                if (report["result"]["canvas"]["quality"] == "refined") break;
+                std::this_thread::sleep_for(250ms);
+            }
+            std::this_thread::sleep_for(300ms);
+            auto frame = take_screenshot(*c);
+            if (!frame) return frame;
+            if (last && last->pixels == frame->pixels) return frame;
+            last = std::move(frame);
         }
-        std::this_thread::sleep_for(500ms);
-        return take_screenshot(*c);
+        return last;
     }
     void quit() {
         c->call("app.quit", json::Json{{"force", true}});
