@@ -367,21 +367,25 @@ SpacingInput spacing_handles_input(AppState& app, ui_support::WidgetMemory& memo
     const std::vector<engine::NodeId> ids = tab->selection;
     const SpacingLayoutCache* cache = layout_cache(app, memory, ids);
     if (!cache) return out;
+    // A press starts one undo step and the drag of the selection from here.
+    const auto press = [&](SpacingDrag d, std::string_view label) {
+        if (!engine::begin_gesture(app.session, label)) return;
+        app.selection_box.reset();
+        d.ids = ids;
+        d.press = *in.at;
+        d.tab = tab->id;
+        d.page = tab->page;
+        store_drag(memory, std::move(d));
+    };
     if (cache->grid && tab->document)
         for (const Grip& g : grips(tab->view, canvas, *tab->document, *cache->grid, false)) {
             if (!within(g.centre, *in.at, g.hit)) continue;
             out.taken = true;
             out.cursor = engine::Cursor{engine::CursorKind::Grab, 0};
             if (in.primary_pressed) {
-                if (!engine::begin_gesture(app.session, tr("Reorder selection"))) return out;
-                app.selection_box.reset();
                 SpacingDrag d;
                 d.reorder = ReorderGrip{cache->grid, g.id, g.id, false};
-                d.ids = ids;
-                d.press = *in.at;
-                d.tab = tab->id;
-                d.page = tab->page;
-                store_drag(memory, std::move(d));
+                press(std::move(d), tr("Reorder selection"));
             }
             return out;
         }
@@ -397,18 +401,12 @@ SpacingInput spacing_handles_input(AppState& app, ui_support::WidgetMemory& memo
             out.taken = true;
             out.cursor = axis_cursor(axis);
             if (in.primary_pressed) {
-                if (!engine::begin_gesture(app.session, tr("Spacing"))) return out;
-                app.selection_box.reset();
                 SpacingDrag d;
                 d.analysis = *a;
                 d.axis = axis;
                 if (a->regular) d.last_sent = a->first_gap;
                 d.start_gap = h.gap;
-                d.ids = ids;
-                d.press = *in.at;
-                d.tab = tab->id;
-                d.page = tab->page;
-                store_drag(memory, std::move(d));
+                press(std::move(d), tr("Spacing"));
             }
             return out;
         }
