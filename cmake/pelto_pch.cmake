@@ -9,8 +9,10 @@ set(PELTO_PCH_BASE
 set(PELTO_PCH_JSON ${PELTO_PCH_BASE} <json/value.h>)
 set(PELTO_PCH_MODEL ${PELTO_PCH_JSON} <model/tree.h> <model/document.h>)
 set(PELTO_PCH_ENGINE ${PELTO_PCH_MODEL} <engine/session.h> <engine/registry.h>)
+# The interface's state and the toolkit: two in three files of the editor include them.
+set(PELTO_PCH_UI ${PELTO_PCH_ENGINE} <chrono> <list> <thread> <imgui.h> <ui-support/ui.h> <ui/app_state.h>)
 
-# The set for a target that links <deps>: the highest of json, model and engine among them.
+# The set for a target that links <deps>: the highest of json, model, engine and ui among them.
 function(pelto_pch_set out name deps)
   set(set BASE)
   if(name STREQUAL "json" OR "pelto_json" IN_LIST deps)
@@ -22,10 +24,13 @@ function(pelto_pch_set out name deps)
   if(name STREQUAL "engine" OR "pelto_engine" IN_LIST deps)
     set(set ENGINE)
   endif()
+  if(name STREQUAL "ui" OR "pelto_ui" IN_LIST deps)
+    set(set UI)
+  endif()
   set(${out} ${set} PARENT_SCOPE)
 endfunction()
 
-# pelto_precompile(<target> <set> [TESTS]): BASE, JSON, MODEL or ENGINE; TESTS adds GoogleTest.
+# pelto_precompile(<target> <set> [TESTS]): BASE, JSON, MODEL, ENGINE or UI; TESTS adds GoogleTest.
 function(pelto_precompile target set)
   if(NOT PELTO_PCH)
     return()

@@ -102,7 +102,7 @@ TEST(RelayExchange, WrongOrRefusedFirstAnswersGiveTheExchangesTexts) {
 }
 
 TEST(RelayExchange, AServerThatSaysNothingIsGivenUpAfterTheReadTimeOut) {
-    RelayPeer peer({{{}}});
+    RelayPeer peer(std::vector<Connection>{Connection{testing::Step{}}});
     ASSERT_TRUE(peer.started());
     NetSettings s = quick();
     s.session_read_timeout = 1s;
