@@ -68,6 +68,8 @@ tsan-tests:
 # sixty bfd links at once beside the fuzz targets ran a CI machine out of memory.
 GCC_CHECK_DIR := build/gcc-check
 GCC_CHECK_PROGRAMS := apps/brendosta/brendosta apps/brendosta-cli/brendosta-cli
+# GCC_CHECK_LOAD=N: start no compile while the load average is above N (CI runs it beside other stages).
+GCC_CHECK_LOAD ?=
 gcc-check: deps
 	@CC=gcc CXX=g++ cmake -S . -B $(GCC_CHECK_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DPELTO_TESTS=OFF \
@@ -75,7 +77,8 @@ gcc-check: deps
 	@ninja -C $(GCC_CHECK_DIR) -t targets all | sed -n 's/^\([^:]*\.o\): C[A-Z]*_COMPILER_.*/\1/p' \
 		> $(GCC_CHECK_DIR)/objects.txt
 	@test -s $(GCC_CHECK_DIR)/objects.txt
-	@xargs -a $(GCC_CHECK_DIR)/objects.txt ninja -C $(GCC_CHECK_DIR) -j $(JOBS) $(GCC_CHECK_PROGRAMS)
+	@xargs -a $(GCC_CHECK_DIR)/objects.txt ninja -C $(GCC_CHECK_DIR) -j $(JOBS) \
+		$(if $(GCC_CHECK_LOAD),-l $(GCC_CHECK_LOAD)) $(GCC_CHECK_PROGRAMS)
 	@$(GCC_CHECK_DIR)/apps/brendosta-cli/brendosta-cli info examples/sample.pelto > /dev/null
 
 bench: build-release
