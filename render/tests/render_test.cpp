@@ -151,6 +151,42 @@ TEST(RenderPage, AStrokeWithTooManyPointsIsToldOnce) {
     EXPECT_EQ(render_page(d.doc, d.page, view, {}).pixel(20, 10)[0], 255);
 }
 
+// A wide stroke of a dense zigzag stacks about 10⁵ overlapping edges over each pixel column: the sums of
+// their coverage once overflowed. The stroke covers its band and leaves the page outside it.
+TEST(RenderPage, TensOfThousandsOfOverlappingEdgesCoverOnce) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    std::vector<geom::Point> zigzag;
+    for (int i = 0; i <= 40000; ++i)
+        zigzag.push_back({i * 0.01, (i % 2) * 3.0});
+    model::Vector v;
+    v.network = model::vector_network_from_points(zigzag, false);
+    const model::NodeId id = d.add(d.page, v, 600, 600, 400, 3);
+    model::Node& n = d.node(id);
+    n.strokes = {solid(0, 0, 0)};
+    n.stroke->weight = 1000;
+    n.stroke->join = model::StrokeJoin::miter;
+    n.stroke->cap_start = n.stroke->cap_end = model::StrokeCap::none;
+    n.stroke->align = model::StrokeAlign::center;
+    // The whole stroke, and a close view of its middle.
+    struct Case {
+        RenderView view;
+        std::uint32_t inside_x, inside_y;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> outside;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1600, 1200}, 800, 601, {{800, 590}, {800, 615}, {50, 601}, {1550, 601}}},
+        {{780, 591.5, 4, 200, 80}, 100, 40, {{100, 0}, {100, 79}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view.scale);
+        const Pixmap p = render_page(d.doc, d.page, c.view, {});
+        EXPECT_EQ(px(p, c.inside_x, c.inside_y), (Px{0, 0, 0, 255}));
+        for (const auto& [x, y] : c.outside)
+            EXPECT_EQ(px(p, x, y), (Px{255, 255, 255, 255})) << x << ", " << y;
+    }
+}
+
 // Long edges crossing the bands' borders, as the strokes and fills of a star give, are rasterised whole in
 // every band: the bands give the bytes of the whole drawing, at any scale and offset.
 TEST(RenderScene, LongEdgesAcrossBandsGiveTheWholeBytes) {
