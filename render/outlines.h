@@ -30,7 +30,11 @@ SharedPath node_stroke_outline(const model::Node& node, const geom::Path& source
 // (outline, even-odd) of the layer's stroke; none without a visible stroke or source outline.
 std::optional<std::pair<SharedPath, bool>> node_stroke_geometry(const model::Document& doc,
                                                                 const model::Node& node);
-// The flattened points of the layer's stroke when it is left out for having more than the outliner takes.
+// The flattened points of the layer's stroke around `source` when it is left out for having more than the
+// outliner takes.
+std::optional<std::size_t> stroke_refused_points(const model::Node& node, const geom::Path& source,
+                                                 bool closed);
+// The same for the layer's own stroke.
 std::optional<std::size_t> node_stroke_refused_points(const model::Document& doc, const model::Node& node);
 // Coordinates narrowed to 32-bit floats; none without a segment or with bounds that are not finite.
 std::optional<RasterPath> to_raster_path(const geom::Path& path);
