@@ -362,6 +362,7 @@ std::optional<std::size_t> stroke_refused_points(const Node& n, const geom::Path
 }
 
 std::optional<std::size_t> node_stroke_refused_points(const model::Document& doc, const Node& n) {
+    if (model::is_kind<model::Text>(n.kind)) return text_stroke_refused_points(n);
     auto source = stroke_source(doc, n);
     if (!source) return std::nullopt;
     return stroke_refused_points(n, source->first, source->second);

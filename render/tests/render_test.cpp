@@ -151,6 +151,34 @@ TEST(RenderPage, AStrokeWithTooManyPointsIsToldOnce) {
     EXPECT_EQ(render_page(d.doc, d.page, view, {}).pixel(20, 10)[0], 255);
 }
 
+// A text layer's stroke goes around its glyphs: past the outliner's points it is left out, and told from
+// the document before drawing; a thin one says nothing.
+TEST(RenderPage, ATextStrokeWithTooManyPointsIsTold) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    model::TextData t;
+    t.characters = std::string(3000, 'o');
+    t.style.font_size = 12;
+    const model::NodeId id = d.add(d.page, model::Text{t}, 0, 0, 400, 600, {solid(0, 0, 1)});
+    model::Node& n = d.node(id);
+    n.name = "Words";
+    n.strokes = {solid(0, 0, 0)};
+    n.stroke->weight = 1000;
+    n.stroke->join = model::StrokeJoin::round;
+    n.stroke->align = model::StrokeAlign::center;
+    const model::NodeId ids[] = {id};
+    const std::vector<std::string> notes = left_out_notes(d.doc, ids);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].starts_with("the stroke of “Words” has more points than Pelto can draw ("))
+        << notes[0];
+    // Left out: the page beside the glyphs stays white.
+    const Pixmap p = render_page(d.doc, d.page, {-100, 0, 1, 40, 20}, {});
+    EXPECT_EQ(px(p, 20, 10), (Px{255, 255, 255, 255}));
+    n.stroke->weight = 1;
+    n.stroke->join = model::StrokeJoin::miter;
+    EXPECT_TRUE(left_out_notes(d.doc, ids).empty());
+}
+
 // A wide stroke of a dense zigzag stacks about 10⁵ overlapping edges over each pixel column: the sums of
 // their coverage once overflowed. The stroke covers its band and leaves the page outside it.
 TEST(RenderPage, TensOfThousandsOfOverlappingEdgesCoverOnce) {
