@@ -1,6 +1,7 @@
 #include "render/render.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,46 @@ TEST(RenderScene, EffectMarginsKeepBytesEqual) {
     base::ThreadPool pool("test-margin", 3);
     const RenderView view{0, 0, 1, 1000, 400};
     EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), render_page(d.doc, d.page, view, {}));
+}
+
+// A view as wide as the largest layer pixmap still gets the effects that reach in from past its sides: a
+// blurred band wider than the view stays solid at both ends, and the shadows of layers just outside it
+// fall inside. Its first and last columns are those of narrow views at the same places.
+TEST(RenderPage, EffectsReachPastTheSidesOfTheWidestView) {
+    constexpr std::uint32_t kWide = 16384, kNarrow = 400, kRows = 24;
+    model::Effect blur;
+    blur.kind = model::LayerBlur{{.radius = 20}};
+    model::Effect shadow_right, shadow_left;
+    shadow_right.kind = model::DropShadow{{.color = {0, 0, 0, 1}, .offset = {150, 0}, .radius = 6}};
+    shadow_left.kind = model::DropShadow{{.color = {0, 0, 0, 1}, .offset = {-150, 0}, .radius = 6}};
+    struct Case {
+        const char* name;
+        double x0, x1;  // of the layer
+        model::Effect effect;
+        std::uint32_t column;  // one that must be drawn, in the wide view
+    };
+    const Case cases[] = {
+        {"blurred band", -3000, kWide + 3000.0, blur, 0},
+        {"shadow from the left", -200, -10, shadow_right, 60},
+        {"shadow from the right", kWide + 10.0, kWide + 200.0, shadow_left, kWide - 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+        const model::NodeId id = d.rect(d.page, c.x0, -100, c.x1 - c.x0, 2 * kRows + 200, {solid(0, 0, 1)});
+        d.node(id).effects = {c.effect};
+        const Pixmap wide = render_page(d.doc, d.page, {0, 0, 1, kWide, kRows}, {});
+        EXPECT_LT(wide.pixel(c.column, kRows / 2)[0], 20);
+        for (const double left : {0.0, double(kWide - kNarrow)}) {
+            const Pixmap narrow = render_page(d.doc, d.page, {left, 0, 1, kNarrow, kRows}, {});
+            int differing = -1;
+            for (std::uint32_t y = 0; y < kRows && differing < 0; ++y)
+                if (std::memcmp(narrow.row(y), wide.pixel(std::uint32_t(left), y), kNarrow * 4) != 0)
+                    differing = int(y);
+            EXPECT_EQ(differing, -1) << "from " << left;
+        }
+    }
 }
 
 TEST(DrawNode, OpacityFoldsIntoOneFillAndIsolatesTwo) {
