@@ -136,6 +136,7 @@ struct CountingClip : agg::rasterizer_sl_clip_dbl {
 // AGG's cell with a 64-bit area. Edges looping inside one cell add to its area without bound, and AGG's
 // own sweep sums the areas and covers of a row in ints: about 10^4 overlapping edges over a pixel (a wide
 // stroke of a dense zigzag) overflowed them. The cover of one cell stays within a few subpixel rows.
+#pragma pack(push, 4)  // 20 bytes rather than 24: less memory for the cells
 struct WideCell {
     int x;
     int y;
@@ -152,6 +153,7 @@ struct WideCell {
         return int((unsigned(ex) - unsigned(x)) | (unsigned(ey) - unsigned(y)));
     }
 };
+#pragma pack(pop)
 
 // AGG's scanline rasteriser (no gamma, auto-closed contours, double-precision clipper) over wide cells,
 // swept with 64-bit sums; what fits in AGG's ints gives its bytes.
