@@ -1,14 +1,18 @@
 // The rasteriser facade beside the libraries it stands on, in turns inside one benchmark so both sides
 // see the machine in the same state: an opaque 1080p fill against raw pixman OVER, and an anti-aliased
-// circle at alpha 0.5 against AGG coverage composited by pixman directly. The ratio is a counter.
+// circle at alpha 0.5 against AGG coverage composited by pixman directly, and the coverage of a tangle of
+// long edges (cells summed in 64 bits) against AGG's own sweep. The ratio is a counter.
 
 #include <agg_ellipse.h>
 #include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 #include <pixman.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -143,5 +147,72 @@ void BM_LinearGradient1080p(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LinearGradient1080p)->Unit(benchmark::kMillisecond);
+
+// 1200 pseudo-random corners over 1000²: under a million cells (no redo in strips), so the sweep and its
+// sums dominate.
+std::vector<geom::Point> tangle_points() {
+    std::vector<geom::Point> pts;
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return 1000.0 * double(seed >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < 1200; ++i)
+        pts.push_back({next(), next()});
+    return pts;
+}
+
+std::uint64_t raw_agg_coverage(const std::vector<geom::Point>& pts, std::vector<std::uint8_t>& mask) {
+    agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> ras(1024);
+    ras.clip_box(0, 0, 1000, 1000);
+    ras.move_to_d(pts[0].x, pts[0].y);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        ras.line_to_d(pts[i].x, pts[i].y);
+    ras.close_polygon();
+    mask.assign(1000 * 1000, 0);
+    std::uint64_t sum = 0;
+    agg::scanline_p8 sl;
+    if (!ras.rewind_scanlines()) return 0;
+    sl.reset(0, 1000);
+    while (ras.sweep_scanline(sl)) {
+        auto span = sl.begin();
+        for (unsigned n = sl.num_spans(); n > 0; --n, ++span) {
+            std::uint8_t* row = mask.data() + std::size_t(sl.y()) * 1000 + span->x;
+            if (span->len < 0)
+                std::memset(row, *span->covers, std::size_t(-span->len));
+            else
+                std::memcpy(row, span->covers, std::size_t(span->len));
+            sum += std::size_t(std::abs(span->len));
+        }
+    }
+    return sum;
+}
+
+void BM_TangledEdgesCoverage(benchmark::State& state) {
+    const auto pts = tangle_points();
+    geom::Path p;
+    p.move_to(pts[0]);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        p.line_to(pts[i]);
+    p.close();
+    const render::RasterPath rp = *render::to_raster_path(p);
+    std::vector<std::uint8_t> raw;
+    double t_ours = 0, t_raw = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        const render::Mask ours = render::path_coverage(1000, 1000, rp, render::FillRule::nonzero, {});
+        const auto b = Clock::now();
+        benchmark::DoNotOptimize(raw_agg_coverage(pts, raw));
+        const auto c = Clock::now();
+        t_ours += seconds(a, b);
+        t_raw += seconds(b, c);
+        benchmark::DoNotOptimize(ours.data.data());
+        benchmark::DoNotOptimize(raw.data());
+    }
+    state.counters["facade_ms"] = benchmark::Counter(t_ours * 1e3 / double(state.iterations()));
+    state.counters["raw_agg_ms"] = benchmark::Counter(t_raw * 1e3 / double(state.iterations()));
+    state.counters["ratio"] = t_ours / t_raw;
+}
+BENCHMARK(BM_TangledEdgesCoverage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <variant>
 
@@ -53,15 +54,26 @@ double polyline_length(const std::vector<Point>& pts) {
     return l;
 }
 
+// Outline points one vertex of a plain stroke may give on either side: two offset ends, a corner point and
+// a round join's or cap's arc.
+std::size_t outline_points_per_vertex(double width, StrokeJoin join, StrokeCap cap_start, StrokeCap cap_end) {
+    const bool round = join == StrokeJoin::round || band_cap(cap_start) == StrokeCap::round ||
+                       band_cap(cap_end) == StrokeCap::round;
+    return 3 + (round ? round_points(width / 2, std::numbers::pi) : 0);
+}
+
 // Whether a plain stroke of `flat` flattened points is refused before it is outlined.
 bool polyline_refused(std::size_t flat, double width, StrokeJoin join, StrokeCap cap_start, StrokeCap cap_end,
                       bool dashed) {
     if (flat > kMaxStrokePoints) return true;
-    // Each vertex gives at most two offset ends, a corner point and a round join's arc on either side.
-    const bool round = join == StrokeJoin::round || band_cap(cap_start) == StrokeCap::round ||
-                       band_cap(cap_end) == StrokeCap::round;
-    const std::size_t per_vertex = 3 + (round ? round_points(width / 2, std::numbers::pi) : 0);
-    return !dashed && flat * 2 * per_vertex > kMaxStrokeOutlinePoints;
+    return !dashed &&
+           flat * 2 * outline_points_per_vertex(width, join, cap_start, cap_end) > kMaxStrokeOutlinePoints;
+}
+
+// Whether a line of length `length` is cut into dashes by the pattern (summing to `pattern_sum`), or
+// drawn solid for having too many.
+bool cut_into_dashes(std::size_t entries, double length, double pattern_sum) {
+    return static_cast<double>(entries) * length / pattern_sum < static_cast<double>(kMaxPlainDashes);
 }
 
 // The polyline stroker: flattens at the stroke tolerance and offsets each piece with constant half widths.
@@ -85,9 +97,7 @@ geom::Path stroke_polyline(const geom::Path& path, double width, StrokeJoin join
     for (const Polyline& line : lines) {
         pairs.assign(line.points.size(), half);
         if (pattern) {
-            const double L = polyline_length(line.points);
-            if (static_cast<double>(pattern->size()) * L / pattern_sum <
-                static_cast<double>(kMaxPlainDashes)) {
+            if (cut_into_dashes(pattern->size(), polyline_length(line.points), pattern_sum)) {
                 for (const DashPiece& d : cut_dashes(line.points, pairs, *pattern, kMaxPlainDashes)) {
                     outline_width_polyline(d.points, d.pairs, false, style, out);
                     if (out.els.size() > kMaxStrokeOutlinePoints) return geom::Path{};
@@ -353,7 +363,8 @@ geom::Path outline_stroke(const geom::Path& path, const model::StrokeProps& stro
 }
 
 std::optional<std::size_t> stroke_refused_points(const geom::Path& path, const model::StrokeProps& stroke,
-                                                 bool closed, const model::VectorNetwork* network) {
+                                                 bool closed, const model::VectorNetwork* network,
+                                                 const std::function<bool()>& outline_empty) {
     if (!(stroke.weight > 0) || !std::isfinite(stroke.weight) || !geom::path_coords_valid(path))
         return std::nullopt;
     // A brush stamps any path it can walk; past that it is stroked plain.
@@ -361,14 +372,41 @@ std::optional<std::size_t> stroke_refused_points(const geom::Path& path, const m
         return std::nullopt;
     double width = std::min(stroke.weight, kMaxWeight);
     if (closed && stroke.align != model::StrokeAlign::center) width *= 2;
-    const bool dashed = stroke_dash_pattern(stroke).has_value();
+    const auto pattern = stroke_dash_pattern(stroke);
     auto refused = [&](const geom::Path& p, StrokeCap cs, StrokeCap ce) -> std::optional<std::size_t> {
         const std::size_t flat = count_flat_points(p, kStrokeTolerance);
-        if (polyline_refused(flat, width, stroke.join, cs, ce, dashed)) return flat;
+        if (polyline_refused(flat, width, stroke.join, cs, ce, pattern.has_value())) return flat;
         return std::nullopt;
     };
     std::optional<NetworkStrokeData> net;
     if (network) net = prepare_network_stroke(*network, stroke);
+    if (!net && pattern) {
+        if (auto r = refused(path, stroke.cap_start, stroke.cap_end)) return r;
+        // Dashes are outlined one after another until the outline points run out. What the points of the
+        // pieces cannot reach is drawn; the rest is known only from the outline.
+        double pattern_sum = 0;
+        for (double d : *pattern)
+            pattern_sum += d;
+        DashCount pieces;
+        for (const Polyline& line : flatten_polylines(path, kStrokeTolerance)) {
+            if (cut_into_dashes(pattern->size(), polyline_length(line.points), pattern_sum)) {
+                const DashCount c = count_dashes(line.points, *pattern, kMaxPlainDashes);
+                pieces.points += c.points;
+                pieces.pieces += c.pieces;
+            } else {
+                pieces.points += line.points.size();
+                pieces.pieces += 2;  // a closed line gives two rings
+            }
+        }
+        const std::size_t per_vertex =
+            outline_points_per_vertex(width, stroke.join, stroke.cap_start, stroke.cap_end);
+        if (pieces.points * 2 * per_vertex + 2 * pieces.pieces <= kMaxStrokeOutlinePoints)
+            return std::nullopt;
+        const bool empty =
+            outline_empty ? outline_empty() : outline_stroke(path, stroke, closed, network).empty();
+        if (empty) return pieces.points;
+        return std::nullopt;
+    }
     if (!net) return refused(path, stroke.cap_start, stroke.cap_end);
     // Each chain is outlined alone; the largest refused is told.
     std::optional<std::size_t> most;

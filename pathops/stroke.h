@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,9 +46,12 @@ geom::Path outline_stroke(const geom::Path& path, const model::StrokeProps& stro
                           const model::VectorNetwork* network = nullptr);
 
 // The flattened points of a stroke whose outline is left out for having more than the limits above take
-// (none when it is drawn or empty for another reason).
+// (none when it is drawn or empty for another reason); of a dashed stroke, the points of its pieces. A
+// dashed stroke whose pieces may give more outline points than allowed is known only from its outline:
+// `outline_empty` says whether that came out empty (by default the outline is built to see).
 std::optional<std::size_t> stroke_refused_points(const geom::Path& path, const model::StrokeProps& stroke,
-                                                 bool closed, const model::VectorNetwork* network = nullptr);
+                                                 bool closed, const model::VectorNetwork* network = nullptr,
+                                                 const std::function<bool()>& outline_empty = {});
 
 // Width w with the stroke's join, miter limit, caps and dashes (its weight is not used).
 geom::Path plain_stroke_outline(const geom::Path& path, double width, const model::StrokeProps& stroke);

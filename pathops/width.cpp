@@ -227,48 +227,68 @@ std::optional<std::vector<double>> stroke_dash_pattern(const model::StrokeProps&
     return out;
 }
 
-std::vector<DashPiece> cut_dashes(std::span<const Point> points, std::span<const WidthPair> pairs,
-                                  std::span<const double> pattern, std::size_t max_dashes) {
-    std::vector<DashPiece> out;
-    const std::size_t n = std::min(points.size(), pairs.size());
-    if (n == 0 || pattern.empty()) return out;
-    std::size_t entry = 0;
+namespace {
+
+// The dash walk shared by cutting and counting: `vertex(i)` keeps point i of the polyline in the current
+// piece, `cut(j, f)` a boundary at fraction f of segment j, `end()` closes the piece.
+template <class Vertex, class Cut, class End>
+void walk_dashes(std::span<const Point> points, std::size_t n, std::span<const double> pattern,
+                 std::size_t max_dashes, Vertex&& vertex, Cut&& cut, End&& end) {
+    if (n == 0 || pattern.empty()) return;
+    std::size_t entry = 0, pieces = 0;
     double remaining = pattern[0];
     bool on = true;
-    DashPiece piece;
-    piece.points.push_back(points[0]);
-    piece.pairs.push_back(pairs[0]);
-    for (std::size_t j = 0; j + 1 < n && out.size() < max_dashes; ++j) {
-        const Point a = points[j];
-        const Point b = points[j + 1];
-        const double g = (b - a).length();
+    vertex(std::size_t{0});
+    for (std::size_t j = 0; j + 1 < n && pieces < max_dashes; ++j) {
+        const double g = (points[j + 1] - points[j]).length();
         double pos = 0;
-        while (g - pos > remaining && out.size() < max_dashes) {
+        while (g - pos > remaining && pieces < max_dashes) {
             pos += remaining;
-            const double f = g > 0 ? pos / g : 0;
-            const Point p = geom::lerp(a, b, f);
-            const WidthPair w = lerp_pair(pairs[j], pairs[j + 1], f);
+            cut(j, g > 0 ? pos / g : 0);
             if (on) {
-                piece.points.push_back(p);
-                piece.pairs.push_back(w);
-                out.push_back(std::move(piece));
-                piece = DashPiece{};
-            } else {
-                piece.points.push_back(p);
-                piece.pairs.push_back(w);
+                end();
+                ++pieces;
             }
             on = !on;
             entry = (entry + 1) % pattern.size();
             remaining = pattern[entry];
         }
         remaining -= g - pos;
-        if (on) {
-            piece.points.push_back(b);
-            piece.pairs.push_back(pairs[j + 1]);
-        }
+        if (on) vertex(j + 1);
     }
-    if (on && !piece.points.empty() && out.size() < max_dashes) out.push_back(std::move(piece));
+    if (on && pieces < max_dashes) end();
+}
+
+}  // namespace
+
+std::vector<DashPiece> cut_dashes(std::span<const Point> points, std::span<const WidthPair> pairs,
+                                  std::span<const double> pattern, std::size_t max_dashes) {
+    std::vector<DashPiece> out;
+    DashPiece piece;
+    walk_dashes(
+        points, std::min(points.size(), pairs.size()), pattern, max_dashes,
+        [&](std::size_t i) {
+            piece.points.push_back(points[i]);
+            piece.pairs.push_back(pairs[i]);
+        },
+        [&](std::size_t j, double f) {
+            piece.points.push_back(geom::lerp(points[j], points[j + 1], f));
+            piece.pairs.push_back(lerp_pair(pairs[j], pairs[j + 1], f));
+        },
+        [&] {
+            out.push_back(std::move(piece));
+            piece = DashPiece{};
+        });
     return out;
+}
+
+DashCount count_dashes(std::span<const Point> points, std::span<const double> pattern,
+                       std::size_t max_dashes) {
+    DashCount c;
+    walk_dashes(
+        points, points.size(), pattern, max_dashes, [&](std::size_t) { ++c.points; },
+        [&](std::size_t, double) { ++c.points; }, [&] { ++c.pieces; });
+    return c;
 }
 
 std::optional<geom::Path> variable_width_outline(const geom::Path& path, double width,

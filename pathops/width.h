@@ -76,6 +76,13 @@ struct DashPiece {
 // most `max_dashes` pieces.
 std::vector<DashPiece> cut_dashes(std::span<const geom::Point> points, std::span<const WidthPair> pairs,
                                   std::span<const double> pattern, std::size_t max_dashes);
+// The points and pieces cut_dashes gives (the points of pieces past `max_dashes` may count), unmade.
+struct DashCount {
+    std::size_t points = 0;
+    std::size_t pieces = 0;
+};
+DashCount count_dashes(std::span<const geom::Point> points, std::span<const double> pattern,
+                       std::size_t max_dashes);
 
 // Move to the first point, lines to the others, close; no points gives nothing.
 void polyline_to_closed_path(std::span<const geom::Point> points, geom::Path& out);

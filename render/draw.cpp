@@ -13,6 +13,7 @@
 #include "model/tree.h"
 #include "model/vector_network_paths.h"
 #include "pathops/stroke.h"
+#include "render/backdrop_images.h"
 #include "render/effect_layer.h"
 #include "render/shaders.h"
 #include "render/shadows.h"
@@ -275,6 +276,32 @@ void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const 
     if (const Node* n = lookup(c, id)) draw_node(c, dst, *n, parent, depth);
 }
 
+// A layer with effects whose pixmap, its visible part grown by the effects' reach, would pass the largest
+// side: drawn tile by tile, each tile's pixmap grown by the reach on every side so its effects are whole,
+// and only the tile itself kept. `area`: the layer's pixels (the visible part and the reach), whole.
+static void draw_layer_in_tiles(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& t,
+                                const geom::Rect& area, double reach, int depth) {
+    const double step = double(kMaxPixmapSide) - 2 * reach;
+    const double vx0 = std::max(area.x0, 0.0), vy0 = std::max(area.y0, 0.0);
+    const double vx1 = std::min(area.x1, double(dst.width)), vy1 = std::min(area.y1, double(dst.height));
+    if (!(step >= 1) || !(vx0 < vx1) || !(vy0 < vy1)) return;
+    for (double ty = vy0; ty < vy1; ty += step)
+        for (double tx = vx0; tx < vx1; tx += step) {
+            const double ex = std::min(tx + step, vx1), ey = std::min(ty + step, vy1);
+            const double px = std::max(area.x0, tx - reach), py = std::max(area.y0, ty - reach);
+            const double pr = std::min(area.x1, ex + reach), pb = std::min(area.y1, ey + reach);
+            BudgetPixmap layer(*c.budget, std::uint32_t(pr - px), std::uint32_t(pb - py));
+            if (!layer.ok()) {
+                warn_refused(c, std::uint64_t(pr - px) * std::uint64_t(pb - py) * 4);
+                return;
+            }
+            const geom::Affine tl = geom::Affine::translate(-px, -py) * t;
+            draw_layer_with_effects(
+                c, dst, n, tl, int(px), int(py), layer.pixmap, depth,
+                PixelArea{std::int64_t(tx), std::int64_t(ty), std::int64_t(ex), std::int64_t(ey)});
+        }
+}
+
 void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& parent, int depth) {
     if (depth > kMaxDrawDepth || c.budget->out_of_work) return;
     if (contains_sorted(c.excluded_ids, n.id)) return;
@@ -291,8 +318,8 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
         }
         return;
     }
-    // Culling, with the effects' reach; the reach is shrunk so a clamped layer pixmap never loses the far
-    // side of a wide view.
+    // Culling, with the effects' reach. A layer that reads its backdrop is drawn in one pixmap, so its
+    // reach is shrunk until the pixmap never loses the far side of a wide view; others are drawn in tiles.
     const LocalBounds lb = node_local_bounds(*c.document, n, 0, c.lod, c.scale, c.caches);
     const geom::Rect box = geom::transform_rect_bounds(lb.rect, t);
     const double W = dst.width, H = dst.height;
@@ -301,8 +328,11 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
     const double column_norm = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
     double L = std::min(effects_outset(n) * nmax(c.scale, column_norm), 2048.0);
     if (!(L > 0)) L = 0;
-    const double lx = std::min(L, std::max(0.0, std::floor((double(kMaxPixmapSide) - W) / 2)));
-    const double ly = std::min(L, std::max(0.0, std::floor((double(kMaxPixmapSide) - H) / 2)));
+    const bool one_pixmap = has_blur_or_glass(n);
+    const double lx =
+        one_pixmap ? std::min(L, std::max(0.0, std::floor((double(kMaxPixmapSide) - W) / 2))) : L;
+    const double ly =
+        one_pixmap ? std::min(L, std::max(0.0, std::floor((double(kMaxPixmapSide) - H) / 2))) : L;
     const double cx0 = nmax(box.x0, -lx), cy0 = nmax(box.y0, -ly);
     const double cx1 = nmax(nmin(box.x1, W + lx), cx0), cy1 = nmax(nmin(box.y1, H + ly), cy0);
     if (box.width() != 0 && box.height() != 0 && !((cx1 - cx0) * (cy1 - cy0) > 0)) return;
@@ -330,6 +360,10 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
     const double fx = std::floor(cx0), fy = std::floor(cy0);
     const double fr = std::ceil(cx1), fb = std::ceil(cy1);
     if (!std::isfinite(fx) || !std::isfinite(fy) || !(fb - fy >= 1) || !(fr - fx >= 1)) return;
+    if (fr - fx > kMaxPixmapSide || fb - fy > kMaxPixmapSide) {
+        draw_layer_in_tiles(c, dst, n, t, {fx, fy, fr, fb}, std::ceil(std::max(lx, ly)), depth);
+        return;
+    }
     const int x = int(std::clamp(fx, -2147483648.0, 2147483647.0));
     const int y = int(std::clamp(fy, -2147483648.0, 2147483647.0));
     const auto w = std::uint32_t(std::clamp(fr - fx, 0.0, double(kMaxPixmapSide)));

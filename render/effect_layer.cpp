@@ -30,10 +30,30 @@ bool has_own_pixel_effect(const model::Node& n) {
     return has_visible<model::LayerBlur>(n) || has_visible<model::Noise>(n) || has_visible<model::Texture>(n);
 }
 
+// Composites the part of `src` (at x, y of `dst`) that lies in `kept`; all of it without `kept`.
+void composite_kept(Pixmap& dst, std::int64_t x, std::int64_t y, const Pixmap& src, float opacity,
+                    model::BlendMode blend, const std::optional<PixelArea>& kept) {
+    if (!kept) {
+        composite_pixmap(dst, int(x), int(y), src, opacity, blend);
+        return;
+    }
+    const std::int64_t x0 = std::max(x, kept->x0), y0 = std::max(y, kept->y0);
+    const std::int64_t x1 = std::min(x + std::int64_t(src.width), kept->x1);
+    const std::int64_t y1 = std::min(y + std::int64_t(src.height), kept->y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 == x && y0 == y && x1 - x0 == src.width && y1 - y0 == src.height) {
+        composite_pixmap(dst, int(x), int(y), src, opacity, blend);
+        return;
+    }
+    if (auto part = copy_rect(src, std::uint32_t(x0 - x), std::uint32_t(y0 - y), std::uint32_t(x1 - x0),
+                              std::uint32_t(y1 - y0)))
+        composite_pixmap(dst, int(x0), int(y0), *part, opacity, blend);
+}
+
 }  // namespace
 
 void draw_layer_with_effects(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& tl,
-                             int x, int y, Pixmap& lp, int depth) {
+                             int x, int y, Pixmap& lp, int depth, const std::optional<PixelArea>& kept) {
     const EffectBudgetScope budget(c.budget);
     const model::Document& doc = *c.document;
     const std::uint32_t w = lp.width, h = lp.height;
@@ -84,13 +104,20 @@ void draw_layer_with_effects(const DrawContext& c, Pixmap& dst, const model::Nod
     if (drops) {
         const ShadowContext x_ctx = prepare_shadow_context(doc, n, processed ? *processed : lp, tl, c.scale);
         // Where the layer's area meets the canvas: the shadow is worked out there only.
-        const PixelArea shown{-std::int64_t(x), -std::int64_t(y), std::int64_t(dst.width) - x,
-                              std::int64_t(dst.height) - y};
+        PixelArea shown{-std::int64_t(x), -std::int64_t(y), std::int64_t(dst.width) - x,
+                        std::int64_t(dst.height) - y};
+        if (kept) {
+            shown.x0 = std::max(shown.x0, kept->x0 - x);
+            shown.y0 = std::max(shown.y0, kept->y0 - y);
+            shown.x1 = std::min(shown.x1, kept->x1 - x);
+            shown.y1 = std::min(shown.y1, kept->y1 - y);
+        }
         for (const auto& e : n.effects) {
             const auto* sh = std::get_if<model::DropShadow>(&e.kind);
             if (!e.visible || !sh) continue;
             if (auto p = drop_shadow_shown(x_ctx, *sh, shown))
-                composite_pixmap(dst, x + int(p->x), y + int(p->y), p->pixmap, opacity, sh->blend);
+                composite_kept(dst, std::int64_t(x) + p->x, std::int64_t(y) + p->y, p->pixmap, opacity,
+                               sh->blend, kept);
         }
     }
     processed.reset();
@@ -103,7 +130,7 @@ void draw_layer_with_effects(const DrawContext& c, Pixmap& dst, const model::Nod
         }
         apply_layer_effects_in_place(c.scale, lp, n, n.id, tl);
     }
-    composite_pixmap(dst, x, y, lp, opacity, n.blend);
+    composite_kept(dst, x, y, lp, opacity, n.blend, kept);
 }
 
 }  // namespace brendosta::render

@@ -325,8 +325,8 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
     auto outline = std::make_shared<const geom::Path>(
         pathops::outline_stroke(source, s, closed, overrides ? &vec->network : nullptr));
     if (outline->els.empty() && !source.els.empty())
-        if (auto points =
-                pathops::stroke_refused_points(source, s, closed, overrides ? &vec->network : nullptr))
+        if (auto points = pathops::stroke_refused_points(
+                source, s, closed, overrides ? &vec->network : nullptr, [] { return true; }))
             record_left_out_stroke(n.id, n.name, *points);
     const std::size_t src_bytes = path_bytes(source) + sizeof(StrokeSource);
     auto shared_src = std::make_shared<const StrokeSource>(std::move(src));
@@ -352,10 +352,20 @@ std::optional<std::pair<SharedPath, bool>> node_stroke_geometry(const model::Doc
     return std::make_pair(std::move(outline), evenodd);
 }
 
+std::optional<std::size_t> stroke_refused_points(const Node& n, const geom::Path& source, bool closed) {
+    if (shape_stroke_outline(n, closed)) return std::nullopt;
+    // A dashed stroke that may run out of points while outlined is outlined through the cache the drawing
+    // takes it from.
+    return pathops::stroke_refused_points(source, *n.stroke, closed, overriding_network(n), [&] {
+        return node_stroke_outline(n, source, closed)->els.empty();
+    });
+}
+
 std::optional<std::size_t> node_stroke_refused_points(const model::Document& doc, const Node& n) {
+    if (model::is_kind<model::Text>(n.kind)) return text_stroke_refused_points(n);
     auto source = stroke_source(doc, n);
-    if (!source || shape_stroke_outline(n, source->second)) return std::nullopt;
-    return pathops::stroke_refused_points(source->first, *n.stroke, source->second, overriding_network(n));
+    if (!source) return std::nullopt;
+    return stroke_refused_points(n, source->first, source->second);
 }
 
 std::optional<RasterPath> to_raster_path(const geom::Path& path) {

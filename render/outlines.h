@@ -30,8 +30,14 @@ SharedPath node_stroke_outline(const model::Node& node, const geom::Path& source
 // (outline, even-odd) of the layer's stroke; none without a visible stroke or source outline.
 std::optional<std::pair<SharedPath, bool>> node_stroke_geometry(const model::Document& doc,
                                                                 const model::Node& node);
-// The flattened points of the layer's stroke when it is left out for having more than the outliner takes.
+// The flattened points of the layer's stroke around `source` when it is left out for having more than the
+// outliner takes.
+std::optional<std::size_t> stroke_refused_points(const model::Node& node, const geom::Path& source,
+                                                 bool closed);
+// The same for the layer's own stroke; of a text layer's, the first of its runs' strokes left out.
 std::optional<std::size_t> node_stroke_refused_points(const model::Document& doc, const model::Node& node);
+// Of a text layer's stroke, around the first of its runs whose stroke is left out (text_paint.cpp).
+std::optional<std::size_t> text_stroke_refused_points(const model::Node& node);
 // Coordinates narrowed to 32-bit floats; none without a segment or with bounds that are not finite.
 std::optional<RasterPath> to_raster_path(const geom::Path& path);
 

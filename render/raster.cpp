@@ -1,6 +1,6 @@
 #include "render/raster.h"
 
-#include <agg_rasterizer_scanline_aa.h>
+#include <agg_rasterizer_cells_aa.h>
 #include <agg_rasterizer_sl_clip.h>
 #include <agg_scanline_p.h>
 #include <pixman.h>
@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace brendosta::render {
@@ -125,13 +126,133 @@ thread_local std::uint64_t tl_redo_count = 0;
 thread_local std::uint64_t tl_points_kept = 0;
 
 struct CountingClip : agg::rasterizer_sl_clip_dbl {
-    template <class Rasterizer>
-    void line_to(Rasterizer& ras, double x, double y) {
-        agg::rasterizer_sl_clip_dbl::line_to(ras, x, y);
-        tl_cells_seen = ras.total_cells();
+    template <class Cells>
+    void line_to(Cells& cells, double x, double y) {
+        agg::rasterizer_sl_clip_dbl::line_to(cells, x, y);
+        tl_cells_seen = cells.total_cells();
     }
 };
-using Rasterizer = agg::rasterizer_scanline_aa<CountingClip>;
+
+// AGG's cell with a 64-bit area. Edges looping inside one cell add to its area without bound, and AGG's
+// own sweep sums the areas and covers of a row in ints: about 10^4 overlapping edges over a pixel (a wide
+// stroke of a dense zigzag) overflowed them. The cover of one cell stays within a few subpixel rows.
+#pragma pack(push, 4)  // 20 bytes rather than 24: less memory for the cells
+struct WideCell {
+    int x;
+    int y;
+    int cover;
+    std::int64_t area;
+    void initial() {
+        x = std::numeric_limits<int>::max();
+        y = std::numeric_limits<int>::max();
+        cover = 0;
+        area = 0;
+    }
+    void style(const WideCell&) {}
+    int not_equal(int ex, int ey, const WideCell&) const {
+        return int((unsigned(ex) - unsigned(x)) | (unsigned(ey) - unsigned(y)));
+    }
+};
+#pragma pack(pop)
+
+// AGG's scanline rasteriser (no gamma, auto-closed contours, double-precision clipper) over wide cells,
+// swept with 64-bit sums; what fits in AGG's ints gives its bytes.
+class Rasterizer {
+  public:
+    explicit Rasterizer(unsigned cell_block_limit) : cells_(cell_block_limit) {}
+    Rasterizer(const Rasterizer&) = delete;
+    Rasterizer& operator=(const Rasterizer&) = delete;
+
+    void reset() {
+        cells_.reset();
+        status_ = Status::initial;
+    }
+    void clip_box(double x0, double y0, double x1, double y1) {
+        reset();
+        clip_.clip_box(x0, y0, x1, y1);
+    }
+    void filling_rule(agg::filling_rule_e rule) { rule_ = rule; }
+    void move_to_d(double x, double y) {
+        if (cells_.sorted()) reset();
+        close_polygon();
+        clip_.move_to(start_x_ = x, start_y_ = y);
+        status_ = Status::move_to;
+    }
+    void line_to_d(double x, double y) {
+        clip_.line_to(cells_, x, y);
+        status_ = Status::line_to;
+    }
+    void close_polygon() {
+        if (status_ != Status::line_to) return;
+        clip_.line_to(cells_, start_x_, start_y_);
+        status_ = Status::closed;
+    }
+    bool rewind_scanlines() {
+        close_polygon();
+        cells_.sort_cells();
+        if (cells_.total_cells() == 0) return false;
+        scan_y_ = cells_.min_y();
+        return true;
+    }
+    template <class Scanline>
+    bool sweep_scanline(Scanline& sl) {
+        for (;;) {
+            if (scan_y_ > cells_.max_y()) return false;
+            sl.reset_spans();
+            unsigned num_cells = cells_.scanline_num_cells(unsigned(scan_y_));
+            const WideCell* const* cells = cells_.scanline_cells(unsigned(scan_y_));
+            std::int64_t cover = 0;
+            while (num_cells) {
+                const WideCell* cur = *cells;
+                const int x = cur->x;
+                std::int64_t area = cur->area;
+                cover += cur->cover;
+                while (--num_cells) {  // every cell of the same x
+                    cur = *++cells;
+                    if (cur->x != x) break;
+                    area += cur->area;
+                    cover += cur->cover;
+                }
+                int next = x;
+                if (area) {
+                    if (const unsigned alpha = this->alpha(cover * kCoverScale - area)) sl.add_cell(x, alpha);
+                    ++next;
+                }
+                if (num_cells && cur->x > next) {
+                    if (const unsigned alpha = this->alpha(cover * kCoverScale))
+                        sl.add_span(next, unsigned(cur->x - next), alpha);
+                }
+            }
+            if (sl.num_spans()) break;
+            ++scan_y_;
+        }
+        sl.finalize(scan_y_);
+        ++scan_y_;
+        return true;
+    }
+
+  private:
+    enum class Status : std::uint8_t { initial, move_to, line_to, closed };
+    static constexpr std::int64_t kCoverScale = std::int64_t{2} << agg::poly_subpixel_shift;
+
+    unsigned alpha(std::int64_t area) const {
+        std::int64_t a = area >> (agg::poly_subpixel_shift * 2 + 1 - 8);
+        if (a < 0) a = -a;
+        if (rule_ == agg::fill_even_odd) {
+            a &= 511;
+            if (a > 256) a = 512 - a;
+        }
+        return unsigned(std::min<std::int64_t>(a, 255));
+    }
+
+    agg::rasterizer_cells_aa<WideCell> cells_;
+    CountingClip clip_;
+    agg::filling_rule_e rule_ = agg::fill_non_zero;
+    double start_x_ = 0;
+    double start_y_ = 0;
+    Status status_ = Status::initial;
+    int scan_y_ = 0;
+};
 
 struct DevicePath {
     std::vector<std::vector<geom::Point>> contours;

@@ -1,6 +1,6 @@
 #pragma once
-// The CPU rasteriser every drawing goes through: anti-aliased coverage of a path (AGG's scanline
-// rasteriser with its double-precision clipper, always clipped to the target), shaders evaluated by us
+// The CPU rasteriser every drawing goes through: anti-aliased coverage of a path (AGG's cells and
+// double-precision clipper, swept with 64-bit sums, always clipped to the target), shaders evaluated by us
 // (solid colours, gradients in double precision, pixmap patterns), and compositing with pixman's
 // operators. Nothing here reports errors: a path, transform or shader that cannot be drawn draws nothing.
 

@@ -48,24 +48,17 @@ double largest_font_size(const model::Node& n) {
     return m;
 }
 
-}  // namespace
-
-void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& t,
-               const InnerShadowRequest* request) {
-    if (c.lod && largest_font_size(n) * c.scale < 4) {
-        const double m = std::max(n.height, 10.0);
-        draw_greeked_text(dst, n, t, {-m, -m / 2, n.width + m, n.height + m / 2});
-        serve_inner_shadows(dst, request);
-        return;
-    }
-    const auto laid = text::layout_node_text(n);
-    if (!laid || !laid->layout) return;
-    const text::TextLayout& layout = *laid->layout;
-    const geom::Affine tt = t * geom::Affine::translate(0, laid->offset_y);
-    const double s = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
-
+// Glyph and decoration outlines of each style run, apart from colour glyphs, which are kept whole; `s` is
+// the scale of the drawing, which picks a colour glyph's bitmap.
+struct TextOutlines {
     std::map<unsigned, geom::Path> groups;
     std::vector<ColourGlyph> colour;
+};
+
+TextOutlines text_outlines(const text::TextLayout& layout, double s) {
+    TextOutlines out;
+    auto& groups = out.groups;
+    auto& colour = out.colour;
     for (const auto& g : layout.glyphs) {
         if (g.font && g.face()) {
             const text::PlacedGlyph placed{
@@ -95,6 +88,28 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
         auto& group = groups[d.style];
         group.els.insert(group.els.end(), p.els.begin(), p.els.end());
     }
+    return out;
+}
+
+}  // namespace
+
+void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& t,
+               const InnerShadowRequest* request) {
+    if (c.lod && largest_font_size(n) * c.scale < 4) {
+        const double m = std::max(n.height, 10.0);
+        draw_greeked_text(dst, n, t, {-m, -m / 2, n.width + m, n.height + m / 2});
+        serve_inner_shadows(dst, request);
+        return;
+    }
+    const auto laid = text::layout_node_text(n);
+    if (!laid || !laid->layout) return;
+    const text::TextLayout& layout = *laid->layout;
+    const geom::Affine tt = t * geom::Affine::translate(0, laid->offset_y);
+    const double s = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+
+    const TextOutlines outlines = text_outlines(layout, s);
+    const auto& groups = outlines.groups;
+    const auto& colour = outlines.colour;
     std::set<unsigned> indices;
     for (const auto& [k, v] : groups)
         indices.insert(k);
@@ -140,6 +155,18 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
         if (auto rp = to_raster_path(*o))
             draw_paints(dst, *rp, n.strokes, n.width, n.height, tt, evenodd, c.time, *c.document);
     }
+}
+
+std::optional<std::size_t> text_stroke_refused_points(const model::Node& n) {
+    const bool stroke_visible =
+        std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
+    if (!stroke_visible || !(n.stroke->weight > 0)) return std::nullopt;
+    const auto laid = text::layout_node_text(n);
+    if (!laid || !laid->layout) return std::nullopt;
+    // The runs' strokes in the order they are drawn: the first left out is the one told.
+    for (const auto& [idx, path] : text_outlines(*laid->layout, 1).groups)
+        if (auto points = stroke_refused_points(n, path, true)) return points;
+    return std::nullopt;
 }
 
 }  // namespace brendosta::render

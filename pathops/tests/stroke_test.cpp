@@ -276,6 +276,15 @@ TEST(StrokeOutline, RefusedPointsAgreeWithTheOutline) {
     huge.move_to({0, 0});
     for (std::size_t i = 1; i <= kMaxStrokePoints; ++i)
         huge.line_to({static_cast<double>(i), (i % 2) * 3.0});
+    // Dashes of one unit: 50,000 round-capped ones give more outline points than one stroke may, 20,000
+    // fewer, though their points alone could reach the limit.
+    const geom::Path long_line = line({0, 0}, {100000, 0});
+    const geom::Path mid_line = line({0, 0}, {40000, 0});
+    // Each of its near half turns gives a round join of about 65 points.
+    geom::Path dense;
+    dense.move_to({0, 0});
+    for (int i = 1; i <= 100000; ++i)
+        dense.line_to({i * 0.01, (i % 2) * 3.0});
     struct Case {
         const char* name;
         const geom::Path* path;
@@ -283,6 +292,8 @@ TEST(StrokeOutline, RefusedPointsAgreeWithTheOutline) {
         StrokeJoin join;
         bool brush;
         std::optional<std::size_t> refused;
+        std::vector<double> dashes = {};
+        StrokeCap cap = StrokeCap::none;
     };
     const Case cases[] = {
         {"narrow miter joins", &zigzag, 1000, StrokeJoin::miter, false, std::nullopt},
@@ -291,11 +302,43 @@ TEST(StrokeOutline, RefusedPointsAgreeWithTheOutline) {
         {"a brush stamps what it can walk", &shorter, 1000, StrokeJoin::round, true, std::nullopt},
         {"a brush past its walk is stroked plain", &zigzag, 1000, StrokeJoin::round, true, 40002},
         {"past the flattened points", &huge, 1, StrokeJoin::bevel, false, kMaxStrokePoints + 2},
+        {"dashes past the outline points",
+         &long_line,
+         1000,
+         StrokeJoin::miter,
+         false,
+         100000,
+         {1, 1},
+         StrokeCap::round},
+        {"dashes within them",
+         &mid_line,
+         1000,
+         StrokeJoin::miter,
+         false,
+         std::nullopt,
+         {1, 1},
+         StrokeCap::round},
+        {"dashed, past the flattened points",
+         &huge,
+         1,
+         StrokeJoin::bevel,
+         false,
+         kMaxStrokePoints + 2,
+         {5, 5}},
+        {"too many dashes: stroked solid, past the outline points",
+         &dense,
+         1000,
+         StrokeJoin::round,
+         false,
+         100001,
+         {0.01, 0.01}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         model::StrokeProps s = centred(c.weight);
         s.join = c.join;
+        s.dashes = c.dashes;
+        s.cap_start = s.cap_end = c.cap;
         if (c.brush) s.brush = model::Brush{.preset = "taper"};
         EXPECT_EQ(stroke_refused_points(*c.path, s, false), c.refused);
         EXPECT_EQ(outline_stroke(*c.path, s, false).empty(), c.refused.has_value());

@@ -89,6 +89,52 @@ TEST(Raster, CellOverflowIsRedoneInSmallerStrips) {
     EXPECT_EQ(limited, reference);
 }
 
+// Twenty thousand copies of one square wind past what 32-bit sums of coverage hold, across a row and inside
+// the cells on its edges: non-zero stays covered, even-odd follows the parity of the copies. A contour
+// looping 50,000 times inside one pixel does the same within a single cell.
+TEST(Raster, WindingsPastThirtyTwoBitsKeepTheirCoverage) {
+    struct Case {
+        const char* name;
+        FillRule rule;
+        int copies;
+        std::uint8_t inside, edge;  // alpha at (3, 3) and on the half-covered column 1
+    };
+    const Case cases[] = {
+        {"non-zero", FillRule::nonzero, 20000, 255, 255},
+        {"even-odd, even", FillRule::evenodd, 20000, 0, 0},
+        {"even-odd, odd", FillRule::evenodd, 20001, 255, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        geom::Path stack;
+        for (int i = 0; i < c.copies; ++i) {
+            stack.move_to({1.5, 1.5});
+            stack.line_to({6.5, 1.5});
+            stack.line_to({6.5, 6.5});
+            stack.line_to({1.5, 6.5});
+            stack.close();
+        }
+        Pixmap p(8, 8);
+        fill_path(p, *to_raster_path(stack), SolidShader{{0, 0, 0, 1}}, c.rule, {});
+        EXPECT_EQ(px(p, 3, 3)[3], c.inside);
+        EXPECT_EQ(px(p, 1, 3)[3], c.edge);
+        EXPECT_EQ(px(p, 7, 3)[3], 0);
+    }
+    geom::Path loops;
+    loops.move_to({3.2, 3.2});
+    for (int i = 0; i < 50000; ++i) {
+        loops.line_to({3.8, 3.2});
+        loops.line_to({3.8, 3.8});
+        loops.line_to({3.2, 3.8});
+        loops.line_to({3.2, 3.2});
+    }
+    loops.close();
+    Pixmap p(8, 8);
+    fill_path(p, *to_raster_path(loops), SolidShader{{0, 0, 0, 1}}, FillRule::nonzero, {});
+    EXPECT_EQ(px(p, 3, 3)[3], 255);
+    EXPECT_EQ(px(p, 4, 3)[3], 0);
+}
+
 // A closed polygon of `points` pseudo-random corners in [lo, hi)², each 97th edge a curve when `curves`.
 geom::Path tangled_polygon(int points, double lo, double hi, bool curves) {
     geom::Path tangle;

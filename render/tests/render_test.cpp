@@ -1,6 +1,7 @@
 #include "render/render.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,70 @@ TEST(RenderPage, AStrokeWithTooManyPointsIsToldOnce) {
     EXPECT_EQ(render_page(d.doc, d.page, view, {}).pixel(20, 10)[0], 255);
 }
 
+// A text layer's stroke goes around its glyphs: past the outliner's points it is left out, and told from
+// the document before drawing; a thin one says nothing.
+TEST(RenderPage, ATextStrokeWithTooManyPointsIsTold) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    model::TextData t;
+    t.characters = std::string(3000, 'o');
+    t.style.font_size = 12;
+    const model::NodeId id = d.add(d.page, model::Text{t}, 0, 0, 400, 600, {solid(0, 0, 1)});
+    model::Node& n = d.node(id);
+    n.name = "Words";
+    n.strokes = {solid(0, 0, 0)};
+    n.stroke->weight = 1000;
+    n.stroke->join = model::StrokeJoin::round;
+    n.stroke->align = model::StrokeAlign::center;
+    const model::NodeId ids[] = {id};
+    const std::vector<std::string> notes = left_out_notes(d.doc, ids);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].starts_with("the stroke of “Words” has more points than Pelto can draw ("))
+        << notes[0];
+    // Left out: the page beside the glyphs stays white.
+    const Pixmap p = render_page(d.doc, d.page, {-100, 0, 1, 40, 20}, {});
+    EXPECT_EQ(px(p, 20, 10), (Px{255, 255, 255, 255}));
+    n.stroke->weight = 1;
+    n.stroke->join = model::StrokeJoin::miter;
+    EXPECT_TRUE(left_out_notes(d.doc, ids).empty());
+}
+
+// A wide stroke of a dense zigzag stacks about 10⁵ overlapping edges over each pixel column: the sums of
+// their coverage once overflowed. The stroke covers its band and leaves the page outside it.
+TEST(RenderPage, TensOfThousandsOfOverlappingEdgesCoverOnce) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    std::vector<geom::Point> zigzag;
+    for (int i = 0; i <= 40000; ++i)
+        zigzag.push_back({i * 0.01, (i % 2) * 3.0});
+    model::Vector v;
+    v.network = model::vector_network_from_points(zigzag, false);
+    const model::NodeId id = d.add(d.page, v, 600, 600, 400, 3);
+    model::Node& n = d.node(id);
+    n.strokes = {solid(0, 0, 0)};
+    n.stroke->weight = 1000;
+    n.stroke->join = model::StrokeJoin::miter;
+    n.stroke->cap_start = n.stroke->cap_end = model::StrokeCap::none;
+    n.stroke->align = model::StrokeAlign::center;
+    // The whole stroke, and a close view of its middle.
+    struct Case {
+        RenderView view;
+        std::uint32_t inside_x, inside_y;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> outside;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1600, 1200}, 800, 601, {{800, 590}, {800, 615}, {50, 601}, {1550, 601}}},
+        {{780, 591.5, 4, 200, 80}, 100, 40, {{100, 0}, {100, 79}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view.scale);
+        const Pixmap p = render_page(d.doc, d.page, c.view, {});
+        EXPECT_EQ(px(p, c.inside_x, c.inside_y), (Px{0, 0, 0, 255}));
+        for (const auto& [x, y] : c.outside)
+            EXPECT_EQ(px(p, x, y), (Px{255, 255, 255, 255})) << x << ", " << y;
+    }
+}
+
 // Long edges crossing the bands' borders, as the strokes and fills of a star give, are rasterised whole in
 // every band: the bands give the bytes of the whole drawing, at any scale and offset.
 TEST(RenderScene, LongEdgesAcrossBandsGiveTheWholeBytes) {
@@ -243,6 +308,46 @@ TEST(RenderScene, EffectMarginsKeepBytesEqual) {
     base::ThreadPool pool("test-margin", 3);
     const RenderView view{0, 0, 1, 1000, 400};
     EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), render_page(d.doc, d.page, view, {}));
+}
+
+// A view as wide as the largest layer pixmap still gets the effects that reach in from past its sides: a
+// blurred band wider than the view stays solid at both ends, and the shadows of layers just outside it
+// fall inside. Its first and last columns are those of narrow views at the same places.
+TEST(RenderPage, EffectsReachPastTheSidesOfTheWidestView) {
+    constexpr std::uint32_t kWide = 16384, kNarrow = 400, kRows = 24;
+    model::Effect blur;
+    blur.kind = model::LayerBlur{{.radius = 20}};
+    model::Effect shadow_right, shadow_left;
+    shadow_right.kind = model::DropShadow{{.color = {0, 0, 0, 1}, .offset = {150, 0}, .radius = 6}};
+    shadow_left.kind = model::DropShadow{{.color = {0, 0, 0, 1}, .offset = {-150, 0}, .radius = 6}};
+    struct Case {
+        const char* name;
+        double x0, x1;  // of the layer
+        model::Effect effect;
+        std::uint32_t column;  // one that must be drawn, in the wide view
+    };
+    const Case cases[] = {
+        {"blurred band", -3000, kWide + 3000.0, blur, 0},
+        {"shadow from the left", -200, -10, shadow_right, 60},
+        {"shadow from the right", kWide + 10.0, kWide + 200.0, shadow_left, kWide - 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+        const model::NodeId id = d.rect(d.page, c.x0, -100, c.x1 - c.x0, 2 * kRows + 200, {solid(0, 0, 1)});
+        d.node(id).effects = {c.effect};
+        const Pixmap wide = render_page(d.doc, d.page, {0, 0, 1, kWide, kRows}, {});
+        EXPECT_LT(wide.pixel(c.column, kRows / 2)[0], 20);
+        for (const double left : {0.0, double(kWide - kNarrow)}) {
+            const Pixmap narrow = render_page(d.doc, d.page, {left, 0, 1, kNarrow, kRows}, {});
+            int differing = -1;
+            for (std::uint32_t y = 0; y < kRows && differing < 0; ++y)
+                if (std::memcmp(narrow.row(y), wide.pixel(std::uint32_t(left), y), kNarrow * 4) != 0)
+                    differing = int(y);
+            EXPECT_EQ(differing, -1) << "from " << left;
+        }
+    }
 }
 
 TEST(DrawNode, OpacityFoldsIntoOneFillAndIsolatesTwo) {

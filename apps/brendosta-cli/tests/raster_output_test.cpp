@@ -213,6 +213,30 @@ TEST(CliRaster, WebpOverItsSideIsRefusedBeforeDrawing) {
     }
 }
 
+// The stroke of a long text, too wide with round joins for the outliner's points, is said to be left out
+// before the image it is missing from.
+TEST(CliRaster, RenderTellsATextStrokeLeftOut) {
+    ScratchDir dir;
+    model::Document doc = new_document_with_page("Words");
+    model::TextData t;
+    t.characters = std::string(3000, 'o');
+    t.style.font_size = 12;
+    auto words = model::add_new_node(doc, doc.pages.front(), model::Text{t}, "Words", 0, 0, 400, 600);
+    model::Node& n = *model::node_mut(doc, *words);
+    n.fills = {solid(0, 0, 1)};
+    n.strokes = {solid(0, 0, 0)};
+    n.stroke->weight = 1000;
+    n.stroke->join = model::StrokeJoin::round;
+    doc.touched.clear();
+    write_text(dir.file("w.pelto"), *native_document_bytes(doc));
+    auto r = run({"render", dir.file("w.pelto"), "-o", dir.file("w.png"), "--scale", "0.1"});
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_TRUE(r.err.find("the stroke of “Words” has more points than Pelto can draw (") !=
+                std::string::npos)
+        << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("w.png")));
+}
+
 TEST(CliRaster, EmptyPagesAndVectorFormatsFail) {
     ScratchDir dir;
     write_text(dir.file("e.pelto"), *native_document_bytes(new_document_with_page("Empty")));

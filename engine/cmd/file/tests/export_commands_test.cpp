@@ -88,10 +88,20 @@ TEST(FileExport, AStrokeWithTooManyPointsIsAWarning) {
     n.strokes = {model::paint_solid(model::Color{0, 0, 0, 1})};
     n.stroke->weight = 1000;
     n.stroke->join = model::StrokeJoin::round;
-    Json r = run_ok(f.s, "file.export", Json{{"ids", {f.a, zig}}});
+    // 64,000 round-capped dashes run out of outline points only while they are outlined; the note counts
+    // the points of the dashes.
+    const NodeId dashes =
+        *model::add_new_node(doc, *doc.current_page, model::Line{}, "Dashes", 0, 600, 4000, 0);
+    model::Node& d = *model::node_mut(doc, dashes);
+    d.strokes = {model::paint_solid(model::Color{0, 0, 0, 1})};
+    d.stroke->weight = 1000;
+    d.stroke->dashes = {0.03125, 0.03125};
+    d.stroke->cap_start = d.stroke->cap_end = model::StrokeCap::round;
+    const Json r = run_ok(f.s, "file.export", Json{{"ids", {f.a, zig, dashes}}});
     EXPECT_EQ(r["warnings"],
-              Json::array({"the stroke of “Zig” has more points than Pelto can draw (40002); it "
-                           "was left out"}));
+              Json::array({"the stroke of “Zig” has more points than Pelto can draw (40002); it was left out",
+                           "the stroke of “Dashes” has more points than Pelto can draw (128000); it was left "
+                           "out"}));
 }
 
 TEST(FileExport, PathWritesTheFileAndItsExtensionPicksTheFormat) {
