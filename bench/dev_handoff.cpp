@@ -1,5 +1,6 @@
 // Dev hand-off beside its peers: importing 5,000 code links over 2,000 components beside nlohmann's
-// parse and one hash-map build; the layer description of 100,000 layers beside the node JSON writer;
+// parse and one hash-map build; the layer description of 100,000 layers, as a tree and as text, beside
+// the node JSON writer;
 // the ready-for-dev walk of 200,000 layers beside node_and_descendants of every page; the change
 // comparison of 10,000 layers beside two property tables each; the snap targets of a 100,000-layer page
 // with 20,000 vertices beside build_snap_context alone; snapping 256 points beside one snap_point_set.
@@ -105,6 +106,17 @@ void BM_NodeReport(benchmark::State& state) {
         benchmark::DoNotOptimize(engine::node_report(doc, doc.pages[0], 512));
 }
 BENCHMARK(BM_NodeReport)->Unit(benchmark::kMillisecond);
+
+// The same description written straight as text, as the control server sends it.
+void BM_NodeReportText(benchmark::State& state) {
+    const auto& doc = report_document();
+    for (auto _ : state) {
+        std::string out;
+        engine::append_node_report_text(out, doc, doc.pages[0], 512);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_NodeReportText)->Unit(benchmark::kMillisecond);
 
 void BM_NodeReportPeer(benchmark::State& state) {
     const auto& doc = report_document();
