@@ -1,8 +1,9 @@
 // Dev hand-off beside its peers: importing 5,000 code links over 2,000 components beside nlohmann's
-// parse and one hash-map build; the layer description of 100,000 layers beside the node JSON writer;
-// the ready-for-dev walk of 200,000 layers beside node_and_descendants of every page; the change
-// comparison of 10,000 layers beside two property tables each; the snap targets of a 100,000-layer page
-// with 20,000 vertices beside build_snap_context alone; snapping 256 points beside one snap_point_set.
+// parse and one hash-map build; the layer description of 100,000 layers, as a tree and as text, beside
+// the node JSON writer; the ready-for-dev walk of 200,000 layers beside node_and_descendants of every
+// page; the change comparison of 10,000 layers beside two property tables each; the snap targets of a
+// 100,000-layer page with 20,000 vertices (and with 10,000, under the point budget) beside
+// build_snap_context alone; snapping 256 points beside one snap_point_set.
 
 #include <cstddef>
 #include <string>
@@ -106,6 +107,17 @@ void BM_NodeReport(benchmark::State& state) {
 }
 BENCHMARK(BM_NodeReport)->Unit(benchmark::kMillisecond);
 
+// The same description written straight as text, as the control server sends it.
+void BM_NodeReportText(benchmark::State& state) {
+    const auto& doc = report_document();
+    for (auto _ : state) {
+        std::string out;
+        engine::append_node_report_text(out, doc, doc.pages[0], 512);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_NodeReportText)->Unit(benchmark::kMillisecond);
+
 void BM_NodeReportPeer(benchmark::State& state) {
     const auto& doc = report_document();
     const auto ids = model::node_and_descendants(doc, doc.pages[0]);
@@ -177,9 +189,9 @@ BENCHMARK(BM_LayerPropertyDiffPeer)->Unit(benchmark::kMillisecond);
 struct SnapFixture {
     model::Document doc = flat_document(100000);
     NodeId page = doc.pages[0];
-    SnapFixture() {
-        // 2,000 vectors of ten vertices each: 20,000 vertices.
-        for (int i = 0; i < 2000; ++i) {
+    // 2,000 vectors of ten vertices each: 20,000 vertices; with 1,000 the point budget is not spent.
+    explicit SnapFixture(int vectors = 2000) {
+        for (int i = 0; i < vectors; ++i) {
             model::Vector v;
             for (int k = 0; k < 10; ++k)
                 v.network.vertices.push_back(model::new_vertex({double(k), double(k % 3)}));
@@ -208,6 +220,25 @@ void BM_MeasureLayerShapesPeer(benchmark::State& state) {
         benchmark::DoNotOptimize(engine::build_snap_context(f.doc, f.page, {}, geom::Affine::identity()));
 }
 BENCHMARK(BM_MeasureLayerShapesPeer)->Unit(benchmark::kMillisecond);
+
+const SnapFixture& under_budget_fixture() {
+    static const SnapFixture f(1000);
+    return f;
+}
+
+void BM_MeasureLayerShapesUnderBudget(benchmark::State& state) {
+    const auto& f = under_budget_fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::measure_layer_shapes_simple(f.doc, f.page, false, 0, {}, {}));
+}
+BENCHMARK(BM_MeasureLayerShapesUnderBudget)->Unit(benchmark::kMillisecond);
+
+void BM_MeasureLayerShapesUnderBudgetPeer(benchmark::State& state) {
+    const auto& f = under_budget_fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::build_snap_context(f.doc, f.page, {}, geom::Affine::identity()));
+}
+BENCHMARK(BM_MeasureLayerShapesUnderBudgetPeer)->Unit(benchmark::kMillisecond);
 
 struct PointsFixture {
     engine::SnapContext context =

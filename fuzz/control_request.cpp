@@ -1,7 +1,7 @@
 // Whatever a client sends on the control port, the request reader splits it into lines within the
 // limit, never holds more than the limit and one byte of a line, and every verdict leads to a reply line
-// that is one valid JSON object (or to no reply). The first byte picks the read size, so lines are cut
-// at every place across reads.
+// that is one valid JSON object (or to no reply), the same line whether the result was a tree or written
+// as text. The first byte picks the read size, so lines are cut at every place across reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "json/print.h"
 #include "json/text_reader.h"
 #include "ui/control_request.h"
 
@@ -47,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(text.back() == '\n', "a reply ends with its line feed");
             auto parsed = json::json_value_from_text(std::string_view(text).substr(0, text.size() - 1));
             FUZZ_CHECK(parsed && parsed->is_object(), "a reply is one JSON object");
+            // The same result written as text beforehand gives the same line.
+            ui::ControlRequest again = ui::control_request_from_value(*value, slot);
+            again.answer_written(json::json_to_compact_text(again.params));
+            auto written = ui::wait_for_reply(*slot, std::chrono::milliseconds(0));
+            FUZZ_CHECK(written.has_value(), "a written answer reaches the connection");
+            FUZZ_CHECK(ui::control_reply_text(*written) == text, "a written result gives the tree's line");
         } else if (auto* bad = std::get_if<ui::BadLine>(&verdict)) {
             const std::string text = ui::control_reply_text(nullptr, tl::unexpected(bad->error));
             auto parsed = json::json_value_from_text(std::string_view(text).substr(0, text.size() - 1));

@@ -56,9 +56,8 @@ struct Frame {
     Json::const_iterator it;
 };
 
-std::string print(const Json& root, std::string_view indent, bool pretty, const Json* mark = nullptr,
-                  std::size_t* mark_at = nullptr) {
-    std::string out;
+void print(std::string& out, const Json& root, std::string_view indent, bool pretty,
+           const Json* mark = nullptr, std::size_t* mark_at = nullptr) {
     std::vector<Frame> stack;
     auto newline = [&](std::size_t depth) {
         if (!pretty) return;
@@ -100,6 +99,12 @@ std::string print(const Json& root, std::string_view indent, bool pretty, const 
         ++top.it;
         open(value);  // may grow the stack: `top` is not used after this
     }
+}
+
+std::string print(const Json& root, std::string_view indent, bool pretty, const Json* mark = nullptr,
+                  std::size_t* mark_at = nullptr) {
+    std::string out;
+    print(out, root, indent, pretty, mark, mark_at);
     return out;
 }
 
@@ -107,6 +112,10 @@ std::string print(const Json& root, std::string_view indent, bool pretty, const 
 
 std::string json_to_compact_text(const Json& v) {
     return print(v, {}, false);
+}
+
+void append_json_compact(std::string& out, const Json& v) {
+    print(out, v, {}, false);
 }
 
 std::string json_to_compact_text(const Json& v, const Json& mark, std::size_t& mark_at) {

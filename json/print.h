@@ -13,6 +13,8 @@ namespace brendosta::json {
 
 // No white space: "{"a":[1,2.5]}".
 std::string json_to_compact_text(const Json& v);
+// The same text at the end of `out`.
+void append_json_compact(std::string& out, const Json& v);
 // The same text, and where in it the value `mark` (held somewhere inside `v`) begins; npos when `v` doesn't
 // hold it.
 std::string json_to_compact_text(const Json& v, const Json& mark, std::size_t& mark_at);

@@ -121,17 +121,30 @@ ControlOutcome engine_execute(AppState& app, const json::Json& params) {
     return std::move(*result);
 }
 
-ControlOutcome node_get(AppState& app, const json::Json& params) {
+// The layer a `node.get` asks for, in the current document.
+struct AskedLayer {
+    const model::Document* doc = nullptr;
+    model::NodeId id = 0;
+    std::uint32_t depth = 0;
+};
+
+tl::expected<AskedLayer, std::string> asked_layer(AppState& app, const json::Json& params) {
     std::optional<model::NodeId> id = unsigned_param(params, "id");
     if (!id) {
         if (const json::Json* v = member(params, "id"); v && v->is_string()) {
             if (auto parsed = model::parse_node_id(v->get_ref<const std::string&>())) id = *parsed;
         }
     }
-    if (!id) return failure("`id` required");
-    if (app.session.active >= app.session.tabs.size()) return failure("no open document");
+    if (!id) return tl::unexpected(std::string("`id` required"));
+    if (app.session.active >= app.session.tabs.size()) return tl::unexpected(std::string("no open document"));
     const engine::DocumentTab& tab = app.session.tabs[app.session.active];
-    return engine::node_report(*tab.document, *id, depth_param(params, 1));
+    return AskedLayer{tab.document.get(), *id, depth_param(params, 1)};
+}
+
+ControlOutcome node_get(AppState& app, const json::Json& params) {
+    auto asked = asked_layer(app, params);
+    if (!asked) return failure(std::move(asked.error()));
+    return engine::node_report(*asked->doc, asked->id, asked->depth);
 }
 
 ControlOutcome window_new(AppState& app, const json::Json& params) {
@@ -432,10 +445,14 @@ ControlOutcome ui_control(AppState& app, std::string_view method, const json::Js
     return failure(fmt::format("unknown method `{}`", method));
 }
 
-ControlOutcome run_control_request(AppState& app, std::string_view method, const json::Json& params) {
-    ControlOutcome answer = failure("internal error");
+namespace {
+
+// Serves a request under the state's automation guard; a failure escaping it leaves "internal error".
+template <class Answer, class Serve>
+Answer guarded(AppState& app, Serve&& serve) {
+    Answer answer = tl::unexpected(std::string("internal error"));
     try {
-        answer = engine::with_access_guard(app.access, [&] { return ui_control(app, method, params); });
+        answer = engine::with_access_guard(app.access, std::forward<Serve>(serve));
     } catch (const std::exception& e) {
         base::log(kUiLogTarget, base::LogLevel::Error, fmt::format("UI panic: {}", e.what()));
         set_status_owned(app, fmt::format("Internal error (please report): {}", e.what()));
@@ -448,6 +465,33 @@ ControlOutcome run_control_request(AppState& app, std::string_view method, const
         if (app.platform.flush_recovery) app.platform.flush_recovery(app.session);
     }
     return answer;
+}
+
+}  // namespace
+
+ControlOutcome run_control_request(AppState& app, std::string_view method, const json::Json& params) {
+    return guarded<ControlOutcome>(app, [&] { return ui_control(app, method, params); });
+}
+
+void answer_control_request(AppState& app, ControlRequest& request) {
+    if (request.method != "node.get") {
+        request.answer(run_control_request(app, request.method, request.params));
+        return;
+    }
+    // A deep report is most of its answer: written as text, it never becomes a tree.
+    using Written = tl::expected<std::string, std::string>;
+    Written written = guarded<Written>(app, [&]() -> Written {
+        auto asked = asked_layer(app, request.params);
+        if (!asked) return tl::unexpected(std::move(asked.error()));
+        std::string text;
+        engine::append_node_report_text(text, *asked->doc, asked->id, asked->depth);
+        return text;
+    });
+    if (!written) {
+        request.answer(tl::unexpected(std::move(written.error())));
+        return;
+    }
+    request.answer_written(std::move(*written));
 }
 
 json::Json window_entry_json(const AppState& app, std::uint64_t window) {

@@ -22,6 +22,9 @@ inline constexpr std::string_view kOneWindowText = "This build has one window: f
 ControlOutcome ui_control(AppState& app, std::string_view method, const json::Json& params);
 // ui_control under the state's automation guard; a failure escaping the method leaves "internal error".
 ControlOutcome run_control_request(AppState& app, std::string_view method, const json::Json& params);
+// Answers a request for a client, which reads the answer as text: `node.get` writes its report straight
+// as text (the same bytes as its tree's), the other methods answer as run_control_request.
+void answer_control_request(AppState& app, ControlRequest& request);
 
 std::string error_message_string(const engine::EngineError& error);
 json::Json window_result(std::uint64_t window);

@@ -77,7 +77,7 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
             request.answer(std::move(queued));
             continue;
         }
-        request.answer(run_control_request(app, request.method, request.params));
+        answer_control_request(app, request);
         // A frameless request's frame may wait a little, so that the next ones are answered between frames.
         if (frameless_control_method(request.method))
             toolkit.request_repaint_after(app.current_window, kFrameAfterRequests);
@@ -119,7 +119,7 @@ void control_background_pass(AppState& app, Toolkit& toolkit) {
         // served with the window as the current one.
         const std::uint64_t previous = app.current_window;
         app.current_window = target;
-        request.answer(run_control_request(app, request.method, request.params));
+        answer_control_request(app, request);
         app.current_window = previous;
     }
 }
@@ -140,7 +140,7 @@ bool control_between_frames(AppState& app, Toolkit& toolkit) {
         if (!frameless_control_method(request.method) ||
             control_target(app, request.params) != app.current_window)
             break;
-        request.answer(run_control_request(app, request.method, request.params));
+        answer_control_request(app, request);
         answered = true;
     }
     waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(done));

@@ -52,7 +52,11 @@ std::optional<ControlReply> wait_for_reply(ReplySlot& slot, std::chrono::millise
 }
 
 void ControlRequest::answer(ControlOutcome outcome) {
-    reply_to.send(ControlReply{id, std::move(outcome)});
+    reply_to.send(ControlReply{id, std::move(outcome), std::nullopt});
+}
+
+void ControlRequest::answer_written(std::string result) {
+    reply_to.send(ControlReply{id, json::Json(nullptr), std::move(result)});
 }
 
 ControlRequest control_request_from_value(const json::Json& value, std::shared_ptr<ReplySlot>& slot) {
@@ -122,6 +126,17 @@ std::string control_reply_text(const json::Json& id, const ControlOutcome& outco
         reply["error"] = outcome.error();
     std::string text = json::json_to_compact_text(reply);
     text += '\n';
+    return text;
+}
+
+std::string control_reply_text(const ControlReply& reply) {
+    if (!reply.written) return control_reply_text(reply.id, reply.outcome);
+    // The keys in the order of the tree's text: id, ok, result.
+    std::string text = "{\"id\":";
+    json::append_json_compact(text, reply.id);
+    text += ",\"ok\":true,\"result\":";
+    text += *reply.written;
+    text += "}\n";
     return text;
 }
 

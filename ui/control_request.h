@@ -40,6 +40,9 @@ using ControlOutcome = tl::expected<json::Json, std::string>;
 struct ControlReply {
     json::Json id;
     ControlOutcome outcome;
+    // A result written as compact JSON text without its tree, sent in place of the outcome's value (then
+    // null).
+    std::optional<std::string> written;
 };
 
 // The one-message channel between a waiting connection and the interface thread.
@@ -89,6 +92,8 @@ struct ControlRequest {
     bool abandoned() const { return cancelled && cancelled->load(); }
     // Sends the one answer with this request's id.
     void answer(ControlOutcome outcome);
+    // Sends a result already written as compact JSON text.
+    void answer_written(std::string result);
 };
 
 // A request built from a parsed line, with a fresh channel; `slot` is the receiving end.
@@ -131,5 +136,7 @@ LineVerdict read_control_line(std::string_view line);
 
 // The reply line: {"id","ok","result"} or {"error","id","ok"}, compact, with its line feed.
 std::string control_reply_text(const json::Json& id, const ControlOutcome& outcome);
+// The same line for a reply, whose result may be written already.
+std::string control_reply_text(const ControlReply& reply);
 
 }  // namespace brendosta::ui

@@ -159,7 +159,7 @@ void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextS
         auto reply = await_reply(*slot, options.timeout, stopping);
         bool sent = false;
         if (reply) {
-            sent = send_reply(stream, reply->id, reply->outcome);
+            sent = stream.send_all(ui::control_reply_text(*reply)).has_value();
         } else {
             cancelled->store(true);
             sent = send_reply(stream, id, error_outcome(ui::kControlTimeoutText));

@@ -1,7 +1,9 @@
 #include "engine/reports/layer_report.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +18,7 @@
 #include "engine/instance_rules.h"
 #include "engine/reports/report_json.h"
 #include "geom/affine.h"
+#include "json/print.h"
 #include "layout/grid_layout.h"
 #include "model/json/dev_records_codec.h"
 #include "model/json/effect_codec.h"
@@ -42,11 +45,24 @@ using json::Json;
 constexpr std::size_t kMaxCamelDepth = 64;
 constexpr int kMaxSlotFrames = 16;
 
+// A text value kept as a view: a literal's, an enumeration name's or the document's, which outlive the
+// description.
+struct View {
+    std::string_view text;
+};
+
 // A member with a literal key; its first eight bytes, big-endian, order most keys without a compare of
-// the whole text.
+// the whole text. Its value is a tree, a text (a view or its own) or, when written as text, the compact
+// text of a container in the writing's own buffer (so that no tree is built for it).
 struct Member {
+    enum class Form : std::uint8_t { json, view, owned, written };
     Member() = default;
     Member(std::string_view k, Json v) : prefix(prefix_of(k)), key(k), value(std::move(v)) {}
+    Member(std::string_view k, View v) : prefix(prefix_of(k)), key(k), form(Form::view), view(v.text) {}
+    Member(std::string_view k, std::string v)
+        : prefix(prefix_of(k)), key(k), form(Form::owned), owned(std::move(v)) {}
+    Member(std::string_view k, std::size_t at, std::size_t size)
+        : prefix(prefix_of(k)), key(k), form(Form::written), written_at(at), written_size(size) {}
     static std::uint64_t prefix_of(std::string_view k) {
         std::uint64_t p = 0;
         for (std::size_t i = 0; i < 8; ++i)
@@ -54,27 +70,107 @@ struct Member {
         return p;
     }
     bool operator<(const Member& o) const { return prefix != o.prefix ? prefix < o.prefix : key < o.key; }
+    // The value as a tree; a written value has none.
+    Json take_json() {
+        switch (form) {
+            case Form::view:
+                return Json(std::string(view));
+            case Form::owned:
+                return Json(std::move(owned));
+            case Form::written:
+                return nullptr;
+            case Form::json:
+                break;
+        }
+        return std::move(value);
+    }
+    // The value's compact text; a written one is found in `written_text`.
+    void write(std::string& out, std::string_view written_text) const {
+        switch (form) {
+            case Form::view:
+                json::append_json_string(out, view);
+                return;
+            case Form::owned:
+                json::append_json_string(out, owned);
+                return;
+            case Form::written:
+                out.append(written_text.substr(written_at, written_size));
+                return;
+            case Form::json:
+                break;
+        }
+        json::append_json_compact(out, value);
+    }
+
     std::uint64_t prefix = 0;
     std::string_view key;
+    Form form = Form::json;
     Json value;
+    std::string_view view;
+    std::string owned;
+    std::size_t written_at = 0;
+    std::size_t written_size = 0;
 };
 
-// An object made from members with literal keys in one allocation (with room for `extra` more): sorted
-// by key, a later member replacing an earlier one of the same key, as assignment through [] would.
-Json object_of(std::span<Member> members, std::size_t extra = 0) {
-    // Few members: an insertion sort, stable and without a buffer.
-    for (std::size_t i = 1; i < members.size(); ++i) {
-        for (std::size_t j = i; j > 0 && members[j] < members[j - 1]; --j)
-            std::swap(members[j], members[j - 1]);
+// Members in key order through their places, the last of equal keys kept as assignment through []
+// would keep it: the places are sorted rather than the members, whose moves would move their trees.
+struct Ordered {
+    std::span<Member> members;
+    std::span<const std::uint32_t> order;
+    std::size_t size() const { return order.size(); }
+    Member& operator[](std::size_t i) const { return members[order[i]]; }
+};
+
+// Fills `order` (room for every member) with the places in key order; the count kept.
+std::size_t key_order(std::span<const Member> members, std::uint32_t* order) {
+    // Few members: an insertion sort, stable.
+    std::size_t n = 0;
+    for (std::uint32_t i = 0; i < members.size(); ++i, ++n) {
+        std::size_t j = n;
+        for (; j > 0 && members[i] < members[order[j - 1]]; --j)
+            order[j] = order[j - 1];
+        order[j] = i;
     }
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + 1 < n && members[order[k + 1]].key == members[order[k]].key) continue;
+        order[kept++] = order[k];
+    }
+    return kept;
+}
+
+// The key order of a nested object's few members, without an allocation when they are few.
+class SmallOrder {
+  public:
+    explicit SmallOrder(std::span<Member> members) {
+        std::uint32_t* at = small_.data();
+        if (members.size() > small_.size()) {
+            large_.resize(members.size());
+            at = large_.data();
+        }
+        ordered_ = {members, {at, key_order(members, at)}};
+    }
+    const Ordered& get() const { return ordered_; }
+
+  private:
+    std::array<std::uint32_t, 16> small_;
+    std::vector<std::uint32_t> large_;
+    Ordered ordered_;
+};
+
+// An object made from ordered members in one allocation (with room for `extra` more).
+Json object_of(const Ordered& members, std::size_t extra = 0) {
     Json out(json::Json::value_t::object);
     out.get_ref<Json::object_t&>().assign_sorted_unique_from(members.size() + extra, [&](auto&& put) {
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
-            put(std::string(members[i].key), std::move(members[i].value));
-        }
+        for (std::size_t i = 0; i < members.size(); ++i)
+            put(std::string(members[i].key), members[i].take_json());
     });
     return out;
+}
+
+// An object made from members with literal keys.
+Json object_of(std::span<Member> members) {
+    return object_of(SmallOrder(members).get());
 }
 
 template <std::size_t N>
@@ -82,19 +178,80 @@ Json object_of(Member (&&members)[N]) {
     return object_of(std::span<Member>(members, N));
 }
 
-// The members of one description as they are found, put in their object at the end.
+// The compact text of the object `object_of` makes of the members (none of them written).
+void write_object(std::string& out, std::span<Member> members) {
+    const SmallOrder order(members);
+    const Ordered& in_order = order.get();
+    out += '{';
+    for (std::size_t i = 0; i < in_order.size(); ++i) {
+        if (i > 0) out += ',';
+        json::append_json_string(out, in_order[i].key);
+        out += ':';
+        in_order[i].write(out, {});
+    }
+    out += '}';
+}
+
+// The members of one description as they are found, sorted at the end. When the description is written
+// as text, the hot containers are written at once instead of built as trees.
 class Members {
   public:
-    void add(std::string_view key, Json value) { items_.emplace_back(key, std::move(value)); }
-    // Room is kept for the children's member, added later.
-    Json take(std::size_t extra) {
-        Json out = object_of(items_, extra);
-        items_.clear();
-        return out;
+    explicit Members(bool as_text) : as_text_(as_text) {}
+    bool as_text() const { return as_text_; }
+    template <class V>
+    void add(std::string_view key, V value) {
+        items_.emplace_back(key, std::move(value));
     }
+    void add_object(std::string_view key, std::span<Member> members) {
+        if (!as_text_) {
+            add(key, object_of(members));
+            return;
+        }
+        const std::size_t at = written_.size();
+        write_object(written_, members);
+        items_.emplace_back(key, at, written_.size() - at);
+    }
+    template <std::size_t N>
+    void add_object(std::string_view key, Member (&&members)[N]) {
+        add_object(key, std::span<Member>(members, N));
+    }
+    // An array whose elements `write` appends as text, or `to_value` makes as trees.
+    template <class T, class W, class V>
+    void add_array(std::string_view key, const std::vector<T>& items, W&& write, V&& to_value) {
+        if (!as_text_) {
+            Json out = Json::array();
+            out.get_ref<Json::array_t&>().reserve(items.size());
+            for (const T& item : items)
+                out.push_back(to_value(item));
+            add(key, std::move(out));
+            return;
+        }
+        const std::size_t at = written_.size();
+        written_ += '[';
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i > 0) written_ += ',';
+            write(written_, items[i]);
+        }
+        written_ += ']';
+        items_.emplace_back(key, at, written_.size() - at);
+    }
+    void clear() {
+        items_.clear();
+        written_.clear();
+    }
+    // The members added since clear(), in key order; valid until the next add or clear.
+    Ordered sorted() {
+        order_.resize(items_.size());
+        return {items_, {order_.data(), key_order(items_, order_.data())}};
+    }
+    // Where the written members' text is.
+    std::string_view written() const { return written_; }
 
   private:
+    bool as_text_;
     std::vector<Member> items_;
+    std::vector<std::uint32_t> order_;
+    std::string written_;
 };
 
 Json rounded(double v) {
@@ -175,23 +332,41 @@ Json width_profile_report(const model::WidthProfile& profile) {
     return object_of({{"points", std::move(points)}, {"preset", std::move(preset)}});
 }
 
-Json name_value(std::string_view name) {
-    return Json(std::string(name));
+// The members of a solid paint's description; their count.
+std::size_t solid_paint_members(const model::Paint& paint, const model::SolidPaint& solid,
+                                Member (&members)[5]) {
+    members[0] = {"color", model::color_to_hex(solid.color)};
+    members[1] = {"type", View{"solid"}};
+    std::size_t n = 2;
+    if (paint.opacity < 1) members[n++] = {"opacity", json::json_f32(paint.opacity)};
+    if (paint.blend != model::BlendMode::normal) members[n++] = {"blend", View{blend_mode_name(paint.blend)}};
+    if (!paint.visible) members[n++] = {"visible", false};
+    return n;
+}
+
+void write_paint(std::string& out, const model::Paint& paint) {
+    const auto* solid = std::get_if<model::SolidPaint>(&paint.kind);
+    if (solid == nullptr) {
+        json::append_json_compact(out, mj::paint_to_value(paint));
+        return;
+    }
+    Member members[5];
+    write_object(out, std::span<Member>(members, solid_paint_members(paint, *solid, members)));
 }
 
 void stroke_keys(Members& out, const model::Node& node) {
     if (node.strokes.empty()) return;
     const model::StrokeProps& s = *node.stroke;
-    out.add("strokes", array_of(node.strokes, paint_report));
+    out.add_array("strokes", node.strokes, write_paint, paint_report);
     out.add("strokeWeight", json::json_f64(s.weight));
-    out.add("strokeAlign", name_value(base::name_of(s.align)));
+    out.add("strokeAlign", View{base::name_of(s.align)});
     if (s.sides) {
         out.add("strokeSides", Json::array({json::json_f64((*s.sides)[0]), json::json_f64((*s.sides)[1]),
                                             json::json_f64((*s.sides)[2]), json::json_f64((*s.sides)[3])}));
     }
     if (!s.dashes.empty()) out.add("dashes", array_of(s.dashes, json::json_f64));
     if (s.join != model::StrokeJoin::miter) {
-        out.add("strokeJoin", name_value(base::name_of(s.join)));
+        out.add("strokeJoin", View{base::name_of(s.join)});
     } else if (s.miter_limit != 4) {
         const double limit = std::clamp(std::isnan(s.miter_limit) ? 1.0 : s.miter_limit, 1.0, 100.0);
         out.add("miterAngle", rounded(2 * std::asin(1 / limit) * 180 / 3.14159265358979323846));
@@ -270,7 +445,8 @@ void layout_keys(Members& out, const model::Document& doc, const model::Node& no
         }
     }
     if (parent != nullptr && frame_like(parent->kind) && (!parent_layout || child.absolute))
-        out.add("constraints", mj::constraints_to_value(node.constraints));
+        out.add_object("constraints", {{"horizontal", mj::h_constraint_to_value(node.constraints.horizontal)},
+                                       {"vertical", mj::v_constraint_to_value(node.constraints.vertical)}});
 }
 
 std::optional<std::string> slot_name(const model::Document& doc, const model::Node& node,
@@ -290,15 +466,14 @@ std::optional<std::string> slot_name(const model::Document& doc, const model::No
 void dev_and_wiring_keys(Members& out, const model::Document& doc, const model::Node& node,
                          const Place& place) {
     if (frame_like(node.kind)) out.add("clip", node.clip);
-    if (node.dev_status != model::DevStatus::none)
-        out.add("devStatus", name_value(base::name_of(node.dev_status)));
+    if (node.dev_status != model::DevStatus::none) out.add("devStatus", View{base::name_of(node.dev_status)});
     if (node.dev_changed) out.add("devChanged", true);
     if (!node.dev_note.empty()) out.add("devNote", node.dev_note);
     if (const auto* section = std::get_if<model::Section>(&node.kind))
         out.add("sectionContentsHidden", section->contents_hidden);
     if (node.is_mask) {
         out.add("isMask", true);
-        out.add("maskType", name_value(base::name_of(node.mask_type)));
+        out.add("maskType", View{base::name_of(node.mask_type)});
     }
     if (!node.grids.empty()) out.add("grids", camel_keys(array_of(node.grids, mj::layout_grid_to_value)));
     if (!node.exports.empty()) out.add("exports", array_of(node.exports, mj::export_setting_to_value));
@@ -334,7 +509,7 @@ void dev_and_wiring_keys(Members& out, const model::Document& doc, const model::
     }
     if (auto slot = slot_name(doc, node, place)) out.add("slot", std::move(*slot));
     if (node.bool_op && place.parent != nullptr && model::is_kind<model::BooleanOp>(place.parent->kind))
-        out.add("operandOperation", name_value(base::name_of(*node.bool_op)));
+        out.add("operandOperation", View{base::name_of(*node.bool_op)});
 }
 
 void text_keys(Members& out, const model::TextData& text) {
@@ -351,14 +526,14 @@ void text_keys(Members& out, const model::TextData& text) {
     }
     out.add("lineHeight", model::format_line_height(style.line_height));
     out.add("letterSpacing", model::format_letter_spacing(style.letter_spacing));
-    out.add("textAlign", name_value(base::name_of(text.align_h)));
-    out.add("textAutoResize", name_value(base::name_of(text.auto_resize)));
+    out.add("textAlign", View{base::name_of(text.align_h)});
+    out.add("textAutoResize", View{base::name_of(text.auto_resize)});
     if (text.path) out.add("textPath", mj::text_path_to_value(*text.path));
     if (style.decoration != model::TextDecoration::none)
-        out.add("textDecoration", name_value(base::name_of(style.decoration)));
+        out.add("textDecoration", View{base::name_of(style.decoration)});
     if (style.decoration_look) {
         const model::DecorationLook& look = *style.decoration_look;
-        out.add("textDecorationStyle", name_value(base::name_of(look.style)));
+        out.add("textDecorationStyle", View{base::name_of(look.style)});
         out.add("textDecorationThickness", model::format_line_height(look.thickness));
         out.add("textDecorationOffset", model::format_line_height(look.offset));
         out.add("textDecorationSkipInk", look.skip_ink);
@@ -381,13 +556,13 @@ void text_keys(Members& out, const model::TextData& text) {
         out.add("lineIndentations", std::move(indents));
         if (any_offset) out.add("listStartOffsets", std::move(offsets));
     } else if (text.list != model::ListStyle::none) {
-        out.add("listStyle", name_value(base::name_of(text.list)));
+        out.add("listStyle", View{base::name_of(text.list)});
     }
     if (text.list_spacing != 0) out.add("listSpacing", json::json_f64(text.list_spacing));
     if (text.hanging_punctuation) out.add("hangingPunctuation", true);
     if (text.hanging_list) out.add("hangingList", true);
     if (text.leading_trim != model::LeadingTrim::none)
-        out.add("leadingTrim", name_value(base::name_of(text.leading_trim)));
+        out.add("leadingTrim", View{base::name_of(text.leading_trim)});
     if (!text.runs.empty()) out.add("styledRuns", array_of(text.runs, mj::style_run_to_value));
     Json ranges = Json::array();
     for (const model::TextSpan& span : model::text_style_spans(text)) {
@@ -419,7 +594,7 @@ void kind_keys(Members& out, const model::Document& doc, const model::Node& node
     } else if (const auto* text = std::get_if<model::Text>(&node.kind)) {
         text_keys(out, **text);
     } else if (const auto* boolean = std::get_if<model::BooleanOp>(&node.kind)) {
-        out.add("booleanOperation", name_value(base::name_of(boolean->op)));
+        out.add("booleanOperation", View{base::name_of(boolean->op)});
     } else if (const auto* component = std::get_if<model::Component>(&node.kind)) {
         if (!component->description.empty()) out.add("description", component->description);
         if (!component->props.empty())
@@ -478,16 +653,16 @@ void layer_keys(Members& out, const model::Document& doc, const model::Node& nod
         out.add("rotation", rounded(r));
     const geom::Rect box =
         geom::transform_rect_bounds(geom::Rect{0, 0, node.width, node.height}, to_page(doc, node, place));
-    out.add("absoluteBounds", object_of({{"x", rounded(box.x0)},
-                                         {"y", rounded(box.y0)},
-                                         {"width", rounded(box.x1 - box.x0)},
-                                         {"height", rounded(box.y1 - box.y0)}}));
+    out.add_object("absoluteBounds", {{"x", rounded(box.x0)},
+                                      {"y", rounded(box.y0)},
+                                      {"width", rounded(box.x1 - box.x0)},
+                                      {"height", rounded(box.y1 - box.y0)}});
     if (!node.visible) out.add("visible", false);
     if (node.locked) out.add("locked", true);
     if (node.opacity < 1) out.add("opacity", json::json_f32(node.opacity));
     if (node.blend != model::BlendMode::passThrough && node.blend != model::BlendMode::normal)
-        out.add("blend", name_value(blend_mode_name(node.blend)));
-    if (!node.fills.empty()) out.add("fills", array_of(node.fills, paint_report));
+        out.add("blend", View{blend_mode_name(node.blend)});
+    if (!node.fills.empty()) out.add_array("fills", node.fills, write_paint, paint_report);
     stroke_keys(out, node);
     if (!node.effects.empty()) out.add("effects", camel_keys(array_of(node.effects, mj::effect_to_value)));
     corner_keys(out, node);
@@ -500,13 +675,8 @@ void layer_keys(Members& out, const model::Document& doc, const model::Node& nod
 json::Json paint_report(const model::Paint& paint) {
     const auto* solid = std::get_if<model::SolidPaint>(&paint.kind);
     if (solid == nullptr) return mj::paint_to_value(paint);
-    Member members[5] = {{"color", model::color_to_hex(solid->color)}, {"type", "solid"}};
-    std::size_t n = 2;
-    if (paint.opacity < 1) members[n++] = {"opacity", json::json_f32(paint.opacity)};
-    if (paint.blend != model::BlendMode::normal)
-        members[n++] = {"blend", name_value(blend_mode_name(paint.blend))};
-    if (!paint.visible) members[n++] = {"visible", false};
-    return object_of(std::span<Member>(members, n));
+    Member members[5];
+    return object_of(std::span<Member>(members, solid_paint_members(paint, *solid, members)));
 }
 
 namespace {
@@ -514,13 +684,14 @@ namespace {
 // Describes layers one after another, keeping what their walk has found out.
 class Describer {
   public:
-    explicit Describer(const model::Document& doc) : doc_(doc) {}
+    Describer(const model::Document& doc, bool as_text) : doc_(doc), members_(as_text) {}
 
-    // The layer's own keys, without its children; room is kept for them.
-    Json own(const model::Node& node, const Place& place) {
+    // The layer's own keys, without its children, in key order; valid until the next call.
+    Ordered own(const model::Node& node, const Place& place) {
+        members_.clear();
         members_.add("id", json::json_uint(node.id));
-        members_.add("name", node.name);
-        members_.add("type", name_value(kind_text(node.kind)));
+        members_.add("name", View{node.name});
+        members_.add("type", View{kind_text(node.kind)});
         if (!model::is_kind<model::Page>(node.kind)) layer_keys(members_, doc_, node, place, grids_);
         if (!node.plugin_data->empty()) {
             Json data = Json::object();
@@ -529,8 +700,10 @@ class Describer {
             members_.add("pluginData", std::move(data));
         }
         kind_keys(members_, doc_, node);
-        return members_.take(node.children.empty() ? 0 : 1);
+        return members_.sorted();
     }
+    // Where the text of the last layer's written members is.
+    std::string_view written() const { return members_.written(); }
 
   private:
     const model::Document& doc_;
@@ -538,27 +711,157 @@ class Describer {
     GridCache grids_;
 };
 
-// A layer whose children are described in turn, and how far the description still goes.
-struct PendingReport {
-    Json out;
+// What a description says of a layer's children.
+enum class Below : std::uint8_t { nothing, count, described };
+
+// Builds the value tree of the descriptions as the walk gives them.
+class TreeOut {
+  public:
+    static constexpr bool kAsText = false;
+    void missing() { put(nullptr); }
+    void open(const Ordered& own, std::string_view, const model::Node& node, Below below) {
+        Json out = object_of(own, below == Below::nothing ? 0 : 1);
+        if (below == Below::count)
+            out.get_ref<Json::object_t&>().try_emplace("childCount", json::json_uint(node.children.size()));
+        if (below != Below::described) {
+            put(std::move(out));
+            return;
+        }
+        Json children(Json::value_t::array);
+        children.get_ref<Json::array_t&>().reserve(node.children.size());
+        open_.push_back({std::move(out), std::move(children)});
+    }
+    void close() {
+        Open done = std::move(open_.back());
+        open_.pop_back();
+        done.out.get_ref<Json::object_t&>().try_emplace("children", std::move(done.children));
+        put(std::move(done.out));
+    }
+    Json take() { return std::move(root_); }
+
+  private:
+    struct Open {
+        Json out;
+        Json children;
+    };
+    void put(Json v) {
+        if (open_.empty())
+            root_ = std::move(v);
+        else
+            open_.back().children.push_back(std::move(v));
+    }
+    std::vector<Open> open_;
+    Json root_;
+};
+
+// Writes the descriptions as compact text as the walk gives them, the text TreeOut's tree prints as: a
+// described layer's members after "children" wait for its children to be written.
+class TextOut {
+  public:
+    static constexpr bool kAsText = true;
+    explicit TextOut(std::string& out) : out_(out) {}
+    void missing() {
+        element();
+        out_ += "null";
+    }
+    void open(const Ordered& own, std::string_view written, const model::Node& node, Below below) {
+        element();
+        out_ += '{';
+        first_member_ = true;
+        const std::string_view below_key = below == Below::count ? "childCount" : "children";
+        std::size_t i = 0;
+        if (below != Below::nothing) {
+            for (; i < own.size() && own[i].key < below_key; ++i)
+                member(own[i], written);
+        }
+        if (below == Below::count) {
+            key("childCount");
+            json::append_json_compact(out_, json::json_uint(node.children.size()));
+        }
+        if (below == Below::described) {
+            key("children");
+            out_ += '[';
+            open_.push_back({waiting_.size(), waiting_text_.size()});
+            // Their written text is kept with them: the next layer's members take the describer's place.
+            for (; i < own.size(); ++i) {
+                Member& m = own[i];
+                if (m.form == Member::Form::written) {
+                    const std::size_t at = waiting_text_.size();
+                    waiting_text_.append(written.substr(m.written_at, m.written_size));
+                    m.written_at = at;
+                }
+                waiting_.push_back(std::move(m));
+            }
+            first_element_ = true;
+            return;
+        }
+        for (; i < own.size(); ++i)
+            member(own[i], written);
+        out_ += '}';
+    }
+    void close() {
+        out_ += ']';
+        first_member_ = false;
+        const Open open = open_.back();
+        open_.pop_back();
+        for (std::size_t j = open.members; j < waiting_.size(); ++j)
+            member(waiting_[j], waiting_text_);
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(open.members), waiting_.end());
+        waiting_text_.resize(open.text);
+        out_ += '}';
+        first_element_ = false;
+    }
+
+  private:
+    void element() {
+        if (!first_element_) out_ += ',';
+        first_element_ = false;
+    }
+    void key(std::string_view k) {
+        if (!first_member_) out_ += ',';
+        first_member_ = false;
+        json::append_json_string(out_, k);
+        out_ += ':';
+    }
+    void member(const Member& m, std::string_view written) {
+        key(m.key);
+        m.write(out_, written);
+    }
+    // Where an open layer's waiting members, and their written text, begin.
+    struct Open {
+        std::size_t members;
+        std::size_t text;
+    };
+
+    std::string& out_;
+    std::vector<Member> waiting_;
+    std::string waiting_text_;
+    std::vector<Open> open_;
+    bool first_element_ = true;  // nothing written yet in the array being filled (or at the top)
+    bool first_member_ = true;   // nothing written yet in the object being filled
+};
+
+// A layer whose children are described in turn.
+struct Walking {
     const model::Node* node = nullptr;
     std::uint32_t depth = 0;
     std::size_t next = 0;
     bool chained = false;  // the chain above it, and it, name their parents in turn
-    Json children;         // made once the layer's children are described
 };
 
-Json array_with_room(std::size_t n) {
-    Json out(Json::value_t::array);
-    out.get_ref<Json::array_t&>().reserve(n);
-    return out;
+Below below_of(const model::Node& node, std::uint32_t depth) {
+    if (node.children.empty()) return Below::nothing;
+    return depth == 0 ? Below::count : Below::described;
 }
 
-}  // namespace
-
-json::Json node_report(const model::Document& doc, model::NodeId id, std::uint32_t depth) {
+// The walk of the description, handing each layer to `out` in the order of the text.
+template <class Out>
+void describe_tree(const model::Document& doc, model::NodeId id, std::uint32_t depth, Out& out) {
     const model::Node* node = doc.nodes.find(id);
-    if (node == nullptr) return nullptr;
+    if (node == nullptr) {
+        out.missing();
+        return;
+    }
     // Trees run deeper than any client reads; the walk keeps its own stack, so no depth can exhaust ours.
     depth = std::min(depth, kMaxNodeReportDepth);
     // The layers above the root as its parent links give them, up to its page: the chain of every
@@ -571,49 +874,50 @@ json::Json node_report(const model::Document& doc, model::NodeId id, std::uint32
         if (model::is_kind<model::Page>(at->kind)) break;
     }
     std::reverse(above.begin(), above.end());
-    Describer describe(doc);
-    // A layer whose children are only counted is finished at once.
-    auto leaf = [](PendingReport& p) {
-        if (p.node->children.empty()) return true;
-        if (p.depth > 0) return false;
-        p.out.get_ref<Json::object_t&>().try_emplace("childCount", json::json_uint(p.node->children.size()));
-        return true;
-    };
-    std::vector<PendingReport> stack;
+    Describer describe(doc, Out::kAsText);
     const Place root_place{above.empty() ? nullptr : above.back(), above, true};
-    stack.push_back({describe.own(*node, root_place), node, depth, 0, true});
-    if (leaf(stack.back())) return std::move(stack.back().out);
-    stack.back().children = array_with_room(node->children.size());
+    Ordered own = describe.own(*node, root_place);
+    out.open(own, describe.written(), *node, below_of(*node, depth));
+    if (below_of(*node, depth) != Below::described) return;
+    std::vector<Walking> stack{{node, depth, 0, true}};
     above.push_back(node);
-    while (true) {
-        PendingReport& top = stack.back();
-        if (top.next < top.node->children.size()) {
-            const model::Node* child = doc.nodes.find(top.node->children[top.next++]);
-            if (child == nullptr) {
-                top.children.push_back(nullptr);
-                continue;
-            }
-            const bool chained = top.chained && child->parent == top.node->id;
-            const model::Node* parent =
-                chained ? top.node : (child->parent ? doc.nodes.find(*child->parent) : nullptr);
-            PendingReport next{describe.own(*child, {parent, above, chained}), child, top.depth - 1, 0,
-                               chained};
-            if (leaf(next)) {
-                top.children.push_back(std::move(next.out));
-                continue;
-            }
-            next.children = array_with_room(child->children.size());
-            stack.push_back(std::move(next));
-            above.push_back(child);
+    while (!stack.empty()) {
+        Walking& top = stack.back();
+        if (top.next == top.node->children.size()) {
+            out.close();
+            stack.pop_back();
+            above.pop_back();
             continue;
         }
-        PendingReport done = std::move(top);
-        stack.pop_back();
-        above.pop_back();
-        done.out.get_ref<Json::object_t&>().try_emplace("children", std::move(done.children));
-        if (stack.empty()) return std::move(done.out);
-        stack.back().children.push_back(std::move(done.out));
+        const model::Node* child = doc.nodes.find(top.node->children[top.next++]);
+        if (child == nullptr) {
+            out.missing();
+            continue;
+        }
+        const bool chained = top.chained && child->parent == top.node->id;
+        const model::Node* parent =
+            chained ? top.node : (child->parent ? doc.nodes.find(*child->parent) : nullptr);
+        const Below below = below_of(*child, top.depth - 1);
+        own = describe.own(*child, {parent, above, chained});
+        out.open(own, describe.written(), *child, below);
+        if (below != Below::described) continue;
+        stack.push_back({child, top.depth - 1, 0, chained});  // `top` is not used after this
+        above.push_back(child);
     }
+}
+
+}  // namespace
+
+json::Json node_report(const model::Document& doc, model::NodeId id, std::uint32_t depth) {
+    TreeOut out;
+    describe_tree(doc, id, depth, out);
+    return out.take();
+}
+
+void append_node_report_text(std::string& out, const model::Document& doc, model::NodeId id,
+                             std::uint32_t depth) {
+    TextOut text(out);
+    describe_tree(doc, id, depth, text);
 }
 
 }  // namespace brendosta::engine

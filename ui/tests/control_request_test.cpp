@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json/print.h"
 #include "json/text_reader.h"
 
 #include <thread>
@@ -98,6 +99,23 @@ TEST(ControlLines, ReplyTextsAreCompactWithSortedKeys) {
               "{\"error\":\"message too large\",\"id\":null,\"ok\":false}\n");
     EXPECT_EQ(control_reply_text("a", json::Json{{"z", 1}, {"b", true}}),
               "{\"id\":\"a\",\"ok\":true,\"result\":{\"b\":true,\"z\":1}}\n");
+}
+
+// A result written as text beforehand gives the line its tree gives, whatever the id.
+TEST(ControlLines, WrittenResultsGiveTheTreesLine) {
+    const json::Json ids[] = {nullptr, 7, -2, "a \"quoted\"\n id", json::Json{{"k", 1.5}}};
+    const json::Json results[] = {nullptr, "text", json::Json{{"z", 1}, {"b", json::Json::array({1, "x"})}}};
+    for (const json::Json& id : ids) {
+        for (const json::Json& result : results) {
+            std::shared_ptr<ReplySlot> slot;
+            ControlRequest r = control_request_from_value(json::Json{{"id", id}}, slot);
+            r.answer_written(json::json_to_compact_text(result));
+            auto reply = wait_for_reply(*slot, std::chrono::seconds(5));
+            ASSERT_TRUE(reply && reply->written);
+            EXPECT_EQ(control_reply_text(*reply), control_reply_text(id, result))
+                << id.dump() << result.dump();
+        }
+    }
 }
 
 TEST(ControlLines, ReplyChannelCarriesOneAnswerOrReportsTheDroppedSender) {

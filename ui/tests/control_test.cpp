@@ -7,6 +7,7 @@
 #include "base/base64.h"
 #include "engine/ui_requests.h"
 #include "model/document.h"
+#include "model/tree.h"
 #include "render/codecs/image_encoders.h"
 #include "ui/control_pump.h"
 
@@ -324,6 +325,36 @@ TEST(ControlPump, RequestsAreServedInTheFrameOfTheirWindow) {
     auto served = reply_of(for_one);
     ASSERT_TRUE(served && served->outcome);
     EXPECT_EQ(served->id, 1);
+}
+
+// A layer report served to a client is written as text: the same line as its tree's, at every depth, for
+// a missing layer and for a refused request.
+TEST(ControlPump, LayerReportsAreWrittenAsTheirTreesText) {
+    model::Document doc = model::new_document("Plan");
+    const model::NodeId page = model::add_page(doc, "Page 1");
+    doc.current_page = page;
+    const model::NodeId frame = *model::add_new_node(doc, page, model::Frame{}, "Card", 10, 20, 100, 50);
+    for (int i = 0; i < 3; ++i)
+        (void)model::add_new_node(doc, frame, model::Rectangle{}, "Dot \"" + std::to_string(i) + "\"", i, 0,
+                                  4, 4);
+    AppState app = app_state_new(engine::session_with_document(std::move(doc)), PlatformServices{});
+    FakeToolkit toolkit;
+    ScreenshotQueue shots;
+    const json::Json asks[] = {json::Json{{"id", json::json_uint(page)}, {"depth", 64}},
+                               json::Json{{"id", "0:" + std::to_string(frame)}},
+                               json::Json{{"id", json::json_uint(frame)}, {"depth", 0}},
+                               json::Json{{"id", 999999}}, json::Json{{"id", -1}}};
+    for (const json::Json& params : asks) {
+        Sent sent = request("node.get", params, "r");
+        app.control_requests.push_back(std::move(sent.request));
+        control_request_pump(app, toolkit, shots, {});
+        auto reply = reply_of(sent);
+        ASSERT_TRUE(reply) << params.dump();
+        EXPECT_EQ(reply->written.has_value(), reply->outcome.has_value()) << params.dump();
+        EXPECT_EQ(control_reply_text(*reply),
+                  control_reply_text("r", run_control_request(app, "node.get", params)))
+            << params.dump();
+    }
 }
 
 TEST(ControlPump, BetweenFramesAnswersInOrderUpToTheFirstRequestThatNeedsAFrame) {

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/reports/layer_report.h"
 #include "json/text_reader.h"
 #include "mcp/attach.h"
 #include "model/document.h"
+#include "model/tree.h"
 #include "platform/socket_owner.h"
 #include "ui/control_methods.h"
 
@@ -84,7 +86,7 @@ struct FakeUi {
                     if (r.method == "echo")
                         r.answer(r.params);
                     else
-                        r.answer(ui::run_control_request(app, r.method, r.params));
+                        ui::answer_control_request(app, r);
                 }
                 std::this_thread::sleep_for(1ms);
             }
@@ -352,6 +354,34 @@ TEST(ControlServer, TheAttachClientDrivesTheServer) {
     auto unknown = (*backend)->call("ui.nothing", json::Json::object());
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error(), "unknown method `ui.nothing`");
+}
+
+// A layer report, written as text on the interface's side, reaches the client as the line of its tree,
+// and the attach client reads it back as that tree.
+TEST(ControlServer, ALayerReportArrivesAsTheLineOfItsTree) {
+    model::Document doc = model::new_document("Plan");
+    const model::NodeId page = model::add_page(doc, "Page 1");
+    doc.current_page = page;
+    const model::NodeId frame = *model::add_new_node(doc, page, model::Frame{}, "Card", 10, 20, 100, 50);
+    for (int i = 0; i < 4; ++i)
+        (void)model::add_new_node(doc, frame, model::Ellipse{}, "Dot", i * 5.5, 1, 4, 4);
+    Served s({}, engine::session_with_document(model::Document(doc)));
+    ASSERT_TRUE(s.server);
+    Client c = Client::connect(s.server->port());
+    c.send("{\"id\":[3],\"method\":\"node.get\",\"params\":{\"depth\":4,\"id\":" + std::to_string(page) +
+           "}}\n");
+    std::string expected = ui::control_reply_text(json::Json::array({3}), engine::node_report(doc, page, 4));
+    expected.pop_back();
+    EXPECT_EQ(c.line(), expected);
+
+    auto backend = mcp::AttachBackend::open("127.0.0.1:" + std::to_string(s.server->port()));
+    ASSERT_TRUE(backend) << backend.error();
+    auto report = (*backend)->call("node.get", json::Json{{"depth", 1}, {"id", json::json_uint(frame)}});
+    ASSERT_TRUE(report) << report.error();
+    EXPECT_TRUE(json::json_value_eq(*report, engine::node_report(doc, frame, 1)));
+    auto refused = (*backend)->call("node.get", json::Json{{"id", "x"}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "`id` required");
 }
 
 TEST(ControlServer, APortInUseIsReportedAndNoServerRuns) {

@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "engine/tests/instance_fixture.h"
 #include "json/print.h"
+#include "json/text_reader.h"
+#include "model/outlines.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -296,6 +299,126 @@ TEST(LayerReport, ChildrenAreDescribedAsOnTheirOwn) {
             }
         }
         EXPECT_GT(compared, 5u) << depth;
+    }
+}
+
+std::string report_text(const model::Document& doc, NodeId id, std::uint32_t depth) {
+    std::string text = "[";
+    append_node_report_text(text, doc, id, depth);
+    return text;
+}
+
+// The written text is the tree's compact text, at the end of what the buffer held, for every layer of the
+// rich page at every depth that matters, a missing layer, a missing child and a chain past the cap.
+TEST(LayerReport, TextIsTheTreesCompactText) {
+    RichDoc d;
+    std::vector<NodeId> ids;
+    for (const auto& [id, node] : d.doc.nodes)
+        ids.push_back(id);
+    ids.push_back(999999);
+    for (NodeId id : ids) {
+        for (std::uint32_t depth : {0u, 1u, 2u, 512u})
+            ASSERT_EQ(report_text(d.doc, id, depth),
+                      "[" + json::json_to_compact_text(node_report(d.doc, id, depth)))
+                << id << " at depth " << depth;
+    }
+    d.at(d.page).children.insert(d.at(d.page).children.begin() + 1, 999999);
+    NodeId at = d.add(d.page, model::Frame{}, "Chain", 0, 0, 10, 10);
+    for (int i = 1; i < 20000; ++i)
+        at = d.add(at, model::Frame{}, "Link", 0, 0, 10, 10);
+    const std::uint32_t deepest = std::numeric_limits<std::uint32_t>::max();
+    EXPECT_EQ(report_text(d.doc, d.page, deepest),
+              "[" + json::json_to_compact_text(node_report(d.doc, d.page, deepest)));
+
+    // The golden description, read back from the text.
+    const RichDoc rich;
+    std::string text;
+    append_node_report_text(text, rich.doc, rich.page, 512);
+    auto read = json::json_value_from_text(text);
+    ASSERT_TRUE(read) << read.error().to_string();
+    std::ifstream in(std::filesystem::path(PELTO_TEST_DATA) / "layer_report_rich_page.json",
+                     std::ios::binary);
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(json::json_to_pretty_text(*read, "  ") + "\n", golden.str());
+}
+
+// Random trees of every kind, some with auto layout or grids, some children missing or naming another
+// parent, described from random layers to random depths: both ways give the same text.
+TEST(LayerReport, TextOfRandomTreesIsTheTreesCompactText) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        Doc d;
+        std::vector<NodeId> containers{d.page};
+        std::vector<NodeId> all{d.page};
+        const int count = 5 + static_cast<int>(random() % 120);
+        for (int i = 0; i < count; ++i) {
+            const NodeId parent = containers[random() % containers.size()];
+            model::NodeKind kind;
+            switch (random() % 8) {
+                case 0:
+                    kind = model::Frame{};
+                    break;
+                case 1:
+                    kind = model::Group{};
+                    break;
+                case 2:
+                    kind = model::Ellipse{0.5, 2.0, 0.3};
+                    break;
+                case 3:
+                    kind = model::Star{6, 0.5};
+                    break;
+                case 4:
+                    kind = model::BooleanOp{model::BoolOp::union_};
+                    break;
+                case 5:
+                    kind = model::Section{};
+                    break;
+                case 6:
+                    kind = model::Component{};
+                    break;
+                default:
+                    kind = model::Rectangle{};
+            }
+            const NodeId id = d.add(std::move(kind), parent);
+            model::Node& n = d.node(id);
+            n.transform = geom::Affine::translate(double(random() % 1000) / 7, double(random() % 1000) / 3) *
+                          geom::Affine::rotate(double(random() % 628) / 100);
+            n.width = double(random() % 5000) / 9;
+            if (random() % 3 == 0) {
+                model::Paint paint{model::SolidPaint{model::Color{0.2f, 0.4f, 0.6f, 1}}};
+                paint.opacity = random() % 2 ? 1.0f : 0.3f;
+                paint.visible = random() % 3 != 0;
+                if (random() % 3 == 0) paint.blend = model::BlendMode::multiply;
+                n.fills = {paint};
+                if (random() % 2 == 0)
+                    n.fills.push_back(model::Paint{model::ImagePaint{"img", {}, 2.0, 1, {}, {}}});
+                if (random() % 2 == 0) n.strokes = n.fills;
+            }
+            if (random() % 4 == 0) n.opacity = 0.25f;
+            if (random() % 5 == 0) n.dev_status = model::DevStatus::readyForDev;
+            if (model::is_group_like(n.kind) || model::is_kind<model::Frame>(n.kind) ||
+                model::is_kind<model::Section>(n.kind) || model::is_kind<model::Component>(n.kind)) {
+                if (model::is_kind<model::Frame>(n.kind) && random() % 3 == 0) {
+                    model::AutoLayout layout;
+                    if (random() % 2 == 0) layout.mode = model::LayoutMode::grid;
+                    n.layout = layout;
+                }
+                containers.push_back(id);
+            }
+            all.push_back(id);
+        }
+        // A missing child, and a child whose parent link names another layer.
+        if (round % 3 == 0) d.node(containers[random() % containers.size()]).children.push_back(888888);
+        if (round % 4 == 1 && all.size() > 3)
+            d.node(all[1 + random() % (all.size() - 1)]).parent = all.back();
+        for (int ask = 0; ask < 6; ++ask) {
+            const NodeId id = all[random() % all.size()];
+            const std::uint32_t depth = random() % 4 == 0 ? 512u : static_cast<std::uint32_t>(random() % 4);
+            ASSERT_EQ(report_text(d.doc, id, depth),
+                      "[" + json::json_to_compact_text(node_report(d.doc, id, depth)))
+                << "round " << round << ", layer " << id << " at depth " << depth;
+        }
     }
 }
 
