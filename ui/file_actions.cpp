@@ -91,6 +91,17 @@ void poll_pending_dialog(AppState& app) {
 
 void install_file_dialog_hooks(AppState& app) {
     app.request_hooks["dialog.saveAs"] = [](AppState& a, const json::Json&) { show_save_as_dialog(a); };
+    // The File menu's own entries and their shortcuts.
+    app.request_hooks["file.open"] = [](AppState& a, const json::Json&) { show_open_dialog(a); };
+    app.request_hooks["file.save"] = [](AppState& a, const json::Json&) { save_current_file(a); };
+    app.request_hooks["file.saveAs"] = [](AppState& a, const json::Json&) { show_save_as_dialog(a); };
+    app.request_hooks["file.import"] = [](AppState& a, const json::Json& p) {
+        auto it = p.is_object() ? p.find("place") : p.end();
+        show_import_dialog(a, p.is_object() && it != p.end() && it->is_boolean() && it->get<bool>());
+    };
+    app.request_hooks["file.placeImage"] = [](AppState& a, const json::Json&) {
+        show_import_dialog(a, true);
+    };
     app.request_hooks["dialog.file"] = [](AppState& a, const json::Json& p) {
         if (!p.is_object()) return;
         auto text = [&](std::string_view key) {

@@ -352,4 +352,26 @@ PathDialog* pending_in_app_dialog(const AppState& app) {
     return source ? source->in_app_dialog() : nullptr;
 }
 
+json::Json path_dialog_report(const PathDialog* d) {
+    if (!d) return nullptr;
+    constexpr std::string_view kKinds[] = {"openMany", "open", "save", "folder"};
+    auto or_null = [](const std::optional<std::string>& s) {
+        return s ? json::Json(*s) : json::Json(nullptr);
+    };
+    return json::Json{
+        {"kind", std::string(kKinds[static_cast<std::size_t>(d->kind)])},
+        {"title", d->title},
+        {"folder", d->folder},
+        {"location", d->location},
+        {"name", d->name},
+        {"entries", json::json_uint(d->entries.size())},
+        {"more", d->more},
+        {"selected", d->selected && *d->selected < d->entries.size()
+                         ? json::Json(d->entries[*d->selected].name)
+                         : json::Json(nullptr)},
+        {"error", or_null(d->error)},
+        {"replace", or_null(d->replace)},
+    };
+}
+
 }  // namespace brendosta::ui

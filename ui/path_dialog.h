@@ -15,6 +15,7 @@
 
 #include <tl/expected.hpp>
 
+#include "json/value.h"
 #include "ui/app_state.h"
 #include "ui/file_actions.h"
 
@@ -116,5 +117,8 @@ class InAppPathDialog final : public PendingPaths, public DrawnDialogSource {
 
 // The dialog drawn by the interface for the pending dialog, while it waits for an answer; none otherwise.
 PathDialog* pending_in_app_dialog(const AppState& app);
+// What the interface report says of it: null without one, else {kind, title, folder, location, name,
+// entries (the count shown), more, selected (the name or null), error, replace}.
+json::Json path_dialog_report(const PathDialog* d);
 
 }  // namespace brendosta::ui
