@@ -41,6 +41,7 @@ void show_listed(PathDialog& d) {
         if (type_lets_through(d, e)) d.entries.push_back(e);
     std::sort(d.entries.begin(), d.entries.end(), name_before);
     d.selected.reset();
+    d.marked.clear();
     d.list_active = false;
 }
 
@@ -243,10 +244,31 @@ void set_filter(PathDialog& d, std::size_t filter) {
 void select_entry(PathDialog& d, std::size_t index) {
     if (index >= d.entries.size()) return;
     d.selected = index;
+    d.marked.clear();
     d.list_active = true;
     d.reveal = true;
     d.error.reset();
     if (d.kind == DialogKind::save && !d.entries[index].folder) d.name = d.entries[index].name;
+}
+
+void toggle_entry(PathDialog& d, std::size_t index) {
+    if (index >= d.entries.size() || (d.kind == DialogKind::open_many && d.entries[index].folder)) return;
+    if (d.kind != DialogKind::open_many) {
+        select_entry(d, index);
+        return;
+    }
+    // The row selected before the first Ctrl+click is one of the files chosen together.
+    if (d.marked.empty() && d.selected && *d.selected != index && *d.selected < d.entries.size() &&
+        !d.entries[*d.selected].folder)
+        d.marked.push_back(*d.selected);
+    const auto at = std::find(d.marked.begin(), d.marked.end(), index);
+    if (at == d.marked.end())
+        d.marked.insert(std::upper_bound(d.marked.begin(), d.marked.end(), index), index);
+    else
+        d.marked.erase(at);
+    d.selected = index;
+    d.list_active = true;
+    d.error.reset();
 }
 
 void move_selection(PathDialog& d, int delta) {
@@ -290,6 +312,13 @@ void confirm_path_dialog(PathDialog& d) {
     switch (d.kind) {
         case DialogKind::open_one:
         case DialogKind::open_many:
+            if (!d.marked.empty()) {
+                std::vector<std::string> paths;
+                for (std::size_t i : d.marked)
+                    paths.push_back(join(d.folder, d.entries[i].name));
+                answer(d, std::move(paths));
+                return;
+            }
             if (!chosen) {
                 d.error = std::string(i18n::tr_or_key("Choose a file."));
                 return;
@@ -366,6 +395,7 @@ json::Json path_dialog_report(const PathDialog* d) {
         {"name", d->name},
         {"entries", json::json_uint(d->entries.size())},
         {"more", d->more},
+        {"marked", json::json_uint(d->marked.size())},
         {"selected", d->selected && *d->selected < d->entries.size()
                          ? json::Json(d->entries[*d->selected].name)
                          : json::Json(nullptr)},

@@ -50,7 +50,8 @@ struct PathDialog {
     std::vector<PathEntry> entries;  // what the list shows: folders, then files of the type, by name
     bool more = false;               // the folder held more than `list_limit` entries
     std::optional<std::size_t> selected;
-    bool list_active = false;  // the list was used last (not the name field): Enter acts on it
+    std::vector<std::size_t> marked;  // opening several: the files Ctrl+clicked, in list order
+    bool list_active = false;         // the list was used last (not the name field): Enter acts on it
     std::optional<std::string> error;
     std::optional<std::string> replace;  // saving: the existing file the overwrite question is about
     std::optional<std::vector<std::string>> answer;  // set once: the chosen paths, empty when cancelled
@@ -80,6 +81,9 @@ void go_up(PathDialog& d);
 void set_filter(PathDialog& d, std::size_t filter);
 // A click on a row: selects it; saving, a file's name goes to the name field.
 void select_entry(PathDialog& d, std::size_t index);
+// A Ctrl+click when opening several files: adds the file to the ones chosen together, or takes it out
+// (a folder takes no part); in the other dialogs a plain selection.
+void toggle_entry(PathDialog& d, std::size_t index);
 // The arrow keys: moves the selection by `delta` rows, clamped; from no selection down picks the first.
 void move_selection(PathDialog& d, int delta);
 // A double click: a folder opens, a file is chosen (saving: as the name, then saved).
@@ -118,7 +122,7 @@ class InAppPathDialog final : public PendingPaths, public DrawnDialogSource {
 // The dialog drawn by the interface for the pending dialog, while it waits for an answer; none otherwise.
 PathDialog* pending_in_app_dialog(const AppState& app);
 // What the interface report says of it: null without one, else {kind, title, folder, location, name,
-// entries (the count shown), more, selected (the name or null), error, replace}.
+// entries (the count shown), more, selected (the name or null), marked (the count), error, replace}.
 json::Json path_dialog_report(const PathDialog* d);
 
 }  // namespace brendosta::ui

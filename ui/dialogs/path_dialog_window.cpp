@@ -98,7 +98,8 @@ void entry_list(ui_support::Ui& ui, PathDialog& d, float width) {
         const Rect row{area.x0, y, row_right, y + kPathRowHeight};
         const WidgetId id = child_id(child_id(list_id(), d.folder), e.name);
         const ui_support::Response r = ui.interact(id, row, ui_support::Sense::click, false);
-        const bool selected = d.selected == i;
+        const bool selected =
+            d.selected == i || std::find(d.marked.begin(), d.marked.end(), i) != d.marked.end();
         if (selected)
             ui.painter().fill_rect(row, t[18], 4);
         else if (r.hovered)
@@ -126,8 +127,10 @@ void entry_list(ui_support::Ui& ui, PathDialog& d, float width) {
         const float top = area.y0 + (area.height() - bar) * (scroll / max_scroll);
         ui.painter().fill_rect({area.x1 - 4, top, area.x1, top + bar}, t[4], 2);
     }
-    if (activated)
+    if (activated && !ui.input().ctrl)
         activate_entry(d, *activated);
+    else if (clicked && ui.input().ctrl)
+        toggle_entry(d, *clicked);
     else if (clicked)
         select_entry(d, *clicked);
 }
@@ -175,7 +178,15 @@ void path_dialog_body(ui_support::Ui& ui, PathDialog& d, float width) {
     dialog_keys(ui, d);
     if (d.fresh) {
         d.fresh = false;
-        if (d.kind == DialogKind::save) ui.request_focus(name_id());
+        if (d.kind == DialogKind::save) {
+            // The proposed name's stem is selected: typing replaces it and keeps the extension.
+            ui.request_focus(name_id());
+            const std::optional<std::string> ext = file_extension(d.name);
+            const std::string_view stem =
+                ext ? std::string_view(d.name).substr(0, d.name.size() - ext->size() - 1)
+                    : std::string_view(d.name);
+            ui.memory().set(child_id(name_id(), "edit_state"), EditState{char_count(stem), 0, 0, 0});
+        }
     }
     {
         const Rect row = ui.allocate(width, kControlHeight);

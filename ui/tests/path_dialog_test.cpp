@@ -169,6 +169,33 @@ TEST(PathDialog, OpeningChoosesASelectedFileAndEntersFolders) {
     EXPECT_EQ(d.answer, Strings{f.path("Plan.pelto")});
 }
 
+TEST(PathDialog, OpeningSeveralTakesTheCtrlClickedFilesInListOrder) {
+    const Folder f("many");
+    PathDialog d = dialog(DialogKind::open_many, f, {});
+    ASSERT_EQ(names(d),
+              (Strings{"alpha/", "Beta/", "zlink/", "Art.svg", "b.PNG", "notes.txt", "Plan.pelto"}));
+    select_entry(d, 6);
+    toggle_entry(d, 3);  // the selected file joins the first Ctrl+click
+    toggle_entry(d, 0);  // a folder takes no part
+    toggle_entry(d, 5);
+    toggle_entry(d, 5);
+    EXPECT_EQ(d.marked, (std::vector<std::size_t>{3, 6}));
+    confirm_path_dialog(d);
+    EXPECT_EQ(d.answer, (Strings{f.path("Art.svg"), f.path("Plan.pelto")}));
+
+    // A plain click starts over; a one-file dialog never marks.
+    d = dialog(DialogKind::open_many, f, {});
+    toggle_entry(d, 3);
+    toggle_entry(d, 4);
+    select_entry(d, 5);
+    EXPECT_TRUE(d.marked.empty());
+    d = dialog(DialogKind::open_one, f, {});
+    toggle_entry(d, 3);
+    toggle_entry(d, 4);
+    EXPECT_TRUE(d.marked.empty());
+    EXPECT_EQ(d.selected, 4u);
+}
+
 TEST(PathDialog, ThePathFieldGoesToFoldersTakesFilesAndReportsWhatIsMissing) {
     const Folder f("typed");
     PathDialog d = dialog(DialogKind::open_one, f, {{"Supported files", {"pelto"}}});

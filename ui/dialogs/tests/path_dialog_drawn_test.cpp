@@ -103,6 +103,15 @@ TEST(PathDialogWindow, ClicksSelectKeysMoveEnterChoosesAndEscapeCancels) {
     Drawn c(open_path_dialog(DialogKind::open_one, "Open", {}, {}, f.path(), "/"));
     c.key("Escape");
     EXPECT_EQ(c.d.answer, Strings{});
+
+    // Opening several: Ctrl+clicks gather files, Enter opens them all.
+    Drawn m(open_path_dialog(DialogKind::open_many, "Open", {}, {}, f.path(), "/"));
+    m.h.set_modifiers(false, false, true);
+    click(m.h, "Logo.svg", m.draw);
+    click(m.h, "Plan.pelto", m.draw);
+    m.h.set_modifiers(false, false, false);
+    m.key("Enter");
+    EXPECT_EQ(m.d.answer, (Strings{f.path("Logo.svg"), f.path("Plan.pelto")}));
 }
 
 TEST(PathDialogWindow, ErrorsShowInTheDialogAndTheOverwriteQuestionAsksFirst) {
@@ -111,6 +120,11 @@ TEST(PathDialogWindow, ErrorsShowInTheDialogAndTheOverwriteQuestionAsksFirst) {
                              {{"Pelto (.pelto)", {"pelto"}}, {".fig (experimental)", {"fig"}}}, f.path(),
                              "/"));
     EXPECT_NE(galley(w.h, "a/b.pelto"), nullptr) << "the name field";
+    // Typing replaces the proposed name's stem, the extension stays.
+    w.h.type("Plan");
+    w.h.frame(w.draw);
+    EXPECT_EQ(w.d.name, "Plan.pelto");
+    w.d.name = "a/b.pelto";
     EXPECT_NE(galley(w.h, "Pelto (.pelto)"), nullptr) << "the type list names the first type";
     click(w.h, "Save", w.draw);
     const auto* error = galley(w.h, "A file name can't contain \u201c/\u201d.");
