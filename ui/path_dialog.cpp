@@ -16,10 +16,46 @@ std::string join(std::string_view folder, std::string_view name) {
     return out;
 }
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Letters without case, runs of digits by their value ("Page 2" before "Page 10"); -1, 0 or 1.
+int natural_compare(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (is_digit(a[i]) && is_digit(b[j])) {
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && is_digit(a[ei]))
+                ++ei;
+            while (ej < b.size() && is_digit(b[ej]))
+                ++ej;
+            // Leading zeros aside, the longer run is the larger number.
+            std::size_t zi = i, zj = j;
+            while (zi + 1 < ei && a[zi] == '0')
+                ++zi;
+            while (zj + 1 < ej && b[zj] == '0')
+                ++zj;
+            if (ei - zi != ej - zj) return ei - zi < ej - zj ? -1 : 1;
+            if (const int c = a.substr(zi, ei - zi).compare(b.substr(zj, ej - zj)); c != 0)
+                return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const char ca = base::ascii_lower(a[i]), cb = base::ascii_lower(b[j]);
+        if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
 bool name_before(const PathEntry& a, const PathEntry& b) {
     if (a.folder != b.folder) return a.folder;
-    const std::string la = base::ascii_lowered(a.name), lb = base::ascii_lowered(b.name);
-    if (la != lb) return la < lb;
+    if (const int c = natural_compare(a.name, b.name); c != 0) return c < 0;
     return a.name < b.name;
 }
 

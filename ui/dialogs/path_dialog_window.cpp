@@ -135,6 +135,16 @@ void entry_list(ui_support::Ui& ui, PathDialog& d, float width) {
         select_entry(d, *clicked);
 }
 
+// 10000 as "10,000".
+std::string grouped_count(std::size_t n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 // The type as listed: a label that names its extensions itself ("Pelto (.pelto)") is shown alone.
 std::string filter_text(const PathFilter& f) {
     const std::string_view label = i18n::tr_or_key(f.label);
@@ -168,7 +178,13 @@ void dialog_keys(ui_support::Ui& ui, PathDialog& d) {
     if (d.replace) return;
     if (ui.key_pressed("Down")) move_selection(d, 1);
     if (ui.key_pressed("Up")) move_selection(d, -1);
-    if (!text_field_focused(ui) && ui.key_pressed("Backspace")) go_up(d);
+    if (ui.key_pressed("PageDown")) move_selection(d, static_cast<int>(kPathRowsShown));
+    if (ui.key_pressed("PageUp")) move_selection(d, -static_cast<int>(kPathRowsShown));
+    // Keys a text field uses itself go to the list only while no field is being typed in.
+    if (text_field_focused(ui)) return;
+    if (ui.key_pressed("Backspace")) go_up(d);
+    if (ui.key_pressed("Home") && !d.entries.empty()) select_entry(d, 0);
+    if (ui.key_pressed("End") && !d.entries.empty()) select_entry(d, d.entries.size() - 1);
 }
 
 }  // namespace
@@ -202,10 +218,10 @@ void path_dialog_body(ui_support::Ui& ui, PathDialog& d, float width) {
     dialog_space(ui, width, 8);
     entry_list(ui, d, width);
     if (d.more)
-        dialog_note(
-            ui,
-            i18n::tr_format("Only the first {n} entries of this folder are shown.", {{"n", d.list_limit}}),
-            width, t[6]);
+        dialog_note(ui,
+                    i18n::tr_format("Only the first {n} entries of this folder are shown.",
+                                    {{"n", grouped_count(d.list_limit)}}),
+                    width, t[6]);
     dialog_space(ui, width, 8);
     if (d.kind == DialogKind::save) {
         const std::string_view label = i18n::tr_or_key("Name");

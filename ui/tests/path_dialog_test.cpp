@@ -90,6 +90,16 @@ TEST(PathDialog, ListsFoldersFirstThenTheFilesOfTheChosenType) {
     EXPECT_EQ(d.name, "Untitled.svg") << "the name follows the type";
 }
 
+TEST(PathDialog, NamesSortByTheirNumbersAndWithoutCase) {
+    const Folder f("natural");
+    for (const char* n :
+         {"Page 10.pelto", "page 2.pelto", "Page 1.pelto", "Page 02b.pelto", "a9.pelto", "A10.pelto"})
+        std::ofstream(f.root / n) << "x";
+    PathDialog d = dialog(DialogKind::open_one, f, {{"Supported files", {"pelto"}}});
+    EXPECT_EQ(names(d), (Strings{"alpha/", "Beta/", "zlink/", "a9.pelto", "A10.pelto", "Page 1.pelto",
+                                 "page 2.pelto", "Page 02b.pelto", "Page 10.pelto", "Plan.pelto"}));
+}
+
 TEST(PathDialog, AFolderIsListedOnlyUpToItsBoundWithANote) {
     const Folder f("bound");
     for (int i = 0; i < 20; ++i)

@@ -147,10 +147,10 @@ TEST(PathDialogWindow, ErrorsShowInTheDialogAndTheOverwriteQuestionAsksFirst) {
 
 TEST(PathDialogWindow, AHugeFolderDrawsOnlyTheRowsInViewAndSaysItIsCut) {
     const Folder f("huge");
-    for (int i = 0; i < 300; ++i)
-        std::ofstream(f.root / fmt::format("n{:03}.pelto", i)) << "x";
-    Drawn w(open_path_dialog(DialogKind::open_one, "Open", {}, {}, f.path(), "/", 200));
-    EXPECT_NE(galley(w.h, "Only the first 200 entries of this folder are shown."), nullptr);
+    for (int i = 0; i < 2100; ++i)
+        std::ofstream(f.root / fmt::format("n{:04}.pelto", i)) << "x";
+    Drawn w(open_path_dialog(DialogKind::open_one, "Open", {}, {}, f.path(), "/", 2000));
+    EXPECT_NE(galley(w.h, "Only the first 2,000 entries of this folder are shown."), nullptr);
     std::size_t rows = 0;
     for (const auto& s : w.h.painter.shapes())
         if (s.kind == Kind::galley && s.text.ends_with(".pelto")) ++rows;
