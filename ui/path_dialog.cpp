@@ -166,9 +166,6 @@ tl::expected<std::string, std::string> resolve_typed_path(std::string_view typed
                                                           std::string_view home) {
     if (typed.find('\0') != std::string_view::npos)
         return tl::unexpected(std::string(i18n::tr_or_key("A path can't contain a NUL character.")));
-    // A pasted path may bring its line end along.
-    while (!typed.empty() && (typed.back() == '\n' || typed.back() == '\r'))
-        typed.remove_suffix(1);
     std::string full;
     if (typed.empty())
         full = std::string(folder);

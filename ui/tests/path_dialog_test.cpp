@@ -128,7 +128,7 @@ TEST(PathDialog, TypedPathsAreMadeAbsoluteAndNormalisedOrRefused) {
         {"~", "/home/me"},
         {"~x", "/f/g/~x"},  // only "~" and "~/" stand for home
         {"", "/f/g"},
-        {"x\n", "/f/g/x"},
+        {" a b/ c ", "/f/g/ a b/ c "},  // spaces are a name's own
         {std::string("a\0b", 3), ""},
         {"/" + std::string(4100, 'a'), ""},
     };
