@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 #include "engine/file_access.h"
 #include "ui/background_saves.h"
+#include "ui/path_dialog.h"
 #include "ui/right/save_messages.h"
 
 namespace brendosta::ui {
@@ -79,8 +80,10 @@ void poll_pending_dialog(AppState& app) {
     if (!app.pending_dialog || !app.pending_dialog->handle) return;
     std::optional<std::vector<std::string>> answer = app.pending_dialog->handle->poll();
     if (!answer) {
-        // Still open: look again shortly, without waiting for it.
-        if (app.toolkit) app.toolkit->request_repaint_after(app.pending_dialog->window, 0.1);
+        // Still open: look again shortly, without waiting for it. A dialog the interface draws answers
+        // in a frame of its own, which asks for the next one itself.
+        if (app.toolkit && !pending_in_app_dialog(app))
+            app.toolkit->request_repaint_after(app.pending_dialog->window, 0.1);
         return;
     }
     PendingDialog done = std::move(*app.pending_dialog);

@@ -337,6 +337,33 @@ TEST(PathDialog, SavingEntersAFolderTheListOrTheNameFieldPoints) {
     EXPECT_EQ(d.answer, Strings{f.path("alpha/Out.pelto")});
 }
 
+// Waiting for the host's dialog polls it on a timer; the editor's own one wakes no frame while it waits.
+TEST(PathDialog, OnlyTheHostsDialogIsPolledOnATimer) {
+    struct Log final : Toolkit {
+        int delayed = 0;
+        double now() const override { return 0; }
+        std::optional<bool> window_hidden(std::uint64_t) const override { return false; }
+        void capture_screenshot(std::uint64_t) override {}
+        void close_main_window() override {}
+        void repaint(std::uint64_t) override {}
+        void repaint_after(std::uint64_t, double) override { ++delayed; }
+    };
+    struct Host final : PendingPaths {
+        std::optional<std::vector<std::string>> poll() override { return std::nullopt; }
+    };
+    const Folder f("timer");
+    Log log;
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    app.toolkit = &log;
+    app.pending_dialog = PendingDialog{};
+    app.pending_dialog->handle = std::make_shared<Host>();
+    poll_pending_dialog(app);
+    EXPECT_EQ(log.delayed, 1);
+    app.pending_dialog->handle = std::make_shared<InAppPathDialog>(dialog(DialogKind::open_one, f, {}));
+    poll_pending_dialog(app);
+    EXPECT_EQ(log.delayed, 1);
+}
+
 TEST(PathDialog, AnInAppAnswerReachesThePendingDialogsContinuation) {
     const Folder f("pending");
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
