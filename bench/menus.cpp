@@ -1,6 +1,6 @@
 // The File menu built from the menu model and drawn through the painter each frame, beside as many stock
-// ImGui menu items; and a palette query over the whole registry beside a plain case-folded substring
-// loop over the same labels.
+// ImGui menu items, with and without sending the frame to GL; and a palette query over the whole registry
+// beside a plain case-folded substring loop over the same labels.
 
 #include <imgui.h>
 
@@ -34,13 +34,14 @@ std::size_t file_rows(const ui::AppState& app) {
     return ui::model_menu_rows(ui::MenuContext{&app.session, true}, "File").size();
 }
 
-void BM_MenuFrame_FileMenuFromModel(benchmark::State& state) {
+void file_menu_frames(benchmark::State& state, bool submit) {
     ui::AppState app = editor();
     app.menus.main_menu_open = true;
     ui::MainMenuHost host;
     host.open = {"File"};
     auto window = ui::testing::GlFrame::open(1440, 900);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
+    window->submit = submit;
     ui::MenuInput in;
     in.window_width = 1440;
     in.window_height = 900;
@@ -59,14 +60,25 @@ void BM_MenuFrame_FileMenuFromModel(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
     state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
+
+void BM_MenuFrame_FileMenuFromModel(benchmark::State& state) {
+    file_menu_frames(state, true);
+}
 BENCHMARK(BM_MenuFrame_FileMenuFromModel)->Unit(benchmark::kMicrosecond);
 
-void BM_MenuFrame_StockMenuItems(benchmark::State& state) {
+// The same frames without GL: the menu's own code against ImGui's, the software rasteriser left out.
+void BM_MenuBuild_FileMenuFromModel(benchmark::State& state) {
+    file_menu_frames(state, false);
+}
+BENCHMARK(BM_MenuBuild_FileMenuFromModel)->Unit(benchmark::kMicrosecond);
+
+void stock_menu_frames(benchmark::State& state, bool submit) {
     const ui::AppState app = editor();
     const std::vector<ui::ModelMenuRow> rows =
         ui::model_menu_rows(ui::MenuContext{&app.session, true}, "File");
     auto window = ui::testing::GlFrame::open(1440, 900);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
+    window->submit = submit;
     auto draw = [&] {
         ImGui::SetCursorScreenPos(ImVec2(276, 132));
         ImGui::BeginGroup();
@@ -89,7 +101,16 @@ void BM_MenuFrame_StockMenuItems(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
     state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
+
+void BM_MenuFrame_StockMenuItems(benchmark::State& state) {
+    stock_menu_frames(state, true);
+}
 BENCHMARK(BM_MenuFrame_StockMenuItems)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuBuild_StockMenuItems(benchmark::State& state) {
+    stock_menu_frames(state, false);
+}
+BENCHMARK(BM_MenuBuild_StockMenuItems)->Unit(benchmark::kMicrosecond);
 
 void BM_PaletteQuery_Registry(benchmark::State& state) {
     const ui::AppState app = editor();

@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 #include "engine/file_access.h"
 #include "ui/background_saves.h"
+#include "ui/path_dialog.h"
 #include "ui/right/save_messages.h"
 
 namespace brendosta::ui {
@@ -79,8 +80,10 @@ void poll_pending_dialog(AppState& app) {
     if (!app.pending_dialog || !app.pending_dialog->handle) return;
     std::optional<std::vector<std::string>> answer = app.pending_dialog->handle->poll();
     if (!answer) {
-        // Still open: look again shortly, without waiting for it.
-        if (app.toolkit) app.toolkit->request_repaint_after(app.pending_dialog->window, 0.1);
+        // Still open: look again shortly, without waiting for it. A dialog the interface draws answers
+        // in a frame of its own, which asks for the next one itself.
+        if (app.toolkit && !pending_in_app_dialog(app))
+            app.toolkit->request_repaint_after(app.pending_dialog->window, 0.1);
         return;
     }
     PendingDialog done = std::move(*app.pending_dialog);
@@ -91,6 +94,17 @@ void poll_pending_dialog(AppState& app) {
 
 void install_file_dialog_hooks(AppState& app) {
     app.request_hooks["dialog.saveAs"] = [](AppState& a, const json::Json&) { show_save_as_dialog(a); };
+    // The File menu's own entries and their shortcuts.
+    app.request_hooks["file.open"] = [](AppState& a, const json::Json&) { show_open_dialog(a); };
+    app.request_hooks["file.save"] = [](AppState& a, const json::Json&) { save_current_file(a); };
+    app.request_hooks["file.saveAs"] = [](AppState& a, const json::Json&) { show_save_as_dialog(a); };
+    app.request_hooks["file.import"] = [](AppState& a, const json::Json& p) {
+        auto it = p.is_object() ? p.find("place") : p.end();
+        show_import_dialog(a, p.is_object() && it != p.end() && it->is_boolean() && it->get<bool>());
+    };
+    app.request_hooks["file.placeImage"] = [](AppState& a, const json::Json&) {
+        show_import_dialog(a, true);
+    };
     app.request_hooks["dialog.file"] = [](AppState& a, const json::Json& p) {
         if (!p.is_object()) return;
         auto text = [&](std::string_view key) {

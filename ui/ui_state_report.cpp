@@ -14,6 +14,7 @@
 #include "ui/panels/live/live_state_report.h"
 #include "ui/panels/live/online_files.h"
 #include "ui/panels/versions/branch_review.h"
+#include "ui/path_dialog.h"
 #include "ui/proto/player/player_report.h"
 #include "ui/tabs.h"
 
@@ -99,6 +100,7 @@ json::Json ui_state_snapshot(const AppState& app) {
                          {"split", json::json_f64(app.dev.compare->split)}}
             : json::Json(nullptr);
     out["devFocus"] = dev_focus_json(active);
+    out["fileDialog"] = path_dialog_report(pending_in_app_dialog(app));
     out["focus"] = json::Json{{"keyboard", ui.focus_by_keyboard}, {"region", ui.focus_region}};
     out["framesDrawn"] = json::json_uint(ui.frames_drawn);
     out["homeRecents"] =

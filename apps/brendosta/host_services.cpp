@@ -14,6 +14,7 @@
 #include "render/codecs/image_encoders.h"
 #include "ui-support/native_window.h"
 #include "ui-support/x11_clipboard.h"
+#include "ui/path_dialog.h"
 
 namespace brendosta::app {
 namespace {
@@ -25,21 +26,53 @@ constexpr std::chrono::milliseconds kClipboardWait{2000};
 constexpr std::string_view kZenitySeparator = "\x1f";
 constexpr std::uint32_t kGamepadButtonBits = 0x1FFFFu;  // the 17 buttons the player names
 
-class ProgramDialog final : public ui::PendingPaths {
+class ProgramDialog final : public ui::PendingPaths, public ui::DrawnDialogSource {
   public:
     struct Shared {
         std::mutex mutex;
         std::optional<std::vector<std::string>> answer;
+        bool in_app = false;  // the host had no dialog: the interface draws its own
     };
-    explicit ProgramDialog(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    using Fallback = std::function<ui::DialogHandle()>;
+    explicit ProgramDialog(std::shared_ptr<Shared> shared, Fallback fallback = {})
+        : shared_(std::move(shared)), fallback_(std::move(fallback)) {}
     std::optional<std::vector<std::string>> poll() override {
+        if (ui::PendingPaths* own = own_dialog()) return own->poll();
         std::lock_guard lock(shared_->mutex);
         return shared_->answer;
     }
+    ui::PathDialog* in_app_dialog() override {
+        auto* own = dynamic_cast<ui::DrawnDialogSource*>(own_dialog());
+        return own ? own->in_app_dialog() : nullptr;
+    }
 
   private:
+    // Made on the UI thread, the first time it is asked for after the worker gave up.
+    ui::PendingPaths* own_dialog() {
+        if (!own_ && fallback_) {
+            std::lock_guard lock(shared_->mutex);
+            if (shared_->in_app) own_ = fallback_();
+        }
+        return own_.get();
+    }
     std::shared_ptr<Shared> shared_;
+    Fallback fallback_;
+    ui::DialogHandle own_;
 };
+
+ui::DialogKind in_app_kind(HostDialog kind) {
+    switch (kind) {
+        case HostDialog::open:
+            return ui::DialogKind::open_one;
+        case HostDialog::open_many:
+            return ui::DialogKind::open_many;
+        case HostDialog::save:
+            return ui::DialogKind::save;
+        case HostDialog::folder:
+            break;
+    }
+    return ui::DialogKind::folder;
+}
 
 void run_detached(std::string_view name, std::function<void()> body) {
     try {
@@ -154,6 +187,7 @@ HostPrograms find_host_programs(const platform::EnvLookup& env) {
     p.xdg_open = platform::find_program("xdg-open", env);
     // The portal lives on the session bus; without one it is not asked.
     p.use_portal = env("DBUS_SESSION_BUS_ADDRESS").has_value() || env("XDG_RUNTIME_DIR").has_value();
+    p.home = env("HOME").value_or("");
     return p;
 }
 
@@ -173,9 +207,26 @@ void reveal_in_folder(const HostPrograms& programs, const std::string& path) {
     });
 }
 
+ui::DialogHandle start_in_app_dialog(const HostPrograms& programs, HostDialog kind, std::string title,
+                                     std::string default_name, const std::vector<std::string>& extensions) {
+    std::vector<ui::PathFilter> filters;
+    for (DialogFilter& f : dialog_filters(kind, extensions))
+        filters.push_back(ui::PathFilter{std::move(f.label), std::move(f.extensions)});
+    const std::string start = programs.last_folder ? *programs.last_folder : std::string();
+    return std::make_shared<ui::InAppPathDialog>(
+        ui::open_path_dialog(in_app_kind(kind), std::move(title), std::move(default_name), std::move(filters),
+                             start, programs.home),
+        programs.last_folder);
+}
+
 ui::DialogHandle start_host_dialog(const HostPrograms& programs, HostDialog kind, std::string title,
                                    std::string default_name, std::vector<std::string> extensions) {
+    if (!programs.use_portal && !programs.zenity)
+        return start_in_app_dialog(programs, kind, std::move(title), std::move(default_name), extensions);
     auto shared = std::make_shared<ProgramDialog::Shared>();
+    ProgramDialog::Fallback fallback = [programs, kind, title, default_name, extensions] {
+        return start_in_app_dialog(programs, kind, title, default_name, extensions);
+    };
     run_detached("brendosta-dialog", [shared, programs, kind, title = std::move(title),
                                       default_name = std::move(default_name),
                                       extensions = std::move(extensions)] {
@@ -188,7 +239,7 @@ ui::DialogHandle start_host_dialog(const HostPrograms& programs, HostDialog kind
             dialog.filters.push_back(platform::PortalFilter{f.label, f.extensions});
         tl::expected<std::vector<std::string>, std::string> chosen =
             tl::unexpected(std::string("no session bus"));
-        if (programs.use_portal) chosen = platform::portal_file_dialog(dialog);
+        if (programs.use_portal) chosen = platform::portal_file_dialog(dialog, programs.portal_bus);
         if (chosen) {
             paths = std::move(*chosen);
         } else if (programs.zenity) {
@@ -197,13 +248,17 @@ ui::DialogHandle start_host_dialog(const HostPrograms& programs, HostDialog kind
             // Cancelled (status 1) or failed: no path.
             if (ran && ran->exit_status == 0) paths = zenity_paths(ran->output);
         } else {
-            base::log(kServicesTarget, base::LogLevel::Warn,
-                      fmt::format("file dialog: {}; zenity is not installed", chosen.error()));
+            base::log(kServicesTarget, base::LogLevel::Info,
+                      fmt::format("file dialog: {}; zenity is not installed: the editor draws its own",
+                                  chosen.error()));
+            std::lock_guard lock(shared->mutex);
+            shared->in_app = true;
+            return;
         }
         std::lock_guard lock(shared->mutex);
         shared->answer = std::move(paths);
     });
-    return std::make_shared<ProgramDialog>(shared);
+    return std::make_shared<ProgramDialog>(shared, std::move(fallback));
 }
 
 void install_host_services(ui::PlatformServices& services, const HostPrograms& programs) {

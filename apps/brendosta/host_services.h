@@ -38,12 +38,20 @@ std::vector<std::string> zenity_paths(std::string_view output);
 
 struct HostPrograms {
     std::optional<std::string> zenity, xdg_open;
-    bool use_portal = false;  // a session bus is known: the desktop's portal is asked first
+    bool use_portal = false;                // a session bus is known: the desktop's portal is asked first
+    std::optional<std::string> portal_bus;  // the portal's bus address; none: the environment's
+    // For the editor's own dialog: the home folder, and the folder the last such dialog ended in.
+    std::string home;
+    std::shared_ptr<std::string> last_folder = std::make_shared<std::string>();
 };
 
 // A dialog run by a program on a thread of its own; its answer is polled.
 ui::DialogHandle start_program_dialog(std::string program, std::vector<std::string> args);
-// A file dialog on a thread of its own: the desktop's portal, else zenity, else no answer but a log record.
+// The editor's own file dialog, drawn by the interface; it starts where the last one ended, else at home.
+ui::DialogHandle start_in_app_dialog(const HostPrograms& programs, HostDialog kind, std::string title,
+                                     std::string default_name, const std::vector<std::string>& extensions);
+// A file dialog on a thread of its own: the desktop's portal, else zenity, else the editor's own dialog
+// (at once when neither can be had).
 ui::DialogHandle start_host_dialog(const HostPrograms& programs, HostDialog kind, std::string title,
                                    std::string default_name, std::vector<std::string> extensions);
 

@@ -14,6 +14,7 @@
 #include "ui/dialogs/edit_dialogs.h"
 #include "ui/dialogs/missing_fonts.h"
 #include "ui/dialogs/notices.h"
+#include "ui/dialogs/path_dialog_window.h"
 #include "ui/dialogs/preferences.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
@@ -51,13 +52,13 @@ constexpr std::array<HostWindow, kHostWindowCount> kOrder = {
     HostWindow::export_dialog,     HostWindow::color_profile,
     HostWindow::plugins,           HostWindow::join_live_session,
     HostWindow::publish_to_server, HostWindow::online_file_windows,
-    HostWindow::unsaved_changes};
+    HostWindow::unsaved_changes,   HostWindow::file_dialog};
 
 constexpr std::array<std::string_view, kHostWindowCount> kNames = {
-    "pendingOpens",    "importReport",    "missingFonts", "about",         "preferences",
-    "shortcuts",       "findReplace",     "renameLayers", "commandPrompt", "localVariables",
-    "compareChanges",  "reviewAndMerge",  "export",       "colorProfile",  "plugins",
-    "joinLiveSession", "publishToServer", "onlineFile",   "unsavedChanges"};
+    "pendingOpens",    "importReport",    "missingFonts", "about",          "preferences",
+    "shortcuts",       "findReplace",     "renameLayers", "commandPrompt",  "localVariables",
+    "compareChanges",  "reviewAndMerge",  "export",       "colorProfile",   "plugins",
+    "joinLiveSession", "publishToServer", "onlineFile",   "unsavedChanges", "fileDialog"};
 
 constexpr float kImportReportWidth = 420;
 constexpr float kNotesMaxHeight = 260;
@@ -286,6 +287,7 @@ HostWindowKind host_window_kind(HostWindow w) {
         case HostWindow::publish_to_server:
         case HostWindow::online_file_windows:
         case HostWindow::unsaved_changes:
+        case HostWindow::file_dialog:
             return modal;
     }
     return modal;
@@ -333,6 +335,8 @@ bool host_window_open(const AppState& app, HostWindow w) {
             return app.live_share.online_remove_dialog || app.live_share.online_rename_dialog;
         case HostWindow::unsaved_changes:
             return unsaved_question_up(app);
+        case HostWindow::file_dialog:
+            return pending_in_app_dialog(app) != nullptr;
     }
     return false;
 }
@@ -444,10 +448,17 @@ ui_support::Rect more_info_rect(ui_support::Rect screen) {
     return {x, y, x + w, y + h};
 }
 
-void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& context) {
+void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContext& context) {
     const DialogRunner run = context.run ? context.run : default_dialog_runner();
     const std::function<bool()> fonts_indexed =
         context.fonts_indexed ? context.fonts_indexed : [] { return text::system_fonts_ready(); };
+    // The file dialog drawn here stands above every other window: they are drawn under it without the
+    // frame's input, and it takes Escape itself.
+    static const ui_support::FrameInput kNoInput{};
+    const bool file_dialog_up = pending_in_app_dialog(app) != nullptr;
+    ui_support::Ui quiet(frame_ui.painter(), frame_ui.galleys(), frame_ui.memory(), frame_ui.tokens(),
+                         kNoInput, frame_ui.ppp(), frame_ui.now());
+    ui_support::Ui& ui = file_dialog_up ? quiet : frame_ui;
     bool escape = ui.any_key_pressed("Escape");
     // One press closes one window, before the windows draw: the one first in the Escape order.
     // In a field bound to a dialog's state, Escape first leaves the field; the next one closes the dialog.
@@ -652,6 +663,7 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
             case HostWindow::plugins:
                 show_plugin_windows(app, ui);
                 break;
+            case HostWindow::file_dialog:  // drawn last, over More info too
             default:
                 break;
         }
@@ -680,6 +692,17 @@ void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& con
         const bool keep = open && !close && app.more_info_open;
         app.more_info_open = keep;
         ui.memory().set(more_info_open_id(), keep);
+    }
+    if (PathDialog* d = pending_in_app_dialog(app)) {
+        // Over another dialog it dims that one too.
+        const bool over_another = app.more_info_open || std::ranges::any_of(kOrder, [&](HostWindow w) {
+                                      return w != HostWindow::file_dialog && host_window_kind(w).dims_frame &&
+                                             host_window_open(app, w);
+                                  });
+        if (over_another) frame_ui.painter().fill_rect(frame_ui.screen(), {0, 0, 0, 60}, 0);
+        path_dialog_window(frame_ui, *d);
+        // The answer is handed over in the next frame: it follows at once.
+        if (d->answer && app.toolkit) app.toolkit->request_repaint(app.current_window);
     }
 }
 

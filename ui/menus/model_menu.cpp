@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <system_error>
+
+#include <fmt/format.h>
 
 #include "engine/cmd/view/toggles_panels.h"
 #include "engine/keys/key_bindings.h"
@@ -11,6 +14,7 @@
 #include "engine/menu_model.h"
 #include "engine/registry.h"
 #include "ui/i18n/lookup.h"
+#include "ui/interface_language.h"
 #include "ui/palette_lookup.h"
 #include "ui/widgets/translate.h"
 
@@ -76,7 +80,11 @@ std::string menu_shortcut_text(std::string_view id) {
     return chord ? engine::format_shortcut(*chord, kNonMac) : std::string();
 }
 
-std::vector<ModelMenuRow> model_menu_rows(const MenuContext& context, std::string_view path) {
+namespace {
+
+// The rows of a menu as the model and the language make them: everything but their enabled and checked
+// states.
+std::vector<ModelMenuRow> fixed_menu_rows(std::string_view path) {
     std::vector<ModelMenuRow> out;
     std::vector<std::string_view> submenus_drawn;
     bool after_separator = true;
@@ -107,8 +115,6 @@ std::vector<ModelMenuRow> model_menu_rows(const MenuContext& context, std::strin
             r.english = std::string(row.label);
             r.command = std::string(row.command);
             r.shortcut = menu_shortcut_text(row.command);
-            r.enabled = menu_command_enabled(context, row.command);
-            r.checked = context.session && menu_command_checked(*context.session, row.command);
             out.push_back(std::move(r));
             continue;
         }
@@ -128,6 +134,24 @@ std::vector<ModelMenuRow> model_menu_rows(const MenuContext& context, std::strin
                                        false,
                                        std::string(path) + "/" + std::string(name)});
         }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<ModelMenuRow> model_menu_rows(const MenuContext& context, std::string_view path) {
+    // A menu open for a while is built every frame: the model walk, the labels and the shortcuts are
+    // kept per menu and language; only the states are asked again.
+    thread_local std::map<std::string, std::vector<ModelMenuRow>, std::less<>> kept;
+    std::string key = fmt::format("{}|{}", current_language_code(), path);
+    auto it = kept.find(key);
+    if (it == kept.end()) it = kept.emplace(std::move(key), fixed_menu_rows(path)).first;
+    std::vector<ModelMenuRow> out = it->second;
+    for (ModelMenuRow& r : out) {
+        if (r.kind != ModelMenuRow::Kind::item) continue;
+        r.enabled = menu_command_enabled(context, r.command);
+        r.checked = context.session && menu_command_checked(*context.session, r.command);
     }
     return out;
 }

@@ -53,7 +53,7 @@ struct GlFrame::State {
                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
     }
 
-    ui_support::CapturedFrame finish(bool read) {
+    ui_support::CapturedFrame finish(bool read, bool submit) {
         ImGui::End();
         ImGui::PopStyleVar(2);
         ImGui::Render();
@@ -62,6 +62,7 @@ struct GlFrame::State {
         commands = 0;
         for (int i = 0; i < ImGui::GetDrawData()->CmdListsCount; ++i)
             commands += static_cast<std::size_t>(ImGui::GetDrawData()->CmdLists[i]->CmdBuffer.Size);
+        if (!submit) return {};
         glViewport(0, 0, width, height);
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -121,7 +122,7 @@ ui_support::CapturedFrame GlFrame::frame(float ppp, const std::function<void(ui_
                           state_->input, ppp, state_->now);
         body(ui);
     }
-    ui_support::CapturedFrame out = state_->finish(read);
+    ui_support::CapturedFrame out = state_->finish(read, submit);
     ImGui::SetCurrentContext(previous);
     return out;
 }
@@ -130,7 +131,7 @@ void GlFrame::stock_frame(float ppp, const std::function<void()>& body) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     state_->begin(ppp);
     body();
-    state_->finish(false);
+    state_->finish(false, submit);
     ImGui::SetCurrentContext(previous);
 }
 

@@ -37,6 +37,9 @@ class GlFrame {
 
     ui_support::WidgetMemory memory;
     std::optional<ui_support::ThemeTokens> tokens;  // none: the light palette
+    // False: frames build their draw lists but send nothing to GL (what the interface's code costs,
+    // without the rasteriser's share).
+    bool submit = true;
 
   private:
     struct State;

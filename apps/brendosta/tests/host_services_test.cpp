@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "render/codecs/image_encoders.h"
+#include "ui/path_dialog.h"
 
 namespace brendosta::app {
 namespace {
@@ -91,6 +92,60 @@ TEST(HostServices, AProgramDialogAnswersOffTheCallersThread) {
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->empty());
     fs::remove_all(dir);
+}
+
+ui::PathDialog* drawn(const ui::DialogHandle& h) {
+    auto* source = dynamic_cast<ui::DrawnDialogSource*>(h.get());
+    return source ? source->in_app_dialog() : nullptr;
+}
+
+// Without a portal and without zenity the editor draws its own dialog, with the same types, at home first
+// and then where the last one ended.
+TEST(HostServices, WithoutPortalOrZenityTheEditorsOwnDialogOpens) {
+    const fs::path home = fs::temp_directory_path() / ("pelto-home-" + std::to_string(::getpid()));
+    fs::create_directories(home / "Designs");
+    HostPrograms programs;
+    programs.home = home.string();
+    ui::DialogHandle h =
+        start_host_dialog(programs, HostDialog::save, "Save as", "Plan.pelto", {"pelto", "fig"});
+    ui::PathDialog* d = drawn(h);
+    ASSERT_NE(d, nullptr) << "at once: nothing to wait for";
+    EXPECT_EQ(d->kind, ui::DialogKind::save);
+    EXPECT_EQ(d->title, "Save as");
+    EXPECT_EQ(d->name, "Plan.pelto");
+    EXPECT_EQ(d->folder, home.string());
+    EXPECT_EQ(d->filters,
+              (std::vector<ui::PathFilter>{{"Pelto (.pelto)", {"pelto"}}, {".fig (experimental)", {"fig"}}}));
+    EXPECT_FALSE(h->poll());
+    ui::activate_entry(*d, 0);
+    ui::cancel_path_dialog(*d);
+    EXPECT_EQ(h->poll(), Strings{});
+    EXPECT_EQ(drawn(h), nullptr);
+
+    h = start_host_dialog(programs, HostDialog::open_many, "Open", {}, {"pelto"});
+    ASSERT_NE(drawn(h), nullptr);
+    EXPECT_EQ(drawn(h)->folder, (home / "Designs").string()) << "where the last dialog ended";
+    EXPECT_EQ(drawn(h)->kind, ui::DialogKind::open_many);
+    fs::remove_all(home);
+}
+
+// A portal that cannot be reached and no zenity: the worker gives up and the editor's dialog takes over.
+TEST(HostServices, APortalThatFailsFallsBackToTheEditorsOwnDialog) {
+    HostPrograms programs;
+    programs.use_portal = true;
+    programs.portal_bus = "unix:path=/nonexistent/pelto-bus";
+    programs.home = "/";
+    ui::DialogHandle h = start_host_dialog(programs, HostDialog::folder, "Export", {}, {});
+    ui::PathDialog* d = nullptr;
+    for (int i = 0; i < 500 && !d; ++i) {
+        d = drawn(h);
+        if (!d) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->kind, ui::DialogKind::folder);
+    EXPECT_FALSE(h->poll());
+    ui::confirm_path_dialog(*d);
+    EXPECT_EQ(h->poll(), Strings{"/"});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "model/tree.h"
 #include "render/codecs/image_encoders.h"
 #include "ui/dialogs/host.h"
+#include "ui/dialogs/path_dialog_window.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta::ui {
@@ -85,6 +86,16 @@ TEST(DialogScreens, EachDialogInLightAndDark) {
                                       "\u201d: the progressive blur was left out of the imported copy.");
              r.warning_count = 612;
              a.import_report = std::pair{r, a.session.tabs[0].id};
+         }},
+        {"file_dialog", ui_support::key_id("path_dialog_window"), kPathDialogWidth,
+         [](AppState& a) {
+             a.pending_dialog = PendingDialog{};
+             a.pending_dialog->handle = std::make_shared<InAppPathDialog>(open_path_dialog(
+                 DialogKind::save, "Save as", "Plan.pelto",
+                 {{"Pelto (.pelto)", {"pelto"}}, {".fig (experimental)", {"fig"}}},
+                 std::filesystem::weakly_canonical(std::string(PELTO_TEST_DATA) + "/../../../examples")
+                     .string(),
+                 "/"));
          }},
     };
     for (bool dark : {false, true}) {

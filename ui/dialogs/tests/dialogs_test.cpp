@@ -15,6 +15,7 @@
 #include "ui/dialogs/preferences.h"
 #include "ui/file_dialog_results.h"
 #include "ui/import_report.h"
+#include "ui/path_dialog.h"
 #include "ui/pending_open.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/ui_requests.h"
@@ -113,13 +114,14 @@ TEST(DialogHost, EscapeClosesOneWindowInItsOrderAndNothingWhileTyping) {
     EXPECT_EQ(escape_window(app), EscapeWindow::color_profile);
 }
 
-TEST(DialogHost, OrderOfDrawingHasNineteenWindowsEndingWithTheUnsavedQuestion) {
+TEST(DialogHost, OrderOfDrawingHasTwentyWindowsEndingWithTheUnsavedQuestionAndTheFileDialog) {
     const auto order = host_window_order();
-    ASSERT_EQ(order.size(), 19u);
+    ASSERT_EQ(order.size(), 20u);
     EXPECT_EQ(order.front(), HostWindow::pending_opens);
     EXPECT_EQ(order[3], HostWindow::about);
     EXPECT_EQ(order[6], HostWindow::find_replace);
-    EXPECT_EQ(order.back(), HostWindow::unsaved_changes);
+    EXPECT_EQ(order[18], HostWindow::unsaved_changes);
+    EXPECT_EQ(order.back(), HostWindow::file_dialog);
 }
 
 // What each window does to the rest of the frame: the modal dialogs take the input and dim it, the
@@ -162,6 +164,21 @@ TEST(DialogHost, EachWindowBlocksAndDimsByItsKind) {
         {"rename online file",
          [](AppState& a) { a.live_share.online_rename_dialog = LiveRenameOnlineFile{}; }, true, true},
         {"unsaved question", [](AppState& a) { a.close_flow.state = CloseState::asking; }, true, true},
+        {"file dialog drawn here",
+         [](AppState& a) {
+             a.pending_dialog = PendingDialog{};
+             a.pending_dialog->handle = std::make_shared<InAppPathDialog>(PathDialog{});
+         },
+         true, true},
+        {"the host's own file dialog",
+         [](AppState& a) {
+             struct Host final : PendingPaths {
+                 std::optional<std::vector<std::string>> poll() override { return std::nullopt; }
+             };
+             a.pending_dialog = PendingDialog{};
+             a.pending_dialog->handle = std::make_shared<Host>();
+         },
+         false, false},
     };
     {
         const AppState closed = app_with_document();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ui/interface_language.h"
 #include "ui/menus/tests/menus_fixture.h"
 
 namespace brendosta::ui {
@@ -81,6 +82,21 @@ TEST(ModelMenu, ChecksOnlyRememberedTogglesOfAnOpenDocument) {
     const bool before = rulers();
     ASSERT_TRUE(engine::execute_command(e.app.session, "view.rulers", json::Json::object()));
     EXPECT_NE(rulers(), before);
+}
+
+// The rows are kept between frames: a change of language still shows at once.
+TEST(ModelMenu, LabelsFollowTheLanguageBetweenCalls) {
+    Editor e;
+    auto union_label = [&] {
+        for (const ModelMenuRow& r : rows_of(e, "Object/Boolean groups"))
+            if (r.command == "bool.union") return r.label;
+        return std::string("no union row");
+    };
+    EXPECT_EQ(union_label(), "Union");
+    set_language("de", std::nullopt);
+    EXPECT_EQ(union_label(), "Vereinigen");
+    set_language("en", std::nullopt);
+    EXPECT_EQ(union_label(), "Union");
 }
 
 TEST(ModelMenu, EnabledRowsAreEngineOrInterfaceCommands) {

@@ -1,0 +1,79 @@
+// The editor's own file dialog in the real window: with no portal on the bus and no zenity, File ›
+// Open shows it over the frame, and keys queued like the system's choose and open a file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "apps/brendosta/tests/gui/editor_process.h"
+#include "json/value.h"
+
+namespace brendosta::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+json::Json file_dialog(Connection& c) {
+    return c.call("ui.inspect", json::Json::object())["result"]["fileDialog"];
+}
+
+TEST(FileDialogWindow, WithoutAHostDialogTheEditorsOwnOpensAFileByTheKeys) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (fs::exists("/usr/bin/zenity")) GTEST_SKIP() << "zenity is installed: it would answer";
+    const fs::path home = fs::temp_directory_path() / ("pelto-dialog-home-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home / "Drafts");
+    fs::copy_file(std::string(PELTO_EXAMPLES) + "/sample.pelto", home / "Plan.pelto");
+    std::ofstream(home / "notes.txt") << "not a design";
+    // The tests' session bus is an address nobody listens on: the portal fails at once.
+    auto started = start_controlled_editor("", {{"HOME", home.string()}});
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+
+    ASSERT_EQ(c->call("ui.key", json::Json{{"key", "O"}, {"ctrl", true}})["ok"], true);
+    json::Json d;
+    for (int i = 0; i < 100 && d.is_null(); ++i) {
+        d = file_dialog(*c);
+        if (d.is_null()) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(d.is_null()) << editor->stderr_text();
+    EXPECT_EQ(d["kind"], "openMany");
+    EXPECT_EQ(d["title"], "Open");
+    EXPECT_EQ(d["folder"], home.string());
+    EXPECT_EQ(d["entries"], 2u) << "the folder and the design, not the text file";
+    if (const char* dir = std::getenv("PELTO_DIALOG_SHOTS")) {
+        json::Json shot = c->call("ui.screenshot", json::Json::object());
+        if (auto png = base::base64_decode(shot["result"]["data"].get<std::string>()))
+            std::ofstream(fs::path(dir) / "file_dialog_window.png", std::ios::binary) << *png;
+    }
+
+    auto keys = [&](std::initializer_list<const char*> names) {
+        json::Json list = json::Json::array();
+        for (const char* n : names)
+            list.push_back(json::Json{{"key", n}});
+        json::Json queued = c->call("ui.input", json::Json{{"events", list}});
+        ASSERT_EQ(queued["ok"], true) << queued.dump();
+    };
+    keys({"Down", "Down"});
+    EXPECT_EQ(file_dialog(*c)["selected"], "Plan.pelto");
+    keys({"Enter"});
+    json::Json files;
+    for (int i = 0; i < 100; ++i) {
+        files = c->call("window.list", json::Json::object())["result"][0]["files"];
+        if (files.size() == 1) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(files.size(), 1u) << files.dump() << editor->stderr_text();
+    EXPECT_TRUE(file_dialog(*c).is_null());
+
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+    fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace brendosta::app
