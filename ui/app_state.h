@@ -355,6 +355,8 @@ struct AppState {
     std::shared_ptr<PlayerState> preview_player;
     // The presentation's player, while presenting.
     std::shared_ptr<PlayerState> presenter;
+    // A presentation put aside while Home or a file is looked at; the title bar's Present tab resumes it.
+    std::shared_ptr<PlayerState> stashed_presenter;
     std::optional<CommentDraft> comment_draft;
     // The open thread, its reply and edit, mention suggestions and the pin drag (ui/panels/comments).
     CommentUiState comments;
