@@ -213,6 +213,7 @@ struct WindowRecord {
     std::uint64_t id = 0;
     std::vector<std::uint64_t> documents;  // tab ids the window shows
     std::optional<std::uint64_t> active_document;
+    std::uint64_t viewport = 0;  // the toolkit's window showing it; 0 until one is made
 };
 
 // The Rename layers dialog while it is open: the layers in layer order and the dialog's fields, sent as

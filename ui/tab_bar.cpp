@@ -88,6 +88,31 @@ void drop_presentation_without_file(AppState& app) {
     app.stashed_presenter.reset();
 }
 
+std::vector<std::uint64_t> new_tabs_for_window(std::span<const engine::DocumentTab> tabs, std::uint64_t mark,
+                                               const WindowRecord& window,
+                                               std::span<const WindowRecord> windows) {
+    const auto lists = [](const WindowRecord& w, std::uint64_t id) {
+        return std::find(w.documents.begin(), w.documents.end(), id) != w.documents.end();
+    };
+    std::vector<std::uint64_t> out;
+    for (const engine::DocumentTab& tab : tabs) {
+        if (tab.id <= mark || lists(window, tab.id)) continue;
+        // The first other window listing the tab decides: one not on screen yet gives it up.
+        const auto holder = std::find_if(windows.begin(), windows.end(), [&](const WindowRecord& w) {
+            return w.id != window.id && lists(w, tab.id);
+        });
+        if (holder == windows.end() || holder->viewport == 0) out.push_back(tab.id);
+    }
+    return out;
+}
+
+std::uint64_t newest_tab_id(const AppState& app) {
+    std::uint64_t newest = 0;
+    for (const engine::DocumentTab& tab : app.session.tabs)
+        newest = std::max(newest, tab.id);
+    return newest;
+}
+
 std::vector<std::size_t> window_tab_indices(const AppState& app) {
     const WindowRecord* record = nullptr;
     for (const WindowRecord& w : app.windows)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace brendosta::ui {
 
 struct AppState;
+struct WindowRecord;
 
 struct TabBarContext {
     WindowChrome chrome = WindowChrome::native;
@@ -55,6 +57,15 @@ void put_presentation_aside(AppState& app);
 void resume_presentation(AppState& app);
 // Both presentations end once no tab shows their file.
 void drop_presentation_without_file(AppState& app);
+
+// The files a window takes over after a control request ran in it: the tabs newer than `mark` (the
+// highest tab id when the request began) that the window doesn't list and that no other window with a
+// toolkit window of its own shows, in tab order.
+std::vector<std::uint64_t> new_tabs_for_window(std::span<const engine::DocumentTab> tabs, std::uint64_t mark,
+                                               const WindowRecord& window,
+                                               std::span<const WindowRecord> windows);
+// The highest tab id open, the mark of a request about to run.
+std::uint64_t newest_tab_id(const AppState& app);
 
 // The session's tab indices this window shows, in tab order.
 std::vector<std::size_t> window_tab_indices(const AppState& app);

@@ -317,5 +317,36 @@ TEST(PresentTab, ItsCloseAreaOrClosingItsFileEndsThePresentation) {
     EXPECT_FALSE(gone.app.stashed_presenter);
 }
 
+// Which new files a window takes after a control request ran in it.
+TEST(WindowTabFilter, OnlyFilesNewerThanTheMarkThatNoOtherShownWindowHolds) {
+    const auto tabs_with = [](std::vector<std::uint64_t> ids) {
+        std::vector<engine::DocumentTab> out;
+        for (std::uint64_t id : ids) {
+            engine::DocumentTab tab = engine::new_tab_from_document(model::new_document("File"));
+            tab.id = id;
+            out.push_back(std::move(tab));
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::uint64_t mark;
+        std::vector<WindowRecord> windows;  // the first is the window the request ran in
+        std::vector<std::uint64_t> taken;
+    };
+    const std::vector<engine::DocumentTab> tabs = tabs_with({3, 7, 5, 9});
+    for (const Case& c : std::vector<Case>{
+             {"no other window: every newer file, in tab order", 4, {{1, {}, {}, 11}}, {7, 5, 9}},
+             {"nothing opened", 9, {{1, {}, {}, 11}}, {}},
+             {"held by a window on screen", 4, {{1, {}, {}, 11}, {2, {7}, {}, 12}}, {5, 9}},
+             {"held by a window not made yet", 4, {{1, {}, {}, 11}, {2, {7}, {}, 0}}, {7, 5, 9}},
+             {"the first holder decides", 4, {{1, {}, {}, 11}, {2, {9}, {}, 0}, {3, {9}, {}, 13}}, {7, 5, 9}},
+             {"already the window's", 4, {{1, {5}, {}, 11}}, {7, 9}},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(new_tabs_for_window(tabs, c.mark, c.windows[0], c.windows), c.taken);
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui
