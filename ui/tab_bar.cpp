@@ -398,10 +398,9 @@ void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarCo
         run_ui_command(
             app, "file.moveTab",
             json::Json{{"from", json::json_uint(r.drop->first)}, {"to", json::json_uint(r.drop->second)}});
-    if (r.close) {
-        run_ui_command(app, "file.close", json::Json{{"index", json::json_uint(*r.close)}});
-        drop_presentation_without_file(app);
-    }
+    if (r.close) run_ui_command(app, "file.close", json::Json{{"index", json::json_uint(*r.close)}});
+    // However its file was closed (here, a shortcut, the menu), the Present tab goes with it.
+    drop_presentation_without_file(app);
     if (r.home) {
         put_presentation_aside(app);
         app.home_shown = true;

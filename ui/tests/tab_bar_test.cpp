@@ -307,6 +307,18 @@ TEST(PresentTab, ItsCloseAreaOrClosingItsFileEndsThePresentation) {
     ASSERT_EQ(aside.app.session.tabs.size(), 0u);
     EXPECT_FALSE(aside.app.stashed_presenter);
 
+    // Closed by a command (a shortcut, the menu): the next frame's bar drops the presentation with it.
+    PresentFixture command;
+    put_presentation_aside(command.app);
+    ASSERT_TRUE(run_ui_command(command.app, "file.close", json::Json{{"index", 1}}));
+    command.frame();
+    run_tab_bar_requests(command.app, command.last, command.context);
+    EXPECT_TRUE(command.app.stashed_presenter) << "its file is still open";
+    ASSERT_TRUE(run_ui_command(command.app, "file.close", json::Json{{"index", 0}}));
+    command.frame();
+    run_tab_bar_requests(command.app, command.last, command.context);
+    EXPECT_FALSE(command.app.stashed_presenter);
+
     // A file closed some other way: the Present tab drops what it can no longer play.
     PresentFixture gone;
     put_presentation_aside(gone.app);
