@@ -213,6 +213,7 @@ struct WindowRecord {
     std::uint64_t id = 0;
     std::vector<std::uint64_t> documents;  // tab ids the window shows
     std::optional<std::uint64_t> active_document;
+    std::uint64_t viewport = 0;  // the toolkit's window showing it; 0 until one is made
 };
 
 // The Rename layers dialog while it is open: the layers in layer order and the dialog's fields, sent as
@@ -355,6 +356,8 @@ struct AppState {
     std::shared_ptr<PlayerState> preview_player;
     // The presentation's player, while presenting.
     std::shared_ptr<PlayerState> presenter;
+    // A presentation put aside while Home or a file is looked at; the title bar's Present tab resumes it.
+    std::shared_ptr<PlayerState> stashed_presenter;
     std::optional<CommentDraft> comment_draft;
     // The open thread, its reply and edit, mention suggestions and the pin drag (ui/panels/comments).
     CommentUiState comments;

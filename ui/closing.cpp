@@ -6,6 +6,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
+#include "ui/tab_bar.h"
 #include "ui/tabs.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
@@ -145,6 +146,7 @@ void close_tab_of_window(AppState& app, std::uint64_t document) {
     const auto index = tab_index_of(app, document);
     if (!index) return;
     run_ui_command(app, "file.close", json::Json{{"index", json::json_uint(*index)}, {"force", true}});
+    drop_presentation_without_file(app);
 }
 
 void apply_unsaved_choice(AppState& app, UnsavedChoice choice) {

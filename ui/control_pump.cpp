@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "ui/tab_bar.h"
+
 namespace brendosta::ui {
 namespace {
 
@@ -14,6 +16,19 @@ bool window_open(const AppState& app, std::uint64_t id) {
 
 std::string no_window(std::uint64_t id) {
     return fmt::format("no window {}", id);
+}
+
+// A request run in a window other than the main one gives that window the files it opened.
+void answer_in_current_window(AppState& app, ControlRequest& request) {
+    const std::uint64_t mark = newest_tab_id(app);
+    answer_control_request(app, request);
+    if (app.current_window == 0) return;
+    const auto window = std::find_if(app.windows.begin(), app.windows.end(),
+                                     [&](const WindowRecord& w) { return w.id == app.current_window; });
+    if (window == app.windows.end()) return;
+    const std::vector<std::uint64_t> taken =
+        new_tabs_for_window(app.session.tabs, mark, *window, app.windows);
+    window->documents.insert(window->documents.end(), taken.begin(), taken.end());
 }
 
 }  // namespace
@@ -77,7 +92,7 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
             request.answer(std::move(queued));
             continue;
         }
-        answer_control_request(app, request);
+        answer_in_current_window(app, request);
         // A frameless request's frame may wait a little, so that the next ones are answered between frames.
         if (frameless_control_method(request.method))
             toolkit.request_repaint_after(app.current_window, kFrameAfterRequests);
@@ -119,7 +134,7 @@ void control_background_pass(AppState& app, Toolkit& toolkit) {
         // served with the window as the current one.
         const std::uint64_t previous = app.current_window;
         app.current_window = target;
-        answer_control_request(app, request);
+        answer_in_current_window(app, request);
         app.current_window = previous;
     }
 }
@@ -140,7 +155,7 @@ bool control_between_frames(AppState& app, Toolkit& toolkit) {
         if (!frameless_control_method(request.method) ||
             control_target(app, request.params) != app.current_window)
             break;
-        answer_control_request(app, request);
+        answer_in_current_window(app, request);
         answered = true;
     }
     waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(done));

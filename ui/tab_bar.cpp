@@ -10,6 +10,7 @@
 #include "ui/closing.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
+#include "ui/proto/player/player_state.h"
 #include "ui/right/design_layout.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
@@ -46,7 +47,71 @@ std::string_view document_name(const engine::DocumentTab& tab) {
     return tab.document ? std::string_view(tab.document->name) : std::string_view();
 }
 
+std::optional<std::size_t> tab_of_document(const AppState& app, std::uint64_t id) {
+    for (std::size_t i = 0; i < app.session.tabs.size(); ++i)
+        if (app.session.tabs[i].id == id) return i;
+    return std::nullopt;
+}
+
 }  // namespace
+
+bool presentation_exists(const AppState& app) {
+    return app.presenter || app.stashed_presenter;
+}
+
+std::optional<std::uint64_t> presentation_document(const AppState& app) {
+    if (app.presenter) return app.presenter->tab_id;
+    if (app.stashed_presenter) return app.stashed_presenter->tab_id;
+    return std::nullopt;
+}
+
+void put_presentation_aside(AppState& app) {
+    if (app.presenter) app.stashed_presenter = std::move(app.presenter);
+}
+
+void resume_presentation(AppState& app) {
+    if (app.presenter || !app.stashed_presenter) return;
+    const std::optional<std::size_t> index = tab_of_document(app, app.stashed_presenter->tab_id);
+    if (!index) {
+        app.stashed_presenter.reset();
+        return;
+    }
+    run_ui_command(app, "doc.switch", json::Json{{"index", json::json_uint(*index)}});
+    app.home_shown = false;
+    app.presenter = std::move(app.stashed_presenter);
+}
+
+void drop_presentation_without_file(AppState& app) {
+    const std::optional<std::uint64_t> document = presentation_document(app);
+    if (!document || tab_of_document(app, *document)) return;
+    app.presenter.reset();
+    app.stashed_presenter.reset();
+}
+
+std::vector<std::uint64_t> new_tabs_for_window(std::span<const engine::DocumentTab> tabs, std::uint64_t mark,
+                                               const WindowRecord& window,
+                                               std::span<const WindowRecord> windows) {
+    const auto lists = [](const WindowRecord& w, std::uint64_t id) {
+        return std::find(w.documents.begin(), w.documents.end(), id) != w.documents.end();
+    };
+    std::vector<std::uint64_t> out;
+    for (const engine::DocumentTab& tab : tabs) {
+        if (tab.id <= mark || lists(window, tab.id)) continue;
+        // The first other window listing the tab decides: one not on screen yet gives it up.
+        const auto holder = std::find_if(windows.begin(), windows.end(), [&](const WindowRecord& w) {
+            return w.id != window.id && lists(w, tab.id);
+        });
+        if (holder == windows.end() || holder->viewport == 0) out.push_back(tab.id);
+    }
+    return out;
+}
+
+std::uint64_t newest_tab_id(const AppState& app) {
+    std::uint64_t newest = 0;
+    for (const engine::DocumentTab& tab : app.session.tabs)
+        newest = std::max(newest, tab.id);
+    return newest;
+}
 
 std::vector<std::size_t> window_tab_indices(const AppState& app) {
     const WindowRecord* record = nullptr;
@@ -80,6 +145,7 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     in.chrome = ctx.chrome;
     in.widths = tab_widths(s, tabs);
     in.active = active_pos;
+    in.presentation = presentation_exists(app);
     const TabBarLayout layout = layout_tab_bar(in);
 
     // Window buttons.
@@ -104,7 +170,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     }
 
     // Home.
-    const bool home_selected = app.home_shown || tabs.empty();
+    const bool presenting = app.presenter != nullptr;
+    const bool home_selected = (app.home_shown || tabs.empty()) && !presenting;
     {
         const WidgetId id = ui_support::child_id(base, "home");
         const ui_support::Response h = ui.interact(id, layout.home, ui_support::Sense::click);
@@ -144,7 +211,7 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         const engine::DocumentTab& tab = s.tabs[index];
         const Rect r = layout.tabs[k];
         slots.push_back({index, r});
-        const bool active = index == s.active && !app.home_shown;
+        const bool active = index == s.active && !app.home_shown && !presenting;
         const TabLiveState live = tab_live_state(s, index);
         const bool dirty = engine::has_unsaved_changes(tab);
         const float q = tab_appear_progress(motion, tab.id, ui.now());
@@ -234,7 +301,7 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
                     const engine::DocumentTab& tab = s.tabs[i];
                     std::string label(document_name(tab));
                     if (engine::has_unsaved_changes(tab)) label += " \u2022";
-                    const bool current = i == s.active && !app.home_shown;
+                    const bool current = i == s.active && !app.home_shown && !presenting;
                     if (menu_check_item(list, ui_support::keyed_number("open_file", tab.id), current,
                                         elide_text_to_width(list, label, 11.5f, kOpenFilesWidth - 40))) {
                         req.switch_to = i;
@@ -243,6 +310,40 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
                 }
             },
             kOpenFilesMaxHeight);
+    }
+
+    // Present: back to the presentation put aside, or its end.
+    if (layout.presentation_tab) {
+        const Rect r = *layout.presentation_tab;
+        const WidgetId id = ui_support::child_id(base, "presentation_tab");
+        const WidgetId close_id = ui_support::child_id(base, "presentation_close");
+        const Rect body{r.x0, r.y0, r.x1 - kTabCloseWidth, r.y1};
+        const Rect close_area{r.x1 - kTabCloseWidth, r.y0, r.x1, r.y1};
+        const ui_support::Response p = ui.interact(id, body, ui_support::Sense::click);
+        const ui_support::Response c = ui.interact(close_id, close_area, ui_support::Sense::click);
+        record_node(
+            ui.memory(), id,
+            AccessNode{AccessRole::tab, std::string(i18n::tr_or_key("Present")), {}, {}, {}, r, presenting});
+        if (p.hovered) ui.set_tooltip(id, i18n::tr_or_key("Present"));
+        if (c.hovered) ui.set_tooltip(close_id, i18n::tr_or_key("Close preview"));
+        if (presenting)
+            painter.fill_rect(r, t[27], 0);
+        else if (p.hovered || c.hovered)
+            painter.fill_rect(r, t[10], 0);
+        paint_icon(painter, centred({r.x0 + 19, cy}, 14, 14), Icon::Play, t[8], ui.ppp());
+        const auto g = ui.text(i18n::tr_or_key("Present"), 12);
+        painter.galley(g, {r.x0 + 34, cy - g->height / 2}, t[5]);
+        if (presenting || p.hovered || c.hovered) {
+            const Rect square = centred(centre(close_area), 18, 18);
+            if (c.hovered) painter.fill_rect(square, t[11], 4);
+            paint_icon(painter, {square.x0 + 4, square.y0 + 4, square.x1 - 4, square.y1 - 4}, Icon::Close,
+                       t[9], ui.ppp());
+        }
+        if (c.clicked)
+            req.close_presentation = true;
+        else if (p.clicked)
+            req.present = true;
+        painter.line({r.x1, bar.y0 + 10}, {r.x1, bar.y1 - 10}, t[3], 1);
     }
 
     // New file and theme.
@@ -280,7 +381,14 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
 }
 
 void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarContext&) {
+    if (r.close_presentation) {
+        app.presenter.reset();
+        app.stashed_presenter.reset();
+    } else if (r.present) {
+        resume_presentation(app);
+    }
     if (r.switch_to) {
+        put_presentation_aside(app);
         run_ui_command(app, "doc.switch", json::Json{{"index", json::json_uint(*r.switch_to)}});
         app.home_shown = false;
     }
@@ -291,8 +399,14 @@ void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarCo
             app, "file.moveTab",
             json::Json{{"from", json::json_uint(r.drop->first)}, {"to", json::json_uint(r.drop->second)}});
     if (r.close) run_ui_command(app, "file.close", json::Json{{"index", json::json_uint(*r.close)}});
-    if (r.home) app.home_shown = true;
+    // However its file was closed (here, a shortcut, the menu), the Present tab goes with it.
+    drop_presentation_without_file(app);
+    if (r.home) {
+        put_presentation_aside(app);
+        app.home_shown = true;
+    }
     if (r.new_file) {
+        put_presentation_aside(app);
         run_ui_command(app, "file.new", json::Json::object());
         app.home_shown = false;
     }

@@ -113,7 +113,9 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["missingFonts"] = missing_fonts_state_json(app);
     out["online"] = online_state_report(app);
     out["pendingOpens"] = json::json_uint(app.pending_dialog ? 1 : 0);
-    out["presenter"] = app.presenter ? player_state_report(*app.presenter) : json::Json(nullptr);
+    // The presentation on show, else the one put aside behind the Present tab.
+    const PlayerState* presentation = app.presenter ? app.presenter.get() : app.stashed_presenter.get();
+    out["presenter"] = presentation ? player_state_report(*presentation) : json::Json(nullptr);
     out["presenting"] = app.presenter != nullptr;
     out["preview"] = app.preview_player ? player_state_report(*app.preview_player) : json::Json(nullptr);
     out["renderMs"] =

@@ -106,9 +106,10 @@ ImU32 im_color_premultiplied(const model::Color& c) {
     return IM_COL32(channel(c.r / c.a), channel(c.g / c.a), channel(c.b / c.a), channel(c.a));
 }
 
-bool near_edge(const ui::PanelEdge& edge, const ui_support::FrameInput& in, float height) {
+// The edges run below the title bar only: a press on a tab over an edge is the tab's.
+bool near_edge(const ui::PanelEdge& edge, const ui_support::FrameInput& in, float top, float height) {
     return in.pointer_x && in.pointer_y && std::abs(*in.pointer_x - edge.x) <= kEdgeGrabRadius &&
-           *in.pointer_y >= 0 && *in.pointer_y < height;
+           *in.pointer_y >= top && *in.pointer_y < height;
 }
 
 // A toolkit window over `r` with no frame of its own, drawn by `draw`; a hovered control's tooltip goes
@@ -163,7 +164,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
     };
     // Home takes the whole window in place of the document's panels.
     if (ui::home_showing(app)) {
-        body("home", ui::CanvasRect{0, rects.rail.min_y, rects.right.max_x, rects.rail.max_y},
+        body("home", rects.body,
              [&](ui_support::Ui& ui, ui_support::Rect area) { ui::home_screen(app, ui, area); });
         return;
     }
@@ -257,6 +258,7 @@ LayoutRects compute_layout(const ui::AppState& app, float width, float height) {
     const float rail = hidden ? 0 : ui::kLeftRailWidth;
     const float top = std::min(kTabBarHeight, std::max(height, 0.0f));
     r.tab_bar = {0, 0, width, top};
+    r.body = {0, top, width, height};
     r.rail = {0, top, rail, height};
     float left = 0, right = 0;
     if (!hidden) {
@@ -283,7 +285,7 @@ bool panel_edges_input(ui::AppState& app, LayoutState& state, const LayoutRects&
         if (!edge) continue;
         const bool this_drag = state.dragging == edge->side;
         if (!this_drag && state.dragging) continue;
-        const bool hovered = near_edge(*edge, in, height);
+        const bool hovered = near_edge(*edge, in, rects.body.min_y, height);
         std::optional<float> candidate;
         if (hovered && in.pressed[0] && in.clicks[0] >= 2) {
             candidate = static_cast<float>(ui::kDefaultPanelWidth);
@@ -628,10 +630,11 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         ui::right_panel_region(app, *memory, region_rect(rects.right));
         if (text) draw_left_side(app, rects, *text, *memory, tokens, input, ppp, now);
     }
-    if (memory && text && !app.presenter)
+    // Also while presenting: its Present tab is the presentation's, and the files' tabs put it aside.
+    if (memory && text)
         draw_tab_bar(app, rects.tab_bar, *text, *memory, tokens, input, ppp, now, window,
                      {0, 0, width, height});
-    else if (window.own_frame())  // no title bar (a presentation): only the border is the system's
+    else if (window.own_frame())  // no title bar: only the border is the system's
         window.set_frame_areas(
             ui::own_frame_areas({0, 0, width, height}, window.fills_screen().value_or(false), std::nullopt));
     app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
@@ -660,7 +663,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     if (app.presenter && !asking && text && memory) {
         ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
         ui_support::Ui ui(painter, text->galleys(), *memory, tokens, input, ppp, now);
-        ui::present_window(app, ui);
+        ui::present_window(app, ui, region_rect(rects.body));
         using Cursor = ui_support::WindowControl::Cursor;
         const ui_support::CursorKind c = ui.cursor();
         window.set_cursor(c == ui_support::CursorKind::pointing_hand ? Cursor::pointer
@@ -843,8 +846,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     for (const auto& e : {rects.left_edge, rects.right_edge}) {
         if (!e) continue;
-        if (state.dragging == e->side || (!state.dragging && near_edge(*e, in, height))) {
-            list->AddLine(ImVec2(e->x, 0), ImVec2(e->x, height), kEdgeHighlight, 2.0f);
+        if (state.dragging == e->side || (!state.dragging && near_edge(*e, in, rects.body.min_y, height))) {
+            list->AddLine(ImVec2(e->x, rects.body.min_y), ImVec2(e->x, height), kEdgeHighlight, 2.0f);
             window.set_cursor(ui_support::WindowControl::Cursor::resize_horizontal);
             return;
         }

@@ -28,6 +28,7 @@ inline constexpr float kTabBarHeight = 40;
 
 struct LayoutRects {
     ui::CanvasRect tab_bar, rail, left, right, canvas;
+    ui::CanvasRect body;  // all below the bar: Home or the presentation in place of the panels
     std::optional<ui::PanelEdge> left_edge, right_edge;
 };
 

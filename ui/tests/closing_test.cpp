@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "model/document.h"
 #include "ui/app_state.h"
 #include "ui/closing.h"
+#include "ui/proto/player/player_state.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {
@@ -164,6 +166,21 @@ TEST(CloseFlow, TabCloseDontSaveClosesOnlyThatTabAndCancelKeepsIt) {
 
     EXPECT_FALSE(start_tab_close(f.app, 7));
     EXPECT_EQ(f.app.status.text, "This file has unsaved changes");
+}
+
+// "Don't Save" on the presented file ends the presentation put aside with the file; on another file it
+// stays.
+TEST(CloseFlow, ClosingThePresentedFileEndsThePresentation) {
+    Fixture f({{"A", true}, {"B", true}});
+    f.app.stashed_presenter = std::make_shared<PlayerState>(new_player_state(model::NodeId{}));
+    f.app.stashed_presenter->tab_id = 100;
+    ASSERT_TRUE(start_tab_close(f.app, 1));
+    apply_unsaved_choice(f.app, UnsavedChoice::dont_save);
+    EXPECT_TRUE(f.app.stashed_presenter);
+    ASSERT_TRUE(start_tab_close(f.app, 0));
+    apply_unsaved_choice(f.app, UnsavedChoice::dont_save);
+    EXPECT_TRUE(f.names().empty());
+    EXPECT_FALSE(f.app.stashed_presenter);
 }
 
 TEST(CloseFlow, ASecondStarterIsIgnoredButAQuitTakesOver) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/base64.h"
@@ -457,6 +458,44 @@ TEST(ControlPump, HiddenWindowsServeWhatNeedsNoScreen) {
     control_background_pass(app, toolkit);
     EXPECT_FALSE(reply_of(later));
     EXPECT_EQ(app.control_requests.size(), 1u);
+}
+
+// A file opened by a request that ran in a secondary window is that window's, in its frame and in the
+// background pass of a hidden one; the main window's files stay its own.
+TEST(ControlPump, AFileOpenedByARequestInAnotherWindowIsThatWindows) {
+    AppState app = app_with_document();
+    const std::uint64_t first = app.session.tabs[0].id;
+    app.windows.push_back(WindowRecord{1, {}, {}, 5});
+    FakeToolkit toolkit;
+    ScreenshotQueue shots;
+    const json::Json new_file{{"command", "file.new"}, {"window", 1}};
+    Sent in_frame = request("engine.execute", new_file, 1);
+    app.control_requests.push_back(std::move(in_frame.request));
+    app.current_window = 1;
+    control_request_pump(app, toolkit, shots, {});
+    const auto framed = reply_of(in_frame);
+    ASSERT_TRUE(framed && framed->outcome);
+    ASSERT_EQ(app.session.tabs.size(), 2u);
+    EXPECT_EQ(app.windows[0].documents, (std::vector<std::uint64_t>{app.session.tabs[1].id}));
+
+    app.current_window = 0;
+    toolkit.hidden[1] = true;
+    Sent hidden = request("engine.execute", new_file, 2);
+    app.control_requests.push_back(std::move(hidden.request));
+    control_background_pass(app, toolkit);
+    const auto served = reply_of(hidden);
+    ASSERT_TRUE(served && served->outcome);
+    ASSERT_EQ(app.session.tabs.size(), 3u);
+    EXPECT_EQ(app.windows[0].documents,
+              (std::vector<std::uint64_t>{app.session.tabs[1].id, app.session.tabs[2].id}));
+
+    // Run in the main window, a new file joins no record.
+    Sent main = request("engine.execute", json::Json{{"command", "file.new"}}, 3);
+    app.control_requests.push_back(std::move(main.request));
+    control_request_pump(app, toolkit, shots, {});
+    ASSERT_EQ(app.session.tabs.size(), 4u);
+    EXPECT_EQ(app.windows[0].documents.size(), 2u);
+    EXPECT_EQ(std::count(app.windows[0].documents.begin(), app.windows[0].documents.end(), first), 0);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "model/document.h"
 #include "ui/app_state.h"
+#include "ui/proto/player/player_state.h"
 #include "ui/tab_bar.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/ui_requests.h"
@@ -200,6 +204,160 @@ TEST(UnsavedDialogWindow, EscapeCancels) {
     EXPECT_EQ(f.app.close_flow.state, CloseState::idle);
     EXPECT_FALSE(f.app.quit_confirmed);
     EXPECT_EQ(f.app.session.tabs.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// Two saved files, Plan (id 10) and Draft (id 11), Plan presented; the Present tab lies after Draft:
+// its body from 292 to 388, its close area to 420.
+struct PresentFixture : BarFixture {
+    PresentFixture() : BarFixture({{"Plan", false}, {"Draft", false}}) {
+        app.session.active = 0;
+        app.presenter = std::make_shared<PlayerState>(new_player_state(model::NodeId{}));
+        app.presenter->tab_id = 10;
+    }
+    // Clicks and runs what the bar asked for.
+    void click_and_run(float x) {
+        frame();
+        h.click(x, 20);
+        for (int i = 0; i < 3; ++i) {
+            frame();
+            run_tab_bar_requests(app, last, context);
+        }
+    }
+    // Tab names and whether each is announced as selected.
+    std::vector<std::pair<std::string, bool>> announced() {
+        frame();
+        std::vector<std::pair<std::string, bool>> out;
+        for (const auto& [id, node] : accessibility_frame(h.memory).nodes)
+            if (node.role == AccessRole::tab) out.emplace_back(node.name, node.checked.value_or(false));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+using Announced = std::vector<std::pair<std::string, bool>>;
+
+TEST(PresentTab, IsTheSelectedTabWhilePresentingAndTakesItsRoomFromTheFiles) {
+    PresentFixture f;
+    EXPECT_EQ(f.announced(),
+              (Announced{{"Draft", false}, {"Home", false}, {"Plan", false}, {"Present", true}}));
+    EXPECT_EQ(f.texts(), (std::vector<std::string>{"Plan", "Draft", "Present"}));
+    // It takes 128 from the files' room: eight files at 96 (768) fit the 844 points of a 1000-wide bar
+    // without it, not the 716 left with it.
+    TabBarInput in;
+    in.bar = {0, 0, 1000, 40};
+    in.widths.assign(8, 120);
+    EXPECT_FALSE(layout_tab_bar(in).overflow);
+    in.presentation = true;
+    const TabBarLayout with = layout_tab_bar(in);
+    EXPECT_TRUE(with.overflow);
+    ASSERT_TRUE(with.presentation_tab);
+    EXPECT_EQ(with.presentation_tab->x0, with.overflow_button->x1);
+    EXPECT_EQ(with.new_file.x0, with.presentation_tab->x1 + 6);
+    // Without a presentation there is no Present tab, and the active file's tab is the selected one.
+    f.app.presenter.reset();
+    f.frame();
+    EXPECT_EQ(f.texts(), (std::vector<std::string>{"Plan", "Draft"}));
+    const Announced after = f.announced();
+    EXPECT_NE(std::find(after.begin(), after.end(), std::pair<std::string, bool>{"Plan", true}), after.end());
+}
+
+TEST(PresentTab, HomeAndAnotherFilePutThePresentationAsideAndItsTabResumesIt) {
+    PresentFixture f;
+    const PlayerState* player = f.app.presenter.get();
+    f.click_and_run(30);  // Home
+    EXPECT_TRUE(f.app.home_shown);
+    EXPECT_FALSE(f.app.presenter);
+    EXPECT_EQ(f.app.stashed_presenter.get(), player);
+    EXPECT_EQ(f.announced(),
+              (Announced{{"Draft", false}, {"Home", true}, {"Plan", false}, {"Present", false}}));
+
+    f.click_and_run(172 + 40);  // Draft
+    EXPECT_EQ(f.app.session.active, 1u);
+    EXPECT_FALSE(f.app.home_shown);
+    EXPECT_FALSE(f.app.presenter);
+
+    f.click_and_run(292 + 40);  // Present: back to the same player, on Plan
+    EXPECT_EQ(f.app.presenter.get(), player);
+    EXPECT_FALSE(f.app.stashed_presenter);
+    EXPECT_EQ(f.app.session.active, 0u);
+    EXPECT_FALSE(f.app.home_shown);
+    EXPECT_EQ(f.announced(),
+              (Announced{{"Draft", false}, {"Home", false}, {"Plan", false}, {"Present", true}}));
+}
+
+TEST(PresentTab, ItsCloseAreaOrClosingItsFileEndsThePresentation) {
+    PresentFixture shown;
+    shown.click_and_run(388 + 16);
+    EXPECT_FALSE(shown.app.presenter);
+    EXPECT_FALSE(shown.app.stashed_presenter);
+    EXPECT_EQ(shown.app.session.tabs.size(), 2u);  // the files stay
+
+    PresentFixture aside;
+    put_presentation_aside(aside.app);
+    aside.app.session.active = 1;
+    aside.click_and_run(172 + 120 - 16);  // Draft's close: the presented file stays open
+    EXPECT_TRUE(aside.app.stashed_presenter);
+    aside.click_and_run(52 + 120 - 16);  // Plan's close
+    ASSERT_EQ(aside.app.session.tabs.size(), 0u);
+    EXPECT_FALSE(aside.app.stashed_presenter);
+
+    // Closed by a command (a shortcut, the menu): the next frame's bar drops the presentation with it.
+    PresentFixture command;
+    put_presentation_aside(command.app);
+    ASSERT_TRUE(run_ui_command(command.app, "file.close", json::Json{{"index", 1}}));
+    command.frame();
+    run_tab_bar_requests(command.app, command.last, command.context);
+    EXPECT_TRUE(command.app.stashed_presenter) << "its file is still open";
+    ASSERT_TRUE(run_ui_command(command.app, "file.close", json::Json{{"index", 0}}));
+    command.frame();
+    run_tab_bar_requests(command.app, command.last, command.context);
+    EXPECT_FALSE(command.app.stashed_presenter);
+
+    // A file closed some other way: the Present tab drops what it can no longer play.
+    PresentFixture gone;
+    put_presentation_aside(gone.app);
+    gone.app.session.tabs.erase(gone.app.session.tabs.begin());
+    gone.app.session.active = 0;
+    resume_presentation(gone.app);
+    EXPECT_FALSE(gone.app.presenter);
+    EXPECT_FALSE(gone.app.stashed_presenter);
+}
+
+// Which new files a window takes after a control request ran in it.
+TEST(WindowTabFilter, OnlyFilesNewerThanTheMarkThatNoOtherShownWindowHolds) {
+    const auto tabs_with = [](std::vector<std::uint64_t> ids) {
+        std::vector<engine::DocumentTab> out;
+        for (std::uint64_t id : ids) {
+            engine::DocumentTab tab = engine::new_tab_from_document(model::new_document("File"));
+            tab.id = id;
+            out.push_back(std::move(tab));
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::uint64_t mark;
+        std::vector<WindowRecord> windows;  // the first is the window the request ran in
+        std::vector<std::uint64_t> taken;
+    };
+    const std::vector<engine::DocumentTab> tabs = tabs_with({3, 7, 5, 9});
+    for (const Case& c : std::vector<Case>{
+             {"no other window: every newer file, in tab order", 4, {{1, {}, {}, 11}}, {7, 5, 9}},
+             {"nothing opened", 9, {{1, {}, {}, 11}}, {}},
+             {"held by a window on screen", 4, {{1, {}, {}, 11}, {2, {7}, {}, 12}}, {5, 9}},
+             {"held by a window not made yet", 4, {{1, {}, {}, 11}, {2, {7}, {}, 0}}, {7, 5, 9}},
+             {"the first holder decides", 4, {{1, {}, {}, 11}, {2, {9}, {}, 0}, {3, {9}, {}, 13}}, {7, 5, 9}},
+             {"already the window's", 4, {{1, {5}, {}, 11}}, {7, 9}},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(new_tabs_for_window(tabs, c.mark, c.windows[0], c.windows), c.taken);
+    }
 }
 
 }  // namespace

@@ -41,6 +41,53 @@ TEST(WindowLayout, BothPanelsAndTheCanvasShareTheWindow) {
     EXPECT_EQ(r.canvas.max_x, 1440);
 }
 
+// The title bar takes the top 40 points of every window: with the panels, with the interface hidden and
+// on Home, and all of a window too short for it.
+TEST(WindowLayout, EverythingButTheTitleBarStartsBelowIt) {
+    struct Case {
+        const char* what;
+        bool home, hidden;
+        float height;
+        float top;
+    };
+    for (const Case& c :
+         {Case{"panels", false, false, 900, 40}, Case{"home", true, false, 900, 40},
+          Case{"interface hidden", false, true, 900, 40}, Case{"short window", false, false, 30, 30}}) {
+        SCOPED_TRACE(c.what);
+        ui::AppState app = app_with_tab();
+        app.home_shown = c.home;
+        app.session.tabs[app.session.active].view.ui_hidden = c.hidden;
+        const LayoutRects r = compute_layout(app, 1440, c.height);
+        EXPECT_EQ(r.tab_bar.min_y, 0);
+        EXPECT_EQ(r.tab_bar.max_y, c.top);
+        EXPECT_EQ(r.tab_bar.max_x, 1440);
+        for (const ui::CanvasRect* below : {&r.body, &r.rail, &r.left, &r.right, &r.canvas}) {
+            EXPECT_EQ(below->min_y, c.top);
+            EXPECT_EQ(below->max_y, c.height);
+        }
+        // Home and the presentation fill the whole width below the bar.
+        EXPECT_EQ(r.body.min_x, 0);
+        EXPECT_EQ(r.body.max_x, 1440);
+    }
+}
+
+// A press on the title bar over a panel edge is the bar's: it starts no resize and moves no width.
+TEST(WindowLayout, PanelEdgesTakeNoPressInTheTitleBar) {
+    ui::AppState app = app_with_tab();
+    LayoutState state;
+    const LayoutRects rects = compute_layout(app, 1440, 900);
+    const float edge = ui::kLeftRailWidth + 240;
+    for (const float y : {20.0f, 60.0f}) {
+        ui_support::FrameInput press = pointer_at(edge + 1, y);
+        press.buttons[0] = press.pressed[0] = true;
+        press.clicks[0] = 1;
+        const bool took = panel_edges_input(app, state, rects, press, 900);
+        EXPECT_EQ(took, y > 40) << y;
+        EXPECT_EQ(state.dragging.has_value(), y > 40) << y;
+        state.dragging.reset();
+    }
+}
+
 TEST(WindowLayout, DraggingTheLeftEdgeStopsAt480AndADoubleClickResetsIt) {
     ui::AppState app = app_with_tab();
     int saves = 0;

@@ -1,5 +1,7 @@
 #include "ui/proto/player/present_window.h"
 
+#include <algorithm>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -263,17 +265,24 @@ void install_present_hooks(AppState& app) {
         player->tab_id = tab->id;
         take_options(*player, a.presentation);
         a.presenter = std::move(player);
+        a.stashed_presenter.reset();  // one presentation at a time
     };
     app.request_hooks["present.options"] = [](AppState& a, const json::Json&) {
         if (a.presenter) take_options(*a.presenter, a.presentation);
     };
 }
 
-void present_window(AppState& app, ui_support::Ui& ui) {
+void present_window(AppState& app, ui_support::Ui& ui, std::optional<ui_support::Rect> area) {
     std::shared_ptr<PlayerState> player = std::move(app.presenter);
     if (!player) return;
     const engine::DocumentTab* tab = active_tab(app);
-    if (!tab || tab->id != player->tab_id) return;
+    if (!tab || tab->id != player->tab_id) {
+        // Another file became current: the presentation waits behind the Present tab while its file is open.
+        const bool open = std::any_of(app.session.tabs.begin(), app.session.tabs.end(),
+                                      [&](const engine::DocumentTab& t) { return t.id == player->tab_id; });
+        if (open) app.stashed_presenter = std::move(player);
+        return;
+    }
     PlayerState& p = *player;
     const double now = ui.now();
     sync_player_document(p, tab->document, now);
@@ -286,8 +295,10 @@ void present_window(AppState& app, ui_support::Ui& ui) {
         p.show_comments = !p.show_comments;
         ui.consume_key("C");
     }
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ui_support::Rect place = area.value_or(ui_support::Rect{0, 0, display.x, display.y});
+    const ImVec2 size(place.x1 - place.x0, place.y1 - place.y0);
+    ImGui::SetNextWindowPos(ImVec2(place.x0, place.y0));
     ImGui::SetNextWindowSize(size);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
@@ -305,10 +316,10 @@ void present_window(AppState& app, ui_support::Ui& ui) {
         ImDrawList* outer = painter ? painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         // The frames list on the left while there is something to play, the inspector on the right
         // while inspecting; the played frame between them.
-        ui_support::Rect main{0, 0, size.x, size.y};
+        ui_support::Rect main = place;
         if (p.document && size.x > kNavigationWidth + 320) {
-            main.x0 = kNavigationWidth;
-            side_panel(ui, "present_navigation", {0, 0, kNavigationWidth, size.y}, true,
+            main.x0 = place.x0 + kNavigationWidth;
+            side_panel(ui, "present_navigation", {place.x0, place.y0, main.x0, place.y1}, true,
                        [&] { navigation_panel(p, ui, asked); });
         }
         const bool inspector = p.document && p.inspect && main.x1 - main.x0 > kInspectWidth + 320;
@@ -323,7 +334,7 @@ void present_window(AppState& app, ui_support::Ui& ui) {
         action = present_view(p, ui, main, now, options, services);
         // After the view, which picks the layer under the pointer: the panel shows it in the same frame.
         if (inspector && p.document)
-            side_panel(ui, "present_inspect", {main.x1, 0, size.x, size.y}, false,
+            side_panel(ui, "present_inspect", {main.x1, place.y0, place.x1, place.y1}, false,
                        [&] { inspect_side(app, p, ui); });
         // The comment pins of the frame shown, over it, while the view's comments are on.
         if (p.show_comments && p.last_view) {

@@ -1,7 +1,7 @@
-// The title bar with five tabs (one unsaved, one whose name is cut) and the unsaved-changes question,
-// drawn through the window's own path (GL 3.3 under a virtual display) against goldens. A run with
-// PELTO_UPDATE_GOLDENS=1 writes the goldens instead; a failing run leaves what it drew beside the
-// test's build folder.
+// The title bar with five tabs (one unsaved, one whose name is cut), the title bar while presenting and
+// the unsaved-changes question, drawn through the window's own path (GL 3.3 under a virtual display)
+// against goldens. A run with PELTO_UPDATE_GOLDENS=1 writes the goldens instead; a failing run leaves
+// what it drew beside the test's build folder.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "apps/brendosta/tests/gui/golden_files.h"
@@ -20,6 +21,7 @@
 #include "ui-support/glyph_hooks.h"
 #include "ui/app_state.h"
 #include "ui/closing.h"
+#include "ui/proto/player/player_state.h"
 #include "ui/tab_bar.h"
 #include "ui/testing/gl_frame.h"
 
@@ -38,7 +40,7 @@ ui::AppState app_with_tabs(std::vector<std::pair<std::string, bool>> tabs) {
 }
 
 TEST(ShellGolden, TabBarWithFiveTabs) {
-    if (!under_display("ShellGolden.TabBar*")) return;
+    if (!under_display("ShellGolden.TabBarWithFive*")) return;
     ui_support::install_text_hooks();
     ui::AppState app = app_with_tabs({{"Plan", false},
                                       {"Draft", true},
@@ -54,6 +56,24 @@ TEST(ShellGolden, TabBarWithFiveTabs) {
         (void)ui::draw_title_and_tab_bar(app, ui, {0, 0, 900, 40}, context);
     });
     expect_golden("tab_bar_five_tabs", pixels);
+}
+
+// While presenting, the Present tab after the files is the selected one.
+TEST(ShellGolden, TabBarWhilePresenting) {
+    if (!under_display("ShellGolden.TabBarWhile*")) return;
+    ui_support::install_text_hooks();
+    ui::AppState app = app_with_tabs({{"Plan", false}, {"Draft", true}, {"Icons", false}});
+    app.session.active = 1;
+    app.presenter = std::make_shared<ui::PlayerState>(ui::new_player_state(model::NodeId{}));
+    app.presenter->tab_id = 2;
+    auto window = ui::testing::GlFrame::open(900, 40);
+    ASSERT_TRUE(window) << "no GL 3.3 context";
+    const ui::TabBarContext context;
+    const auto pixels = window->frame(1, [&](ui_support::Ui& ui) {
+        ui.painter().fill_rect({0, 0, 900, 40}, ui.tokens()[26], 0);
+        (void)ui::draw_title_and_tab_bar(app, ui, {0, 0, 900, 40}, context);
+    });
+    expect_golden("tab_bar_presenting", pixels);
 }
 
 TEST(ShellGolden, UnsavedChangesQuestion) {
