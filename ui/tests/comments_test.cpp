@@ -1495,6 +1495,69 @@ TEST(CommentCardDrawn, ALongReplyScrollsInsideItsBox) {
     EXPECT_LT(galley_of(rig, text + "!")->rect.y0, box.y0);
 }
 
+TEST(CommentCardDrawn, TheReplyBoxHasAThumbOfItsOwn) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "Tighter?", kNow - 60));
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.app.comments.focus_reply_at = 0;
+    rig.frames(2);
+    const auto thumb = [&] { return fill_of(rig, 2, 4); };
+    rig.h.type("line 0");
+    rig.frames(2);
+    EXPECT_FALSE(thumb());  // a box its text fits has none
+    for (int i = 1; i < 12; ++i) {
+        rig.h.key("Enter", true);
+        rig.frames(1);
+        rig.h.type("line " + std::to_string(i));
+        rig.frames(1);
+    }
+    rig.frames(1);
+    const ui_support::Rect box = *fill_of(rig, 6, 276);
+    const std::string text = rig.app.comments.reply_text;
+    const auto shown = [&] { return galley_of(rig, text)->rect; };
+    // Twelve lines in a field of six: the caret's line at the bottom, and there the thumb, about half
+    // the field's height, inside the field at its right edge, left of the send button.
+    ASSERT_TRUE(thumb());
+    const ui_support::Rect start = *thumb();
+    const float content = shown().height();
+    const float field_bottom = shown().y1;
+    EXPECT_NEAR(start.y1, field_bottom, 0.5f);
+    EXPECT_LT(start.x1, box.x1 - 24);
+    EXPECT_GT(start.x0, box.x0 + 200);
+    // Pulled past the top, the thumb and the first line stand at the field's top.
+    const float x = start.x1 - 2;
+    rig.h.move(x, (start.y0 + start.y1) / 2);
+    rig.frames(1);
+    rig.h.button(true);
+    rig.frames(1);
+    rig.h.move(x, box.y0 - 200);
+    rig.frames(2);
+    ASSERT_TRUE(thumb());
+    const float field_top = thumb()->y0;
+    const float field = field_bottom - field_top, th = start.height();
+    EXPECT_GT(field_top, box.y0);
+    EXPECT_NEAR(shown().y0, field_top, 0.5f);
+    EXPECT_NEAR(th, field * field / content, 1);
+    EXPECT_EQ(*fill_of(rig, 6, 276), box);  // the box keeps its place and height
+    rig.h.button(false);
+    rig.frames(2);
+    EXPECT_NEAR(shown().y0, field_top, 0.5f);  // it stays where it was let go
+    // A press on the track below the thumb brings the thumb's middle there, and the lines with it.
+    const float at = field_top + field * 0.75f;
+    rig.h.click(x, at);
+    rig.frames(2);
+    const float moved = std::clamp(at - th / 2 - field_top, 0.0f, field - th);
+    EXPECT_NEAR(thumb()->y0, field_top + moved, 0.5f);
+    EXPECT_NEAR(shown().y0, field_top - moved / (field - th) * (content - field), 1);
+    // The box kept the keyboard focus: typing goes on at the caret, whose line comes back into view.
+    rig.h.type("!");
+    rig.frames(2);
+    EXPECT_EQ(rig.app.comments.reply_text, text + "!");
+    ASSERT_NE(galley_of(rig, text + "!"), nullptr);
+    EXPECT_NEAR(galley_of(rig, text + "!")->rect.y1, field_bottom, 1);
+}
+
 TEST(CommentCardDrawn, ShiftEnterBreaksTheLineAndEnterPosts) {
     Doc d;
     d.add(thread(1, d.p1, "Ann", "Tighter?", kNow - 60));
