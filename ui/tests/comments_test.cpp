@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_bridge.h"
+#include "ui/a11y/atspi_snapshot.h"
 #include "ui/app_state.h"
 #include "ui/control_methods.h"
 #include "ui/key_dispatch.h"
@@ -1209,6 +1210,72 @@ TEST(CommentsPanelDrawn, OnlyRowsOnScreenDrawButEveryRowKeepsItsHeight) {
     ASSERT_EQ(rig.texts("body 50").size(), 1u);
     const ui_support::Rect body = rig.texts("body 50").front()->rect;
     EXPECT_NEAR(body.y0 - 38 + 34, 350, 2);  // a row of 68 centred in the window
+}
+
+TEST(CommentsPanelDrawn, RowsOutOfViewAreListedToClientsAndOpenTheirThread) {
+    Doc d;
+    for (std::uint64_t i = 1; i <= 60; ++i)
+        d.add(thread(i, d.p1, "Ann", "body " + std::to_string(i), kNow - i));
+    PanelRig rig(d.doc);
+    set_access_tree_active(rig.h.memory, true);
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            rig.h.frame([&](ui_support::Ui& ui) {
+                start_access_frame(ui.memory());
+                start_accessibility_frame(ui.memory());
+                comments_panel(rig.app, ui);
+            });
+    };
+    const auto row = [&](std::uint64_t id) -> std::pair<ui_support::WidgetId, const TreeNode*> {
+        for (const auto& [wid, n] : access_tree(rig.h.memory).nodes)
+            if (n.label == "Ann: body " + std::to_string(id)) return {wid, &n};
+        return {0, nullptr};
+    };
+    frames(1);
+    // Every row is listed, in the list's order, whether it is drawn or not; those out of view say so,
+    // and are not showing to a client.
+    std::vector<ui_support::WidgetId> rows;
+    for (ui_support::WidgetId id : access_tree(rig.h.memory).order)
+        if (access_tree(rig.h.memory).nodes.at(id).label.starts_with("Ann: ")) rows.push_back(id);
+    ASSERT_EQ(rows.size(), 60u);
+    EXPECT_EQ(rows.front(), row(1).first);
+    EXPECT_EQ(rows.back(), row(60).first);
+    ASSERT_TRUE(row(1).second && row(59).second);
+    EXPECT_FALSE(row(1).second->clipped);
+    EXPECT_TRUE(row(59).second->clipped);
+    EXPECT_GT(row(59).second->bounds.y0, 700);
+    EXPECT_TRUE(rig.texts("body 59").empty());
+    const platform::AtspiTree published = atspi_snapshot(access_tree(rig.h.memory), "w", std::nullopt, 1);
+    for (const platform::AtspiNode& n : published.nodes) {
+        if (n.name == "Ann: body 1") EXPECT_TRUE(platform::has_state(n, platform::AtspiState::showing));
+        if (n.name == "Ann: body 59") {
+            EXPECT_FALSE(platform::has_state(n, platform::AtspiState::showing));
+            EXPECT_TRUE(platform::has_state(n, platform::AtspiState::visible));
+            EXPECT_TRUE(n.actionable);
+        }
+    }
+    // A client's action on a row out of view opens its thread, and the row comes into view; then one
+    // on a row in view (a click at its centre) opens that one.
+    const std::uint64_t far[] = {row(59).first};
+    queue_client_actions(rig.app, rig.h.memory, far);
+    for (ui_support::InputEvent& e : rig.app.pending_input)
+        rig.h.queue.push(std::move(e));
+    rig.app.pending_input.clear();
+    frames(3);
+    EXPECT_EQ(rig.app.comments.open_thread, 59u);
+    EXPECT_EQ(rig.texts("body 59").size(), 1u);
+    ASSERT_TRUE(row(59).second);
+    EXPECT_FALSE(row(59).second->clipped);
+    const std::uint64_t near[] = {row(55).first};
+    ASSERT_TRUE(row(55).second);
+    ASSERT_FALSE(row(55).second->clipped);
+    queue_client_actions(rig.app, rig.h.memory, near);
+    EXPECT_FALSE(rig.app.pending_input.empty());  // a click, not an activation by id
+    for (ui_support::InputEvent& e : rig.app.pending_input)
+        rig.h.queue.push(std::move(e));
+    rig.app.pending_input.clear();
+    frames(3);
+    EXPECT_EQ(rig.app.comments.open_thread, 55u);
 }
 
 TEST(CommentPinsDrawn, BadgesChecksAndClusterCounts) {
