@@ -353,7 +353,10 @@ std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
             continue;
         }
         rest.push_back(i);
-        centres.push_back({x(i) + kPinSize / 2.0, y(i) - kPinSize / 2.0});
+        // Each field stored where it goes: a point built aside and copied in stalls on its two halves.
+        geom::Point& c = centres.emplace_back();
+        c.x = x(i) + kPinSize / 2.0;
+        c.y = y(i) - kPinSize / 2.0;
     }
     const Clustering clustering = cluster_greedily(centres, kClusterDistance);
     const auto pin_at = [&](std::size_t j) { return kept.empty() ? j : rest[j]; };
