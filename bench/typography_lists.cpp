@@ -113,8 +113,8 @@ void BM_SectionModel_1000x10(benchmark::State& state) {
 }
 BENCHMARK(BM_SectionModel_1000x10)->Unit(benchmark::kMillisecond);
 
-// The first frame of a selection: every layer's keys made (and the walk over the styles themselves,
-// which is what the model does without keys).
+// The first frame of a selection, or every frame of a scrub that changes all the layers: the records
+// are new to the cache, so the spans are read from their styles.
 void BM_SectionModel_FirstFrame_1000x10(benchmark::State& state) {
     const auto [doc, ids] = text_document(1000);
     for (auto _ : state) {
@@ -126,6 +126,20 @@ void BM_SectionModel_FirstFrame_1000x10(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SectionModel_FirstFrame_1000x10)->Unit(benchmark::kMillisecond);
+
+// The second frame of a selection: the same records again, so every layer's keys are made.
+void BM_SectionModel_KeysMade_1000x10(benchmark::State& state) {
+    const auto [doc, ids] = text_document(1000);
+    for (auto _ : state) {
+        ui::SpanKeyCache keys;
+        const ui::TextLayers layers = ui::text_layers(doc, ids);
+        benchmark::DoNotOptimize(ui::typography_section_model(layers, std::nullopt, &keys));
+        const ui::TypographySectionModel m = ui::typography_section_model(layers, std::nullopt, &keys);
+        if (!m.fonts.style_id()) benchmark::DoNotOptimize(m.fonts.values());
+        benchmark::DoNotOptimize(m.values);
+    }
+}
+BENCHMARK(BM_SectionModel_KeysMade_1000x10)->Unit(benchmark::kMillisecond);
 
 void BM_SectionModel_NoKeys_1000x10(benchmark::State& state) {
     const auto [doc, ids] = text_document(1000);

@@ -213,10 +213,11 @@ TEST(TypographyValues, SectionModelMatchesTheDistinctStyles) {
         {{r}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Mixed"},
         {{w}, std::nullopt, "Inter", "Bold", std::nullopt, "Auto"},
     };
-    // Each case read straight from the styles, then through span keys twice (made, then remembered).
+    // Each case read straight from the styles, then with a cache: from the styles the first time (the
+    // records are new to it), from keys made the second, from the remembered keys the third.
     SpanKeyCache cache;
-    for (int pass = 0; pass < 3; ++pass)
-        for (const Case& c : cases) {
+    for (const Case& c : cases)
+        for (int pass = 0; pass < 4; ++pass) {
             SCOPED_TRACE(c.line_height + " " + std::to_string(c.ids.size()) + " pass " +
                          std::to_string(pass));
             const TextLayers layers = text_layers(doc, c.ids);
@@ -285,6 +286,7 @@ TEST(TypographyValues, SpanKeysFollowAnEditedLayer) {
     for (int i = 0; i < 100; ++i) {
         box->runs[0].style.font_size = 12 + i;
         read();
+        read();  // the same records twice: their keys are made
     }
     EXPECT_LE(cache.size(), 2u + 64u + 1u);
     EXPECT_EQ(read().fonts.values().size, std::nullopt);

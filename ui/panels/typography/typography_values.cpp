@@ -344,20 +344,40 @@ void SpanKeyCache::begin_walk(std::size_t layers) {
     if (entries_.size() > 2 * layers + 64)
         std::erase_if(entries_, [&](const auto& kv) { return kv.second.seen + 1 < walk_; });
     // Names of records long gone would only grow the table.
-    if (entries_.empty() && names_.size() > 4096) names_.clear();
+    if (entries_.empty() && names_.size() > 4096) {
+        names_.clear();
+        last_family_ = last_face_ = last_style_id_ = {};
+    }
 }
 
-std::uint32_t SpanKeyCache::name(const std::string& s) {
-    return names_.try_emplace(s, static_cast<std::uint32_t>(names_.size() + 1)).first->second;
+std::uint32_t SpanKeyCache::name(const std::string& s, std::pair<std::string, std::uint32_t>& last) {
+    if (last.second != 0 && last.first == s) return last.second;
+    const std::uint32_t n =
+        names_.try_emplace(s, static_cast<std::uint32_t>(names_.size() + 1)).first->second;
+    last = {s, n};
+    return n;
+}
+
+bool SpanKeyCache::ready(const TextLayers& layers) {
+    if (layers.boxes.size() != layers.texts.size()) return false;
+    if (layers.texts == walk_texts_ && walk_ends_.size() == layers.texts.size()) return true;
+    if (layers.texts != asked_) {
+        asked_ = layers.texts;
+        return false;
+    }
+    asked_.clear();
+    walk(layers);
+    return true;
 }
 
 void SpanKeyCache::walk(const TextLayers& layers) {
-    if (layers.texts == walk_texts_ && walk_ends_.size() == layers.texts.size()) return;
     begin_walk(layers.texts.size());
     walk_texts_ = layers.texts;
     walk_keys_.clear();
     walk_ends_.clear();
     walk_layers_.clear();
+    walk_ends_.reserve(layers.boxes.size());
+    walk_layers_.reserve(layers.boxes.size());
     for (const model::Text* box : layers.boxes) {
         const Entry& e = entry(*box);
         walk_keys_.insert(walk_keys_.end(), e.keys.begin(), e.keys.end());
@@ -373,6 +393,7 @@ const SpanKeyCache::Entry& SpanKeyCache::entry(const model::Text& box) {
     e.seen = walk_;
     if (!made) return e;
     e.hold = box;  // from here on the record is shared, so it is never written in place
+    e.keys.reserve(2 * t.runs.size() + 1);  // a span per run and per gap at most
     model::for_each_text_style_span(t, model::text_char_count(t), [&](const model::TextSpan& span) {
         const model::TextStyle& s = *span.style;
         SpanKey k;
@@ -380,9 +401,9 @@ const SpanKeyCache::Entry& SpanKeyCache::entry(const model::Text& box) {
         k.end = span.end;
         k.style = &s;
         k.size = s.font_size;
-        k.family = name(s.font_family);
-        k.face = name(s.font_style);
-        k.style_id = s.style_id ? name(*s.style_id) : 0;
+        k.family = name(s.font_family, last_family_);
+        k.face = name(s.font_style, last_face_);
+        k.style_id = s.style_id ? name(*s.style_id, last_style_id_) : 0;
         k.line_height_kind = static_cast<std::uint8_t>(s.line_height.index());
         if (const auto* px = std::get_if<model::LineHeightPixels>(&s.line_height)) k.line_height = px->value;
         if (const auto* pc = std::get_if<model::LineHeightPercent>(&s.line_height)) k.line_height = pc->value;
@@ -445,8 +466,7 @@ TypographySectionModel typography_section_model(const TextLayers& layers,
     TypographySectionModel m;
     SectionFold section;
     const std::size_t count = layers.texts.size();
-    if (cache && layers.boxes.size() == count) {
-        cache->walk(layers);
+    if (cache && cache->ready(layers)) {
         for (std::size_t i = 0; i < count; ++i) {
             section.add(*layers.texts[i]);
             const bool ranged = edit && edit->node == layers.ids[i] && edit->start < edit->end;

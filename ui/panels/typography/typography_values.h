@@ -103,9 +103,11 @@ struct LayerKey {
 // go stale, and an edited layer, a new record, gets keys of its own.
 class SpanKeyCache {
   public:
-    // Readies the keys of the layers' spans: those of the last walk when the layers hold the same
-    // records, else each layer's (made on first use) laid end to end.
-    void walk(const TextLayers& layers);
+    // Whether the keys of the layers' spans are ready: those of the last walk when the layers hold the
+    // same records; else they are made when the same records come twice in a row (a selection that
+    // stays), not for records that change every frame (a scrub over the layers), which are read from
+    // their styles.
+    bool ready(const TextLayers& layers);
     // Layer `i` of the last walk: its spans' keys in text order.
     std::span<const SpanKey> layer(std::size_t i) const {
         const std::uint32_t from = i ? walk_ends_[i - 1] : 0;
@@ -116,6 +118,8 @@ class SpanKeyCache {
     std::size_t size() const { return entries_.size(); }
 
   private:
+    // Each layer's keys (made on first use) laid end to end.
+    void walk(const TextLayers& layers);
     // Records no longer walked are let go once they outnumber those walked.
     void begin_walk(std::size_t layers);
     struct Entry {
@@ -125,9 +129,11 @@ class SpanKeyCache {
         std::uint64_t seen = 0;
     };
     const Entry& entry(const model::Text& box);
-    std::uint32_t name(const std::string& s);
+    // The number of a name; `last` is the field's last name and number, which spans mostly repeat.
+    std::uint32_t name(const std::string& s, std::pair<std::string, std::uint32_t>& last);
     std::unordered_map<const model::TextData*, Entry> entries_;
     std::unordered_map<std::string, std::uint32_t> names_;
+    std::pair<std::string, std::uint32_t> last_family_, last_face_, last_style_id_;
     std::uint64_t walk_ = 0;
     // The last walk, its layers' keys in one run: the entries of its records are the latest seen, so
     // they are held as long as it is.
@@ -135,6 +141,7 @@ class SpanKeyCache {
     std::vector<SpanKey> walk_keys_;
     std::vector<std::uint32_t> walk_ends_;
     std::vector<LayerKey> walk_layers_;
+    std::vector<const model::TextData*> asked_;  // the records of the last call that had no keys
 };
 
 // The font rows' values folded over styles one at a time, repeats allowed: a field stays shared until a
@@ -167,7 +174,7 @@ struct TypographySectionModel {
     FontRowFold fonts;
     TextSectionValues values;
 };
-// With a cache, the spans are read through their keys.
+// With a cache, the spans are read through their keys once they are ready.
 TypographySectionModel typography_section_model(const TextLayers& layers,
                                                 const std::optional<TextRange>& edit,
                                                 SpanKeyCache* cache = nullptr);
