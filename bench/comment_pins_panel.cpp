@@ -81,8 +81,16 @@ ui::AppState pins_app() {
 
 void BM_PinGroups(benchmark::State& state) {
     const ui::AppState app = pins_app();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ui::comment_pins(app));
+    std::size_t groups = 0, alone = 0;
+    for (auto _ : state) {
+        const std::vector<ui::PinGroup> g = ui::comment_pins(app);
+        groups = g.size();
+        alone = static_cast<std::size_t>(
+            std::count_if(g.begin(), g.end(), [](const ui::PinGroup& p) { return p.index() == 0; }));
+        benchmark::DoNotOptimize(g);
+    }
+    state.counters["groups"] = static_cast<double>(groups);
+    state.counters["alone"] = static_cast<double>(alone);
 }
 BENCHMARK(BM_PinGroups)->Unit(benchmark::kMillisecond);
 

@@ -100,7 +100,48 @@ std::pair<model::Document, std::vector<model::NodeId>> text_document(std::size_t
     return {std::move(doc), std::move(ids)};
 }
 
+// As the panel reads it frame after frame: the span keys made on the first frame are remembered.
 void BM_SectionModel_1000x10(benchmark::State& state) {
+    const auto [doc, ids] = text_document(1000);
+    ui::SpanKeyCache keys;
+    for (auto _ : state) {
+        const ui::TextLayers layers = ui::text_layers(doc, ids);
+        const ui::TypographySectionModel m = ui::typography_section_model(layers, std::nullopt, &keys);
+        if (!m.fonts.style_id()) benchmark::DoNotOptimize(m.fonts.values());
+        benchmark::DoNotOptimize(m.values);
+    }
+}
+BENCHMARK(BM_SectionModel_1000x10)->Unit(benchmark::kMillisecond);
+
+// The first frame of a selection, or every frame of a scrub that changes all the layers: the records
+// are new to the cache, so the spans are read from their styles.
+void BM_SectionModel_FirstFrame_1000x10(benchmark::State& state) {
+    const auto [doc, ids] = text_document(1000);
+    for (auto _ : state) {
+        ui::SpanKeyCache keys;
+        const ui::TextLayers layers = ui::text_layers(doc, ids);
+        const ui::TypographySectionModel m = ui::typography_section_model(layers, std::nullopt, &keys);
+        if (!m.fonts.style_id()) benchmark::DoNotOptimize(m.fonts.values());
+        benchmark::DoNotOptimize(m.values);
+    }
+}
+BENCHMARK(BM_SectionModel_FirstFrame_1000x10)->Unit(benchmark::kMillisecond);
+
+// The second frame of a selection: the same records again, so every layer's keys are made.
+void BM_SectionModel_KeysMade_1000x10(benchmark::State& state) {
+    const auto [doc, ids] = text_document(1000);
+    for (auto _ : state) {
+        ui::SpanKeyCache keys;
+        const ui::TextLayers layers = ui::text_layers(doc, ids);
+        benchmark::DoNotOptimize(ui::typography_section_model(layers, std::nullopt, &keys));
+        const ui::TypographySectionModel m = ui::typography_section_model(layers, std::nullopt, &keys);
+        if (!m.fonts.style_id()) benchmark::DoNotOptimize(m.fonts.values());
+        benchmark::DoNotOptimize(m.values);
+    }
+}
+BENCHMARK(BM_SectionModel_KeysMade_1000x10)->Unit(benchmark::kMillisecond);
+
+void BM_SectionModel_NoKeys_1000x10(benchmark::State& state) {
     const auto [doc, ids] = text_document(1000);
     for (auto _ : state) {
         const ui::TextLayers layers = ui::text_layers(doc, ids);
@@ -109,7 +150,7 @@ void BM_SectionModel_1000x10(benchmark::State& state) {
         benchmark::DoNotOptimize(m.values);
     }
 }
-BENCHMARK(BM_SectionModel_1000x10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionModel_NoKeys_1000x10)->Unit(benchmark::kMillisecond);
 
 // A loop over every run of the text layers, adding up what `per_run` reads of each.
 template <class PerRun>

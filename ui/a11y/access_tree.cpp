@@ -65,7 +65,20 @@ AccessTree& access_tree(WidgetMemory& memory) {
     return *memory.shared<AccessTree>(kTreeKey);
 }
 
+namespace {
+const WidgetId kClientActivation = ui_support::key_id("a11y_client_activation");
+}  // namespace
+
+void activate_for_client(WidgetMemory& memory, WidgetId id) {
+    memory.set(kClientActivation, id);
+}
+
 void start_access_frame(WidgetMemory& memory) {
+    // After the keyboard's activation of last frame was dropped, before any widget of this one.
+    if (const std::optional<WidgetId> id = memory.get<WidgetId>(kClientActivation)) {
+        ui_support::activate_from_keyboard(memory, *id, ui_support::KeyActivation::none);
+        memory.remove<WidgetId>(kClientActivation);
+    }
     AccessibilityRecord& r = a11y_record(memory);
     r.focused_label.clear();
     r.self_drawn_focus_id.reset();

@@ -50,6 +50,9 @@ struct TreeNode {
     bool has_popup = false;
     bool disabled = false;
     ui_support::Rect bounds;
+    // Scrolled out of view: not showing, and a client's action reaches it by its id, not by a click at
+    // its bounds (which would land on whatever is drawn there, or nowhere).
+    bool clipped = false;
     bool operator==(const TreeNode&) const = default;
 };
 
@@ -76,6 +79,9 @@ bool access_tree_active(const ui_support::WidgetMemory& memory);
 AccessTree& access_tree(ui_support::WidgetMemory& memory);
 // The frame pass: empties the focused label, the self-drawn focus, the ring and the tree.
 void start_access_frame(ui_support::WidgetMemory& memory);
+// A client's action on a node scrolled out of view: the next frame's pass hands it to the widget as an
+// activation by id, which its interaction reports as a click even out of view.
+void activate_for_client(ui_support::WidgetMemory& memory, ui_support::WidgetId id);
 // This frame's node of a widget, made on first use; none while no consumer is active.
 TreeNode* frame_node(ui_support::WidgetMemory& memory, ui_support::WidgetId id);
 

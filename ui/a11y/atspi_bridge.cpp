@@ -108,11 +108,22 @@ void AtspiBridge::frame_start(AppState& app, ui_support::WidgetMemory& memory) {
         const std::lock_guard lock(mutex_);
         clicks.swap(clicks_);
     }
+    queue_client_actions(app, memory, clicks);
+}
+
+void queue_client_actions(AppState& app, ui_support::WidgetMemory& memory,
+                          std::span<const std::uint64_t> ids) {
     const AccessTree& tree = access_tree(memory);
-    for (std::uint64_t id : clicks)
-        if (auto it = tree.nodes.find(id); it != tree.nodes.end() && !it->second.disabled)
-            for (ui_support::InputEvent& e : click_events(it->second.bounds))
-                app.pending_input.push_back(std::move(e));
+    for (std::uint64_t id : ids) {
+        const auto it = tree.nodes.find(id);
+        if (it == tree.nodes.end() || it->second.disabled) continue;
+        if (it->second.clipped) {
+            activate_for_client(memory, id);
+            continue;
+        }
+        for (ui_support::InputEvent& e : click_events(it->second.bounds))
+            app.pending_input.push_back(std::move(e));
+    }
 }
 
 void AtspiBridge::frame_end(ui_support::WidgetMemory& memory, std::string_view window_title, float ppp) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -39,5 +40,9 @@ class AtspiBridge {
 
 // The pointer events of a click at the centre of `bounds` (points).
 std::vector<ui_support::InputEvent> click_events(ui_support::Rect bounds);
+// Clients' actions on the widgets `ids` of last frame's tree: a click at a node's centre, or for a node
+// scrolled out of view its activation by id; disabled nodes and unknown ids are passed over.
+void queue_client_actions(AppState& app, ui_support::WidgetMemory& memory,
+                          std::span<const std::uint64_t> ids);
 
 }  // namespace brendosta::ui

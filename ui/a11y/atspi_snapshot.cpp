@@ -88,8 +88,8 @@ platform::AtspiTree atspi_snapshot(const AccessTree& tree, std::string_view wind
         a.widget = id;
         a.parent = parent;
         a.actionable = !is_container(n.role) && !n.disabled;
-        for (AtspiState s : {AtspiState::showing, AtspiState::visible})
-            platform::set_state(a, s);
+        platform::set_state(a, AtspiState::visible);
+        if (!n.clipped) platform::set_state(a, AtspiState::showing);
         if (!n.disabled) {
             platform::set_state(a, AtspiState::enabled);
             platform::set_state(a, AtspiState::sensitive);

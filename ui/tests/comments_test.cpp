@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_bridge.h"
+#include "ui/a11y/atspi_snapshot.h"
 #include "ui/app_state.h"
 #include "ui/control_methods.h"
 #include "ui/key_dispatch.h"
@@ -1211,6 +1212,72 @@ TEST(CommentsPanelDrawn, OnlyRowsOnScreenDrawButEveryRowKeepsItsHeight) {
     EXPECT_NEAR(body.y0 - 38 + 34, 350, 2);  // a row of 68 centred in the window
 }
 
+TEST(CommentsPanelDrawn, RowsOutOfViewAreListedToClientsAndOpenTheirThread) {
+    Doc d;
+    for (std::uint64_t i = 1; i <= 60; ++i)
+        d.add(thread(i, d.p1, "Ann", "body " + std::to_string(i), kNow - i));
+    PanelRig rig(d.doc);
+    set_access_tree_active(rig.h.memory, true);
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            rig.h.frame([&](ui_support::Ui& ui) {
+                start_access_frame(ui.memory());
+                start_accessibility_frame(ui.memory());
+                comments_panel(rig.app, ui);
+            });
+    };
+    const auto row = [&](std::uint64_t id) -> std::pair<ui_support::WidgetId, const TreeNode*> {
+        for (const auto& [wid, n] : access_tree(rig.h.memory).nodes)
+            if (n.label == "Ann: body " + std::to_string(id)) return {wid, &n};
+        return {0, nullptr};
+    };
+    frames(1);
+    // Every row is listed, in the list's order, whether it is drawn or not; those out of view say so,
+    // and are not showing to a client.
+    std::vector<ui_support::WidgetId> rows;
+    for (ui_support::WidgetId id : access_tree(rig.h.memory).order)
+        if (access_tree(rig.h.memory).nodes.at(id).label.starts_with("Ann: ")) rows.push_back(id);
+    ASSERT_EQ(rows.size(), 60u);
+    EXPECT_EQ(rows.front(), row(1).first);
+    EXPECT_EQ(rows.back(), row(60).first);
+    ASSERT_TRUE(row(1).second && row(59).second);
+    EXPECT_FALSE(row(1).second->clipped);
+    EXPECT_TRUE(row(59).second->clipped);
+    EXPECT_GT(row(59).second->bounds.y0, 700);
+    EXPECT_TRUE(rig.texts("body 59").empty());
+    const platform::AtspiTree published = atspi_snapshot(access_tree(rig.h.memory), "w", std::nullopt, 1);
+    for (const platform::AtspiNode& n : published.nodes) {
+        if (n.name == "Ann: body 1") EXPECT_TRUE(platform::has_state(n, platform::AtspiState::showing));
+        if (n.name == "Ann: body 59") {
+            EXPECT_FALSE(platform::has_state(n, platform::AtspiState::showing));
+            EXPECT_TRUE(platform::has_state(n, platform::AtspiState::visible));
+            EXPECT_TRUE(n.actionable);
+        }
+    }
+    // A client's action on a row out of view opens its thread, and the row comes into view; then one
+    // on a row in view (a click at its centre) opens that one.
+    const std::uint64_t far[] = {row(59).first};
+    queue_client_actions(rig.app, rig.h.memory, far);
+    for (ui_support::InputEvent& e : rig.app.pending_input)
+        rig.h.queue.push(std::move(e));
+    rig.app.pending_input.clear();
+    frames(3);
+    EXPECT_EQ(rig.app.comments.open_thread, 59u);
+    EXPECT_EQ(rig.texts("body 59").size(), 1u);
+    ASSERT_TRUE(row(59).second);
+    EXPECT_FALSE(row(59).second->clipped);
+    const std::uint64_t near[] = {row(55).first};
+    ASSERT_TRUE(row(55).second);
+    ASSERT_FALSE(row(55).second->clipped);
+    queue_client_actions(rig.app, rig.h.memory, near);
+    EXPECT_FALSE(rig.app.pending_input.empty());  // a click, not an activation by id
+    for (ui_support::InputEvent& e : rig.app.pending_input)
+        rig.h.queue.push(std::move(e));
+    rig.app.pending_input.clear();
+    frames(3);
+    EXPECT_EQ(rig.app.comments.open_thread, 55u);
+}
+
 TEST(CommentPinsDrawn, BadgesChecksAndClusterCounts) {
     ui_support::RecordingPainter painter;
     const CommentPaint p{painter, nullptr, 1};
@@ -1493,6 +1560,69 @@ TEST(CommentCardDrawn, ALongReplyScrollsInsideItsBox) {
     ASSERT_NE(galley_of(rig, text + "!"), nullptr);
     EXPECT_LE(galley_of(rig, text + "!")->rect.y1, box.y1);
     EXPECT_LT(galley_of(rig, text + "!")->rect.y0, box.y0);
+}
+
+TEST(CommentCardDrawn, TheReplyBoxHasAThumbOfItsOwn) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "Tighter?", kNow - 60));
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.app.comments.focus_reply_at = 0;
+    rig.frames(2);
+    const auto thumb = [&] { return fill_of(rig, 2, 4); };
+    rig.h.type("line 0");
+    rig.frames(2);
+    EXPECT_FALSE(thumb());  // a box its text fits has none
+    for (int i = 1; i < 12; ++i) {
+        rig.h.key("Enter", true);
+        rig.frames(1);
+        rig.h.type("line " + std::to_string(i));
+        rig.frames(1);
+    }
+    rig.frames(1);
+    const ui_support::Rect box = *fill_of(rig, 6, 276);
+    const std::string text = rig.app.comments.reply_text;
+    const auto shown = [&] { return galley_of(rig, text)->rect; };
+    // Twelve lines in a field of six: the caret's line at the bottom, and there the thumb, about half
+    // the field's height, inside the field at its right edge, left of the send button.
+    ASSERT_TRUE(thumb());
+    const ui_support::Rect start = *thumb();
+    const float content = shown().height();
+    const float field_bottom = shown().y1;
+    EXPECT_NEAR(start.y1, field_bottom, 0.5f);
+    EXPECT_LT(start.x1, box.x1 - 24);
+    EXPECT_GT(start.x0, box.x0 + 200);
+    // Pulled past the top, the thumb and the first line stand at the field's top.
+    const float x = start.x1 - 2;
+    rig.h.move(x, (start.y0 + start.y1) / 2);
+    rig.frames(1);
+    rig.h.button(true);
+    rig.frames(1);
+    rig.h.move(x, box.y0 - 200);
+    rig.frames(2);
+    ASSERT_TRUE(thumb());
+    const float field_top = thumb()->y0;
+    const float field = field_bottom - field_top, th = start.height();
+    EXPECT_GT(field_top, box.y0);
+    EXPECT_NEAR(shown().y0, field_top, 0.5f);
+    EXPECT_NEAR(th, field * field / content, 1);
+    EXPECT_EQ(*fill_of(rig, 6, 276), box);  // the box keeps its place and height
+    rig.h.button(false);
+    rig.frames(2);
+    EXPECT_NEAR(shown().y0, field_top, 0.5f);  // it stays where it was let go
+    // A press on the track below the thumb brings the thumb's middle there, and the lines with it.
+    const float at = field_top + field * 0.75f;
+    rig.h.click(x, at);
+    rig.frames(2);
+    const float moved = std::clamp(at - th / 2 - field_top, 0.0f, field - th);
+    EXPECT_NEAR(thumb()->y0, field_top + moved, 0.5f);
+    EXPECT_NEAR(shown().y0, field_top - moved / (field - th) * (content - field), 1);
+    // The box kept the keyboard focus: typing goes on at the caret, whose line comes back into view.
+    rig.h.type("!");
+    rig.frames(2);
+    EXPECT_EQ(rig.app.comments.reply_text, text + "!");
+    ASSERT_NE(galley_of(rig, text + "!"), nullptr);
+    EXPECT_NEAR(galley_of(rig, text + "!")->rect.y1, field_bottom, 1);
 }
 
 TEST(CommentCardDrawn, ShiftEnterBreaksTheLineAndEnterPosts) {

@@ -213,26 +213,32 @@ TEST(TypographyValues, SectionModelMatchesTheDistinctStyles) {
         {{r}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Mixed"},
         {{w}, std::nullopt, "Inter", "Bold", std::nullopt, "Auto"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line_height + " " + std::to_string(c.ids.size()));
-        const TextLayers layers = text_layers(doc, c.ids);
-        EXPECT_EQ(layers.ids, text_layer_ids(doc, c.ids));
-        const TypographySectionModel m = typography_section_model(layers, c.edit);
-        const std::vector<model::TextStyle> styles = selection_text_styles(doc, layers.ids, c.edit);
-        const FontRowValues v = m.fonts.values(), want = font_row_values(styles);
-        EXPECT_EQ(v.family, c.family);
-        EXPECT_EQ(v.style, c.style);
-        EXPECT_EQ(m.fonts.style_id(), c.style_id);
-        EXPECT_EQ(v.line_height_text, c.line_height);
-        EXPECT_EQ(v.family, want.family);
-        EXPECT_EQ(v.style, want.style);
-        EXPECT_EQ(v.size, want.size);
-        EXPECT_EQ(v.line_height_text, want.line_height_text);
-        EXPECT_EQ(v.letter_spacing_text, want.letter_spacing_text);
-        EXPECT_EQ(m.fonts.style_id(), shared_style_id(styles));
-        EXPECT_EQ(m.fonts.line_height(), line_height_kind(styles));
-        EXPECT_EQ(m.fonts.letter_spacing(), letter_spacing_kind(styles));
-    }
+    // Each case read straight from the styles, then with a cache: from the styles the first time (the
+    // records are new to it), from keys made the second, from the remembered keys the third.
+    SpanKeyCache cache;
+    for (const Case& c : cases)
+        for (int pass = 0; pass < 4; ++pass) {
+            SCOPED_TRACE(c.line_height + " " + std::to_string(c.ids.size()) + " pass " +
+                         std::to_string(pass));
+            const TextLayers layers = text_layers(doc, c.ids);
+            EXPECT_EQ(layers.ids, text_layer_ids(doc, c.ids));
+            const TypographySectionModel m =
+                typography_section_model(layers, c.edit, pass ? &cache : nullptr);
+            const std::vector<model::TextStyle> styles = selection_text_styles(doc, layers.ids, c.edit);
+            const FontRowValues v = m.fonts.values(), want = font_row_values(styles);
+            EXPECT_EQ(v.family, c.family);
+            EXPECT_EQ(v.style, c.style);
+            EXPECT_EQ(m.fonts.style_id(), c.style_id);
+            EXPECT_EQ(v.line_height_text, c.line_height);
+            EXPECT_EQ(v.family, want.family);
+            EXPECT_EQ(v.style, want.style);
+            EXPECT_EQ(v.size, want.size);
+            EXPECT_EQ(v.line_height_text, want.line_height_text);
+            EXPECT_EQ(v.letter_spacing_text, want.letter_spacing_text);
+            EXPECT_EQ(m.fonts.style_id(), shared_style_id(styles));
+            EXPECT_EQ(m.fonts.line_height(), line_height_kind(styles));
+            EXPECT_EQ(m.fonts.letter_spacing(), letter_spacing_kind(styles));
+        }
     // Layer values: a path only when every layer has one, its start kept within 0..1.
     const NodeId on_path[] = {u};
     const TypographySectionModel p = typography_section_model(text_layers(doc, on_path), std::nullopt);
@@ -245,6 +251,45 @@ TEST(TypographyValues, SectionModelMatchesTheDistinctStyles) {
     EXPECT_FALSE(q.values.path);
     EXPECT_EQ(q.values.paragraph_spacing, 0.0);
     EXPECT_EQ(q.values.align_h, model::TextAlignH::left);
+}
+
+// Remembered span keys never outlive what they describe: a layer written after its keys were made (in
+// place, as a sole owner would) reads as written, and records no longer walked are let go.
+TEST(TypographyValues, SpanKeysFollowAnEditedLayer) {
+    model::TextData d;
+    d.characters = "Hello world";
+    model::TextStyle bold = d.style;
+    bold.font_style = "Bold";
+    bold.letter_spacing = model::LetterSpacingPixels{1};
+    d.runs.push_back({0, 5, bold});
+    NodeId t = 0;
+    // The document alone holds its records once the builder is gone.
+    model::Document doc = [&] {
+        PanelInputBuilder b("Doc");
+        t = b.add(model::Text{d}, "T");
+        return b.document();
+    }();
+    const NodeId ids[] = {t};
+    SpanKeyCache cache;
+    const auto read = [&] { return typography_section_model(text_layers(doc, ids), std::nullopt, &cache); };
+    EXPECT_EQ(read().fonts.values().style, std::nullopt);
+    EXPECT_EQ(read().fonts.values().letter_spacing_text, "Mixed");
+    // Every character bold, with the same spacing: now one style and one spacing.
+    auto& box = std::get<model::Text>(doc.nodes.mutate(t)->kind);
+    box->style = bold;
+    EXPECT_EQ(read().fonts.values().style, "Bold");
+    EXPECT_EQ(read().fonts.values().letter_spacing_text, "1");
+    box->runs[0].style.letter_spacing = model::LetterSpacingPixels{2};
+    EXPECT_EQ(read().fonts.values().letter_spacing_text, "Mixed");
+    EXPECT_EQ(read().fonts.values().style, "Bold");
+    // Only the records walked lately stay: the edits' older ones were let go.
+    for (int i = 0; i < 100; ++i) {
+        box->runs[0].style.font_size = 12 + i;
+        read();
+        read();  // the same records twice: their keys are made
+    }
+    EXPECT_LE(cache.size(), 2u + 64u + 1u);
+    EXPECT_EQ(read().fonts.values().size, std::nullopt);
 }
 
 TEST(TypeSettings, InstancesAndTruncation) {

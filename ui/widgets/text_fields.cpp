@@ -87,6 +87,9 @@ std::optional<std::string> inline_text_edit(ui_support::Ui& ui, WidgetId id, std
     ui.painter().stroke_rect({rect.x0 - 2, rect.y0 - 2, rect.x1 + 2, rect.y1 + 2}, kFocusColour, 4, 1);
     std::string text = *buffer;
     const EditorResponse ed = text_editor(ui, editor, text, rect, size, false);
+    // The press that began the edit (a double click's second, on what the field now covers) is not a
+    // press elsewhere, though the field was not there to be hovered.
+    if (first && ui.focused() != editor) ui.request_focus(editor);
     select_all_on_click(ui, editor, text, ed.keys.changed);
     // Typed in, the field keeps its name for assistive technology.
     record_node(ui.memory(), id,

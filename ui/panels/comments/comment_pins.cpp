@@ -131,7 +131,6 @@ struct ClusterCentre {
     std::size_t n = 0;
     std::size_t first = 0;  // the point that started it
     std::int64_t cell_x = 0, cell_y = 0;
-    std::int32_t prev = -1, next = -1;  // the other clusters of its cell
 };
 
 struct Clustering {
@@ -151,29 +150,41 @@ void join(ClusterCentre& c, geom::Point p) {
     c.cy = c.sy / n;
 }
 
+// What the search reads of a cluster, apart from the rest of its record: the centres near a point are
+// compared by the dozen for each point, and a compact run of them keeps to few cache lines.
+struct HotCentre {
+    double cx = 0, cy = 0;
+    std::int32_t prev = -1, next = -1;  // the other clusters of its cell
+};
+
 template <class Cells>
 void cluster_into(const std::vector<geom::Point>& points, double distance, double reach, Cells& cells,
                   Clustering& out) {
     std::vector<ClusterCentre>& clusters = out.clusters;
+    std::vector<HotCentre> hot;
+    hot.reserve(points.size());
+    clusters.reserve(points.size());
     const double d2 = distance * distance;
     // Each cluster is in the list of its centre's cell, and moves to another list when its centre does.
     const auto link = [&](std::uint32_t k) {
         ClusterCentre& c = clusters[k];
-        c.cell_x = cells.cx(c.cx);
-        c.cell_y = cells.cy(c.cy);
+        HotCentre& h = hot[k];
+        c.cell_x = cells.cx(h.cx);
+        c.cell_y = cells.cy(h.cy);
         std::int32_t& head = cells.slot(c.cell_x, c.cell_y);
-        c.prev = -1;
-        c.next = head;
-        if (head >= 0) clusters[static_cast<std::size_t>(head)].prev = static_cast<std::int32_t>(k);
+        h.prev = -1;
+        h.next = head;
+        if (head >= 0) hot[static_cast<std::size_t>(head)].prev = static_cast<std::int32_t>(k);
         head = static_cast<std::int32_t>(k);
     };
     const auto unlink = [&](std::uint32_t k) {
         const ClusterCentre& c = clusters[k];
-        if (c.prev >= 0)
-            clusters[static_cast<std::size_t>(c.prev)].next = c.next;
+        const HotCentre& h = hot[k];
+        if (h.prev >= 0)
+            hot[static_cast<std::size_t>(h.prev)].next = h.next;
         else
-            cells.slot(c.cell_x, c.cell_y) = c.next;
-        if (c.next >= 0) clusters[static_cast<std::size_t>(c.next)].prev = c.prev;
+            cells.slot(c.cell_x, c.cell_y) = h.next;
+        if (h.next >= 0) hot[static_cast<std::size_t>(h.next)].prev = h.prev;
     };
     for (std::size_t i = 0; i < points.size(); ++i) {
         const geom::Point p = points[i];
@@ -185,7 +196,7 @@ void cluster_into(const std::vector<geom::Point>& points, double distance, doubl
             for (std::int64_t y = y0; y <= y1; ++y)
                 for (std::int64_t x = x0; x <= x1; ++x)
                     for (std::int32_t k = cells.head(x, y); k >= 0;) {
-                        const ClusterCentre& c = clusters[static_cast<std::size_t>(k)];
+                        const HotCentre& c = hot[static_cast<std::size_t>(k)];
                         const double ex = c.cx - p.x, ey = c.cy - p.y;
                         const auto u = static_cast<std::uint32_t>(k);
                         if (ex * ex + ey * ey < d2 && u < best) best = u;
@@ -195,10 +206,13 @@ void cluster_into(const std::vector<geom::Point>& points, double distance, doubl
         if (best == kNoCluster) {
             best = static_cast<std::uint32_t>(clusters.size());
             clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
+            hot.push_back({p.x, p.y});
             if (finite) link(best);
         } else {
             ClusterCentre& c = clusters[best];
             join(c, p);
+            hot[best].cx = c.cx;
+            hot[best].cy = c.cy;
             if (cells.cx(c.cx) != c.cell_x || cells.cy(c.cy) != c.cell_y) {
                 unlink(best);
                 link(best);
@@ -339,7 +353,10 @@ std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
             continue;
         }
         rest.push_back(i);
-        centres.push_back({x(i) + kPinSize / 2.0, y(i) - kPinSize / 2.0});
+        // Each field stored where it goes: a point built aside and copied in stalls on its two halves.
+        geom::Point& c = centres.emplace_back();
+        c.x = x(i) + kPinSize / 2.0;
+        c.y = y(i) - kPinSize / 2.0;
     }
     const Clustering clustering = cluster_greedily(centres, kClusterDistance);
     const auto pin_at = [&](std::size_t j) { return kept.empty() ? j : rest[j]; };

@@ -163,6 +163,13 @@ bool on_screen(Rect r) {
     return ImGui::IsRectVisible(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1));
 }
 
+std::string row_label(std::string_view author, std::string_view body) {
+    std::string out(author);
+    out += ": ";
+    out += body;
+    return out;
+}
+
 // One row at `r`, its body laid out at `wrap` in `lines` lines; answers whether it was clicked.
 bool thread_row(Ui& ui, const CommentRow& row, Rect r, float wrap, std::size_t lines, bool scroll_here,
                 const PanelColours& c) {
@@ -194,7 +201,16 @@ bool thread_row(Ui& ui, const CommentRow& row, Rect r, float wrap, std::size_t l
     }
     ui.painter().line({r.x0 + 16, r.y1}, {r.x1, r.y1}, c.divider, 1);
     if (resp.hovered) ui.set_cursor(ui_support::CursorKind::pointing_hand);
-    a11y_button(ui, resp, row.author + ": " + row.body);
+    a11y_button(ui, resp, row_label(row.author, row.body));
+    return resp.clicked;
+}
+
+// A row scrolled out of view draws nothing, but a screen reader still lists it and can act on it;
+// answers whether it was activated.
+bool clipped_row(Ui& ui, const model::Comment& thread, Rect r) {
+    const Response resp = ui.interact(keyed_number("comment_row", thread.id), r, Sense::click);
+    a11y_button(ui, resp, row_label(thread.message.author, thread.message.text));
+    if (TreeNode* n = frame_node(ui.memory(), resp.id)) n->clipped = true;
     return resp.clicked;
 }
 
@@ -256,6 +272,8 @@ void comments_panel(AppState& app, Ui& ui) {
     const float wrap = std::max(width - 64, 20.0f);
     BodyLineMemo& memo = body_line_memo(ui, wrap, m.size());
     std::optional<std::uint64_t> clicked;
+    bool clicked_out_of_view = false;
+    const bool listed_to_clients = access_tree_active(ui.memory());
     for (std::size_t i = 0; i < m.size(); ++i) {
         const model::Comment& thread = *m.threads[i];
         if (m.has_page_header(i)) {
@@ -269,10 +287,23 @@ void comments_panel(AppState& app, Ui& ui) {
         const std::size_t lines = remembered_lines(ui, memo, thread, wrap);
         const Rect r = ui.allocate(width, comment_row_height(lines));
         const bool scroll_here = scroll && m.open == thread.id;
-        if (!on_screen(r) && !scroll_here) continue;
-        if (thread_row(ui, m.row(i), r, wrap, lines, scroll, c)) clicked = thread.id;
+        if (!on_screen(r) && !scroll_here) {
+            if (listed_to_clients && clipped_row(ui, thread, r)) {
+                clicked = thread.id;
+                clicked_out_of_view = true;
+            }
+            continue;
+        }
+        if (thread_row(ui, m.row(i), r, wrap, lines, scroll, c)) {
+            clicked = thread.id;
+            clicked_out_of_view = false;
+        }
     }
-    if (clicked) run_ui_steps(app, act_open_comment(*clicked));
+    if (clicked) {
+        run_ui_steps(app, act_open_comment(*clicked));
+        // Opened from out of view (by a screen reader): the row comes into view with its thread.
+        if (clicked_out_of_view) app.comments.scroll_to_open = true;
+    }
 }
 
 }  // namespace brendosta::ui

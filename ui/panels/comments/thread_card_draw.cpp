@@ -306,6 +306,52 @@ std::pair<float, float> thumb_place(float shown, float content, float scroll) {
     return {thumb, (shown - thumb) * std::clamp(scroll / most, 0.0f, 1.0f)};
 }
 
+// The text box's own thumb, at its field's right edge while its lines overflow it. The track is sensed
+// before the editor, so a press on it is the thumb's; the drag writes the editor's scroll, which the
+// editor then reads.
+struct ThumbDrag {
+    bool active = false;   // hovered or dragged: drawn darker
+    bool pressed = false;  // the drag began this frame
+};
+ThumbDrag box_thumb_drag(Ui& ui, WidgetId box, Rect field, float content) {
+    const float shown = field.height();
+    if (content <= shown + 0.5f) return {};
+    const WidgetId thumb_id = ui_support::child_id(box, "thumb");
+    const WidgetId grab_id = ui_support::child_id(thumb_id, "grab");
+    const WidgetId state_id = ui_support::child_id(box, "edit_state");
+    const Rect track{field.x1 - kThumbTrack, field.y0, field.x1, field.y1};
+    const Response r = ui.interact(thumb_id, track, Sense::drag, false);
+    EditState st = ui.memory().get<EditState>(state_id).value_or(EditState{});
+    const auto [thumb, offset] = thumb_place(shown, content, st.scroll_y);
+    if (r.drag_started && r.pointer) {
+        const float y = r.pointer->y - (field.y0 + offset);
+        ui.memory().set(grab_id, y >= 0 && y <= thumb ? y : thumb / 2);
+    }
+    if ((r.drag_started || r.dragged) && r.pointer) {
+        const float grab = ui.memory().get<float>(grab_id).value_or(thumb / 2);
+        const float travel = shown - thumb;
+        const float at = std::clamp(r.pointer->y - grab - field.y0, 0.0f, travel);
+        st.scroll_y = travel > 0 ? at / travel * (content - shown) : 0;
+        ui.memory().set(state_id, st);
+    } else if (r.hovered && ui.input().wheel_y != 0) {  // the editor under it is not hovered
+        st.scroll_y = std::clamp(st.scroll_y - ui.input().wheel_y * 12 * 1.25f * 3, 0.0f, content - shown);
+        ui.memory().set(state_id, st);
+        ui.claim_wheel();
+    }
+    return {r.hovered || r.dragged, r.drag_started};
+}
+
+void paint_box_thumb(Ui& ui, WidgetId box, Rect field, float content, bool active) {
+    const float shown = field.height();
+    if (content <= shown + 0.5f) return;
+    const EditState st =
+        ui.memory().get<EditState>(ui_support::child_id(box, "edit_state")).value_or(EditState{});
+    const auto [thumb, offset] = thumb_place(shown, content, st.scroll_y);
+    const float y = field.y0 + offset;
+    ui.painter().fill_rect({field.x1 - 4, y, field.x1, y + thumb}, active ? ui.tokens()[9] : ui.tokens()[11],
+                           2);
+}
+
 // The messages in a view at most kMessagesMaxHeight high that the wheel and the thumb scroll; what lies
 // outside it is neither drawn nor hovered, and the card is only as tall as the view.
 void messages_list(Ui& ui, CardContext& c) {
@@ -443,8 +489,12 @@ bool comment_text_box(Ui& ui, WidgetId box, std::string& text, std::string_view 
     const Rect row = ui.allocate(width, std::max(36.0f, field_height + 2 * inset));
     ui.painter().fill_rect(row, t[2], 6);
     const Rect field{row.x0 + 8, row.y0 + inset, row.x0 + 8 + field_width, row.y0 + inset + field_height};
+    const ThumbDrag thumb = box_thumb_drag(ui, box, field, lines->height);
     // Enter is a submit, which the keys above already read; Shift+Enter breaks the line.
     text_editor(ui, box, text, field, 12, true, hint, true);
+    // A press on the thumb is not a press elsewhere: the box keeps the keyboard focus it had.
+    if (thumb.pressed && focused_before) ui.request_focus(box);
+    paint_box_thumb(ui, box, field, lines->height, thumb.active);
     bool clicked = false;
     send_button(ui, ui_support::child_id(box, "post"), {row.x1 - 8 - 24, row.y1 - 30, row.x1 - 8, row.y1 - 6},
                 !base::trim_white_space(text).empty(), clicked);

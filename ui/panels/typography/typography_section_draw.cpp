@@ -534,7 +534,8 @@ void typography_section(AppState& app, Ui& ui, const model::Document& doc,
     if (layers.ids.empty()) return;
     const std::span<const NodeId> ids = layers.ids;
     const std::optional<TextRange> edit = section_edit(app, ids);
-    const TypographySectionModel model = typography_section_model(layers, edit);
+    SpanKeyCache& keys = *ui.memory().shared<SpanKeyCache>(ui_support::key_id("typography_span_keys"));
+    const TypographySectionModel model = typography_section_model(layers, edit, &keys);
     const SectionFrame f{app, ui, doc, ids, edit, model.fonts};
 
     const std::array<HeaderAction, 2> actions = {HeaderAction{Icon::Variable, tr("Apply variable to text")},

@@ -81,11 +81,15 @@ TextLayers text_layers(const model::Document& doc, std::span<const NodeId> ids) 
     TextLayers out;
     out.ids.reserve(ids.size());
     out.texts.reserve(ids.size());
-    for (NodeId id : ids)
-        if (const model::TextData* t = text_of(doc, id)) {
+    out.boxes.reserve(ids.size());
+    for (NodeId id : ids) {
+        const model::Node* n = doc.nodes.find(id);
+        if (const auto* box = n ? std::get_if<model::Text>(&n->kind) : nullptr) {
             out.ids.push_back(id);
-            out.texts.push_back(t);
+            out.texts.push_back(&**box);
+            out.boxes.push_back(box);
         }
+    }
     return out;
 }
 
@@ -249,6 +253,178 @@ void FontRowFold::add(const model::TextStyle& s) {
     if (style_id_) style_id_ = s.style_id && same_text(*s.style_id, *f.style_id);
 }
 
+unsigned same_fields(const SpanKey& a, const SpanKey& b) {
+    // Names compare as their numbers; sizes and spacings as values, so a NaN differs from itself as it
+    // does in the styles.
+    return (a.size == b.size ? kSameSize : 0u) | (a.family == b.family ? kSameFamily : 0u) |
+           (a.face == b.face ? kSameFace : 0u) |
+           (a.line_height_kind == b.line_height_kind &&
+                    (a.line_height_kind == 0 || a.line_height == b.line_height)
+                ? kSameLineHeight
+                : 0u) |
+           (a.letter_spacing_kind == b.letter_spacing_kind && a.letter_spacing == b.letter_spacing
+                ? kSameLetterSpacing
+                : 0u) |
+           (a.style_id == b.style_id ? kSameStyleId : 0u);
+}
+
+namespace {
+
+unsigned fold_flags(bool size, bool family, bool face, bool line, bool spacing, bool id) {
+    return (size ? kSameSize : 0u) | (family ? kSameFamily : 0u) | (face ? kSameFace : 0u) |
+           (line ? kSameLineHeight : 0u) | (spacing ? kSameLetterSpacing : 0u) | (id ? kSameStyleId : 0u);
+}
+
+}  // namespace
+
+void FontRowFold::add(const SpanKey& k) {
+    if (!first_) {
+        first_ = k.style;
+        first_key_ = k;
+        style_id_ = k.style_id != 0;
+        return;
+    }
+    const unsigned same = same_fields(k, first_key_);
+    size_ = size_ && (same & kSameSize);
+    family_ = family_ && (same & kSameFamily);
+    style_ = style_ && (same & kSameFace);
+    line_height_ = line_height_ && (same & kSameLineHeight);
+    letter_spacing_ = letter_spacing_ && (same & kSameLetterSpacing);
+    style_id_ = style_id_ && (same & kSameStyleId);
+}
+
+void FontRowFold::add_keys(std::span<const SpanKey> keys,
+                           const std::optional<std::pair<std::uint64_t, std::uint64_t>>& range) {
+    std::size_t i = 0;
+    const auto wanted = [&](const SpanKey& k) {
+        return !range || (k.end > range->first && k.start < range->second);
+    };
+    if (!first_) {
+        while (i < keys.size() && !wanted(keys[i]))
+            ++i;
+        if (i == keys.size()) return;
+        add(keys[i++]);
+    }
+    // The flags as one mask over the layer's spans, stored once; left once nothing is shared.
+    const SpanKey f = first_key_;
+    unsigned shared = fold_flags(size_, family_, style_, line_height_, letter_spacing_, style_id_);
+    for (; i < keys.size() && shared; ++i)
+        if (wanted(keys[i])) shared &= same_fields(keys[i], f);
+    size_ = shared & kSameSize;
+    family_ = shared & kSameFamily;
+    style_ = shared & kSameFace;
+    line_height_ = shared & kSameLineHeight;
+    letter_spacing_ = shared & kSameLetterSpacing;
+    style_id_ = shared & kSameStyleId;
+}
+
+void FontRowFold::add_layer(const LayerKey& layer) {
+    if (layer.empty) return;
+    unsigned shared = layer.uniform;
+    if (!first_) {
+        first_ = layer.first.style;
+        first_key_ = layer.first;
+        if (!layer.first.style_id) shared &= ~kSameStyleId;
+    } else {
+        // Every span equals the layer's first in the uniform fields, so equals the fold's first where
+        // the layer's first does.
+        shared &= same_fields(layer.first, first_key_) &
+                  fold_flags(size_, family_, style_, line_height_, letter_spacing_, style_id_);
+    }
+    size_ = shared & kSameSize;
+    family_ = shared & kSameFamily;
+    style_ = shared & kSameFace;
+    line_height_ = shared & kSameLineHeight;
+    letter_spacing_ = shared & kSameLetterSpacing;
+    style_id_ = shared & kSameStyleId;
+}
+
+void SpanKeyCache::begin_walk(std::size_t layers) {
+    ++walk_;
+    if (entries_.size() > 2 * layers + 64)
+        std::erase_if(entries_, [&](const auto& kv) { return kv.second.seen + 1 < walk_; });
+    // Names of records long gone would only grow the table.
+    if (entries_.empty() && names_.size() > 4096) {
+        names_.clear();
+        last_family_ = last_face_ = last_style_id_ = {};
+    }
+}
+
+std::uint32_t SpanKeyCache::name(const std::string& s, std::pair<std::string, std::uint32_t>& last) {
+    if (last.second != 0 && last.first == s) return last.second;
+    const std::uint32_t n =
+        names_.try_emplace(s, static_cast<std::uint32_t>(names_.size() + 1)).first->second;
+    last = {s, n};
+    return n;
+}
+
+bool SpanKeyCache::ready(const TextLayers& layers) {
+    if (layers.boxes.size() != layers.texts.size()) return false;
+    if (layers.texts == walk_texts_ && walk_ends_.size() == layers.texts.size()) return true;
+    if (layers.texts != asked_) {
+        asked_ = layers.texts;
+        return false;
+    }
+    asked_.clear();
+    walk(layers);
+    return true;
+}
+
+void SpanKeyCache::walk(const TextLayers& layers) {
+    begin_walk(layers.texts.size());
+    walk_texts_ = layers.texts;
+    walk_keys_.clear();
+    walk_ends_.clear();
+    walk_layers_.clear();
+    walk_ends_.reserve(layers.boxes.size());
+    walk_layers_.reserve(layers.boxes.size());
+    for (const model::Text* box : layers.boxes) {
+        const Entry& e = entry(*box);
+        walk_keys_.insert(walk_keys_.end(), e.keys.begin(), e.keys.end());
+        walk_ends_.push_back(static_cast<std::uint32_t>(walk_keys_.size()));
+        walk_layers_.push_back(e.whole);
+    }
+}
+
+const SpanKeyCache::Entry& SpanKeyCache::entry(const model::Text& box) {
+    const model::TextData& t = *box;
+    auto [it, made] = entries_.try_emplace(&t);
+    Entry& e = it->second;
+    e.seen = walk_;
+    if (!made) return e;
+    e.hold = box;  // from here on the record is shared, so it is never written in place
+    e.keys.reserve(2 * t.runs.size() + 1);  // a span per run and per gap at most
+    model::for_each_text_style_span(t, model::text_char_count(t), [&](const model::TextSpan& span) {
+        const model::TextStyle& s = *span.style;
+        SpanKey k;
+        k.start = span.start;
+        k.end = span.end;
+        k.style = &s;
+        k.size = s.font_size;
+        k.family = name(s.font_family, last_family_);
+        k.face = name(s.font_style, last_face_);
+        k.style_id = s.style_id ? name(*s.style_id, last_style_id_) : 0;
+        k.line_height_kind = static_cast<std::uint8_t>(s.line_height.index());
+        if (const auto* px = std::get_if<model::LineHeightPixels>(&s.line_height)) k.line_height = px->value;
+        if (const auto* pc = std::get_if<model::LineHeightPercent>(&s.line_height)) k.line_height = pc->value;
+        k.letter_spacing_kind = static_cast<std::uint8_t>(s.letter_spacing.index());
+        if (const auto* px = std::get_if<model::LetterSpacingPixels>(&s.letter_spacing))
+            k.letter_spacing = px->value;
+        if (const auto* pc = std::get_if<model::LetterSpacingPercent>(&s.letter_spacing))
+            k.letter_spacing = pc->value;
+        e.keys.push_back(k);
+    });
+    if (!e.keys.empty()) {
+        e.whole.first = e.keys.front();
+        e.whole.empty = false;
+        e.whole.uniform = kSameAll;
+        // From the second: the first is not compared with itself (a NaN would differ).
+        for (std::size_t i = 1; i < e.keys.size(); ++i)
+            e.whole.uniform &= same_fields(e.keys[i], e.whole.first);
+    }
+    return e;
+}
+
 FontRowValues FontRowFold::values() const {
     FontRowValues v;
     if (!first_) {
@@ -286,10 +462,22 @@ std::pair<LetterSpacingKind, double> FontRowFold::letter_spacing() const {
 constexpr std::size_t kAheadRecord = 4, kAheadRuns = 2;
 
 TypographySectionModel typography_section_model(const TextLayers& layers,
-                                                const std::optional<TextRange>& edit) {
+                                                const std::optional<TextRange>& edit, SpanKeyCache* cache) {
     TypographySectionModel m;
     SectionFold section;
     const std::size_t count = layers.texts.size();
+    if (cache && cache->ready(layers)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            section.add(*layers.texts[i]);
+            const bool ranged = edit && edit->node == layers.ids[i] && edit->start < edit->end;
+            if (ranged)
+                m.fonts.add_keys(cache->layer(i), std::pair{edit->start, edit->end});
+            else
+                m.fonts.add_layer(cache->whole_layer(i));
+        }
+        m.values = std::move(section).done();
+        return m;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const model::TextData& t = *layers.texts[i];
         // Each layer's records live apart from the others': ask for the coming ones while this one is

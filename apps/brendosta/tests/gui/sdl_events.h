@@ -26,14 +26,24 @@ inline void push_motion(int x, int y) {
     SDL_PushEvent(&e);
 }
 
-inline void push_button(int x, int y, bool down, std::uint8_t button = SDL_BUTTON_LEFT) {
+// `clicks` counts the presses of a multiple click, as the system does (2: the second of a double click).
+inline void push_button(int x, int y, bool down, std::uint8_t button = SDL_BUTTON_LEFT,
+                        std::uint8_t clicks = 1) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = button;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
+    e.button.clicks = clicks;
     e.button.x = x;
     e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+// Typed text, at most 31 bytes, as the system's text input delivers it.
+inline void push_text(const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text.c_str(), sizeof e.text.text);
     SDL_PushEvent(&e);
 }
 
