@@ -163,6 +163,9 @@ int run_editor_main(int argc, char** argv) {
         std::lock_guard lock(context_slot->mutex);
         if (context_slot->repaint) context_slot->repaint();
     });
+    // Requests that only read are answered on their connection's thread while this one waits for
+    // events. They change nothing shown, so no frame follows them.
+    IdleLending lending;
     std::unique_ptr<ControlServer> control;
     if (plan.control) control = ControlServer::start(*plan.control, control_queue, context_slot, std::cerr);
 
@@ -197,6 +200,10 @@ int run_editor_main(int argc, char** argv) {
             std::lock_guard lock(context_slot->mutex);
             if (!context_slot->repaint) context_slot->repaint = [] { ui_support::wake_event_loop(); };
             if (!context_slot->requests) context_slot->requests = [] { ui_support::wake_for_requests(); };
+            if (!context_slot->answer_here)
+                context_slot->answer_here = [&app, &lending](ui::ControlRequest& r) {
+                    return lending.while_idle([&] { return ui::answer_control_request_here(app, r); });
+                };
         };
         frame.take_control_requests = [&] { take_queued_control_requests(app, *control_queue); };
         frame.control_requests_before_frame = [&] { ui::control_background_pass(app, toolkit); };
@@ -255,6 +262,7 @@ int run_editor_main(int argc, char** argv) {
         });
     };
     // Closing the window quits through the close flow: it asks about each unsaved document first.
+    hooks.waiting = [&lending](bool now) { lending.waiting(now); };
     hooks.close_requested = [&] {
         return engine::with_access_guard(app.access, [&] {
             ui::request_quit(app);
@@ -393,6 +401,7 @@ int run_editor_main(int argc, char** argv) {
         std::lock_guard lock(context_slot->mutex);
         context_slot->repaint = nullptr;
         context_slot->requests = nullptr;
+        context_slot->answer_here = nullptr;
     }
     // Replies already handed over are written before the connections close.
     control.reset();
