@@ -261,8 +261,8 @@ int run_editor_main(int argc, char** argv) {
             return ui::control_between_frames(app, toolkit);
         });
     };
-    // Closing the window quits through the close flow: it asks about each unsaved document first.
     hooks.waiting = [&lending](bool now) { lending.waiting(now); };
+    // Closing the window quits through the close flow: it asks about each unsaved document first.
     hooks.close_requested = [&] {
         return engine::with_access_guard(app.access, [&] {
             ui::request_quit(app);
