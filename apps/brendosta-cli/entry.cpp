@@ -248,10 +248,11 @@ FontSwitchSplit split_font_switch(std::span<const std::string> args) {
     return out;
 }
 
-// `info` looks fonts up only for text layers: a file without any never needs the index.
+// `info`, `export`, `render` and `convert` look fonts up only for text layers: a file without any never
+// needs the index, which costs more memory than a small drawing's whole export.
 bool starts_font_thread(std::string_view first) {
-    constexpr std::string_view kQuiet[] = {"-h",      "-V",       "--help", "--version", "help",
-                                           "version", "commands", "plugin", "info"};
+    constexpr std::string_view kQuiet[] = {"-h",       "-V",     "--help", "--version", "help",   "version",
+                                           "commands", "plugin", "info",   "export",    "render", "convert"};
     return std::find(std::begin(kQuiet), std::end(kQuiet), first) == std::end(kQuiet);
 }
 

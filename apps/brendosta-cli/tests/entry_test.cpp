@@ -75,10 +75,10 @@ TEST(CliEntry, FontSwitchIsDroppedWherEverItStands) {
     EXPECT_TRUE(split.no_system_fonts);
     EXPECT_EQ(split.args, (std::vector<std::string>{"render", "f", "-o", "x", "--No-System-Fonts"}));
     EXPECT_FALSE(split_font_switch(std::vector<std::string>{"info", "--no-system-fonts=1"}).no_system_fonts);
-    for (std::string quiet :
-         {"-h", "-V", "--help", "--version", "help", "version", "commands", "plugin", "info"})
+    for (std::string quiet : {"-h", "-V", "--help", "--version", "help", "version", "commands", "plugin",
+                              "info", "export", "render", "convert"})
         EXPECT_FALSE(starts_font_thread(quiet)) << quiet;
-    for (std::string busy : {"render", "perf", "Info", "mcp"})
+    for (std::string busy : {"run", "perf", "Info", "mcp"})
         EXPECT_TRUE(starts_font_thread(busy)) << busy;
 }
 
@@ -141,7 +141,7 @@ TEST(CliEntry, TheFontThreadIsDoneWhenTheRunReturns) {
     StringOutStream out;
     StringOutStream err;
     CliContext ctx{Console{out, err, nullptr}, nullptr, true};
-    std::vector<std::string> args{"render", "/no/such/file.pelto", "-o", "/no/such/out.png"};
+    std::vector<std::string> args{"run", "/no/such/script.json"};
     EXPECT_EQ(run_cli(args, ctx), 1u);
     EXPECT_TRUE(text::global_font_store().indexing_done());
 }
