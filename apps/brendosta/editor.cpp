@@ -31,6 +31,7 @@
 #include "engine/jobs.h"
 #include "engine/live/live_events.h"
 #include "platform/logind.h"
+#include "platform/memory.h"
 #include "platform/session_end.h"
 #include "render/image_notes.h"
 #include "text/font_queries.h"
@@ -182,6 +183,7 @@ int run_editor_main(int argc, char** argv) {
     ui::install_app_icon(options.icon);
 
     FrameLogic logic;
+    StartupSettle settle;
     WindowToolkit toolkit;
     ui::ScreenshotQueue screenshots;
     ui_support::AppHooks hooks;
@@ -246,6 +248,12 @@ int run_editor_main(int argc, char** argv) {
             prefs_watch->changed(live_prefs(prepared.carried, app.session, app.left_width, app.right_width)))
             app.platform.save_preferences();
         if (!app.session.jobs.empty()) toolkit.request_repaint_after(0, 0.03);
+        if (auto wait = settle.step(input_time, text::system_fonts_ready())) {
+            if (*wait > 0)
+                toolkit.request_repaint_after(0, *wait);
+            else
+                platform::return_freed_heap();
+        }
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
         ui::poll_pending_dialog(app);
