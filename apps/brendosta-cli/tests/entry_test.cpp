@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "text/font_queries.h"
 
@@ -80,6 +85,34 @@ TEST(CliEntry, FontSwitchIsDroppedWherEverItStands) {
         EXPECT_FALSE(starts_font_thread(quiet)) << quiet;
     for (std::string busy : {"run", "perf", "Info", "mcp"})
         EXPECT_TRUE(starts_font_thread(busy)) << busy;
+}
+
+TEST(CliEntry, ALargeInputIsReadBesideTheFontIndexASmallOneWithout) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelto-cli-index-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string large = (dir / "large.svg").string(), small = (dir / "small.svg").string();
+    std::ofstream(large) << std::string(kIndexBesideReadingBytes, ' ');
+    std::ofstream(small) << std::string(kIndexBesideReadingBytes - 1, ' ');
+    struct Case {
+        std::string first;
+        std::vector<std::string> rest;
+        bool beside;
+    };
+    const Case cases[] = {
+        {"export", {large, "-o", "out.png"}, true},
+        {"render", {large, "-o", "out.png"}, true},
+        {"convert", {large, "out.pelto"}, true},
+        {"export", {small, "-o", "out.png"}, false},
+        {"convert", {(dir / "missing.svg").string(), "out.pelto"}, false},
+        {"convert", {dir.string(), "out.pelto"}, false},
+        {"export", {}, false},
+        {"info", {large}, false},
+        {"Export", {large, "-o", "out.png"}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(indexes_beside_reading(c.first, c.rest), c.beside) << c.first << " " << c.rest.size();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CliEntry, PerfCountsAreClamped) {
