@@ -1,6 +1,7 @@
 // One control round trip (engine.execute of a query that changes nothing) beside a raw loopback echo of
-// a line of the same size: the server's framing, queue hand-over, wake-up and reply writing on top of the
-// socket. The interface thread here sleeps until the server's repaint request wakes it, as a frame would.
+// a line of the same size: the server's framing, the answer and reply writing on top of the socket, and
+// for a queued request the hand-over to the interface thread and its wake-up. The interface thread here
+// sleeps until the server's repaint request wakes it, as a frame would.
 
 #include <condition_variable>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "json/print.h"
 #include "platform/tcp.h"
 #include "ui/control_methods.h"
+#include "ui/control_pump.h"
 
 namespace {
 
@@ -40,6 +42,19 @@ bool round_trip(platform::TcpStream& s, const std::string& line, std::string& sc
     }
     return true;
 }
+
+// The window of a frameless interface: nothing to repaint or capture.
+class IdleToolkit final : public ui::Toolkit {
+  public:
+    double now() const override { return 0; }
+    std::optional<bool> window_hidden(std::uint64_t) const override { return false; }
+    void capture_screenshot(std::uint64_t) override {}
+    void close_main_window() override {}
+
+  protected:
+    void repaint(std::uint64_t) override {}
+    void repaint_after(std::uint64_t, double) override {}
+};
 
 const std::string kRequest =
     json::json_to_compact_text(
@@ -68,12 +83,15 @@ void BM_LoopbackEcho(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopbackEcho)->UseRealTime();
 
-void BM_ControlRoundTrip(benchmark::State& state) {
+// `lend`: the interface thread lends its state while it waits, as the editor's does, so that a request
+// that reads only is answered on the connection's thread; without it every request crosses to the
+// interface thread.
+void control_round_trip(benchmark::State& state, bool lend) {
     auto queue = std::make_shared<app::ControlQueue>();
     auto slot = std::make_shared<app::ContextSlot>();
     std::mutex wake_mutex;
     std::condition_variable wake;
-    bool woken = false, stop = false;
+    bool woken = false, stop = false, ready = false;
     slot->repaint = [&] {
         std::lock_guard lock(wake_mutex);
         woken = true;
@@ -81,11 +99,26 @@ void BM_ControlRoundTrip(benchmark::State& state) {
     };
     std::thread ui_thread([&] {
         ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+        IdleToolkit toolkit;
+        app.toolkit = &toolkit;
+        app::IdleLending lending;
+        if (lend) {
+            slot->answer_here = [&](ui::ControlRequest& r) {
+                return lending.while_idle([&] { return ui::answer_control_request_here(app, r); });
+            };
+        }
+        {
+            std::lock_guard lock(wake_mutex);
+            ready = true;
+            wake.notify_one();
+        }
         for (;;) {
             {
                 std::unique_lock lock(wake_mutex);
+                lending.waiting(true);
                 wake.wait(lock, [&] { return woken || stop; });
-                if (stop) return;
+                lending.waiting(false);
+                if (stop) break;
                 woken = false;
             }
             std::vector<ui::ControlRequest> taken;
@@ -96,7 +129,13 @@ void BM_ControlRoundTrip(benchmark::State& state) {
             for (auto& r : taken)
                 r.answer(ui::run_control_request(app, r.method, r.params));
         }
+        std::lock_guard lock(slot->mutex);
+        slot->answer_here = nullptr;
     });
+    {
+        std::unique_lock lock(wake_mutex);
+        wake.wait(lock, [&] { return ready; });
+    }
     std::ostringstream err;
     auto server = app::ControlServer::start(0, queue, slot, err);
     platform::TcpStream client = connect_to(server->port());
@@ -112,6 +151,15 @@ void BM_ControlRoundTrip(benchmark::State& state) {
     }
     ui_thread.join();
 }
+
+void BM_ControlRoundTrip(benchmark::State& state) {
+    control_round_trip(state, true);
+}
 BENCHMARK(BM_ControlRoundTrip)->UseRealTime();
+
+void BM_ControlRoundTripQueued(benchmark::State& state) {
+    control_round_trip(state, false);
+}
+BENCHMARK(BM_ControlRoundTripQueued)->UseRealTime();
 
 }  // namespace

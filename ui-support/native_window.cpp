@@ -660,6 +660,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
                 const double at = clock() + *after;
                 due = due ? std::min(*due, at) : at;
             }
+            if (hooks.waiting) hooks.waiting(true);
             if (!due) {
                 have = SDL_WaitEvent(&e);
             } else {
@@ -667,6 +668,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
                 have =
                     SDL_WaitEventTimeout(&e, static_cast<int>(std::min(std::ceil(left * 1000.0), 3600000.0)));
             }
+            if (hooks.waiting) hooks.waiting(false);
         }
         // Only wake-ups for requests since the last frame: the between-frames hook may serve them alone.
         bool requests_only = have && input.empty();

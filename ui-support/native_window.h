@@ -168,6 +168,9 @@ struct AppHooks {
     // serves what needs no frame and says whether a frame must be drawn now. A frame it wants later it
     // asks for with request_repaint_after. Empty: every wake-up draws a frame.
     std::function<bool(WindowControl&)> between_frames;
+    // Around the loop's wait for events: true before it, false once it ended. The application may lend
+    // its state to other threads meanwhile.
+    std::function<void(bool waiting)> waiting;
     // The user or the system asked the window to close: true lets it close now; false keeps it open
     // (the application asks about unsaved work first and closes it itself). Empty: it closes.
     std::function<bool()> close_requested;

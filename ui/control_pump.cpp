@@ -144,6 +144,29 @@ bool frameless_control_method(std::string_view method) {
            method == "node.get" || method == "window.list";
 }
 
+bool control_request_reads_only(const ControlRequest& request) {
+    if (request.method == "engine.commands" || request.method == "document.inspect" ||
+        request.method == "node.get")
+        return true;
+    if (request.method != "engine.execute" || !request.params.is_object()) return false;
+    const auto it = request.params.find("command");
+    if (it == request.params.end() || !it->is_string()) return false;
+    const std::string& command = it->get_ref<const std::string&>();
+    return command == "view.get" || command == "node.get" || command == "doc.list" || command == "page.list";
+}
+
+bool answer_control_request_here(AppState& app, ControlRequest& request) {
+    if (!app.toolkit || !app.control_requests.empty() || request.abandoned() ||
+        !control_request_reads_only(request) || control_target(app, request.params) != app.current_window)
+        return false;
+    // The toolkit belongs to the interface thread: a failure's repaint is left to the frame that follows.
+    Toolkit* const toolkit = std::exchange(app.toolkit, nullptr);
+    ControlOutcome outcome = run_control_request(app, request.method, request.params);
+    app.toolkit = toolkit;
+    request.answer(std::move(outcome));
+    return true;
+}
+
 bool control_between_frames(AppState& app, Toolkit& toolkit) {
     std::vector<ControlRequest>& waiting = app.control_requests;
     std::size_t done = 0;

@@ -49,4 +49,12 @@ bool frameless_control_method(std::string_view method);
 // kFrameAfterRequests when it answered any. True when a frame must be drawn now for the rest.
 bool control_between_frames(AppState& app, Toolkit& toolkit);
 
+// Whether the request only reads the session or the command list, so that a thread other than the
+// interface's may answer it while that thread is idle: no toolkit, window, clipboard or dialog is reached.
+bool control_request_reads_only(const ControlRequest& request);
+// On a thread that holds the application state alone while the interface thread waits: answers the
+// request when it reads only, targets the current window and no request waits ahead of it. False leaves
+// it untouched, for the interface thread.
+bool answer_control_request_here(AppState& app, ControlRequest& request);
+
 }  // namespace brendosta::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <thread>
 
 #include <fmt/format.h>
@@ -248,11 +249,19 @@ FontSwitchSplit split_font_switch(std::span<const std::string> args) {
     return out;
 }
 
-// `info` looks fonts up only for text layers: a file without any never needs the index.
+// `info` looks fonts up only for text layers: a file without any never needs the index. `export`,
+// `render` and `convert` decide by their input (indexes_beside_reading).
 bool starts_font_thread(std::string_view first) {
-    constexpr std::string_view kQuiet[] = {"-h",      "-V",       "--help", "--version", "help",
-                                           "version", "commands", "plugin", "info"};
+    constexpr std::string_view kQuiet[] = {"-h",       "-V",     "--help", "--version", "help",   "version",
+                                           "commands", "plugin", "info",   "export",    "render", "convert"};
     return std::find(std::begin(kQuiet), std::end(kQuiet), first) == std::end(kQuiet);
+}
+
+bool indexes_beside_reading(std::string_view first, std::span<const std::string> rest) {
+    if ((first != "export" && first != "render" && first != "convert") || rest.empty()) return false;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(rest.front(), error);
+    return !error && size >= kIndexBesideReadingBytes;
 }
 
 CliResult<PerfCounts> perf_counts(const ParsedOptions& p) {
@@ -274,7 +283,10 @@ std::uint32_t run_cli(std::span<const std::string> args, CliContext& ctx) {
     std::thread fonts;
     if (ctx.manage_fonts && ctx.system_fonts) {
         text::global_font_store().allow_system_fonts();
-        if (!split.args.empty() && starts_font_thread(split.args.front())) fonts = start_font_thread();
+        if (!split.args.empty() &&
+            (starts_font_thread(split.args.front()) ||
+             indexes_beside_reading(split.args.front(), std::span(split.args).subspan(1))))
+            fonts = start_font_thread();
     }
     struct JoinAtEnd {
         std::thread& thread;

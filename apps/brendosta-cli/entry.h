@@ -39,8 +39,14 @@ struct FontSwitchSplit {
     bool no_system_fonts = false;
 };
 FontSwitchSplit split_font_switch(std::span<const std::string> args);
-// Whether a run whose first argument is this starts the font-indexing thread.
+// Whether a run whose first argument is this starts the font-indexing thread at once.
 bool starts_font_thread(std::string_view first);
+// `export`, `render` and `convert` read their input first: the index is built beside the reading of an
+// input of at least this size. A smaller one is read in less time than the index takes, so its run
+// builds the index only when a text layer asks for it: a drawing without text never pays for it.
+inline constexpr std::uintmax_t kIndexBesideReadingBytes = 64 * 1024;
+// Whether such a run, `first` followed by `rest`, starts the thread beside its reading.
+bool indexes_beside_reading(std::string_view first, std::span<const std::string> rest);
 
 // The layer and instance counts `perf` runs with, clamped.
 struct PerfCounts {

@@ -133,15 +133,21 @@ void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextS
         verdict = ui::SkipLine{};
         const json::Json id = request.id;
         const auto cancelled = request.cancelled;
-        bool full = false;
+        bool full = false, answered = false;
         answering.store(true);
         {
             std::lock_guard lock(queue.mutex);
             std::erase_if(queue.requests, [](const ui::ControlRequest& r) { return r.abandoned(); });
-            if (queue.requests.size() >= ui::kMaxControlRequests)
-                full = true;
-            else
-                queue.requests.push_back(std::move(request));
+            if (queue.requests.empty()) {
+                std::lock_guard context_lock(context.mutex);
+                answered = context.answer_here && context.answer_here(request);
+            }
+            if (!answered) {
+                if (queue.requests.size() >= ui::kMaxControlRequests)
+                    full = true;
+                else
+                    queue.requests.push_back(std::move(request));
+            }
         }
         if (full) {
             const bool sent = send_reply(stream, id, error_outcome(ui::kControlQueueFullText));
@@ -149,7 +155,7 @@ void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextS
             if (!sent) return;
             continue;
         }
-        {
+        if (!answered) {
             std::lock_guard lock(context.mutex);
             if (context.requests)
                 context.requests();

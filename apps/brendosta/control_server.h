@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -34,10 +35,39 @@ struct ControlQueue {
 
 // How a connection wakes the interface thread; empty until the window exists. A queued request wakes it
 // through `requests` when set (the interface may answer between frames), else through `repaint`.
+// `answer_here`, when set, is offered each request first while nothing is queued: it answers it on the
+// connection's thread when it can (the interface idle and the request reading only) and says whether it
+// did; the reply then goes out without waking the interface thread.
 struct ContextSlot {
     std::mutex mutex;
     std::function<void()> repaint;
     std::function<void()> requests;
+    std::function<bool(ui::ControlRequest&)> answer_here;
+};
+
+// The interface thread holds the application state except while it waits for events; meanwhile another
+// thread may take it for a moment (a connection answering a request that reads only).
+class IdleLending {
+  public:
+    // On the interface thread, which then holds the state.
+    IdleLending() : held_(mutex_) {}
+    // The interface thread, before its wait (true) and after it (false).
+    void waiting(bool now) {
+        if (now)
+            held_.unlock();
+        else
+            held_.lock();
+    }
+    // Any other thread: `work`'s answer while the interface thread waits; false at once when it is busy.
+    template <class Work>
+    bool while_idle(Work&& work) {
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        return lock.owns_lock() && std::forward<Work>(work)();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::unique_lock<std::mutex> held_;
 };
 
 struct ControlServerOptions {

@@ -31,6 +31,7 @@
 #include "engine/jobs.h"
 #include "engine/live/live_events.h"
 #include "platform/logind.h"
+#include "platform/memory.h"
 #include "platform/session_end.h"
 #include "render/image_notes.h"
 #include "text/font_queries.h"
@@ -163,6 +164,9 @@ int run_editor_main(int argc, char** argv) {
         std::lock_guard lock(context_slot->mutex);
         if (context_slot->repaint) context_slot->repaint();
     });
+    // Requests that only read are answered on their connection's thread while this one waits for
+    // events. They change nothing shown, so no frame follows them.
+    IdleLending lending;
     std::unique_ptr<ControlServer> control;
     if (plan.control) control = ControlServer::start(*plan.control, control_queue, context_slot, std::cerr);
 
@@ -179,6 +183,7 @@ int run_editor_main(int argc, char** argv) {
     ui::install_app_icon(options.icon);
 
     FrameLogic logic;
+    StartupSettle settle;
     WindowToolkit toolkit;
     ui::ScreenshotQueue screenshots;
     ui_support::AppHooks hooks;
@@ -197,6 +202,10 @@ int run_editor_main(int argc, char** argv) {
             std::lock_guard lock(context_slot->mutex);
             if (!context_slot->repaint) context_slot->repaint = [] { ui_support::wake_event_loop(); };
             if (!context_slot->requests) context_slot->requests = [] { ui_support::wake_for_requests(); };
+            if (!context_slot->answer_here)
+                context_slot->answer_here = [&app, &lending](ui::ControlRequest& r) {
+                    return lending.while_idle([&] { return ui::answer_control_request_here(app, r); });
+                };
         };
         frame.take_control_requests = [&] { take_queued_control_requests(app, *control_queue); };
         frame.control_requests_before_frame = [&] { ui::control_background_pass(app, toolkit); };
@@ -239,6 +248,12 @@ int run_editor_main(int argc, char** argv) {
             prefs_watch->changed(live_prefs(prepared.carried, app.session, app.left_width, app.right_width)))
             app.platform.save_preferences();
         if (!app.session.jobs.empty()) toolkit.request_repaint_after(0, 0.03);
+        if (auto wait = settle.step(input_time, text::system_fonts_ready())) {
+            if (*wait > 0)
+                toolkit.request_repaint_after(0, *wait);
+            else
+                platform::return_freed_heap();
+        }
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
         ui::poll_pending_dialog(app);
@@ -254,6 +269,7 @@ int run_editor_main(int argc, char** argv) {
             return ui::control_between_frames(app, toolkit);
         });
     };
+    hooks.waiting = [&lending](bool now) { lending.waiting(now); };
     // Closing the window quits through the close flow: it asks about each unsaved document first.
     hooks.close_requested = [&] {
         return engine::with_access_guard(app.access, [&] {
@@ -393,6 +409,7 @@ int run_editor_main(int argc, char** argv) {
         std::lock_guard lock(context_slot->mutex);
         context_slot->repaint = nullptr;
         context_slot->requests = nullptr;
+        context_slot->answer_here = nullptr;
     }
     // Replies already handed over are written before the connections close.
     control.reset();

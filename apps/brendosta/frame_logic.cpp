@@ -12,6 +12,16 @@ std::string window_title(const engine::Session& session, bool active_tab_in_extr
     return title;
 }
 
+std::optional<double> StartupSettle::step(double now, bool fonts_ready) {
+    if (done) return std::nullopt;
+    if (!first) first = now;
+    if (!fonts_ready) return std::nullopt;
+    const double left = *first + kStartupSettleSeconds - now;
+    if (left > 0) return left;
+    done = true;
+    return 0.0;
+}
+
 void run_frame_logic(FrameLogic& logic, const FrameHooks& hooks, const engine::Session* session,
                      double input_time) {
     if (hooks.fill_context_slot) hooks.fill_context_slot();

@@ -45,6 +45,19 @@ struct FrameHooks {
     std::function<void(double seconds)> request_repaint_after;
 };
 
+// Start-up frees its scratch (the interface's fonts, the installed fonts' index, the first canvas images)
+// within its first seconds, and the allocator keeps freed pages for later allocations: they are given
+// back once, this long after the first frame and once the installed fonts are indexed.
+inline constexpr double kStartupSettleSeconds = 2.0;
+
+struct StartupSettle {
+    std::optional<double> first;  // the input time of the first frame
+    bool done = false;
+    // Each frame: 0 once, when the heap is to be given back now; else the seconds until a frame should
+    // look again; none when done or waiting for the fonts (their indexing thread asks for a frame).
+    std::optional<double> step(double now, bool fonts_ready);
+};
+
 struct FrameLogic {
     std::string title_cache;
 };

@@ -7,6 +7,7 @@
 
 #include "base/base64.h"
 #include "engine/ui_requests.h"
+#include "json/print.h"
 #include "model/document.h"
 #include "model/tree.h"
 #include "render/codecs/image_encoders.h"
@@ -390,6 +391,71 @@ TEST(ControlPump, BetweenFramesAnswersInOrderUpToTheFirstRequestThatNeedsAFrame)
     EXPECT_FALSE(reply_of(behind));
     app.control_requests.clear();
     EXPECT_FALSE(control_between_frames(app, toolkit));
+}
+
+TEST(ControlPump, RequestsThatOnlyReadAreAnsweredOffTheInterfaceThreadAsBetweenFrames) {
+    const json::Json none = json::Json::object();
+    struct Case {
+        std::string method;
+        json::Json params;
+        bool here;
+    };
+    const Case cases[] = {
+        {"engine.execute", {{"command", "view.get"}}, true},
+        {"engine.execute", {{"command", "page.list"}}, true},
+        {"engine.execute", {{"command", "doc.list"}}, true},
+        {"engine.execute", {{"command", "node.get"}, {"params", {{"id", 999}}}}, true},
+        {"engine.commands", none, true},
+        {"document.inspect", {{"depth", 2}}, true},
+        {"node.get", {{"id", 999}}, true},
+        {"engine.execute", {{"command", "view.zoomIn"}}, false},
+        {"engine.execute", {{"command", 5}}, false},
+        {"engine.execute", none, false},
+        {"engine.execute", {{"command", "view.get"}, {"window", 1}}, false},
+        {"window.list", none, false},
+        {"ui.inspect", none, false},
+        {"ui.screenshot", none, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + " " + json::json_to_compact_text(c.params));
+        AppState here = app_with_document(), between = app_with_document();
+        for (AppState* app : {&here, &between})
+            app->windows.push_back(WindowRecord{1, {}, {}});
+        FakeToolkit here_toolkit, between_toolkit;
+        here.toolkit = &here_toolkit;
+        between.toolkit = &between_toolkit;
+        Sent a = request(c.method, c.params), b = request(c.method, c.params);
+        EXPECT_EQ(answer_control_request_here(here, a.request), c.here);
+        EXPECT_EQ(here.toolkit, &here_toolkit);
+        auto answered = reply_of(a);
+        if (!c.here) {
+            EXPECT_FALSE(answered);
+            EXPECT_EQ(here.session.tabs[0].revision, between.session.tabs[0].revision);
+            continue;
+        }
+        ASSERT_TRUE(answered);
+        between.control_requests.push_back(std::move(b.request));
+        EXPECT_FALSE(control_between_frames(between, between_toolkit));
+        auto expected = reply_of(b);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(control_reply_text(answered->id, answered->outcome),
+                  control_reply_text(expected->id, expected->outcome));
+        EXPECT_EQ(here.session.tabs[0].revision, between.session.tabs[0].revision);
+        EXPECT_EQ(here.session.journal.size(), between.session.journal.size());
+    }
+
+    // Not without a window, nor ahead of a request already waiting.
+    AppState app = app_with_document();
+    Sent query = request("engine.execute", json::Json{{"command", "view.get"}});
+    EXPECT_FALSE(answer_control_request_here(app, query.request));
+    FakeToolkit toolkit;
+    app.toolkit = &toolkit;
+    Sent waiting = request("ui.inspect");
+    app.control_requests.push_back(std::move(waiting.request));
+    EXPECT_FALSE(answer_control_request_here(app, query.request));
+    EXPECT_FALSE(reply_of(query));
+    app.control_requests.clear();
+    EXPECT_TRUE(answer_control_request_here(app, query.request));
 }
 
 TEST(ControlPump, OneImageAnswersEveryScreenshotOfItsWindow) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "text/font_queries.h"
 
@@ -75,11 +80,39 @@ TEST(CliEntry, FontSwitchIsDroppedWherEverItStands) {
     EXPECT_TRUE(split.no_system_fonts);
     EXPECT_EQ(split.args, (std::vector<std::string>{"render", "f", "-o", "x", "--No-System-Fonts"}));
     EXPECT_FALSE(split_font_switch(std::vector<std::string>{"info", "--no-system-fonts=1"}).no_system_fonts);
-    for (std::string quiet :
-         {"-h", "-V", "--help", "--version", "help", "version", "commands", "plugin", "info"})
+    for (std::string quiet : {"-h", "-V", "--help", "--version", "help", "version", "commands", "plugin",
+                              "info", "export", "render", "convert"})
         EXPECT_FALSE(starts_font_thread(quiet)) << quiet;
-    for (std::string busy : {"render", "perf", "Info", "mcp"})
+    for (std::string busy : {"run", "perf", "Info", "mcp"})
         EXPECT_TRUE(starts_font_thread(busy)) << busy;
+}
+
+TEST(CliEntry, ALargeInputIsReadBesideTheFontIndexASmallOneWithout) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelto-cli-index-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string large = (dir / "large.svg").string(), small = (dir / "small.svg").string();
+    std::ofstream(large) << std::string(kIndexBesideReadingBytes, ' ');
+    std::ofstream(small) << std::string(kIndexBesideReadingBytes - 1, ' ');
+    struct Case {
+        std::string first;
+        std::vector<std::string> rest;
+        bool beside;
+    };
+    const Case cases[] = {
+        {"export", {large, "-o", "out.png"}, true},
+        {"render", {large, "-o", "out.png"}, true},
+        {"convert", {large, "out.pelto"}, true},
+        {"export", {small, "-o", "out.png"}, false},
+        {"convert", {(dir / "missing.svg").string(), "out.pelto"}, false},
+        {"convert", {dir.string(), "out.pelto"}, false},
+        {"export", {}, false},
+        {"info", {large}, false},
+        {"Export", {large, "-o", "out.png"}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(indexes_beside_reading(c.first, c.rest), c.beside) << c.first << " " << c.rest.size();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CliEntry, PerfCountsAreClamped) {
@@ -141,7 +174,7 @@ TEST(CliEntry, TheFontThreadIsDoneWhenTheRunReturns) {
     StringOutStream out;
     StringOutStream err;
     CliContext ctx{Console{out, err, nullptr}, nullptr, true};
-    std::vector<std::string> args{"render", "/no/such/file.pelto", "-o", "/no/such/out.png"};
+    std::vector<std::string> args{"run", "/no/such/script.json"};
     EXPECT_EQ(run_cli(args, ctx), 1u);
     EXPECT_TRUE(text::global_font_store().indexing_done());
 }

@@ -190,6 +190,69 @@ TEST(ControlServer, AnUnansweredRequestTimesOutAndTheConnectionGoesOn) {
     EXPECT_EQ(s.ui.seen_params.size(), 1u);  // the abandoned request was never served
 }
 
+// Waits until the queue holds `n` requests.
+bool queued(ControlQueue& queue, std::size_t n) {
+    for (int i = 0; i < 1000; ++i) {
+        {
+            std::lock_guard lock(queue.mutex);
+            if (queue.requests.size() == n) return true;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+TEST(ControlServer, ARequestAnsweredOnItsConnectionsThreadSkipsTheQueueButNeverPassesIt) {
+    Served s;
+    ASSERT_TRUE(s.server);
+    std::atomic<int> offered{0};
+    {
+        std::lock_guard lock(s.ui.slot->mutex);
+        s.ui.slot->answer_here = [&](ui::ControlRequest& r) {
+            ++offered;
+            if (r.method != "here") return false;
+            r.answer(json::Json{{"here", r.params}});
+            return true;
+        };
+    }
+    Client c = Client::connect(s.server->port());
+    c.send("{\"id\":1,\"method\":\"here\",\"params\":{\"n\":1}}\n");
+    EXPECT_EQ(c.line(), "{\"id\":1,\"ok\":true,\"result\":{\"here\":{\"n\":1}}}");
+    c.send("{\"id\":2,\"method\":\"echo\"}\n");  // declined: the interface thread answers it
+    EXPECT_EQ(c.line(), "{\"id\":2,\"ok\":true,\"result\":{}}");
+    EXPECT_EQ(offered.load(), 2);
+    {
+        std::lock_guard lock(s.ui.seen_mutex);
+        EXPECT_EQ(s.ui.seen_params.size(), 1u);
+    }
+
+    // Behind a request still queued, a request is queued too, without being offered.
+    s.ui.serving.store(false);
+    Client other = Client::connect(s.server->port());
+    other.send("{\"id\":3,\"method\":\"echo\"}\n");
+    ASSERT_TRUE(queued(*s.ui.queue, 1));
+    c.send("{\"id\":4,\"method\":\"here\"}\n");
+    ASSERT_TRUE(queued(*s.ui.queue, 2));
+    EXPECT_EQ(offered.load(), 3);
+    s.ui.serving.store(true);
+    EXPECT_EQ(other.line(), "{\"id\":3,\"ok\":true,\"result\":{}}");
+    EXPECT_EQ(c.line(), "{\"error\":\"unknown method `here`\",\"id\":4,\"ok\":false}");
+}
+
+TEST(IdleLending, AnotherThreadGetsTheStateOnlyWhileTheInterfaceWaits) {
+    IdleLending lending;
+    const auto try_from_another_thread = [&] {
+        bool ran = false;
+        std::thread([&] { ran = lending.while_idle([] { return true; }); }).join();
+        return ran;
+    };
+    EXPECT_FALSE(try_from_another_thread());
+    lending.waiting(true);
+    EXPECT_TRUE(try_from_another_thread());
+    lending.waiting(false);
+    EXPECT_FALSE(try_from_another_thread());
+}
+
 TEST(ControlServer, ASilentClientIsDisconnectedAfterTheReadTimeOut) {
     ControlServerOptions options;
     options.io_timeout = 200ms;

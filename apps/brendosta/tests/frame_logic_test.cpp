@@ -94,5 +94,21 @@ TEST(FrameLogic, TakesControlRequestsUpToEight) {
     EXPECT_EQ(taken.back().id, 4);
 }
 
+TEST(StartupSettle, TheHeapIsGivenBackOnceWhenTheFontsAreIndexedAndStartUpHadItsSeconds) {
+    StartupSettle settle;
+    // Before the fonts are indexed nothing is asked: their thread asks for a frame when it is done.
+    EXPECT_EQ(settle.step(10.0, false), std::nullopt);
+    EXPECT_EQ(settle.step(10.5, true), std::optional<double>(kStartupSettleSeconds - 0.5));
+    EXPECT_EQ(settle.step(11.0, true), std::optional<double>(kStartupSettleSeconds - 1.0));
+    EXPECT_EQ(settle.step(10.0 + kStartupSettleSeconds, true), std::optional<double>(0.0));
+    EXPECT_EQ(settle.step(20.0, true), std::nullopt);
+    EXPECT_EQ(settle.step(30.0, false), std::nullopt);
+
+    // Fonts indexed late: the time is counted from the first frame, so it comes at once.
+    StartupSettle late;
+    EXPECT_EQ(late.step(1.0, false), std::nullopt);
+    EXPECT_EQ(late.step(1.0 + kStartupSettleSeconds + 3, true), std::optional<double>(0.0));
+}
+
 }  // namespace
 }  // namespace brendosta::app
