@@ -360,5 +360,61 @@ TEST(InputWindow, ALayoutGridsSettingsIconOpensItsEditorWithAClick) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
+// A component dragged from the assets panel with Alt held over an instance marks that instance as the
+// one the drop swaps (the tool report shows it while the pointer rests there), and the release ends it.
+TEST(InputWindow, AnAltDragFromTheAssetsOverAnInstanceMarksItsSwapTarget) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    const auto execute = [&](std::string_view command, json::Json params = json::Json::object()) {
+        json::Json r = c->call("engine.execute", json::Json{{"command", command}, {"params", params}});
+        EXPECT_EQ(r["ok"], true) << command << " " << r.dump();
+        return r["result"];
+    };
+    const json::Json components = execute("component.list");
+    ASSERT_EQ(components.size(), 1u) << components.dump();
+    const json::Json inst = execute(
+        "instance.create", json::Json{{"component", components[0]["id"]}, {"x", 2000}, {"y", 2000}})["id"];
+    // The instance fills the canvas around its centre.
+    execute("select.set", json::Json{{"ids", json::Json::array({inst})}});
+    execute("view.zoomSelection");
+    execute("select.none");
+    const auto report = [&] { return c->call("ui.inspect", json::Json::object())["result"]; };
+    const json::Json rect = report()["canvas"]["rect"];
+    const double x = (rect[0].get<double>() + rect[2].get<double>()) / 2,
+                 y = (rect[1].get<double>() + rect[3].get<double>()) / 2;
+    const auto input = [&](std::initializer_list<json::Json> list) {
+        ASSERT_EQ(c->call("ui.input", events(list))["ok"], true);
+    };
+    // The rail's Assets tab, then a press on the panel's one tile (the sample's "Button"), dragged onto
+    // the canvas.
+    input({json::Json{{"move", json::Json::array({28, 180})}},
+           json::Json{{"down", json::Json::array({28, 180})}},
+           json::Json{{"up", json::Json::array({28, 180})}}});
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(report()["leftTab"], "Assets");
+    input({json::Json{{"move", json::Json::array({121, 226})}},
+           json::Json{{"down", json::Json::array({121, 226})}}});
+    input({json::Json{{"move", json::Json::array({140, 240})}}});
+    input({json::Json{{"move", json::Json::array({x, y})}}});
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(report()["tool"]["overlay"]["swap_target"].is_null()) << "no Alt, a plain place";
+    input({json::Json{{"hold", {{"alt", true}}}}});
+    input({json::Json{{"move", json::Json::array({x + 1, y + 1})}, {"alt", true}}});
+    json::Json target;
+    for (int i = 0; i < 40 && target.is_null(); ++i) {
+        std::this_thread::sleep_for(50ms);
+        target = report()["tool"]["overlay"]["swap_target"];
+    }
+    EXPECT_EQ(target, inst);
+    input({json::Json{{"up", json::Json::array({x + 1, y + 1})}, {"alt", true}}});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(report()["tool"]["overlay"]["swap_target"].is_null());
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
 }  // namespace
 }  // namespace brendosta::app
