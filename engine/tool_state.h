@@ -309,6 +309,8 @@ struct CanvasOverlay {
     std::vector<OverlayItem> guides;
     std::vector<geom::Point> pencil;
     std::optional<model::NodeId> drop_target;
+    // The instance a component dragged from the assets panel with Alt held would swap.
+    std::optional<model::NodeId> swap_target;
     // The arc or corner handle being dragged, with the label or value shown beside it.
     std::optional<model::json::ArcHandleLabel> arc;
     std::optional<model::json::ShapeHandleLabel> shape;

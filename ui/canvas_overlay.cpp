@@ -584,8 +584,6 @@ void slot_frames(OverlayContext& ctx, const AppState& app, const model::Document
         }
 }
 
-constexpr std::string_view kSwapTargetId = "brendosta_swap_target";
-
 // The instance a drop would swap: tinted, outlined and topped by a "Swap instance" badge.
 void swap_target(OverlayContext& ctx, const AppState& app, const model::Document& doc, engine::NodeId id) {
     const auto q = node_screen_quad(app, doc, id, origin_of(ctx));
@@ -1107,18 +1105,6 @@ void frame_label_rename(AppState& app, ui_support::Ui& ui, ui_support::Rect fiel
     }
 }
 
-void swap_target_set(ui_support::WidgetMemory& memory, std::optional<engine::NodeId> instance) {
-    const ui_support::WidgetId id = ui_support::key_id(kSwapTargetId);
-    if (instance)
-        memory.set(id, *instance);
-    else
-        memory.remove<engine::NodeId>(id);
-}
-
-std::optional<engine::NodeId> swap_target_get(const ui_support::WidgetMemory& memory) {
-    return memory.get<engine::NodeId>(ui_support::key_id(kSwapTargetId));
-}
-
 std::optional<double> scale_drag_factor(const engine::Session& s) {
     const auto* r = std::get_if<engine::ResizeLayersState>(&s.tools.interaction);
     if (!r || !r->scale || !r->moved || s.active >= s.tabs.size()) return std::nullopt;
@@ -1197,7 +1183,7 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
             draw_node_outline(ctx, app, doc, id, scaled_colour(component_tint(doc, id, ctx.accent), 0.6), 1);
     outline_views(ctx, app, *tab, doc);
 
-    if (const auto instance = swap_target_get(memory)) swap_target(ctx, app, doc, *instance);
+    if (const auto instance = app.session.tools.overlay.swap_target) swap_target(ctx, app, doc, *instance);
     const engine::MoveDropMarkers drop = engine::move_drop_markers(app.session);
     if (drop.insert_line) {
         const geom::Rect& l = *drop.insert_line;

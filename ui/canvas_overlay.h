@@ -132,11 +132,6 @@ std::optional<ui_support::Rect> dev_status_badge(OverlayContext& ctx, const mode
 // selection, and the box of the selected points; the box's label rectangle when one was drawn.
 std::optional<ui_support::Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState& app);
 
-// The instance a component dragged from the assets would replace, marked on the canvas while it is
-// set; the assets panel sets it every frame of its drag.
-void swap_target_set(ui_support::WidgetMemory& memory, std::optional<engine::NodeId> instance);
-std::optional<engine::NodeId> swap_target_get(const ui_support::WidgetMemory& memory);
-
 // The whole pass, in drawing order; the frame label hits (empty without an active tab). The memory keeps
 // what the selection's overlay reads of the document between frames.
 std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppState& app,

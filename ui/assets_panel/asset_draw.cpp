@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "ui-support/draw_list_painter.h"
 #include "ui/app_state.h"
 #include "ui/assets_panel/libraries_form_draw.h"
 #include "ui/assets_panel/library_pieces_draw.h"
@@ -34,6 +35,29 @@ struct DraggedAsset {
 
 ui_support::WidgetId asset_drag_id() {
     return ui_support::key_id("asset_drag");
+}
+
+// The dragged asset under the pointer, on the top layer: the panel's window would clip it at its edge,
+// and the ghost has to follow the pointer over the canvas.
+void drag_ghost(Ui& ui, const DraggedAsset& dragged, const ThumbnailTexture* thumb, float px, float py) {
+    ImDrawList* top = ImGui::GetForegroundDrawList();
+    auto* drawn = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
+    ImDrawList* window_list = drawn ? drawn->swap_list(top) : nullptr;
+    const Rect ghost{px - 32, py - 32, px + 32, py + 32};
+    ui.painter().fill_rect(ghost, Colour{230, 230, 230, 230}, 6);
+    ui.painter().stroke_rect(ghost, kAccent, 6, 1);
+    if (thumb) {
+        const float tw = std::max(static_cast<float>(thumb->width), 1.0f),
+                    th = std::max(static_cast<float>(thumb->height), 1.0f);
+        const float k = std::min(56 / tw, 56 / th);
+        top->AddImage(thumb->id, ImVec2(px - tw * k / 2, py - th * k / 2),
+                      ImVec2(px + tw * k / 2, py + th * k / 2), ImVec2(0, 0), ImVec2(1, 1),
+                      IM_COL32(217, 217, 217, 217));
+    } else {
+        paint_icon(ui.painter(), {px - 10, py - 10, px + 10, py + 10},
+                   dragged.is_set ? Icon::ComponentSet : Icon::Component, kAccent, ui.ppp());
+    }
+    if (drawn) drawn->swap_list(window_list);
 }
 
 std::string tile_tooltip(std::string_view name) {
@@ -329,23 +353,9 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
     std::optional<NodeId> swap_target;
     if (auto dragged = ui.memory().get<DraggedAsset>(asset_drag_id())) {
         const bool released = std::any_of(in.released.begin(), in.released.end(), [](bool b) { return b; });
-        if (in.pointer_x && in.pointer_y) {
-            const float px = *in.pointer_x, py = *in.pointer_y;
-            const Rect ghost{px - 32, py - 32, px + 32, py + 32};
-            ui.painter().fill_rect(ghost, Colour{230, 230, 230, 230}, 6);
-            ui.painter().stroke_rect(ghost, kAccent, 6, 1);
-            if (const ThumbnailTexture* thumb = thumbnails->find({dragged->ref.library, dragged->ref.id})) {
-                const float tw = std::max(static_cast<float>(thumb->width), 1.0f),
-                            th = std::max(static_cast<float>(thumb->height), 1.0f);
-                const float k = std::min(56 / tw, 56 / th);
-                ImGui::GetWindowDrawList()->AddImage(thumb->id, ImVec2(px - tw * k / 2, py - th * k / 2),
-                                                     ImVec2(px + tw * k / 2, py + th * k / 2), ImVec2(0, 0),
-                                                     ImVec2(1, 1), IM_COL32(217, 217, 217, 217));
-            } else {
-                paint_icon(ui.painter(), {px - 10, py - 10, px + 10, py + 10},
-                           dragged->is_set ? Icon::ComponentSet : Icon::Component, kAccent, ui.ppp());
-            }
-        }
+        if (in.pointer_x && in.pointer_y)
+            drag_ghost(ui, *dragged, thumbnails->find({dragged->ref.library, dragged->ref.id}), *in.pointer_x,
+                       *in.pointer_y);
         const CanvasView view{tab_view.center_x,  tab_view.center_y, tab_view.zoom,  app.canvas_rect[0],
                               app.canvas_rect[1], tab_view.width,    tab_view.height};
         std::optional<std::pair<double, double>> point;
@@ -362,7 +372,7 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
             swap_target.reset();
         }
     }
-    swap_target_set(ui.memory(), swap_target);
+    app.session.tools.overlay.swap_target = swap_target;
 }
 
 }  // namespace brendosta::ui

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "engine/cmd/tool/tool_report.h"
+#include "engine/dispatcher.h"
 #include "render/tests/fixtures.h"
 #include "ui/app_state.h"
 #include "ui/assets_panel/asset_draw.h"
@@ -296,9 +298,9 @@ TEST(AssetGridDrawn, TheDragGhostShowsTheThumbnailTintedAndAtMost56PointsWide) {
     const auto frame = [&] {
         h.frame([&](ui_support::Ui& ui) {
             assets_panel(app, ui, {0, 0, 280, 600});
-            const ImDrawList* list = ImGui::GetWindowDrawList();
-            cmds.assign(list->CmdBuffer.begin(), list->CmdBuffer.end());
-            verts.assign(list->VtxBuffer.begin(), list->VtxBuffer.end());
+            const ImDrawList* top = ImGui::GetForegroundDrawList();
+            cmds.assign(top->CmdBuffer.begin(), top->CmdBuffer.end());
+            verts.assign(top->VtxBuffer.begin(), top->VtxBuffer.end());
         });
     };
     for (int i = 0; i < 3; ++i) {
@@ -316,9 +318,14 @@ TEST(AssetGridDrawn, TheDragGhostShowsTheThumbnailTintedAndAtMost56PointsWide) {
     h.move(400, 300);
     frame();
     frame();
-    EXPECT_TRUE(
-        std::any_of(cmds.begin(), cmds.end(), [&](const ImDrawCmd& c) { return c.TextureId == thumb->id; }));
-    // The ghost's image is the one quad in the 85 % tint: 56 wide, 28 high, centred on the pointer.
+    // Over the canvas, outside the panel: drawn on the top layer, where no panel clips it.
+    const auto ghost =
+        std::find_if(cmds.begin(), cmds.end(), [&](const ImDrawCmd& c) { return c.TextureId == thumb->id; });
+    ASSERT_NE(ghost, cmds.end());
+    EXPECT_LE(ghost->ClipRect.x, 400 - 28);
+    EXPECT_GE(ghost->ClipRect.z, 400 + 28);
+    // The ghost's image is the one quad of the top layer in the 85 % tint: 56 wide, 28 high, centred on
+    // the pointer.
     std::vector<ImVec2> corners;
     for (const ImDrawVert& v : verts)
         if (v.col == IM_COL32(217, 217, 217, 217)) corners.push_back(v.pos);
@@ -334,6 +341,51 @@ TEST(AssetGridDrawn, TheDragGhostShowsTheThumbnailTintedAndAtMost56PointsWide) {
     EXPECT_FLOAT_EQ((y0 + y1) / 2, 300);
     h.button(false);
     frame();
+}
+
+// With Alt held over an instance, a component dragged from the panel marks that instance as the swap
+// target in the tab's tool state (where the canvas and the tool report read it); moving off it or
+// releasing clears it.
+TEST(AssetGridDrawn, AnAltDragOverAnInstanceMarksItAsTheSwapTarget) {
+    testing::PanelInputBuilder b;
+    const NodeId main = b.add(model::Component{}, "Main", 0, 0, 100, 100);
+    AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    const auto made = engine::execute_command(app.session, "instance.create",
+                                              json::Json{{"component", main}, {"x", 300}, {"y", 200}});
+    ASSERT_TRUE(made);
+    const NodeId inst = (*made)["id"].get<NodeId>();
+    // The canvas right of the 280-point panel; screen (400, 300) is page (350, 250), inside the instance.
+    app.canvas_rect = {280, 0, 800, 600};
+    engine::ViewState& view = (*engine::current_tab(app.session))->view;
+    view.zoom = 1;
+    view.width = 520;
+    view.height = 600;
+    view.center_x = 490;
+    view.center_y = 250;
+    testing::HeadlessUi h(800, 600);
+    const auto frame = [&] { h.frame([&](ui_support::Ui& ui) { assets_panel(app, ui, {0, 0, 280, 600}); }); };
+    const auto reported = [&] { return engine::canvas_tool_report(app.session)["overlay"]["swap_target"]; };
+    frame();
+    h.move(40, 110);
+    h.button(true);
+    frame();
+    h.move(400, 300);
+    frame();
+    EXPECT_FALSE(app.session.tools.overlay.swap_target) << "no Alt, no swap";
+    h.set_modifiers(false, true);
+    frame();
+    EXPECT_EQ(app.session.tools.overlay.swap_target, inst);
+    EXPECT_EQ(reported(), json::json_uint(inst));
+    h.move(700, 500);
+    frame();
+    EXPECT_FALSE(app.session.tools.overlay.swap_target);
+    h.move(400, 300);
+    frame();
+    ASSERT_EQ(app.session.tools.overlay.swap_target, inst);
+    h.button(false);
+    frame();
+    EXPECT_FALSE(app.session.tools.overlay.swap_target);
+    EXPECT_TRUE(reported().is_null());
 }
 
 }  // namespace

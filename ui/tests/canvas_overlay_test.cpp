@@ -654,7 +654,7 @@ TEST(CanvasOverlay, ASwapTargetIsTintedOutlinedAndBadged) {
     d.select({});
     d.draw();
     EXPECT_TRUE(d.of(Kind::fill_convex, Colour{0x97, 0x47, 0xFF, 31}).empty());
-    swap_target_set(d.memory, inst);
+    d.app.session.tools.overlay.swap_target = inst;
     d.draw();
     const auto tint = d.of(Kind::fill_convex, Colour{0x97, 0x47, 0xFF, 31});
     ASSERT_EQ(tint.size(), 1u);
@@ -679,10 +679,10 @@ TEST(CanvasOverlay, ASwapTargetIsTintedOutlinedAndBadged) {
             EXPECT_GT(badge->width(), 26);
         }
     // Cleared, or naming a layer that is gone: nothing.
-    swap_target_set(d.memory, std::nullopt);
+    d.app.session.tools.overlay.swap_target.reset();
     d.draw();
     EXPECT_TRUE(d.of(Kind::fill_convex, Colour{0x97, 0x47, 0xFF, 31}).empty());
-    swap_target_set(d.memory, 999999);
+    d.app.session.tools.overlay.swap_target = 999999;
     d.draw();
     EXPECT_TRUE(d.of(Kind::fill_convex, Colour{0x97, 0x47, 0xFF, 31}).empty());
 }

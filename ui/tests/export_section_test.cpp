@@ -67,6 +67,28 @@ TEST(ExportRows, RasterRowsHaveASizeFieldAndTheOthersAWiderSuffix) {
               (std::vector<std::string>{"0.5x", "0.75x", "1x", "1.5x", "2x", "3x", "4x", "512w", "512h"}));
 }
 
+TEST(ExportRows, ColumnsFitTheirWidestTextAndGiveTheRestToTheSuffix) {
+    struct Case {
+        float size_text, format_label;
+        ExportColumns expected;
+    };
+    // Text + 30 for the size (its presets button), + 28 for the format (its chevron), within the limits;
+    // no text measured gives the defaults.
+    for (const Case& c : {Case{12.4f, 22, {43, 50}}, Case{27.5f, 31, {52, 59}}, Case{2, 5, {36, 44}},
+                          Case{200, 200, {52, 60}}, Case{NAN, NAN, {52, 54}}}) {
+        SCOPED_TRACE(c.size_text);
+        const ExportColumns got = export_columns(c.size_text, c.format_label);
+        EXPECT_FLOAT_EQ(got.size, c.expected.size);
+        EXPECT_FLOAT_EQ(got.format, c.expected.format);
+    }
+    // 204 − 43 − 50 − 44 − 16 = 51; without the size field 47 more.
+    const ExportRowLayout png = export_row_layout(model::ExportFormat::png, 204, {43, 50});
+    EXPECT_FLOAT_EQ(png.size_width, 43);
+    EXPECT_FLOAT_EQ(png.format_width, 50);
+    EXPECT_FLOAT_EQ(png.suffix_width, 51);
+    EXPECT_FLOAT_EQ(export_row_layout(model::ExportFormat::svg, 204, {43, 50}).suffix_width, 98);
+}
+
 TEST(ExportRows, ASizeThatMeansTheCurrentOneSendsNothing) {
     const ExportRowTarget t{{4, 9}, 1};
     const model::ExportSize two = model::ExportScale{2};
@@ -534,11 +556,12 @@ namespace {
 // The section drawn headless on a session of its own; what its clicks ran is read from the journal.
 struct ExportRig {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
-    testing::HeadlessUi h{280, 900};
+    testing::HeadlessUi h;
     std::size_t journal_start = 0;
-    ExportRig(PanelInputBuilder& b, std::vector<NodeId> selection)
+    ExportRig(PanelInputBuilder& b, std::vector<NodeId> selection, float width = 280)
         : app(app_state_new(testing::session_for(b.select(std::move(selection)).build()),
-                            PlatformServices{})) {
+                            PlatformServices{})),
+          h(width, 900) {
         journal_start = app.session.journal.size();
     }
     engine::DocumentTab& tab() { return **engine::current_tab(app.session); }
@@ -588,6 +611,32 @@ TEST(ExportSectionDrawn, RowsPrintRowPreviewAndButton) {
     rig.click_on("Preview");
     EXPECT_FALSE(rig.app.settings.export_preview);
     EXPECT_TRUE(rig.commands().empty());
+}
+
+// In the default panel's width (240 less its scroll bar) a "1x" PNG row leaves the suffix room for its
+// placeholder, and a second row with a longer size and format keeps the columns shared.
+TEST(ExportSectionDrawn, TheSuffixIsReadableAtTheDefaultPanelWidth) {
+    Layers l;
+    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    ExportRig rig(l.b, {l.a}, 228);
+    rig.frames(2);
+    const auto one = [&](std::string_view text) -> ui_support::Rect {
+        const auto found = rig.texts(text);
+        EXPECT_EQ(found.size(), 1u) << text;
+        return found.empty() ? ui_support::Rect{} : found[0]->rect;
+    };
+    const ui_support::Rect placeholder = one("Suffix"), format = one("PNG"), size = one("1x");
+    // Whole between the size field and the format field, with the field's 8-point padding each side.
+    EXPECT_GE(placeholder.x0, size.x1 + 8);
+    EXPECT_LE(placeholder.x1 + 8 + kExportGap + 8, format.x0);
+
+    l.b.node(l.a).exports.push_back(setting(model::ExportFormat::webp, model::ExportScale{0.75}));
+    ExportRig two(l.b, {l.a}, 228);
+    two.frames(2);
+    const auto placeholders = two.texts("Suffix");
+    ASSERT_EQ(placeholders.size(), 2u);
+    EXPECT_FLOAT_EQ(placeholders[0]->rect.x0, placeholders[1]->rect.x0);
+    EXPECT_FLOAT_EQ(two.texts("PNG")[0]->rect.x0, two.texts("WebP")[0]->rect.x0);
 }
 
 TEST(ExportSectionDrawn, ThePreviewAsksThePoolAndShowsTheRenderOnALaterFrame) {
@@ -714,8 +763,10 @@ TEST(ExportSectionDrawn, ASizePresetIsSentAsItsText) {
     const auto size = rig.texts("1x");
     ASSERT_FALSE(title.empty());
     ASSERT_FALSE(size.empty());
-    // The chevron takes the size field's last 14 points; the row starts where the title does.
-    rig.h.click(title[0]->rect.x0 + kExportSizeWidth - 7, (size[0]->rect.y0 + size[0]->rect.y1) / 2);
+    // The chevron takes the size field's last 14 points; the row starts where the title does, and the
+    // field is as wide as its column.
+    const float field = export_columns(size[0]->rect.width(), 0).size;
+    rig.h.click(title[0]->rect.x0 + field - 7, (size[0]->rect.y0 + size[0]->rect.y1) / 2);
     rig.frames(3);
     rig.click_on("3x");
     const auto cmds = rig.commands();

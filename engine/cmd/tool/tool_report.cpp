@@ -93,6 +93,7 @@ json::Json canvas_tool_report(const Session& s) {
     if (o.arc) overlay["arc"] = model::json::arc_handle_label_to_value(*o.arc);
     if (o.shape) overlay["shape"] = model::json::shape_handle_label_to_value(*o.shape);
     if (o.drop_target) overlay["drop_target"] = json::json_uint(*o.drop_target);
+    if (o.swap_target) overlay["swap_target"] = json::json_uint(*o.swap_target);
     const MoveDropMarkers drop = move_drop_markers(s);
     if (drop.insert_line) overlay["insert_line"] = rect(*drop.insert_line);
     if (drop.drop_cell) overlay["drop_cell"] = rect(*drop.drop_cell);

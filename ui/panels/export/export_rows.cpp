@@ -28,12 +28,25 @@ bool export_has_size_field(model::ExportFormat format) {
     return format != model::ExportFormat::svg && format != model::ExportFormat::pdf;
 }
 
-ExportRowLayout export_row_layout(model::ExportFormat format, float width) {
+ExportColumns export_columns(float widest_size_text, float widest_format_label) {
+    // The presets field's text starts 8 in and its button is 18 wide; the dropdown's label starts 8 in
+    // and keeps 20 for its chevron. NaN gives the defaults. The format may grow past its default, so that
+    // "WebP" is not cut.
+    const auto fit = [](float text, float pad, float low, float high, float fallback) {
+        return std::isnan(text) ? fallback : std::clamp(std::ceil(text + pad), low, high);
+    };
+    return {fit(widest_size_text, 8 + 18 + 4, 36, kExportSizeWidth, kExportSizeWidth),
+            fit(widest_format_label, 8 + 20, 44, kExportMaxFormat, kExportFormatWidth)};
+}
+
+ExportRowLayout export_row_layout(model::ExportFormat format, float width, ExportColumns columns) {
     ExportRowLayout l;
     l.size_field = export_has_size_field(format);
-    const float size_room = l.size_field ? kExportSizeWidth + kExportGap : 0;
-    l.suffix_width = std::max(
-        kExportMinSuffix, width - size_room - kExportFormatWidth - 2 * kExportButtonSide - 3 * kExportGap);
+    l.size_width = l.size_field ? columns.size : 0;
+    l.format_width = columns.format;
+    const float size_room = l.size_field ? l.size_width + kExportGap : 0;
+    l.suffix_width = std::max(kExportMinSuffix,
+                              width - size_room - l.format_width - 2 * kExportButtonSide - 3 * kExportGap);
     l.widgets = l.size_field ? 5 : 4;
     return l;
 }

@@ -23,6 +23,7 @@ using model::NodeId;
 inline constexpr float kExportGap = 4;
 inline constexpr float kExportSizeWidth = 52;
 inline constexpr float kExportFormatWidth = 54;
+inline constexpr float kExportMaxFormat = 60;
 inline constexpr float kExportButtonSide = 22;
 inline constexpr float kExportMinSuffix = 32;
 inline constexpr float kExportOptionsWidth = 216;
@@ -46,12 +47,23 @@ std::vector<std::string> export_size_presets();
 
 // Raster formats carry a size field; SVG and PDF give its room to the suffix.
 bool export_has_size_field(model::ExportFormat format);
+// The widths of the size and format columns, shared by a section's rows so that they line up.
+struct ExportColumns {
+    float size = kExportSizeWidth;
+    float format = kExportFormatWidth;
+};
+// Columns as wide as the widest size text and format label drawn in them (with the field's padding and
+// chevron), within [36, 52] and [44, 60]: a row of "1x" and "PNG" gives the room to its suffix.
+ExportColumns export_columns(float widest_size_text, float widest_format_label);
+
 struct ExportRowLayout {
     bool size_field = false;
+    float size_width = 0;
     float suffix_width = 0;
+    float format_width = 0;
     std::size_t widgets = 0;  // size (when shown), suffix, format, options, remove
 };
-ExportRowLayout export_row_layout(model::ExportFormat format, float width);
+ExportRowLayout export_row_layout(model::ExportFormat format, float width, ExportColumns columns = {});
 
 // The layers a row acts on and the setting's position in their lists.
 struct ExportRowTarget {

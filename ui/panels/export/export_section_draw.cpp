@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -49,13 +50,27 @@ Rect panel_row(Ui& ui, float height) {
     return {r.x0 + 16, top, std::max(r.x0 + 16, r.x1 - 16), top + kControlHeight};
 }
 
-void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const ExportRowTarget& target) {
-    const Rect area = panel_row(ui, kExportRowHeight);
-    const ExportRowLayout l = export_row_layout(s.format, area.x1 - area.x0);
+// The widest size text and format label of the rows, for their shared columns.
+ExportColumns section_columns(Ui& ui, std::span<const model::ExportSetting> rows) {
+    float size = 0, format = 0;
+    for (const model::ExportSetting& s : rows) {
+        if (export_has_size_field(s.format))
+            size = std::max(size, ui.text(model::format_export_size(s.size), kUiFontSize)->width);
+        format = std::max(format, ui.text(std::string(export_format_label(s.format)), kUiFontSize)->width);
+    }
+    return export_columns(size, format);
+}
+
+void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const ExportRowTarget& target,
+                 ExportColumns columns) {
+    Rect area = panel_row(ui, kExportRowHeight);
+    // The two buttons end under the header's plus: 8 from the edge rather than the fields' 16.
+    area.x1 = std::max(area.x0, area.x1 + 8);
+    const ExportRowLayout l = export_row_layout(s.format, area.x1 - area.x0, columns);
     float x = area.x0;
     const std::uint64_t index = target.index;
     if (l.size_field) {
-        const Rect field{x, area.y0, x + kExportSizeWidth, area.y1};
+        const Rect field{x, area.y0, x + l.size_width, area.y1};
         const auto presets = [&](Ui& pu) {
             const std::vector<std::string> choices = export_size_presets();
             if (auto preset = string_choice_popup(pu, keyed_number("export_size_item", index), choices)) {
@@ -66,7 +81,7 @@ void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const Exp
         if (auto text = presets_text_field_at(ui, keyed_number("export_size", index),
                                               model::format_export_size(s.size), field, presets, tr("Size")))
             run(app, export_size_edit(target, s.size, *text));
-        x = field.x0 + kExportSizeWidth + kExportGap;
+        x = field.x1 + kExportGap;
     }
     const Rect suffix{x, area.y0, x + l.suffix_width, area.y1};
     if (auto text = inline_text_field(ui, keyed_number("export_suffix", index), s.suffix, suffix,
@@ -74,13 +89,13 @@ void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const Exp
         run(app, export_suffix_edit(target, s.suffix, *text));
     // The format and the two buttons keep to the row's right end, so that rows line up when a narrow
     // panel holds the suffix at its least width.
-    x = std::max(area.x0, area.x1 - kExportFormatWidth - 2 * kExportButtonSide - 2 * kExportGap);
+    x = std::max(area.x0, area.x1 - l.format_width - 2 * kExportButtonSide - 2 * kExportGap);
 
-    const Rect format{x, area.y0, x + kExportFormatWidth, area.y1};
+    const Rect format{x, area.y0, x + l.format_width, area.y1};
     const Response opener =
         dropdown_field_at(ui, keyed_number("export_format", index), format, export_format_label(s.format));
     dropdown_popup(ui, keyed_number("export_format_menu", index), opener,
-                   dropdown_popup_width(kExportFormatWidth), [&](Ui& pu) {
+                   dropdown_popup_width(l.format_width), [&](Ui& pu) {
                        for (const ExportFormatRow& row : kExportFormatRows)
                            if (menu_item(pu, child_id(keyed_number("export_format_item", index), row.value),
                                          row.label)) {
@@ -192,9 +207,10 @@ void export_section(AppState& app, Ui& ui, const model::Document& doc, std::span
         ui.painter().galley(g, {r.x0 + 16, r.y0}, ui.tokens()[6]);
         add_space(ui, 6);
     }
+    const ExportColumns columns = section_columns(ui, m.rows);
     for (std::size_t i = 0; i < m.rows.size(); ++i) {
         const ExportRowTarget target{m.ids, i};
-        setting_row(app, ui, m.rows[i], target);
+        setting_row(app, ui, m.rows[i], target, columns);
         if (m.rows[i].format == model::ExportFormat::pdf) print_row(app, ui, m.rows[i].print, target);
     }
     if (!m.has_items) return;

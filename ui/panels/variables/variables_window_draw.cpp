@@ -707,13 +707,8 @@ bool variables_window_body(AppState& app, Ui& ui, const model::Document& doc, Va
     return !closed;
 }
 
-// Where the window was dragged to, kept while it stays open: a window opened again starts centred.
-WidgetId place_id() {
-    return key_id("vars_window_place");
-}
-
 // After the header's buttons, so a press on one of them stays theirs. The move shows from the next frame.
-void drag_by_header(Ui& ui, Rect frame) {
+void drag_by_header(Ui& ui, VariablesWindowState& state, Rect frame) {
     const WidgetId id = key_id("vars_header");
     const WidgetId start_id = child_id(id, "start");
     const Response r =
@@ -721,8 +716,8 @@ void drag_by_header(Ui& ui, Rect frame) {
     if (r.drag_started) ui.memory().set(start_id, Point{frame.x0, frame.y0});
     if (r.dragged && r.pointer)
         if (const auto start = ui.memory().get<Point>(start_id))
-            ui.memory().set(place_id(), Point{start->x + r.pointer->x - r.press_origin.x,
-                                              start->y + r.pointer->y - r.press_origin.y});
+            state.place = WindowPlace{start->x + r.pointer->x - r.press_origin.x,
+                                      start->y + r.pointer->y - r.press_origin.y};
     if (r.drag_stopped) ui.memory().remove<Point>(start_id);
     if (r.held || r.dragged)
         ui.set_cursor(ui_support::CursorKind::grabbing);
@@ -936,10 +931,7 @@ void close_variables_window(AppState& app) {
 }
 
 void show_variables_window(AppState& app, Ui& ui) {
-    if (!app.variables_window) {
-        ui.memory().remove<Point>(place_id());
-        return;
-    }
+    if (!app.variables_window) return;
     VariablesWindowState state = std::move(*app.variables_window);
     app.variables_window.reset();
     const engine::DocumentTab* tab = active_tab(app);
@@ -955,14 +947,15 @@ void show_variables_window(AppState& app, Ui& ui) {
 
     const auto& t = ui.tokens();
     const Rect screen = ui.screen();
-    const Rect frame = variables_window_frame(screen, ui.memory().get<Point>(place_id()));
+    const Rect frame = variables_window_frame(
+        screen, state.place ? std::optional<Point>(Point{state.place->x, state.place->y}) : std::nullopt);
     ui.painter().fill_rect({frame.x0, frame.y0 + 2, frame.x1, frame.y1 + 3}, t[28], 10);
     ui.painter().fill_rect(frame, t[1], 8);
     ui.painter().stroke_rect(frame, t[3], 8, 1);
     ui.painter().push_clip(frame);
     const bool open = variables_window_body(app, ui, *doc, state, sources, selected, frame);
     ui.painter().pop_clip();
-    drag_by_header(ui, frame);
+    drag_by_header(ui, state, frame);
     if (!open) {
         close_variables_window(app);
         return;

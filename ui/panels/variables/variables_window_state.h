@@ -1,7 +1,7 @@
 #pragma once
 // What the "Local variables" window keeps between frames: the item renamed in place, the table's search,
-// the chosen source, collection and group, and the variable whose "Edit variable" window is open. Lives
-// in the app state; the window is open exactly while it is set.
+// the chosen source, collection and group, the variable whose "Edit variable" window is open, and where
+// the window was dragged. Lives in the app state; the window is open exactly while it is set.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +26,12 @@ struct RenameVariableTarget {
     std::string variable;
     bool operator==(const RenameVariableTarget&) const = default;
 };
+// The window's top-left corner after a drag by its header.
+struct WindowPlace {
+    float x = 0, y = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+
 using RenameTarget =
     std::variant<RenameCollectionTarget, RenameModeTarget, RenameGroupTarget, RenameVariableTarget>;
 
@@ -36,6 +42,7 @@ struct VariablesWindowState {
     std::optional<std::string> collection;
     std::optional<std::string> details_variable;  // an id, or a name
     std::optional<std::string> group;             // none: "All variables"
+    std::optional<WindowPlace> place;             // none: centred, as when opened
     bool focus_rename = false;
     bool operator==(const VariablesWindowState&) const = default;
 };

@@ -306,5 +306,115 @@ TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
     fs::remove_all(state);
 }
 
+// The layout grid's settings icon opens the grid's editor with a pointer click in the window, and the
+// editor's size field takes a typed value (closed, the click and the keys would reach the canvas). The panel
+// is scrolled to its end, where the last section's rows sit at a fixed distance above the window's bottom.
+TEST(InputWindow, ALayoutGridsSettingsIconOpensItsEditorWithAClick) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    json::Json made = c->call(
+        "engine.execute",
+        json::Json{{"command", "node.create"},
+                   {"params", {{"type", "frame"}, {"x", 0}, {"y", 0}, {"width", 300}, {"height", 200}}}});
+    ASSERT_EQ(made["ok"], true) << made.dump();
+    const json::Json id = made["result"]["id"];
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "grid.add"}})["ok"], true);
+    const auto grid_size = [&] {
+        json::Json got =
+            c->call("engine.execute", json::Json{{"command", "node.get"}, {"params", {{"id", id}}}});
+        return got["result"]["grids"][0]["size"];
+    };
+    ASSERT_EQ(grid_size(), 10.0);
+    const json::Json rect = c->call("ui.inspect", json::Json::object())["result"]["canvas"]["rect"];
+    const auto shot = take_screenshot(*c);
+    ASSERT_TRUE(shot);
+    const double panel_x = rect[2].get<double>(), bottom = shot->height;
+    ASSERT_EQ(
+        c->call("ui.input", events({json::Json{{"move", json::Json::array({panel_x + 100, bottom / 2})}},
+                                    json::Json{{"scroll", json::Json::array({0, -50})}}}))["ok"],
+        true);
+    const auto click = [&](double x, double y) {
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
+                                              json::Json{{"down", json::Json::array({x, y})}},
+                                              json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
+                  true);
+    };
+    // The grid row: 24-point icon 27 points into the panel; its editor's size field 50 points below.
+    const double row_y = bottom - 137, field_y = row_y + 50;
+    const auto type_size = [&](std::string_view text) {
+        click(panel_x + 30, field_y);
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "A"}, {"ctrl", true}},
+                                              json::Json{{"text", std::string(text)}},
+                                              json::Json{{"key", "Enter"}}}))["ok"],
+                  true);
+    };
+    click(panel_x + 27, row_y);
+    type_size("24");
+    for (int i = 0; i < 100 && grid_size() != 24.0; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(grid_size(), 24.0);
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
+// A component dragged from the assets panel with Alt held over an instance marks that instance as the
+// one the drop swaps (the tool report shows it while the pointer rests there), and the release ends it.
+TEST(InputWindow, AnAltDragFromTheAssetsOverAnInstanceMarksItsSwapTarget) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    const auto execute = [&](std::string_view command, json::Json params = json::Json::object()) {
+        json::Json r = c->call("engine.execute", json::Json{{"command", command}, {"params", params}});
+        EXPECT_EQ(r["ok"], true) << command << " " << r.dump();
+        return r["result"];
+    };
+    const json::Json components = execute("component.list");
+    ASSERT_EQ(components.size(), 1u) << components.dump();
+    const json::Json inst = execute(
+        "instance.create", json::Json{{"component", components[0]["id"]}, {"x", 2000}, {"y", 2000}})["id"];
+    // The instance fills the canvas around its centre.
+    execute("select.set", json::Json{{"ids", json::Json::array({inst})}});
+    execute("view.zoomSelection");
+    execute("select.none");
+    const auto report = [&] { return c->call("ui.inspect", json::Json::object())["result"]; };
+    const json::Json rect = report()["canvas"]["rect"];
+    const double x = (rect[0].get<double>() + rect[2].get<double>()) / 2,
+                 y = (rect[1].get<double>() + rect[3].get<double>()) / 2;
+    const auto input = [&](std::initializer_list<json::Json> list) {
+        ASSERT_EQ(c->call("ui.input", events(list))["ok"], true);
+    };
+    // The rail's Assets tab, then a press on the panel's one tile (the sample's "Button"), dragged onto
+    // the canvas.
+    input({json::Json{{"move", json::Json::array({28, 180})}},
+           json::Json{{"down", json::Json::array({28, 180})}},
+           json::Json{{"up", json::Json::array({28, 180})}}});
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(report()["leftTab"], "Assets");
+    input({json::Json{{"move", json::Json::array({121, 226})}},
+           json::Json{{"down", json::Json::array({121, 226})}}});
+    input({json::Json{{"move", json::Json::array({140, 240})}}});
+    input({json::Json{{"move", json::Json::array({x, y})}}});
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(report()["tool"]["overlay"]["swap_target"].is_null()) << "no Alt, a plain place";
+    input({json::Json{{"hold", {{"alt", true}}}}});
+    input({json::Json{{"move", json::Json::array({x + 1, y + 1})}, {"alt", true}}});
+    json::Json target;
+    for (int i = 0; i < 40 && target.is_null(); ++i) {
+        std::this_thread::sleep_for(50ms);
+        target = report()["tool"]["overlay"]["swap_target"];
+    }
+    EXPECT_EQ(target, inst);
+    input({json::Json{{"up", json::Json::array({x + 1, y + 1})}, {"alt", true}}});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(report()["tool"]["overlay"]["swap_target"].is_null());
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
 }  // namespace
 }  // namespace brendosta::app

@@ -57,6 +57,19 @@ struct Rig {
                 (found[nth]->rect.y0 + found[nth]->rect.y1) / 2);
         frames(3);
     }
+    // A press at `from` moved by (dx, dy) in four steps, then released.
+    void drag(ui_support::Point from, float dx, float dy) {
+        h.move(from.x, from.y);
+        frames();
+        h.button(true);
+        frames();
+        for (int i = 1; i <= 4; ++i) {
+            h.move(from.x + dx * static_cast<float>(i) / 4, from.y + dy * static_cast<float>(i) / 4);
+            frames();
+        }
+        h.button(false);
+        frames(2);
+    }
     const model::Document& doc() const { return *(*engine::current_tab(app.session))->document; }
 };
 
@@ -158,18 +171,7 @@ TEST(VariablesWindowDrawn, TheHeaderMovesTheWindow) {
         EXPECT_FALSE(found.empty()) << text;
         return found.empty() ? ui_support::Point{} : ui_support::Point{found[0]->rect.x0, found[0]->rect.y0};
     };
-    const auto drag = [&](ui_support::Point from, float dx, float dy) {
-        rig.h.move(from.x, from.y);
-        rig.frames();
-        rig.h.button(true);
-        rig.frames();
-        for (int i = 1; i <= 4; ++i) {
-            rig.h.move(from.x + dx * static_cast<float>(i) / 4, from.y + dy * static_cast<float>(i) / 4);
-            rig.frames();
-        }
-        rig.h.button(false);
-        rig.frames(2);
-    };
+    const auto drag = [&](ui_support::Point from, float dx, float dy) { rig.drag(from, dx, dy); };
     const ui_support::Point title = at("Local variables"), details = at("Edit variable");
     // The 880 px window fills the width: "Edit variable" sits over it at the screen's right edge.
     ASSERT_LT(details.x, title.x + 880);
@@ -199,6 +201,33 @@ TEST(VariablesWindowDrawn, TheHeaderMovesTheWindow) {
     rig.frames(2);
     EXPECT_EQ(at("Local variables").x, title.x);
     EXPECT_EQ(at("Local variables").y, title.y);
+}
+
+// The dragged place is the window's own state: a toolkit with none of the window's memory draws it where
+// it was dragged, and a window opened again with a fresh state is centred.
+TEST(VariablesWindowDrawn, TheDraggedPlaceLivesInTheWindowsState) {
+    Rig rig;
+    rig.frames(2);
+    const auto title_in = [](const testing::HeadlessUi& h) {
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == "Local variables") return std::optional(ui_support::Point{s->rect.x0, s->rect.y0});
+        return std::optional<ui_support::Point>();
+    };
+    const auto title = title_in(rig.h);
+    ASSERT_TRUE(title);
+    rig.drag({title->x + 300, title->y + 4}, -200, 50);
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_TRUE(rig.app.variables_window->place);
+    EXPECT_EQ(title_in(rig.h), (ui_support::Point{title->x - 200, title->y + 50}));
+
+    testing::HeadlessUi fresh{1000, 700};
+    for (int i = 0; i < 2; ++i)
+        fresh.frame([&](ui_support::Ui& ui) { show_variables_window(rig.app, ui); });
+    EXPECT_EQ(title_in(fresh), (ui_support::Point{title->x - 200, title->y + 50}));
+
+    rig.app.variables_window = VariablesWindowState{};
+    rig.frames(2);
+    EXPECT_EQ(title_in(rig.h), title);
 }
 
 // The row of the variable "Edit variable" shows is highlighted, also when it is named by its name.
