@@ -205,7 +205,9 @@ ImVec2 grid_cell(int i, float column_width, float row_height) {
     return ImVec2(column_width * static_cast<float>(i / rows), row_height * static_cast<float>(i % rows));
 }
 
-enum WidgetKinds { kRows = 1, kIcons = 2 };
+// kPaintedIcons: the icon buttons with their icons painted shape by shape every frame instead of drawn
+// from the coverage kept after the first frame.
+enum WidgetKinds { kRows = 1, kIcons = 2, kPaintedIcons = 4 };
 
 template <class Draw>
 void toolkit_frames(benchmark::State& state, Draw draw) {
@@ -238,17 +240,27 @@ void BM_WidgetFrame_MenuRowsAndIconButtons(benchmark::State& state) {
                 ImGui::SetCursorScreenPos(at);
                 ui::menu_item(ui, 1000 + static_cast<ui_support::WidgetId>(i), "Bring to front", "Ctrl+]");
             }
+            const ui_support::Rect button{at.x + 24, at.y, at.x + 48, at.y + 24};
+            const auto icon = static_cast<ui::Icon>(i % ui::kIconCount);
             if (kinds & kIcons)
-                ui::icon_button(ui, 5000 + static_cast<ui_support::WidgetId>(i),
-                                {at.x + 24, at.y, at.x + 48, at.y + 24},
-                                static_cast<ui::Icon>(i % ui::kIconCount), {});
+                ui::icon_button(ui, 5000 + static_cast<ui_support::WidgetId>(i), button, icon, {});
+            if (kinds & kPaintedIcons) {
+                (void)ui.interact(5000 + static_cast<ui_support::WidgetId>(i), button,
+                                  ui_support::Sense::click);
+                ui::icon_painter(ui::icon_layout(ui.painter(),
+                                                 {button.x0 + 5, button.y0 + 5, button.x1 - 5, button.y1 - 5},
+                                                 ui.tokens()[8], ui.ppp()),
+                                 icon);
+            }
         }
     });
 }
 BENCHMARK(BM_WidgetFrame_MenuRowsAndIconButtons)
     ->Arg(kRows | kIcons)
+    ->Arg(kRows | kPaintedIcons)
     ->Arg(kRows)
     ->Arg(kIcons)
+    ->Arg(kPaintedIcons)
     ->Unit(benchmark::kMillisecond);
 
 void BM_WidgetFrame_StockSelectables(benchmark::State& state) {

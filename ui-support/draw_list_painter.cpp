@@ -5,6 +5,8 @@
 
 #include <imgui_internal.h>
 
+#include "ui-support/shape_coverage.h"
+
 namespace brendosta::ui_support {
 namespace {
 
@@ -192,12 +194,83 @@ void DrawListPainter::stamp(std::uint64_t key, Point at, const std::function<voi
         stamps_.push_back(std::move(s));
 }
 
+void DrawListPainter::kept_shape(std::uint64_t key, Point at, Colour tint,
+                                 const std::function<void(Painter&, Point)>& shape) {
+    if (!images_) return shape(*this, at);
+    const ShapeImages::Image* image = images_->find(key);
+    ShapeImages::Image made;
+    if (!image) {
+        if (images_->full()) return shape(*this, at);
+        made = keep_shape(at, tint, shape);
+        (void)images_->add(key, made);
+        image = &made;
+    }
+    if (!image->kept) return shape(*this, at);
+    if (!image->glyph.empty()) draw_image(image->glyph, at, tint);
+}
+
+ShapeImages::Image DrawListPainter::keep_shape(Point at, Colour tint,
+                                               const std::function<void(Painter&, Point)>& shape) {
+    ImDrawList scratch(list_->_Data);
+    scratch._ResetForNewFrame();
+    scratch.Flags = list_->Flags & ~ImDrawListFlags_AntiAliasedLinesUseTex;
+    scratch._FringeScale = list_->_FringeScale;
+    scratch.PushClipRectFullScreen();
+    {
+        DrawListPainter inner(&scratch, atlas_, textures_, ppp_);
+        shape(inner, at);
+    }
+    ShapeImages::Image out;
+    const int n = scratch.VtxBuffer.Size;
+    if (n >= 60000) return out;
+    // One colour, and the shapes' white texel throughout: coverage tinted draws the same.
+    for (int i = 0; i < n; ++i) {
+        const ImDrawVert& v = scratch.VtxBuffer[i];
+        if ((v.col & ~IM_COL32_A_MASK) != (IM_COL32(tint.r, tint.g, tint.b, 0))) return out;
+        if (v.uv.x != scratch.VtxBuffer[0].uv.x || v.uv.y != scratch.VtxBuffer[0].uv.y) return out;
+    }
+    for (const ImDrawCmd& cmd : scratch.CmdBuffer)
+        if (cmd.VtxOffset != 0) return out;
+    out.kept = true;
+    const ShapeCoverage coverage = shape_coverage(
+        {scratch.VtxBuffer.Data, static_cast<std::size_t>(n)},
+        {scratch.IdxBuffer.Data, static_cast<std::size_t>(scratch.IdxBuffer.Size)}, ImVec2(at.x, at.y), ppp_);
+    if (coverage.width == 0) return out;
+    std::optional<AtlasGlyph> placed = atlas_.add_coverage(coverage.width, coverage.height, coverage.texels);
+    if (!placed) {
+        out.kept = false;
+        return out;
+    }
+    placed->left = coverage.left;
+    placed->top = coverage.top;
+    out.glyph = *placed;
+    return out;
+}
+
+void DrawListPainter::draw_image(const AtlasGlyph& g, Point at, Colour tint) {
+    textures_.sync(atlas_);
+    synced_ = true;
+    const float x0 = at.x + static_cast<float>(g.left) / ppp_, y0 = at.y + static_cast<float>(g.top) / ppp_;
+    const float x1 = x0 + static_cast<float>(g.width) / ppp_, y1 = y0 + static_cast<float>(g.height) / ppp_;
+    constexpr float side = kAtlasPageSide;
+    list_->PushTextureID(textures_.page(g.page));
+    shape_page_ = g.page;
+    list_->PrimReserve(6, 4);
+    list_->PrimRectUV(
+        ImVec2(x0, y0), ImVec2(x1, y1),
+        ImVec2(static_cast<float>(g.x) / side, static_cast<float>(g.y) / side),
+        ImVec2(static_cast<float>(g.x + g.width) / side, static_cast<float>(g.y + g.height) / side),
+        IM_COL32(tint.r, tint.g, tint.b, 255));
+    list_->PopTextureID();
+}
+
 void DrawListPainter::circle(Point centre, float radius, Colour c, float stroke_width) {
     const ShapeTexture texture(list_, shape_texture());
     if (stroke_width > 0)
         list_->AddCircle(im(centre), radius, im(c), 0, stroke_width);
-    else
+    else {
         list_->AddCircleFilled(im(centre), radius, im(c));
+    }
 }
 
 void DrawListPainter::galley(const SharedGalley& g, Point at, Colour c) {

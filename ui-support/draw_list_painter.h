@@ -3,6 +3,7 @@
 // thread while the window's GL context is current.
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,10 +26,36 @@ class AtlasTextures {
     std::vector<std::uint8_t> staging_;
 };
 
+// Kept shapes as coverage images in the atlas, by key, for as long as the atlas lives.
+class ShapeImages {
+  public:
+    struct Image {
+        bool kept = false;  // false: the shape can't be kept (several colours, textures) and is painted
+        AtlasGlyph glyph;   // left and top: physical pixels from the shape's origin; empty draws nothing
+    };
+    const Image* find(std::uint64_t key) const {
+        const auto it = images_.find(key);
+        return it == images_.end() ? nullptr : &it->second;
+    }
+    // When full, shapes not kept yet are painted each time.
+    bool full() const { return images_.size() >= kMaxImages; }
+    bool add(std::uint64_t key, Image image) {
+        if (full()) return false;
+        images_.emplace(key, image);
+        return true;
+    }
+    std::size_t size() const { return images_.size(); }
+
+  private:
+    static constexpr std::size_t kMaxImages = 8192;
+    std::unordered_map<std::uint64_t, Image> images_;
+};
+
 class DrawListPainter final : public Painter {
   public:
-    DrawListPainter(ImDrawList* list, GlyphAtlas& atlas, AtlasTextures& textures, float ppp)
-        : list_(list), atlas_(atlas), textures_(textures), ppp_(ppp > 0 ? ppp : 1) {}
+    DrawListPainter(ImDrawList* list, GlyphAtlas& atlas, AtlasTextures& textures, float ppp,
+                    ShapeImages* images = nullptr)
+        : list_(list), atlas_(atlas), textures_(textures), ppp_(ppp > 0 ? ppp : 1), images_(images) {}
     void fill_rect(Rect r, Colour c, float radius) override;
     void stroke_rect(Rect r, Colour c, float radius, float width) override;
     void line(Point a, Point b, Colour c, float width) override;
@@ -42,6 +69,9 @@ class DrawListPainter final : public Painter {
               std::span<const std::uint32_t> indices) override;
     // The first shape of a key is painted and its vertices kept; the later ones are copies, moved.
     void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape) override;
+    // Kept as an image after the first time when the painter has a store of images.
+    void kept_shape(std::uint64_t key, Point at, Colour tint,
+                    const std::function<void(Painter&, Point)>& shape) override;
     // The list's vertex count; turning moves the vertices added since, glyph quads included.
     std::size_t shape_mark() const override;
     void rotate_since(std::size_t mark, Point pivot, float angle) override;
@@ -57,11 +87,16 @@ class DrawListPainter final : public Painter {
     // The texture shapes are drawn with: the atlas page text was last drawn from (its white cell), none
     // before the atlas has a page.
     ImTextureID shape_texture();
+    // The shape painted into a list of its own and turned into coverage; not kept when it isn't one run
+    // of triangles in `tint`'s colour.
+    ShapeImages::Image keep_shape(Point at, Colour tint, const std::function<void(Painter&, Point)>& shape);
+    void draw_image(const AtlasGlyph& g, Point at, Colour tint);
 
     ImDrawList* list_;
     GlyphAtlas& atlas_;
     AtlasTextures& textures_;
     float ppp_;
+    ShapeImages* images_;
     std::size_t shape_page_ = 0;
     bool synced_ = false;
     // A stamp's vertices around its origin and its indices from 0, with the texture they were made

@@ -164,6 +164,19 @@ void mark_dirty(AtlasPage& p, std::uint32_t y, std::uint32_t h) {
 
 }  // namespace
 
+std::optional<AtlasGlyph> GlyphAtlas::add_coverage(std::uint32_t width, std::uint32_t height,
+                                                   std::span<const std::uint8_t> texels) {
+    if (width == 0 || height == 0 || texels.size() < std::size_t{width} * height) return std::nullopt;
+    std::optional<AtlasGlyph> placed = place(width, height, false);
+    if (!placed) return std::nullopt;
+    AtlasPage& p = *pages_[placed->page];
+    for (std::uint32_t row = 0; row < height; ++row)
+        std::copy_n(texels.data() + std::size_t{row} * width, width,
+                    p.coverage.data() + (std::size_t{placed->y} + row) * kAtlasPageSide + placed->x);
+    mark_dirty(p, placed->y, height);
+    return placed;
+}
+
 // A colour glyph as premultiplied RGBA: its COLR layers drawn bottom first, or its bitmap strike.
 std::optional<AtlasGlyph> GlyphAtlas::colour_glyph(Face& f, const text::FontFace& face,
                                                    const text::NormCoords& coords, std::uint32_t glyph_id,

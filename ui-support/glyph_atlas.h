@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,11 @@ class GlyphAtlas {
     // the face cannot be read or the atlas is full.
     const AtlasGlyph* glyph(const text::FontFace& face, const text::NormCoords& coords,
                             std::uint32_t glyph_id, float size, int phase);
+
+    // An image of coverage texels of its own (a shape kept like a glyph), `width` × `height` row by
+    // row, on a coverage page; none when the atlas is full or the texels are too few.
+    std::optional<AtlasGlyph> add_coverage(std::uint32_t width, std::uint32_t height,
+                                           std::span<const std::uint8_t> texels);
 
     std::size_t page_count() const { return pages_.size(); }
     const AtlasPage& page(std::size_t i) const { return *pages_[i]; }

@@ -19,7 +19,7 @@ class InterfaceText {
         return galleys_.get(text, size, Colour{255, 255, 255, 255}, wrap_width, ppp, family);
     }
     DrawListPainter painter(ImDrawList* list, float ppp) {
-        return DrawListPainter(list, atlas_, textures_, ppp);
+        return DrawListPainter(list, atlas_, textures_, ppp, &shapes_);
     }
     GalleyCache& galleys() { return galleys_; }
     GlyphAtlas& atlas() { return atlas_; }
@@ -28,6 +28,7 @@ class InterfaceText {
     GlyphAtlas atlas_;
     GalleyCache galleys_{atlas_};
     AtlasTextures textures_;
+    ShapeImages shapes_;  // the atlas's own images, so it lives as long
 };
 
 }  // namespace brendosta::ui_support

@@ -28,6 +28,10 @@ void Painter::stamp(std::uint64_t, Point at, const std::function<void(Painter&, 
     shape(*this, at);
 }
 
+void Painter::kept_shape(std::uint64_t, Point at, Colour, const std::function<void(Painter&, Point)>& shape) {
+    shape(*this, at);
+}
+
 void RecordingPainter::fill_rect(Rect r, Colour c, float radius) {
     PaintShape s;
     s.kind = PaintShape::Kind::fill_rect;

@@ -49,6 +49,12 @@ class Painter {
     // depends on (its colours), and callers keep their keys apart. The default paints it each time; a
     // painter that keeps geometry may copy the first one's, moved, instead.
     virtual void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape);
+    // A shape painted alike in many frames (an icon): `key` stands for everything its look depends on
+    // but its place and its colour's red, green and blue, `at` lies on a whole physical pixel and every
+    // part of the shape is drawn in `tint`'s colour. The default paints it each time; a painter that
+    // keeps images may keep the shape's coverage from the first time and draw that, tinted, instead.
+    virtual void kept_shape(std::uint64_t key, Point at, Colour tint,
+                            const std::function<void(Painter&, Point)>& shape);
     // A mark of what the painter holds now, and the turn of everything painted since a mark by `angle`
     // radians about `pivot` (nothing for 0 or an angle that is not finite). A painter that keeps no shapes
     // of its own hands both to the one it paints into.

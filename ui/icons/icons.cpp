@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include "base/hash.h"
+
 namespace brendosta::ui {
 namespace {
 
@@ -206,7 +208,24 @@ IconPainter icon_layout(ui_support::Painter& painter, ui_support::Rect rect, ui_
 
 void paint_icon(ui_support::Painter& painter, ui_support::Rect rect, Icon icon, ui_support::Colour colour,
                 float ppp) {
-    icon_painter(icon_layout(painter, rect, colour, ppp), icon);
+    const IconPainter ip = icon_layout(painter, rect, colour, ppp);
+    // The gradient icons weigh their colour per vertex: not one tint, so never kept.
+    if (icon == Icon::GradientLinear || icon == Icon::GradientDiamond) return icon_painter(ip, icon);
+    // Its look hangs on the grid's scale on the pixel grid and the colour's alpha; the origin is a
+    // whole physical pixel.
+    base::SipHasher13 h(0x1C0, 0x51);
+    h.write_u8(static_cast<std::uint8_t>(icon));
+    h.write_u8(colour.a);
+    h.write_f32(ip.unit);
+    h.write_f32(ip.pixel);
+    h.write_f32(ip.stroke_width);
+    const std::uint64_t key = h.finish();
+    painter.kept_shape(key, ip.origin, colour, [&ip, icon](ui_support::Painter& p, Point at) {
+        IconPainter placed = ip;
+        placed.painter = &p;
+        placed.origin = at;
+        icon_painter(placed, icon);
+    });
 }
 
 void icon_painter(const IconPainter& ip, Icon icon) {

@@ -69,5 +69,45 @@ TEST(ToolkitGolden, TextAndShapesShareOneDrawCall) {
     EXPECT_EQ(window->last_draw_commands(), 1u);
 }
 
+// Icons after their first paint are kept as coverage in the atlas and drawn as one tinted quad: that
+// must look as painting their shapes does, at a fractional scale too, in a translucent colour, and at
+// places other than the one each image was made at.
+TEST(ToolkitGolden, KeptIconsDrawWhatPaintingTheirShapesDraws) {
+    if (!under_display("ToolkitGolden.KeptIcons*", "2560x2240x24")) return;
+    constexpr float kWidth = 960, kHeight = 330;
+    const ui_support::Colour colours[] = {{0x1E, 0x1E, 0x1E, 255}, {0x0D, 0x99, 0xFF, 140}};
+    for (const float ppp : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(ppp);
+        auto window =
+            ui::testing::GlFrame::open(static_cast<int>(kWidth * ppp), static_cast<int>(kHeight * ppp));
+        ASSERT_TRUE(window) << "no GL 3.3 context";
+        const auto icons = [&](bool kept, float dx, float dy) {
+            return [&, kept, dx, dy](ui_support::Ui& ui) {
+                for (std::size_t k = 0; k < ui::kIconCount; ++k) {
+                    const float x = dx + 64 * static_cast<float>(k % 15),
+                                y = dy + 32 * static_cast<float>(k / 15);
+                    const float sizes[3][2] = {{12, 0}, {16, 14}, {24, 32}};
+                    for (const auto& s : sizes) {
+                        const ui_support::Rect r{x + s[1], y, x + s[1] + s[0], y + s[0]};
+                        const ui_support::Colour c = colours[k % 2];
+                        const auto icon = static_cast<ui::Icon>(k);
+                        if (kept)
+                            ui::paint_icon(ui.painter(), r, icon, c, ui.ppp());
+                        else
+                            ui::icon_painter(ui::icon_layout(ui.painter(), r, c, ui.ppp()), icon);
+                    }
+                }
+            };
+        };
+        window->frame(ppp, icons(true, 0.37f, 1.61f), false);  // the images are made here
+        const auto kept = window->frame(ppp, icons(true, 0, 0));
+        const auto painted = window->frame(ppp, icons(false, 0, 0));
+        // Samples near sharp corners, where the fringe runs far out in thin slivers, fall either side:
+        // 0.18 % of the pixels at 1x, 0.09 % at 1.5x, 0.01 % at 2x here. An image placed a pixel off, or
+        // made for another scale, moves every edge of every icon.
+        EXPECT_LE(ui::testing::pixels_differing(kept, painted, 2), kept.pixels.size() / 4 * 25 / 10000);
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::app
