@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/path_ops.h"
 
 #include <cerrno>
 #include <climits>
@@ -233,21 +234,12 @@ OsResult<std::string> current_folder() {
 }
 
 OsResult<std::vector<std::string>> list_folder(int dir) {
-    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return tl::unexpected(last_os_error());
-    DIR* d = ::fdopendir(fd);
-    if (d == nullptr) {
-        const OsError e = last_os_error();
-        ::close(fd);
-        return tl::unexpected(e);
-    }
     std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-        const std::string_view n = e->d_name;
-        if (n == "." || n == "..") continue;
-        names.emplace_back(n);
-    }
-    ::closedir(d);
+    auto read = read_folder(dir, [&](std::string_view name, unsigned char, int) {
+        names.emplace_back(name);
+        return true;
+    });
+    if (!read) return tl::unexpected(read.error());
     return names;
 }
 

@@ -2,7 +2,9 @@
 // Removing and listing by path, for folders the program keeps for itself (recovery copies): a file, an
 // empty folder, the names in a folder; and the bounded listing a file chooser shows.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -15,6 +17,9 @@ OsResult<void> remove_file(const std::string& path);
 OsResult<void> remove_empty_folder(const std::string& path);
 // Entry names, "." and ".." left out, in the order the system gives them.
 OsResult<std::vector<std::string>> list_folder_path(const std::string& path);
+// Calls `each(name, type, folder_fd)` for the entries of an open folder ("." and ".." left out, `type` a
+// dirent DT_ value, `folder_fd` the descriptor of the folder being read) until it answers false.
+OsResult<void> read_folder(int dir, const std::function<bool(std::string_view, unsigned char, int)>& each);
 
 struct FolderEntry {
     std::string name;

@@ -310,6 +310,10 @@ void FontRowFold::add_keys(std::span<const SpanKey> keys,
     unsigned shared = fold_flags(size_, family_, style_, line_height_, letter_spacing_, style_id_);
     for (; i < keys.size() && shared; ++i)
         if (wanted(keys[i])) shared &= same_fields(keys[i], f);
+    keep_shared(shared);
+}
+
+void FontRowFold::keep_shared(unsigned shared) {
     size_ = shared & kSameSize;
     family_ = shared & kSameFamily;
     style_ = shared & kSameFace;
@@ -331,12 +335,7 @@ void FontRowFold::add_layer(const LayerKey& layer) {
         shared &= same_fields(layer.first, first_key_) &
                   fold_flags(size_, family_, style_, line_height_, letter_spacing_, style_id_);
     }
-    size_ = shared & kSameSize;
-    family_ = shared & kSameFamily;
-    style_ = shared & kSameFace;
-    line_height_ = shared & kSameLineHeight;
-    letter_spacing_ = shared & kSameLetterSpacing;
-    style_id_ = shared & kSameStyleId;
+    keep_shared(shared);
 }
 
 void SpanKeyCache::begin_walk(std::size_t layers) {

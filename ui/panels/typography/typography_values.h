@@ -162,6 +162,8 @@ class FontRowFold {
     std::pair<LetterSpacingKind, double> letter_spacing() const;
 
   private:
+    // The fields still shared, from a mask of kSame* bits.
+    void keep_shared(unsigned shared);
     const model::TextStyle* first_ = nullptr;
     SpanKey first_key_;
     bool family_ = true, style_ = true, size_ = true, line_height_ = true, letter_spacing_ = true,
