@@ -39,6 +39,18 @@ ui::AppState app_with_tabs(std::vector<std::pair<std::string, bool>> tabs) {
     return app;
 }
 
+// The title bar of `app` drawn 900 wide, as the window draws it, against the golden `name`.
+void expect_tab_bar_golden(ui::AppState& app, const char* name) {
+    auto window = ui::testing::GlFrame::open(900, 40);
+    ASSERT_TRUE(window) << "no GL 3.3 context";
+    const ui::TabBarContext context;
+    const auto pixels = window->frame(1, [&](ui_support::Ui& ui) {
+        ui.painter().fill_rect({0, 0, 900, 40}, ui.tokens()[26], 0);
+        (void)ui::draw_title_and_tab_bar(app, ui, {0, 0, 900, 40}, context);
+    });
+    expect_golden(name, pixels);
+}
+
 TEST(ShellGolden, TabBarWithFiveTabs) {
     if (!under_display("ShellGolden.TabBarWithFive*")) return;
     ui_support::install_text_hooks();
@@ -48,14 +60,7 @@ TEST(ShellGolden, TabBarWithFiveTabs) {
                                       {"Icons", false},
                                       {"Notes", false}});
     app.session.active = 1;
-    auto window = ui::testing::GlFrame::open(900, 40);
-    ASSERT_TRUE(window) << "no GL 3.3 context";
-    const ui::TabBarContext context;
-    const auto pixels = window->frame(1, [&](ui_support::Ui& ui) {
-        ui.painter().fill_rect({0, 0, 900, 40}, ui.tokens()[26], 0);
-        (void)ui::draw_title_and_tab_bar(app, ui, {0, 0, 900, 40}, context);
-    });
-    expect_golden("tab_bar_five_tabs", pixels);
+    expect_tab_bar_golden(app, "tab_bar_five_tabs");
 }
 
 // While presenting, the Present tab after the files is the selected one.
@@ -66,14 +71,7 @@ TEST(ShellGolden, TabBarWhilePresenting) {
     app.session.active = 1;
     app.presenter = std::make_shared<ui::PlayerState>(ui::new_player_state(model::NodeId{}));
     app.presenter->tab_id = 2;
-    auto window = ui::testing::GlFrame::open(900, 40);
-    ASSERT_TRUE(window) << "no GL 3.3 context";
-    const ui::TabBarContext context;
-    const auto pixels = window->frame(1, [&](ui_support::Ui& ui) {
-        ui.painter().fill_rect({0, 0, 900, 40}, ui.tokens()[26], 0);
-        (void)ui::draw_title_and_tab_bar(app, ui, {0, 0, 900, 40}, context);
-    });
-    expect_golden("tab_bar_presenting", pixels);
+    expect_tab_bar_golden(app, "tab_bar_presenting");
 }
 
 TEST(ShellGolden, UnsavedChangesQuestion) {
