@@ -211,56 +211,100 @@ bool may_touch(const HitBox& b, const geom::Affine& to_page, const geom::Rect& r
     return e.x0 - slack <= r.x1 && e.x1 + slack >= r.x0 && e.y0 - slack <= r.y1 && e.y1 + slack >= r.y0;
 }
 
+// Counts wrap around as unsigned numbers do, so a sum less one part plus another is exact.
+SubtreeCount plus(SubtreeCount a, SubtreeCount b) {
+    return {a.layers + b.layers, a.vectors + b.vectors};
+}
+
+SubtreeCount replaced(SubtreeCount sum, SubtreeCount before, SubtreeCount after) {
+    return {sum.layers - before.layers + after.layers, sum.vectors - before.vectors + after.vectors};
+}
+
+// What a container holds for one child.
+struct Slot {
+    HitBox box;
+    SubtreeCount count;
+};
+
 }  // namespace
+
+static_assert(HitIndex::ChildCounts::kRun == kBlock);
 
 struct HitIndex::Container {
     struct Block {
         std::vector<HitBox> kids;
         HitBox all;
+        std::vector<SubtreeCount> counts;
+        SubtreeCount sum;
     };
     std::size_t size = 0;
     std::vector<HitBox> kids;                          // a container of at most kBlock children
+    std::vector<SubtreeCount> counts;                  // beside `kids`
     std::vector<std::shared_ptr<const Block>> blocks;  // else blocks of kBlock children
     std::vector<HitBox> block_boxes;
     HitBox all;
+    SubtreeCount total;
 
-    static Container from(std::vector<HitBox> boxes) {
+    static Container from(const std::vector<Slot>& slots) {
         Container c;
-        c.size = boxes.size();
-        if (boxes.size() <= kBlock) {
-            for (const HitBox& b : boxes)
-                add_box(c.all, b);
-            c.kids = std::move(boxes);
+        c.size = slots.size();
+        if (slots.size() <= kBlock) {
+            c.kids.reserve(slots.size());
+            c.counts.reserve(slots.size());
+            for (const Slot& s : slots) {
+                add_box(c.all, s.box);
+                c.kids.push_back(s.box);
+                c.counts.push_back(s.count);
+                c.total = plus(c.total, s.count);
+            }
             return c;
         }
-        for (std::size_t i = 0; i < boxes.size(); i += kBlock) {
+        for (std::size_t i = 0; i < slots.size(); i += kBlock) {
             auto block = std::make_shared<Block>();
-            block->kids.assign(
-                boxes.begin() + static_cast<std::ptrdiff_t>(i),
-                boxes.begin() + static_cast<std::ptrdiff_t>(std::min(boxes.size(), i + kBlock)));
-            for (const HitBox& b : block->kids)
-                add_box(block->all, b);
+            const std::size_t end = std::min(slots.size(), i + kBlock);
+            block->kids.reserve(end - i);
+            block->counts.reserve(end - i);
+            for (std::size_t k = i; k < end; ++k) {
+                add_box(block->all, slots[k].box);
+                block->kids.push_back(slots[k].box);
+                block->counts.push_back(slots[k].count);
+                block->sum = plus(block->sum, slots[k].count);
+            }
             add_box(c.all, block->all);
+            c.total = plus(c.total, block->sum);
             c.block_boxes.push_back(block->all);
             c.blocks.push_back(std::move(block));
         }
         return c;
     }
 
-    const HitBox& at(std::size_t i) const {
-        return blocks.empty() ? kids[i] : blocks[i / kBlock]->kids[i % kBlock];
+    Slot at(std::size_t i) const {
+        if (blocks.empty()) return {kids[i], counts[i]};
+        const Block& b = *blocks[i / kBlock];
+        return {b.kids[i % kBlock], b.counts[i % kBlock]};
     }
 
-    void set(std::size_t i, const HitBox& box) {
+    SubtreeCount count(std::size_t i) const {
+        return blocks.empty() ? counts[i] : blocks[i / kBlock]->counts[i % kBlock];
+    }
+
+    // The boxes above the slot are measured again; the counts change by the difference alone.
+    void set(std::size_t i, const Slot& slot) {
         if (blocks.empty()) {
-            kids[i] = box;
+            total = replaced(total, counts[i], slot.count);
+            counts[i] = slot.count;
+            kids[i] = slot.box;
             all = {};
             for (const HitBox& b : kids)
                 add_box(all, b);
             return;
         }
         auto block = std::make_shared<Block>(*blocks[i / kBlock]);
-        block->kids[i % kBlock] = box;
+        const SubtreeCount before = block->counts[i % kBlock];
+        block->counts[i % kBlock] = slot.count;
+        block->sum = replaced(block->sum, before, slot.count);
+        total = replaced(total, before, slot.count);
+        block->kids[i % kBlock] = slot.box;
         block->all = {};
         for (const HitBox& b : block->kids)
             add_box(block->all, b);
@@ -296,18 +340,25 @@ struct HitIndexBuilder {
     HitIndex& index;
     const HitIndex* base;
     const std::unordered_set<NodeId>* changed;
-    std::unordered_map<NodeId, HitBox> fresh;  // boxes measured in this pass, in the parent's space
+    std::unordered_map<NodeId, Slot> fresh;  // slots measured in this pass
 
-    // The node's box in its parent's space; its container (when it has children) must be current.
-    HitBox node_box(NodeId id, const Node& node) const {
+    // The node's box in its parent's space and its count; its container (when it has children) must be
+    // current.
+    Slot node_slot(NodeId id, const Node& node) const {
         Extent e = own_extent(node);
-        if (const HitIndex::Container* c = index.containers_.find(id)) e.add(c->all);
-        return to_parent(e, node.transform);
+        SubtreeCount count{1, 0};
+        const HitIndex::Container* c = index.containers_.find(id);
+        if (c != nullptr) e.add(c->all);
+        if (node.visible) {
+            if (is_kind<Vector>(node.kind)) count.vectors = 1;
+            if (c != nullptr) count = plus(count, c->total);
+        }
+        return {to_parent(e, node.transform), count};
     }
 
-    // The box of child `c` of `parent`, measured already or unchanged since the base index.
-    std::optional<HitBox> known_box(NodeId c, const HitIndex::Container* old,
-                                    const std::unordered_map<NodeId, std::size_t>& old_index) const {
+    // The slot of child `c` of `parent`, measured already or unchanged since the base index.
+    std::optional<Slot> known_slot(NodeId c, const HitIndex::Container* old,
+                                   const std::unordered_map<NodeId, std::size_t>& old_index) const {
         if (auto it = fresh.find(c); it != fresh.end()) return it->second;
         if (old == nullptr || changed == nullptr || changed->contains(c)) return std::nullopt;
         auto it = old_index.find(c);
@@ -329,19 +380,19 @@ struct HitIndexBuilder {
                     old_index.emplace(before->children[i], i);
             }
         }
-        std::vector<HitBox> boxes;
-        boxes.reserve(node.children.size());
+        std::vector<Slot> slots;
+        slots.reserve(node.children.size());
         for (NodeId c : node.children) {
             const Node* child = doc.nodes.find(c);
             if (child == nullptr || child->parent != id) return false;
-            if (std::optional<HitBox> b = known_box(c, old, old_index)) {
-                boxes.push_back(*b);
+            if (std::optional<Slot> s = known_slot(c, old, old_index)) {
+                slots.push_back(*s);
             } else {
-                boxes.push_back(node_box(c, *child));
+                slots.push_back(node_slot(c, *child));
             }
         }
         index.containers_.insert_or_assign(
-            id, std::make_shared<HitIndex::Container>(HitIndex::Container::from(std::move(boxes))));
+            id, std::make_shared<HitIndex::Container>(HitIndex::Container::from(slots)));
         return true;
     }
 
@@ -370,14 +421,13 @@ struct HitIndexBuilder {
                     continue;
                 }
                 // Children before their container: each child's own container is done already.
-                std::vector<HitBox> boxes;
-                boxes.reserve(f.node->children.size());
+                std::vector<Slot> slots;
+                slots.reserve(f.node->children.size());
                 for (NodeId c : f.node->children)
-                    boxes.push_back(node_box(c, *doc.nodes.find(c)));
-                if (!boxes.empty()) {
+                    slots.push_back(node_slot(c, *doc.nodes.find(c)));
+                if (!slots.empty()) {
                     index.containers_.insert_or_assign(
-                        f.id,
-                        std::make_shared<HitIndex::Container>(HitIndex::Container::from(std::move(boxes))));
+                        f.id, std::make_shared<HitIndex::Container>(HitIndex::Container::from(slots)));
                 }
                 stack.pop_back();
             }
@@ -477,7 +527,7 @@ std::shared_ptr<const HitIndex> HitIndex::derive(const std::shared_ptr<const Hit
             return build(doc);
         }
         if (depth > 0) {
-            builder.fresh[id] = builder.node_box(id, n);
+            builder.fresh[id] = builder.node_slot(id, n);
             fresh_children[*n.parent].push_back(id);
         }
     }
@@ -508,14 +558,34 @@ bool HitIndex::rect_candidates(NodeId container, const geom::Affine& to_page, co
     return true;
 }
 
+HitIndex::ChildCounts HitIndex::child_counts(NodeId container) const {
+    ChildCounts out;
+    out.c_ = containers_.find(container);
+    return out;
+}
+
+std::size_t HitIndex::ChildCounts::size() const {
+    return c_ != nullptr ? c_->size : 0;
+}
+
+SubtreeCount HitIndex::ChildCounts::child(std::size_t i) const {
+    return c_->count(i);
+}
+
+SubtreeCount HitIndex::ChildCounts::run(std::size_t r) const {
+    return c_->blocks.empty() ? c_->total : c_->blocks[r]->sum;
+}
+
 std::size_t HitIndex::bytes() const {
     std::size_t total = sizeof(HitIndex);
     for (auto it = containers_.begin(); it != containers_.end(); ++it) {
         const Container& c = it.value();
         total += sizeof(Container) + 32 + c.kids.capacity() * sizeof(HitBox) +
-                 c.block_boxes.capacity() * sizeof(HitBox) + c.blocks.capacity() * sizeof(c.blocks[0]);
+                 c.counts.capacity() * sizeof(SubtreeCount) + c.block_boxes.capacity() * sizeof(HitBox) +
+                 c.blocks.capacity() * sizeof(c.blocks[0]);
         for (const auto& b : c.blocks)
-            total += sizeof(Container::Block) + 32 + b->kids.capacity() * sizeof(HitBox);
+            total += sizeof(Container::Block) + 32 + b->kids.capacity() * sizeof(HitBox) +
+                     b->counts.capacity() * sizeof(SubtreeCount);
     }
     return total;
 }

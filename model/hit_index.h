@@ -7,6 +7,10 @@
 // transforms; a child whose geometry cannot be bounded (non-finite numbers, a singular transform) has
 // an infinite box.
 //
+// Each child also carries what the depth-first walk over a page (hidden layers skipped with everything
+// inside them) meets under it, so such a walk can pass over subtrees, and runs of children, that hold
+// nothing it looks for.
+//
 // An index belongs to one node map. A snapshot derives its index from the one of an earlier snapshot:
 // only the changed layers, their containers and their ancestors are measured again.
 
@@ -32,10 +36,36 @@ struct HitBox {
     std::uint32_t booleans = 0;
 };
 
+// The layers such a walk steps on at one child (the child, and what lies below it only when it is
+// visible) and the visible vector layers among them.
+struct SubtreeCount {
+    std::uint32_t layers = 0;
+    std::uint32_t vectors = 0;
+    bool operator==(const SubtreeCount&) const = default;
+};
+
 class HitIndex {
   public:
+    struct Container;
+
     // Containers with fewer children are walked child by child.
     static constexpr std::size_t kMinIndexedChildren = 8;
+
+    // The counts of one container's children in child order, also summed over runs of `kRun` children.
+    // Empty when the index does not cover the container; valid while the index lives.
+    class ChildCounts {
+      public:
+        static constexpr std::size_t kRun = 64;
+        bool covers() const { return c_ != nullptr; }
+        std::size_t size() const;
+        SubtreeCount child(std::size_t i) const;
+        // Children [r * kRun, (r + 1) * kRun), or to the last child.
+        SubtreeCount run(std::size_t r) const;
+
+      private:
+        friend class HitIndex;
+        const Container* c_ = nullptr;
+    };
 
     static std::shared_ptr<const HitIndex> build(const Document& doc);
     // From an index of an earlier snapshot; rebuilds when too much changed.
@@ -54,10 +84,10 @@ class HitIndex {
     bool rect_candidates(NodeId container, const geom::Affine& to_page, const geom::Rect& rect,
                          std::vector<std::uint32_t>& out) const;
 
+    ChildCounts child_counts(NodeId container) const;
+
     // Bytes held, for benchmarks.
     std::size_t bytes() const;
-
-    struct Container;
 
   private:
     base::PMap<Container> containers_;

@@ -2,6 +2,7 @@
 
 #include "engine/canvas/snapping.h"
 #include "engine/vector/vector_anchors.h"
+#include "model/hit_index.h"
 
 namespace brendosta::engine {
 
@@ -22,13 +23,54 @@ SnapContext measure_layer_shapes(const model::Document& doc, model::NodeId page,
     if (editing) vector_anchor_points(doc, edited, edited_excluded, c.xs, c.ys, c.points, budget);
 
     // Layers are walked in the order their targets go in, so the walk ends once the budget is spent:
-    // later layers would add nothing.
+    // later layers would add nothing. Children are taken last first, each layer's own children before
+    // its earlier siblings. Where the hit index counts what lies under the children, a child or a run
+    // of children without a visible vector layer is passed over, its layers counted as steps.
+    std::shared_ptr<const model::HitIndex> index;
+    if (model::hit_index_enabled()) index = model::hit_index(doc);
+    struct Level {
+        const model::Node* node;
+        model::HitIndex::ChildCounts counts;
+        std::size_t left;  // children not taken yet
+    };
+    const auto level = [&](model::NodeId id, const model::Node* n) {
+        Level l{n, {}, n->children.size()};
+        if (index) l.counts = index->child_counts(id);
+        if (l.counts.size() != n->children.size()) l.counts = {};
+        return l;
+    };
+    constexpr std::size_t kRun = model::HitIndex::ChildCounts::kRun;
     static const std::set<std::uint64_t> kNone;
-    std::vector<model::NodeId> stack;
-    if (const model::Node* p = doc.nodes.find(page)) stack.assign(p->children.begin(), p->children.end());
-    for (std::size_t steps = 0; !stack.empty() && steps < kMaxSnapTargetVisits && budget > 0; ++steps) {
-        const model::NodeId id = stack.back();
-        stack.pop_back();
+    std::vector<Level> levels;
+    if (const model::Node* p = doc.nodes.find(page)) levels.push_back(level(page, p));
+    std::size_t steps = 0;
+    while (!levels.empty() && steps < kMaxSnapTargetVisits && budget > 0) {
+        Level& l = levels.back();
+        if (l.left == 0) {
+            levels.pop_back();
+            continue;
+        }
+        const std::size_t i = l.left - 1;
+        if (l.counts.covers()) {
+            const std::size_t run = i / kRun;
+            if (i + 1 == std::min(l.counts.size(), (run + 1) * kRun)) {
+                const model::SubtreeCount all = l.counts.run(run);
+                if (all.vectors == 0) {
+                    steps += all.layers;
+                    l.left = run * kRun;
+                    continue;
+                }
+            }
+            const model::SubtreeCount one = l.counts.child(i);
+            if (one.vectors == 0) {
+                steps += one.layers;
+                l.left = i;
+                continue;
+            }
+        }
+        l.left = i;
+        ++steps;
+        const model::NodeId id = l.node->children[i];
         const model::Node* n = doc.nodes.find(id);
         if (n == nullptr || !n->visible) continue;
         if (model::is_kind<model::Vector>(n->kind) && !(editing && id == edited)) {
@@ -40,7 +82,7 @@ SnapContext measure_layer_shapes(const model::Document& doc, model::NodeId page,
                 }
             vector_anchor_points(doc, id, *excluded, c.xs, c.ys, c.points, budget);
         }
-        stack.insert(stack.end(), n->children.begin(), n->children.end());
+        if (!n->children.empty()) levels.push_back(level(id, n));
     }
     return c;
 }

@@ -3,6 +3,7 @@
 #include "model/hit_index.h"
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -267,6 +268,148 @@ TEST(HitIndex, CopiesShareTheIndexAndEditsDeriveAFreshOne) {
     EXPECT_EQ(hit_test_page(f.doc, f.page, {5, 505}, 0), std::nullopt);
     EXPECT_NE(hit_index(copy), first);
     EXPECT_EQ(hit_index(f.doc), first);
+}
+
+// What the walk over the page meets under a layer, counted layer by layer: the reference for the index.
+SubtreeCount walk_count(const Document& doc, NodeId id) {
+    SubtreeCount c{1, 0};
+    const Node* n = doc.nodes.find(id);
+    if (n == nullptr || !n->visible) return c;
+    if (is_kind<Vector>(n->kind)) c.vectors = 1;
+    for (NodeId k : n->children) {
+        const SubtreeCount s = walk_count(doc, k);
+        c.layers += s.layers;
+        c.vectors += s.vectors;
+    }
+    return c;
+}
+
+::testing::AssertionResult counts_of_the_walk(const Document& doc, const HitIndex& index, NodeId container) {
+    const Node* n = doc.nodes.find(container);
+    if (n == nullptr || n->children.empty()) return ::testing::AssertionSuccess();
+    const HitIndex::ChildCounts counts = index.child_counts(container);
+    if (!counts.covers() || counts.size() != n->children.size())
+        return ::testing::AssertionFailure() << "container " << container << " is not covered";
+    constexpr std::size_t kRun = HitIndex::ChildCounts::kRun;
+    SubtreeCount run;
+    for (std::size_t i = 0; i < n->children.size(); ++i) {
+        const SubtreeCount want = walk_count(doc, n->children[i]);
+        if (counts.child(i) != want)
+            return ::testing::AssertionFailure() << "child " << i << " of " << container << ": "
+                                                 << counts.child(i).layers << "/" << counts.child(i).vectors
+                                                 << " against " << want.layers << "/" << want.vectors;
+        run.layers += want.layers;
+        run.vectors += want.vectors;
+        if ((i + 1) % kRun == 0 || i + 1 == n->children.size()) {
+            if (counts.run(i / kRun) != run)
+                return ::testing::AssertionFailure() << "run " << i / kRun << " of " << container;
+            run = {};
+        }
+        if (auto r = counts_of_the_walk(doc, index, n->children[i]); !r) return r;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult counts_of_the_walk(const Document& doc, NodeId page) {
+    return counts_of_the_walk(doc, *hit_index(doc), page);
+}
+
+Vector small_vector() {
+    const geom::Point pts[] = {{0, 0}, {10, 0}, {0, 10}};
+    return Vector{vector_network_from_points(pts, true)};
+}
+
+// Each page child of the fixture and what the walk meets under it, then after one-layer edits that
+// derive the index.
+TEST(HitIndex, ChildCountsAreWhatTheWalkMeets) {
+    PageFixture f;
+    const NodeId lone = f.add(f.page, small_vector(), 0, 0, 10, 10);
+    f.add(f.page, Rectangle{}, 0, 0, 10, 10);
+    const NodeId hidden = f.add(f.page, small_vector(), 0, 0, 10, 10);
+    f.at(hidden).visible = false;
+    const NodeId frame = f.add(f.page, Frame{}, 0, 0, 100, 100);
+    const NodeId inner = f.add(frame, small_vector(), 0, 0, 10, 10);
+    f.add(frame, Rectangle{}, 0, 0, 10, 10);
+    const NodeId closed = f.add(f.page, Group{}, 0, 0, 100, 100);
+    f.add(closed, small_vector(), 0, 0, 10, 10);
+    f.add(closed, small_vector(), 0, 0, 10, 10);
+    f.at(closed).visible = false;
+    const NodeId group = f.add(f.page, Group{}, 0, 0, 100, 100);
+    const NodeId shut = f.add(group, Frame{}, 0, 0, 10, 10);
+    f.add(shut, small_vector(), 0, 0, 10, 10);
+    f.at(shut).visible = false;
+    f.add(group, small_vector(), 0, 0, 10, 10);
+    const NodeId wide = f.add(f.page, Frame{}, 0, 0, 100, 100);
+    std::vector<NodeId> row;
+    for (int i = 0; i < 150; ++i)
+        row.push_back(f.add(wide, i == 3 || i == 140 ? NodeKind(small_vector()) : NodeKind(Rectangle{}), 0, 0, 5, 5));
+
+    const auto page_counts = [&] {
+        std::vector<SubtreeCount> out;
+        const auto counts = hit_index(f.doc)->child_counts(f.page);
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            out.push_back(counts.child(i));
+        return out;
+    };
+    using C = SubtreeCount;
+    EXPECT_EQ(page_counts(), (std::vector<C>{{1, 1}, {1, 0}, {1, 0}, {3, 1}, {1, 0}, {3, 1}, {151, 2}}));
+    const auto runs = hit_index(f.doc)->child_counts(wide);
+    EXPECT_EQ(runs.run(0), (C{64, 1}));
+    EXPECT_EQ(runs.run(1), (C{64, 0}));
+    EXPECT_EQ(runs.run(2), (C{22, 1}));
+
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+        std::vector<C> page;
+    };
+    const Edit edits[] = {
+        {"hide the frame's vector", [&] { node_mut(f.doc, inner)->visible = false; },
+         {{1, 1}, {1, 0}, {1, 0}, {3, 0}, {1, 0}, {3, 1}, {151, 2}}},
+        {"show the hidden group", [&] { node_mut(f.doc, closed)->visible = true; },
+         {{1, 1}, {1, 0}, {1, 0}, {3, 0}, {3, 2}, {3, 1}, {151, 2}}},
+        {"show the frame inside the group", [&] { node_mut(f.doc, shut)->visible = true; },
+         {{1, 1}, {1, 0}, {1, 0}, {3, 0}, {3, 2}, {4, 2}, {151, 2}}},
+        {"move the lone vector into the wide frame", [&] { ASSERT_TRUE(move_node(f.doc, lone, wide)); },
+         {{1, 0}, {1, 0}, {3, 0}, {3, 2}, {4, 2}, {152, 3}}},
+        {"delete a vector of the wide frame", [&] { ASSERT_TRUE(delete_node(f.doc, row[140])); },
+         {{1, 0}, {1, 0}, {3, 0}, {3, 2}, {4, 2}, {151, 2}}},
+    };
+    for (const Edit& e : edits) {
+        e.apply();
+        EXPECT_EQ(page_counts(), e.page) << e.what;
+        EXPECT_TRUE(counts_of_the_walk(f.doc, f.page)) << e.what;
+    }
+}
+
+// Random pages, and containers past one run of children, before and after edits.
+TEST(HitIndex, ChildCountsFollowEditsOnRandomDocuments) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        RandomPage r(seed);
+        const NodeId wide = r.f.add(r.f.page, Frame{}, 0, 0, 100, 100);
+        for (int i = 0; i < 200; ++i)
+            r.layers.push_back(r.f.add(wide, r.random_kind(false), 0, 0, 5, 5));
+        ASSERT_TRUE(counts_of_the_walk(r.f.doc, r.f.page)) << "seed " << seed;
+        for (int step = 0; step < 16; ++step) {
+            Document& doc = r.f.doc;
+            const NodeId id = r.layers[r.rng() % r.layers.size()];
+            if (!doc.nodes.contains(id)) continue;
+            switch (step % 4) {
+                case 0:
+                    node_mut(doc, id)->visible = !doc.nodes.find(id)->visible;
+                    break;
+                case 1:
+                    (void)move_node(doc, id, r.chance(0.5) ? wide : r.f.page);  // a section stays out of frames
+                    break;
+                case 2:
+                    ASSERT_TRUE(delete_node(doc, id));
+                    break;
+                default:
+                    r.layers.push_back(r.f.add(wide, small_vector(), 0, 0, 5, 5));
+            }
+            ASSERT_TRUE(counts_of_the_walk(doc, r.f.page)) << "seed " << seed << " step " << step;
+        }
+    }
 }
 
 }  // namespace

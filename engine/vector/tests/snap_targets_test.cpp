@@ -6,9 +6,13 @@
 
 #include <cmath>
 #include <random>
+#include <set>
+#include <vector>
 
 #include "engine/canvas/snapping.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
+#include "model/hit_index.h"
+#include "model/tree.h"
 
 namespace brendosta::engine::testing {
 namespace {
@@ -157,6 +161,122 @@ TEST(SnapSwitches, TabTogglesAndTheGesture) {
     EXPECT_EQ(snap_switches(&view, true), (SnapSwitches{false, false}));
     EXPECT_EQ(snap_switches(nullptr, false), (SnapSwitches{true, true}));
     EXPECT_EQ(snap_switches(nullptr, true), (SnapSwitches{false, true}));
+}
+
+// The targets of a page as the walk over every layer finds them, the hit index switched off.
+SnapContext walked_targets(const model::Document& doc, NodeId page, bool editing, NodeId edited,
+                           const std::set<std::uint64_t>& excluded, std::span<const geom::Point> points,
+                           std::span<const VertexExclusion> exclusions) {
+    model::set_hit_index_enabled(false);
+    SnapContext c = measure_layer_shapes(doc, page, editing, edited, excluded, points, exclusions);
+    model::set_hit_index_enabled(true);
+    return c;
+}
+
+bool same_candidates(const std::vector<SnapCandidate>& a, const std::vector<SnapCandidate>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SnapCandidate& p, const SnapCandidate& q) {
+        return p.value == q.value && p.low == q.low && p.high == q.high;
+    });
+}
+
+::testing::AssertionResult same_targets(const SnapContext& a, const SnapContext& b) {
+    if (!same_candidates(a.xs, b.xs)) return ::testing::AssertionFailure() << "x targets differ";
+    if (!same_candidates(a.ys, b.ys)) return ::testing::AssertionFailure() << "y targets differ";
+    if (!std::equal(a.points.begin(), a.points.end(), b.points.begin(), b.points.end(),
+                    [](const geom::Point& p, const geom::Point& q) { return p.x == q.x && p.y == q.y; }))
+        return ::testing::AssertionFailure() << "points differ: " << a.points.size() << " against "
+                                             << b.points.size();
+    return ::testing::AssertionSuccess();
+}
+
+// Random pages with wide and deep containers, hidden layers and vectors here and there; the budget
+// ends early, late or not at all, and each round a one-layer edit derives the next index. Passing over
+// the subtrees without vectors must give the targets of the walk over every layer.
+TEST(SnapTargets, PassingOverLayersWithoutVectorsGivesTheWalksTargets) {
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        std::mt19937 random(seed);
+        const auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
+        DocBuilder b;
+        std::vector<NodeId> layers, containers{b.page}, vectors;
+        for (int i = 0; i < 900; ++i) {
+            const NodeId parent = containers[random() % containers.size()];
+            const double x = double(random() % 2000);
+            NodeId id = 0;
+            if (chance(0.06)) {
+                id = triangle(b, x, parent);
+                vectors.push_back(id);
+            } else if (chance(0.08) && containers.size() < 40) {
+                id = b.add(chance(0.5) ? model::NodeKind(model::Frame{}) : model::NodeKind(model::Group{}), "C", x,
+                           0, 50, 50, parent);
+                containers.push_back(id);
+            } else {
+                id = b.rect("R", x, 0, 8, 8, parent);
+            }
+            if (chance(0.05)) b.node(id).visible = false;
+            layers.push_back(id);
+        }
+        for (int round = 0; round < 12; ++round) {
+            // Budgets from none to more than the page holds.
+            const std::size_t budget = std::vector<std::size_t>{0, 5, 40, 130, 700, 20000}[round % 6];
+            std::vector<geom::Point> given(kMaxSnapTargetPoints - budget, geom::Point{-1, -1});
+            const bool editing = round % 3 == 1 && !vectors.empty();
+            const NodeId edited = editing ? vectors[random() % vectors.size()] : 0;
+            std::vector<VertexExclusion> exclusions;
+            if (!vectors.empty()) exclusions.push_back({vectors[random() % vectors.size()], {0, 2}});
+            const std::set<std::uint64_t> dragged{1};
+            const SnapContext indexed = measure_layer_shapes(b.doc, b.page, editing, edited, dragged, given, exclusions);
+            const SnapContext walked = walked_targets(b.doc, b.page, editing, edited, dragged, given, exclusions);
+            EXPECT_TRUE(same_targets(indexed, walked)) << "seed " << seed << " round " << round;
+
+            const NodeId id = layers[random() % layers.size()];
+            if (!b.doc.nodes.contains(id)) continue;
+            switch (round % 4) {
+                case 0:
+                    b.node(id).visible = !b.node(id).visible;
+                    break;
+                case 1: {
+                    const NodeId to = containers[random() % containers.size()];
+                    if (b.doc.nodes.contains(to) && !model::is_same_or_ancestor(b.doc, id, to))
+                        ASSERT_TRUE(model::move_node(b.doc, id, to));
+                    break;
+                }
+                case 2:
+                    ASSERT_TRUE(model::delete_node(b.doc, id));
+                    break;
+                default:
+                    if (b.doc.nodes.contains(containers.back())) vectors.push_back(triangle(b, 77, containers.back()));
+            }
+        }
+    }
+}
+
+// The walk stops after 200,000 steps, the layers of a subtree passed over counted too: a vector
+// reached on the last step gives its points, one more rectangle before it and it gives none.
+TEST(SnapTargets, PassedOverLayersCountTowardsTheVisitLimit) {
+    DocBuilder b;
+    triangle(b, 500);
+    const NodeId frame = b.frame("F", 0, 100, 10, 10);
+    triangle(b, 900);
+    // Steps: the vector at 900, the frame, its rectangles, then the vector at 500. The rectangles go in
+    // at once: added one by one, each would copy the frame's growing child list.
+    std::vector<NodeId> rects(kMaxSnapTargetVisits - 3);
+    for (NodeId& id : rects) {
+        id = b.doc.next_id++;
+        model::Node n = model::new_node(id, model::Rectangle{}, "R", 1, 1);
+        n.parent = frame;
+        b.doc.nodes.insert_or_assign(id, std::make_shared<model::Node>(std::move(n)));
+    }
+    b.node(frame).children = std::move(rects);
+    const SnapContext all = measure_layer_shapes_simple(b.doc, b.page, false, 0, {}, {});
+    EXPECT_TRUE(has_point(all, {900, 0}));
+    EXPECT_TRUE(has_point(all, {500, 0}));
+    EXPECT_TRUE(same_targets(all, walked_targets(b.doc, b.page, false, 0, {}, {}, {})));
+
+    b.rect("R", 0, 0, 1, 1, frame);
+    const SnapContext cut = measure_layer_shapes_simple(b.doc, b.page, false, 0, {}, {});
+    EXPECT_TRUE(has_point(cut, {900, 0}));
+    EXPECT_FALSE(has_point(cut, {500, 0}));
+    EXPECT_TRUE(same_targets(cut, walked_targets(b.doc, b.page, false, 0, {}, {}, {})));
 }
 
 }  // namespace
