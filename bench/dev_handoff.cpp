@@ -2,8 +2,9 @@
 // parse and one hash-map build; the layer description of 100,000 layers, as a tree and as text, beside
 // the node JSON writer; the ready-for-dev walk of 200,000 layers beside node_and_descendants of every
 // page; the change comparison of 10,000 layers beside two property tables each; the snap targets of a
-// 100,000-layer page with 20,000 vertices (and with 10,000, under the point budget) beside
-// build_snap_context alone; snapping 256 points beside one snap_point_set.
+// 100,000-layer page with 20,000 vertices (and with 10,000, under the point budget: also walking every
+// layer, and right after an edit) beside build_snap_context alone; snapping 256 points beside one
+// snap_point_set.
 
 #include <cstddef>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/session.h"
 #include "engine/vector/snap_targets.h"
 #include "json/writer.h"
+#include "model/hit_index.h"
 #include "model/json/node_codec.h"
 #include "model/tree.h"
 
@@ -239,6 +241,35 @@ void BM_MeasureLayerShapesUnderBudgetPeer(benchmark::State& state) {
         benchmark::DoNotOptimize(engine::build_snap_context(f.doc, f.page, {}, geom::Affine::identity()));
 }
 BENCHMARK(BM_MeasureLayerShapesUnderBudgetPeer)->Unit(benchmark::kMillisecond);
+
+// The walk over every layer, the hit index's counts not used: what passing over subtrees saves.
+void BM_MeasureLayerShapesUnderBudgetEveryLayer(benchmark::State& state) {
+    const auto& f = under_budget_fixture();
+    model::set_hit_index_enabled(false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::measure_layer_shapes_simple(f.doc, f.page, false, 0, {}, {}));
+    model::set_hit_index_enabled(true);
+}
+BENCHMARK(BM_MeasureLayerShapesUnderBudgetEveryLayer)->Unit(benchmark::kMillisecond);
+
+// The first drag after an edit of one layer: the index of the new snapshot is derived from the last
+// one's before the walk.
+void BM_MeasureLayerShapesUnderBudgetAfterAnEdit(benchmark::State& state) {
+    const auto& f = under_budget_fixture();
+    (void)model::hit_index(f.doc);
+    const NodeId edited = f.doc.nodes.find(f.page)->children[5000];
+    for (auto _ : state) {
+        state.PauseTiming();
+        model::Document doc = f.doc;
+        model::node_mut(doc, edited)->visible = false;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(engine::measure_layer_shapes_simple(doc, f.page, false, 0, {}, {}));
+        state.PauseTiming();
+        doc = model::Document{};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MeasureLayerShapesUnderBudgetAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 struct PointsFixture {
     engine::SnapContext context =

@@ -250,23 +250,31 @@ TEST(SnapTargets, PassingOverLayersWithoutVectorsGivesTheWalksTargets) {
     }
 }
 
-// The walk stops after 200,000 steps, the layers of a subtree passed over counted too: a vector
-// reached on the last step gives its points, one more rectangle before it and it gives none.
+// The walk stops after 200,000 steps, the layers passed over counted too, one by one or a run of
+// children at a time: a vector reached on the last step gives its points; one more rectangle before
+// it, and it gives none.
 TEST(SnapTargets, PassedOverLayersCountTowardsTheVisitLimit) {
     DocBuilder b;
     triangle(b, 500);
     const NodeId frame = b.frame("F", 0, 100, 10, 10);
+    // Rectangles go in at once: added one by one, each would copy the growing child list.
+    const auto rectangles = [&](NodeId parent, std::size_t count) {
+        std::vector<NodeId> ids(count);
+        for (NodeId& id : ids) {
+            id = b.doc.next_id++;
+            model::Node n = model::new_node(id, model::Rectangle{}, "R", 1, 1);
+            n.parent = parent;
+            b.doc.nodes.insert_or_assign(id, std::make_shared<model::Node>(std::move(n)));
+        }
+        const model::ChildList& had = b.doc.nodes.find(parent)->children;
+        ids.insert(ids.begin(), had.begin(), had.end());
+        b.node(parent).children = ids;
+    };
+    // Steps: the vector at 900, the loose rectangles, the frame and its rectangles, the vector at 500.
+    constexpr std::size_t kLoose = 1000;
+    rectangles(b.page, kLoose);
+    rectangles(frame, kMaxSnapTargetVisits - 3 - kLoose);
     triangle(b, 900);
-    // Steps: the vector at 900, the frame, its rectangles, then the vector at 500. The rectangles go in
-    // at once: added one by one, each would copy the frame's growing child list.
-    std::vector<NodeId> rects(kMaxSnapTargetVisits - 3);
-    for (NodeId& id : rects) {
-        id = b.doc.next_id++;
-        model::Node n = model::new_node(id, model::Rectangle{}, "R", 1, 1);
-        n.parent = frame;
-        b.doc.nodes.insert_or_assign(id, std::make_shared<model::Node>(std::move(n)));
-    }
-    b.node(frame).children = std::move(rects);
     const SnapContext all = measure_layer_shapes_simple(b.doc, b.page, false, 0, {}, {});
     EXPECT_TRUE(has_point(all, {900, 0}));
     EXPECT_TRUE(has_point(all, {500, 0}));
