@@ -36,6 +36,59 @@ std::string request_text(std::uint64_t id, std::string_view method, const Json& 
     return out;
 }
 
+// The answer of a reply line read as a tree.
+Outcome<Json> reply_result(std::string_view line) {
+    auto reply = json::json_value_from_text(line);
+    if (!reply) return failure(fmt::format("bad reply from the app: {}", reply.error().to_string()));
+    if (reply->is_object()) {
+        auto ok = reply->find("ok");
+        if (ok != reply->end() && ok->is_boolean() && ok->get<bool>()) {
+            auto result = reply->find("result");
+            return result == reply->end() ? Json(nullptr) : std::move(*result);
+        }
+        auto error = reply->find("error");
+        if (error != reply->end() && error->is_string() && !error->get_ref<const std::string&>().empty())
+            return failure(error->get<std::string>());
+    }
+    return failure("unknown error");
+}
+
+// The text of `result` in a reply line that is one JSON object with `ok` true and one `result`, members
+// in any order; none for every other line, which `reply_result` answers.
+std::optional<std::string_view> written_result(std::string_view line) {
+    json::TextReader r(line);
+    if (r.peek() != json::TextReader::Next::Object || !r.begin_object()) return std::nullopt;
+    bool first = true;
+    bool ok = false;
+    std::optional<std::string_view> result;
+    for (;;) {
+        auto key = r.next_key(first);
+        if (!key) return std::nullopt;
+        if (!*key) break;
+        const bool is_ok = **key == "ok";
+        const bool is_result = **key == "result";
+        if (!r.expect_colon()) return std::nullopt;
+        if (is_ok) {
+            if (r.peek() != json::TextReader::Next::True) return std::nullopt;
+            if (!r.read_bool()) return std::nullopt;
+            ok = true;
+            continue;
+        }
+        if (is_result) {
+            if (result) return std::nullopt;
+            (void)r.peek();
+            const std::size_t at = r.position();
+            if (!r.skip_value()) return std::nullopt;
+            result = line.substr(at, r.position() - at);
+            continue;
+        }
+        if (!r.skip_value()) return std::nullopt;
+    }
+    r.leave();
+    if (!r.finish() || !ok) return std::nullopt;
+    return result;
+}
+
 }  // namespace
 
 Outcome<std::string> attach_address(std::string_view value) {
@@ -115,7 +168,7 @@ Outcome<std::string> AttachBackend::read_reply_line() {
     return line;
 }
 
-Outcome<Json> AttachBackend::call(std::string_view method, const Json& params) {
+Outcome<std::string> AttachBackend::exchange(std::string_view method, const Json& params) {
     const std::uint64_t id = next_id_++;
     const std::string request = request_text(id, method, params);
     if (!usable()) {
@@ -136,20 +189,23 @@ Outcome<Json> AttachBackend::call(std::string_view method, const Json& params) {
     if (auto s = stream_.send_all("\n"); !s) return failed(std::move(s.error().message));
     auto line = read_reply_line();
     if (!line) return failed(std::move(line.error()));
+    return line;
+}
 
-    auto reply = json::json_value_from_text(base::trim_white_space(*line));
-    if (!reply) return failure(fmt::format("bad reply from the app: {}", reply.error().to_string()));
-    if (reply->is_object()) {
-        auto ok = reply->find("ok");
-        if (ok != reply->end() && ok->is_boolean() && ok->get<bool>()) {
-            auto result = reply->find("result");
-            return result == reply->end() ? Json(nullptr) : std::move(*result);
-        }
-        auto error = reply->find("error");
-        if (error != reply->end() && error->is_string() && !error->get_ref<const std::string&>().empty())
-            return failure(error->get<std::string>());
-    }
-    return failure("unknown error");
+Outcome<Json> AttachBackend::call(std::string_view method, const Json& params) {
+    auto line = exchange(method, params);
+    if (!line) return failure(std::move(line.error()));
+    return reply_result(base::trim_white_space(*line));
+}
+
+Outcome<std::string> AttachBackend::call_text(std::string_view method, const Json& params) {
+    auto line = exchange(method, params);
+    if (!line) return failure(std::move(line.error()));
+    const std::string_view reply = base::trim_white_space(*line);
+    if (std::optional<std::string_view> written = written_result(reply)) return std::string(*written);
+    auto result = reply_result(reply);
+    if (!result) return failure(std::move(result.error()));
+    return json::json_to_compact_text(*result);
 }
 
 std::string AttachBackend::describe() const {

@@ -39,6 +39,8 @@ class AttachBackend final : public ControlBackend {
     static Outcome<std::unique_ptr<AttachBackend>> open(std::string address, AttachLimits limits = {});
 
     Outcome<Json> call(std::string_view method, const Json& params) override;
+    // The result's text as the editor wrote it in its reply line, checked but never made a tree.
+    Outcome<std::string> call_text(std::string_view method, const Json& params) override;
     bool can_capture_window() const override { return true; }
     std::string describe() const override;
     Outcome<std::string> render_layers(std::span<const std::uint64_t> ids, double scale) override;
@@ -54,6 +56,8 @@ class AttachBackend final : public ControlBackend {
     bool usable();
     // The next reply line (its LF dropped); "control channel closed" when the stream ends first.
     Outcome<std::string> read_reply_line();
+    // The request sent and its reply line read.
+    Outcome<std::string> exchange(std::string_view method, const Json& params);
 
     std::string address_;
     AttachLimits limits_;

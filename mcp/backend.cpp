@@ -2,6 +2,7 @@
 
 #include "base/base64.h"
 #include "base/unicode.h"
+#include "json/print.h"
 
 namespace brendosta::mcp {
 
@@ -9,6 +10,12 @@ Outcome<std::string> ControlBackend::capture_window(std::uint64_t id) {
     auto reply = call("ui.screenshot", Json{{"window", json::json_uint(id)}});
     if (!reply) return failure(std::move(reply.error()));
     return reply_data_bytes(*reply);
+}
+
+Outcome<std::string> ControlBackend::call_text(std::string_view method, const Json& params) {
+    auto result = call(method, params);
+    if (!result) return failure(std::move(result.error()));
+    return json::json_to_compact_text(*result);
 }
 
 Outcome<ExportedFile> ControlBackend::export_file(const Json& params) {

@@ -37,6 +37,9 @@ class ControlBackend {
     virtual ~ControlBackend() = default;
     // One control method with its parameters: the result, or an error text.
     virtual Outcome<Json> call(std::string_view method, const Json& params) = 0;
+    // The same result as compact JSON text: what `call` answers, printed, unless the back end has the
+    // text itself (a layer report written without building it, a reply line as the editor sent it).
+    virtual Outcome<std::string> call_text(std::string_view method, const Json& params);
     // Whether app windows can be captured.
     virtual bool can_capture_window() const = 0;
     // One line naming the back end.

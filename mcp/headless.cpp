@@ -160,7 +160,7 @@ Outcome<Json> HeadlessBackend::document_inspect(const Json& params) {
     return services_.inspect_report(session_, depth_param(params, 8), all_pages);
 }
 
-Outcome<Json> HeadlessBackend::node_get(const Json& params) {
+Outcome<HeadlessBackend::AskedLayer> HeadlessBackend::asked_layer(const Json& params) {
     const Json* v = member(params, "id");
     auto id = v ? node_id_value(*v) : std::nullopt;
     if (!id) return failure("`id` required (a node id)");
@@ -168,7 +168,20 @@ Outcome<Json> HeadlessBackend::node_get(const Json& params) {
     if (!tab) return failure(tab.error().text());
     const model::Document& doc = *(*tab)->document;
     if (!doc.nodes.contains(*id)) return failure(fmt::format("no such node {}", *id));
-    return services_.node_report(doc, *id, depth_param(params, 1));
+    return AskedLayer{&doc, *id, depth_param(params, 1)};
+}
+
+Outcome<Json> HeadlessBackend::node_get(const Json& params) {
+    auto asked = asked_layer(params);
+    if (!asked) return failure(std::move(asked.error()));
+    return services_.node_report(*asked->doc, asked->id, asked->depth);
+}
+
+Outcome<std::string> HeadlessBackend::call_text(std::string_view method, const Json& params) {
+    if (method != "node.get" || !services_.node_report_text) return ControlBackend::call_text(method, params);
+    auto asked = asked_layer(params);
+    if (!asked) return failure(std::move(asked.error()));
+    return services_.node_report_text(*asked->doc, asked->id, asked->depth);
 }
 
 Outcome<Json> HeadlessBackend::ui_inspect() {

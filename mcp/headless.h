@@ -26,6 +26,8 @@ class HeadlessBackend final : public ControlBackend {
                              HeadlessServices services = default_headless_services());
 
     Outcome<Json> call(std::string_view method, const Json& params) override;
+    // `node.get` writes its report as text.
+    Outcome<std::string> call_text(std::string_view method, const Json& params) override;
     bool can_capture_window() const override { return false; }
     std::string describe() const override { return std::string(kHeadlessDescription); }
     Outcome<std::string> render_layers(std::span<const std::uint64_t> ids, double scale) override;
@@ -42,6 +44,12 @@ class HeadlessBackend final : public ControlBackend {
     Outcome<Json> run_engine_command(std::string_view id, const Json& params);
 
   private:
+    struct AskedLayer {
+        const model::Document* doc;
+        model::NodeId id;
+        std::uint32_t depth;
+    };
+    Outcome<AskedLayer> asked_layer(const Json& params);
     Outcome<Json> node_get(const Json& params);
     Outcome<Json> document_inspect(const Json& params);
     Outcome<Json> ui_inspect();

@@ -45,6 +45,12 @@ HeadlessServices default_headless_services() {
     s.node_report = [](const model::Document& doc, model::NodeId id, std::uint32_t depth) -> Outcome<Json> {
         return engine::node_report(doc, id, depth);
     };
+    s.node_report_text = [](const model::Document& doc, model::NodeId id,
+                            std::uint32_t depth) -> Outcome<std::string> {
+        std::string text;
+        engine::append_node_report_text(text, doc, id, depth);
+        return text;
+    };
     s.inspect_report = [](const engine::Session& session, std::uint32_t depth,
                           std::optional<bool> all_pages) -> Outcome<Json> {
         return engine::inspect_report(session, depth, all_pages.value_or(false));

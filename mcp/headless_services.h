@@ -56,6 +56,10 @@ struct HeadlessServices {
     // Reports.
     // The layer report: null for a missing layer.
     std::function<Outcome<Json>(const model::Document&, model::NodeId, std::uint32_t depth)> node_report;
+    // The same report as its compact JSON text, written without building it; when left empty the
+    // report above is printed.
+    std::function<Outcome<std::string>(const model::Document&, model::NodeId, std::uint32_t depth)>
+        node_report_text;
     std::function<Outcome<Json>(const engine::Session&, std::uint32_t depth, std::optional<bool> all_pages)>
         inspect_report;
     // None when the tool-state report is not in this build.

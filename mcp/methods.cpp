@@ -116,10 +116,13 @@ tl::expected<Json, RpcError> McpServer::handle_request(std::string_view method, 
         if (!uri || !uri->is_string()) return rpc_error(-32602, "missing `uri` (a string)");
         const std::string& u = uri->get_ref<const std::string&>();
         ResourceOutcome read = read_resource(*backend_, u);
-        if (auto* v = std::get_if<Json>(&read))
-            return Json{{"contents", Json::array({Json{{"mimeType", "application/json"},
-                                                       {"text", json::json_to_pretty_text(*v, "  ")},
-                                                       {"uri", u}}})}};
+        const Json* value = std::get_if<Json>(&read);
+        if (ResourceText* written = std::get_if<ResourceText>(&read); value || written) {
+            std::string text = value ? json::json_to_pretty_text(*value, "  ") : std::move(written->text);
+            return Json{
+                {"contents", Json::array({Json{
+                                 {"mimeType", "application/json"}, {"text", std::move(text)}, {"uri", u}}})}};
+        }
         if (auto* nf = std::get_if<ResourceNotFound>(&read))
             return rpc_error(-32002, fmt::format("resource not found: {}", nf->uri));
         return rpc_error(-32603, std::get<ResourceFailed>(read).text);

@@ -7,6 +7,7 @@
 
 #include "base/unicode.h"
 #include "json/print.h"
+#include "mcp/tool_helpers.h"
 #include "model/document.h"
 
 namespace brendosta::mcp {
@@ -265,14 +266,15 @@ ResourceOutcome read_resource(ControlBackend& backend, std::string_view uri) {
     if (auto rest = resource_suffix(uri, "pelto://node/")) {
         auto id = model::parse_node_id(*rest);
         if (!id) return ResourceNotFound{std::string(uri)};
-        auto r = backend.call("node.get", Json{{"depth", json::json_uint(2)}, {"id", json::json_uint(*id)}});
+        auto r =
+            backend.call_text("node.get", Json{{"depth", json::json_uint(2)}, {"id", json::json_uint(*id)}});
         if (!r) {
             if (r.error().find("no such node") != std::string::npos)
                 return ResourceNotFound{std::string(uri)};
             return ResourceFailed{std::move(r.error())};
         }
-        if (r->is_null()) return ResourceNotFound{std::string(uri)};
-        return std::move(*r);
+        if (*r == "null") return ResourceNotFound{std::string(uri)};
+        return ResourceText{pretty_json_text(*r)};
     }
     if (auto rest = resource_suffix(uri, "pelto://command/")) {
         auto r = backend.call("engine.commands", Json::object());

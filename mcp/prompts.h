@@ -28,7 +28,11 @@ struct ResourceNotFound {
 struct ResourceFailed {
     std::string text;
 };
-using ResourceOutcome = std::variant<Json, ResourceNotFound, ResourceFailed>;
+// A resource that is its pretty JSON text already.
+struct ResourceText {
+    std::string text;
+};
+using ResourceOutcome = std::variant<Json, ResourceText, ResourceNotFound, ResourceFailed>;
 ResourceOutcome read_resource(ControlBackend& backend, std::string_view uri);
 
 }  // namespace brendosta::mcp

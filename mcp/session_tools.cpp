@@ -129,10 +129,12 @@ ToolOutcome get_node_tool(ControlBackend& backend, const Json& args) {
     auto depth = optional_number_arg(args, "depth");
     if (!depth) return failure(std::move(depth.error()));
     const std::uint64_t d = *depth ? clamp_depth(**depth) : 1;
-    auto reply = backend.call("node.get", Json{{"depth", json::json_uint(d)}, {"id", json::json_uint(*id)}});
+    // The report alone is the answer: taken as text, it never becomes a tree here.
+    auto reply =
+        backend.call_text("node.get", Json{{"depth", json::json_uint(d)}, {"id", json::json_uint(*id)}});
     if (!reply) return failure(std::move(reply.error()));
-    if (reply->is_null()) return failure(fmt::format("no such layer {}", *id));
-    return json_result(*reply);
+    if (*reply == "null") return failure(fmt::format("no such layer {}", *id));
+    return text_result(pretty_json_text(*reply));
 }
 
 ToolOutcome open_file_tool(ControlBackend& backend, const Json& args) {

@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "engine/params/paint_params.h"
 #include "engine/params/params.h"
+#include "json/indent.h"
 #include "json/print.h"
 
 namespace brendosta::mcp {
@@ -30,6 +31,11 @@ ToolResult error_result(std::string text) {
 
 ToolResult json_result(const Json& value) {
     return text_result(json::json_to_pretty_text(value, "  "));
+}
+
+std::string pretty_json_text(std::string_view compact) {
+    std::optional<std::string> pretty = json::indent_json_text(compact, "  ");
+    return pretty ? std::move(*pretty) : std::string(compact);
 }
 
 ToolResult image_result(std::string data, std::string_view mime_type, const Json& caption, bool base64) {

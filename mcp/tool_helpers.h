@@ -29,6 +29,9 @@ ToolResult text_result(std::string text);
 ToolResult error_result(std::string text);
 // The value as pretty JSON text (two-space indentation).
 ToolResult json_result(const Json& value);
+// Compact JSON text indented as `json_result` prints its value, without building the value (past the
+// indenter's nesting limit the text stays as it is).
+std::string pretty_json_text(std::string_view compact);
 // An image item (Base64 of the bytes, kept apart until the reply is written) followed by the caption as
 // compact JSON text. With `base64` the data is that Base64 text already (see EncodedFile).
 ToolResult image_result(std::string data, std::string_view mime_type, const Json& caption,

@@ -7,8 +7,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/reports/layer_report.h"
+#include "json/print.h"
 #include "json/text_reader.h"
 #include "mcp/attach.h"
+#include "mcp/tools.h"
+#include "model/tree.h"
 
 namespace brendosta::mcp {
 namespace {
@@ -220,6 +224,76 @@ TEST(McpAttach, AttachValues) {
     EXPECT_EQ(*attach_address("4242"), "127.0.0.1:4242");
     EXPECT_EQ(*attach_address("host:9"), "host:9");
     EXPECT_EQ(attach_address("abc").error(), "--attach needs a port number, got `abc`");
+}
+
+// Results taken as text come out of the reply line as the app wrote them; every other line answers as
+// the tree reading does.
+TEST(McpAttach, ResultTextsAreTakenFromTheLineAsWritten) {
+    struct Case {
+        std::string line;
+        std::optional<std::string> text;  // none: the failure of `call`
+    };
+    const std::vector<Case> cases = {
+        {R"({"id":1,"ok":true,"result":{"a":[1,2.5,"x\"y\u00e9"],"b":{}}})",
+         R"({"a":[1,2.5,"x\"y\u00e9"],"b":{}})"},
+        {R"( {"result" : [ 1 , 2 ] , "ok" : true } )", "[ 1 , 2 ]"},
+        {R"({"ok":true})", "null"},
+        {R"({"ok":true,"result":null,"id":4})", "null"},
+        {R"({"ok":true,"result":1,"result":2})", "2"},
+        {R"({"ok":false,"error":"no such node 9"})", std::nullopt},
+        {R"({"ok":false,"result":3})", std::nullopt},
+        {R"({"ok":true,"result":1} and more)", std::nullopt},
+        {R"({"ok":true,"result":[1,})", std::nullopt},
+        {"not json", std::nullopt},
+    };
+    // Each case is asked twice: once for the text, once for the tree.
+    FakeControlServer server([&](const std::string& request, int) {
+        const auto id = (*json::json_value_from_text(request))["id"].get<std::size_t>();
+        return Act{cases[(id - 1) / 2].line + "\n"};
+    });
+    auto b = AttachBackend::open(server.address());
+    ASSERT_TRUE(b) << b.error();
+    for (const Case& c : cases) {
+        auto text = (*b)->call_text("node.get", Json{{"id", 1}});
+        auto tree = (*b)->call("node.get", Json{{"id", 1}});
+        if (c.text) {
+            ASSERT_TRUE(text) << c.line << ": " << text.error();
+            EXPECT_EQ(*text, *c.text) << c.line;
+            ASSERT_TRUE(tree) << c.line;
+            EXPECT_TRUE(json::json_value_eq(*json::json_value_from_text(*text), *tree)) << c.line;
+        } else {
+            ASSERT_FALSE(text) << c.line;
+            ASSERT_FALSE(tree) << c.line;
+            EXPECT_EQ(text.error(), tree.error()) << c.line;
+        }
+    }
+}
+
+// A layer report as the app writes it reaches the agent as the printed tree did.
+TEST(McpAttach, ALayerReportFromTheAppIsPrintedAsItsTreeWas) {
+    model::Document doc = model::new_document("D");
+    const model::NodeId page = model::add_page(doc, "P");
+    const model::NodeId frame = *model::add_new_node(doc, page, model::Frame{}, "F \"1\"", 0.5, 0, 100, 50);
+    model::node_mut(doc, frame)->fills = {model::paint_solid(model::Color{0.1f, 0.2f, 0.3f, 1})};
+    for (int i = 0; i < 3; ++i)
+        (void)model::add_new_node(doc, frame, model::Rectangle{}, "R", i * 10.25, 0, 8, 8);
+    FakeControlServer server([&](const std::string& request, int) {
+        const Json r = *json::json_value_from_text(request);
+        std::string line = fmt::format("{{\"id\":{},\"ok\":true,\"result\":", r["id"].get<int>());
+        engine::append_node_report_text(line, doc, r["params"]["id"].get<model::NodeId>(),
+                                        r["params"]["depth"].get<std::uint32_t>());
+        return Act{line + "}\n"};
+    });
+    auto b = AttachBackend::open(server.address());
+    ASSERT_TRUE(b) << b.error();
+    for (const model::NodeId id : {page, frame})
+        for (const std::uint32_t depth : {0u, 1u, 2u}) {
+            ToolResult r = call_tool(**b, "get_node",
+                                     Json{{"depth", json::json_uint(depth)}, {"id", json::json_uint(id)}});
+            EXPECT_EQ(r.content.at(0)["text"].get<std::string>(),
+                      json::json_to_pretty_text(engine::node_report(doc, id, depth), "  "))
+                << id << " at depth " << depth;
+        }
 }
 
 }  // namespace

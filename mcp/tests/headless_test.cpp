@@ -6,11 +6,14 @@
 #include "base/base64.h"
 #include "engine/new_file.h"
 #include "engine/registry.h"
+#include "engine/reports/layer_report.h"
 #include "json/print.h"
 #include "mcp/headless.h"
+#include "mcp/prompts.h"
 #include "mcp/tests/fake_backend.h"
 #include "mcp/tools.h"
 #include "model/tree.h"
+#include "model/vector_network.h"
 
 namespace brendosta::mcp {
 namespace {
@@ -421,6 +424,57 @@ TEST(McpHeadless, AnExportHandedOverAsBytesAnswersAsThroughBase64) {
     const Json nothing{{"ids", Json::array()}};
     EXPECT_EQ(json::json_to_compact_text(tool_result_to_json(call_tool(backend, "export", nothing))),
               json::json_to_compact_text(tool_result_to_json(call_tool(through, "export", nothing))));
+}
+
+// Every layer of a page with nesting, paints, strokes, text, a vector, a hidden and an empty layer, at
+// several depths: the tool and the resource answer with the text the printed tree gave, byte for byte.
+TEST(McpHeadless, LayerReportsAnswerAsTheirPrintedTreesDid) {
+    HeadlessBackend b;
+    engine::DocumentTab& tab = b.session().tabs.front();
+    model::Document& doc = engine::document_make_mut(tab.document);
+    const model::NodeId frame =
+        *model::add_new_node(doc, tab.page, model::Frame{}, "Card \"A\"\t\u00e9", 10, 20, 300, 200);
+    model::node_mut(doc, frame)->fills = {model::paint_solid(model::Color{0.2f, 0.4f, 0.6f, 0.5f})};
+    const model::NodeId row = *model::add_new_node(doc, frame, model::Frame{}, "Row", 0, 0, 280, 40);
+    model::node_mut(doc, row)->layout = model::AutoLayout{};
+    const model::NodeId rect = *model::add_new_node(doc, row, model::Rectangle{}, "R", 0, 0, 40.5, 40);
+    model::node_mut(doc, rect)->strokes = {model::paint_solid(model::Color{1, 0, 0, 1})};
+    model::node_mut(doc, rect)->opacity = 0.25f;
+    model::TextData text;
+    text.characters = "Hello \u2014 \"world\"\n";
+    (void)model::add_new_node(doc, row, model::Text(std::move(text)), "T", 50, 0, 100, 20);
+    const geom::Point pts[] = {{0, 0}, {10, 0.125}, {0, 10}};
+    (void)model::add_new_node(doc, frame, model::Vector{model::vector_network_from_points(pts, true)}, "V", 5,
+                              60, 10, 10);
+    const model::NodeId hidden = *model::add_new_node(doc, tab.page, model::Ellipse{}, "E", -5, -5, 3, 3);
+    model::node_mut(doc, hidden)->visible = false;
+    (void)model::add_new_node(doc, tab.page, model::Frame{}, "Empty", 400, 0, 0, 0);
+
+    const model::Document& now = *tab.document;
+    std::vector<model::NodeId> ids{tab.page};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        for (model::NodeId c : now.nodes.find(ids[i])->children)
+            ids.push_back(c);
+    ASSERT_EQ(ids.size(), 8u);
+    for (model::NodeId id : ids) {
+        for (std::uint32_t depth : {0u, 1u, 2u, 64u}) {
+            const Json asked{{"depth", json::json_uint(depth)}, {"id", json::json_uint(id)}};
+            const std::string was = json::json_to_pretty_text(engine::node_report(now, id, depth), "  ");
+            ToolResult r = call_tool(b, "get_node", asked);
+            ASSERT_FALSE(r.is_error) << id;
+            EXPECT_EQ(r.content.at(0)["text"].get<std::string>(), was) << id << " at depth " << depth;
+            EXPECT_EQ(*b.call_text("node.get", asked),
+                      json::json_to_compact_text(*b.call("node.get", asked)));
+        }
+        const ResourceOutcome read = read_resource(b, fmt::format("pelto://node/{}", id));
+        ASSERT_TRUE(std::holds_alternative<ResourceText>(read)) << id;
+        EXPECT_EQ(std::get<ResourceText>(read).text,
+                  json::json_to_pretty_text(engine::node_report(now, id, 2), "  "));
+    }
+    for (const Json& asked : {Json{{"id", "x"}}, Json{{"id", 424242}}})
+        EXPECT_EQ(b.call_text("node.get", asked).error(), b.call("node.get", asked).error());
+    EXPECT_TRUE(std::holds_alternative<ResourceNotFound>(read_resource(b, "pelto://node/424242")));
+    EXPECT_EQ(call_tool(b, "get_node", Json{{"id", 424242}}).content.at(0)["text"], "no such node 424242");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(McpResources, ReadsThroughTheBackEnd) {
         }
         return Json::array({Json{{"id", "layout.add"}}});
     };
-    EXPECT_EQ(std::get<Json>(read_resource(b, "pelto://node/12")), (Json{{"id", 12}}));
+    EXPECT_EQ(std::get<ResourceText>(read_resource(b, "pelto://node/12")).text, "{\n  \"id\": 12\n}");
     EXPECT_EQ(b.calls.back().second, (Json{{"depth", 2}, {"id", 12}}));
     EXPECT_TRUE(std::holds_alternative<ResourceNotFound>(read_resource(b, "pelto://node/13")));
     const std::size_t calls = b.calls.size();

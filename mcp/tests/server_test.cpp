@@ -175,6 +175,7 @@ TEST(McpMethods, AResourceReadsAsPrettyJson) {
     Served s;
     s.fake().answer = [](std::string_view m, const Json&) -> Outcome<Json> {
         if (m == "engine.commands") return Json::array({Json{{"id", "edit.undo"}, {"label", "Undo"}}});
+        if (m == "node.get") return Json{{"children", Json::array()}, {"id", 3}};
         return failure("the back end is gone");
     };
     Json r = s.value(R"({"id":1,"method":"resources/read","params":{"uri":"pelto://command/edit.undo"}})");
@@ -182,6 +183,11 @@ TEST(McpMethods, AResourceReadsAsPrettyJson) {
               (Json{{"mimeType", "application/json"},
                     {"text", "{\n  \"id\": \"edit.undo\",\n  \"label\": \"Undo\"\n}"},
                     {"uri", "pelto://command/edit.undo"}}));
+    // A layer report comes as text and is indented the same way.
+    Json layer = s.value(R"({"id":3,"method":"resources/read","params":{"uri":"pelto://node/3"}})");
+    EXPECT_EQ(layer["result"]["contents"][0], (Json{{"mimeType", "application/json"},
+                                                    {"text", "{\n  \"children\": [],\n  \"id\": 3\n}"},
+                                                    {"uri", "pelto://node/3"}}));
     Json failed = s.value(R"({"id":2,"method":"resources/read","params":{"uri":"pelto://document"}})");
     EXPECT_EQ(failed["error"], (Json{{"code", -32603}, {"message", "the back end is gone"}}));
 }

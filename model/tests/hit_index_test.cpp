@@ -295,9 +295,9 @@ SubtreeCount walk_count(const Document& doc, NodeId id) {
     for (std::size_t i = 0; i < n->children.size(); ++i) {
         const SubtreeCount want = walk_count(doc, n->children[i]);
         if (counts.child(i) != want)
-            return ::testing::AssertionFailure() << "child " << i << " of " << container << ": "
-                                                 << counts.child(i).layers << "/" << counts.child(i).vectors
-                                                 << " against " << want.layers << "/" << want.vectors;
+            return ::testing::AssertionFailure()
+                   << "child " << i << " of " << container << ": " << counts.child(i).layers << "/"
+                   << counts.child(i).vectors << " against " << want.layers << "/" << want.vectors;
         run.layers += want.layers;
         run.vectors += want.vectors;
         if ((i + 1) % kRun == 0 || i + 1 == n->children.size()) {
@@ -342,7 +342,8 @@ TEST(HitIndex, ChildCountsAreWhatTheWalkMeets) {
     const NodeId wide = f.add(f.page, Frame{}, 0, 0, 100, 100);
     std::vector<NodeId> row;
     for (int i = 0; i < 150; ++i)
-        row.push_back(f.add(wide, i == 3 || i == 140 ? NodeKind(small_vector()) : NodeKind(Rectangle{}), 0, 0, 5, 5));
+        row.push_back(
+            f.add(wide, i == 3 || i == 140 ? NodeKind(small_vector()) : NodeKind(Rectangle{}), 0, 0, 5, 5));
 
     const auto page_counts = [&] {
         std::vector<SubtreeCount> out;
@@ -364,15 +365,20 @@ TEST(HitIndex, ChildCountsAreWhatTheWalkMeets) {
         std::vector<C> page;
     };
     const Edit edits[] = {
-        {"hide the frame's vector", [&] { node_mut(f.doc, inner)->visible = false; },
+        {"hide the frame's vector",
+         [&] { node_mut(f.doc, inner)->visible = false; },
          {{1, 1}, {1, 0}, {1, 0}, {3, 0}, {1, 0}, {3, 1}, {151, 2}}},
-        {"show the hidden group", [&] { node_mut(f.doc, closed)->visible = true; },
+        {"show the hidden group",
+         [&] { node_mut(f.doc, closed)->visible = true; },
          {{1, 1}, {1, 0}, {1, 0}, {3, 0}, {3, 2}, {3, 1}, {151, 2}}},
-        {"show the frame inside the group", [&] { node_mut(f.doc, shut)->visible = true; },
+        {"show the frame inside the group",
+         [&] { node_mut(f.doc, shut)->visible = true; },
          {{1, 1}, {1, 0}, {1, 0}, {3, 0}, {3, 2}, {4, 2}, {151, 2}}},
-        {"move the lone vector into the wide frame", [&] { ASSERT_TRUE(move_node(f.doc, lone, wide)); },
+        {"move the lone vector into the wide frame",
+         [&] { ASSERT_TRUE(move_node(f.doc, lone, wide)); },
          {{1, 0}, {1, 0}, {3, 0}, {3, 2}, {4, 2}, {152, 3}}},
-        {"delete a vector of the wide frame", [&] { ASSERT_TRUE(delete_node(f.doc, row[140])); },
+        {"delete a vector of the wide frame",
+         [&] { ASSERT_TRUE(delete_node(f.doc, row[140])); },
          {{1, 0}, {1, 0}, {3, 0}, {3, 2}, {4, 2}, {151, 2}}},
     };
     for (const Edit& e : edits) {
@@ -399,7 +405,8 @@ TEST(HitIndex, ChildCountsFollowEditsOnRandomDocuments) {
                     node_mut(doc, id)->visible = !doc.nodes.find(id)->visible;
                     break;
                 case 1:
-                    (void)move_node(doc, id, r.chance(0.5) ? wide : r.f.page);  // a section stays out of frames
+                    (void)move_node(doc, id,
+                                    r.chance(0.5) ? wide : r.f.page);  // a section stays out of frames
                     break;
                 case 2:
                     ASSERT_TRUE(delete_node(doc, id));

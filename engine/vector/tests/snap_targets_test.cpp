@@ -174,9 +174,10 @@ SnapContext walked_targets(const model::Document& doc, NodeId page, bool editing
 }
 
 bool same_candidates(const std::vector<SnapCandidate>& a, const std::vector<SnapCandidate>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SnapCandidate& p, const SnapCandidate& q) {
-        return p.value == q.value && p.low == q.low && p.high == q.high;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const SnapCandidate& p, const SnapCandidate& q) {
+                          return p.value == q.value && p.low == q.low && p.high == q.high;
+                      });
 }
 
 ::testing::AssertionResult same_targets(const SnapContext& a, const SnapContext& b) {
@@ -184,8 +185,8 @@ bool same_candidates(const std::vector<SnapCandidate>& a, const std::vector<Snap
     if (!same_candidates(a.ys, b.ys)) return ::testing::AssertionFailure() << "y targets differ";
     if (!std::equal(a.points.begin(), a.points.end(), b.points.begin(), b.points.end(),
                     [](const geom::Point& p, const geom::Point& q) { return p.x == q.x && p.y == q.y; }))
-        return ::testing::AssertionFailure() << "points differ: " << a.points.size() << " against "
-                                             << b.points.size();
+        return ::testing::AssertionFailure()
+               << "points differ: " << a.points.size() << " against " << b.points.size();
     return ::testing::AssertionSuccess();
 }
 
@@ -195,7 +196,9 @@ bool same_candidates(const std::vector<SnapCandidate>& a, const std::vector<Snap
 TEST(SnapTargets, PassingOverLayersWithoutVectorsGivesTheWalksTargets) {
     for (unsigned seed = 1; seed <= 10; ++seed) {
         std::mt19937 random(seed);
-        const auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
+        const auto chance = [&](double p) {
+            return std::uniform_real_distribution<double>(0, 1)(random) < p;
+        };
         DocBuilder b;
         std::vector<NodeId> layers, containers{b.page}, vectors;
         for (int i = 0; i < 900; ++i) {
@@ -206,8 +209,8 @@ TEST(SnapTargets, PassingOverLayersWithoutVectorsGivesTheWalksTargets) {
                 id = triangle(b, x, parent);
                 vectors.push_back(id);
             } else if (chance(0.08) && containers.size() < 40) {
-                id = b.add(chance(0.5) ? model::NodeKind(model::Frame{}) : model::NodeKind(model::Group{}), "C", x,
-                           0, 50, 50, parent);
+                id = b.add(chance(0.5) ? model::NodeKind(model::Frame{}) : model::NodeKind(model::Group{}),
+                           "C", x, 0, 50, 50, parent);
                 containers.push_back(id);
             } else {
                 id = b.rect("R", x, 0, 8, 8, parent);
@@ -224,8 +227,10 @@ TEST(SnapTargets, PassingOverLayersWithoutVectorsGivesTheWalksTargets) {
             std::vector<VertexExclusion> exclusions;
             if (!vectors.empty()) exclusions.push_back({vectors[random() % vectors.size()], {0, 2}});
             const std::set<std::uint64_t> dragged{1};
-            const SnapContext indexed = measure_layer_shapes(b.doc, b.page, editing, edited, dragged, given, exclusions);
-            const SnapContext walked = walked_targets(b.doc, b.page, editing, edited, dragged, given, exclusions);
+            const SnapContext indexed =
+                measure_layer_shapes(b.doc, b.page, editing, edited, dragged, given, exclusions);
+            const SnapContext walked =
+                walked_targets(b.doc, b.page, editing, edited, dragged, given, exclusions);
             EXPECT_TRUE(same_targets(indexed, walked)) << "seed " << seed << " round " << round;
 
             const NodeId id = layers[random() % layers.size()];
@@ -244,7 +249,8 @@ TEST(SnapTargets, PassingOverLayersWithoutVectorsGivesTheWalksTargets) {
                     ASSERT_TRUE(model::delete_node(b.doc, id));
                     break;
                 default:
-                    if (b.doc.nodes.contains(containers.back())) vectors.push_back(triangle(b, 77, containers.back()));
+                    if (b.doc.nodes.contains(containers.back()))
+                        vectors.push_back(triangle(b, 77, containers.back()));
             }
         }
     }
