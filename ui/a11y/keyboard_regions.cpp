@@ -380,6 +380,7 @@ void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region
             memory.set(kFocusKey, *nav.regions_last.canvas_id);
         else
             clear();
+        repaint(app);
         return;
     }
     const std::vector<FocusItem> candidates = region_focus_candidates(memory, region);
@@ -403,7 +404,12 @@ void focus_widget(AppState& app, ui_support::WidgetMemory& memory, WidgetId id) 
 }
 
 bool region_keys_open(const AppState& app) {
-    if (app.palette_open || app.home_shown) return false;
+    // A window over the editor has the keys: a Tab, Enter or Escape of its own would move the panels'
+    // focus under it.
+    if (app.palette_open || app.home_shown || app.about_open || app.more_info_open || app.preferences_open ||
+        app.variables_window || app.export_dialog_open || app.color_profile_choice || app.presenter ||
+        app.find_replace)
+        return false;
     if (app.session.tabs.empty()) return false;
     if (app.current_window == 0) return true;
     for (const WindowRecord& w : app.windows)
@@ -495,6 +501,7 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
     if (press) {
         nav.focus_visible = false;
         nav.popup_layer.reset();
+        nav.follow_frames = 0;
         app.settings.focus_by_keyboard = false;
         // A press in a popup or a floating window changes no region.
         const ImGuiContext* g = ImGui::GetCurrentContext();

@@ -101,8 +101,9 @@ void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region
 // pending scroll target.
 void focus_widget(AppState& app, ui_support::WidgetMemory& memory, ui_support::WidgetId id);
 
-// Whether region moves are allowed this frame: no palette or home screen over the window and a document
-// tab shown.
+// Whether region moves are allowed this frame: no palette, home screen, presentation or dialog that takes
+// the keys (About, Preferences, Local variables, Export, colour profile, Find and replace) over the window,
+// and a document tab shown.
 bool region_keys_open(const AppState& app);
 // Once per frame before the panels: rotates the region records and the announced nodes, starts the
 // frame's accessibility record, follows a pointer press, makes the region of a newly focused panel

@@ -8,6 +8,7 @@
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/frame_regions.h"
 #include "ui/key_dispatch.h"
+#include "ui/proto/player/player_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/toolbars.h"
@@ -139,6 +140,56 @@ TEST(KeyboardRegions, ClosedWhileThePaletteIsOpenOrNoDocument) {
     EXPECT_EQ(bare.current(), Region::canvas);
 }
 
+// A window over the editor (a dialog, the presentation, the home screen) has the keys: Tab and Escape are
+// left to it, and a region request made while it shows is dropped.
+TEST(KeyboardRegions, AWindowOverTheEditorClosesTheRegionKeys) {
+    using Open = void (*)(AppState&, bool);
+    const std::vector<std::pair<std::string_view, Open>> windows = {
+        {"palette", [](AppState& a, bool on) { a.palette_open = on; }},
+        {"about", [](AppState& a, bool on) { a.about_open = on; }},
+        {"more info", [](AppState& a, bool on) { a.more_info_open = on; }},
+        {"preferences", [](AppState& a, bool on) { a.preferences_open = on; }},
+        {"variables",
+         [](AppState& a, bool on) {
+             a.variables_window =
+                 on ? std::optional<VariablesWindowState>(VariablesWindowState{}) : std::nullopt;
+         }},
+        {"export", [](AppState& a, bool on) { a.export_dialog_open = on; }},
+        {"colour profile",
+         [](AppState& a, bool on) {
+             a.color_profile_choice = on ? std::optional<ColorProfile>(ColorProfile::srgb) : std::nullopt;
+         }},
+        {"presentation",
+         [](AppState& a, bool on) { a.presenter = on ? std::make_shared<PlayerState>() : nullptr; }},
+        {"home", [](AppState& a, bool on) { a.home_shown = on; }},
+        {"find and replace",
+         [](AppState& a, bool on) {
+             a.find_replace = on ? std::optional<FindReplaceState>(FindReplaceState{}) : std::nullopt;
+         }},
+    };
+    for (const auto& [name, open] : windows) {
+        Window w(true);
+        w.frame();
+        run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+        w.frame();
+        ASSERT_EQ(w.current(), Region::properties) << name;
+        open(w.app, true);
+        w.h.key("Tab");
+        w.frame();
+        EXPECT_TRUE(keyboard_nav(w.h.memory).taken_keys.empty()) << name;
+        w.h.key("Escape");
+        w.frame();
+        w.frame();
+        EXPECT_EQ(w.current(), Region::properties) << name;
+        EXPECT_EQ(w.focused(), ui_support::key_id("share")) << name;
+        run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+        w.frame();
+        open(w.app, false);
+        w.frame();
+        EXPECT_EQ(w.current(), Region::properties) << name;
+    }
+}
+
 TEST(KeyboardRegions, TabIsTheCanvasOwnAndARenamesOwn) {
     Window w(true);
     w.frame();
@@ -191,11 +242,13 @@ TEST(KeyboardRegions, APointerPressPicksTheRegionAndHidesTheRing) {
     run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
     w.frame();
     ASSERT_TRUE(keyboard_nav(w.h.memory).focus_visible);
+    keyboard_nav(w.h.memory).follow_frames = 3;  // an arrow key's follow still running
     w.h.click(100, 400);
     w.frame();
     w.frame();
     EXPECT_EQ(w.current(), Region::layers);
     EXPECT_FALSE(keyboard_nav(w.h.memory).focus_visible);
+    EXPECT_EQ(keyboard_nav(w.h.memory).follow_frames, 0);  // the row no longer pulls the focus
 }
 
 // The canvas with the bottom toolbar over it, as the window draws them.
