@@ -503,10 +503,13 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
         nav.popup_layer.reset();
         nav.follow_frames = 0;
         app.settings.focus_by_keyboard = false;
-        // A press in a popup or a floating window changes no region.
+        // A press in a popup or a floating window changes no region. The panels' own windows are the
+        // ones that never come to the front; a pop-up, a picker, a dialog or a plug-in panel lies over them.
         const ImGuiContext* g = ImGui::GetCurrentContext();
-        const bool over_popup = g && g->HoveredWindow && (g->HoveredWindow->Flags & ImGuiWindowFlags_Popup);
-        if (!over_popup)
+        const ImGuiWindow* over = g && g->HoveredWindow ? g->HoveredWindow->RootWindow : nullptr;
+        const bool floating = over && ((over->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) ||
+                                       !(over->Flags & ImGuiWindowFlags_NoBringToFrontOnFocus));
+        if (!floating)
             if (auto r = region_at(nav.regions_last, {*in.pointer_x, *in.pointer_y}))
                 set_current(app, nav, *r);
     }

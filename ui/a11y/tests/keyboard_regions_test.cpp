@@ -62,6 +62,7 @@ struct Window {
                              PlatformServices{});
     }
     bool canvas_widget = false;  // the canvas records its widget
+    bool floating = false;       // a window floats over the canvas at (400, 300)–(600, 400)
     static inline const ui_support::WidgetId kCanvas = ui_support::key_id("canvas widget");
     // A frame that draws the three panels with one focusable button each.
     void frame() {
@@ -78,6 +79,13 @@ struct Window {
             button.name = "Layer";
             button.bounds = {10, 50, 200, 80};
             record_node(ui.memory(), ui_support::key_id("layer"), button);
+            if (floating) {
+                ImGui::SetNextWindowPos(ImVec2(400, 300));
+                ImGui::SetNextWindowSize(ImVec2(200, 100));
+                ImGui::Begin("floating", nullptr,
+                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                ImGui::End();
+            }
         });
     }
     Region current() { return keyboard_nav(h.memory).current_region; }
@@ -249,6 +257,26 @@ TEST(KeyboardRegions, APointerPressPicksTheRegionAndHidesTheRing) {
     EXPECT_EQ(w.current(), Region::layers);
     EXPECT_FALSE(keyboard_nav(w.h.memory).focus_visible);
     EXPECT_EQ(keyboard_nav(w.h.memory).follow_frames, 0);  // the row no longer pulls the focus
+}
+
+// A window floating over the canvas (a picker, a plug-in panel) takes its press: the region stays; the
+// canvas beside it is the canvas's.
+TEST(KeyboardRegions, APressInAFloatingWindowChangesNoRegion) {
+    Window w(true);
+    w.floating = true;
+    w.frame();
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    ASSERT_EQ(w.current(), Region::properties);
+    w.h.click(450, 350);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.current(), Region::properties);
+    EXPECT_FALSE(keyboard_nav(w.h.memory).focus_visible);
+    w.h.click(800, 350);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.current(), Region::canvas);
 }
 
 // The canvas with the bottom toolbar over it, as the window draws them.
