@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include <imgui.h>
@@ -427,6 +428,17 @@ void keyboard_steps(AppState& app, ui_support::WidgetMemory& memory, const ui_su
         return;
     }
     const FocusMove pending = std::exchange(app.focus_move, FocusMove{});
+    // F6 and Shift+F6 are found here, not by the shortcuts, which skip the frames a field has the keys
+    // in: a field must not trap the keyboard in its region. A pending step adds to the key's.
+    if (const auto key = bound_key_press(in, "view.nextRegion", "view.previousRegion")) {
+        take_key(nav, key->second);
+        const auto* by = std::get_if<FocusByRegions>(&pending);
+        const std::int64_t n = std::int64_t{by ? by->step : 0} + (key->first == "view.nextRegion" ? 1 : -1);
+        const auto step = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        focus_region(app, memory, walk_regions(nav.current_region, step, nav.regions_last));
+        return;
+    }
     if (const auto* by = std::get_if<FocusByRegions>(&pending)) {
         focus_region(app, memory, walk_regions(nav.current_region, by->step, nav.regions_last));
         return;

@@ -119,6 +119,35 @@ TEST(KeyboardRegions, RequestsMoveRegionsAndFocusTheirFirstWidget) {
     EXPECT_EQ(w.focused(), std::nullopt);
 }
 
+// F6 and Shift+F6 are the pass's own keys, taken from the frame: they move the regions in their frame,
+// also while a field holds the keys (the shortcuts skip such frames), and add to a pending request.
+TEST(KeyboardRegions, RegionKeysMoveInTheirFrameWhateverHasTheFocus) {
+    Window w(true);
+    // A press in its frame, where it must act, then the release's frame.
+    const auto press = [&](std::string_view key, bool shift) {
+        w.h.key(key, shift);
+        w.frame();
+        const Region in_its_frame = w.current();
+        EXPECT_EQ(keyboard_nav(w.h.memory).taken_keys, std::vector<std::string>{std::string(key)});
+        w.frame();
+        return in_its_frame;
+    };
+    w.frame();
+    EXPECT_EQ(press("F6", false), Region::properties);
+    EXPECT_EQ(press("F6", true), Region::canvas);
+    // The focused widget of the properties is a field, which holds the keys: F6 still leaves for the layers.
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    ASSERT_EQ(w.focused(), ui_support::key_id("share"));
+    // Laid out as a text editor this frame: the next pass counts it as one.
+    ui_support::focus_targets(w.h.memory).text_now = {ui_support::key_id("share")};
+    EXPECT_EQ(press("F6", false), Region::layers);
+    // A request posted before the frame and the frame's F6 move two regions: layers → canvas → properties.
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    EXPECT_EQ(press("F6", false), Region::properties);
+    EXPECT_EQ(w.app.focus_move, FocusMove{});
+}
+
 TEST(KeyboardRegions, EscapeWhileRenamingALayerStays) {
     Window w(true);
     w.frame();
