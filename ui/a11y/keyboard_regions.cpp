@@ -510,7 +510,9 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
     }
     const bool pressed = std::any_of(in.pressed.begin(), in.pressed.end(), [](bool b) { return b; });
     const bool press = pressed && in.pointer_x && in.pointer_y;
+    nav.region_before_press.reset();
     if (press) {
+        nav.region_before_press = nav.current_region;
         nav.focus_visible = false;
         nav.popup_layer.reset();
         nav.follow_frames = 0;
@@ -538,6 +540,12 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
     }
     keyboard_steps(app, memory, in);
     nav.focus_seen = memory.get<WidgetId>(kFocusKey);
+}
+
+void popup_took_press(AppState& app, ui_support::WidgetMemory& memory) {
+    KeyboardNav& nav = keyboard_nav(memory);
+    if (const std::optional<Region> before = std::exchange(nav.region_before_press, std::nullopt))
+        set_current(app, nav, *before);
 }
 
 void a11y_frame_end(AppState& app, ui_support::WidgetMemory& memory) {

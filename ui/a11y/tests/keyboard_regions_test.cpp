@@ -63,11 +63,13 @@ struct Window {
     }
     bool canvas_widget = false;  // the canvas records its widget
     bool floating = false;       // a window floats over the canvas at (400, 300)–(600, 400)
+    bool menu_over = false;      // the window's own menu takes the pointer
     static inline const ui_support::WidgetId kCanvas = ui_support::key_id("canvas widget");
     // A frame that draws the three panels with one focusable button each.
     void frame() {
         h.frame([&](ui_support::Ui& ui) {
             a11y_frame_pass(app, ui.memory(), ui.input());
+            if (menu_over) popup_took_press(app, ui.memory());
             if (canvas_widget) record_canvas_widget(ui.memory(), kCanvas);
             record_region(ui.memory(), Region::layers, {0, 40, 240, 800});
             record_region(ui.memory(), Region::canvas, {240, 40, 1000, 800});
@@ -286,6 +288,28 @@ TEST(KeyboardRegions, APointerPressPicksTheRegionAndHidesTheRing) {
     EXPECT_EQ(w.current(), Region::layers);
     EXPECT_FALSE(keyboard_nav(w.h.memory).focus_visible);
     EXPECT_EQ(keyboard_nav(w.h.memory).follow_frames, 0);  // the row no longer pulls the focus
+}
+
+// The context menu or the main menu over the canvas takes a press on its rows: the region stays, the ring
+// goes.
+TEST(KeyboardRegions, APressTheWindowsOwnMenuTookChangesNoRegion) {
+    Window w(true);
+    w.frame();
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    ASSERT_EQ(w.current(), Region::properties);
+    w.menu_over = true;
+    w.h.click(500, 300);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.current(), Region::properties);
+    EXPECT_EQ(w.app.settings.focus_region, "properties");
+    EXPECT_FALSE(keyboard_nav(w.h.memory).focus_visible);
+    w.menu_over = false;
+    w.h.click(500, 300);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.current(), Region::canvas);
 }
 
 // A window floating over the canvas (a picker, a plug-in panel) takes its press: the region stays; the
