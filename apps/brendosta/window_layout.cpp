@@ -683,6 +683,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     if (text) {
         measure = ui::galley_measure(text->galleys(), ppp);
         menu = ui::frame_popups_input(app, state.popups, menu_in, typed, *measure);
+        // A press on a menu is the menu's: the region under it stays as it was.
+        if (memory && menu.pointer_taken) ui::popup_took_press(app, *memory);
         // Through the toolkit when there is one, so the request counts among the repaint causes.
         if (menu.repaint_after && !ui::request_repaint_after_secs(app, *menu.repaint_after, "menus"))
             window.request_repaint_after(*menu.repaint_after);

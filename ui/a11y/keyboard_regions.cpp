@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include <imgui.h>
@@ -380,6 +381,7 @@ void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region
             memory.set(kFocusKey, *nav.regions_last.canvas_id);
         else
             clear();
+        repaint(app);
         return;
     }
     const std::vector<FocusItem> candidates = region_focus_candidates(memory, region);
@@ -403,7 +405,12 @@ void focus_widget(AppState& app, ui_support::WidgetMemory& memory, WidgetId id) 
 }
 
 bool region_keys_open(const AppState& app) {
-    if (app.palette_open || app.home_shown) return false;
+    // A window over the editor has the keys: a Tab, Enter or Escape of its own would move the panels'
+    // focus under it.
+    if (app.palette_open || app.home_shown || app.about_open || app.more_info_open || app.preferences_open ||
+        app.variables_window || app.export_dialog_open || app.color_profile_choice || app.presenter ||
+        app.find_replace)
+        return false;
     if (app.session.tabs.empty()) return false;
     if (app.current_window == 0) return true;
     for (const WindowRecord& w : app.windows)
@@ -421,6 +428,17 @@ void keyboard_steps(AppState& app, ui_support::WidgetMemory& memory, const ui_su
         return;
     }
     const FocusMove pending = std::exchange(app.focus_move, FocusMove{});
+    // F6 and Shift+F6 are found here, not by the shortcuts, which skip the frames a field has the keys
+    // in: a field must not trap the keyboard in its region. A pending step adds to the key's.
+    if (const auto key = bound_key_press(in, "view.nextRegion", "view.previousRegion")) {
+        take_key(nav, key->second);
+        const auto* by = std::get_if<FocusByRegions>(&pending);
+        const std::int64_t n = std::int64_t{by ? by->step : 0} + (key->first == "view.nextRegion" ? 1 : -1);
+        const auto step = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        focus_region(app, memory, walk_regions(nav.current_region, step, nav.regions_last));
+        return;
+    }
     if (const auto* by = std::get_if<FocusByRegions>(&pending)) {
         focus_region(app, memory, walk_regions(nav.current_region, by->step, nav.regions_last));
         return;
@@ -492,14 +510,20 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
     }
     const bool pressed = std::any_of(in.pressed.begin(), in.pressed.end(), [](bool b) { return b; });
     const bool press = pressed && in.pointer_x && in.pointer_y;
+    nav.region_before_press.reset();
     if (press) {
+        nav.region_before_press = nav.current_region;
         nav.focus_visible = false;
         nav.popup_layer.reset();
+        nav.follow_frames = 0;
         app.settings.focus_by_keyboard = false;
-        // A press in a popup or a floating window changes no region.
+        // A press in a popup or a floating window changes no region. The panels' own windows are the
+        // ones that never come to the front; a pop-up, a picker, a dialog or a plug-in panel lies over them.
         const ImGuiContext* g = ImGui::GetCurrentContext();
-        const bool over_popup = g && g->HoveredWindow && (g->HoveredWindow->Flags & ImGuiWindowFlags_Popup);
-        if (!over_popup)
+        const ImGuiWindow* over = g && g->HoveredWindow ? g->HoveredWindow->RootWindow : nullptr;
+        const bool floating = over && ((over->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) ||
+                                       !(over->Flags & ImGuiWindowFlags_NoBringToFrontOnFocus));
+        if (!floating)
             if (auto r = region_at(nav.regions_last, {*in.pointer_x, *in.pointer_y}))
                 set_current(app, nav, *r);
     }
@@ -516,6 +540,12 @@ void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_s
     }
     keyboard_steps(app, memory, in);
     nav.focus_seen = memory.get<WidgetId>(kFocusKey);
+}
+
+void popup_took_press(AppState& app, ui_support::WidgetMemory& memory) {
+    KeyboardNav& nav = keyboard_nav(memory);
+    if (const std::optional<Region> before = std::exchange(nav.region_before_press, std::nullopt))
+        set_current(app, nav, *before);
 }
 
 void a11y_frame_end(AppState& app, ui_support::WidgetMemory& memory) {

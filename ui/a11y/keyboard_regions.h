@@ -63,6 +63,8 @@ struct KeyboardNav {
     // The keyboard focus as the previous pass left it: only focus that moved since makes its region
     // current, so a focus left behind does not undo Escape's return to the canvas.
     std::optional<ui_support::WidgetId> focus_seen;
+    // The current region before this frame's pointer press moved it; none without a press.
+    std::optional<Region> region_before_press;
 };
 
 KeyboardNav& keyboard_nav(ui_support::WidgetMemory& memory);
@@ -101,8 +103,9 @@ void focus_region(AppState& app, ui_support::WidgetMemory& memory, Region region
 // pending scroll target.
 void focus_widget(AppState& app, ui_support::WidgetMemory& memory, ui_support::WidgetId id);
 
-// Whether region moves are allowed this frame: no palette or home screen over the window and a document
-// tab shown.
+// Whether region moves are allowed this frame: no palette, home screen, presentation or dialog that takes
+// the keys (About, Preferences, Local variables, Export, colour profile, Find and replace) over the window,
+// and a document tab shown.
 bool region_keys_open(const AppState& app);
 // Once per frame before the panels: rotates the region records and the announced nodes, starts the
 // frame's accessibility record, follows a pointer press, makes the region of a newly focused panel
@@ -111,6 +114,9 @@ bool region_keys_open(const AppState& app);
 // Shift+Tab within a panel's region, Enter and Space activating the focused widget, the arrows, Home and
 // End in the toolbar and the layers list, and Escape back to the canvas.
 void a11y_frame_pass(AppState& app, ui_support::WidgetMemory& memory, const ui_support::FrameInput& input);
+// The window's own pop-ups (the main menu, the context menu, the palette) took this frame's pointer: its
+// press was theirs and changes no region.
+void popup_took_press(AppState& app, ui_support::WidgetMemory& memory);
 // Once per frame after the panels: while an arrow key's follow lasts, the selected layer's row drawn
 // this frame takes the keyboard focus; then whether a field holds it is kept for the next frame's
 // shortcuts (`keyboard_focus_at_frame_end`).

@@ -53,9 +53,10 @@ void HeadlessUi::frame(const std::function<void(ui_support::Ui&)>& body) {
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    // Behind every window a test opens, as the editor's panels are.
     ImGui::Begin("headless", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground);
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus);
     {
         ui_support::Ui ui(painter, *galleys, memory, ui_support::tokens_or_light(tokens), last_input, ppp_,
                           now);

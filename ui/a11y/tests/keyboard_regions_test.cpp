@@ -8,6 +8,7 @@
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/frame_regions.h"
 #include "ui/key_dispatch.h"
+#include "ui/proto/player/player_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/toolbars.h"
@@ -61,11 +62,14 @@ struct Window {
                              PlatformServices{});
     }
     bool canvas_widget = false;  // the canvas records its widget
+    bool floating = false;       // a window floats over the canvas at (400, 300)–(600, 400)
+    bool menu_over = false;      // the window's own menu takes the pointer
     static inline const ui_support::WidgetId kCanvas = ui_support::key_id("canvas widget");
     // A frame that draws the three panels with one focusable button each.
     void frame() {
         h.frame([&](ui_support::Ui& ui) {
             a11y_frame_pass(app, ui.memory(), ui.input());
+            if (menu_over) popup_took_press(app, ui.memory());
             if (canvas_widget) record_canvas_widget(ui.memory(), kCanvas);
             record_region(ui.memory(), Region::layers, {0, 40, 240, 800});
             record_region(ui.memory(), Region::canvas, {240, 40, 1000, 800});
@@ -77,6 +81,13 @@ struct Window {
             button.name = "Layer";
             button.bounds = {10, 50, 200, 80};
             record_node(ui.memory(), ui_support::key_id("layer"), button);
+            if (floating) {
+                ImGui::SetNextWindowPos(ImVec2(400, 300));
+                ImGui::SetNextWindowSize(ImVec2(200, 100));
+                ImGui::Begin("floating", nullptr,
+                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                ImGui::End();
+            }
         });
     }
     Region current() { return keyboard_nav(h.memory).current_region; }
@@ -110,6 +121,35 @@ TEST(KeyboardRegions, RequestsMoveRegionsAndFocusTheirFirstWidget) {
     EXPECT_EQ(w.focused(), std::nullopt);
 }
 
+// F6 and Shift+F6 are the pass's own keys, taken from the frame: they move the regions in their frame,
+// also while a field holds the keys (the shortcuts skip such frames), and add to a pending request.
+TEST(KeyboardRegions, RegionKeysMoveInTheirFrameWhateverHasTheFocus) {
+    Window w(true);
+    // A press in its frame, where it must act, then the release's frame.
+    const auto press = [&](std::string_view key, bool shift) {
+        w.h.key(key, shift);
+        w.frame();
+        const Region in_its_frame = w.current();
+        EXPECT_EQ(keyboard_nav(w.h.memory).taken_keys, std::vector<std::string>{std::string(key)});
+        w.frame();
+        return in_its_frame;
+    };
+    w.frame();
+    EXPECT_EQ(press("F6", false), Region::properties);
+    EXPECT_EQ(press("F6", true), Region::canvas);
+    // The focused widget of the properties is a field, which holds the keys: F6 still leaves for the layers.
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    ASSERT_EQ(w.focused(), ui_support::key_id("share"));
+    // Laid out as a text editor this frame: the next pass counts it as one.
+    ui_support::focus_targets(w.h.memory).text_now = {ui_support::key_id("share")};
+    EXPECT_EQ(press("F6", false), Region::layers);
+    // A request posted before the frame and the frame's F6 move two regions: layers → canvas → properties.
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    EXPECT_EQ(press("F6", false), Region::properties);
+    EXPECT_EQ(w.app.focus_move, FocusMove{});
+}
+
 TEST(KeyboardRegions, EscapeWhileRenamingALayerStays) {
     Window w(true);
     w.frame();
@@ -137,6 +177,56 @@ TEST(KeyboardRegions, ClosedWhileThePaletteIsOpenOrNoDocument) {
     run_ui_request(bare.app, "focus.region", json::Json{{"step", 1}});
     bare.frame();
     EXPECT_EQ(bare.current(), Region::canvas);
+}
+
+// A window over the editor (a dialog, the presentation, the home screen) has the keys: Tab and Escape are
+// left to it, and a region request made while it shows is dropped.
+TEST(KeyboardRegions, AWindowOverTheEditorClosesTheRegionKeys) {
+    using Open = void (*)(AppState&, bool);
+    const std::vector<std::pair<std::string_view, Open>> windows = {
+        {"palette", [](AppState& a, bool on) { a.palette_open = on; }},
+        {"about", [](AppState& a, bool on) { a.about_open = on; }},
+        {"more info", [](AppState& a, bool on) { a.more_info_open = on; }},
+        {"preferences", [](AppState& a, bool on) { a.preferences_open = on; }},
+        {"variables",
+         [](AppState& a, bool on) {
+             a.variables_window =
+                 on ? std::optional<VariablesWindowState>(VariablesWindowState{}) : std::nullopt;
+         }},
+        {"export", [](AppState& a, bool on) { a.export_dialog_open = on; }},
+        {"colour profile",
+         [](AppState& a, bool on) {
+             a.color_profile_choice = on ? std::optional<ColorProfile>(ColorProfile::srgb) : std::nullopt;
+         }},
+        {"presentation",
+         [](AppState& a, bool on) { a.presenter = on ? std::make_shared<PlayerState>() : nullptr; }},
+        {"home", [](AppState& a, bool on) { a.home_shown = on; }},
+        {"find and replace",
+         [](AppState& a, bool on) {
+             a.find_replace = on ? std::optional<FindReplaceState>(FindReplaceState{}) : std::nullopt;
+         }},
+    };
+    for (const auto& [name, open] : windows) {
+        Window w(true);
+        w.frame();
+        run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+        w.frame();
+        ASSERT_EQ(w.current(), Region::properties) << name;
+        open(w.app, true);
+        w.h.key("Tab");
+        w.frame();
+        EXPECT_TRUE(keyboard_nav(w.h.memory).taken_keys.empty()) << name;
+        w.h.key("Escape");
+        w.frame();
+        w.frame();
+        EXPECT_EQ(w.current(), Region::properties) << name;
+        EXPECT_EQ(w.focused(), ui_support::key_id("share")) << name;
+        run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+        w.frame();
+        open(w.app, false);
+        w.frame();
+        EXPECT_EQ(w.current(), Region::properties) << name;
+    }
 }
 
 TEST(KeyboardRegions, TabIsTheCanvasOwnAndARenamesOwn) {
@@ -191,11 +281,55 @@ TEST(KeyboardRegions, APointerPressPicksTheRegionAndHidesTheRing) {
     run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
     w.frame();
     ASSERT_TRUE(keyboard_nav(w.h.memory).focus_visible);
+    keyboard_nav(w.h.memory).follow_frames = 3;  // an arrow key's follow still running
     w.h.click(100, 400);
     w.frame();
     w.frame();
     EXPECT_EQ(w.current(), Region::layers);
     EXPECT_FALSE(keyboard_nav(w.h.memory).focus_visible);
+    EXPECT_EQ(keyboard_nav(w.h.memory).follow_frames, 0);  // the row no longer pulls the focus
+}
+
+// The context menu or the main menu over the canvas takes a press on its rows: the region stays, the ring
+// goes.
+TEST(KeyboardRegions, APressTheWindowsOwnMenuTookChangesNoRegion) {
+    Window w(true);
+    w.frame();
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    ASSERT_EQ(w.current(), Region::properties);
+    w.menu_over = true;
+    w.h.click(500, 300);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.current(), Region::properties);
+    EXPECT_EQ(w.app.settings.focus_region, "properties");
+    EXPECT_FALSE(keyboard_nav(w.h.memory).focus_visible);
+    w.menu_over = false;
+    w.h.click(500, 300);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.current(), Region::canvas);
+}
+
+// A window floating over the canvas (a picker, a plug-in panel) takes its press: the region stays; the
+// canvas beside it is the canvas's.
+TEST(KeyboardRegions, APressInAFloatingWindowChangesNoRegion) {
+    Window w(true);
+    w.floating = true;
+    w.frame();
+    run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+    w.frame();
+    ASSERT_EQ(w.current(), Region::properties);
+    w.h.click(450, 350);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.current(), Region::properties);
+    EXPECT_FALSE(keyboard_nav(w.h.memory).focus_visible);
+    w.h.click(800, 350);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.current(), Region::canvas);
 }
 
 // The canvas with the bottom toolbar over it, as the window draws them.

@@ -265,6 +265,33 @@ TEST(InputWindow, TheKeyboardAlonePicksAToolFromAFlyoutAndPlacesIt) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
+// F6 leaves a field that holds the keys, whose frames the shortcuts skip: the page colour's hex field at
+// the head of the right panel.
+TEST(InputWindow, F6LeavesAFieldThatHoldsTheKeys) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+    const json::Json rect = c->call("ui.inspect", json::Json::object())["result"]["canvas"]["rect"];
+    const double x = rect[2].get<double>() + 59, y = 185;
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
+                                          json::Json{{"down", json::Json::array({x, y})}},
+                                          json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
+              true);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "R"}}}))["ok"], true);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(status_of(*c)["tool"], "move") << "the click did not reach the field";
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "F6"}}}))["ok"], true);
+    EXPECT_TRUE(wait_for(*c, [&](const json::Json&) {
+        return c->call("ui.inspect", json::Json::object())["result"]["focus"]["region"] == "toolbar";
+    }));
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
 TEST(InputWindow, CtrlCWritesTheRecoveryCopyAndTheNextStartReopensIt) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path state = fs::temp_directory_path() / ("pelto-sigint-" + std::to_string(::getpid()));
