@@ -395,9 +395,8 @@ TEST(LayoutSectionDrawn, IndividualPaddingShowsFourSides) {
     ASSERT_EQ(mixed.size(), 2u) << "left 14 and right 12, top 11 and bottom 13";
     for (const std::string_view side : {"11", "12", "13", "14"})
         EXPECT_FALSE(rig.shows(side)) << side;
-    const ui_support::Rect last = std::max(mixed[0]->rect.x0, mixed[1]->rect.x0) == mixed[0]->rect.x0
-                                      ? mixed[0]->rect
-                                      : mixed[1]->rect;
+    const ui_support::Rect last =
+        std::max(mixed[0]->rect.x0, mixed[1]->rect.x0) == mixed[0]->rect.x0 ? mixed[0]->rect : mixed[1]->rect;
     const float y = (last.y0 + last.y1) / 2;
     std::optional<float> toggle;
     for (float x = last.x1; x < 300 && !toggle; x += 2) {
@@ -423,7 +422,8 @@ TEST(LayoutSectionDrawn, IndividualPaddingShowsFourSides) {
         rig.type_into(c.shown, c.typed);
         const auto cmds = rig.commands();
         ASSERT_EQ(cmds.size(), before + 1) << c.typed;
-        EXPECT_TRUE(json::json_value_eq(cmds.back().second["props"], parse(c.props))) << cmds.back().second.dump();
+        EXPECT_TRUE(json::json_value_eq(cmds.back().second["props"], parse(c.props)))
+            << cmds.back().second.dump();
     }
     EXPECT_EQ(rig.node(f).layout->padding, (std::array<double, 4>{11, 20, 13, 0}));
 }
@@ -437,7 +437,8 @@ TEST(LayoutSectionDrawn, SpacingMenuWithoutLayersOnlyCloses) {
         rig.h.frame([&](ui_support::Ui& ui) {
             const ui_support::WidgetId id = ui_support::key_id("spacing");
             const ui_support::Response r = dropdown_field(ui, id, "Spacing", 120);
-            dropdown_popup(ui, id, r, 160, [&](ui_support::Ui& menu) { spacing_mode_menu(rig.app, menu, {}); });
+            dropdown_popup(ui, id, r, 160,
+                           [&](ui_support::Ui& menu) { spacing_mode_menu(rig.app, menu, {}); });
         });
     };
     frame();

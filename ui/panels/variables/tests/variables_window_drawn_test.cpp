@@ -561,8 +561,9 @@ TEST(VariablesWindowDrawn, AnAliasToAVanishedVariableReadsMissing) {
     rig.run("variable.createCollection", R"({"name": "Brand"})");
     const std::string base = rig.run(
         "variable.create", R"({"collection": "Brand", "name": "base", "type": "color", "value": "#FF0000"})");
-    const std::string accent = rig.run(
-        "variable.create", R"({"collection": "Brand", "name": "accent", "type": "color", "value": "#00FF00"})");
+    const std::string accent =
+        rig.run("variable.create",
+                R"({"collection": "Brand", "name": "accent", "type": "color", "value": "#00FF00"})");
     json::Json params = parse(R"({"value": {}})");
     params["variable"] = accent;
     params["value"]["alias"] = base;
