@@ -14,6 +14,7 @@ const WidgetId kActiveKey = key_id("brendosta_active");  // the widget the prima
 const WidgetId kPressKey = key_id("brendosta_press");
 const WidgetId kTargetsKey = key_id("brendosta_focus_targets");
 const WidgetId kActivationKey = key_id("brendosta_key_activation");
+const WidgetId kTooltipHoldKey = key_id("brendosta_tooltip_hold");
 
 // The toolkit pop-up the current window lies in: its id, 0 outside pop-ups, none in a tooltip.
 std::optional<unsigned> popup_layer() {
@@ -33,6 +34,13 @@ std::optional<unsigned> popup_layer() {
 struct PendingActivation {
     WidgetId id = 0;  // 0: none
     KeyActivation key = KeyActivation::none;
+};
+
+// The widget last pressed while the pointer has not left it: its tooltip would cover what the press
+// opened (an editor under its row, a menu).
+struct TooltipHold {
+    WidgetId id = 0;
+    Rect rect;
 };
 
 FocusTargets& focus_targets(WidgetMemory& memory) {
@@ -69,6 +77,12 @@ Ui::Ui(Painter& painter, GalleyCache& galleys, WidgetMemory& memory, const Theme
     targets_ = find_focus_targets(memory_);
     // Looked up once: interactions compare against it without a look-up of their own.
     activation_ = memory_.shared<PendingActivation>(kActivationKey);
+    if (const TooltipHold* hold = memory_.find<TooltipHold>(kTooltipHoldKey)) {
+        const Rect& r = hold->rect;
+        const bool inside = input_.pointer_x && input_.pointer_y && *input_.pointer_x >= r.x0 &&
+                            *input_.pointer_x < r.x1 && *input_.pointer_y >= r.y0 && *input_.pointer_y < r.y1;
+        if (!inside) memory_.remove<TooltipHold>(kTooltipHoldKey);
+    }
 }
 
 Rect Ui::allocate(float width, float height) {
@@ -142,6 +156,7 @@ Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool 
         if (in.pressed[0] && r.hovered) {  // a new press replaces whatever a vanished widget held
             memory_.set(kActiveKey, id);
             memory_.set(kPressKey, pointer.value_or(Point{}));
+            memory_.set(kTooltipHoldKey, TooltipHold{id, rect});
             active = id;
             r.drag_started = sense != Sense::click;
             r.double_clicked = in.clicks[0] >= 2;
@@ -231,6 +246,8 @@ void Ui::consume_key(std::string_view name) {
 }
 
 void Ui::set_tooltip(WidgetId id, std::string_view text) {
+    // A press on the widget put its tooltip away until the pointer leaves it.
+    if (const TooltipHold* hold = memory_.find<TooltipHold>(kTooltipHoldKey); hold && hold->id == id) return;
     tooltip_ = std::pair{id, std::string(text)};
 }
 

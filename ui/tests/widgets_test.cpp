@@ -358,5 +358,34 @@ TEST(Icons, GalleryCellsAndANarrowScreen) {
     }
 }
 
+// A press puts its widget's tooltip away until the pointer leaves the widget: what the press opened (an
+// editor under a row, a menu) is not covered by it. Another widget's tooltip is not held back.
+TEST(Tooltips, APressPutsTheTooltipAwayUntilThePointerLeaves) {
+    testing::HeadlessUi h;
+    std::optional<std::string> tip;
+    auto draw = [&](ui_support::Ui& ui) {
+        selectable_icon_button(ui, key_id("settings"), Icon::Grid, 24, false, "Settings");
+        selectable_icon_button(ui, key_id("other"), Icon::Grid, 24, false, "Other");
+        tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+    };
+    const auto after = [&](auto&& input) {
+        input();
+        for (int i = 0; i < 3; ++i)
+            h.frame(draw);
+        return tip;
+    };
+    h.frame(draw);
+    // The buttons are stacked: "settings" at the top, "other" 24 points below.
+    EXPECT_EQ(after([&] { h.move(12, 12); }), "Settings");
+    EXPECT_EQ(after([&] { h.click(12, 12); }), std::nullopt);
+    EXPECT_EQ(after([&] { h.move(14, 14); }), std::nullopt) << "still over the pressed button";
+    EXPECT_EQ(after([&] { h.move(12, 36); }), "Other");
+    EXPECT_EQ(after([&] { h.move(12, 12); }), "Settings") << "back after the pointer left";
+    EXPECT_EQ(after([&] { h.move(12, 300); }), std::nullopt);
+    EXPECT_EQ(after([&] { h.click(12, 12); }), std::nullopt);
+    EXPECT_EQ(after([&] { h.move(12, 300); }), std::nullopt);
+    EXPECT_EQ(after([&] { h.move(12, 12); }), "Settings");
+}
+
 }  // namespace
 }  // namespace brendosta::ui

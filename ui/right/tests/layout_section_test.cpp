@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
 #include "ui/app_state.h"
+#include "ui/right/design_layout.h"
 #include "ui/right/design_panel.h"
 #include "ui/right/grid_editor.h"
 #include "ui/right/layout_section.h"
@@ -16,6 +18,7 @@
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/recording_runner.h"
+#include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
 namespace {
@@ -221,11 +224,15 @@ struct Rig {
             out.emplace_back(app.session.journal[i].command, *app.session.journal[i].params);
         return out;
     }
+    std::optional<std::string> tooltip;  // the last frame's
     void frames(int n = 1) {
         DesignPanelHooks hooks;
         hooks.layout_section = auto_layout_section;
         for (int i = 0; i < n; ++i)
-            h.frame([&](ui_support::Ui& ui) { draw_design_panel(app, ui, {0, 0, 300, 1400}, hooks); });
+            h.frame([&](ui_support::Ui& ui) {
+                draw_design_panel(app, ui, {0, 0, 300, 1400}, hooks);
+                tooltip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+            });
     }
     std::vector<const ui_support::PaintShape*> texts(std::string_view t) const {
         std::vector<const ui_support::PaintShape*> out;
@@ -373,6 +380,78 @@ TEST(LayoutSectionDrawn, TypedPaddingAndCrossGap) {
         ASSERT_EQ(cmds.size(), 1u) << c.typed;
         EXPECT_TRUE(json::json_value_eq(cmds[0].second["props"], parse(c.props))) << cmds[0].second.dump();
     }
+}
+
+// The individual padding toggle beside the combined fields shows four fields, each sending its own side.
+TEST(LayoutSectionDrawn, IndividualPaddingShowsFourSides) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F");
+    model::AutoLayout l = stack();
+    l.padding = {11, 12, 13, 14};  // top, right, bottom, left
+    b.node(f).layout = l;
+    Rig rig(b, {f});
+    rig.frames(2);
+    const auto mixed = rig.texts("Mixed");
+    ASSERT_EQ(mixed.size(), 2u) << "left 14 and right 12, top 11 and bottom 13";
+    for (const std::string_view side : {"11", "12", "13", "14"})
+        EXPECT_FALSE(rig.shows(side)) << side;
+    const ui_support::Rect last =
+        std::max(mixed[0]->rect.x0, mixed[1]->rect.x0) == mixed[0]->rect.x0 ? mixed[0]->rect : mixed[1]->rect;
+    const float y = (last.y0 + last.y1) / 2;
+    std::optional<float> toggle;
+    for (float x = last.x1; x < 300 && !toggle; x += 2) {
+        rig.h.move(x, y);
+        rig.frames();
+        if (rig.tooltip == "Individual padding") toggle = x;
+    }
+    ASSERT_TRUE(toggle) << "no toggle right of the padding fields";
+    rig.h.click(*toggle, y);
+    rig.frames(3);
+    EXPECT_TRUE(rig.commands().empty()) << "the toggle changes only what is shown";
+    EXPECT_FALSE(rig.shows("Mixed"));
+    for (const std::string_view side : {"11", "12", "13", "14"})
+        EXPECT_TRUE(rig.shows(side)) << side;
+    const struct {
+        std::string_view shown, typed, props;
+    } cases[] = {
+        {"12", "20", R"({"paddingRight": 20.0})"},
+        {"14", "-3", R"({"paddingLeft": 0.0})"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = rig.commands().size();
+        rig.type_into(c.shown, c.typed);
+        const auto cmds = rig.commands();
+        ASSERT_EQ(cmds.size(), before + 1) << c.typed;
+        EXPECT_TRUE(json::json_value_eq(cmds.back().second["props"], parse(c.props)))
+            << cmds.back().second.dump();
+    }
+    EXPECT_EQ(rig.node(f).layout->padding, (std::array<double, 4>{11, 20, 13, 0}));
+}
+
+// The spacing menu with no layers to set sends nothing and still closes.
+TEST(LayoutSectionDrawn, SpacingMenuWithoutLayersOnlyCloses) {
+    PanelInputBuilder b("Doc");
+    b.add(model::Frame{}, "F");
+    Rig rig(b, {});
+    const auto frame = [&] {
+        rig.h.frame([&](ui_support::Ui& ui) {
+            const ui_support::WidgetId id = ui_support::key_id("spacing");
+            const ui_support::Response r = dropdown_field(ui, id, "Spacing", 120);
+            dropdown_popup(ui, id, r, 160,
+                           [&](ui_support::Ui& menu) { spacing_mode_menu(rig.app, menu, {}); });
+        });
+    };
+    frame();
+    rig.h.click(40, 12);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    const auto entry = rig.texts("Fixed");
+    ASSERT_EQ(entry.size(), 1u) << "the menu is open";
+    rig.h.click((entry[0]->rect.x0 + entry[0]->rect.x1) / 2, (entry[0]->rect.y0 + entry[0]->rect.y1) / 2);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_TRUE(rig.commands().empty());
+    EXPECT_FALSE(rig.shows("Fixed")) << "the menu closed";
 }
 
 // In an instance the direction and advanced rows come from the main component; the padding and gaps stay.

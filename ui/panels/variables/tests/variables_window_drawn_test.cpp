@@ -554,5 +554,33 @@ TEST(VariablesWindowDrawn, EscapeClosesWhatIsAboveFirstThenTheWindow) {
     }
 }
 
+// An alias whose variable is gone reads "Missing variable";
+// an alias to a live one names it.
+TEST(VariablesWindowDrawn, AnAliasToAVanishedVariableReadsMissing) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    const std::string base = rig.run(
+        "variable.create", R"({"collection": "Brand", "name": "base", "type": "color", "value": "#FF0000"})");
+    const std::string accent =
+        rig.run("variable.create",
+                R"({"collection": "Brand", "name": "accent", "type": "color", "value": "#00FF00"})");
+    json::Json params = parse(R"({"value": {}})");
+    params["variable"] = accent;
+    params["value"]["alias"] = base;
+    ASSERT_TRUE(engine::execute_command(rig.app.session, "variable.set", params));
+    rig.frames(3);
+    EXPECT_EQ(rig.texts("base").size(), 2u) << "its own row and the alias chip";
+    EXPECT_FALSE(rig.shows("Missing variable"));
+    model::Document& doc = engine::document_make_mut((*engine::current_tab(rig.app.session))->document);
+    std::vector<model::Variable> vars = doc.variables.variables.to_vector();
+    for (model::Variable& v : vars)
+        for (auto& [mode, value] : v.values)
+            if (auto* alias = std::get_if<model::AliasValue>(&value)) alias->value = "VariableID:404";
+    doc.variables.variables = vars;
+    rig.frames(3);
+    EXPECT_TRUE(rig.shows("Missing variable"));
+    EXPECT_EQ(rig.texts("base").size(), 1u);
+}
+
 }  // namespace
 }  // namespace brendosta::ui
