@@ -125,7 +125,7 @@ Raster reduce_along(const Raster& in, unsigned reduce, bool down) {
 Result<Raster> decode_scaled(const WebPData& fragment, const ImageHeader& header, unsigned reduce) {
     const std::uint32_t cols = header.width >> reduce, rows = header.height >> reduce;
     const std::uint32_t fw = cols << reduce, fh = rows << reduce;  // the whole blocks
-    const bool partial_columns = fw < header.width && rows > 0, partial_rows = fh < header.height && cols > 0;
+    const bool partial_columns = fw < header.width, partial_rows = fh < header.height;
     if (partial_columns != partial_rows) {
         Raster across;
         across.width = partial_rows ? cols : header.width;
