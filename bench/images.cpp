@@ -148,11 +148,11 @@ void BM_PngLevel3(benchmark::State& state) {
 BENCHMARK(BM_PngLevel3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A lossy photo as WebP drawn at an eighth of its size: reduced by the library's scaler while decoded (0)
-// or whole, then reduced (1); sides a multiple of eight, or not (the partial last column and row are
-// decodes of their own).
+// or whole, then reduced (1); sides a multiple of eight (0), neither (1: the partial last column and row
+// are decodes of their own) or only the width (2: one decode, reduced down here).
 void BM_WebpLevel3(benchmark::State& state) {
     const bool odd = state.range(1) != 0;
-    const std::uint32_t w = odd ? 4001 : 4000, h = odd ? 3001 : 3000;
+    const std::uint32_t w = state.range(1) == 1 ? 4001 : 4000, h = odd ? 3001 : 3000;
     const std::vector<std::uint8_t> rgb = test_card(w, h, 3);
     std::uint8_t* encoded = nullptr;
     const std::size_t n = WebPEncodeRGB(rgb.data(), int(w), int(h), int(w * 3), 85, &encoded);
@@ -162,9 +162,11 @@ void BM_WebpLevel3(benchmark::State& state) {
     decode_level3(state, whole_first, render::reduced_side(w, 3),
                   [&](unsigned level) { return render::codecs::webp_decode(webp, {}, level); });
     state.SetLabel(std::string(whole_first ? "whole, then reduced" : "reduced as decoded") +
-                   (odd ? ", partial blocks" : ""));
+                   (state.range(1) == 1   ? ", partial blocks"
+                    : state.range(1) == 2 ? ", partial last rows"
+                                          : ""));
 }
-BENCHMARK(BM_WebpLevel3)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebpLevel3)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 void BM_ExportPng4k(benchmark::State& state) {
     const render::Pixmap p = frame_4k();

@@ -1,6 +1,7 @@
 // Effects: the box-pass blur on 2048 x 2048 at deviations 2 and 200 beside a plain separable Gaussian
 // convolution at deviation 20 (kernel to 3σ) written here; 50 drop shadows at deviation 8 on a 1080p page;
-// and the glass distance field at 1024² and 4096².
+// a card's shadow seen zoomed in, its blur far wider than the view; and the glass distance field at 1024²
+// and 4096².
 
 #include <cmath>
 #include <numbers>
@@ -122,6 +123,29 @@ void BM_FiftyDropShadows1080p(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FiftyDropShadows1080p)->Unit(benchmark::kMillisecond);
+
+// A card's drop shadow zoomed in 64 times (deviation 128) in a 256 × 192 view: only the part shown and
+// the blur's reach around it are worked out.
+void BM_ZoomedInDropShadow(benchmark::State& state) {
+    model::Document doc = model::new_document("bench");
+    const model::NodeId page = model::add_page(doc, "Page");
+    const model::NodeId id = *model::add_new_node(doc, page, model::Frame{}, "card", 0, 0, 320, 200);
+    model::Node* n = model::node_mut(doc, id);
+    model::Paint fill;
+    fill.kind = model::SolidPaint{{1, 1, 1, 1}};
+    n->fills = {fill};
+    model::DropShadow s;
+    s.offset = {0, 4};
+    s.radius = 4;
+    s.color = {0, 0, 0, 0.25f};
+    n->effects = {model::Effect{s}};
+    const render::RenderView view{8, 4, 64, 256, 192};
+    for (auto _ : state) {
+        Pixmap p = render::render_page(doc, page, view, {});
+        benchmark::DoNotOptimize(p.data.data());
+    }
+}
+BENCHMARK(BM_ZoomedInDropShadow)->Unit(benchmark::kMillisecond);
 
 void BM_GlassDistanceField(benchmark::State& state) {
     const auto side = std::uint32_t(state.range(0));

@@ -38,8 +38,8 @@ std::uint32_t backdrop_margin(const model::Node& n, double scale) {
         if (std::isnan(v)) return 0;
         m = std::max(m, v);
     }
-    if (!std::isfinite(m)) return m > 0 ? 2048 : 0;
-    return std::uint32_t(std::clamp(std::ceil(m), 0.0, 2048.0));
+    if (!std::isfinite(m)) return m > 0 ? kMaxBackdropMargin : 0;
+    return std::uint32_t(std::clamp(std::ceil(m), 0.0, double(kMaxBackdropMargin)));
 }
 
 std::optional<ScratchPixmap> crop_pixmap(const Pixmap& src, int x, int y, std::uint32_t w, std::uint32_t h) {
@@ -87,7 +87,10 @@ std::optional<ScratchPixmap> flatten_layer_stack(ScratchPixmap p, int x, int y, 
     int nx = 0, ny = 0;
     if (add_overflows(x, e->x, nx) || add_overflows(y, e->y, ny)) return std::nullopt;
     if (!e->parent_canvas) return std::nullopt;
-    auto c = crop_pixmap(*e->parent_canvas, nx, ny, p.pixmap.width, p.pixmap.height);
+    int cx = 0, cy = 0;
+    if (__builtin_sub_overflow(nx, e->canvas_x, &cx) || __builtin_sub_overflow(ny, e->canvas_y, &cy))
+        return std::nullopt;
+    auto c = crop_pixmap(*e->parent_canvas, cx, cy, p.pixmap.width, p.pixmap.height);
     if (!c) return std::nullopt;
     if (!e->isolated) {
         copy_pixmap_masked(c->pixmap, 0, 0, p.pixmap, e->mask, x, y);
@@ -184,7 +187,10 @@ std::optional<Pixmap> draw_backdrop_effects(const BackdropContext& c, const Pixm
     const int by = c.y < std::numeric_limits<int>::min() + ie ? std::numeric_limits<int>::min() : c.y - ie;
     const std::uint64_t bw = std::uint64_t(c.width) + 2 * e, bh = std::uint64_t(c.height) + 2 * e;
     if (bw > kMaxScratchSide || bh > kMaxScratchSide) return std::nullopt;
-    auto crop = crop_pixmap(parent, bx, by, std::uint32_t(bw), std::uint32_t(bh));
+    int cx = 0, cy = 0;
+    if (__builtin_sub_overflow(bx, c.canvas_x, &cx) || __builtin_sub_overflow(by, c.canvas_y, &cy))
+        return std::nullopt;
+    auto crop = crop_pixmap(parent, cx, cy, std::uint32_t(bw), std::uint32_t(bh));
     if (!crop) return std::nullopt;
     auto flat = flatten_layer_stack(std::move(*crop), bx, by, c.layer_stack);
     if (!flat) return std::nullopt;

@@ -16,7 +16,8 @@
 
 namespace brendosta::render {
 
-// How far the layer's backdrop effects read beyond it, in pixels at the scale: 0..2048.
+inline constexpr std::uint32_t kMaxBackdropMargin = 2048;
+// How far the layer's backdrop effects read beyond it, in pixels at the scale: 0..kMaxBackdropMargin.
 std::uint32_t backdrop_margin(const model::Node& node, double scale);
 
 struct BackdropContext {
@@ -27,6 +28,8 @@ struct BackdropContext {
     int x = 0, y = 0;  // the layer pixmap's origin in the parent canvas
     std::uint32_t width = 0, height = 0;
     geom::Affine transform;  // layer units to layer pixmap pixels
+    // Where the parent canvas given lies in the one the layer goes onto, when it is a copy of a part of it.
+    int canvas_x = 0, canvas_y = 0;
 };
 
 std::optional<Pixmap> draw_backdrop_effects(const BackdropContext& context, const Pixmap& parent_canvas);

@@ -32,21 +32,25 @@ struct Divider {
     std::uint8_t operator()(std::uint32_t n) const { return std::uint8_t((std::uint64_t(n) * m) >> k); }
 };
 
-// One running-sum box pass along n pixels.
-void box_line(const std::uint8_t* s, std::uint8_t* o, std::uint32_t n, std::uint32_t r, const Divider& div) {
+// One running-sum box pass along n pixels, put out for [lo, hi) only (each output the same as a whole
+// line's).
+void box_line(const std::uint8_t* s, std::uint8_t* o, std::uint32_t n, std::uint32_t r, const Divider& div,
+              std::uint32_t lo, std::uint32_t hi) {
+    if (lo >= hi) return;
     if (r == 0) {
-        std::memcpy(o, s, std::size_t(n) * 4);
+        std::memcpy(o + std::size_t(lo) * 4, s + std::size_t(lo) * 4, std::size_t(hi - lo) * 4);
         return;
     }
     std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    const std::uint32_t first_end = std::min<std::uint64_t>(n - 1, r);
-    for (std::uint32_t i = 0; i <= first_end; ++i) {
+    const std::uint32_t first = lo > r ? lo - r : 0;
+    const std::uint32_t first_end = std::uint32_t(std::min<std::uint64_t>(n - 1, std::uint64_t(lo) + r));
+    for (std::uint32_t i = first; i <= first_end; ++i) {
         s0 += s[i * 4];
         s1 += s[i * 4 + 1];
         s2 += s[i * 4 + 2];
         s3 += s[i * 4 + 3];
     }
-    for (std::uint32_t x = 0; x < n; ++x) {
+    for (std::uint32_t x = lo; x < hi; ++x) {
         std::uint8_t* d = o + std::size_t(x) * 4;
         d[0] = div(s0);
         d[1] = div(s1);
@@ -69,13 +73,21 @@ void box_line(const std::uint8_t* s, std::uint8_t* o, std::uint32_t n, std::uint
     }
 }
 
-// The three passes over one line in place, with a scratch line of the same length.
+// The three passes over one line in place, with a scratch line of the same length; the line is right in
+// [lo, hi), each pass putting out only what the passes after it read.
 void three_passes(std::uint8_t* line, std::uint8_t* tmp, std::uint32_t n,
-                  const std::array<std::uint32_t, 3>& radii, const std::array<Divider, 3>& divs) {
-    box_line(line, tmp, n, radii[0], divs[0]);
-    box_line(tmp, line, n, radii[1], divs[1]);
-    box_line(line, tmp, n, radii[2], divs[2]);
-    std::memcpy(line, tmp, std::size_t(n) * 4);
+                  const std::array<std::uint32_t, 3>& radii, const std::array<Divider, 3>& divs,
+                  std::uint32_t lo, std::uint32_t hi) {
+    auto grown = [&](std::uint64_t by) {
+        return std::pair{std::uint32_t(lo > by ? lo - by : 0),
+                         std::uint32_t(std::min<std::uint64_t>(n, hi + by))};
+    };
+    const auto [a0, a1] = grown(std::uint64_t(radii[1]) + radii[2]);
+    const auto [b0, b1] = grown(radii[2]);
+    box_line(line, tmp, n, radii[0], divs[0], a0, a1);
+    box_line(tmp, line, n, radii[1], divs[1], b0, b1);
+    box_line(line, tmp, n, radii[2], divs[2], lo, hi);
+    std::memcpy(line + std::size_t(lo) * 4, tmp + std::size_t(lo) * 4, std::size_t(hi - lo) * 4);
 }
 
 }  // namespace
@@ -98,7 +110,7 @@ void box_blur_rows(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t wid
     if (width == 0) return;
     const Divider div(2 * std::uint64_t(r) + 1);
     for (std::uint32_t y = 0; y < height; ++y)
-        box_line(src + std::size_t(y) * width * 4, dst + std::size_t(y) * width * 4, width, r, div);
+        box_line(src + std::size_t(y) * width * 4, dst + std::size_t(y) * width * 4, width, r, div, 0, width);
 }
 
 std::uint32_t gaussian_blur_extent(double sigma) {
@@ -111,6 +123,14 @@ std::uint32_t gaussian_blur_extent(double sigma) {
 }
 
 void gaussian_blur(Pixmap& p, double sigma) {
+    gaussian_blur_within(p, sigma, 0, 0, p.width, p.height);
+}
+
+void gaussian_blur_within(Pixmap& p, double sigma, std::uint32_t kx0, std::uint32_t ky0, std::uint32_t kx1,
+                          std::uint32_t ky1) {
+    kx1 = std::min(kx1, p.width);
+    ky1 = std::min(ky1, p.height);
+    if (kx0 >= kx1 || ky0 >= ky1) return;
     const auto sizes = gaussian_box_sizes(sigma);
     if (!sizes || !p.valid()) return;
     std::array<std::uint32_t, 3> radii{};
@@ -124,21 +144,22 @@ void gaussian_blur(Pixmap& p, double sigma) {
     // The passes cost about what making the pixmap again would: counted so with the effect work.
     if (PixelBudget* b = current_effect_budget(); b && !b->charge(std::uint64_t(w) * h * 4)) return;
     std::vector<std::uint8_t> tmp(std::size_t(std::max(w, h)) * 4);
+    // Every row feeds the columns, which are needed only where they are kept.
     for (std::uint32_t y = 0; y < h; ++y)
-        three_passes(p.row(y), tmp.data(), w, radii, divs);
+        three_passes(p.row(y), tmp.data(), w, radii, divs, kx0, kx1);
     // Columns: a strip of columns is transposed into rows, blurred, and transposed back.
-    const std::uint32_t strip = std::min(kStripColumns, w);
+    const std::uint32_t strip = std::min(kStripColumns, kx1 - kx0);
     std::vector<std::uint8_t> tile(std::size_t(strip) * h * 4);
-    for (std::uint32_t x0 = 0; x0 < w; x0 += strip) {
-        const std::uint32_t cols = std::min(strip, w - x0);
+    for (std::uint32_t x0 = kx0; x0 < kx1; x0 += strip) {
+        const std::uint32_t cols = std::min(strip, kx1 - x0);
         for (std::uint32_t y = 0; y < h; ++y) {
             const std::uint8_t* src = p.pixel(x0, y);
             for (std::uint32_t c = 0; c < cols; ++c)
                 std::memcpy(&tile[(std::size_t(c) * h + y) * 4], src + std::size_t(c) * 4, 4);
         }
         for (std::uint32_t c = 0; c < cols; ++c)
-            three_passes(&tile[std::size_t(c) * h * 4], tmp.data(), h, radii, divs);
-        for (std::uint32_t y = 0; y < h; ++y) {
+            three_passes(&tile[std::size_t(c) * h * 4], tmp.data(), h, radii, divs, ky0, ky1);
+        for (std::uint32_t y = ky0; y < ky1; ++y) {
             std::uint8_t* dst = p.pixel(x0, y);
             for (std::uint32_t c = 0; c < cols; ++c)
                 std::memcpy(dst + std::size_t(c) * 4, &tile[(std::size_t(c) * h + y) * 4], 4);

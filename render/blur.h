@@ -25,6 +25,9 @@ std::uint32_t gaussian_blur_extent(double sigma);
 
 // Blurs in place; deviations that are not finite or at most 0.3 do nothing.
 void gaussian_blur(Pixmap& p, double sigma);
+// As gaussian_blur, right only within [x0, x1) × [y0, y1): the rest is left half blurred.
+void gaussian_blur_within(Pixmap& p, double sigma, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                          std::uint32_t y1);
 
 // One horizontal box pass of radius r over width x height pixels (4 bytes each), src to dst (distinct
 // buffers). Pixels past the edges count as transparent; sums are divided by 2r + 1, truncating.

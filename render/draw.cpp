@@ -13,6 +13,7 @@
 #include "model/tree.h"
 #include "model/vector_network_paths.h"
 #include "pathops/stroke.h"
+#include "render/backdrop.h"
 #include "render/backdrop_images.h"
 #include "render/effect_layer.h"
 #include "render/shaders.h"
@@ -279,27 +280,73 @@ void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const 
 // A layer with effects whose pixmap, its visible part grown by the effects' reach, would pass the largest
 // side: drawn tile by tile, each tile's pixmap grown by the reach on every side so its effects are whole,
 // and only the tile itself kept. `area`: the layer's pixels (the visible part and the reach), whole.
+// A tile that reads its backdrop (or holds layers that do) would read where the tiles before it drew: the
+// tiles read a copy of the canvas taken before the first, and where the backdrop shows the layer's drop
+// shadows, every tile's shadows go onto the canvas before any tile reads it.
 static void draw_layer_in_tiles(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& t,
                                 const geom::Rect& area, double reach, int depth) {
     const double step = double(kMaxPixmapSide) - 2 * reach;
     const double vx0 = std::max(area.x0, 0.0), vy0 = std::max(area.y0, 0.0);
     const double vx1 = std::min(area.x1, double(dst.width)), vy1 = std::min(area.y1, double(dst.height));
     if (!(step >= 1) || !(vx0 < vx1) || !(vy0 < vy1)) return;
-    for (double ty = vy0; ty < vy1; ty += step)
-        for (double tx = vx0; tx < vx1; tx += step) {
-            const double ex = std::min(tx + step, vx1), ey = std::min(ty + step, vy1);
-            const double px = std::max(area.x0, tx - reach), py = std::max(area.y0, ty - reach);
-            const double pr = std::min(area.x1, ex + reach), pb = std::min(area.y1, ey + reach);
-            BudgetPixmap layer(*c.budget, std::uint32_t(pr - px), std::uint32_t(pb - py));
-            if (!layer.ok()) {
-                warn_refused(c, std::uint64_t(pr - px) * std::uint64_t(pb - py) * 4);
+    auto each_tile = [&](const TileBackdrop* tiles) {
+        for (double ty = vy0; ty < vy1; ty += step)
+            for (double tx = vx0; tx < vx1; tx += step) {
+                const double ex = std::min(tx + step, vx1), ey = std::min(ty + step, vy1);
+                const double px = std::max(area.x0, tx - reach), py = std::max(area.y0, ty - reach);
+                const double pr = std::min(area.x1, ex + reach), pb = std::min(area.y1, ey + reach);
+                BudgetPixmap layer(*c.budget, std::uint32_t(pr - px), std::uint32_t(pb - py));
+                if (!layer.ok()) {
+                    warn_refused(c, std::uint64_t(pr - px) * std::uint64_t(pb - py) * 4);
+                    return false;
+                }
+                const geom::Affine tl = geom::Affine::translate(-px, -py) * t;
+                draw_layer_with_effects(
+                    c, dst, n, tl, int(px), int(py), layer.pixmap, depth,
+                    PixelArea{std::int64_t(tx), std::int64_t(ty), std::int64_t(ex), std::int64_t(ey)}, tiles);
+            }
+        return true;
+    };
+    const bool own = has_blur_or_glass(n);
+    const bool inside = subtree_reads_backdrop(*c.document, n.id);
+    if (!own && !inside) {
+        each_tile(nullptr);
+        return;
+    }
+    // The part of the canvas the tiles and their layers may read: the area grown by the widest reach.
+    const double m = kMaxBackdropMargin;
+    const auto sx0 = std::uint32_t(std::clamp(area.x0 - m, 0.0, double(dst.width)));
+    const auto sy0 = std::uint32_t(std::clamp(area.y0 - m, 0.0, double(dst.height)));
+    const auto sx1 = std::uint32_t(std::clamp(area.x1 + m, double(sx0), double(dst.width)));
+    const auto sy1 = std::uint32_t(std::clamp(area.y1 + m, double(sy0), double(dst.height)));
+    auto take_copy = [&](Pixmap& into) {
+        for (std::uint32_t r = sy0; r < sy1; ++r)
+            std::memcpy(into.row(r - sy0), dst.pixel(sx0, r), std::size_t(sx1 - sx0) * 4);
+    };
+    BudgetPixmap before(*c.budget, sx1 - sx0, sy1 - sy0);
+    if (!before.ok()) {
+        warn_refused(c, std::uint64_t(sx1 - sx0) * (sy1 - sy0) * 4);
+        return;
+    }
+    take_copy(before.pixmap);
+    TileBackdrop tiles{&before.pixmap, &before.pixmap, int(sx0), int(sy0), false};
+    std::optional<BudgetPixmap> shadowed;
+    if (backdrop_shows_drop_shadows(n)) {
+        tiles.shadows_only = true;
+        if (!each_tile(&tiles)) return;
+        tiles.shadows_only = false;
+        if (inside) {
+            // The layers inside still read the canvas without the shadows.
+            shadowed.emplace(*c.budget, sx1 - sx0, sy1 - sy0);
+            if (!shadowed->ok()) {
+                warn_refused(c, std::uint64_t(sx1 - sx0) * (sy1 - sy0) * 4);
                 return;
             }
-            const geom::Affine tl = geom::Affine::translate(-px, -py) * t;
-            draw_layer_with_effects(
-                c, dst, n, tl, int(px), int(py), layer.pixmap, depth,
-                PixelArea{std::int64_t(tx), std::int64_t(ty), std::int64_t(ex), std::int64_t(ey)});
+            tiles.shadowed = &shadowed->pixmap;
         }
+        take_copy(*tiles.shadowed);
+    }
+    each_tile(&tiles);
 }
 
 void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& parent, int depth) {
@@ -318,8 +365,7 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
         }
         return;
     }
-    // Culling, with the effects' reach. A layer that reads its backdrop is drawn in one pixmap, so its
-    // reach is shrunk until the pixmap never loses the far side of a wide view; others are drawn in tiles.
+    // Culling, with the effects' reach.
     const LocalBounds lb = node_local_bounds(*c.document, n, 0, c.lod, c.scale, c.caches);
     const geom::Rect box = geom::transform_rect_bounds(lb.rect, t);
     const double W = dst.width, H = dst.height;
@@ -328,11 +374,7 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
     const double column_norm = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
     double L = std::min(effects_outset(n) * nmax(c.scale, column_norm), 2048.0);
     if (!(L > 0)) L = 0;
-    const bool one_pixmap = has_blur_or_glass(n);
-    const double lx =
-        one_pixmap ? std::min(L, std::max(0.0, std::floor((double(kMaxPixmapSide) - W) / 2))) : L;
-    const double ly =
-        one_pixmap ? std::min(L, std::max(0.0, std::floor((double(kMaxPixmapSide) - H) / 2))) : L;
+    const double lx = L, ly = L;
     const double cx0 = nmax(box.x0, -lx), cy0 = nmax(box.y0, -ly);
     const double cx1 = nmax(nmin(box.x1, W + lx), cx0), cy1 = nmax(nmin(box.y1, H + ly), cy0);
     if (box.width() != 0 && box.height() != 0 && !((cx1 - cx0) * (cy1 - cy0) > 0)) return;

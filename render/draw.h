@@ -67,6 +67,8 @@ struct LayerStackEntry {
     model::BlendMode blend = model::BlendMode::normal;
     bool isolated = true;
     const LayerStackEntry* parent = nullptr;
+    // Where `parent_canvas` lies in the canvas it stands for, when it is a copy of a part of it.
+    int canvas_x = 0, canvas_y = 0;
 };
 
 struct BoundsKey {

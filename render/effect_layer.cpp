@@ -52,8 +52,13 @@ void composite_kept(Pixmap& dst, std::int64_t x, std::int64_t y, const Pixmap& s
 
 }  // namespace
 
+bool backdrop_shows_drop_shadows(const model::Node& n) {
+    return has_blur_or_glass(n) && has_visible<model::DropShadow>(n);
+}
+
 void draw_layer_with_effects(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& tl,
-                             int x, int y, Pixmap& lp, int depth, const std::optional<PixelArea>& kept) {
+                             int x, int y, Pixmap& lp, int depth, const std::optional<PixelArea>& kept,
+                             const TileBackdrop* tiles) {
     const EffectBudgetScope budget(c.budget);
     const model::Document& doc = *c.document;
     const std::uint32_t w = lp.width, h = lp.height;
@@ -67,16 +72,22 @@ void draw_layer_with_effects(const DrawContext& c, Pixmap& dst, const model::Nod
 
     // The drop shadows must reach the parent canvas before a backdrop that should show them is read.
     const bool deferred = s && drops;
-    const BackdropContext bc{s ? &*s : nullptr, c.scale, c.layer_stack, &n, x, y, w, h, tl};
+    // A tile's pass that has nothing to do: the shadows are drawn with the layer.
+    if (tiles && tiles->shadows_only && !deferred) return;
+    const bool shadow_pass = !tiles || !deferred || tiles->shadows_only;
+    const bool layer_pass = !tiles || !deferred || !tiles->shadows_only;
+    Pixmap& before = tiles && tiles->before ? *tiles->before : dst;
+    const int cx = tiles && tiles->before ? tiles->x : 0, cy = tiles && tiles->before ? tiles->y : 0;
+    const BackdropContext bc{s ? &*s : nullptr, c.scale, c.layer_stack, &n, x, y, w, h, tl, cx, cy};
     std::optional<Pixmap> bk;
     if (s && !deferred) {
-        bk = draw_backdrop_effects(bc, dst);
+        bk = draw_backdrop_effects(bc, before);
         if (bk) composite(lp, 0, 0, *bk, 1, RasterBlend::source_over);
     } else if (deferred && subtree_reads_backdrop(doc, n.id)) {
-        bk = draw_backdrop_effects(bc, dst);  // provisional, for the descendants' backdrops only
+        bk = draw_backdrop_effects(bc, before);  // provisional, for the descendants' backdrops only
     }
 
-    LayerStackEntry entry{x, y, nullptr, &dst, opacity, n.blend, true, c.layer_stack};
+    LayerStackEntry entry{x, y, nullptr, &before, opacity, n.blend, true, c.layer_stack, cx, cy};
     LayerStackEntry provisional{0,    0,     nullptr, bk ? &*bk : nullptr, 1, model::BlendMode::normal,
                                 true, &entry};
     DrawContext inner = c;
@@ -98,10 +109,10 @@ void draw_layer_with_effects(const DrawContext& c, Pixmap& dst, const model::Nod
     std::optional<Pixmap> processed;
     if (!deferred)
         apply_layer_effects_in_place(c.scale, lp, n, n.id, tl);
-    else if (has_own_pixel_effect(n))
+    else if (has_own_pixel_effect(n) && shadow_pass)
         processed = apply_layer_effects(lp, n, tl, c.scale, n.id);
 
-    if (drops) {
+    if (drops && shadow_pass) {
         const ShadowContext x_ctx = prepare_shadow_context(doc, n, processed ? *processed : lp, tl, c.scale);
         // Where the layer's area meets the canvas: the shadow is worked out there only.
         PixelArea shown{-std::int64_t(x), -std::int64_t(y), std::int64_t(dst.width) - x,
@@ -121,10 +132,12 @@ void draw_layer_with_effects(const DrawContext& c, Pixmap& dst, const model::Nod
         }
     }
     processed.reset();
+    if (!layer_pass) return;
 
     if (deferred) {
         bk.reset();
-        if (auto bk2 = draw_backdrop_effects(bc, dst)) {
+        Pixmap& shadowed = tiles && tiles->shadowed ? *tiles->shadowed : dst;
+        if (auto bk2 = draw_backdrop_effects(bc, shadowed)) {
             composite(*bk2, 0, 0, lp, 1, RasterBlend::source_over);
             lp.data.swap(bk2->data);
         }

@@ -70,7 +70,8 @@ constexpr std::size_t kMaxToldImages = 4096;
 
 struct LeftOut {
     std::mutex mutex;
-    std::set<std::string, std::less<>> told;
+    // (scope, what): an image's hash, or a layer's id after a space (which cannot begin a hash).
+    std::set<std::pair<std::uint64_t, std::string>> told;
     std::vector<std::string> waiting;
 };
 
@@ -79,23 +80,37 @@ LeftOut& left_out() {
     return l;
 }
 
+thread_local std::uint64_t current_scope = 0;
+
 }  // namespace
 
+LeftOutScope::LeftOutScope(std::uint64_t document) : outer_(current_scope) {
+    current_scope = document;
+}
+
+LeftOutScope::~LeftOutScope() {
+    current_scope = outer_;
+}
+
+std::uint64_t left_out_scope() {
+    return current_scope;
+}
+
 void record_left_out_image(std::string_view hash, std::uint32_t width, std::uint32_t height) {
+    std::pair<std::uint64_t, std::string> key{current_scope, std::string(hash)};
     LeftOut& l = left_out();
     const std::lock_guard lock(l.mutex);
-    if (l.told.size() >= kMaxToldImages || l.told.contains(hash)) return;
-    l.told.emplace(hash);
+    if (l.told.size() >= kMaxToldImages || l.told.contains(key)) return;
+    l.told.insert(std::move(key));
     l.waiting.push_back(image_left_out_note(hash, width, height));
 }
 
 void record_left_out_stroke(model::NodeId layer, std::string_view name, std::size_t points) {
-    // Told once a layer; a space cannot begin an image's hash.
-    const std::string key = fmt::format(" stroke {}", layer);
+    std::pair<std::uint64_t, std::string> key{current_scope, fmt::format(" stroke {}", layer)};
     LeftOut& l = left_out();
     const std::lock_guard lock(l.mutex);
     if (l.told.size() >= kMaxToldImages || l.told.contains(key)) return;
-    l.told.insert(key);
+    l.told.insert(std::move(key));
     l.waiting.push_back(stroke_left_out_note(name, points));
 }
 

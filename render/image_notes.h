@@ -32,8 +32,23 @@ std::string stroke_left_out_note(std::string_view layer, std::size_t points);
 // everything in them, images first.
 std::vector<std::string> left_out_notes(const model::Document& doc, std::span<const model::NodeId> ids);
 
+// Whose drawing is recorded on this thread while the scope lasts (the editor's tab, say): the record tells
+// each image and layer once for each of them, since two documents may hold layers of the same id and the
+// same images. 0 outside any scope.
+class LeftOutScope {
+  public:
+    explicit LeftOutScope(std::uint64_t document);
+    ~LeftOutScope();
+    LeftOutScope(const LeftOutScope&) = delete;
+    LeftOutScope& operator=(const LeftOutScope&) = delete;
+
+  private:
+    std::uint64_t outer_;
+};
+std::uint64_t left_out_scope();
+
 // Called by the renderer when it leaves an image or a stroke out; the first time for each image or layer
-// the note is kept for take_left_out_notes. Safe from any thread.
+// of the scope the note is kept for take_left_out_notes. Safe from any thread.
 void record_left_out_image(std::string_view hash, std::uint32_t width, std::uint32_t height);
 void record_left_out_stroke(model::NodeId layer, std::string_view name, std::size_t points);
 // The notes recorded since the last call, oldest first.

@@ -26,6 +26,8 @@ struct StrokeSource {
     bool closed = false;
     // Per-vertex (cap, join) overrides of a vector network when they take part.
     std::vector<std::pair<std::optional<model::StrokeCap>, std::optional<model::StrokeJoin>>> overrides;
+    // The points of an outline the stroker refused (then empty), told again to each document that meets it.
+    std::optional<std::size_t> refused;
 };
 
 namespace {
@@ -286,7 +288,10 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
         std::lock_guard lock(cache.mutex());
         hit = cache.probe_locked(key);
     }
-    if (hit && hit->source && same_stroke_source(*hit->source, src)) return hit->path;
+    if (hit && hit->source && same_stroke_source(*hit->source, src)) {
+        if (hit->source->refused) record_left_out_stroke(n.id, n.name, *hit->source->refused);
+        return hit->path;
+    }
     // The bands of one render ask for the same outline at once: one computes it, the others wait for it
     // (and compute their own only when their source differs from it).
     StrokeFlights& flights = stroke_flights();
@@ -302,7 +307,10 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
     if (!leader) {
         std::unique_lock lock(flight->mutex);
         flight->landed.wait(lock, [&] { return flight->done; });
-        if (flight->path && flight->source && same_stroke_source(*flight->source, src)) return flight->path;
+        if (flight->path && flight->source && same_stroke_source(*flight->source, src)) {
+            if (flight->source->refused) record_left_out_stroke(n.id, n.name, *flight->source->refused);
+            return flight->path;
+        }
     }
     // Followers are released however the computation ends.
     struct Land {
@@ -326,8 +334,10 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
         pathops::outline_stroke(source, s, closed, overrides ? &vec->network : nullptr));
     if (outline->els.empty() && !source.els.empty())
         if (auto points = pathops::stroke_refused_points(
-                source, s, closed, overrides ? &vec->network : nullptr, [] { return true; }))
+                source, s, closed, overrides ? &vec->network : nullptr, [] { return true; })) {
             record_left_out_stroke(n.id, n.name, *points);
+            src.refused = *points;
+        }
     const std::size_t src_bytes = path_bytes(source) + sizeof(StrokeSource);
     auto shared_src = std::make_shared<const StrokeSource>(std::move(src));
     if (leader) {

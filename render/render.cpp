@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "platform/threads.h"
 #include "render/draw.h"
+#include "render/image_notes.h"
 #include "render/image_predecode.h"
 #include "render/raster.h"
 
@@ -334,10 +335,13 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
         kMaxBandBytesInFlight / largest, 1, std::max<std::size_t>(pool.worker_count(), 1)));
     // Each turn's bands are freed on the threads that drew them, whose arenas would keep them all.
     const bool huge = std::uint64_t(w) * h * 4 >= kMaxBandBytesInFlight;
+    // What the bands leave out is told for the caller's document.
+    const std::uint64_t scope = left_out_scope();
     for (std::size_t first = 0; first < pl.bands.size(); first += at_once) {
         if (huge && first > 0) platform::return_freed_heap();
         const std::size_t count = std::min(at_once, pl.bands.size() - first);
         (void)pool.parallel_map(count, [&](std::size_t k) {
+            const LeftOutScope told_for(scope);
             const std::size_t i = first + k;
             const SceneBand b = pl.bands[i];
             const std::uint32_t start = b.top > margin ? b.top - margin : 0;

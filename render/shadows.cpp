@@ -16,6 +16,7 @@
 #include "model/tree.h"
 #include "model/vector_network_paths.h"
 #include "pathops/boolean.h"
+#include "render/backdrop.h"
 #include "render/blur.h"
 #include "render/raster.h"
 
@@ -423,45 +424,70 @@ std::optional<PlacedShadow> drop_shadow_shown(const ShadowContext& c, const mode
     // An offset that is not a number places the shadow nowhere.
     if (!std::isfinite(d.x) || !std::isfinite(d.y)) return std::nullopt;
     const double p = std::isfinite(shadow.spread) ? shadow.spread : 0.0;
+    const double sigma = k * shadow_radius(shadow) * 0.5;
+    // Only the shown area and the blur's reach around it matter: the rest is never made, and the blur
+    // counts pixels past its edges as clear, as they are past the source's.
+    std::int64_t x0 = 0, y0 = 0, x1 = s.width, y1 = s.height;
+    if (shown) {
+        const std::int64_t e = gaussian_blur_extent(sigma);
+        x0 = std::clamp<std::int64_t>(shown->x0 - e, 0, s.width);
+        y0 = std::clamp<std::int64_t>(shown->y0 - e, 0, s.height);
+        x1 = std::clamp<std::int64_t>(shown->x1 + e, x0, s.width);
+        y1 = std::clamp<std::int64_t>(shown->y1 + e, y0, s.height);
+        if (x1 == x0 || y1 == y0) return std::nullopt;
+    }
+    const bool part = x1 - x0 < s.width || y1 - y0 < s.height;
     std::optional<ScratchPixmap> out;
     if (!c.spread_outlines || p == 0) {
-        auto copy = scratch_copy(s);
-        if (!copy) return std::nullopt;
-        spread_alpha(copy->pixmap, nearest_clamped(p * k, 100000));
         if (s.width > kMaxScanWidth) return std::nullopt;
-        out = ScratchPixmap::make(s.width, s.height);
+        // The source under that area, offset, and the spread's reach around it.
+        const int spread = nearest_clamped(p * k, 100000);
+        const auto r = std::int64_t(std::min<long long>(std::llabs((long long)spread), kMaxSpreadPixels));
+        const std::int64_t ix = nearest_clamped(d.x, 100000), iy = nearest_clamped(d.y, 100000);
+        auto source = crop_pixmap(s, int(x0 - ix - r), int(y0 - iy - r), std::uint32_t(x1 - x0 + 2 * r),
+                                  std::uint32_t(y1 - y0 + 2 * r));
+        if (!source) return std::nullopt;
+        spread_alpha(source->pixmap, spread);
+        out = ScratchPixmap::make(std::uint32_t(x1 - x0), std::uint32_t(y1 - y0));
         if (!out) return std::nullopt;
-        composite(out->pixmap, nearest_clamped(d.x, 100000), nearest_clamped(d.y, 100000), copy->pixmap, 1,
-                  RasterBlend::source_over);
+        composite(out->pixmap, int(-r), int(-r), source->pixmap, 1, RasterBlend::source_over);
     } else {
         out = node_silhouette(*c.spread_outlines, p, geom::Affine::translate(d.x, d.y) * c.transform, s.width,
                               s.height);
         if (!out) return std::nullopt;
-    }
-    const double sigma = k * shadow_radius(shadow) * 0.5;
-    // Only the shown area and the blur's reach around it matter: the rest is cut before the blur, which
-    // counts pixels past its edges as clear, as they are past the source's.
-    PlacedShadow placed;
-    if (shown) {
-        const std::int64_t e = gaussian_blur_extent(sigma);
-        const std::int64_t x0 = std::clamp<std::int64_t>(shown->x0 - e, 0, s.width);
-        const std::int64_t y0 = std::clamp<std::int64_t>(shown->y0 - e, 0, s.height);
-        const std::int64_t x1 = std::clamp<std::int64_t>(shown->x1 + e, x0, s.width);
-        const std::int64_t y1 = std::clamp<std::int64_t>(shown->y1 + e, y0, s.height);
-        if (x1 == x0 || y1 == y0) return std::nullopt;
-        if (x1 - x0 < s.width || y1 - y0 < s.height) {
-            auto part = ScratchPixmap::make(std::uint32_t(x1 - x0), std::uint32_t(y1 - y0));
-            if (!part) return std::nullopt;
+        if (part) {
+            auto kept = ScratchPixmap::make(std::uint32_t(x1 - x0), std::uint32_t(y1 - y0));
+            if (!kept) return std::nullopt;
             for (std::int64_t y = y0; y < y1; ++y)
-                std::memcpy(part->pixmap.row(std::uint32_t(y - y0)),
+                std::memcpy(kept->pixmap.row(std::uint32_t(y - y0)),
                             out->pixmap.pixel(std::uint32_t(x0), std::uint32_t(y)), std::size_t(x1 - x0) * 4);
-            out = std::move(part);
-            placed.x = std::uint32_t(x0);
-            placed.y = std::uint32_t(y0);
+            out = std::move(kept);
         }
     }
+    PlacedShadow placed;
+    placed.x = std::uint32_t(x0);
+    placed.y = std::uint32_t(y0);
+    if (shown) {
+        // Blurred right only where it is shown, which is all that is kept.
+        const auto kx0 = std::uint32_t(std::clamp(shown->x0, x0, x1) - x0);
+        const auto ky0 = std::uint32_t(std::clamp(shown->y0, y0, y1) - y0);
+        const auto kx1 = std::uint32_t(std::clamp(shown->x1, x0, x1) - x0);
+        const auto ky1 = std::uint32_t(std::clamp(shown->y1, y0, y1) - y0);
+        if (kx0 >= kx1 || ky0 >= ky1) return std::nullopt;
+        gaussian_blur_within(out->pixmap, sigma, kx0, ky0, kx1, ky1);
+        if (kx1 - kx0 < out->pixmap.width || ky1 - ky0 < out->pixmap.height) {
+            auto kept = ScratchPixmap::make(kx1 - kx0, ky1 - ky0);
+            if (!kept) return std::nullopt;
+            for (std::uint32_t y = ky0; y < ky1; ++y)
+                std::memcpy(kept->pixmap.row(y - ky0), out->pixmap.pixel(kx0, y), std::size_t(kx1 - kx0) * 4);
+            out = std::move(kept);
+            placed.x += kx0;
+            placed.y += ky0;
+        }
+    } else {
+        gaussian_blur(out->pixmap, sigma);
+    }
     Pixmap& px = out->pixmap;
-    gaussian_blur(px, sigma);
     colourize(px, shadow.color);
     if (!shadow.show_behind) {
         const Pixmap& m = c.knockout ? c.knockout->pixmap : s;

@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "platform/threads.h"
+#include "render/image_notes.h"
 
 namespace brendosta::ui {
 
@@ -89,6 +90,8 @@ void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<voi
             if (shared->closed) return;
         }
         const RenderJob& job = request.second;
+        // Layers and images left out are told once for each tab, whose layers' ids other tabs may share.
+        const render::LeftOutScope told_for(job.document_id);
         const bool view_changed =
             state.last && (state.last->document_id != job.document_id ||
                            state.last->revision != job.revision || state.last->zoom != job.zoom);

@@ -81,18 +81,67 @@ bool decode_partial_strip(const WebPData& fragment, std::uint32_t x, std::uint32
     return true;
 }
 
+// `in` reduced by 2^reduce along one side (rows when `down`, else columns), the last block partial: each
+// output the alpha-weighted mean of its block, as the library's scaler and RasterReducer make it, so that
+// a side the scaler reduced and this one compose to the block's mean.
+Raster reduce_along(const Raster& in, unsigned reduce, bool down) {
+    Raster out;
+    out.width = down ? in.width : reduced_side(in.width, reduce);
+    out.height = down ? reduced_side(in.height, reduce) : in.height;
+    out.layout = RasterLayout::rgba;
+    out.data.assign(std::size_t{out.width} * out.height * 4, 0);
+    const std::uint32_t f = 1u << reduce;
+    for (std::uint32_t oy = 0; oy < out.height; ++oy)
+        for (std::uint32_t ox = 0; ox < out.width; ++ox) {
+            std::uint64_t sum_ca[3] = {0, 0, 0}, sum_a = 0, n = 0;
+            const std::uint32_t start = down ? oy * f : ox * f;
+            const std::uint32_t stop = std::min(start + f, down ? in.height : in.width);
+            for (std::uint32_t i = start; i < stop; ++i) {
+                const std::uint8_t* p =
+                    in.data.data() +
+                    (down ? std::size_t{i} * in.width + ox : std::size_t{oy} * in.width + i) * 4;
+                sum_a += p[3];
+                ++n;
+                for (int k = 0; k < 3; ++k)
+                    sum_ca[k] += std::uint64_t{p[k]} * p[3];
+            }
+            std::uint8_t* q = out.data.data() + (std::size_t{oy} * out.width + ox) * 4;
+            for (int k = 0; k < 3; ++k)
+                q[k] = sum_a == 0 ? 0
+                                  : static_cast<std::uint8_t>(
+                                        std::min<std::uint64_t>(255, (sum_ca[k] + sum_a / 2) / sum_a));
+            q[3] = n == 0 ? 0 : static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (sum_a + n / 2) / n));
+        }
+    return out;
+}
+
 // The frame reduced by 2^reduce while it decodes, never put out at full size: the whole blocks through
 // the scaler at once; the partial blocks of the last column (with the corner) and of the last row, when
 // the sides are not multiples of the block, each a decode of its own reduced as the whole decode would be
-// (the scaler would spread a partial block over the whole row).
+// (the scaler would spread a partial block over the whole row). Where only one side has partial blocks,
+// one decode: the scaler reduces along the other side only, and the partial side is reduced here (a
+// decode costs about the whole image's time wherever its crop lies; the pixels held are 2^reduce times
+// fewer than the image's).
 Result<Raster> decode_scaled(const WebPData& fragment, const ImageHeader& header, unsigned reduce) {
+    const std::uint32_t cols = header.width >> reduce, rows = header.height >> reduce;
+    const std::uint32_t fw = cols << reduce, fh = rows << reduce;  // the whole blocks
+    const bool partial_columns = fw < header.width, partial_rows = fh < header.height;
+    if (partial_columns != partial_rows) {
+        Raster across;
+        across.width = partial_rows ? cols : header.width;
+        across.height = partial_rows ? header.height : rows;
+        across.layout = RasterLayout::rgba;
+        across.data.assign(std::size_t{across.width} * across.height * 4, 0);
+        if (!decode_region(fragment, 0, 0, header.width, header.height, across.width, across.height, 0, 0,
+                           across))
+            return tl::unexpected(std::string("WebP: can't decode the image"));
+        return reduce_along(across, reduce, partial_rows);
+    }
     Raster out;
     out.width = reduced_side(header.width, reduce);
     out.height = reduced_side(header.height, reduce);
     out.layout = RasterLayout::rgba;
     out.data.assign(std::size_t{out.width} * out.height * 4, 0);
-    const std::uint32_t cols = header.width >> reduce, rows = header.height >> reduce;
-    const std::uint32_t fw = cols << reduce, fh = rows << reduce;  // the whole blocks
     const bool ok =
         decode_region(fragment, 0, 0, fw, fh, cols, rows, 0, 0, out) &&
         decode_partial_strip(fragment, fw, 0, header.width - fw, header.height, reduce, cols, 0, out) &&

@@ -1,6 +1,7 @@
 #include "render/blur.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,26 @@ TEST(GaussianBlur, MatchesThePlainBoxPassesBitForBit) {
         gaussian_blur(p, c.sigma);
         EXPECT_EQ(p, reference_blur(in, *gaussian_box_sizes(c.sigma)))
             << c.w << "x" << c.h << " σ " << c.sigma;
+    }
+}
+
+// Blurred right within a window only (the drop shadow's shown part): the same bytes there as the whole
+// blur, windows at the edges, inside, one pixel, and with radii wider than the window.
+TEST(GaussianBlur, WithinAWindowGivesTheWholeBlursBytesThere) {
+    struct Case {
+        double sigma;
+        std::uint32_t x0, y0, x1, y1;
+    };
+    const Pixmap in = random_pixmap(53, 41, 5);
+    for (const Case& c : {Case{2, 0, 0, 53, 41}, Case{3.7, 10, 7, 30, 20}, Case{9, 0, 30, 17, 41},
+                          Case{40, 52, 40, 53, 41}, Case{5, 20, 0, 21, 41}}) {
+        Pixmap whole = in, part = in;
+        gaussian_blur(whole, c.sigma);
+        gaussian_blur_within(part, c.sigma, c.x0, c.y0, c.x1, c.y1);
+        int differing = 0;
+        for (std::uint32_t y = c.y0; y < c.y1; ++y)
+            differing += std::memcmp(whole.pixel(c.x0, y), part.pixel(c.x0, y), (c.x1 - c.x0) * 4) != 0;
+        EXPECT_EQ(differing, 0) << "σ " << c.sigma << " at " << c.x0 << "," << c.y0;
     }
 }
 

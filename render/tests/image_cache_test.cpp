@@ -187,6 +187,10 @@ TEST(ImageDecode, WebpScaledWhileDecoding) {
         {"lossless, partial last blocks", 203, 151, false, true, 1, 2},
         {"lossy opaque", 256, 192, true, false, 3, 12},
         {"lossy with alpha, partial blocks", 210, 97, true, true, 2, 12},
+        {"lossless, partial last rows only", 256, 151, false, true, 2, 2},
+        {"lossy with alpha, partial last columns only", 203, 128, true, true, 3, 12},
+        {"lossy opaque, partial last rows only", 1032, 517, true, false, 3, 12},
+        {"less than a block tall, partial columns", 1030, 3, false, true, 2, 2},
         {"large lossy opaque", 1031, 517, true, false, 2, 12},
         {"large lossy with alpha", 1031, 517, true, true, 2, 12},
         {"to one pixel", 64, 64, false, true, 12, 2},
@@ -244,8 +248,8 @@ TEST(ImageDecode, WebpScaledWhileDecoding) {
         }
         EXPECT_LE(worst, c.tolerance);
         EXPECT_LT(sum / double(want.data.size()), 1.0);  // away from the edge, the same
-        // An image smaller than one block is one partial block: decoded whole.
-        if (watch && whole_watch && (c.width >> c.level) > 0) {
+        // An image less than one block wide or tall is one strip of partial blocks: decoded whole.
+        if (watch && whole_watch && (c.width >> c.level) > 0 && (c.height >> c.level) > 0) {
             EXPECT_LT(watch->peak_bytes, whole_watch->peak_bytes);
             if (c.lossy && !c.alpha && c.width > 1000) EXPECT_LT(watch->peak_bytes, full->data.size() / 4);
         }

@@ -152,6 +152,46 @@ TEST(RenderPage, AStrokeWithTooManyPointsIsToldOnce) {
     EXPECT_EQ(render_page(d.doc, d.page, view, {}).pixel(20, 10)[0], 255);
 }
 
+// The record tells a stroke left out once for each document that draws it (the editor's tabs), though
+// their layers share ids and the later ones find the refused outline in the cache; the bands of a render
+// on other threads tell it for the caller's document.
+TEST(RenderPage, AStrokeLeftOutIsToldOnceForEachDocument) {
+    (void)take_left_out_notes();
+    Doc d;
+    std::vector<geom::Point> zigzag;
+    for (int i = 0; i <= 40000; ++i)
+        zigzag.push_back({i * 2.0, (i % 2) * 3.0});
+    model::Vector v;
+    v.network = model::vector_network_from_points(zigzag, false);
+    model::Node& n = d.node(d.add(d.page, v, 0, 0, 80000, 3));
+    n.name = "Zigzag";
+    n.strokes = {solid(0, 0, 0)};
+    n.stroke->weight = 1000;
+    n.stroke->join = model::StrokeJoin::round;
+    const std::string note =
+        "the stroke of “Zigzag” has more points than Pelto can draw (40002); it was left out";
+    const RenderView view{0, 0, 1, 40, 20};
+    base::ThreadPool pool("test-told", 3);
+    const RenderView tall{0, 0, 0.0045, 1000, 620};
+    ASSERT_GT(plan_scene_bands(d.doc, tall, 3).size(), 1u);
+    struct Step {
+        std::uint64_t document;
+        bool banded;
+        std::size_t told;
+    };
+    for (const Step& s : {Step{1, false, 1}, Step{1, false, 0}, Step{2, false, 1}, Step{1, true, 0},
+                          Step{3, true, 1}, Step{2, false, 0}}) {
+        const LeftOutScope scope(s.document);
+        if (s.banded)
+            (void)render_scene(d.doc, d.page, tall, {}, pool);
+        else
+            (void)render_page(d.doc, d.page, view, {});
+        EXPECT_EQ(take_left_out_notes(), std::vector<std::string>(s.told, note))
+            << "document " << s.document << (s.banded ? ", banded" : "");
+    }
+    EXPECT_EQ(left_out_scope(), 0u);
+}
+
 // A text layer's stroke goes around its glyphs: past the outliner's points it is left out, and told from
 // the document before drawing; a thin one says nothing.
 TEST(RenderPage, ATextStrokeWithTooManyPointsIsTold) {
@@ -312,40 +352,81 @@ TEST(RenderScene, EffectMarginsKeepBytesEqual) {
 
 // A view as wide as the largest layer pixmap still gets the effects that reach in from past its sides: a
 // blurred band wider than the view stays solid at both ends, and the shadows of layers just outside it
-// fall inside. Its first and last columns are those of narrow views at the same places.
+// fall inside. Its first and last columns are those of narrow views at the same places. Such layers are
+// drawn in tiles, the seam between the last two within the last columns: a tile that reads its backdrop
+// (the layer's own or one inside it) reads it as one pixmap would, not as the tile before it left it.
 TEST(RenderPage, EffectsReachPastTheSidesOfTheWidestView) {
     constexpr std::uint32_t kWide = 16384, kNarrow = 400, kRows = 24;
-    model::Effect blur;
-    blur.kind = model::LayerBlur{{.radius = 20}};
-    model::Effect shadow_right, shadow_left;
-    shadow_right.kind = model::DropShadow{{.color = {0, 0, 0, 1}, .offset = {150, 0}, .radius = 6}};
-    shadow_left.kind = model::DropShadow{{.color = {0, 0, 0, 1}, .offset = {-150, 0}, .radius = 6}};
+    // A narrow view's backdrop ends at its inner side: the columns compared keep clear of that.
+    constexpr std::uint32_t kCompared = 280;
+    auto effect = [](model::EffectKind kind) {
+        model::Effect e;
+        e.kind = std::move(kind);
+        return e;
+    };
+    const model::Effect blur = effect(model::LayerBlur{{.radius = 20}});
+    const model::Effect backdrop = effect(model::BackgroundBlur{{.radius = 12}});
+    model::Glass lens;
+    lens.depth = 10;
+    const model::Effect glass = effect(lens);
+    const model::Effect shadow_right =
+        effect(model::DropShadow{{.color = {0, 0, 0, 1}, .offset = {150, 0}, .radius = 6}});
+    const model::Effect shadow_left =
+        effect(model::DropShadow{{.color = {0, 0, 0, 1}, .offset = {-150, 0}, .radius = 6}});
     struct Case {
         const char* name;
         double x0, x1;  // of the layer
-        model::Effect effect;
-        std::uint32_t column;  // one that must be drawn, in the wide view
+        std::vector<model::Effect> effects;
+        int column;                     // one that must be drawn dark in the wide view; -1 for none
+        bool in_blurred_group = false;  // the layer inside a blurred group as wide
     };
+    const double wide = kWide;
     const Case cases[] = {
-        {"blurred band", -3000, kWide + 3000.0, blur, 0},
-        {"shadow from the left", -200, -10, shadow_right, 60},
-        {"shadow from the right", kWide + 10.0, kWide + 200.0, shadow_left, kWide - 60},
+        {"blurred band", -3000, wide + 3000, {blur}, 0},
+        {"shadow from the left", -200, -10, {shadow_right}, 60},
+        {"shadow from the right", wide + 10, wide + 200, {shadow_left}, int(kWide) - 60},
+        {"blurred band over a blurred backdrop", -3000, wide + 3000, {blur, backdrop}, -1},
+        {"glass band", -3000, wide + 3000, {blur, glass}, -1},
+        {"shadowed band over a blurred backdrop", -3000, wide + 3000, {shadow_right, blur, backdrop}, -1},
+        {"shadow over a blurred backdrop from the left", -200, -10, {backdrop, shadow_right}, 60},
+        {"shadow over a blurred backdrop from the right",
+         wide + 10,
+         wide + 200,
+         {shadow_left, backdrop},
+         int(kWide) - 60},
+        {"blurred backdrop in a blurred group", -3000, wide + 3000, {backdrop}, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Doc d;
         d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
-        const model::NodeId id = d.rect(d.page, c.x0, -100, c.x1 - c.x0, 2 * kRows + 200, {solid(0, 0, 1)});
-        d.node(id).effects = {c.effect};
-        const Pixmap wide = render_page(d.doc, d.page, {0, 0, 1, kWide, kRows}, {});
-        EXPECT_LT(wide.pixel(c.column, kRows / 2)[0], 20);
-        for (const double left : {0.0, double(kWide - kNarrow)}) {
-            const Pixmap narrow = render_page(d.doc, d.page, {left, 0, 1, kNarrow, kRows}, {});
+        // Stripes for the backdrop to blur, on both sides of the seam.
+        for (int k = 0; k < 4; ++k) {
+            d.rect(d.page, 30 + 60 * k, -10, 20, 2 * kRows + 20, {solid(0, 0, 0)});
+            d.rect(d.page, kWide - 250 + 60 * k, -10, 20, 2 * kRows + 20, {solid(0, 0, 0)});
+        }
+        model::NodeId parent = d.page;
+        if (c.in_blurred_group) {
+            parent = d.add(d.page, model::Frame{}, c.x0, -100, c.x1 - c.x0, 2 * kRows + 200);
+            d.node(parent).effects = {blur};
+        }
+        const double left = c.in_blurred_group ? 0 : c.x0, top = c.in_blurred_group ? 0 : -100;
+        // See-through where the backdrop is to show, opaque where a shadow must be dark.
+        const float alpha = c.column >= 0 ? 1 : 0.5f;
+        const model::NodeId id =
+            d.rect(parent, left, top, c.x1 - c.x0, 2 * kRows + 200, {solid(0, 0, 1, 1, alpha)});
+        d.node(id).effects = c.effects;
+        const Pixmap wide_view = render_page(d.doc, d.page, {0, 0, 1, kWide, kRows}, {});
+        if (c.column >= 0) EXPECT_LT(wide_view.pixel(std::uint32_t(c.column), kRows / 2)[0], 20);
+        for (const double at : {0.0, double(kWide - kNarrow)}) {
+            const Pixmap narrow = render_page(d.doc, d.page, {at, 0, 1, kNarrow, kRows}, {});
+            const std::uint32_t from = at == 0 ? 0 : kNarrow - kCompared;
             int differing = -1;
             for (std::uint32_t y = 0; y < kRows && differing < 0; ++y)
-                if (std::memcmp(narrow.row(y), wide.pixel(std::uint32_t(left), y), kNarrow * 4) != 0)
+                if (std::memcmp(narrow.pixel(from, y), wide_view.pixel(std::uint32_t(at) + from, y),
+                                kCompared * 4) != 0)
                     differing = int(y);
-            EXPECT_EQ(differing, -1) << "from " << left;
+            EXPECT_EQ(differing, -1) << "from " << at;
         }
     }
 }

@@ -10,6 +10,9 @@
 #include <array>
 
 #include "model/colour_profile.h"
+#include "model/tree.h"
+#include "model/vector_network.h"
+#include "render/image_notes.h"
 
 namespace brendosta::ui {
 namespace {
@@ -216,6 +219,43 @@ TEST(RenderWorker, TextureImagesFromRgbaBytes) {
     EXPECT_NE(p3.rgba, bytes);
     EXPECT_EQ(color_image_from_rgba8(3, 2, std::span(bytes).first(23), model::ColorProfile::srgb),
               ColorImage{});
+}
+
+// Two tabs whose documents hold the same layer (its id too) with a stroke past the outliner are each told
+// of it once, by the canvas's own renderer.
+TEST(RenderWorker, AStrokeLeftOutIsToldOnceForEachTab) {
+    (void)render::take_left_out_notes();
+    // Each tab's document read on its own, as two files would be; the layer stands a little lower in one.
+    model::NodeId page = 0;
+    auto make = [&page](double y) {
+        model::Document doc = model::new_document("t");
+        page = model::add_page(doc, "Page");
+        std::vector<geom::Point> zigzag;
+        for (int i = 0; i <= 40000; ++i)
+            zigzag.push_back({i * 2.0, (i % 2) * 3.0});
+        model::Vector v;
+        v.network = model::vector_network_from_points(zigzag, false);
+        const model::NodeId id = *model::add_new_node(doc, page, v, "Zigzag", 0, y, 80000, 3);
+        model::Node& n = *model::node_mut(doc, id);
+        n.strokes = {model::Paint{}};
+        n.stroke->weight = 1000;
+        n.stroke->join = model::StrokeJoin::round;
+        return std::make_shared<const model::Document>(std::move(doc));
+    };
+    const std::shared_ptr<const model::Document> documents[] = {make(0), make(2)};
+    auto worker = RenderWorker::start({});
+    const std::string note =
+        "the stroke of “Zigzag” has more points than Pelto can draw (40002); it was left out";
+    for (const std::uint64_t tab : {1, 1, 2, 2, 1}) {
+        RenderJob j = job(tab * 10 + 1);
+        j.document = documents[tab - 1];
+        j.page = page;
+        j.document_id = tab;
+        j.preview_allowed = false;
+        worker->submit(j);
+        wait_done(*worker);
+    }
+    EXPECT_EQ(render::take_left_out_notes(), std::vector<std::string>(2, note));
 }
 
 TEST(RenderWorker, PreviewSides) {

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -396,6 +398,77 @@ TEST(CliFiles, TheFolderOfAKilledExportIsRemovedByTheNextWriteBesideIt) {
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(std::filesystem::exists(left));
     EXPECT_TRUE(std::filesystem::exists(dir.file("out/C.svg")));
+}
+
+// `convert` and `export -o dir/` killed outright (no handler runs) at seeded moments: the target holds
+// the old output or the whole new one, and the next run beside it leaves nothing of the killed one.
+TEST(CliFiles, ConvertAndExportKilledAtSeededMomentsLeaveOldOrNewOutput) {
+    ScratchDir dir;
+    const std::string a = dir.file("a.pelto");
+    write_text(a, *native_document_bytes(three_frame_document()));
+    const std::string b = dir.file("b.pelto"), out = dir.file("out");
+    const std::string old_bytes = "the old file";
+    auto leftovers = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+            if (e.path().filename().string().find(".tmp-brendosta-") != std::string::npos)
+                found.push_back(e.path().string());
+        return found;
+    };
+    // Every file whole (old or new ones; a kill among the renames into a folder may leave a mix and its
+    // staging files), and with `only`, nothing else in the folder.
+    auto whole_export = [&](bool only) {
+        for (const char* name : {"A.svg", "B.svg", "C.svg"})
+            if (read_text(out + "/" + name).find("</svg>") == std::string::npos) return false;
+        return !only || entries_of(out) == std::vector<std::string>{"A.svg", "B.svg", "C.svg"};
+    };
+    // The moments span two runs of each, as long as one takes here.
+    auto run_once = [&](bool exporting) {
+        return exporting ? run({"export", a, "-o", out, "--format", "svg"}) : run({"convert", a, b});
+    };
+    std::uint64_t took_us[2] = {};
+    for (const bool exporting : {false, true}) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(run_once(exporting).code, 0u);
+        took_us[exporting] = std::uint64_t(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::filesystem::remove_all(out);
+    std::mt19937 rng(121);
+    for (int moment = 0; moment < 20; ++moment) {
+        for (const bool exporting : {false, true}) {
+            const auto delay_us = useconds_t(rng() % (2 * took_us[exporting] + 1));
+            SCOPED_TRACE(std::string(exporting ? "export" : "convert") + " killed after " +
+                         std::to_string(delay_us) + " us");
+            if (!exporting) write_text(b, old_bytes);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                for (;;)
+                    (void)(exporting ? run({"export", a, "-o", out, "--format", "svg"})
+                                     : run({"convert", a, b}));
+            }
+            ::usleep(delay_us);
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (exporting) {
+                // No folder yet, or every file whole: one export finished into it before.
+                EXPECT_TRUE(!std::filesystem::exists(out) || whole_export(false));
+            } else {
+                const std::string now = read_text(b);
+                EXPECT_TRUE(now == old_bytes || format::read_native_document(now).has_value()) << now.size();
+            }
+            format::forget_staging_sweeps();
+            const auto next =
+                exporting ? run({"export", a, "-o", out, "--format", "svg"}) : run({"convert", a, b});
+            EXPECT_EQ(next.code, 0u) << next.err;
+            EXPECT_EQ(leftovers(), std::vector<std::string>{});
+            if (exporting) EXPECT_TRUE(whole_export(true));
+        }
+        if (moment % 2 == 1) std::filesystem::remove_all(out);  // half the moments start with no folder
+    }
 }
 
 }  // namespace
