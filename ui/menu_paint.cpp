@@ -12,11 +12,6 @@ ui_support::Colour colour_of(Rgba c) {
     return {c.r, c.g, c.b, c.a};
 }
 
-ui_support::Colour faded(Rgba c, float share) {
-    c.a = static_cast<std::uint8_t>(std::lround(c.a * share));
-    return colour_of(c);
-}
-
 // A three-point mark (tick, arrow) given in fractions of its box.
 void stroke_in_box(ui_support::Painter& painter, const MenuRect& r,
                    const std::array<ui_support::Point, 3>& at, Rgba colour) {
@@ -44,11 +39,21 @@ void paint_menu_steps(ui_support::Painter& painter, std::span<const MenuDrawStep
         switch (s.kind) {
             case Kind::shadow: {
                 // Rings of falling alpha stand in for the blur, which the draw list has no primitive for.
+                // Each ring is painted only where it shows, with the alpha of the rings stacked over it:
+                // the opaque menu covers the middle, and filling it four times was most of what the
+                // rasteriser did for a menu.
                 constexpr int kRings = 4;
+                const float share = s.colour.a / 255.0f / kRings;
                 for (int i = kRings; i >= 1; --i) {
                     const float grow = s.size * static_cast<float>(i) / (2 * kRings);
-                    painter.fill_rect({r.x0 - grow, r.y0 - grow, r.x1 + grow, r.y1 + grow},
-                                      faded(s.colour, 1.0f / kRings), s.radius + grow);
+                    const float inner = s.size * static_cast<float>(i - 1) / (2 * kRings);
+                    // The innermost ring also fills the strip the offset leaves below the menu.
+                    const float width = i == 1 ? grow + kMenuShadowDrop : grow - inner;
+                    const float stacked = 1.0f - std::pow(1.0f - share, static_cast<float>(kRings - i + 1));
+                    Rgba c = s.colour;
+                    c.a = static_cast<std::uint8_t>(std::lround(255.0f * stacked));
+                    painter.stroke_rect({r.x0 - grow, r.y0 - grow, r.x1 + grow, r.y1 + grow}, colour_of(c),
+                                        s.radius + grow, width);
                 }
                 break;
             }

@@ -119,7 +119,8 @@ void draw_menu(std::vector<MenuDrawStep>& out, std::span<const MenuRow> rows, co
                std::optional<std::size_t> highlighted, const MenuColors& colors, const MeasureText& measure) {
     MenuDrawStep shadow;
     shadow.kind = MenuDrawStep::Kind::shadow;
-    shadow.rect = {layout.area.x0, layout.area.y0 + 4, layout.area.x1, layout.area.y1 + 4};
+    shadow.rect = {layout.area.x0, layout.area.y0 + kMenuShadowDrop, layout.area.x1,
+                   layout.area.y1 + kMenuShadowDrop};
     shadow.colour = {0, 0, 0, 60};
     shadow.radius = kMenuCorner;
     shadow.size = 16;

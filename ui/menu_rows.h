@@ -69,6 +69,7 @@ inline constexpr float kMenuSeparatorHeight = 9;
 inline constexpr float kMenuMinWidth = 240;
 inline constexpr float kMenuMargin = 8;
 inline constexpr float kMenuCorner = 13;
+inline constexpr float kMenuShadowDrop = 4;  // the shadow sits this much lower than the menu
 inline constexpr float kMenuRowCorner = 5;
 inline constexpr float kMenuFontSize = 12;
 

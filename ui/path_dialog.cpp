@@ -71,14 +71,29 @@ bool type_lets_through(const PathDialog& d, const PathEntry& e) {
                        [&](const std::string& a) { return base::ascii_lowered(a) == lower; });
 }
 
+bool is_hidden(const PathEntry& e) {
+    return e.name.starts_with('.');
+}
+
 void show_listed(PathDialog& d) {
     d.entries.clear();
-    for (const PathEntry& e : d.listed)
+    d.nothing_shown = true;
+    for (const PathEntry& e : d.listed) {
+        if (!d.show_hidden && is_hidden(e)) continue;
+        d.nothing_shown = false;
         if (type_lets_through(d, e)) d.entries.push_back(e);
+    }
     std::sort(d.entries.begin(), d.entries.end(), name_before);
+    ++d.shown_version;
     d.selected.reset();
+    d.anchor.reset();
     d.marked.clear();
     d.list_active = false;
+}
+
+void insert_marked(std::vector<std::size_t>& marked, std::size_t index) {
+    const auto at = std::lower_bound(marked.begin(), marked.end(), index);
+    if (at == marked.end() || *at != index) marked.insert(at, index);
 }
 
 void answer(PathDialog& d, std::vector<std::string> paths) {
@@ -249,7 +264,7 @@ bool enter_folder(PathDialog& d, const std::string& folder) {
     d.location = folder;
     d.listed.clear();
     for (platform::FolderEntry& e : listing->entries)
-        if (!e.name.starts_with('.')) d.listed.push_back(PathEntry{std::move(e.name), e.is_folder});
+        d.listed.push_back(PathEntry{std::move(e.name), e.is_folder});
     d.more = listing->more;
     d.error.reset();
     d.replace.reset();
@@ -277,6 +292,7 @@ void set_filter(PathDialog& d, std::size_t filter) {
 void select_entry(PathDialog& d, std::size_t index) {
     if (index >= d.entries.size()) return;
     d.selected = index;
+    d.anchor = index;
     d.marked.clear();
     d.list_active = true;
     d.reveal = true;
@@ -296,19 +312,64 @@ void toggle_entry(PathDialog& d, std::size_t index) {
         d.marked.push_back(*d.selected);
     const auto at = std::find(d.marked.begin(), d.marked.end(), index);
     if (at == d.marked.end())
-        d.marked.insert(std::upper_bound(d.marked.begin(), d.marked.end(), index), index);
+        insert_marked(d.marked, index);
     else
         d.marked.erase(at);
     d.selected = index;
+    d.anchor = index;
     d.list_active = true;
     d.error.reset();
 }
 
-void move_selection(PathDialog& d, int delta) {
+void extend_selection(PathDialog& d, std::size_t index, bool add) {
+    if (index >= d.entries.size()) return;
+    if (d.kind != DialogKind::open_many || !d.anchor || *d.anchor >= d.entries.size()) {
+        select_entry(d, index);
+        return;
+    }
+    // Ctrl+Shift keeps what was chosen, the selected file among it as with a Ctrl+click.
+    std::vector<std::size_t> marked;
+    if (add) {
+        marked = d.marked;
+        if (marked.empty() && d.selected && *d.selected < d.entries.size() && !d.entries[*d.selected].folder)
+            marked.push_back(*d.selected);
+    }
+    const auto [low, high] = std::minmax(*d.anchor, index);
+    for (std::size_t i = low; i <= high; ++i)
+        if (!d.entries[i].folder) insert_marked(marked, i);
+    d.marked = std::move(marked);
+    d.selected = index;
+    d.list_active = true;
+    d.reveal = true;
+    d.error.reset();
+}
+
+void move_selection(PathDialog& d, int delta, bool extend) {
     if (d.entries.empty()) return;
     const auto last = static_cast<long>(d.entries.size()) - 1;
     const long at = d.selected ? static_cast<long>(*d.selected) + delta : (delta > 0 ? 0 : last);
-    select_entry(d, static_cast<std::size_t>(std::clamp(at, 0L, last)));
+    const auto to = static_cast<std::size_t>(std::clamp(at, 0L, last));
+    if (extend && d.selected)
+        extend_selection(d, to);
+    else
+        select_entry(d, to);
+}
+
+void set_show_hidden(PathDialog& d, bool show) {
+    if (d.show_hidden == show) return;
+    const std::optional<std::string> kept = d.selected && *d.selected < d.entries.size()
+                                                ? std::optional(d.entries[*d.selected].name)
+                                                : std::nullopt;
+    d.show_hidden = show;
+    show_listed(d);
+    if (!kept) return;
+    for (std::size_t i = 0; i < d.entries.size(); ++i)
+        if (d.entries[i].name == *kept) {
+            d.selected = i;
+            d.anchor = i;
+            d.reveal = true;
+            break;
+        }
 }
 
 void activate_entry(PathDialog& d, std::size_t index) {
@@ -429,6 +490,7 @@ json::Json path_dialog_report(const PathDialog* d) {
         {"entries", json::json_uint(d->entries.size())},
         {"more", d->more},
         {"marked", json::json_uint(d->marked.size())},
+        {"hidden", d->show_hidden},
         {"selected", d->selected && *d->selected < d->entries.size()
                          ? json::Json(d->entries[*d->selected].name)
                          : json::Json(nullptr)},

@@ -42,16 +42,21 @@ struct PathDialog {
     std::string title;  // the English key; translated where it is drawn
     std::vector<PathFilter> filters;
     std::size_t filter = 0;
-    std::string home;                // what "~" stands for
-    std::string folder;              // the folder listed: absolute and normalised
-    std::string location;            // the path field: the folder, unless the user typed there
-    std::string name;                // saving: the file name field
-    std::vector<PathEntry> listed;   // the folder's entries as read (hidden ones left out)
-    std::vector<PathEntry> entries;  // what the list shows: folders, then files of the type, by name
-    bool more = false;               // the folder held more than `list_limit` entries
+    std::string home;                 // what "~" stands for
+    std::string folder;               // the folder listed: absolute and normalised
+    std::string location;             // the path field: the folder, unless the user typed there
+    std::string name;                 // saving: the file name field
+    std::vector<PathEntry> listed;    // the folder's entries as read, hidden ones too
+    std::vector<PathEntry> entries;   // what the list shows: folders, then files of the type, by name
+    bool show_hidden = false;         // names starting with "." are shown
+    bool nothing_shown = true;        // no entry shows whatever the type: the folder looks empty
+    std::uint64_t shown_version = 0;  // counts the changes of `entries`, for what the drawing keeps
+    bool more = false;                // the folder held more than `list_limit` entries
     std::optional<std::size_t> selected;
-    std::vector<std::size_t> marked;  // opening several: the files Ctrl+clicked, in list order
-    bool list_active = false;         // the list was used last (not the name field): Enter acts on it
+    std::vector<std::size_t> marked;  // opening several: the files chosen together, in list order
+    std::optional<std::size_t>
+        anchor;                // where a Shift+click range starts: the last row clicked without Shift
+    bool list_active = false;  // the list was used last (not the name field): Enter acts on it
     std::optional<std::string> error;
     std::optional<std::string> replace;  // saving: the existing file the overwrite question is about
     std::optional<std::vector<std::string>> answer;  // set once: the chosen paths, empty when cancelled
@@ -84,8 +89,15 @@ void select_entry(PathDialog& d, std::size_t index);
 // A Ctrl+click when opening several files: adds the file to the ones chosen together, or takes it out
 // (a folder takes no part); in the other dialogs a plain selection.
 void toggle_entry(PathDialog& d, std::size_t index);
+// A Shift+click when opening several: the files from the anchor row to this one are chosen together,
+// added to those chosen before when `add` (Ctrl+Shift); in the other dialogs a plain selection.
+void extend_selection(PathDialog& d, std::size_t index, bool add = false);
 // The arrow keys: moves the selection by `delta` rows, clamped; from no selection down picks the first.
-void move_selection(PathDialog& d, int delta);
+// With `extend` (Shift held) the range from the anchor grows as by a Shift+click.
+void move_selection(PathDialog& d, int delta, bool extend = false);
+// Ctrl+H or the "Show hidden files" box: names starting with "." are shown or left out again; the
+// selected entry stays selected while it is shown.
+void set_show_hidden(PathDialog& d, bool show);
 // A double click: a folder opens, a file is chosen (saving: as the name, then saved).
 void activate_entry(PathDialog& d, std::size_t index);
 // The name field changed: Enter now saves under it.
@@ -122,7 +134,8 @@ class InAppPathDialog final : public PendingPaths, public DrawnDialogSource {
 // The dialog drawn by the interface for the pending dialog, while it waits for an answer; none otherwise.
 PathDialog* pending_in_app_dialog(const AppState& app);
 // What the interface report says of it: null without one, else {kind, title, folder, location, name,
-// entries (the count shown), more, selected (the name or null), marked (the count), error, replace}.
+// entries (the count shown), more, hidden (shown or not), selected (the name or null), marked (the
+// count), error, replace}.
 json::Json path_dialog_report(const PathDialog* d);
 
 }  // namespace brendosta::ui

@@ -298,7 +298,10 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
     const std::shared_ptr<ThumbnailPass> thumbnails =
         ui.memory().shared<ThumbnailPass>(ui_support::key_id("asset_thumbnails"));
     thumbnails->take_finished();  // shown in this frame's tiles
-    const std::vector<AssetFolder> local = local_component_folders(doc, filter);
+    const std::shared_ptr<const AssetListing> listing =
+        asset_listing(*ui.memory().shared<AssetListingMemo>(ui_support::key_id("asset_listing")), snapshot,
+                      app.session.libraries, filter);
+    const std::vector<AssetFolder>& local = listing->local;
     asset_section_label(ui, W, tr("Components"));
     if (local.empty())
         asset_note_text(
@@ -306,7 +309,7 @@ void assets_panel(AppState& app, Ui& ui, Rect area) {
     else
         asset_component_grid(ui, list, W, std::nullopt, local, !filter.empty(), collapsed, requests, action,
                              thumbnails.get());
-    const std::vector<AssetLibrarySection> sections = library_sections(doc, app.session.libraries, filter);
+    const std::vector<AssetLibrarySection>& sections = listing->sections;
     for (const AssetLibrarySection& s : sections) {
         section_divider(ui);
         asset_section_label(ui, W, s.name);

@@ -9,6 +9,7 @@
 #include "engine/layers/layer_queries.h"
 #include "engine/library/updates.h"
 #include "model/tree.h"
+#include "ui/i18n/lookup.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -150,6 +151,30 @@ std::vector<AssetLibrarySection> library_sections(const model::Document& doc,
         out.push_back(std::move(s));
     }
     return out;
+}
+
+std::shared_ptr<const AssetListing> asset_listing(AssetListingMemo& memo, const engine::Snapshot& doc,
+                                                  const engine::LibraryCache& cache,
+                                                  std::string_view filter) {
+    if (!doc) return std::make_shared<const AssetListing>();
+    const std::optional<i18n::LanguageInfo> language = i18n::current_language();
+    const std::string_view code = language ? language->code : std::string_view();
+    std::vector<std::optional<std::variant<engine::SharedLibrary, std::string>>> libraries;
+    libraries.reserve(doc->libraries->enabled.size());
+    for (const model::LibraryLink& link : doc->libraries->enabled) {
+        const auto it = cache.entries.find(link.path);
+        libraries.push_back(it == cache.entries.end() ? std::nullopt : std::optional(it->second.result));
+    }
+    if (!memo.listing || memo.doc != doc || memo.filter != filter || memo.language != code ||
+        memo.libraries != libraries) {
+        memo.listing = std::make_shared<const AssetListing>(
+            AssetListing{local_component_folders(*doc, filter), library_sections(*doc, cache, filter)});
+        memo.doc = doc;
+        memo.filter = std::string(filter);
+        memo.language = code;
+        memo.libraries = std::move(libraries);
+    }
+    return memo.listing;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "engine/library/library_cache.h"
@@ -62,6 +63,24 @@ struct AssetLibrarySection {
     std::shared_ptr<const model::PublishedLibrary> library;
 };
 std::vector<AssetLibrarySection> library_sections(const model::Document& doc,
+                                                  const engine::LibraryCache& cache, std::string_view filter);
+
+// What the assets view lists for one filter: the document's components and the linked libraries'
+// sections.
+struct AssetListing {
+    std::vector<AssetFolder> local;
+    std::vector<AssetLibrarySection> sections;
+};
+// The listing walks every layer, so it is built again only when the document, the filter, the
+// interface language or the cache's entry for a linked library is another one.
+struct AssetListingMemo {
+    engine::Snapshot doc;
+    std::string filter;
+    std::string_view language;
+    std::vector<std::optional<std::variant<engine::SharedLibrary, std::string>>> libraries;
+    std::shared_ptr<const AssetListing> listing;
+};
+std::shared_ptr<const AssetListing> asset_listing(AssetListingMemo& memo, const engine::Snapshot& doc,
                                                   const engine::LibraryCache& cache, std::string_view filter);
 
 // The library items with newer versions (components, styles, collections and variables) over the

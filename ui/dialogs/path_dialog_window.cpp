@@ -24,6 +24,14 @@ using ui_support::WidgetId;
 
 constexpr float kLabelColumn = 64;
 
+// The rows' names fitted to their width, each measured when its row is first drawn.
+struct FittedNames {
+    std::uint64_t version = 0;
+    std::string folder;
+    float width = 0, ppp = 0;
+    std::vector<std::optional<std::string>> names;
+};
+
 WidgetId location_id() {
     return key_id("path_dialog_location");
 }
@@ -32,6 +40,10 @@ WidgetId name_id() {
 }
 WidgetId list_id() {
     return key_id("path_dialog_list");
+}
+// The "Show hidden files" box: Enter still confirms the dialog while it holds the focus.
+WidgetId hidden_id() {
+    return key_id("path_dialog_hidden");
 }
 
 // A folder drawn as a tab over a body, in the icons' muted colour.
@@ -81,13 +93,22 @@ void entry_list(ui_support::Ui& ui, PathDialog& d, float width) {
     scroll = std::clamp(scroll, 0.0f, max_scroll);
     ui.memory().set(scroll_id, scroll);
     if (d.entries.empty()) {
-        const std::string_view empty = d.listed.empty() ? i18n::tr_or_key("This folder is empty.")
-                                                        : i18n::tr_or_key("No files of this type here.");
+        const std::string_view empty = d.nothing_shown ? i18n::tr_or_key("This folder is empty.")
+                                                       : i18n::tr_or_key("No files of this type here.");
         const auto g = ui.text(empty, kUiFontSize);
         ui.painter().galley(g, {std::round((area.x0 + area.x1 - g->width) / 2), area.y0 + 12}, t[7]);
         return;
     }
     const float row_right = max_scroll > 0 ? area.x1 - 8 : area.x1;
+    // The names as fitted to the rows are kept until the list, its width or the pixel ratio changes:
+    // scrolling through a large folder measures each name once.
+    const auto fitted = ui.memory().shared<FittedNames>(child_id(list_id(), "fitted"));
+    const float name_width = row_right - area.x0 - 36;
+    if (fitted->version != d.shown_version || fitted->folder != d.folder || fitted->width != name_width ||
+        fitted->ppp != ui.ppp()) {
+        *fitted = FittedNames{d.shown_version, d.folder, name_width, ui.ppp(), {}};
+        fitted->names.resize(d.entries.size());
+    }
     ui.painter().push_clip(area);
     const auto first = static_cast<std::size_t>(std::floor(scroll / kPathRowHeight));
     std::optional<std::size_t> clicked, activated;
@@ -109,8 +130,9 @@ void entry_list(ui_support::Ui& ui, PathDialog& d, float width) {
             paint_folder(ui.painter(), icon, t[9]);
         else
             paint_icon(ui.painter(), icon, Icon::Page, t[9], ui.ppp());
-        const std::string shown = elide_text_to_width(ui, e.name, kUiFontSize, row.x1 - row.x0 - 36);
-        const auto g = ui.text(shown, kUiFontSize);
+        std::optional<std::string>& shown = fitted->names[i];
+        if (!shown) shown = elide_text_to_width(ui, e.name, kUiFontSize, name_width);
+        const auto g = ui.text(*shown, kUiFontSize);
         ui.painter().galley(g, {row.x0 + 30, std::round((row.y0 + row.y1 - g->height) / 2)}, t[5]);
         AccessNode node{AccessRole::tree_item, e.name, {}, {}, {}, row};
         node.checked = selected;
@@ -127,12 +149,48 @@ void entry_list(ui_support::Ui& ui, PathDialog& d, float width) {
         const float top = area.y0 + (area.height() - bar) * (scroll / max_scroll);
         ui.painter().fill_rect({area.x1 - 4, top, area.x1, top + bar}, t[4], 2);
     }
-    if (activated && !ui.input().ctrl)
+    const ui_support::FrameInput& keys = ui.input();
+    if (activated && !keys.ctrl && !keys.shift)
         activate_entry(d, *activated);
-    else if (clicked && ui.input().ctrl)
+    else if (clicked && keys.shift)
+        extend_selection(d, *clicked, keys.ctrl);
+    else if (clicked && keys.ctrl)
         toggle_entry(d, *clicked);
     else if (clicked)
         select_entry(d, *clicked);
+}
+
+// Ctrl+H, as in the desktop's own file dialogs.
+bool hidden_toggle_pressed(ui_support::Ui& ui) {
+    for (const ui_support::InputEvent& e : ui.input().keyboard)
+        if (e.kind == ui_support::InputEvent::Kind::key && e.down && e.name == "H" && e.ctrl && !e.shift &&
+            !e.alt)
+            return true;
+    return false;
+}
+
+// "Show hidden files" at the left of the button row: a check box and its label.
+void hidden_box(ui_support::Ui& ui, PathDialog& d, Rect row) {
+    const auto& t = ui.tokens();
+    const std::string_view label = i18n::tr_or_key("Show hidden files");
+    const auto g = ui.text(label, kUiFontSize);
+    const Rect r{row.x0, row.y0, row.x0 + 22 + g->width, row.y1};
+    const WidgetId id = hidden_id();
+    const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
+    record_node(
+        ui.memory(), id,
+        AccessNode{AccessRole::checkbox, std::string(label), d.show_hidden ? "on" : "off", {}, {}, r});
+    const float cy = std::round((r.y0 + r.y1) / 2);
+    const Rect box{r.x0, cy - 7, r.x0 + 14, cy + 7};
+    if (d.show_hidden) {
+        ui.painter().fill_rect(box, t[14], 3);
+        paint_icon(ui.painter(), {box.x0 + 1.5f, box.y0 + 1.5f, box.x1 - 1.5f, box.y1 - 1.5f}, Icon::Check,
+                   t[16], ui.ppp());
+    } else {
+        ui.painter().stroke_rect(box, resp.hovered ? t[13] : t[4], 3, 1);
+    }
+    ui.painter().galley(g, {r.x0 + 22, std::round(cy - g->height / 2)}, t[5]);
+    if (resp.clicked) set_show_hidden(d, !d.show_hidden);
 }
 
 // 10000 as "10,000".
@@ -169,15 +227,19 @@ void dialog_keys(ui_support::Ui& ui, PathDialog& d) {
     }
     // A focused button takes Enter itself.
     const std::optional<WidgetId> focus = ui.focused();
-    const bool own_focus = !focus || *focus == location_id() || *focus == name_id();
+    const bool own_focus = !focus || *focus == location_id() || *focus == name_id() || *focus == hidden_id();
     if (own_focus && ui.key_pressed("Enter")) {
         ui.consume_key("Enter");
         confirm_path_dialog(d);
         return;
     }
     if (d.replace) return;
+    if (hidden_toggle_pressed(ui)) set_show_hidden(d, !d.show_hidden);
     if (ui.key_pressed("Down")) move_selection(d, 1);
     if (ui.key_pressed("Up")) move_selection(d, -1);
+    // Shift with an arrow grows the range of files chosen together.
+    if (ui.key_pressed("Down", true)) move_selection(d, 1, true);
+    if (ui.key_pressed("Up", true)) move_selection(d, -1, true);
     if (ui.key_pressed("PageDown")) move_selection(d, static_cast<int>(kPathRowsShown));
     if (ui.key_pressed("PageUp")) move_selection(d, -static_cast<int>(kPathRowsShown));
     // Keys a text field uses itself go to the list only while no field is being typed in.
@@ -275,6 +337,7 @@ void path_dialog_body(ui_support::Ui& ui, PathDialog& d, float width) {
         const float gw = text_button_width(ui, go), cw = text_button_width(ui, cancel);
         const Rect g{row.x1 - gw, row.y0, row.x1, row.y1};
         const Rect c{g.x0 - 8 - cw, row.y0, g.x0 - 8, row.y1};
+        if (!d.replace) hidden_box(ui, d, {row.x0, row.y0, c.x0 - 8, row.y1});
         const bool cancelled =
             text_button_at(ui, key_id("path_dialog_cancel"), c, cancel, false, true).clicked;
         const bool confirmed = text_button_at(ui, key_id("path_dialog_go"), g, go, true, true).clicked;

@@ -72,8 +72,22 @@ MenuPopupView main_body(const MainMenuHost& host, const MenuInput& in, const Mea
     return v;
 }
 
+// A submenu that would run past the window's bottom moves up as far as it must, never above the window's
+// top (a taller one is cut at the bottom); sideways it stays beside its row.
+void keep_above_window_bottom(MenuLayout& l, float window_height) {
+    if (!(window_height > 0)) return;
+    const float dy = std::min(l.area.y1 - window_height, l.area.y0);
+    if (!(dy > 0)) return;
+    l.area.y0 -= dy;
+    l.area.y1 -= dy;
+    for (MenuRect& r : l.rows) {
+        r.y0 -= dy;
+        r.y1 -= dy;
+    }
+}
+
 MenuPopupView submenu_popup(const AppState& app, const MainMenuHost& host, std::string_view key, float x,
-                            float y, bool top_level, const MeasureText& measure) {
+                            float y, float window_height, bool top_level, const MeasureText& measure) {
     MenuPopupView v;
     v.id = std::string(top_level ? "menu/" : "submenu/") + std::string(key);
     if (key.starts_with(kRecentPrefix)) {
@@ -115,6 +129,7 @@ MenuPopupView submenu_popup(const AppState& app, const MainMenuHost& host, std::
         }
     }
     v.layout = layout_menu(v.rows, x, y, remembered(host, v.id), measure, std::nullopt);
+    keep_above_window_bottom(v.layout, window_height);
     return v;
 }
 
@@ -136,7 +151,7 @@ std::vector<MenuPopupView> main_menu_view(const AppState& app, const MainMenuHos
         const MenuRect& row = parent.layout.rows[static_cast<std::size_t>(at - parent.keys.begin())];
         const float offset = parent.main_body ? kMainSubmenuOffset : kNestedSubmenuOffset;
         MenuPopupView sub = submenu_popup(app, host, host.open[level], row.x1 + offset, row.y0 - kMenuMargin,
-                                          parent.main_body, measure);
+                                          in.window_height, parent.main_body, measure);
         out.push_back(std::move(sub));
     }
     return out;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/tree.h"
 
 namespace brendosta::ui {
@@ -35,6 +37,73 @@ TEST(AssetListing, FilterFoldersHiddenNamesAndSets) {
     EXPECT_EQ(listed(local_component_folders(doc, asset_filter(" STAR "))),
               (std::vector<std::string>{"Icons:Star"}));
     EXPECT_TRUE(local_component_folders(doc, "nothing").empty());
+}
+
+// The listing is kept while nothing it shows changed and follows every change that matters.
+TEST(AssetListing, TheKeptListingFollowsTheDocumentFilterAndLinkedLibraries) {
+    model::Document doc = model::new_document("D");
+    const NodeId page = model::add_page(doc, "Page 1");
+    const NodeId star = *model::add_new_node(doc, page, model::Component{}, "Star", 0, 0, 1, 1);
+    model::libraries_mut(doc).enabled.push_back({"lib:a", "Kit", "/kit.pelto", 1});
+    auto kit = [](const char* name) {
+        auto lib = std::make_shared<model::PublishedLibrary>();
+        lib->manifest.id = "lib:a";
+        lib->manifest.components = {{1, name, false, 1, true}};
+        return engine::SharedLibrary(lib);
+    };
+    engine::LibraryCache cache;
+    cache.entries["/kit.pelto"].result = kit("Button");
+    auto snapshot = std::make_shared<const model::Document>(doc);
+    AssetListingMemo memo;
+    const auto first = asset_listing(memo, snapshot, cache, "");
+    ASSERT_EQ(listed(first->local), (std::vector<std::string>{"Star"}));
+    ASSERT_EQ(first->sections.size(), 1u);
+    EXPECT_EQ(listed(first->sections[0].folders), (std::vector<std::string>{"Button"}));
+    EXPECT_EQ(asset_listing(memo, snapshot, cache, ""), first) << "nothing changed: the same listing";
+    // The cache's other entries and an equal copy of this one's library do not count.
+    cache.entries["/other.pelto"].result = std::string("gone");
+    EXPECT_EQ(asset_listing(memo, snapshot, cache, ""), first);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> local, library;
+    };
+    const Case cases[] = {
+        {"a renamed component",
+         [&] {
+             model::Document next = *snapshot;
+             model::node_mut(next, star)->name = "Moon";
+             snapshot = std::make_shared<const model::Document>(std::move(next));
+         },
+         {"Moon"},
+         {"Button"}},
+        {"the library read again",
+         [&] { cache.entries["/kit.pelto"].result = kit("Badge"); },
+         {"Moon"},
+         {"Badge"}},
+        {"the library now failing",
+         [&] { cache.entries["/kit.pelto"].result = std::string("unreadable"); },
+         {"Moon"},
+         {}},
+        {"the entry gone", [&] { cache.entries.erase("/kit.pelto"); }, {"Moon"}, {}},
+    };
+    auto before = first;
+    for (const Case& c : cases) {
+        c.change();
+        const auto now = asset_listing(memo, snapshot, cache, "");
+        EXPECT_NE(now, before) << c.name;
+        EXPECT_EQ(listed(now->local), c.local) << c.name;
+        ASSERT_EQ(now->sections.size(), 1u) << c.name;
+        EXPECT_EQ(listed(now->sections[0].folders), c.library) << c.name;
+        before = now;
+    }
+    cache.entries["/kit.pelto"].result = kit("Badge");
+    const auto all = asset_listing(memo, snapshot, cache, "");
+    const auto filtered = asset_listing(memo, snapshot, cache, asset_filter("moo"));
+    EXPECT_NE(filtered, all);
+    EXPECT_EQ(listed(filtered->local), (std::vector<std::string>{"Moon"}));
+    EXPECT_TRUE(filtered->sections.empty()) << "no match in the library";
 }
 
 TEST(AssetListing, GroupingSortsLowerCasedAndKeysFolders) {

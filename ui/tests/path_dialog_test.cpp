@@ -206,6 +206,114 @@ TEST(PathDialog, OpeningSeveralTakesTheCtrlClickedFilesInListOrder) {
     EXPECT_EQ(d.selected, 4u);
 }
 
+TEST(PathDialog, ShiftClicksChooseTheFilesFromTheLastRowClickedWithoutShift) {
+    const Folder f("range");
+    // alpha/ Beta/ zlink/ Art.svg b.PNG notes.txt Plan.pelto
+    enum Op { click, ctrl, shift, ctrl_shift, shift_down, shift_up };
+    struct Step {
+        Op op;
+        std::size_t row = 0;
+    };
+    struct Case {
+        const char* name;
+        DialogKind kind;
+        std::vector<Step> steps;
+        std::vector<std::size_t> marked;
+        std::size_t selected;
+    };
+    using M = std::vector<std::size_t>;
+    const Case cases[] = {
+        {"down the list", DialogKind::open_many, {{click, 3}, {shift, 5}}, M{3, 4, 5}, 5},
+        {"up the list", DialogKind::open_many, {{click, 5}, {shift, 3}}, M{3, 4, 5}, 3},
+        {"folders take no part", DialogKind::open_many, {{click, 1}, {shift, 4}}, M{3, 4}, 4},
+        {"from a Ctrl+click", DialogKind::open_many, {{ctrl, 6}, {shift, 4}}, M{4, 5, 6}, 4},
+        {"a second Shift+click redraws the range from the same row",
+         DialogKind::open_many,
+         {{click, 3}, {shift, 6}, {shift, 4}},
+         M{3, 4},
+         4},
+        {"Ctrl+Shift adds the range to the files chosen before",
+         DialogKind::open_many,
+         {{click, 3}, {ctrl, 6}, {ctrl_shift, 4}},
+         M{3, 4, 5, 6},
+         4},
+        {"Shift+arrows grow and shrink the range",
+         DialogKind::open_many,
+         {{click, 3}, {shift_down}, {shift_down}, {shift_down}, {shift_up}},
+         M{3, 4, 5},
+         5},
+        {"nothing clicked before: a plain selection", DialogKind::open_many, {{shift, 4}}, M{}, 4},
+        {"one file only: a plain selection", DialogKind::open_one, {{click, 3}, {shift, 5}}, M{}, 5},
+    };
+    for (const Case& c : cases) {
+        PathDialog d = dialog(c.kind, f, {});
+        for (const Step& s : c.steps)
+            switch (s.op) {
+                case click:
+                    select_entry(d, s.row);
+                    break;
+                case ctrl:
+                    toggle_entry(d, s.row);
+                    break;
+                case shift:
+                    extend_selection(d, s.row);
+                    break;
+                case ctrl_shift:
+                    extend_selection(d, s.row, true);
+                    break;
+                case shift_down:
+                    move_selection(d, 1, true);
+                    break;
+                case shift_up:
+                    move_selection(d, -1, true);
+                    break;
+            }
+        EXPECT_EQ(d.marked, c.marked) << c.name;
+        EXPECT_EQ(d.selected, c.selected) << c.name;
+    }
+    // The files of a range open together, in list order.
+    PathDialog d = dialog(DialogKind::open_many, f, {});
+    select_entry(d, 6);
+    extend_selection(d, 4);
+    confirm_path_dialog(d);
+    EXPECT_EQ(d.answer, (Strings{f.path("b.PNG"), f.path("notes.txt"), f.path("Plan.pelto")}));
+}
+
+TEST(PathDialog, HiddenEntriesShowOnlyWhenAskedAndTheSelectionStays) {
+    const Folder f("hidden");
+    PathDialog d = dialog(DialogKind::open_one, f, {{"Supported files", {"pelto"}}});
+    EXPECT_EQ(names(d), (Strings{"alpha/", "Beta/", "zlink/", "Plan.pelto"}));
+    select_entry(d, 3);
+    set_show_hidden(d, true);
+    EXPECT_EQ(names(d), (Strings{".hidden/", "alpha/", "Beta/", "zlink/", ".secret.pelto", "Plan.pelto"}));
+    ASSERT_TRUE(d.selected);
+    EXPECT_EQ(d.entries[*d.selected].name, "Plan.pelto") << "the same file, at its new row";
+    select_entry(d, 4);
+    set_show_hidden(d, false);
+    EXPECT_EQ(d.selected, std::nullopt) << "the hidden file chosen is no longer shown";
+    // Entering another folder keeps the choice; a hidden file is opened by its row.
+    set_show_hidden(d, true);
+    activate_entry(d, 0);
+    EXPECT_EQ(d.folder, f.path(".hidden"));
+    EXPECT_TRUE(d.show_hidden);
+    go_up(d);
+    activate_entry(d, 4);
+    EXPECT_EQ(d.answer, Strings{f.path(".secret.pelto")});
+
+    // A folder of hidden entries alone looks empty until they are shown; without files of the type it
+    // does not.
+    const Folder g("only-hidden");
+    d = dialog(DialogKind::open_one, g, {{"Supported files", {"pelto"}}});
+    enter_folder(d, g.path(".hidden"));
+    std::ofstream(g.root / ".hidden" / ".inner.txt") << "x";
+    enter_folder(d, g.path(".hidden"));
+    EXPECT_TRUE(d.entries.empty());
+    EXPECT_TRUE(d.nothing_shown);
+    set_show_hidden(d, true);
+    EXPECT_TRUE(d.entries.empty()) << "not of the type";
+    EXPECT_FALSE(d.nothing_shown);
+}
+
 TEST(PathDialog, ThePathFieldGoesToFoldersTakesFilesAndReportsWhatIsMissing) {
     const Folder f("typed");
     PathDialog d = dialog(DialogKind::open_one, f, {{"Supported files", {"pelto"}}});

@@ -164,6 +164,46 @@ TEST(PathDialogWindow, AHugeFolderDrawsOnlyTheRowsInViewAndSaysItIsCut) {
     EXPECT_EQ(galley(w.h, w.d.entries[0].name), nullptr) << "scrolled past the first row";
 }
 
+TEST(PathDialogWindow, AShiftClickChoosesARangeAndHiddenFilesShowOnCtrlHOrTheBox) {
+    const Folder f("range");
+    std::ofstream(f.root / ".draft.pelto") << "x";
+    Drawn w(open_path_dialog(DialogKind::open_many, "Open", {}, {}, f.path(), "/"));
+    click(w.h, "Logo.svg", w.draw);
+    w.h.set_modifiers(true, false, false);
+    click(w.h, "Plan.pelto", w.draw);
+    w.h.set_modifiers(false, false, false);
+    // Every row of the range is filled in the selection colour.
+    const ui_support::Colour selected = ui_support::light_tokens()[18];
+    for (const char* name : {"Logo.svg", "Old.pelto", "Plan.pelto"}) {
+        const auto* row = galley(w.h, name);
+        ASSERT_NE(row, nullptr) << name;
+        bool filled = false;
+        for (const auto& s : w.h.painter.shapes())
+            if (s.kind == Kind::fill_rect && s.colour == selected && s.rect.y0 <= row->rect.y0 &&
+                s.rect.y1 >= row->rect.y1)
+                filled = true;
+        EXPECT_TRUE(filled) << name;
+    }
+
+    EXPECT_EQ(galley(w.h, ".draft.pelto"), nullptr);
+    w.h.key("H", false, false, true);
+    w.h.frame(w.draw);
+    w.h.frame(w.draw);
+    EXPECT_NE(galley(w.h, ".draft.pelto"), nullptr) << "Ctrl+H";
+    click(w.h, "Show hidden files", w.draw);
+    EXPECT_FALSE(w.d.show_hidden);
+    EXPECT_EQ(galley(w.h, ".draft.pelto"), nullptr) << "the box ticked off";
+    click(w.h, "Show hidden files", w.draw);
+    ASSERT_NE(galley(w.h, ".draft.pelto"), nullptr);
+
+    click(w.h, ".draft.pelto", w.draw);
+    w.h.key("Down", true);
+    w.h.frame(w.draw);
+    w.h.frame(w.draw);
+    w.key("Enter");
+    EXPECT_EQ(w.d.answer, (Strings{f.path(".draft.pelto"), f.path("Logo.svg")}));
+}
+
 // Over another dialog the file dialog takes the keys: Escape cancels it and leaves the other open.
 TEST(PathDialogWindow, TheHostDrawsItAboveOtherDialogsAndOnlyItTakesTheKeys) {
     const Folder f("host");

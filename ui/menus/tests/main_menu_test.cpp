@@ -146,6 +146,29 @@ TEST(MainMenu, ASubmenuNearTheRightEdgeStaysTwelveRightOfItsRow) {
     EXPECT_GT(v[1].layout.area.x1, 300);
 }
 
+TEST(MainMenu, ASubmenuPastTheWindowBottomMovesUpButNeverAboveTheTop) {
+    Menu m;
+    m.host.main_menu.open = {"File"};
+    auto file = [&](float window_height) {
+        MenuInput in = m.at(0, 0);
+        in.window_height = window_height;
+        const std::vector<MenuPopupView> v = main_menu_view(m.app, m.host.main_menu, in, testing::kMeasure);
+        EXPECT_EQ(v.size(), 2u);
+        return std::pair{v[0].layout.rows[1], v.back().layout};
+    };
+    const auto [opener, roomy] = file(5000);
+    EXPECT_FLOAT_EQ(roomy.rows[0].y0, opener.y0) << "its first row beside the opener";
+    const float height = roomy.area.y1 - roomy.area.y0;
+    ASSERT_GT(roomy.area.y0, 10);
+    const auto [_, moved] = file(height + 10);
+    EXPECT_FLOAT_EQ(moved.area.y1, height + 10) << "the bottom on the window's";
+    EXPECT_FLOAT_EQ(moved.area.y0, 10);
+    EXPECT_FLOAT_EQ(moved.rows[0].y0, 10 + kMenuMargin) << "the rows move with it";
+    EXPECT_FLOAT_EQ(moved.area.x0, roomy.area.x0) << "sideways it stays";
+    const auto [__, tall] = file(height / 2);
+    EXPECT_FLOAT_EQ(tall.area.y0, 0) << "taller than the window: the top in view";
+}
+
 TEST(MainMenu, APressOutsideClosesItAndAPressInsideDoesNot) {
     Menu m;
     const auto [x, y] = m.centre(0, 5);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
+#include "ui/menus/main_menu.h"
 #include "ui/toolbars.h"
 
 namespace brendosta::app {
@@ -140,8 +141,22 @@ TEST(InputWindow, APointerClickOnAMenuRowRunsItAtEveryInterfaceSize) {
                   true);
     };
     // The File row sits below "Actions…" at (8, 88); its submenu opens 12 to the right of the body
-    // (at least 240 wide) with its first row level with it.
+    // (at least 240 wide) with its first row level with it, moved up as far as the window's bottom asks.
     const double file_y = 88 + 8 + 30 + 6 + 14;
+    double window_points = 0;
+    const auto first_file_row = [&] {
+        ui::AppState menus = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+        ui::MainMenuHost host;
+        host.open = {"File"};
+        ui::MenuInput in;
+        in.window_width = 10000;
+        in.window_height = static_cast<float>(window_points);
+        const auto views = ui::main_menu_view(menus, host, in, [](std::string_view, float size) {
+            return std::pair{10.0f, size};
+        });
+        const ui::MenuRect& row = views.back().layout.rows.front();
+        return static_cast<double>(row.y0 + row.y1) / 2;
+    };
     const auto new_file_from_menu = [&] {
         const std::size_t tabs = report()["tabs"].size();
         click(28, 64);
@@ -149,17 +164,18 @@ TEST(InputWindow, APointerClickOnAMenuRowRunsItAtEveryInterfaceSize) {
         ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({100, file_y})}}}))["ok"],
                   true);
         std::this_thread::sleep_for(400ms);
-        click(420, file_y);
+        click(420, first_file_row());
         for (int i = 0; i < 100 && report()["tabs"].size() == tabs; ++i)
             std::this_thread::sleep_for(50ms);
         const json::Json r = report();
         EXPECT_EQ(r["tabs"].size(), tabs + 1);
         EXPECT_EQ(r["mainMenu"], false);
     };
-    new_file_from_menu();
-
     const auto shot = take_screenshot(*c);
     ASSERT_TRUE(shot);
+    window_points = shot->height;
+    new_file_from_menu();
+
     ASSERT_EQ(
         c->call("engine.execute", json::Json{{"command", "pref.uiScale"}, {"params", {{"scale", 2}}}})["ok"],
         true);
@@ -182,6 +198,7 @@ TEST(InputWindow, APointerClickOnAMenuRowRunsItAtEveryInterfaceSize) {
     const auto zoomed = take_screenshot(*c);
     ASSERT_TRUE(zoomed);
     EXPECT_EQ(zoomed->width, shot->width);
+    window_points = zoomed->height / scale["zoom"].get<double>();
     new_file_from_menu();
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
