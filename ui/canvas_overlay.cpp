@@ -14,6 +14,7 @@
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"
 #include "engine/vector/boolean_operands.h"
+#include "engine/vector/edit_hints.h"
 #include "engine/vector/shape_builder.h"
 #include "engine/vector/vector_hits.h"
 #include "engine/vector/width_handles.h"
@@ -24,6 +25,7 @@
 #include "render/outlines.h"
 #include "text/caret.h"
 #include "text/layout_cache.h"
+#include "text/text_on_path.h"
 #include "ui/bidi.h"
 #include "ui/guides.h"
 #include "ui/icons/icons.h"
@@ -637,7 +639,9 @@ void text_edit_overlay(OverlayContext& ctx, const AppState& app, const engine::D
                 if (l.top == r.y0) line = &l;
             if (!line) continue;
             const double y = line->baseline + 0.35 * (line->top + line->height - line->baseline);
-            ctx.painter.line(screen(r.x0, y), screen(r.x1, y), ctx.tokens[5], 1);
+            // On a path both ends sit where the path puts those layout points.
+            const geom::Point a = text::path_point(layout, r.x0, y), b = text::path_point(layout, r.x1, y);
+            ctx.painter.line(screen(a.x, a.y), screen(b.x, b.y), ctx.tokens[5], 1);
         }
     if (lo != hi)
         for (const text::SelectionRect& r : text::text_selection_rects(layout, lo, hi)) {
@@ -839,6 +843,29 @@ std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState
         }
         draw_hatched_regions(ctx.painter, rings, accent);
     }
+    // The active layer's selected and hovered regions hatched, then the tools' hint lines, under its
+    // network.
+    std::vector<std::vector<ScreenPoint>> regions;
+    for (const std::vector<geom::Point>& ring :
+         engine::vector_region_outlines(app.session, 0.5 / safe_zoom(view.zoom))) {
+        std::vector<ScreenPoint>& on_screen = regions.emplace_back();
+        on_screen.reserve(ring.size());
+        for (geom::Point p : ring)
+            on_screen.push_back(to_screen(view, ctx, p));
+    }
+    if (!regions.empty()) draw_hatched_regions(ctx.painter, regions, accent);
+    const ScreenPoint origin = origin_of(ctx);
+    const double z = safe_zoom(view.zoom);
+    const geom::Affine page_to_screen{view.zoom,
+                                      0,
+                                      0,
+                                      view.zoom,
+                                      origin.x - view.zoom * (view.center_x - view.width / (2 * z)),
+                                      origin.y - view.zoom * (view.center_y - view.height / (2 * z))};
+    const geom::Rect clip{ctx.canvas.left, ctx.canvas.top, ctx.canvas.right, ctx.canvas.bottom};
+    for (const geom::Line& l : engine::vector_hint_segments(app.session, page_to_screen, clip))
+        ctx.painter.line({static_cast<float>(l.p0.x), static_cast<float>(l.p0.y)},
+                         {static_cast<float>(l.p1.x), static_cast<float>(l.p1.y)}, accent, 1.4f);
     draw_vector_network(ctx, view, *model, points, hover_of(state.layer));
     // The pen's open end follows the pointer with a dashed line until the next press.
     if (state.tool == engine::VectorTool::pen && model->anchor && *model->anchor < model->vertices.size() &&
@@ -849,7 +876,6 @@ std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState
         dashed_polyline(ctx.painter, band, false, accent, 1);
     }
     if (state.tool == engine::VectorTool::width) {
-        const ScreenPoint origin = origin_of(ctx);
         for (const engine::WidthPointHandle& h :
              engine::width_point_handles(*tab->document, state, view.zoom))
             draw_width_point(app, ctx.painter, origin, accent, vh.width, state.width_point, h, false);
@@ -867,7 +893,6 @@ std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState
     for (std::size_t i = 0; i < 4; ++i)
         quad[i] = to_screen(view, ctx, c[i]);
     auto len = [](ScreenPoint a, ScreenPoint b) { return std::hypot(double(b.x) - a.x, double(b.y) - a.y); };
-    const double z = safe_zoom(view.zoom);
     const std::string label = format_dimension(len(quad[0], quad[1]) / z) + " \u00D7 " +
                               format_dimension(len(quad[0], quad[3]) / z);
     return draw_selection_box(ctx, quad, accent, true, 4, label, app.session.prefs.show_dimensions);
