@@ -134,6 +134,34 @@ void frame_label_candidates(const model::Document& doc, engine::NodeId id, int d
     }
 }
 
+// The page's label candidates, kept while the snapshot and the page stay: a page of a thousand layers is
+// walked once per change, not every frame. `all` is sorted for the focus look-up; `drawn` keeps the
+// candidates' order and only those that draw a label or layout grids.
+struct FrameCandidates {
+    engine::Snapshot document;
+    engine::NodeId page = 0;
+    std::vector<engine::NodeId> all;
+    std::vector<engine::NodeId> drawn;
+};
+
+const FrameCandidates& frame_candidates(ui_support::WidgetMemory& memory, const engine::Snapshot& snapshot,
+                                        engine::NodeId page) {
+    const ui_support::WidgetId id = ui_support::key_id("brendosta_frame_candidates");
+    if (const FrameCandidates* c = memory.find<FrameCandidates>(id);
+        c && c->document == snapshot && c->page == page)
+        return *c;
+    FrameCandidates fresh;
+    fresh.document = snapshot;
+    fresh.page = page;
+    frame_label_candidates(*snapshot, page, 0, fresh.all);
+    for (engine::NodeId c : fresh.all)
+        if (const model::Node* n = snapshot->nodes.find(c); n && (label_kind(*n) || !n->grids.empty()))
+            fresh.drawn.push_back(c);
+    std::sort(fresh.all.begin(), fresh.all.end());
+    memory.set(id, std::move(fresh));
+    return *memory.find<FrameCandidates>(id);
+}
+
 // The layer's rotation on the page in degrees, as the layer grids are gated by it.
 double page_rotation_degrees(const model::Document& doc, engine::NodeId id) {
     const geom::Affine m = engine::world_transform(id, doc).second;
@@ -321,10 +349,16 @@ std::vector<PageOutline> node_page_outlines(const model::Document& doc, engine::
 
 void draw_page_outline(OverlayContext& ctx, const engine::ViewState& view, const PageOutline& o,
                        Colour colour, float width) {
-    std::vector<Point> pts;
-    pts.reserve(o.points.size());
+    // Called for every selected layer each frame: the view's edges once per outline (the same sums as
+    // `doc_to_screen`, so the points are too) and one buffer for all.
+    thread_local std::vector<Point> pts;
+    pts.clear();
+    const double z = safe_zoom(view.zoom);
+    const double left = view.center_x - view.width / (2 * z);
+    const double top = view.center_y - view.height / (2 * z);
     for (geom::Point p : o.points)
-        pts.push_back(pt(to_screen(view, ctx, p)));
+        pts.push_back({ctx.canvas.left + static_cast<float>(view.zoom * (p.x - left)),
+                       ctx.canvas.top + static_cast<float>(view.zoom * (p.y - top))});
     ctx.painter.polyline(pts, colour, width, o.closed);
 }
 
@@ -1167,12 +1201,15 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
             n = n->parent ? doc.nodes.find(*n->parent) : nullptr;
         }
     }
-    std::vector<engine::NodeId> candidates;
-    frame_label_candidates(doc, tab->page, 0, candidates);
+    const FrameCandidates& listed = frame_candidates(memory, snapshot, tab->page);
+    std::span<const engine::NodeId> candidates = listed.drawn;
+    engine::NodeId focused = 0;
     if (focus_view) {
-        const bool listed = std::find(candidates.begin(), candidates.end(), *tab->focus) != candidates.end();
-        candidates.clear();
-        if (listed) candidates.push_back(*tab->focus);
+        candidates = {};
+        if (std::binary_search(listed.all.begin(), listed.all.end(), *tab->focus)) {
+            focused = *tab->focus;
+            candidates = {&focused, 1};
+        }
     }
     const double z = safe_zoom(view.zoom);
     for (engine::NodeId id : candidates) {

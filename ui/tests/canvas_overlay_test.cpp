@@ -411,6 +411,47 @@ TEST(CanvasOverlay, ColumnBandsSitOnTheFrameAtTheZoom) {
     }
 }
 
+// Frame labels follow the document from frame to frame; focus view on a frame draws only its grids, no
+// label, and focus on a layer of another page leaves the ordinary labels.
+TEST(CanvasOverlay, LabelsFollowTheDocumentAndFocusViewShowsOnlyTheFocusedGrids) {
+    OverlayDoc d;
+    const model::NodeId a = d.add("frame", 100, 50, 200, 100);
+    d.run("node.set", json::Json{{"ids", json::Json::array({a})},
+                                 {"props", {{"layoutGrids", json::Json::array({{{"kind", "columns"}}})}}}});
+    auto bands = [&] {
+        std::size_t n = 0;
+        for (const PaintShape* s : d.painter.of_kind(Kind::fill_rect))
+            n += s->colour.r == 255 && s->colour.g == 0 && s->colour.a < 255;
+        return n;
+    };
+    auto labelled = [](const std::vector<FrameLabelHit>& hits) {
+        std::vector<model::NodeId> out;
+        for (const FrameLabelHit& h : hits)
+            out.push_back(h.layer);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(labelled(d.draw()), std::vector<model::NodeId>{a});
+    const std::size_t a_bands = bands();
+    ASSERT_GT(a_bands, 0u);
+    // A frame made after the first frame is labelled in the next.
+    const model::NodeId b = d.add("frame", 400, 50, 200, 100);
+    d.run("node.set", json::Json{{"ids", json::Json::array({b})},
+                                 {"props", {{"layoutGrids", json::Json::array({{{"kind", "columns"}}})}}}});
+    EXPECT_EQ(labelled(d.draw()), (std::vector<model::NodeId>{a, b}));
+    EXPECT_EQ(bands(), 2 * a_bands);
+    d.tab().focus = a;
+    EXPECT_TRUE(d.draw().empty());
+    EXPECT_EQ(bands(), a_bands);
+    // A layer of another page: not focus view here.
+    const model::NodeId page = d.tab().page;
+    const model::NodeId other = d.run("page.add", json::Json{{"name", "Other"}})["id"].get<model::NodeId>();
+    d.run("page.select", json::Json{{"id", page}});
+    ASSERT_EQ(d.tab().page, page);
+    d.tab().focus = other;
+    EXPECT_EQ(labelled(d.draw()).size(), 2u);
+}
+
 TEST(CanvasOverlay, PencilPreviewWidthFollowsTheZoom) {
     OverlayDoc d;
     d.app.session.tools.current = engine::Tool::pencil;
