@@ -353,12 +353,9 @@ void draw_page_outline(OverlayContext& ctx, const engine::ViewState& view, const
     // `doc_to_screen`, so the points are too) and one buffer for all.
     thread_local std::vector<Point> pts;
     pts.clear();
-    const double z = safe_zoom(view.zoom);
-    const double left = view.center_x - view.width / (2 * z);
-    const double top = view.center_y - view.height / (2 * z);
+    const ScreenMapping screen(view, origin_of(ctx));
     for (geom::Point p : o.points)
-        pts.push_back({ctx.canvas.left + static_cast<float>(view.zoom * (p.x - left)),
-                       ctx.canvas.top + static_cast<float>(view.zoom * (p.y - top))});
+        pts.push_back(pt(screen({p.x, p.y})));
     ctx.painter.polyline(pts, colour, width, o.closed);
 }
 

@@ -27,6 +27,17 @@ using PagePolyline = std::vector<PagePoint>;
 ScreenPoint doc_to_screen(const engine::ViewState& view, ScreenPoint origin, PagePoint p);
 // The same for the active tab; every point maps to (0, 0) without one.
 ScreenPoint doc_to_screen(const AppState& app, ScreenPoint origin, PagePoint p);
+// `doc_to_screen` of one view and origin with the view's edges worked out once, for loops over many
+// points; the same sums, so the same points.
+struct ScreenMapping {
+    double zoom = 1, left = 0, top = 0;
+    ScreenPoint origin;
+    ScreenMapping(const engine::ViewState& view, ScreenPoint at);
+    ScreenPoint operator()(PagePoint p) const {
+        return {origin.x + static_cast<float>(zoom * (p.x - left)),
+                origin.y + static_cast<float>(zoom * (p.y - top))};
+    }
+};
 std::vector<ScreenPolyline> polylines_to_screen(const AppState& app, ScreenPoint origin,
                                                 const std::vector<PagePolyline>& lines);
 

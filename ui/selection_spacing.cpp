@@ -149,8 +149,9 @@ std::vector<SpacingHandle> to_screen_handles(const engine::ViewState& view, cons
     std::vector<SpacingHandle> out;
     out.reserve(handles.size());
     const float ax = axis == SpacingAxis::x ? 5.0f : 12.0f, ay = axis == SpacingAxis::x ? 12.0f : 5.0f;
+    const ScreenMapping screen(view, {canvas.left, canvas.top});
     for (const PageHandle& p : handles) {
-        const ScreenPoint c = doc_to_screen(view, {canvas.left, canvas.top}, p.at);
+        const ScreenPoint c = screen(p.at);
         out.push_back({{c.x - ax, c.y - ay, c.x + ax, c.y + ay}, p.gap, c});
     }
     return out;
@@ -168,11 +169,12 @@ std::vector<Grip> grips(const engine::ViewState& view, const ScreenRect& canvas,
                         const engine::GridLayout& grid, bool live) {
     std::vector<Grip> out;
     out.reserve(grid.cells.size());
+    const ScreenMapping screen(view, {canvas.left, canvas.top});
     for (const engine::BoundsRecord& cell : grid.cells) {
         const std::optional<geom::Rect> b = live ? model::node_page_bounds(doc, cell.id) : cell.box;
         if (!b) continue;
-        const ScreenPoint a = doc_to_screen(view, {canvas.left, canvas.top}, {b->x0, b->y0});
-        const ScreenPoint c = doc_to_screen(view, {canvas.left, canvas.top}, {b->x1, b->y1});
+        const ScreenPoint a = screen({b->x0, b->y0});
+        const ScreenPoint c = screen({b->x1, b->y1});
         const Rect r{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
         const float side = std::min(r.width(), r.height());
         if (!(side >= kGripMinSide)) continue;
