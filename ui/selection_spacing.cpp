@@ -9,6 +9,7 @@
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "model/node_geometry.h"
+#include "ui/right/design_layout.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -530,11 +531,14 @@ void selection_spacing_fields(ui_support::Ui& ui, AppState& app, ui_support::Wid
     const std::vector<engine::NodeId> ids = tab->selection;
     const SharedSpacing spacing = spacing_layout(app, memory, ids);
     if (!spacing->x && !spacing->y) return;
+    caption_row(ui, tr("Spacing"));
     const float width = std::max((ui.available_width() - 72) / 2, 40.0f);
-    (void)height;
+    // One strip, the fields side by side in its middle, inset like the panel's other rows.
+    ControlRow row(ui, height);
     for (SpacingAxis axis : {SpacingAxis::x, SpacingAxis::y}) {
         const std::optional<engine::AxisAnalysis>& a = axis == SpacingAxis::x ? spacing->x : spacing->y;
         if (!a) continue;
+        row.next(width);
         NumberFieldArgs args;
         const bool h = axis == SpacingAxis::x;
         args.label = LabelIcon{h ? Icon::DistributeH : Icon::DistributeV,
