@@ -347,16 +347,26 @@ std::vector<PageOutline> node_page_outlines(const model::Document& doc, engine::
     return out;
 }
 
+void draw_page_outline(OverlayContext& ctx, const ScreenMapping& screen, const PageOutline& o, Colour colour,
+                       float width) {
+    // Called for every selected layer each frame: a box's four corners stay on the stack.
+    std::array<Point, 8> small;
+    std::vector<Point> large;
+    std::span<Point> pts;
+    if (o.points.size() <= small.size()) {
+        pts = std::span<Point>(small.data(), o.points.size());
+    } else {
+        large.resize(o.points.size());
+        pts = large;
+    }
+    for (std::size_t i = 0; i < o.points.size(); ++i)
+        pts[i] = pt(screen({o.points[i].x, o.points[i].y}));
+    ctx.painter.polyline(pts, colour, width, o.closed);
+}
+
 void draw_page_outline(OverlayContext& ctx, const engine::ViewState& view, const PageOutline& o,
                        Colour colour, float width) {
-    // Called for every selected layer each frame: the view's edges once per outline (the same sums as
-    // `doc_to_screen`, so the points are too) and one buffer for all.
-    thread_local std::vector<Point> pts;
-    pts.clear();
-    const ScreenMapping screen(view, origin_of(ctx));
-    for (geom::Point p : o.points)
-        pts.push_back(pt(screen({p.x, p.y})));
-    ctx.painter.polyline(pts, colour, width, o.closed);
+    draw_page_outline(ctx, ScreenMapping(view, origin_of(ctx)), o, colour, width);
 }
 
 // What the selection's overlay reads of the document, kept while the snapshot, the selection and the
@@ -517,8 +527,9 @@ std::optional<Rect> selection_overlay(OverlayContext& ctx, const AppState& app,
     const engine::Session& s = app.session;
     const SelectionSummary& summary = selection_summary(memory, tab);
     const Colour colour = summary.component ? kComponentPurple : ctx.accent;
+    const ScreenMapping screen(tab.view, origin_of(ctx));
     for (const PageOutline& o : summary.outlines)
-        draw_page_outline(ctx, tab.view, o, colour, 1);
+        draw_page_outline(ctx, screen, o, colour, 1);
     if (s.tools.current == engine::Tool::shapeBuilder) return std::nullopt;
     const std::optional<engine::OrientedBox> box = summary.box;
     if (!box) return std::nullopt;

@@ -9,12 +9,6 @@ ScreenPoint doc_to_screen(const engine::ViewState& view, ScreenPoint origin, Pag
     return ScreenMapping(view, origin)(p);
 }
 
-ScreenMapping::ScreenMapping(const engine::ViewState& view, ScreenPoint at)
-    : zoom(view.zoom),
-      left(view.center_x - view.width / (2 * std::max(view.zoom, 1e-9))),
-      top(view.center_y - view.height / (2 * std::max(view.zoom, 1e-9))),
-      origin(at) {}
-
 ScreenPoint doc_to_screen(const AppState& app, ScreenPoint origin, PagePoint p) {
     if (app.session.active >= app.session.tabs.size()) return {};
     return doc_to_screen(app.session.tabs[app.session.active].view, origin, p);
