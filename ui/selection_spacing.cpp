@@ -235,10 +235,13 @@ SharedSpacing spacing_layout(const AppState& app, ui_support::WidgetMemory& memo
     // Each layer's bounds once, for both axes and the selection's box.
     std::unordered_map<engine::NodeId, std::optional<geom::Rect>> known;
     known.reserve(ids.size());
+    for (const engine::BoundsRecord& r : fresh.spacing->records)
+        known.emplace(r.id, r.box);
     for (engine::NodeId id : ids) {
-        const std::optional<geom::Rect> b = model::node_page_bounds(*tab->document, id);
-        known.emplace(id, b);
-        if (b) fresh.bounds = fresh.bounds ? fresh.bounds->union_with(*b) : *b;
+        auto it = known.find(id);
+        if (it == known.end()) it = known.emplace(id, model::node_page_bounds(*tab->document, id)).first;
+        if (const std::optional<geom::Rect>& b = it->second)
+            fresh.bounds = fresh.bounds ? fresh.bounds->union_with(*b) : *b;
     }
     const BoundsOf lookup = [&](engine::NodeId id) -> std::optional<geom::Rect> {
         const auto it = known.find(id);
