@@ -149,6 +149,31 @@ void BM_SpacingHandles_CachedFrame400(benchmark::State& state) {
 }
 BENCHMARK(BM_SpacingHandles_CachedFrame400)->Unit(benchmark::kMicrosecond);
 
+// The same cached frame into a draw list, as the window draws it: the recording painter above keeps a
+// heap copy of every shape, which the program never pays.
+void BM_SpacingHandles_CachedFrame400_DrawList(benchmark::State& state) {
+    Doc& d = grid400();
+    ui_support::WidgetMemory memory;
+    (void)ui::spacing_layout(d.app, memory, d.ids);
+    DrawListFrame f;
+    for (auto _ : state) {
+        ImDrawList* list = f.begin();
+        ui_support::DrawListPainter painter(list, f.atlas, f.textures, 1);
+        ui::OverlayContext ctx{painter,
+                               nullptr,
+                               1,
+                               ui_support::light_tokens(),
+                               ui_support::kFocusGreen,
+                               kCanvas,
+                               0,
+                               ui::ScreenPoint{300, 300}};
+        ui::draw_spacing_handles(ctx, d.app, memory);
+        benchmark::DoNotOptimize(list->VtxBuffer.Size);
+        f.end();
+    }
+}
+BENCHMARK(BM_SpacingHandles_CachedFrame400_DrawList)->Unit(benchmark::kMicrosecond);
+
 void BM_SpacingAnalysisAlone400(benchmark::State& state) {
     Doc& d = grid400();
     for (auto _ : state)

@@ -14,6 +14,7 @@
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"
 #include "engine/vector/boolean_operands.h"
+#include "engine/vector/edit_hints.h"
 #include "engine/vector/shape_builder.h"
 #include "engine/vector/vector_hits.h"
 #include "engine/vector/width_handles.h"
@@ -24,6 +25,7 @@
 #include "render/outlines.h"
 #include "text/caret.h"
 #include "text/layout_cache.h"
+#include "text/text_on_path.h"
 #include "ui/bidi.h"
 #include "ui/guides.h"
 #include "ui/icons/icons.h"
@@ -130,6 +132,34 @@ void frame_label_candidates(const model::Document& doc, engine::NodeId id, int d
         if (const auto* s = std::get_if<model::Section>(&child->kind); s && !s->contents_hidden)
             frame_label_candidates(doc, c, depth + 1, out);
     }
+}
+
+// The page's label candidates, kept while the snapshot and the page stay: a page of a thousand layers is
+// walked once per change, not every frame. `all` is sorted for the focus look-up; `drawn` keeps the
+// candidates' order and only those that draw a label or layout grids.
+struct FrameCandidates {
+    engine::Snapshot document;
+    engine::NodeId page = 0;
+    std::vector<engine::NodeId> all;
+    std::vector<engine::NodeId> drawn;
+};
+
+const FrameCandidates& frame_candidates(ui_support::WidgetMemory& memory, const engine::Snapshot& snapshot,
+                                        engine::NodeId page) {
+    const ui_support::WidgetId id = ui_support::key_id("brendosta_frame_candidates");
+    if (const FrameCandidates* c = memory.find<FrameCandidates>(id);
+        c && c->document == snapshot && c->page == page)
+        return *c;
+    FrameCandidates fresh;
+    fresh.document = snapshot;
+    fresh.page = page;
+    frame_label_candidates(*snapshot, page, 0, fresh.all);
+    for (engine::NodeId c : fresh.all)
+        if (const model::Node* n = snapshot->nodes.find(c); n && (label_kind(*n) || !n->grids.empty()))
+            fresh.drawn.push_back(c);
+    std::sort(fresh.all.begin(), fresh.all.end());
+    memory.set(id, std::move(fresh));
+    return *memory.find<FrameCandidates>(id);
 }
 
 // The layer's rotation on the page in degrees, as the layer grids are gated by it.
@@ -317,13 +347,26 @@ std::vector<PageOutline> node_page_outlines(const model::Document& doc, engine::
     return out;
 }
 
+void draw_page_outline(OverlayContext& ctx, const ScreenMapping& screen, const PageOutline& o, Colour colour,
+                       float width) {
+    // Called for every selected layer each frame: a box's four corners stay on the stack.
+    std::array<Point, 8> small;
+    std::vector<Point> large;
+    std::span<Point> pts;
+    if (o.points.size() <= small.size()) {
+        pts = std::span<Point>(small.data(), o.points.size());
+    } else {
+        large.resize(o.points.size());
+        pts = large;
+    }
+    for (std::size_t i = 0; i < o.points.size(); ++i)
+        pts[i] = pt(screen({o.points[i].x, o.points[i].y}));
+    ctx.painter.polyline(pts, colour, width, o.closed);
+}
+
 void draw_page_outline(OverlayContext& ctx, const engine::ViewState& view, const PageOutline& o,
                        Colour colour, float width) {
-    std::vector<Point> pts;
-    pts.reserve(o.points.size());
-    for (geom::Point p : o.points)
-        pts.push_back(pt(to_screen(view, ctx, p)));
-    ctx.painter.polyline(pts, colour, width, o.closed);
+    draw_page_outline(ctx, ScreenMapping(view, origin_of(ctx)), o, colour, width);
 }
 
 // What the selection's overlay reads of the document, kept while the snapshot, the selection and the
@@ -484,8 +527,9 @@ std::optional<Rect> selection_overlay(OverlayContext& ctx, const AppState& app,
     const engine::Session& s = app.session;
     const SelectionSummary& summary = selection_summary(memory, tab);
     const Colour colour = summary.component ? kComponentPurple : ctx.accent;
+    const ScreenMapping screen(tab.view, origin_of(ctx));
     for (const PageOutline& o : summary.outlines)
-        draw_page_outline(ctx, tab.view, o, colour, 1);
+        draw_page_outline(ctx, screen, o, colour, 1);
     if (s.tools.current == engine::Tool::shapeBuilder) return std::nullopt;
     const std::optional<engine::OrientedBox> box = summary.box;
     if (!box) return std::nullopt;
@@ -637,7 +681,9 @@ void text_edit_overlay(OverlayContext& ctx, const AppState& app, const engine::D
                 if (l.top == r.y0) line = &l;
             if (!line) continue;
             const double y = line->baseline + 0.35 * (line->top + line->height - line->baseline);
-            ctx.painter.line(screen(r.x0, y), screen(r.x1, y), ctx.tokens[5], 1);
+            // On a path both ends sit where the path puts those layout points.
+            const geom::Point a = text::path_point(layout, r.x0, y), b = text::path_point(layout, r.x1, y);
+            ctx.painter.line(screen(a.x, a.y), screen(b.x, b.y), ctx.tokens[5], 1);
         }
     if (lo != hi)
         for (const text::SelectionRect& r : text::text_selection_rects(layout, lo, hi)) {
@@ -839,6 +885,29 @@ std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState
         }
         draw_hatched_regions(ctx.painter, rings, accent);
     }
+    // The active layer's selected and hovered regions hatched, then the tools' hint lines, under its
+    // network.
+    std::vector<std::vector<ScreenPoint>> regions;
+    for (const std::vector<geom::Point>& ring :
+         engine::vector_region_outlines(app.session, 0.5 / safe_zoom(view.zoom))) {
+        std::vector<ScreenPoint>& on_screen = regions.emplace_back();
+        on_screen.reserve(ring.size());
+        for (geom::Point p : ring)
+            on_screen.push_back(to_screen(view, ctx, p));
+    }
+    if (!regions.empty()) draw_hatched_regions(ctx.painter, regions, accent);
+    const ScreenPoint origin = origin_of(ctx);
+    const double z = safe_zoom(view.zoom);
+    const geom::Affine page_to_screen{view.zoom,
+                                      0,
+                                      0,
+                                      view.zoom,
+                                      origin.x - view.zoom * (view.center_x - view.width / (2 * z)),
+                                      origin.y - view.zoom * (view.center_y - view.height / (2 * z))};
+    const geom::Rect clip{ctx.canvas.left, ctx.canvas.top, ctx.canvas.right, ctx.canvas.bottom};
+    for (const geom::Line& l : engine::vector_hint_segments(app.session, page_to_screen, clip))
+        ctx.painter.line({static_cast<float>(l.p0.x), static_cast<float>(l.p0.y)},
+                         {static_cast<float>(l.p1.x), static_cast<float>(l.p1.y)}, accent, 1.4f);
     draw_vector_network(ctx, view, *model, points, hover_of(state.layer));
     // The pen's open end follows the pointer with a dashed line until the next press.
     if (state.tool == engine::VectorTool::pen && model->anchor && *model->anchor < model->vertices.size() &&
@@ -849,7 +918,6 @@ std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState
         dashed_polyline(ctx.painter, band, false, accent, 1);
     }
     if (state.tool == engine::VectorTool::width) {
-        const ScreenPoint origin = origin_of(ctx);
         for (const engine::WidthPointHandle& h :
              engine::width_point_handles(*tab->document, state, view.zoom))
             draw_width_point(app, ctx.painter, origin, accent, vh.width, state.width_point, h, false);
@@ -867,7 +935,6 @@ std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState
     for (std::size_t i = 0; i < 4; ++i)
         quad[i] = to_screen(view, ctx, c[i]);
     auto len = [](ScreenPoint a, ScreenPoint b) { return std::hypot(double(b.x) - a.x, double(b.y) - a.y); };
-    const double z = safe_zoom(view.zoom);
     const std::string label = format_dimension(len(quad[0], quad[1]) / z) + " \u00D7 " +
                               format_dimension(len(quad[0], quad[3]) / z);
     return draw_selection_box(ctx, quad, accent, true, 4, label, app.session.prefs.show_dimensions);
@@ -1142,12 +1209,15 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
             n = n->parent ? doc.nodes.find(*n->parent) : nullptr;
         }
     }
-    std::vector<engine::NodeId> candidates;
-    frame_label_candidates(doc, tab->page, 0, candidates);
+    const FrameCandidates& listed = frame_candidates(memory, snapshot, tab->page);
+    std::span<const engine::NodeId> candidates = listed.drawn;
+    engine::NodeId focused = 0;
     if (focus_view) {
-        const bool listed = std::find(candidates.begin(), candidates.end(), *tab->focus) != candidates.end();
-        candidates.clear();
-        if (listed) candidates.push_back(*tab->focus);
+        candidates = {};
+        if (std::binary_search(listed.all.begin(), listed.all.end(), *tab->focus)) {
+            focused = *tab->focus;
+            candidates = {&focused, 1};
+        }
     }
     const double z = safe_zoom(view.zoom);
     for (engine::NodeId id : candidates) {

@@ -6,11 +6,7 @@
 namespace brendosta::ui {
 
 ScreenPoint doc_to_screen(const engine::ViewState& view, ScreenPoint origin, PagePoint p) {
-    const double z = std::max(view.zoom, 1e-9);
-    const double left = view.center_x - view.width / (2 * z);
-    const double top = view.center_y - view.height / (2 * z);
-    return {origin.x + static_cast<float>(view.zoom * (p.x - left)),
-            origin.y + static_cast<float>(view.zoom * (p.y - top))};
+    return ScreenMapping(view, origin)(p);
 }
 
 ScreenPoint doc_to_screen(const AppState& app, ScreenPoint origin, PagePoint p) {

@@ -3,6 +3,7 @@
 // points for the active tab's view, whole polylines at once, a fixed 45° turn, and an easing curve or a
 // circular arc sampled into points that the toolkit draws as lines.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,21 @@ using PagePolyline = std::vector<PagePoint>;
 ScreenPoint doc_to_screen(const engine::ViewState& view, ScreenPoint origin, PagePoint p);
 // The same for the active tab; every point maps to (0, 0) without one.
 ScreenPoint doc_to_screen(const AppState& app, ScreenPoint origin, PagePoint p);
+// `doc_to_screen` of one view and origin with the view's edges worked out once, for loops over many
+// points; the same sums, so the same points.
+struct ScreenMapping {
+    double zoom = 1, left = 0, top = 0;
+    ScreenPoint origin;
+    ScreenMapping(const engine::ViewState& view, ScreenPoint at)
+        : zoom(view.zoom),
+          left(view.center_x - view.width / (2 * std::max(view.zoom, 1e-9))),
+          top(view.center_y - view.height / (2 * std::max(view.zoom, 1e-9))),
+          origin(at) {}
+    ScreenPoint operator()(PagePoint p) const {
+        return {origin.x + static_cast<float>(zoom * (p.x - left)),
+                origin.y + static_cast<float>(zoom * (p.y - top))};
+    }
+};
 std::vector<ScreenPolyline> polylines_to_screen(const AppState& app, ScreenPoint origin,
                                                 const std::vector<PagePolyline>& lines);
 

@@ -9,6 +9,7 @@
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "model/node_geometry.h"
+#include "ui/right/design_layout.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -149,8 +150,9 @@ std::vector<SpacingHandle> to_screen_handles(const engine::ViewState& view, cons
     std::vector<SpacingHandle> out;
     out.reserve(handles.size());
     const float ax = axis == SpacingAxis::x ? 5.0f : 12.0f, ay = axis == SpacingAxis::x ? 12.0f : 5.0f;
+    const ScreenMapping screen(view, {canvas.left, canvas.top});
     for (const PageHandle& p : handles) {
-        const ScreenPoint c = doc_to_screen(view, {canvas.left, canvas.top}, p.at);
+        const ScreenPoint c = screen(p.at);
         out.push_back({{c.x - ax, c.y - ay, c.x + ax, c.y + ay}, p.gap, c});
     }
     return out;
@@ -168,11 +170,12 @@ std::vector<Grip> grips(const engine::ViewState& view, const ScreenRect& canvas,
                         const engine::GridLayout& grid, bool live) {
     std::vector<Grip> out;
     out.reserve(grid.cells.size());
+    const ScreenMapping screen(view, {canvas.left, canvas.top});
     for (const engine::BoundsRecord& cell : grid.cells) {
         const std::optional<geom::Rect> b = live ? model::node_page_bounds(doc, cell.id) : cell.box;
         if (!b) continue;
-        const ScreenPoint a = doc_to_screen(view, {canvas.left, canvas.top}, {b->x0, b->y0});
-        const ScreenPoint c = doc_to_screen(view, {canvas.left, canvas.top}, {b->x1, b->y1});
+        const ScreenPoint a = screen({b->x0, b->y0});
+        const ScreenPoint c = screen({b->x1, b->y1});
         const Rect r{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
         const float side = std::min(r.width(), r.height());
         if (!(side >= kGripMinSide)) continue;
@@ -232,10 +235,13 @@ SharedSpacing spacing_layout(const AppState& app, ui_support::WidgetMemory& memo
     // Each layer's bounds once, for both axes and the selection's box.
     std::unordered_map<engine::NodeId, std::optional<geom::Rect>> known;
     known.reserve(ids.size());
+    for (const engine::BoundsRecord& r : fresh.spacing->records)
+        known.emplace(r.id, r.box);
     for (engine::NodeId id : ids) {
-        const std::optional<geom::Rect> b = model::node_page_bounds(*tab->document, id);
-        known.emplace(id, b);
-        if (b) fresh.bounds = fresh.bounds ? fresh.bounds->union_with(*b) : *b;
+        auto it = known.find(id);
+        if (it == known.end()) it = known.emplace(id, model::node_page_bounds(*tab->document, id)).first;
+        if (const std::optional<geom::Rect>& b = it->second)
+            fresh.bounds = fresh.bounds ? fresh.bounds->union_with(*b) : *b;
     }
     const BoundsOf lookup = [&](engine::NodeId id) -> std::optional<geom::Rect> {
         const auto it = known.find(id);
@@ -528,11 +534,14 @@ void selection_spacing_fields(ui_support::Ui& ui, AppState& app, ui_support::Wid
     const std::vector<engine::NodeId> ids = tab->selection;
     const SharedSpacing spacing = spacing_layout(app, memory, ids);
     if (!spacing->x && !spacing->y) return;
+    caption_row(ui, tr("Spacing"));
     const float width = std::max((ui.available_width() - 72) / 2, 40.0f);
-    (void)height;
+    // One strip, the fields side by side in its middle, inset like the panel's other rows.
+    ControlRow row(ui, height);
     for (SpacingAxis axis : {SpacingAxis::x, SpacingAxis::y}) {
         const std::optional<engine::AxisAnalysis>& a = axis == SpacingAxis::x ? spacing->x : spacing->y;
         if (!a) continue;
+        row.next(width);
         NumberFieldArgs args;
         const bool h = axis == SpacingAxis::x;
         args.label = LabelIcon{h ? Icon::DistributeH : Icon::DistributeV,

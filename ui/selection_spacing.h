@@ -105,7 +105,8 @@ json::Json spacing_args(std::span<const engine::NodeId> ids, std::string_view ax
 // mixed field an addition's amount becomes the gap and multiply and divide are dropped.
 void apply_spacing_field(AppState& app, std::span<const engine::NodeId> ids, engine::SpacingAxis axis,
                          const engine::AxisAnalysis& analysis, const FieldChange& change);
-// The fields strip of the layout section: one field per present axis, "Mixed" when its gaps differ.
+// The "Spacing" caption and the fields strip of the layout section, `height` tall: one field per present
+// axis side by side, "Mixed" when its gaps differ.
 void selection_spacing_fields(ui_support::Ui& ui, AppState& app, ui_support::WidgetMemory& memory,
                               float height);
 

@@ -131,7 +131,10 @@ SelectionSpacing selection_spacing_analysis(const model::Document& doc, std::spa
         if (!qualifies(doc, id, first->parent)) return {};
         records.push_back({id, *model::node_page_bounds(doc, id)});
     }
-    return {axis_spacing_analysis(records, SpacingAxis::x), axis_spacing_analysis(records, SpacingAxis::y)};
+    SelectionSpacing out{
+        axis_spacing_analysis(records, SpacingAxis::x), axis_spacing_analysis(records, SpacingAxis::y), {}};
+    out.records = std::move(records);
+    return out;
 }
 
 std::vector<AxisDelta> spacing_offsets(std::span<const SpacingGroup> groups, SpacingAxis axis, double gap) {
@@ -174,6 +177,11 @@ std::optional<GridLayout> detect_grid_layout(const model::Document& doc, std::sp
     };
     const std::unordered_map<NodeId, std::size_t> column_of = index_of(spacing.x),
                                                   row_of = index_of(spacing.y);
+    // The boxes the analysis read, when it kept them for these layers.
+    std::unordered_map<NodeId, geom::Rect> boxes;
+    boxes.reserve(spacing.records.size());
+    for (const BoundsRecord& r : spacing.records)
+        boxes.emplace(r.id, r.box);
     auto group_of = [](const std::optional<AxisAnalysis>& a,
                        const std::unordered_map<NodeId, std::size_t>& index,
                        NodeId id) -> std::optional<std::size_t> {
@@ -192,7 +200,11 @@ std::optional<GridLayout> detect_grid_layout(const model::Document& doc, std::sp
         auto c = group_of(spacing.x, column_of, id);
         auto r = group_of(spacing.y, row_of, id);
         if (!c || !r) return std::nullopt;
-        const geom::Rect box = *model::node_page_bounds(doc, id);
+        const auto kept = boxes.find(id);
+        const std::optional<geom::Rect> bounds =
+            kept != boxes.end() ? std::optional<geom::Rect>(kept->second) : model::node_page_bounds(doc, id);
+        if (!bounds) return std::nullopt;
+        const geom::Rect box = *bounds;
         if (columns > 1 && rows > 1) {
             if (std::abs(box.x0 - spacing.x->groups[*c].box.x0) > kSame ||
                 std::abs(box.y0 - spacing.y->groups[*r].box.y0) > kSame)

@@ -37,6 +37,8 @@ std::optional<AxisAnalysis> axis_spacing_analysis(std::vector<BoundsRecord> reco
 struct SelectionSpacing {
     std::optional<AxisAnalysis> x;
     std::optional<AxisAnalysis> y;
+    // The distinct layers' page bounds the analysis read, in selection order; empty when it stopped early.
+    std::vector<BoundsRecord> records;
 };
 // Both none unless 2..2000 distinct, visible, unlocked siblings outside instances and auto-layout flows,
 // under a parent chain that can be inverted, each larger than 0.01 on both sides.

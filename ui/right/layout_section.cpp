@@ -356,7 +356,7 @@ void auto_layout_section(AppState& app, Ui& ui, const model::Document& doc, std:
         }
         layout_options_rows(app, ui, doc, ids, *layout, !s.any_instance);
     }
-    selection_spacing_fields(ui, app, ui.memory(), kControlRowHeight);
+    selection_spacing_fields(ui, app, ui.memory(), 32);
     if (s.parents_are_grids && s.all_not_absolute) grid_child_rows(app, ui, doc, ids, !s.inside_instance);
     if (s.frame_like && !ids.empty()) {
         const Rect r = ui.allocate(ui.available_width(), kControlRowHeight);

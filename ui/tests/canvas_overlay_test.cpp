@@ -411,6 +411,47 @@ TEST(CanvasOverlay, ColumnBandsSitOnTheFrameAtTheZoom) {
     }
 }
 
+// Frame labels follow the document from frame to frame; focus view on a frame draws only its grids, no
+// label, and focus on a layer of another page leaves the ordinary labels.
+TEST(CanvasOverlay, LabelsFollowTheDocumentAndFocusViewShowsOnlyTheFocusedGrids) {
+    OverlayDoc d;
+    const model::NodeId a = d.add("frame", 100, 50, 200, 100);
+    d.run("node.set", json::Json{{"ids", json::Json::array({a})},
+                                 {"props", {{"layoutGrids", json::Json::array({{{"kind", "columns"}}})}}}});
+    auto bands = [&] {
+        std::size_t n = 0;
+        for (const PaintShape* s : d.painter.of_kind(Kind::fill_rect))
+            n += s->colour.r == 255 && s->colour.g == 0 && s->colour.a < 255;
+        return n;
+    };
+    auto labelled = [](const std::vector<FrameLabelHit>& hits) {
+        std::vector<model::NodeId> out;
+        for (const FrameLabelHit& h : hits)
+            out.push_back(h.layer);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(labelled(d.draw()), std::vector<model::NodeId>{a});
+    const std::size_t a_bands = bands();
+    ASSERT_GT(a_bands, 0u);
+    // A frame made after the first frame is labelled in the next.
+    const model::NodeId b = d.add("frame", 400, 50, 200, 100);
+    d.run("node.set", json::Json{{"ids", json::Json::array({b})},
+                                 {"props", {{"layoutGrids", json::Json::array({{{"kind", "columns"}}})}}}});
+    EXPECT_EQ(labelled(d.draw()), (std::vector<model::NodeId>{a, b}));
+    EXPECT_EQ(bands(), 2 * a_bands);
+    d.tab().focus = a;
+    EXPECT_TRUE(d.draw().empty());
+    EXPECT_EQ(bands(), a_bands);
+    // A layer of another page: not focus view here.
+    const model::NodeId page = d.tab().page;
+    const model::NodeId other = d.run("page.add", json::Json{{"name", "Other"}})["id"].get<model::NodeId>();
+    d.run("page.select", json::Json{{"id", page}});
+    ASSERT_EQ(d.tab().page, page);
+    d.tab().focus = other;
+    EXPECT_EQ(labelled(d.draw()).size(), 2u);
+}
+
 TEST(CanvasOverlay, PencilPreviewWidthFollowsTheZoom) {
     OverlayDoc d;
     d.app.session.tools.current = engine::Tool::pencil;
@@ -749,6 +790,54 @@ TEST(VectorEditOverlay, ThePensOpenEndFollowsThePointerDashedInsideTheCanvas) {
     EXPECT_TRUE(draw_with(ScreenPoint{200, 170}).empty());
 }
 
+// The active layer's selected region is hatched and outlined, and the cut tool's line drawn 1.4 wide, all
+// under the network's own segments.
+TEST(VectorEditOverlay, ASelectedRegionIsHatchedAndTheCutLineDrawnUnderTheNetwork) {
+    OverlayDoc d;
+    const model::NodeId id = d.run("node.create", json::Json{{"type", "vector"},
+                                                             {"x", 100},
+                                                             {"y", 100},
+                                                             {"path", "M0 0 L100 0 L100 100 L0 100 Z"}})["id"]
+                                 .get<model::NodeId>();
+    d.select({id});
+    d.run("vector.edit.begin", json::Json::object());
+    ASSERT_TRUE(d.tab().vector_edit);
+    auto of_width = [&](Kind k, float w) {
+        std::vector<std::size_t> at;  // positions in drawing order
+        const auto& shapes = d.painter.shapes();
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            if (shapes[i].kind == k && shapes[i].colour == kAccent && shapes[i].width == w) at.push_back(i);
+        return at;
+    };
+    d.draw();
+    EXPECT_TRUE(of_width(Kind::line, 1.25f).empty());
+    EXPECT_TRUE(of_width(Kind::line, 1.4f).empty());
+    d.tab().vector_edit->regions = {0};
+    d.draw();
+    const auto stripes = of_width(Kind::line, 1.25f);
+    ASSERT_GE(stripes.size(), 10u);
+    for (std::size_t i : stripes)
+        for (const ui_support::Point& p : d.painter.shapes()[i].points) {
+            EXPECT_GE(p.x, 100 - 1e-3);
+            EXPECT_LE(p.x, 200 + 1e-3);
+            EXPECT_GE(p.y, 100 - 1e-3);
+            EXPECT_LE(p.y, 200 + 1e-3);
+        }
+    const auto outline = of_width(Kind::polyline, 2);
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(d.painter.shapes()[outline[0]].points.size(), 4u);
+    const auto segments = of_width(Kind::polyline, 1.5f);
+    ASSERT_FALSE(segments.empty());
+    EXPECT_LT(outline[0], segments.front());
+    // The cut tool's line from its press to the pointer, on screen.
+    d.app.session.tools.overlay.cut_line = std::pair{geom::Point{120, 150}, geom::Point{400, 150}};
+    d.draw();
+    const auto cut = of_width(Kind::line, 1.4f);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(d.painter.shapes()[cut[0]].points, (std::vector<ui_support::Point>{{120, 150}, {400, 150}}));
+    EXPECT_LT(cut[0], of_width(Kind::polyline, 1.5f).front());
+}
+
 TEST(TextEditOverlay, TheCaretBlinksHalfASecondAndASelectionIsFilled) {
     OverlayDoc d;
     const json::Json made =
@@ -822,6 +911,34 @@ TEST(TextEditOverlay, AComposedTextIsUnderlinedBetweenBaselineAndBottom) {
     EXPECT_FALSE(cached_text_edit_preview(d.app, d.memory));
     d.draw();
     EXPECT_TRUE(horizontal().empty());
+}
+
+// Composed text set on a path: the underline's ends lie on the path, so on a vertical path it runs down.
+TEST(TextEditOverlay, TheCompositionUnderlineFollowsATextPath) {
+    OverlayDoc d;
+    const model::NodeId t =
+        d.run("node.create", json::Json{{"type", "text"}, {"x", 0}, {"y", 0}, {"text", "Hello"}})["id"]
+            .get<model::NodeId>();
+    const model::NodeId v =
+        d.run("node.create",
+              json::Json{{"type", "vector"}, {"x", 300}, {"y", 100}, {"path", "M0 0 L0 400"}})["id"]
+            .get<model::NodeId>();
+    d.run("text.onPath", json::Json{{"text", t}, {"path", v}});
+    ASSERT_TRUE(engine::begin_text_edit(d.app.session, t, 5, false));
+    ASSERT_TRUE(engine::set_text_preedit(d.app.session, "abc", std::nullopt));
+    ASSERT_TRUE(cached_text_edit_preview(d.app, d.memory));
+    d.painter.clear();
+    // Half a second in, the collapsed caret is hidden: the one line in ink is the underline.
+    OverlayContext ctx{d.painter, nullptr,  1,   ui_support::light_tokens(),
+                       kAccent,   d.canvas, 0.7, std::nullopt};
+    draw_canvas_overlays(ctx, d.app, d.memory);
+    const auto under = d.of(Kind::line, ui_support::light_tokens()[5]);
+    ASSERT_EQ(under.size(), 1u);
+    const ui_support::Point a = under[0]->points[0], b = under[0]->points[1];
+    EXPECT_NEAR(a.x, b.x, 0.01);
+    EXPECT_GT(std::abs(b.y - a.y), 1);
+    EXPECT_NEAR(a.x, 300, 20);  // beside the path, not where the straight text would be
+    EXPECT_GE(std::min(a.y, b.y), 100);
 }
 
 TEST(SlotFrames, DashedAlwaysLabelledOnlyWhenTheNameFits) {

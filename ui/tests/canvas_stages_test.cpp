@@ -35,8 +35,10 @@ struct Stages {
             json::Json{{"type", "rectangle"}, {"x", x}, {"y", y}, {"width", w}, {"height", h}});
         return (*r)["id"].get<model::NodeId>();
     }
+    std::function<bool(AppState&, const CanvasFrameInput&)> pins;
     bool press(float x, float y) {
         CanvasFrameInput in;
+        in.comment_pins_input = pins;
         in.pointer.x = x;
         in.pointer.y = y;
         in.pointer.primary_down = in.pointer.any_pressed = in.primary_pressed = true;
@@ -63,6 +65,26 @@ TEST(CanvasStages, AGuidePressReachesNoTool) {
     EXPECT_FALSE(s.engine_pressed(before));
     ASSERT_TRUE(s.state.stage_cursor);
     EXPECT_EQ(s.state.stage_cursor->kind, engine::CursorKind::Resize);
+}
+
+TEST(CanvasStages, ACommentPinPressReachesNoToolAPassedOneDoes) {
+    Stages s;
+    const model::NodeId id = s.add(200, 200, 200, 200);
+    ASSERT_TRUE(engine::execute_command(s.app.session, "select.none", json::Json::object()));
+    int asked = 0;
+    bool take = true;
+    s.pins = [&](AppState&, const CanvasFrameInput&) {
+        ++asked;
+        return take;
+    };
+    EXPECT_FALSE(s.press(300, 300));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(s.engine_pressed({}));
+    // A press the pins leave goes on to the tool: the layer under it is selected.
+    take = false;
+    s.press(300, 300);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(s.tab().selection, std::vector<model::NodeId>{id});
 }
 
 TEST(CanvasStages, ASpacingHandlePressReachesNoTool) {

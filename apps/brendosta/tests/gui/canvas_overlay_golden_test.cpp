@@ -1,6 +1,6 @@
 // The canvas overlays as the running editor draws them under a virtual display, against goldens: the
-// selection of a turned frame at 200 %, the spacing handles of a 3 × 3 grid under the pointer, and the
-// crop frame of an image fill being edited. A run
+// selection of a turned frame at 200 %, the spacing handles of a 3 × 3 grid under the pointer, the handles
+// of a linear gradient, and the crop frame of an image fill being edited. A run
 // with PELTO_UPDATE_GOLDENS=1 writes the goldens instead; a failing run leaves what it drew beside the
 // test's build folder.
 
@@ -14,6 +14,7 @@
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "apps/brendosta/tests/gui/golden_files.h"
 #include "base/base64.h"
+#include "model/json/paint_codec.h"
 #include "render/codecs/format_decoders.h"
 #include "render/codecs/image_decoder.h"
 #include "render/codecs/image_encoders.h"
@@ -103,6 +104,32 @@ TEST(CanvasOverlayGolden, SpacingHandlesOfAThreeByThreeGrid) {
     auto frame = s.shot();
     ASSERT_TRUE(frame);
     expect_golden("canvas_spacing_grid", *frame);
+    s.quit();
+}
+
+TEST(CanvasOverlayGolden, TheHandlesOfALinearGradient) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    Session s;
+    ASSERT_TRUE(s.start());
+    s.run("file.new", json::Json::object());
+    const json::Json id = s.run(
+        "node.create",
+        json::Json{{"type", "rectangle"}, {"x", 100}, {"y", 100}, {"width", 200}, {"height", 120}})["id"];
+    // Three stops left to right, the middle one off centre.
+    model::Gradient g;
+    g.stops = {{0, {0.95f, 0.28f, 0.13f, 1}}, {0.35f, {1, 0.8f, 0.16f, 1}}, {1, {0.05f, 0.6f, 1, 1}}};
+    g.from = {0, 0.5};
+    g.to = {1, 0.5};
+    g.width = {0, 1};
+    s.run("fill.set", json::Json{{"ids", json::Json::array({id})},
+                                 {"index", 0},
+                                 {"paint", model::json::paint_to_value(model::Paint{g})}});
+    s.run("pref.highlightHover", json::Json{{"on", false}});
+    ASSERT_EQ(s.c->call("ui.set", json::Json{{"colorPicker", {{"fills", true}, {"index", 0}}}})["ok"], true);
+    s.run("view.set", json::Json{{"zoom", 2}, {"cx", 290}, {"cy", 160}});
+    auto frame = s.shot();
+    ASSERT_TRUE(frame);
+    expect_golden("canvas_gradient_handles", *frame);
     s.quit();
 }
 
