@@ -257,11 +257,13 @@ std::optional<Fill> paint_to_fill(const model::Paint& paint, double box_width, d
 
 namespace {
 
-// The path in the space a transform that only moves and scales maps it to, so that it is drawn
-// without a transform of its own: the points are the ones the transform's matrix gives them, rounded
-// once to the writer's floats. None for any other transform, or when a point lands out of range.
+// A path of rectangles in the space a transform that only moves and scales maps it to, so that it is
+// drawn without a transform of its own: the corners are the ones the transform's matrix gives them,
+// rounded once to the writer's floats. None for any other path or transform (their points written in
+// the page's space would take more digits than the transform saves), or when a point lands out of
+// range.
 std::optional<Path> placed_path(const Path& path, const Matrix& m) {
-    if (m.b != 0 || m.c != 0) return std::nullopt;
+    if (m.b != 0 || m.c != 0 || !path_is_rectangles(path)) return std::nullopt;
     Path out = path;
     for (PathSeg& s : out.segs) {
         const int points = s.op == PathSeg::Op::cubic   ? 3
@@ -289,7 +291,7 @@ void fill_path_with_paint(PdfWalkContext& context, Writer& writer, const geom::P
     if (!path) return;
     const auto mode = pdf_blend_mode(paint.blend);
     const bool blended = mode && writer.push_blend(*mode);
-    // A solid colour needs nothing of the layer's space but its points.
+    // A solid colour needs nothing of the layer's space but its corners.
     if (std::holds_alternative<model::SolidPaint>(paint.kind))
         if (auto placed = placed_path(*path, to_matrix(transform))) {
             if (auto fill = paint_to_fill(paint, box_width, box_height, context.cmyk())) {

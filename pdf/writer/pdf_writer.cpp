@@ -342,6 +342,17 @@ bool rectangle_at(const std::vector<PathSeg>& segs, std::size_t i) {
     return y1 == y0 && x2 == x1 && y3 == y2 && x3 == x0 && x1 != x0 && y2 != y1;
 }
 
+}  // namespace
+
+bool path_is_rectangles(const Path& path) {
+    if (path.segs.empty()) return false;
+    for (std::size_t i = 0; i < path.segs.size(); i += 5)
+        if (!rectangle_at(path.segs, i)) return false;
+    return true;
+}
+
+namespace {
+
 void append_path(std::string& out, const Path& path) {
     float cx = 0, cy = 0, sx = 0, sy = 0;
     auto n = [](float v) { return format_coordinate(v); };

@@ -50,6 +50,9 @@ struct Path {
 };
 // True when the path has at least one drawing segment after a move.
 bool path_drawable(const Path& path);
+// True when the path is drawn as rectangle operators alone: every subpath a move, three lines along the
+// edges of an axis-aligned rectangle starting along x, and a close.
+bool path_is_rectangles(const Path& path);
 
 struct Color {
     bool cmyk = false;

@@ -54,8 +54,9 @@ std::optional<testing::Ppm> raster(const std::string& pdf, int dpi = 72) {
 }
 
 // Solid shapes under transforms that only move or scale them: a backdrop, rectangles moved by halves
-// and quarters, a stroked square, an ellipse, scaled and flipped rectangles, a clipped frame holding a
-// moved child, a faded rounded rectangle; a rotated rectangle and a gradient need their transforms.
+// and quarters, scaled and flipped rectangles, a clipped frame holding a moved child; beside them a
+// stroked square (its stroke's outline is no rectangle), an ellipse and a faded rounded rectangle,
+// whose curves keep their own space, and a rotated rectangle and a gradient, which need theirs.
 Doc plain_shapes() {
     Doc d;
     d.rect(d.page, 0, 0, 200, 120, {solid(1, 1, 1)});
@@ -92,12 +93,11 @@ std::string read_data(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// The same drawing as the export that wrapped every shape in its transform, in fewer bytes: only the
-// page, the rotated rectangle and the gradient (its clip's space and the shading's) still set one.
-// Points moved by the writer are rounded once to its floats, where the reader added the transform to
-// them in double: a curve's control point shifts by a millionth of a unit, which at 300 dpi tips one
-// pixel on an edge lying exactly on a pixel boundary by two levels. Everything else is identical.
-TEST(OraclePdf, ShapesThatOnlyMoveOrScaleDrawAsUnderTheirTransforms) {
+// The same drawing, pixel for pixel, as the export that wrapped every shape in its transform, in fewer
+// bytes: the rectangles are placed where the transform puts them; the page, the stroke's outline, the
+// ellipse, the rounded rectangle, the rotated rectangle and the gradient (its clip's space and the
+// shading's) still set one.
+TEST(OraclePdf, RectanglesThatOnlyMoveOrScaleDrawAsUnderTheirTransforms) {
     PELTO_REQUIRE_TOOL(tool, "pdftoppm");
     Doc d = plain_shapes();
     const std::string pdf = export_ids(d, d.node(d.page).children);
@@ -106,24 +106,16 @@ TEST(OraclePdf, ShapesThatOnlyMoveOrScaleDrawAsUnderTheirTransforms) {
     expect_qpdf_clean(pdf);
     expect_qpdf_clean(before);
     EXPECT_LT(pdf.size(), before.size());
-    EXPECT_EQ(testing::count_of(testing::inflated_streams(pdf), " cm\n"), 4u);
+    EXPECT_EQ(testing::count_of(testing::inflated_streams(pdf), " cm\n"), 7u);
     for (const int dpi : {72, 300}) {
         const auto now = raster(pdf, dpi), old = raster(before, dpi);
         ASSERT_TRUE(now && old);
         ASSERT_EQ(now->width, old->width);
         ASSERT_EQ(now->height, old->height);
         std::size_t differ = 0;
-        int most = 0;
-        for (std::size_t i = 0; i < now->rgb.size(); i += 3) {
-            int delta = 0;
-            for (std::size_t c = 0; c < 3; ++c)
-                delta = std::max(delta, std::abs(int(static_cast<unsigned char>(now->rgb[i + c])) -
-                                                 int(static_cast<unsigned char>(old->rgb[i + c]))));
-            differ += delta > 0;
-            most = std::max(most, delta);
-        }
-        EXPECT_LE(differ, dpi == 72 ? 0u : 1u) << dpi << " dpi";
-        EXPECT_LE(most, 2) << dpi << " dpi";
+        for (std::size_t i = 0; i < now->rgb.size(); ++i)
+            differ += now->rgb[i] != old->rgb[i];
+        EXPECT_EQ(differ, 0u) << dpi << " dpi";
     }
 }
 
