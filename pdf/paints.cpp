@@ -255,33 +255,6 @@ std::optional<Fill> paint_to_fill(const model::Paint& paint, double box_width, d
     return Fill{std::move(out), 1, FillRule::nonzero};
 }
 
-namespace {
-
-// A path of rectangles in the space a transform that only moves and scales maps it to, so that it is
-// drawn without a transform of its own: the corners are the ones the transform's matrix gives them,
-// rounded once to the writer's floats. None for any other path or transform (their points written in
-// the page's space would take more digits than the transform saves), or when a point lands out of
-// range.
-std::optional<Path> placed_path(const Path& path, const Matrix& m) {
-    if (m.b != 0 || m.c != 0 || !path_is_rectangles(path)) return std::nullopt;
-    Path out = path;
-    for (PathSeg& s : out.segs) {
-        const int points = s.op == PathSeg::Op::cubic   ? 3
-                           : s.op == PathSeg::Op::quad  ? 2
-                           : s.op == PathSeg::Op::close ? 0
-                                                        : 1;
-        for (int i = 0; i < points; ++i) {
-            const double x = m.a * s.p[2 * i] + m.e, y = m.d * s.p[2 * i + 1] + m.f;
-            if (!(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9)) return std::nullopt;
-            s.p[2 * i] = float(x);
-            s.p[2 * i + 1] = float(y);
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 void fill_path_with_paint(PdfWalkContext& context, Writer& writer, const geom::Path& paths, FillRule rule,
                           const model::Paint& paint, double box_width, double box_height,
                           const geom::Affine& transform) {
@@ -291,18 +264,17 @@ void fill_path_with_paint(PdfWalkContext& context, Writer& writer, const geom::P
     if (!path) return;
     const auto mode = pdf_blend_mode(paint.blend);
     const bool blended = mode && writer.push_blend(*mode);
-    // A solid colour needs nothing of the layer's space but its corners.
-    if (std::holds_alternative<model::SolidPaint>(paint.kind))
-        if (auto placed = placed_path(*path, to_matrix(transform))) {
-            if (auto fill = paint_to_fill(paint, box_width, box_height, context.cmyk())) {
-                fill->rule = rule;
-                writer.set_fill(*fill);
-                writer.clear_stroke();
-                writer.draw_path(*placed);
-            }
-            if (blended) writer.pop();
-            return;
+    // A solid colour needs nothing of the layer's space but its points.
+    if (std::holds_alternative<model::SolidPaint>(paint.kind)) {
+        if (auto fill = paint_to_fill(paint, box_width, box_height, context.cmyk())) {
+            fill->rule = rule;
+            writer.set_fill(*fill);
+            writer.clear_stroke();
+            writer.draw_placed_path(*path, to_matrix(transform));
         }
+        if (blended) writer.pop();
+        return;
+    }
     if (writer.push_transform(to_matrix(transform))) {
         if (std::holds_alternative<model::SolidPaint>(paint.kind) ||
             (std::holds_alternative<model::Gradient>(paint.kind) &&
