@@ -166,6 +166,43 @@ BENCHMARK(BM_RenderHugeSvgProcess)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// A 480 × 360 drawing exported to PNG beside rsvg-convert on the same file, one process each: at this
+// size the peak resident set is mostly what a program holds to start, and the ratio is the figure.
+void BM_ExportSmallSvgBesideRsvg(benchmark::State& state) {
+    const std::string svg = (scratch() / "small.svg").string();
+    std::ofstream(svg) << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="480" height="360">
+<rect width="480" height="360" fill="#f4f1ea"/>
+<circle cx="120" cy="140" r="80" fill="#e4572e"/>
+<rect x="220" y="60" width="200" height="140" rx="16" fill="#29335c" opacity="0.85"/>
+<path d="M40 320 C 140 220, 260 380, 440 280" stroke="#f3a712" stroke-width="12" fill="none"/>
+<linearGradient id="g" x1="0" x2="1"><stop offset="0" stop-color="#669bbc"/><stop offset="1" stop-color="#003049"/></linearGradient>
+<ellipse cx="330" cy="280" rx="90" ry="40" fill="url(#g)"/>
+</svg>
+)svg";
+    const std::string out = (scratch() / "small.png").string(),
+                      peer_out = (scratch() / "small-peer.png").string();
+    long own = 0, peer = 0;
+    for (auto _ : state) {
+        const ProcessRun ours = run_cli({"export", svg, "-o", out});
+        const ProcessRun theirs = bench::run_program("rsvg-convert", {svg, "-o", peer_out});
+        if (theirs.status != 0) {
+            state.SkipWithError("rsvg-convert is not installed");
+            return;
+        }
+        if (ours.status != 0) {
+            state.SkipWithError("brendosta-cli failed (is it built?)");
+            return;
+        }
+        state.SetIterationTime(ours.seconds);
+        own = std::max(own, ours.peak_kib);
+        peer = std::max(peer, theirs.peak_kib);
+    }
+    state.counters["peak_MiB"] = static_cast<double>(own) / 1024.0;
+    state.counters["rsvg_peak_MiB"] = static_cast<double>(peer) / 1024.0;
+    state.counters["memory_ratio"] = peer > 0 ? static_cast<double>(own) / static_cast<double>(peer) : 0;
+}
+BENCHMARK(BM_ExportSmallSvgBesideRsvg)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 // The floor every run above pays: a process that only prints its version.
 void BM_VersionProcess(benchmark::State& state) {
     ProcessRun last;

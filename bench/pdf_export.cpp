@@ -1,7 +1,7 @@
 // PDF export beside rsvg-convert (librsvg's PDF output), measured in one run: 10,000 filled rectangles
-// (our writer alone), 10,000 rounded rectangles at alpha 0.8 and an 80-line text page (the whole
-// export). Each pair reports its time; the sizes of both files are counters. rsvg-convert reads the
-// equivalent SVG on its standard input and writes to a pipe, so nothing touches the disk.
+// (our writer alone, and the whole export), 10,000 rounded rectangles at alpha 0.8 and an 80-line text
+// page (the whole export). Each pair reports its time; the sizes of both files are counters. rsvg-convert
+// reads the equivalent SVG on its standard input and writes to a pipe, so nothing touches the disk.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -216,6 +216,29 @@ void run_export(benchmark::State& state, const BenchDoc& d) {
     }
     state.counters["bytes"] = double(size);
 }
+
+// The same 10,000 filled rectangles as the writer's row, through the whole export.
+BenchDoc filled_doc() {
+    BenchDoc d;
+    d.page = model::add_page(d.doc, "Page");
+    for (const Rect& r : rects(10000)) {
+        const model::NodeId id =
+            *model::add_new_node(d.doc, d.page, model::Rectangle{}, "r", r.x, r.y, r.w, r.h);
+        model::Node* n = model::node_mut(d.doc, id);
+        model::Paint p;
+        p.kind = model::SolidPaint{{r.r, r.g, r.b, 1}};
+        n->fills = {p};
+        n->strokes.clear();
+        d.layers.push_back(id);
+    }
+    return d;
+}
+
+void BM_ExportFilledRects10k(benchmark::State& state) {
+    static const BenchDoc d = filled_doc();
+    run_export(state, d);
+}
+BENCHMARK(BM_ExportFilledRects10k)->Unit(benchmark::kMillisecond);
 
 void BM_ExportRoundedRects10k(benchmark::State& state) {
     static const BenchDoc d = rounded_doc();

@@ -264,6 +264,17 @@ void fill_path_with_paint(PdfWalkContext& context, Writer& writer, const geom::P
     if (!path) return;
     const auto mode = pdf_blend_mode(paint.blend);
     const bool blended = mode && writer.push_blend(*mode);
+    // A solid colour needs nothing of the layer's space but its points.
+    if (std::holds_alternative<model::SolidPaint>(paint.kind)) {
+        if (auto fill = paint_to_fill(paint, box_width, box_height, context.cmyk())) {
+            fill->rule = rule;
+            writer.set_fill(*fill);
+            writer.clear_stroke();
+            writer.draw_placed_path(*path, to_matrix(transform));
+        }
+        if (blended) writer.pop();
+        return;
+    }
     if (writer.push_transform(to_matrix(transform))) {
         if (std::holds_alternative<model::SolidPaint>(paint.kind) ||
             (std::holds_alternative<model::Gradient>(paint.kind) &&

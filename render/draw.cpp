@@ -485,13 +485,6 @@ static void draw_clipped_children(const DrawContext& c, Pixmap& dst, const Node&
     const auto x = std::uint32_t(left), y = std::uint32_t(top);
     const auto w = std::uint32_t(right - left), h = std::uint32_t(bottom - top);
     if (w == 0 || h == 0) return;
-    BudgetPixmap region(*c.budget, w, h);
-    if (!region.ok()) {
-        warn_refused(c, std::uint64_t(w) * h * 4);
-        return;
-    }
-    for (std::uint32_t r = 0; r < h; ++r)
-        std::memcpy(region.pixmap.row(r), dst.pixel(x, y + r), std::size_t(w) * 4);
     const geom::Affine tc = geom::Affine::translate(-double(x), -double(y)) * t;
     std::optional<Mask> mask;
     const auto& radii = n.corners.radii;
@@ -516,6 +509,20 @@ static void draw_clipped_children(const DrawContext& c, Pixmap& dst, const Node&
         if (!rp) return;
         mask = path_coverage(w, h, *rp, FillRule::nonzero, tc);
     }
+    if (!mask && x == 0 && y == 0 && w == dst.width && h == dst.height) {
+        // The clip is the whole canvas and keeps every pixel of it: drawing into a copy of the canvas and
+        // copying it back gives the canvas the children drawn in place give it, and a backdrop read
+        // through the copy's stack entry sees the same pixels as one read from the canvas.
+        draw_children(c, dst, n, tc, depth);
+        return;
+    }
+    BudgetPixmap region(*c.budget, w, h);
+    if (!region.ok()) {
+        warn_refused(c, std::uint64_t(w) * h * 4);
+        return;
+    }
+    for (std::uint32_t r = 0; r < h; ++r)
+        std::memcpy(region.pixmap.row(r), dst.pixel(x, y + r), std::size_t(w) * 4);
     LayerStackEntry entry{int(x), int(y),       mask ? &*mask : nullptr, &dst, 1, model::BlendMode::normal,
                           false,  c.layer_stack};
     DrawContext inner = c;

@@ -76,21 +76,26 @@ void AtlasTextures::sync(GlyphAtlas& atlas) {
         // draw lists' straight-alpha blending expects.
         const std::size_t n = std::size_t{rows.y1 - rows.y0} * kAtlasPageSide;
         staging_.resize(n * 4);
+        // Rows the page holds no texels for yet are clear.
+        const std::size_t held =
+            rows.y0 < page.rows ? std::size_t{std::min(rows.y1, page.rows) - rows.y0} * kAtlasPageSide : 0;
         if (page.colour) {
             // Premultiplied colour texels go up straight for the same blending.
-            const std::uint8_t* src = page.rgba.data() + std::size_t{rows.y0} * kAtlasPageSide * 4;
+            const std::uint8_t* src =
+                held > 0 ? page.rgba.data() + std::size_t{rows.y0} * kAtlasPageSide * 4 : nullptr;
             for (std::size_t p = 0; p < n; ++p) {
-                const unsigned a = src[p * 4 + 3];
+                const unsigned a = p < held ? src[p * 4 + 3] : 0;
                 for (int k = 0; k < 3; ++k)
                     staging_[p * 4 + k] =
                         a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, src[p * 4 + k] * 255u / a));
                 staging_[p * 4 + 3] = static_cast<std::uint8_t>(a);
             }
         } else {
-            const std::uint8_t* src = page.coverage.data() + std::size_t{rows.y0} * kAtlasPageSide;
+            const std::uint8_t* src =
+                held > 0 ? page.coverage.data() + std::size_t{rows.y0} * kAtlasPageSide : nullptr;
             for (std::size_t p = 0; p < n; ++p) {
                 staging_[p * 4] = staging_[p * 4 + 1] = staging_[p * 4 + 2] = 255;
-                staging_[p * 4 + 3] = src[p];
+                staging_[p * 4 + 3] = p < held ? src[p] : 0;
             }
         }
         pages_[i]->update_rows(rows.y0, rows.y1 - rows.y0, staging_.data());

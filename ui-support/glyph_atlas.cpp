@@ -63,7 +63,7 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 std::array<std::uint8_t, 4> GlyphAtlas::texel(std::size_t page, std::uint32_t x, std::uint32_t y) const {
-    if (page >= pages_.size() || x >= kAtlasPageSide || y >= kAtlasPageSide) return {0, 0, 0, 0};
+    if (page >= pages_.size() || x >= kAtlasPageSide || y >= pages_[page]->rows) return {0, 0, 0, 0};
     const std::size_t at = std::size_t{y} * kAtlasPageSide + x;
     if (pages_[page]->colour) {
         const std::uint8_t* t = pages_[page]->rgba.data() + at * 4;
@@ -87,6 +87,24 @@ GlyphAtlas::Face* GlyphAtlas::face_for(const text::FontFace& face) {
     }
     return faces_.emplace(&face, std::move(f)).first->second.get();
 }
+
+namespace {
+
+// Texels for at least the top `needed` rows, the new ones clear. Reserved exactly: a vector's doubling
+// would hold up to twice the rows in use.
+void hold_rows(AtlasPage& p, std::uint32_t needed) {
+    needed = std::min(needed, kAtlasPageSide);
+    if (needed <= p.rows) return;
+    const std::uint32_t rows =
+        std::min(kAtlasPageSide, (needed + kAtlasRowStep - 1) / kAtlasRowStep * kAtlasRowStep);
+    std::vector<std::uint8_t>& texels = p.colour ? p.rgba : p.coverage;
+    const std::size_t bytes = std::size_t{rows} * kAtlasPageSide * (p.colour ? 4 : 1);
+    texels.reserve(bytes);
+    texels.resize(bytes, 0);
+    p.rows = rows;
+}
+
+}  // namespace
 
 // Shelf packing with one clear pixel between glyphs, so linear filtering never bleeds. Coverage and
 // colour glyphs go to pages of their own kind.
@@ -114,10 +132,7 @@ std::optional<AtlasGlyph> GlyphAtlas::place(std::uint32_t width, std::uint32_t h
         if (pages_.size() >= max_pages_) return std::nullopt;
         auto p = std::make_unique<AtlasPage>();
         p->colour = colour;
-        if (colour)
-            p->rgba.assign(std::size_t{kAtlasPageSide} * kAtlasPageSide * 4, 0);
-        else
-            p->coverage.assign(std::size_t{kAtlasPageSide} * kAtlasPageSide, 0);
+        hold_rows(*p, 4);
         for (std::uint32_t y = 1; y <= 2; ++y)
             for (std::uint32_t x = 1; x <= 2; ++x) {
                 const std::size_t at = std::size_t{y} * kAtlasPageSide + x;
@@ -144,6 +159,8 @@ std::optional<AtlasGlyph> GlyphAtlas::place(std::uint32_t width, std::uint32_t h
     g.colour = colour;
     p.shelf_x += width + 1;
     p.shelf_h = std::max(p.shelf_h, height);
+    // The shelf and the clear row below it, which an upload of the shelf's rows reads too.
+    hold_rows(p, p.shelf_y + p.shelf_h + 2);
     return g;
 }
 

@@ -24,16 +24,21 @@ inline constexpr std::uint32_t kAtlasPageSide = 2048;
 // page's texture sample it at the cell's centre, so text and shapes share one draw call.
 inline constexpr float kAtlasWhiteUv = 2.0f / kAtlasPageSide;
 inline constexpr int kSubpixelPhases = 4;
+// Pages grow by this many rows at a time.
+inline constexpr std::uint32_t kAtlasRowStep = 64;
 
 // The rows of a page changed since it was last uploaded.
 struct DirtyRows {
     std::uint32_t y0 = 0, y1 = 0;  // y1 exclusive; empty when equal
 };
 
+// A page holds texels only for its top `rows` rows, grown as shelves are added: the rows below read as
+// clear. Most pages never fill, and a whole one is 4 MiB of coverage (16 MiB of colour).
 struct AtlasPage {
     bool colour = false;
-    std::vector<std::uint8_t> coverage;  // kAtlasPageSide² bytes of a coverage page
-    std::vector<std::uint8_t> rgba;      // kAtlasPageSide² × 4 bytes of a colour page, premultiplied
+    std::uint32_t rows = 0;
+    std::vector<std::uint8_t> coverage;  // rows × kAtlasPageSide bytes of a coverage page
+    std::vector<std::uint8_t> rgba;      // rows × kAtlasPageSide × 4 bytes of a colour page, premultiplied
     std::uint32_t shelf_x = 0, shelf_y = 0, shelf_h = 0;
     DirtyRows dirty;
     std::uint64_t generation = 0;  // bumped whenever glyphs were added

@@ -185,8 +185,9 @@ TEST(PdfExport, BleedFrameFillsPastItsEdgesAsARectangle) {
     PdfExportOptions o;
     o.print.bleed = 9;
     const std::string content = inflated_streams(*run(d, {{f}}, o));
-    // Drawn under the page transform translate(9, 9): the outline runs from -9 to 109 × 59.
-    EXPECT_NE(content.find("-9 -9 118 68 re\nf"), std::string::npos) << content;
+    // The outline runs from -9 to 109 × 59 in the frame, moved by the page's translate(9, 9): the
+    // whole 118 × 68 page.
+    EXPECT_NE(content.find("\n0 0 118 68 re\nf"), std::string::npos) << content;
 }
 
 TEST(PdfExport, BackdropsPastTheirDrawingWorkAreLeftOut) {

@@ -96,6 +96,19 @@ TEST(PdfWriter, RectanglesAlongXFirstAreOneOperator) {
     EXPECT_NE(content.find("0.5 0.25 666.123 666.123 re\n100 100 -20 -20 re\n"), std::string::npos)
         << content;
     EXPECT_NE(content.find("10 10 m\n10 30 l\n40 30 l\n40 10 l\nh\n"), std::string::npos) << content;
+    // A path is rectangles alone exactly when every subpath is written as one.
+    Path open = square(0, 0, 5);
+    open.segs.pop_back();
+    Path with_line = square(0, 0, 5);
+    with_line.segs.push_back({PathSeg::Op::move, {1, 1}});
+    with_line.segs.push_back({PathSeg::Op::line, {2, 2}});
+    const struct {
+        Path path;
+        bool rectangles;
+    } cases[] = {{square(1, 2, 3), true}, {two, true},     {vertical_first, false}, {open, false},
+                 {with_line, false},      {Path{}, false}, {square(0, 0, 0), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(path_is_rectangles(c.path), c.rectangles) << c.path.segs.size();
 }
 
 // Every byte of a device colour reads back as itself, from at most three decimals.

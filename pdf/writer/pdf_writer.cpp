@@ -342,6 +342,17 @@ bool rectangle_at(const std::vector<PathSeg>& segs, std::size_t i) {
     return y1 == y0 && x2 == x1 && y3 == y2 && x3 == x0 && x1 != x0 && y2 != y1;
 }
 
+}  // namespace
+
+bool path_is_rectangles(const Path& path) {
+    if (path.segs.empty()) return false;
+    for (std::size_t i = 0; i < path.segs.size(); i += 5)
+        if (!rectangle_at(path.segs, i)) return false;
+    return true;
+}
+
+namespace {
+
 void append_path(std::string& out, const Path& path) {
     float cx = 0, cy = 0, sx = 0, sy = 0;
     auto n = [](float v) { return format_coordinate(v); };
@@ -381,6 +392,19 @@ void append_path(std::string& out, const Path& path) {
                 cx = sx, cy = sy;
                 break;
         }
+    }
+}
+
+// Rectangles with their corner and sides mapped by a matrix that only moves and scales: the sides are
+// scaled apart from the corner, so a side keeps the digits it has rather than the difference of two
+// page positions in floats.
+void append_placed_rectangles(std::string& out, const Path& path, const Matrix& m) {
+    auto n = [](double v) { return format_coordinate(static_cast<float>(v)); };
+    for (std::size_t i = 0; i + 4 < path.segs.size(); i += 5) {
+        const auto& p = path.segs[i].p;
+        const float w = path.segs[i + 1].p[0] - p[0], h = path.segs[i + 2].p[1] - p[1];
+        out +=
+            fmt::format("{} {} {} {} re\n", n(m.a * p[0] + m.e), n(m.d * p[1] + m.f), n(m.a * w), n(m.d * h));
     }
 }
 
@@ -820,6 +844,35 @@ void Writer::draw_image(const ImageRef& image, double width, double height) {
     cc.content += fmt::format("{} 0 0 {} 0 {} cm /X{} Do\nQ\n", format_number(width), format_number(-height),
                               format_number(height), image.id);
     cc.alpha = before;  // Q restores it
+}
+
+void Writer::draw_placed_path(const Path& path, const Matrix& place) {
+    State& s = *s_;
+    auto placed = [&] {
+        if (s.streams.empty() || s.stroke || !s.fill || !std::holds_alternative<Color>(s.fill->paint))
+            return false;
+        if (place.b != 0 || place.c != 0 || !matrix_finite(place) || !path_is_rectangles(path)) return false;
+        for (std::size_t i = 0; i < path.segs.size(); i += 5)
+            for (std::size_t k = i; k < i + 3; ++k)
+                for (const double v :
+                     {place.a * path.segs[k].p[0] + place.e, place.d * path.segs[k].p[1] + place.f})
+                    if (!(std::fabs(v) < 1e9)) return false;
+        return true;
+    };
+    if (!placed()) {
+        if (push_transform(place)) {
+            draw_path(path);
+            pop();
+        }
+        return;
+    }
+    const Fill& fill = *s.fill;
+    ContentStream& c = s.cur();
+    ++c.paint_ops;
+    s.set_alpha(std::clamp(std::isfinite(fill.opacity) ? fill.opacity : 0.0f, 0.0f, 1.0f));
+    s.set_fill_color(std::get<Color>(fill.paint));
+    append_placed_rectangles(s.cur().content, path, place);
+    s.cur().content += fill.rule == FillRule::evenodd ? "f*\n" : "f\n";
 }
 
 bool Writer::begin_substream() {

@@ -50,6 +50,9 @@ struct Path {
 };
 // True when the path has at least one drawing segment after a move.
 bool path_drawable(const Path& path);
+// True when the path is drawn as rectangle operators alone: every subpath a move, three lines along the
+// edges of an axis-aligned rectangle starting along x, and a close.
+bool path_is_rectangles(const Path& path);
 
 struct Color {
     bool cmyk = false;
@@ -173,6 +176,10 @@ class Writer {
     void set_stroke(const Stroke& stroke);
     void clear_stroke();
     void draw_path(const Path& path);
+    // The path under `place` as draw_path draws it under push_transform(place); a path of rectangles
+    // alone, filled with a solid colour and no stroke, under a matrix that only moves and scales is
+    // written with its corners and sides mapped instead, without a transform of its own.
+    void draw_placed_path(const Path& path, const Matrix& place);
     // The image stretched over 0..width × 0..height of the current space, its first row at y = 0.
     void draw_image(const ImageRef& image, double width, double height);
     // Glyphs at (x, y) in the current space, their text given as bytes of `text`.

@@ -40,6 +40,41 @@ Pixmap render_all(const Doc& d, double w, double h) {
     return render_page(d.doc, d.page, v, {});
 }
 
+// A clipping frame that fills the whole output draws its children in place; one drawn with a margin
+// around it clips through a copy of the canvas. Both give the same pixels: children past the frame's
+// edge, a half-transparent one, a blend mode, a faded group and a background blur reading the
+// siblings drawn before it.
+TEST(BackgroundBlur, AFrameFillingTheOutputClipsAsOneWithAMargin) {
+    Doc d;
+    const model::NodeId f = d.add(d.page, model::Frame{}, 0, 0, 60, 40, {solid(0.9f, 0.9f, 0.8f, 0.6f)});
+    d.node(f).clip = true;
+    for (int i = 0; i < 6; ++i)
+        d.rect(f, i * 10 - 4, 0, 5, 44, {solid(0, 0, 0)});
+    d.rect(f, 40, -6, 30, 20, {solid(0.2f, 0.4f, 1, 0.5f)});
+    const model::NodeId multiply = d.rect(f, 5, 25, 30, 20, {solid(1, 0.3f, 0.3f)});
+    d.node(multiply).blend = model::BlendMode::multiply;
+    const model::NodeId group = d.add(f, model::Group{}, 30, 5, 20, 20);
+    d.rect(group, 30, 5, 12, 12, {solid(0, 0.6f, 0)});
+    d.rect(group, 36, 11, 12, 12, {solid(0, 0.6f, 0)});
+    d.node(group).opacity = 0.5f;
+    const model::NodeId glass = d.rect(f, 12, 8, 24, 16, {solid(1, 1, 1, 0.2f)});
+    d.node(glass).effects = {background_blur(3)};
+    const model::NodeId ids[] = {f};
+    for (const double scale : {1.0, 2.0}) {
+        const auto whole = render_region(d.doc, ids, {0, 0, 60, 40}, scale);
+        const auto wider = render_region(d.doc, ids, {-5, -5, 70, 50}, scale);
+        ASSERT_TRUE(whole && wider);
+        ASSERT_EQ(whole->width, std::uint32_t(60 * scale));
+        const auto margin = std::uint32_t(5 * scale);
+        std::size_t differ = 0;
+        for (std::uint32_t y = 0; y < whole->height; ++y)
+            for (std::uint32_t x = 0; x < whole->width; ++x)
+                differ += px(*whole, x, y) != px(*wider, x + margin, y + margin);
+        EXPECT_EQ(differ, 0u) << scale;
+        EXPECT_NE(px(*whole, std::uint32_t(2 * scale), std::uint32_t(20 * scale)), (Px{}));  // drawn
+    }
+}
+
 TEST(BackdropMargin, ReachAtTheScale) {
     Doc d;
     const model::NodeId r = d.rect(d.page, 0, 0, 10, 10);

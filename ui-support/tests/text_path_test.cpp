@@ -317,5 +317,59 @@ TEST(GlyphAtlas, EveryPageKeepsAWhiteCellForShapes) {
     EXPECT_GE(g->x, 4u);
 }
 
+// A page holds texels only down to its last shelf (and the clear row below it), growing a step at a
+// time as shelves are added; what was packed earlier survives each growth.
+TEST(GlyphAtlas, APageGrowsAsShelvesAreAdded) {
+    GlyphAtlas atlas;
+    const std::vector<std::uint8_t> texels(std::size_t{1000} * 50, 77);
+    const auto first = atlas.add_coverage(1000, 50, texels);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(atlas.page(0).rows, kAtlasRowStep);
+    EXPECT_EQ(atlas.page(0).coverage.size(), std::size_t{kAtlasRowStep} * kAtlasPageSide);
+    std::uint32_t rows = atlas.page(0).rows;
+    int grown = 0;
+    for (;;) {
+        const auto g = atlas.add_coverage(1000, 50, texels);
+        ASSERT_TRUE(g);
+        if (g->page != 0) break;  // the first page is full
+        const AtlasPage& page = atlas.page(0);
+        EXPECT_GE(page.rows, g->y + g->height + 1);
+        EXPECT_LT(page.rows, g->y + g->height + 1 + kAtlasRowStep);
+        EXPECT_TRUE(page.rows % kAtlasRowStep == 0 || page.rows == kAtlasPageSide);
+        EXPECT_EQ(page.coverage.size(), std::size_t{page.rows} * kAtlasPageSide);
+        EXPECT_EQ(page.coverage.capacity(), page.coverage.size());
+        grown += page.rows > rows;
+        rows = page.rows;
+        EXPECT_EQ(atlas.texel(0, g->x + 999, g->y + 49)[3], 77);
+        EXPECT_EQ(atlas.texel(0, g->x, g->y + 50)[3], 0);
+        if (page.rows < kAtlasPageSide)
+            EXPECT_EQ(atlas.texel(0, 0, page.rows), (std::array<std::uint8_t, 4>{}));
+    }
+    EXPECT_GT(grown, 20);
+    EXPECT_LE(atlas.page(0).rows, kAtlasPageSide);
+    EXPECT_EQ(atlas.page(1).rows, kAtlasRowStep);
+    for (std::uint32_t y = 0; y < 50; ++y)
+        for (std::uint32_t x = 0; x < 1000; x += 37)
+            ASSERT_EQ(atlas.texel(0, first->x + x, first->y + y)[3], 77) << x << "," << y;
+    // The white cell survives the growth of its page.
+    EXPECT_EQ(atlas.texel(0, 1, 1)[3], 255);
+    EXPECT_EQ(atlas.texel(0, 2, 2)[3], 255);
+}
+
+// Colour pages grow the same way, four bytes a texel.
+TEST(GlyphAtlas, AColourPageHoldsOnlyTheRowsItUses) {
+    GlyphHooks none;
+    GlyphAtlas atlas(none);
+    const text::SharedFace face = fixture("colour.ttf");
+    ASSERT_TRUE(face);
+    const AtlasGlyph* g = atlas.glyph(*face, {}, text::face_glyph_for_char(*face, 'A'), 32, 0);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->colour);
+    const AtlasPage& page = atlas.page(g->page);
+    EXPECT_EQ(page.rows, kAtlasRowStep);
+    EXPECT_EQ(page.rgba.size(), std::size_t{kAtlasRowStep} * kAtlasPageSide * 4);
+    EXPECT_TRUE(page.coverage.empty());
+}
+
 }  // namespace
 }  // namespace brendosta::ui_support

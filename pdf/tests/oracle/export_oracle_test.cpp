@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <numbers>
 
 #include "pdf/pdf_export.h"
 #include "pdf/tests/oracle/oracle.h"
@@ -48,6 +51,72 @@ std::optional<testing::Ppm> raster(const std::string& pdf, int dpi = 72) {
     if (!tool) return std::nullopt;
     const auto r = run_tool(*tool, {"-r", std::to_string(dpi), "{pdf}"}, pdf);
     return testing::parse_ppm(r.out);
+}
+
+// Solid shapes under transforms that only move or scale them: a backdrop, rectangles moved by halves
+// and quarters, scaled and flipped rectangles, a clipped frame holding a moved child; beside them a
+// stroked square (its stroke's outline is no rectangle), an ellipse and a faded rounded rectangle,
+// whose curves keep their own space, and a rotated rectangle and a gradient, which need theirs.
+Doc plain_shapes() {
+    Doc d;
+    d.rect(d.page, 0, 0, 200, 120, {solid(1, 1, 1)});
+    d.rect(d.page, 10.5, 20.25, 40, 30, {solid(0.9f, 0.1f, 0.1f)});
+    const auto stroked = d.rect(d.page, 60, 10, 30, 30, {solid(0.2f, 0.6f, 0.2f)});
+    d.node(stroked).strokes = {solid(0, 0, 0.5f)};
+    d.node(stroked).stroke->weight = 3;
+    d.node(stroked).stroke->align = model::StrokeAlign::center;
+    d.add(d.page, model::Ellipse{0, 2 * std::numbers::pi, 0}, 100.75, 10, 40, 20, {solid(0.1f, 0.3f, 0.9f)});
+    const auto scaled = d.rect(d.page, 0, 0, 10, 10, {solid(0.5f, 0.5f, 0)});
+    d.node(scaled).transform = {2.5, 0, 0, 0.75, 150, 12};
+    const auto flipped = d.rect(d.page, 0, 0, 20, 12, {solid(0, 0.5f, 0.5f)});
+    d.node(flipped).transform = {-1, 0, 0, 1, 190.5, 40};
+    const auto frame = d.add(d.page, model::Frame{}, 5, 60, 80, 50, {solid(0.9f, 0.9f, 0.7f)});
+    d.node(frame).clip = true;
+    d.rect(frame, 60.25, 30, 40, 30, {solid(0.6f, 0, 0.6f)});
+    const auto faded = d.rect(d.page, 90, 60, 40, 30, {solid(0.1f, 0.1f, 0.1f)});
+    d.node(faded).opacity = 0.5f;
+    d.node(faded).corners.radii = {6, 6, 6, 6};
+    const auto turned = d.rect(d.page, 0, 0, 20, 10, {solid(0.8f, 0.4f, 0)});
+    d.node(turned).transform = {0.8, 0.6, -0.6, 0.8, 160, 70};
+    model::Gradient g;
+    g.kind = model::GradientKind::linear;
+    g.stops = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 1}}};
+    g.from = {0, 0.5};
+    g.to = {1, 0.5};
+    g.width = {0, 1};
+    d.rect(d.page, 140, 95, 50, 20, {model::Paint{g}});
+    return d;
+}
+
+std::string read_data(const std::string& name) {
+    std::ifstream f(std::string(PELTO_TEST_DATA) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The same drawing, pixel for pixel, as the export that wrapped every shape in its transform, in fewer
+// bytes: the rectangles are placed where the transform puts them; the page, the stroke's outline, the
+// ellipse, the rounded rectangle, the rotated rectangle and the gradient (its clip's space and the
+// shading's) still set one.
+TEST(OraclePdf, RectanglesThatOnlyMoveOrScaleDrawAsUnderTheirTransforms) {
+    PELTO_REQUIRE_TOOL(tool, "pdftoppm");
+    Doc d = plain_shapes();
+    const std::string pdf = export_ids(d, d.node(d.page).children);
+    const std::string before = read_data("plain_shapes_under_transforms.pdf");
+    ASSERT_FALSE(before.empty());
+    expect_qpdf_clean(pdf);
+    expect_qpdf_clean(before);
+    EXPECT_LT(pdf.size(), before.size());
+    EXPECT_EQ(testing::count_of(testing::inflated_streams(pdf), " cm\n"), 7u);
+    for (const int dpi : {72, 300}) {
+        const auto now = raster(pdf, dpi), old = raster(before, dpi);
+        ASSERT_TRUE(now && old);
+        ASSERT_EQ(now->width, old->width);
+        ASSERT_EQ(now->height, old->height);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < now->rgb.size(); ++i)
+            differ += now->rgb[i] != old->rgb[i];
+        EXPECT_EQ(differ, 0u) << dpi << " dpi";
+    }
 }
 
 TEST(OraclePdf, OnePageIsCleanWithSizeAndMetadata) {
