@@ -119,11 +119,6 @@ void GuestReceiver::put_back(std::vector<GuestCommand> commands) {
     state_->cv.notify_all();
 }
 
-engine::HostInfo engine_host_info(const HostInfo& info) {
-    return engine::HostInfo{info.open,      info.operator_name, info.terms,
-                            info.idle_secs, info.max_file_mb,   info.expires};
-}
-
 std::string join_size_limit_text(const NetSettings& settings) {
     return fmt::format("This file is too large to join here (up to {} MB)",
                        settings.max_join_message_bytes >> 20);
@@ -203,7 +198,7 @@ std::optional<EndReason> guest_on_message(ServerMessage message, const GuestConf
             } else if constexpr (std::is_same_v<M, server::SignalFrom>) {
                 outbox.push(engine::event::SignalReceived{m.client_id, std::move(m.signal)});
             } else if constexpr (std::is_same_v<M, server::Hosting>) {
-                outbox.push(engine::event::HostInfoReceived{engine_host_info(m.info)});
+                outbox.push(engine::event::HostInfoReceived{std::move(m.info)});
             } else if constexpr (std::is_same_v<M, server::Reported>) {
                 outbox.push(engine::event::ReportAnswered{std::move(m.error)});
             }

@@ -185,7 +185,4 @@ EndDecision end_decision(const EndReason& reason, bool ever_welcomed, std::uint3
 void guest_connect(const GuestConfig& config, GuestOutbox& outbox, GuestReceiver& commands,
                    GuestClock& clock = real_guest_clock(), bool announced = false);
 
-// The wire's server terms in the engine's form.
-engine::HostInfo engine_host_info(const HostInfo& info);
-
 }  // namespace brendosta::collab_net

@@ -47,18 +47,14 @@ std::optional<std::pair<std::string, std::uint32_t>> host_membership(const HubSt
     return s.host;
 }
 
-// The session's answers, in their wire form, to the outbox of the file.
-void queue_answers(HubState& s, const std::string& file, const std::vector<collab::OutgoingMessage>& answers,
-                   const Presence* sent = nullptr) {
-    for (const collab::OutgoingMessage& a : answers)
-        if (std::optional<ServerMessage> m = wire_message(a.message, sent))
-            s.outbox.push_back(OutgoingItem{file, a.target, std::move(*m)});
+// The session's answers to the outbox of the file.
+void queue_answers(HubState& s, const std::string& file, std::vector<collab::OutgoingMessage> answers) {
+    for (collab::OutgoingMessage& a : answers)
+        s.outbox.push_back(OutgoingItem{file, a.target, std::move(a.message)});
 }
 
 void pass_presence(HubState& s, HubFile& f, std::uint32_t client, const Presence& p) {
-    auto answers =
-        collab::check_incoming_batch(f.session, client, collab::client::PresenceUpdate{session_presence(p)});
-    queue_answers(s, f.id, answers, &p);
+    queue_answers(s, f.id, collab::check_incoming_batch(f.session, client, client::PresenceUpdate{p}));
 }
 
 // A connection that never got registered: told why, then let go (its writer closes once the queue drains).
@@ -112,7 +108,7 @@ void serve_join(HubState& s, hub_event::Connected& c, const client::Join& join) 
     if (fit == s.files.end()) return refuse(s, c, kOtherSession);
     HubFile& f = fit->second;
 
-    collab::client::Hello hello = std::get<collab::client::Hello>(session_message(join));
+    client::Join hello = join;
     hello.color = choose_peer_color(client_colours(f.session.connected));
     hello.name = clean_peer_name(join.name);
     if (hello.name.empty()) hello.name = fmt::format("Guest {}", ++f.guest_counter);
@@ -145,7 +141,7 @@ void serve_join(HubState& s, hub_event::Connected& c, const client::Join& join) 
     std::vector<collab::OutgoingMessage> answers = std::move(accepted->messages);
     if (auto me = f.session.connected.find(client); me != f.session.connected.end())
         answers.push_back({collab::ToClient{client}, collab::server::PeerJoined{me->second}});
-    queue_answers(s, f.id, answers);
+    queue_answers(s, f.id, std::move(answers));
     for (const auto& [other, p] : f.latest)
         s.outbox.push_back(OutgoingItem{f.id, collab::ToClient{client}, server::PresenceOf{other, p}});
     if (WriterQueue* q = c.link.writer.queue().get()) q->subscribe(*f.log, client);
@@ -320,13 +316,13 @@ tl::expected<std::pair<HubState, HostIdentity>, std::string> new_hub_state(HubSe
         collab::start_hosting(std::move(setup.document), setup.epoch, setup.token, setup.session_limits);
     f.host = setup.host_inbox;
 
-    collab::client::Hello hello;
+    client::Join hello;
     hello.token = setup.token;  // the host is not held to the token; the session compares it all the same
     hello.file = setup.session_id;
     hello.name = clean_peer_name(setup.host_name);
     if (hello.name.empty()) hello.name = "Host";
     hello.color = std::string(kHostColor);
-    hello.features = std::string(kClientLong);
+    hello.client = std::string(kClientLong);
     auto accepted = collab::check_protocol_version(f.session, hello, false);
     if (!accepted) return tl::unexpected(accepted.error());
     const std::uint32_t host = accepted->client_id;
@@ -336,7 +332,7 @@ tl::expected<std::pair<HubState, HostIdentity>, std::string> new_hub_state(HubSe
         if (std::holds_alternative<collab::server::Welcome>(a.message)) {
             f.host->push(engine::event::ServerChanges{a.message});
         } else if (std::holds_alternative<collab::server::SignalFrom>(a.message)) {
-            if (auto m = wire_message(a.message)) deliver_to_host(*f.host, host, *m);
+            deliver_to_host(*f.host, host, a.message);
         }
     }
     auto me = f.session.connected.find(host);
@@ -360,7 +356,7 @@ void handle_member_message(HubState& s, const std::string& file, std::uint32_t c
         return handle_presence(s, file, client, p->presence, now);
     auto f = s.files.find(file);
     if (f == s.files.end()) return;
-    queue_answers(s, file, collab::check_incoming_batch(f->second.session, client, session_message(m)));
+    queue_answers(s, file, collab::check_incoming_batch(f->second.session, client, m));
 }
 
 void handle_presence(HubState& s, const std::string& file, std::uint32_t client, Presence p, HubTime now) {

@@ -19,10 +19,6 @@ tl::unexpected<std::string> fail(std::string text) {
 
 }  // namespace
 
-Resume wire_resume(const engine::ResumePoint& r) {
-    return Resume{r.session, r.client, r.seq};
-}
-
 GuestOutbox guest_outbox(std::shared_ptr<Inbox> inbox) {
     return GuestOutbox{
         [inbox](engine::LiveEvent e) { inbox->push(std::move(e)); },
@@ -157,10 +153,8 @@ engine::LinkResult LiveNetwork::join(std::uint64_t session, std::string target, 
                                      std::optional<engine::ResumePoint> resume) {
     auto invite = parse_invite(target);
     if (!invite) return fail(std::move(invite.error()));
-    std::optional<Resume> from;
-    if (resume) from = wire_resume(*resume);
     GuestConfig config = new_guest_config(options_, invite->server, invite->file, invite->token, invite->code,
-                                          std::move(name), from);
+                                          std::move(name), resume);
     auto inbox = new_inbox(options_.waker);
     auto receiver = std::make_shared<GuestReceiver>();
     GuestSender sender = receiver->sender();
@@ -269,12 +263,11 @@ void LiveNetwork::send_presence(std::uint64_t session, const engine::Presence& p
 void LiveNetwork::send_to_session(std::uint64_t session, collab::ClientMessage message) {
     auto it = sessions_.find(session);
     if (it == sessions_.end()) return;
-    auto wire = wire_client_message(message);
-    if (!wire) return;
+    if (!travels_in_session(message)) return;
     if (auto* joined = std::get_if<Joined>(&it->second.kind)) {
-        (void)joined->commands.send(guest::Send{std::move(*wire)});
+        (void)joined->commands.send(guest::Send{std::move(message)});
     } else if (auto* hosted = std::get_if<Hosted>(&it->second.kind); hosted->hub) {
-        (void)hosted->hub->send(hub_event::HostMessage{std::move(*wire)});
+        (void)hosted->hub->send(hub_event::HostMessage{std::move(message)});
     }
 }
 

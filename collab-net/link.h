@@ -103,7 +103,4 @@ class LiveNetwork final : public engine::LiveLink {
     std::vector<Worker> workers_;
 };
 
-// The engine's resume point on the wire.
-Resume wire_resume(const engine::ResumePoint& r);
-
 }  // namespace brendosta::collab_net

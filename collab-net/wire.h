@@ -2,8 +2,8 @@
 // The binary wire of live sessions and relay exchanges: one frame per binary WebSocket message, a
 // version byte and then one message in a field-order encoding (LEB128 varints, length-prefixed texts,
 // byte strings and lists, one-byte booleans and option tags, little-endian doubles, enumerations as their
-// variant index). Nothing on the wire names a field: the declaration order of every record and variant
-// below is the protocol, so never reorder or insert.
+// variant index). Nothing on the wire names a field: the records are the change model's message records,
+// whose declaration order is the protocol.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,461 +26,47 @@ using collab::ChangeOp;
 using collab::CollabError;
 using collab::CollabResult;
 using collab::NodeId;
+
+using collab::Access;
+using collab::ClientMessage;
+using collab::Cursor;
+using collab::DirectoryReply;
+using collab::DirectoryRequest;
+using collab::EditingText;
+using collab::FileInfo;
+using collab::FileRow;
+using collab::FileUsage;
+using collab::HostInfo;
+using collab::LibraryReply;
+using collab::LibraryRequest;
+using collab::LinkInfo;
+using collab::ManageAction;
+using collab::ManageReply;
+using collab::NewLink;
+using collab::OwnedFile;
 using collab::Peer;
+using collab::PluginEntry;
+using collab::Presence;
 using collab::Processed;
+using collab::ReportInfo;
+using collab::Resume;
+using collab::ServerMessage;
 using collab::Signal;
+using collab::Usage;
+using collab::Viewport;
+namespace client = collab::client;
+namespace directory = collab::directory;
+namespace directory_reply = collab::directory_reply;
+namespace library = collab::library;
+namespace library_reply = collab::library_reply;
+namespace manage = collab::manage;
+namespace manage_reply = collab::manage_reply;
+namespace server = collab::server;
 
 inline constexpr std::uint8_t kWireVersion = 1;
-inline constexpr std::uint32_t kProtocol = 2;
-// The client's version text, and the long form that also names what it understands.
-inline constexpr std::string_view kClientShort = "1.6.14";
-inline constexpr std::string_view kClientLong = "1.6.14 signals hosting";
-
-enum class Access : std::uint8_t { edit, view };
-
-// ---- Shared records.
-
-struct Cursor {
-    NodeId page = 0;
-    double x = 0;
-    double y = 0;
-    bool operator==(const Cursor&) const = default;
-};
-struct Viewport {
-    NodeId page = 0;
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-    bool operator==(const Viewport&) const = default;
-};
-struct EditingText {
-    NodeId node = 0;
-    std::uint64_t caret = 0;  // in characters
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> selection;
-    bool operator==(const EditingText&) const = default;
-};
-struct Presence {
-    std::optional<Cursor> cursor;  // none: the pointer is hidden
-    std::optional<std::vector<NodeId>> selection;
-    std::optional<Viewport> viewport;
-    std::optional<EditingText> editing_text;
-    bool operator==(const Presence&) const = default;
-};
-
-struct Resume {
-    std::uint64_t session = 0;
-    std::uint32_t client_id = 0;
-    std::uint64_t seq = 0;
-    bool operator==(const Resume&) const = default;
-};
-
-// One file's report of what it uses of a library: component id and its instance count.
-struct Usage {
-    std::string file;
-    std::vector<std::pair<NodeId, std::uint32_t>> components;
-    bool operator==(const Usage&) const = default;
-};
-struct FileUsage {
-    Usage usage;
-    std::uint64_t updated = 0;
-    bool operator==(const FileUsage&) const = default;
-};
-
-struct FileInfo {
-    std::string id;
-    std::string name;
-    std::uint64_t created = 0;
-    std::uint64_t updated = 0;
-    std::uint64_t seq = 0;
-    std::uint64_t bytes = 0;
-    std::uint32_t people = 0;
-    bool operator==(const FileInfo&) const = default;
-};
-struct LinkInfo {
-    std::string id;
-    std::string file;
-    Access access = Access::edit;
-    std::string label;
-    std::uint64_t created = 0;
-    bool operator==(const LinkInfo&) const = default;
-};
-struct NewLink {
-    LinkInfo link;
-    std::string token;  // handed out only in this answer
-    bool operator==(const NewLink&) const = default;
-};
-struct FileRow {
-    FileInfo info;
-    std::uint64_t opened = 0;
-    std::optional<std::uint64_t> expires;
-    bool open = false;
-    std::string ip;
-    std::uint32_t reports = 0;
-    bool operator==(const FileRow&) const = default;
-};
-struct ReportInfo {
-    std::uint64_t at = 0;
-    std::string file;
-    std::string name;
-    std::string link;
-    std::string ip;
-    std::string reason;
-    bool operator==(const ReportInfo&) const = default;
-};
-struct OwnedFile {
-    std::string name;
-    std::vector<std::string> links;
-    std::optional<std::uint64_t> expires;
-    bool operator==(const OwnedFile&) const = default;
-};
-struct PluginEntry {
-    std::string id;
-    std::string name;
-    std::string version;
-    std::string description;
-    std::string author;
-    std::uint32_t api = 0;
-    std::string access;
-    std::vector<std::string> commands;
-    bool widget = false;
-    std::uint64_t bytes = 0;
-    std::string sha256;
-    std::uint64_t published = 0;
-    std::vector<std::string> versions;
-    bool operator==(const PluginEntry&) const = default;
-};
-// A relay server's terms.
-struct HostInfo {
-    bool open = false;
-    std::string operator_name;
-    std::string terms;
-    std::uint64_t idle_secs = 0;  // 0: files published without the key are kept
-    std::uint64_t max_file_mb = 0;
-    std::optional<std::uint64_t> expires;
-    bool operator==(const HostInfo&) const = default;
-};
-
-// ---- Requests of the relay services.
-
-namespace manage {
-struct Publish {
-    std::string name;
-    ChangeBatch document;
-};
-struct Files {};
-struct Links {
-    std::string file;
-};
-struct CreateLink {
-    std::string file;
-    Access access = Access::edit;
-    std::string label;
-};
-struct Revoke {
-    std::string file;
-    std::string link;
-};
-struct Remove {
-    std::string file;
-};
-struct Rename {
-    std::string file;
-    std::string name;
-};
-struct Listing {};
-struct Reports {};
-struct Block {
-    std::string entry;
-};
-struct Unblock {
-    std::string entry;
-};
-struct Blocked {};
-struct Code {
-    std::string file;
-    std::string token;
-};
-struct Owned {
-    std::vector<std::pair<std::string, std::string>> files;  // file id, owner token
-};
-struct RemovePerson {
-    std::string file;
-    std::uint32_t client = 0;
-};
-}  // namespace manage
-using ManageAction =
-    std::variant<manage::Publish, manage::Files, manage::Links, manage::CreateLink, manage::Revoke,
-                 manage::Remove, manage::Rename, manage::Listing, manage::Reports, manage::Block,
-                 manage::Unblock, manage::Blocked, manage::Code, manage::Owned, manage::RemovePerson>;
-
-namespace library {
-struct Fetch {
-    std::optional<std::uint64_t> version;  // the one the client has
-    std::optional<collab_net::Usage> usage;
-};
-struct Publish {
-    std::string archive;
-};
-struct Usage {};
-}  // namespace library
-using LibraryRequest = std::variant<library::Fetch, library::Publish, library::Usage>;
-
-namespace directory {
-struct List {
-    std::string query;
-};
-struct Fetch {
-    std::string id;
-    std::optional<std::string> version;
-};
-struct Publish {
-    std::string bundle;
-};
-struct Unpublish {
-    std::string id;
-    std::optional<std::string> version;
-};
-}  // namespace directory
-using DirectoryRequest =
-    std::variant<directory::List, directory::Fetch, directory::Publish, directory::Unpublish>;
-
-// ---- Replies of the relay services.
-
-namespace manage_reply {
-struct Ready {};
-struct Published {
-    FileInfo file;
-    NewLink edit;
-    NewLink view;
-};
-struct Files {
-    std::vector<FileInfo> files;
-};
-struct Links {
-    std::vector<LinkInfo> links;
-};
-struct Link {
-    NewLink link;
-};
-struct Done {};
-struct Failed {
-    std::string reason;
-};
-struct Hosted {
-    FileInfo file;
-    NewLink edit;
-    NewLink view;
-    std::string owner;
-    std::optional<std::uint64_t> expires;
-};
-struct Listing {
-    std::vector<FileRow> files;
-};
-struct Reports {
-    std::vector<ReportInfo> reports;
-};
-struct Blocked {
-    std::vector<std::string> entries;
-};
-struct Code {
-    std::string code;
-};
-struct Owned {
-    std::vector<std::optional<OwnedFile>> files;  // in the order asked; none: the server no longer has it
-};
-}  // namespace manage_reply
-using ManageReply =
-    std::variant<manage_reply::Ready, manage_reply::Published, manage_reply::Files, manage_reply::Links,
-                 manage_reply::Link, manage_reply::Done, manage_reply::Failed, manage_reply::Hosted,
-                 manage_reply::Listing, manage_reply::Reports, manage_reply::Blocked, manage_reply::Code,
-                 manage_reply::Owned>;
-
-namespace library_reply {
-struct Ready {
-    Access access = Access::edit;
-};
-struct Library {
-    std::uint64_t version = 0;
-    std::string archive;
-};
-struct Unchanged {
-    std::uint64_t version = 0;
-};
-struct Empty {};
-struct Published {
-    std::uint64_t version = 0;
-};
-struct Usage {
-    std::vector<FileUsage> files;
-};
-struct Failed {
-    std::string reason;
-};
-}  // namespace library_reply
-using LibraryReply =
-    std::variant<library_reply::Ready, library_reply::Library, library_reply::Unchanged, library_reply::Empty,
-                 library_reply::Published, library_reply::Usage, library_reply::Failed>;
-
-namespace directory_reply {
-struct Ready {
-    bool publisher = false;
-};
-struct List {
-    std::vector<PluginEntry> entries;
-};
-struct Bundle {
-    PluginEntry entry;
-    std::string bundle;
-};
-struct Published {
-    PluginEntry entry;
-};
-struct Removed {
-    std::vector<std::string> versions;
-};
-struct Failed {
-    std::string reason;
-};
-}  // namespace directory_reply
-using DirectoryReply =
-    std::variant<directory_reply::Ready, directory_reply::List, directory_reply::Bundle,
-                 directory_reply::Published, directory_reply::Removed, directory_reply::Failed>;
-
-// ---- Client to server.
-
-namespace client {
-struct Join {
-    std::uint32_t protocol = kProtocol;
-    std::string file;
-    std::string token;
-    std::string name;
-    std::string color;  // empty: the host chooses
-    std::string client{kClientLong};
-    std::optional<Resume> resume;
-};
-struct Changes {
-    std::uint64_t base = 0;  // the largest u64 when no accepted batch was applied yet
-    std::uint64_t batch_id = 0;
-    ChangeBatch changes;
-};
-struct PresenceUpdate {
-    Presence presence;
-};
-struct Mark {
-    std::uint64_t value = 0;
-};
-struct Ping {};
-struct OpenManage {
-    std::uint32_t protocol = kProtocol;
-    std::string key;
-    std::string client{kClientShort};
-};
-struct Manage {
-    ManageAction action;
-};
-struct OpenLibrary {
-    std::uint32_t protocol = kProtocol;
-    std::string file;
-    std::string token;
-    std::string client{kClientShort};
-};
-struct Library {
-    LibraryRequest request;
-};
-struct SignalSend {
-    Signal signal;
-};
-struct OpenDirectory {
-    std::uint32_t protocol = kProtocol;
-    std::string key;
-    std::string client{kClientShort};
-};
-struct Directory {
-    DirectoryRequest request;
-};
-struct OpenOwner {
-    std::uint32_t protocol = kProtocol;
-    std::string client{kClientLong};
-    std::string file;
-    std::string owner;
-};
-struct Report {
-    std::string reason;
-};
-struct Resolve {
-    std::uint32_t protocol = kProtocol;
-    std::string client{kClientLong};
-    std::string code;
-};
-}  // namespace client
-using ClientMessage = std::variant<client::Join, client::Changes, client::PresenceUpdate, client::Mark,
-                                   client::Ping, client::OpenManage, client::Manage, client::OpenLibrary,
-                                   client::Library, client::SignalSend, client::OpenDirectory,
-                                   client::Directory, client::OpenOwner, client::Report, client::Resolve>;
-
-// ---- Server to client.
-
-namespace server {
-struct Welcome {
-    std::uint64_t session = 0;
-    std::uint32_t client_id = 0;
-    std::uint64_t seq = 0;
-    collab::CatchUp catch_up;
-    Processed processed;
-    std::vector<Peer> peers;
-    Access access = Access::edit;
-};
-struct Changes {
-    Accepted accepted;
-};
-struct Reject {
-    std::uint64_t batch_id = 0;
-    std::string reason;
-    ChangeBatch fixes;
-};
-struct PresenceOf {
-    std::uint32_t client_id = 0;
-    Presence presence;
-};
-struct PeerJoined {
-    Peer peer;
-};
-struct PeerLeft {
-    std::uint32_t client_id = 0;
-};
-struct Refused {
-    std::string reason;
-};
-struct Pong {};
-struct Admin {
-    ManageReply reply;
-};
-struct Library {
-    LibraryReply reply;
-};
-struct SignalFrom {
-    std::uint32_t client_id = 0;
-    Signal signal;
-};
-struct Plugins {
-    DirectoryReply reply;
-};
-struct Hosting {
-    HostInfo info;
-};
-struct Reported {
-    std::optional<std::string> error;  // none: the report was kept
-};
-struct Resolved {
-    std::string file;
-    std::string token;
-};
-}  // namespace server
-using ServerMessage =
-    std::variant<server::Welcome, server::Changes, server::Reject, server::PresenceOf, server::PeerJoined,
-                 server::PeerLeft, server::Refused, server::Pong, server::Admin, server::Library,
-                 server::SignalFrom, server::Plugins, server::Hosting, server::Reported, server::Resolved>;
+inline constexpr std::uint32_t kProtocol = collab::kProtocolVersion;
+inline constexpr std::string_view kClientShort = collab::kClientVersion;
+inline constexpr std::string_view kClientLong = collab::kClientLongVersion;
 
 // ---- Framing. Encoding fails only on a value that cannot be written; decoding checks the limit, the
 // emptiness, the version byte, the message and the leftover bytes, in that order, and leaves nothing

@@ -22,13 +22,6 @@ tl::unexpected<std::string> fail(std::string text) {
     return tl::unexpected(std::move(text));
 }
 
-Access wire_access(engine::LinkAccess a) {
-    return a == engine::LinkAccess::view ? Access::view : Access::edit;
-}
-engine::LinkAccess engine_access(Access a) {
-    return a == Access::view ? engine::LinkAccess::view : engine::LinkAccess::edit;
-}
-
 // The one member of a request body, with its object.
 std::optional<std::pair<std::string, const Json*>> only_member(const Json& body) {
     if (!body.is_object() || body.size() != 1) return std::nullopt;
@@ -200,63 +193,14 @@ Json directory_reply_json(const DirectoryReply& r) {
 
 // ---- One management action.
 
-ManageAction wire_action(const engine::ManageAction& a, const std::string& file) {
-    return std::visit(
-        base::Overloaded{
-            [&](const engine::manage::Links&) -> ManageAction { return manage::Links{file}; },
-            [&](const engine::manage::CreateLink& c) -> ManageAction {
-                return manage::CreateLink{file, wire_access(c.access), c.label};
-            },
-            [&](const engine::manage::Revoke& r) -> ManageAction {
-                return manage::Revoke{file, r.link};
-            },
-            [&](const engine::manage::Remove&) -> ManageAction { return manage::Remove{file}; },
-            [&](const engine::manage::Rename& r) -> ManageAction {
-                return manage::Rename{file, r.name};
-            },
-            [&](const engine::manage::RemovePerson& r) -> ManageAction {
-                return manage::RemovePerson{file, r.client};
-            },
-            [&](const engine::manage::Owned& o) -> ManageAction { return manage::Owned{o.files}; },
-        },
-        a);
-}
-
-engine::ManageReply engine_reply(ManageReply r, const ServerAddress& address, const std::string& file) {
-    using R = engine::ManageReply;
-    return std::visit(
-        base::Overloaded{
-            [](manage_reply::Failed& f) -> R { return engine::reply::Failed{std::move(f.reason)}; },
-            [](manage_reply::Links& l) -> R {
-                engine::reply::Links out;
-                for (LinkInfo& i : l.links)
-                    out.links.push_back(engine::LinkInfo{std::move(i.id), engine_access(i.access),
-                                                         std::move(i.label), i.created});
-                return out;
-            },
-            [&](manage_reply::Link& l) -> R {
-                return engine::reply::Link{l.link.link.id, engine_access(l.link.link.access),
-                                           invite_link_text(address, file, l.link.token)};
-            },
-            [](manage_reply::Done&) -> R { return engine::reply::Done{}; },
-            [](manage_reply::Owned& o) -> R {
-                engine::reply::Owned out;
-                for (auto& f : o.files) {
-                    if (!f) {
-                        out.files.emplace_back();
-                        continue;
-                    }
-                    out.files.push_back(
-                        engine::OwnedFile{std::move(f->name), std::move(f->links), f->expires});
-                }
-                return out;
-            },
-            [&](auto& other) -> R {
-                return engine::reply::Failed{
-                    fmt::format("the server answered {}", debug_form(ManageReply{std::move(other)}))};
-            },
-        },
-        r);
+// The kinds a management request expects; any other is a failure that quotes it.
+ManageReply expected_reply(ManageReply r) {
+    const bool expected =
+        std::holds_alternative<manage_reply::Failed>(r) || std::holds_alternative<manage_reply::Links>(r) ||
+        std::holds_alternative<manage_reply::Link>(r) || std::holds_alternative<manage_reply::Done>(r) ||
+        std::holds_alternative<manage_reply::Owned>(r);
+    if (expected) return r;
+    return manage_reply::Failed{fmt::format("the server answered {}", debug_form(r))};
 }
 
 engine::SharedLink shared_link(const ShareCode& c) {
@@ -348,14 +292,18 @@ engine::ManageAnswer run_server_request(const engine::ManageRequest& request, co
     auto parsed = parse_server_address(request.server);
     if (!parsed) return {fail(std::move(parsed.error()))};
     std::vector<ManageAction> actions;
-    if (request.action) actions.push_back(wire_action(*request.action, request.file));
+    if (request.action) actions.push_back(*request.action);
     auto hosted =
         send_server_request(parsed->address, request.file, request.owner, actions, settings, kRequestTimeout);
     if (!hosted) return {fail(std::move(hosted.error()))};
     engine::ManageAnswer::Ok ok;
-    ok.host = engine_host_info(hosted->host);
-    if (!hosted->replies.empty())
-        ok.reply = engine_reply(std::move(hosted->replies.front()), parsed->address, request.file);
+    ok.host = std::move(hosted->host);
+    if (!hosted->replies.empty()) {
+        ManageReply& r = hosted->replies.front();
+        if (const auto* l = std::get_if<manage_reply::Link>(&r))
+            ok.link = invite_link_text(parsed->address, request.file, l->link.token);
+        ok.reply = expected_reply(std::move(r));
+    }
     return {std::move(ok)};
 }
 

@@ -86,7 +86,7 @@ CollabResult<GuestChangeState> from_welcome(const ServerMessage& message) {
     s.last_seq = w->seq;
     s.next_batch_id = w->processed.last_batch < kMaxU64 ? w->processed.last_batch + 1 : kMaxU64;
     s.session = w->session;
-    s.access = w->access;
+    s.access = w->access == Access::view;
     s.joined = true;
     return s;
 }
@@ -106,8 +106,8 @@ void rebuild_local(GuestChangeState& state) {
     keep_ids_ahead(state, state.local.doc);
 }
 
-std::vector<client::Batch> flush_pending(GuestChangeState& state, const FixUpHook& hook) {
-    std::vector<client::Batch> out;
+std::vector<client::Changes> flush_pending(GuestChangeState& state, const FixUpHook& hook) {
+    std::vector<client::Changes> out;
     if (!state.joined) return out;
     std::size_t i = 0;
     while (i < state.pending.size()) {
@@ -163,15 +163,15 @@ std::vector<client::Batch> flush_pending(GuestChangeState& state, const FixUpHoo
             continue;
         }
         now.sent = true;
-        out.push_back(client::Batch{now.ops, now.batch_id, now.base_seq});
+        out.push_back(client::Changes{now.base_seq, now.batch_id, now.ops});
         ++i;
     }
     return out;
 }
 
-CollabResult<std::optional<client::Batch>> record_local_change(GuestChangeState& state,
-                                                               const model::Document& new_doc,
-                                                               std::optional<std::string_view> label) {
+CollabResult<std::optional<client::Changes>> record_local_change(GuestChangeState& state,
+                                                                 const model::Document& new_doc,
+                                                                 std::optional<std::string_view> label) {
     auto diff = diff_to_ops(state.local, new_doc);
     if (!diff) return tl::unexpected(std::move(diff.error()));
     if (diff->ops.empty()) return std::nullopt;
@@ -285,8 +285,8 @@ CollabResult<void> apply_incoming_batch(GuestChangeState& state, const Accepted&
 
 namespace {
 
-CollabResult<std::vector<client::Batch>> step_history(GuestChangeState& state, bool redo,
-                                                      const FixUpHook& hook) {
+CollabResult<std::vector<client::Changes>> step_history(GuestChangeState& state, bool redo,
+                                                        const FixUpHook& hook) {
     std::vector<HistoryEntry>& from = redo ? state.redo_stack : state.undo_stack;
     const int target = redo ? 1 : 0;
     while (!from.empty()) {
@@ -330,16 +330,16 @@ CollabResult<std::vector<client::Batch>> step_history(GuestChangeState& state, b
         (redo ? state.undo_stack : state.redo_stack).push_back(std::move(entry));
         return flush_pending(state, hook);
     }
-    return std::vector<client::Batch>{};
+    return std::vector<client::Changes>{};
 }
 
 }  // namespace
 
-CollabResult<std::vector<client::Batch>> shared_undo(GuestChangeState& state, const FixUpHook& hook) {
+CollabResult<std::vector<client::Changes>> shared_undo(GuestChangeState& state, const FixUpHook& hook) {
     return step_history(state, false, hook);
 }
 
-CollabResult<std::vector<client::Batch>> shared_redo(GuestChangeState& state, const FixUpHook& hook) {
+CollabResult<std::vector<client::Changes>> shared_redo(GuestChangeState& state, const FixUpHook& hook) {
     return step_history(state, true, hook);
 }
 
@@ -347,20 +347,20 @@ void connection_lost(GuestChangeState& state) {
     state.joined = false;
 }
 
-CollabResult<std::vector<client::Batch>> handle_server_message(GuestChangeState& state,
-                                                               const ServerMessage& message,
-                                                               const FixUpHook& hook) {
-    using Out = CollabResult<std::vector<client::Batch>>;
+CollabResult<std::vector<client::Changes>> handle_server_message(GuestChangeState& state,
+                                                                 const ServerMessage& message,
+                                                                 const FixUpHook& hook) {
+    using Out = CollabResult<std::vector<client::Changes>>;
     return std::visit(base::Overloaded{
                           [&](const server::Welcome& w) -> Out {
                               if (state.joined) return protocol_fail("already joined");
                               if (w.session == state.session && w.client_id == state.client_id) {
-                                  state.access = w.access;
+                                  state.access = w.access == Access::view;
                                   return rejoin(state, w.seq, w.catch_up, w.processed, w.peers, hook);
                               }
                               if (auto r = restart_session(state, w); !r)
                                   return tl::unexpected(std::move(r.error()));
-                              return std::vector<client::Batch>{};
+                              return std::vector<client::Changes>{};
                           },
                           [&](const server::Changes& c) -> Out {
                               if (auto r = apply_incoming_batch(state, c.accepted, hook); !r)
@@ -377,16 +377,16 @@ CollabResult<std::vector<client::Batch>> handle_server_message(GuestChangeState&
                           },
                           [&](const server::PresenceOf& p) -> Out {
                               state.presence.insert_or_assign(p.client_id, p.presence);
-                              return std::vector<client::Batch>{};
+                              return std::vector<client::Changes>{};
                           },
                           [&](const server::PeerJoined& p) -> Out {
                               state.peers.insert_or_assign(p.peer.client_id, p.peer);
-                              return std::vector<client::Batch>{};
+                              return std::vector<client::Changes>{};
                           },
                           [&](const server::PeerLeft& p) -> Out {
                               state.peers.erase(p.client_id);
                               state.presence.erase(p.client_id);
-                              return std::vector<client::Batch>{};
+                              return std::vector<client::Changes>{};
                           },
                           [&](const server::Refused& r) -> Out { return protocol_fail(r.reason); },
                           [&](const server::Admin&) -> Out {
@@ -401,18 +401,18 @@ CollabResult<std::vector<client::Batch>> handle_server_message(GuestChangeState&
                               return protocol_fail(
                                   "an answer meant for a managing, library or plugin directory connection");
                           },
-                          [&](const auto&) -> Out { return std::vector<client::Batch>{}; },
+                          [&](const auto&) -> Out { return std::vector<client::Changes>{}; },
                       },
                       message);
 }
 
-client::Hello make_hello(std::string token, std::string file, std::string name, std::string color) {
-    client::Hello h;
+client::Join make_hello(std::string token, std::string file, std::string name, std::string color) {
+    client::Join h;
     h.token = std::move(token);
     h.file = std::move(file);
     h.name = std::move(name);
     h.color = std::move(color);
-    h.features = client_features();
+    h.client = client_features();
     h.protocol = kProtocolVersion;
     return h;
 }

@@ -65,22 +65,22 @@ struct GuestChangeState {
 
 CollabResult<GuestChangeState> from_welcome(const ServerMessage& message);
 // With a label the change becomes an undoable entry; without one it only brings the state up to date.
-CollabResult<std::optional<client::Batch>> record_local_change(GuestChangeState& state,
-                                                               const model::Document& new_doc,
-                                                               std::optional<std::string_view> label);
-CollabResult<std::vector<client::Batch>> handle_server_message(GuestChangeState& state,
-                                                               const ServerMessage& message,
-                                                               const FixUpHook& hook = {});
-CollabResult<std::vector<client::Batch>> shared_undo(GuestChangeState& state, const FixUpHook& hook = {});
-CollabResult<std::vector<client::Batch>> shared_redo(GuestChangeState& state, const FixUpHook& hook = {});
+CollabResult<std::optional<client::Changes>> record_local_change(GuestChangeState& state,
+                                                                 const model::Document& new_doc,
+                                                                 std::optional<std::string_view> label);
+CollabResult<std::vector<client::Changes>> handle_server_message(GuestChangeState& state,
+                                                                 const ServerMessage& message,
+                                                                 const FixUpHook& hook = {});
+CollabResult<std::vector<client::Changes>> shared_undo(GuestChangeState& state, const FixUpHook& hook = {});
+CollabResult<std::vector<client::Changes>> shared_redo(GuestChangeState& state, const FixUpHook& hook = {});
 // The connection dropped: the next welcome rejoins or restarts.
 void connection_lost(GuestChangeState& state);
 
-client::Hello make_hello(std::string token, std::string file, std::string name, std::string color);
+client::Join make_hello(std::string token, std::string file, std::string name, std::string color);
 std::string position_key_of(const KeyedDocument& keyed, NodeId id);
 
 // ---- Steps shared with reconnection.
-std::vector<client::Batch> flush_pending(GuestChangeState& state, const FixUpHook& hook);
+std::vector<client::Changes> flush_pending(GuestChangeState& state, const FixUpHook& hook);
 void rebuild_local(GuestChangeState& state);
 CollabResult<void> apply_incoming_batch(GuestChangeState& state, const Accepted& accepted,
                                         const FixUpHook& hook);

@@ -36,7 +36,7 @@ std::vector<OutgoingMessage> refused(std::uint32_t client, std::string reason) {
 }
 
 std::vector<OutgoingMessage> handle_batch(HostSession& session, std::uint32_t client,
-                                          const client::Batch& batch) {
+                                          const client::Changes& batch) {
     auto record = session.clients.find(client);
     if (record != session.clients.end() && batch.batch_id <= record->second.last_batch)
         return {};  // a repeat
@@ -44,7 +44,7 @@ std::vector<OutgoingMessage> handle_batch(HostSession& session, std::uint32_t cl
     if (session.view_only.contains(client)) {
         verdict = collab_fail("you can only view this file (your link is view-only)");
     } else {
-        verdict = check_op_limits(session, client, batch.base_seq, batch.changes);
+        verdict = check_op_limits(session, client, batch.base, batch.changes);
     }
     if (record != session.clients.end()) record_processed(record->second, batch.batch_id, !verdict);
     std::vector<OutgoingMessage> out;
@@ -98,7 +98,7 @@ bool tokens_equal(std::string_view presented, std::string_view expected) {
 }
 
 tl::expected<HelloAccepted, std::string> check_protocol_version(HostSession& session,
-                                                                const client::Hello& hello, bool view_only) {
+                                                                const client::Join& hello, bool view_only) {
     using tl::unexpected;
     if (hello.protocol != kProtocolVersion)
         return unexpected(fmt::format("protocol {} isn't supported (this server speaks {})", hello.protocol,
@@ -121,8 +121,8 @@ tl::expected<HelloAccepted, std::string> check_protocol_version(HostSession& ses
     const std::uint64_t oldest =
         session.history.batches.empty() ? session.seq : sat_sub(session.history.batches.front().seq, 1);
     CatchUp catch_up;
-    if (resuming && hello.resume->last_seq >= oldest && hello.resume->last_seq <= session.seq) {
-        catch_up = DeltaCatchUp{batches_after(session.history, hello.resume->last_seq)};
+    if (resuming && hello.resume->seq >= oldest && hello.resume->seq <= session.seq) {
+        catch_up = DeltaCatchUp{batches_after(session.history, hello.resume->seq)};
     } else {
         auto ops = document_as_ops(session.document);
         if (!ops) return unexpected(fmt_collab_error(ops.error()));
@@ -150,7 +150,7 @@ tl::expected<HelloAccepted, std::string> check_protocol_version(HostSession& ses
     if (auto it = session.clients.find(id); it != session.clients.end()) welcome.processed = it->second;
     for (const auto& [cid, peer] : session.connected)
         welcome.peers.push_back(peer);
-    welcome.access = view_only;
+    welcome.access = view_only ? Access::view : Access::edit;
     Peer me{id, hello.name, hello.color};
     accepted.messages.push_back(to(id, std::move(welcome)));
     accepted.messages.push_back(OutgoingMessage{ToAllExcept{id}, server::PeerJoined{me}});
@@ -161,7 +161,7 @@ tl::expected<HelloAccepted, std::string> check_protocol_version(HostSession& ses
     } else {
         session.view_only.erase(id);
     }
-    if (has_feature_word(hello.features, "signals")) {
+    if (has_feature_word(hello.client, "signals")) {
         session.signal_clients.insert(id);
         accepted.messages.push_back(to(id, server::SignalFrom{id, Signal{"ready", ""}}));
         if (session.spotlight.active && session.spotlight.presenter != id)
@@ -178,8 +178,8 @@ std::vector<OutgoingMessage> check_incoming_batch(HostSession& session, std::uin
     if (!session.connected.contains(client_id)) return refused(client_id, "say hello first");
     return std::visit(
         base::Overloaded{
-            [&](const client::Hello&) { return refused(client_id, "already joined"); },
-            [&](const client::Batch& b) { return handle_batch(session, client_id, b); },
+            [&](const client::Join&) { return refused(client_id, "already joined"); },
+            [&](const client::Changes& b) { return handle_batch(session, client_id, b); },
             [&](const client::PresenceUpdate& p) {
                 session.presence.insert_or_assign(client_id, p.presence);
                 std::vector<OutgoingMessage> out;
@@ -187,8 +187,8 @@ std::vector<OutgoingMessage> check_incoming_batch(HostSession& session, std::uin
                     OutgoingMessage{ToAllExcept{client_id}, server::PresenceOf{client_id, p.presence}});
                 return out;
             },
-            [&](const client::Seen& s) {
-                session.seen.insert_or_assign(client_id, std::min(s.seq, session.seq));
+            [&](const client::Mark& s) {
+                session.seen.insert_or_assign(client_id, std::min(s.value, session.seq));
                 return std::vector<OutgoingMessage>{};
             },
             [&](const client::Ping&) {
@@ -197,7 +197,8 @@ std::vector<OutgoingMessage> check_incoming_batch(HostSession& session, std::uin
                 return out;
             },
             [&](const client::SignalSend& s) { return handle_signal(session, client_id, s.signal); },
-            [&](const client::Request&) {
+            // Openings, reports and the relay services' requests belong to connections of their own.
+            [&](const auto&) {
                 return refused(client_id, "managing files and libraries needs a connection of its own");
             },
         },

@@ -89,7 +89,7 @@ struct HelloAccepted {
 };
 // A refused hello gives the reason; the caller sends it and closes the connection.
 tl::expected<HelloAccepted, std::string> check_protocol_version(HostSession& session,
-                                                                const client::Hello& hello, bool view_only);
+                                                                const client::Join& hello, bool view_only);
 // Every message of a connection after its hello; never fails.
 std::vector<OutgoingMessage> check_incoming_batch(HostSession& session, std::uint32_t client_id,
                                                   const ClientMessage& message);

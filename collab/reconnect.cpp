@@ -22,9 +22,9 @@ void drop_front_as_lost(GuestChangeState& state) {
 
 }  // namespace
 
-CollabResult<std::vector<client::Batch>> rejoin(GuestChangeState& state, std::uint64_t seq,
-                                                const CatchUp& catch_up, const Processed& processed,
-                                                const std::vector<Peer>& peers, const FixUpHook& hook) {
+CollabResult<std::vector<client::Changes>> rejoin(GuestChangeState& state, std::uint64_t seq,
+                                                  const CatchUp& catch_up, const Processed& processed,
+                                                  const std::vector<Peer>& peers, const FixUpHook& hook) {
     const std::uint64_t last_batch = processed.last_batch;
     // 1. Steps the server never saw: what others did meanwhile is forgotten.
     for (const PendingBatch& b : state.pending) {

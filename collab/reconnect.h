@@ -14,9 +14,9 @@ namespace brendosta::collab {
 
 inline constexpr std::string_view kLostOnReconnect = "it no longer applied when the connection came back";
 
-CollabResult<std::vector<client::Batch>> rejoin(GuestChangeState& state, std::uint64_t seq,
-                                                const CatchUp& catch_up, const Processed& processed,
-                                                const std::vector<Peer>& peers, const FixUpHook& hook);
+CollabResult<std::vector<client::Changes>> rejoin(GuestChangeState& state, std::uint64_t seq,
+                                                  const CatchUp& catch_up, const Processed& processed,
+                                                  const std::vector<Peer>& peers, const FixUpHook& hook);
 // Nothing is sent; on failure the state keeps its documents, queue, history and notices.
 CollabResult<void> restart_session(GuestChangeState& state, const server::Welcome& welcome);
 

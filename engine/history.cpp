@@ -132,7 +132,7 @@ bool history_result(Session& s, bool undo) {
     Snapshot snapshot = make_snapshot(g.local.doc);
     const bool stepped = undo ? g.redo_stack.size() > redoable : g.undo_stack.size() > undoable;
     if (s.live.link) {
-        for (collab::client::Batch& b : *batches)
+        for (collab::client::Changes& b : *batches)
             s.live.link->send_to_session(*entry_id, collab::ClientMessage(std::move(b)));
     }
     if (!stepped) return false;

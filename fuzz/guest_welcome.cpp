@@ -57,7 +57,7 @@ tl::expected<server::Welcome, std::string> read_welcome(WireReader& r, bool from
     w.client_id = static_cast<std::uint32_t>(*client);
     w.seq = *seq;
     w.processed.last_batch = *last;
-    w.access = (*flags & 1) != 0;
+    w.access = (*flags & 1) != 0 ? Access::view : Access::edit;
     for (int i = 0; i < (*flags >> 1) % 4; ++i) {
         auto id = r.varint();
         auto name = r.text();
@@ -132,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 auto node = r.varint();
                 if (!client || !x || !node) return 0;
                 Presence p;
-                p.cursor = geom::Point{static_cast<double>(*x), -static_cast<double>(*x)};
-                p.selection = {*node};
+                p.cursor = Cursor{*node, static_cast<double>(*x), -static_cast<double>(*x)};
+                p.selection = std::vector<NodeId>{*node};
                 message = server::PresenceOf{static_cast<std::uint32_t>(*client), std::move(p)};
                 break;
             }

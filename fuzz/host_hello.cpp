@@ -33,7 +33,7 @@ model::Document start_document() {
     return doc;
 }
 
-void check_welcome(const HostSession& host, const client::Hello& hello, std::uint32_t id,
+void check_welcome(const HostSession& host, const client::Join& hello, std::uint32_t id,
                    const server::Welcome& w) {
     FUZZ_CHECK(w.client_id == id && w.session == host.session_id && w.seq == host.seq,
                "a welcome names the guest, the session and its step");
@@ -49,7 +49,7 @@ void check_welcome(const HostSession& host, const client::Hello& hello, std::uin
     } else {
         const auto& delta = std::get<DeltaCatchUp>(w.catch_up);
         FUZZ_CHECK(hello.resume.has_value(), "only a returning guest catches up by batches");
-        std::uint64_t expect = hello.resume->last_seq + 1;
+        std::uint64_t expect = hello.resume->seq + 1;
         for (const Accepted& a : delta.batches)
             FUZZ_CHECK(a.seq == expect++, "a catch-up holds every batch after the guest's step, in order");
         FUZZ_CHECK(expect == host.seq + 1, "a catch-up ends at the host's step");
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!head) break;
         switch (*head % 3) {
             case 0: {
-                client::Hello hello = make_hello(std::string(kToken), "f", "g", "#000");
+                client::Join hello = make_hello(std::string(kToken), "f", "g", "#000");
                 auto flags = r.byte();
                 if (!flags) return 0;
                 if ((*flags & 1) != 0) {
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (!name || !colour || !features) return 0;
                     hello.name = std::move(*name);
                     hello.color = std::move(*colour);
-                    hello.features = std::move(*features);
+                    hello.client = std::move(*features);
                 }
                 if ((*flags & 4) != 0) {
                     auto protocol = r.varint();
@@ -98,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     auto client = r.varint();
                     auto last = r.varint();
                     if (!client || !last) return 0;
-                    client::Resume resume;
+                    Resume resume;
                     resume.session = (*flags & 16) != 0 ? kSession : kSession + 1;
                     resume.client_id = static_cast<std::uint32_t>(*client);
-                    resume.last_seq = *last;
+                    resume.seq = *last;
                     hello.resume = resume;
                 }
                 auto joined = check_protocol_version(host, hello, (*flags & 32) != 0);
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 auto batch = read_batch(r);
                 if (!batch) return 0;
                 const std::uint32_t client = 1 + *sender % 4;
-                (void)check_incoming_batch(host, client, client::Batch{std::move(*batch), *id, *base});
+                (void)check_incoming_batch(host, client, client::Changes{*base, *id, std::move(*batch)});
                 break;
             }
             default: {

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (!base || !id) return 0;
                 auto batch = read_batch(r);
                 if (!batch) return 0;
-                message = client::Batch{std::move(*batch), *id, *base};
+                message = client::Changes{*base, *id, std::move(*batch)};
                 break;
             }
             case 1: {
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             default: {
                 auto seq = r.varint();
                 if (!seq) return 0;
-                message = client::Seen{*seq};
+                message = client::Mark{*seq};
                 break;
             }
         }

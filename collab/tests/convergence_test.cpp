@@ -154,7 +154,7 @@ TEST(Convergence, UndoSparesARemoteChild) {
         }
         p.undo(1);
         ASSERT_EQ(p.to_host.size(), 1u);
-        const auto& batch = std::get<client::Batch>(p.to_host.front().second);
+        const auto& batch = std::get<client::Changes>(p.to_host.front().second);
         if (remote_child) {
             ASSERT_EQ(batch.changes.size(), 2u);
             EXPECT_TRUE(ops_equal(batch.changes[0], DeleteOp{kids[1]}) ||

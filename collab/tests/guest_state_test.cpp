@@ -38,21 +38,21 @@ struct Guest {
         EXPECT_TRUE(s) << fmt_collab_error(s.error());
         g = std::move(*s);
     }
-    std::optional<client::Batch> edit(const std::function<void(model::Node&)>& change,
-                                      std::optional<std::string_view> label = "Edit") {
+    std::optional<client::Changes> edit(const std::function<void(model::Node&)>& change,
+                                        std::optional<std::string_view> label = "Edit") {
         model::Document doc = g.local.doc;
         change(*model::node_mut(doc, rect));
         auto r = record_local_change(g, doc, label);
         EXPECT_TRUE(r) << fmt_collab_error(r.error());
         return r ? *r : std::nullopt;
     }
-    std::string handle(const ServerMessage& m, std::vector<client::Batch>* sent = nullptr) {
+    std::string handle(const ServerMessage& m, std::vector<client::Changes>* sent = nullptr) {
         auto r = handle_server_message(g, m);
         if (!r) return fmt_collab_error(r.error());
         if (sent) *sent = std::move(*r);
         return "ok";
     }
-    ServerMessage confirm(const client::Batch& b) {
+    ServerMessage confirm(const client::Changes& b) {
         return server::Changes{Accepted{g.last_seq + 1, kMe, b.batch_id, b.changes}};
     }
     ServerMessage remote(ChangeBatch ops) {
@@ -89,8 +89,8 @@ TEST(GuestState, LocalChangesAreSentAtOnce) {
     auto b = t.edit([](model::Node& n) { n.name = "B"; });
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->batch_id + 1, b->batch_id);
-    EXPECT_EQ(a->base_seq, 5u);
-    EXPECT_EQ(b->base_seq, 5u);
+    EXPECT_EQ(a->base, 5u);
+    EXPECT_EQ(b->base, 5u);
     EXPECT_EQ(t.g.undo_stack.size(), 2u);
     // Without a label: sent, but not undoable.
     EXPECT_TRUE(t.edit([](model::Node& n) { n.visible = false; }, std::nullopt));
@@ -111,7 +111,7 @@ TEST(GuestState, ProtocolFaults) {
     EXPECT_EQ(t.handle(server::Refused{"say hello first"}), "protocol error: say hello first");
     EXPECT_EQ(t.handle(server::Admin{}),
               "protocol error: an answer meant for a managing, library or plugin directory connection");
-    std::vector<client::Batch> sent{client::Batch{}};
+    std::vector<client::Changes> sent{client::Changes{}};
     EXPECT_EQ(t.handle(server::Pong{}, &sent), "ok");
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(t.handle(server::SignalFrom{kOther, Signal{"chat", "hi"}}), "ok");
@@ -164,17 +164,17 @@ TEST(GuestState, UndoWaitsForTheEditAndIsRecomputed) {
     EXPECT_TRUE(undo->empty());  // queued behind the unanswered edit
     EXPECT_EQ(t.local_rect().name, "");
     EXPECT_EQ(t.g.redo_stack.size(), 1u);
-    std::vector<client::Batch> sent;
+    std::vector<client::Changes> sent;
     ASSERT_EQ(t.handle(t.confirm(*mine), &sent), "ok");
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].changes.size(), 1u);
     EXPECT_TRUE(ops_equal(sent[0].changes[0], SetOp{t.rect, NodeProp::name, Json("")}));
-    EXPECT_EQ(sent[0].base_seq, 6u);
+    EXPECT_EQ(sent[0].base, 6u);
 }
 
 TEST(GuestState, VoidUndoIsDroppedUnsent) {
     Guest t;
-    std::vector<client::Batch> sent;
+    std::vector<client::Changes> sent;
     for (auto change : {std::function<void(model::Node&)>([](model::Node& n) { n.opacity = 0.25f; }),
                         std::function<void(model::Node&)>([](model::Node& n) { n.name = "Mine"; })}) {
         auto b = t.edit(change);
@@ -204,10 +204,10 @@ TEST(GuestState, BatchIdsStopAtTheTop) {
 }
 
 TEST(GuestState, HelloAndKeys) {
-    const client::Hello h = make_hello("tok", "file", "Ann", "#fff");
+    const client::Join h = make_hello("tok", "file", "Ann", "#fff");
     EXPECT_EQ(h.token, "tok");
     EXPECT_EQ(h.color, "#fff");
-    EXPECT_EQ(h.features, "1.6.14 signals hosting");
+    EXPECT_EQ(h.client, "1.6.14 signals hosting");
     EXPECT_EQ(h.protocol, 2u);
     EXPECT_FALSE(h.resume);
     Guest t;

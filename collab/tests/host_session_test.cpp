@@ -15,29 +15,29 @@ HostSession session(HostLimits limits = {}) {
     return start_hosting(f.doc, 42, "tok", limits);
 }
 
-client::Hello hello(std::string name = "Ann") {
-    client::Hello h = make_hello("tok", "file", std::move(name), "#ff0000");
+client::Join hello(std::string name = "Ann") {
+    client::Join h = make_hello("tok", "file", std::move(name), "#ff0000");
     return h;
 }
 
-std::uint32_t join(HostSession& s, client::Hello h = hello(), bool view_only = false) {
+std::uint32_t join(HostSession& s, client::Join h = hello(), bool view_only = false) {
     auto r = check_protocol_version(s, h, view_only);
     EXPECT_TRUE(r) << (r ? "" : r.error());
     return r ? r->client_id : 0;
 }
 
-std::string refusal(HostSession& s, const client::Hello& h) {
+std::string refusal(HostSession& s, const client::Join& h) {
     auto r = check_protocol_version(s, h, false);
     return r ? "accepted" : r.error();
 }
 
-client::Batch rename(std::uint64_t batch_id, std::uint64_t base, std::string name = "x") {
-    return client::Batch{{SetOp{2, NodeProp::name, Json(std::move(name))}}, batch_id, base};
+client::Changes rename(std::uint64_t batch_id, std::uint64_t base, std::string name = "x") {
+    return client::Changes{base, batch_id, {SetOp{2, NodeProp::name, Json(std::move(name))}}};
 }
 
 TEST(HostSession, HelloChecks) {
     HostSession s = session();
-    client::Hello h = hello();
+    client::Join h = hello();
     h.protocol = 3;
     EXPECT_EQ(refusal(s, h), "protocol 3 isn't supported (this server speaks 2)");
     h = hello();
@@ -74,7 +74,7 @@ TEST(HostSession, WelcomeAndPeerAnnouncements) {
     ASSERT_EQ(r->messages.size(), 3u);  // welcome, announcement, ready
     const auto& w = std::get<server::Welcome>(r->messages[0].message);
     EXPECT_EQ(w.session, 42u);
-    EXPECT_TRUE(w.access);
+    EXPECT_EQ(w.access, Access::view);
     ASSERT_EQ(w.peers.size(), 1u);
     EXPECT_EQ(w.peers[0].name, "Ann");
     EXPECT_TRUE(std::holds_alternative<SnapshotCatchUp>(w.catch_up));
@@ -98,7 +98,7 @@ TEST(HostSession, BatchesAcceptedRefusedAndRepeated) {
     // The same id again, and a lower one: silence.
     EXPECT_TRUE(check_incoming_batch(s, c, rename(5, 1)).empty());
     EXPECT_TRUE(check_incoming_batch(s, c, rename(4, 1)).empty());
-    out = check_incoming_batch(s, c, client::Batch{{SetOp{9, NodeProp::name, Json("y")}}, 6, 1});
+    out = check_incoming_batch(s, c, client::Changes{1, 6, {SetOp{9, NodeProp::name, Json("y")}}});
     ASSERT_EQ(out.size(), 1u);
     const auto& reject = std::get<server::Reject>(out[0].message);
     EXPECT_EQ(reject.batch_id, 6u);
@@ -121,15 +121,18 @@ TEST(HostSession, OtherMessages) {
     EXPECT_TRUE(std::holds_alternative<server::Pong>(
         check_incoming_batch(s, a, ClientMessage(client::Ping{}))[0].message));
     EXPECT_EQ(std::get<server::Refused>(
-                  check_incoming_batch(s, a, ClientMessage(client::Request{"list", {}}))[0].message)
+                  check_incoming_batch(s, a, ClientMessage(client::Manage{manage::Files{}}))[0].message)
                   .reason,
               "managing files and libraries needs a connection of its own");
-    check_incoming_batch(s, a, ClientMessage(client::Seen{99}));
+    check_incoming_batch(s, a, ClientMessage(client::Mark{99}));
     EXPECT_EQ(s.seen[a], 0u);  // never above the host's seq
     Presence p;
-    p.selection = {2};
+    p.cursor = Cursor{9, 1.5, -2};
+    p.selection = std::vector<NodeId>{2};
+    p.viewport = Viewport{9, 0, 0, 100, 50};
     out = check_incoming_batch(s, a, ClientMessage(client::PresenceUpdate{p}));
     EXPECT_EQ(out[0].target, Target(ToAllExcept{a}));
+    EXPECT_EQ(std::get<server::PresenceOf>(out[0].message).presence, p) << "passed on with its pages";
     EXPECT_EQ(s.presence[a], p);
 }
 
@@ -137,8 +140,8 @@ TEST(HostSession, Signals) {
     HostSession s = session();
     const std::uint32_t a = join(s);
     const std::uint32_t b = join(s);
-    client::Hello quiet = hello();
-    quiet.features = "1.6.14";
+    client::Join quiet = hello();
+    quiet.client = "1.6.14";
     const std::uint32_t q = join(s, quiet);
     const auto send = [&](std::uint32_t from, Signal sig) {
         return check_incoming_batch(s, from, ClientMessage(client::SignalSend{std::move(sig)}));
@@ -184,14 +187,14 @@ TEST(HostSession, ResumeGetsDeltaOrSnapshot) {
     EXPECT_EQ(s.history.batches.size(), 3u);  // seqs 3, 4, 5
     EXPECT_EQ(s.history.batches.front().seq, 3u);
 
-    client::Hello h = hello();
-    h.resume = client::Resume{42, 5, c};
+    client::Join h = hello();
+    h.resume = Resume{42, c, 5};
     EXPECT_EQ(refusal(s, h), "client 1 is still connected");
     remove_client(s, c);
 
     const auto catch_up_for = [&](std::uint64_t last_seen) {
-        client::Hello again = hello();
-        again.resume = client::Resume{42, last_seen, c};
+        client::Join again = hello();
+        again.resume = Resume{42, c, last_seen};
         auto r = check_protocol_version(s, again, false);
         EXPECT_TRUE(r);
         EXPECT_EQ(r->client_id, c);
@@ -209,8 +212,8 @@ TEST(HostSession, ResumeGetsDeltaOrSnapshot) {
     EXPECT_TRUE(std::holds_alternative<SnapshotCatchUp>(catch_up_for(1)));
 
     // Another session's id: a new client.
-    client::Hello other = hello();
-    other.resume = client::Resume{41, 5, c};
+    client::Join other = hello();
+    other.resume = Resume{41, c, 5};
     auto r = check_protocol_version(s, other, false);
     ASSERT_TRUE(r);
     EXPECT_NE(r->client_id, c);

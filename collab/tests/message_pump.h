@@ -61,8 +61,8 @@ struct MessagePump {
         return id;
     }
 
-    void send(std::uint32_t from, std::vector<client::Batch> batches) {
-        for (client::Batch& b : batches)
+    void send(std::uint32_t from, std::vector<client::Changes> batches) {
+        for (client::Changes& b : batches)
             to_host.emplace_back(from, ClientMessage(std::move(b)));
     }
 

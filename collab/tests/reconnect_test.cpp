@@ -31,14 +31,14 @@ struct Guest {
         w.processed.last_batch = last_batch;
         return w;
     }
-    client::Batch rename(std::string name) {
+    client::Changes rename(std::string name) {
         model::Document doc = g.local.doc;
         model::node_mut(doc, rect)->name = std::move(name);
         auto r = record_local_change(g, doc, "Rename");
         EXPECT_TRUE(r && *r);
         return **r;
     }
-    std::string back(const server::Welcome& w, std::vector<client::Batch>* sent = nullptr) {
+    std::string back(const server::Welcome& w, std::vector<client::Changes>* sent = nullptr) {
         connection_lost(g);
         auto r = handle_server_message(g, w);
         if (!r) return fmt_collab_error(r.error());
@@ -49,13 +49,13 @@ struct Guest {
 
 TEST(Reconnect, DeltaDropsWhatWasPassedOver) {
     Guest t;
-    const client::Batch six = t.rename("six");
-    const client::Batch seven = t.rename("seven");
-    const client::Batch eight = t.rename("eight");
+    const client::Changes six = t.rename("six");
+    const client::Changes seven = t.rename("seven");
+    const client::Changes eight = t.rename("eight");
     ASSERT_EQ(six.batch_id, 6u);
     server::Welcome w = Guest::welcome(t.f.doc, 5, 6, 7);
     w.catch_up = DeltaCatchUp{{Accepted{6, kMe, 7, seven.changes}}};
-    std::vector<client::Batch> sent;
+    std::vector<client::Changes> sent;
     ASSERT_EQ(t.back(w, &sent), "ok");
     ASSERT_EQ(t.g.notices.size(), 1u);
     EXPECT_EQ(change_rejected_text(t.g.notices[0]),
@@ -64,7 +64,7 @@ TEST(Reconnect, DeltaDropsWhatWasPassedOver) {
     EXPECT_EQ(t.g.confirmed.doc.nodes.find(t.rect)->name, "seven");
     ASSERT_EQ(sent.size(), 1u);  // eight again, under its old id and base
     EXPECT_EQ(sent[0].batch_id, eight.batch_id);
-    EXPECT_EQ(sent[0].base_seq, 5u);
+    EXPECT_EQ(sent[0].base, 5u);
     EXPECT_TRUE(t.g.joined);
 }
 
@@ -77,13 +77,13 @@ TEST(Reconnect, DeltaThatStopsShort) {
 
 TEST(Reconnect, SnapshotSortsRefusedFromAccepted) {
     Guest t;
-    const client::Batch six = t.rename("six");
-    const client::Batch seven = t.rename("seven");
+    const client::Changes six = t.rename("six");
+    const client::Changes seven = t.rename("seven");
     model::Document server_doc = t.f.doc;
     model::node_mut(server_doc, t.rect)->name = "seven";  // seven got in, six did not
     server::Welcome w = Guest::welcome(server_doc, 5, 6, 7);
     w.processed.refused = {6};
-    std::vector<client::Batch> sent;
+    std::vector<client::Changes> sent;
     ASSERT_EQ(t.back(w, &sent), "ok");
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(t.g.pending.empty());

@@ -31,9 +31,9 @@ bool tab_busy(const DocumentTab& tab) {
     return tab.gesture || tab.preview || tab.text_preview;
 }
 
-void send_batches(Session& s, std::uint64_t entry_id, std::vector<collab::client::Batch> batches) {
+void send_batches(Session& s, std::uint64_t entry_id, std::vector<collab::client::Changes> batches) {
     if (!s.live.link) return;
-    for (collab::client::Batch& b : batches)
+    for (collab::client::Changes& b : batches)
         s.live.link->send_to_session(entry_id, collab::ClientMessage(std::move(b)));
 }
 
@@ -255,7 +255,7 @@ void live_state_for_tab(Session& s, std::uint64_t tab_id, std::optional<std::str
     }
     e.last_synced = tab->document;
     if (*batch) {
-        std::vector<collab::client::Batch> out;
+        std::vector<collab::client::Changes> out;
         out.push_back(std::move(**batch));
         send_batches(s, *entry_id, std::move(out));
     }
@@ -277,7 +277,7 @@ void apply_remote_batches(Session& s, std::uint64_t entry_id) {
     GuestConnection& g = *e->guest;
     std::deque<collab::ServerMessage> queue = std::move(g.received);
     g.received.clear();
-    std::vector<collab::client::Batch> produced;
+    std::vector<collab::client::Changes> produced;
     for (const collab::ServerMessage& m : queue) {
         auto r = collab::handle_server_message(g.collab, m, kFixUp);
         if (!r) {
@@ -286,7 +286,7 @@ void apply_remote_batches(Session& s, std::uint64_t entry_id) {
                                  collab::fmt_collab_error(r.error())));
             return;
         }
-        for (collab::client::Batch& b : *r)
+        for (collab::client::Changes& b : *r)
             produced.push_back(std::move(b));
     }
 

@@ -25,7 +25,7 @@ namespace brendosta::engine {
 using LinkSnapshot = std::shared_ptr<const model::Document>;
 
 enum class LiveRole : std::uint8_t { host, guest };
-enum class LinkAccess : std::uint8_t { edit, view };
+using LinkAccess = collab::Access;
 
 // One share link of a file: the link others open and the join code that stands for it.
 struct SharedLink {
@@ -63,15 +63,7 @@ struct ConnectionInfo {
 };
 
 // What a relay server says about itself.
-struct HostInfo {
-    bool open = false;
-    std::string operator_name{};
-    std::string terms{};
-    std::uint64_t idle_secs = 0;  // 0: files are kept
-    std::uint64_t max_file_mb = 0;
-    std::optional<std::uint64_t> expires{};
-    bool operator==(const HostInfo&) const = default;
-};
+using collab::HostInfo;
 
 struct BindTarget {
     enum class Kind : std::uint8_t { local, lan, address };
@@ -98,81 +90,18 @@ struct PublishRequest {
 };
 
 // Where a rejoin of a recovered online file picks up.
-struct ResumePoint {
-    std::uint64_t session = 0;
-    std::uint32_t client = 0;
-    std::uint64_t seq = 0;
-    bool operator==(const ResumePoint&) const = default;
-};
+using ResumePoint = collab::Resume;
 
 // ---- Relay-server requests and their answers.
 
-namespace manage {
-struct Links {
-    bool operator==(const Links&) const = default;
-};
-struct CreateLink {
-    LinkAccess access = LinkAccess::view;
-    std::string label{};
-    bool operator==(const CreateLink&) const = default;
-};
-struct Revoke {
-    std::string link{};
-    bool operator==(const Revoke&) const = default;
-};
-struct Remove {
-    bool operator==(const Remove&) const = default;
-};
-struct Rename {
-    std::string name{};
-    bool operator==(const Rename&) const = default;
-};
-struct RemovePerson {
-    std::uint32_t client = 0;
-    bool operator==(const RemovePerson&) const = default;
-};
-// What became of these files (id, owner token); the file and owner of the request stay empty.
-struct Owned {
-    std::vector<std::pair<std::string, std::string>> files{};
-    bool operator==(const Owned&) const = default;
-};
-}  // namespace manage
-using ManageAction = std::variant<manage::Links, manage::CreateLink, manage::Revoke, manage::Remove,
-                                  manage::Rename, manage::RemovePerson, manage::Owned>;
-
-struct LinkInfo {
-    std::string id{};
-    LinkAccess access = LinkAccess::view;
-    std::string label{};
-    std::uint64_t created = 0;
-};
-namespace reply {
-struct Failed {
-    std::string reason{};
-};
-struct Links {
-    std::vector<LinkInfo> links{};
-};
-struct Link {
-    std::string id{};
-    LinkAccess access = LinkAccess::view;
-    std::string link{};
-};
-struct Done {};
-}  // namespace reply
-// What the server has for a file its publisher asked about.
-struct OwnedFile {
-    std::string name{};
-    std::vector<std::string> links{};  // the ids of the share links in force
-    std::optional<std::uint64_t> expires{};
-};
-namespace reply {
-// One entry per file asked about, in the order asked; none for a file the server no longer has.
-struct Owned {
-    std::vector<std::optional<OwnedFile>> files{};
-};
-}  // namespace reply
-using ManageReply = std::variant<reply::Failed, reply::Links, reply::Link, reply::Done, reply::Owned>;
+// The management actions name their file themselves; a request's file and owner open the connection.
+// An answer of a kind the request doesn't expect comes back as a `Failed` quoting it.
+namespace manage = collab::manage;
+namespace reply = collab::manage_reply;
+using collab::LinkInfo;
+using collab::ManageAction;
+using collab::ManageReply;
+using collab::OwnedFile;
 
 struct DirectoryRequest {
     std::string server{};
@@ -232,6 +161,7 @@ struct ManageAnswer {
     struct Ok {
         HostInfo host{};
         std::optional<ManageReply> reply{};
+        std::string link{};  // the invite link of a `Link` reply's new link
     };
     tl::expected<Ok, std::string> outcome;
 };

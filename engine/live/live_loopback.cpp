@@ -59,7 +59,7 @@ void LoopbackHub::deliver_to(Hosted& h, std::uint32_t client, const collab::Serv
                 info.address = "this computer";
                 info.client_id = client;
                 info.role = client == h.owner_client ? LiveRole::host : LiveRole::guest;
-                info.access = w.access ? LinkAccess::view : LinkAccess::edit;
+                info.access = w.access;
                 ep->deliver(session, event::Connected{info, w.peers});
                 ep->deliver(session, event::ServerChanges{m});
                 // The host passes signals on: its own "ready" comes back.

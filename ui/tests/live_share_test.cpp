@@ -624,9 +624,9 @@ TEST(GuestSection, EnterSendsTheTrimmedReasonAndClosesOnlyOnSuccess) {
         if (guest) {
             EXPECT_FALSE(f.app.live_share.report_draft);
             ASSERT_EQ(f.link->sent.size(), 1u);
-            const auto* request = std::get_if<collab::client::Request>(&f.link->sent[0].second);
-            ASSERT_TRUE(request);
-            EXPECT_EQ(request->body, (Json{{"reason", "spam"}}));
+            const auto* report = std::get_if<collab::client::Report>(&f.link->sent[0].second);
+            ASSERT_TRUE(report);
+            EXPECT_EQ(report->reason, "spam");
         } else {
             EXPECT_EQ(f.app.live_share.report_draft, "  spam  ");
             EXPECT_TRUE(f.link->sent.empty());

@@ -83,7 +83,7 @@ TEST(LiveNetworkJoin, AJoinedSessionConnectsSendsAndEndsWithoutFurtherEvents) {
     auto join = peer.next();
     EXPECT_EQ(join.name, "Join");
 
-    net.send_to_session(3, collab::client::Seen{7});
+    net.send_to_session(3, client::Mark{7});
     ASSERT_TRUE(p.until([&](const Keyed&) { return p.count<engine::event::SignalReceived>(3) == 1; }));
     EXPECT_EQ(peer.next().hex, testing::hex(*encode_client_message(client::Mark{7})));
     EXPECT_EQ(net.remove_person(3, 2).error(), "only the person hosting can remove people from this session");
@@ -229,16 +229,15 @@ TEST(RelayRequests, EachKindReachesItsExchangeAndComesBackInTheEnginesForm) {
     LiveNetwork net([] {});
 
     auto managed = net.run_request(engine::ManageRequest{
-        peer.url(), "f1", "own",
-        engine::ManageAction{engine::manage::CreateLink{engine::LinkAccess::view, "x"}}});
+        peer.url(), "f1", "own", engine::ManageAction{manage::CreateLink{"f1", Access::view, "x"}}});
     const auto& outcome = std::get<engine::ManageAnswer>(managed).outcome;
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_EQ(outcome->host.operator_name, "op");
     ASSERT_TRUE(outcome->reply);
-    const auto& link = std::get<engine::reply::Link>(*outcome->reply);
-    EXPECT_EQ(link.id, "lv");
-    EXPECT_EQ(link.access, engine::LinkAccess::view);
-    EXPECT_EQ(link.link, invite_link_text(peer.address(), "f1", token));
+    const auto& link = std::get<manage_reply::Link>(*outcome->reply);
+    EXPECT_EQ(link.link.link.id, "lv");
+    EXPECT_EQ(link.link.link.access, Access::view);
+    EXPECT_EQ(outcome->link, invite_link_text(peer.address(), "f1", token));
     EXPECT_EQ(peer.next().name, "OpenOwner");
     auto action = peer.next();
     EXPECT_EQ(

@@ -178,9 +178,9 @@ CommandResult manage_file(Session& s, const json::Json& params) {
         return share_online_file(s, *server, file, *owner, action == "share");
     std::optional<ManageAction> act;
     if (action == "links") {
-        act = manage::Links{};
+        act = manage::Links{file};
     } else if (action == "createLink") {
-        manage::CreateLink c;
+        manage::CreateLink c{file, LinkAccess::view, {}};
         if (param_value(params, "access")) {
             auto a = text_param(params, "access");
             const std::string t = a ? trimmed(*a) : std::string();
@@ -194,13 +194,13 @@ CommandResult manage_file(Session& s, const json::Json& params) {
     } else if (action == "revoke") {
         auto link = required_text_param(kId, params, "link");
         if (!link) return fail(link.error());
-        act = manage::Revoke{trimmed(*link)};
+        act = manage::Revoke{file, trimmed(*link)};
     } else if (action == "rename") {
         auto name = required_text_param(kId, params, "name");
         if (!name) return fail(name.error());
-        act = manage::Rename{*name};
+        act = manage::Rename{file, *name};
     } else if (action == "remove") {
-        act = manage::Remove{};
+        act = manage::Remove{file};
     } else {
         return invalid_params(kId,
                               "`action` must be links, createLink, revoke, share, unshare, rename or remove");
@@ -236,9 +236,9 @@ CommandResult manage_file(Session& s, const json::Json& params) {
             },
             [&](const reply::Link& l) -> CommandResult {
                 json::Json out = json::Json::object();
-                out["access"] = std::string(access_name(l.access));
-                out["id"] = l.id;
-                out["link"] = l.link;
+                out["access"] = std::string(access_name(l.link.link.access));
+                out["id"] = l.link.link.id;
+                out["link"] = answer->link;
                 return out;
             },
             [&](const reply::Done&) -> CommandResult {
@@ -247,7 +247,7 @@ CommandResult manage_file(Session& s, const json::Json& params) {
                 return out;
             },
             [&](const reply::Failed& f) -> CommandResult { return fail(Message{f.reason}); },
-            [&](const reply::Owned&) -> CommandResult {
+            [&](const auto&) -> CommandResult {
                 return fail(Message{fmt::format("{}: the server answered something else", kId)});
             },
         },
@@ -271,8 +271,7 @@ CommandResult report(Session& s, const json::Json& params) {
             kId,
             "this server doesn't take reports (it is older than this app); contact its operator "
             "another way");
-    if (s.live.link)
-        s.live.link->send_to_session(*id, collab::client::Request{"report", json::Json{{"reason", reason}}});
+    if (s.live.link) s.live.link->send_to_session(*id, collab::client::Report{reason});
     json::Json out = json::Json::object();
     out["sent"] = true;
     return out;
@@ -305,8 +304,8 @@ CommandResult remove_person(Session& s, const json::Json& params) {
         if (e.published && e.published->owner && !e.published->owner->empty()) owner = e.published->owner;
         if (!owner) owner = recorded_owner(s, where->first, where->second);
         if (!owner) return invalid_params(kId, "only the file's owner can remove people from it");
-        auto answer =
-            manage_request(s, kId, where->first, where->second, *owner, manage::RemovePerson{client});
+        auto answer = manage_request(s, kId, where->first, where->second, *owner,
+                                     manage::RemovePerson{where->second, client});
         if (!answer)
             return fail(
                 Message{fmt::format("couldn't remove {}: {} (the server may be older than removing people)",

@@ -419,7 +419,7 @@ TEST(CollabServer, ServerInfoAndManageFile) {
         if (m.owner != "tok") return ManageAnswer{ManageAnswer::Ok{info, reply::Failed{"wrong owner token"}}};
         if (std::holds_alternative<manage::Links>(*m.action))
             return ManageAnswer{
-                ManageAnswer::Ok{info, reply::Links{{LinkInfo{"l1", LinkAccess::edit, "x", 5}}}}};
+                ManageAnswer::Ok{info, reply::Links{{LinkInfo{"l1", "abc", LinkAccess::edit, "x", 5}}}}};
         return ManageAnswer{ManageAnswer::Ok{info, reply::Done{}}};
     };
     auto info = f.run("collab.serverInfo", Json{{"server", "wss://relay/"}});
@@ -450,6 +450,47 @@ TEST(CollabServer, ServerInfoAndManageFile) {
     EXPECT_TRUE(f.s.prefs.online_files.empty());
 }
 
+TEST(CollabServer, ManageFileSendsActionsThatNameTheirFile) {
+    Faked f;
+    std::optional<ManageAction> sent;
+    f.link->answer = [&](const ServerRequest& r) -> ServerAnswer {
+        const auto& m = std::get<ManageRequest>(r);
+        sent = m.action;
+        HostInfo info{};
+        if (m.action && std::holds_alternative<manage::CreateLink>(*m.action)) {
+            const auto& c = std::get<manage::CreateLink>(*m.action);
+            reply::Link made{collab::NewLink{LinkInfo{"l9", c.file, c.access, c.label, 3}, "secret"}};
+            return ManageAnswer{ManageAnswer::Ok{info, made, "pelto://join?server=x&file=abc&token=secret"}};
+        }
+        return ManageAnswer{ManageAnswer::Ok{info, reply::Done{}}};
+    };
+    f.s.prefs.online_files.push_back(
+        OnlineFile{.server = "wss://relay/", .file = "abc", .name = "A", .owner = "tok"});
+    const std::vector<std::pair<Json, ManageAction>> rows = {
+        {Json{{"action", "links"}}, manage::Links{"abc"}},
+        {Json{{"action", "createLink"}, {"label", "L"}}, manage::CreateLink{"abc", LinkAccess::view, "L"}},
+        {Json{{"action", "createLink"}, {"access", "edit"}}, manage::CreateLink{"abc", LinkAccess::edit, ""}},
+        {Json{{"action", "revoke"}, {"link", " l1 "}}, manage::Revoke{"abc", "l1"}},
+        {Json{{"action", "rename"}, {"name", "B"}}, manage::Rename{"abc", "B"}},
+        {Json{{"action", "remove"}}, manage::Remove{"abc"}},
+    };
+    for (const auto& [params, expected] : rows) {
+        Json p = params;
+        p["file"] = "abc";
+        sent.reset();
+        (void)f.run("collab.manageFile", p);
+        ASSERT_TRUE(sent) << p.dump();
+        EXPECT_EQ(*sent, expected) << p.dump();
+    }
+    auto made =
+        f.run("collab.manageFile",
+              Json{{"file", "abc"}, {"server", "wss://relay/"}, {"owner", "tok"}, {"action", "createLink"}});
+    ASSERT_TRUE(made) << error_of(made);
+    EXPECT_EQ(
+        *made,
+        (Json{{"access", "view"}, {"id", "l9"}, {"link", "pelto://join?server=x&file=abc&token=secret"}}));
+}
+
 TEST(CollabServer, ReportNeedsAGuestOnAServer) {
     Live f;
     EXPECT_EQ(
@@ -466,8 +507,7 @@ TEST(CollabServer, ReportNeedsAGuestOnAServer) {
               "contact its operator another way");
     f.entry(f.id).hosting = HostInfo{};
     ASSERT_TRUE(f.run("collab.report", Json{{"reason", "a\tb"}}));
-    const auto& req = std::get<collab::client::Request>(f.link->sent.back().second);
-    EXPECT_EQ(req.body["reason"], "a b");
+    EXPECT_EQ(std::get<collab::client::Report>(f.link->sent.back().second).reason, "a b");
 }
 
 // ---- Two sessions over the loopback.
