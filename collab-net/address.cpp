@@ -169,7 +169,10 @@ tl::expected<ParsedAddress, std::string> parse_server_address(std::string_view t
         has_port ? std::string(host) : fmt::format("{}:{}", host, out.address.secure ? 443 : 80);
     if (!is_host_with_port(out.address.host_port)) return fail(kBadHost);
 
-    if (path.empty() || base::char_count(path) > kMaxPathChars || path[0] != '/') return fail(kBadPath);
+    // The slash a path gains at its end is not counted, so that a kept path prints back to one that reads.
+    if (path.empty() || base::char_count(path) - (path.ends_with('/') ? 1 : 0) > kMaxPathChars ||
+        path[0] != '/')
+        return fail(kBadPath);
     for (char c : path)
         if (!is_path_char(c)) return fail(kBadPath);
     out.address.path = std::string(path);

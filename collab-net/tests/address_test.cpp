@@ -45,6 +45,8 @@ TEST(ServerAddresses, ParseToHostPortPathAndScheme) {
         {"  <\"ws://host.example:1/a/b\">\n", "host.example:1", "/a/b/", false},
         {"ws://10.0.0.5:80?x=1", "10.0.0.5:80", "/", false},
         {"ws://h/" + std::string(255, 'p'), "h:80", "/" + std::string(255, 'p') + "/", false},
+        // The slash the kept path gained is not counted when it is read back.
+        {"ws://h/" + std::string(255, 'p') + "/", "h:80", "/" + std::string(255, 'p') + "/", false},
     };
     for (const auto& c : cases) {
         auto a = parse_server_address(c.text);
