@@ -6,6 +6,11 @@ TEST_DIR := build/test
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # The sanitizer builds keep line tables only: enough for every report's stack, a third of the disk.
 DEBUG_LINES := -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+# DISCARD=1 (CI): a build made once and thrown away keeps on disk only what its later stages read: a test
+# executable's objects and precompiled header go once it is linked, in the ThreadSanitizer and g++ builds
+# every precompiled header once its target is built, and `make fuzz` deletes each fuzz target after its run.
+DISCARD ?=
+DISCARDING := $(if $(DISCARD),ON,OFF)
 
 .PHONY: all deps run test tsan bench fuzz format build-release build-test configure-test run-tests tsan-build tsan-tests gcc-check
 
@@ -24,7 +29,7 @@ run: build-release
 # The sanitised build, with clang: AddressSanitizer and UBSan, and the fuzzer's coverage in every object, so
 # that the fuzz targets (make fuzz) link the very objects the tests ran: one compile serves both.
 TEST_CONFIG := CC=clang CXX=clang++ cmake -S . -B $(TEST_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
-	$(DEBUG_LINES) -DPELTO_FUZZ=ON -DPELTO_BENCH=OFF
+	$(DEBUG_LINES) -DPELTO_FUZZ=ON -DPELTO_BENCH=OFF -DPELTO_DISCARD_TEST_OBJECTS=$(DISCARDING)
 
 configure-test: deps
 	@$(TEST_CONFIG) > /dev/null
@@ -54,7 +59,8 @@ tsan: tsan-build tsan-tests
 
 tsan-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug $(DEBUG_LINES) \
-		-DPELTO_TSAN=ON -DPELTO_BENCH=OFF > /dev/null
+		-DPELTO_TSAN=ON -DPELTO_BENCH=OFF -DPELTO_DISCARD_TEST_OBJECTS=$(DISCARDING) \
+		-DPELTO_DISCARD_PCH=$(DISCARDING) > /dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(patsubst %,pelto_%_tests,$(TSAN_MODULES)) \
 		pelto_collab-net_network_tests
 
@@ -73,7 +79,8 @@ GCC_CHECK_LOAD ?=
 gcc-check: deps
 	@CC=gcc CXX=g++ cmake -S . -B $(GCC_CHECK_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DPELTO_TESTS=OFF \
-		-DCMAKE_JOB_POOLS=link=1 -DCMAKE_JOB_POOL_LINK=link -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld > /dev/null
+		-DCMAKE_JOB_POOLS=link=1 -DCMAKE_JOB_POOL_LINK=link -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+		-DPELTO_DISCARD_PCH=$(DISCARDING) > /dev/null
 	@ninja -C $(GCC_CHECK_DIR) -t targets all | sed -n 's/^\([^:]*\.o\): C[A-Z]*_COMPILER_.*/\1/p' \
 		> $(GCC_CHECK_DIR)/objects.txt
 	@test -s $(GCC_CHECK_DIR)/objects.txt
@@ -87,7 +94,7 @@ bench: build-release
 # Links the fuzz targets from the test build's objects (build/test) and runs each for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@FUZZ_BUILD_DIR=$(TEST_DIR) scripts/fuzz.sh $(FUZZ_SECONDS)
+	@FUZZ_BUILD_DIR=$(TEST_DIR) FUZZ_DISCARD=$(DISCARD) scripts/fuzz.sh $(FUZZ_SECONDS)
 
 format:
 	@git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs -r clang-format -i

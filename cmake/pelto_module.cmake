@@ -18,6 +18,15 @@ function(pelto_test_executable target)
   if(PELTO_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+  # A one-off build needs a test's objects only until it links: unoptimised and sanitised they take more
+  # disk than everything else of the build together. The next build of the target compiles them again.
+  if(PELTO_DISCARD_TEST_OBJECTS)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir)
+    add_custom_command(TARGET ${target} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E rm -f "$<TARGET_OBJECTS:${target}>"
+                               ${dir}/cmake_pch.hxx.pch ${dir}/cmake_pch.hxx.gch
+                       COMMAND_EXPAND_LISTS VERBATIM)
+  endif()
 endfunction()
 
 # pelto_module(<name> [DEPS <targets>...] [LIBS <targets>...])

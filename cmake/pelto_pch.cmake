@@ -40,4 +40,11 @@ function(pelto_precompile target set)
     list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
+  # Once the target is built nothing else reads its header (g++'s takes 200 to 450 MB).
+  if(PELTO_DISCARD_PCH)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir)
+    add_custom_command(TARGET ${target} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E rm -f ${dir}/cmake_pch.hxx.pch ${dir}/cmake_pch.hxx.gch
+                       VERBATIM)
+  endif()
 endfunction()

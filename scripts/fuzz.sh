@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Links the libFuzzer targets of fuzz/ from the sanitised test build (clang, ASan + UBSan, every object
-# instrumented for the fuzzer; `make configure-test` sets it up) and runs each for a fixed time, all at
-# once, from its seed corpus. Fails on any finding: the input that triggered it is kept under
-# <build>/findings/ and its log is printed. Add the input to fuzz/corpus/<target>/ with its fix.
+# instrumented for the fuzzer; `make configure-test` sets it up) and runs each for a fixed time, FUZZ_JOBS at
+# once, from its seed corpus. The targets are linked a batch at a time while the earlier ones run. Fails on
+# any finding: the input that triggered it is kept under <build>/findings/ and its log is printed. Add the
+# input to fuzz/corpus/<target>/ with its fix. FUZZ_DISCARD=1 deletes each target once it ran clean, and
+# links no further ahead than two batches: a hundred targets at once would take gigabytes.
 #
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target...]
 set -euo pipefail
@@ -12,17 +14,14 @@ seconds=${1:-60}
 shift || true
 build=${FUZZ_BUILD_DIR:-build/test}
 jobs=${FUZZ_JOBS:-$(nproc)}
+discard=${FUZZ_DISCARD:-}
 
 if [ "$build" = build/test ]; then
   make -s configure-test
 fi
 targets=("$@")
-# As many compiles and links at once as fuzz targets will run at once: CI runs this beside other work.
 if [ ${#targets[@]} -eq 0 ]; then
-  cmake --build "$build" --target pelto_fuzz -- -j "$jobs"
-  for exe in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$exe" | sed 's/^fuzz_//')"); done
-else
-  cmake --build "$build" --target "${targets[@]/#/fuzz_}" -- -j "$jobs"
+  for src in fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 fi
 
 mkdir -p "$build/findings" "$build/logs"
@@ -46,11 +45,39 @@ run_one() {
     -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "$work" "fuzz/corpus/$name" "${extra[@]}" \
     > "$build/logs/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$') runs, nothing found"
+    if [ -n "$FUZZ_DISCARD" ]; then rm -f "$build/fuzz/fuzz_$name"; fi
+    rm -f "$build/fuzz-pending/$name"
   else
+    rm -f "$build/fuzz-pending/$name"
     echo "fuzz $name: FOUND a fault; log $build/logs/$name.log" >&2
     tail -n 40 "$build/logs/$name.log" >&2
     return 1
   fi
 }
 export -f run_one
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build"
+export FUZZ_DISCARD=$discard
+
+# Names each target on standard output once it is linked. One build at a time in the build folder; as many
+# links at once as targets run at once (CI runs this beside other work).
+pending="$build/fuzz-pending"
+rm -rf "$pending"
+mkdir -p "$pending"
+link_batches() {
+  local i t
+  for ((i = 0; i < ${#targets[@]}; i += jobs)); do
+    local batch=("${targets[@]:i:jobs}")
+    if [ -n "$discard" ]; then
+      while [ "$(find "$pending" -type f | wc -l)" -ge $((2 * jobs)) ]; do sleep 1; done
+    fi
+    if ! cmake --build "$build" --target "${batch[@]/#/fuzz_}" -- -j "$jobs" > "$build/logs/fuzz-link.log" 2>&1; then
+      echo "fuzz: linking ${batch[*]} failed:" >&2
+      cat "$build/logs/fuzz-link.log" >&2
+      return 1
+    fi
+    for t in "${batch[@]}"; do
+      touch "$pending/$t"
+      echo "$t"
+    done
+  done
+}
+link_batches | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build"
