@@ -1,5 +1,6 @@
 #include "ui/menu_paint.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -21,6 +22,58 @@ void stroke_in_box(ui_support::Painter& painter, const MenuRect& r,
     painter.polyline(points, colour_of(colour), 1.5f, false);
 }
 
+// The blur the draw list has no primitive for, as one band from the shadow's edge, at its full alpha, to
+// nothing `spread` further out: the alpha is blended across each triangle. The menu covers the shadow but
+// for the strip its offset leaves below it, which is filled. (Four rings of falling alpha drew four times
+// the triangles for the same pixels, and a software rasteriser spent most of a menu on them.)
+void paint_shadow(ui_support::Painter& painter, const ui_support::Rect& r, float radius, float spread,
+                  ui_support::Colour colour) {
+    if (!(r.x1 > r.x0 && r.y1 > r.y0 && spread > 0)) return;
+    constexpr int kArcSteps = 6;
+    constexpr float kQuarter = 1.5707964f;
+    const float rr = std::clamp(radius, 0.0f, std::min(r.x1 - r.x0, r.y1 - r.y0) / 2);
+    ui_support::Colour clear = colour;
+    clear.a = 0;
+    // Corners clockwise from the top left, each arc from its starting angle.
+    const std::array<ui_support::Point, 4> centres{
+        {{r.x0 + rr, r.y0 + rr}, {r.x1 - rr, r.y0 + rr}, {r.x1 - rr, r.y1 - rr}, {r.x0 + rr, r.y1 - rr}}};
+    const auto arc = [&](std::size_t corner, int k, float reach) {
+        const float a = kQuarter * (static_cast<float>(corner) + 2 + static_cast<float>(k) / kArcSteps);
+        return ui_support::Point{centres[corner].x + reach * std::cos(a),
+                                 centres[corner].y + reach * std::sin(a)};
+    };
+    std::array<ui_support::Point, 4 * (kArcSteps + 1) * 2> points;
+    std::array<ui_support::Colour, points.size()> colours;
+    std::size_t n = 0;
+    for (std::size_t corner = 0; corner < 4; ++corner)
+        for (int k = 0; k <= kArcSteps; ++k) {
+            points[n] = arc(corner, k, rr);
+            colours[n++] = colour;
+            points[n] = arc(corner, k, rr + spread);
+            colours[n++] = clear;
+        }
+    const auto pairs = static_cast<std::uint32_t>(n / 2);
+    std::array<std::uint32_t, points.size() / 2 * 6> indices;
+    std::size_t m = 0;
+    for (std::uint32_t i = 0; i < pairs; ++i) {
+        const std::uint32_t j = (i + 1) % pairs;
+        for (std::uint32_t v : {2 * i, 2 * i + 1, 2 * j + 1, 2 * i, 2 * j + 1, 2 * j})
+            indices[m++] = v;
+    }
+    painter.mesh(points, colours, indices);
+    // Below the menu, which sits higher than its shadow: the shadow's lower part, square at the top where
+    // the menu covers it, along the bottom corners' arcs below.
+    std::array<ui_support::Point, 2 * (kArcSteps + 1) + 2> below;
+    std::size_t b = 0;
+    const float top = std::max(r.y0, r.y1 - rr - kMenuShadowDrop);
+    below[b++] = {r.x0, top};
+    below[b++] = {r.x1, top};
+    for (std::size_t corner : {std::size_t{2}, std::size_t{3}})
+        for (int k = 0; k <= kArcSteps; ++k)
+            below[b++] = arc(corner, k, rr);
+    painter.fill_convex(std::span(below.data(), b), colour);
+}
+
 }  // namespace
 
 MeasureText galley_measure(ui_support::GalleyCache& galleys, float ppp) {
@@ -37,26 +90,9 @@ void paint_menu_steps(ui_support::Painter& painter, std::span<const MenuDrawStep
     for (const MenuDrawStep& s : steps) {
         const ui_support::Rect r{s.rect.x0, s.rect.y0, s.rect.x1, s.rect.y1};
         switch (s.kind) {
-            case Kind::shadow: {
-                // Rings of falling alpha stand in for the blur, which the draw list has no primitive for.
-                // Each ring is painted only where it shows, with the alpha of the rings stacked over it:
-                // the opaque menu covers the middle, and filling it four times was most of what the
-                // rasteriser did for a menu.
-                constexpr int kRings = 4;
-                const float share = s.colour.a / 255.0f / kRings;
-                for (int i = kRings; i >= 1; --i) {
-                    const float grow = s.size * static_cast<float>(i) / (2 * kRings);
-                    const float inner = s.size * static_cast<float>(i - 1) / (2 * kRings);
-                    // The innermost ring also fills the strip the offset leaves below the menu.
-                    const float width = i == 1 ? grow + kMenuShadowDrop : grow - inner;
-                    const float stacked = 1.0f - std::pow(1.0f - share, static_cast<float>(kRings - i + 1));
-                    Rgba c = s.colour;
-                    c.a = static_cast<std::uint8_t>(std::lround(255.0f * stacked));
-                    painter.stroke_rect({r.x0 - grow, r.y0 - grow, r.x1 + grow, r.y1 + grow}, colour_of(c),
-                                        s.radius + grow, width);
-                }
+            case Kind::shadow:
+                paint_shadow(painter, r, s.radius, s.size / 2, colour_of(s.colour));
                 break;
-            }
             case Kind::fill:
                 painter.fill_rect(r, colour_of(s.colour), s.radius);
                 break;
