@@ -55,6 +55,8 @@ void BM_ColorPicker_BodyFrame(benchmark::State& state) {
     for (auto _ : state)
         window->frame(1, draw, false);
     if (!app.color_picker_target) state.SkipWithError("the picker closed");
+    state.counters["vertices"] = static_cast<double>(window->last_vertices());
+    state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
 BENCHMARK(BM_ColorPicker_BodyFrame)->Unit(benchmark::kMillisecond);
 
@@ -72,6 +74,8 @@ void BM_ColorPicker_StockPickerPeer(benchmark::State& state) {
     window->stock_frame(1, draw);
     for (auto _ : state)
         window->stock_frame(1, draw);
+    state.counters["vertices"] = static_cast<double>(window->last_vertices());
+    state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
 BENCHMARK(BM_ColorPicker_StockPickerPeer)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <utility>
 
+#include "ui-support/draw_commands.h"
+
 namespace brendosta::ui_support {
 
 std::optional<FrameHit> frame_hit_at(const std::vector<FrameArea>& areas, float x, float y) {
@@ -713,6 +715,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
         const std::optional<bool> maximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
         if (hooks.ui_pass) hooks.ui_pass(control, maximized);
         ImGui::Render();
+        join_unclipped_commands(*ImGui::GetDrawData());
         glViewport(0, 0, pw, ph);
         glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui-support/draw_commands.h"
 #include "ui-support/interface_text.h"
 
 namespace brendosta::ui::testing {
@@ -57,6 +58,7 @@ struct GlFrame::State {
         ImGui::End();
         ImGui::PopStyleVar(2);
         ImGui::Render();
+        ui_support::join_unclipped_commands(*ImGui::GetDrawData());
         vertices = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
         indices = static_cast<std::size_t>(ImGui::GetDrawData()->TotalIdxCount);
         commands = 0;

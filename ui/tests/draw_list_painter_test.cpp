@@ -1,9 +1,15 @@
 // The draw-list painter's stamps: a shape repeated by copying the first one's vertices draws what
-// painting it at each place draws.
+// painting it at each place draws; joined draw commands clip what the commands they replace clipped.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <utility>
+
+#include "ui-support/draw_commands.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui-support/glyph_atlas.h"
 
@@ -93,6 +99,134 @@ TEST(DrawListPainterStamp, TheDefaultPaintsEachOne) {
         p.stamp(1, {x, 5}, [](Painter& q, Point at) { q.circle(at, 2, Colour{1, 2, 3, 255}, 0); });
     ASSERT_EQ(p.shapes().size(), 2u);
     EXPECT_EQ(p.shapes()[1].rect.x0, 48);
+}
+
+// The clip and texture each triangle is drawn with, by its first index.
+struct TriangleDraw {
+    ImVec4 clip;
+    ImTextureID texture;
+};
+
+std::vector<TriangleDraw> triangle_draws(const ImDrawList* l) {
+    std::vector<TriangleDraw> out(static_cast<std::size_t>(l->IdxBuffer.Size) / 3);
+    for (const ImDrawCmd& c : l->CmdBuffer)
+        for (unsigned i = c.IdxOffset; i < c.IdxOffset + c.ElemCount; i += 3)
+            out[i / 3] = {c.ClipRect, c.TextureId};
+    return out;
+}
+
+// Whether the OpenGL back end's scissor for `clip` lets the pixel through (its arithmetic: each number cut
+// towards zero, rows counted up from the bottom of a framebuffer `height` tall).
+bool lets_through(const ImVec4& clip, float scale, int height, int column, int row) {
+    const float x0 = clip.x * scale, y0 = clip.y * scale, x1 = clip.z * scale, y1 = clip.w * scale;
+    if (!(x1 > x0 && y1 > y0)) return false;
+    const int x = static_cast<int>(x0), w = static_cast<int>(x1 - x0);
+    const int up = static_cast<int>(static_cast<float>(height) - y1), h = static_cast<int>(y1 - y0);
+    const int row_up = height - 1 - row;
+    return column >= x && column < x + w && row_up >= up && row_up < up + h;
+}
+
+// The pixels whose centres the triangle covers, edges included.
+std::vector<std::pair<int, int>> covered(const ImDrawList* l, std::size_t triangle, float scale) {
+    ImVec2 p[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        p[k] = l->VtxBuffer[l->IdxBuffer[static_cast<int>(triangle * 3 + k)]].pos;
+        p[k] = ImVec2(p[k].x * scale, p[k].y * scale);
+    }
+    const auto side = [](ImVec2 a, ImVec2 b, float x, float y) {
+        return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    };
+    std::vector<std::pair<int, int>> out;
+    const float lo_x = std::min({p[0].x, p[1].x, p[2].x}), hi_x = std::max({p[0].x, p[1].x, p[2].x});
+    const float lo_y = std::min({p[0].y, p[1].y, p[2].y}), hi_y = std::max({p[0].y, p[1].y, p[2].y});
+    for (int y = static_cast<int>(std::floor(lo_y)) - 1; y <= static_cast<int>(hi_y) + 1; ++y)
+        for (int x = static_cast<int>(std::floor(lo_x)) - 1; x <= static_cast<int>(hi_x) + 1; ++x) {
+            const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+            const float a = side(p[0], p[1], cx, cy), b = side(p[1], p[2], cx, cy),
+                        c = side(p[2], p[0], cx, cy);
+            if ((a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0)) out.emplace_back(x, y);
+        }
+    return out;
+}
+
+bool same(const ImVec4& a, const ImVec4& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+// Rectangles at fractional places under clips of their own, some cutting them, some not, over two
+// textures and at three pixel ratios: joined, every triangle keeps its texture, and its clip or, where
+// the clip changed, every pixel it covers passes both scissors: the frame's pixels are the same.
+TEST(DrawCommandJoin, JoinedCommandsLetThroughThePixelsTheirCommandsDid) {
+    for (const float scale : {1.0f, 1.25f, 2.0f})
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            ListFrame frame;
+            ImDrawList* l = frame.list();
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<float> at(0, 700), size(2, 90);
+            std::bernoulli_distribution cutting(0.25), flush(0.3), other_texture(0.1);
+            for (int i = 0; i < 120; ++i) {
+                const float x = at(random), y = at(random) * 0.8f, w = size(random), h = size(random) * 0.4f;
+                const float pad = cutting(random) ? -w / 3 : flush(random) ? 0 : 4;
+                const bool textured = other_texture(random);
+                if (textured) l->PushTextureID(reinterpret_cast<ImTextureID>(std::intptr_t{7}));
+                l->PushClipRect(ImVec2(x - pad, y - pad), ImVec2(x + w + pad, y + h + pad), true);
+                l->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), IM_COL32(20, 40, 60, 255), 3);
+                l->PopClipRect();
+                if (textured) l->PopTextureID();
+            }
+            const int height = static_cast<int>(600 * scale);
+            const std::vector<TriangleDraw> before = triangle_draws(l);
+            const int commands = l->CmdBuffer.Size;
+            join_unclipped_commands(*l, ScissorSpace{{0, 0}, {scale, scale}, static_cast<float>(height)});
+            const std::vector<TriangleDraw> after = triangle_draws(l);
+            ASSERT_EQ(after.size(), before.size());
+            unsigned counted = 0;
+            for (const ImDrawCmd& c : l->CmdBuffer)
+                counted += c.ElemCount;
+            EXPECT_EQ(counted, static_cast<unsigned>(l->IdxBuffer.Size)) << "seed " << seed;
+            for (std::size_t t = 0; t < before.size(); ++t) {
+                EXPECT_EQ(after[t].texture, before[t].texture) << "seed " << seed << ", triangle " << t;
+                if (same(after[t].clip, before[t].clip)) continue;
+                for (const auto& [x, y] : covered(l, t, scale))
+                    ASSERT_TRUE(lets_through(before[t].clip, scale, height, x, y) &&
+                                lets_through(after[t].clip, scale, height, x, y))
+                        << "scale " << scale << ", seed " << seed << ", triangle " << t << ", pixel " << x
+                        << ", " << y;
+            }
+            EXPECT_LT(l->CmdBuffer.Size, commands) << "scale " << scale << ", seed " << seed;
+        }
+}
+
+TEST(DrawCommandJoin, ClipsThatCutNothingLeaveOneCommand) {
+    ListFrame frame;
+    ImDrawList* l = frame.list();
+    for (int i = 0; i < 12; ++i) {
+        const float y = 20.0f + 30 * static_cast<float>(i);
+        l->PushClipRect(ImVec2(10, y), ImVec2(200, y + 24), true);
+        l->AddRectFilled(ImVec2(16, y + 4), ImVec2(120, y + 20), IM_COL32_WHITE, 4);
+        l->PopClipRect();
+    }
+    ASSERT_GE(l->CmdBuffer.Size, 12);
+    join_unclipped_commands(*l, ScissorSpace{{0, 0}, {1, 1}, 600});
+    ASSERT_EQ(l->CmdBuffer.Size, 1);
+    EXPECT_EQ(l->CmdBuffer[0].ElemCount, static_cast<unsigned>(l->IdxBuffer.Size));
+}
+
+TEST(DrawCommandJoin, ACutTriangleKeepsItsClipAndWhatFitsInsideItJoinsIt) {
+    ListFrame frame;
+    ImDrawList* l = frame.list();
+    l->PushClipRect(ImVec2(100, 100), ImVec2(200, 200), true);
+    l->AddRectFilled(ImVec2(150, 150), ImVec2(260, 180), IM_COL32_WHITE);  // cut at 200
+    l->PushClipRect(ImVec2(110, 110), ImVec2(140, 140), true);
+    l->AddRectFilled(ImVec2(115, 115), ImVec2(130, 130), IM_COL32_WHITE);  // fits its clip and the outer
+    l->PopClipRect();
+    l->PopClipRect();
+    l->AddRectFilled(ImVec2(400, 400), ImVec2(420, 420), IM_COL32_WHITE);  // fits the screen, not the cut
+    join_unclipped_commands(*l, ScissorSpace{{0, 0}, {1, 1}, 600});
+    ASSERT_EQ(l->CmdBuffer.Size, 2);
+    EXPECT_TRUE(same(l->CmdBuffer[0].ClipRect, ImVec4(100, 100, 200, 200)));
+    EXPECT_EQ(l->CmdBuffer[0].ElemCount, 12u);
+    EXPECT_EQ(l->CmdBuffer[1].ElemCount, 6u);
 }
 
 }  // namespace
