@@ -9,6 +9,7 @@
 
 #include "base/overloaded.h"
 #include "base/unicode.h"
+#include "engine/live/library_reply.h"
 #include "json/text_reader.h"
 
 namespace brendosta::collab_net {
@@ -645,7 +646,13 @@ class Debug {
     void put(std::uint32_t v) { fmt::format_to(std::back_inserter(out), "{}", v); }
     void put(std::uint64_t v) { fmt::format_to(std::back_inserter(out), "{}", v); }
     void put(const std::string& s) { quote(s); }
+    // Past 4 KiB only the length, as the engine quotes an archive: an error text stays small whatever
+    // the server sent.
     void put(BytesRef<const std::string> b) {
+        if (b.s.size() > engine::kMaxListedArchiveBytes) {
+            fmt::format_to(std::back_inserter(out), "[\u2026 {} bytes]", b.s.size());
+            return;
+        }
         out += '[';
         for (std::size_t i = 0; i < b.s.size(); ++i) {
             if (i > 0) out += ", ";

@@ -195,6 +195,17 @@ TEST(WireNames, DebugFormNamesVariantsAndFields) {
     EXPECT_EQ(debug_form(LibraryReply{library_reply::Library{2, "\x01\x02"}}),
               "Library { version: 2, archive: [1, 2] }");
     EXPECT_EQ(debug_form(LibraryReply{library_reply::Ready{Access::edit}}), "Ready { access: Edit }");
+    // An archive or bundle is listed up to 4 KiB, beyond that only counted.
+    const std::string listed = debug_form(LibraryReply{library_reply::Library{1, std::string(4096, '\x07')}});
+    EXPECT_EQ(listed.size(), std::string("Library { version: 1, archive: [] }").size() + 4096 + 2 * 4095);
+    EXPECT_EQ(debug_form(LibraryReply{library_reply::Library{1, std::string(4097, '\x07')}}),
+              "Library { version: 1, archive: [\u2026 4097 bytes] }");
+    EXPECT_EQ(debug_form(DirectoryReply{directory_reply::Bundle{{}, std::string(size_t{1} << 20, 'b')}})
+                  .substr(0, 9),
+              "Bundle { ");
+    EXPECT_NE(debug_form(DirectoryReply{directory_reply::Bundle{{}, std::string(size_t{1} << 20, 'b')}})
+                  .find("bundle: [\u2026 1048576 bytes] }"),
+              std::string::npos);
     EXPECT_EQ(debug_form(DirectoryReply{directory_reply::Removed{{"1.0"}}}), R"(Removed(["1.0"]))");
     EXPECT_EQ(debug_form(ManageReply{manage_reply::Hosted{{}, {}, {}, "o", std::nullopt}}).substr(0, 16),
               "Hosted { file: F");
