@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "collab-net/tests/wire_samples.h"
+#include "engine/live/library_reply.h"
 
 namespace brendosta::collab_net {
 namespace {
@@ -184,6 +185,29 @@ TEST(WireNames, CleanDisplayNameDropsControlsAndCuts) {
     EXPECT_EQ(clean_display_name("\x01\x1F\x7F\xC2\x85", 64), "");
     EXPECT_EQ(clean_display_name("Ä✓b", 2), "Ä✓");
     EXPECT_EQ(clean_display_name("abc", 0), "");
+}
+
+// A library answer reads the same whether the relay exchange or a library command quotes it.
+TEST(WireNames, ALibraryAnswerIsQuotedAsTheEngineQuotesIt) {
+    namespace er = engine::library_reply;
+    struct Case {
+        LibraryReply wire;
+        engine::LibraryReply engine;
+    };
+    const std::string odd = "a\0b\x01\u0301\"\\\n\u00e9"s;
+    const Case cases[] = {
+        {library_reply::Ready{Access::view}, er::Ready{engine::LibraryAccess::View}},
+        {library_reply::Library{2, "\x01\x00\xff"s}, er::Library{2, {1, 0, 255}}},
+        {library_reply::Unchanged{3}, er::Unchanged{3}},
+        {library_reply::Empty{}, er::Empty{}},
+        {library_reply::Published{7}, er::Published{7}},
+        {library_reply::Usage{{FileUsage{Usage{odd, {{12, 3}, {1ull << 40, 0}}}, 2}}},
+         er::Usage{{engine::FileUsage{engine::LibraryUsage{odd, {{12, 3}, {1ull << 40, 0}}}, 2}}}},
+        {library_reply::Usage{}, er::Usage{}},
+        {library_reply::Failed{odd}, er::Failed{odd}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(debug_form(c.wire), engine::library_reply_debug_text(c.engine));
 }
 
 TEST(WireNames, DebugFormNamesVariantsAndFields) {
