@@ -234,6 +234,17 @@ void connection_writer(WsConnection& ws, const std::shared_ptr<WriterQueue>& que
     queue->writer_gone();
 }
 
+bool hand_over_connection(platform::OsResult<platform::TcpStream> duplicate, const ConnectionLink& link,
+                          std::uint64_t id, ClientMessage opening, std::uint64_t size,
+                          const HubSender& events) {
+    if (!duplicate) return false;
+    auto shut = std::make_shared<platform::TcpStream>(std::move(*duplicate));
+    hub_event::Connected event{id, link, std::move(opening), size};
+    event.link.shutdown = [shut] { shut->shutdown(); };
+    // A hub that has ended drops the event, and with it the last share of the duplicate, which closes it.
+    return events.send(std::move(event));
+}
+
 void hub_serve_connection(platform::TcpStream socket, std::uint64_t id, HubSender events, HubLimits limits,
                           std::shared_ptr<HubShared> shared) {
     struct Lower {
@@ -318,12 +329,6 @@ void hub_serve_connection(platform::TcpStream socket, std::uint64_t id, HubSende
                               limits.group_read_limit, limits.total_read_limit);
 
     auto queue = std::make_shared<WriterQueue>(limits.writer_queue_length);
-    auto shut = std::make_shared<platform::TcpStream>();
-    if (auto d = control->duplicate()) {
-        *shut = std::move(*d);
-    } else {
-        return;
-    }
     auto writer_socket = control->duplicate();
     if (!writer_socket) return;
     ConnectionLink link;
@@ -333,7 +338,6 @@ void hub_serve_connection(platform::TcpStream socket, std::uint64_t id, HubSende
     link.max_per_connection = limits.max_queued_bytes_per_connection;
     link.max_per_address = limits.max_queued_bytes_per_address;
     link.max_total = limits.max_queued_bytes_total;
-    link.shutdown = [shut] { shut->shutdown(); };
     link.address = client;
 
     std::thread writer;
@@ -397,7 +401,8 @@ void hub_serve_connection(platform::TcpStream socket, std::uint64_t id, HubSende
                                     ? limits.max_browse_message_bytes
                                     : limits.max_message_bytes;
     ws.set_limits(limit, limit);
-    if (!events.send(hub_event::Connected{id, link, std::move(opening.message), opening.size})) {
+    if (!hand_over_connection(control->duplicate(), link, id, std::move(opening.message), opening.size,
+                              events)) {
         shared->pending->fetch_sub(size);
         return finish();
     }

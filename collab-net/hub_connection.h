@@ -101,6 +101,13 @@ void connection_writer(WsConnection& ws, const std::shared_ptr<WriterQueue>& que
                        platform::TcpStream socket);
 
 // The connection thread's body; closes the socket and lowers the active count before it returns.
+// Gives the session loop its new-connection event: the outgoing handle (a further share of each part),
+// the opening message and its size, and the socket duplicate the loop shuts down to drop the connection.
+// False when the duplicate failed (the connection then closes without a reason) or the loop has ended.
+bool hand_over_connection(platform::OsResult<platform::TcpStream> duplicate, const ConnectionLink& link,
+                          std::uint64_t id, ClientMessage opening, std::uint64_t size,
+                          const HubSender& events);
+
 void hub_serve_connection(platform::TcpStream socket, std::uint64_t id, HubSender events, HubLimits limits,
                           std::shared_ptr<HubShared> shared);
 

@@ -9,6 +9,8 @@
 
 #include "base/overloaded.h"
 #include "base/unicode.h"
+#include "engine/live/library_reply.h"
+#include "json/errors.h"
 #include "json/text_reader.h"
 
 namespace brendosta::collab_net {
@@ -645,7 +647,13 @@ class Debug {
     void put(std::uint32_t v) { fmt::format_to(std::back_inserter(out), "{}", v); }
     void put(std::uint64_t v) { fmt::format_to(std::back_inserter(out), "{}", v); }
     void put(const std::string& s) { quote(s); }
+    // Past 4 KiB only the length, as the engine quotes an archive: an error text stays small whatever
+    // the server sent.
     void put(BytesRef<const std::string> b) {
+        if (b.s.size() > engine::kMaxListedArchiveBytes) {
+            fmt::format_to(std::back_inserter(out), "[\u2026 {} bytes]", b.s.size());
+            return;
+        }
         out += '[';
         for (std::size_t i = 0; i < b.s.size(); ++i) {
             if (i > 0) out += ", ";
@@ -717,7 +725,18 @@ class Debug {
     }
     void put(const ReportInfo& r) { record("ReportInfo", r, {"at", "file", "name", "link", "ip", "reason"}); }
     void put(const OwnedFile& r) { record("OwnedFile", r, {"name", "links", "expires"}); }
-    void put(const Usage& r) { record("Usage", r, {"file", "components"}); }
+    // Component ids in the diagnostic form of a node id, NodeId(12).
+    void put(const Usage& r) {
+        out += "Usage { file: ";
+        quote(r.file);
+        out += ", components: [";
+        for (std::size_t i = 0; i < r.components.size(); ++i) {
+            if (i > 0) out += ", ";
+            fmt::format_to(std::back_inserter(out), "(NodeId({}), {})", r.components[i].first,
+                           r.components[i].second);
+        }
+        out += "] }";
+    }
     void put(const FileUsage& r) { record("FileUsage", r, {"usage", "updated"}); }
     void put(const PluginEntry& r) {
         record("PluginEntry", r,
@@ -726,36 +745,8 @@ class Debug {
     }
 
   private:
-    void quote(std::string_view s) {
-        out += '"';
-        std::size_t pos = 0;
-        while (auto c = base::next_char(s, pos)) {
-            switch (*c) {
-                case '"':
-                    out += "\\\"";
-                    break;
-                case '\\':
-                    out += "\\\\";
-                    break;
-                case '\n':
-                    out += "\\n";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                case '\t':
-                    out += "\\t";
-                    break;
-                default:
-                    if (*c < 0x20 || *c == 0x7F)
-                        fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}",
-                                       static_cast<std::uint32_t>(*c));
-                    else
-                        base::append_utf8(out, *c);
-            }
-        }
-        out += '"';
-    }
+    // Quoted as every diagnostic of the editor quotes a text.
+    void quote(std::string_view s) { out += json::quote_for_display(s); }
 };
 
 }  // namespace

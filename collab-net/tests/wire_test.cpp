@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "collab-net/tests/wire_samples.h"
+#include "engine/live/library_reply.h"
 
 namespace brendosta::collab_net {
 namespace {
@@ -186,6 +187,29 @@ TEST(WireNames, CleanDisplayNameDropsControlsAndCuts) {
     EXPECT_EQ(clean_display_name("abc", 0), "");
 }
 
+// A library answer reads the same whether the relay exchange or a library command quotes it.
+TEST(WireNames, ALibraryAnswerIsQuotedAsTheEngineQuotesIt) {
+    namespace er = engine::library_reply;
+    struct Case {
+        LibraryReply wire;
+        engine::LibraryReply engine;
+    };
+    const std::string odd = "a\0b\x01\u0301\"\\\n\u00e9"s;
+    const Case cases[] = {
+        {library_reply::Ready{Access::view}, er::Ready{engine::LibraryAccess::View}},
+        {library_reply::Library{2, "\x01\x00\xff"s}, er::Library{2, {1, 0, 255}}},
+        {library_reply::Unchanged{3}, er::Unchanged{3}},
+        {library_reply::Empty{}, er::Empty{}},
+        {library_reply::Published{7}, er::Published{7}},
+        {library_reply::Usage{{FileUsage{Usage{odd, {{12, 3}, {1ull << 40, 0}}}, 2}}},
+         er::Usage{{engine::FileUsage{engine::LibraryUsage{odd, {{12, 3}, {1ull << 40, 0}}}, 2}}}},
+        {library_reply::Usage{}, er::Usage{}},
+        {library_reply::Failed{odd}, er::Failed{odd}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(debug_form(c.wire), engine::library_reply_debug_text(c.engine));
+}
+
 TEST(WireNames, DebugFormNamesVariantsAndFields) {
     EXPECT_EQ(debug_form(ManageReply{manage_reply::Failed{"x \"y\""}}), R"(Failed { reason: "x \"y\"" })");
     EXPECT_EQ(debug_form(ManageReply{manage_reply::Done{}}), "Done");
@@ -195,6 +219,17 @@ TEST(WireNames, DebugFormNamesVariantsAndFields) {
     EXPECT_EQ(debug_form(LibraryReply{library_reply::Library{2, "\x01\x02"}}),
               "Library { version: 2, archive: [1, 2] }");
     EXPECT_EQ(debug_form(LibraryReply{library_reply::Ready{Access::edit}}), "Ready { access: Edit }");
+    // An archive or bundle is listed up to 4 KiB, beyond that only counted.
+    const std::string listed = debug_form(LibraryReply{library_reply::Library{1, std::string(4096, '\x07')}});
+    EXPECT_EQ(listed.size(), std::string("Library { version: 1, archive: [] }").size() + 4096 + 2 * 4095);
+    EXPECT_EQ(debug_form(LibraryReply{library_reply::Library{1, std::string(4097, '\x07')}}),
+              "Library { version: 1, archive: [\u2026 4097 bytes] }");
+    EXPECT_EQ(debug_form(DirectoryReply{directory_reply::Bundle{{}, std::string(size_t{1} << 20, 'b')}})
+                  .substr(0, 9),
+              "Bundle { ");
+    EXPECT_NE(debug_form(DirectoryReply{directory_reply::Bundle{{}, std::string(size_t{1} << 20, 'b')}})
+                  .find("bundle: [\u2026 1048576 bytes] }"),
+              std::string::npos);
     EXPECT_EQ(debug_form(DirectoryReply{directory_reply::Removed{{"1.0"}}}), R"(Removed(["1.0"]))");
     EXPECT_EQ(debug_form(ManageReply{manage_reply::Hosted{{}, {}, {}, "o", std::nullopt}}).substr(0, 16),
               "Hosted { file: F");

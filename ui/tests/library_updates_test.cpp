@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/live/live_link_fake.h"
 #include "format/native_archive.h"
 #include "format/staging_write.h"
 #include "ui/app_state.h"
 #include "ui/assets_panel/asset_draw.h"
+#include "ui/assets_panel/library_refresh.h"
 #include "ui/pool_job.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
@@ -201,6 +203,66 @@ TEST(LibraryUpdates, TheViewWakesEveryTwoSecondsOnlyForLibraryFiles) {
     for (int i = 0; i < 3; ++i)
         h.frame([&](ui_support::Ui& ui) { assets_panel(plain, ui, kArea); });
     EXPECT_TRUE(quiet.delays.empty());
+}
+
+// A server library is asked for every 30 seconds of the interface clock once fetched, every 2 seconds
+// while it never was; the clock is the caller's, so no test waits.
+TEST(LibraryUpdates, AServerLibraryIsAskedForEveryThirtySecondsOnceFetched) {
+    constexpr std::string_view kServer = "wss://libraries.example/kit";
+    struct Step {
+        double at;
+        bool asks;
+        std::optional<double> next;  // the delay returned
+    };
+    struct Case {
+        const char* name;
+        bool fetched;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"fetched",
+         true,
+         {{0, true, 30},
+          {2, false, 28},
+          {29.5, false, 0.5},
+          {30, true, 30},
+          {59.9, false, 0.1},
+          {60, true, 30}}},
+        {"never fetched",
+         false,
+         {{0, true, 2}, {1.5, false, 0.5}, {2, true, 2}, {3, false, 1}, {4, true, 2}}},
+        // A clock that went back asks at once rather than waiting for it to catch up.
+        {"clock back", true, {{100, true, 30}, {50, true, 30}, {60, false, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::PanelInputBuilder b;
+        model::libraries_mut(b.document()).enabled.push_back({"kit", "Kit", std::string(kServer), 1});
+        engine::Session session = testing::session_for(b.build());
+        auto link = std::make_shared<engine::FakeLiveLink>();
+        session.live.link = link;
+        if (c.fetched) {
+            engine::LibraryCacheEntry entry;
+            entry.result = std::make_shared<const model::PublishedLibrary>();
+            session.libraries.entries.emplace(std::string(kServer), std::move(entry));
+        }
+        LibraryRefresh refresh;
+        std::size_t asked = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.at);
+            const std::optional<double> next = refresh_library_sources(refresh, session, step.at);
+            ASSERT_EQ(link->fetched.size(), asked + (step.asks ? 1 : 0));
+            asked = link->fetched.size();
+            if (step.asks) {
+                ASSERT_EQ(link->fetched.back().size(), 1u);
+                EXPECT_EQ(link->fetched.back()[0].address, kServer);
+                EXPECT_EQ(link->fetched.back()[0].version,
+                          c.fetched ? std::optional<std::uint64_t>(0) : std::nullopt);
+            }
+            ASSERT_TRUE(next);
+            EXPECT_NEAR(*next, *step.next, 1e-9);
+        }
+    }
 }
 
 }  // namespace
