@@ -150,13 +150,18 @@ void draw_chevron(ui_support::Ui& ui, Rect strip, Colour c) {
     ui.painter().polyline(pts, c, 1.25f, false);
 }
 
+// A group's flyout above the bar. Its rows stay readable under a smaller bar; it moves left rather than
+// past the canvas's edge.
+Rect flyout_rect(const ToolGroup& g, Rect button, Rect bar, Rect canvas) {
+    const float n = static_cast<float>(g.members.size());
+    const float x0 = std::max(canvas.x0 + 8, std::min(button.x0, canvas.x1 - 8 - 220));
+    return {x0, bar.y0 - 8 - (32 * n + 16), x0 + 220, bar.y0 - 8};
+}
+
 void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, Rect bar, Rect canvas,
             const ToolbarHooks& hooks) {
     const auto& t = ui.tokens();
-    const float n = static_cast<float>(g.members.size());
-    // Its rows stay readable under a smaller bar; it moves left rather than past the canvas's edge.
-    const float x0 = std::max(canvas.x0 + 8, std::min(button.x0, canvas.x1 - 8 - 220));
-    const Rect area{x0, bar.y0 - 8 - (32 * n + 16), x0 + 220, bar.y0 - 8};
+    const Rect area = flyout_rect(g, button, bar, canvas);
     record_drawn(ui.memory(), area);
     ui.painter().fill_rect(area, t[29], 13);
     // The rows are the flyout's layer, not the bar's: Tab on the bar passes over them and the keyboard
@@ -508,9 +513,17 @@ std::vector<HelpMenuEntry> help_menu_entries() {
 }
 
 Rect bottom_toolbar_area(const ui_support::WidgetMemory& memory, Rect canvas) {
-    if (const std::optional<Rect> drawn = memory.get<Rect>(ui_support::key_id(kDrawnAreaKey))) return *drawn;
-    const Rect bar = main_toolbar_layout(canvas).bar;
-    return {bar.x0 - 1, bar.y0 - 1, bar.x1 + 1, bar.y1 + 1};
+    const MainToolbarLayout l = main_toolbar_layout(canvas);
+    Rect r{l.bar.x0 - 1, l.bar.y0 - 1, l.bar.x1 + 1, l.bar.y1 + 1};
+    if (const std::optional<Rect> drawn = memory.get<Rect>(ui_support::key_id(kDrawnAreaKey))) r = *drawn;
+    // A flyout opened last frame is drawn this frame: its window covers it from that first frame on.
+    if (const std::optional<std::string> open = open_flyout(memory))
+        for (std::size_t i = 0; i < kGroups.size(); ++i)
+            if (kGroups[i].id == *open) {
+                const Rect f = flyout_rect(kGroups[i], l.groups[i], l.bar, canvas);
+                r = {std::min(r.x0, f.x0), std::min(r.y0, f.y0), std::max(r.x1, f.x1), std::max(r.y1, f.y1)};
+            }
+    return r;
 }
 
 ui_support::Point help_button_centre(const ui_support::WidgetMemory& memory, Rect canvas) {
@@ -559,6 +572,8 @@ void bottom_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, bool cmd_dow
     ui.memory().remove<Rect>(ui_support::key_id(kDrawnAreaKey));
     const BottomBar kind = bottom_bar_kind(app, hooks);
     if (kind != BottomBar::view_only) ui.memory().remove<bool>(ui_support::key_id(kViewOnlyEntered));
+    // The main bar's flyout goes with the bar.
+    if (kind != BottomBar::main) ui.memory().remove<std::string>(ui_support::key_id(kFlyoutId));
     switch (kind) {
         case BottomBar::view_only:
             view_only_bar(ui, app, canvas, *block_reason(app, hooks), hooks);

@@ -136,6 +136,44 @@ TEST(MainToolbar, AShrunkenBarsButtonsTakeClicksWhereTheyAreDrawn) {
     EXPECT_LE(flyout->y1, l.bar.y0 - 8);
 }
 
+// A click on a group's chevron opens its flyout, at full size and on a shrunken bar alike.
+TEST(MainToolbar, AClickOnAChevronOpensItsFlyout) {
+    for (float width : {1000.0f, 260.0f}) {
+        SCOPED_TRACE(width);
+        testing::HeadlessUi ui;
+        Bar b;
+        const ui_support::Rect canvas{0, 0, width, 600};
+        const MainToolbarLayout l = main_toolbar_layout(canvas);
+        auto draw = [&](ui_support::Ui& u) { bottom_toolbar(u, b.app, canvas, false, b.hooks); };
+        ui.frame(draw);
+        const ui_support::Rect shape = l.groups[2];
+        ui.click(shape.x1 + 5 * l.scale, (shape.y0 + shape.y1) / 2);
+        ui.frame(draw);
+        ui.frame(draw);
+        EXPECT_EQ(open_flyout(ui.memory), "shape");
+        EXPECT_EQ(b.app.session.tools.current, Tool::move);  // the chevron picks no tool
+    }
+}
+
+// The window holding the bar covers an open flyout from the frame it is first drawn in, and a flyout
+// goes when another bar takes the main one's place.
+TEST(MainToolbar, TheBarsAreaTakesInTheOpenFlyoutBeforeItIsDrawn) {
+    testing::HeadlessUi ui;
+    Bar b;
+    const ui_support::Rect canvas{0, 0, 1000, 700};
+    auto draw = [&](ui_support::Ui& u) { bottom_toolbar(u, b.app, canvas, false, b.hooks); };
+    ui.frame(draw);
+    const ui_support::Rect bar_only = bottom_toolbar_area(ui.memory, canvas);
+    toggle_flyout(ui.memory, "pen");
+    const ui_support::Rect before = bottom_toolbar_area(ui.memory, canvas);
+    ui.frame(draw);
+    EXPECT_EQ(before, bottom_toolbar_area(ui.memory, canvas));  // as drawn
+    EXPECT_LT(before.y0, bar_only.y0);
+    b.set_tool(Tool::shapeBuilder);
+    ui.frame(draw);
+    EXPECT_FALSE(open_flyout(ui.memory));
+}
+
 TEST(MainToolbar, FlyoutPickIsRememberedAndEnterPlacesTheShape) {
     Bar b;
     toggle_flyout(b.memory, "shape");
