@@ -40,7 +40,10 @@ void end_hover(AppState& app, CanvasInputState& state) {
     engine::DocumentTab* tab = active_tab(app);
     if (!tab) return;
     tab->hovered.reset();
-    if (tab->vector_edit) tab->vector_edit->region_hover.reset();
+    if (tab->vector_edit && tab->vector_edit->region_hover) {
+        tab->vector_edit->region_hover.reset();
+        ++tab->revision;
+    }
 }
 
 // The zoom tool while Z is held, and its drag until the button is let go; whether it took the pointer.

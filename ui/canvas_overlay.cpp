@@ -874,8 +874,9 @@ std::optional<Rect> draw_vector_edit_overlay(OverlayContext& ctx, const AppState
         if (const auto m = engine::vector_edit_overlay(*tab->document, derived))
             draw_vector_network(ctx, view, *m, points, hover_of(other.layer));
     }
-    // The paint tool's area under the pointer, hatched.
-    if (vh.fill_area && state.tool == engine::VectorTool::paint) {
+    // The paint tool's area under the pointer, hatched; a filled one is the hovered region, hatched with
+    // the selected regions below as the layer draws it.
+    if (vh.fill_area && state.tool == engine::VectorTool::paint && !state.region_hover) {
         std::vector<std::vector<ScreenPoint>> rings;
         for (const geom::PathEl& el : geom::flatten(*vh.fill_area, 0.5 / safe_zoom(view.zoom)).els) {
             if (const auto* m = std::get_if<geom::MoveTo>(&el))

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <algorithm>
 
 #include "base/ascii.h"
 #include "json/print.h"
@@ -142,6 +143,19 @@ tl::expected<ParsedInput, std::string> read_input_events(const json::Json& param
                 InputEvent e;
                 e.kind = InputEvent::Kind::text;
                 e.text = t->get<std::string>();
+                out.events.push_back(std::move(e));
+                done = true;
+            }
+        }
+        // An input method's composition in progress, its cursor in characters (0 when not given).
+        if (!done) {
+            if (const json::Json* t = member(entry, "preedit"); t && t->is_string()) {
+                InputEvent e;
+                e.kind = InputEvent::Kind::preedit;
+                e.text = t->get<std::string>();
+                const json::Json* at = member(entry, "cursor");
+                const double cursor = at && at->is_number() ? at->get<double>() : 0;
+                e.index = cursor > 0 ? static_cast<std::size_t>(std::min(cursor, 1e6)) : 0;
                 out.events.push_back(std::move(e));
                 done = true;
             }

@@ -74,9 +74,18 @@ std::optional<std::string> block_reason(const AppState& app, const ToolbarHooks&
     return std::nullopt;
 }
 
-Rect bar_rect(Rect canvas, float width) {
+// A bar wider than the canvas less 8 on each side is drawn smaller as a whole, so that it never covers
+// the panels beside the canvas (a narrow window or a large interface zoom).
+float bar_scale(Rect canvas, float width) {
+    const float room = canvas.width() - 16;
+    if (!(width > room) || !(width > 0)) return 1;
+    return std::max(0.3f, room / width);
+}
+
+// The bar `width` wide at full size, drawn at scale `k`.
+Rect bar_rect(Rect canvas, float width, float k) {
     const float cx = (canvas.x0 + canvas.x1) / 2;
-    return {cx - width / 2, canvas.y1 - 12 - 48, cx + width / 2, canvas.y1 - 12};
+    return {cx - width * k / 2, canvas.y1 - 12 - 48 * k, cx + width * k / 2, canvas.y1 - 12};
 }
 
 constexpr std::string_view kDrawnAreaKey = "toolbars_area";
@@ -90,20 +99,20 @@ void record_drawn(ui_support::WidgetMemory& memory, Rect r) {
     memory.set(key, r);
 }
 
-Rect floating_bar(ui_support::Ui& ui, Rect canvas, float width) {
-    const Rect bar = bar_rect(canvas, width);
+Rect floating_bar(ui_support::Ui& ui, Rect canvas, float width, float k) {
+    const Rect bar = bar_rect(canvas, width, k);
     // The shadow reaches one point past the bar.
     record_drawn(ui.memory(), {bar.x0 - 1, bar.y0 - 1, bar.x1 + 1, bar.y1 + 1});
     // Sensed once the buttons on it are (the toolkit gives the pointer to the first item under it).
     ui.memory().set(ui_support::key_id("pill"), bar);
-    ui.painter().fill_rect({bar.x0 - 1, bar.y0 - 1, bar.x1 + 1, bar.y1 + 1}, Colour{0, 0, 0, 24}, 14);
-    ui.painter().fill_rect(bar, ui.tokens()[1], 13);
-    ui.painter().stroke_rect(bar, ui.tokens()[3], 13, 1);
+    ui.painter().fill_rect({bar.x0 - 1, bar.y0 - 1, bar.x1 + 1, bar.y1 + 1}, Colour{0, 0, 0, 24}, 13 * k + 1);
+    ui.painter().fill_rect(bar, ui.tokens()[1], 13 * k);
+    ui.painter().stroke_rect(bar, ui.tokens()[3], 13 * k, 1);
     return bar;
 }
 
-void separator(ui_support::Ui& ui, float x, float c) {
-    ui.painter().line({x, c - 14}, {x, c + 14}, ui.tokens()[3], 1);
+void separator(ui_support::Ui& ui, float x, float c, float k) {
+    ui.painter().line({x, c - 14 * k}, {x, c + 14 * k}, ui.tokens()[3], 1);
 }
 
 Rect icon_box(Rect r, float size) {
@@ -120,18 +129,20 @@ ui_support::Response toolbar_button(ui_support::Ui& ui, Rect r, ui_support::Widg
         if (!entry) entry = id;
     }
     const auto& t = ui.tokens();
+    // 32 high at full size; a smaller bar's buttons keep their proportions.
+    const float k = r.height() / 32;
     if (active)
-        ui.painter().fill_rect(r, t[14], 5);
+        ui.painter().fill_rect(r, t[14], 5 * k);
     else if (resp.hovered)
-        ui.painter().fill_rect(r, t[10], 5);
-    paint_icon(ui.painter(), icon_box(r, 18), icon, active ? t[16] : t[8], ui.ppp());
+        ui.painter().fill_rect(r, t[10], 5 * k);
+    paint_icon(ui.painter(), icon_box(r, 18 * k), icon, active ? t[16] : t[8], ui.ppp());
     if (resp.hovered) ui.set_tooltip(id, tooltip);
     a11y_toggle_button(ui, resp, tooltip, active);
     return resp;
 }
 
 void draw_chevron(ui_support::Ui& ui, Rect strip, Colour c) {
-    const Rect box = icon_box(strip, 14);
+    const Rect box = icon_box(strip, 14 * strip.height() / 32);
     const float s = box.width() / 16;
     const std::array<ui_support::Point, 3> pts{ui_support::Point{box.x0 + 4.5f * s, box.y0 + 6 * s},
                                                ui_support::Point{box.x0 + 8 * s, box.y0 + 9.5f * s},
@@ -139,11 +150,18 @@ void draw_chevron(ui_support::Ui& ui, Rect strip, Colour c) {
     ui.painter().polyline(pts, c, 1.25f, false);
 }
 
-void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, Rect bar,
+// A group's flyout above the bar. Its rows stay readable under a smaller bar; it moves left rather than
+// past the canvas's edge.
+Rect flyout_rect(const ToolGroup& g, Rect button, Rect bar, Rect canvas) {
+    const float n = static_cast<float>(g.members.size());
+    const float x0 = std::max(canvas.x0 + 8, std::min(button.x0, canvas.x1 - 8 - 220));
+    return {x0, bar.y0 - 8 - (32 * n + 16), x0 + 220, bar.y0 - 8};
+}
+
+void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, Rect bar, Rect canvas,
             const ToolbarHooks& hooks) {
     const auto& t = ui.tokens();
-    const float n = static_cast<float>(g.members.size());
-    const Rect area{button.x0, bar.y0 - 8 - (32 * n + 16), button.x0 + 220, bar.y0 - 8};
+    const Rect area = flyout_rect(g, button, bar, canvas);
     record_drawn(ui.memory(), area);
     ui.painter().fill_rect(area, t[29], 13);
     // The rows are the flyout's layer, not the bar's: Tab on the bar passes over them and the keyboard
@@ -189,7 +207,8 @@ void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, 
 
 void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarHooks& hooks) {
     const MainToolbarLayout l = main_toolbar_layout(canvas);
-    floating_bar(ui, canvas, l.bar.width());
+    const float k = l.scale;
+    floating_bar(ui, canvas, l.bar.width() / k, k);
     const auto& t = ui.tokens();
     const float c = (l.bar.y0 + l.bar.y1) / 2;
     const std::optional<std::string> open = open_flyout(ui.memory());
@@ -204,10 +223,10 @@ void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarH
             toolbar_group_clicked(app, ui.memory(), g, r.activated_by == ui_support::KeyActivation::enter,
                                   hooks);
         if (g.members.size() > 1) {
-            const Rect strip{l.groups[i].x1, c - 16, l.groups[i].x1 + 10, c + 16};
+            const Rect strip{l.groups[i].x1, l.groups[i].y0, l.groups[i].x1 + 10 * k, l.groups[i].y1};
             const ui_support::Response ch =
                 ui.interact(ui_support::keyed_pair("flyout", g.id), strip, ui_support::Sense::click);
-            if (ch.hovered) ui.painter().fill_rect(strip, t[10], 4);
+            if (ch.hovered) ui.painter().fill_rect(strip, t[10], 4 * k);
             draw_chevron(ui, strip, t[9]);
             const bool shown = open && *open == g.id;
             a11y_list_option(ui, ch, tr(g.label), shown);
@@ -216,7 +235,7 @@ void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarH
                 node->expanded = shown;
             }
             if (ch.clicked) toggle_flyout(ui.memory(), g.id);
-            if (open && *open == g.id) flyout(ui, app, g, l.groups[i], l.bar, hooks);
+            if (open && *open == g.id) flyout(ui, app, g, l.groups[i], l.bar, canvas, hooks);
         }
     }
     const ui_support::Response res =
@@ -228,8 +247,8 @@ void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarH
         toolbar_button(ui, l.actions, ui_support::key_id("actions"), static_cast<Icon>(17), palette,
                        std::string(tr("Actions")));
     if (act.clicked) app.palette_open = !app.palette_open;
-    separator(ui, l.separator_x, c);
-    ui.painter().fill_rect(l.track, t[12], 8);
+    separator(ui, l.separator_x, c, k);
+    ui.painter().fill_rect(l.track, t[12], 8 * k);
     static constexpr std::array<std::string_view, 4> kModeLabels = {"Draw", "Design", "Prototype", "Inspect"};
     static constexpr std::array<std::uint8_t, 4> kModeIcons = {14, 3, 128, 87};
     for (int i = 0; i < 4; ++i) {
@@ -238,12 +257,12 @@ void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarH
             ui_support::keyed_number("mode", static_cast<std::uint64_t>(i)), seg, ui_support::Sense::click);
         const bool selected = toolbar_mode_selected(app, i);
         if (selected) {
-            ui.painter().fill_rect(seg, t[1], 6);
-            ui.painter().stroke_rect(seg, t[3], 6, 1);
+            ui.painter().fill_rect(seg, t[1], 6 * k);
+            ui.painter().stroke_rect(seg, t[3], 6 * k, 1);
         } else if (r.hovered) {
-            ui.painter().fill_rect(seg, t[10], 6);
+            ui.painter().fill_rect(seg, t[10], 6 * k);
         }
-        paint_icon(ui.painter(), icon_box(seg, 18),
+        paint_icon(ui.painter(), icon_box(seg, 18 * k),
                    static_cast<Icon>(kModeIcons[static_cast<std::size_t>(i)]), selected ? t[17] : t[9],
                    ui.ppp());
         if (r.hovered) ui.set_tooltip(r.id, tr(kModeLabels[static_cast<std::size_t>(i)]));
@@ -256,28 +275,29 @@ void view_only_bar(ui_support::Ui& ui, AppState& app, Rect canvas, const std::st
                    const ToolbarHooks& hooks) {
     view_only_tool_step(app, ui.memory(), hooks);
     const std::string label(tr(view_only_chip_label(reason)));
-    const auto g = ui.text(label, 11.5f, ui_support::FontFamily::semibold);
+    const float k = bar_scale(canvas, ui.text(label, 11.5f, ui_support::FontFamily::semibold)->width + 144);
+    const auto g = ui.text(label, 11.5f * k, ui_support::FontFamily::semibold);
     const float w = g->width;
-    const Rect bar = floating_bar(ui, canvas, w + 144);
+    const Rect bar = floating_bar(ui, canvas, w / k + 144, k);
     const float c = (bar.y0 + bar.y1) / 2;
-    float x = bar.x0 + 8;
+    float x = bar.x0 + 8 * k;
     for (Tool tool : {Tool::move, Tool::hand}) {
-        const Rect r{x, c - 16, x + 32, c + 16};
+        const Rect r{x, c - 16 * k, x + 32 * k, c + 16 * k};
         if (toolbar_button(ui, r, ui_support::keyed_pair("tool", tool_id(tool)), tool_icon(tool),
                            app.session.tools.current == tool, tool_tooltip(tool))
                 .clicked)
             run(app, hooks, "tool.set", json::Json{{"tool", std::string(tool_id(tool))}});
-        x += 36;
+        x += 36 * k;
     }
-    x = bar.x0 + 80;
-    separator(ui, x + 2, c);
-    const Rect chip{x + 12, c - 13, x + 12 + w + 44, c + 13};
+    x = bar.x0 + 80 * k;
+    separator(ui, x + 2 * k, c, k);
+    const Rect chip{x + 12 * k, c - 13 * k, x + 12 * k + w + 44 * k, c + 13 * k};
     const ui_support::Response r =
         ui.interact(ui_support::key_id("view_only"), chip, ui_support::Sense::hover);
-    ui.painter().fill_rect(chip, ui.tokens()[12], 13);
-    paint_icon(ui.painter(), {chip.x0 + 12, c - 7, chip.x0 + 26, c + 7}, static_cast<Icon>(24),
-               ui.tokens()[9], ui.ppp());
-    ui.painter().galley(g, {chip.x0 + 32, c - g->height / 2}, ui.tokens()[5]);
+    ui.painter().fill_rect(chip, ui.tokens()[12], 13 * k);
+    paint_icon(ui.painter(), {chip.x0 + 12 * k, c - 7 * k, chip.x0 + 26 * k, c + 7 * k},
+               static_cast<Icon>(24), ui.tokens()[9], ui.ppp());
+    ui.painter().galley(g, {chip.x0 + 32 * k, c - g->height / 2}, ui.tokens()[5]);
     if (r.hovered) ui.set_tooltip(r.id, reason);
     a11y_status(ui, r, label, reason);
 }
@@ -290,24 +310,26 @@ constexpr std::array<std::uint8_t, 8> kVectorIcons = {0, 13, 33, 34, 35, 36, 122
 
 void vector_bar(ui_support::Ui& ui, AppState& app, Rect canvas, engine::VectorTool current, bool cmd_down,
                 const ToolbarHooks& hooks) {
-    const Rect bar = floating_bar(ui, canvas, 372);
+    const float k = bar_scale(canvas, 372);
+    const Rect bar = floating_bar(ui, canvas, 372, k);
     const float c = (bar.y0 + bar.y1) / 2;
-    float x = bar.x0 + 8;
+    float x = bar.x0 + 8 * k;
     for (std::size_t i = 0; i < 8; ++i) {
         const auto tool = static_cast<engine::VectorTool>(i);
         const std::string key = engine::format_shortcut(kVectorKeys[i], true);
         std::string tip = i == 2 ? std::string(tr("Bend")) + "  hold " + key
                                  : std::string(tr(kVectorLabels[i])) + "  " + key;
-        const Rect r{x, c - 16, x + 32, c + 16};
+        const Rect r{x, c - 16 * k, x + 32 * k, c + 16 * k};
         if (toolbar_button(ui, r, ui_support::keyed_pair("vtool", engine::kVectorToolNames[i]),
                            static_cast<Icon>(kVectorIcons[i]), vector_tool_active(current, tool, cmd_down),
                            tip)
                 .clicked)
             run(app, hooks, "vector.edit.tool",
                 json::Json{{"tool", std::string(engine::kVectorToolNames[i])}});
-        x += 36;
+        x += 36 * k;
     }
-    if (tool_done_button(ui, bar.x0 + 296, c)) run(app, hooks, "vector.edit.end", json::Json::object());
+    if (tool_done_button(ui, bar.x0 + 296 * k, c, k))
+        run(app, hooks, "vector.edit.end", json::Json::object());
 }
 
 void shape_builder_bar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarHooks& hooks) {
@@ -318,21 +340,23 @@ void shape_builder_bar(ui_support::Ui& ui, AppState& app, Rect canvas, const Too
                        : remove ? std::string(tr("Click or drag to remove \u00B7 {alt} merges"))
                                 : std::string(tr("Click or drag to merge \u00B7 {alt} removes"));
     if (const std::size_t at = hint.find("{alt}"); at != std::string::npos) hint.replace(at, 5, alt);
-    const auto g = ui.text(hint, 12);
-    const Rect bar = floating_bar(ui, canvas, g->width + 180);
+    const float k = bar_scale(canvas, ui.text(hint, 12)->width + 180);
+    const auto g = ui.text(hint, 12 * k);
+    const Rect bar = floating_bar(ui, canvas, g->width / k + 180, k);
     const float c = (bar.y0 + bar.y1) / 2;
-    const float x = bar.x0 + 8;
-    if (toolbar_button(ui, {x, c - 16, x + 32, c + 16}, ui_support::keyed_pair("sbmode", "merge"),
+    const float x = bar.x0 + 8 * k;
+    if (toolbar_button(ui, {x, c - 16 * k, x + 32 * k, c + 16 * k}, ui_support::keyed_pair("sbmode", "merge"),
                        static_cast<Icon>(124), !remove, tr("Merge regions"))
             .clicked)
         run(app, hooks, "shapeBuilder.mode", json::Json{{"mode", "merge"}});
-    if (toolbar_button(ui, {x + 36, c - 16, x + 68, c + 16}, ui_support::keyed_pair("sbmode", "remove"),
-                       static_cast<Icon>(125), remove, tr("Remove regions"))
+    if (toolbar_button(ui, {x + 36 * k, c - 16 * k, x + 68 * k, c + 16 * k},
+                       ui_support::keyed_pair("sbmode", "remove"), static_cast<Icon>(125), remove,
+                       tr("Remove regions"))
             .clicked)
         run(app, hooks, "shapeBuilder.mode", json::Json{{"mode", "remove"}});
-    separator(ui, bar.x0 + 82, c);
-    ui.painter().galley(g, {bar.x0 + 92, c - g->height / 2}, ui.tokens()[6]);
-    if (tool_done_button(ui, bar.x0 + 92 + g->width, c))
+    separator(ui, bar.x0 + 82 * k, c, k);
+    ui.painter().galley(g, {bar.x0 + 92 * k, c - g->height / 2}, ui.tokens()[6]);
+    if (tool_done_button(ui, bar.x0 + 92 * k + g->width, c, k))
         run(app, hooks, "tool.set", json::Json{{"tool", "move"}});
 }
 
@@ -359,24 +383,25 @@ std::string tool_tooltip(Tool tool) {
 
 MainToolbarLayout main_toolbar_layout(Rect canvas) {
     MainToolbarLayout l;
-    l.bar = bar_rect(canvas, 504);
+    const float k = l.scale = bar_scale(canvas, 504);
+    l.bar = bar_rect(canvas, 504, k);
     const float c = (l.bar.y0 + l.bar.y1) / 2;
-    float x = l.bar.x0 + 8;
+    float x = l.bar.x0 + 8 * k;
     for (std::size_t i = 0; i < kGroups.size(); ++i) {
-        l.groups[i] = {x, c - 16, x + 32, c + 16};
-        x += 32;
-        if (kGroups[i].members.size() > 1) x += 10;
-        x += 4;
+        l.groups[i] = {x, c - 16 * k, x + 32 * k, c + 16 * k};
+        x += 32 * k;
+        if (kGroups[i].members.size() > 1) x += 10 * k;
+        x += 4 * k;
     }
     l.groups_end = x;
-    l.resources = {x, c - 16, x + 32, c + 16};
-    l.actions = {x + 36, c - 16, x + 68, c + 16};
-    x += 72;
-    l.separator_x = x + 2;
-    l.track = {x + 8, c - 18, x + 148, c + 18};
+    l.resources = {x, c - 16 * k, x + 32 * k, c + 16 * k};
+    l.actions = {x + 36 * k, c - 16 * k, x + 68 * k, c + 16 * k};
+    x += 72 * k;
+    l.separator_x = x + 2 * k;
+    l.track = {x + 8 * k, c - 18 * k, x + 148 * k, c + 18 * k};
     for (std::size_t i = 0; i < 4; ++i) {
-        const float s = l.track.x0 + 2 + 34 * static_cast<float>(i);
-        l.modes[i] = {s, c - 16, s + 34, c + 16};
+        const float s = l.track.x0 + 2 * k + 34 * k * static_cast<float>(i);
+        l.modes[i] = {s, c - 16 * k, s + 34 * k, c + 16 * k};
     }
     return l;
 }
@@ -488,20 +513,37 @@ std::vector<HelpMenuEntry> help_menu_entries() {
 }
 
 Rect bottom_toolbar_area(const ui_support::WidgetMemory& memory, Rect canvas) {
-    if (const std::optional<Rect> drawn = memory.get<Rect>(ui_support::key_id(kDrawnAreaKey))) return *drawn;
-    const Rect bar = main_toolbar_layout(canvas).bar;
-    return {bar.x0 - 1, bar.y0 - 1, bar.x1 + 1, bar.y1 + 1};
+    const MainToolbarLayout l = main_toolbar_layout(canvas);
+    Rect r{l.bar.x0 - 1, l.bar.y0 - 1, l.bar.x1 + 1, l.bar.y1 + 1};
+    if (const std::optional<Rect> drawn = memory.get<Rect>(ui_support::key_id(kDrawnAreaKey))) r = *drawn;
+    // A flyout opened last frame is drawn this frame: its window covers it from that first frame on.
+    if (const std::optional<std::string> open = open_flyout(memory))
+        for (std::size_t i = 0; i < kGroups.size(); ++i)
+            if (kGroups[i].id == *open) {
+                const Rect f = flyout_rect(kGroups[i], l.groups[i], l.bar, canvas);
+                r = {std::min(r.x0, f.x0), std::min(r.y0, f.y0), std::max(r.x1, f.x1), std::max(r.y1, f.y1)};
+            }
+    return r;
 }
 
-Rect help_button_rect(Rect canvas) {
+ui_support::Point help_button_centre(const ui_support::WidgetMemory& memory, Rect canvas) {
     const float cx = canvas.x1 - 32, cy = canvas.y1 - 32;
+    if (const std::optional<Rect> bar = memory.get<Rect>(ui_support::key_id("pill"));
+        bar && bar->x1 > cx - 17 && bar->x0 < cx + 17 && bar->y0 < cy + 18 && bar->y1 > cy - 17)
+        return {cx, bar->y0 - 8 - 18};
+    return {cx, cy};
+}
+
+Rect help_button_rect(const ui_support::WidgetMemory& memory, Rect canvas) {
+    const ui_support::Point c = help_button_centre(memory, canvas);
     // The shadow reaches one point further down.
-    return {cx - 17, cy - 17, cx + 17, cy + 18};
+    return {c.x - 17, c.y - 17, c.x + 17, c.y + 18};
 }
 
 void help_button(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarHooks& hooks) {
     const auto& t = ui.tokens();
-    const float cx = canvas.x1 - 32, cy = canvas.y1 - 32;
+    const ui_support::Point centre = help_button_centre(ui.memory(), canvas);
+    const float cx = centre.x, cy = centre.y;
     const Rect r{cx - 16, cy - 16, cx + 16, cy + 16};
     const ui_support::WidgetId id = ui_support::key_id("help");
     const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
@@ -530,6 +572,8 @@ void bottom_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, bool cmd_dow
     ui.memory().remove<Rect>(ui_support::key_id(kDrawnAreaKey));
     const BottomBar kind = bottom_bar_kind(app, hooks);
     if (kind != BottomBar::view_only) ui.memory().remove<bool>(ui_support::key_id(kViewOnlyEntered));
+    // The main bar's flyout goes with the bar.
+    if (kind != BottomBar::main) ui.memory().remove<std::string>(ui_support::key_id(kFlyoutId));
     switch (kind) {
         case BottomBar::view_only:
             view_only_bar(ui, app, canvas, *block_reason(app, hooks), hooks);

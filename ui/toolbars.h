@@ -33,8 +33,10 @@ engine::Tool group_shown_tool(const AppState& app, const ui_support::WidgetMemor
 // The translated label, two spaces, and the shortcut of the tool's command (nothing when it has none).
 std::string tool_tooltip(engine::Tool tool);
 
-// Where the main toolbar's controls sit for a canvas rectangle.
+// Where the main toolbar's controls sit for a canvas rectangle; on a canvas narrower than the bar and a
+// margin of 8 each side, all of it at `scale` < 1.
 struct MainToolbarLayout {
+    float scale = 1;
     ui_support::Rect bar;
     std::array<ui_support::Rect, 6> groups;  // the tool buttons
     float groups_end = 0;                    // x after the sixth group and its gap
@@ -88,8 +90,9 @@ void help_button(ui_support::Ui& ui, AppState& app, ui_support::Rect canvas, con
 // Where the bottom toolbar drew last (its bar with an open flyout), else where the main toolbar goes:
 // the window that holds the toolbar covers it, and nothing more of the canvas.
 ui_support::Rect bottom_toolbar_area(const ui_support::WidgetMemory& memory, ui_support::Rect canvas);
-// The help button's circle.
-ui_support::Rect help_button_rect(ui_support::Rect canvas);
+// The help button's circle: 32 in from the canvas's bottom-right corner, or above the bar drawn this
+// frame when the bar reaches under it (a narrow canvas).
+ui_support::Rect help_button_rect(const ui_support::WidgetMemory& memory, ui_support::Rect canvas);
 
 void bottom_toolbar(ui_support::Ui& ui, AppState& app, ui_support::Rect canvas, bool cmd_down,
                     const ToolbarHooks& hooks = {});

@@ -595,7 +595,7 @@ void draw_canvas_toolbars(ui::AppState& app, const ui::CanvasRect& canvas, ui_su
     // A bar that changed its size this frame is held by a window of the new size next frame.
     if (ui::bottom_toolbar_area(memory, area) != held && app.toolkit)
         app.toolkit->request_repaint_after(0, 0);
-    window("canvas_help", ui::help_button_rect(area),
+    window("canvas_help", ui::help_button_rect(memory, area),
            [&](ui_support::Ui& ui) { ui::help_button(ui, app, area); });
 }
 

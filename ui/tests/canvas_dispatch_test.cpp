@@ -84,6 +84,23 @@ TEST(CanvasDispatch, TheHoveredLayerGoesWhenThePointerLeavesTheCanvas) {
     EXPECT_FALSE(c.tab().hovered);
 }
 
+// The paint tool's hovered region comes from the pointer over the canvas and goes, as a change of the
+// tab, when the pointer leaves it.
+TEST(CanvasDispatch, ThePaintToolsHoveredRegionFollowsThePointerOntoAndOffTheCanvas) {
+    Canvas c;
+    const model::NodeId id = c.add_rectangle(250, 150, 100, 100);
+    ASSERT_TRUE(engine::execute_command(c.app.session, "vector.edit.begin",
+                                        json::Json{{"ids", json::Json::array({id})}}));
+    ASSERT_TRUE(engine::execute_command(c.app.session, "vector.edit.tool", json::Json{{"tool", "paint"}}));
+    c.frame(c.at(150, 100));  // the page point (275, 175), inside
+    ASSERT_TRUE(c.tab().vector_edit);
+    EXPECT_EQ(c.tab().vector_edit->region_hover, 0u);
+    const std::uint64_t revision = c.tab().revision;
+    c.frame(c.at(std::nullopt, std::nullopt));
+    EXPECT_FALSE(c.tab().vector_edit->region_hover);
+    EXPECT_GT(c.tab().revision, revision);
+}
+
 // With no file open, a pointer resting on or clicking the empty canvas is no error to show.
 TEST(CanvasDispatch, NoDocumentNoNotice) {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});

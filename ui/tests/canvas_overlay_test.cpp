@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/cmd/text/text_edit_session.h"
+#include "engine/cmd/tool/canvas_events.h"
 #include "engine/dispatcher.h"
 #include "layout/layout_grids.h"
 #include "text/caret.h"
@@ -836,6 +837,43 @@ TEST(VectorEditOverlay, ASelectedRegionIsHatchedAndTheCutLineDrawnUnderTheNetwor
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(d.painter.shapes()[cut[0]].points, (std::vector<ui_support::Point>{{120, 150}, {400, 150}}));
     EXPECT_LT(cut[0], of_width(Kind::polyline, 1.5f).front());
+}
+
+// The paint tool over a filled region: the region the hover marks is hatched and outlined once (the
+// area under the pointer is that same region), and moving off it takes the hatching away.
+TEST(VectorEditOverlay, ThePaintToolsHoveredRegionIsHatchedOnce) {
+    OverlayDoc d;
+    const model::NodeId id =
+        d.run(
+             "node.create",
+             json::Json{{"type", "rectangle"}, {"x", 100}, {"y", 100}, {"width", 100}, {"height", 100}})["id"]
+            .get<model::NodeId>();
+    d.select({id});
+    d.run("vector.edit.begin", json::Json::object());
+    d.run("vector.edit.tool", json::Json{{"tool", "paint"}});
+    auto hover = [&](double x, double y) {
+        engine::CanvasPointerEvent e;
+        e.kind = engine::CanvasPointerEventKind::Hover;
+        e.x = x;
+        e.y = y;
+        e.zoom = 1;
+        ASSERT_TRUE(engine::handle_canvas_event(d.app.session, e));
+    };
+    auto outlines = [&] {
+        std::size_t n = 0;
+        for (const PaintShape* s : d.of(Kind::polyline, kAccent))
+            if (s->closed && s->width == 2) ++n;
+        return n;
+    };
+    hover(150, 150);
+    ASSERT_EQ(d.tab().vector_edit->region_hover, 0u);
+    d.draw();
+    EXPECT_EQ(outlines(), 1u);
+    EXPECT_FALSE(d.of(Kind::line, kAccent).empty());  // the stripes
+    hover(150, 260);
+    EXPECT_FALSE(d.tab().vector_edit->region_hover);
+    d.draw();
+    EXPECT_EQ(outlines(), 0u);
 }
 
 TEST(TextEditOverlay, TheCaretBlinksHalfASecondAndASelectionIsFilled) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/dispatcher.h"
 #include "engine/live/live.h"
 #include "ui/a11y/access_tree.h"
@@ -51,6 +53,125 @@ TEST(MainToolbar, SixGroupsTake256AndTheTrackEnds20BeforeTheEdge) {
     EXPECT_FLOAT_EQ(l.groups_end - (l.bar.x0 + 8), 256);
     EXPECT_FLOAT_EQ(l.bar.x1 - l.track.x1, 20);
     EXPECT_FLOAT_EQ(l.modes[3].x1, l.track.x0 + 2 + 136);
+}
+
+// A narrow canvas (a small window or a large interface zoom) gets the whole bar smaller, in proportion.
+TEST(MainToolbar, OnANarrowCanvasTheBarShrinksInProportionAndKeeps8Clear) {
+    const MainToolbarLayout l = main_toolbar_layout({100, 0, 352, 700});  // 252 wide: room for 236
+    const float k = 236.0f / 504;
+    EXPECT_FLOAT_EQ(l.scale, k);
+    EXPECT_FLOAT_EQ(l.bar.x0, 108);
+    EXPECT_FLOAT_EQ(l.bar.x1, 344);
+    EXPECT_FLOAT_EQ(l.bar.y1, 688);  // still 12 above the bottom
+    EXPECT_FLOAT_EQ(l.bar.height(), 48 * k);
+    EXPECT_NEAR(l.groups_end - (l.bar.x0 + 8 * k), 256 * k, 1e-3);
+    EXPECT_NEAR(l.bar.x1 - l.track.x1, 20 * k, 1e-3);
+    EXPECT_FLOAT_EQ(l.groups[0].height(), 32 * k);
+}
+
+TEST(BottomToolbar, EveryBarFitsItsCanvasAndTheHelpButtonStaysClearOfIt) {
+    struct Case {
+        const char* name;
+        float width;
+        std::function<void(Bar&)> setup;
+    };
+    const std::vector<Case> cases = {
+        {"main, wide", 1000, [](Bar&) {}},
+        {"main, narrow", 260, [](Bar&) {}},
+        {"main, tiny", 90, [](Bar&) {}},
+        {"vector edit", 240, [](Bar& b) { b.app.session.tabs[b.app.session.active].vector_edit.emplace(); }},
+        {"view only", 120, [](Bar& b) { b.reason = std::string(engine::kViewOnlyReason); }},
+        {"shape builder", 200, [](Bar& b) { b.set_tool(Tool::shapeBuilder); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::HeadlessUi ui;
+        Bar b;
+        c.setup(b);
+        const ui_support::Rect canvas{50, 0, 50 + c.width, 600};
+        ui.frame([&](ui_support::Ui& u) {
+            bottom_toolbar(u, b.app, canvas, false, b.hooks);
+            help_button(u, b.app, canvas, b.hooks);
+        });
+        const ui_support::Rect area = bottom_toolbar_area(ui.memory, canvas);
+        const float room = c.width - 16;
+        if (room >= 504 * 0.3f) {
+            EXPECT_GE(area.x0, canvas.x0 + 6.99f);  // the shadow reaches one point out
+            EXPECT_LE(area.x1, canvas.x1 - 6.99f);
+        }
+        EXPECT_FLOAT_EQ((area.x0 + area.x1) / 2, (canvas.x0 + canvas.x1) / 2);
+        // Everything drawn by the bar and the button lies inside the canvas's width.
+        for (const ui_support::PaintShape* s : ui.painter.of_kind(ui_support::PaintShape::Kind::fill_rect)) {
+            EXPECT_GE(s->rect.x0, std::min(area.x0, canvas.x0));
+            EXPECT_LE(s->rect.x1, std::max(area.x1, canvas.x1));
+        }
+        const ui_support::Rect help = help_button_rect(ui.memory, canvas);
+        EXPECT_TRUE(help.x1 <= area.x0 || help.x0 >= area.x1 || help.y1 <= area.y0 || help.y0 >= area.y1)
+            << help.x0 << "," << help.y0 << " bar " << area.x0 << "," << area.y0;
+    }
+}
+
+TEST(MainToolbar, AShrunkenBarsButtonsTakeClicksWhereTheyAreDrawn) {
+    testing::HeadlessUi ui;
+    Bar b;
+    const ui_support::Rect canvas{0, 0, 260, 600};
+    const MainToolbarLayout l = main_toolbar_layout(canvas);
+    ASSERT_LT(l.scale, 1);
+    auto draw = [&](ui_support::Ui& u) { bottom_toolbar(u, b.app, canvas, false, b.hooks); };
+    ui.frame(draw);
+    const ui_support::Rect shape = l.groups[2];
+    ui.click((shape.x0 + shape.x1) / 2, (shape.y0 + shape.y1) / 2);
+    ui.frame(draw);
+    ui.frame(draw);
+    EXPECT_EQ(b.app.session.tools.current, Tool::rectangle);
+    // A flyout keeps its full size and stays on the canvas.
+    toggle_flyout(ui.memory, "shape");
+    ui.frame(draw);
+    std::optional<ui_support::Rect> flyout;
+    for (const ui_support::PaintShape* s : ui.painter.of_kind(ui_support::PaintShape::Kind::fill_rect))
+        if (s->rect.width() == 220) flyout = s->rect;
+    ASSERT_TRUE(flyout);
+    EXPECT_GE(flyout->x0, canvas.x0 + 8);
+    EXPECT_LE(flyout->x1, canvas.x1 - 8);
+    EXPECT_LE(flyout->y1, l.bar.y0 - 8);
+}
+
+// A click on a group's chevron opens its flyout, at full size and on a shrunken bar alike.
+TEST(MainToolbar, AClickOnAChevronOpensItsFlyout) {
+    for (float width : {1000.0f, 260.0f}) {
+        SCOPED_TRACE(width);
+        testing::HeadlessUi ui;
+        Bar b;
+        const ui_support::Rect canvas{0, 0, width, 600};
+        const MainToolbarLayout l = main_toolbar_layout(canvas);
+        auto draw = [&](ui_support::Ui& u) { bottom_toolbar(u, b.app, canvas, false, b.hooks); };
+        ui.frame(draw);
+        const ui_support::Rect shape = l.groups[2];
+        ui.click(shape.x1 + 5 * l.scale, (shape.y0 + shape.y1) / 2);
+        ui.frame(draw);
+        ui.frame(draw);
+        EXPECT_EQ(open_flyout(ui.memory), "shape");
+        EXPECT_EQ(b.app.session.tools.current, Tool::move);  // the chevron picks no tool
+    }
+}
+
+// The window holding the bar covers an open flyout from the frame it is first drawn in, and a flyout
+// goes when another bar takes the main one's place.
+TEST(MainToolbar, TheBarsAreaTakesInTheOpenFlyoutBeforeItIsDrawn) {
+    testing::HeadlessUi ui;
+    Bar b;
+    const ui_support::Rect canvas{0, 0, 1000, 700};
+    auto draw = [&](ui_support::Ui& u) { bottom_toolbar(u, b.app, canvas, false, b.hooks); };
+    ui.frame(draw);
+    const ui_support::Rect bar_only = bottom_toolbar_area(ui.memory, canvas);
+    toggle_flyout(ui.memory, "pen");
+    const ui_support::Rect before = bottom_toolbar_area(ui.memory, canvas);
+    ui.frame(draw);
+    EXPECT_EQ(before, bottom_toolbar_area(ui.memory, canvas));  // as drawn
+    EXPECT_LT(before.y0, bar_only.y0);
+    b.set_tool(Tool::shapeBuilder);
+    ui.frame(draw);
+    EXPECT_FALSE(open_flyout(ui.memory));
 }
 
 TEST(MainToolbar, FlyoutPickIsRememberedAndEnterPlacesTheShape) {

@@ -123,6 +123,32 @@ TEST(UiInput, KeysPressAndReleaseWithTheirModifiers) {
     EXPECT_EQ(q[7].kind, InputEvent::Kind::pointer_left);
 }
 
+// A composition reaches the frame as the platform gives it, and the committed text ends it.
+TEST(UiInput, ACompositionIsHeldUntilItsTextIsCommitted) {
+    AppState app = app_with_document();
+    ASSERT_TRUE(ui_control(app, "ui.input",
+                           events({json::Json{{"preedit", "にほ"}, {"cursor", 2}},
+                                   json::Json{{"preedit", "x"}, {"cursor", -3}}})));
+    const auto& q = app.pending_input;
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].kind, InputEvent::Kind::preedit);
+    EXPECT_EQ(q[0].text, "にほ");
+    EXPECT_EQ(q[0].index, 2u);
+    EXPECT_EQ(q[1].index, 0u);  // a negative cursor is the start
+    InputQueue queue;
+    queue.push(q[0]);
+    ui_support::FrameInput first = queue.take_frame();
+    EXPECT_EQ(first.preedit, "にほ");
+    EXPECT_EQ(first.preedit_cursor, 2u);
+    InputEvent commit;
+    commit.kind = InputEvent::Kind::text;
+    commit.text = "日本";
+    queue.push(commit);
+    ui_support::FrameInput second = queue.take_frame();
+    EXPECT_TRUE(second.preedit.empty());
+    EXPECT_EQ(second.text, "日本");
+}
+
 // ---- ui.set
 
 TEST(UiSet, TabNamesAreExactAndRegionsIgnoreCase) {

@@ -11,7 +11,8 @@ namespace brendosta::ui {
 // and grows `toolbars`, the frame's rectangle of every toolbar, by itself. Returns the pill's rectangle.
 ui_support::Rect toolbar_pill(ui_support::Ui& ui, float width, float height, ui_support::Colour fill,
                               ui_support::Colour stroke, ui_support::Rect area, ui_support::Rect& toolbars);
-// A 28-point separator just right of `x`, then a 56 × 28 "Done" button 12 right of it, centred on `cy`.
-bool tool_done_button(ui_support::Ui& ui, float x, float cy);
+// A 28-point separator just right of `x`, then a 56 × 28 "Done" button 12 right of it, centred on `cy`;
+// all of it times `scale` on a bar drawn smaller.
+bool tool_done_button(ui_support::Ui& ui, float x, float cy, float scale = 1);
 
 }  // namespace brendosta::ui

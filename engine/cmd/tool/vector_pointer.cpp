@@ -934,7 +934,7 @@ EngineResult<void> vector_release(Session& s, const CanvasPointerEvent& e, Vecto
 // The hover: what lies under the pointer, the pen's snapped rubber band, the eraser's brush and the
 // cursor. Only what the canvas shows changes.
 EngineResult<bool> vector_hover(Session& s, DocumentTab& t, const CanvasPointerEvent& e) {
-    const VectorEditState& st = *t.vector_edit;
+    VectorEditState& st = *t.vector_edit;
     const model::Document& doc = *t.document;
     const Point p{e.x, e.y};
     const double r = hit_radius(e.zoom);
@@ -946,6 +946,14 @@ EngineResult<bool> vector_hover(Session& s, DocumentTab& t, const CanvasPointerE
         if (const model::VectorNetwork* net = vector_network_of(doc, st.layer);
             net && net->segments.size() <= kMaxOutlinedAreaSegments)
             hover.fill_area = fillable_area_on_page(doc, st.layer, p);
+    // The filled region a press of the paint bucket would unfill, hatched by the canvas.
+    std::optional<std::size_t> region;
+    if (st.tool == VectorTool::paint)
+        if (const auto r = fill_region_at_point(doc, st, p, e.zoom)) region = static_cast<std::size_t>(*r);
+    if (region != st.region_hover) {
+        st.region_hover = region;
+        ++t.revision;
+    }
     if (st.tool == VectorTool::width) {
         hover.width = width_point_at(doc, st, p, e.zoom);
     } else if (auto own = hit_test_layer(doc, st, p, r)) {

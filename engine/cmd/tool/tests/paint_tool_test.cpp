@@ -138,6 +138,47 @@ TEST(PaintTool, TheHoverOutlinesTheActiveLayersAreaUnderThePointer) {
     EXPECT_FALSE(d.s.tools.vector_hover.fill_area);
 }
 
+// The hovered region is the filled one a press of the bucket would unfill; its changes advance the tab.
+TEST(PaintTool, TheHoverMarksTheFilledRegionUnderThePointer) {
+    struct Case {
+        const char* name;
+        VectorTool tool;
+        Point at;
+        std::optional<std::size_t> want;
+    };
+    const std::vector<Case> cases = {
+        {"inside", VectorTool::paint, {20, 50}, 0},
+        {"outside", VectorTool::paint, {20, 150}, std::nullopt},
+        {"on the outline", VectorTool::paint, {0.5, 50}, std::nullopt},
+        {"another layer's region", VectorTool::paint, {250, 50}, std::nullopt},
+        {"another tool", VectorTool::move, {20, 50}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoLayers d;
+        ASSERT_TRUE(set_vector_tool(d.s, c.tool));
+        const std::uint64_t before = d.s.tabs[0].revision;
+        Pointer p{d.s, {}};
+        p.send(CanvasPointerEventKind::Hover, c.at.x, c.at.y);
+        EXPECT_EQ(d.state().region_hover, c.want);
+        EXPECT_EQ(d.s.tabs[0].revision != before, c.want.has_value());
+    }
+    // Moving off it clears it; a press clears it too.
+    TwoLayers d;
+    Pointer p{d.s, {}};
+    p.send(CanvasPointerEventKind::Hover, 20, 50);
+    ASSERT_EQ(d.state().region_hover, 0u);
+    const std::uint64_t on = d.s.tabs[0].revision;
+    p.send(CanvasPointerEventKind::Hover, 20, 51);
+    EXPECT_EQ(d.s.tabs[0].revision, on);  // the same region: nothing changed
+    p.send(CanvasPointerEventKind::Hover, 20, 150);
+    EXPECT_FALSE(d.state().region_hover);
+    EXPECT_GT(d.s.tabs[0].revision, on);
+    p.send(CanvasPointerEventKind::Hover, 20, 50);
+    p.send(CanvasPointerEventKind::Press, 20, 50);
+    EXPECT_FALSE(d.state().region_hover);
+}
+
 TEST(PaintTool, TheHoverOutlinesNoAreaOfALayerBeyondThreeThousandSegments) {
     for (const std::size_t n : {3000u, 3001u}) {
         // A closed polygon round (250, 250) of n segments, placed at (200, 200).
