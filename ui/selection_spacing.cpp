@@ -1,6 +1,7 @@
 #include "ui/selection_spacing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <compare>
 #include <functional>
@@ -437,15 +438,27 @@ void draw_spacing_handles(OverlayContext& ctx, const AppState& app, ui_support::
                         std::max(a.x, b.x) + kSpacingProximity, std::max(a.y, b.y) + kSpacingProximity};
         if (!near.contains({ctx.pointer->x, ctx.pointer->y})) return;
     }
+    // Bars and grips are a few shapes repeated at hundreds of places: stamped, the painter copies the
+    // first one's vertices instead of working out each wide line and ring again.
+    static const std::array<ui_support::WidgetId, 4> bar_keys{
+        ui_support::keyed_number("spacing_bar", 0), ui_support::keyed_number("spacing_bar", 1),
+        ui_support::keyed_number("spacing_bar", 2), ui_support::keyed_number("spacing_bar", 3)};
+    static const std::array<ui_support::WidgetId, 2> grip_keys{ui_support::keyed_number("spacing_grip", 0),
+                                                               ui_support::keyed_number("spacing_grip", 1)};
     auto draw_axis = [&](const std::vector<SpacingHandle>& handles, SpacingAxis axis) {
         for (const SpacingHandle& h : handles) {
             const bool hovered = ctx.pointer && h.rect.contains({ctx.pointer->x, ctx.pointer->y});
             const bool strong = hovered || drag;
             const ui_support::Point c{h.centre.x, h.centre.y};
-            if (axis == SpacingAxis::x)
-                ctx.painter.line({c.x, c.y - 10}, {c.x, c.y + 10}, kSpacingPink, strong ? 3.0f : 2.0f);
-            else
-                ctx.painter.line({c.x - 10, c.y}, {c.x + 10, c.y}, kSpacingPink, strong ? 3.0f : 2.0f);
+            const bool across = axis == SpacingAxis::x;
+            ctx.painter.stamp(bar_keys[(across ? 2u : 0u) | (strong ? 1u : 0u)], c,
+                              [across, strong](ui_support::Painter& p, ui_support::Point at) {
+                                  const float w = strong ? 3.0f : 2.0f;
+                                  if (across)
+                                      p.line({at.x, at.y - 10}, {at.x, at.y + 10}, kSpacingPink, w);
+                                  else
+                                      p.line({at.x - 10, at.y}, {at.x + 10, at.y}, kSpacingPink, w);
+                              });
             if (!strong) continue;
             const ScreenPoint anchor =
                 axis == SpacingAxis::x ? ScreenPoint{c.x, c.y - 22} : ScreenPoint{c.x + 18, c.y};
@@ -463,7 +476,10 @@ void draw_spacing_handles(OverlayContext& ctx, const AppState& app, ui_support::
                 continue;
             }
             const bool hovered = ctx.pointer && within(g.centre, *ctx.pointer, g.hit);
-            ctx.painter.circle(c, kGripRadius, kSpacingPink, hovered ? 2.5f : 1.5f);
+            ctx.painter.stamp(grip_keys[hovered ? 1 : 0], c,
+                              [hovered](ui_support::Painter& p, ui_support::Point at) {
+                                  p.circle(at, kGripRadius, kSpacingPink, hovered ? 2.5f : 1.5f);
+                              });
         }
     if (drag && drag->reorder) {
         if (drag->moved) {
