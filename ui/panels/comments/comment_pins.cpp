@@ -79,18 +79,19 @@ PinBox pin_box(const PinGroup& g) {
 
 namespace {
 
-// Grid cells twice the reach wide, each listing the clusters whose centre lies in it: the centres within
-// reach of a point lie in at most 2 × 2 cells, so thousands of pins are not each compared with every
-// cluster. A flat grid over the points' extent when it is small enough, else a map of the used cells.
+// Grid cells twice the reach wide, each naming the first slab of the clusters whose centre lies in it:
+// the centres within reach of a point lie in at most 2 × 2 cells, so thousands of pins are not each
+// compared with every cluster. A flat grid over the points' extent when it is small enough, else a map
+// of the used cells. A cell without clusters names slab 0, which stays empty.
 class DenseCells {
   public:
     DenseCells(double x0, double y0, double cell, std::int64_t w, std::int64_t h)
-        : x0_(x0), y0_(y0), inv_(1 / cell), w_(w), heads_(static_cast<std::size_t>(w * h), -1) {}
+        : x0_(x0), y0_(y0), inv_(1 / cell), w_(w), heads_(static_cast<std::size_t>(w * h), 0) {}
     // Coordinates from the extent's corner less the reach on: never below zero, a cut is a floor.
     std::int64_t cx(double x) const { return static_cast<std::int64_t>((x - x0_) * inv_); }
     std::int64_t cy(double y) const { return static_cast<std::int64_t>((y - y0_) * inv_); }
-    std::int32_t head(std::int64_t cx, std::int64_t cy) const { return heads_[index(cx, cy)]; }
-    std::int32_t& slot(std::int64_t cx, std::int64_t cy) { return heads_[index(cx, cy)]; }
+    std::uint32_t head(std::int64_t cx, std::int64_t cy) const { return heads_[index(cx, cy)]; }
+    std::uint32_t& slot(std::int64_t cx, std::int64_t cy) { return heads_[index(cx, cy)]; }
 
   private:
     std::size_t index(std::int64_t cx, std::int64_t cy) const {
@@ -98,7 +99,7 @@ class DenseCells {
     }
     double x0_, y0_, inv_;
     std::int64_t w_;
-    std::vector<std::int32_t> heads_;
+    std::vector<std::uint32_t> heads_;
 };
 
 class SparseCells {
@@ -106,12 +107,12 @@ class SparseCells {
     explicit SparseCells(double cell) : cell_(cell) {}
     std::int64_t cx(double x) const { return coord(x); }
     std::int64_t cy(double y) const { return coord(y); }
-    std::int32_t head(std::int64_t cx, std::int64_t cy) const {
+    std::uint32_t head(std::int64_t cx, std::int64_t cy) const {
         const auto it = heads_.find(key(cx, cy));
-        return it == heads_.end() ? -1 : it->second;
+        return it == heads_.end() ? 0 : it->second;
     }
-    std::int32_t& slot(std::int64_t cx, std::int64_t cy) {
-        return heads_.try_emplace(key(cx, cy), -1).first->second;
+    std::uint32_t& slot(std::int64_t cx, std::int64_t cy) {
+        return heads_.try_emplace(key(cx, cy), 0).first->second;
     }
 
   private:
@@ -122,7 +123,7 @@ class SparseCells {
         return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xFFFFFFFF);
     }
     double cell_;
-    std::unordered_map<std::uint64_t, std::int32_t> heads_;
+    std::unordered_map<std::uint64_t, std::uint32_t> heads_;
 };
 
 struct ClusterCentre {
@@ -131,6 +132,7 @@ struct ClusterCentre {
     std::size_t n = 0;
     std::size_t first = 0;  // the point that started it
     std::int64_t cell_x = 0, cell_y = 0;
+    std::uint32_t slab = 0, place = 0;  // where its centre is filed
 };
 
 struct Clustering {
@@ -150,42 +152,82 @@ void join(ClusterCentre& c, geom::Point p) {
     c.cy = c.sy / n;
 }
 
-// What the search reads of a cluster, apart from the rest of its record: the centres near a point are
-// compared by the dozen for each point, and a compact run of them keeps to few cache lines.
-struct HotCentre {
-    double cx = 0, cy = 0;
-    std::int32_t prev = -1, next = -1;  // the other clusters of its cell
+// A cell's centres side by side, a few to a slab: a point compares every place of the slabs of its
+// cells at once, free places lying at infinity, so the search neither chases links nor branches on
+// how full a cell is. A cell with more centres chains further slabs after a full one.
+constexpr std::uint32_t kPlaces = 2;
+struct Slab {
+    std::array<double, kPlaces> x, y;
+    std::array<std::uint32_t, kPlaces> k;
+    std::uint32_t used = 0;
+    std::uint32_t next = 0;  // 0: the last of its cell
+    Slab() {
+        x.fill(std::numeric_limits<double>::infinity());
+        y.fill(std::numeric_limits<double>::infinity());
+        k.fill(kNoCluster);
+    }
 };
 
 template <class Cells>
 void cluster_into(const std::vector<geom::Point>& points, double distance, double reach, Cells& cells,
                   Clustering& out) {
     std::vector<ClusterCentre>& clusters = out.clusters;
-    std::vector<HotCentre> hot;
-    hot.reserve(points.size());
-    clusters.reserve(points.size());
+    std::vector<Slab> slabs(1);  // slab 0: no centres, for every empty cell
     const double d2 = distance * distance;
-    // Each cluster is in the list of its centre's cell, and moves to another list when its centre does.
-    const auto link = [&](std::uint32_t k) {
+    // Files cluster `k` in its centre's cell: in the cell's first slab, or a new one before it when full.
+    const auto file = [&](std::uint32_t k) {
         ClusterCentre& c = clusters[k];
-        HotCentre& h = hot[k];
-        c.cell_x = cells.cx(h.cx);
-        c.cell_y = cells.cy(h.cy);
-        std::int32_t& head = cells.slot(c.cell_x, c.cell_y);
-        h.prev = -1;
-        h.next = head;
-        if (head >= 0) hot[static_cast<std::size_t>(head)].prev = static_cast<std::int32_t>(k);
-        head = static_cast<std::int32_t>(k);
+        c.cell_x = cells.cx(c.cx);
+        c.cell_y = cells.cy(c.cy);
+        std::uint32_t& head = cells.slot(c.cell_x, c.cell_y);
+        if (head == 0 || slabs[head].used == kPlaces) {
+            const auto fresh = static_cast<std::uint32_t>(slabs.size());
+            slabs.emplace_back().next = head;
+            head = fresh;
+        }
+        Slab& s = slabs[head];
+        const std::uint32_t at = s.used++;
+        s.x[at] = c.cx;
+        s.y[at] = c.cy;
+        s.k[at] = k;
+        c.slab = head;
+        c.place = at;
     };
-    const auto unlink = [&](std::uint32_t k) {
+    // Takes cluster `k` out of its cell, the last centre of the cell's first slab taking its place.
+    const auto unfile = [&](std::uint32_t k) {
         const ClusterCentre& c = clusters[k];
-        const HotCentre& h = hot[k];
-        if (h.prev >= 0)
-            hot[static_cast<std::size_t>(h.prev)].next = h.next;
-        else
-            cells.slot(c.cell_x, c.cell_y) = h.next;
-        if (h.next >= 0) hot[static_cast<std::size_t>(h.next)].prev = h.prev;
+        std::uint32_t& head = cells.slot(c.cell_x, c.cell_y);
+        Slab& first = slabs[head];
+        const std::uint32_t last = first.used - 1;
+        Slab& s = slabs[c.slab];
+        if (const std::uint32_t moved = first.k[last]; moved != k) {
+            s.x[c.place] = first.x[last];
+            s.y[c.place] = first.y[last];
+            s.k[c.place] = moved;
+            clusters[moved].slab = c.slab;
+            clusters[moved].place = c.place;
+        }
+        first.x[last] = first.y[last] = std::numeric_limits<double>::infinity();
+        first.k[last] = kNoCluster;
+        first.used = last;
+        if (last == 0 && first.next != 0) head = first.next;
     };
+    // The first cluster of a cell's slabs within the distance of `p`. Each place is tested on its own,
+    // in arithmetic rather than a branch (which place hits is as good as random), and the lowest taken.
+    const auto nearest_in = [&](std::uint32_t s, geom::Point p) {
+        std::uint32_t best = kNoCluster;
+        do {
+            const Slab& slab = slabs[s];
+            for (std::uint32_t j = 0; j < kPlaces; ++j) {
+                const double ex = slab.x[j] - p.x, ey = slab.y[j] - p.y;
+                const auto inside = static_cast<std::uint32_t>(ex * ex + ey * ey < d2);
+                best = std::min(best, slab.k[j] | (inside - 1));
+            }
+            s = slab.next;
+        } while (s != 0);
+        return best;
+    };
+    clusters.reserve(points.size() / 4 + 16);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const geom::Point p = points[i];
         std::uint32_t best = kNoCluster;
@@ -195,27 +237,21 @@ void cluster_into(const std::vector<geom::Point>& points, double distance, doubl
             const std::int64_t y0 = cells.cy(p.y - reach), y1 = cells.cy(p.y + reach);
             for (std::int64_t y = y0; y <= y1; ++y)
                 for (std::int64_t x = x0; x <= x1; ++x)
-                    for (std::int32_t k = cells.head(x, y); k >= 0;) {
-                        const HotCentre& c = hot[static_cast<std::size_t>(k)];
-                        const double ex = c.cx - p.x, ey = c.cy - p.y;
-                        const auto u = static_cast<std::uint32_t>(k);
-                        if (ex * ex + ey * ey < d2 && u < best) best = u;
-                        k = c.next;
-                    }
+                    best = std::min(best, nearest_in(cells.head(x, y), p));
         }
         if (best == kNoCluster) {
             best = static_cast<std::uint32_t>(clusters.size());
             clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
-            hot.push_back({p.x, p.y});
-            if (finite) link(best);
+            if (finite) file(best);
         } else {
             ClusterCentre& c = clusters[best];
             join(c, p);
-            hot[best].cx = c.cx;
-            hot[best].cy = c.cy;
             if (cells.cx(c.cx) != c.cell_x || cells.cy(c.cy) != c.cell_y) {
-                unlink(best);
-                link(best);
+                unfile(best);
+                file(best);
+            } else {
+                slabs[c.slab].x[c.place] = c.cx;
+                slabs[c.slab].y[c.place] = c.cy;
             }
         }
         out.of.push_back(best);
