@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/cmd/comment/reading.h"
@@ -79,40 +81,49 @@ PinBox pin_box(const PinGroup& g) {
 
 namespace {
 
-// Grid cells twice the reach wide, each naming the first slab of the clusters whose centre lies in it:
-// the centres within reach of a point lie in at most 2 × 2 cells, so thousands of pins are not each
-// compared with every cluster. A flat grid over the points' extent when it is small enough, else a map
-// of the used cells. A cell without clusters names slab 0, which stays empty.
+// Grid cells twice the reach wide, each with a slab of the clusters whose centre lies in it: the
+// centres within reach of a point lie in at most 2 × 2 cells, so thousands of pins are not each compared
+// with every cluster. A flat grid over the points' extent when it is small enough, its cells' slabs in
+// cell order, so a cell's slab is found by arithmetic alone; else a map of the used cells, where a cell
+// without clusters has slab 0, which stays empty.
 class DenseCells {
   public:
     DenseCells(double x0, double y0, double cell, std::int64_t w, std::int64_t h)
-        : x0_(x0), y0_(y0), inv_(1 / cell), w_(w), heads_(static_cast<std::size_t>(w * h), 0) {}
+        : x0_(x0), y0_(y0), inv_(1 / cell), w_(w), count_(static_cast<std::size_t>(w * h)) {}
+    std::size_t count() const { return count_; }
+    std::uint32_t width() const { return static_cast<std::uint32_t>(w_); }
     // Coordinates from the extent's corner less the reach on: never below zero, a cut is a floor.
     std::int64_t cx(double x) const { return static_cast<std::int64_t>((x - x0_) * inv_); }
     std::int64_t cy(double y) const { return static_cast<std::int64_t>((y - y0_) * inv_); }
-    std::uint32_t head(std::int64_t cx, std::int64_t cy) const { return heads_[index(cx, cy)]; }
-    std::uint32_t& slot(std::int64_t cx, std::int64_t cy) { return heads_[index(cx, cy)]; }
+    std::uint32_t slab(std::int64_t cx, std::int64_t cy) const {
+        return static_cast<std::uint32_t>(cy * w_ + cx + 1);
+    }
+    template <class Slabs>
+    std::uint32_t make(std::int64_t cx, std::int64_t cy, Slabs&) {
+        return slab(cx, cy);
+    }
 
   private:
-    std::size_t index(std::int64_t cx, std::int64_t cy) const {
-        return static_cast<std::size_t>(cy * w_ + cx);
-    }
     double x0_, y0_, inv_;
     std::int64_t w_;
-    std::vector<std::uint32_t> heads_;
+    std::size_t count_;
 };
 
 class SparseCells {
   public:
     explicit SparseCells(double cell) : cell_(cell) {}
+    std::size_t count() const { return 0; }
     std::int64_t cx(double x) const { return coord(x); }
     std::int64_t cy(double y) const { return coord(y); }
-    std::uint32_t head(std::int64_t cx, std::int64_t cy) const {
-        const auto it = heads_.find(key(cx, cy));
-        return it == heads_.end() ? 0 : it->second;
+    std::uint32_t slab(std::int64_t cx, std::int64_t cy) const {
+        const auto it = slabs_.find(key(cx, cy));
+        return it == slabs_.end() ? 0 : it->second;
     }
-    std::uint32_t& slot(std::int64_t cx, std::int64_t cy) {
-        return heads_.try_emplace(key(cx, cy), 0).first->second;
+    template <class Slabs>
+    std::uint32_t make(std::int64_t cx, std::int64_t cy, Slabs& slabs) {
+        const auto [it, fresh] = slabs_.try_emplace(key(cx, cy), static_cast<std::uint32_t>(slabs.size()));
+        if (fresh) slabs.emplace_back();
+        return it->second;
     }
 
   private:
@@ -123,7 +134,7 @@ class SparseCells {
         return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xFFFFFFFF);
     }
     double cell_;
-    std::unordered_map<std::uint64_t, std::uint32_t> heads_;
+    std::unordered_map<std::uint64_t, std::uint32_t> slabs_;
 };
 
 struct ClusterCentre {
@@ -172,45 +183,49 @@ template <class Cells>
 void cluster_into(const std::vector<geom::Point>& points, double distance, double reach, Cells& cells,
                   Clustering& out) {
     std::vector<ClusterCentre>& clusters = out.clusters;
-    std::vector<Slab> slabs(1);  // slab 0: no centres, for every empty cell
+    std::vector<Slab> slabs(1 + cells.count());  // slab 0: no centres, for every empty cell of a map
     const double d2 = distance * distance;
-    // Files cluster `k` in its centre's cell: in the cell's first slab, or a new one before it when full.
+    // Files cluster `k` in its centre's cell: in the first of the cell's slabs with a free place, a new
+    // one chained after the last when all are full. The filled slabs stay the first of the chain.
     const auto file = [&](std::uint32_t k) {
         ClusterCentre& c = clusters[k];
         c.cell_x = cells.cx(c.cx);
         c.cell_y = cells.cy(c.cy);
-        std::uint32_t& head = cells.slot(c.cell_x, c.cell_y);
-        if (head == 0 || slabs[head].used == kPlaces) {
-            const auto fresh = static_cast<std::uint32_t>(slabs.size());
-            slabs.emplace_back().next = head;
-            head = fresh;
+        std::uint32_t s = cells.make(c.cell_x, c.cell_y, slabs);
+        while (slabs[s].used == kPlaces) {
+            if (slabs[s].next == 0) {
+                const auto fresh = static_cast<std::uint32_t>(slabs.size());
+                slabs.emplace_back();
+                slabs[s].next = fresh;
+            }
+            s = slabs[s].next;
         }
-        Slab& s = slabs[head];
-        const std::uint32_t at = s.used++;
-        s.x[at] = c.cx;
-        s.y[at] = c.cy;
-        s.k[at] = k;
-        c.slab = head;
+        Slab& slab = slabs[s];
+        const std::uint32_t at = slab.used++;
+        slab.x[at] = c.cx;
+        slab.y[at] = c.cy;
+        slab.k[at] = k;
+        c.slab = s;
         c.place = at;
     };
-    // Takes cluster `k` out of its cell, the last centre of the cell's first slab taking its place.
+    // Takes cluster `k` out of its cell, the cell's last centre taking its place.
     const auto unfile = [&](std::uint32_t k) {
         const ClusterCentre& c = clusters[k];
-        std::uint32_t& head = cells.slot(c.cell_x, c.cell_y);
-        Slab& first = slabs[head];
-        const std::uint32_t last = first.used - 1;
-        Slab& s = slabs[c.slab];
-        if (const std::uint32_t moved = first.k[last]; moved != k) {
-            s.x[c.place] = first.x[last];
-            s.y[c.place] = first.y[last];
-            s.k[c.place] = moved;
+        std::uint32_t s = cells.slab(c.cell_x, c.cell_y);
+        while (slabs[s].next != 0 && slabs[slabs[s].next].used != 0)
+            s = slabs[s].next;
+        Slab& last = slabs[s];
+        const std::uint32_t at = --last.used;
+        Slab& from = slabs[c.slab];
+        if (const std::uint32_t moved = last.k[at]; moved != k) {
+            from.x[c.place] = last.x[at];
+            from.y[c.place] = last.y[at];
+            from.k[c.place] = moved;
             clusters[moved].slab = c.slab;
             clusters[moved].place = c.place;
         }
-        first.x[last] = first.y[last] = std::numeric_limits<double>::infinity();
-        first.k[last] = kNoCluster;
-        first.used = last;
-        if (last == 0 && first.next != 0) head = first.next;
+        last.x[at] = last.y[at] = std::numeric_limits<double>::infinity();
+        last.k[at] = kNoCluster;
     };
     // The first cluster of a cell's slabs within the distance of `p`. Each place is tested on its own,
     // in arithmetic rather than a branch (which place hits is as good as random), and the lowest taken.
@@ -233,11 +248,19 @@ void cluster_into(const std::vector<geom::Point>& points, double distance, doubl
         std::uint32_t best = kNoCluster;
         const bool finite = std::isfinite(p.x) && std::isfinite(p.y);
         if (finite) {
-            const std::int64_t x0 = cells.cx(p.x - reach), x1 = cells.cx(p.x + reach);
-            const std::int64_t y0 = cells.cy(p.y - reach), y1 = cells.cy(p.y + reach);
-            for (std::int64_t y = y0; y <= y1; ++y)
-                for (std::int64_t x = x0; x <= x1; ++x)
-                    best = std::min(best, nearest_in(cells.head(x, y), p));
+            const std::int64_t x0 = cells.cx(p.x - reach), y0 = cells.cy(p.y - reach);
+            if constexpr (std::is_same_v<Cells, DenseCells>) {
+                // The reach is a cell wide, so its cells are this one and the next across and down
+                // (the grid has a spare row and column), found without a loop.
+                const std::uint32_t at = cells.slab(x0, y0), below = at + cells.width();
+                best = std::min({nearest_in(at, p), nearest_in(at + 1, p), nearest_in(below, p),
+                                 nearest_in(below + 1, p)});
+            } else {
+                const std::int64_t x1 = cells.cx(p.x + reach), y1 = cells.cy(p.y + reach);
+                for (std::int64_t y = y0; y <= y1; ++y)
+                    for (std::int64_t x = x0; x <= x1; ++x)
+                        best = std::min(best, nearest_in(cells.slab(x, y), p));
+            }
         }
         if (best == kNoCluster) {
             best = static_cast<std::uint32_t>(clusters.size());
@@ -294,7 +317,7 @@ Clustering cluster_greedily(const std::vector<geom::Point>& points, double dista
         // A grid a few cells per point at most; pins spread far apart (a deep zoom) take the map.
         const double w = std::floor((x1 - x0 + 2 * reach) / cell) + 2;  // one spare for rounding
         const double h = std::floor((y1 - y0 + 2 * reach) / cell) + 2;
-        if (w * h <= 4.0 * static_cast<double>(points.size()) + 4096) {
+        if (w * h <= 2.0 * static_cast<double>(points.size()) + 4096) {
             DenseCells cells(x0 - reach, y0 - reach, cell, static_cast<std::int64_t>(w),
                              static_cast<std::int64_t>(h));
             cluster_into(points, distance, reach, cells, out);
@@ -378,17 +401,22 @@ PlacedThreads placed_threads(const AppState& app) {
 template <class Id, class X, class Y, class Pin>
 std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
                                  std::optional<std::uint64_t> open, const PinDrag& drag) {
-    std::vector<std::size_t> kept, rest;  // `rest` is read only once a pin was kept apart
-    rest.reserve(count);
+    // `rest` names the clustered pins only once one was kept apart (the open pin comes last, so mostly
+    // never): until then the clustered pins are the first ones.
+    std::vector<std::size_t> kept, rest;
     std::vector<geom::Point> centres;
     centres.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const bool dragged = drag.phase != PinDragPhase::none && drag.thread == id(i);
         if (id(i) == open || dragged) {
+            if (kept.empty()) {
+                rest.resize(i);
+                std::iota(rest.begin(), rest.end(), std::size_t{0});
+            }
             kept.push_back(i);
             continue;
         }
-        rest.push_back(i);
+        if (!kept.empty()) rest.push_back(i);
         // Each field stored where it goes: a point built aside and copied in stalls on its two halves.
         geom::Point& c = centres.emplace_back();
         c.x = x(i) + kPinSize / 2.0;
