@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
-#include <type_traits>
 #include <unordered_map>
 
 #include "engine/cmd/comment/reading.h"
@@ -81,49 +79,39 @@ PinBox pin_box(const PinGroup& g) {
 
 namespace {
 
-// Grid cells twice the reach wide, each with a slab of the clusters whose centre lies in it: the
-// centres within reach of a point lie in at most 2 × 2 cells, so thousands of pins are not each compared
-// with every cluster. A flat grid over the points' extent when it is small enough, its cells' slabs in
-// cell order, so a cell's slab is found by arithmetic alone; else a map of the used cells, where a cell
-// without clusters has slab 0, which stays empty.
+// Grid cells twice the reach wide, each listing the clusters whose centre lies in it: the centres within
+// reach of a point lie in at most 2 × 2 cells, so thousands of pins are not each compared with every
+// cluster. A flat grid over the points' extent when it is small enough, else a map of the used cells.
 class DenseCells {
   public:
     DenseCells(double x0, double y0, double cell, std::int64_t w, std::int64_t h)
-        : x0_(x0), y0_(y0), inv_(1 / cell), w_(w), count_(static_cast<std::size_t>(w * h)) {}
-    std::size_t count() const { return count_; }
-    std::uint32_t width() const { return static_cast<std::uint32_t>(w_); }
+        : x0_(x0), y0_(y0), inv_(1 / cell), w_(w), heads_(static_cast<std::size_t>(w * h), -1) {}
     // Coordinates from the extent's corner less the reach on: never below zero, a cut is a floor.
     std::int64_t cx(double x) const { return static_cast<std::int64_t>((x - x0_) * inv_); }
     std::int64_t cy(double y) const { return static_cast<std::int64_t>((y - y0_) * inv_); }
-    std::uint32_t slab(std::int64_t cx, std::int64_t cy) const {
-        return static_cast<std::uint32_t>(cy * w_ + cx + 1);
-    }
-    template <class Slabs>
-    std::uint32_t make(std::int64_t cx, std::int64_t cy, Slabs&) {
-        return slab(cx, cy);
-    }
+    std::int32_t head(std::int64_t cx, std::int64_t cy) const { return heads_[index(cx, cy)]; }
+    std::int32_t& slot(std::int64_t cx, std::int64_t cy) { return heads_[index(cx, cy)]; }
 
   private:
+    std::size_t index(std::int64_t cx, std::int64_t cy) const {
+        return static_cast<std::size_t>(cy * w_ + cx);
+    }
     double x0_, y0_, inv_;
     std::int64_t w_;
-    std::size_t count_;
+    std::vector<std::int32_t> heads_;
 };
 
 class SparseCells {
   public:
     explicit SparseCells(double cell) : cell_(cell) {}
-    std::size_t count() const { return 0; }
     std::int64_t cx(double x) const { return coord(x); }
     std::int64_t cy(double y) const { return coord(y); }
-    std::uint32_t slab(std::int64_t cx, std::int64_t cy) const {
-        const auto it = slabs_.find(key(cx, cy));
-        return it == slabs_.end() ? 0 : it->second;
+    std::int32_t head(std::int64_t cx, std::int64_t cy) const {
+        const auto it = heads_.find(key(cx, cy));
+        return it == heads_.end() ? -1 : it->second;
     }
-    template <class Slabs>
-    std::uint32_t make(std::int64_t cx, std::int64_t cy, Slabs& slabs) {
-        const auto [it, fresh] = slabs_.try_emplace(key(cx, cy), static_cast<std::uint32_t>(slabs.size()));
-        if (fresh) slabs.emplace_back();
-        return it->second;
+    std::int32_t& slot(std::int64_t cx, std::int64_t cy) {
+        return heads_.try_emplace(key(cx, cy), -1).first->second;
     }
 
   private:
@@ -134,7 +122,7 @@ class SparseCells {
         return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xFFFFFFFF);
     }
     double cell_;
-    std::unordered_map<std::uint64_t, std::uint32_t> slabs_;
+    std::unordered_map<std::uint64_t, std::int32_t> heads_;
 };
 
 struct ClusterCentre {
@@ -143,7 +131,6 @@ struct ClusterCentre {
     std::size_t n = 0;
     std::size_t first = 0;  // the point that started it
     std::int64_t cell_x = 0, cell_y = 0;
-    std::uint32_t slab = 0, place = 0;  // where its centre is filed
 };
 
 struct Clustering {
@@ -163,118 +150,72 @@ void join(ClusterCentre& c, geom::Point p) {
     c.cy = c.sy / n;
 }
 
-// A cell's centres side by side, a few to a slab: a point compares every place of the slabs of its
-// cells at once, free places lying at infinity, so the search neither chases links nor branches on
-// how full a cell is. A cell with more centres chains further slabs after a full one.
-constexpr std::uint32_t kPlaces = 2;
-struct Slab {
-    std::array<double, kPlaces> x, y;
-    std::array<std::uint32_t, kPlaces> k;
-    std::uint32_t used = 0;
-    std::uint32_t next = 0;  // 0: the last of its cell
-    Slab() {
-        x.fill(std::numeric_limits<double>::infinity());
-        y.fill(std::numeric_limits<double>::infinity());
-        k.fill(kNoCluster);
-    }
+// What the search reads of a cluster, apart from the rest of its record: the centres near a point are
+// compared by the dozen for each point, and a compact run of them keeps to few cache lines.
+struct HotCentre {
+    double cx = 0, cy = 0;
+    std::int32_t prev = -1, next = -1;  // the other clusters of its cell
 };
 
 template <class Cells>
 void cluster_into(const std::vector<geom::Point>& points, double distance, double reach, Cells& cells,
                   Clustering& out) {
     std::vector<ClusterCentre>& clusters = out.clusters;
-    std::vector<Slab> slabs(1 + cells.count());  // slab 0: no centres, for every empty cell of a map
+    std::vector<HotCentre> hot;
+    hot.reserve(points.size());
+    clusters.reserve(points.size());
     const double d2 = distance * distance;
-    // Files cluster `k` in its centre's cell: in the first of the cell's slabs with a free place, a new
-    // one chained after the last when all are full. The filled slabs stay the first of the chain.
-    const auto file = [&](std::uint32_t k) {
+    // Each cluster is in the list of its centre's cell, and moves to another list when its centre does.
+    const auto link = [&](std::uint32_t k) {
         ClusterCentre& c = clusters[k];
-        c.cell_x = cells.cx(c.cx);
-        c.cell_y = cells.cy(c.cy);
-        std::uint32_t s = cells.make(c.cell_x, c.cell_y, slabs);
-        while (slabs[s].used == kPlaces) {
-            if (slabs[s].next == 0) {
-                const auto fresh = static_cast<std::uint32_t>(slabs.size());
-                slabs.emplace_back();
-                slabs[s].next = fresh;
-            }
-            s = slabs[s].next;
-        }
-        Slab& slab = slabs[s];
-        const std::uint32_t at = slab.used++;
-        slab.x[at] = c.cx;
-        slab.y[at] = c.cy;
-        slab.k[at] = k;
-        c.slab = s;
-        c.place = at;
+        HotCentre& h = hot[k];
+        c.cell_x = cells.cx(h.cx);
+        c.cell_y = cells.cy(h.cy);
+        std::int32_t& head = cells.slot(c.cell_x, c.cell_y);
+        h.prev = -1;
+        h.next = head;
+        if (head >= 0) hot[static_cast<std::size_t>(head)].prev = static_cast<std::int32_t>(k);
+        head = static_cast<std::int32_t>(k);
     };
-    // Takes cluster `k` out of its cell, the cell's last centre taking its place.
-    const auto unfile = [&](std::uint32_t k) {
+    const auto unlink = [&](std::uint32_t k) {
         const ClusterCentre& c = clusters[k];
-        std::uint32_t s = cells.slab(c.cell_x, c.cell_y);
-        while (slabs[s].next != 0 && slabs[slabs[s].next].used != 0)
-            s = slabs[s].next;
-        Slab& last = slabs[s];
-        const std::uint32_t at = --last.used;
-        Slab& from = slabs[c.slab];
-        if (const std::uint32_t moved = last.k[at]; moved != k) {
-            from.x[c.place] = last.x[at];
-            from.y[c.place] = last.y[at];
-            from.k[c.place] = moved;
-            clusters[moved].slab = c.slab;
-            clusters[moved].place = c.place;
-        }
-        last.x[at] = last.y[at] = std::numeric_limits<double>::infinity();
-        last.k[at] = kNoCluster;
+        const HotCentre& h = hot[k];
+        if (h.prev >= 0)
+            hot[static_cast<std::size_t>(h.prev)].next = h.next;
+        else
+            cells.slot(c.cell_x, c.cell_y) = h.next;
+        if (h.next >= 0) hot[static_cast<std::size_t>(h.next)].prev = h.prev;
     };
-    // The first cluster of a cell's slabs within the distance of `p`. Each place is tested on its own,
-    // in arithmetic rather than a branch (which place hits is as good as random), and the lowest taken.
-    const auto nearest_in = [&](std::uint32_t s, geom::Point p) {
-        std::uint32_t best = kNoCluster;
-        do {
-            const Slab& slab = slabs[s];
-            for (std::uint32_t j = 0; j < kPlaces; ++j) {
-                const double ex = slab.x[j] - p.x, ey = slab.y[j] - p.y;
-                const auto inside = static_cast<std::uint32_t>(ex * ex + ey * ey < d2);
-                best = std::min(best, slab.k[j] | (inside - 1));
-            }
-            s = slab.next;
-        } while (s != 0);
-        return best;
-    };
-    clusters.reserve(points.size() / 4 + 16);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const geom::Point p = points[i];
         std::uint32_t best = kNoCluster;
         const bool finite = std::isfinite(p.x) && std::isfinite(p.y);
         if (finite) {
-            const std::int64_t x0 = cells.cx(p.x - reach), y0 = cells.cy(p.y - reach);
-            if constexpr (std::is_same_v<Cells, DenseCells>) {
-                // The reach is a cell wide, so its cells are this one and the next across and down
-                // (the grid has a spare row and column), found without a loop.
-                const std::uint32_t at = cells.slab(x0, y0), below = at + cells.width();
-                best = std::min({nearest_in(at, p), nearest_in(at + 1, p), nearest_in(below, p),
-                                 nearest_in(below + 1, p)});
-            } else {
-                const std::int64_t x1 = cells.cx(p.x + reach), y1 = cells.cy(p.y + reach);
-                for (std::int64_t y = y0; y <= y1; ++y)
-                    for (std::int64_t x = x0; x <= x1; ++x)
-                        best = std::min(best, nearest_in(cells.slab(x, y), p));
-            }
+            const std::int64_t x0 = cells.cx(p.x - reach), x1 = cells.cx(p.x + reach);
+            const std::int64_t y0 = cells.cy(p.y - reach), y1 = cells.cy(p.y + reach);
+            for (std::int64_t y = y0; y <= y1; ++y)
+                for (std::int64_t x = x0; x <= x1; ++x)
+                    for (std::int32_t k = cells.head(x, y); k >= 0;) {
+                        const HotCentre& c = hot[static_cast<std::size_t>(k)];
+                        const double ex = c.cx - p.x, ey = c.cy - p.y;
+                        const auto u = static_cast<std::uint32_t>(k);
+                        if (ex * ex + ey * ey < d2 && u < best) best = u;
+                        k = c.next;
+                    }
         }
         if (best == kNoCluster) {
             best = static_cast<std::uint32_t>(clusters.size());
             clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
-            if (finite) file(best);
+            hot.push_back({p.x, p.y});
+            if (finite) link(best);
         } else {
             ClusterCentre& c = clusters[best];
             join(c, p);
+            hot[best].cx = c.cx;
+            hot[best].cy = c.cy;
             if (cells.cx(c.cx) != c.cell_x || cells.cy(c.cy) != c.cell_y) {
-                unfile(best);
-                file(best);
-            } else {
-                slabs[c.slab].x[c.place] = c.cx;
-                slabs[c.slab].y[c.place] = c.cy;
+                unlink(best);
+                link(best);
             }
         }
         out.of.push_back(best);
@@ -317,7 +258,7 @@ Clustering cluster_greedily(const std::vector<geom::Point>& points, double dista
         // A grid a few cells per point at most; pins spread far apart (a deep zoom) take the map.
         const double w = std::floor((x1 - x0 + 2 * reach) / cell) + 2;  // one spare for rounding
         const double h = std::floor((y1 - y0 + 2 * reach) / cell) + 2;
-        if (w * h <= 2.0 * static_cast<double>(points.size()) + 4096) {
+        if (w * h <= 4.0 * static_cast<double>(points.size()) + 4096) {
             DenseCells cells(x0 - reach, y0 - reach, cell, static_cast<std::int64_t>(w),
                              static_cast<std::int64_t>(h));
             cluster_into(points, distance, reach, cells, out);
@@ -401,22 +342,17 @@ PlacedThreads placed_threads(const AppState& app) {
 template <class Id, class X, class Y, class Pin>
 std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
                                  std::optional<std::uint64_t> open, const PinDrag& drag) {
-    // `rest` names the clustered pins only once one was kept apart (the open pin comes last, so mostly
-    // never): until then the clustered pins are the first ones.
-    std::vector<std::size_t> kept, rest;
+    std::vector<std::size_t> kept, rest;  // `rest` is read only once a pin was kept apart
+    rest.reserve(count);
     std::vector<geom::Point> centres;
     centres.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const bool dragged = drag.phase != PinDragPhase::none && drag.thread == id(i);
         if (id(i) == open || dragged) {
-            if (kept.empty()) {
-                rest.resize(i);
-                std::iota(rest.begin(), rest.end(), std::size_t{0});
-            }
             kept.push_back(i);
             continue;
         }
-        if (!kept.empty()) rest.push_back(i);
+        rest.push_back(i);
         // Each field stored where it goes: a point built aside and copied in stalls on its two halves.
         geom::Point& c = centres.emplace_back();
         c.x = x(i) + kPinSize / 2.0;
