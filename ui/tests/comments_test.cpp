@@ -710,7 +710,7 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
         }
     }
     // Pins a little more than the distance apart on a triangular lattice, each starting a cluster, so
-    // that many centres share a cell; then pins between them pull centres into and out of full cells.
+    // that many centres share a cell; then pins between them pull centres across the crowded cells.
     std::vector<geom::Point>& lattice = sets.emplace_back();
     for (int row = 0; row < 12; ++row)
         for (int col = 0; col < 12; ++col)
