@@ -109,4 +109,22 @@ void BM_PinListingAndPointsAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_PinListingAndPointsAlone)->Unit(benchmark::kMillisecond);
 
+// The greedy pass alone over the same pins' centres, with its lists of members.
+void BM_PinClusteringAlone(benchmark::State& state) {
+    const ui::AppState app = pins_app();
+    const engine::DocumentTab& tab = *ui::active_tab(app);
+    const ui::PinCanvas m = *ui::pin_canvas(app);
+    engine::CommentListOptions options;
+    options.filter.page = tab.page;
+    std::vector<geom::Point> centres;
+    for (const model::Comment* c : engine::list_comments(*tab.document, options, "You")) {
+        const geom::Point at = m.to_screen(model::comment_page_position(*tab.document, *c));
+        centres.push_back({at.x + ui::kPinSize / 2.0, at.y - ui::kPinSize / 2.0});
+    }
+    std::reverse(centres.begin(), centres.end());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::cluster_points(centres, ui::kClusterDistance));
+}
+BENCHMARK(BM_PinClusteringAlone)->Unit(benchmark::kMillisecond);
+
 }  // namespace

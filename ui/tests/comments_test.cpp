@@ -696,8 +696,9 @@ std::vector<std::vector<std::size_t>> greedy_clusters(const std::vector<geom::Po
 TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
     // Dense pins whose cluster centres cross cell edges as they grow, with negative coordinates; then
     // the same pins in groups a million points apart (a deep zoom), which no flat grid covers.
+    std::vector<std::vector<geom::Point>> sets;
     for (const double spread : {0.0, 1e6}) {
-        std::vector<geom::Point> points;
+        std::vector<geom::Point>& points = sets.emplace_back();
         std::uint32_t seed = 12345;
         for (int i = 0; i < 400; ++i) {
             seed = seed * 1103515245u + 12345u;
@@ -707,9 +708,17 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
             const double group = static_cast<double>(i % 7) - 3;
             points.push_back({x + group * spread, y - group * spread * 0.5});
         }
-        EXPECT_EQ(cluster_points(points, kClusterDistance), greedy_clusters(points, kClusterDistance))
-            << spread;
     }
+    // Pins a little more than the distance apart on a triangular lattice, each starting a cluster, so
+    // that many centres share a cell; then pins between them pull centres across the crowded cells.
+    std::vector<geom::Point>& lattice = sets.emplace_back();
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 12; ++col)
+            lattice.push_back({col * 24.01 + (row % 2) * 12.005, row * 20.8});
+    for (int i = 0; i < 300; ++i)
+        lattice.push_back({(i * 37 % 280) + 0.5, (i * 53 % 230) + 0.25});
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        EXPECT_EQ(cluster_points(sets[i], kClusterDistance), greedy_clusters(sets[i], kClusterDistance)) << i;
 }
 
 TEST(CommentPins, ClusterBoxesWidenWithTheCount) {
