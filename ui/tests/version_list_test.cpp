@@ -136,7 +136,11 @@ TEST(VersionBodyDrawn, OnlyTheRowsInViewAreLaidOutAndEveryRowKeepsItsPlace) {
     const std::set<std::string, std::less<>> open = {"v6"};
     for (const std::optional<std::string>& asking :
          {std::optional<std::string>(), std::optional<std::string>("v4")}) {
-        VersionBodyItems items{&branches, &versions, &open, std::nullopt, 1'700'000'100};
+        VersionBodyItems items;
+        items.branches = &branches;
+        items.versions = &versions;
+        items.open_groups = &open;
+        items.now = 1'700'000'100;
         items.pending_delete = asking;
         std::size_t laid_out = 0;
         items.laid_out_rows = &laid_out;
