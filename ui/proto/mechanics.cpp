@@ -328,19 +328,27 @@ std::vector<NodeId> interactive_layers(const Document& doc, NodeId frame, const 
 
 namespace {
 
-constexpr char kPathSeparator = '\x1f';
-
 constexpr std::size_t kNoLayer = static_cast<std::size_t>(-1);
 
 // Each layer of the frame's subtree with its name path and its transform relative to the frame, parents
-// before children (the frame first), each with the index of its parent's layer.
+// before children (the frame first), each with the index of its parent's layer. The path (the names from
+// below the frame down to the layer) is kept as a hash of it; equal hashes are checked name by name.
 struct FrameLayer {
     NodeId id = 0;
     const Node* node = nullptr;
-    std::optional<std::string> path;
+    bool has_path = false;
+    std::uint64_t path_hash = 0;
     geom::Affine relative;
     std::size_t parent = kNoLayer;  // none for the frame and a layer not listed by its own parent
 };
+
+std::uint64_t path_step(std::uint64_t parent, std::string_view name) {
+    std::uint64_t h = parent ^ (std::hash<std::string_view>{}(name) + 0x9e3779b97f4a7c15ULL + (parent << 6) +
+                                (parent >> 2));
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 29);
+}
 
 std::vector<FrameLayer> frame_layers(const Document& doc, NodeId frame) {
     std::vector<FrameLayer> out;
@@ -356,67 +364,96 @@ std::vector<FrameLayer> frame_layers(const Document& doc, NodeId frame) {
         stack.pop_back();
         const Node* n = doc.nodes.find(next.id);
         if (n == nullptr) continue;
-        FrameLayer layer{next.id, n, std::nullopt, {}, kNoLayer};
+        FrameLayer& layer = out.emplace_back();
+        layer.id = next.id;
+        layer.node = n;
         int d = 0;
         if (next.parent == kNoLayer) {
-            layer.path = std::string();
+            layer.has_path = true;
         } else if (n->parent && *n->parent == out[next.parent].id) {
             const FrameLayer& parent = out[next.parent];
             layer.parent = next.parent;
             d = depth[next.parent] + 1;
             layer.relative = parent.relative * n->transform;
-            if (parent.path && d <= kNamePathWalk) {
-                std::string path;
-                path.reserve(parent.path->size() + 1 + n->name.size());
-                path = *parent.path;
-                if (next.parent != 0) path.push_back(kPathSeparator);
-                path += n->name;
-                layer.path = std::move(path);
+            if (parent.has_path && d <= kNamePathWalk) {
+                layer.has_path = true;
+                layer.path_hash = path_step(parent.path_hash, n->name);
             }
         }
-        out.push_back(std::move(layer));
         depth.push_back(d);
         if (out.size() > model::kMaxSubtreeIds) break;
-        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-            stack.push_back({*it, out.size() - 1});
+        // Pushed last first so the first child is taken next; the list is read forwards (its reverse
+        // steps cost a seek each).
+        const std::size_t at = stack.size();
+        for (NodeId child : n->children)
+            stack.push_back({child, out.size() - 1});
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(at), stack.end());
     }
     return out;
+}
+
+// Whether two layers with paths have the same one: the same names up to their frames.
+bool same_path(const std::vector<FrameLayer>& a_layers, std::size_t a,
+               const std::vector<FrameLayer>& b_layers, std::size_t b) {
+    while (a != 0 && b != 0) {
+        if (a == kNoLayer || b == kNoLayer || a_layers[a].node->name != b_layers[b].node->name) return false;
+        a = a_layers[a].parent;
+        b = b_layers[b].parent;
+    }
+    return a == 0 && b == 0;
 }
 
 // The layers paired by name path, in order: the k-th incoming layer of a path takes the k-th outgoing
 // one. Indices into the two lists.
 std::vector<std::pair<std::size_t, std::size_t>> pairs_of(const std::vector<FrameLayer>& out_layers,
                                                           const std::vector<FrameLayer>& in_layers) {
-    // Most paths are unique: the first layer is kept inline, the rest only when a path repeats.
+    // One queue of outgoing layers a path; queues whose paths share a hash are chained. Most paths are
+    // unique: a queue's first layer is kept inline.
     struct Queue {
         std::size_t first = 0;
         std::vector<std::size_t> more;
         std::size_t next = 0;
+        std::size_t same_hash = kNoLayer;
     };
-    std::unordered_map<std::string_view, Queue> queues;
+    std::vector<Queue> queues;
     queues.reserve(out_layers.size());
+    std::unordered_map<std::uint64_t, std::size_t> by_hash;
+    by_hash.reserve(out_layers.size());
+    const auto queue_of = [&](const std::vector<FrameLayer>& layers, std::size_t k) -> Queue* {
+        const auto it = by_hash.find(layers[k].path_hash);
+        if (it == by_hash.end()) return nullptr;
+        for (std::size_t q = it->second; q != kNoLayer; q = queues[q].same_hash)
+            if (same_path(out_layers, queues[q].first, layers, k)) return &queues[q];
+        return nullptr;
+    };
     for (std::size_t k = 0; k < out_layers.size(); ++k) {
-        if (!out_layers[k].path) continue;
-        const auto [it, made] = queues.try_emplace(*out_layers[k].path);
-        if (made)
-            it->second.first = k;
-        else
-            it->second.more.push_back(k);
+        if (!out_layers[k].has_path) continue;
+        if (Queue* q = queue_of(out_layers, k)) {
+            q->more.push_back(k);
+            continue;
+        }
+        Queue made;
+        made.first = k;
+        const auto [it, fresh] = by_hash.try_emplace(out_layers[k].path_hash, queues.size());
+        if (!fresh) {
+            made.same_hash = it->second;
+            it->second = queues.size();
+        }
+        queues.push_back(std::move(made));
     }
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     pairs.reserve(std::min(out_layers.size(), in_layers.size()));
     for (std::size_t k = 0; k < in_layers.size(); ++k) {
-        if (!in_layers[k].path) continue;
-        const auto q = queues.find(*in_layers[k].path);
-        if (q == queues.end()) continue;
-        Queue& queue = q->second;
-        if (queue.next == 0)
-            pairs.emplace_back(queue.first, k);
-        else if (queue.next - 1 < queue.more.size())
-            pairs.emplace_back(queue.more[queue.next - 1], k);
+        if (!in_layers[k].has_path) continue;
+        Queue* queue = queue_of(in_layers, k);
+        if (queue == nullptr) continue;
+        if (queue->next == 0)
+            pairs.emplace_back(queue->first, k);
+        else if (queue->next - 1 < queue->more.size())
+            pairs.emplace_back(queue->more[queue->next - 1], k);
         else
             continue;
-        ++queue.next;
+        ++queue->next;
     }
     return pairs;
 }
