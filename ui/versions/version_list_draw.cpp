@@ -224,14 +224,9 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
     };
     const auto in_view = [&](float height) { return top + height >= view_top && top <= view_bottom; };
     std::size_t laid_out = 0;
-    for_each_timeline_row(versions, open_groups, [&](const TimelineRow& t) {
-        const engine::SavedVersion& v = versions[t.index];
-        if (t.kind == TimelineRow::Kind::group) {
-            if (!in_view(32)) {
-                skipped += 32;
-                top += 32;
-                return;
-            }
+    // Rows in view are drawn apart from the walk, which stays a short loop over the rows out of view.
+    const std::function<void(const TimelineRow&, const engine::SavedVersion&)> draw_group =
+        [&](const TimelineRow& t, const engine::SavedVersion& v) {
             flush();
             ++laid_out;
             const Rect r = ui.allocate(ui.available_width(), 32);
@@ -248,11 +243,68 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
             if (resp.hovered) ui.set_tooltip(id, t.open ? tr("Fold autosaves") : tr("Show autosaves"));
             if (resp.clicked) action = VersionAction{VersionActionKind::toggle_autosaves, v.id};
             top = ui.layout_cursor().y;
+        };
+    const std::function<void(const TimelineRow&, const engine::SavedVersion&, float, bool, bool)>
+        draw_version = [&](const TimelineRow& t, const engine::SavedVersion& v, float height,
+                           bool has_description, bool asking) {
+            flush();
+            ++laid_out;
+            ui_support::SharedGalley description;
+            if (has_description)
+                description =
+                    ui.text(*v.description, kUiFontSize, ui_support::FontFamily::proportional, text_w);
+            const Rect r = ui.allocate(ui.available_width(), height);
+            const auto id = ui_support::keyed_pair("version_row", v.id);
+            const auto more_id = ui_support::keyed_pair("version_more", v.id);
+            const auto more_resp = more_button_sense(ui, more_id, r.x1, r.y0 + 17);
+            const bool more = more_resp.clicked;
+            const auto resp = ui.interact(id, r, Sense::click);
+            const bool selected = items.previewed && *items.previewed == v.id;
+            if (selected)
+                ui.painter().fill_rect(r, p.accent, 0);
+            else if (resp.hovered || more_resp.hovered)
+                ui.painter().fill_rect(r, p.hover, 0);
+            ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, r.y0 + 17}, p.grey, 1);
+            if (t.line_below) ui.painter().line({r.x0 + 20, r.y0 + 17}, {r.x0 + 20, r.y1}, p.grey, 1);
+            hollow_dot(ui, p, {r.x0 + 20, r.y0 + 17});
+            text_at(ui,
+                    elide_text_to_width(ui, v.name, kUiFontSize, text_w, ui_support::FontFamily::semibold),
+                    r.x0 + 36, r.y0 + 17, p.strong, ui_support::FontFamily::semibold);
+            text_at(ui, recent_age_text(items.now, static_cast<std::int64_t>(v.time)), r.x0 + 36, r.y0 + 33,
+                    p.muted);
+            if (description) ui.painter().galley(description, {r.x0 + 36, r.y0 + 43}, p.strong);
+            paint_more_button(ui, p, more_resp, resp.hovered);
+            if (auto a = more_menu(ui, more_id, r.x1, r.y0 + 17, more, [&](Ui& u) {
+                    return items.version_menu ? items.version_menu(u, v.id) : std::nullopt;
+                }))
+                action = a;
+            if (resp.double_clicked)
+                action = VersionAction{VersionActionKind::rename_version, v.id};
+            else if (resp.clicked && !more)
+                if (auto a = version_row_click(items.previewed, v.id)) action = a;
+            if (asking)
+                if (auto a = delete_confirmation(ui, p, v)) action = a;
+            top = ui.layout_cursor().y;
+        };
+    const std::string* renaming = items.form && items.form->open && items.form->version && items.draw_form
+                                      ? &*items.form->version
+                                      : nullptr;
+    const std::string* asking_for = items.pending_delete ? &*items.pending_delete : nullptr;
+    const float plain_height = version_row_height(0, false);
+    for_each_timeline_row(versions, open_groups, [&](const TimelineRow& t) {
+        const engine::SavedVersion& v = versions[t.index];
+        if (t.kind == TimelineRow::Kind::group) {
+            if (in_view(32))
+                draw_group(t, v);
+            else {
+                skipped += 32;
+                top += 32;
+            }
             return;
         }
         // The rename form and the delete question are laid out wherever they stand: their heights are
         // known only once drawn, and the form keeps its focus while scrolled away.
-        if (items.form && items.form->open && items.form->version == v.id && items.draw_form) {
+        if (renaming && *renaming == v.id) {
             flush();
             ++laid_out;
             ui.allocate(0, 8);
@@ -262,51 +314,17 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
             return;
         }
         const bool has_description = v.description && !v.description->empty();
-        const float height = version_row_height(
-            has_description ? description_height(ui, described, t.index, *v.description) : 0,
-            has_description);
-        const bool asking = items.pending_delete && *items.pending_delete == v.id;
-        if (!asking && !in_view(height)) {
+        const float height =
+            has_description
+                ? version_row_height(description_height(ui, described, t.index, *v.description), true)
+                : plain_height;
+        const bool asking = asking_for && *asking_for == v.id;
+        if (asking || in_view(height))
+            draw_version(t, v, height, has_description, asking);
+        else {
             skipped += height;
             top += height;
-            return;
         }
-        flush();
-        ++laid_out;
-        ui_support::SharedGalley description;
-        if (has_description)
-            description = ui.text(*v.description, kUiFontSize, ui_support::FontFamily::proportional, text_w);
-        const Rect r = ui.allocate(ui.available_width(), height);
-        const auto id = ui_support::keyed_pair("version_row", v.id);
-        const auto more_id = ui_support::keyed_pair("version_more", v.id);
-        const auto more_resp = more_button_sense(ui, more_id, r.x1, r.y0 + 17);
-        const bool more = more_resp.clicked;
-        const auto resp = ui.interact(id, r, Sense::click);
-        const bool selected = items.previewed && *items.previewed == v.id;
-        if (selected)
-            ui.painter().fill_rect(r, p.accent, 0);
-        else if (resp.hovered || more_resp.hovered)
-            ui.painter().fill_rect(r, p.hover, 0);
-        ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, r.y0 + 17}, p.grey, 1);
-        if (t.line_below) ui.painter().line({r.x0 + 20, r.y0 + 17}, {r.x0 + 20, r.y1}, p.grey, 1);
-        hollow_dot(ui, p, {r.x0 + 20, r.y0 + 17});
-        text_at(ui, elide_text_to_width(ui, v.name, kUiFontSize, text_w, ui_support::FontFamily::semibold),
-                r.x0 + 36, r.y0 + 17, p.strong, ui_support::FontFamily::semibold);
-        text_at(ui, recent_age_text(items.now, static_cast<std::int64_t>(v.time)), r.x0 + 36, r.y0 + 33,
-                p.muted);
-        if (description) ui.painter().galley(description, {r.x0 + 36, r.y0 + 43}, p.strong);
-        paint_more_button(ui, p, more_resp, resp.hovered);
-        if (auto a = more_menu(ui, more_id, r.x1, r.y0 + 17, more, [&](Ui& u) {
-                return items.version_menu ? items.version_menu(u, v.id) : std::nullopt;
-            }))
-            action = a;
-        if (resp.double_clicked)
-            action = VersionAction{VersionActionKind::rename_version, v.id};
-        else if (resp.clicked && !more)
-            if (auto a = version_row_click(items.previewed, v.id)) action = a;
-        if (asking)
-            if (auto a = delete_confirmation(ui, p, v)) action = a;
-        top = ui.layout_cursor().y;
     });
     flush();
     if (items.laid_out_rows) *items.laid_out_rows = laid_out;
