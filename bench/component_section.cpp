@@ -1,6 +1,8 @@
 // The component section of a component set with 50 properties (3 variant properties from 200 variants'
 // names and 47 booleans), beside the Design tab of one rectangle; each reports the rows it drew (its
-// height in 32-point rows) per second, so their costs per row compare. Run under xvfb-run.
+// height in 32-point rows) per second, so their costs per row compare. Run under xvfb-run. The GL pair
+// includes the software renderer's drawing; the headless pair measures the panels' own work alone (the
+// frame's shapes recorded, nothing rasterised).
 
 #include <imgui.h>
 
@@ -16,6 +18,7 @@
 #include "ui/component_panel/instance_actions_draw.h"
 #include "ui/right/design_panel.h"
 #include "ui/testing/gl_frame.h"
+#include "ui/testing/headless_ui.h"
 
 namespace brendosta {
 namespace {
@@ -90,6 +93,39 @@ void BM_DesignPanel_OneRectangleRows(benchmark::State& state) {
     state.counters["rows"] = benchmark::Counter(height / 32, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DesignPanel_OneRectangleRows)->Unit(benchmark::kMillisecond);
+
+void BM_ComponentSection_Set50Properties200Variants_Headless(benchmark::State& state) {
+    model::NodeId set = 0;
+    ui::AppState app = app_with_set(set);
+    ui::testing::HeadlessUi h(kWindowWidth, kWindowHeight);
+    const std::vector<model::NodeId> ids = {set};
+    float height = 0;
+    const auto draw = [&](ui_support::Ui& ui) {
+        ImGui::SetCursorScreenPos(ImVec2(kPanelLeft, 0));
+        ui::component_section(app, ui, *app.session.tabs[0].document, ids);
+        height = ui.layout_cursor().y;
+    };
+    h.frame(draw);
+    for (auto _ : state)
+        h.frame(draw);
+    state.counters["rows"] = benchmark::Counter(height / 32, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ComponentSection_Set50Properties200Variants_Headless)->Unit(benchmark::kMillisecond);
+
+void BM_DesignPanel_OneRectangleRows_Headless(benchmark::State& state) {
+    ui::AppState app = app_with_rectangle();
+    ui::testing::HeadlessUi h(kWindowWidth, kWindowHeight);
+    float height = 0;
+    const auto draw = [&](ui_support::Ui& ui) {
+        ui::draw_design_panel(app, ui, {kPanelLeft, 0, 1440, static_cast<float>(kWindowHeight)});
+        height = ui.layout_cursor().y;
+    };
+    h.frame(draw);
+    for (auto _ : state)
+        h.frame(draw);
+    state.counters["rows"] = benchmark::Counter(height / 32, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DesignPanel_OneRectangleRows_Headless)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brendosta

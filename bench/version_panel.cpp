@@ -46,7 +46,8 @@ void BM_VersionPanelScrolled_2000Versions(benchmark::State& state) {
     items.now = 1'700'000'600;
     ui::testing::HeadlessUi h(kW, kListHeight);
     float scroll = 0, height = 0;
-    std::size_t painted = 0;
+    std::size_t painted = 0, laid_out = 0;
+    items.laid_out_rows = &laid_out;
     const auto frame = [&] {
         h.frame([&](ui_support::Ui& ui) {
             ImGui::SetCursorScreenPos(ImVec2(0, -scroll));
@@ -61,7 +62,7 @@ void BM_VersionPanelScrolled_2000Versions(benchmark::State& state) {
         frame();
     for (auto _ : state)
         frame();
-    state.counters["rows"] = kListHeight / kRowPitch;
+    state.counters["rows"] = static_cast<double>(laid_out);
     state.counters["shapes"] = static_cast<double>(painted);
 }
 BENCHMARK(BM_VersionPanelScrolled_2000Versions)->Unit(benchmark::kMicrosecond);

@@ -66,6 +66,30 @@ std::optional<PropertyEditorModel> property_editor_model(const model::Document& 
     return m;
 }
 
+namespace {
+
+struct EditorModelEntry {
+    model::NodeMap nodes;  // the layers it was made from: an unchanged document shares them
+    NodeId layer = 0;
+    std::shared_ptr<const PropertyEditorModel> model;
+};
+const ui_support::WidgetId kEditorModelKey = ui_support::key_id("component_panel_property_editor_model");
+
+}  // namespace
+
+std::shared_ptr<const PropertyEditorModel> property_editor_model_cached(ui_support::WidgetMemory& memory,
+                                                                        const model::Document& doc,
+                                                                        NodeId layer) {
+    if (const auto* e = memory.find<EditorModelEntry>(kEditorModelKey);
+        e && e->layer == layer && e->nodes.same_as(doc.nodes))
+        return e->model;
+    std::optional<PropertyEditorModel> made = property_editor_model(doc, layer);
+    std::shared_ptr<const PropertyEditorModel> model =
+        made ? std::make_shared<const PropertyEditorModel>(std::move(*made)) : nullptr;
+    memory.set(kEditorModelKey, EditorModelEntry{doc.nodes, layer, model});
+    return model;
+}
+
 std::string new_property_name(std::span<const std::string> existing) {
     const std::set<std::string_view> taken(existing.begin(), existing.end());
     for (std::size_t n = 1;; ++n) {

@@ -26,6 +26,11 @@ struct PropertyEditorModel {
 };
 // None unless the layer is a component or a component set.
 std::optional<PropertyEditorModel> property_editor_model(const model::Document& doc, NodeId layer);
+// The same, kept between frames and made again only once the document's layers changed or another layer
+// is asked for (a set's variant names are parsed for it); null where the model is none.
+std::shared_ptr<const PropertyEditorModel> property_editor_model_cached(ui_support::WidgetMemory& memory,
+                                                                        const model::Document& doc,
+                                                                        NodeId layer);
 
 // "Property n" for the smallest n ≥ 1 not among the names.
 std::string new_property_name(std::span<const std::string> existing);

@@ -130,7 +130,8 @@ Rect variant_property_row(AppState& app, Ui& ui, float height, NodeId component,
 }
 
 void component_property_editor(AppState& app, Ui& ui, const model::Document& doc, NodeId target) {
-    const std::optional<PropertyEditorModel> m = property_editor_model(doc, target);
+    const std::shared_ptr<const PropertyEditorModel> m =
+        property_editor_model_cached(ui.memory(), doc, target);
     if (!m) return;
     const NodeId owner = m->definitions.owner;
     const engine::DocumentTab* tab = active_tab(app);

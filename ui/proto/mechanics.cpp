@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "model/tree.h"
@@ -326,66 +328,132 @@ std::vector<NodeId> interactive_layers(const Document& doc, NodeId frame, const 
 
 namespace {
 
-constexpr char kPathSeparator = '\x1f';
+constexpr std::size_t kNoLayer = static_cast<std::size_t>(-1);
 
 // Each layer of the frame's subtree with its name path and its transform relative to the frame, parents
-// before children.
+// before children (the frame first), each with the index of its parent's layer. The path (the names from
+// below the frame down to the layer) is kept as a hash of it; equal hashes are checked name by name.
 struct FrameLayer {
     NodeId id = 0;
     const Node* node = nullptr;
-    std::optional<std::string> path;
+    bool has_path = false;
+    std::uint64_t path_hash = 0;
     geom::Affine relative;
+    std::size_t parent = kNoLayer;  // none for the frame and a layer not listed by its own parent
 };
+
+std::uint64_t path_step(std::uint64_t parent, std::string_view name) {
+    std::uint64_t h = parent ^ (std::hash<std::string_view>{}(name) + 0x9e3779b97f4a7c15ULL + (parent << 6) +
+                                (parent >> 2));
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 29);
+}
 
 std::vector<FrameLayer> frame_layers(const Document& doc, NodeId frame) {
     std::vector<FrameLayer> out;
-    std::unordered_map<NodeId, std::size_t> at;
-    const std::vector<NodeId> ids = model::node_and_descendants(doc, frame);
-    out.reserve(ids.size());
-    at.reserve(ids.size());
     // Depth below the frame, so a path deeper than the walk limit is left out as a parent walk would.
     std::vector<int> depth;
-    depth.reserve(ids.size());
-    for (NodeId id : ids) {
-        const Node* n = doc.nodes.find(id);
+    struct Pending {
+        NodeId id;
+        std::size_t parent;
+    };
+    std::vector<Pending> stack{{frame, kNoLayer}};
+    while (!stack.empty()) {
+        const Pending next = stack.back();
+        stack.pop_back();
+        const Node* n = doc.nodes.find(next.id);
         if (n == nullptr) continue;
-        FrameLayer layer{id, n, std::nullopt, {}};
+        FrameLayer& layer = out.emplace_back();
+        layer.id = next.id;
+        layer.node = n;
         int d = 0;
-        if (id == frame) {
-            layer.path = std::string();
-        } else if (n->parent) {
-            if (auto p = at.find(*n->parent); p != at.end()) {
-                const FrameLayer& parent = out[p->second];
-                d = depth[p->second] + 1;
-                layer.relative = parent.relative * n->transform;
-                if (parent.path && d <= kNamePathWalk) {
-                    std::string path = *parent.path;
-                    if (parent.id != frame) path.push_back(kPathSeparator);
-                    path += n->name;
-                    layer.path = std::move(path);
-                }
+        if (next.parent == kNoLayer) {
+            layer.has_path = true;
+        } else if (n->parent && *n->parent == out[next.parent].id) {
+            const FrameLayer& parent = out[next.parent];
+            layer.parent = next.parent;
+            d = depth[next.parent] + 1;
+            layer.relative = parent.relative * n->transform;
+            if (parent.has_path && d <= kNamePathWalk) {
+                layer.has_path = true;
+                layer.path_hash = path_step(parent.path_hash, n->name);
             }
         }
-        at.emplace(id, out.size());
-        out.push_back(std::move(layer));
         depth.push_back(d);
+        if (out.size() > model::kMaxSubtreeIds) break;
+        // Pushed last first so the first child is taken next; the list is read forwards (its reverse
+        // steps cost a seek each).
+        const std::size_t at = stack.size();
+        for (NodeId child : n->children)
+            stack.push_back({child, out.size() - 1});
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(at), stack.end());
     }
     return out;
 }
 
-std::vector<std::pair<NodeId, NodeId>> pairs_of(const std::vector<FrameLayer>& out_layers,
-                                                const std::vector<FrameLayer>& in_layers) {
-    std::unordered_map<std::string, std::vector<NodeId>> queues;
-    for (const FrameLayer& l : out_layers)
-        if (l.path) queues[*l.path].push_back(l.id);
-    std::unordered_map<std::string, std::size_t> taken;
-    std::vector<std::pair<NodeId, NodeId>> pairs;
-    for (const FrameLayer& l : in_layers) {
-        if (!l.path) continue;
-        auto q = queues.find(*l.path);
-        if (q == queues.end()) continue;
-        std::size_t& next = taken[*l.path];
-        if (next < q->second.size()) pairs.emplace_back(q->second[next++], l.id);
+// Whether two layers with paths have the same one: the same names up to their frames.
+bool same_path(const std::vector<FrameLayer>& a_layers, std::size_t a,
+               const std::vector<FrameLayer>& b_layers, std::size_t b) {
+    while (a != 0 && b != 0) {
+        if (a == kNoLayer || b == kNoLayer || a_layers[a].node->name != b_layers[b].node->name) return false;
+        a = a_layers[a].parent;
+        b = b_layers[b].parent;
+    }
+    return a == 0 && b == 0;
+}
+
+// The layers paired by name path, in order: the k-th incoming layer of a path takes the k-th outgoing
+// one. Indices into the two lists.
+std::vector<std::pair<std::size_t, std::size_t>> pairs_of(const std::vector<FrameLayer>& out_layers,
+                                                          const std::vector<FrameLayer>& in_layers) {
+    // One queue of outgoing layers a path; queues whose paths share a hash are chained. Most paths are
+    // unique: a queue's first layer is kept inline.
+    struct Queue {
+        std::size_t first = 0;
+        std::vector<std::size_t> more;
+        std::size_t next = 0;
+        std::size_t same_hash = kNoLayer;
+    };
+    std::vector<Queue> queues;
+    queues.reserve(out_layers.size());
+    std::unordered_map<std::uint64_t, std::size_t> by_hash;
+    by_hash.reserve(out_layers.size());
+    const auto queue_of = [&](const std::vector<FrameLayer>& layers, std::size_t k) -> Queue* {
+        const auto it = by_hash.find(layers[k].path_hash);
+        if (it == by_hash.end()) return nullptr;
+        for (std::size_t q = it->second; q != kNoLayer; q = queues[q].same_hash)
+            if (same_path(out_layers, queues[q].first, layers, k)) return &queues[q];
+        return nullptr;
+    };
+    for (std::size_t k = 0; k < out_layers.size(); ++k) {
+        if (!out_layers[k].has_path) continue;
+        if (Queue* q = queue_of(out_layers, k)) {
+            q->more.push_back(k);
+            continue;
+        }
+        Queue made;
+        made.first = k;
+        const auto [it, fresh] = by_hash.try_emplace(out_layers[k].path_hash, queues.size());
+        if (!fresh) {
+            made.same_hash = it->second;
+            it->second = queues.size();
+        }
+        queues.push_back(std::move(made));
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    pairs.reserve(std::min(out_layers.size(), in_layers.size()));
+    for (std::size_t k = 0; k < in_layers.size(); ++k) {
+        if (!in_layers[k].has_path) continue;
+        Queue* queue = queue_of(in_layers, k);
+        if (queue == nullptr) continue;
+        if (queue->next == 0)
+            pairs.emplace_back(queue->first, k);
+        else if (queue->next - 1 < queue->more.size())
+            pairs.emplace_back(queue->more[queue->next - 1], k);
+        else
+            continue;
+        ++queue->next;
     }
     return pairs;
 }
@@ -401,7 +469,12 @@ bool holds_kept_children(const model::NodeKind& kind) {
 
 std::vector<std::pair<NodeId, NodeId>> smart_animate_pairs(const Document& out_doc, NodeId out_frame,
                                                            const Document& in_doc, NodeId in_frame) {
-    return pairs_of(frame_layers(out_doc, out_frame), frame_layers(in_doc, in_frame));
+    const std::vector<FrameLayer> out_layers = frame_layers(out_doc, out_frame);
+    const std::vector<FrameLayer> in_layers = frame_layers(in_doc, in_frame);
+    std::vector<std::pair<NodeId, NodeId>> pairs;
+    for (const auto& [o, i] : pairs_of(out_layers, in_layers))
+        pairs.emplace_back(out_layers[o].id, in_layers[i].id);
+    return pairs;
 }
 
 geom::Affine interpolate_box_transform(const geom::Affine& out, double out_w, double out_h,
@@ -462,15 +535,13 @@ Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Do
 
     const std::vector<FrameLayer> out_layers = frame_layers(out_doc, out_frame);
     const std::vector<FrameLayer> in_layers = frame_layers(in_doc, in_frame);
-    std::unordered_map<NodeId, NodeId> partner_of_in, partner_of_out;
+    // Partners and placed transforms by layer index; the frame is the first layer of each list.
+    std::vector<std::size_t> partner_of_in(in_layers.size(), kNoLayer),
+        partner_of_out(out_layers.size(), kNoLayer);
     for (const auto& [o, i] : pairs_of(out_layers, in_layers)) {
-        partner_of_in.emplace(i, o);
-        partner_of_out.emplace(o, i);
+        partner_of_in[i] = o;
+        partner_of_out[o] = i;
     }
-    std::unordered_map<NodeId, const FrameLayer*> out_by_id;
-    out_by_id.reserve(out_layers.size());
-    for (const FrameLayer& l : out_layers)
-        out_by_id.emplace(l.id, &l);
 
     // The frame itself keeps its place and size; only its fills change.
     if (const Node* from = out_doc.nodes.find(out_frame); from != nullptr && !from->fills.empty()) {
@@ -479,54 +550,53 @@ Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Do
     }
 
     // Transforms relative to the frame as placed in the result.
-    std::unordered_map<NodeId, geom::Affine> placed;
-    placed.reserve(in_layers.size());
-    placed.emplace(in_frame, geom::Affine::identity());
-    for (const FrameLayer& layer : in_layers) {
-        if (layer.id == in_frame || !layer.node->parent) continue;
-        const NodeId parent = *layer.node->parent;
-        const auto parent_placed = placed.find(parent);
-        if (parent_placed == placed.end()) continue;
-        const auto partner = partner_of_in.find(layer.id);
-        if (partner == partner_of_in.end()) {
-            placed.emplace(layer.id, parent_placed->second * layer.node->transform);
-            if (partner_of_in.count(parent) != 0 || parent == in_frame) {
+    std::vector<std::optional<geom::Affine>> placed(in_layers.size());
+    placed[0] = geom::Affine::identity();
+    for (std::size_t k = 1; k < in_layers.size(); ++k) {
+        const FrameLayer& layer = in_layers[k];
+        if (layer.parent == kNoLayer || !placed[layer.parent]) continue;
+        const geom::Affine& parent_placed = *placed[layer.parent];
+        const std::size_t partner = partner_of_in[k];
+        if (partner == kNoLayer) {
+            placed[k] = parent_placed * layer.node->transform;
+            if (partner_of_in[layer.parent] != kNoLayer || layer.parent == 0) {
                 Node* n = model::node_mut(result, layer.id);
                 n->opacity = static_cast<float>(n->opacity * t);
             }
             continue;
         }
-        const FrameLayer& from = *out_by_id.at(partner->second);
+        const FrameLayer& from = out_layers[partner];
         const Node& a = *from.node;
         const Node& b = *layer.node;
         const double w = std::max(0.0, lerp(a.width, b.width, t));
         const double h = std::max(0.0, lerp(a.height, b.height, t));
         const geom::Affine relative = interpolate_box_transform(from.relative, a.width, a.height,
                                                                 layer.relative, b.width, b.height, w, h, t);
-        placed.emplace(layer.id, relative);
+        placed[k] = relative;
         Node* n = model::node_mut(result, layer.id);
-        n->transform = parent_placed->second.inverse() * relative;
+        n->transform = parent_placed.inverse() * relative;
         n->width = w;
         n->height = h;
         n->opacity = static_cast<float>(lerp(a.opacity, b.opacity, t));
-        for (std::size_t k = 0; k < n->corners.radii.size(); ++k)
-            n->corners.radii[k] = std::max(0.0, lerp(a.corners.radii[k], b.corners.radii[k], t));
+        for (std::size_t r = 0; r < n->corners.radii.size(); ++r)
+            n->corners.radii[r] = std::max(0.0, lerp(a.corners.radii[r], b.corners.radii[r], t));
         tween_solid_paints(a.fills, n->fills, t);
         tween_solid_paints(a.strokes, n->strokes, t);
     }
 
     // The outgoing frame's own layers fade out, each unpaired subtree once from its top.
-    for (const FrameLayer& layer : out_layers) {
-        if (layer.id == out_frame || !layer.node->parent || partner_of_out.count(layer.id) != 0) continue;
-        const NodeId parent = *layer.node->parent;
-        const auto parent_partner = partner_of_out.find(parent);
-        if (parent != out_frame && parent_partner == partner_of_out.end()) continue;
+    for (std::size_t k = 1; k < out_layers.size(); ++k) {
+        const FrameLayer& layer = out_layers[k];
+        if (layer.parent == kNoLayer || partner_of_out[k] != kNoLayer) continue;
+        const bool under_frame = layer.parent == 0;
+        if (!under_frame && partner_of_out[layer.parent] == kNoLayer) continue;
         NodeId dest = in_frame;
         geom::Affine transform = layer.relative;
-        if (parent != out_frame) {
-            const Node* p = result.nodes.find(parent_partner->second);
+        if (!under_frame) {
+            const NodeId partner = in_layers[partner_of_out[layer.parent]].id;
+            const Node* p = result.nodes.find(partner);
             if (p != nullptr && holds_kept_children(p->kind)) {
-                dest = parent_partner->second;
+                dest = partner;
                 transform = layer.node->transform;
             }
         }

@@ -189,6 +189,8 @@ void anchored_popup(Ui& ui, WidgetId id, Rect anchor, float width, bool toggle, 
     // The press that ends in a toggle closes an open pop-up first (a press outside it), so whether it
     // was open is taken from the frame before the press.
     const bool was_open = ui.memory().get<bool>(was_open_key).value_or(false);
+    // A closed pop-up with no press and no toggle stays closed: a list of rows with menus sets nothing up.
+    if (!was_open && !toggle && !ui.input().pressed[0] && !ImGui::IsPopupOpen(name.c_str())) return;
     if (ui.input().pressed[0]) ui.memory().set(press_key, was_open);
     bool close_now = false;
     if (toggle) {

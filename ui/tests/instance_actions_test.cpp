@@ -314,6 +314,35 @@ TEST(PropertyEditor, ASetsVariantsShareACombinationAndLocalComponentsListTheSet)
     EXPECT_NE(local_components_cached(memory, doc, 1, 6), first);
 }
 
+// The editor's model is kept while the document's layers are the same, and made again after an edit, for
+// another layer and for a layer that has none.
+TEST(PropertyEditor, TheKeptModelFollowsEditsAndTheLayerAskedFor) {
+    model::Document d = model::new_document("D");
+    const NodeId page = model::add_page(d, "Page 1");
+    const NodeId set = *model::add_new_node(d, page, model::ComponentSet{}, "Button", 0, 0, 10, 10);
+    const NodeId a = *model::add_new_node(d, set, model::Component{}, "Size=Small", 0, 0, 10, 10);
+    const NodeId lone = *model::add_new_node(d, page, model::Component{}, "Icon", 0, 0, 10, 10);
+    const NodeId rect = *model::add_new_node(d, page, model::Rectangle{}, "Box", 0, 0, 10, 10);
+    ui_support::WidgetMemory memory;
+    const auto first = property_editor_model_cached(memory, d, a);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(property_editor_model_cached(memory, d, a), first);
+    EXPECT_FALSE(first->duplicate_combinations);
+
+    model::Document edited = d;  // an unchanged copy shares the layers
+    EXPECT_EQ(property_editor_model_cached(memory, edited, a), first);
+    (void)*model::add_new_node(edited, set, model::Component{}, "Size=Small", 0, 0, 10, 10);
+    const auto after = property_editor_model_cached(memory, edited, a);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->duplicate_combinations);
+
+    const auto other = property_editor_model_cached(memory, edited, lone);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->definitions.owner, lone);
+    EXPECT_FALSE(property_editor_model_cached(memory, edited, rect));
+    EXPECT_TRUE(property_editor_model_cached(memory, edited, lone));
+}
+
 TEST(PropertyEditorDrawn, AnUnchangedRenameIsSentEscapeSendsNothingAndTheCurrentDefaultRunsAgain) {
     model::Document d = model::new_document("D");
     const NodeId page = model::add_page(d, "Page 1");

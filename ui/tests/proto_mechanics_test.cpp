@@ -290,6 +290,27 @@ TEST(SmartAnimate, PairsEqualNamePathsInOrder) {
               (std::vector<P>{{s.out.frame, s.in.frame}, {og, ig}, {ogd, igd}, {o1, i1}, {o2, i2}}));
 }
 
+// A path is the names layer by layer: the same name under another group, or one name holding what joins
+// two names, is another path.
+TEST(SmartAnimate, PathsCompareNameByName) {
+    TwoFrames s;
+    const NodeId oa = *model::add_new_node(s.out.doc, s.out.frame, model::Group{}, "A", 0, 0, 1, 1);
+    const NodeId oab = s.out.add(oa, "B", 0, 0, 1, 1);
+    const NodeId oc = *model::add_new_node(s.out.doc, s.out.frame, model::Group{}, "C", 0, 0, 1, 1);
+    s.out.add(oc, "D", 0, 0, 1, 1);
+    s.in.add(s.in.frame,
+             "A\x1f"
+             "B",
+             0, 0, 1, 1);
+    const NodeId ic = *model::add_new_node(s.in.doc, s.in.frame, model::Group{}, "C", 0, 0, 1, 1);
+    s.in.add(ic, "B", 0, 0, 1, 1);
+    const NodeId ia = *model::add_new_node(s.in.doc, s.in.frame, model::Group{}, "A", 0, 0, 1, 1);
+    const NodeId iab = s.in.add(ia, "B", 0, 0, 1, 1);
+    using P = std::pair<NodeId, NodeId>;
+    EXPECT_EQ(smart_animate_pairs(s.a(), s.out.frame, s.b(), s.in.frame),
+              (std::vector<P>{{s.out.frame, s.in.frame}, {oc, ic}, {oa, ia}, {oab, iab}}));
+}
+
 TEST(SmartAnimate, BoxTransformTurnsTheShortWayAndJumpsWhenMirrored) {
     const auto rotated = [](double degrees) {
         return geom::Affine::rotate(degrees * std::numbers::pi / 180);

@@ -1,6 +1,7 @@
 #include "ui/versions/version_list.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "ui/app_state.h"
 #include "ui/testing/headless_ui.h"
@@ -46,12 +47,12 @@ TEST(VersionTimeline, AutosaveRunsFoldIntoGroups) {
     };
     for (const auto& c : cases) {
         const auto versions = versions_of(c.autos);
-        EXPECT_EQ(shape(version_timeline(version_rows(versions), versions, c.open)), c.want) << c.autos;
+        EXPECT_EQ(shape(version_timeline(versions, c.open)), c.want) << c.autos;
     }
     // A folded group at the end has no line below its dot; an open one keeps it.
     const auto tail = versions_of("naa");
-    EXPECT_FALSE(version_timeline(version_rows(tail), tail, {}).back().line_below);
-    EXPECT_TRUE(version_timeline(version_rows(tail), tail, {"v1"})[1].line_below);
+    EXPECT_FALSE(version_timeline(tail, {}).back().line_below);
+    EXPECT_TRUE(version_timeline(tail, {"v1"})[1].line_below);
     EXPECT_EQ(autosave_group_label(2), "2 autosave versions");
 }
 
@@ -119,6 +120,62 @@ TEST(VersionBodyDrawn, EmptyListsShowTheNotesAndAClickPreviews) {
         ui.frame([&](ui_support::Ui& u) { action = version_panel_body(u, items); });
     ASSERT_TRUE(action);
     EXPECT_EQ(*action, (VersionAction{VersionActionKind::preview_version, "v0"}));
+}
+
+// A long list in a short view lays out only the rows it shows, yet its height and every row's place are
+// those of the whole list laid out, descriptions (wrapped on several lines) and a delete question
+// scrolled out of view included.
+TEST(VersionBodyDrawn, OnlyTheRowsInViewAreLaidOutAndEveryRowKeepsItsPlace) {
+    std::string autos;
+    for (int i = 0; i < 60; ++i)
+        autos += "nnaa";
+    std::vector<engine::SavedVersion> versions = versions_of(autos);
+    for (std::size_t i = 0; i < versions.size(); i += 8)
+        versions[i].description = "Checked with the team before the hand-off, then the icons were redrawn";
+    const std::vector<engine::BranchRecord> branches;
+    const std::set<std::string, std::less<>> open = {"v6"};
+    for (const std::optional<std::string>& asking :
+         {std::optional<std::string>(), std::optional<std::string>("v4")}) {
+        VersionBodyItems items;
+        items.branches = &branches;
+        items.versions = &versions;
+        items.open_groups = &open;
+        items.now = 1'700'000'100;
+        items.pending_delete = asking;
+        std::size_t laid_out = 0;
+        items.laid_out_rows = &laid_out;
+        const auto place_of = [](testing::HeadlessUi& ui, std::string_view text) {
+            for (const ui_support::PaintShape* g : ui.painter.of_kind(ui_support::PaintShape::Kind::galley))
+                if (g->text == text) return std::optional<float>(g->rect.y0);
+            return std::optional<float>();
+        };
+        testing::HeadlessUi whole(260, 30000);
+        float whole_end = 0;
+        whole.frame([&](ui_support::Ui& u) {
+            version_panel_body(u, items);
+            whole_end = u.layout_cursor().y;
+        });
+        const std::size_t all_rows = laid_out;
+        const std::optional<float> far = place_of(whole, "Named 200");
+        ASSERT_TRUE(far);
+        ASSERT_GT(whole_end, 8000);
+
+        testing::HeadlessUi view(260, 600);
+        const float scroll = *far - 300;
+        float end = 0;
+        for (int i = 0; i < 2; ++i)
+            view.frame([&](ui_support::Ui& u) {
+                ImGui::SetCursorScreenPos(ImVec2(0, -scroll));
+                version_panel_body(u, items);
+                end = u.layout_cursor().y;
+            });
+        EXPECT_GT(all_rows, 150u);
+        EXPECT_LE(laid_out, (asking ? 1u : 0u) + 600 / 32 + 2);
+        EXPECT_FLOAT_EQ(end + scroll, whole_end);
+        const std::optional<float> shown = place_of(view, "Named 200");
+        ASSERT_TRUE(shown);
+        EXPECT_FLOAT_EQ(*shown + scroll, *far);
+    }
 }
 
 }  // namespace

@@ -21,27 +21,10 @@ void open_form(AppState& app, std::uint8_t mode) {
 
 }  // namespace
 
-std::vector<TimelineRow> version_timeline(const std::vector<VersionRow>& rows,
-                                          const std::vector<engine::SavedVersion>& versions,
+std::vector<TimelineRow> version_timeline(const std::vector<engine::SavedVersion>& versions,
                                           const std::set<std::string, std::less<>>& open_groups) {
     std::vector<TimelineRow> out;
-    const std::size_t n = std::min(rows.size(), versions.size());
-    for (std::size_t i = 0; i < n;) {
-        std::size_t run = 0;
-        while (i + run < n && rows[i + run].is_auto)
-            ++run;
-        if (run >= 2) {
-            const bool open = open_groups.count(versions[i].id) != 0;
-            out.push_back({TimelineRow::Kind::group, i, run, open, open || i + run < n});
-            if (open)
-                for (std::size_t k = i; k < i + run; ++k)
-                    out.push_back({TimelineRow::Kind::version, k, 1, false, k + 1 < n});
-            i += run;
-            continue;
-        }
-        out.push_back({TimelineRow::Kind::version, i, 1, false, i + 1 < n});
-        ++i;
-    }
+    for_each_timeline_row(versions, open_groups, [&](const TimelineRow& row) { out.push_back(row); });
     return out;
 }
 

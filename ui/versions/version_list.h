@@ -54,9 +54,30 @@ struct TimelineRow {
     bool line_below = false;
     bool operator==(const TimelineRow&) const = default;
 };
-// `open_groups` holds the ids of the groups' first versions.
-std::vector<TimelineRow> version_timeline(const std::vector<VersionRow>& rows,
-                                          const std::vector<engine::SavedVersion>& versions,
+// `open_groups` holds the ids of the groups' first versions. The walk calls `row` for each row in order,
+// building nothing (the list walks it every frame).
+template <class F>
+void for_each_timeline_row(const std::vector<engine::SavedVersion>& versions,
+                           const std::set<std::string, std::less<>>& open_groups, F&& row) {
+    const std::size_t n = versions.size();
+    for (std::size_t i = 0; i < n;) {
+        std::size_t run = 0;
+        while (i + run < n && versions[i + run].is_auto)
+            ++run;
+        if (run >= 2) {
+            const bool open = !open_groups.empty() && open_groups.count(versions[i].id) != 0;
+            row(TimelineRow{TimelineRow::Kind::group, i, run, open, open || i + run < n});
+            if (open)
+                for (std::size_t k = i; k < i + run; ++k)
+                    row(TimelineRow{TimelineRow::Kind::version, k, 1, false, k + 1 < n});
+            i += run;
+            continue;
+        }
+        row(TimelineRow{TimelineRow::Kind::version, i, 1, false, i + 1 < n});
+        ++i;
+    }
+}
+std::vector<TimelineRow> version_timeline(const std::vector<engine::SavedVersion>& versions,
                                           const std::set<std::string, std::less<>>& open_groups);
 // "{n} autosave versions".
 std::string autosave_group_label(std::size_t n);

@@ -48,11 +48,6 @@ std::int64_t unix_now() {
         .count();
 }
 
-bool visible(const Ui& ui, const Rect& r) {
-    const Rect s = ui.screen();
-    return r.y1 >= s.y0 && r.y0 <= s.y1;
-}
-
 // The More button of a row, centred at (right − 22, cy). It senses the pointer before its row does: of
 // two overlapping widgets the first one laid out takes the pointer.
 ui_support::Response more_button_sense(Ui& ui, ui_support::WidgetId id, float right, float cy) {
@@ -101,6 +96,47 @@ std::optional<VersionAction> delete_confirmation(Ui& ui, const Palette& p, const
             .clicked)
         action = VersionAction{VersionActionKind::cancel_delete, {}};
     return action;
+}
+
+// The wrapped descriptions' heights by version, kept between frames: a description is laid out again
+// only when it changed or the width did.
+struct DescriptionHeights {
+    float width = -1;
+    std::vector<std::string> texts;
+    std::vector<float> heights;
+};
+DescriptionHeights& description_heights(Ui& ui, std::size_t versions, float width) {
+    const auto key = ui_support::key_id("version_description_heights");
+    DescriptionHeights* kept = ui.memory().find<DescriptionHeights>(key);
+    if (kept == nullptr) {
+        ui.memory().set(key, DescriptionHeights{});
+        kept = ui.memory().find<DescriptionHeights>(key);
+    }
+    if (kept->width != width) {
+        kept->width = width;
+        kept->texts.clear();
+        kept->heights.clear();
+    }
+    kept->texts.resize(versions);
+    kept->heights.resize(versions, 0);
+    return *kept;
+}
+float description_height(Ui& ui, DescriptionHeights& kept, std::size_t index, std::string_view text) {
+    if (text != kept.texts[index]) {
+        kept.texts[index].assign(text.data(), text.size());
+        kept.heights[index] =
+            ui.text(text, kUiFontSize, ui_support::FontFamily::proportional, kept.width)->height;
+    }
+    return kept.heights[index];
+}
+
+// The part of the window the list shows, top and bottom in screen points.
+std::pair<float, float> view_span(const Ui& ui) {
+    const Rect s = ui.screen();
+    const ImDrawList* list = ImGui::GetWindowDrawList();
+    const float top = list ? std::max(s.y0, list->GetClipRectMin().y) : s.y0;
+    const float bottom = list ? std::min(s.y1, list->GetClipRectMax().y) : s.y1;
+    return {top, bottom};
 }
 
 }  // namespace
@@ -174,12 +210,26 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
             if (auto a = current_row_click(items.previewed)) action = a;
     }
 
-    const std::vector<VersionRow> rows = version_rows(versions);
-    for (const TimelineRow& t : version_timeline(rows, versions, open_groups)) {
-        const engine::SavedVersion& v = versions[t.index];
-        if (t.kind == TimelineRow::Kind::group) {
+    // Only the rows in view are laid out and drawn: the others' heights come from the description
+    // heights kept between frames, and each run of them is one gap in the layout.
+    const float text_w = std::max(40.0f, ui.available_width() - 72);
+    DescriptionHeights& described = description_heights(ui, versions.size(), text_w);
+    const std::pair<float, float> view = view_span(ui);
+    const float view_top = view.first, view_bottom = view.second;
+    // `top` is where the next row starts: the layout cursor plus the rows skipped since it was read.
+    float top = ui.layout_cursor().y, skipped = 0;
+    const auto flush = [&] {
+        if (skipped > 0) ui.allocate(0, skipped);
+        skipped = 0;
+    };
+    const auto in_view = [&](float height) { return top + height >= view_top && top <= view_bottom; };
+    std::size_t laid_out = 0;
+    // Rows in view are drawn apart from the walk, which stays a short loop over the rows out of view.
+    const std::function<void(const TimelineRow&, const engine::SavedVersion&)> draw_group =
+        [&](const TimelineRow& t, const engine::SavedVersion& v) {
+            flush();
+            ++laid_out;
             const Rect r = ui.allocate(ui.available_width(), 32);
-            if (!visible(ui, r)) continue;
             const float c = (r.y0 + r.y1) / 2;
             const auto id = ui_support::keyed_pair("autosave_group", v.id);
             const auto resp = ui.interact(id, r, Sense::click);
@@ -192,52 +242,92 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
             text_at(ui, autosave_group_label(t.count), r.x0 + 54, c, p.muted);
             if (resp.hovered) ui.set_tooltip(id, t.open ? tr("Fold autosaves") : tr("Show autosaves"));
             if (resp.clicked) action = VersionAction{VersionActionKind::toggle_autosaves, v.id};
-            continue;
+            top = ui.layout_cursor().y;
+        };
+    const std::function<void(const TimelineRow&, const engine::SavedVersion&, float, bool, bool)>
+        draw_version = [&](const TimelineRow& t, const engine::SavedVersion& v, float height,
+                           bool has_description, bool asking) {
+            flush();
+            ++laid_out;
+            ui_support::SharedGalley description;
+            if (has_description)
+                description =
+                    ui.text(*v.description, kUiFontSize, ui_support::FontFamily::proportional, text_w);
+            const Rect r = ui.allocate(ui.available_width(), height);
+            const auto id = ui_support::keyed_pair("version_row", v.id);
+            const auto more_id = ui_support::keyed_pair("version_more", v.id);
+            const auto more_resp = more_button_sense(ui, more_id, r.x1, r.y0 + 17);
+            const bool more = more_resp.clicked;
+            const auto resp = ui.interact(id, r, Sense::click);
+            const bool selected = items.previewed && *items.previewed == v.id;
+            if (selected)
+                ui.painter().fill_rect(r, p.accent, 0);
+            else if (resp.hovered || more_resp.hovered)
+                ui.painter().fill_rect(r, p.hover, 0);
+            ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, r.y0 + 17}, p.grey, 1);
+            if (t.line_below) ui.painter().line({r.x0 + 20, r.y0 + 17}, {r.x0 + 20, r.y1}, p.grey, 1);
+            hollow_dot(ui, p, {r.x0 + 20, r.y0 + 17});
+            text_at(ui,
+                    elide_text_to_width(ui, v.name, kUiFontSize, text_w, ui_support::FontFamily::semibold),
+                    r.x0 + 36, r.y0 + 17, p.strong, ui_support::FontFamily::semibold);
+            text_at(ui, recent_age_text(items.now, static_cast<std::int64_t>(v.time)), r.x0 + 36, r.y0 + 33,
+                    p.muted);
+            if (description) ui.painter().galley(description, {r.x0 + 36, r.y0 + 43}, p.strong);
+            paint_more_button(ui, p, more_resp, resp.hovered);
+            if (auto a = more_menu(ui, more_id, r.x1, r.y0 + 17, more, [&](Ui& u) {
+                    return items.version_menu ? items.version_menu(u, v.id) : std::nullopt;
+                }))
+                action = a;
+            if (resp.double_clicked)
+                action = VersionAction{VersionActionKind::rename_version, v.id};
+            else if (resp.clicked && !more)
+                if (auto a = version_row_click(items.previewed, v.id)) action = a;
+            if (asking)
+                if (auto a = delete_confirmation(ui, p, v)) action = a;
+            top = ui.layout_cursor().y;
+        };
+    const std::string* renaming = items.form && items.form->open && items.form->version && items.draw_form
+                                      ? &*items.form->version
+                                      : nullptr;
+    const std::string* asking_for = items.pending_delete ? &*items.pending_delete : nullptr;
+    const float plain_height = version_row_height(0, false);
+    for_each_timeline_row(versions, open_groups, [&](const TimelineRow& t) {
+        const engine::SavedVersion& v = versions[t.index];
+        if (t.kind == TimelineRow::Kind::group) {
+            if (in_view(32))
+                draw_group(t, v);
+            else {
+                skipped += 32;
+                top += 32;
+            }
+            return;
         }
-        if (items.form && items.form->open && items.form->version == v.id && items.draw_form) {
+        // The rename form and the delete question are laid out wherever they stand: their heights are
+        // known only once drawn, and the form keeps its focus while scrolled away.
+        if (renaming && *renaming == v.id) {
+            flush();
+            ++laid_out;
             ui.allocate(0, 8);
             if (auto a = items.draw_form(ui)) action = a;
             ui.allocate(0, 8);
-            continue;
+            top = ui.layout_cursor().y;
+            return;
         }
-        const float text_w = std::max(40.0f, ui.available_width() - 72);
         const bool has_description = v.description && !v.description->empty();
-        ui_support::SharedGalley description;
-        if (has_description)
-            description = ui.text(*v.description, kUiFontSize, ui_support::FontFamily::proportional, text_w);
-        const Rect r = ui.allocate(
-            ui.available_width(), version_row_height(description ? description->height : 0, has_description));
-        if (!visible(ui, r)) continue;
-        const auto id = ui_support::keyed_pair("version_row", v.id);
-        const auto more_id = ui_support::keyed_pair("version_more", v.id);
-        const auto more_resp = more_button_sense(ui, more_id, r.x1, r.y0 + 17);
-        const bool more = more_resp.clicked;
-        const auto resp = ui.interact(id, r, Sense::click);
-        const bool selected = items.previewed && *items.previewed == v.id;
-        if (selected)
-            ui.painter().fill_rect(r, p.accent, 0);
-        else if (resp.hovered || more_resp.hovered)
-            ui.painter().fill_rect(r, p.hover, 0);
-        ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, r.y0 + 17}, p.grey, 1);
-        if (t.line_below) ui.painter().line({r.x0 + 20, r.y0 + 17}, {r.x0 + 20, r.y1}, p.grey, 1);
-        hollow_dot(ui, p, {r.x0 + 20, r.y0 + 17});
-        text_at(ui, elide_text_to_width(ui, v.name, kUiFontSize, text_w, ui_support::FontFamily::semibold),
-                r.x0 + 36, r.y0 + 17, p.strong, ui_support::FontFamily::semibold);
-        text_at(ui, recent_age_text(items.now, static_cast<std::int64_t>(v.time)), r.x0 + 36, r.y0 + 33,
-                p.muted);
-        if (description) ui.painter().galley(description, {r.x0 + 36, r.y0 + 43}, p.strong);
-        paint_more_button(ui, p, more_resp, resp.hovered);
-        if (auto a = more_menu(ui, more_id, r.x1, r.y0 + 17, more, [&](Ui& u) {
-                return items.version_menu ? items.version_menu(u, v.id) : std::nullopt;
-            }))
-            action = a;
-        if (resp.double_clicked)
-            action = VersionAction{VersionActionKind::rename_version, v.id};
-        else if (resp.clicked && !more)
-            if (auto a = version_row_click(items.previewed, v.id)) action = a;
-        if (items.pending_delete && *items.pending_delete == v.id)
-            if (auto a = delete_confirmation(ui, p, v)) action = a;
-    }
+        const float height =
+            has_description
+                ? version_row_height(description_height(ui, described, t.index, *v.description), true)
+                : plain_height;
+        const bool asking = asking_for && *asking_for == v.id;
+        if (asking || in_view(height))
+            draw_version(t, v, height, has_description, asking);
+        else {
+            skipped += height;
+            top += height;
+        }
+    });
+    flush();
+    if (items.laid_out_rows) *items.laid_out_rows = laid_out;
     if (versions.empty()) {
         ui.allocate(0, 8);
         const Rect r = ui.allocate(ui.available_width(), 44);

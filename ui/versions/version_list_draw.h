@@ -30,7 +30,8 @@ struct VersionBodyItems {
     // The bodies of the rows' More menus.
     std::function<std::optional<VersionAction>(ui_support::Ui&, std::string_view id)> version_menu;
     std::function<std::optional<VersionAction>(ui_support::Ui&, std::string_view id, bool active)>
-        branch_menu;
+        branch_menu;  // When set, receives how many timeline rows were laid out: only those in view are.
+    std::size_t* laid_out_rows = nullptr;
 };
 // Draws the lists; the action of the frame (the later one when there were two), none without.
 std::optional<VersionAction> version_panel_body(ui_support::Ui& ui, const VersionBodyItems& items);
