@@ -282,6 +282,45 @@ TEST(InputWindow, TheKeyboardAlonePicksAToolFromAFlyoutAndPlacesIt) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
+// Enter and Space on the focused layer row click it, and only it: the canvas never sees the Enter (which
+// would select the frame's children there).
+TEST(InputWindow, EnterAndSpaceOnTheFocusedLayerRowSelectIt) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    json::Json all = c->call("engine.execute", json::Json{{"command", "select.all"}});
+    ASSERT_EQ(all["ok"], true) << all.dump();
+    const json::Json frame = status_of(*c)["selection"];
+    ASSERT_EQ(frame.size(), 1u) << frame.dump();
+    const auto key = [&](std::string_view k) {
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", std::string(k)}}}))["ok"], true) << k;
+    };
+    // F6 from the canvas: the properties, the toolbar, then the layers, at the selected row.
+    for (int i = 0; i < 3; ++i)
+        key("F6");
+    ASSERT_TRUE(wait_for(*c, [&](const json::Json&) {
+        return c->call("ui.inspect", json::Json::object())["result"]["focus"]["region"] == "layers";
+    }));
+    std::this_thread::sleep_for(300ms);
+    key("Enter");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(status_of(*c)["selection"], frame);
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+    std::this_thread::sleep_for(300ms);
+    key("Space");
+    EXPECT_TRUE(wait_for(*c, [&](const json::Json& s) { return s["selection"] == frame; }))
+        << status_of(*c).dump();
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+    std::this_thread::sleep_for(300ms);
+    key("Enter");
+    EXPECT_TRUE(wait_for(*c, [&](const json::Json& s) { return s["selection"] == frame; }))
+        << status_of(*c).dump();
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
 // F6 leaves a field that holds the keys, whose frames the shortcuts skip: the page colour's hex field at
 // the head of the right panel.
 TEST(InputWindow, F6LeavesAFieldThatHoldsTheKeys) {
