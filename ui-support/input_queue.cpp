@@ -9,6 +9,7 @@ FrameInput InputQueue::take_frame() {
     f.pointer_x = held_.pointer_x;
     f.pointer_y = held_.pointer_y;
     f.buttons = held_.buttons;
+    f.touch = held_.touch;
     f.keys = held_.keys;
     f.shift = held_.shift;
     f.ctrl = held_.ctrl;
@@ -27,6 +28,7 @@ FrameInput InputQueue::take_frame() {
                 f.buttons[e.index] = e.down;
                 (e.down ? f.pressed : f.released)[e.index] = true;
                 if (e.down) f.clicks[e.index] = e.clicks;
+                if (e.down && e.index == 0) f.touch = e.touch;
             }
         } else if (e.kind == InputEvent::Kind::key && e.repeat) {
             if (f.keys_pressed[e.index % kKeyCount]) break;  // after its own press, in the next frame
@@ -79,6 +81,7 @@ FrameInput InputQueue::take_frame() {
     held_.pointer_x = f.pointer_x;
     held_.pointer_y = f.pointer_y;
     held_.buttons = f.buttons;
+    held_.touch = f.touch;
     held_.keys = f.keys;
     held_.shift = f.shift;
     held_.ctrl = f.ctrl;

@@ -15,6 +15,8 @@ namespace brendosta::ui_support {
 
 inline constexpr std::size_t kPointerButtons = 5;  // primary, secondary, middle, back, forward
 inline constexpr std::size_t kKeyCount = 512;      // key slots by scancode
+// A touch held this long without moving off its place is a long touch (the secondary click of a finger).
+inline constexpr double kLongTouchSeconds = 0.5;
 
 struct InputEvent {
     // preedit: an input method's composition in progress (`text`, its cursor in characters in `index`),
@@ -33,6 +35,8 @@ struct InputEvent {
     // and whether it is the system's repeat of a held key.
     std::string name, physical;
     bool repeat = false;
+    // Of a press or a move: a finger on a touch screen, not a mouse.
+    bool touch = false;
 };
 
 // The input of one frame: what is held at its end and what happened during it.
@@ -47,6 +51,8 @@ struct FrameInput {
     float wheel_x = 0, wheel_y = 0;
     float raw_dx = 0, raw_dy = 0;  // device motion of the frame, pixels
     bool shift = false, ctrl = false, alt = false, super = false;
+    // The primary button's press held (or released) this frame is a finger on a touch screen.
+    bool touch = false;
     std::string text;
     // The key presses (repeats too) and typed texts of the frame, in order, with the modifiers they came
     // with; and the paths of files dropped on the window.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "ui-support/draw_commands.h"
@@ -323,12 +324,52 @@ std::string key_name(SDL_Keycode k) {
     }
 }
 
+// A finger is the primary button at the finger's place. The first finger down is the pointer until it
+// lifts; the others are ignored. SDL's mouse events made from touches come as well, and are dropped.
+bool queue_finger_event(InputQueue& q, const SDL_Event& e, float zoom, std::optional<SDL_FingerID>& finger) {
+    const SDL_TouchFingerEvent& t = e.tfinger;
+    if (t.touchId == SDL_MOUSE_TOUCHID) return false;  // made from the mouse
+    if (e.type == SDL_FINGERDOWN) {
+        if (finger) return false;
+        finger = t.fingerId;
+    } else if (finger != t.fingerId) {
+        return false;
+    }
+    SDL_Window* window = SDL_GetWindowFromID(t.windowID);
+    if (!window) window = SDL_GetMouseFocus();
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    InputEvent pos;
+    pos.kind = InputEvent::Kind::pointer_move;
+    pos.x = t.x * static_cast<float>(w) / zoom;
+    pos.y = t.y * static_cast<float>(h) / zoom;
+    pos.dx = t.dx * static_cast<float>(w) / zoom;
+    pos.dy = t.dy * static_cast<float>(h) / zoom;
+    pos.touch = true;
+    q.push(pos);
+    if (e.type == SDL_FINGERMOTION) return true;
+    InputEvent in;
+    in.kind = InputEvent::Kind::button;
+    in.index = 0;
+    in.down = e.type == SDL_FINGERDOWN;
+    in.touch = true;
+    q.push(in);
+    if (!in.down) finger.reset();
+    return true;
+}
+
 // The OS events that are input, in the order they came.
 // Pointer positions come in window points and go on in interface points (`zoom` of them per point).
-void queue_sdl_event(InputQueue& q, const SDL_Event& e, float zoom) {
+void queue_sdl_event(InputQueue& q, const SDL_Event& e, float zoom, std::optional<SDL_FingerID>& finger) {
     InputEvent in;
     switch (e.type) {
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            queue_finger_event(q, e, zoom, finger);
+            return;
         case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
             in.kind = InputEvent::Kind::pointer_move;
             in.x = static_cast<float>(e.motion.x) / zoom;
             in.y = static_cast<float>(e.motion.y) / zoom;
@@ -337,6 +378,7 @@ void queue_sdl_event(InputQueue& q, const SDL_Event& e, float zoom) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return;
             const int map[] = {-1, 0, 2, 1, 3, 4};  // SDL: left, middle, right, x1, x2
             if (e.button.button > 5 || map[e.button.button] < 0) return;
             InputEvent pos;
@@ -647,6 +689,8 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
 
     Control control(w.window, options.own_frame);
     InputQueue input;
+    std::optional<SDL_FingerID> finger;  // the finger that is the pointer
+    std::optional<double> touch_since;   // when the held touch went down
     const Uint64 start = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     auto clock = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / freq; };
@@ -681,7 +725,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
                 if (!hooks.close_requested || hooks.close_requested()) running = false;
             if (e.type != g_wake_event.load() || e.user.code != kRequestWake) requests_only = false;
             control.watch_drag(e);
-            queue_sdl_event(input, e, control.zoom());
+            queue_sdl_event(input, e, control.zoom(), finger);
         }
         if (!running) break;
         if (requests_only && hooks.between_frames && !(due && clock() >= *due) &&
@@ -699,6 +743,13 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
         control.input_ = input.take_frame();
         // What waits goes into the next frame at once.
         if (control.input_.more) control.request_repaint_after(0);
+        // A touch held still becomes a long touch with time alone: a frame is wanted when it does.
+        if (control.input_.pressed[0]) touch_since.reset();
+        if (control.input_.touch && control.input_.buttons[0]) {
+            if (!touch_since) touch_since = now;
+            const double left = *touch_since + kLongTouchSeconds - now;
+            if (left >= 0) control.request_repaint_after(left + 0.01);
+        }
         feed_imgui(io, control.input_);
         if (hooks.logic) hooks.logic(control, now);
         // The zoom the logic chose lays this frame out: fewer, larger points over the same pixels.

@@ -12,6 +12,8 @@ namespace {
 const WidgetId kFocusKey = key_id("brendosta_focus");
 const WidgetId kActiveKey = key_id("brendosta_active");  // the widget the primary button went down on
 const WidgetId kPressKey = key_id("brendosta_press");
+const WidgetId kPressTimeKey = key_id("brendosta_press_time");
+const WidgetId kPressMovedKey = key_id("brendosta_press_moved");  // the press left its place once
 const WidgetId kTargetsKey = key_id("brendosta_focus_targets");
 const WidgetId kActivationKey = key_id("brendosta_key_activation");
 const WidgetId kTooltipHoldKey = key_id("brendosta_tooltip_hold");
@@ -156,6 +158,8 @@ Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool 
         if (in.pressed[0] && r.hovered) {  // a new press replaces whatever a vanished widget held
             memory_.set(kActiveKey, id);
             memory_.set(kPressKey, pointer.value_or(Point{}));
+            memory_.set(kPressTimeKey, now_);
+            memory_.remove<bool>(kPressMovedKey);
             memory_.set(kTooltipHoldKey, TooltipHold{id, rect});
             active = id;
             r.drag_started = sense != Sense::click;
@@ -166,9 +170,17 @@ Response Ui::interact(WidgetId id, Rect rect, Sense sense, bool focusable, bool 
             r.press_origin = memory_.get<Point>(kPressKey).value_or(Point{});
             r.held = in.buttons[0];
             if (sense != Sense::click) r.dragged = in.buttons[0] || in.released[0];
-            if (!in.buttons[0] || in.released[0]) {
-                const bool moved =
-                    pointer && std::hypot(pointer->x - r.press_origin.x, pointer->y - r.press_origin.y) > 3;
+            const bool moved =
+                pointer && std::hypot(pointer->x - r.press_origin.x, pointer->y - r.press_origin.y) > 3;
+            if (moved) memory_.set(kPressMovedKey, true);
+            const double since = memory_.get<double>(kPressTimeKey).value_or(now_);
+            if (in.touch && in.buttons[0] && !in.released[0] && !in.pressed[0] && r.hovered &&
+                !memory_.get<bool>(kPressMovedKey) && now_ - since >= kLongTouchSeconds) {
+                r.long_touched = true;
+                r.held = false;
+                r.drag_stopped = sense != Sense::click;
+                memory_.remove<WidgetId>(kActiveKey);
+            } else if (!in.buttons[0] || in.released[0]) {
                 r.clicked = r.clicked || (r.hovered && (sense == Sense::click || !moved));
                 r.drag_stopped = sense != Sense::click;
                 r.held = false;

@@ -70,6 +70,9 @@ struct Response {
     bool held = false;
     bool clicked = false;
     bool secondary_clicked = false;
+    // A touch held still on the widget for `kLongTouchSeconds`: reported once, and it ends the press (the
+    // drag stops, no click follows when the finger lifts).
+    bool long_touched = false;
     bool double_clicked = false;
     bool drag_started = false;
     bool dragged = false;

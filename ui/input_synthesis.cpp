@@ -88,6 +88,8 @@ tl::expected<ParsedInput, std::string> read_input_events(const json::Json& param
         if (const json::Json* b = member(entry, "button");
             b && b->is_string() && b->get<std::string>() == "secondary")
             button = 1;
+        // A press or a release of a finger on a touch screen (the primary button only).
+        const bool touch = button == 0 && flag(entry, "touch");
         bool done = false;
         // The modifiers come as their own event first, as the system sends them.
         auto hold_mods = [&] {
@@ -101,6 +103,7 @@ tl::expected<ParsedInput, std::string> read_input_events(const json::Json& param
             e.kind = InputEvent::Kind::pointer_move;
             e.x = at.first;
             e.y = at.second;
+            e.touch = touch;
             out.events.push_back(e);
         };
         if (auto at = point(member(entry, "move"))) {
@@ -118,6 +121,7 @@ tl::expected<ParsedInput, std::string> read_input_events(const json::Json& param
                 e.y = at->second;
                 e.index = button;
                 e.down = key == "down";
+                e.touch = touch;
                 apply(e, m);
                 out.events.push_back(e);
                 done = true;

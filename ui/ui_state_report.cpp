@@ -110,6 +110,16 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["homeSearch"] = ui.home_search;
     out["live"] = live_state_report(app);
     out["mainMenu"] = app.menus.main_menu_open || app.menus.main_menu_request.has_value();
+    // The open context menu: where it opened and the layers it is for; null when none.
+    if (app.context_menu) {
+        json::Json ids = json::Json::array();
+        for (const engine::NodeId id : app.context_menu->ids)
+            ids.push_back(json::json_uint(id));
+        out["contextMenu"] =
+            json::Json{{"x", app.context_menu->x}, {"y", app.context_menu->y}, {"ids", std::move(ids)}};
+    } else {
+        out["contextMenu"] = nullptr;
+    }
     out["missingFonts"] = missing_fonts_state_json(app);
     out["online"] = online_state_report(app);
     out["pendingOpens"] = json::json_uint(app.pending_dialog ? 1 : 0);

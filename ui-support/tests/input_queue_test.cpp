@@ -44,6 +44,22 @@ TEST(InputQueue, APressAndItsReleaseInOneBatchTakeTwoFrames) {
     EXPECT_EQ(idle.pointer_y, 40);  // the position is held
 }
 
+// The primary press says whether a finger made it, through its release; the next press decides anew.
+TEST(InputQueue, ATouchMarksItsPressUntilTheNextOne) {
+    InputQueue q;
+    InputEvent finger = button(0, true);
+    finger.touch = true;
+    q.push(finger);
+    finger.down = false;
+    q.push(finger);
+    q.push(button(0, true));
+    const FrameInput touched = q.take_frame(), lifted = q.take_frame(), clicked = q.take_frame();
+    EXPECT_TRUE(touched.pressed[0] && touched.touch);
+    EXPECT_TRUE(lifted.released[0] && lifted.touch);
+    EXPECT_TRUE(clicked.pressed[0]);
+    EXPECT_FALSE(clicked.touch);
+}
+
 TEST(InputQueue, MovesAfterAPressWaitForTheNextFrame) {
     InputQueue q;
     q.push(move(10, 20));

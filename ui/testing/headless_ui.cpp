@@ -85,6 +85,15 @@ void HeadlessUi::button(bool down, std::size_t index) {
     queue.push(e);
 }
 
+void HeadlessUi::touch(bool down) {
+    ui_support::InputEvent e;
+    e.kind = ui_support::InputEvent::Kind::button;
+    e.index = 0;
+    e.down = down;
+    e.touch = true;
+    queue.push(e);
+}
+
 void HeadlessUi::click(float x, float y) {
     move(x, y);
     button(true);

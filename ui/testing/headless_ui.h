@@ -31,6 +31,7 @@ class HeadlessUi {
     void move(float x, float y);
     void button(bool down, std::size_t index = 0);
     void click(float x, float y);  // move, press, release: two frames' worth of events
+    void touch(bool down);         // a finger on the screen where the pointer is, or lifted
     void key(std::string_view name, bool shift = false, bool alt = false, bool ctrl = false);
     void type(std::string_view text);
     void set_modifiers(bool shift, bool alt, bool ctrl = false);

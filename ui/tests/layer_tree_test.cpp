@@ -552,6 +552,87 @@ TEST(LeftPanelDrawn, ASecondaryClickOnARowSelectsItAndAsksForTheContextMenu) {
     EXPECT_EQ(app.context_menu->ids, (std::vector<NodeId>{f.card}));
 }
 
+// A finger held on a row is its secondary click: an unselected row becomes the selection and the
+// layer menu opens for it, a selected one keeps the selection; a tap only selects.
+TEST(LeftPanelDrawn, ALongTouchOnARowAsksForTheContextMenuAndATapSelects) {
+    struct Case {
+        std::string_view what;
+        bool card_selected;  // besides the title
+        int held_frames;     // 60 a second
+        bool menu;
+        bool selection_kept;  // else the card alone
+    };
+    for (const Case& c :
+         {Case{"a tap", false, 6, false, false}, Case{"held on an unselected row", false, 42, true, false},
+          Case{"held on a selected row", true, 42, true, true}}) {
+        Fixture f;
+        const std::vector<NodeId> before =
+            c.card_selected ? std::vector<NodeId>{f.title, f.card} : std::vector<NodeId>{f.title};
+        f.b.select(before);
+        AppState app = f.app();
+        testing::HeadlessUi h(260, 700);
+        const float card = row_y(app, h, "Card");
+        h.move(120, card);
+        h.touch(true);
+        frames(app, h, 1 + c.held_frames);
+        h.touch(false);
+        frames(app, h, 3);
+        EXPECT_EQ(engine::selected_ids(app.session), c.selection_kept ? before : std::vector<NodeId>{f.card})
+            << c.what;
+        EXPECT_EQ(static_cast<bool>(app.context_menu), c.menu) << c.what;
+        if (app.context_menu) {
+            EXPECT_EQ(app.context_menu->ids, c.selection_kept ? before : std::vector<NodeId>{f.card})
+                << c.what;
+            EXPECT_FLOAT_EQ(app.context_menu->y, card) << c.what;  // at the finger
+        }
+        EXPECT_FALSE(app.left_panel.layer_rename) << c.what;
+        const auto& doc = *(*engine::current_tab(app.session))->document;
+        EXPECT_EQ(doc.nodes.find(f.card)->parent, doc.nodes.find(f.title)->parent) << c.what << ": not moved";
+    }
+}
+
+// A mouse press held still on a row for more than 0.6 s picks the layer up (its ghost follows the
+// pointer); a shorter one does not, and a finger's hold is its long touch instead.
+TEST(LeftPanelDrawn, APressHeldOnARowBecomesItsDrag) {
+    struct Case {
+        std::string_view what;
+        bool finger;
+        int held_frames;  // 60 a second
+        bool dragging;
+    };
+    for (const Case& c : {Case{"held 0.5 s", false, 30, false}, Case{"held 0.7 s", false, 42, true},
+                          Case{"a finger held 0.7 s", true, 42, false}}) {
+        Fixture f;
+        AppState app = f.app();
+        testing::HeadlessUi h(260, 700);
+        const float title = row_y(app, h, "Title");
+        h.move(120, title);
+        if (c.finger)
+            h.touch(true);
+        else
+            h.button(true);
+        frames(app, h, 1 + c.held_frames);
+        const auto drag = h.memory.get<NodeId>(ui_support::key_id("layer_drag"));
+        EXPECT_EQ(drag.has_value(), c.dragging) << c.what;
+        if (drag) EXPECT_EQ(*drag, f.title) << c.what;
+        EXPECT_EQ(texts(h, "Title").size(), c.dragging ? 2u : 1u) << c.what << ": the row, and the ghost";
+        if (c.finger)
+            h.touch(false);
+        else
+            h.button(false);
+        frames(app, h, 3);
+        EXPECT_FALSE(h.memory.get<NodeId>(ui_support::key_id("layer_drag"))) << c.what;
+        // Released in place: nothing moved, and the next press starts its own count.
+        h.button(true);
+        frames(app, h, 13);
+        EXPECT_FALSE(h.memory.get<NodeId>(ui_support::key_id("layer_drag"))) << c.what << ": again 0.2 s";
+        h.button(false);
+        frames(app, h, 2);
+        const auto& doc = *(*engine::current_tab(app.session))->document;
+        EXPECT_EQ(doc.nodes.find(doc.pages[0])->children, (std::vector<NodeId>{f.card, f.title})) << c.what;
+    }
+}
+
 TEST(LeftPanelDrawn, PageRowsSelectAndTheirMenuDuplicates) {
     Fixture f;
     const NodeId second = f.b.add_page("Second");

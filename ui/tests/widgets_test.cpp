@@ -387,5 +387,52 @@ TEST(Tooltips, APressPutsTheTooltipAwayUntilThePointerLeaves) {
     EXPECT_EQ(after([&] { h.move(12, 12); }), "Settings");
 }
 
+// A finger held still on a widget for half a second is its long touch: reported once, it ends the press,
+// so neither a click nor a second drag stop follows when the finger lifts. Frames run at 60 a second.
+TEST(Touch, AFingerHeldStillIsALongTouchInsteadOfAClick) {
+    struct Case {
+        std::string_view what;
+        bool finger;
+        int held_frames;
+        float wander;  // moved this far right two frames in, and back two frames later
+        int long_touches, clicks;
+    };
+    for (const Case& c :
+         {Case{"a tap", true, 6, 0, 0, 1}, Case{"held 0.4 s", true, 24, 0, 0, 1},
+          Case{"held 0.6 s", true, 36, 0, 1, 0}, Case{"held 0.6 s, 2 points off", true, 36, 2, 1, 0},
+          Case{"held 0.6 s after leaving its place", true, 36, 10, 0, 1},
+          Case{"the mouse held 0.6 s", false, 36, 0, 0, 1}}) {
+        testing::HeadlessUi h;
+        int long_touches = 0, clicks = 0, drag_stops = 0;
+        auto draw = [&](ui_support::Ui& ui) {
+            const auto r = ui.interact(key_id("w"), Rect{0, 0, 100, 40}, ui_support::Sense::click_and_drag);
+            long_touches += r.long_touched;
+            clicks += r.clicked;
+            drag_stops += r.drag_stopped;
+        };
+        h.move(50, 20);
+        h.frame(draw);
+        if (c.finger)
+            h.touch(true);
+        else
+            h.button(true);
+        h.frame(draw);
+        for (int i = 0; i < c.held_frames; ++i) {
+            if (i == 2) h.move(50 + c.wander, 20);
+            if (i == 4) h.move(50, 20);
+            h.frame(draw);
+        }
+        if (c.finger)
+            h.touch(false);
+        else
+            h.button(false);
+        for (int i = 0; i < 3; ++i)
+            h.frame(draw);
+        EXPECT_EQ(long_touches, c.long_touches) << c.what;
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+        EXPECT_EQ(drag_stops, 1) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -388,6 +388,8 @@ struct DragHold {
     NodeId id = 0;
     double since = 0;
 };
+// A press held on a row this long becomes its drag; a collapsed row hovered this long in a drag opens.
+constexpr double kHoldSeconds = 0.6;
 
 void layers_panel(AppState& app, Ui& ui, Rect area) {
     LeftPanelState& s = app.left_panel;
@@ -611,13 +613,28 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
             rep.row_click = std::pair{row.id, ClickModifiers{fi.alt, fi.ctrl, fi.shift, fi.super}};
         }
         if (resp.double_clicked) s.layer_rename = LayerRename{row.id, RenamePhase::starting};
-        if (resp.secondary_clicked) {
+        if (resp.secondary_clicked || resp.long_touched) {
             if (!sel) rep.row_click = std::pair{row.id, ClickModifiers{}};
             const Point at = pointer(ui).value_or(Point{(rr.x0 + rr.x1) / 2, rr.y1});
             app.context_menu =
                 AppState::ContextMenu{at.x, at.y, sel ? v.selection : std::vector<NodeId>{row.id}};
         }
         if (resp.dragged && resp.held && !drag && !sweep && moved(resp)) ui.memory().set(drag_id, row.id);
+        // A press held in place picks the layer up as a drag would (a finger's hold is its long touch).
+        if (!ui.input().touch) {
+            const auto hold = ui.memory().get<DragHold>(hold_id);
+            if (resp.drag_started && (!hold || hold->id != row.id))
+                ui.memory().set(hold_id, DragHold{row.id, ui.now()});
+            if (resp.held && !drag && !sweep && hold && hold->id == row.id) {
+                const double left = kHoldSeconds - (ui.now() - hold->since);
+                if (left < 0) {
+                    ui.memory().set(drag_id, row.id);
+                    ui.memory().remove<DragHold>(hold_id);
+                } else if (app.toolkit) {
+                    app.toolkit->request_repaint_after(app.current_window, left + 0.01);
+                }
+            }
+        }
         if (drag && pointer_in(ui, rr)) {
             if (drop_refused(doc, row.id, dragged)) rep.drop_refused = true;
             if (!drop_on_dragged(doc, row.id, dragged)) {
@@ -628,7 +645,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
                     if (row.has_children && !s.expanded_layers.count(row.id)) {
                         const auto hold = ui.memory().get<DragHold>(hold_id);
                         if (hold && hold->id == row.id) {
-                            if (ui.now() - hold->since > 0.6) {
+                            if (ui.now() - hold->since > kHoldSeconds) {
                                 rep.expand_toggle = row.id;
                                 ui.memory().remove<DragHold>(hold_id);
                             }
@@ -685,7 +702,10 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
             ui.memory().remove<ToggleSweep>(sweep_id);
         }
     }
-    if (any_released(ui)) ui.memory().remove<NodeId>(drag_id);
+    if (any_released(ui)) {
+        ui.memory().remove<NodeId>(drag_id);
+        ui.memory().remove<DragHold>(hold_id);
+    }
     if (drag && rep.drop_target)
         if (auto c = drop_command(doc, dragged, rep.drop_target->first, rep.drop_target->second))
             steps.push_back(std::move(*c));

@@ -282,6 +282,95 @@ TEST(InputWindow, TheKeyboardAlonePicksAToolFromAFlyoutAndPlacesIt) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
+// Enter and Space on the focused layer row click it, and only it: the canvas never sees the Enter (which
+// would select the frame's children there).
+TEST(InputWindow, EnterAndSpaceOnTheFocusedLayerRowSelectIt) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    json::Json all = c->call("engine.execute", json::Json{{"command", "select.all"}});
+    ASSERT_EQ(all["ok"], true) << all.dump();
+    const json::Json frame = status_of(*c)["selection"];
+    ASSERT_EQ(frame.size(), 1u) << frame.dump();
+    const auto key = [&](std::string_view k) {
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", std::string(k)}}}))["ok"], true) << k;
+    };
+    // F6 from the canvas: the properties, the toolbar, then the layers, at the selected row.
+    for (int i = 0; i < 3; ++i)
+        key("F6");
+    ASSERT_TRUE(wait_for(*c, [&](const json::Json&) {
+        return c->call("ui.inspect", json::Json::object())["result"]["focus"]["region"] == "layers";
+    }));
+    std::this_thread::sleep_for(300ms);
+    key("Enter");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(status_of(*c)["selection"], frame);
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+    std::this_thread::sleep_for(300ms);
+    key("Space");
+    EXPECT_TRUE(wait_for(*c, [&](const json::Json& s) { return s["selection"] == frame; }))
+        << status_of(*c).dump();
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+    std::this_thread::sleep_for(300ms);
+    key("Enter");
+    EXPECT_TRUE(wait_for(*c, [&](const json::Json& s) { return s["selection"] == frame; }))
+        << status_of(*c).dump();
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
+// A finger held on a layer row in the real window: the row becomes the selection and the layer menu
+// opens at the finger, with nothing else sent; lifting the finger chooses nothing from it.
+TEST(InputWindow, AFingerHeldOnALayerRowOpensItsMenu) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.all"}})["ok"], true);
+    const json::Json frame = status_of(*c)["selection"];
+    ASSERT_EQ(frame.size(), 1u);
+    // The only top-level row of the sample's first page, the lowest of the panel: found by clicking up the
+    // panel from its empty space until it selects.
+    const json::Json rect = c->call("ui.inspect", json::Json::object())["result"]["canvas"]["rect"];
+    const double x = rect[0].get<double>() / 2;
+    double y = 760;
+    for (; y > 100; y -= 12) {
+        ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
+                                              json::Json{{"down", json::Json::array({x, y})}},
+                                              json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
+                  true);
+        if (status_of(*c)["selection"] == frame) break;
+    }
+    ASSERT_GT(y, 100) << "no layer row found";
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+    ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({x, 900})}}}))["ok"], true);
+    const auto menu_open = [&] {
+        return c->call("ui.inspect", json::Json::object())["result"]["contextMenu"].is_object();
+    };
+    ASSERT_EQ(
+        c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
+                                    json::Json{{"down", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
+        true);
+    std::this_thread::sleep_for(900ms);
+    const json::Json menu = c->call("ui.inspect", json::Json::object())["result"]["contextMenu"];
+    ASSERT_TRUE(menu.is_object()) << menu.dump();
+    EXPECT_EQ(menu["ids"], frame);
+    EXPECT_EQ(menu["x"], x);
+    EXPECT_EQ(status_of(*c)["selection"], frame);
+    ASSERT_EQ(
+        c->call("ui.input", events({json::Json{{"up", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
+        true);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(menu_open());
+    EXPECT_EQ(status_of(*c)["selection"], frame);
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
 // F6 leaves a field that holds the keys, whose frames the shortcuts skip: the page colour's hex field at
 // the head of the right panel.
 TEST(InputWindow, F6LeavesAFieldThatHoldsTheKeys) {

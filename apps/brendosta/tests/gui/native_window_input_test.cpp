@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,100 @@ TEST(NativeWindowInput, AnInterfaceZoomLaysOutLargerPointsAndReadsThePointerInTh
     EXPECT_TRUE(frames[1].input.pressed[0]);
     EXPECT_EQ(frames[1].input.pointer_x, 150);  // the press at (300, 200) of the window
     EXPECT_EQ(frames[1].input.pointer_y, 100);
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    return e;
+}
+
+// The first finger down is the primary button where it touches, marked as a touch; the mouse events
+// the system makes from it and a second finger change nothing. Held still, it gets a frame of its own
+// once it has become a long touch, with no other cause for one.
+TEST(NativeWindowInput, AFingerIsThePrimaryButtonAndItsHoldWakesTheWindow) {
+    if (!std::getenv("DISPLAY")) {
+        if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+        EXPECT_EQ(rerun_under_xvfb("NativeWindowInput.AFinger*"), 0);
+        return;
+    }
+    struct Seen {
+        ui_support::FrameInput input;
+        double now = 0;
+    };
+    std::vector<Seen> frames;
+    ui_support::WindowOptions options;
+    options.maximized = false;
+    options.width = 1000;
+    options.height = 700;
+    ui_support::AppHooks hooks;
+    double now = 0;
+    hooks.logic = [&](ui_support::WindowControl&, double t) { now = t; };
+    // Ends a run that waits for a frame that never comes.
+    const SDL_TimerID stop = SDL_AddTimer(
+        4000,
+        [](Uint32, void*) -> Uint32 {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            return 0;
+        },
+        nullptr);
+    std::optional<double> pressed_at;
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+        frames.push_back({window.input(), now});
+        const ui_support::FrameInput& in = window.input();
+        if (frames.size() == 1) {
+            SDL_Event down = finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+            SDL_PushEvent(&down);
+            SDL_Event copy{};  // what SDL makes of the touch for mouse-only programs
+            copy.type = SDL_MOUSEBUTTONDOWN;
+            copy.button.which = SDL_TOUCH_MOUSEID;
+            copy.button.button = SDL_BUTTON_LEFT;
+            copy.button.clicks = 1;
+            copy.button.x = 900;
+            copy.button.y = 600;
+            SDL_PushEvent(&copy);
+            SDL_Event other = finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);
+            SDL_PushEvent(&other);
+            SDL_Event moved = finger(SDL_FINGERMOTION, 7, 0.3f, 0.5f);
+            SDL_PushEvent(&moved);
+            window.request_repaint_after(0.01);
+            return;
+        }
+        if (in.pressed[0]) pressed_at = now;
+        if (pressed_at && now - *pressed_at >= ui_support::kLongTouchSeconds) {
+            SDL_Event up = finger(SDL_FINGERUP, 7, 0.3f, 0.5f);
+            SDL_PushEvent(&up);
+            pressed_at.reset();
+            window.request_repaint_after(0.01);
+        }
+        if (in.released[0]) window.request_close();
+        // No repaint asked for otherwise: the held finger has to wake the window itself.
+    };
+    auto ran = ui_support::run_native_window(options, std::move(hooks));
+    SDL_RemoveTimer(stop);
+    ASSERT_TRUE(ran) << ran.error();
+    ASSERT_GE(frames.size(), 4u);
+    EXPECT_TRUE(frames[1].input.pressed[0]);
+    EXPECT_TRUE(frames[1].input.touch);
+    EXPECT_EQ(frames[1].input.pointer_x, 250);
+    EXPECT_EQ(frames[1].input.pointer_y, 350);
+    EXPECT_EQ(frames[2].input.pointer_x, 300);  // the finger's move, a frame after its press
+    int presses = 0, releases = 0;
+    for (const Seen& f : frames) {
+        presses += f.input.pressed[0];
+        releases += f.input.released[0];
+        EXPECT_NE(f.input.pointer_x, 900) << "the system's mouse copy of the touch, or the second finger";
+    }
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(releases, 1) << "the held finger's frame never came";
+    EXPECT_TRUE(frames.back().input.touch);
 }
 
 }  // namespace
