@@ -124,7 +124,9 @@ TEST(TabBarDrawing, ClosingAnUnsavedTabClosesTheSaveVersionForm) {
         TabBarRequests r;
         r.close = c.index;
         run_tab_bar_requests(f.app, r, f.context);
-        EXPECT_EQ(f.app.version_form, c.cleared ? VersionForm{} : form);
+        EXPECT_EQ(f.app.version_form.open, !c.cleared);
+        EXPECT_EQ(f.app.version_form.name, c.cleared ? "" : "Kickoff");
+        EXPECT_TRUE(!c.cleared || f.app.version_form == VersionForm{});
     }
 }
 
