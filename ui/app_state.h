@@ -307,6 +307,7 @@ struct AppState {
     AutosaveTimer autosave_timer;
     std::vector<AutosaveThread> autosave_threads;
     ThreadStarter start_thread = start_save_thread;
+    SaveRunner run_save = engine::run_save_job;
 
     std::optional<PendingDialog> pending_dialog;
     std::vector<PendingCommand> pending_commands;

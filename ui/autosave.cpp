@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "engine/live/live.h"
 #include "ui/background_saves.h"
+#include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 namespace {
@@ -67,7 +66,9 @@ void autosave_step(AppState& app, double now) {
     AutosaveTimer& timer = app.autosave_timer;
     auto finish = [&] {
         if (!app.autosave_threads.empty()) repaint_after(app, 0.1);
-        if (error) set_status_owned(app, fmt::format("Couldn't save automatically: {}", *error));
+        if (error)
+            set_status_owned(app,
+                             i18n::tr_format("Couldn't save automatically: {error}", {{"error", *error}}));
     };
     if (!app.session.prefs.auto_save) {
         timer.armed = false;

@@ -4,10 +4,9 @@
 #include <exception>
 #include <system_error>
 
-#include <fmt/format.h>
-
 #include "engine/document_open.h"
 #include "platform/threads.h"
+#include "ui/i18n/lookup.h"
 #include "ui/right/save_messages.h"
 
 namespace brendosta::ui {
@@ -30,7 +29,16 @@ void repaint_after(AppState& app, double seconds) {
 }
 
 void set_save_failed(AppState& app, std::string_view error) {
-    set_error_status(app, fmt::format("Couldn't save: {}", error));
+    set_error_status(app, i18n::tr_format("Couldn't save: {error}", {{"error", error}}));
+}
+
+// A save that ended without an outcome (its job threw) wrote nothing the document knows of: the
+// document stays unsaved, and the user is told.
+void collect_save(AppState& app, std::optional<engine::SaveOutcome> outcome, bool show_name) {
+    if (outcome)
+        save_result_status(app, std::move(*outcome), show_name);
+    else
+        set_save_failed(app, kSaveStopped);
 }
 
 }  // namespace
@@ -66,12 +74,12 @@ void dispatch_saves(AppState& app, bool show_name) {
         auto slot = std::make_shared<WorkerSlot<engine::SaveOutcome>>();
         // The job waits in a box the thread empties, so that a thread that never starts gives it back.
         auto box = std::make_shared<std::optional<engine::SaveJob>>(std::move(pending.job));
-        auto started = app.start_thread([slot, box] {
+        auto started = app.start_thread([slot, box, run = app.run_save] {
             try {
                 if (box->has_value()) {
                     engine::SaveJob job = std::move(**box);
                     box->reset();
-                    slot->result.emplace(engine::run_save_job(std::move(job)));
+                    slot->result.emplace(run(std::move(job)));
                 }
             } catch (...) {
                 slot->result.reset();
@@ -84,8 +92,15 @@ void dispatch_saves(AppState& app, bool show_name) {
             continue;
         }
         // No thread: the save runs here, now.
-        if (box->has_value())
-            save_result_status(app, engine::run_save_job(std::move(**box)), pending.show_name);
+        if (box->has_value()) {
+            std::optional<engine::SaveOutcome> outcome;
+            try {
+                outcome.emplace(app.run_save(std::move(**box)));
+            } catch (...) {
+                outcome.reset();
+            }
+            collect_save(app, std::move(outcome), pending.show_name);
+        }
     }
     if (!app.running_saves.empty()) repaint_after(app, 0.03);
 }
@@ -104,10 +119,7 @@ void save_poll(AppState& app) {
         app.running_saves = std::move(still);
         for (RunningSave& r : finished) {
             r.thread.join();  // it has ended
-            if (r.slot->result)
-                save_result_status(app, std::move(*r.slot->result), r.show_name);
-            else
-                set_save_failed(app, kSaveStopped);
+            collect_save(app, std::move(r.slot->result), r.show_name);
         }
     }
     if (!app.deferred_saves.empty()) dispatch_saves(app, false);
@@ -120,7 +132,7 @@ void join_save_threads(AppState& app) {
         std::vector<RunningSave> running = std::exchange(app.running_saves, {});
         for (RunningSave& r : running) {
             r.thread.join();
-            if (r.slot->result) save_result_status(app, std::move(*r.slot->result), r.show_name);
+            collect_save(app, std::move(r.slot->result), r.show_name);
         }
     }
 }

@@ -457,11 +457,16 @@ std::string_view path_dialog_action(DialogKind kind) {
     return i18n::tr_key("Open");
 }
 
-InAppPathDialog::InAppPathDialog(PathDialog dialog, std::shared_ptr<std::string> remember)
-    : dialog_(std::move(dialog)), remember_(std::move(remember)) {}
+InAppPathDialog::InAppPathDialog(PathDialog dialog, std::shared_ptr<PathDialogMemory> memory)
+    : dialog_(std::move(dialog)), memory_(std::move(memory)) {
+    if (memory_) set_show_hidden(dialog_, memory_->show_hidden);
+}
 
 std::optional<std::vector<std::string>> InAppPathDialog::poll() {
-    if (dialog_.answer && remember_) *remember_ = dialog_.folder;
+    if (dialog_.answer && memory_) {
+        memory_->folder = dialog_.folder;
+        memory_->show_hidden = dialog_.show_hidden;
+    }
     return dialog_.answer;
 }
 

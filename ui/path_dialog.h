@@ -118,17 +118,25 @@ class DrawnDialogSource {
     virtual PathDialog* in_app_dialog() = 0;
 };
 
-// The pending answer of a dialog the interface draws: open until the dialog is answered. `remember`
-// (optional) receives the folder the dialog ended in, for the next dialog to start there.
+// What one of the editor's own dialogs leaves for the next one of the run: the folder it ended in, and
+// whether it showed hidden entries.
+struct PathDialogMemory {
+    std::string folder;
+    bool show_hidden = false;
+};
+
+// The pending answer of a dialog the interface draws: open until the dialog is answered. With a
+// `memory`, the dialog shows hidden entries when the last one did, and leaves its own folder and choice
+// there once answered (cancelled too).
 class InAppPathDialog final : public PendingPaths, public DrawnDialogSource {
   public:
-    explicit InAppPathDialog(PathDialog dialog, std::shared_ptr<std::string> remember = nullptr);
+    explicit InAppPathDialog(PathDialog dialog, std::shared_ptr<PathDialogMemory> memory = nullptr);
     std::optional<std::vector<std::string>> poll() override;
     PathDialog* in_app_dialog() override;
 
   private:
     PathDialog dialog_;
-    std::shared_ptr<std::string> remember_;
+    std::shared_ptr<PathDialogMemory> memory_;
 };
 
 // The dialog drawn by the interface for the pending dialog, while it waits for an answer; none otherwise.

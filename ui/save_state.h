@@ -28,6 +28,8 @@ inline constexpr std::string_view kSaveThreadName = "brendosta-save";
 // that tests can refuse threads or watch them start.
 using ThreadStarter = std::function<tl::expected<std::thread, std::string>(std::function<void()> body)>;
 tl::expected<std::thread, std::string> start_save_thread(std::function<void()> body);
+// Encodes and writes one save job; the state keeps one so that tests can make a save throw.
+using SaveRunner = std::function<engine::SaveOutcome(engine::SaveJob)>;
 
 // A thread and the slot it fills. The slot's `done` is set last (release), after the result.
 template <class Result>

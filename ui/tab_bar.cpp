@@ -398,7 +398,14 @@ void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarCo
         run_ui_command(
             app, "file.moveTab",
             json::Json{{"from", json::json_uint(r.drop->first)}, {"to", json::json_uint(r.drop->second)}});
-    if (r.close) run_ui_command(app, "file.close", json::Json{{"index", json::json_uint(*r.close)}});
+    if (r.close) {
+        // Closing an unsaved tab asks about its changes: a half-named saved version must not stay
+        // open over the question.
+        if (*r.close < app.session.tabs.size() && engine::has_unsaved_changes(app.session.tabs[*r.close]) &&
+            tab_live_state(app.session, *r.close) == TabLiveState::none)
+            app.version_form = VersionForm{};
+        run_ui_command(app, "file.close", json::Json{{"index", json::json_uint(*r.close)}});
+    }
     // However its file was closed (here, a shortcut, the menu), the Present tab goes with it.
     drop_presentation_without_file(app);
     if (r.home) {

@@ -212,11 +212,11 @@ ui::DialogHandle start_in_app_dialog(const HostPrograms& programs, HostDialog ki
     std::vector<ui::PathFilter> filters;
     for (DialogFilter& f : dialog_filters(kind, extensions))
         filters.push_back(ui::PathFilter{std::move(f.label), std::move(f.extensions)});
-    const std::string start = programs.last_folder ? *programs.last_folder : std::string();
+    const std::string start = programs.last_dialog ? programs.last_dialog->folder : std::string();
     return std::make_shared<ui::InAppPathDialog>(
         ui::open_path_dialog(in_app_kind(kind), std::move(title), std::move(default_name), std::move(filters),
                              start, programs.home),
-        programs.last_folder);
+        programs.last_dialog);
 }
 
 ui::DialogHandle start_host_dialog(const HostPrograms& programs, HostDialog kind, std::string title,

@@ -14,6 +14,7 @@
 
 #include "platform/app_data.h"
 #include "ui/app_state.h"
+#include "ui/path_dialog.h"
 
 namespace brendosta::app {
 
@@ -40,14 +41,16 @@ struct HostPrograms {
     std::optional<std::string> zenity, xdg_open;
     bool use_portal = false;                // a session bus is known: the desktop's portal is asked first
     std::optional<std::string> portal_bus;  // the portal's bus address; none: the environment's
-    // For the editor's own dialog: the home folder, and the folder the last such dialog ended in.
+    // For the editor's own dialog: the home folder, and what the last such dialog left (its folder,
+    // whether it showed hidden entries).
     std::string home;
-    std::shared_ptr<std::string> last_folder = std::make_shared<std::string>();
+    std::shared_ptr<ui::PathDialogMemory> last_dialog = std::make_shared<ui::PathDialogMemory>();
 };
 
 // A dialog run by a program on a thread of its own; its answer is polled.
 ui::DialogHandle start_program_dialog(std::string program, std::vector<std::string> args);
-// The editor's own file dialog, drawn by the interface; it starts where the last one ended, else at home.
+// The editor's own file dialog, drawn by the interface; it starts where the last one ended, else at home,
+// showing hidden entries when the last one did.
 ui::DialogHandle start_in_app_dialog(const HostPrograms& programs, HostDialog kind, std::string title,
                                      std::string default_name, const std::vector<std::string>& extensions);
 // A file dialog on a thread of its own: the desktop's portal, else zenity, else the editor's own dialog

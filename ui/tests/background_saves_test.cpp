@@ -225,6 +225,53 @@ TEST_F(Saving, JoinWaitsForDeferredSavesToo) {
     EXPECT_TRUE(app.running_saves.empty() && app.deferred_saves.empty());
 }
 
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A save job that throws: however its end is collected, the user is told the save stopped, the
+// document stays unsaved and its file keeps what it held; the other document's save still lands.
+TEST_F(Saving, ASaveThatThrowsIsReportedStoppedAndLeavesTheDocumentUnsaved) {
+    enum class Collect { poll, join, without_threads };
+    for (const Collect how : {Collect::poll, Collect::join, Collect::without_threads}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        app = app_state_new(engine::Session{}, PlatformServices{});
+        app.start_thread = gate.starter();
+        if (how == Collect::without_threads)
+            app.start_thread = [](std::function<void()>) -> tl::expected<std::thread, std::string> {
+                return tl::unexpected(std::string("Resource temporarily unavailable"));
+            };
+        const std::string failing = path("One.pelto");
+        app.run_save = [failing](engine::SaveJob job) -> engine::SaveOutcome {
+            if (job.path == failing) throw std::runtime_error("encoder gave up");
+            return engine::run_save_job(std::move(job));
+        };
+        const std::uint64_t one = document_at("One.pelto");
+        const std::string before = file_bytes(failing);
+        ASSERT_FALSE(before.empty());
+        edit();
+        ASSERT_TRUE(run_ui_command(app, "file.save", json::Json{{"background", true}}));
+        edit();
+        ASSERT_TRUE(run_ui_command(app, "file.save", json::Json{{"background", true}}));  // waits
+        const std::uint64_t two = document_at("Two.pelto");
+        edit();
+        ASSERT_TRUE(run_ui_command(app, "file.save", json::Json{{"background", true}}));
+        gate.release(1 << 20);
+        if (how == Collect::join)
+            join_save_threads(app);
+        else
+            settle();
+        EXPECT_TRUE(app.running_saves.empty() && app.deferred_saves.empty());
+        EXPECT_EQ(app.last_error, "Couldn't save: the save stopped");
+        EXPECT_EQ(app.close_flow.saved_documents, std::vector<std::uint64_t>{two});
+        for (const engine::DocumentTab& t : app.session.tabs)
+            EXPECT_EQ(engine::has_unsaved_changes(t), t.id == one) << t.id;
+        EXPECT_EQ(file_bytes(failing), before);
+        gate.release(1 << 20);
+    }
+}
+
 // A fake dialog host: answers what the test sets.
 struct FakeDialog : PendingPaths {
     std::optional<std::vector<std::string>> answer;

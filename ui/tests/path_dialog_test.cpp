@@ -475,7 +475,7 @@ TEST(PathDialog, OnlyTheHostsDialogIsPolledOnATimer) {
 TEST(PathDialog, AnInAppAnswerReachesThePendingDialogsContinuation) {
     const Folder f("pending");
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
-    auto remember = std::make_shared<std::string>();
+    auto remember = std::make_shared<PathDialogMemory>();
     app.platform.pick_file_dialog = [&](std::string_view title, const std::vector<std::string>& ext) {
         return std::make_shared<InAppPathDialog>(
             open_path_dialog(DialogKind::open_one, std::string(title), {}, {{"Supported files", ext}},
@@ -496,7 +496,7 @@ TEST(PathDialog, AnInAppAnswerReachesThePendingDialogsContinuation) {
     poll_pending_dialog(app);
     EXPECT_FALSE(app.pending_dialog);
     EXPECT_EQ(got, Strings{f.path("alpha/in.pelto")});
-    EXPECT_EQ(*remember, f.path("alpha")) << "the next dialog starts there";
+    EXPECT_EQ(remember->folder, f.path("alpha")) << "the next dialog starts there";
 
     // Cancelled: the continuation does not run.
     got.clear();
@@ -506,6 +506,45 @@ TEST(PathDialog, AnInAppAnswerReachesThePendingDialogsContinuation) {
     poll_pending_dialog(app);
     EXPECT_FALSE(app.pending_dialog);
     EXPECT_TRUE(got.empty());
+}
+
+// The choice to show hidden entries carries from one dialog to the next, whether the dialog was
+// answered or cancelled; a dialog without the memory starts with them left out.
+TEST(PathDialog, TheNextDialogShowsHiddenEntriesWhenTheLastOneDid) {
+    const Folder f("hidden-memory");
+    auto memory = std::make_shared<PathDialogMemory>();
+    const auto open_one = [&] {
+        return InAppPathDialog(dialog(DialogKind::open_one, f, {{"Supported files", {"pelto"}}}), memory);
+    };
+    const Strings shown{".hidden/", "alpha/", "Beta/", "zlink/", ".secret.pelto", "Plan.pelto"};
+    const Strings left_out{"alpha/", "Beta/", "zlink/", "Plan.pelto"};
+
+    InAppPathDialog first = open_one();
+    EXPECT_EQ(names(*first.in_app_dialog()), left_out);
+    set_show_hidden(*first.in_app_dialog(), true);
+    cancel_path_dialog(*first.in_app_dialog());
+    ASSERT_TRUE(first.poll());
+    EXPECT_TRUE(memory->show_hidden);
+
+    InAppPathDialog second = open_one();
+    PathDialog& d = *second.in_app_dialog();
+    EXPECT_TRUE(d.show_hidden);
+    EXPECT_EQ(names(d), shown);
+    set_show_hidden(d, false);
+    select_entry(d, 3);  // Plan.pelto
+    confirm_path_dialog(d);
+    ASSERT_EQ(second.poll(), Strings{f.path("Plan.pelto")});
+
+    InAppPathDialog third = open_one();
+    EXPECT_FALSE(third.in_app_dialog()->show_hidden);
+    EXPECT_EQ(names(*third.in_app_dialog()), left_out);
+    // Shown in a dialog that is still open: nothing is left for the next one yet.
+    set_show_hidden(*third.in_app_dialog(), true);
+    EXPECT_FALSE(third.poll());
+    EXPECT_FALSE(memory->show_hidden);
+
+    InAppPathDialog without(dialog(DialogKind::open_one, f, {{"Supported files", {"pelto"}}}));
+    EXPECT_EQ(names(*without.in_app_dialog()), left_out);
 }
 
 }  // namespace

@@ -92,6 +92,44 @@ TEST(TabBarDrawing, ClosingAnUnsavedTabAsksInsteadOfDiscarding) {
     EXPECT_EQ(f.app.close_flow.asked, 10u);
 }
 
+// The close area of an unsaved tab that asks about its changes closes the save-version form first;
+// a tab that closes without asking, a tab in a live session or a stale index leave it as it is.
+TEST(TabBarDrawing, ClosingAnUnsavedTabClosesTheSaveVersionForm) {
+    struct Case {
+        const char* name;
+        bool dirty;
+        bool live;
+        std::size_t index;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"unsaved", true, false, 0, true},
+        {"saved", false, false, 0, false},
+        {"unsaved, in a live session", true, true, 0, false},
+        {"no such tab", true, false, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BarFixture f({{"Plan", c.dirty}, {"Other", false}});
+        if (c.live) {
+            engine::LiveEntry entry;
+            entry.shared_tab = 10;
+            entry.state = engine::LiveConnection::live;
+            f.app.session.live.entries[1] = entry;
+        }
+        VersionForm form;
+        form.name = "Kickoff";
+        form.open = true;
+        f.app.version_form = form;
+        TabBarRequests r;
+        r.close = c.index;
+        run_tab_bar_requests(f.app, r, f.context);
+        EXPECT_EQ(f.app.version_form.open, !c.cleared);
+        EXPECT_EQ(f.app.version_form.name, c.cleared ? "" : "Kickoff");
+        EXPECT_TRUE(!c.cleared || f.app.version_form == VersionForm{});
+    }
+}
+
 TEST(TabBarDrawing, OverflowShowsARunAndListsEveryTab) {
     std::vector<std::pair<std::string, bool>> many;
     for (int i = 0; i < 30; ++i)

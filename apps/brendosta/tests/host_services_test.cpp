@@ -100,7 +100,7 @@ ui::PathDialog* drawn(const ui::DialogHandle& h) {
 }
 
 // Without a portal and without zenity the editor draws its own dialog, with the same types, at home first
-// and then where the last one ended.
+// and then where the last one ended, hidden entries shown as they were there.
 TEST(HostServices, WithoutPortalOrZenityTheEditorsOwnDialogOpens) {
     const fs::path home = fs::temp_directory_path() / ("pelto-home-" + std::to_string(::getpid()));
     fs::create_directories(home / "Designs");
@@ -117,7 +117,9 @@ TEST(HostServices, WithoutPortalOrZenityTheEditorsOwnDialogOpens) {
     EXPECT_EQ(d->filters,
               (std::vector<ui::PathFilter>{{"Pelto (.pelto)", {"pelto"}}, {".fig (experimental)", {"fig"}}}));
     EXPECT_FALSE(h->poll());
+    EXPECT_FALSE(d->show_hidden);
     ui::activate_entry(*d, 0);
+    ui::set_show_hidden(*d, true);
     ui::cancel_path_dialog(*d);
     EXPECT_EQ(h->poll(), Strings{});
     EXPECT_EQ(drawn(h), nullptr);
@@ -125,6 +127,7 @@ TEST(HostServices, WithoutPortalOrZenityTheEditorsOwnDialogOpens) {
     h = start_host_dialog(programs, HostDialog::open_many, "Open", {}, {"pelto"});
     ASSERT_NE(drawn(h), nullptr);
     EXPECT_EQ(drawn(h)->folder, (home / "Designs").string()) << "where the last dialog ended";
+    EXPECT_TRUE(drawn(h)->show_hidden) << "as the last dialog showed them";
     EXPECT_EQ(drawn(h)->kind, ui::DialogKind::open_many);
     fs::remove_all(home);
 }

@@ -64,46 +64,60 @@ TEST(SessionEnd, WatcherTakesTheSignalInsteadOfTheProcessEnding) {
     EXPECT_TRUE(watcher.take());
 }
 
-TEST(SessionEnd, ASaveRunningAtTheEndIsAwaitedAndItsDocumentGetsNoCopy) {
-    const fs::path root = fs::temp_directory_path() / ("pelto-session-save-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
-    ASSERT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
-    ASSERT_TRUE(engine::execute_command(app.session, "file.save",
-                                        json::Json{{"path", (root / "Plan.pelto").string()}}));
-    ASSERT_TRUE(engine::execute_command(app.session, "file.rename", json::Json{{"name", "Changed"}}));
-    // The save thread waits until the session end has begun.
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool go = false;
-    app.start_thread = [&](std::function<void()> body) {
-        return ui::start_save_thread([&, body = std::move(body)] {
-            std::unique_lock lock(mutex);
-            cv.wait(lock, [&] { return go; });
-            lock.unlock();
-            body();
+// A save running when the session ends is awaited: one that lands leaves its document no copy; one whose
+// job throws leaves the document unsaved, so its copy is written and nothing is lost.
+TEST(SessionEnd, ASaveRunningAtTheEndIsAwaitedAndOnlyAStoppedOnesDocumentGetsACopy) {
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "the save throws" : "the save lands");
+        const fs::path root =
+            fs::temp_directory_path() / ("pelto-session-save-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+        ASSERT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+        ASSERT_TRUE(engine::execute_command(app.session, "file.save",
+                                            json::Json{{"path", (root / "Plan.pelto").string()}}));
+        ASSERT_TRUE(engine::execute_command(app.session, "file.rename", json::Json{{"name", "Changed"}}));
+        if (throws)
+            app.run_save = [](engine::SaveJob) -> engine::SaveOutcome {
+                throw std::runtime_error("encoder gave up");
+            };
+        // The save thread waits until the session end has begun.
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool go = false;
+        app.start_thread = [&](std::function<void()> body) {
+            return ui::start_save_thread([&, body = std::move(body)] {
+                std::unique_lock lock(mutex);
+                cv.wait(lock, [&] { return go; });
+                lock.unlock();
+                body();
+            });
+        };
+        ASSERT_TRUE(ui::run_ui_command(app, "file.save", json::Json{{"background", true}}));
+        ASSERT_EQ(app.running_saves.size(), 1u);
+        RecoveryCell cell;
+        open_recovery((root / "Recovery").string(), app.session, cell, 4343);
+        ASSERT_TRUE(cell.state.has_value());
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::lock_guard lock(mutex);
+            go = true;
+            cv.notify_all();
         });
-    };
-    ASSERT_TRUE(ui::run_ui_command(app, "file.save", json::Json{{"background", true}}));
-    ASSERT_EQ(app.running_saves.size(), 1u);
-    RecoveryCell cell;
-    open_recovery((root / "Recovery").string(), app.session, cell, 4343);
-    ASSERT_TRUE(cell.state.has_value());
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::lock_guard lock(mutex);
-        go = true;
-        cv.notify_all();
-    });
-    EXPECT_TRUE(on_session_end(SessionEnd::ending, cell, &app.session, [&] { ui::join_save_threads(app); }));
-    release.join();
-    EXPECT_TRUE(app.running_saves.empty());
-    EXPECT_FALSE(engine::has_unsaved_changes(app.session.tabs[0]));
-    EXPECT_FALSE(
-        fs::exists(root / "Recovery" / "4343" / (std::to_string(app.session.tabs[0].id) + ".pelto")));
-    cell.state.reset();
-    fs::remove_all(root);
+        EXPECT_TRUE(
+            on_session_end(SessionEnd::ending, cell, &app.session, [&] { ui::join_save_threads(app); }));
+        release.join();
+        EXPECT_TRUE(app.running_saves.empty());
+        EXPECT_EQ(engine::has_unsaved_changes(app.session.tabs[0]), throws);
+        EXPECT_EQ(app.last_error,
+                  throws ? std::optional<std::string>("Couldn't save: the save stopped") : std::nullopt);
+        EXPECT_EQ(
+            fs::exists(root / "Recovery" / "4343" / (std::to_string(app.session.tabs[0].id) + ".pelto")),
+            throws);
+        cell.state.reset();
+        fs::remove_all(root);
+    }
 }
 
 }  // namespace
