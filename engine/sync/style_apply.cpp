@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "base/unicode.h"
@@ -265,6 +267,58 @@ void document_resource_scan(Document& doc) {
     });
 }
 
+namespace {
+
+// The values styles stand for on layers: the modes seen at each parent worked out once, and a bound
+// style resolved once per distinct set of them. A layer with modes of its own, or an instance (which
+// adds its main's), resolves its own.
+class LayerStyleValues {
+  public:
+    explicit LayerStyleValues(const Document& doc) : doc_(doc) {}
+
+    const StyleKind& value(const Style& style, const Node& n) {
+        if (style.bound.empty()) return style.kind;
+        if (!n.parent || model::is_kind<model::Instance>(n.kind) || !n.var_modes->empty()) {
+            own_ = style_value_for_layer(doc_, style, n.id);
+            return own_;
+        }
+        const model::ChosenModes* modes = modes_of_parent(*n.parent);
+        auto key = std::make_pair(&style, modes);
+        auto it = resolved_.find(key);
+        if (it == resolved_.end()) {
+            auto r = resolve_style_value(doc_.variables, style, *modes);
+            it = resolved_.emplace(key, r ? std::move(*r) : style.kind).first;
+        }
+        return it->second;
+    }
+
+  private:
+    const model::ChosenModes* modes_of_parent(NodeId parent) {
+        auto it = parents_.find(parent);
+        if (it != parents_.end()) return it->second;
+        model::ChosenModes modes = model::modes_at_node(doc_, parent);
+        const model::ChosenModes* found = nullptr;
+        // Siblings of many parents see the same modes: the first few sets are shared.
+        constexpr std::size_t kShared = 16;
+        for (std::size_t i = 0; i < std::min(distinct_.size(), kShared) && found == nullptr; ++i)
+            if (*distinct_[i] == modes) found = distinct_[i].get();
+        if (found == nullptr) {
+            distinct_.push_back(std::make_unique<model::ChosenModes>(std::move(modes)));
+            found = distinct_.back().get();
+        }
+        parents_.emplace(parent, found);
+        return found;
+    }
+
+    const Document& doc_;
+    StyleKind own_;
+    std::unordered_map<NodeId, const model::ChosenModes*> parents_;
+    std::vector<std::unique_ptr<model::ChosenModes>> distinct_;
+    std::map<std::pair<const Style*, const model::ChosenModes*>, StyleKind> resolved_;
+};
+
+}  // namespace
+
 void document_resource_copy(Document& doc, const Document& previous, std::span<const NodeId> scope) {
     if (doc.styles.empty()) return;
     // The first style in order whose id or name is the text; the table is made when first needed.
@@ -278,6 +332,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
         auto it = by_ref.find(ref);
         return it == by_ref.end() ? nullptr : it->second;
     };
+    LayerStyleValues values(doc);
     // The scope comes in id order.
     AscendingLookup nodes(doc.nodes);
     for (NodeId id : scope) {
@@ -294,10 +349,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
                 const Style* style = ref ? find_style(*ref) : nullptr;
                 if (style == nullptr) continue;
                 // A style without bindings stands for its stored value: compared without a copy.
-                differs =
-                    differs || (style->bound.empty()
-                                    ? list_value_differs(*n, f.word, style->kind)
-                                    : list_value_differs(*n, f.word, style_value_for_layer(doc, *style, id)));
+                differs = differs || list_value_differs(*n, f.word, values.value(*style, *n));
             }
             if (!differs) continue;
         }
@@ -317,7 +369,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
                 if (f.word == "gridStyle") edited = !(old->grids == n->grids);
                 if (edited) continue;
             }
-            write_list_value(copy, f.word, style_value_for_layer(doc, *style, id));
+            write_list_value(copy, f.word, values.value(*style, *n));
         }
         if (text != nullptr) {
             const auto* old_text = old != nullptr ? std::get_if<model::Text>(&old->kind) : nullptr;
@@ -330,7 +382,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
                 for (const std::string& sid : ids) {
                     const Style* style = find_style(sid);
                     if (style == nullptr || style->id != sid) continue;
-                    const StyleKind value = style_value_for_layer(doc, *style, id);
+                    const StyleKind& value = values.value(*style, *n);
                     if (const auto* ts = text_style_value(value))
                         model::refresh_text_style_refs(data, sid, *ts);
                 }
