@@ -44,6 +44,14 @@ void names_of(const Node* n, Names& out) {
     sort_unique(out.linked);
 }
 
+// Whether neither is a text, or both share one text record (and so its runs' styles).
+bool same_text(const Node& a, const Node& b) {
+    const auto* ta = std::get_if<Text>(&a.kind);
+    const auto* tb = std::get_if<Text>(&b.kind);
+    if (ta == nullptr || tb == nullptr) return ta == nullptr && tb == nullptr;
+    return &**ta == &**tb;
+}
+
 // Ids to add and to drop under one text, each ascending as the diff walks the keys.
 struct Edits {
     std::vector<NodeId> add;
@@ -120,6 +128,10 @@ std::shared_ptr<const BindingIndex> BindingIndex::derive(const std::shared_ptr<c
         std::size_t differing = 0;
         nodes.diff(base->nodes_, [&](std::uint64_t id, const Node* mine, const Node* theirs) {
             if (++differing > limit) return false;
+            // Most changed records keep their bindings and links shared with the old record.
+            if (mine != nullptr && theirs != nullptr && &*mine->bound == &*theirs->bound &&
+                &*mine->styles == &*theirs->styles && same_text(*mine, *theirs))
+                return true;
             names_of(theirs, before);
             names_of(mine, now);
             note_edits(id, before.bound, now.bound, bound_edits);
