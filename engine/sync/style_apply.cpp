@@ -3,14 +3,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "base/unicode.h"
 #include "engine/layers/paint_slots.h"
 #include "engine/sync/ascending_lookup.h"
+#include "engine/sync/touched_ids.h"
 #include "engine/sync/variable_apply.h"
 #include "model/outlines.h"
 #include "model/style_runs.h"
@@ -151,6 +155,16 @@ bool list_value_differs(const Node& n, std::string_view word, const StyleKind& v
     return false;
 }
 
+// Whether the command itself changed the list a style field writes: a direct edit, not a value to
+// overwrite.
+bool list_edited(const Node& old, const Node& n, std::string_view word) {
+    if (word == "fillStyle") return !(old.fills == n.fills);
+    if (word == "strokeStyle") return !(old.strokes == n.strokes);
+    if (word == "effectStyle") return !(old.effects == n.effects);
+    if (word == "gridStyle") return !(old.grids == n.grids);
+    return false;
+}
+
 // Puts the changed copy in place; an equal copy leaves the shared record alone.
 // True when it wrote.
 bool store_if_changed(Document& doc, NodeId id, Node&& copy) {
@@ -265,6 +279,39 @@ void document_resource_scan(Document& doc) {
     });
 }
 
+const StyleKind& LayerStyleValues::value(const Style& style, const Node& n) {
+    if (style.bound.empty()) return style.kind;
+    if (!n.parent || model::is_kind<model::Instance>(n.kind) || !n.var_modes->empty()) {
+        own_ = style_value_for_layer(doc_, style, n.id);
+        return own_;
+    }
+    const model::ChosenModes* modes = modes_of_parent(*n.parent);
+    auto key = std::make_pair(&style, modes);
+    auto it = resolved_.find(key);
+    if (it == resolved_.end()) {
+        auto r = resolve_style_value(doc_.variables, style, *modes);
+        it = resolved_.emplace(key, r ? std::move(*r) : style.kind).first;
+    }
+    return it->second;
+}
+
+const model::ChosenModes* LayerStyleValues::modes_of_parent(NodeId parent) {
+    auto it = parents_.find(parent);
+    if (it != parents_.end()) return it->second;
+    model::ChosenModes modes = model::modes_at_node(doc_, parent);
+    const model::ChosenModes* found = nullptr;
+    // Siblings of many parents see the same modes: the first few sets are shared.
+    constexpr std::size_t kShared = 16;
+    for (std::size_t i = 0; i < std::min(distinct_.size(), kShared) && found == nullptr; ++i)
+        if (*distinct_[i] == modes) found = distinct_[i].get();
+    if (found == nullptr) {
+        distinct_.push_back(std::make_unique<model::ChosenModes>(std::move(modes)));
+        found = distinct_.back().get();
+    }
+    parents_.emplace(parent, found);
+    return found;
+}
+
 void document_resource_copy(Document& doc, const Document& previous, std::span<const NodeId> scope) {
     if (doc.styles.empty()) return;
     // The first style in order whose id or name is the text; the table is made when first needed.
@@ -278,6 +325,9 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
         auto it = by_ref.find(ref);
         return it == by_ref.end() ? nullptr : it->second;
     };
+    LayerStyleValues values(doc);
+    bool lazy_reset = false;
+    std::vector<NodeId> written;
     // The scope comes in id order.
     AscendingLookup nodes(doc.nodes);
     for (NodeId id : scope) {
@@ -286,20 +336,41 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
         const auto* text = std::get_if<model::Text>(&n->kind);
         const bool has_refs = !model::style_refs_is_empty(*n->styles);
         if (!has_refs && text == nullptr) continue;
-        // Most layers already show their styles: look before copying the layer.
+        // Most layers already show their styles: look before writing the layer, then write only the
+        // lists that differ in place.
         if (text == nullptr) {
-            bool differs = false;
-            for (const ListField& f : kListFields) {
+            const Node* old = nullptr;
+            bool looked_up = false;
+            std::array<const Style*, std::size(kListFields)> writes{};
+            bool any = false;
+            for (std::size_t i = 0; i < std::size(kListFields); ++i) {
+                const ListField& f = kListFields[i];
                 const auto& ref = (*n->styles).*(f.ref);
                 const Style* style = ref ? find_style(*ref) : nullptr;
-                if (style == nullptr) continue;
-                // A style without bindings stands for its stored value: compared without a copy.
-                differs =
-                    differs || (style->bound.empty()
-                                    ? list_value_differs(*n, f.word, style->kind)
-                                    : list_value_differs(*n, f.word, style_value_for_layer(doc, *style, id)));
+                if (style == nullptr || !list_value_differs(*n, f.word, values.value(*style, *n))) continue;
+                if (!looked_up) {
+                    old = previous.nodes.find(id);
+                    looked_up = true;
+                }
+                if (old != nullptr && list_edited(*old, *n, f.word)) continue;
+                writes[i] = style;
+                any = true;
             }
-            if (!differs) continue;
+            if (!any) continue;
+            // The lazy values are reset by the first write; the written ids join the touched set at the end.
+            Node* w = nullptr;
+            if (!lazy_reset) {
+                w = model::node_mut(doc, id);
+                lazy_reset = true;
+            } else {
+                w = doc.nodes.mutate(id);
+                written.push_back(id);
+            }
+            for (std::size_t i = 0; i < std::size(kListFields); ++i)
+                if (writes[i] != nullptr)
+                    write_list_value(*w, kListFields[i].word, values.value(*writes[i], *w));
+            nodes.restart();
+            continue;
         }
         const Node* old = previous.nodes.find(id);
         Node copy = *n;
@@ -317,7 +388,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
                 if (f.word == "gridStyle") edited = !(old->grids == n->grids);
                 if (edited) continue;
             }
-            write_list_value(copy, f.word, style_value_for_layer(doc, *style, id));
+            write_list_value(copy, f.word, values.value(*style, *n));
         }
         if (text != nullptr) {
             const auto* old_text = old != nullptr ? std::get_if<model::Text>(&old->kind) : nullptr;
@@ -330,7 +401,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
                 for (const std::string& sid : ids) {
                     const Style* style = find_style(sid);
                     if (style == nullptr || style->id != sid) continue;
-                    const StyleKind value = style_value_for_layer(doc, *style, id);
+                    const StyleKind& value = values.value(*style, *n);
                     if (const auto* ts = text_style_value(value))
                         model::refresh_text_style_refs(data, sid, *ts);
                 }
@@ -338,6 +409,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
         }
         if (store_if_changed(doc, id, std::move(copy))) nodes.restart();
     }
+    add_touched_ids(doc, written);
 }
 
 bool binding_in_style_field(std::string_view field_word, const model::NodeKind& kind, std::string_view key) {

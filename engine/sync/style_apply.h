@@ -4,10 +4,15 @@
 // layer, for its value resolved in that layer's modes. Writers compare before writing, so an unchanged
 // layer stays shared and untouched. Styles are looked up in their lists by exact id.
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/errors.h"
 #include "model/document.h"
@@ -30,6 +35,26 @@ std::optional<model::VariableType> style_field_type(const model::StyleKind& valu
 std::string canonical_field_key(std::string_view path);
 // Drops the bindings whose path the style's value does not have; true when any went.
 bool prune_style_bindings(model::Style& style);
+
+// The values styles stand for on layers, as `style_value_for_layer` gives them: the modes seen at each
+// parent worked out once, and a bound style resolved once per distinct set of them. A layer with modes of
+// its own, or an instance (which adds its main's), resolves its own. Valid while the document's styles,
+// variables and modes stay as they were.
+class LayerStyleValues {
+  public:
+    explicit LayerStyleValues(const model::Document& doc) : doc_(doc) {}
+    // Valid until the next call.
+    const model::StyleKind& value(const model::Style& style, const model::Node& n);
+
+  private:
+    const model::ChosenModes* modes_of_parent(NodeId parent);
+
+    const model::Document& doc_;
+    model::StyleKind own_;
+    std::unordered_map<NodeId, const model::ChosenModes*> parents_;
+    std::vector<std::unique_ptr<model::ChosenModes>> distinct_;
+    std::map<std::pair<const model::Style*, const model::ChosenModes*>, model::StyleKind> resolved_;
+};
 
 // For every style with bindings: prunes them and stores the value resolved in the default modes when it
 // differs.

@@ -21,12 +21,12 @@ using model::StyleKind;
 
 // Whether the link of this list goes: the list changed and no longer matches the style.
 template <class Alt, class List, class Get>
-bool link_goes(const Document& doc, NodeId id, const std::optional<std::string>& ref, const List& before,
-               const List& now, Get get) {
+bool link_goes(const Document& doc, LayerStyleValues& values, const Node& n,
+               const std::optional<std::string>& ref, const List& before, const List& now, Get get) {
     if (!ref || before == now) return false;
     const Style* style = model::style_by_id_or_name(doc, *ref);
     if (style == nullptr) return false;
-    const StyleKind value = style_value_for_layer(doc, *style, id);
+    const StyleKind& value = values.value(*style, n);
     const auto* alt = std::get_if<Alt>(&value);
     if (alt == nullptr) return true;
     return !(get(*alt) == now);
@@ -45,6 +45,7 @@ void detach_edited_styles(Document& doc, const Document& previous, std::span<con
     // The ids come in id order.
     AscendingLookup nodes(doc.nodes);
     AscendingLookup old_nodes(previous.nodes);
+    LayerStyleValues values(doc);
     for (NodeId id : ids) {
         const Node* n = nodes.find(id);
         if (n == nullptr || model::style_refs_is_empty(*n->styles)) continue;
@@ -52,15 +53,17 @@ void detach_edited_styles(Document& doc, const Document& previous, std::span<con
         if (old == nullptr) continue;
         const model::StyleRefs& refs = *n->styles;
         const bool fill = link_goes<model::StylePaint>(
-            doc, id, refs.fill, old->fills, n->fills, [](const auto& v) -> const auto& { return v.paints; });
+            doc, values, *n, refs.fill, old->fills, n->fills,
+            [](const auto& v) -> const auto& { return v.paints; });
         const bool stroke = link_goes<model::StylePaint>(
-            doc, id, refs.stroke, old->strokes, n->strokes,
+            doc, values, *n, refs.stroke, old->strokes, n->strokes,
             [](const auto& v) -> const auto& { return v.paints; });
         const bool effect = link_goes<model::StyleEffect>(
-            doc, id, refs.effect, old->effects, n->effects,
+            doc, values, *n, refs.effect, old->effects, n->effects,
             [](const auto& v) -> const auto& { return v.effects; });
         const bool grid = link_goes<model::StyleGrid>(
-            doc, id, refs.grid, old->grids, n->grids, [](const auto& v) -> const auto& { return v.grids; });
+            doc, values, *n, refs.grid, old->grids, n->grids,
+            [](const auto& v) -> const auto& { return v.grids; });
         if (!fill && !stroke && !effect && !grid) continue;
         Node* w = model::node_mut(doc, id);
         if (fill) w->styles->fill.reset();

@@ -9,6 +9,7 @@
 
 #include "engine/layers/paint_slots.h"
 #include "engine/sync/ascending_lookup.h"
+#include "engine/sync/binding_index.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/variable_apply.h"
 #include "model/tree.h"
@@ -144,20 +145,32 @@ struct BindingScope {
     std::optional<VariableRefs> bound_to;
 };
 
-// After a change of variables: the layers bound to a changed variable and those in the plain scope of the
-// changed layers; every layer when a style is bound to a changed variable (its users may show it in any
-// mode) or when the change reaches every binding.
+// After a change of variables: the layers in the plain scope of the changed layers, those bound to a
+// changed variable and, when a style is bound to one, the users of that style (each may show it in its
+// own modes); every layer when the change reaches every binding. The index tells which layers name what.
 BindingScope changed_variables_scope(const Document& doc, const Document& previous,
                                      const std::set<NodeId>& changes) {
     auto refs = changed_variable_refs(doc.variables, previous.variables);
     if (!refs) return {all_ids(doc), std::nullopt};
-    BoundRefMemo memo(*refs);
-    for (const model::Style& style : doc.styles)
-        if (memo.binds_any(style.bound)) return {all_ids(doc), std::nullopt};
-    for (const model::Style& style : previous.styles)
-        if (memo.binds_any(style.bound)) return {all_ids(doc), std::nullopt};
     BindingScope scope{variable_scope(doc, previous, changes), std::nullopt};
-    if (!refs->empty()) scope.bound_to = std::move(*refs);
+    if (refs->empty()) return scope;
+    BoundRefMemo memo(*refs);
+    std::vector<std::string_view> styles;
+    for (const model::StyleList* list : {&doc.styles, &previous.styles})
+        for (const model::Style& style : *list)
+            if (memo.binds_any(style.bound)) {
+                styles.push_back(style.id);
+                styles.push_back(style.name);
+            }
+    const std::vector<std::string_view> texts(refs->begin(), refs->end());
+    const std::shared_ptr<const BindingIndex> index = binding_index(doc.nodes);
+    std::vector<NodeId> bound = index->bound_to(texts);
+    std::vector<NodeId> users = index->linking(styles);
+    std::vector<NodeId>& ids = scope.ids;
+    ids.insert(ids.end(), bound.begin(), bound.end());
+    ids.insert(ids.end(), users.begin(), users.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return scope;
 }
 

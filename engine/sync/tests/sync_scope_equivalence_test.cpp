@@ -218,6 +218,70 @@ TEST(SyncScopeEquivalence, MatchesASynchronisationOfEveryLayerOverRandomDocument
     }
 }
 
+// With styles bound to variables, a chain of edits (variables changed, styles linked and unlinked, layers
+// deleted, bindings added) with undos between them: each synchronisation, which finds the users of the
+// changed styles and the bound layers through the index of the layers, must equal one of every layer.
+TEST(SyncScopeEquivalence, BoundStylesReachTheirUsersThroughAChainOfEditsAndUndos) {
+    std::size_t restyled = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
+        RandomDoc d(rng, true);
+        model::Document& doc = d.v.doc;
+        {
+            const model::Document unbound = doc;
+            doc.styles.mutate("S:2")->bound = {{"fills/0/color", "VariableID:1"}};
+            doc.styles.mutate("S:3")->bound = {{"fills/0/color", "VariableID:5"}};
+            for (const auto& [id, rec] : doc.nodes)
+                doc.touched.insert(id);
+            sync_document_after_edit(doc, unbound);
+        }
+        std::vector<model::Document> history{doc};
+        for (int step = 0; step < 10; ++step) {
+            SCOPED_TRACE(step);
+            if (history.size() > 1 && chance(20)) {
+                doc = history[std::uniform_int_distribution<std::size_t>(0, history.size() - 1)(rng)];
+                continue;
+            }
+            const model::Document before = doc;
+            const NodeId rect =
+                d.rects[std::uniform_int_distribution<std::size_t>(0, d.rects.size() - 1)(rng)];
+            // A layer deleted earlier may be back after an undo, or gone.
+            model::Node* n = doc.nodes.contains(rect) ? model::node_mut(doc, rect) : nullptr;
+            const int kind = std::uniform_int_distribution<int>(0, 5)(rng);
+            if (kind == 4 && n != nullptr && !n->bound->contains("fills/0/color"))
+                n->styles->fill = "S:" + std::to_string(std::uniform_int_distribution<int>(1, 3)(rng));
+            else if (kind == 5 && n != nullptr && chance(50))
+                n->styles->fill.reset();
+            else if (kind == 5 && n != nullptr && d.rects.size() > 1) {
+                ASSERT_TRUE(model::delete_node(doc, rect));
+                d.rects.erase(std::find(d.rects.begin(), d.rects.end(), rect));
+            } else if (n != nullptr)
+                random_edit(rng, d);
+
+            model::Document full = doc;
+            for (const auto& [id, rec] : full.nodes)
+                full.touched.insert(id);
+            sync_document_after_edit(full, before);
+            sync_document_after_edit(doc, before);
+            EXPECT_TRUE(doc.nodes == full.nodes);
+            for (const auto& [id, rec] : full.nodes) {
+                const model::Node* other = doc.nodes.find(id);
+                ASSERT_NE(other, nullptr);
+                EXPECT_TRUE(*other == rec) << "layer " << id << " differs";
+                const model::Node* old = before.nodes.find(id);
+                if (rec.styles->fill && *rec.styles->fill != "S:1" && old != nullptr &&
+                    !(old->fills == rec.fills))
+                    ++restyled;
+            }
+            history.push_back(doc);
+        }
+    }
+    // Users of the bound styles were repainted by variable changes.
+    EXPECT_GT(restyled, 50u);
+}
+
 // The fused binding and style steps tell which layers they could only repaint; the layers the step
 // hands on as repainted, and those it counts as changed, must be those that reading every touched layer
 // again finds.
