@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,36 +95,36 @@ void BM_DesignPanel_OneRectangleRows(benchmark::State& state) {
 }
 BENCHMARK(BM_DesignPanel_OneRectangleRows)->Unit(benchmark::kMillisecond);
 
+// Frames of `draw` with nothing rasterised; `rows` counts the 32-point rows it laid out a second.
+void headless_rows(benchmark::State& state, const std::function<void(ui_support::Ui&)>& draw) {
+    ui::testing::HeadlessUi h(kWindowWidth, kWindowHeight);
+    float height = 0;
+    const auto frame = [&](ui_support::Ui& ui) {
+        draw(ui);
+        height = ui.layout_cursor().y;
+    };
+    h.frame(frame);
+    for (auto _ : state)
+        h.frame(frame);
+    state.counters["rows"] = benchmark::Counter(height / 32, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_ComponentSection_Set50Properties200Variants_Headless(benchmark::State& state) {
     model::NodeId set = 0;
     ui::AppState app = app_with_set(set);
-    ui::testing::HeadlessUi h(kWindowWidth, kWindowHeight);
     const std::vector<model::NodeId> ids = {set};
-    float height = 0;
-    const auto draw = [&](ui_support::Ui& ui) {
+    headless_rows(state, [&](ui_support::Ui& ui) {
         ImGui::SetCursorScreenPos(ImVec2(kPanelLeft, 0));
         ui::component_section(app, ui, *app.session.tabs[0].document, ids);
-        height = ui.layout_cursor().y;
-    };
-    h.frame(draw);
-    for (auto _ : state)
-        h.frame(draw);
-    state.counters["rows"] = benchmark::Counter(height / 32, benchmark::Counter::kIsIterationInvariantRate);
+    });
 }
 BENCHMARK(BM_ComponentSection_Set50Properties200Variants_Headless)->Unit(benchmark::kMillisecond);
 
 void BM_DesignPanel_OneRectangleRows_Headless(benchmark::State& state) {
     ui::AppState app = app_with_rectangle();
-    ui::testing::HeadlessUi h(kWindowWidth, kWindowHeight);
-    float height = 0;
-    const auto draw = [&](ui_support::Ui& ui) {
+    headless_rows(state, [&](ui_support::Ui& ui) {
         ui::draw_design_panel(app, ui, {kPanelLeft, 0, 1440, static_cast<float>(kWindowHeight)});
-        height = ui.layout_cursor().y;
-    };
-    h.frame(draw);
-    for (auto _ : state)
-        h.frame(draw);
-    state.counters["rows"] = benchmark::Counter(height / 32, benchmark::Counter::kIsIterationInvariantRate);
+    });
 }
 BENCHMARK(BM_DesignPanel_OneRectangleRows_Headless)->Unit(benchmark::kMillisecond);
 
