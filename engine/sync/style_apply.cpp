@@ -379,15 +379,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
             if (!ref) continue;
             const Style* style = find_style(*ref);
             if (style == nullptr) continue;
-            // A list the command changed is a direct edit, not a value to overwrite.
-            if (old != nullptr) {
-                bool edited = false;
-                if (f.word == "fillStyle") edited = !(old->fills == n->fills);
-                if (f.word == "strokeStyle") edited = !(old->strokes == n->strokes);
-                if (f.word == "effectStyle") edited = !(old->effects == n->effects);
-                if (f.word == "gridStyle") edited = !(old->grids == n->grids);
-                if (edited) continue;
-            }
+            if (old != nullptr && list_edited(*old, *n, f.word)) continue;
             write_list_value(copy, f.word, values.value(*style, *n));
         }
         if (text != nullptr) {
