@@ -178,7 +178,9 @@ int run_editor_main(int argc, char** argv) {
     options.forced_gl = env("BRENDOSTA_GL");
     // The desktop's frame unless asked otherwise: moving and resizing a window without it rests on the
     // window manager taking the areas the editor hands over.
-    options.own_frame = env("BRENDOSTA_FRAME") == std::optional<std::string>("own");
+    // `BRENDOSTA_FRAME=own` was the first name of the switch and still works.
+    options.own_frame = env("BRENDOSTA_CHROME") == std::optional<std::string>("custom") ||
+                        env("BRENDOSTA_FRAME") == std::optional<std::string>("own");
     options.icon = load_window_icon();
     ui::install_app_icon(options.icon);
 

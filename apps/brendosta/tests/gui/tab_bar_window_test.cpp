@@ -1,6 +1,7 @@
 // The title bar's tabs in the real window: a click on a tab's name makes its file the current one, Home
 // takes the window until a tab is clicked again, and a click on a tab's close area closes that file. The
-// bar stays over a presentation: Home puts it aside and the Present tab brings it back.
+// bar stays over a presentation: Home puts it aside and the Present tab brings it back. Under the editor's
+// own frame the bar holds the window's buttons.
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,20 @@ TEST(TabBarWindow, HomePutsThePresentationAsideAndThePresentTabResumesIt) {
 
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
+TEST(TabBarWindow, UnderTheOwnFrameTheBarsCloseButtonEndsTheEditor) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                                           {{"BRENDOSTA_CHROME", "custom"}});
+    ASSERT_TRUE(started);
+    auto& c = started.control;
+    const auto shot = take_screenshot(*c);
+    ASSERT_TRUE(shot);
+    ASSERT_GT(shot->width, 3 * ui::kWindowButtonWidth);
+    // Minimise, maximise and close sit at the bar's right end; nothing is unsaved, so close quits.
+    click(*c, static_cast<double>(shot->width) - ui::kWindowButtonWidth / 2, 20);
+    EXPECT_EQ(started.editor->wait_exit(30s), 0) << started.editor->stderr_text();
 }
 
 }  // namespace
