@@ -31,6 +31,7 @@ DEB = {
     "fonts-lato": "2.0-2.1",
     "fonts-morisawa-bizud-gothic": "1.05-2",
     "fonts-morisawa-bizud-mincho": "1.05-2",
+    "fonts-noto-core": "20201225-1",
 }
 NPM = {
     "@fontsource/source-sans-3": "5.3.0",
@@ -53,6 +54,7 @@ LICENCE = {
     "fonts-lato": "OFL-1.1",
     "fonts-morisawa-bizud-gothic": "OFL-1.1",
     "fonts-morisawa-bizud-mincho": "OFL-1.1",
+    "fonts-noto-core": "OFL-1.1",
     "@fontsource-variable/roboto": "OFL-1.1",
 }
 
@@ -120,6 +122,8 @@ ROWS.append(("BIZ UDMincho", "Regular", "BIZUDMincho-Regular.ttf", "fonts-morisa
              ["usr/share/fonts/truetype/bizud-mincho/BIZUDMincho-Regular.ttf"], ""))
 ROWS.append(("Noto Sans Arabic", "Regular", "NotoSansArabic-Variable.ttf", "@fontsource-variable/noto-sans-arabic", "woff2",
              ["noto-sans-arabic-arabic-standard-normal.woff2"], "Arabic subset of the variable font"))
+ROWS.append(("Noto Sans Georgian", "Regular", "NotoSansGeorgian-Regular.ttf", "fonts-noto-core", "copy",
+             ["usr/share/fonts/truetype/noto/NotoSansGeorgian-Regular.ttf"], ""))
 
 
 def run(cmd, cwd):

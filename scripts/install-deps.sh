@@ -36,7 +36,7 @@ packages=(
   node-css-tree tidy esbuild rustfmt
   # SVG test corpora (W3C SVG 1.1 files, crash files, icons), read where installed, never copied
   librsvg2-tests adwaita-icon-theme
-  # interface fonts the program does not carry, found through fontconfig: Noto Sans Georgian
+  # interface fonts the program does not carry (Hebrew, Bengali and others), found through fontconfig
   fonts-noto-core
 )
 

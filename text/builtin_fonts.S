@@ -64,6 +64,7 @@ FONT(pelto_font_52, "data/fonts/BIZUDPGothic-Regular.ttf")
 FONT(pelto_font_53, "data/fonts/BIZUDPGothic-Bold.ttf")
 FONT(pelto_font_54, "data/fonts/BIZUDMincho-Regular.ttf")
 FONT(pelto_font_55, "data/fonts/NotoSansArabic-Variable.ttf")
+FONT(pelto_font_56, "data/fonts/NotoSansGeorgian-Regular.ttf")
 
     .section .data.rel.ro, "aw"
     .balign 8
@@ -125,5 +126,6 @@ pelto_builtin_font_table:
     .quad pelto_font_53_start, pelto_font_53_end
     .quad pelto_font_54_start, pelto_font_54_end
     .quad pelto_font_55_start, pelto_font_55_end
+    .quad pelto_font_56_start, pelto_font_56_end
 
     .section .note.GNU-stack, "", @progbits

@@ -74,6 +74,7 @@ constexpr Row kRows[] = {
     {"BIZ UDPGothic", "Bold", "BIZUDPGothic-Bold.ttf"},
     {"BIZ UDMincho", "Regular", "BIZUDMincho-Regular.ttf"},
     {"Noto Sans Arabic", "Regular", "NotoSansArabic-Variable.ttf"},
+    {"Noto Sans Georgian", "Regular", "NotoSansGeorgian-Regular.ttf"},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kBuiltinFontCount);
 

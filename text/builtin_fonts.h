@@ -10,7 +10,7 @@
 
 namespace brendosta::text {
 
-inline constexpr std::size_t kBuiltinFontCount = 56;
+inline constexpr std::size_t kBuiltinFontCount = 57;
 
 struct BuiltinFont {
     std::string_view family;

@@ -195,7 +195,7 @@ constexpr std::array<char32_t, 3> kRtlProbes = {U'\u05D0', U'\u0628', U'\uFE91'}
 constexpr std::array<std::string_view, 11> kRtlFamilies = {
     "Segoe UI",  "Arial",         "Tahoma",      "Noto Sans Hebrew", "Noto Sans Arabic", "Arial Hebrew",
     "Geeza Pro", "Lucida Grande", "DejaVu Sans", "FreeSans",         "Noto Sans"};
-// Georgian: the program carries no Georgian face, the Debian font package gives one.
+// Georgian: the program carries a face; an installed one stands in only where the standard faces miss.
 constexpr std::u32string_view kGeorgianProbe = U"\u10D0";
 constexpr std::array<std::string_view, 4> kGeorgianFamilies = {"Noto Sans Georgian", "DejaVu Sans",
                                                                "FreeSans", "Noto Sans"};

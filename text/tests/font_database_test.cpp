@@ -15,20 +15,22 @@ using testing::fixture;
 TEST(FontDatabase, BuiltinFamiliesInTableOrder) {
     const FontDatabase& db = builtin_db();
     EXPECT_EQ(db.faces.size(), kBuiltinFontCount);
-    EXPECT_EQ(db.families.size(), 20u);
+    EXPECT_EQ(db.families.size(), 21u);
     ASSERT_FALSE(db.faces.empty());
     EXPECT_EQ(db.faces[0]->family, "Inter");
     EXPECT_EQ(db.faces[0]->style, "Regular");
     auto names = family_names(db);
-    EXPECT_EQ(names.size(), 20u);
+    EXPECT_EQ(names.size(), 21u);
     EXPECT_EQ(names.front(), "BIZ UDMincho");
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const auto& a, const auto& b) {
         return family_name_key(a) < family_name_key(b);
     }));
-    // Every built-in face has TrueType outlines and draws its own Latin or Arabic letters.
+    // Every built-in face has TrueType outlines and draws its own Latin, Arabic or Georgian letters.
     for (const auto& f : db.faces) {
         EXPECT_FALSE(f->table(make_tag('g', 'l', 'y', 'f')).empty()) << f->family << " " << f->style;
-        std::uint32_t probe = f->family == "Noto Sans Arabic" ? 0x0628 : 'a';
+        std::uint32_t probe = f->family == "Noto Sans Arabic"     ? 0x0628
+                              : f->family == "Noto Sans Georgian" ? 0x10D0
+                                                                  : 'a';
         EXPECT_TRUE(face_covers_char(*f, probe)) << f->family << " " << f->style;
     }
     // The variable rows are variable fonts with named instances.

@@ -110,7 +110,7 @@ TEST(FontQueries, ProcessStoreServesTheBuiltinFaces) {
     ASSERT_TRUE(f);
     EXPECT_EQ((*f)->family, "Inter");
     EXPECT_EQ((*f)->style, "Regular");
-    EXPECT_EQ(list_font_families().size(), 20u);
+    EXPECT_EQ(list_font_families().size(), 21u);
     auto arabic = face_for_char(0x0628, {"Inter", "BIZ UDPGothic", "Noto Sans Arabic"});
     ASSERT_TRUE(arabic);
     EXPECT_EQ((*arabic)->family, "Noto Sans Arabic");

@@ -60,7 +60,8 @@ TEST(UiFonts, FamiliesOfTheBuiltInFaces) {
     EXPECT_EQ(set.brand, (std::vector<std::string>{"inter-semibold", "inter"}));
     for (const std::string& key : set.proportional)
         EXPECT_FALSE(key.starts_with("system-")) << key;
-    // Only faces the program carries: Arabic and BIZ UDPGothic, not the absent Georgian and CJK faces.
+    // Only faces the program carries: Georgian, Arabic and BIZ UDPGothic, not the absent CJK face.
+    EXPECT_GE(position(set.proportional, "builtin-Noto Sans Georgian-Regular"), 1);
     EXPECT_GE(position(set.proportional, "builtin-Noto Sans Arabic-Regular"), 1);
     EXPECT_GE(position(set.proportional, "builtin-BIZ UDPGothic-Regular"), 1);
     EXPECT_EQ(position(set.proportional, "builtin-Noto Sans CJK SC-Regular"), -1);
@@ -110,21 +111,15 @@ TEST(UiFonts, OneInstalledFaceCoveringSeveralProbesIsAddedOnce) {
     EXPECT_TRUE(covered.asked.empty());
 }
 
-TEST(UiFonts, GeorgianComesFromTheInstalledFonts) {
+TEST(UiFonts, GeorgianIsCarriedSoNoInstalledFaceIsAskedForIt) {
+    EXPECT_TRUE(ui_fonts_have_glyph("ka", U'\u10D0'));
+    EXPECT_TRUE(ui_fonts_have_glyph("en", U'\u10E8'));
     FakeInstalled fake;
-    auto stand_in = text::resolve_font("Inter", "Bold");  // plays the installed Georgian face
-    ASSERT_TRUE(stand_in && *stand_in);
-    auto inner = fake.sources.installed_covering;
-    fake.sources.installed_covering = [&](std::string_view family,
-                                          char32_t c) -> std::optional<text::SharedFace> {
-        if (family == "Noto Sans Georgian" && c == U'\u10D0') return stand_in;
-        return inner(family, c);
-    };
+    fake.sources.standard_covers = default_ui_font_sources().standard_covers;
     const ui_support::UiFontSet set = build_ui_font_set(true, 0, "ka", fake.sources);
-    const std::string key = "system-" + (*stand_in)->family + "-" + (*stand_in)->style;
-    EXPECT_GE(position(set.proportional, key), 1);
-    EXPECT_GT(position(set.proportional, key), position(set.proportional, "builtin-BIZ UDPGothic-Regular"));
-    EXPECT_EQ(position(build_ui_font_set(false, 0, "ka", fake.sources).proportional, key), -1);
+    EXPECT_GE(position(set.proportional, "builtin-Noto Sans Georgian-Regular"), 1);
+    for (const auto& [family, c] : fake.asked)
+        EXPECT_NE(c, U'\u10D0') << family;
 }
 
 TEST(UiFonts, AnArchivoFromAnotherFamilyIsRefused) {
