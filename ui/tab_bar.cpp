@@ -380,7 +380,7 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     return req;
 }
 
-void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarContext&) {
+void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarContext& ctx) {
     if (r.close_presentation) {
         app.presenter.reset();
         app.stashed_presenter.reset();
@@ -393,7 +393,11 @@ void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarCo
         app.home_shown = false;
     }
     // Windows of their own wait for the window layer: until then a torn-off tab stays a tab.
-    if (r.tear_off) set_status(app, i18n::tr_or_key("This build has one window: files open as tabs"));
+    if (r.tear_off)
+        set_status(
+            app, ctx.screen_reader
+                     ? i18n::tr_or_key("With a screen reader running, files open as tabs in the main window")
+                     : i18n::tr_or_key("This build has one window: files open as tabs"));
     if (r.drop && r.drop->first != r.drop->second)
         run_ui_command(
             app, "file.moveTab",

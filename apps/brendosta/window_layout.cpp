@@ -557,6 +557,7 @@ void draw_tab_bar(ui::AppState& app, const ui::CanvasRect& bar, ui_support::Inte
                   ui_support::WindowControl& control, ui_support::Rect screen) {
     const PanelWindow window{text, memory, tokens, input, ppp, now};
     ui::TabBarContext context;
+    context.screen_reader = ui::screen_reader_running(memory);
     const bool fills_screen = control.fills_screen().value_or(false);
     if (control.own_frame()) {
         context.chrome = ui::WindowChrome::custom;

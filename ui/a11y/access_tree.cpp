@@ -17,6 +17,7 @@ using ui_support::WidgetMemory;
 const WidgetId kRecordKey = ui_support::key_id("brendosta_a11y");
 const WidgetId kTreeKey = ui_support::key_id("brendosta_a11y_tree");
 const WidgetId kActiveKey = ui_support::key_id("brendosta_a11y_active");
+const WidgetId kScreenReaderKey = ui_support::key_id("brendosta_a11y_screen_reader");
 const WidgetId kFocusKey = ui_support::key_id("brendosta_focus");  // the toolkit's focused widget
 
 constexpr std::string_view kSpace = " \t\n\r\f\v";
@@ -59,6 +60,14 @@ void set_access_tree_active(WidgetMemory& memory, bool active) {
 
 bool access_tree_active(const WidgetMemory& memory) {
     return memory.get<bool>(kActiveKey).value_or(false);
+}
+
+void set_screen_reader_running(WidgetMemory& memory, bool running) {
+    memory.set(kScreenReaderKey, running);
+}
+
+bool screen_reader_running(const WidgetMemory& memory) {
+    return memory.get<bool>(kScreenReaderKey).value_or(false);
 }
 
 AccessTree& access_tree(WidgetMemory& memory) {

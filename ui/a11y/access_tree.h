@@ -76,6 +76,9 @@ AccessibilityRecord& a11y_record(ui_support::WidgetMemory& memory);
 // Whether a consumer reads the tree; nodes are built only while it does.
 void set_access_tree_active(ui_support::WidgetMemory& memory, bool active);
 bool access_tree_active(const ui_support::WidgetMemory& memory);
+// Whether the accessibility bus says a screen reader runs (not only some client listening).
+void set_screen_reader_running(ui_support::WidgetMemory& memory, bool running);
+bool screen_reader_running(const ui_support::WidgetMemory& memory);
 AccessTree& access_tree(ui_support::WidgetMemory& memory);
 // The frame pass: empties the focused label, the self-drawn focus, the ring and the tree.
 void start_access_frame(ui_support::WidgetMemory& memory);

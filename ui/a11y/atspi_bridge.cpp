@@ -70,6 +70,7 @@ void AtspiBridge::start(std::optional<std::string> bus_address) {
         if (!bus_address) {
             const auto status = platform::read_accessibility_status(std::nullopt);
             if (!status || !(status->enabled || status->screen_reader)) return;
+            screen_reader_ = status->screen_reader;
         }
         provider_.start(
             [this](std::uint64_t widget, std::int32_t action) {
@@ -103,6 +104,7 @@ std::vector<ui_support::InputEvent> click_events(ui_support::Rect b) {
 void AtspiBridge::frame_start(AppState& app, ui_support::WidgetMemory& memory) {
     if (provider_.running() != access_tree_active(memory))
         set_access_tree_active(memory, provider_.running());
+    set_screen_reader_running(memory, screen_reader_ && provider_.running());
     std::vector<std::uint64_t> clicks;
     {
         const std::lock_guard lock(mutex_);

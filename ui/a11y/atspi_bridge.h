@@ -36,6 +36,7 @@ class AtspiBridge {
     std::thread starter_;
     std::mutex mutex_;
     std::vector<std::uint64_t> clicks_;  // widget ids
+    std::atomic<bool> screen_reader_{false};
 };
 
 // The pointer events of a click at the centre of `bounds` (points).

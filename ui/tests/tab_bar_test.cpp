@@ -168,6 +168,10 @@ TEST(TabBarDrawing, TearOffWaitsForWindowsOfTheirOwn) {
     run_tab_bar_requests(f.app, r, f.context);
     EXPECT_EQ(f.app.status.text, "This build has one window: files open as tabs");
     EXPECT_EQ(f.app.session.tabs.size(), 1u);
+    f.context.screen_reader = true;
+    run_tab_bar_requests(f.app, r, f.context);
+    EXPECT_EQ(f.app.status.text, "With a screen reader running, files open as tabs in the main window");
+    EXPECT_EQ(f.app.session.tabs.size(), 1u);
 }
 
 TEST(TabBarDrawing, CustomChromeDrawsWindowButtons) {
