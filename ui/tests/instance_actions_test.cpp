@@ -308,10 +308,59 @@ TEST(PropertyEditor, ASetsVariantsShareACombinationAndLocalComponentsListTheSet)
 
     const std::vector<ComponentChoice> local = local_components(doc);
     EXPECT_EQ(local, (std::vector<ComponentChoice>{{set, "Button"}, {lone, "Icon"}}));
-    ui_support::WidgetMemory memory;
-    const auto first = local_components_cached(memory, doc, 1, 5);
-    EXPECT_EQ(local_components_cached(memory, doc, 1, 5), first);  // the same list while nothing changed
-    EXPECT_NE(local_components_cached(memory, doc, 1, 6), first);
+}
+
+// Both kept lists stay the same object while the document's layers do, whatever else the tab runs (the
+// editor and the pickers ask every frame), and follow an edit, its undo, a page order and another document.
+TEST(PropertyEditor, TheKeptComponentListsFollowEditsUndoAndAnotherDocument) {
+    model::Document d = model::new_document("D");
+    const NodeId page = model::add_page(d, "Page 1");
+    const NodeId icon = *model::add_new_node(d, page, model::Component{}, "Icon", 0, 0, 10, 10);
+    const NodeId box = *model::add_new_node(d, page, model::Rectangle{}, "Box", 20, 0, 10, 10);
+    const NodeId second = model::add_page(d, "Page 2");
+    (void)*model::add_new_node(d, second, model::Component{}, "Badge", 0, 0, 10, 10);
+    model::Document other = model::new_document("E");
+    (void)*model::add_new_node(other, model::add_page(other, "Page 1"), model::Component{}, "Other", 0, 0, 5,
+                               5);
+    engine::Session s = engine::session_with_document(std::move(d));
+    s.tabs.push_back(engine::new_tab_from_document(std::move(other)));
+    auto doc = [&]() -> const model::Document& { return *s.tabs[s.active].document; };
+    auto names = [](const std::shared_ptr<const std::vector<ComponentChoice>>& list) {
+        std::vector<std::string> out;
+        for (const ComponentChoice& c : *list)
+            out.push_back(c.name);
+        return out;
+    };
+    using Kept = std::shared_ptr<const std::vector<ComponentChoice>> (*)(ui_support::WidgetMemory&,
+                                                                         const model::Document&);
+    const struct {
+        const char* name;
+        Kept kept;
+    } lists[] = {{"local", &local_components_cached}, {"all", &component_choices_cached}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        s.active = 0;
+        ui_support::WidgetMemory memory;
+        const auto first = l.kept(memory, doc());
+        EXPECT_EQ(names(first), (std::vector<std::string>{"Icon", "Badge"}));
+        ASSERT_TRUE(
+            engine::execute_command(s, "select.set", Json{{"ids", Json::array({json::json_uint(box)})}}));
+        EXPECT_EQ(l.kept(memory, doc()), first);  // a selection is no edit: not walked again
+
+        ASSERT_TRUE(engine::execute_command(
+            s, "node.set",
+            Json{{"ids", Json::array({json::json_uint(icon)})}, {"props", {{"name", "Star"}}}}));
+        EXPECT_EQ(names(l.kept(memory, doc())), (std::vector<std::string>{"Star", "Badge"}));
+        ASSERT_TRUE(engine::execute_command(s, "edit.undo", Json::object()));
+        EXPECT_EQ(names(l.kept(memory, doc())), (std::vector<std::string>{"Icon", "Badge"}));
+
+        model::Document reordered = doc();
+        std::swap(reordered.pages[0], reordered.pages[1]);  // the same layers, the pages the other way
+        EXPECT_EQ(names(l.kept(memory, reordered)), (std::vector<std::string>{"Badge", "Icon"}));
+
+        s.active = 1;
+        EXPECT_EQ(names(l.kept(memory, doc())), std::vector<std::string>{"Other"});
+    }
 }
 
 // The editor's model is kept while the document's layers are the same, and made again after an edit, for
