@@ -236,6 +236,58 @@ TEST(ComponentSection, TwoLayersDrawNothing) {
     EXPECT_FALSE(rig.texts("Description").empty());
 }
 
+// A variant shows its set's properties and edits its own description; the commit names the variant
+// even while the tab's selection is another layer (a description commits when the field loses focus,
+// after the selection may have moved on).
+TEST(ComponentSection, AVariantsDescriptionGoesToTheVariantNotTheSelection) {
+    model::Document d = model::new_document("D");
+    const NodeId page = model::add_page(d, "Page 1");
+    const NodeId set = *model::add_new_node(d, page, model::ComponentSet{}, "Button", 0, 0, 300, 100);
+    const NodeId variant = *model::add_new_node(d, set, model::Component{}, "Size=Small", 0, 0, 100, 40);
+    (void)*model::add_new_node(d, set, model::Component{}, "Size=Large", 120, 0, 100, 40);
+    const NodeId box = *model::add_new_node(d, page, model::Rectangle{}, "Box", 0, 200, 10, 10);
+    AppState app = app_state_new(engine::session_with_document(std::move(d)), PlatformServices{});
+    engine::DocumentTab& tab = **engine::current_tab(app.session);
+    tab.selection = {box};
+    const std::size_t journal_start = app.session.journal.size();
+    testing::HeadlessUi h{300, 700};
+    const std::vector<NodeId> ids = {variant};
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { component_section(app, ui, *tab.document, ids); });
+    };
+    auto find = [&](std::string_view t) -> const PaintShape* {
+        for (const auto* sh : h.painter.of_kind(PaintShape::Kind::galley))
+            if (sh->text == t) return sh;
+        return nullptr;
+    };
+    frames(2);
+    EXPECT_TRUE(find("Size"));  // the set's variant property
+    const PaintShape* placeholder = find("Describe how and when to use this component");
+    ASSERT_TRUE(placeholder);
+    h.click((placeholder->rect.x0 + placeholder->rect.x1) / 2,
+            (placeholder->rect.y0 + placeholder->rect.y1) / 2);
+    frames(3);
+    h.type("Use in forms");
+    frames(1);
+    h.click(150, 690);  // away from the field: it loses the focus and commits
+    frames(3);
+    ASSERT_EQ(app.session.journal.size(), journal_start + 1);
+    const auto& e = app.session.journal.back();
+    EXPECT_EQ(e.command, "node.set");
+    EXPECT_THAT(
+        *e.params,
+        JsonEq(parse(fmt::format(R"({{"ids":[{}],"props":{{"description":"Use in forms"}}}})", variant))));
+    const auto description = [&](NodeId id) -> std::string {
+        const model::Node* n = tab.document->nodes.find(id);
+        if (const auto* c = std::get_if<model::Component>(&n->kind)) return c->description;
+        if (const auto* cs = std::get_if<model::ComponentSet>(&n->kind)) return cs->description;
+        return "(none)";
+    };
+    EXPECT_EQ(description(variant), "Use in forms");
+    EXPECT_EQ(description(set), "");
+}
+
 TEST(InstanceHeader, TheMoreMenuOpensFromTheHeaderAndDetaches) {
     InstanceRig rig;
     rig.frames(rig.instance, 2);

@@ -172,6 +172,12 @@ TEST(VectorPointModel, SharedValuesOfTheSelectedPoints) {
     EXPECT_EQ(m->points->cap, kMixedCode);  // round and the layer's
     EXPECT_EQ(m->points->join, kSameAsLayer);
     EXPECT_EQ(cap_field_key(m->points->cap), "Mixed");
+    // Mirroring shows "Mixed" only while the points differ.
+    net.vertices[0].mirror = model::VertexMirroring::angle;
+    net.vertices[1].mirror = model::VertexMirroring::none;
+    EXPECT_EQ(mirroring_field_key(vector_point_model(&doc, st)->points->mirroring), "Mixed");
+    net.vertices[1].mirror = model::VertexMirroring::angle;
+    EXPECT_EQ(mirroring_field_key(vector_point_model(&doc, st)->points->mirroring), "Mirror angle");
 
     st.selected_vertices = {2};
     m = vector_point_model(&doc, st);
