@@ -234,6 +234,7 @@ TEST(ComponentSection, TwoLayersDrawNothing) {
     rig.frames(rig.main, 1);  // one main component: its properties and description
     EXPECT_FALSE(rig.texts("Properties").empty());
     EXPECT_FALSE(rig.texts("Description").empty());
+    EXPECT_EQ(rig.texts("Add properties to make instances configurable").size(), 1u);
 }
 
 // A variant shows its set's properties and edits its own description; the commit names the variant

@@ -75,12 +75,17 @@ TEST(SectionColours, TheCurrentPresetFollowsTheFirstSolidFill) {
     const NodeId blue = b.add(model::Section{}, "Blue");
     const NodeId image = b.add(model::Section{}, "Image");
     const NodeId bare = b.add(model::Section{}, "Bare");
+    const NodeId gradient = b.add(model::Section{}, "Gradient");
     b.node(red).fills = {solid_hex("#ffe0de")};
     b.node(blue).fills = {solid_hex("#DCEBFF")};
     model::Paint img;
     img.kind = model::ImagePaint{};
     b.node(image).fills = {img, solid_hex("#FFE0DE")};
     b.node(bare).fills.clear();
+    model::Paint ramp;
+    ramp.kind =
+        model::Gradient{model::GradientKind::linear, {{0, *model::hex_to_color("#FFE0DE")}}, {}, {}, {}};
+    b.node(gradient).fills = {ramp, solid_hex("#FFE0DE")};
     const model::Document& doc = b.document();
     auto current = [&](std::vector<NodeId> ids) {
         std::vector<std::string_view> out;
@@ -92,6 +97,7 @@ TEST(SectionColours, TheCurrentPresetFollowsTheFirstSolidFill) {
     EXPECT_TRUE(current({red, blue}).empty());
     EXPECT_TRUE(current({image}).empty());
     EXPECT_TRUE(current({bare}).empty());
+    EXPECT_TRUE(current({gradient}).empty());  // only a solid first fill names a preset
     EXPECT_EQ(current({red, 999}), (std::vector<std::string_view>{"Red"}));
     EXPECT_TRUE(section_preset_current(std::string("ABCDEF"), "##abcdef"));
 }
