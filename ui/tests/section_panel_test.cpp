@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/dispatcher.h"
+#include "engine/keys/key_chords.h"
 #include "json/text_reader.h"
 #include "model/colour.h"
 #include "ui/app_state.h"
@@ -152,7 +153,7 @@ TEST(SectionBlock, RowParameters) {
                 JsonEq(parse(R"({"ids":[3,5],"reason":"New icon"})")));
     EXPECT_THAT(section_colour_props("#DCEBFF"), JsonEq(parse(R"({"fills":["#DCEBFF"]})")));
     const std::string keys = shortcut_text("object.resizeToFit");
-    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys, engine::format_shortcut("Alt+Shift+Cmd+R", kNonMacShortcuts));
     EXPECT_EQ(resize_to_fit_tooltip("Fit to contents", keys), "Fit to contents (" + keys + ")");
     EXPECT_EQ(resize_to_fit_tooltip("Fit to contents", ""), "Fit to contents");
 }
