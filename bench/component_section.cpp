@@ -2,7 +2,9 @@
 // names and 47 booleans), beside the Design tab of one rectangle; each reports the rows it drew (its
 // height in 32-point rows) per second, so their costs per row compare. Run under xvfb-run. The GL pair
 // includes the software renderer's drawing; the headless pair measures the panels' own work alone (the
-// frame's shapes recorded, nothing rasterised).
+// frame's shapes recorded, nothing rasterised). Last, the local components list a frame asks for in a
+// document of 1e4 layers: kept while the layers are unchanged (any command that edits nothing, such as a
+// selection, used to walk them again), beside the walk itself.
 
 #include <imgui.h>
 
@@ -17,6 +19,7 @@
 #include "model/tree.h"
 #include "ui/app_state.h"
 #include "ui/component_panel/instance_actions_draw.h"
+#include "ui/component_panel/property_editor.h"
 #include "ui/right/design_panel.h"
 #include "ui/testing/gl_frame.h"
 #include "ui/testing/headless_ui.h"
@@ -127,6 +130,30 @@ void BM_DesignPanel_OneRectangleRows_Headless(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DesignPanel_OneRectangleRows_Headless)->Unit(benchmark::kMillisecond);
+
+model::Document document_with_components(std::size_t layers) {
+    model::Document d = bench::generated_document(layers);
+    const model::NodeId page = d.pages.front();
+    for (int i = 0; i < 20; ++i)
+        (void)*model::add_new_node(d, page, model::Component{}, "Icon " + std::to_string(i), i * 40.0, -100,
+                                   24, 24);
+    return d;
+}
+
+void BM_LocalComponentsKept_1e4Layers(benchmark::State& state) {
+    const model::Document d = document_with_components(10000);
+    ui_support::WidgetMemory memory;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::local_components_cached(memory, d));
+}
+BENCHMARK(BM_LocalComponentsKept_1e4Layers)->Unit(benchmark::kMicrosecond);
+
+void BM_LocalComponentsWalk_1e4Layers(benchmark::State& state) {
+    const model::Document d = document_with_components(10000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::local_components(d));
+}
+BENCHMARK(BM_LocalComponentsWalk_1e4Layers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace brendosta

@@ -51,11 +51,9 @@ float list_height(std::span<const PickerEntry> entries) {
     return h;
 }
 
-// The document's components, walked again only when the tab's document changed.
-std::shared_ptr<const std::vector<ComponentChoice>> all_components(const AppState& app, Ui& ui,
-                                                                   const model::Document& doc) {
-    const engine::DocumentTab* tab = active_tab(app);
-    return component_choices_cached(ui.memory(), doc, tab ? tab->id : 0, tab ? tab->revision : 0);
+// The document's components, walked again only when the document changed.
+std::shared_ptr<const std::vector<ComponentChoice>> all_components(Ui& ui, const model::Document& doc) {
+    return component_choices_cached(ui.memory(), doc);
 }
 
 // What a row asked to open, kept until its pop-up closes.
@@ -93,7 +91,7 @@ void popup_body(AppState& app, Ui& ui, const model::Document& doc, const Compone
         case Kind::swap_list: {
             const std::optional<InstanceSection> s = instance_section(doc, ask.layer);
             if (!s) break;
-            const auto choices = all_components(app, ui, doc);
+            const auto choices = all_components(ui, doc);
             const std::vector<PickerEntry> entries = swap_list(*choices, doc, s->set, s->main);
             swap_list_scroll(ui, keyed_number("swap_list_scroll", ask.layer), list_height(entries),
                              [&](Ui& list) {
@@ -112,7 +110,7 @@ void popup_body(AppState& app, Ui& ui, const model::Document& doc, const Compone
         }
         case Kind::swap_value: {
             const InstanceProperties props = instance_properties(doc, ask.layer);
-            const auto choices = all_components(app, ui, doc);
+            const auto choices = all_components(ui, doc);
             for (const InstancePropertyRow& p : props.rows)
                 if (p.name == ask.property) instance_swap_picker(app, ui, doc, ask.layer, p, *choices);
             break;
@@ -261,7 +259,7 @@ void slot_content_row(AppState& app, Ui& ui, const model::Document& doc, NodeId 
                                              slot_content_label(*n), LeadingIcon{Icon::Slot});
     if (field.hovered) ui.set_tooltip(id, tr("Add content to this slot"));
     dropdown_popup(ui, id, field, std::max(width, 200.0f), [&](Ui& menu) {
-        const auto all = all_components(app, menu, doc);
+        const auto all = all_components(menu, doc);
         const std::vector<PickerEntry> candidates = slot_insert_list(*all, doc, slot);
         auto entry = [&](NodeId component, std::string_view name) {
             if (menu_item(menu, ui_support::child_id(id, std::to_string(component)), name)) {

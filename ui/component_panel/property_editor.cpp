@@ -9,9 +9,11 @@
 namespace brendosta::ui {
 namespace {
 
+// A listing with the layers and page order it was made from: an unchanged document shares them, and
+// holding them keeps another document from reusing their storage.
 struct LocalComponentsEntry {
-    std::uint64_t tab = 0;
-    std::uint64_t revision = 0;
+    model::NodeMap nodes;
+    std::vector<NodeId> pages;
     std::shared_ptr<const std::vector<ComponentChoice>> list;
 };
 
@@ -20,13 +22,13 @@ const ui_support::WidgetId kAllComponentsKey = ui_support::key_id("component_pan
 
 template <class Build>
 std::shared_ptr<const std::vector<ComponentChoice>> cached(ui_support::WidgetMemory& memory,
-                                                           ui_support::WidgetId key, std::uint64_t tab,
-                                                           std::uint64_t revision, Build build) {
+                                                           ui_support::WidgetId key,
+                                                           const model::Document& doc, Build build) {
     if (const auto* e = memory.find<LocalComponentsEntry>(key);
-        e && e->tab == tab && e->revision == revision && e->list)
+        e && e->list && e->nodes.same_as(doc.nodes) && e->pages == doc.pages)
         return e->list;
     auto list = std::make_shared<const std::vector<ComponentChoice>>(build());
-    memory.set(key, LocalComponentsEntry{tab, revision, list});
+    memory.set(key, LocalComponentsEntry{doc.nodes, doc.pages, list});
     return list;
 }
 
@@ -139,17 +141,13 @@ std::vector<ComponentChoice> local_components(const model::Document& doc) {
 }
 
 std::shared_ptr<const std::vector<ComponentChoice>> local_components_cached(ui_support::WidgetMemory& memory,
-                                                                            const model::Document& doc,
-                                                                            std::uint64_t tab,
-                                                                            std::uint64_t revision) {
-    return cached(memory, kLocalComponentsKey, tab, revision, [&] { return local_components(doc); });
+                                                                            const model::Document& doc) {
+    return cached(memory, kLocalComponentsKey, doc, [&] { return local_components(doc); });
 }
 
 std::shared_ptr<const std::vector<ComponentChoice>> component_choices_cached(ui_support::WidgetMemory& memory,
-                                                                             const model::Document& doc,
-                                                                             std::uint64_t tab,
-                                                                             std::uint64_t revision) {
-    return cached(memory, kAllComponentsKey, tab, revision, [&] { return component_choices(doc); });
+                                                                             const model::Document& doc) {
+    return cached(memory, kAllComponentsKey, doc, [&] { return component_choices(doc); });
 }
 
 }  // namespace brendosta::ui

@@ -1,7 +1,7 @@
 #pragma once
 // What the property editor of a component or component set shows: its variant properties with their
 // values and defaults, its other definitions, the name a new property gets, whether variants share a
-// combination, and the local components the rows offer (cached per tab revision).
+// combination, and the local components the rows offer (kept while the document is unchanged).
 
 #include <map>
 #include <memory>
@@ -43,16 +43,13 @@ Command move_variant_property_command(NodeId owner, std::string_view name, std::
 // Sets and components not inside sets, pages in order, each layer before its children; nothing inside
 // an instance.
 std::vector<ComponentChoice> local_components(const model::Document& doc);
-// The same, kept in `memory` until the tab or its revision changes.
+// The same, kept in `memory` while the document's layers and page order are the ones it was made from:
+// selecting, hovering or zooming keeps it, an edit, an undo or another document makes it again.
 std::shared_ptr<const std::vector<ComponentChoice>> local_components_cached(ui_support::WidgetMemory& memory,
-                                                                            const model::Document& doc,
-                                                                            std::uint64_t tab,
-                                                                            std::uint64_t revision);
+                                                                            const model::Document& doc);
 
 // Every component and component set (component_choices), kept the same way under its own key.
 std::shared_ptr<const std::vector<ComponentChoice>> component_choices_cached(ui_support::WidgetMemory& memory,
-                                                                             const model::Document& doc,
-                                                                             std::uint64_t tab,
-                                                                             std::uint64_t revision);
+                                                                             const model::Document& doc);
 
 }  // namespace brendosta::ui

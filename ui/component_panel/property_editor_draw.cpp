@@ -134,9 +134,7 @@ void component_property_editor(AppState& app, Ui& ui, const model::Document& doc
         property_editor_model_cached(ui.memory(), doc, target);
     if (!m) return;
     const NodeId owner = m->definitions.owner;
-    const engine::DocumentTab* tab = active_tab(app);
-    const auto components =
-        local_components_cached(ui.memory(), doc, tab ? tab->id : 0, tab ? tab->revision : 0);
+    const auto components = local_components_cached(ui.memory(), doc);
     section_divider(ui);
     const Response plus = component_properties_header(ui, 36, 6, tr("Properties"), ui.tokens()[5],
                                                       tr("Create component property"), owner);

@@ -234,6 +234,59 @@ TEST(ComponentSection, TwoLayersDrawNothing) {
     rig.frames(rig.main, 1);  // one main component: its properties and description
     EXPECT_FALSE(rig.texts("Properties").empty());
     EXPECT_FALSE(rig.texts("Description").empty());
+    EXPECT_EQ(rig.texts("Add properties to make instances configurable").size(), 1u);
+}
+
+// A variant shows its set's properties and edits its own description; the commit names the variant
+// even while the tab's selection is another layer (a description commits when the field loses focus,
+// after the selection may have moved on).
+TEST(ComponentSection, AVariantsDescriptionGoesToTheVariantNotTheSelection) {
+    model::Document d = model::new_document("D");
+    const NodeId page = model::add_page(d, "Page 1");
+    const NodeId set = *model::add_new_node(d, page, model::ComponentSet{}, "Button", 0, 0, 300, 100);
+    const NodeId variant = *model::add_new_node(d, set, model::Component{}, "Size=Small", 0, 0, 100, 40);
+    (void)*model::add_new_node(d, set, model::Component{}, "Size=Large", 120, 0, 100, 40);
+    const NodeId box = *model::add_new_node(d, page, model::Rectangle{}, "Box", 0, 200, 10, 10);
+    AppState app = app_state_new(engine::session_with_document(std::move(d)), PlatformServices{});
+    engine::DocumentTab& tab = **engine::current_tab(app.session);
+    tab.selection = {box};
+    const std::size_t journal_start = app.session.journal.size();
+    testing::HeadlessUi h{300, 700};
+    const std::vector<NodeId> ids = {variant};
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { component_section(app, ui, *tab.document, ids); });
+    };
+    auto find = [&](std::string_view t) -> const PaintShape* {
+        for (const auto* sh : h.painter.of_kind(PaintShape::Kind::galley))
+            if (sh->text == t) return sh;
+        return nullptr;
+    };
+    frames(2);
+    EXPECT_TRUE(find("Size"));  // the set's variant property
+    const PaintShape* placeholder = find("Describe how and when to use this component");
+    ASSERT_TRUE(placeholder);
+    h.click((placeholder->rect.x0 + placeholder->rect.x1) / 2,
+            (placeholder->rect.y0 + placeholder->rect.y1) / 2);
+    frames(3);
+    h.type("Use in forms");
+    frames(1);
+    h.click(150, 690);  // away from the field: it loses the focus and commits
+    frames(3);
+    ASSERT_EQ(app.session.journal.size(), journal_start + 1);
+    const auto& e = app.session.journal.back();
+    EXPECT_EQ(e.command, "node.set");
+    EXPECT_THAT(
+        *e.params,
+        JsonEq(parse(fmt::format(R"({{"ids":[{}],"props":{{"description":"Use in forms"}}}})", variant))));
+    const auto description = [&](NodeId id) -> std::string {
+        const model::Node* n = tab.document->nodes.find(id);
+        if (const auto* c = std::get_if<model::Component>(&n->kind)) return c->description;
+        if (const auto* cs = std::get_if<model::ComponentSet>(&n->kind)) return cs->description;
+        return "(none)";
+    };
+    EXPECT_EQ(description(variant), "Use in forms");
+    EXPECT_EQ(description(set), "");
 }
 
 TEST(InstanceHeader, TheMoreMenuOpensFromTheHeaderAndDetaches) {
@@ -308,10 +361,59 @@ TEST(PropertyEditor, ASetsVariantsShareACombinationAndLocalComponentsListTheSet)
 
     const std::vector<ComponentChoice> local = local_components(doc);
     EXPECT_EQ(local, (std::vector<ComponentChoice>{{set, "Button"}, {lone, "Icon"}}));
-    ui_support::WidgetMemory memory;
-    const auto first = local_components_cached(memory, doc, 1, 5);
-    EXPECT_EQ(local_components_cached(memory, doc, 1, 5), first);  // the same list while nothing changed
-    EXPECT_NE(local_components_cached(memory, doc, 1, 6), first);
+}
+
+// Both kept lists stay the same object while the document's layers do, whatever else the tab runs (the
+// editor and the pickers ask every frame), and follow an edit, its undo, a page order and another document.
+TEST(PropertyEditor, TheKeptComponentListsFollowEditsUndoAndAnotherDocument) {
+    model::Document d = model::new_document("D");
+    const NodeId page = model::add_page(d, "Page 1");
+    const NodeId icon = *model::add_new_node(d, page, model::Component{}, "Icon", 0, 0, 10, 10);
+    const NodeId box = *model::add_new_node(d, page, model::Rectangle{}, "Box", 20, 0, 10, 10);
+    const NodeId second = model::add_page(d, "Page 2");
+    (void)*model::add_new_node(d, second, model::Component{}, "Badge", 0, 0, 10, 10);
+    model::Document other = model::new_document("E");
+    (void)*model::add_new_node(other, model::add_page(other, "Page 1"), model::Component{}, "Other", 0, 0, 5,
+                               5);
+    engine::Session s = engine::session_with_document(std::move(d));
+    s.tabs.push_back(engine::new_tab_from_document(std::move(other)));
+    auto doc = [&]() -> const model::Document& { return *s.tabs[s.active].document; };
+    auto names = [](const std::shared_ptr<const std::vector<ComponentChoice>>& list) {
+        std::vector<std::string> out;
+        for (const ComponentChoice& c : *list)
+            out.push_back(c.name);
+        return out;
+    };
+    using Kept = std::shared_ptr<const std::vector<ComponentChoice>> (*)(ui_support::WidgetMemory&,
+                                                                         const model::Document&);
+    const struct {
+        const char* name;
+        Kept kept;
+    } lists[] = {{"local", &local_components_cached}, {"all", &component_choices_cached}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        s.active = 0;
+        ui_support::WidgetMemory memory;
+        const auto first = l.kept(memory, doc());
+        EXPECT_EQ(names(first), (std::vector<std::string>{"Icon", "Badge"}));
+        ASSERT_TRUE(
+            engine::execute_command(s, "select.set", Json{{"ids", Json::array({json::json_uint(box)})}}));
+        EXPECT_EQ(l.kept(memory, doc()), first);  // a selection is no edit: not walked again
+
+        ASSERT_TRUE(engine::execute_command(
+            s, "node.set",
+            Json{{"ids", Json::array({json::json_uint(icon)})}, {"props", {{"name", "Star"}}}}));
+        EXPECT_EQ(names(l.kept(memory, doc())), (std::vector<std::string>{"Star", "Badge"}));
+        ASSERT_TRUE(engine::execute_command(s, "edit.undo", Json::object()));
+        EXPECT_EQ(names(l.kept(memory, doc())), (std::vector<std::string>{"Icon", "Badge"}));
+
+        model::Document reordered = doc();
+        std::swap(reordered.pages[0], reordered.pages[1]);  // the same layers, the pages the other way
+        EXPECT_EQ(names(l.kept(memory, reordered)), (std::vector<std::string>{"Badge", "Icon"}));
+
+        s.active = 1;
+        EXPECT_EQ(names(l.kept(memory, doc())), std::vector<std::string>{"Other"});
+    }
 }
 
 // The editor's model is kept while the document's layers are the same, and made again after an edit, for

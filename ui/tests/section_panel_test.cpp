@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/dispatcher.h"
+#include "engine/keys/key_chords.h"
 #include "json/text_reader.h"
 #include "model/colour.h"
 #include "ui/app_state.h"
@@ -75,12 +76,17 @@ TEST(SectionColours, TheCurrentPresetFollowsTheFirstSolidFill) {
     const NodeId blue = b.add(model::Section{}, "Blue");
     const NodeId image = b.add(model::Section{}, "Image");
     const NodeId bare = b.add(model::Section{}, "Bare");
+    const NodeId gradient = b.add(model::Section{}, "Gradient");
     b.node(red).fills = {solid_hex("#ffe0de")};
     b.node(blue).fills = {solid_hex("#DCEBFF")};
     model::Paint img;
     img.kind = model::ImagePaint{};
     b.node(image).fills = {img, solid_hex("#FFE0DE")};
     b.node(bare).fills.clear();
+    model::Paint ramp;
+    ramp.kind =
+        model::Gradient{model::GradientKind::linear, {{0, *model::hex_to_color("#FFE0DE")}}, {}, {}, {}};
+    b.node(gradient).fills = {ramp, solid_hex("#FFE0DE")};
     const model::Document& doc = b.document();
     auto current = [&](std::vector<NodeId> ids) {
         std::vector<std::string_view> out;
@@ -92,6 +98,7 @@ TEST(SectionColours, TheCurrentPresetFollowsTheFirstSolidFill) {
     EXPECT_TRUE(current({red, blue}).empty());
     EXPECT_TRUE(current({image}).empty());
     EXPECT_TRUE(current({bare}).empty());
+    EXPECT_TRUE(current({gradient}).empty());  // only a solid first fill names a preset
     EXPECT_EQ(current({red, 999}), (std::vector<std::string_view>{"Red"}));
     EXPECT_TRUE(section_preset_current(std::string("ABCDEF"), "##abcdef"));
 }
@@ -146,7 +153,7 @@ TEST(SectionBlock, RowParameters) {
                 JsonEq(parse(R"({"ids":[3,5],"reason":"New icon"})")));
     EXPECT_THAT(section_colour_props("#DCEBFF"), JsonEq(parse(R"({"fills":["#DCEBFF"]})")));
     const std::string keys = shortcut_text("object.resizeToFit");
-    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys, engine::format_shortcut("Alt+Shift+Cmd+R", kNonMacShortcuts));
     EXPECT_EQ(resize_to_fit_tooltip("Fit to contents", keys), "Fit to contents (" + keys + ")");
     EXPECT_EQ(resize_to_fit_tooltip("Fit to contents", ""), "Fit to contents");
 }

@@ -172,6 +172,12 @@ TEST(VectorPointModel, SharedValuesOfTheSelectedPoints) {
     EXPECT_EQ(m->points->cap, kMixedCode);  // round and the layer's
     EXPECT_EQ(m->points->join, kSameAsLayer);
     EXPECT_EQ(cap_field_key(m->points->cap), "Mixed");
+    // Mirroring shows "Mixed" only while the points differ.
+    net.vertices[0].mirror = model::VertexMirroring::angle;
+    net.vertices[1].mirror = model::VertexMirroring::none;
+    EXPECT_EQ(mirroring_field_key(vector_point_model(&doc, st)->points->mirroring), "Mixed");
+    net.vertices[1].mirror = model::VertexMirroring::angle;
+    EXPECT_EQ(mirroring_field_key(vector_point_model(&doc, st)->points->mirroring), "Mirror angle");
 
     st.selected_vertices = {2};
     m = vector_point_model(&doc, st);
@@ -307,6 +313,43 @@ TEST(VectorPointSection, ARadiusDragIsOneEditPointsStep) {
     EXPECT_EQ(rig.commands().size(), 4u);
     ASSERT_EQ(rig.undo_labels().size(), before + 1);
     EXPECT_EQ(rig.undo_labels().back(), "Edit points");
+}
+
+// What a width point field sends, replayed: the engine's point then shows the typed value again.
+TEST(VectorPointSection, WidthPointFieldsRoundTripThroughTheEngine) {
+    struct Case {
+        PointField field;
+        bool right = false;
+        double typed;
+        const char* params;
+        double (*shown)(const WidthPointValues&);
+    };
+    const Case cases[] = {
+        {PointField::width_point_position, false, 25, R"({"index":0,"t":0.25})", &width_point_shown_position},
+        {PointField::width_point_width, false, 8, R"({"index":0,"width":8.0})", &width_point_shown_width},
+        {PointField::side_width, false, 1, R"({"index":0,"side":"left","width":1.0})",
+         [](const WidthPointValues& w) { return width_point_shown_side(w, false); }},
+        {PointField::side_width, true, 3, R"({"index":0,"side":"right","width":3.0})",
+         [](const WidthPointValues& w) { return width_point_shown_side(w, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        PanelInputBuilder b;
+        const NodeId v = b.add(model::Vector{network({{0, 0}, {100, 0}})}, "V");
+        b.node(v).stroke->weight = 4;
+        b.node(v).stroke->width_profile = model::WidthProfile{{{0.5, 1.5, 0.5}}};
+        VectorRig rig(b, v);
+        rig.state().tool = engine::VectorTool::width;
+        rig.state().width_point = 0;
+        apply_point_edit(rig.app, c.field, {0, c.right}, FieldSet{c.typed, false, false});
+        const auto cmds = rig.commands();
+        ASSERT_EQ(cmds.size(), 1u);
+        EXPECT_EQ(cmds[0].first, "vector.edit.widthPoint");
+        EXPECT_THAT(cmds[0].second, JsonEq(parse(c.params)));
+        const auto m = vector_point_model(&rig.doc(), rig.state());
+        ASSERT_TRUE(m && m->width_point);
+        EXPECT_NEAR(c.shown(*m->width_point), c.typed, 1e-9);
+    }
 }
 
 // ---- Scale

@@ -47,7 +47,7 @@ TEST(VectorComponentGolden, PointSectionWithTheCapMenuAndAVariantInstance) {
     run(*c, "vector.edit.begin", json::Json{{"id", json::json_uint(rect)}});
     run(*c, "vector.edit.select", json::Json{{"vertices", ids({0, 1})}});
     settle(*c);
-    click_from_right(*c, 184, 403);  // the End point field
+    click_from_right(*c, 184, 444);  // the End point field, below Mirroring
     settle(*c);
     auto caps = screenshot_edge(*c, ScreenEdge::right, kRightPanel);
     ASSERT_TRUE(caps);
