@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include <imgui.h>
 
@@ -184,7 +185,11 @@ KeptTimeline& kept_timeline(Ui& ui, const std::vector<engine::SavedVersion>& ver
         }
         const std::string_view description =
             v.description ? std::string_view(*v.description) : std::string_view();
-        if (description != k.descriptions[i]) {
+        const std::string& kept_description = k.descriptions[i];
+        // Sizes first: most versions have none, and comparing empty texts still calls memcmp.
+        if (description.size() != kept_description.size() ||
+            (!description.empty() &&
+             std::memcmp(description.data(), kept_description.data(), description.size()) != 0)) {
             k.descriptions[i].assign(description.data(), description.size());
             k.description_heights[i] =
                 description.empty()
