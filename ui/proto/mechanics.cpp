@@ -549,9 +549,19 @@ Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Do
         tween_solid_paints(from->fills, frame->fills, t);
     }
 
+    // The layers written below, recorded as changed in one go.
+    std::vector<NodeId> changed;
+    changed.reserve(in_layers.size());
+    const auto write = [&](NodeId id) {
+        changed.push_back(id);
+        return model::make_node_unique(result, id);
+    };
+
     // Transforms relative to the frame as placed in the result.
     std::vector<std::optional<geom::Affine>> placed(in_layers.size());
     placed[0] = geom::Affine::identity();
+    std::size_t inverted_parent = kNoLayer;
+    geom::Affine parent_inverse;
     for (std::size_t k = 1; k < in_layers.size(); ++k) {
         const FrameLayer& layer = in_layers[k];
         if (layer.parent == kNoLayer || !placed[layer.parent]) continue;
@@ -560,7 +570,7 @@ Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Do
         if (partner == kNoLayer) {
             placed[k] = parent_placed * layer.node->transform;
             if (partner_of_in[layer.parent] != kNoLayer || layer.parent == 0) {
-                Node* n = model::node_mut(result, layer.id);
+                Node* n = write(layer.id);
                 n->opacity = static_cast<float>(n->opacity * t);
             }
             continue;
@@ -573,8 +583,12 @@ Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Do
         const geom::Affine relative = interpolate_box_transform(from.relative, a.width, a.height,
                                                                 layer.relative, b.width, b.height, w, h, t);
         placed[k] = relative;
-        Node* n = model::node_mut(result, layer.id);
-        n->transform = parent_placed.inverse() * relative;
+        Node* n = write(layer.id);
+        if (inverted_parent != layer.parent) {  // siblings follow one another: invert once for them
+            inverted_parent = layer.parent;
+            parent_inverse = parent_placed.inverse();
+        }
+        n->transform = parent_inverse * relative;
         n->width = w;
         n->height = h;
         n->opacity = static_cast<float>(lerp(a.opacity, b.opacity, t));
@@ -583,6 +597,11 @@ Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Do
         tween_solid_paints(a.fills, n->fills, t);
         tween_solid_paints(a.strokes, n->strokes, t);
     }
+
+    // One change record for them all: `touched` takes the ids, the lazy values are reset once.
+    for (NodeId id : changed)
+        result.touched.insert(id);
+    if (!changed.empty()) model::reset_lazy_values(result);
 
     // The outgoing frame's own layers fade out, each unpaired subtree once from its top.
     for (std::size_t k = 1; k < out_layers.size(); ++k) {

@@ -183,14 +183,19 @@ bool anchored_popup_open(WidgetId id) {
 
 void anchored_popup(Ui& ui, WidgetId id, Rect anchor, float width, bool toggle, bool close_on_any_click,
                     const std::function<bool()>& body) {
-    const std::string name = popup_name(id);
     const WidgetId was_open_key = ui_support::child_id(id, "popup_open");
-    const WidgetId press_key = ui_support::child_id(id, "popup_open_at_press");
     // The press that ends in a toggle closes an open pop-up first (a press outside it), so whether it
     // was open is taken from the frame before the press.
     const bool was_open = ui.memory().get<bool>(was_open_key).value_or(false);
-    // A closed pop-up with no press and no toggle stays closed: a list of rows with menus sets nothing up.
-    if (!was_open && !toggle && !ui.input().pressed[0] && !ImGui::IsPopupOpen(name.c_str())) return;
+    // A closed pop-up with no press and no toggle stays closed: a list of rows with menus sets nothing up
+    // (nor names its pop-up while no pop-up at all is open).
+    if (!was_open && !toggle && !ui.input().pressed[0] &&
+        (!ImGui::IsPopupOpen(static_cast<const char*>(nullptr),
+                             ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) ||
+         !ImGui::IsPopupOpen(popup_name(id).c_str())))
+        return;
+    const std::string name = popup_name(id);
+    const WidgetId press_key = ui_support::child_id(id, "popup_open_at_press");
     if (ui.input().pressed[0]) ui.memory().set(press_key, was_open);
     bool close_now = false;
     if (toggle) {

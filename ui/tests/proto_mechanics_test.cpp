@@ -374,7 +374,12 @@ TEST(SmartAnimate, InBetweenFrameMovesFadesAndEndsAtTheIncomingDocument) {
     const NodeId i_group = *model::add_new_node(s.in.doc, s.in.frame, model::Group{}, "G", 250, 0, 10, 10);
     const NodeId i_kept = s.in.add(i_group, "Kept", 0, 0, 10, 10);
 
+    s.b().touched.clear();
     const model::Document mid = smart_animate_frame(s.a(), s.out.frame, s.b(), s.in.frame, 0.5);
+    // Every layer written is recorded as changed, so that caches of the document see the in-between.
+    for (NodeId id : {i_box, i_new, i_group, i_kept})
+        EXPECT_TRUE(mid.touched.contains(id)) << id;
+    EXPECT_FALSE(s.b().touched.contains(i_box));
     const model::Node& box = *mid.nodes.find(i_box);
     EXPECT_EQ(box.width, 150);
     EXPECT_EQ(box.height, 50);

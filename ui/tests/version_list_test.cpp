@@ -1,5 +1,7 @@
 #include "ui/versions/version_list.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -175,6 +177,70 @@ TEST(VersionBodyDrawn, OnlyTheRowsInViewAreLaidOutAndEveryRowKeepsItsPlace) {
         const std::optional<float> shown = place_of(view, "Named 200");
         ASSERT_TRUE(shown);
         EXPECT_FLOAT_EQ(*shown + scroll, *far);
+    }
+}
+
+// The rows kept between frames follow every change of the list: after each edit, the scrolled view
+// paints what a view that never saw the list paints.
+TEST(VersionBodyDrawn, KeptRowsFollowEditsOfTheList) {
+    std::string autos;
+    for (int i = 0; i < 60; ++i)
+        autos += "nnaa";
+    std::vector<engine::SavedVersion> versions = versions_of(autos);
+    versions[0].description = "Checked with the team before the hand-off, then the icons were redrawn";
+    const std::vector<engine::BranchRecord> branches;
+    std::set<std::string, std::less<>> open = {"v10"};
+    VersionBodyItems items;
+    items.branches = &branches;
+    items.versions = &versions;
+    items.open_groups = &open;
+    items.now = 1'700'000'100;
+    constexpr float kScroll = 6000;
+    using Painted = std::vector<std::pair<std::string, float>>;
+    const auto draw = [&](testing::HeadlessUi& ui) {
+        float end = 0;
+        ui.frame([&](ui_support::Ui& u) {
+            ImGui::SetCursorScreenPos(ImVec2(0, -kScroll));
+            version_panel_body(u, items);
+            end = u.layout_cursor().y;
+        });
+        Painted out;
+        for (const ui_support::PaintShape* g : ui.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            out.emplace_back(g->text, g->rect.y0);
+        out.emplace_back("end", end);
+        return out;
+    };
+    const struct {
+        const char* edit;
+        std::function<void()> apply;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a description above the view", [&] { versions[2].description = "Second pass on the icons"; }},
+        {"a description reworded", [&] { versions[0].description = "Short"; }},
+        {"a shown version renamed", [&] { versions[180].name = "Hand-off to the developers"; }},
+        {"an hour later", [&] { items.now += 3600; }},
+        {"an autosave named",
+         [&] {
+             versions[3].is_auto = false;
+             versions[3].name = "Kept";
+         }},
+        {"a group opened", [&] { open.insert("v14"); }},
+        {"the first version deleted", [&] { versions.erase(versions.begin()); }},
+        {"the same shape under other ids",
+         [&] {
+             for (engine::SavedVersion& v : versions)
+                 v.id = "w" + v.id;
+         }},
+    };
+    testing::HeadlessUi kept(260, 600);
+    draw(kept);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        c.apply();
+        const Painted shown = draw(kept);
+        testing::HeadlessUi fresh(260, 600);
+        draw(fresh);
+        EXPECT_EQ(shown, draw(fresh));
     }
 }
 

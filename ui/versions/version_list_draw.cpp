@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include <imgui.h>
 
@@ -98,36 +99,171 @@ std::optional<VersionAction> delete_confirmation(Ui& ui, const Palette& p, const
     return action;
 }
 
-// The wrapped descriptions' heights by version, kept between frames: a description is laid out again
-// only when it changed or the width did.
-struct DescriptionHeights {
-    float width = -1;
-    std::vector<std::string> texts;
-    std::vector<float> heights;
+// A version's texts as its row shows them, kept between frames and shaped again only when their source
+// changed; a row out of view lets go of them.
+struct KeptTexts {
+    std::string id;
+    ui_support::WidgetId row_id = 0, more_id = 0, group_id = 0;
+    std::string name;
+    ui_support::SharedGalley name_galley;
+    std::int64_t now = 0;
+    std::uint64_t time = 0;
+    ui_support::SharedGalley age_galley;
+    ui_support::SharedGalley description_galley;
+    std::size_t group_count = 0;
+    ui_support::SharedGalley group_galley;
+    std::uint64_t drawn_frame = 0;
 };
-DescriptionHeights& description_heights(Ui& ui, std::size_t versions, float width) {
-    const auto key = ui_support::key_id("version_description_heights");
-    DescriptionHeights* kept = ui.memory().find<DescriptionHeights>(key);
-    if (kept == nullptr) {
-        ui.memory().set(key, DescriptionHeights{});
-        kept = ui.memory().find<DescriptionHeights>(key);
-    }
-    if (kept->width != width) {
-        kept->width = width;
-        kept->texts.clear();
-        kept->heights.clear();
-    }
-    kept->texts.resize(versions);
-    kept->heights.resize(versions, 0);
-    return *kept;
+
+// The timeline's rows with their heights and where each starts (sums of the heights before it), kept
+// between frames and summed again only when a height or the rows changed: a frame finds the rows in view
+// by binary search instead of walking them all.
+struct KeptTimeline {
+    float width = -1, ppp = 0;
+    const void* fonts = nullptr;
+    std::set<std::string, std::less<>> open_groups;
+    // By version: whether it is an autosave, its description and that description's height.
+    std::vector<char> autos;
+    std::vector<std::string> descriptions;
+    std::vector<float> description_heights;
+    std::vector<KeptTexts> texts;
+    std::vector<TimelineRow> rows;
+    std::vector<double> starts;  // one more than the rows: the last is the timeline's height
+    // The row of a version looked up by id (the rename form's, the delete question's), checked on use.
+    std::vector<std::pair<std::string, std::size_t>> found;
+    std::uint64_t frame = 0;
+    std::vector<std::size_t> drawn, drawn_before;  // versions whose texts are held
+};
+
+float row_height(const KeptTimeline& kept, const TimelineRow& row) {
+    if (row.kind == TimelineRow::Kind::group) return 32;
+    const bool described = !kept.descriptions[row.index].empty();
+    return version_row_height(described ? kept.description_heights[row.index] : 0, described);
 }
-float description_height(Ui& ui, DescriptionHeights& kept, std::size_t index, std::string_view text) {
-    if (text != kept.texts[index]) {
-        kept.texts[index].assign(text.data(), text.size());
-        kept.heights[index] =
-            ui.text(text, kUiFontSize, ui_support::FontFamily::proportional, kept.width)->height;
+
+KeptTimeline& kept_timeline(Ui& ui, const std::vector<engine::SavedVersion>& versions,
+                            const std::set<std::string, std::less<>>& open_groups, float width) {
+    const auto key = ui_support::key_id("version_timeline_rows");
+    KeptTimeline* kept = ui.memory().find<KeptTimeline>(key);
+    if (kept == nullptr) {
+        ui.memory().set(key, KeptTimeline{});
+        kept = ui.memory().find<KeptTimeline>(key);
     }
-    return kept.heights[index];
+    KeptTimeline& k = *kept;
+    ++k.frame;
+    bool changed = false;
+    const void* fonts = ui.galleys().fonts().get();
+    if (k.width != width || k.ppp != ui.ppp() || k.fonts != fonts) {
+        k.width = width;
+        k.ppp = ui.ppp();
+        k.fonts = fonts;
+        k.autos.clear();
+        k.descriptions.clear();
+        k.description_heights.clear();
+        k.texts.clear();
+        k.drawn.clear();
+        changed = true;
+    }
+    const std::size_t n = versions.size();
+    if (k.autos.size() != n) {
+        k.autos.resize(n, 2);  // neither kind: compared unequal below
+        k.descriptions.resize(n);
+        k.description_heights.resize(n, 0);
+        k.texts.resize(n);
+        std::erase_if(k.drawn, [&](std::size_t i) { return i >= n; });
+        changed = true;
+    }
+    if (k.open_groups != open_groups) {
+        k.open_groups = open_groups;
+        changed = true;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const engine::SavedVersion& v = versions[i];
+        if (k.autos[i] != static_cast<char>(v.is_auto)) {
+            k.autos[i] = static_cast<char>(v.is_auto);
+            changed = true;
+        }
+        const std::string_view description =
+            v.description ? std::string_view(*v.description) : std::string_view();
+        const std::string& kept_description = k.descriptions[i];
+        // Sizes first: most versions have none, and comparing empty texts still calls memcmp.
+        if (description.size() != kept_description.size() ||
+            (!description.empty() &&
+             std::memcmp(description.data(), kept_description.data(), description.size()) != 0)) {
+            k.descriptions[i].assign(description.data(), description.size());
+            k.description_heights[i] =
+                description.empty()
+                    ? 0
+                    : ui.text(description, kUiFontSize, ui_support::FontFamily::proportional, width)->height;
+            k.texts[i].description_galley.reset();
+            changed = true;
+        }
+    }
+    // Open groups are known by their first versions' ids, which may change under the same shape.
+    if (!changed && !open_groups.empty())
+        for (const TimelineRow& row : k.rows)
+            if (row.kind == TimelineRow::Kind::group &&
+                row.open != (open_groups.count(versions[row.index].id) != 0)) {
+                changed = true;
+                break;
+            }
+    if (changed) {
+        k.rows.clear();
+        k.starts.assign(1, 0);
+        for_each_timeline_row(versions, open_groups, [&](const TimelineRow& row) {
+            k.rows.push_back(row);
+            k.starts.push_back(k.starts.back() + row_height(k, row));
+        });
+    }
+    return k;
+}
+
+// The row of the version with that id, or none (a folded group's versions have no row).
+std::optional<std::size_t> row_of_version(KeptTimeline& k, const std::vector<engine::SavedVersion>& versions,
+                                          const std::string& id) {
+    const auto shown = [&](std::size_t r) {
+        return r < k.rows.size() && k.rows[r].kind == TimelineRow::Kind::version &&
+               versions[k.rows[r].index].id == id;
+    };
+    for (const auto& [kept_id, row] : k.found)
+        if (kept_id == id && shown(row)) return row;
+    for (std::size_t r = 0; r < k.rows.size(); ++r)
+        if (shown(r)) {
+            std::erase_if(k.found, [&](const auto& f) { return f.first == id; });
+            if (k.found.size() >= 4) k.found.erase(k.found.begin());
+            k.found.emplace_back(id, r);
+            return r;
+        }
+    return std::nullopt;
+}
+
+// Lets go of the texts of the rows drawn last frame and not in this one.
+void release_rows_out_of_view(KeptTimeline& k) {
+    for (std::size_t i : k.drawn_before)
+        if (i < k.texts.size() && k.texts[i].drawn_frame != k.frame) {
+            KeptTexts& t = k.texts[i];
+            t.name_galley.reset();
+            t.age_galley.reset();
+            t.description_galley.reset();
+            t.group_galley.reset();
+        }
+    std::swap(k.drawn_before, k.drawn);
+    k.drawn.clear();
+}
+
+KeptTexts& texts_of(KeptTimeline& k, std::size_t index, const engine::SavedVersion& v) {
+    KeptTexts& t = k.texts[index];
+    if (t.id != v.id) {
+        t.id = v.id;
+        t.row_id = ui_support::keyed_pair("version_row", v.id);
+        t.more_id = ui_support::keyed_pair("version_more", v.id);
+        t.group_id = ui_support::keyed_pair("autosave_group", v.id);
+    }
+    if (t.drawn_frame != k.frame) {
+        t.drawn_frame = k.frame;
+        k.drawn.push_back(index);
+    }
+    return t;
 }
 
 // The part of the window the list shows, top and bottom in screen points.
@@ -210,123 +346,148 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
             if (auto a = current_row_click(items.previewed)) action = a;
     }
 
-    // Only the rows in view are laid out and drawn: the others' heights come from the description
-    // heights kept between frames, and each run of them is one gap in the layout.
+    // Only the rows in view are laid out and drawn: the others' heights and places come from the rows
+    // kept between frames, and each run of them is one gap in the layout.
     const float text_w = std::max(40.0f, ui.available_width() - 72);
-    DescriptionHeights& described = description_heights(ui, versions.size(), text_w);
+    KeptTimeline& kept = kept_timeline(ui, versions, open_groups, text_w);
     const std::pair<float, float> view = view_span(ui);
     const float view_top = view.first, view_bottom = view.second;
-    // `top` is where the next row starts: the layout cursor plus the rows skipped since it was read.
-    float top = ui.layout_cursor().y, skipped = 0;
-    const auto flush = [&] {
-        if (skipped > 0) ui.allocate(0, skipped);
-        skipped = 0;
-    };
-    const auto in_view = [&](float height) { return top + height >= view_top && top <= view_bottom; };
     std::size_t laid_out = 0;
-    // Rows in view are drawn apart from the walk, which stays a short loop over the rows out of view.
-    const std::function<void(const TimelineRow&, const engine::SavedVersion&)> draw_group =
-        [&](const TimelineRow& t, const engine::SavedVersion& v) {
-            flush();
-            ++laid_out;
-            const Rect r = ui.allocate(ui.available_width(), 32);
-            const float c = (r.y0 + r.y1) / 2;
-            const auto id = ui_support::keyed_pair("autosave_group", v.id);
-            const auto resp = ui.interact(id, r, Sense::click);
-            if (resp.hovered) ui.painter().fill_rect(r, p.hover, 0);
-            ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, c}, p.grey, 1);
-            if (t.line_below) ui.painter().line({r.x0 + 20, c}, {r.x0 + 20, r.y1}, p.grey, 1);
-            hollow_dot(ui, p, {r.x0 + 20, c});
-            paint_icon(ui.painter(), {r.x0 + 36, c - 6, r.x0 + 48, c + 6},
-                       t.open ? Icon::Chevron : Icon::ChevronRight, p.muted_icon, ui.ppp());
-            text_at(ui, autosave_group_label(t.count), r.x0 + 54, c, p.muted);
-            if (resp.hovered) ui.set_tooltip(id, t.open ? tr("Fold autosaves") : tr("Show autosaves"));
-            if (resp.clicked) action = VersionAction{VersionActionKind::toggle_autosaves, v.id};
-            top = ui.layout_cursor().y;
-        };
-    const std::function<void(const TimelineRow&, const engine::SavedVersion&, float, bool, bool)>
-        draw_version = [&](const TimelineRow& t, const engine::SavedVersion& v, float height,
-                           bool has_description, bool asking) {
-            flush();
-            ++laid_out;
-            ui_support::SharedGalley description;
-            if (has_description)
-                description =
-                    ui.text(*v.description, kUiFontSize, ui_support::FontFamily::proportional, text_w);
-            const Rect r = ui.allocate(ui.available_width(), height);
-            const auto id = ui_support::keyed_pair("version_row", v.id);
-            const auto more_id = ui_support::keyed_pair("version_more", v.id);
-            const auto more_resp = more_button_sense(ui, more_id, r.x1, r.y0 + 17);
-            const bool more = more_resp.clicked;
-            const auto resp = ui.interact(id, r, Sense::click);
-            const bool selected = items.previewed && *items.previewed == v.id;
-            if (selected)
-                ui.painter().fill_rect(r, p.accent, 0);
-            else if (resp.hovered || more_resp.hovered)
-                ui.painter().fill_rect(r, p.hover, 0);
-            ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, r.y0 + 17}, p.grey, 1);
-            if (t.line_below) ui.painter().line({r.x0 + 20, r.y0 + 17}, {r.x0 + 20, r.y1}, p.grey, 1);
-            hollow_dot(ui, p, {r.x0 + 20, r.y0 + 17});
-            text_at(ui,
-                    elide_text_to_width(ui, v.name, kUiFontSize, text_w, ui_support::FontFamily::semibold),
-                    r.x0 + 36, r.y0 + 17, p.strong, ui_support::FontFamily::semibold);
-            text_at(ui, recent_age_text(items.now, static_cast<std::int64_t>(v.time)), r.x0 + 36, r.y0 + 33,
-                    p.muted);
-            if (description) ui.painter().galley(description, {r.x0 + 36, r.y0 + 43}, p.strong);
-            paint_more_button(ui, p, more_resp, resp.hovered);
-            if (auto a = more_menu(ui, more_id, r.x1, r.y0 + 17, more, [&](Ui& u) {
-                    return items.version_menu ? items.version_menu(u, v.id) : std::nullopt;
-                }))
-                action = a;
-            if (resp.double_clicked)
-                action = VersionAction{VersionActionKind::rename_version, v.id};
-            else if (resp.clicked && !more)
-                if (auto a = version_row_click(items.previewed, v.id)) action = a;
-            if (asking)
-                if (auto a = delete_confirmation(ui, p, v)) action = a;
-            top = ui.layout_cursor().y;
-        };
-    const std::string* renaming = items.form && items.form->open && items.form->version && items.draw_form
-                                      ? &*items.form->version
-                                      : nullptr;
-    const std::string* asking_for = items.pending_delete ? &*items.pending_delete : nullptr;
-    const float plain_height = version_row_height(0, false);
-    for_each_timeline_row(versions, open_groups, [&](const TimelineRow& t) {
-        const engine::SavedVersion& v = versions[t.index];
-        if (t.kind == TimelineRow::Kind::group) {
-            if (in_view(32))
-                draw_group(t, v);
-            else {
-                skipped += 32;
-                top += 32;
-            }
+    const auto draw_group = [&](const TimelineRow& t, const engine::SavedVersion& v) {
+        ++laid_out;
+        KeptTexts& kt = texts_of(kept, t.index, v);
+        if (!kt.group_galley || kt.group_count != t.count) {
+            kt.group_galley = ui.text(autosave_group_label(t.count), kUiFontSize);
+            kt.group_count = t.count;
+        }
+        const Rect r = ui.allocate(ui.available_width(), 32);
+        const float c = (r.y0 + r.y1) / 2;
+        const auto id = kt.group_id;
+        const auto resp = ui.interact(id, r, Sense::click);
+        if (resp.hovered) ui.painter().fill_rect(r, p.hover, 0);
+        ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, c}, p.grey, 1);
+        if (t.line_below) ui.painter().line({r.x0 + 20, c}, {r.x0 + 20, r.y1}, p.grey, 1);
+        hollow_dot(ui, p, {r.x0 + 20, c});
+        paint_icon(ui.painter(), {r.x0 + 36, c - 6, r.x0 + 48, c + 6},
+                   t.open ? Icon::Chevron : Icon::ChevronRight, p.muted_icon, ui.ppp());
+        ui.painter().galley(kt.group_galley, {r.x0 + 54, c - kt.group_galley->height / 2}, p.muted);
+        if (resp.hovered) ui.set_tooltip(id, t.open ? tr("Fold autosaves") : tr("Show autosaves"));
+        if (resp.clicked) action = VersionAction{VersionActionKind::toggle_autosaves, v.id};
+    };
+    const auto draw_version = [&](const TimelineRow& t, const engine::SavedVersion& v, float height,
+                                  bool asking) {
+        ++laid_out;
+        KeptTexts& kt = texts_of(kept, t.index, v);
+        if (!kt.name_galley || kt.name != v.name) {
+            kt.name = v.name;
+            kt.name_galley = ui.text(
+                elide_text_to_width(ui, v.name, kUiFontSize, text_w, ui_support::FontFamily::semibold),
+                kUiFontSize, ui_support::FontFamily::semibold);
+        }
+        if (!kt.age_galley || kt.now != items.now || kt.time != v.time) {
+            kt.now = items.now;
+            kt.time = v.time;
+            kt.age_galley =
+                ui.text(recent_age_text(items.now, static_cast<std::int64_t>(v.time)), kUiFontSize);
+        }
+        const std::string& description = kept.descriptions[t.index];
+        if (!description.empty() && !kt.description_galley)
+            kt.description_galley =
+                ui.text(description, kUiFontSize, ui_support::FontFamily::proportional, text_w);
+        const Rect r = ui.allocate(ui.available_width(), height);
+        const auto id = kt.row_id;
+        const auto more_id = kt.more_id;
+        const auto more_resp = more_button_sense(ui, more_id, r.x1, r.y0 + 17);
+        const bool more = more_resp.clicked;
+        const auto resp = ui.interact(id, r, Sense::click);
+        const bool selected = items.previewed && *items.previewed == v.id;
+        if (selected)
+            ui.painter().fill_rect(r, p.accent, 0);
+        else if (resp.hovered || more_resp.hovered)
+            ui.painter().fill_rect(r, p.hover, 0);
+        ui.painter().line({r.x0 + 20, r.y0}, {r.x0 + 20, r.y0 + 17}, p.grey, 1);
+        if (t.line_below) ui.painter().line({r.x0 + 20, r.y0 + 17}, {r.x0 + 20, r.y1}, p.grey, 1);
+        hollow_dot(ui, p, {r.x0 + 20, r.y0 + 17});
+        ui.painter().galley(kt.name_galley, {r.x0 + 36, r.y0 + 17 - kt.name_galley->height / 2}, p.strong);
+        ui.painter().galley(kt.age_galley, {r.x0 + 36, r.y0 + 33 - kt.age_galley->height / 2}, p.muted);
+        if (!description.empty())
+            ui.painter().galley(kt.description_galley, {r.x0 + 36, r.y0 + 43}, p.strong);
+        paint_more_button(ui, p, more_resp, resp.hovered);
+        if (auto a = more_menu(ui, more_id, r.x1, r.y0 + 17, more, [&](Ui& u) {
+                return items.version_menu ? items.version_menu(u, v.id) : std::nullopt;
+            }))
+            action = a;
+        if (resp.double_clicked)
+            action = VersionAction{VersionActionKind::rename_version, v.id};
+        else if (resp.clicked && !more)
+            if (auto a = version_row_click(items.previewed, v.id)) action = a;
+        if (asking)
+            if (auto a = delete_confirmation(ui, p, v)) action = a;
+    };
+    // The rename form and the delete question are laid out wherever they stand: their heights are known
+    // only once drawn, and the form keeps its focus while scrolled away.
+    std::optional<std::size_t> renaming_row, asking_row;
+    if (items.form && items.form->open && items.form->version && items.draw_form)
+        renaming_row = row_of_version(kept, versions, *items.form->version);
+    if (items.pending_delete) asking_row = row_of_version(kept, versions, *items.pending_delete);
+    std::vector<std::size_t> always;  // at most two, in order
+    if (renaming_row) always.push_back(*renaming_row);
+    if (asking_row && asking_row != renaming_row) always.push_back(*asking_row);
+    std::sort(always.begin(), always.end());
+
+    // Rows [a, b) holding neither: those in view drawn, the runs before and after them gaps.
+    const auto draw_run = [&](std::size_t a, std::size_t b) {
+        if (a >= b) return;
+        const float top = ui.layout_cursor().y;
+        const double from = kept.starts[a];
+        const auto at = [&](std::size_t k) { return top + static_cast<float>(kept.starts[k] - from); };
+        std::size_t first = a, count = b - a;
+        while (count > 0) {  // the first row whose bottom reaches the view
+            const std::size_t half = count / 2, mid = first + half;
+            if (at(mid + 1) < view_top)
+                first = mid + 1, count -= half + 1;
+            else
+                count = half;
+        }
+        std::size_t last = first;
+        count = b - first;
+        while (count > 0) {  // past the last row whose top is within the view
+            const std::size_t half = count / 2, mid = last + half;
+            if (at(mid) <= view_bottom)
+                last = mid + 1, count -= half + 1;
+            else
+                count = half;
+        }
+        if (first == last) {
+            ui.allocate(0, static_cast<float>(kept.starts[b] - from));
             return;
         }
-        // The rename form and the delete question are laid out wherever they stand: their heights are
-        // known only once drawn, and the form keeps its focus while scrolled away.
-        if (renaming && *renaming == v.id) {
-            flush();
+        if (first > a) ui.allocate(0, static_cast<float>(kept.starts[first] - from));
+        for (std::size_t k = first; k < last; ++k) {
+            const TimelineRow& t = kept.rows[k];
+            if (t.kind == TimelineRow::Kind::group)
+                draw_group(t, versions[t.index]);
+            else
+                draw_version(t, versions[t.index], row_height(kept, t), false);
+        }
+        if (last < b) ui.allocate(0, static_cast<float>(kept.starts[b] - kept.starts[last]));
+    };
+    std::size_t next = 0;
+    for (std::size_t k : always) {
+        draw_run(next, k);
+        const TimelineRow& t = kept.rows[k];
+        if (renaming_row && k == *renaming_row) {
             ++laid_out;
             ui.allocate(0, 8);
             if (auto a = items.draw_form(ui)) action = a;
             ui.allocate(0, 8);
-            top = ui.layout_cursor().y;
-            return;
+        } else {
+            draw_version(t, versions[t.index], row_height(kept, t), true);
         }
-        const bool has_description = v.description && !v.description->empty();
-        const float height =
-            has_description
-                ? version_row_height(description_height(ui, described, t.index, *v.description), true)
-                : plain_height;
-        const bool asking = asking_for && *asking_for == v.id;
-        if (asking || in_view(height))
-            draw_version(t, v, height, has_description, asking);
-        else {
-            skipped += height;
-            top += height;
-        }
-    });
-    flush();
+        next = k + 1;
+    }
+    draw_run(next, kept.rows.size());
+    release_rows_out_of_view(kept);
     if (items.laid_out_rows) *items.laid_out_rows = laid_out;
     if (versions.empty()) {
         ui.allocate(0, 8);
