@@ -12,6 +12,8 @@
 #include "text/font_database.h"
 #include "text/layout_cache.h"
 #include "text/layout_driver.h"
+#include "text/line_breaking.h"
+#include "text/line_placement.h"
 #include "text/run_shaping.h"
 #include "text/text_itemise.h"
 
@@ -86,14 +88,17 @@ void BM_RawHarfBuzz(benchmark::State& state) {
 BENCHMARK(BM_RawHarfBuzz)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // The stages of a CJK cache miss one at a time, each on the same input every time: itemisation, shaping
-// of the runs (the shaper's own work included) and everything after shaping.
+// of the runs (the shaper's own work included) and everything after shaping; then the two largest parts
+// of the last apart: cutting the items into lines, and placing the glyphs of those lines.
 void BM_LayoutStage(benchmark::State& state) {
     setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
     const model::TextData t = paragraph(1);
     const Itemisation items = itemise_text(t, store());
     std::vector<ShapedItem> shaped;
     shape_runs_into(items, t, shaped);
-    static const char* kStageNames[] = {"itemise", "shape", "lines"};
+    const ParagraphSettings settings = paragraph_settings(t, items, true, 400);
+    const std::vector<LineSpan> spans = break_lines(shaped, items, settings);
+    static const char* kStageNames[] = {"itemise", "shape", "lines", "break", "place"};
     for (auto _ : state) {
         switch (state.range(0)) {
             case 0:
@@ -103,14 +108,23 @@ void BM_LayoutStage(benchmark::State& state) {
                 shape_runs_into(items, t, shaped);
                 benchmark::DoNotOptimize(shaped.data());
                 break;
-            default:
+            case 2:
                 benchmark::DoNotOptimize(lay_out_shaped(t, items, shaped, true, 400, false, 0).glyphs.data());
                 break;
+            case 3:
+                benchmark::DoNotOptimize(break_lines(shaped, items, settings).data());
+                break;
+            default: {
+                TextLayout out;
+                benchmark::DoNotOptimize(place_lines(t, items, shaped, settings, spans, out));
+                benchmark::DoNotOptimize(out.glyphs.data());
+                break;
+            }
         }
     }
     state.SetLabel(kStageNames[state.range(0)]);
 }
-BENCHMARK(BM_LayoutStage)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutStage)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutHit(benchmark::State& state) {
     setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);

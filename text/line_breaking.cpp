@@ -105,6 +105,7 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
         lines.push_back({0, 0, true, 0, true});
         return lines;
     }
+    const ShapedItem* items_at = shaped.data();
     unsigned start = 0;
     unsigned paragraph = 0;
     bool first_line = true;
@@ -113,23 +114,26 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
     double indent = 0;
     bool rtl = false;
     double room = 0;  // width - indent + the start's hanging amount, fixed for a line
+    double fit = 0;   // what the line's measure may reach at an item that does not hang
+    const bool wrap = settings.wrap;
     const bool hang_end = settings.hang_end;
     auto begin_line = [&](unsigned at) {
         start = at;
         sum = 0;
         opportunity = -1;
         if (at < count) {
-            rtl = paragraph_rtl_at(items, shaped[at].cluster_start);
+            rtl = paragraph_rtl_at(items, items_at[at].cluster_start);
             indent = line_indent(settings, paragraph, first_line, rtl);
             const double hang_start =
-                settings.hang_start && !rtl && hangs_at_start(shaped[at].ch) ? shaped[at].advance : 0;
+                settings.hang_start && !rtl && hangs_at_start(items_at[at].ch) ? items_at[at].advance : 0;
             room = settings.width - indent + hang_start;
+            fit = room + 0.0 + 0.000001;
         }
     };
     begin_line(0);
     for (unsigned r = 0; r < count; ++r) {
-        const ShapedItem& it = shaped[r];
-        if (it.newline) {
+        const ShapedItem& it = items_at[r];
+        if (it.newline) [[unlikely]] {
             if (it.ch == U'\n') {
                 lines.push_back({start, r + 1, true, paragraph, first_line});
                 ++paragraph;
@@ -145,20 +149,20 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
             }
         }
         // The opportunity between the previous item and this one, known before this one is measured.
-        if (r != start && can_break_between(shaped[r - 1].cls, it.cls)) opportunity = r - 1;
+        const BreakClass cls = it.cls;
+        if (r != start && can_break_between(items_at[r - 1].cls, cls)) opportunity = r - 1;
         sum += it.advance;
-        if (settings.wrap && r != start && it.cls != BreakClass::Space) {
-            const double hang = hang_end && !rtl && hangs_at_end(it.ch) ? it.advance : 0;
-            const double available = room + hang + 0.000001;
-            if (sum - it.spacing > available) {
-                const unsigned end =
-                    opportunity >= static_cast<long>(start) ? static_cast<unsigned>(opportunity) + 1 : r;
-                lines.push_back({start, end, false, paragraph, first_line});
-                first_line = false;
-                begin_line(end);
-                r = end - 1;  // measured again from the new line's start
-                continue;
-            }
+        if (!wrap || r == start || cls == BreakClass::Space) continue;
+        double available = fit;
+        if (hang_end && !rtl && hangs_at_end(it.ch)) [[unlikely]]
+            available = room + it.advance + 0.000001;
+        if (sum - it.spacing > available) [[unlikely]] {
+            const unsigned end =
+                opportunity >= static_cast<long>(start) ? static_cast<unsigned>(opportunity) + 1 : r;
+            lines.push_back({start, end, false, paragraph, first_line});
+            first_line = false;
+            begin_line(end);
+            r = end - 1;  // measured again from the new line's start
         }
     }
     if (start < count) {

@@ -88,15 +88,22 @@ LineShape shape_line(const Itemisation& items, const std::vector<ShapedItem>& sh
         else if (!metrics.empty())
             take(0);
     } else {
+        // Sums in locals: through `out` each item would wait for the store of the one before.
         unsigned last = UINT_MAX;
-        for (unsigned i = span.start; i < span.end; ++i) {
-            const ShapedItem& it = shaped[i];
-            if (it.style != last) take(last = it.style);
-            if (i < visible_end) {
-                out.visible_width += it.advance;
-                if (!it.newline && it.cls == BreakClass::Space) ++out.spaces;
-            }
+        double width = 0;
+        unsigned spaces = 0;
+        const ShapedItem* at = shaped.data();
+        for (unsigned i = span.start; i < visible_end; ++i) {
+            const ShapedItem& it = at[i];
+            if (it.style != last) [[unlikely]]
+                take(last = it.style);
+            width += it.advance;
+            spaces += !it.newline && it.cls == BreakClass::Space ? 1 : 0;
         }
+        for (unsigned i = visible_end; i < span.end; ++i)
+            if (at[i].style != last) take(last = at[i].style);
+        out.visible_width = width;
+        out.spaces = spaces;
     }
     if (visible_end > span.start) out.visible_width -= shaped[visible_end - 1].spacing;
 
@@ -274,9 +281,39 @@ double place_lines(const model::TextData& text, const Itemisation& items,
             for (unsigned o : visual_order(levels))
                 pen = place(shaped[span.start + o], pen);
         } else {
+            // The same as place() over the line, with the calls (a run's first font record, a longer glyph
+            // list) out of the loop: any call in it would keep the pen in memory from glyph to glyph.
+            if (out.glyphs.capacity() - out.glyphs.size() < span.end - span.start)
+                out.glyphs.reserve(out.glyphs.size() + (span.end - span.start));
+            const ShapedItem* at_item = shaped.data();
+            const double* size_of = sizes.data();
             double at = pen;
-            for (unsigned i = span.start; i < span.end; ++i)
-                at = place(shaped[i], at);
+            unsigned i = span.start;
+            for (;;) {
+                for (; i < span.end; ++i) {
+                    const ShapedItem& it = at_item[i];
+                    if (it.newline) continue;
+                    const bool space = it.cls == BreakClass::Space;
+                    if (it.glyph_id != 0 || !space) {
+                        if (it.run != font_run) {
+                            const GlyphFont* font = run_fonts[it.run];
+                            if (!font) break;
+                            font_run = it.run;
+                            run_font = font;
+                        }
+                        // At most one glyph per item: the room made above holds them.
+                        if (out.glyphs.size() == out.glyphs.capacity()) __builtin_unreachable();
+                        emplace_aggregate(out.glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
+                                          size_of[it.style] * it.scale, it.advance, it.cluster_start,
+                                          it.cluster_end, it.style, it.glyph_id, geom::Affine{},
+                                          (it.level & 1) != 0);
+                    }
+                    at = at + (it.advance + (space ? extra : 0));
+                }
+                if (i == span.end) break;
+                const unsigned run = at_item[i].run;
+                run_fonts[run] = layout_font(out, items.runs[run].face, items.runs[run].coords);
+            }
         }
 
         LayoutLine line;

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <random>
 
 #include "base/unicode.h"
 #include "text/font_database.h"
 #include "text/layout_cache.h"
 #include "text/layout_cache_hook.h"
 #include "text/layout_driver.h"
+#include "text/line_breaking.h"
 #include "text/line_placement.h"
+#include "text/run_shaping.h"
+#include "text/text_itemise.h"
 
 namespace brendosta::text {
 namespace {
@@ -150,6 +155,108 @@ TEST(LinePlacement, BidiLineInVisualOrder) {
     EXPECT_TRUE(l.glyphs[3].rtl);
     EXPECT_FALSE(l.glyphs[0].rtl);
     EXPECT_FALSE(l.lines[0].rtl);
+}
+
+// Line cutting written as the plain walk over the items it replaced: each item measured, a break before the
+// first item that passes the room, at the last opportunity.
+std::vector<LineSpan> plain_break_lines(const std::vector<ShapedItem>& shaped, const Itemisation& items,
+                                        const ParagraphSettings& settings) {
+    std::vector<LineSpan> lines;
+    const auto count = static_cast<unsigned>(shaped.size());
+    if (count == 0) return {{0, 0, true, 0, true}};
+    unsigned start = 0, paragraph = 0;
+    bool first_line = true, rtl = false;
+    double sum = 0, room = 0;
+    long opportunity = -1;
+    auto begin_line = [&](unsigned at) {
+        start = at;
+        sum = 0;
+        opportunity = -1;
+        if (at >= count) return;
+        rtl = items.paragraph_rtl[shaped[at].cluster_start] != 0;
+        const double hang =
+            settings.hang_start && !rtl && hangs_at_start(shaped[at].ch) ? shaped[at].advance : 0;
+        room = settings.width - line_indent(settings, paragraph, first_line, rtl) + hang;
+    };
+    begin_line(0);
+    for (unsigned r = 0; r < count; ++r) {
+        const ShapedItem& it = shaped[r];
+        if (it.newline) {
+            const bool hard = it.ch == U'\n';
+            lines.push_back({start, r + 1, hard, paragraph, first_line});
+            paragraph += hard ? 1 : 0;
+            first_line = hard;
+            begin_line(r + 1);
+            continue;
+        }
+        if (r != start && can_break_between(shaped[r - 1].cls, it.cls)) opportunity = r - 1;
+        sum += it.advance;
+        if (!settings.wrap || r == start || it.cls == BreakClass::Space) continue;
+        const double hang = settings.hang_end && !rtl && hangs_at_end(it.ch) ? it.advance : 0;
+        if (sum - it.spacing > room + hang + 0.000001) {
+            const unsigned end =
+                opportunity >= static_cast<long>(start) ? static_cast<unsigned>(opportunity) + 1 : r;
+            lines.push_back({start, end, false, paragraph, first_line});
+            first_line = false;
+            begin_line(end);
+            r = end - 1;
+        }
+    }
+    if (start < count) {
+        lines.push_back({start, count, true, paragraph, first_line});
+    } else if (const LineSpan& last = lines.back();
+               last.hard || (last.end > last.start && shaped[last.end - 1].newline)) {
+        lines.push_back({count, count, true, paragraph, first_line});
+    }
+    return lines;
+}
+
+bool same_glyph(const LayoutGlyph& a, const LayoutGlyph& b) {
+    auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    return a.face() == b.face() && a.coords() && b.coords() && *a.coords() == *b.coords() &&
+           bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.font_size) == bits(b.font_size) &&
+           bits(a.advance) == bits(b.advance) && a.cluster_start == b.cluster_start &&
+           a.cluster_end == b.cluster_end && a.style == b.style && a.glyph_id == b.glyph_id &&
+           a.transform == b.transform && a.rtl == b.rtl;
+}
+
+// Random CJK and mixed texts: the lines are cut as by the plain walk, and the lines of a text without
+// right-to-left characters are placed as the placement in visual order places them, which a right-to-left
+// paragraph after them sends every line through.
+TEST(LinePlacement, RandomTextsMatchThePlainWalks) {
+    static const char* const kPieces[] = {
+        "\u65E5\u672C", "\u8A9E", "\u3002", "\u3001", "\uFF08", "\uFF09", "\u300C", "\u300D", "word",
+        "ab",           " ",      "  ",     "-",      "\u2028", "\n",     "\"",     "q.",     "\u4E2D\u6587"};
+    std::mt19937 rng(90);
+    for (int round = 0; round < 200; ++round) {
+        model::TextData t = text_of("", 10 + static_cast<double>(rng() % 20));
+        for (unsigned n = 1 + rng() % 60; n-- > 0;)
+            t.characters += kPieces[rng() % std::size(kPieces)];
+        t.align_h = static_cast<model::TextAlignH>(rng() % 4);
+        t.hanging_punctuation = rng() % 2 != 0;
+        t.paragraph_indent = static_cast<double>(rng() % 3) * 7.5;
+        const double width = 40 + static_cast<double>(rng() % 300);
+        const std::string where = "round " + std::to_string(round) + ": " + t.characters;
+
+        const Itemisation items = itemise_text(t, store());
+        const std::vector<ShapedItem> shaped = shape_runs(items, t);
+        const ParagraphSettings settings = paragraph_settings(t, items, true, width);
+        ASSERT_EQ(break_lines(shaped, items, settings), plain_break_lines(shaped, items, settings)) << where;
+
+        const TextLayout plain = lay(t, width);
+        model::TextData with_rtl = t;
+        with_rtl.characters += "\n\u0645\u0631\u062D\u0628\u0627";
+        const TextLayout visual = lay(with_rtl, width);
+        ASSERT_LE(plain.lines.size(), visual.lines.size()) << where;
+        for (std::size_t k = 0; k < plain.lines.size(); ++k) {
+            const LayoutLine& a = plain.lines[k];
+            const LayoutLine& b = visual.lines[k];
+            ASSERT_EQ(a.glyph_start, b.glyph_start) << where;
+            ASSERT_EQ(a.glyph_end, b.glyph_end) << where;
+            for (unsigned g = a.glyph_start; g < a.glyph_end; ++g)
+                ASSERT_TRUE(same_glyph(plain.glyphs[g], visual.glyphs[g])) << where << " glyph " << g;
+        }
+    }
 }
 
 TEST(LinePlacement, LineCountLimit) {
