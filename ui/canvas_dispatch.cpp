@@ -217,8 +217,13 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
 
     if (in.memory && !state.pointer_captured) {
         if (in.comment_pins_input && in.comment_pins_input(app, in)) return false;
-        GuidePointer gp{ScreenPoint{*p.x, *p.y}, in.primary_pressed, p.primary_down, in.secondary_pressed,
-                        in.alt};
+        GuidePointer gp{ScreenPoint{*p.x, *p.y},
+                        in.primary_pressed,
+                        p.primary_down,
+                        in.secondary_pressed,
+                        in.alt,
+                        in.touch,
+                        in.now};
         const GuideInput g = guides_input(app, *in.memory, screen_rect_of(rect), gp);
         if (g.cursor) state.stage_cursor = stage_cursor_of(*g.cursor);
         if (g.taken) return false;
