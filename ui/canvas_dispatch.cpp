@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "engine/cmd/tool/canvas_events.h"
 #include "model/hit_test.h"
+#include "ui-support/input_queue.h"
 #include "ui-support/native_window.h"
 #include "ui/guides.h"
 #include "ui/handles.h"
@@ -170,6 +171,12 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
     engine::DocumentTab* tab = active_tab(app);
 
     const bool inside = p.x && p.y && rect.contains(*p.x, *p.y);
+    if (!inside && state.held_touch) {  // the finger left: its press was a drag
+        state.pointer_captured = true;
+        send_canvas_event(app, state, rect, engine::CanvasPointerEventKind::Press, state.held_touch->x,
+                          state.held_touch->y, in);
+        state.held_touch.reset();
+    }
     if (!inside) {
         if (state.pointer_captured && !p.primary_down) {
             state.pointer_captured = false;
@@ -210,8 +217,13 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
 
     if (in.memory && !state.pointer_captured) {
         if (in.comment_pins_input && in.comment_pins_input(app, in)) return false;
-        GuidePointer gp{ScreenPoint{*p.x, *p.y}, in.primary_pressed, p.primary_down, in.secondary_pressed,
-                        in.alt};
+        GuidePointer gp{ScreenPoint{*p.x, *p.y},
+                        in.primary_pressed,
+                        p.primary_down,
+                        in.secondary_pressed,
+                        in.alt,
+                        in.touch,
+                        in.now};
         const GuideInput g = guides_input(app, *in.memory, screen_rect_of(rect), gp);
         if (g.cursor) state.stage_cursor = stage_cursor_of(*g.cursor);
         if (g.taken) return false;
@@ -235,6 +247,28 @@ bool pointer_stages(AppState& app, CanvasInputState& state, const CanvasRect& re
 
     if (in.pressure && *in.pressure >= 0 && std::isfinite(*in.pressure))
         state.pen_pressure = std::min(*in.pressure, 1.0f);
+    if (in.touch && in.primary_pressed && p.primary_down) {
+        app.context_menu.reset();
+        state.held_touch = CanvasInputState::HeldTouch{*p.x, *p.y, in.now};
+        return true;
+    }
+    if (const auto held = state.held_touch) {
+        const bool moved = std::hypot(*p.x - held->x, *p.y - held->y) > 3;
+        if (p.primary_down && !moved) {
+            if (in.now - held->since < ui_support::kLongTouchSeconds) return true;
+            state.held_touch.reset();
+            open_canvas_context_menu(app, rect, held->x, held->y, false);
+            return true;
+        }
+        state.held_touch.reset();
+        state.pointer_captured = true;
+        send_canvas_event(app, state, rect, engine::CanvasPointerEventKind::Press, held->x, held->y, in);
+        if (!p.primary_down) {
+            state.pointer_captured = false;
+            send_canvas_event(app, state, rect, engine::CanvasPointerEventKind::Release, *p.x, *p.y, in);
+            return true;
+        }
+    }
     std::optional<engine::CanvasPointerEventKind> kind;
     if (in.primary_pressed) {
         state.pointer_captured = true;

@@ -24,6 +24,8 @@ struct CanvasFrameInput {
     bool primary_released = false;
     bool secondary_pressed = false;
     unsigned char primary_clicks = 0;  // of this frame's press
+    bool touch = false;                // the primary press is a finger's
+    double now = 0;                    // seconds: a finger held still long enough is its secondary click
     bool alt = false;
     bool cmd = false;  // the command modifier: Ctrl (or the Super key) here
     bool ctrl = false;

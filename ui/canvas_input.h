@@ -64,6 +64,13 @@ struct CanvasInputState {
     std::vector<std::pair<std::string, std::optional<std::pair<double, double>>>> pending_drops;
     // The cursor of the canvas stage (guides, spacing or edit handles) that took the pointer this frame.
     std::optional<engine::Cursor> stage_cursor;
+    // A finger's press the tool has not been told of yet: lifting or moving makes it a press there, a
+    // still hold makes it the context menu's instead.
+    struct HeldTouch {
+        float x = 0, y = 0;
+        double since = 0;
+    };
+    std::optional<HeldTouch> held_touch;
 };
 
 // One frame of pan and zoom; returns whether the view changed. The pointer takes part only when it lies

@@ -10,6 +10,7 @@
 #include "model/hit_test.h"
 #include "model/node_geometry.h"
 #include "model/outlines.h"
+#include "ui-support/input_queue.h"
 #include "ui/canvas_input.h"
 #include "ui/canvas_overlay.h"
 
@@ -204,12 +205,33 @@ GuideInput guides_input(AppState& app, ui_support::WidgetMemory& memory, const S
         d.duplicate = in.alt;
         d.offset = g.position;
         d.reference = reference_for(g.owner);
+        if (in.touch) {
+            d.touch_at = p;
+            d.touch_since = in.now;
+        }
         guide_drag_set(memory, d);
         return out;
     }
 
     // A drag runs: the preview where the guide would drop now.
     out.taken = true;
+    // A finger held still on the guide opens the menu a secondary click would, and drags nothing.
+    if (drag->touch_at && in.primary_down && in.at) {
+        const ScreenPoint at = *drag->touch_at;
+        if (std::hypot(in.at->x - at.x, in.at->y - at.y) > 3) {
+            GuideDrag moved = *drag;
+            moved.touch_at.reset();
+            guide_drag_set(memory, moved);
+        } else if (in.now - drag->touch_since >= ui_support::kLongTouchSeconds) {
+            clear_guide_drag(memory);
+            guide_measure_set(memory, {});
+            app.context_menu = AppState::ContextMenu{at.x, at.y, {}};
+            return out;
+        } else {
+            if (app.toolkit) app.toolkit->request_repaint(0);
+            return out;
+        }
+    }
     std::optional<GuidePreview> preview;
     if (in.at) {
         double px = 0, py = 0;

@@ -48,6 +48,9 @@ struct GuideDrag {
     bool duplicate = false;                   // Alt at the press: the guide stays and a copy is dropped
     std::optional<engine::NodeId> reference;  // what Alt measures against
     double offset = 0;                        // of an existing guide at the press
+    // A finger's press on an existing guide, until it moves: where and when.
+    std::optional<ScreenPoint> touch_at;
+    double touch_since = 0;
 };
 struct GuidePreview {
     bool vertical = false;
@@ -110,6 +113,8 @@ struct GuidePointer {
     bool primary_down = false;
     bool secondary_pressed = false;
     bool alt = false;
+    bool touch = false;  // the primary press is a finger's: held still, it is the secondary click
+    double now = 0;      // seconds
 };
 GuideInput guides_input(AppState& app, ui_support::WidgetMemory& memory, const ScreenRect& canvas,
                         const GuidePointer& in);

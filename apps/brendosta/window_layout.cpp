@@ -347,6 +347,7 @@ ui::CanvasFrameInput canvas_frame_input(const ui::AppState& app, const ui_suppor
     f.primary_released = in.released[0];
     f.secondary_pressed = in.pressed[1];
     f.primary_clicks = in.clicks[0];
+    f.touch = in.touch;
     f.alt = in.alt;
     f.cmd = command;
     f.ctrl = in.ctrl;
@@ -397,6 +398,7 @@ bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRe
     }
     ui::key_dispatch(app, keys, now, ui::keyboard_skip(app, memory && ui::focus_takes_typing(*memory)));
     ui::CanvasFrameInput f = canvas_frame_input(app, in);
+    f.now = now;
     f.memory = memory;
     f.prototype_input = [&canvas](ui::AppState& a, const ui::CanvasFrameInput& c) {
         return ui::proto_canvas_input(a, c, canvas);

@@ -261,7 +261,8 @@ void alignment_position_section(const DesignContext& c) {
             row.next(24);
             const Response r = selectable_icon_button(ui, key_id("distribute"), Icon::DistributeH, 24, false,
                                                       tr("Distribute and tidy"));
-            dropdown_popup(ui, key_id("distribute"), r, 240,
+            // Wide enough for the longest entry with its shortcut.
+            dropdown_popup(ui, key_id("distribute"), r, 280,
                            [&](Ui& menu) { distribute_menu(c.app, menu, c.ids); });
         }
     }

@@ -388,5 +388,40 @@ TEST(AssetGridDrawn, AnAltDragOverAnInstanceMarksItAsTheSwapTarget) {
     EXPECT_TRUE(reported().is_null());
 }
 
+// A finger held on a local tile is its secondary click: the tile's menu opens and nothing is placed; a
+// tap places the component.
+TEST(AssetGridDrawn, ALongTouchOnATileOpensItsMenuAndATapPlacesIt) {
+    struct Case {
+        std::string_view what;
+        int held_frames;  // 60 a second
+        bool menu;
+    };
+    for (const Case& c : {Case{"a tap", 6, false}, Case{"held 0.6 s", 36, true}}) {
+        testing::PanelInputBuilder b;
+        b.add(model::Component{}, "Wide", 0, 0, 200, 100);
+        AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+        testing::HeadlessUi h(800, 600);
+        const auto frame = [&] {
+            h.frame([&](ui_support::Ui& ui) { assets_panel(app, ui, {0, 0, 280, 600}); });
+        };
+        frame();
+        frame();
+        const std::size_t ran = app.session.journal.size();
+        h.move(40, 110);
+        h.touch(true);
+        for (int i = 0; i <= c.held_frames; ++i)
+            frame();
+        h.touch(false);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        const bool menu = std::any_of(h.painter.shapes().begin(), h.painter.shapes().end(),
+                                      [](const ui_support::PaintShape& s) {
+                                          return s.text.find("Hide when publishing") != std::string::npos;
+                                      });
+        EXPECT_EQ(menu, c.menu) << c.what;
+        EXPECT_EQ(app.session.journal.size(), ran + (c.menu ? 0 : 1)) << c.what << ": placed on a tap only";
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -309,5 +309,48 @@ TEST(CanvasDispatch, OpenableFileNames) {
         EXPECT_EQ(is_openable_file(c.path), c.openable) << c.path;
 }
 
+// A finger's press reaches the tool once it lifts or moves; held still for half a second it is the
+// secondary click instead: the menu opens at the finger and the tool never sees a press, so a move
+// after it drags nothing. Frames run at 60 a second.
+TEST(CanvasDispatch, AFingerHeldStillOpensTheMenuWhereATapOrADragReachTheTool) {
+    struct Case {
+        std::string_view what;
+        bool finger;
+        int held_frames;
+        int move_at;  // the frame the pointer moves 40 points right (past the hold: never)
+        bool menu;
+        double x;  // the layer's after the lift
+    };
+    for (const Case& c : {Case{"a tap", true, 6, 99, false, 400}, Case{"held 0.6 s", true, 36, 99, true, 400},
+                          Case{"held 0.6 s, then moved", true, 44, 38, true, 400},
+                          Case{"moved at once", true, 12, 3, false, 420},
+                          Case{"the mouse held 0.6 s", false, 36, 99, false, 400}}) {
+        Canvas f;
+        const model::NodeId a = f.add_rectangle(400, 200, 50, 50);  // screen (400, 150)–(500, 250)
+        engine::set_selection(f.app.session, {});
+        for (int i = 0; i <= c.held_frames; ++i) {
+            CanvasFrameInput in = f.at(i >= c.move_at ? 460 : 420, 170);
+            in.pointer.primary_down = true;
+            in.pointer.any_pressed = in.primary_pressed = i == 0;
+            in.primary_clicks = i == 0;
+            in.touch = c.finger;
+            in.now = i / 60.0;
+            f.frame(in);
+        }
+        CanvasFrameInput up = f.at(c.held_frames >= c.move_at ? 460 : 420, 170);
+        up.primary_released = true;
+        up.touch = c.finger;
+        up.now = (c.held_frames + 1) / 60.0;
+        f.frame(up);
+        EXPECT_EQ(static_cast<bool>(f.app.context_menu), c.menu) << c.what;
+        if (f.app.context_menu) {
+            EXPECT_EQ(f.app.context_menu->x, 420) << c.what << ": at the finger";
+            EXPECT_EQ(f.app.context_menu->ids, std::vector<model::NodeId>{a}) << c.what;
+        }
+        EXPECT_EQ(f.tab().selection, std::vector<model::NodeId>{a}) << c.what;
+        EXPECT_DOUBLE_EQ(f.tab().document->nodes.find(a)->transform.e, c.x) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui

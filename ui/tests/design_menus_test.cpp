@@ -1,6 +1,10 @@
 // The design panel's menus and stroke pickers: what each entry sends, and the effect edit's undo step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
+
 #include "engine/history.h"
 #include "model/colour.h"
 #include "model/effect.h"
@@ -13,6 +17,7 @@
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
+#include "ui/widgets/shortcut_label.h"
 
 namespace brendosta::ui {
 namespace {
@@ -172,6 +177,102 @@ TEST(PaintRowDrawn, TypedColourAndRemovalWithThePickerOnALaterPaint) {
     ASSERT_EQ(d.node().fills.size(), 1u);
     EXPECT_EQ(d.app.color_picker_target,
               (std::optional<ColorPickerTarget>(LayerPaintTarget{{d.r}, 0, true})));
+}
+
+// Every menu body runs the clicked entry's action in the frame of the click, on the context's layers:
+// the property menus run nothing without layers, the distribute commands still run, and the inspect
+// menus store their 0-based choice where their tab reads it.
+TEST(DesignMenusDrawn, AClickedEntryRunsItsActionInThatFrame) {
+    using Body = std::function<void(AppState&, ui_support::Ui&, std::span<const NodeId>)>;
+    const ui_support::WidgetId memory = ui_support::key_id("inspect_choice");
+    std::vector<model::LayoutGrid> two(2);
+    two[1].kind = model::GridKind::columns;
+    model::Effect blur = *model::default_effect("layerBlur");
+    const NodeId r = PaintDoc{}.r;  // the same layer in every case's document
+    struct Case {
+        std::string_view what;
+        Body body;
+        std::string_view entry;
+        bool with_ids;
+        std::string ran;  // the journal's new entry: id and compact parameters ("@" the layer), or none
+        std::optional<std::uint64_t> stored = std::nullopt;
+        std::optional<bool> stored_flag = std::nullopt;
+        std::string shown = {};  // painted beside the entries as well
+        bool refused = false;    // run all the same: the engine refuses it on the status line
+    };
+    const std::vector<Case> cases = {
+        {"centre horizontally",
+         [](AppState& a, auto& ui, auto ids) { horizontal_constraint_menu(a, ui, ids); }, "Center", true,
+         R"(node.set {"ids":[@],"props":{"constraints":{"horizontal":"center"}}})"},
+        {"a constraint without layers",
+         [](AppState& a, auto& ui, auto ids) { vertical_constraint_menu(a, ui, ids); }, "Scale", false, ""},
+        {"tidy without layers", [](AppState& a, auto& ui, auto ids) { distribute_menu(a, ui, ids); },
+         "Tidy up", false, "", std::nullopt, std::nullopt, shortcut_text("distribute.vertical"), true},
+        {"dashes at weight 2", [](AppState& a, auto& ui, auto ids) { stroke_style_menu(a, ui, ids, 2); },
+         "Dash", true, R"(node.set {"ids":[@],"props":{"dashes":[8.0,8.0]}})"},
+        {"an infinite weight",
+         [](AppState& a, auto& ui, auto ids) {
+             stroke_style_menu(a, ui, ids, std::numeric_limits<double>::infinity());
+         },
+         "Dash", true, R"(node.set {"ids":[@],"props":{"dashes":[null,null]}})"},
+        {"top side of mixed weights",
+         [](AppState& a, auto& ui, auto ids) { stroke_sides_menu(a, ui, ids, std::nullopt); }, "Top", true,
+         R"(node.set {"ids":[@],"props":{"strokeSides":[1.0,0.0,0.0,0.0]}})"},
+        {"a join", [](AppState& a, auto& ui, auto ids) { stroke_join_menu(a, ui, ids); }, "Bevel", true,
+         R"(node.set {"ids":[@],"props":{"strokeJoin":"bevel"}})"},
+        {"rows past the grids", [&](AppState& a, auto& ui, auto ids) { grid_kind_menu(a, ui, ids, two, 3); },
+         "Rows", true,
+         "node.set " + json::json_to_compact_text(json::Json{
+                           {"ids", json::Json::array({json::json_uint(r)})},
+                           {"props",
+                            {{"grids", json::Json::array({model::json::layout_grid_to_value(two[0]),
+                                                          model::json::layout_grid_to_value(two[1])})}}}})},
+        {"progressive blur", [&](AppState& a, auto& ui, auto ids) { blur_type_menu(a, ui, ids, 0, blur); },
+         "Progressive", true,
+         "effect.set " + json::json_to_compact_text(effect_set_params(
+                             std::vector<NodeId>{r}, 0, with_blur_type(blur, model::BlurType::progressive)))},
+        {"colour format", [&](AppState&, auto& ui, auto) { color_format_menu(ui, memory); }, "HSL", true, "",
+         3},
+        {"code language", [&](AppState&, auto& ui, auto) { code_language_menu(ui, memory); }, "CSS", true, "",
+         0},
+        {"unit", [&](AppState&, auto& ui, auto) { css_unit_menu(ui, memory); }, "rem", true, "", std::nullopt,
+         true},
+    };
+    for (const Case& c : cases) {
+        PaintDoc d;
+        const std::vector<NodeId> ids = c.with_ids ? std::vector<NodeId>{d.r} : std::vector<NodeId>{};
+        testing::HeadlessUi h(300, 400);
+        const auto frame = [&] { h.frame([&](ui_support::Ui& ui) { c.body(d.app, ui, ids); }); };
+        frame();
+        const ui_support::PaintShape* entry = nullptr;
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == c.entry) entry = s;
+        ASSERT_NE(entry, nullptr) << c.what;
+        if (!c.shown.empty()) {
+            const auto shapes = h.painter.of_kind(ui_support::PaintShape::Kind::galley);
+            EXPECT_TRUE(
+                std::any_of(shapes.begin(), shapes.end(), [&](const auto* s) { return s->text == c.shown; }))
+                << c.what << ": " << c.shown;
+        }
+        const std::size_t before = d.app.session.journal.size();
+        h.click(entry->rect.x0 + 2, (entry->rect.y0 + entry->rect.y1) / 2);
+        frame();
+        frame();
+        if (c.ran.empty()) {
+            EXPECT_EQ(d.app.session.journal.size(), before) << c.what;
+        } else {
+            ASSERT_EQ(d.app.session.journal.size(), before + 1) << c.what;
+            const auto& e = d.app.session.journal.back();
+            std::string ran = c.ran;
+            for (auto at = ran.find("[@]"); at != std::string::npos; at = ran.find("[@]"))
+                ran.replace(at, 3, "[" + std::to_string(r) + "]");
+            EXPECT_EQ(e.command + " " + json::json_to_compact_text(*e.params), ran) << c.what;
+        }
+        if (c.refused)
+            EXPECT_NE(d.app.status.text.find("command `arrange.tidy`"), std::string::npos) << c.what;
+        if (c.stored) EXPECT_EQ(h.memory.get<std::uint64_t>(memory), c.stored) << c.what;
+        if (c.stored_flag) EXPECT_EQ(h.memory.get<bool>(memory), c.stored_flag) << c.what;
+    }
 }
 
 }  // namespace

@@ -217,5 +217,42 @@ TEST(GuidesInput, TheLastListedGuideWithinThreePointsWins) {
     EXPECT_EQ(tab.guide->second, 1u);
 }
 
+// A finger held still on a guide is its secondary click: the guide is selected and the menu opens at the
+// finger, and the guide does not move with the finger after it; moved first, the finger drags the guide.
+TEST(GuidesInput, AFingerHeldOnAGuideOpensTheMenuAndAMovedOneDrags) {
+    struct Case {
+        std::string_view what;
+        int still_frames;  // 60 a second, before the finger moves 80 points right
+        bool menu;
+        double offset;  // the guide's after the lift
+    };
+    for (const Case& c :
+         {Case{"moved at once", 3, false, 200}, Case{"held 0.6 s, then moved", 36, true, 120}}) {
+        GuideFrames g;
+        g.d.run("guide.add", json::Json{{"vertical", true}, {"offset", 120}});
+        const auto finger = [&](float x, bool press, bool down, int frame) {
+            GuidePointer in{ScreenPoint{x, 300}, press, down, false, false};
+            in.touch = true;
+            in.now = frame / 60.0;
+            return guides_input(g.d.app, g.memory, g.canvas, in);
+        };
+        int frame = 0;
+        EXPECT_TRUE(finger(120, true, true, frame++).taken) << c.what;
+        for (int i = 0; i < c.still_frames; ++i)
+            finger(121, false, true, frame++);
+        for (int i = 0; i < 4; ++i)
+            finger(200, false, true, frame++);
+        finger(200, false, false, frame++);
+        EXPECT_EQ(static_cast<bool>(g.d.app.context_menu), c.menu) << c.what;
+        if (g.d.app.context_menu) {
+            EXPECT_EQ(g.d.app.context_menu->x, 120) << c.what << ": at the finger";
+            EXPECT_TRUE(g.d.app.context_menu->ids.empty()) << c.what;
+        }
+        EXPECT_TRUE(g.d.app.session.tabs[g.d.app.session.active].guide) << c.what << ": selected";
+        ASSERT_EQ(g.page_guides().size(), 1u) << c.what;
+        EXPECT_DOUBLE_EQ(g.page_guides()[0].offset, c.offset) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -612,5 +612,32 @@ TEST(HomeTemplatesDrawn, TheGalleryStartsOneBuildAFrameAndAsksForTheNext) {
     EXPECT_EQ(collect_template_thumbs(*thumbs, {}), 3u);
 }
 
+// A finger held on a recent file, as a row or as a card, is its secondary click: the file is selected and
+// its menu opens at the finger; a tap only selects it.
+TEST(HomeRecentsDrawn, ALongTouchOnAFileOpensItsMenuAndATapSelects) {
+    struct Case {
+        std::string_view view;
+        int held_frames;  // 60 a second
+        bool menu;
+    };
+    for (const Case& c :
+         {Case{"list", 6, false}, Case{"list", 36, true}, Case{"grid", 6, false}, Case{"grid", 36, true}}) {
+        RecentsRig rig("touch", {{"a.svg", std::string(kSvg)}, {"b.svg", std::string(kSvg)}}, c.view);
+        rig.frames(3);
+        const auto* name = rig.text("b");
+        ASSERT_NE(name, nullptr) << c.view;
+        // A card is held over its preview, well inside the visible part of the home.
+        const float y = c.view == "grid" ? name->rect.y0 - 100 : (name->rect.y0 + name->rect.y1) / 2;
+        rig.h.move((name->rect.x0 + name->rect.x1) / 2, y);
+        rig.h.touch(true);
+        rig.frames(1 + c.held_frames);
+        rig.h.touch(false);
+        rig.frames(3);
+        EXPECT_EQ(rig.app.home_recents->state.selected, rig.path("b.svg")) << c.view << " " << c.held_frames;
+        EXPECT_EQ(rig.text("Remove from recents") != nullptr, c.menu) << c.view << " " << c.held_frames;
+        EXPECT_TRUE(rig.app.home_shown) << c.view << " " << c.held_frames << ": nothing opened";
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui

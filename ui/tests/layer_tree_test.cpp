@@ -655,6 +655,50 @@ TEST(LeftPanelDrawn, PageRowsSelectAndTheirMenuDuplicates) {
     EXPECT_TRUE(texts(h, "Duplicate page").empty());
 }
 
+// A page row's menu opens on a secondary click or on a finger held on the row; a tap only selects the
+// page. "Rename page" opens the rename field on a copy of the page's name, "Delete page" removes it.
+TEST(LeftPanelDrawn, APageRowsMenuOpensOnASecondaryClickOrALongTouch) {
+    struct Case {
+        std::string_view what;
+        bool finger;
+        int held_frames;         // 60 a second
+        std::string_view entry;  // chosen in the menu; none: no menu opened
+    };
+    for (const Case& c : {Case{"a secondary click", false, 0, "Rename page"},
+                          Case{"held 0.6 s", true, 36, "Delete page"}, Case{"a tap", true, 6, ""}}) {
+        Fixture f;
+        const NodeId second = f.b.add_page("Second");
+        AppState app = f.app();
+        testing::HeadlessUi h(260, 700);
+        const float y = row_y(app, h, "Second");
+        h.move(120, y);
+        if (c.finger) {
+            h.touch(true);
+            frames(app, h, 1 + c.held_frames);
+            h.touch(false);
+        } else {
+            h.button(true, 1);
+            h.button(false, 1);
+        }
+        frames(app, h, 3);
+        const auto entry = texts(h, c.entry.empty() ? "Duplicate page" : c.entry);
+        ASSERT_EQ(entry.size(), c.entry.empty() ? 0u : 1u) << c.what;
+        const auto& tab = **engine::current_tab(app.session);
+        if (c.entry.empty()) {
+            EXPECT_EQ(tab.page, second) << c.what;
+            continue;
+        }
+        EXPECT_NE(tab.page, second) << c.what << ": the menu does not switch pages";
+        h.click(entry[0]->rect.x0 + 4, (entry[0]->rect.y0 + entry[0]->rect.y1) / 2);
+        frames(app, h, 3);
+        if (c.entry == "Rename page")
+            EXPECT_EQ(app.left_panel.page_rename, (std::optional<PageRename>(PageRename{second, "Second"})));
+        else
+            EXPECT_EQ((*engine::current_tab(app.session))->document->pages.size(), 1u) << c.what;
+        EXPECT_TRUE(texts(h, c.entry).empty()) << c.what << ": closed";
+    }
+}
+
 // Presses at `from`, moves in steps to `to`, holds there `hold` frames, releases.
 void drag(AppState& app, testing::HeadlessUi& h, ui_support::Point from, ui_support::Point to, int hold = 1) {
     h.move(from.x, from.y);

@@ -113,6 +113,38 @@ TEST(PeopleList, ClickingAnAvatarFollowsAndAgainStops) {
     EXPECT_THAT(c[3].params, JsonEq(json::Json{{"client", json::json_uint(4)}}));
 }
 
+// For the host a finger held on an avatar is its secondary click: the menu offers to remove that person
+// and nobody is followed; a tap follows.
+TEST(PeopleList, ALongTouchOnAnAvatarOffersRemovalAndATapFollows) {
+    struct Case {
+        std::string_view what;
+        int held_frames;  // 60 a second
+        bool menu;
+    };
+    for (const Case& c : {Case{"a tap", 6, false}, Case{"held 0.6 s", 36, true}}) {
+        testing::PeopleSession s;
+        s.person(4, "Ann");
+        testing::HeadlessUi h;
+        const PeopleListModel m = build_people_list(s.app, 200);
+        std::optional<std::uint32_t> followed;
+        auto draw = [&](ui_support::Ui& ui) {
+            if (auto r = draw_people_list(m, ui, {0, 0, 200, 40}).follow) followed = r;
+        };
+        h.frame(draw);
+        h.move(34, 20);
+        h.touch(true);
+        for (int i = 0; i <= c.held_frames; ++i)
+            h.frame(draw);
+        h.touch(false);
+        for (int i = 0; i < 3; ++i)
+            h.frame(draw);
+        const auto shown = texts(h.painter);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Remove Ann from session"), c.menu ? 1 : 0)
+            << c.what;
+        EXPECT_EQ(followed, c.menu ? std::nullopt : std::optional<std::uint32_t>(4)) << c.what;
+    }
+}
+
 TEST(PeopleList, ThePopupListsEverybodyWithTheOwnRowFirst) {
     testing::PeopleSession s;
     for (std::uint32_t id : {30u, 5u, 12u})

@@ -407,5 +407,51 @@ TEST(StylePickerPopup, TheEditButtonOfAHoveredRowOpensItsEditViewWithoutApplying
     EXPECT_FALSE(node->styles->fill);
 }
 
+// A finger held on a row is its secondary click: in the picker the row's local style opens for editing
+// and nothing is applied, in the design panel's local styles the row's menu opens; a tap applies the
+// style, or opens it for editing there.
+TEST(StylePickerPopup, ALongTouchOnARowIsItsSecondaryClick) {
+    struct Case {
+        std::string_view what;
+        bool picker;      // else the local styles of the design panel
+        int held_frames;  // 60 a second
+        bool applied, editing, menu;
+    };
+    for (const Case& c : {Case{"a tap in the picker", true, 6, true, false, false},
+                          Case{"held 0.6 s in the picker", true, 36, false, true, false},
+                          Case{"a tap on a local style", false, 6, false, true, false},
+                          Case{"held 0.6 s on a local style", false, 36, false, false, true}}) {
+        Rig r;
+        if (c.picker) open_style_picker(*r.app, std::vector<NodeId>{r.a}, StylePickerKind::fill, 200);
+        const auto frame = [&] {
+            r.h.frame([&](ui_support::Ui& ui) {
+                if (c.picker)
+                    style_picker_popup(*r.app, ui, {0, 0, kWidth, kHeight});
+                else
+                    local_styles_section(*r.app, ui, *r.tab().document);
+            });
+        };
+        frame();
+        frame();
+        const auto* row = r.text("Accent");
+        ASSERT_TRUE(row) << c.what;
+        r.h.move(row->rect.x0 + 4, (row->rect.y0 + row->rect.y1) / 2);
+        frame();
+        r.h.touch(true);
+        for (int i = 0; i <= c.held_frames; ++i)
+            frame();
+        r.h.touch(false);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_EQ(r.tab().document->nodes.find(r.a)->styles->fill == std::optional<std::string>("S:2"),
+                  c.applied)
+            << c.what;
+        EXPECT_EQ(r.app->style_picker && r.app->style_picker->edit && r.app->style_picker->edit->id == "S:2",
+                  c.editing)
+            << c.what;
+        EXPECT_EQ(r.text("Duplicate") != nullptr, c.menu) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/dispatcher.h"
 #include "json/value.h"
+#include "ui/app_state.h"
+#include "ui/panels/variables/variables_window_draw.h"
 #include "ui/right/dev_status_filter.h"
+#include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {
 namespace {
@@ -73,6 +77,44 @@ TEST(DevStatusFilter, LabelsAndStatuses) {
     for (const auto& c : cases) {
         EXPECT_EQ(dev_status_filter_label(c.stored), c.label) << c.stored;
         EXPECT_EQ(dev_status_for_filter(c.stored), c.status) << c.stored;
+    }
+}
+
+// A finger held on a variable's row is its secondary click: the row's menu opens; a tap opens none.
+TEST(VariablesWindowDrawn, ALongTouchOnAVariableRowOpensItsMenu) {
+    struct Case {
+        std::string_view what;
+        int held_frames;  // 60 a second
+        bool menu;
+    };
+    for (const Case& c : {Case{"a tap", 6, false}, Case{"held 0.6 s", 36, true}}) {
+        AppState app = app_state_new(engine::Session{}, PlatformServices{});
+        ASSERT_TRUE(engine::execute_command(app.session, "file.new", Json::object()));
+        ASSERT_TRUE(
+            engine::execute_command(app.session, "variable.createCollection", Json{{"name", "Theme"}}));
+        ASSERT_TRUE(engine::execute_command(
+            app.session, "variable.create",
+            Json{{"collection", "Theme"}, {"name", "ink"}, {"type", "color"}, {"value", "#FF0000"}}));
+        app.variables_window.emplace();
+        testing::HeadlessUi h(1400, 900);
+        const auto frame = [&] { h.frame([&](ui_support::Ui& ui) { show_variables_window(app, ui); }); };
+        frame();
+        frame();
+        const ui_support::PaintShape* name = nullptr;
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text == "ink") name = s;
+        ASSERT_NE(name, nullptr) << c.what;
+        h.move(name->rect.x1 + 20, (name->rect.y0 + name->rect.y1) / 2);
+        h.touch(true);
+        for (int i = 0; i <= c.held_frames; ++i)
+            frame();
+        h.touch(false);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        bool menu = false;
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            menu = menu || s->text == "Delete variable";
+        EXPECT_EQ(menu, c.menu) << c.what;
     }
 }
 

@@ -297,7 +297,7 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
             s.page_rename = PageRename{row.id, row.name};
             ui.memory().set(key_id("page_rename_start"), true);
         }
-        if (resp.secondary_clicked)
+        if (resp.secondary_clicked || resp.long_touched)
             ui.memory().set(kPageMenuKey,
                             PageMenu{row.id, row.name, pointer(ui).value_or(Point{O.x0, rr.y1})});
     }

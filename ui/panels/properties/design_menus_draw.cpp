@@ -10,6 +10,7 @@
 #include "ui/panels/properties/stroke_previews.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
+#include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -117,8 +118,13 @@ void vertical_constraint_menu(AppState& app, Ui& ui, std::span<const NodeId> ids
 }
 
 void distribute_menu(AppState& app, Ui& ui, std::span<const NodeId> ids) {
-    if (auto i = entries(ui, "distribute", kDistributeEntries)) {
-        run(app, ids_command(kDistributeEntries[*i].value, ids));
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < kDistributeEntries.size(); ++i)
+        if (menu_item(ui, entry_id("distribute", i), tr(kDistributeEntries[i].label),
+                      shortcut_text(kDistributeEntries[i].value)))
+            chosen = i;
+    if (chosen) {
+        run(app, ids_command(kDistributeEntries[*chosen].value, ids));
         close_menu();
     }
 }

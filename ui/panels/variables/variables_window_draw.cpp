@@ -62,11 +62,11 @@ void paint_text_right(Ui& ui, std::string_view text, float size, float right, fl
     ui.painter().galley(g, {right - g->width, cy - g->height / 2}, colour);
 }
 
-// A secondary click opens the popup under `id` below the row.
+// A secondary click, or a finger held on the row, opens the popup under `id` at the pointer.
 void context_popup(Ui& ui, WidgetId id, const Response& row, float width,
                    const std::function<void(Ui&)>& body) {
     Response opener = row;
-    opener.clicked = row.secondary_clicked;
+    opener.clicked = row.secondary_clicked || row.long_touched;
     if (opener.clicked && opener.pointer)
         opener.rect = {opener.pointer->x, opener.pointer->y, opener.pointer->x, opener.pointer->y};
     dropdown_popup(ui, id, opener, width, body);

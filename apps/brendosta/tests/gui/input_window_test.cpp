@@ -3,6 +3,7 @@
 // entry switches the tool; and a Ctrl-C
 // (SIGINT) with an unsaved document writes its recovery copy before the editor ends.
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -545,6 +546,38 @@ TEST(InputWindow, AnAltDragFromTheAssetsOverAnInstanceMarksItsSwapTarget) {
     input({json::Json{{"up", json::Json::array({x + 1, y + 1})}, {"alt", true}}});
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(report()["tool"]["overlay"]["swap_target"].is_null());
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
+// A finger held still on the canvas opens the canvas menu at the finger, for what a secondary click there
+// selects; lifting it afterwards presses nothing, so the menu stays.
+TEST(InputWindow, AFingerHeldOnTheCanvasOpensItsMenu) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
+    const json::Json rect = c->call("ui.inspect", json::Json::object())["result"]["canvas"]["rect"];
+    const double x = std::round((rect[0].get<double>() + rect[2].get<double>()) / 2),
+                 y = std::round((rect[1].get<double>() + rect[3].get<double>()) / 2);
+    const auto menu = [&] { return c->call("ui.inspect", json::Json::object())["result"]["contextMenu"]; };
+    ASSERT_EQ(
+        c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
+                                    json::Json{{"down", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
+        true);
+    std::this_thread::sleep_for(900ms);
+    const json::Json held = menu();
+    ASSERT_TRUE(held.is_object()) << held.dump();
+    EXPECT_EQ(held["x"], x);
+    EXPECT_EQ(held["y"], y);
+    EXPECT_EQ(held["ids"], status_of(*c)["selection"]);
+    ASSERT_EQ(
+        c->call("ui.input", events({json::Json{{"up", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
+        true);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(menu(), held);
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
