@@ -182,6 +182,8 @@ struct DimensionsFold {
     std::array<std::size_t, 4> lim_count{};
     bool any_found = false, all_on = true, all_off = true, any_absolute = false;
     std::size_t found = 0;
+    const model::ChildLayout* last_child = nullptr;
+    bool last_had_bounds = false;
 
     void add(const FoundLayer& layer) {
         const model::Node* n = layer.node;
@@ -207,17 +209,25 @@ struct DimensionsFold {
         height.add(n->height);
         (n->constrain_proportions ? all_off : all_on) = false;
         const model::ChildLayout& c = *n->child_layout;
+        // Layers that keep the default share one record: without bounds, it adds nothing new.
+        if (&c != last_child || last_had_bounds) child_record(c);
+        if (d.all_text && !std::holds_alternative<model::Text>(n->kind)) d.all_text = false;
+        if (d.all_in_auto_layout && (!layer.parent || !layer.parent->layout.has_value()))
+            d.all_in_auto_layout = false;
+    }
+    void child_record(const model::ChildLayout& c) {
+        last_child = &c;
         merge(d.sizing_h, sh_first, sh_mixed, c.sizing_h);
         merge(d.sizing_v, sv_first, sv_mixed, c.sizing_v);
         const std::array<const std::optional<double>*, 4> bounds = {&c.min_w, &c.max_w, &c.min_h, &c.max_h};
+        last_had_bounds = false;
         for (std::size_t k = 0; k < 4; ++k) {
             if (!bounds[k]->has_value()) continue;
+            last_had_bounds = true;
             d.limits[k].any = true;
             ++lim_count[k];
             limits[k].add(**bounds[k]);
         }
-        if (!std::holds_alternative<model::Text>(n->kind)) d.all_text = false;
-        if (!layer.parent || !layer.parent->layout.has_value()) d.all_in_auto_layout = false;
         if (c.absolute) any_absolute = true;
     }
     DimensionsState done(bool has_auto_layout) && {
