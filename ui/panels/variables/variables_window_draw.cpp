@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "base/unicode.h"
 #include "model/colour.h"
+#include "ui-support/draw_list_painter.h"
 #include "ui/dialogs/host.h"
 #include "ui/file_actions.h"
 #include "ui/file_dialog_results.h"
@@ -975,13 +977,30 @@ void show_variables_window(AppState& app, Ui& ui) {
             : frame.x1 + 12 + kOuter <= screen.x1
                 ? Point{frame.x1 + 12, frame.y0}
                 : Point{std::max(screen.x0, screen.x1 - kOuter - 8), frame.y0 + kHeaderHeight + 8};
-        if (!styled_window(ui, id, tr("Edit variable"), at, kDetailsWidth,
-                           [&](Ui& inner, float) { variable_details_body(app, inner, *v, t[6]); }))
-            state.details_variable.reset();
-        // Drawn over the window: its title bar comes first where the two overlap.
-        if (const auto moved =
-                drag_by_header(ui, child_id(id, "header"), {at.x, at.y, at.x + kOuter, at.y + kTitleBar}))
-            ui.memory().set(place_id, *moved);
+        // A toolkit window of its own in front: where it lies over the variables window, the pointer is
+        // its own.
+        ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
+        if (ImGui::Begin("variable_details_area", nullptr, flags)) {
+            ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+            auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
+            ImDrawList* outer =
+                window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
+            if (!styled_window(ui, id, tr("Edit variable"), at, kDetailsWidth,
+                               [&](Ui& inner, float) { variable_details_body(app, inner, *v, t[6]); }))
+                state.details_variable.reset();
+            // Its bottom margin is the window's too.
+            ui.allocate(kOuter, kDialogMargin);
+            if (const auto moved =
+                    drag_by_header(ui, child_id(id, "header"), {at.x, at.y, at.x + kOuter, at.y + kTitleBar}))
+                ui.memory().set(place_id, *moved);
+            if (window_painter) window_painter->swap_list(outer);
+        }
+        ImGui::End();
+        ImGui::PopStyleVar();
     }
     if (const auto moved = drag_by_header(ui, key_id("vars_header"),
                                           {frame.x0, frame.y0, frame.x1, frame.y0 + kHeaderHeight}))

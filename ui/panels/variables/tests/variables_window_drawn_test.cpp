@@ -203,8 +203,8 @@ TEST(VariablesWindowDrawn, TheHeaderMovesTheWindow) {
     EXPECT_EQ(at("Local variables").y, title.y);
 }
 
-// "Edit variable" is dragged by its title bar on its own and stays where it was put while the window
-// moves; its title bar and 80 px of its width stay on screen.
+// "Edit variable" is dragged by its title bar on its own, also where it lies over the window, and stays
+// where it was put while the window moves; its title bar and 80 px of its width stay on screen.
 TEST(VariablesWindowDrawn, TheDetailsTitleBarMovesOnlyTheDetails) {
     Rig rig;
     rig.run("variable.createCollection", R"({"name": "Brand"})");
@@ -231,10 +231,7 @@ TEST(VariablesWindowDrawn, TheDetailsTitleBarMovesOnlyTheDetails) {
     EXPECT_EQ(at("Local variables"), (P{title.x - 40, title.y - 60}));
     EXPECT_EQ(at("Edit variable"), (P{details.x - 400, details.y + 200}));
 
-    // Out of the way, so that nothing of it lies under "Edit variable": only its header stays, at the
-    // bottom of the 1000 × 700 screen (it was centred, 480 high).
-    rig.drag({title.x + 300 - 40, title.y + 4 - 60}, 0, 696 - (title.y + 4 - 60));
-    EXPECT_EQ(at("Local variables").y, title.y - 110 + 700 - 44);
+    // Over the window's table, its title bar is still its own.
     // The title text stands 20 in from the frame, 320 wide with its title bar 48 high.
     const P d = at("Edit variable");
     rig.drag({d.x + 10, d.y + 4}, 990 - d.x - 10, 696 - d.y - 4);
