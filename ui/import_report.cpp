@@ -1,5 +1,6 @@
 #include "ui/import_report.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -33,6 +34,8 @@ std::optional<std::uint64_t> count_member(const json::Json& v, std::string_view 
 }
 
 std::string first_chars(std::string_view text, std::size_t count) {
+    // No more bytes than characters allowed: nothing to cut, no walk over it.
+    if (text.size() <= count) return std::string(text);
     return std::string(base::char_substr(text, 0, count));
 }
 
@@ -48,12 +51,15 @@ std::optional<ImportReport> build_import_report(std::string_view id, const json:
     if (!open && id != "file.import") return std::nullopt;
     ImportReport r;
     if (const json::Json* warnings = member(result, "warnings"); warnings && warnings->is_array()) {
-        for (const json::Json& w : *warnings) {
-            if (!w.is_string()) continue;
-            if (r.warning_count < std::numeric_limits<std::uint64_t>::max()) ++r.warning_count;
-            if (r.warnings.size() < kMaxReportNotes)
-                r.warnings.push_back(first_chars(w.get_ref<const std::string&>(), kMaxReportNoteChars));
-        }
+        r.warnings.reserve(std::min<std::size_t>(warnings->size(), kMaxReportNotes));
+        auto w = warnings->begin();
+        for (; w != warnings->end() && r.warnings.size() < kMaxReportNotes; ++w)
+            if (w->is_string())
+                r.warnings.push_back(first_chars(w->get_ref<const std::string&>(), kMaxReportNoteChars));
+        // The rest are only counted.
+        r.warning_count =
+            r.warnings.size() + static_cast<std::uint64_t>(std::count_if(
+                                    w, warnings->end(), [](const json::Json& v) { return v.is_string(); }));
     }
     const std::string* path = text_member(params, "path");
     // A file of our own or an SVG opened cleanly has nothing to report.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/base64.h"
 #include "engine/session.h"
@@ -28,9 +29,10 @@ json::Json finite_or_null(double v) {
 
 class ThreadLoad final : public PendingLoad {
   public:
+    // Handed over once, moved: a copy of the bytes would cost the UI thread a frame.
     std::optional<LoadOutcome> poll() override {
         std::lock_guard lock(mutex);
-        return outcome;
+        return std::exchange(outcome, std::nullopt);
     }
     std::mutex mutex;
     std::optional<LoadOutcome> outcome;
@@ -231,7 +233,7 @@ void process_pending_opens(AppState& app, double now, const PendingRunner& run,
     app.pending_opens.clear();
     std::optional<double> anchor;
     for (PendingOpen& record : batch) {
-        json::Json params = record.params;
+        json::Json params = std::move(record.params);
         const bool placed = record.command == "file.import" && params.is_object() && params.contains("x");
         if (placed && anchor) params["x"] = finite_or_null(*anchor);
         std::optional<json::Json> result;

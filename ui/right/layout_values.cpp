@@ -114,7 +114,7 @@ struct LayoutFold {
     }
     const model::Document& doc;
     SelectionLayoutState s;
-    bool any = false, first_found = true, clip_first = true, clip_mixed = false;
+    bool any = false, first_found = true, clip_first = true, clip_mixed = false, layout_mixed = false;
     const model::AutoLayout* first_layout = nullptr;
     // Siblings share a parent: its chain is walked once for all of them.
     const model::Node* chain_of = nullptr;
@@ -123,31 +123,41 @@ struct LayoutFold {
     void add(const FoundLayer& f) {
         any = true;
         const model::Node* n = f.node;
-        if (!n) {
-            s.frame_like = false;
-            s.parents_are_grids = false;
-            return;
-        }
-        if (!frame_like_kind(*n)) s.frame_like = false;
+        if (!n) return missing();
+        if (s.frame_like && !frame_like_kind(*n)) s.frame_like = false;
         const model::AutoLayout* own = n->layout.has_value() ? &*n->layout : nullptr;
-        if (first_found) {
-            first_layout = own;
-            s.shared_layout = own ? SharedLayout{*own} : SharedLayout{LayoutNone{}};
-            first_found = false;
-        } else if (!std::holds_alternative<LayoutMixed>(s.shared_layout)) {
-            const bool equal = own ? first_layout && *own == *first_layout : !first_layout;
-            if (!equal) s.shared_layout = LayoutMixed{};
-        }
+        if (first_found) first(own);
+        // A shared box is equal without a look inside.
+        else if (!layout_mixed && own != first_layout && (!own || !first_layout || !(*own == *first_layout)))
+            mixed_layout();
         const model::Node* parent = f.parent;
         if ((!s.any_instance || !s.inside_instance) &&
-            (std::holds_alternative<model::Instance>(n->kind) || (parent && parent_in_instance(*parent)))) {
-            if (!s.any_instance && engine::enclosing_instance_or_self(doc, f.id)) s.any_instance = true;
-            if (!s.inside_instance && engine::enclosing_instance(doc, f.id)) s.inside_instance = true;
+            (std::holds_alternative<model::Instance>(n->kind) || (parent && parent_in_instance(*parent))))
+            look_for_instances(f.id);
+        if (s.parents_are_grids) {
+            const model::AutoLayout* pl = parent && parent->layout.has_value() ? &*parent->layout : nullptr;
+            if (!pl || pl->mode != model::LayoutMode::grid) s.parents_are_grids = false;
         }
-        const model::AutoLayout* pl = parent && parent->layout.has_value() ? &*parent->layout : nullptr;
-        if (!pl || pl->mode != model::LayoutMode::grid) s.parents_are_grids = false;
         if (n->child_layout->absolute) s.all_not_absolute = false;
-        merge(s.clip_state, clip_first, clip_mixed, n->clip);
+        if (!clip_mixed) merge(s.clip_state, clip_first, clip_mixed, n->clip);
+    }
+    // The rare turns, out of the loop's way.
+    [[gnu::noinline]] void missing() {
+        s.frame_like = false;
+        s.parents_are_grids = false;
+    }
+    [[gnu::noinline]] void first(const model::AutoLayout* own) {
+        first_layout = own;
+        s.shared_layout = own ? SharedLayout{*own} : SharedLayout{LayoutNone{}};
+        first_found = false;
+    }
+    [[gnu::noinline]] void mixed_layout() {
+        s.shared_layout = LayoutMixed{};
+        layout_mixed = true;
+    }
+    [[gnu::noinline]] void look_for_instances(NodeId id) {
+        if (!s.any_instance && engine::enclosing_instance_or_self(doc, id)) s.any_instance = true;
+        if (!s.inside_instance && engine::enclosing_instance(doc, id)) s.inside_instance = true;
     }
     bool parent_in_instance(const model::Node& parent) {
         if (chain_of != &parent) {
@@ -172,6 +182,8 @@ struct DimensionsFold {
     std::array<std::size_t, 4> lim_count{};
     bool any_found = false, all_on = true, all_off = true, any_absolute = false;
     std::size_t found = 0;
+    const model::ChildLayout* last_child = nullptr;
+    bool last_had_bounds = false;
 
     void add(const FoundLayer& layer) {
         const model::Node* n = layer.node;
@@ -197,17 +209,25 @@ struct DimensionsFold {
         height.add(n->height);
         (n->constrain_proportions ? all_off : all_on) = false;
         const model::ChildLayout& c = *n->child_layout;
+        // Layers that keep the default share one record: without bounds, it adds nothing new.
+        if (&c != last_child || last_had_bounds) child_record(c);
+        if (d.all_text && !std::holds_alternative<model::Text>(n->kind)) d.all_text = false;
+        if (d.all_in_auto_layout && (!layer.parent || !layer.parent->layout.has_value()))
+            d.all_in_auto_layout = false;
+    }
+    void child_record(const model::ChildLayout& c) {
+        last_child = &c;
         merge(d.sizing_h, sh_first, sh_mixed, c.sizing_h);
         merge(d.sizing_v, sv_first, sv_mixed, c.sizing_v);
         const std::array<const std::optional<double>*, 4> bounds = {&c.min_w, &c.max_w, &c.min_h, &c.max_h};
+        last_had_bounds = false;
         for (std::size_t k = 0; k < 4; ++k) {
             if (!bounds[k]->has_value()) continue;
+            last_had_bounds = true;
             d.limits[k].any = true;
             ++lim_count[k];
             limits[k].add(**bounds[k]);
         }
-        if (!std::holds_alternative<model::Text>(n->kind)) d.all_text = false;
-        if (!layer.parent || !layer.parent->layout.has_value()) d.all_in_auto_layout = false;
         if (c.absolute) any_absolute = true;
     }
     DimensionsState done(bool has_auto_layout) && {

@@ -133,16 +133,20 @@ std::pair<float, float> variables_window_size(float width, float height) {
     return {std::clamp(width - 80, 480.0f, 880.0f), std::clamp(height - 120, 240.0f, 480.0f)};
 }
 
+ui_support::Point kept_in_area(ui_support::Rect area, ui_support::Point place, float width, float header) {
+    constexpr float kGrab = 80;
+    // Whole pixels keep the text sharp.
+    return {std::max(area.x0 - width + kGrab, std::min(std::round(place.x), area.x1 - kGrab)),
+            std::max(area.y0, std::min(std::round(place.y), area.y1 - header))};
+}
+
 ui_support::Rect variables_window_frame(ui_support::Rect area, std::optional<ui_support::Point> place) {
-    constexpr float kGrab = 80, kHeader = 44;
+    constexpr float kHeader = 44;
     const auto [w, h] = variables_window_size(area.width(), area.height());
-    float x = std::round(area.x0 + (area.width() - w) / 2), y = std::round(area.y0 + (area.height() - h) / 2);
-    if (place) {
-        // Whole pixels keep the text sharp.
-        x = std::max(area.x0 - w + kGrab, std::min(std::round(place->x), area.x1 - kGrab));
-        y = std::max(area.y0, std::min(std::round(place->y), area.y1 - kHeader));
-    }
-    return {x, y, x + w, y + h};
+    ui_support::Point at{std::round(area.x0 + (area.width() - w) / 2),
+                         std::round(area.y0 + (area.height() - h) / 2)};
+    if (place) at = kept_in_area(area, *place, w, kHeader);
+    return {at.x, at.y, at.x + w, at.y + h};
 }
 
 // ---- Collections list

@@ -57,6 +57,9 @@ std::pair<float, float> variables_window_size(float width, float height);
 // The window's frame in the area: centred until it is moved, then with its top-left where it was put,
 // kept far enough inside that its whole header height and 80 px of its width stay there to grab it back.
 ui_support::Rect variables_window_frame(ui_support::Rect area, std::optional<ui_support::Point> place);
+// A dragged window's top-left in whole pixels, kept far enough inside the area that its header (`header`
+// high) and 80 px of its `width` stay there to grab it back.
+ui_support::Point kept_in_area(ui_support::Rect area, ui_support::Point place, float width, float header);
 
 // ---- Collections list
 

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "base/unicode.h"
 #include "model/colour.h"
+#include "ui-support/draw_list_painter.h"
 #include "ui/dialogs/host.h"
 #include "ui/file_actions.h"
 #include "ui/file_dialog_results.h"
@@ -707,22 +709,23 @@ bool variables_window_body(AppState& app, Ui& ui, const model::Document& doc, Va
     return !closed;
 }
 
-// After the header's buttons, so a press on one of them stays theirs. The move shows from the next frame.
-void drag_by_header(Ui& ui, VariablesWindowState& state, Rect frame) {
-    const WidgetId id = key_id("vars_header");
+// After the header's buttons, so a press on one of them stays theirs: the window's new top-left while
+// it is dragged. The move shows from the next frame.
+std::optional<Point> drag_by_header(Ui& ui, WidgetId id, Rect header) {
     const WidgetId start_id = child_id(id, "start");
-    const Response r =
-        ui.interact(id, {frame.x0, frame.y0, frame.x1, frame.y0 + kHeaderHeight}, Sense::drag, false);
-    if (r.drag_started) ui.memory().set(start_id, Point{frame.x0, frame.y0});
+    const Response r = ui.interact(id, header, Sense::drag, false);
+    if (r.drag_started) ui.memory().set(start_id, Point{header.x0, header.y0});
+    std::optional<Point> moved;
     if (r.dragged && r.pointer)
         if (const auto start = ui.memory().get<Point>(start_id))
-            state.place = WindowPlace{start->x + r.pointer->x - r.press_origin.x,
-                                      start->y + r.pointer->y - r.press_origin.y};
+            moved =
+                Point{start->x + r.pointer->x - r.press_origin.x, start->y + r.pointer->y - r.press_origin.y};
     if (r.drag_stopped) ui.memory().remove<Point>(start_id);
     if (r.held || r.dragged)
         ui.set_cursor(ui_support::CursorKind::grabbing);
     else if (r.hovered)
         ui.set_cursor(ui_support::CursorKind::grab);
+    return moved;
 }
 
 }  // namespace
@@ -955,7 +958,6 @@ void show_variables_window(AppState& app, Ui& ui) {
     ui.painter().push_clip(frame);
     const bool open = variables_window_body(app, ui, *doc, state, sources, selected, frame);
     ui.painter().pop_clip();
-    drag_by_header(ui, state, frame);
     if (!open) {
         close_variables_window(app);
         return;
@@ -963,18 +965,46 @@ void show_variables_window(AppState& app, Ui& ui) {
 
     const bool library = selected < sources.size() && sources[selected].key.has_value();
     if (const model::Variable* v = settle_details(state, *doc, library)) {
-        constexpr float kDetailsWidth = 280;
-        const float outer = kDetailsWidth + 2 * kDialogMargin;
-        // Beside the window when there is room, else at the screen's right edge below the header, where
-        // it hides the least of the table.
+        constexpr float kDetailsWidth = 280, kOuter = kDetailsWidth + 2 * kDialogMargin;
+        constexpr float kTitleBar = kDialogMargin + kDialogTitleHeight;
+        const WidgetId id = key_id("variable_details"), place_id = child_id(id, "place");
+        // Where it was last dragged, as the toolkit remembers a window; until then beside the window
+        // when there is room, else at the screen's right edge below the header, where it hides the least
+        // of the table.
+        const std::optional<Point> dragged = ui.memory().get<Point>(place_id);
         const Point at =
-            frame.x1 + 12 + outer <= screen.x1
+            dragged ? kept_in_area(screen, *dragged, kOuter, kTitleBar)
+            : frame.x1 + 12 + kOuter <= screen.x1
                 ? Point{frame.x1 + 12, frame.y0}
-                : Point{std::max(screen.x0, screen.x1 - outer - 8), frame.y0 + kHeaderHeight + 8};
-        if (!styled_window(ui, key_id("variable_details"), tr("Edit variable"), at, kDetailsWidth,
-                           [&](Ui& inner, float) { variable_details_body(app, inner, *v, t[6]); }))
-            state.details_variable.reset();
+                : Point{std::max(screen.x0, screen.x1 - kOuter - 8), frame.y0 + kHeaderHeight + 8};
+        // A toolkit window of its own in front: where it lies over the variables window, the pointer is
+        // its own.
+        ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
+        if (ImGui::Begin("variable_details_area", nullptr, flags)) {
+            ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+            auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
+            ImDrawList* outer =
+                window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
+            if (!styled_window(ui, id, tr("Edit variable"), at, kDetailsWidth,
+                               [&](Ui& inner, float) { variable_details_body(app, inner, *v, t[6]); }))
+                state.details_variable.reset();
+            // Its bottom margin is the window's too.
+            ui.allocate(kOuter, kDialogMargin);
+            if (const auto moved =
+                    drag_by_header(ui, child_id(id, "header"), {at.x, at.y, at.x + kOuter, at.y + kTitleBar}))
+                ui.memory().set(place_id, *moved);
+            if (window_painter) window_painter->swap_list(outer);
+        }
+        ImGui::End();
+        ImGui::PopStyleVar();
     }
+    if (const auto moved = drag_by_header(ui, key_id("vars_header"),
+                                          {frame.x0, frame.y0, frame.x1, frame.y0 + kHeaderHeight}))
+        state.place = WindowPlace{moved->x, moved->y};
     app.variables_window = std::move(state);
     // The alias picker a cell asked for, above this window.
     show_variable_picker(app, ui);

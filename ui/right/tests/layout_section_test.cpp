@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
@@ -165,6 +167,42 @@ TEST(LayoutValues, OneWalkModelMatchesBothModels) {
     EXPECT_TRUE(g.dimensions.can_fill);
     EXPECT_TRUE(g.dimensions.limits[0].any);
     EXPECT_FALSE(g.dimensions.limits[0].value);
+}
+
+// Layers may share one child record (copies do, and every layer keeping the default): a record seen
+// again still counts its bounds and sizing for each layer that holds it.
+TEST(LayoutValues, ASharedChildRecordCountsForEachLayer) {
+    PanelInputBuilder b("Doc");
+    const NodeId parent = b.add(model::Frame{}, "Stack");
+    b.node(parent).layout = stack();
+    const NodeId x = b.add(model::Rectangle{}, "X", 0, 0, 10, 10, parent);
+    const NodeId y = b.add(model::Rectangle{}, "Y", 0, 0, 10, 10, parent);
+    const NodeId hug = b.add(model::Rectangle{}, "Hug", 0, 0, 10, 10, parent);
+    const NodeId p = b.add(model::Rectangle{}, "P", 0, 0, 10, 10, parent);
+    const NodeId q = b.add(model::Rectangle{}, "Q", 0, 0, 10, 10, parent);
+    b.node(x).child_layout->min_w = 5;
+    b.node(y).child_layout = b.node(x).child_layout;  // one record, shared
+    b.node(hug).child_layout->sizing_h = model::Sizing::hug;
+    struct Case {
+        std::vector<NodeId> ids;
+        std::optional<double> min_w;
+        bool any_min_w;
+        std::optional<model::Sizing> sizing_h;
+    };
+    const Case cases[] = {
+        {{x, y}, 5, true, model::Sizing::fixed},
+        {{p, x, y}, std::nullopt, true, model::Sizing::fixed},
+        {{p, q}, std::nullopt, false, model::Sizing::fixed},
+        {{hug, p, q}, std::nullopt, false, std::nullopt},
+        {{p, q, hug}, std::nullopt, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids.size());
+        const DimensionsState d = layout_section_model(b.document(), c.ids).dimensions;
+        EXPECT_EQ(d.limits[0].value, c.min_w);
+        EXPECT_EQ(d.limits[0].any, c.any_min_w);
+        EXPECT_EQ(d.sizing_h, c.sizing_h);
+    }
 }
 
 TEST(LayoutValues, AlignmentBox) {

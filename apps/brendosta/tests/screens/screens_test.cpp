@@ -73,9 +73,9 @@ const Screen kScreens[] = {
     // S7, the share popover with its invite code, is SharePopoverGolden.HostedLocalShareWithItsInviteCode
     // among the GUI tests: a real share's code, address and port differ from run to run and machine to
     // machine, so it is drawn there with a fixed one.
-    // An SVG dropped on the canvas with filters the importer leaves out: its report shows.
+    // A .fig dropped on the canvas with layers the importer leaves out or empties: its report shows.
     {"S8_import_report", "s6_comments.pelto",
-     R"([["ui.input", {"events": [{"move": [700, 450]}, {"drop": "@data/s8_import.svg"}]}]])"},
+     R"([["ui.input", {"events": [{"move": [700, 450]}, {"drop": "@data/s8_import.fig"}]}]])"},
     // The assets grid of fifty components, each tile with its thumbnail.
     {"S9_assets_thumbnails", "s9_assets.pelto", R"([["ui.set", {"leftTab": "assets"}]])"},
     {"S8_design_typography_dark", "s1_design.pelto",

@@ -203,6 +203,45 @@ TEST(VariablesWindowDrawn, TheHeaderMovesTheWindow) {
     EXPECT_EQ(at("Local variables").y, title.y);
 }
 
+// "Edit variable" is dragged by its title bar on its own, also where it lies over the window, and stays
+// where it was put while the window moves; its title bar and 80 px of its width stay on screen.
+TEST(VariablesWindowDrawn, TheDetailsTitleBarMovesOnlyTheDetails) {
+    Rig rig;
+    rig.run("variable.createCollection", R"({"name": "Brand"})");
+    const std::string v = rig.run(
+        "variable.create", R"({"collection": "Brand", "name": "flag", "type": "boolean", "value": true})");
+    rig.app.variables_window->details_variable = v;
+    rig.frames(2);
+    const auto at = [&](std::string_view text) {
+        const auto found = rig.texts(text);
+        EXPECT_FALSE(found.empty()) << text;
+        return found.empty() ? ui_support::Point{} : ui_support::Point{found[0]->rect.x0, found[0]->rect.y0};
+    };
+    using P = ui_support::Point;
+    const P title = at("Local variables"), details = at("Edit variable");
+
+    rig.drag({details.x + 100, details.y + 4}, -400, 200);
+    EXPECT_EQ(at("Edit variable"), (P{details.x - 400, details.y + 200}));
+    EXPECT_EQ(at("Local variables"), title);
+    ASSERT_TRUE(rig.app.variables_window);
+    EXPECT_TRUE(rig.app.variables_window->details_variable);
+
+    // The window's header now moves the window alone.
+    rig.drag({title.x + 300, title.y + 4}, -40, -60);
+    EXPECT_EQ(at("Local variables"), (P{title.x - 40, title.y - 60}));
+    EXPECT_EQ(at("Edit variable"), (P{details.x - 400, details.y + 200}));
+
+    // Over the window's table, its title bar is still its own.
+    // The title text stands 20 in from the frame, 320 wide with its title bar 48 high.
+    const P d = at("Edit variable");
+    rig.drag({d.x + 10, d.y + 4}, 990 - d.x - 10, 696 - d.y - 4);
+    EXPECT_EQ(at("Edit variable"), (P{1000 - 80 + 20, 700 - 48 + 20}));
+    // Pulled up past the top: the title bar stays.
+    const P e = at("Edit variable");
+    rig.drag({e.x + 40, e.y + 4}, 5 - e.x - 40, 5 - e.y - 4);
+    EXPECT_EQ(at("Edit variable"), (P{5 - 40, 20}));
+}
+
 // The dragged place is the window's own state: a toolkit with none of the window's memory draws it where
 // it was dragged, and a window opened again with a fresh state is centred.
 TEST(VariablesWindowDrawn, TheDraggedPlaceLivesInTheWindowsState) {

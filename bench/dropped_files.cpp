@@ -1,0 +1,207 @@
+// The editor's window under a virtual display (run the benchmark with xvfb-run) while three dropped
+// 20 MB images are read on "brendosta-open", beside idle frames of the same window and document, and
+// beside frames showing the same notice with no reader at work. Each side's time is the mean layout pass
+// of its frames; the slowest of them is the counter "worst_ms".
+
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "apps/brendosta/canvas_host.h"
+#include "apps/brendosta/window_layout.h"
+#include "bench/fixtures.h"
+#include "engine/session.h"
+#include "ui-support/interface_text.h"
+#include "ui-support/native_window.h"
+#include "ui-support/theme.h"
+#include "ui-support/widget_memory.h"
+#include "ui/app_state.h"
+#include "ui/canvas_dispatch.h"
+#include "ui/interface_fonts.h"
+#include "ui/pending_open.h"
+
+namespace {
+
+using namespace brendosta;
+using Clock = std::chrono::steady_clock;
+
+bool have_display() {
+    return std::getenv("DISPLAY") != nullptr;
+}
+
+// Three image files of 20 MB in a folder of their own, removed at the end.
+struct DroppedImages {
+    std::filesystem::path folder;
+    std::vector<std::string> paths;
+    DroppedImages() {
+        folder = std::filesystem::temp_directory_path() / ("pelto-bench-drop-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        std::vector<char> bytes(std::size_t{20} << 20);
+        std::mt19937 random(7);
+        for (char& b : bytes)
+            b = static_cast<char>(random());
+        for (int i = 1; i <= 3; ++i) {
+            const std::filesystem::path p = folder / ("photo" + std::to_string(i) + ".png");
+            std::ofstream(p, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            paths.push_back(p.string());
+        }
+    }
+    ~DroppedImages() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+struct FrameTimes {
+    double total = 0, worst = 0;
+    int frames = 0;
+};
+
+ui::AppState app_with_document() {
+    engine::Session session;
+    session.tabs.push_back(engine::new_tab_from_document(bench::generated_document(1000)));
+    session.active = 0;
+    return ui::app_state_new(std::move(session), ui::PlatformServices{});
+}
+
+// Draws `settle` frames, calls `start`, then times each frame's layout pass while `counts` says the frame
+// belongs to the measure (asked after it; false ends the window).
+FrameTimes timed_frames(ui::AppState& app, int settle, const std::function<void()>& start,
+                        const std::function<bool(int timed)>& counts) {
+    ui_support::WindowOptions options;
+    options.maximized = false;
+    app::LayoutState layout;
+    std::unique_ptr<app::CanvasHost> canvas;
+    // The interface drawn whole, with its text and widget memory, as the editor's window draws it.
+    auto text = std::make_unique<ui_support::InterfaceText>();
+    ui_support::WidgetMemory memory;
+    FrameTimes t;
+    int drawn = 0;
+    ui_support::AppHooks hooks;
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+        if (!canvas) {
+            canvas = std::make_unique<app::CanvasHost>([] { ui_support::wake_event_loop(); });
+            ui::install_ui_fonts(text->galleys(), false, 0);
+        }
+        const ImGuiIO& io = ImGui::GetIO();
+        if (drawn == settle) start();
+        const auto begun = Clock::now();
+        const ui_support::ThemeTokens& tokens =
+            ui_support::tokens_for("light", ui_support::SystemTheme::light);
+        ui_support::store_theme_tokens(memory, tokens);
+        ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
+        app::draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y, 1, 0,
+                                text.get(), &memory);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+        bool more = true;
+        if (drawn++ >= settle) {
+            more = counts(t.frames);
+            if (more) {
+                t.total += ms;
+                t.worst = std::max(t.worst, ms);
+                ++t.frames;
+            }
+        }
+        // Far more than a load takes: a reader that never answers ends the run too.
+        if (!more || drawn > settle + 20000)
+            window.request_close();
+        else
+            window.request_repaint_after(0);
+    };
+    hooks.on_exit = [&] {
+        canvas.reset();
+        text.reset();
+    };
+    (void)ui_support::run_native_window(options, std::move(hooks));
+    return t;
+}
+
+void report(benchmark::State& state, const std::vector<FrameTimes>& runs) {
+    double worst = 0;
+    int frames = 0;
+    for (const FrameTimes& t : runs) {
+        worst = std::max(worst, t.worst);
+        frames += t.frames;
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(runs.size());
+}
+
+// The frames from the drop until the batch runs: the files are read meanwhile; the frame that imports
+// them is not one of them.
+void BM_DropFrames_ThreeTwentyMegabyteImages(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    const DroppedImages images;
+    std::vector<FrameTimes> runs;
+    for (auto _ : state) {
+        ui::AppState app = app_with_document();
+        const FrameTimes t = timed_frames(
+            app, 30,
+            [&] {
+                ui::import_dropped_files(app, images.paths, std::pair{100.0, 50.0});
+            },
+            [&](int) { return !app.pending_opens.empty(); });
+        if (t.frames == 0) return state.SkipWithError("the files were read before a frame was drawn");
+        state.SetIterationTime(t.total / t.frames / 1000);
+        runs.push_back(t);
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_DropFrames_ThreeTwentyMegabyteImages)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The same notice over the same frames, its loaders never answering and no reader at work: what drawing
+// the notice costs, apart from the readers' threads.
+struct NeverLoad final : ui::PendingLoad {
+    std::optional<ui::LoadOutcome> poll() override { return std::nullopt; }
+};
+void BM_DropFrames_NoticeOnly(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    const DroppedImages images;
+    std::vector<FrameTimes> runs;
+    for (auto _ : state) {
+        ui::AppState app = app_with_document();
+        const FrameTimes t = timed_frames(
+            app, 30,
+            [&] {
+                ui::queue_dropped_files(app, images.paths, std::pair{100.0, 50.0}, 0,
+                                        [](const std::string&) { return std::make_shared<NeverLoad>(); });
+            },
+            [&](int timed) { return timed < 60; });
+        state.SetIterationTime(t.total / t.frames / 1000);
+        runs.push_back(t);
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_DropFrames_NoticeOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DropFrames_IdlePeer(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    std::vector<FrameTimes> runs;
+    for (auto _ : state) {
+        ui::AppState app = app_with_document();
+        const FrameTimes t = timed_frames(
+            app, 30, [] {}, [](int timed) { return timed < 60; });
+        state.SetIterationTime(t.total / t.frames / 1000);
+        runs.push_back(t);
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_DropFrames_IdlePeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
