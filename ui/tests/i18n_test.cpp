@@ -25,7 +25,8 @@ class Translation : public ::testing::Test {
 
 TEST_F(Translation, FallsBackThroughTheChainToEnglish) {
     use("es-419");
-    EXPECT_EQ(tr_or_key("Gradient"), "Gradiente");                           // the overlay's own text
+    EXPECT_EQ(tr_or_key("Gradient"), "Gradiente");  // the overlay's own text
+    EXPECT_EQ(tr_or_key("Add a category"), "Agregar una categoría");
     EXPECT_EQ(tr_or_key("Cancel"), "Cancelar");                              // only its fallback "es" has it
     EXPECT_EQ(tr_or_key("Describe what changed"), "Describe what changed");  // English
     EXPECT_EQ(tr("Describe what changed"), "Describe what changed");
