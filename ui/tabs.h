@@ -89,8 +89,9 @@ struct TabTearOff {
 };
 struct TabDropHere {};
 struct TabReleaseNothing {};
-// What releasing a dragged tab at the pointer does: torn off when separate windows can open and the
-// pointer is more than 80 from the bar's centre line; a drop within 12 of the bar; else nothing.
+// What releasing a dragged tab at the pointer does: torn off when the pointer is more than 80 from the
+// bar's centre line (opening a window is the runner's, once windows of their own can open); a drop
+// within 12 of the bar; else nothing.
 std::variant<TabTearOff, TabDropHere, TabReleaseNothing> tab_release(ui_support::Rect bar,
                                                                      ui_support::Point pointer,
                                                                      bool separate_windows);

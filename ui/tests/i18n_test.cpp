@@ -25,7 +25,8 @@ class Translation : public ::testing::Test {
 
 TEST_F(Translation, FallsBackThroughTheChainToEnglish) {
     use("es-419");
-    EXPECT_EQ(tr_or_key("Gradient"), "Gradiente");                           // the overlay's own text
+    EXPECT_EQ(tr_or_key("Gradient"), "Gradiente");  // the overlay's own text
+    EXPECT_EQ(tr_or_key("Add a category"), "Agregar una categoría");
     EXPECT_EQ(tr_or_key("Cancel"), "Cancelar");                              // only its fallback "es" has it
     EXPECT_EQ(tr_or_key("Describe what changed"), "Describe what changed");  // English
     EXPECT_EQ(tr("Describe what changed"), "Describe what changed");
@@ -111,8 +112,9 @@ TEST_F(Translation, RussianLayersSelected) {
 }
 
 TEST_F(Translation, PluralRuleIsTheSupplyingCatalogues) {
-    // Polish and Latin-American Spanish hold no entry: English supplies forms and rule.
-    for (std::string_view code : {"pl", "es-419", "ja"}) {
+    // These hold no entry: English supplies forms and rule. French and Brazilian Portuguese would
+    // call 0 "one" by their own rule.
+    for (std::string_view code : {"pl", "es-419", "ja", "fr", "pt-BR"}) {
         use(code);
         EXPECT_EQ(tr_plural("{n} layers selected", 1), "1 layer selected") << code;
         EXPECT_EQ(tr_plural("{n} layers selected", 0), "0 layers selected") << code;

@@ -231,6 +231,46 @@ TEST(TabBarDrawing, AMiddleClickClosesTheTab) {
     EXPECT_FALSE(f.last.switch_to);
 }
 
+// Plan (52–172) dragged by its body to x 380, past Third's centre, and let go at different heights:
+// on the bar or within 12 of it it moves there, further off it stays, and far off (more than 80 from
+// the centre line) the status line says why no window opened.
+TEST(TabBarDrawing, ReleasingADraggedTabMovesItOrSaysWhyItStays) {
+    struct Case {
+        float release_y;
+        std::vector<std::uint64_t> order;
+        std::string status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {20, {11, 12, 10}, ""},
+             {52, {11, 12, 10}, ""},
+             {60, {10, 11, 12}, ""},
+             {130, {10, 11, 12}, "This build has one window: files open as tabs"},
+             {-70, {10, 11, 12}, "This build has one window: files open as tabs"},
+         }) {
+        BarFixture f({{"Plan", false}, {"Draft", false}, {"Third", false}});
+        auto frame_and_run = [&] {
+            f.frame();
+            run_tab_bar_requests(f.app, f.last, f.context);
+        };
+        frame_and_run();
+        f.h.move(82, 20);
+        f.h.button(true);
+        frame_and_run();
+        for (float x : {120.0f, 250.0f, 380.0f}) {
+            f.h.move(x, c.release_y);
+            frame_and_run();
+        }
+        f.h.button(false);
+        for (int i = 0; i < 3; ++i)
+            frame_and_run();
+        std::vector<std::uint64_t> order;
+        for (const auto& tab : f.app.session.tabs)
+            order.push_back(tab.id);
+        EXPECT_EQ(order, c.order) << c.release_y;
+        EXPECT_EQ(f.app.status.text, c.status) << c.release_y;
+    }
+}
+
 TEST(UnsavedDialogWindow, EscapeCancels) {
     BarFixture f({{"Plan", true}});
     request_quit(f.app);

@@ -135,13 +135,23 @@ TEST(TabBar, ChromeKinds) {
 
 TEST(TabBar, ReleasingADraggedTab) {
     const Rect bar{0, 0, 1000, 40};  // centre line at 20
-    EXPECT_TRUE(std::holds_alternative<TabTearOff>(tab_release(bar, {300, 101}, true)));
-    EXPECT_TRUE(std::holds_alternative<TabTearOff>(tab_release(bar, {300, -61}, true)));
-    EXPECT_TRUE(std::holds_alternative<TabReleaseNothing>(tab_release(bar, {300, 70}, true)));
-    EXPECT_TRUE(std::holds_alternative<TabDropHere>(tab_release(bar, {300, 52}, true)));
-    EXPECT_TRUE(std::holds_alternative<TabDropHere>(tab_release(bar, {300, -12}, true)));
-    // Without separate windows a far release does nothing.
-    EXPECT_TRUE(std::holds_alternative<TabReleaseNothing>(tab_release(bar, {300, 101}, false)));
+    enum class Want { tear_off, drop, nothing };
+    for (const auto& [y, want] : std::vector<std::pair<float, Want>>{{101, Want::tear_off},
+                                                                     {-61, Want::tear_off},
+                                                                     {100, Want::nothing},  // 80 exactly
+                                                                     {70, Want::nothing},
+                                                                     {53, Want::nothing},
+                                                                     {52, Want::drop},
+                                                                     {20, Want::drop},
+                                                                     {-12, Want::drop},
+                                                                     {-13, Want::nothing}})
+        for (bool separate_windows : {true, false}) {
+            // Without windows of their own a far release is still a tear-off: the runner says why
+            // the tab stays.
+            const auto got = tab_release(bar, {300, y}, separate_windows);
+            EXPECT_EQ(std::holds_alternative<TabTearOff>(got), want == Want::tear_off) << y;
+            EXPECT_EQ(std::holds_alternative<TabDropHere>(got), want == Want::drop) << y;
+        }
     EXPECT_EQ(tear_off_position({300, 101}, Point{50, 70}), (Point{290, 151}));
     EXPECT_EQ(tear_off_position({300, 101}, std::nullopt), std::nullopt);
 }

@@ -182,6 +182,21 @@ TEST(UiSet, TheFirstFailingKeyEndsTheRequestAndKeepsTheEarlierOnes) {
               "commentFilter: open|resolved|mine|unread|all");
 }
 
+// Only the two stored names switch the recent files' view; any other text leaves it as it was.
+TEST(UiSet, RecentsViewTakesOnlyItsOwnNames) {
+    AppState app = app_with_document();
+    for (const auto& [sent, want] : std::vector<std::pair<std::string, std::string>>{{"list", "list"},
+                                                                                     {"LIST", "list"},
+                                                                                     {"grid", "grid"},
+                                                                                     {"List", "grid"},
+                                                                                     {"tiles", "grid"},
+                                                                                     {"list", "list"},
+                                                                                     {"", "list"}}) {
+        ASSERT_TRUE(ui_control(app, "ui.set", json::Json{{"homeRecentsView", sent}})) << sent;
+        EXPECT_EQ(app.settings.home_recents_view, want) << sent;
+    }
+}
+
 TEST(UiSet, TextsAreCutToTheirLimits) {
     AppState app = app_with_document();
     ASSERT_TRUE(ui_control(

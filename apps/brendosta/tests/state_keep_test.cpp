@@ -48,12 +48,19 @@ TEST_F(StateKeep, AnUnreadableFileIsKeptAsBadBeforeTheFirstSave) {
     EXPECT_FALSE(s.prefs);
     Prefs p = default_prefs();
     p.theme = "dark";
+    ::testing::internal::CaptureStderr();
     store_prefs(s, p);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(read(bad()), broken);  // the older one replaced
     EXPECT_NE(read(state()).find("\"dark\""), std::string::npos);
-    // Only the first save moves it: the second leaves state.json.bad alone.
+    EXPECT_NE(said.find("preferences: " + state().string() + " couldn't be read; kept as state.json.bad"),
+              std::string::npos)
+        << said;
+    // Only the first save moves it: the second leaves state.json.bad alone, and says nothing.
     p.theme = "light";
+    ::testing::internal::CaptureStderr();
     store_prefs(s, p);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("kept as"), std::string::npos);
     EXPECT_EQ(read(bad()), broken);
 }
 
