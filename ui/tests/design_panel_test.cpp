@@ -293,18 +293,21 @@ TEST(DesignPanelDrawn, NoDocumentDrawsNothingAndNothingSelectedThePage) {
 }
 
 TEST(DesignPanelDrawn, HeaderActionsRunWithAnEmptyObject) {
-    PanelInputBuilder b("Doc");
-    const NodeId r = b.add(model::Rectangle{}, "R", 0, 0, 100, 100);
-    Rig rig(b, {r});
-    rig.frames(2);
-    EXPECT_TRUE(rig.shows("Rectangle"));
-    EXPECT_TRUE(rig.shows("Appearance"));
-    // "Create component" is the third button from the right: x from right − 32 − 52.
-    rig.h.click(300 - 8 - 52 - 12, 20);
-    rig.frames(3);
-    ASSERT_FALSE(rig.commands().empty());
-    EXPECT_EQ(rig.commands()[0].id, "component.create");
-    EXPECT_THAT(rig.commands()[0].params, JsonEq(json::Json::object()));
+    // From the right edge: boolean groups, "Use as mask", "Create component", 26 points apart.
+    const std::vector<std::pair<int, std::string_view>> cases = {{1, "object.mask"}, {2, "component.create"}};
+    for (const auto& [k, command] : cases) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R", 0, 0, 100, 100);
+        Rig rig(b, {r});
+        rig.frames(2);
+        EXPECT_TRUE(rig.shows("Rectangle"));
+        EXPECT_TRUE(rig.shows("Appearance"));
+        rig.h.click(300 - 8 - 26 * k - 12, 20);
+        rig.frames(3);
+        ASSERT_FALSE(rig.commands().empty()) << command;
+        EXPECT_EQ(rig.commands()[0].id, command);
+        EXPECT_THAT(rig.commands()[0].params, JsonEq(json::Json::object()));
+    }
 }
 
 TEST(DesignPanelDrawn, TheChevronFollowsTheMeasuredLabel) {
@@ -678,6 +681,246 @@ TEST(DesignPanelDrawn, AMovedFillKeepsThePickerOnItsPaint) {
     ASSERT_TRUE(layer_paint_target(rig.app.color_picker_target));
     EXPECT_EQ(layer_paint_target(rig.app.color_picker_target)->index, 1u);
     EXPECT_EQ(paint_label(rig.node(r).fills[1]), "FF0000");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// Types into the field showing `shown` (the first one, in panel order) and presses Enter.
+void type_into(Rig& rig, std::string_view shown, std::string_view typed) {
+    rig.click_on(shown);
+    rig.h.type(typed);
+    rig.frames();
+    rig.h.key("Enter");
+    rig.frames(2);
+}
+
+TEST(DesignPanelDrawn, TypedShapeAndAppearanceFieldsSendTheirStoredValues) {
+    struct Case {
+        model::NodeKind kind;
+        float opacity;
+        std::string_view shown, typed, props;
+    };
+    const model::Ellipse ring{0, 6.283185307179586, 0};
+    const std::vector<Case> cases = {
+        {model::Polygon{5}, 1, "5", "2", R"({"pointCount":3.0})"},
+        {model::Polygon{5}, 1, "5", "500", R"({"pointCount":120.0})"},
+        {model::Star{5, 0.4}, 1, "40%", "0", R"({"innerRadius":0.001})"},
+        // Opacity 0.5 reads "50%", so the first "100%" is the sweep and the first "0%" the ratio.
+        {ring, 0.5f, "100%", "150", R"({"arcSweep":360.0})"},
+        {ring, 0.5f, "0%", "100", R"({"arcInner":0.99})"},
+        {model::Rectangle{}, 0.5f, "50%", "150", R"({"opacity":1.0})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} → {}", c.shown, c.typed));
+        PanelInputBuilder b("Doc");
+        const NodeId id = b.add(c.kind, "L");
+        b.node(id).opacity = c.opacity;
+        Rig rig(b, {id});
+        rig.frames(2);
+        type_into(rig, c.shown, c.typed);
+        ASSERT_EQ(rig.commands().size(), 1u);
+        EXPECT_EQ(rig.commands()[0].id, "node.set");
+        EXPECT_THAT(rig.commands()[0].params,
+                    JsonEq(parse(fmt::format(R"({{"ids":[{}],"props":{}}})", id, c.props))));
+    }
+}
+
+TEST(DesignPanelDrawn, ATypedPageBackgroundIsSentAsHex) {
+    const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+        {"red", "#FF0000"}, {"#0f08", "#00FF0088"}, {"ff8000", "#FF8000"}};
+    for (const auto& [typed, want] : cases) {
+        PanelInputBuilder b("Doc");
+        b.add(model::Rectangle{}, "R");
+        Rig rig(b, {});
+        rig.frames(2);
+        std::string shown;
+        for (const auto* s : rig.h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text.size() == 6 && s->text.find_first_not_of("0123456789ABCDEF") == std::string::npos)
+                shown = s->text;
+        ASSERT_FALSE(shown.empty());
+        type_into(rig, shown, typed);
+        ASSERT_EQ(rig.commands().size(), 1u) << typed;
+        EXPECT_EQ(rig.commands()[0].id, "page.setBackground");
+        EXPECT_THAT(rig.commands()[0].params, JsonEq(parse(fmt::format(R"({{"color":"{}"}})", want))))
+            << typed;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The ids of the focusable widgets one frame of the panel laid out.
+std::vector<ui_support::WidgetId> widgets_drawn(Rig& rig) {
+    ui_support::FocusTargets& record = ui_support::focus_targets(rig.h.memory);
+    record.rotate();
+    rig.frames();
+    std::vector<ui_support::WidgetId> out;
+    for (const auto& t : record.now)
+        out.push_back(t.id);
+    return out;
+}
+
+bool drawn(const std::vector<ui_support::WidgetId>& ids, std::string_view key) {
+    return std::find(ids.begin(), ids.end(), ui_support::key_id(key)) != ids.end();
+}
+
+TEST(DesignPanelDrawn, OnlyASingleFrameGetsTheSwapButtonAndThreeLayersTheDistributeMenu) {
+    PanelInputBuilder b("Doc");
+    const NodeId f1 = b.add(model::Frame{}, "F1");
+    const NodeId f2 = b.add(model::Frame{}, "F2", 200);
+    const NodeId r1 = b.add(model::Rectangle{}, "R1", 0, 0, 10, 10, f1);
+    const NodeId r2 = b.add(model::Rectangle{}, "R2", 20, 0, 10, 10, f1);
+    const NodeId r3 = b.add(model::Rectangle{}, "R3", 40, 0, 10, 10, f1);
+    struct Case {
+        std::vector<NodeId> ids;
+        bool swap, distribute;
+    };
+    const std::vector<Case> cases = {
+        {{f1}, true, false}, {{f1, f2}, false, false}, {{r1, r2}, false, false}, {{r1, r2, r3}, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids.size());
+        Rig rig(b, c.ids);
+        rig.frames();
+        const auto ids = widgets_drawn(rig);
+        EXPECT_EQ(drawn(ids, "swap_orient"), c.swap);
+        EXPECT_EQ(drawn(ids, "distribute"), c.distribute);
+        // The header's chevron is a three-point polyline in its 40-point row.
+        std::size_t chevrons = 0;
+        for (const auto* s : rig.h.painter.of_kind(ui_support::PaintShape::Kind::polyline))
+            if (s->points.size() == 3 && s->points[0].y < 40) ++chevrons;
+        EXPECT_EQ(chevrons > 0, c.swap);
+    }
+}
+
+TEST(DesignPanelDrawn, ConstraintsThatDifferOnOneAxisReadMixedOnBoth) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F", 0, 0, 500, 500);
+    const NodeId a = b.add(model::Rectangle{}, "A", 0, 0, 10, 10, f);
+    const NodeId c = b.add(model::Rectangle{}, "B", 0, 0, 10, 10, f);
+    b.node(c).constraints.vertical = model::VConstraint::bottom;
+    Rig rig(b, {a, c});
+    rig.frames(2);
+    const float top = rig.texts("Constraints").at(0)->rect.y1;
+    const float bottom = rig.texts("Appearance").at(0)->rect.y0;
+    std::size_t mixed = 0;
+    for (const auto* s : rig.texts("Mixed"))
+        if (s->rect.y0 > top && s->rect.y0 < bottom) ++mixed;
+    EXPECT_EQ(mixed, 2u);
+    EXPECT_FALSE(rig.shows("Left"));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// Clicks the centre of the focusable widget `key` as the last frame laid it out.
+void click_widget(Rig& rig, std::string_view key) {
+    ui_support::FocusTargets& record = ui_support::focus_targets(rig.h.memory);
+    record.rotate();
+    rig.frames();
+    for (const auto& t : record.now)
+        if (t.id == ui_support::key_id(key)) {
+            rig.h.click((t.rect.x0 + t.rect.x1) / 2, (t.rect.y0 + t.rect.y1) / 2);
+            rig.frames(3);
+            return;
+        }
+    ADD_FAILURE() << "no widget " << key;
+}
+
+TEST(DesignPanelDrawn, CornerSmoothingIsStoredAsAFraction) {
+    const std::vector<std::pair<std::string_view, double>> cases = {{"60", 0.6}, {"250", 1}, {"-3", 0}};
+    for (const auto& [typed, want] : cases) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R");
+        b.node(r).opacity = 0.5f;
+        Rig rig(b, {r});
+        rig.frames(2);
+        click_widget(rig, "ap_indep");
+        ASSERT_TRUE(rig.shows("Corner smoothing"));
+        type_into(rig, "0%", typed);
+        ASSERT_EQ(rig.commands().size(), 1u) << typed;
+        EXPECT_THAT(
+            rig.commands()[0].params,
+            JsonEq(parse(fmt::format(R"({{"ids":[{}],"props":{{"cornerSmoothing":{:.1f}}}}})", r, want))))
+            << typed;
+    }
+}
+
+TEST(DesignPanelDrawn, ABlendModeIsSentByItsEnglishNameInAnyLanguage) {
+    const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+        {"Color dodge", "Densité couleur"}, {"Multiply", "Produit"}, {"Luminosity", "Luminosité"}};
+    install_translations(
+        {{"Color dodge", "Densité couleur"}, {"Multiply", "Produit"}, {"Luminosity", "Luminosité"}});
+    for (const auto& [english, shown] : cases) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R");
+        b.node(r).blend = model::BlendMode::darken;
+        Rig rig(b, {r});
+        rig.frames(2);
+        click_widget(rig, "blend_mode");
+        rig.click_on(shown, rig.texts(shown).size() - 1);
+        ASSERT_EQ(rig.commands().size(), 1u) << english;
+        EXPECT_THAT(rig.commands()[0].params,
+                    JsonEq(parse(fmt::format(R"({{"ids":[{}],"props":{{"blend":"{}"}}}})", r, english))));
+    }
+    install_translations({});
+}
+
+TEST(DesignPanelDrawn, TheVisibilityActionShowsWhetherEveryLayerIsHidden) {
+    struct Case {
+        bool a_visible, b_visible;
+        Icon icon;
+    };
+    const std::vector<Case> cases = {
+        {false, false, Icon::EyeOff}, {false, true, Icon::Eye}, {true, true, Icon::Eye}};
+    for (const Case& c : cases) {
+        PanelInputBuilder b("Doc");
+        const NodeId a = b.add(model::Rectangle{}, "A");
+        const NodeId d = b.add(model::Rectangle{}, "B");
+        b.node(a).visible = c.a_visible;
+        b.node(d).visible = c.b_visible;
+        Rig rig(b, {a, d});
+        rig.frames(2);
+        // The header's first action; its icon must be what paint_icon draws for `c.icon` in its rect.
+        ui_support::FocusTargets& record = ui_support::focus_targets(rig.h.memory);
+        record.rotate();
+        rig.frames();
+        const auto action = std::find_if(record.now.begin(), record.now.end(), [](const auto& t) {
+            return t.id == ui_support::child_id(ui_support::key_id("Appearance"), "0");
+        });
+        ASSERT_NE(action, record.now.end());
+        const ui_support::Rect button = action->rect;
+        ui_support::RecordingPainter want;
+        paint_icon(want, {button.x0 + 5, button.y0 + 5, button.x1 - 5, button.y1 - 5}, c.icon,
+                   ui_support::light_tokens()[8], 1);
+        ASSERT_FALSE(want.shapes().empty());
+        // The shapes drawn inside the button, compared with the icon's own.
+        std::vector<std::pair<std::vector<ui_support::Point>, ui_support::Rect>> got, expected;
+        const auto in_button = [&](ui_support::Point q) {
+            return q.x >= button.x0 && q.x <= button.x1 && q.y >= button.y0 && q.y <= button.y1;
+        };
+        const auto inside = [&](const ui_support::PaintShape& s) {
+            if (s.kind == ui_support::PaintShape::Kind::galley) return false;
+            if (s.points.empty())
+                return in_button({s.rect.x0, s.rect.y0}) && in_button({s.rect.x1, s.rect.y1});
+            return std::all_of(s.points.begin(), s.points.end(), in_button);
+        };
+        for (const auto& s : want.shapes())
+            expected.push_back({s.points, s.rect});
+        for (const auto& s : rig.h.painter.shapes())
+            if (inside(s)) got.push_back({s.points, s.rect});
+        const bool found = got == expected;
+        EXPECT_TRUE(found) << c.a_visible << c.b_visible;
+    }
 }
 
 }  // namespace
