@@ -40,6 +40,7 @@ struct Rig {
     AppState app;
     testing::HeadlessUi h{300, 1400};
     std::size_t journal_start = 0;
+    DesignPanelHooks hooks;
 
     explicit Rig(PanelInputBuilder& b, std::vector<NodeId> selection)
         : app(app_state_new(testing::session_for(b.select(std::move(selection)).build()),
@@ -54,7 +55,7 @@ struct Rig {
     }
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i)
-            h.frame([&](ui_support::Ui& ui) { draw_design_panel(app, ui, {0, 0, 300, 1400}); });
+            h.frame([&](ui_support::Ui& ui) { draw_design_panel(app, ui, {0, 0, 300, 1400}, hooks); });
     }
     std::vector<const ui_support::PaintShape*> texts(std::string_view text) const {
         std::vector<const ui_support::PaintShape*> out;
@@ -468,6 +469,47 @@ TEST(DesignValues, VariableModes) {
     // A frame with a group: the section is not drawn.
     EXPECT_FALSE(has(names(doc, {f1, g}), "Variable modes"));
     EXPECT_TRUE(has(names(doc, {f1}), "Variable modes"));
+
+    // Drawn: the frame without a choice reads the page's mode; two frames on Dark read Dark.
+    {
+        Rig rig(b, {f2});
+        rig.frames(2);
+        EXPECT_TRUE(rig.shows("Auto (Compact)"));
+        EXPECT_TRUE(rig.shows("Auto (Light)"));
+    }
+    b.node(f2).var_modes->emplace("VariableCollectionId:1", "VariableCollectionId:1/2");
+    const CurrentMode both = explicit_mode(b.document(), std::vector<NodeId>{f1, f2}, t);
+    EXPECT_EQ(variable_mode_checks(t, both), (std::vector<bool>{false, false, true}));
+    Rig rig(b, {f1, f2});
+    rig.frames(2);
+    EXPECT_TRUE(rig.shows("Dark"));
+    EXPECT_FALSE(rig.shows("Mixed"));
+}
+
+TEST(DesignValues, OneLibraryCaptionPerRun) {
+    const auto entry = [](std::optional<std::string> key, std::string library) {
+        OfferedCollection o;
+        o.name = "Theme";
+        o.library_key = std::move(key);
+        o.library_name = std::move(library);
+        return o;
+    };
+    const OfferedCollection a = entry("k1", "Brand"), local = entry(std::nullopt, "");
+    const std::optional<std::string> none;
+    struct Case {
+        std::vector<OfferedCollection> offered;
+        std::vector<std::optional<std::string>> captions;
+    };
+    const std::vector<Case> cases = {
+        {{a, a, a}, {"Brand", none, none}},
+        {{a, local, a}, {"Brand", none, "Brand"}},
+        {{local, a}, {none, "Brand"}},
+        // Another library of the same name, or the same key under a new name, starts a run.
+        {{a, entry("k2", "Brand"), entry("k2", "Brand 2")}, {"Brand", "Brand", "Brand 2"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(variable_mode_captions(c.offered), c.captions) << c.offered.size();
 }
 
 }  // namespace
@@ -920,6 +962,52 @@ TEST(DesignPanelDrawn, TheVisibilityActionShowsWhetherEveryLayerIsHidden) {
             if (inside(s)) got.push_back({s.points, s.rect});
         const bool found = got == expected;
         EXPECT_TRUE(found) << c.a_visible << c.b_visible;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, ChoosingTheDocumentsOwnProfileOnlyClosesThePopUp) {
+    using model::ColorProfile;
+    struct Case {
+        ColorProfile document;
+        std::string_view chosen, other;
+        std::vector<ColorProfile> requested;
+    };
+    const std::vector<Case> cases = {
+        {ColorProfile::displayP3, "Display P3", "sRGB", {}},
+        {ColorProfile::srgb, "sRGB", "Display P3", {}},
+        {ColorProfile::displayP3, "sRGB", "Display P3", {ColorProfile::srgb}},
+        {ColorProfile::srgb, "Display P3", "sRGB", {ColorProfile::displayP3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        PanelInputBuilder b("Doc");
+        b.add(model::Rectangle{}, "R");
+        b.document().color_profile = c.document;
+        Rig rig(b, {});
+        std::vector<ColorProfile> requested;
+        rig.hooks.request_color_profile = [&](AppState&, ColorProfile p) { requested.push_back(p); };
+        rig.frames(2);
+        click_widget(rig, "color_profile");
+        // The pop-up's check entries: "✓ " or three spaces before the name.
+        const auto entry = [&](std::string_view name) -> const ui_support::PaintShape* {
+            for (const auto* g : rig.h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+                if (g->text.size() > name.size() && g->text.ends_with(name)) return g;
+            return nullptr;
+        };
+        ASSERT_TRUE(entry(c.other));
+        const auto* chosen = entry(c.chosen);
+        ASSERT_TRUE(chosen);
+        rig.h.click((chosen->rect.x0 + chosen->rect.x1) / 2, (chosen->rect.y0 + chosen->rect.y1) / 2);
+        rig.frames(3);
+        EXPECT_EQ(requested, c.requested);
+        EXPECT_TRUE(rig.commands().empty());
+        EXPECT_FALSE(entry(c.other));  // closed
     }
 }
 
