@@ -563,3 +563,84 @@ TEST(AutoLayoutRows, TheSizingPopUpSendsTheSizingAlone) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(TextMenus, OnlyAPresetEqualToTheSharedSizeIsChecked) {
+    struct Case {
+        std::optional<double> size;
+        std::vector<std::string> checked;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, {}}, {12.5, {}}, {12, {"\u2713 12"}}, {96, {"\u2713 96"}}, {12.004, {}}};
+    for (const Case& c : cases) {
+        testing::HeadlessUi h(200, 800);
+        AppState app = app_state_new(engine::Session{}, PlatformServices{});
+        h.frame([&](ui_support::Ui& ui) { font_size_menu(app, ui, c.size, {}, std::nullopt); });
+        std::vector<std::string> checked;
+        std::size_t entries = 0;
+        for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley)) {
+            ++entries;
+            if (g->text.starts_with("\u2713")) checked.push_back(g->text);
+        }
+        EXPECT_EQ(entries, kPresetFontSizes.size());
+        EXPECT_EQ(checked, c.checked) << c.size.value_or(-1);
+    }
+}
+
+TEST(TextMenus, TheIndentFieldWritesOnceAtTheDragsReleaseAndNothingWhenDisabled) {
+    for (const bool enabled : {true, false}) {
+        testing::PanelInputBuilder b("Doc");
+        model::TextData data;
+        data.characters = "Hello";
+        const NodeId t = b.add(model::Text{data}, "T");
+        AppState app = app_state_new(testing::session_for(b.select({t}).build()), PlatformServices{});
+        const std::size_t start = app.session.journal.size();
+        const std::vector<NodeId> ids{t};
+        testing::HeadlessUi h(260, 100);
+        std::optional<std::string> tip;
+        const auto frame = [&] {
+            h.frame([&](ui_support::Ui& ui) {
+                paragraph_indent_field(app, ui, enabled, ui.tokens()[5], 0.0, ids);
+                tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+            });
+        };
+        frame();
+        const auto* zero = [&]() -> const ui_support::PaintShape* {
+            for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+                if (g->text == "0") return g;
+            return nullptr;
+        }();
+        ASSERT_TRUE(zero);
+        // An unlabelled field scrubs from its 6-point left margin, just left of the value.
+        const float x = zero->rect.x0 - 3, y = (zero->rect.y0 + zero->rect.y1) / 2;
+        h.move(x, y);
+        frame();
+        frame();
+        h.button(true);
+        frame();
+        std::size_t during = 0;
+        for (int i = 1; i <= 10; ++i) {
+            h.move(x + 3.0f * i, y);
+            frame();
+            during = app.session.journal.size() - start;
+        }
+        EXPECT_EQ(during, 0u);
+        h.button(false);
+        frame();
+        frame();
+        if (!enabled) {
+            EXPECT_EQ(app.session.journal.size(), start);
+            EXPECT_EQ(tip, "Paragraph indent applies to left-aligned text");
+            continue;
+        }
+        ASSERT_EQ(app.session.journal.size(), start + 1);
+        EXPECT_EQ(app.session.journal[start].command, "node.set");
+        const json::Json& value = (*app.session.journal[start].params)["props"]["paragraphIndent"];
+        EXPECT_DOUBLE_EQ(value.get<double>(), 30);
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
