@@ -326,6 +326,16 @@ TEST(AutoLayoutRows, TheDirectionRowSetsTheModeAndHidesWrapForGrids) {
     grid.mode = model::LayoutMode::grid;
     frame(grid);
     EXPECT_LT(h.painter.shapes().size(), with_wrap);
+    // The Wrap button itself: laid out for a stack, not for a grid.
+    ui_support::FocusTargets& record = ui_support::focus_targets(h.memory);
+    const auto wrap_drawn = [&](const model::AutoLayout& layout) {
+        record.rotate();
+        frame(layout);
+        return std::any_of(record.now.begin(), record.now.end(),
+                           [](const auto& t) { return t.id == ui_support::key_id("al_wrap"); });
+    };
+    EXPECT_TRUE(wrap_drawn(horizontal));
+    EXPECT_FALSE(wrap_drawn(grid));
 }
 
 }  // namespace

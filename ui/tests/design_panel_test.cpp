@@ -1013,3 +1013,65 @@ TEST(DesignPanelDrawn, ChoosingTheDocumentsOwnProfileOnlyClosesThePopUp) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, OnlyStarsGetTheStarTitleAndTheRatio) {
+    PanelInputBuilder b("Doc");
+    const NodeId s5 = b.add(model::Star{5, 0.4}, "S5");
+    const NodeId s6 = b.add(model::Star{6, 0.4}, "S6");
+    const NodeId p = b.add(model::Polygon{5}, "P");
+    struct Case {
+        std::vector<NodeId> ids;
+        std::string_view title;
+        bool ratio;
+        std::string_view count;
+    };
+    const std::vector<Case> cases = {
+        {{s5, s6}, "Star", true, "Mixed"}, {{p, s5}, "Polygon", false, "5"}, {{p}, "Polygon", false, "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Rig rig(b, c.ids);
+        rig.frames(2);
+        // The section's title; a lone polygon's type header reads "Polygon" too.
+        const auto titles = rig.texts(c.title);
+        ASSERT_EQ(titles.size(), c.ids.size() == 1 ? 2u : 1u);
+        const auto title = std::vector{titles.back()};
+        EXPECT_EQ(rig.shows(c.title == "Star" ? "Polygon" : "Star"), false);
+        EXPECT_EQ(rig.shows("Ratio"), c.ratio);
+        // The count field sits below the title and above Appearance.
+        const float bottom = rig.texts("Appearance").at(0)->rect.y0;
+        bool count = false;
+        for (const auto* s : rig.texts(c.count))
+            if (s->rect.y0 > title[0]->rect.y1 && s->rect.y0 < bottom) count = true;
+        EXPECT_TRUE(count);
+    }
+}
+
+TEST(DesignPanelDrawn, AHorizontalConstraintKeepsEachLayersVertical) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F", 0, 0, 500, 500);
+    const NodeId a = b.add(model::Rectangle{}, "A", 0, 0, 10, 10, f);
+    const NodeId c = b.add(model::Rectangle{}, "B", 0, 0, 10, 10, f);
+    b.node(a).constraints.vertical = model::VConstraint::bottom;
+    b.node(c).constraints.vertical = model::VConstraint::center;
+    Rig rig(b, {a, c});
+    rig.frames(2);
+    click_widget(rig, "constraint_h");
+    const auto entries = rig.texts("Scale");
+    ASSERT_FALSE(entries.empty());
+    rig.click_on("Scale", entries.size() - 1);
+    ASSERT_EQ(rig.commands().size(), 1u);
+    EXPECT_EQ(rig.commands()[0].id, "node.set");
+    EXPECT_THAT(rig.commands()[0].params,
+                JsonEq(parse(fmt::format(
+                    R"({{"ids":[{},{}],"props":{{"constraints":{{"horizontal":"scale"}}}}}})", a, c))));
+    EXPECT_EQ(rig.node(a).constraints.horizontal, model::HConstraint::scale);
+    EXPECT_EQ(rig.node(c).constraints.horizontal, model::HConstraint::scale);
+    EXPECT_EQ(rig.node(a).constraints.vertical, model::VConstraint::bottom);
+    EXPECT_EQ(rig.node(c).constraints.vertical, model::VConstraint::center);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
