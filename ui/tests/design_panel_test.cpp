@@ -190,6 +190,7 @@ TEST(DesignValues, PositionRotationAndConstraints) {
 
     const double rad = 3.141592653589793;
     EXPECT_EQ(rotation_degrees({std::cos(rad), -std::sin(rad), std::sin(rad), std::cos(rad), 0, 0}), 180);
+    EXPECT_EQ(rotation_degrees({std::cos(-rad), -std::sin(-rad), std::sin(-rad), std::cos(-rad), 0, 0}), 180);
     EXPECT_EQ(rotation_degrees({1, 1e-12, -1e-12, 1, 0, 0}), 0);
     EXPECT_FALSE(std::signbit(rotation_degrees({1, 1e-12, -1e-12, 1, 0, 0})));
     EXPECT_EQ(rotation_degrees({0, -1, 1, 0, 0, 0}), 90);
@@ -650,6 +651,18 @@ TEST(DesignPanelDrawn, AlignmentNeedsATarget) {
     EXPECT_EQ(tooltip_at({top}),
               "A layer on its own aligns to its frame: select more layers, or one in a frame");
     EXPECT_EQ(tooltip_at({in}).rfind("Align left", 0), 0u);
+    // A click on the inactive buttons sends nothing; on active ones, the alignment.
+    const auto click_align_left = [&](std::vector<NodeId> ids) {
+        Rig rig(b, std::move(ids));
+        rig.frames(2);
+        rig.h.click(30, rig.texts("Alignment").at(0)->rect.y1 + 16);
+        rig.frames(2);
+        return rig.commands();
+    };
+    EXPECT_TRUE(click_align_left({top}).empty());
+    const auto aligned = click_align_left({in});
+    ASSERT_EQ(aligned.size(), 1u);
+    EXPECT_EQ(aligned[0].id, "align.left");
 }
 
 }  // namespace
