@@ -1088,3 +1088,50 @@ TEST(DesignPanelDrawn, AHorizontalConstraintKeepsEachLayersVertical) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, LibraryCollectionsShareOneCaptionAndNameTheirLibrary) {
+    PanelInputBuilder b("Doc");
+    const auto two_modes = [](std::string id, std::string name) {
+        return model::Collection{id, std::move(name), {{id + "/1", "Light"}, {id + "/2", "Dark"}}, {}};
+    };
+    auto& doc = b.document();
+    doc.variables.collections.push_back(two_modes("VariableCollectionId:1", "Theme"));
+    doc.variables.collections.push_back(two_modes("VariableCollectionId:2", "Colour"));
+    doc.variables.collections.push_back(two_modes("VariableCollectionId:3", "Spacing"));
+    auto& libs = model::libraries_mut(doc);
+    libs.enabled.push_back({"L", "Kit", "/tmp/kit.pelto", 1});
+    libs.collections.push_back({"L", "VariableCollectionId:8", "VariableCollectionId:2", 1});
+    libs.collections.push_back({"L", "VariableCollectionId:9", "VariableCollectionId:3", 1});
+    const NodeId f = b.add(model::Frame{}, "F");
+    const auto offered = offered_collections(doc);
+    ASSERT_EQ(offered.size(), 3u);
+    ASSERT_TRUE(offered[1].library_key);
+    const std::string library = offered[1].library_name;
+    ASSERT_FALSE(library.empty());
+
+    Rig rig(b, {f});
+    rig.frames(2);
+    // One caption above the library's two rows, none above the local one.
+    const auto captions = rig.texts(library);
+    ASSERT_EQ(captions.size(), 1u);
+    const auto theme = rig.texts("Theme"), colour = rig.texts("Colour");
+    ASSERT_EQ(theme.size(), 1u);
+    ASSERT_EQ(colour.size(), 1u);
+    EXPECT_GT(captions[0]->rect.y0, theme[0]->rect.y1);
+    EXPECT_LT(captions[0]->rect.y1, colour[0]->rect.y0);
+    // A library collection's label tells where it comes from.
+    rig.h.move(colour[0]->rect.x0 + 2, (colour[0]->rect.y0 + colour[0]->rect.y1) / 2);
+    std::optional<std::string> tip;
+    for (int i = 0; i < 2; ++i)
+        rig.h.frame([&](ui_support::Ui& ui) {
+            draw_design_panel(rig.app, ui, {0, 0, 300, 1400});
+            tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+        });
+    EXPECT_EQ(tip, fmt::format("Colour (from {})", library));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
