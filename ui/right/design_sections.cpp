@@ -507,8 +507,10 @@ bool variable_modes_section(const DesignContext& c) {
     section_header(ui, tr("Variable modes"), {}, false);
     const float w = two_column_width(ui.available_width());
     const float label_w = std::round(0.7f * w), field_w = std::round(1.3f * w);
+    const auto captions = variable_mode_captions(offered);
     for (std::size_t k = 0; k < offered.size(); ++k) {
         const OfferedCollection& o = offered[k];
+        if (captions[k]) caption_row(ui, *captions[k]);
         const CurrentMode state = explicit_mode(c.doc, c.ids, o.entry);
         const std::string auto_text =
             tr_format("Auto ({mode})", {{"mode", inherited_mode_name(c.doc, c.ids, o.entry)}});
@@ -518,8 +520,10 @@ bool variable_modes_section(const DesignContext& c) {
         const auto g = ui.text(shown, kUiFontSize);
         ui.painter().galley(g, {label.x0, (label.y0 + label.y1) / 2 - g->height / 2}, ui.tokens()[5]);
         const WidgetId name_id = keyed_pair("var_mode_name", o.entry.local_id.value_or(o.name));
-        if (shown != o.name && ui.interact(name_id, label, Sense::hover, false).hovered)
-            ui.set_tooltip(name_id, o.name);
+        if ((shown != o.name || o.library_key) && ui.interact(name_id, label, Sense::hover, false).hovered)
+            ui.set_tooltip(name_id, o.library_key ? tr_format("{name} (from {library})",
+                                                              {{"name", o.name}, {"library", o.library_name}})
+                                                  : o.name);
         row.next(field_w);
         const WidgetId field_id = keyed_number("var_mode", k);
         const Response r = dropdown_field(ui, field_id, mode_field_text(o.entry, state, auto_text), field_w);

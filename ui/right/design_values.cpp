@@ -400,7 +400,29 @@ std::vector<OfferedCollection> offered_collections(const model::Document& doc,
             o.entry.library = {{*row.library, *row.library_collection}};
         for (const model::Mode& m : row.collection.modes)
             o.entry.modes.emplace_back(m.id, m.name);
+        o.library_key = row.library;
+        o.library_name = row.library_name;
         out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::vector<std::optional<std::string>> variable_mode_captions(std::span<const OfferedCollection> offered) {
+    std::vector<std::optional<std::string>> out;
+    std::optional<std::pair<std::string, std::string>> last;  // key, name
+    for (const OfferedCollection& o : offered) {
+        if (!o.library_key) {
+            last.reset();
+            out.emplace_back();
+            continue;
+        }
+        std::pair<std::string, std::string> mine{*o.library_key, o.library_name};
+        if (last == mine) {
+            out.emplace_back();
+        } else {
+            out.emplace_back(o.library_name);
+            last = std::move(mine);
+        }
     }
     return out;
 }

@@ -137,6 +137,8 @@ bool has_local_styles(const model::Document& doc);
 struct OfferedCollection {
     std::string name;
     ModeCollection entry;
+    std::optional<std::string> library_key;  // none for a local collection
+    std::string library_name;
 };
 // The collections the "Variable modes" section lists (variable_mode_rows): the document's own with at
 // least two modes, then those of the loaded libraries.
@@ -149,6 +151,9 @@ CurrentMode explicit_mode(const model::Document& doc, std::span<const NodeId> id
 // none); empty when that id is not among the modes.
 std::string inherited_mode_name(const model::Document& doc, std::span<const NodeId> ids,
                                 const ModeCollection& c);
+// The library caption drawn before each row: a library's name where its run starts. A local collection
+// ends the run, so the library's next collection gets its caption again.
+std::vector<std::optional<std::string>> variable_mode_captions(std::span<const OfferedCollection> offered);
 // What the mode field shows: the Auto text, "Mixed" or the chosen mode's name.
 std::string mode_field_text(const ModeCollection& c, const CurrentMode& state, std::string_view auto_text);
 

@@ -326,6 +326,16 @@ TEST(AutoLayoutRows, TheDirectionRowSetsTheModeAndHidesWrapForGrids) {
     grid.mode = model::LayoutMode::grid;
     frame(grid);
     EXPECT_LT(h.painter.shapes().size(), with_wrap);
+    // The Wrap button itself: laid out for a stack, not for a grid.
+    ui_support::FocusTargets& record = ui_support::focus_targets(h.memory);
+    const auto wrap_drawn = [&](const model::AutoLayout& layout) {
+        record.rotate();
+        frame(layout);
+        return std::any_of(record.now.begin(), record.now.end(),
+                           [](const auto& t) { return t.id == ui_support::key_id("al_wrap"); });
+    };
+    EXPECT_TRUE(wrap_drawn(horizontal));
+    EXPECT_FALSE(wrap_drawn(grid));
 }
 
 }  // namespace
@@ -371,6 +381,275 @@ TEST(TextMenus, ASizeAppliesToTheLayersOrTheRange) {
     ASSERT_EQ(app.session.journal.size(), start + 2);
     EXPECT_EQ(app.session.journal[start].command, "node.set");
     EXPECT_EQ(app.session.journal[start + 1].command, "text.style");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+#include <fmt/format.h>
+#include "model/json/layout_codec.h"
+#include "ui/testing/panel_expectations.h"
+
+namespace brendosta::ui {
+namespace {
+
+// The grid's type pop-up: one node.set carrying the whole list with the edited grid.
+TEST(GridEditor, ATypeChoiceIsOneNodeSetWithWhatTheTypeNeeds) {
+    struct Case {
+        model::GridAlign from;
+        double size;
+        std::uint32_t count;
+        std::string_view entry;
+        model::GridAlign to;
+        double want_size;
+        std::uint32_t want_count;
+    };
+    using model::GridAlign;
+    const std::vector<Case> cases = {
+        {GridAlign::min, 0, 5, "Center", GridAlign::center, 60, 5},
+        {GridAlign::center, 0, 0, "Stretch", GridAlign::stretch, 0, 1},
+        {GridAlign::stretch, 30, 0, "Right", GridAlign::max, 30, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        model::LayoutGrid grid = default_grid(model::GridKind::columns);
+        grid.align = c.from;
+        grid.size = c.size;
+        grid.count = c.count;
+        testing::PanelInputBuilder b("Doc");
+        const NodeId f = b.add(model::Frame{}, "F");
+        b.node(f).grids = {grid};
+        AppState app = app_state_new(testing::session_for(b.select({f}).build()), PlatformServices{});
+        const std::size_t start = app.session.journal.size();
+        const std::vector<NodeId> ids{f};
+        const std::vector<model::LayoutGrid> grids{grid};
+        testing::HeadlessUi h(260, 400);
+        ui_support::FocusTargets& record = ui_support::focus_targets(h.memory);
+        const auto frame = [&] {
+            record.rotate();
+            h.frame([&](ui_support::Ui& ui) { layout_grid_editor(app, ui, ids, grids, 0, grid); });
+        };
+        frame();
+        frame();
+        const auto type = std::find_if(record.now.begin(), record.now.end(), [](const auto& t) {
+            return t.id == ui_support::keyed_number("grid_align", 0);
+        });
+        ASSERT_NE(type, record.now.end());
+        h.click((type->rect.x0 + type->rect.x1) / 2, (type->rect.y0 + type->rect.y1) / 2);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        const ui_support::PaintShape* entry = nullptr;
+        for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (g->text.size() > c.entry.size() && g->text.ends_with(c.entry)) entry = g;
+        ASSERT_TRUE(entry);
+        h.click((entry->rect.x0 + entry->rect.x1) / 2, (entry->rect.y0 + entry->rect.y1) / 2);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        ASSERT_EQ(app.session.journal.size(), start + 1);
+        EXPECT_EQ(app.session.journal[start].command, "node.set");
+        model::LayoutGrid want = grid;
+        want.align = c.to;
+        want.size = c.want_size;
+        want.count = c.want_count;
+        json::Json list = json::Json::array();
+        list.push_back(model::json::layout_grid_to_value(want));
+        EXPECT_THAT((*app.session.journal[start].params)["props"]["grids"], testing::JsonEq(list));
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// A grid frame of two columns, a hug one and a fixed one, with its option rows drawn.
+struct TrackRig {
+    NodeId frame = 0;  // before `app`, which sets it
+    AppState app;
+    std::size_t start = 0;
+    testing::HeadlessUi h{260, 600};
+
+    static AppState make(NodeId& frame) {
+        testing::PanelInputBuilder b("Doc");
+        frame = b.add(model::Frame{}, "Grid", 0, 0, 300, 100);
+        model::AutoLayout al;
+        al.mode = model::LayoutMode::grid;
+        al.grid_columns = 2;
+        al.grid_rows = 1;
+        al.column_tracks = {{model::Sizing::hug, 1}, {model::Sizing::fixed, 40}};
+        b.node(frame).layout = al;
+        b.add(model::Rectangle{}, "A", 0, 0, 10, 10, frame);
+        return app_state_new(testing::session_for(b.select({frame}).build()), PlatformServices{});
+    }
+    TrackRig() : app(make(frame)) { start = app.session.journal.size(); }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            ui_support::focus_targets(h.memory).rotate();
+            h.frame([&](ui_support::Ui& ui) {
+                // Held for the frame, as the panel holds it: a command may replace the tab's.
+                const engine::Snapshot doc = (*engine::current_tab(app.session))->document;
+                const std::vector<NodeId> ids{frame};
+                layout_options_rows(app, ui, *doc, ids, *doc->nodes.find(frame)->layout, true);
+            });
+        }
+    }
+    ui_support::Rect rect_of(ui_support::WidgetId id) {
+        for (const auto& t : ui_support::focus_targets(h.memory).now)
+            if (t.id == id) return t.rect;
+        ADD_FAILURE() << "no widget";
+        return {};
+    }
+    std::vector<std::pair<std::string, json::Json>> commands() const {
+        std::vector<std::pair<std::string, json::Json>> out;
+        for (std::size_t i = start; i < app.session.journal.size(); ++i)
+            out.emplace_back(app.session.journal[i].command, *app.session.journal[i].params);
+        return out;
+    }
+};
+
+TEST(AutoLayoutRows, ADraggedHugTrackBecomesFixed) {
+    TrackRig rig;
+    rig.frames(2);
+    const auto galley = [&](std::string_view text, float below) {
+        return std::find_if(rig.h.painter.shapes().begin(), rig.h.painter.shapes().end(),
+                            [&](const ui_support::PaintShape& s) {
+                                return s.kind == ui_support::PaintShape::Kind::galley && s.text == text &&
+                                       s.rect.y0 > below;
+                            });
+    };
+    const auto caption = galley("Column sizes", -1);
+    ASSERT_NE(caption, rig.h.painter.shapes().end());
+    // The first track's label "1" scrubs its value.
+    const auto label = galley("1", caption->rect.y1);
+    ASSERT_NE(label, rig.h.painter.shapes().end());
+    const float x = (label->rect.x0 + label->rect.x1) / 2, y = (label->rect.y0 + label->rect.y1) / 2;
+    rig.h.move(x, y);
+    rig.frames();
+    rig.h.button(true);
+    rig.frames(2);
+    for (int i = 1; i <= 6; ++i) {
+        rig.h.move(x + 5.0f * i, y);
+        rig.frames();
+    }
+    rig.h.button(false);
+    rig.frames(2);
+    const auto commands = rig.commands();
+    ASSERT_FALSE(commands.empty());
+    for (const auto& [id, params] : commands) {
+        EXPECT_EQ(id, "layout.setTrack");
+        EXPECT_EQ(params["sizing"], "fixed");
+        EXPECT_EQ(params["axis"], "columns");
+        EXPECT_THAT(params["index"], testing::JsonEq(json::json_uint(0)));
+    }
+    EXPECT_EQ((*engine::current_tab(rig.app.session))->history.undo.size(), 1u);
+}
+
+TEST(AutoLayoutRows, TheSizingPopUpSendsTheSizingAlone) {
+    const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+        {"Fixed", "fixed"}, {"Hug contents", "hug"}, {"Fill (fr)", "fill"}};
+    for (const auto& c : cases) {
+        const std::string_view entry = c.first, sizing = c.second;
+        TrackRig rig;
+        rig.frames(2);
+        const ui_support::Rect dd = rig.rect_of(ui_support::keyed_number("al_sizing_columns", 0));
+        rig.h.click((dd.x0 + dd.x1) / 2, (dd.y0 + dd.y1) / 2);
+        rig.frames(3);
+        const auto found = std::find_if(rig.h.painter.shapes().begin(), rig.h.painter.shapes().end(),
+                                        [&](const ui_support::PaintShape& s) {
+                                            return s.kind == ui_support::PaintShape::Kind::galley &&
+                                                   s.text == entry && s.rect.y0 > dd.y1;
+                                        });
+        ASSERT_NE(found, rig.h.painter.shapes().end()) << entry;
+        rig.h.click((found->rect.x0 + found->rect.x1) / 2, (found->rect.y0 + found->rect.y1) / 2);
+        rig.frames(3);
+        ASSERT_EQ(rig.commands().size(), 1u) << entry;
+        EXPECT_EQ(rig.commands()[0].first, "layout.setTrack");
+        EXPECT_THAT(rig.commands()[0].second,
+                    testing::JsonEq(*json::json_value_from_text(fmt::format(
+                        R"({{"ids":[{}],"axis":"columns","index":0,"sizing":"{}"}})", rig.frame, sizing))));
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(TextMenus, OnlyAPresetEqualToTheSharedSizeIsChecked) {
+    struct Case {
+        std::optional<double> size;
+        std::vector<std::string> checked;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, {}}, {12.5, {}}, {12, {"\u2713 12"}}, {96, {"\u2713 96"}}, {12.004, {}}};
+    for (const Case& c : cases) {
+        testing::HeadlessUi h(200, 800);
+        AppState app = app_state_new(engine::Session{}, PlatformServices{});
+        h.frame([&](ui_support::Ui& ui) { font_size_menu(app, ui, c.size, {}, std::nullopt); });
+        std::vector<std::string> checked;
+        std::size_t entries = 0;
+        for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley)) {
+            ++entries;
+            if (g->text.starts_with("\u2713")) checked.push_back(g->text);
+        }
+        EXPECT_EQ(entries, kPresetFontSizes.size());
+        EXPECT_EQ(checked, c.checked) << c.size.value_or(-1);
+    }
+}
+
+TEST(TextMenus, TheIndentFieldWritesOnceAtTheDragsReleaseAndNothingWhenDisabled) {
+    for (const bool enabled : {true, false}) {
+        testing::PanelInputBuilder b("Doc");
+        model::TextData data;
+        data.characters = "Hello";
+        const NodeId t = b.add(model::Text{data}, "T");
+        AppState app = app_state_new(testing::session_for(b.select({t}).build()), PlatformServices{});
+        const std::size_t start = app.session.journal.size();
+        const std::vector<NodeId> ids{t};
+        testing::HeadlessUi h(260, 100);
+        std::optional<std::string> tip;
+        const auto frame = [&] {
+            h.frame([&](ui_support::Ui& ui) {
+                paragraph_indent_field(app, ui, enabled, ui.tokens()[5], 0.0, ids);
+                tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+            });
+        };
+        frame();
+        const auto* zero = [&]() -> const ui_support::PaintShape* {
+            for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+                if (g->text == "0") return g;
+            return nullptr;
+        }();
+        ASSERT_TRUE(zero);
+        // An unlabelled field scrubs from its 6-point left margin, just left of the value.
+        const float x = zero->rect.x0 - 3, y = (zero->rect.y0 + zero->rect.y1) / 2;
+        h.move(x, y);
+        frame();
+        frame();
+        h.button(true);
+        frame();
+        std::size_t during = 0;
+        for (int i = 1; i <= 10; ++i) {
+            h.move(x + 3.0f * i, y);
+            frame();
+            during = app.session.journal.size() - start;
+        }
+        EXPECT_EQ(during, 0u);
+        h.button(false);
+        frame();
+        frame();
+        if (!enabled) {
+            EXPECT_EQ(app.session.journal.size(), start);
+            EXPECT_EQ(tip, "Paragraph indent applies to left-aligned text");
+            continue;
+        }
+        ASSERT_EQ(app.session.journal.size(), start + 1);
+        EXPECT_EQ(app.session.journal[start].command, "node.set");
+        const json::Json& value = (*app.session.journal[start].params)["props"]["paragraphIndent"];
+        EXPECT_DOUBLE_EQ(value.get<double>(), 30);
+    }
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ struct Rig {
     AppState app;
     testing::HeadlessUi h{300, 1400};
     std::size_t journal_start = 0;
+    DesignPanelHooks hooks;
 
     explicit Rig(PanelInputBuilder& b, std::vector<NodeId> selection)
         : app(app_state_new(testing::session_for(b.select(std::move(selection)).build()),
@@ -54,7 +55,7 @@ struct Rig {
     }
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i)
-            h.frame([&](ui_support::Ui& ui) { draw_design_panel(app, ui, {0, 0, 300, 1400}); });
+            h.frame([&](ui_support::Ui& ui) { draw_design_panel(app, ui, {0, 0, 300, 1400}, hooks); });
     }
     std::vector<const ui_support::PaintShape*> texts(std::string_view text) const {
         std::vector<const ui_support::PaintShape*> out;
@@ -189,6 +190,7 @@ TEST(DesignValues, PositionRotationAndConstraints) {
 
     const double rad = 3.141592653589793;
     EXPECT_EQ(rotation_degrees({std::cos(rad), -std::sin(rad), std::sin(rad), std::cos(rad), 0, 0}), 180);
+    EXPECT_EQ(rotation_degrees({std::cos(-rad), -std::sin(-rad), std::sin(-rad), std::cos(-rad), 0, 0}), 180);
     EXPECT_EQ(rotation_degrees({1, 1e-12, -1e-12, 1, 0, 0}), 0);
     EXPECT_FALSE(std::signbit(rotation_degrees({1, 1e-12, -1e-12, 1, 0, 0})));
     EXPECT_EQ(rotation_degrees({0, -1, 1, 0, 0, 0}), 90);
@@ -293,18 +295,21 @@ TEST(DesignPanelDrawn, NoDocumentDrawsNothingAndNothingSelectedThePage) {
 }
 
 TEST(DesignPanelDrawn, HeaderActionsRunWithAnEmptyObject) {
-    PanelInputBuilder b("Doc");
-    const NodeId r = b.add(model::Rectangle{}, "R", 0, 0, 100, 100);
-    Rig rig(b, {r});
-    rig.frames(2);
-    EXPECT_TRUE(rig.shows("Rectangle"));
-    EXPECT_TRUE(rig.shows("Appearance"));
-    // "Create component" is the third button from the right: x from right − 32 − 52.
-    rig.h.click(300 - 8 - 52 - 12, 20);
-    rig.frames(3);
-    ASSERT_FALSE(rig.commands().empty());
-    EXPECT_EQ(rig.commands()[0].id, "component.create");
-    EXPECT_THAT(rig.commands()[0].params, JsonEq(json::Json::object()));
+    // From the right edge: boolean groups, "Use as mask", "Create component", 26 points apart.
+    const std::vector<std::pair<int, std::string_view>> cases = {{1, "object.mask"}, {2, "component.create"}};
+    for (const auto& [k, command] : cases) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R", 0, 0, 100, 100);
+        Rig rig(b, {r});
+        rig.frames(2);
+        EXPECT_TRUE(rig.shows("Rectangle"));
+        EXPECT_TRUE(rig.shows("Appearance"));
+        rig.h.click(300 - 8 - 26 * k - 12, 20);
+        rig.frames(3);
+        ASSERT_FALSE(rig.commands().empty()) << command;
+        EXPECT_EQ(rig.commands()[0].id, command);
+        EXPECT_THAT(rig.commands()[0].params, JsonEq(json::Json::object()));
+    }
 }
 
 TEST(DesignPanelDrawn, TheChevronFollowsTheMeasuredLabel) {
@@ -465,6 +470,47 @@ TEST(DesignValues, VariableModes) {
     // A frame with a group: the section is not drawn.
     EXPECT_FALSE(has(names(doc, {f1, g}), "Variable modes"));
     EXPECT_TRUE(has(names(doc, {f1}), "Variable modes"));
+
+    // Drawn: the frame without a choice reads the page's mode; two frames on Dark read Dark.
+    {
+        Rig rig(b, {f2});
+        rig.frames(2);
+        EXPECT_TRUE(rig.shows("Auto (Compact)"));
+        EXPECT_TRUE(rig.shows("Auto (Light)"));
+    }
+    b.node(f2).var_modes->emplace("VariableCollectionId:1", "VariableCollectionId:1/2");
+    const CurrentMode both = explicit_mode(b.document(), std::vector<NodeId>{f1, f2}, t);
+    EXPECT_EQ(variable_mode_checks(t, both), (std::vector<bool>{false, false, true}));
+    Rig rig(b, {f1, f2});
+    rig.frames(2);
+    EXPECT_TRUE(rig.shows("Dark"));
+    EXPECT_FALSE(rig.shows("Mixed"));
+}
+
+TEST(DesignValues, OneLibraryCaptionPerRun) {
+    const auto entry = [](std::optional<std::string> key, std::string library) {
+        OfferedCollection o;
+        o.name = "Theme";
+        o.library_key = std::move(key);
+        o.library_name = std::move(library);
+        return o;
+    };
+    const OfferedCollection a = entry("k1", "Brand"), local = entry(std::nullopt, "");
+    const std::optional<std::string> none;
+    struct Case {
+        std::vector<OfferedCollection> offered;
+        std::vector<std::optional<std::string>> captions;
+    };
+    const std::vector<Case> cases = {
+        {{a, a, a}, {"Brand", none, none}},
+        {{a, local, a}, {"Brand", none, "Brand"}},
+        {{local, a}, {none, "Brand"}},
+        // Another library of the same name, or the same key under a new name, starts a run.
+        {{a, entry("k2", "Brand"), entry("k2", "Brand 2")}, {"Brand", "Brand", "Brand 2"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(variable_mode_captions(c.offered), c.captions) << c.offered.size();
 }
 
 }  // namespace
@@ -605,6 +651,18 @@ TEST(DesignPanelDrawn, AlignmentNeedsATarget) {
     EXPECT_EQ(tooltip_at({top}),
               "A layer on its own aligns to its frame: select more layers, or one in a frame");
     EXPECT_EQ(tooltip_at({in}).rfind("Align left", 0), 0u);
+    // A click on the inactive buttons sends nothing; on active ones, the alignment.
+    const auto click_align_left = [&](std::vector<NodeId> ids) {
+        Rig rig(b, std::move(ids));
+        rig.frames(2);
+        rig.h.click(30, rig.texts("Alignment").at(0)->rect.y1 + 16);
+        rig.frames(2);
+        return rig.commands();
+    };
+    EXPECT_TRUE(click_align_left({top}).empty());
+    const auto aligned = click_align_left({in});
+    ASSERT_EQ(aligned.size(), 1u);
+    EXPECT_EQ(aligned[0].id, "align.left");
 }
 
 }  // namespace
@@ -678,6 +736,401 @@ TEST(DesignPanelDrawn, AMovedFillKeepsThePickerOnItsPaint) {
     ASSERT_TRUE(layer_paint_target(rig.app.color_picker_target));
     EXPECT_EQ(layer_paint_target(rig.app.color_picker_target)->index, 1u);
     EXPECT_EQ(paint_label(rig.node(r).fills[1]), "FF0000");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// Types into the field showing `shown` (the first one, in panel order) and presses Enter.
+void type_into(Rig& rig, std::string_view shown, std::string_view typed) {
+    rig.click_on(shown);
+    rig.h.type(typed);
+    rig.frames();
+    rig.h.key("Enter");
+    rig.frames(2);
+}
+
+TEST(DesignPanelDrawn, TypedShapeAndAppearanceFieldsSendTheirStoredValues) {
+    struct Case {
+        model::NodeKind kind;
+        float opacity;
+        std::string_view shown, typed, props;
+    };
+    const model::Ellipse ring{0, 6.283185307179586, 0};
+    const std::vector<Case> cases = {
+        {model::Polygon{5}, 1, "5", "2", R"({"pointCount":3.0})"},
+        {model::Polygon{5}, 1, "5", "500", R"({"pointCount":120.0})"},
+        {model::Star{5, 0.4}, 1, "40%", "0", R"({"innerRadius":0.001})"},
+        // Opacity 0.5 reads "50%", so the first "100%" is the sweep and the first "0%" the ratio.
+        {ring, 0.5f, "100%", "150", R"({"arcSweep":360.0})"},
+        {ring, 0.5f, "0%", "100", R"({"arcInner":0.99})"},
+        {model::Rectangle{}, 0.5f, "50%", "150", R"({"opacity":1.0})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} → {}", c.shown, c.typed));
+        PanelInputBuilder b("Doc");
+        const NodeId id = b.add(c.kind, "L");
+        b.node(id).opacity = c.opacity;
+        Rig rig(b, {id});
+        rig.frames(2);
+        type_into(rig, c.shown, c.typed);
+        ASSERT_EQ(rig.commands().size(), 1u);
+        EXPECT_EQ(rig.commands()[0].id, "node.set");
+        EXPECT_THAT(rig.commands()[0].params,
+                    JsonEq(parse(fmt::format(R"({{"ids":[{}],"props":{}}})", id, c.props))));
+    }
+}
+
+TEST(DesignPanelDrawn, ATypedPageBackgroundIsSentAsHex) {
+    const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+        {"red", "#FF0000"}, {"#0f08", "#00FF0088"}, {"ff8000", "#FF8000"}};
+    for (const auto& [typed, want] : cases) {
+        PanelInputBuilder b("Doc");
+        b.add(model::Rectangle{}, "R");
+        Rig rig(b, {});
+        rig.frames(2);
+        std::string shown;
+        for (const auto* s : rig.h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text.size() == 6 && s->text.find_first_not_of("0123456789ABCDEF") == std::string::npos)
+                shown = s->text;
+        ASSERT_FALSE(shown.empty());
+        type_into(rig, shown, typed);
+        ASSERT_EQ(rig.commands().size(), 1u) << typed;
+        EXPECT_EQ(rig.commands()[0].id, "page.setBackground");
+        EXPECT_THAT(rig.commands()[0].params, JsonEq(parse(fmt::format(R"({{"color":"{}"}})", want))))
+            << typed;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The ids of the focusable widgets one frame of the panel laid out.
+std::vector<ui_support::WidgetId> widgets_drawn(Rig& rig) {
+    ui_support::FocusTargets& record = ui_support::focus_targets(rig.h.memory);
+    record.rotate();
+    rig.frames();
+    std::vector<ui_support::WidgetId> out;
+    for (const auto& t : record.now)
+        out.push_back(t.id);
+    return out;
+}
+
+bool drawn(const std::vector<ui_support::WidgetId>& ids, std::string_view key) {
+    return std::find(ids.begin(), ids.end(), ui_support::key_id(key)) != ids.end();
+}
+
+TEST(DesignPanelDrawn, OnlyASingleFrameGetsTheSwapButtonAndThreeLayersTheDistributeMenu) {
+    PanelInputBuilder b("Doc");
+    const NodeId f1 = b.add(model::Frame{}, "F1");
+    const NodeId f2 = b.add(model::Frame{}, "F2", 200);
+    const NodeId r1 = b.add(model::Rectangle{}, "R1", 0, 0, 10, 10, f1);
+    const NodeId r2 = b.add(model::Rectangle{}, "R2", 20, 0, 10, 10, f1);
+    const NodeId r3 = b.add(model::Rectangle{}, "R3", 40, 0, 10, 10, f1);
+    struct Case {
+        std::vector<NodeId> ids;
+        bool swap, distribute;
+    };
+    const std::vector<Case> cases = {
+        {{f1}, true, false}, {{f1, f2}, false, false}, {{r1, r2}, false, false}, {{r1, r2, r3}, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids.size());
+        Rig rig(b, c.ids);
+        rig.frames();
+        const auto ids = widgets_drawn(rig);
+        EXPECT_EQ(drawn(ids, "swap_orient"), c.swap);
+        EXPECT_EQ(drawn(ids, "distribute"), c.distribute);
+        // The header's chevron is a three-point polyline in its 40-point row.
+        std::size_t chevrons = 0;
+        for (const auto* s : rig.h.painter.of_kind(ui_support::PaintShape::Kind::polyline))
+            if (s->points.size() == 3 && s->points[0].y < 40) ++chevrons;
+        EXPECT_EQ(chevrons > 0, c.swap);
+    }
+}
+
+TEST(DesignPanelDrawn, ConstraintsThatDifferOnOneAxisReadMixedOnBoth) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F", 0, 0, 500, 500);
+    const NodeId a = b.add(model::Rectangle{}, "A", 0, 0, 10, 10, f);
+    const NodeId c = b.add(model::Rectangle{}, "B", 0, 0, 10, 10, f);
+    b.node(c).constraints.vertical = model::VConstraint::bottom;
+    Rig rig(b, {a, c});
+    rig.frames(2);
+    const float top = rig.texts("Constraints").at(0)->rect.y1;
+    const float bottom = rig.texts("Appearance").at(0)->rect.y0;
+    std::size_t mixed = 0;
+    for (const auto* s : rig.texts("Mixed"))
+        if (s->rect.y0 > top && s->rect.y0 < bottom) ++mixed;
+    EXPECT_EQ(mixed, 2u);
+    EXPECT_FALSE(rig.shows("Left"));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// Clicks the centre of the focusable widget `key` as the last frame laid it out.
+void click_widget(Rig& rig, std::string_view key) {
+    ui_support::FocusTargets& record = ui_support::focus_targets(rig.h.memory);
+    record.rotate();
+    rig.frames();
+    for (const auto& t : record.now)
+        if (t.id == ui_support::key_id(key)) {
+            rig.h.click((t.rect.x0 + t.rect.x1) / 2, (t.rect.y0 + t.rect.y1) / 2);
+            rig.frames(3);
+            return;
+        }
+    ADD_FAILURE() << "no widget " << key;
+}
+
+TEST(DesignPanelDrawn, CornerSmoothingIsStoredAsAFraction) {
+    const std::vector<std::pair<std::string_view, double>> cases = {{"60", 0.6}, {"250", 1}, {"-3", 0}};
+    for (const auto& [typed, want] : cases) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R");
+        b.node(r).opacity = 0.5f;
+        Rig rig(b, {r});
+        rig.frames(2);
+        click_widget(rig, "ap_indep");
+        ASSERT_TRUE(rig.shows("Corner smoothing"));
+        type_into(rig, "0%", typed);
+        ASSERT_EQ(rig.commands().size(), 1u) << typed;
+        EXPECT_THAT(
+            rig.commands()[0].params,
+            JsonEq(parse(fmt::format(R"({{"ids":[{}],"props":{{"cornerSmoothing":{:.1f}}}}})", r, want))))
+            << typed;
+    }
+}
+
+TEST(DesignPanelDrawn, ABlendModeIsSentByItsEnglishNameInAnyLanguage) {
+    const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+        {"Color dodge", "Densité couleur"}, {"Multiply", "Produit"}, {"Luminosity", "Luminosité"}};
+    install_translations(
+        {{"Color dodge", "Densité couleur"}, {"Multiply", "Produit"}, {"Luminosity", "Luminosité"}});
+    for (const auto& [english, shown] : cases) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R");
+        b.node(r).blend = model::BlendMode::darken;
+        Rig rig(b, {r});
+        rig.frames(2);
+        click_widget(rig, "blend_mode");
+        rig.click_on(shown, rig.texts(shown).size() - 1);
+        ASSERT_EQ(rig.commands().size(), 1u) << english;
+        EXPECT_THAT(rig.commands()[0].params,
+                    JsonEq(parse(fmt::format(R"({{"ids":[{}],"props":{{"blend":"{}"}}}})", r, english))));
+    }
+    install_translations({});
+}
+
+TEST(DesignPanelDrawn, TheVisibilityActionShowsWhetherEveryLayerIsHidden) {
+    struct Case {
+        bool a_visible, b_visible;
+        Icon icon;
+    };
+    const std::vector<Case> cases = {
+        {false, false, Icon::EyeOff}, {false, true, Icon::Eye}, {true, true, Icon::Eye}};
+    for (const Case& c : cases) {
+        PanelInputBuilder b("Doc");
+        const NodeId a = b.add(model::Rectangle{}, "A");
+        const NodeId d = b.add(model::Rectangle{}, "B");
+        b.node(a).visible = c.a_visible;
+        b.node(d).visible = c.b_visible;
+        Rig rig(b, {a, d});
+        rig.frames(2);
+        // The header's first action; its icon must be what paint_icon draws for `c.icon` in its rect.
+        ui_support::FocusTargets& record = ui_support::focus_targets(rig.h.memory);
+        record.rotate();
+        rig.frames();
+        const auto action = std::find_if(record.now.begin(), record.now.end(), [](const auto& t) {
+            return t.id == ui_support::child_id(ui_support::key_id("Appearance"), "0");
+        });
+        ASSERT_NE(action, record.now.end());
+        const ui_support::Rect button = action->rect;
+        ui_support::RecordingPainter want;
+        paint_icon(want, {button.x0 + 5, button.y0 + 5, button.x1 - 5, button.y1 - 5}, c.icon,
+                   ui_support::light_tokens()[8], 1);
+        ASSERT_FALSE(want.shapes().empty());
+        // The shapes drawn inside the button, compared with the icon's own.
+        std::vector<std::pair<std::vector<ui_support::Point>, ui_support::Rect>> got, expected;
+        const auto in_button = [&](ui_support::Point q) {
+            return q.x >= button.x0 && q.x <= button.x1 && q.y >= button.y0 && q.y <= button.y1;
+        };
+        const auto inside = [&](const ui_support::PaintShape& s) {
+            if (s.kind == ui_support::PaintShape::Kind::galley) return false;
+            if (s.points.empty())
+                return in_button({s.rect.x0, s.rect.y0}) && in_button({s.rect.x1, s.rect.y1});
+            return std::all_of(s.points.begin(), s.points.end(), in_button);
+        };
+        for (const auto& s : want.shapes())
+            expected.push_back({s.points, s.rect});
+        for (const auto& s : rig.h.painter.shapes())
+            if (inside(s)) got.push_back({s.points, s.rect});
+        const bool found = got == expected;
+        EXPECT_TRUE(found) << c.a_visible << c.b_visible;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, ChoosingTheDocumentsOwnProfileOnlyClosesThePopUp) {
+    using model::ColorProfile;
+    struct Case {
+        ColorProfile document;
+        std::string_view chosen, other;
+        std::vector<ColorProfile> requested;
+    };
+    const std::vector<Case> cases = {
+        {ColorProfile::displayP3, "Display P3", "sRGB", {}},
+        {ColorProfile::srgb, "sRGB", "Display P3", {}},
+        {ColorProfile::displayP3, "sRGB", "Display P3", {ColorProfile::srgb}},
+        {ColorProfile::srgb, "Display P3", "sRGB", {ColorProfile::displayP3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        PanelInputBuilder b("Doc");
+        b.add(model::Rectangle{}, "R");
+        b.document().color_profile = c.document;
+        Rig rig(b, {});
+        std::vector<ColorProfile> requested;
+        rig.hooks.request_color_profile = [&](AppState&, ColorProfile p) { requested.push_back(p); };
+        rig.frames(2);
+        click_widget(rig, "color_profile");
+        // The pop-up's check entries: "✓ " or three spaces before the name.
+        const auto entry = [&](std::string_view name) -> const ui_support::PaintShape* {
+            for (const auto* g : rig.h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+                if (g->text.size() > name.size() && g->text.ends_with(name)) return g;
+            return nullptr;
+        };
+        ASSERT_TRUE(entry(c.other));
+        const auto* chosen = entry(c.chosen);
+        ASSERT_TRUE(chosen);
+        rig.h.click((chosen->rect.x0 + chosen->rect.x1) / 2, (chosen->rect.y0 + chosen->rect.y1) / 2);
+        rig.frames(3);
+        EXPECT_EQ(requested, c.requested);
+        EXPECT_TRUE(rig.commands().empty());
+        EXPECT_FALSE(entry(c.other));  // closed
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, OnlyStarsGetTheStarTitleAndTheRatio) {
+    PanelInputBuilder b("Doc");
+    const NodeId s5 = b.add(model::Star{5, 0.4}, "S5");
+    const NodeId s6 = b.add(model::Star{6, 0.4}, "S6");
+    const NodeId p = b.add(model::Polygon{5}, "P");
+    struct Case {
+        std::vector<NodeId> ids;
+        std::string_view title;
+        bool ratio;
+        std::string_view count;
+    };
+    const std::vector<Case> cases = {
+        {{s5, s6}, "Star", true, "Mixed"}, {{p, s5}, "Polygon", false, "5"}, {{p}, "Polygon", false, "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Rig rig(b, c.ids);
+        rig.frames(2);
+        // The section's title; a lone polygon's type header reads "Polygon" too.
+        const auto titles = rig.texts(c.title);
+        ASSERT_EQ(titles.size(), c.ids.size() == 1 ? 2u : 1u);
+        const auto title = std::vector{titles.back()};
+        EXPECT_EQ(rig.shows(c.title == "Star" ? "Polygon" : "Star"), false);
+        EXPECT_EQ(rig.shows("Ratio"), c.ratio);
+        // The count field sits below the title and above Appearance.
+        const float bottom = rig.texts("Appearance").at(0)->rect.y0;
+        bool count = false;
+        for (const auto* s : rig.texts(c.count))
+            if (s->rect.y0 > title[0]->rect.y1 && s->rect.y0 < bottom) count = true;
+        EXPECT_TRUE(count);
+    }
+}
+
+TEST(DesignPanelDrawn, AHorizontalConstraintKeepsEachLayersVertical) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F", 0, 0, 500, 500);
+    const NodeId a = b.add(model::Rectangle{}, "A", 0, 0, 10, 10, f);
+    const NodeId c = b.add(model::Rectangle{}, "B", 0, 0, 10, 10, f);
+    b.node(a).constraints.vertical = model::VConstraint::bottom;
+    b.node(c).constraints.vertical = model::VConstraint::center;
+    Rig rig(b, {a, c});
+    rig.frames(2);
+    click_widget(rig, "constraint_h");
+    const auto entries = rig.texts("Scale");
+    ASSERT_FALSE(entries.empty());
+    rig.click_on("Scale", entries.size() - 1);
+    ASSERT_EQ(rig.commands().size(), 1u);
+    EXPECT_EQ(rig.commands()[0].id, "node.set");
+    EXPECT_THAT(rig.commands()[0].params,
+                JsonEq(parse(fmt::format(
+                    R"({{"ids":[{},{}],"props":{{"constraints":{{"horizontal":"scale"}}}}}})", a, c))));
+    EXPECT_EQ(rig.node(a).constraints.horizontal, model::HConstraint::scale);
+    EXPECT_EQ(rig.node(c).constraints.horizontal, model::HConstraint::scale);
+    EXPECT_EQ(rig.node(a).constraints.vertical, model::VConstraint::bottom);
+    EXPECT_EQ(rig.node(c).constraints.vertical, model::VConstraint::center);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, LibraryCollectionsShareOneCaptionAndNameTheirLibrary) {
+    PanelInputBuilder b("Doc");
+    const auto two_modes = [](std::string id, std::string name) {
+        return model::Collection{id, std::move(name), {{id + "/1", "Light"}, {id + "/2", "Dark"}}, {}};
+    };
+    auto& doc = b.document();
+    doc.variables.collections.push_back(two_modes("VariableCollectionId:1", "Theme"));
+    doc.variables.collections.push_back(two_modes("VariableCollectionId:2", "Colour"));
+    doc.variables.collections.push_back(two_modes("VariableCollectionId:3", "Spacing"));
+    auto& libs = model::libraries_mut(doc);
+    libs.enabled.push_back({"L", "Kit", "/tmp/kit.pelto", 1});
+    libs.collections.push_back({"L", "VariableCollectionId:8", "VariableCollectionId:2", 1});
+    libs.collections.push_back({"L", "VariableCollectionId:9", "VariableCollectionId:3", 1});
+    const NodeId f = b.add(model::Frame{}, "F");
+    const auto offered = offered_collections(doc);
+    ASSERT_EQ(offered.size(), 3u);
+    ASSERT_TRUE(offered[1].library_key);
+    const std::string library = offered[1].library_name;
+    ASSERT_FALSE(library.empty());
+
+    Rig rig(b, {f});
+    rig.frames(2);
+    // One caption above the library's two rows, none above the local one.
+    const auto captions = rig.texts(library);
+    ASSERT_EQ(captions.size(), 1u);
+    const auto theme = rig.texts("Theme"), colour = rig.texts("Colour");
+    ASSERT_EQ(theme.size(), 1u);
+    ASSERT_EQ(colour.size(), 1u);
+    EXPECT_GT(captions[0]->rect.y0, theme[0]->rect.y1);
+    EXPECT_LT(captions[0]->rect.y1, colour[0]->rect.y0);
+    // A library collection's label tells where it comes from.
+    rig.h.move(colour[0]->rect.x0 + 2, (colour[0]->rect.y0 + colour[0]->rect.y1) / 2);
+    std::optional<std::string> tip;
+    for (int i = 0; i < 2; ++i)
+        rig.h.frame([&](ui_support::Ui& ui) {
+            draw_design_panel(rig.app, ui, {0, 0, 300, 1400});
+            tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+        });
+    EXPECT_EQ(tip, fmt::format("Colour (from {})", library));
 }
 
 }  // namespace
