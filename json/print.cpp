@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "base/number_text.h"
@@ -52,13 +54,69 @@ void append_scalar(std::string& out, const Json& v) {
 
 // One open container: where its walk stands.
 struct Frame {
-    const Json* container;
+    const Json* container = nullptr;
     Json::const_iterator it;
 };
 
+// Most values nest a few levels: their frames stay on the call stack, deeper ones spill to the heap, so
+// printing a small reply allocates nothing but its text. The near slots are left unbuilt until used.
+class FrameStack {
+  public:
+    FrameStack() {}
+    ~FrameStack() {}
+    FrameStack(const FrameStack&) = delete;
+    FrameStack& operator=(const FrameStack&) = delete;
+
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    Frame& back() { return size_ <= kNear ? near_[size_ - 1] : spill_.back(); }
+    void push_back(const Frame& f) {
+        if (size_ < kNear)
+            std::construct_at(&near_[size_], f);
+        else
+            spill_.push_back(f);
+        ++size_;
+    }
+    void pop_back() {
+        if (size_ > kNear) spill_.pop_back();
+        --size_;
+    }
+
+  private:
+    static_assert(std::is_trivially_destructible_v<Frame>);
+    static constexpr std::size_t kNear = 16;
+    union {
+        Frame near_[kNear];
+    };
+    std::vector<Frame> spill_;
+    std::size_t size_ = 0;
+};
+
+// A compact object or array of plain values (most command results) is written in one loop.
+bool print_flat(std::string& out, const Json& root) {
+    const bool object = root.is_object();
+    if (!object && !root.is_array()) return false;
+    for (const auto& v : root)
+        if (v.is_structured()) return false;
+    out += object ? '{' : '[';
+    bool first = true;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        if (object) {
+            append_json_string(out, it.key());
+            out += ':';
+        }
+        append_scalar(out, it.value());
+    }
+    out += object ? '}' : ']';
+    return true;
+}
+
 void print(std::string& out, const Json& root, std::string_view indent, bool pretty,
            const Json* mark = nullptr, std::size_t* mark_at = nullptr) {
-    std::vector<Frame> stack;
+    if (!pretty && !mark && print_flat(out, root)) return;
+    FrameStack stack;
     auto newline = [&](std::size_t depth) {
         if (!pretty) return;
         out += '\n';

@@ -546,6 +546,48 @@ TEST(JsonFramePrint, CompactAndPretty) {
     EXPECT_EQ(json_to_pretty_text(json_f64(-0.0), "  "), "-0.0");
 }
 
+// Nesting around and past the depth the printer keeps without the heap, objects and arrays mixed, with
+// siblings after each inner value so that every level is resumed after its child closes.
+TEST(JsonFramePrint, DeepNestingPrintsEveryLevelInOrder) {
+    for (std::size_t depth : {1u, 15u, 16u, 17u, 18u, 40u}) {
+        Json v = Json(json_uint(0));
+        std::string expected = "0";
+        for (std::size_t i = 1; i <= depth; ++i) {
+            if (i % 2) {
+                v = Json::array({std::move(v), json_uint(i)});
+                expected = "[" + expected + "," + std::to_string(i) + "]";
+            } else {
+                Json o = Json::object();
+                o["a"] = std::move(v);
+                o["b"] = json_uint(i);
+                v = std::move(o);
+                expected = "{\"a\":" + expected + ",\"b\":" + std::to_string(i) + "}";
+            }
+        }
+        EXPECT_EQ(json_to_compact_text(v), expected) << depth;
+        std::string appended = "x";
+        append_json_compact(appended, v);
+        EXPECT_EQ(appended, "x" + expected) << depth;
+    }
+    // One level of plain values, the shape most results have.
+    Json flat = Json::object();
+    flat["ok"] = true;
+    flat["k\"\n"] = json_f64(2.5);
+    flat["n"] = Json();
+    flat["i"] = json_int(-7);
+    flat["s"] = "\x01";
+    const std::pair<Json, std::string> cases[] = {
+        {flat, R"({"i":-7,"k\"\n":2.5,"n":null,"ok":true,"s":"\u0001"})"},
+        {Json::array({json_uint(1), Json("a"), json_f64(1.0)}), R"([1,"a",1.0])"},
+        {Json::object(), "{}"},
+        {Json::array(), "[]"},
+        {Json::array({Json::array()}), "[[]]"},
+        {Json::object({{"e", Json::object()}}), R"({"e":{}})"},
+    };
+    for (const auto& [v, text] : cases)
+        EXPECT_EQ(json_to_compact_text(v), text);
+}
+
 TEST(JsonFramePrint, AMarkedValueIsFoundWhereItPrints) {
     Json v = Json::object();
     v["k\"ey"] = Json::array({Json("a\nb"), Json::object(), Json("a\nb")});

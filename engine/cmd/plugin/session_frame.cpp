@@ -15,8 +15,10 @@ SessionFrame::SessionFrame(Session& s)
       ui_dropped_(s.ui_requests_dropped) {
     tabs_.reserve(s.tabs.size());
     for (auto& t : s.tabs) {
+        // An empty redo list is put back by clearing: its slots are not worth a copy on every call.
         tabs_.push_back(TabRecord{t.id, t.document, t.selection, t.page, t.history.undo.size(),
-                                  t.history.limit, t.history.redo});
+                                  t.history.limit,
+                                  t.history.redo.empty() ? StepRing<UndoEntry>{} : t.history.redo});
         t.history.limit = std::numeric_limits<std::size_t>::max();
     }
     for (auto& [id, e] : s.live.entries) {
@@ -85,7 +87,10 @@ void SessionFrame::roll_back() {
         t->document = r.document;
         t->selection = r.selection;
         t->page = r.page;
-        t->history.redo = r.redo;
+        if (r.redo.empty())
+            t->history.redo.clear();
+        else
+            t->history.redo = r.redo;
         cut_back_undo(*t, r);
         normalize_selection(*t);
     }
