@@ -94,6 +94,45 @@ void BM_PinGroups(benchmark::State& state) {
 }
 BENCHMARK(BM_PinGroups)->Unit(benchmark::kMillisecond);
 
+// A frame after every edit of the document: the threads listed and clustered again.
+void BM_PinGroupsAfterAnEdit(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    engine::DocumentTab& tab = *ui::active_tab(app);
+    const engine::Snapshot a = tab.document, b = std::make_shared<const model::Document>(*a);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        tab.document = flip ? b : a;
+        benchmark::DoNotOptimize(ui::comment_pins(app));
+    }
+}
+BENCHMARK(BM_PinGroupsAfterAnEdit)->Unit(benchmark::kMillisecond);
+
+// A frame of a pan: the view moves by a fraction of a point each frame.
+void BM_PinGroupsPanning(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    engine::ViewState& v = ui::active_tab(app)->view;
+    for (auto _ : state) {
+        v.center_x += 0.37;
+        v.center_y -= 0.21;
+        benchmark::DoNotOptimize(ui::comment_pins(app));
+    }
+}
+BENCHMARK(BM_PinGroupsPanning)->Unit(benchmark::kMillisecond);
+
+// A frame of a zoom: the listing stays, the pins are clustered again.
+void BM_PinGroupsZooming(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    engine::ViewState& v = ui::active_tab(app)->view;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        v.zoom = flip ? 0.26 : 0.25;
+        benchmark::DoNotOptimize(ui::comment_pins(app));
+    }
+}
+BENCHMARK(BM_PinGroupsZooming)->Unit(benchmark::kMillisecond);
+
 void BM_PinListingAndPointsAlone(benchmark::State& state) {
     const ui::AppState app = pins_app();
     const engine::DocumentTab& tab = *ui::active_tab(app);

@@ -721,6 +721,77 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
         EXPECT_EQ(cluster_points(sets[i], kClusterDistance), greedy_clusters(sets[i], kClusterDistance)) << i;
 }
 
+TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
+    // Pins on a lattice of the cluster distance, so that many box centres lie exactly the distance apart
+    // and the rounding of a pan decides whether they merge; then frames that pan by odd fractions, zoom,
+    // open a thread, drag a pin, change the filter or move a comment. Every frame, twice, must give what
+    // the plain pass gives for it.
+    std::uint32_t seed = 777;
+    const auto next = [&](std::uint32_t m) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % m;
+    };
+    std::size_t clustered = 0;
+    for (int round = 0; round < 6; ++round) {
+        Doc d;
+        constexpr std::uint64_t kThreads = 300;
+        for (std::uint64_t id = 1; id <= kThreads; ++id) {
+            Comment c = thread(id, next(8) == 0 ? d.p2 : d.p1, next(3) == 0 ? "You" : "Ann", "t",
+                               kNow - next(100'000), next(40) * 6.0 - 90, next(30) * 8.0 - 60);
+            c.resolved = next(4) == 0;
+            d.add(std::move(c));
+        }
+        AppState app = app_with(d.doc);
+        app.session.tools.current = engine::Tool::comment;
+        app.settings.comment_filter = round % 2 ? "all" : "open";
+        constexpr std::array<double, 5> kZooms = {1, 0.5, 2, 0.75, 1.5};
+        for (int frame = 0; frame < 120; ++frame) {
+            engine::ViewState& v = active_tab(app)->view;
+            switch (next(12)) {
+                case 0:
+                    v.zoom = kZooms[next(5)];
+                    break;
+                case 1:
+                    app.comments.open_thread =
+                        next(2) ? std::optional<std::uint64_t>(next(kThreads) + 1) : std::nullopt;
+                    break;
+                case 2: {
+                    PinDrag& drag = app.comments.pin_drag;
+                    drag.thread = next(kThreads) + 1;
+                    drag.phase = next(2) ? PinDragPhase::moving : PinDragPhase::none;
+                    drag.x = static_cast<float>(next(1200));
+                    drag.y = static_cast<float>(next(800));
+                    break;
+                }
+                case 3:
+                    app.settings.comment_filter = next(2) ? "all" : "open";
+                    break;
+                case 4:
+                    run_ui_command(app, "comment.move",
+                                   json::Json{{"id", json::json_uint(next(kThreads) + 1)},
+                                              {"x", json::json_f64(next(40) * 6.0)},
+                                              {"y", json::json_f64(next(30) * 8.0)}});
+                    break;
+                case 5:
+                    app.canvas_rect[0] = static_cast<float>(next(50)) / 10.0f;
+                    break;
+                default:
+                    v.center_x += (static_cast<double>(next(2001)) - 1000) / 10.0 + 0.3;
+                    v.center_y += (static_cast<double>(next(2001)) - 1000) / 7.0;
+                    break;
+            }
+            const std::vector<PinGroup> groups = comment_pins(app);
+            ASSERT_EQ(groups, group_comment_pins(visible_comment_pins(app), app.comments.open_thread,
+                                                 app.comments.pin_drag))
+                << round << " " << frame;
+            ASSERT_EQ(comment_pins(app), groups) << round << " " << frame;
+            clustered += static_cast<std::size_t>(std::count_if(
+                groups.begin(), groups.end(), [](const PinGroup& g) { return g.index() == 1; }));
+        }
+    }
+    EXPECT_GT(clustered, 1000u);
+}
+
 TEST(CommentPins, ClusterBoxesWidenWithTheCount) {
     PinCluster c;
     c.count = 12;

@@ -140,6 +140,19 @@ struct Clustering {
 
 constexpr std::uint32_t kNoCluster = std::numeric_limits<std::uint32_t>::max();
 
+// A comparison of the greedy pass that came within kNearBand of the distance: the point, the cluster it
+// was measured against, and whether it lay closer than the distance.
+struct NearMiss {
+    std::uint32_t point = 0, cluster = 0;
+    bool within = false;
+};
+
+// A pass that notes its near misses may be kept across pans: every other comparison keeps its outcome
+// while all points move by one amount give or take less than half the band, and the near misses are
+// measured again. Its cells reach past the distance by twice the band, so a cluster never measured lies
+// farther still.
+constexpr double kNearBand = 0.05;
+
 // Adds point `p` to the cluster; its centre is the mean of its points.
 void join(ClusterCentre& c, geom::Point p) {
     c.sx += p.x;
@@ -157,14 +170,16 @@ struct HotCentre {
     std::int32_t prev = -1, next = -1;  // the other clusters of its cell
 };
 
-template <class Cells>
+template <bool kNote, class Cells>
 void cluster_into(const std::vector<geom::Point>& points, double distance, double reach, Cells& cells,
-                  Clustering& out) {
+                  Clustering& out, std::vector<NearMiss>* near) {
     std::vector<ClusterCentre>& clusters = out.clusters;
     std::vector<HotCentre> hot;
     hot.reserve(points.size());
     clusters.reserve(points.size());
     const double d2 = distance * distance;
+    // Near misses in squares: |e² − d²| < (2d + band) band holds for every |e − d| < band.
+    const double band2 = (2 * distance + kNearBand) * kNearBand;
     // Each cluster is in the list of its centre's cell, and moves to another list when its centre does.
     const auto link = [&](std::uint32_t k) {
         ClusterCentre& c = clusters[k];
@@ -199,7 +214,12 @@ void cluster_into(const std::vector<geom::Point>& points, double distance, doubl
                         const HotCentre& c = hot[static_cast<std::size_t>(k)];
                         const double ex = c.cx - p.x, ey = c.cy - p.y;
                         const auto u = static_cast<std::uint32_t>(k);
-                        if (ex * ex + ey * ey < d2 && u < best) best = u;
+                        const double e2 = ex * ex + ey * ey;
+                        if constexpr (kNote) {
+                            if (std::fabs(e2 - d2) < band2)
+                                near->push_back({static_cast<std::uint32_t>(i), u, e2 < d2});
+                        }
+                        if (e2 < d2 && u < best) best = u;
                         k = c.next;
                     }
         }
@@ -222,8 +242,11 @@ void cluster_into(const std::vector<geom::Point>& points, double distance, doubl
     }
 }
 
-// Greedy, one pass, as cluster_points; each point's cluster by index, clusters in creation order.
-Clustering cluster_greedily(const std::vector<geom::Point>& points, double distance) {
+// Greedy, one pass, as cluster_points; each point's cluster by index, clusters in creation order. With
+// `near`, the comparisons close to the distance are noted there.
+template <bool kNote = false>
+Clustering cluster_greedily(const std::vector<geom::Point>& points, double distance,
+                            std::vector<NearMiss>* near = nullptr) {
     Clustering out;
     out.of.reserve(points.size());
     if (!(distance > 0) || !std::isfinite(distance)) {
@@ -245,7 +268,7 @@ Clustering cluster_greedily(const std::vector<geom::Point>& points, double dista
         return out;
     }
     // A little past the distance, so that rounding never leaves a cell out.
-    const double reach = distance * 1.0001, cell = 2 * reach;
+    const double reach = distance * 1.0001 + (kNote ? 2 * kNearBand : 0), cell = 2 * reach;
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     for (const geom::Point& p : points) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
@@ -261,12 +284,12 @@ Clustering cluster_greedily(const std::vector<geom::Point>& points, double dista
         if (w * h <= 4.0 * static_cast<double>(points.size()) + 4096) {
             DenseCells cells(x0 - reach, y0 - reach, cell, static_cast<std::int64_t>(w),
                              static_cast<std::int64_t>(h));
-            cluster_into(points, distance, reach, cells, out);
+            cluster_into<kNote>(points, distance, reach, cells, out, near);
             return out;
         }
     }
     SparseCells cells(cell);
-    cluster_into(points, distance, reach, cells, out);
+    cluster_into<kNote>(points, distance, reach, cells, out, near);
     return out;
 }
 
@@ -291,7 +314,38 @@ bool comment_pins_shown(const AppState& app) {
 
 namespace {
 
-// The current page's threads the filter lists, in painting order, each at its screen point.
+// The current page's threads the filter lists, in painting order: oldest activity first, the open thread
+// last, also when the filter left it out.
+std::vector<const model::Comment*> listed_threads(const AppState& app, const engine::DocumentTab& tab,
+                                                  const std::string& user) {
+    const model::Document& doc = *tab.document;
+    engine::CommentListOptions options;
+    options.filter.page = tab.page;
+    options.filter.filter = comment_filter_setting(app.settings);
+    options.filter.sort = engine::CommentSort::date;
+    std::vector<const model::Comment*> list = engine::list_comments(doc, options, user);
+    std::reverse(list.begin(), list.end());
+    // The others keep their order.
+    if (const std::optional<std::uint64_t> open = app.comments.open_thread) {
+        const auto it =
+            std::find_if(list.begin(), list.end(), [&](const model::Comment* c) { return c->id == *open; });
+        if (it != list.end()) {
+            std::rotate(it, it + 1, list.end());
+        } else {
+            const model::Comment* c = doc.comments.find(*open);
+            if (c && c->page == tab.page) list.push_back(c);
+        }
+    }
+    return list;
+}
+
+// The thread a pin drag holds, while one is under way.
+std::optional<std::uint64_t> dragged_thread(const PinDrag& drag) {
+    if (drag.phase == PinDragPhase::none) return std::nullopt;
+    return drag.thread;
+}
+
+// The listed threads, each at its screen point.
 struct PlacedThreads {
     std::string user;
     std::vector<const model::Comment*> threads;
@@ -306,28 +360,11 @@ PlacedThreads placed_threads(const AppState& app) {
     if (!tab || !tab->document || !mapping) return out;
     const model::Document& doc = *tab->document;
     out.user = comment_user_name(app.session);
-    engine::CommentListOptions options;
-    options.filter.page = tab->page;
-    options.filter.filter = comment_filter_setting(app.settings);
-    options.filter.sort = engine::CommentSort::date;
-    std::vector<const model::Comment*>& list = out.threads;
-    list = engine::list_comments(doc, options, out.user);
-    std::reverse(list.begin(), list.end());
-    // The open thread last, also when the filter left it out; the others keep their order.
-    if (const std::optional<std::uint64_t> open = app.comments.open_thread) {
-        const auto it =
-            std::find_if(list.begin(), list.end(), [&](const model::Comment* c) { return c->id == *open; });
-        if (it != list.end()) {
-            std::rotate(it, it + 1, list.end());
-        } else {
-            const model::Comment* c = doc.comments.find(*open);
-            if (c && c->page == tab->page) list.push_back(c);
-        }
-    }
+    out.threads = listed_threads(app, *tab, out.user);
     const PinDrag& drag = app.comments.pin_drag;
-    out.at.reserve(list.size());
-    out.ids.reserve(list.size());
-    for (const model::Comment* c : list) {
+    out.at.reserve(out.threads.size());
+    out.ids.reserve(out.threads.size());
+    for (const model::Comment* c : out.threads) {
         out.ids.push_back(c->id);
         if (drag.phase != PinDragPhase::none && drag.thread == c->id)
             out.at.push_back({drag.x, drag.y});
@@ -335,6 +372,63 @@ PlacedThreads placed_threads(const AppState& app) {
             out.at.push_back(mapping->to_screen(model::comment_page_position(doc, *c)));
     }
     return out;
+}
+
+// The pins clustered are the ones neither open nor held by a drag.
+bool kept_apart(std::uint64_t id, std::optional<std::uint64_t> open, const PinDrag& drag) {
+    return id == open || (drag.phase != PinDragPhase::none && drag.thread == id);
+}
+
+// The greedy pass's centre of a pin box from its anchor corner.
+geom::Point box_centre(float x, float y) {
+    return {x + kPinSize / 2.0, y - kPinSize / 2.0};
+}
+
+// Each cluster's group in creation order, not yet placed: `pin(j)` is the record of the j-th clustered
+// pin alone, `id(j)` its thread. Members in pin order.
+template <class Id, class Pin>
+std::vector<PinGroup> make_groups(const Clustering& clustering, std::size_t spare, Id id, Pin pin) {
+    std::vector<PinGroup> out;
+    out.reserve(clustering.clusters.size() + spare);
+    for (const ClusterCentre& c : clustering.clusters) {
+        if (c.n == 1) {
+            out.emplace_back(pin(c.first));
+            continue;
+        }
+        PinCluster cluster;
+        cluster.count = c.n;
+        cluster.ids.reserve(c.n);
+        out.emplace_back(std::move(cluster));
+    }
+    for (std::size_t j = 0; j < clustering.of.size(); ++j) {
+        const std::uint32_t k = clustering.of[j];
+        if (clustering.clusters[k].n > 1) std::get<PinCluster>(out[k]).ids.push_back(id(j));
+    }
+    return out;
+}
+
+// Puts each group at the anchors `x(j)`, `y(j)` of the clustered pins: a pin alone at its own, a cluster
+// at the mean of its members'.
+template <class X, class Y>
+void place_groups(std::vector<PinGroup>& groups, const Clustering& clustering, X x, Y y) {
+    std::vector<std::array<double, 2>> sums(clustering.clusters.size());
+    for (std::size_t j = 0; j < clustering.of.size(); ++j) {
+        const std::uint32_t k = clustering.of[j];
+        if (clustering.clusters[k].n == 1) continue;
+        sums[k][0] += x(j);
+        sums[k][1] += y(j);
+    }
+    for (std::size_t k = 0; k < clustering.clusters.size(); ++k) {
+        if (PinCluster* c = std::get_if<PinCluster>(&groups[k])) {
+            c->x = static_cast<float>(sums[k][0] / static_cast<double>(c->count));
+            c->y = static_cast<float>(sums[k][1] / static_cast<double>(c->count));
+        } else {
+            PinInfo& p = std::get<PinInfo>(groups[k]);
+            const std::size_t j = clustering.clusters[k].first;
+            p.x = x(j);
+            p.y = y(j);
+        }
+    }
 }
 
 // The groups of `count` pins: `id(i)`, `x(i)`, `y(i)` (anchor corners), `pin(i)` the pin of one alone.
@@ -347,50 +441,188 @@ std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
     std::vector<geom::Point> centres;
     centres.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const bool dragged = drag.phase != PinDragPhase::none && drag.thread == id(i);
-        if (id(i) == open || dragged) {
+        if (kept_apart(id(i), open, drag)) {
             kept.push_back(i);
             continue;
         }
         rest.push_back(i);
         // Each field stored where it goes: a point built aside and copied in stalls on its two halves.
         geom::Point& c = centres.emplace_back();
-        c.x = x(i) + kPinSize / 2.0;
-        c.y = y(i) - kPinSize / 2.0;
+        const geom::Point b = box_centre(x(i), y(i));
+        c.x = b.x;
+        c.y = b.y;
     }
     const Clustering clustering = cluster_greedily(centres, kClusterDistance);
     const auto pin_at = [&](std::size_t j) { return kept.empty() ? j : rest[j]; };
-    // Each cluster's group in creation order, its members in pin order.
-    std::vector<PinGroup> out;
-    out.reserve(clustering.clusters.size() + kept.size());
-    for (const ClusterCentre& c : clustering.clusters) {
-        if (c.n == 1) {
-            out.emplace_back(pin(pin_at(c.first)));
-            continue;
-        }
-        PinCluster cluster;
-        cluster.count = c.n;
-        cluster.ids.reserve(c.n);
-        out.emplace_back(std::move(cluster));
-    }
-    std::vector<std::array<double, 2>> sums(clustering.clusters.size());
-    for (std::size_t j = 0; j < clustering.of.size(); ++j) {
-        const std::uint32_t k = clustering.of[j];
-        if (clustering.clusters[k].n == 1) continue;
-        const std::size_t i = pin_at(j);
-        std::get<PinCluster>(out[k]).ids.push_back(id(i));
-        sums[k][0] += x(i);
-        sums[k][1] += y(i);
-    }
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        if (PinCluster* c = std::get_if<PinCluster>(&out[k])) {
-            c->x = static_cast<float>(sums[k][0] / static_cast<double>(c->count));
-            c->y = static_cast<float>(sums[k][1] / static_cast<double>(c->count));
-        }
-    }
+    std::vector<PinGroup> out = make_groups(
+        clustering, kept.size(), [&](std::size_t j) { return id(pin_at(j)); },
+        [&](std::size_t j) { return pin(pin_at(j)); });
+    place_groups(
+        out, clustering, [&](std::size_t j) { return x(pin_at(j)); },
+        [&](std::size_t j) { return y(pin_at(j)); });
     for (const std::size_t i : kept)
         out.emplace_back(pin(i));
     return out;
+}
+
+}  // namespace
+
+// The listing, clusters and placed groups of the last frame (see PinMemory).
+struct PinMemory::Store {
+    // What the listing is made from.
+    engine::Snapshot document;
+    model::NodeId page = 0;
+    engine::CommentFilter filter = engine::CommentFilter::open;
+    std::string user;
+    std::optional<std::uint64_t> open, dragged;
+    // The listing: threads in pin order with their page points; which of them are clustered (`rest`) and
+    // which are kept apart.
+    bool listed = false;
+    std::vector<const model::Comment*> threads;
+    std::vector<geom::Point> page_at;
+    std::vector<std::size_t> rest, kept;
+    // The clusters, with the anchors of the clustered pins they were made from, the comparisons that came
+    // close to the distance and the largest cluster's size.
+    bool clustered = false;
+    std::vector<float> made_x, made_y;
+    Clustering clustering;
+    std::vector<NearMiss> near;
+    std::size_t largest = 0;
+    // The groups as placed for a view; the anchors of this frame.
+    PinCanvas canvas;
+    std::vector<PinGroup> groups;
+    std::vector<float> at_x, at_y;
+};
+
+PinMemory::PinMemory() : store_(std::make_unique<Store>()) {}
+PinMemory::~PinMemory() = default;
+PinMemory::PinMemory(const PinMemory&) : PinMemory() {}
+PinMemory& PinMemory::operator=(const PinMemory&) {
+    *store_ = Store{};
+    return *this;
+}
+PinMemory::Store& PinMemory::store() const {
+    return *store_;
+}
+
+namespace {
+
+bool same_view(const PinCanvas& a, const PinCanvas& b) {
+    return a.center_x == b.center_x && a.center_y == b.center_y && a.zoom == b.zoom && a.left == b.left &&
+           a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Whether the clusters made from the anchors `made` are the ones the greedy pass makes from `at`, where
+// every pin moved by nearly one amount (a pan). Rounding moves each point a little more or less than the
+// others; bounded below half the band, it leaves every comparison but the near misses as it was, and
+// those are measured again on the new centres in pass order, as the pass would.
+bool clusters_survive(const PinMemory::Store& s) {
+    const std::size_t n = s.at_x.size();
+    double tx = 0, ty = 0, off_x = 0, off_y = 0, far = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const geom::Point a = box_centre(s.made_x[j], s.made_y[j]);
+        const geom::Point b = box_centre(s.at_x[j], s.at_y[j]);
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+            return false;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        if (j == 0) {
+            tx = dx;
+            ty = dy;
+        }
+        off_x = std::max(off_x, std::fabs(dx - tx));
+        off_y = std::max(off_y, std::fabs(dy - ty));
+        far = std::max({far, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    }
+    // A mean of m points is off by at most about m units in the last place of the largest coordinate;
+    // the differences taken here by a few more.
+    const double rounding =
+        (static_cast<double>(s.largest) + 8) * std::numeric_limits<double>::epsilon() * far;
+    // A cluster's mean and a point each stray from the common move by the largest offset.
+    if (!(std::hypot(2 * off_x + 2 * rounding, 2 * off_y + 2 * rounding) < kNearBand / 2)) return false;
+    if (s.near.empty()) return true;
+    struct Sum {
+        double x = 0, y = 0;
+        std::size_t n = 0;
+    };
+    std::vector<Sum> sums(s.clustering.clusters.size());
+    const double d2 = static_cast<double>(kClusterDistance) * kClusterDistance;
+    std::size_t next = 0;
+    for (std::size_t j = 0; j < n && next < s.near.size(); ++j) {
+        const geom::Point p = box_centre(s.at_x[j], s.at_y[j]);
+        for (; next < s.near.size() && s.near[next].point == j; ++next) {
+            const Sum& c = sums[s.near[next].cluster];
+            const double n_c = static_cast<double>(c.n);
+            const double ex = c.x / n_c - p.x, ey = c.y / n_c - p.y;
+            if ((ex * ex + ey * ey < d2) != s.near[next].within) return false;
+        }
+        Sum& c = sums[s.clustering.of[j]];
+        c.x += p.x;
+        c.y += p.y;
+        ++c.n;
+    }
+    return true;
+}
+
+// Lists the threads again when anything the listing is made from changed.
+void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::DocumentTab& tab) {
+    std::string user = comment_user_name(app.session);
+    const engine::CommentFilter filter = comment_filter_setting(app.settings);
+    const std::optional<std::uint64_t> open = app.comments.open_thread;
+    const std::optional<std::uint64_t> dragged = dragged_thread(app.comments.pin_drag);
+    if (s.listed && s.document == tab.document && s.page == tab.page && s.filter == filter &&
+        s.user == user && s.open == open && s.dragged == dragged)
+        return;
+    s = PinMemory::Store{};
+    s.document = tab.document;
+    s.page = tab.page;
+    s.filter = filter;
+    s.user = std::move(user);
+    s.open = open;
+    s.dragged = dragged;
+    s.threads = listed_threads(app, tab, s.user);
+    s.page_at.reserve(s.threads.size());
+    s.rest.reserve(s.threads.size());
+    for (std::size_t i = 0; i < s.threads.size(); ++i) {
+        s.page_at.push_back(model::comment_page_position(*tab.document, *s.threads[i]));
+        (kept_apart(s.threads[i]->id, open, app.comments.pin_drag) ? s.kept : s.rest).push_back(i);
+    }
+    s.listed = true;
+}
+
+// Places the clustered pins for the view: as they are when it did not change, moved when it only panned
+// and the clusters survive, else clustered again.
+void refresh_groups(PinMemory::Store& s, const PinCanvas& view) {
+    if (s.clustered && same_view(s.canvas, view)) return;
+    const std::size_t n = s.rest.size();
+    s.at_x.resize(n);
+    s.at_y.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const geom::Point at = view.to_screen(s.page_at[s.rest[j]]);
+        s.at_x[j] = static_cast<float>(at.x);
+        s.at_y[j] = static_cast<float>(at.y);
+    }
+    const auto x = [&](std::size_t j) { return s.at_x[j]; };
+    const auto y = [&](std::size_t j) { return s.at_y[j]; };
+    s.canvas = view;
+    if (s.clustered && clusters_survive(s)) {
+        place_groups(s.groups, s.clustering, x, y);
+        return;
+    }
+    std::vector<geom::Point> centres(n);
+    for (std::size_t j = 0; j < n; ++j)
+        centres[j] = box_centre(s.at_x[j], s.at_y[j]);
+    s.near.clear();
+    s.clustering = cluster_greedily<true>(centres, kClusterDistance, &s.near);
+    s.largest = 0;
+    for (const ClusterCentre& c : s.clustering.clusters)
+        s.largest = std::max(s.largest, c.n);
+    s.made_x = s.at_x;
+    s.made_y = s.at_y;
+    s.groups = make_groups(
+        s.clustering, 0, [&](std::size_t j) { return s.threads[s.rest[j]]->id; },
+        [&](std::size_t j) { return comment_pin_record(*s.threads[s.rest[j]], s.user, x(j), y(j)); });
+    place_groups(s.groups, s.clustering, x, y);
+    s.clustered = true;
 }
 
 }  // namespace
@@ -413,15 +645,28 @@ std::vector<PinGroup> group_comment_pins(const std::vector<PinInfo>& pins, std::
 }
 
 std::vector<PinGroup> comment_pins(const AppState& app) {
-    // Straight from the threads: a pin's record (its author's name among it) is made only for a pin
-    // that shows alone, not for the many inside clusters.
-    const PlacedThreads placed = placed_threads(app);
-    const auto x = [&](std::size_t i) { return static_cast<float>(placed.at[i].x); };
-    const auto y = [&](std::size_t i) { return static_cast<float>(placed.at[i].y); };
-    return group_pins(
-        placed.threads.size(), [&](std::size_t i) { return placed.ids[i]; }, x, y,
-        [&](std::size_t i) { return comment_pin_record(*placed.threads[i], placed.user, x(i), y(i)); },
-        app.comments.open_thread, app.comments.pin_drag);
+    PinMemory::Store& s = app.comments.pin_memory.store();
+    const engine::DocumentTab* tab = active_tab(app);
+    const std::optional<PinCanvas> view = pin_canvas(app);
+    if (!tab || !tab->document || !view) {
+        s = PinMemory::Store{};
+        return {};
+    }
+    refresh_listing(s, app, *tab);
+    refresh_groups(s, *view);
+    // A pin's record (its author's name among it) is made only for a pin that shows alone, not for the
+    // many inside clusters; the open and the dragged pin go last, the dragged at the drag's point.
+    std::vector<PinGroup> out;
+    out.reserve(s.groups.size() + s.kept.size());
+    out.insert(out.end(), s.groups.begin(), s.groups.end());
+    const PinDrag& drag = app.comments.pin_drag;
+    for (const std::size_t i : s.kept) {
+        const model::Comment& c = *s.threads[i];
+        geom::Point at{drag.x, drag.y};
+        if (drag.phase == PinDragPhase::none || drag.thread != c.id) at = view->to_screen(s.page_at[i]);
+        out.emplace_back(comment_pin_record(c, s.user, static_cast<float>(at.x), static_cast<float>(at.y)));
+    }
+    return out;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,22 @@ struct PinDrag {
     PinDragPhase phase = PinDragPhase::none;
 };
 
+// What the last frame's pins were made from: while the document, page, filter, user, open thread and pin
+// drag stay, the listing is kept, and while the zoom also stays, the clusters survive pans. Compared with
+// everything they depend on each frame, so a stale one is never used; a copy starts empty.
+class PinMemory {
+  public:
+    struct Store;
+    PinMemory();
+    ~PinMemory();
+    PinMemory(const PinMemory&);
+    PinMemory& operator=(const PinMemory&);
+    Store& store() const;
+
+  private:
+    mutable std::unique_ptr<Store> store_;
+};
+
 struct CommentUiState {
     std::optional<std::uint64_t> open_thread;
     // The open thread's unsent reply: kept while that thread is closed and reopened.
@@ -77,6 +94,7 @@ struct CommentUiState {
     std::optional<MessageEdit> edit;
     PinDrag pin_drag;
     PinCursor pin_cursor = PinCursor::none;  // this frame's, for the canvas's pointer
+    PinMemory pin_memory;
     // Set by keyboard stepping: the panel scrolls the open row into view once.
     bool scroll_to_open = false;
     // Set by keyboard stepping and automation: the reply box takes the keyboard focus when next drawn,
