@@ -225,7 +225,7 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         if (c.hovered) ui.set_tooltip(close_id, i18n::tr_or_key("Close tab"));
         if (b.dragged && b.pointer) req.dragging = std::pair{index, *b.pointer};
         if (b.drag_stopped && b.pointer) {
-            const auto release = tab_release(bar, *b.pointer, ctx.separate_windows);
+            const auto release = tab_release(bar, *b.pointer);
             if (std::holds_alternative<TabTearOff>(release))
                 req.tear_off = std::pair{index, std::optional<Point>(*b.pointer)};
             else if (std::holds_alternative<TabDropHere>(release)) {

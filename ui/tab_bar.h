@@ -22,7 +22,6 @@ struct WindowRecord;
 
 struct TabBarContext {
     WindowChrome chrome = WindowChrome::native;
-    bool separate_windows = false;  // the toolkit can open windows of their own
     bool maximized = false;
     bool screen_reader = false;  // a screen reader runs: files stay tabs of the main window
     std::optional<ui_support::Point> outer_position;  // the window's on the screen

@@ -192,8 +192,7 @@ float tab_appear_progress(const TabMotion& motion, std::uint64_t id, double now)
 
 // A far release is a tear-off whether or not windows of their own can open: without them the
 // request runner says so, instead of the drag ending silently.
-std::variant<TabTearOff, TabDropHere, TabReleaseNothing> tab_release(Rect bar, Point pointer,
-                                                                     bool /*separate_windows*/) {
+std::variant<TabTearOff, TabDropHere, TabReleaseNothing> tab_release(Rect bar, Point pointer) {
     const float cy = (bar.y0 + bar.y1) / 2;
     if (std::abs(pointer.y - cy) > kTearOffDistance) return TabTearOff{pointer};
     if (pointer.y >= bar.y0 - kTabDropBand && pointer.y <= bar.y1 + kTabDropBand) return TabDropHere{};

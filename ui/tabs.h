@@ -93,8 +93,7 @@ struct TabReleaseNothing {};
 // bar's centre line (opening a window is the runner's, once windows of their own can open); a drop
 // within 12 of the bar; else nothing.
 std::variant<TabTearOff, TabDropHere, TabReleaseNothing> tab_release(ui_support::Rect bar,
-                                                                     ui_support::Point pointer,
-                                                                     bool separate_windows);
+                                                                     ui_support::Point pointer);
 // The torn-off window's position from the pointer and the window's outer position.
 std::optional<ui_support::Point> tear_off_position(ui_support::Point pointer,
                                                    std::optional<ui_support::Point> outer);

@@ -144,14 +144,13 @@ TEST(TabBar, ReleasingADraggedTab) {
                                                                      {52, Want::drop},
                                                                      {20, Want::drop},
                                                                      {-12, Want::drop},
-                                                                     {-13, Want::nothing}})
-        for (bool separate_windows : {true, false}) {
-            // Without windows of their own a far release is still a tear-off: the runner says why
-            // the tab stays.
-            const auto got = tab_release(bar, {300, y}, separate_windows);
-            EXPECT_EQ(std::holds_alternative<TabTearOff>(got), want == Want::tear_off) << y;
-            EXPECT_EQ(std::holds_alternative<TabDropHere>(got), want == Want::drop) << y;
-        }
+                                                                     {-13, Want::nothing}}) {
+        // Without windows of their own a far release is still a tear-off: the runner says why the
+        // tab stays.
+        const auto got = tab_release(bar, {300, y});
+        EXPECT_EQ(std::holds_alternative<TabTearOff>(got), want == Want::tear_off) << y;
+        EXPECT_EQ(std::holds_alternative<TabDropHere>(got), want == Want::drop) << y;
+    }
     EXPECT_EQ(tear_off_position({300, 101}, Point{50, 70}), (Point{290, 151}));
     EXPECT_EQ(tear_off_position({300, 101}, std::nullopt), std::nullopt);
 }
