@@ -1040,3 +1040,118 @@ TEST(DesignPanelDrawn, TheRangeRowWritesTheCharactersFill) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, NoiseModesDecideTheColourRows) {
+    struct Case {
+        model::NoiseMode mode;
+        bool first, second, opacity;
+    };
+    for (const Case& c :
+         {Case{model::NoiseMode::mono, true, false, false}, Case{model::NoiseMode::duo, true, true, false},
+          Case{model::NoiseMode::multi, false, false, true}}) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R");
+        model::Noise noise;
+        noise.mode = c.mode;
+        noise.color = {0x11 / 255.0f, 0x22 / 255.0f, 0x33 / 255.0f, 0.25f};
+        noise.secondary = {0x44 / 255.0f, 0x55 / 255.0f, 0x66 / 255.0f, 0.25f};
+        model::Effect e = *model::default_effect("noise");
+        e.kind = noise;
+        b.node(r).effects = {e};
+        Rig rig(b, {r});
+        set_open_flag(rig.h.memory, "fx_open", 0, true);
+        rig.frames(2);
+        const int mode = static_cast<int>(c.mode);
+        EXPECT_EQ(rig.shows("112233"), c.first) << mode;
+        EXPECT_EQ(rig.shows("445566"), c.second) << mode;
+        // The Appearance section has an "Opacity" of its own, above the effects.
+        const float effects_y = rig.texts("Effects").at(0)->rect.y0;
+        const auto opacity = rig.texts("Opacity");
+        EXPECT_EQ(std::any_of(opacity.begin(), opacity.end(),
+                              [&](const auto* s) { return s->rect.y0 > effects_y; }),
+                  c.opacity)
+            << mode;
+    }
+}
+
+TEST(DesignPanelDrawn, ATypeChoiceReplacesTheItemInItsPlace) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F", 0, 0, 400, 400);
+    b.node(f).effects = {*model::default_effect("dropShadow"), *model::default_effect("innerShadow"),
+                         *model::default_effect("layerBlur")};
+    model::LayoutGrid columns;
+    columns.kind = model::GridKind::columns;
+    columns.count = 12;
+    columns.gutter = 8;
+    model::LayoutGrid square;
+    square.kind = model::GridKind::grid;
+    square.size = 8;
+    b.node(f).grids = {columns, square};
+    Rig rig(b, {f});
+    rig.frames(2);
+    rig.click_on("Inner shadow");
+    rig.click_on("Glass");
+    const auto& effects = rig.node(f).effects;
+    ASSERT_EQ(effects.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<model::DropShadow>(effects[0].kind));
+    EXPECT_TRUE(std::holds_alternative<model::Glass>(effects[1].kind));
+    EXPECT_TRUE(std::holds_alternative<model::LayerBlur>(effects[2].kind));
+
+    rig.click_on("12 columns");
+    rig.click_on("Rows");
+    const auto& grids = rig.node(f).grids;
+    ASSERT_EQ(grids.size(), 2u);
+    EXPECT_EQ(grids[0].kind, model::GridKind::rows);
+    EXPECT_EQ(grids[0].count, 5u);
+    EXPECT_EQ(grids[0].gutter, 20);
+    EXPECT_EQ(grids[0].size, 0);
+    EXPECT_EQ(grids[0].align, model::GridAlign::stretch);
+    EXPECT_EQ(grids[0].color, (model::Color{0, 0.4f, 1, 0.1f}));
+    EXPECT_EQ(grids[1], square);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, AnEmptyListHasADimmedTitle) {
+    PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    b.node(r).fills.clear();
+    b.node(r).strokes = {solid(0, 0, 0)};
+    Rig rig(b, {r});
+    rig.frames(2);
+    ASSERT_EQ(rig.texts("Fill").size(), 1u);
+    ASSERT_EQ(rig.texts("Stroke").size(), 1u);
+    EXPECT_NE(rig.texts("Fill")[0]->colour, rig.texts("Stroke")[0]->colour);
+    EXPECT_EQ(rig.texts("Fill")[0]->colour, rig.texts("Effects")[0]->colour);  // no effects either
+}
+
+TEST(DesignPanelDrawn, TypedStrokeWeights) {
+    struct Case {
+        std::string_view typed;
+        double want;
+    };
+    for (const Case& c : {Case{"-5", 0}, Case{"*2", 7}, Case{"2.25", 2.25}}) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R");
+        b.node(r).strokes = {solid(0, 0, 0)};
+        b.node(r).stroke->weight = 3.5;
+        Rig rig(b, {r});
+        rig.frames(2);
+        rig.click_on("3.5");
+        rig.h.type(c.typed);
+        rig.frames();
+        rig.h.key("Enter");
+        rig.frames(2);
+        EXPECT_EQ(rig.node(r).stroke->weight, c.want) << c.typed;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
