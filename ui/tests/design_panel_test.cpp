@@ -1155,3 +1155,40 @@ TEST(DesignPanelDrawn, TypedStrokeWeights) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The narrowest filled box drawn behind a text: the field that shows it.
+float field_width(const Rig& rig, const ui_support::PaintShape& text) {
+    float best = 0;
+    const float cy = (text.rect.y0 + text.rect.y1) / 2;
+    for (const auto* s : rig.h.painter.of_kind(ui_support::PaintShape::Kind::fill_rect))
+        if (s->rect.x0 <= text.rect.x0 && s->rect.x1 >= text.rect.x1 && s->rect.y0 <= cy &&
+            s->rect.y1 >= cy && (best == 0 || s->rect.width() < best))
+            best = s->rect.width();
+    return best;
+}
+
+TEST(DesignPanelDrawn, WithoutIndividualStrokesTheWeightFieldWidens) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F", 0, 0, 400, 400);
+    const NodeId e = b.add(model::Ellipse{}, "E", 500, 0);
+    for (NodeId id : {f, e}) {
+        b.node(id).strokes = {solid(0, 0, 0)};
+        b.node(id).stroke->weight = 3.5;
+    }
+    float widths[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        Rig rig(b, k == 0 ? std::vector<NodeId>{f} : std::vector<NodeId>{f, e});
+        rig.frames(2);
+        const auto weight = rig.texts("3.5");
+        ASSERT_EQ(weight.size(), 1u) << k;
+        widths[k] = field_width(rig, *weight[0]);
+        ASSERT_GT(widths[k], 0) << k;
+    }
+    EXPECT_FLOAT_EQ(widths[1] - widths[0], 28);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
