@@ -705,6 +705,10 @@ void stroke_controls(const DesignContext& c) {
 
 namespace {
 
+EffectColorTarget* effect_colour_target(AppState& app) {
+    return app.color_picker_target ? std::get_if<EffectColorTarget>(&*app.color_picker_target) : nullptr;
+}
+
 // The header of an Effects or Layout grid section; whether it lists rows (not mixed).
 bool item_list_header(const DesignContext& c, std::string_view title, std::string_view add_tip, bool mixed,
                       bool empty, int style_kind, const std::function<void()>& add) {
@@ -799,8 +803,19 @@ void effects_section(const DesignContext& c) {
     if (const auto move = finish_reorder_list(ui, drag)) {
         run_ui_command(c.app, "effect.move", move_params(c.ids, *move));
         move_open_flags(ui.memory(), "fx_open", list->size(), move->key, move->target);
+        if (EffectColorTarget* t = effect_colour_target(c.app))
+            t->index = index_after_move(t->index, move->key, move->target);
     }
-    if (removed) remove_open_flag(ui.memory(), "fx_open", list->size(), *removed);
+    if (removed) {
+        remove_open_flag(ui.memory(), "fx_open", list->size(), *removed);
+        // The picker stays on its effect; on the removed one it closes.
+        if (EffectColorTarget* t = effect_colour_target(c.app)) {
+            if (t->index == *removed)
+                c.app.color_picker_target.reset();
+            else if (t->index > *removed)
+                --t->index;
+        }
+    }
 }
 
 void layout_grid_section(const DesignContext& c) {

@@ -18,12 +18,39 @@ double round_to(double v, double scale) {
     return std::round(v * scale) / scale;
 }
 
+// Finds the selected layers with one cursor along the map: selections come mostly in ascending runs of
+// ids, and a step to the next entry costs far less than a look-up from the root. Ids out of order, or
+// far ahead, fall back to a look-up.
+class NodeWalk {
+  public:
+    explicit NodeWalk(const model::NodeMap& nodes) : nodes_(nodes), at_(nodes.end()) {}
+
+    const model::Node* find(NodeId id) {
+        if (at_ == nodes_.end() || at_.key() > id) return seek(id);
+        for (int step = 0; at_.key() < id; ++step) {
+            if (step == kSteps) return seek(id);
+            if (++at_ == nodes_.end()) return nullptr;
+        }
+        return at_.key() == id ? &at_.value() : nullptr;
+    }
+
+  private:
+    static constexpr int kSteps = 4;
+    const model::Node* seek(NodeId id) {
+        at_ = nodes_.lower_bound(id);
+        return at_ != nodes_.end() && at_.key() == id ? &at_.value() : nullptr;
+    }
+    const model::NodeMap& nodes_;
+    model::NodeMap::const_iterator at_;
+};
+
 // The value of every found layer when all agree exactly; none otherwise or when none is found.
 template <class T, class F>
 Shared<T> shared_of(const model::Document& doc, std::span<const NodeId> ids, F value) {
     Shared<T> first;
+    NodeWalk walk(doc.nodes);
     for (NodeId id : ids) {
-        const model::Node* n = doc.nodes.find(id);
+        const model::Node* n = walk.find(id);
         if (!n) continue;
         const T v = value(*n);
         if (!first)
@@ -39,8 +66,9 @@ template <class F>
 Shared<double> shared_near(const model::Document& doc, std::span<const NodeId> ids, double tolerance,
                            F value) {
     Shared<double> first;
+    NodeWalk walk(doc.nodes);
     for (NodeId id : ids) {
-        const model::Node* n = doc.nodes.find(id);
+        const model::Node* n = walk.find(id);
         if (!n) continue;
         const std::optional<double> v = value(*n);
         if (!v) continue;
@@ -56,8 +84,9 @@ template <class T>
 const std::vector<T>* common_list(const model::Document& doc, std::span<const NodeId> ids,
                                   const std::vector<T>& (*list)(const model::Node&)) {
     const std::vector<T>* first = nullptr;
+    NodeWalk walk(doc.nodes);
     for (NodeId id : ids) {
-        const model::Node* n = doc.nodes.find(id);
+        const model::Node* n = walk.find(id);
         if (!n) continue;
         const std::vector<T>& l = list(*n);
         if (!first)

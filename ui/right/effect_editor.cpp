@@ -103,7 +103,10 @@ struct Editor {
         model::Paint paint;
         paint.kind = model::SolidPaint{model::Color{c->r, c->g, c->b, 1}};
         paint.opacity = c->a;
-        swatch_button(ui, keyed_number("fx_sw", index * 2 + static_cast<std::size_t>(which)), paint, 16);
+        if (swatch_button(ui, keyed_number("fx_sw", index * 2 + static_cast<std::size_t>(which)), paint, 16)
+                .clicked)
+            app.color_picker_target =
+                EffectColorTarget{std::vector<NodeId>(ids.begin(), ids.end()), index, which == 1};
         const Rect hex = row.next(80);
         if (auto typed =
                 inline_text_edit(ui, keyed_number("fx_c", index * 2 + static_cast<std::size_t>(which)),

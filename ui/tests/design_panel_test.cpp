@@ -1,6 +1,9 @@
 // The Design tab on built documents: which sections a selection gets, the values the rows share, and
 // what the drawn panel sends when its controls are used (recorded commands compared as JSON values).
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
 #include "ui/app_state.h"
+#include "ui/right/design_layout.h"
 #include "ui/right/design_panel.h"
 #include "ui/right/design_values.h"
 #include "ui/testing/headless_ui.h"
@@ -1024,6 +1028,74 @@ TEST(DesignPanelDrawn, ChoosingTheDocumentsOwnProfileOnlyClosesThePopUp) {
     }
 }
 
+// The centre of a list row's remove button, from the panel's right edge.
+constexpr float kRemoveFromRight = kRowInset + 14;
+
+// A rectangle with red, green and blue shadows (effects 0, 1, 2; drawn top to bottom 2, 1, 0).
+struct ShadowRig {
+    PanelInputBuilder b{"Doc"};
+    NodeId r = 0;
+    std::unique_ptr<Rig> rig;
+    ShadowRig() {
+        r = b.add(model::Rectangle{}, "R");
+        const std::array<model::Color, 3> colours = {model::Color{1, 0, 0, 1}, model::Color{0, 1, 0, 1},
+                                                     model::Color{0, 0, 1, 1}};
+        for (const model::Color& c : colours) {
+            model::Effect e = *model::default_effect("dropShadow");
+            std::get<model::DropShadow>(e.kind).color = c;
+            b.node(r).effects.push_back(e);
+        }
+        rig = std::make_unique<Rig>(b, std::vector<NodeId>{r});
+    }
+    float row_y(std::size_t k) const {
+        const auto rows = rig->texts("Drop shadow");
+        const auto* g = rows.at(rows.size() - 1 - k);
+        return (g->rect.y0 + g->rect.y1) / 2;
+    }
+};
+
+TEST(DesignPanelDrawn, TheEffectColourPickerStaysOnItsEffect) {
+    struct Case {
+        std::size_t target, removed;
+        std::optional<std::size_t> want;  // none: the picker closed
+    };
+    for (const Case& c : {Case{2, 0, 1}, Case{2, 2, std::nullopt}, Case{0, 2, 0}, Case{1, 1, std::nullopt}}) {
+        ShadowRig s;
+        Rig& rig = *s.rig;
+        rig.app.color_picker_target = EffectColorTarget{{s.r}, c.target, false};
+        rig.frames(2);
+        rig.h.click(300 - kRemoveFromRight, s.row_y(c.removed));
+        rig.frames(3);
+        ASSERT_EQ(rig.commands().size(), 1u) << c.target << " " << c.removed;
+        EXPECT_THAT(rig.commands()[0].params,
+                    JsonEq(parse(fmt::format(R"({{"ids":[{}],"index":{}}})", s.r, c.removed))));
+        const auto* t = rig.app.color_picker_target
+                            ? std::get_if<EffectColorTarget>(&*rig.app.color_picker_target)
+                            : nullptr;
+        if (!c.want) {
+            EXPECT_FALSE(rig.app.color_picker_target) << c.target << " " << c.removed;
+            continue;
+        }
+        ASSERT_TRUE(t) << c.target << " " << c.removed;
+        EXPECT_EQ(t->index, *c.want) << c.target << " " << c.removed;
+    }
+}
+
+TEST(DesignPanelDrawn, AnEffectSwatchOpensThePickerOnThatColour) {
+    ShadowRig s;
+    Rig& rig = *s.rig;
+    rig.frames(2);
+    rig.h.click(kRowInset + 12, s.row_y(1));  // effect 1's settings
+    rig.frames(3);
+    const auto hex = rig.texts("00FF00");
+    ASSERT_EQ(hex.size(), 1u);
+    rig.h.click(hex[0]->rect.x0 - 16, (hex[0]->rect.y0 + hex[0]->rect.y1) / 2);
+    rig.frames(2);
+    ASSERT_TRUE(rig.app.color_picker_target);
+    EXPECT_EQ(*rig.app.color_picker_target, ColorPickerTarget(EffectColorTarget{{s.r}, 1, false}));
+    EXPECT_TRUE(rig.commands().empty());
+}
+
 }  // namespace
 }  // namespace brendosta::ui
 
@@ -1084,6 +1156,153 @@ TEST(DesignPanelDrawn, AHorizontalConstraintKeepsEachLayersVertical) {
     EXPECT_EQ(rig.node(c).constraints.horizontal, model::HConstraint::scale);
     EXPECT_EQ(rig.node(a).constraints.vertical, model::VConstraint::bottom);
     EXPECT_EQ(rig.node(c).constraints.vertical, model::VConstraint::center);
+// Two lines (or a line and a rectangle) with a stroke each, the advanced stroke block open.
+struct StrokeRig {
+    PanelInputBuilder b{"Doc"};
+    NodeId a = 0, c = 0;
+    std::unique_ptr<Rig> rig;
+    StrokeRig(const model::StrokeProps& first, const model::StrokeProps& second, bool second_is_line = true) {
+        a = b.add(model::Line{}, "A");
+        c = second_is_line ? b.add(model::Line{}, "B") : b.add(model::Rectangle{}, "B");
+        for (auto [id, props] : {std::pair{a, first}, std::pair{c, second}}) {
+            b.node(id).strokes = {solid(0, 0, 0)};
+            b.node(id).stroke = props;
+        }
+        rig = std::make_unique<Rig>(b, std::vector<NodeId>{a, c});
+        rig->h.memory.set(ui_support::key_id("stroke_adv"), true);
+        rig->frames(2);
+    }
+    // The text of the field under a caption: the nearest galley below it, in its column.
+    const ui_support::PaintShape* field_under(std::string_view caption) const {
+        const auto caps = rig->texts(caption);
+        if (caps.empty()) return nullptr;
+        const ui_support::Rect cap = caps.back()->rect;  // a drop-down may show the same word above
+        const ui_support::PaintShape* best = nullptr;
+        for (const auto* s : rig->h.painter.of_kind(ui_support::PaintShape::Kind::galley)) {
+            if (s->rect.y0 <= cap.y1 || s->rect.y0 > cap.y1 + 40) continue;
+            if (s->rect.x0 < cap.x0 - 4 || s->rect.x0 > cap.x0 + 60) continue;
+            if (!best || s->rect.y0 < best->rect.y0) best = s;
+        }
+        return best;
+    }
+    void type_under(std::string_view caption, std::string_view text) {
+        const auto* f = field_under(caption);
+        ASSERT_TRUE(f) << caption;
+        rig->h.click((f->rect.x0 + f->rect.x1) / 2, (f->rect.y0 + f->rect.y1) / 2);
+        rig->frames(2);
+        rig->h.type(text);
+        rig->frames();
+        rig->h.key("Enter");
+        rig->frames(2);
+    }
+};
+
+model::StrokeProps stroke(double weight, std::vector<double> dashes = {}) {
+    model::StrokeProps s;
+    s.weight = weight;
+    s.dashes = std::move(dashes);
+    return s;
+}
+
+TEST(DesignPanelDrawn, DashAndGapEditsReachEveryLine) {
+    struct Case {
+        std::string_view name;
+        model::StrokeProps first, second;
+        std::function<void(StrokeRig&)> act;
+        std::vector<double> want;
+    };
+    const auto choose_dash = [](StrokeRig& s) {
+        s.rig->click_on("Solid");
+        s.rig->click_on("Dash");
+    };
+    const std::vector<Case> cases = {
+        {"mixed weights dash at weight 1", stroke(1), stroke(2), choose_dash, {4, 4}},
+        {"weight 3", stroke(3), stroke(3), choose_dash, {12, 12}},
+        {"thin strokes dash at weight 1", stroke(0.5), stroke(0.5), choose_dash, {4, 4}},
+        {"one entry, gap typed",
+         stroke(1, {6}),
+         stroke(1, {6}),
+         [](StrokeRig& s) { s.type_under("Gap", "2"); },
+         {6, 2}},
+        {"four entries, dash typed",
+         stroke(1, {6, 2, 1, 2}),
+         stroke(1, {6, 2, 1, 2}),
+         [](StrokeRig& s) { s.type_under("Dash", "5"); },
+         {5, 2}},
+    };
+    for (const Case& k : cases) {
+        StrokeRig s(k.first, k.second);
+        k.act(s);
+        EXPECT_EQ(s.rig->node(s.a).stroke->dashes, k.want) << k.name;
+        EXPECT_EQ(s.rig->node(s.c).stroke->dashes, k.want) << k.name;
+    }
+}
+
+TEST(DesignPanelDrawn, AdvancedStrokeShowsTheCommonStroke) {
+    struct Case {
+        std::string_view name;
+        model::StrokeProps first, second;
+        bool second_is_line;
+        std::vector<std::pair<std::string_view, std::optional<std::string_view>>> under;  // none: no row
+    };
+    model::StrokeProps stars = stroke(1);
+    stars.brush = model::Brush{"stars", 1.5, 0.25, 0, 0, 1};
+    model::StrokeProps reseeded = stars;
+    reseeded.brush->seed = 2;
+    model::StrokeProps dashed_stars = stars, dashed_reseeded = reseeded;
+    dashed_stars.dashes = dashed_reseeded.dashes = {6};
+    const std::vector<Case> cases = {
+        {"one entry twice", stroke(1, {6}), stroke(1, {6}), true, {{"Dash", "6"}, {"Gap", "6"}}},
+        {"first two of four",
+         stroke(1, {6, 2, 1, 2}),
+         stroke(1, {6, 2, 1, 2}),
+         true,
+         {{"Dash", "6"}, {"Gap", "2"}}},
+        {"jitter in percent", stars, stars, true, {{"Size jitter", "25"}, {"Start point", "None"}}},
+        {"only the seed differs",
+         dashed_stars,
+         dashed_reseeded,
+         true,
+         {{"Dash", std::nullopt}, {"Size jitter", std::nullopt}}},
+        {"a closed shape has no caps", stroke(1), stroke(1), false, {{"Start point", std::nullopt}}},
+    };
+    for (const Case& k : cases) {
+        StrokeRig s(k.first, k.second, k.second_is_line);
+        for (const auto& [caption, text] : k.under) {
+            if (!text) {
+                EXPECT_FALSE(s.rig->shows(caption)) << k.name << ": " << caption;
+                continue;
+            }
+            const auto* f = s.field_under(caption);
+            ASSERT_TRUE(f) << k.name << ": " << caption;
+            EXPECT_TRUE(f->text.starts_with(*text)) << k.name << ": " << caption << " shows " << f->text;
+        }
+    }
+}
+
+TEST(DesignPanelDrawn, BrushFieldsAreBroughtIntoRange) {
+    struct Case {
+        std::string_view caption, typed;
+        double model::Brush::*field;
+        double want;
+    };
+    const std::vector<Case> cases = {
+        {"Spacing", "0", &model::Brush::spacing, 0.1},
+        {"Spacing", "500", &model::Brush::spacing, 100},
+        {"Size jitter", "150", &model::Brush::size_jitter, 1},
+        {"Rotation jitter", "-20", &model::Brush::rotation_jitter, 0},
+    };
+    for (const Case& k : cases) {
+        model::StrokeProps stars = stroke(1);
+        stars.brush = model::Brush{"stars", 1.5, 0.25, 0, 0, 1};
+        StrokeRig s(stars, stars);
+        s.type_under(k.caption, k.typed);
+        for (NodeId id : {s.a, s.c}) {
+            ASSERT_TRUE(s.rig->node(id).stroke->brush) << k.caption << " " << k.typed;
+            EXPECT_DOUBLE_EQ((*s.rig->node(id).stroke->brush).*k.field, k.want)
+                << k.caption << " " << k.typed;
+        }
+    }
 }
 
 }  // namespace
@@ -1131,6 +1350,275 @@ TEST(DesignPanelDrawn, LibraryCollectionsShareOneCaptionAndNameTheirLibrary) {
             tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
         });
     EXPECT_EQ(tip, fmt::format("Colour (from {})", library));
+TEST(DesignValues, TheCommonListFindsLayersInAnyOrder) {
+    PanelInputBuilder b("Doc");
+    std::vector<NodeId> r;
+    for (int k = 0; k < 60; ++k) {  // several leaves of the node map
+        r.push_back(b.add(model::Rectangle{}, "R"));
+        b.node(r.back()).fills = {solid(1, 0, 0)};
+    }
+    b.node(r[37]).fills = {solid(0, 0, 1)};
+    const NodeId absent = 1'000'000;
+    struct Case {
+        std::string_view name;
+        std::vector<NodeId> ids;
+        bool common;
+    };
+    const std::vector<Case> cases = {
+        {"ascending run", {r[30], r[31], r[32], r[33], r[34], r[35], r[36]}, true},
+        {"ascending onto the odd one", {r[30], r[31], r[32], r[33], r[34], r[35], r[36], r[37]}, false},
+        {"a step of three", {r[31], r[34], r[37]}, false},
+        {"a jump past it", {r[2], r[36], r[38], r[59]}, true},
+        {"a far jump onto it", {r[2], r[37]}, false},
+        {"descending onto it", {r[59], r[50], r[40], r[37]}, false},
+        {"back and forth", {r[40], r[10], r[41], r[11], r[37]}, false},
+        {"repeated ids", {r[5], r[5], r[6], r[6]}, true},
+        {"absent ids are skipped", {absent, r[3], absent - 1, r[4]}, true},
+        {"the odd one after an absent id", {r[3], absent, r[37]}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(common_paints(b.document(), c.ids, true) != nullptr, c.common) << c.name;
+    // Shared values walk the same way.
+    b.node(r[37]).opacity = 0.5;
+    EXPECT_FALSE(appearance_values(b.document(), std::vector<NodeId>{r[2], r[37]}).opacity);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, AFillDroppedNextToItselfStays) {
+    for (const float offset : {-10.0f, -4.0f, 4.0f, 10.0f}) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R");
+        b.node(r).fills = {solid(1, 0, 0), solid(0, 1, 0), solid(0, 0, 1)};
+        Rig rig(b, {r});
+        rig.frames(2);
+        const auto middle = rig.texts("00FF00");
+        ASSERT_EQ(middle.size(), 1u);
+        const float y0 = (middle[0]->rect.y0 + middle[0]->rect.y1) / 2;
+        rig.h.move(8, y0);
+        rig.frames();
+        rig.h.button(true);
+        rig.frames(2);
+        rig.h.move(8, y0 + offset / 2);
+        rig.frames();
+        rig.h.move(8, y0 + offset);
+        rig.frames();
+        rig.h.button(false);
+        rig.frames(2);
+        EXPECT_TRUE(rig.commands().empty()) << offset;
+        EXPECT_EQ(paint_label(rig.node(r).fills[1]), "00FF00") << offset;
+    }
+}
+
+TEST(DesignPanelDrawn, TheRangeRowWritesTheCharactersFill) {
+    struct Case {
+        std::string_view name;
+        std::function<void(Rig&)> act;
+        std::optional<std::string_view> want;  // the textFills sent as JSON; none: nothing sent
+    };
+    const auto type_hex = [](std::string_view text) {
+        return [text](Rig& rig) {
+            rig.click_on("FF0000");
+            rig.h.type(text);
+            rig.frames();
+            rig.h.key("Enter");
+            rig.frames(2);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a hex code", type_hex("00ff00"), R"(["#00FF00"])"},
+        {"not a colour", type_hex("zzz"), std::nullopt},
+        {"the layer's fill",
+         [](Rig& rig) {
+             rig.h.click(300 - kRowInset - 12, rig.texts("FF0000")[0]->rect.y0 + 6);
+             rig.frames(3);
+         },
+         "null"},
+    };
+    for (const Case& c : cases) {
+        PanelInputBuilder b("Doc");
+        model::TextData data;
+        data.characters = "one two three";
+        model::TextStyle red = data.style;
+        red.fills = std::vector<model::Paint>{solid(1, 0, 0)};
+        data.runs = {{0, 13, red}};
+        const NodeId t = b.add(model::Text{data}, "T");
+        b.node(t).fills = {solid(0, 0, 1)};
+        Rig rig(b, {t});
+        (*engine::current_tab(rig.app.session))->text_edit =
+            engine::TextEditState{t, 7, 3, false, std::nullopt};
+        rig.frames(2);
+        // Only the range's row: the layer's own fill list is not drawn.
+        ASSERT_EQ(rig.texts("FF0000").size(), 1u) << c.name;
+        EXPECT_FALSE(rig.shows("0000FF")) << c.name;
+        c.act(rig);
+        const auto commands = rig.commands();
+        if (!c.want) {
+            EXPECT_TRUE(commands.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(commands.size(), 1u) << c.name;
+        EXPECT_EQ(commands[0].id, "text.style") << c.name;
+        EXPECT_THAT(commands[0].params,
+                    JsonEq(parse(fmt::format(R"({{"id":{},"start":3,"end":7,"textFills":{}}})", t, *c.want))))
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, NoiseModesDecideTheColourRows) {
+    struct Case {
+        model::NoiseMode mode;
+        bool first, second, opacity;
+    };
+    for (const Case& c :
+         {Case{model::NoiseMode::mono, true, false, false}, Case{model::NoiseMode::duo, true, true, false},
+          Case{model::NoiseMode::multi, false, false, true}}) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R");
+        model::Noise noise;
+        noise.mode = c.mode;
+        noise.color = {0x11 / 255.0f, 0x22 / 255.0f, 0x33 / 255.0f, 0.25f};
+        noise.secondary = {0x44 / 255.0f, 0x55 / 255.0f, 0x66 / 255.0f, 0.25f};
+        model::Effect e = *model::default_effect("noise");
+        e.kind = noise;
+        b.node(r).effects = {e};
+        Rig rig(b, {r});
+        set_open_flag(rig.h.memory, "fx_open", 0, true);
+        rig.frames(2);
+        const int mode = static_cast<int>(c.mode);
+        EXPECT_EQ(rig.shows("112233"), c.first) << mode;
+        EXPECT_EQ(rig.shows("445566"), c.second) << mode;
+        // The Appearance section has an "Opacity" of its own, above the effects.
+        const float effects_y = rig.texts("Effects").at(0)->rect.y0;
+        const auto opacity = rig.texts("Opacity");
+        EXPECT_EQ(std::any_of(opacity.begin(), opacity.end(),
+                              [&](const auto* s) { return s->rect.y0 > effects_y; }),
+                  c.opacity)
+            << mode;
+    }
+}
+
+TEST(DesignPanelDrawn, ATypeChoiceReplacesTheItemInItsPlace) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F", 0, 0, 400, 400);
+    b.node(f).effects = {*model::default_effect("dropShadow"), *model::default_effect("innerShadow"),
+                         *model::default_effect("layerBlur")};
+    model::LayoutGrid columns;
+    columns.kind = model::GridKind::columns;
+    columns.count = 12;
+    columns.gutter = 8;
+    model::LayoutGrid square;
+    square.kind = model::GridKind::grid;
+    square.size = 8;
+    b.node(f).grids = {columns, square};
+    Rig rig(b, {f});
+    rig.frames(2);
+    rig.click_on("Inner shadow");
+    rig.click_on("Glass");
+    const auto& effects = rig.node(f).effects;
+    ASSERT_EQ(effects.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<model::DropShadow>(effects[0].kind));
+    EXPECT_TRUE(std::holds_alternative<model::Glass>(effects[1].kind));
+    EXPECT_TRUE(std::holds_alternative<model::LayerBlur>(effects[2].kind));
+
+    rig.click_on("12 columns");
+    rig.click_on("Rows");
+    const auto& grids = rig.node(f).grids;
+    ASSERT_EQ(grids.size(), 2u);
+    EXPECT_EQ(grids[0].kind, model::GridKind::rows);
+    EXPECT_EQ(grids[0].count, 5u);
+    EXPECT_EQ(grids[0].gutter, 20);
+    EXPECT_EQ(grids[0].size, 0);
+    EXPECT_EQ(grids[0].align, model::GridAlign::stretch);
+    EXPECT_EQ(grids[0].color, (model::Color{0, 0.4f, 1, 0.1f}));
+    EXPECT_EQ(grids[1], square);
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(DesignPanelDrawn, AnEmptyListHasADimmedTitle) {
+    PanelInputBuilder b("Doc");
+    const NodeId r = b.add(model::Rectangle{}, "R");
+    b.node(r).fills.clear();
+    b.node(r).strokes = {solid(0, 0, 0)};
+    Rig rig(b, {r});
+    rig.frames(2);
+    ASSERT_EQ(rig.texts("Fill").size(), 1u);
+    ASSERT_EQ(rig.texts("Stroke").size(), 1u);
+    EXPECT_NE(rig.texts("Fill")[0]->colour, rig.texts("Stroke")[0]->colour);
+    EXPECT_EQ(rig.texts("Fill")[0]->colour, rig.texts("Effects")[0]->colour);  // no effects either
+}
+
+TEST(DesignPanelDrawn, TypedStrokeWeights) {
+    struct Case {
+        std::string_view typed;
+        double want;
+    };
+    for (const Case& c : {Case{"-5", 0}, Case{"*2", 7}, Case{"2.25", 2.25}}) {
+        PanelInputBuilder b("Doc");
+        const NodeId r = b.add(model::Rectangle{}, "R");
+        b.node(r).strokes = {solid(0, 0, 0)};
+        b.node(r).stroke->weight = 3.5;
+        Rig rig(b, {r});
+        rig.frames(2);
+        rig.click_on("3.5");
+        rig.h.type(c.typed);
+        rig.frames();
+        rig.h.key("Enter");
+        rig.frames(2);
+        EXPECT_EQ(rig.node(r).stroke->weight, c.want) << c.typed;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The narrowest filled box drawn behind a text: the field that shows it.
+float field_width(const Rig& rig, const ui_support::PaintShape& text) {
+    float best = 0;
+    const float cy = (text.rect.y0 + text.rect.y1) / 2;
+    for (const auto* s : rig.h.painter.of_kind(ui_support::PaintShape::Kind::fill_rect))
+        if (s->rect.x0 <= text.rect.x0 && s->rect.x1 >= text.rect.x1 && s->rect.y0 <= cy &&
+            s->rect.y1 >= cy && (best == 0 || s->rect.width() < best))
+            best = s->rect.width();
+    return best;
+}
+
+TEST(DesignPanelDrawn, WithoutIndividualStrokesTheWeightFieldWidens) {
+    PanelInputBuilder b("Doc");
+    const NodeId f = b.add(model::Frame{}, "F", 0, 0, 400, 400);
+    const NodeId e = b.add(model::Ellipse{}, "E", 500, 0);
+    for (NodeId id : {f, e}) {
+        b.node(id).strokes = {solid(0, 0, 0)};
+        b.node(id).stroke->weight = 3.5;
+    }
+    float widths[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        Rig rig(b, k == 0 ? std::vector<NodeId>{f} : std::vector<NodeId>{f, e});
+        rig.frames(2);
+        const auto weight = rig.texts("3.5");
+        ASSERT_EQ(weight.size(), 1u) << k;
+        widths[k] = field_width(rig, *weight[0]);
+        ASSERT_GT(widths[k], 0) << k;
+    }
+    EXPECT_FLOAT_EQ(widths[1] - widths[0], 28);
 }
 
 }  // namespace
