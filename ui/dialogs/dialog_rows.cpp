@@ -134,6 +134,18 @@ Rect dropdown_row_rect(Rect field, float list_width, std::size_t i) {
     return {field.x0 + 4, y, field.x0 + list_width - 4, y + kListRowHeight};
 }
 
+namespace {
+WidgetId open_dropdown_key() {
+    return ui_support::key_id("dialog_dropdown_open");
+}
+}  // namespace
+
+bool take_open_dropdown(ui_support::WidgetMemory& memory) {
+    const bool open = memory.get<bool>(open_dropdown_key()).value_or(false);
+    memory.remove<bool>(open_dropdown_key());
+    return open;
+}
+
 DropdownPick dialog_dropdown(ui_support::Ui& ui, WidgetId id, std::string_view shown, Rect field,
                              const std::vector<std::string>& rows, const std::vector<bool>& checked,
                              std::string_view accessible_label) {
@@ -182,6 +194,7 @@ DropdownPick dialog_dropdown(ui_support::Ui& ui, WidgetId id, std::string_view s
         ui.memory().set(open_id, false);
         return pick;
     }
+    ui.memory().set(open_dropdown_key(), true);
     pick.paint = [&ui, list, rows, checked, lit, field, list_width] {
         const auto& tk = ui.tokens();
         ui.painter().fill_rect(list, tk[29], 8);

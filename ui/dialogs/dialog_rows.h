@@ -47,6 +47,9 @@ struct DropdownPick {
 DropdownPick dialog_dropdown(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view shown,
                              ui_support::Rect field, const std::vector<std::string>& rows,
                              const std::vector<bool>& checked, std::string_view accessible_label);
+// A drop-down drawn open on the last frame, forgotten as it is read: Escape belongs to that list before
+// the dialog under it.
+bool take_open_dropdown(ui_support::WidgetMemory& memory);
 // The rectangle of row i of a dropdown's list under the field.
 ui_support::Rect dropdown_row_rect(ui_support::Rect field, float list_width, std::size_t i);
 

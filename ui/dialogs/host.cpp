@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "engine/layers/layer_lists.h"
 #include "text/font_queries.h"
 #include "ui/dialogs/credits.h"
 #include "ui/dialogs/dialog_rows.h"
@@ -472,8 +473,11 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
             }
     }
     escape = ui.any_key_pressed("Escape");
-    // More info stands above the About box: Escape closes it first.
-    if (escape && !unsaved_question_up(app) && (app.more_info_open || more_info_requested(ui.memory()))) {
+    const bool dropdown_open = take_open_dropdown(ui.memory());
+    if (escape && dropdown_open) {
+        // The open drop-down closes on this press; its dialog stays.
+    } else if (escape && !unsaved_question_up(app) &&
+               (app.more_info_open || more_info_requested(ui.memory()))) {
         app.more_info_open = false;
         ui.memory().set(more_info_open_id(), false);
         ui.consume_key("Escape");
@@ -743,7 +747,11 @@ void install_dialog_requests(AppState& app) {
         } else if (const engine::DocumentTab* tab = active_tab(a)) {
             s.ids = tab->selection;
         }
-        if (!s.ids.empty()) a.batch_rename = std::move(s);
+        // Numbering follows the layers as the panel lists them, whatever order the ids came in.
+        const engine::DocumentTab* tab = active_tab(a);
+        if (!tab || !tab->document || s.ids.empty()) return;
+        s.ids = engine::sort_by_document_order(*tab->document, s.ids);
+        a.batch_rename = std::move(s);
     };
     app.request_hooks["object.batchRename"] = open_rename;
     app.request_hooks["layers.batchRename"] = open_rename;

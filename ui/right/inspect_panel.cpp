@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "engine/dev/handoff_lists.h"
 #include "engine/dev/layer_code.h"
 #include "engine/dev/layer_property_table.h"
 #include "model/colour.h"
@@ -16,6 +17,8 @@
 #include "ui/panels/dev/inspect_code.h"
 #include "ui/panels/properties/design_menus.h"
 #include "ui/panels/properties/design_menus_draw.h"
+#include "ui/panels/ui_step.h"
+#include "ui/right/export_options.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/swatches.h"
@@ -73,6 +76,56 @@ std::optional<std::string> shown_code(AppState& app, Ui& ui, model::NodeId layer
                            : inspect_code_text(app, ui.memory(), ui.focused(), layer, choices.language);
     if (code.empty()) return std::nullopt;
     return choices.rem() ? engine::code_px_to_rem(code, 16) : code;
+}
+
+// The assets the whole selection uses; a click on a row exports that layer's, the header's action all.
+void assets_section(AppState& app, Ui& ui, const model::Document& doc,
+                    std::span<const model::NodeId> selection) {
+    const auto& t = ui.tokens();
+    const std::vector<engine::AssetEntry> assets = engine::collect_layer_assets(doc, selection);
+    section_divider(ui);
+    if (assets.empty()) {
+        section_header(ui, tr("Assets"), {}, false);
+        hint(ui,
+             tr("No assets: no export settings, icons or images. Add export settings in the Design tab."));
+        return;
+    }
+    const std::array<HeaderAction, 1> export_all = {HeaderAction{Icon::Export, tr("Export all")}};
+    std::vector<model::NodeId> chosen;
+    if (section_header(ui, tr("Assets"), export_all, false))
+        for (const engine::AssetEntry& a : assets)
+            chosen.push_back(a.id);
+    for (const engine::AssetEntry& a : assets) {
+        const Rect strip = ui.allocate(ui.available_width(), 26);
+        const WidgetId id = ui_support::keyed_number("inspect_asset", a.id);
+        const ui_support::Response resp = ui.interact(id, strip, Sense::click);
+        const std::string tip = tr_format("Export {name}", {{"name", a.name}});
+        const float c = centre_y(strip);
+        if (resp.hovered) {
+            ui.set_tooltip(id, tip);
+            ui.painter().fill_rect({strip.x0 + 8, strip.y0, strip.x1 - 8, strip.y1}, t[10], 5);
+            paint_icon(ui.painter(), {strip.x1 - 28, c - 6, strip.x1 - 16, c + 6}, Icon::Export, t[6],
+                       ui.ppp());
+        }
+        const auto name = ui.text(a.name, 11);
+        ui.painter().push_clip({strip.x0 + 16, strip.y0, strip.x0 + 92, strip.y1});
+        ui.painter().galley(name, {strip.x0 + 16, c - name->height / 2}, t[5]);
+        ui.painter().pop_clip();
+        std::string settings;
+        for (const std::string& e : a.exports)
+            settings += (settings.empty() ? "" : ", ") + e;
+        const auto sg = ui.text(settings, 11);
+        ui.painter().push_clip({strip.x0 + 96, strip.y0, std::max(strip.x1 - 32, strip.x0 + 96), strip.y1});
+        ui.painter().galley(sg, {strip.x0 + 96, c - sg->height / 2}, t[6]);
+        ui.painter().pop_clip();
+        a11y_button(ui, resp, tip);
+        if (resp.clicked) chosen = {a.id};
+    }
+    if (!chosen.empty()) {
+        const std::vector<UiStep> steps = export_nodes_steps(doc, chosen, true);
+        if (!steps.empty()) run_ui_steps(app, steps);
+    }
+    ui.allocate(ui.available_width(), 4);
 }
 
 void code_section(AppState& app, Ui& ui, const InspectChoices& choices,
@@ -238,6 +291,7 @@ void inspect_panel(AppState& app, Ui& ui) {
 
     for (const engine::InspectSection& group : engine::layer_property_rows(doc, layer, choices.color_format))
         property_group_view(app, ui, group);
+    assets_section(app, ui, doc, selection);
     annotations_section(app, ui, doc, layer);
     std::optional<std::string> playground = component_playground(app, ui, layer, choices.language);
     code_section(app, ui, choices, shown_code(app, ui, layer, choices, std::move(playground)));

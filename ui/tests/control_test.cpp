@@ -68,6 +68,37 @@ TEST(ControlMethods, UnknownMethodsAndRequiredParameters) {
     EXPECT_EQ(ui_control(app, "window.new", json::Json{{"index", 9}}).error(), "no open file 9");
 }
 
+TEST(ControlMethods, WindowNewAndFocusAtTheirBounds) {
+    struct Case {
+        std::string method;
+        json::Json params;
+        std::optional<std::string> error;  // none: succeeds
+    };
+    const std::vector<Case> cases = {
+        {"window.new", json::Json{{"index", 1}}, "no open file 1"},  // one past the last tab
+        {"window.new", json::Json{{"index", 0}}, std::string(kOneWindowText)},
+        {"window.focus", json::Json{{"id", 9}}, "no window 9"},
+        {"window.focus", json::Json{{"id", 0}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        AppState app = app_with_document();
+        app.focused_window = 7;
+        const auto r = ui_control(app, c.method, c.params);
+        EXPECT_EQ(app.session.tabs.size(), 1u) << c.params.dump();
+        if (c.error) {
+            ASSERT_FALSE(r) << c.params.dump();
+            EXPECT_EQ(r.error(), *c.error);
+            EXPECT_TRUE(app.window_requests.empty());
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(*r, (json::Json{{"focused", json::json_uint(0)}}));
+        EXPECT_EQ(app.focused_window, 0u);
+        ASSERT_EQ(app.window_requests.size(), 1u);
+        EXPECT_EQ(app.window_requests[0].name, "window.focus");
+    }
+}
+
 TEST(ControlMethods, EngineExecuteDropsDialogsAndServesTheOtherRequests) {
     AppState app = app_with_document();
     static const engine::CommandRegistry registry({

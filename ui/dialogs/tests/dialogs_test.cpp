@@ -6,6 +6,7 @@
 #include "base/base64.h"
 
 #include "engine/dispatcher.h"
+#include "engine/layers/layer_lists.h"
 #include "engine/live/invite_links.h"
 #include "model/tree.h"
 #include "ui/dialogs/credits.h"
@@ -112,6 +113,59 @@ TEST(DialogHost, EscapeClosesOneWindowInItsOrderAndNothingWhileTyping) {
     EXPECT_TRUE(dismiss_dialog_on_escape(app, false));
     EXPECT_FALSE(app.command_prompt);  // the typed link goes with it
     EXPECT_EQ(escape_window(app), EscapeWindow::color_profile);
+}
+
+TEST(DialogHost, EscapeClosesTheHigherOfTwoOpenWindows) {
+    using Open = std::function<void(AppState&)>;
+    struct Case {
+        Open first, second;
+        EscapeWindow closed, kept;
+    };
+    const Open find = [](AppState& a) { a.find_replace = FindReplaceState{}; };
+    const Open exporting = [](AppState& a) { a.export_dialog_open = true; };
+    const Open about = [](AppState& a) { a.about_open = true; };
+    const Open prefs = [](AppState& a) { a.preferences_open = true; };
+    const Open rename = [](AppState& a) {
+        a.batch_rename.emplace();
+        a.batch_rename->ids = {1};
+    };
+    const Open shortcuts = [](AppState& a) { a.shortcuts_shown = true; };
+    const std::vector<Case> cases = {
+        {exporting, find, EscapeWindow::find_replace, EscapeWindow::export_dialog},
+        {about, prefs, EscapeWindow::preferences, EscapeWindow::about},
+        {prefs, shortcuts, EscapeWindow::keyboard_shortcuts, EscapeWindow::preferences},
+        {exporting, rename, EscapeWindow::rename_layers, EscapeWindow::export_dialog},
+    };
+    for (const Case& c : cases) {
+        AppState app = app_with_document();
+        c.first(app);
+        c.second(app);
+        EXPECT_EQ(escape_window(app), c.closed);
+        EXPECT_TRUE(dismiss_dialog_on_escape(app, false));
+        EXPECT_EQ(escape_window(app), c.kept);
+    }
+}
+
+TEST(DialogHost, EscapeOverAnOpenDropDownClosesTheListOnly) {
+    AppState app = app_with_document();
+    app.preferences_open = true;
+    DialogHostContext ctx;
+    testing::HeadlessUi h(1400, 1400);
+    auto draw = [&](ui_support::Ui& ui) { dialog_host(app, ui, ctx); };
+    h.frame(draw);
+    h.frame(draw);
+    click_text(h, "100%", draw);
+    const ui_support::WidgetId list = ui_support::child_id(ui_support::key_id("pref_ui_scale"), "popup");
+    ASSERT_TRUE(h.memory.get<bool>(list).value_or(false));
+    h.key("Escape");
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_TRUE(app.preferences_open) << "the first Escape closes the drop-down";
+    EXPECT_FALSE(h.memory.get<bool>(list).value_or(false));
+    h.key("Escape");
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_FALSE(app.preferences_open);
 }
 
 TEST(DialogHost, OrderOfDrawingHasTwentyWindowsEndingWithTheUnsavedQuestionAndTheFileDialog) {
@@ -227,6 +281,28 @@ TEST(DialogHost, OpenersFillTheFields) {
     EXPECT_EQ(app.batch_rename->ids, (std::vector<engine::NodeId>{5, 6}));
     app.request_hooks["text.link"](app, Json::object());
     EXPECT_TRUE(app.command_prompt && std::holds_alternative<CreateLinkPrompt>(*app.command_prompt));
+}
+
+TEST(DialogHost, RenameLayersOpensInLayerOrderAndAReopeningStartsAfresh) {
+    AppState app = app_with_document();
+    install_dialog_requests(app);
+    const std::vector<engine::NodeId> made = add_rectangles(app, {"A", "B", "C"});
+    const std::vector<engine::NodeId> asked{made[1], made[0], made[2]};
+    const std::vector<engine::NodeId> in_order =
+        engine::sort_by_document_order(*app.session.tabs[app.session.active].document, asked);
+    ASSERT_NE(in_order, asked);
+    Json ids = Json::array();
+    for (engine::NodeId id : asked)
+        ids.push_back(json::json_uint(id));
+    app.request_hooks["layers.batchRename"](app, Json{{"ids", ids}});
+    ASSERT_TRUE(app.batch_rename);
+    EXPECT_EQ(app.batch_rename->ids, in_order);
+    app.batch_rename->match_text = "A";
+    app.batch_rename->rename_to = "Icon $n";
+    app.batch_rename->start = 7;
+    app.batch_rename->fresh = false;
+    app.request_hooks["layers.batchRename"](app, Json{{"ids", Json::array({json::json_uint(made[0])})}});
+    EXPECT_EQ(app.batch_rename, (BatchRenameState{{made[0]}, "", false, "", 1, true}));
 }
 
 TEST(DialogHost, FindRunsTheCommandAndCountsTheMatches) {

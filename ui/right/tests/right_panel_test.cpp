@@ -225,5 +225,61 @@ TEST(Inspect, SelectedLayerShowsItsPropertyGroups) {
     EXPECT_EQ(texts.back(), "Content");
 }
 
+TEST(Inspect, TheFirstLayerIsInspectedAndTheWholeSelectionsAssetsListed) {
+    struct Case {
+        bool exports;
+        std::vector<std::string> assets;  // the names drawn after "Assets", or its hint
+    };
+    const std::string none =
+        "No assets: no export settings, icons or images. Add export settings in the Design tab.";
+    for (const Case& c : std::vector<Case>{{true, {"Box", "Logo"}}, {false, {none}}}) {
+        testing::PanelInputBuilder b("Demo");
+        const engine::NodeId box = b.add(model::Rectangle{}, "Box", 0, 0, 300, 300);
+        const engine::NodeId logo = b.add(model::Rectangle{}, "Logo", 0, 0, 400, 400);
+        if (c.exports)
+            for (engine::NodeId id : {box, logo})
+                b.node(id).exports.push_back(model::ExportSetting{});
+        b.select({box, logo});
+        AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+        app.right_tab = RightTab::inspect;
+        testing::HeadlessUi h(240, 3000);
+        h.frame([&](ui_support::Ui& ui) { right_panel_body(app, ui, {}); });
+        std::vector<std::string> texts;
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            texts.push_back(s->text);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), "Box");
+        const auto at = std::find(texts.begin(), texts.end(), "Assets");
+        ASSERT_NE(at, texts.end()) << ::testing::PrintToString(texts);
+        std::vector<std::string> listed;
+        for (auto it = at + 1; it != texts.end() && listed.size() < c.assets.size(); ++it)
+            if (*it == "Box" || *it == "Logo" || *it == none) listed.push_back(*it);
+        EXPECT_EQ(listed, c.assets) << ::testing::PrintToString(texts);
+        EXPECT_EQ(std::count(texts.begin(), at, "Logo"), 0) << "only the first layer is inspected";
+    }
+}
+
+TEST(Inspect, RemRewritesTheCodeLengthsOnlyWhereTheUnitCounts) {
+    struct Case {
+        std::uint64_t language;
+        bool rem;
+        std::string width;
+    };
+    for (const Case& c : std::vector<Case>{{0, false, "16px"}, {0, true, "1rem"}, {4, true, "16"}}) {
+        AppState app = app_with_rectangle();
+        app.right_tab = RightTab::inspect;
+        testing::HeadlessUi h(240, 3000);
+        h.memory.set<std::uint64_t>(ui_support::key_id("inspect_lang"), c.language);
+        h.memory.set<bool>(ui_support::key_id("inspect_rem"), c.rem);
+        h.frame([&](ui_support::Ui& ui) { right_panel_body(app, ui, {}); });
+        std::string code;
+        for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (s->text.find("width") != std::string::npos) code += s->text + "\n";
+        EXPECT_NE(code.find(c.width), std::string::npos) << code;
+        if (c.language == 0) EXPECT_EQ(code.find(c.rem ? "px" : "rem"), std::string::npos) << code;
+        if (c.language == 4) EXPECT_EQ(code.find("rem"), std::string::npos) << code;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -123,6 +123,51 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
             tab = r["result"]["rightTab"].get<std::string>();
     }
     EXPECT_EQ(tab, "Prototype");
+    // The keyboard in the toolbar: the registry's focused accessible follows a Tab to the next button.
+    const auto key = [&](const char* k) {
+        c->call("ui.input", json::Json{{"events", json::Json::array({json::Json{{"key", k}}})}});
+    };
+    const auto region = [&] {
+        const json::Json r = c->call("ui.inspect", json::Json::object());
+        return r["ok"] == true && r["result"]["focus"]["region"].is_string()
+                   ? r["result"]["focus"]["region"].get<std::string>()
+                   : std::string();
+    };
+    for (int i = 0; i < 4 && region() != "toolbar" && in_time(); ++i)
+        key("F6");
+    ASSERT_EQ(region(), "toolbar");
+    // The accessible whose state holds FOCUSED (bit 12), as its name and role.
+    const auto focused = [&]() -> std::pair<std::string, std::string> {
+        for (int i = 0; i < 3; ++i)
+            c->call("ui.inspect", json::Json::object());  // the snapshot of a frame after the key
+        for (int node = 2; node < 400 && in_time(); ++node) {
+            const std::string state = ask(node, "org.a11y.atspi.Accessible.GetState");
+            if (state.find("UnknownObject") != std::string::npos) break;
+            std::smatch m;
+            if (!std::regex_search(state, m, std::regex("uint32\\s+([0-9]+)")) ||
+                !(std::stoull(m[1].str()) & (1u << 12)))
+                continue;
+            const std::string name =
+                ask(node,
+                    "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
+                    "string:Name");
+            std::smatch n;
+            std::regex_search(name, n, std::regex("variant\\s+(.*?)\\s*$"));
+            return {n.size() > 1 ? n[1].str() : std::string(),
+                    ask(node, "org.a11y.atspi.Accessible.GetRoleName")};
+        }
+        return {};
+    };
+    // From the current tool's button a Tab goes to its group's flyout opener, the next to the next tool.
+    struct Step {
+        const char* key;
+        const char* name;
+    };
+    for (const Step& step : {Step{nullptr, "Move"}, Step{"Tab", "Move tools"}, Step{"Tab", "Frame"}}) {
+        if (step.key) key(step.key);
+        const auto [name, role] = focused();
+        EXPECT_EQ(name, step.name) << role;
+    }
     c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
 }
