@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <imgui_internal.h>
 
 #include "ui-support/shape_coverage.h"
@@ -54,6 +58,38 @@ class ShapeTexture {
     ImVec2 saved_uv_;
     ImDrawListFlags saved_flags_ = 0;
 };
+
+// `n` vertices from `from` to `to`, their positions moved by `by`; texture coordinates and colours are
+// copied bit for bit.
+void copy_moved(const ImDrawVert* from, ImDrawVert* to, std::size_t n, Point by) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(ImDrawVert) == 20, "x, y, u, v, colour");
+    // Four vertices are five vectors of four lanes; the positions sit at the same lanes in every four.
+    const float x = by.x, y = by.y;
+    const __m128 add[5] = {_mm_setr_ps(x, y, 0, 0), _mm_setr_ps(0, x, y, 0), _mm_setr_ps(0, 0, x, y),
+                           _mm_setr_ps(0, 0, 0, x), _mm_setr_ps(y, 0, 0, 0)};
+    const auto mask = [](int a, int b, int c, int d) { return _mm_castsi128_ps(_mm_setr_epi32(a, b, c, d)); };
+    const __m128 lanes[5] = {mask(-1, -1, 0, 0), mask(0, -1, -1, 0), mask(0, 0, -1, -1), mask(0, 0, 0, -1),
+                             mask(-1, 0, 0, 0)};
+    const auto* src = reinterpret_cast<const float*>(from);
+    auto* dst = reinterpret_cast<float*>(to);
+    for (; i + 4 <= n; i += 4, src += 20, dst += 20)
+        for (int k = 0; k < 5; ++k) {
+            const __m128 v = _mm_loadu_ps(src + 4 * k);
+            // Added lanes where a position is, the bits as they were elsewhere (a colour read as a float
+            // can be a NaN or −0, which an addition would change).
+            const __m128 moved = _mm_add_ps(v, add[k]);
+            _mm_storeu_ps(dst + 4 * k, _mm_or_ps(_mm_and_ps(lanes[k], moved), _mm_andnot_ps(lanes[k], v)));
+        }
+#endif
+    for (; i < n; ++i) {
+        ImDrawVert v = from[i];
+        v.pos.x += by.x;
+        v.pos.y += by.y;
+        to[i] = v;
+    }
+}
 
 }  // namespace
 
@@ -155,48 +191,68 @@ void DrawListPainter::mesh(std::span<const Point> vertices, std::span<const Colo
 }
 
 void DrawListPainter::stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape) {
+    stamps(key, {&at, 1}, shape);
+}
+
+void DrawListPainter::stamps(std::uint64_t key, std::span<const Point> at,
+                             const std::function<void(Painter&, Point)>& shape) {
+    if (at.empty()) return;
     const ImTextureID texture_now = shape_texture();
     auto kept = std::find_if(stamps_.begin(), stamps_.end(), [&](const Stamp& s) { return s.key == key; });
-    if (kept != stamps_.end() && kept->texture == texture_now) {
-        if (!kept->copyable) {
-            shape(*this, at);
-            return;
+    if (kept == stamps_.end() || kept->texture != texture_now) {
+        // The first one painted and kept; the others copied from it below.
+        const int vtx0 = list_->VtxBuffer.Size, idx0 = list_->IdxBuffer.Size;
+        const unsigned base = list_->_VtxCurrentIdx;
+        shape(*this, at.front());
+        Stamp s;
+        s.key = key;
+        s.texture = texture_now;
+        const int vtx = list_->VtxBuffer.Size - vtx0;
+        // One run of vertices numbered on from `base`: a shape that started a new run can't be copied.
+        s.copyable = vtx > 0 && list_->_VtxCurrentIdx == base + static_cast<unsigned>(vtx);
+        if (s.copyable) {
+            s.vertices.assign(list_->VtxBuffer.Data + vtx0, list_->VtxBuffer.Data + list_->VtxBuffer.Size);
+            for (ImDrawVert& v : s.vertices) {
+                v.pos.x -= at.front().x;
+                v.pos.y -= at.front().y;
+            }
+            for (int i = idx0; i < list_->IdxBuffer.Size; ++i)
+                s.indices.push_back(static_cast<ImDrawIdx>(list_->IdxBuffer.Data[i] - base));
         }
-        const ShapeTexture texture(list_, texture_now);
-        list_->PrimReserve(static_cast<int>(kept->indices.size()), static_cast<int>(kept->vertices.size()));
-        const auto base = static_cast<ImDrawIdx>(list_->_VtxCurrentIdx);
-        for (ImDrawVert v : kept->vertices) {
-            v.pos.x += at.x;
-            v.pos.y += at.y;
-            *list_->_VtxWritePtr++ = v;
-        }
-        for (ImDrawIdx i : kept->indices)
-            *list_->_IdxWritePtr++ = static_cast<ImDrawIdx>(base + i);
-        list_->_VtxCurrentIdx += static_cast<unsigned>(kept->vertices.size());
+        if (kept != stamps_.end())
+            *kept = std::move(s);
+        else
+            kept = stamps_.insert(stamps_.end(), std::move(s));
+        at = at.subspan(1);
+        if (at.empty()) return;
+    }
+    if (!kept->copyable) {
+        for (Point p : at)
+            shape(*this, p);
         return;
     }
-    const int vtx0 = list_->VtxBuffer.Size, idx0 = list_->IdxBuffer.Size;
-    const unsigned base = list_->_VtxCurrentIdx;
-    shape(*this, at);
-    Stamp s;
-    s.key = key;
-    s.texture = texture_now;
-    const int vtx = list_->VtxBuffer.Size - vtx0;
-    // One run of vertices numbered on from `base`: a shape that started a new run can't be copied.
-    s.copyable = vtx > 0 && list_->_VtxCurrentIdx == base + static_cast<unsigned>(vtx);
-    if (s.copyable) {
-        s.vertices.assign(list_->VtxBuffer.Data + vtx0, list_->VtxBuffer.Data + list_->VtxBuffer.Size);
-        for (ImDrawVert& v : s.vertices) {
-            v.pos.x -= at.x;
-            v.pos.y -= at.y;
+    // The copies carry their texture coordinates already: only the texture is switched, and not at all
+    // while the list draws with it.
+    const bool switch_texture = texture_now && list_->_CmdHeader.TextureId != texture_now;
+    if (switch_texture) list_->PushTextureID(texture_now);
+    const std::size_t nv = kept->vertices.size(), ni = kept->indices.size();
+    // Reserved in runs that keep well inside a 16-bit index range.
+    const std::size_t per_run = std::max<std::size_t>(1, 16384 / nv);
+    for (std::size_t done = 0; done < at.size();) {
+        const std::size_t n = std::min(per_run, at.size() - done);
+        list_->PrimReserve(static_cast<int>(n * ni), static_cast<int>(n * nv));
+        for (std::size_t k = 0; k < n; ++k) {
+            const Point p = at[done + k];
+            const auto base = static_cast<ImDrawIdx>(list_->_VtxCurrentIdx);
+            copy_moved(kept->vertices.data(), list_->_VtxWritePtr, nv, p);
+            list_->_VtxWritePtr += nv;
+            for (ImDrawIdx i : kept->indices)
+                *list_->_IdxWritePtr++ = static_cast<ImDrawIdx>(base + i);
+            list_->_VtxCurrentIdx += static_cast<unsigned>(nv);
         }
-        for (int i = idx0; i < list_->IdxBuffer.Size; ++i)
-            s.indices.push_back(static_cast<ImDrawIdx>(list_->IdxBuffer.Data[i] - base));
+        done += n;
     }
-    if (kept != stamps_.end())
-        *kept = std::move(s);
-    else
-        stamps_.push_back(std::move(s));
+    if (switch_texture) list_->PopTextureID();
 }
 
 void DrawListPainter::kept_shape(std::uint64_t key, Point at, Colour tint,

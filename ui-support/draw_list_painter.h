@@ -69,6 +69,9 @@ class DrawListPainter final : public Painter {
               std::span<const std::uint32_t> indices) override;
     // The first shape of a key is painted and its vertices kept; the later ones are copies, moved.
     void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape) override;
+    // The copies of a run in one reservation.
+    void stamps(std::uint64_t key, std::span<const Point> at,
+                const std::function<void(Painter&, Point)>& shape) override;
     // Kept as an image after the first time when the painter has a store of images.
     void kept_shape(std::uint64_t key, Point at, Colour tint,
                     const std::function<void(Painter&, Point)>& shape) override;

@@ -28,6 +28,12 @@ void Painter::stamp(std::uint64_t, Point at, const std::function<void(Painter&, 
     shape(*this, at);
 }
 
+void Painter::stamps(std::uint64_t key, std::span<const Point> at,
+                     const std::function<void(Painter&, Point)>& shape) {
+    for (Point p : at)
+        stamp(key, p, shape);
+}
+
 void Painter::kept_shape(std::uint64_t, Point at, Colour, const std::function<void(Painter&, Point)>& shape) {
     shape(*this, at);
 }

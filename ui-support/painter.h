@@ -49,6 +49,9 @@ class Painter {
     // depends on (its colours), and callers keep their keys apart. The default paints it each time; a
     // painter that keeps geometry may copy the first one's, moved, instead.
     virtual void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape);
+    // The same stamp at each point in turn, as that many calls of `stamp` would draw it.
+    virtual void stamps(std::uint64_t key, std::span<const Point> at,
+                        const std::function<void(Painter&, Point)>& shape);
     // A shape painted alike in many frames (an icon): `key` stands for everything its look depends on
     // but its place and its colour's red, green and blue, `at` lies on a whole physical pixel and every
     // part of the shape is drawn in `tint`'s colour. The default paints it each time; a painter that

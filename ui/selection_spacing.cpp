@@ -439,48 +439,75 @@ void draw_spacing_handles(OverlayContext& ctx, const AppState& app, ui_support::
         if (!near.contains({ctx.pointer->x, ctx.pointer->y})) return;
     }
     // Bars and grips are a few shapes repeated at hundreds of places: stamped, the painter copies the
-    // first one's vertices instead of working out each wide line and ring again.
+    // first one's vertices instead of working out each wide line and ring again. Runs of the same stamp go
+    // to the painter together, in the order they are drawn.
     static const std::array<ui_support::WidgetId, 4> bar_keys{
         ui_support::keyed_number("spacing_bar", 0), ui_support::keyed_number("spacing_bar", 1),
         ui_support::keyed_number("spacing_bar", 2), ui_support::keyed_number("spacing_bar", 3)};
     static const std::array<ui_support::WidgetId, 2> grip_keys{ui_support::keyed_number("spacing_grip", 0),
                                                                ui_support::keyed_number("spacing_grip", 1)};
+    using Shape = std::function<void(ui_support::Painter&, ui_support::Point)>;
+    std::vector<ui_support::Point> run;
+    std::uint64_t run_key = 0;
+    const Shape* run_shape = nullptr;
+    const auto flush = [&] {
+        if (!run.empty()) ctx.painter.stamps(run_key, run, *run_shape);
+        run.clear();
+    };
+    const auto stamp = [&](std::uint64_t key, const Shape& shape, ui_support::Point at) {
+        if (!run.empty() && key != run_key) flush();
+        run_key = key;
+        run_shape = &shape;
+        run.push_back(at);
+    };
+    const auto bar_shape = [](bool across, bool strong) -> Shape {
+        return [across, strong](ui_support::Painter& p, ui_support::Point at) {
+            const float w = strong ? 3.0f : 2.0f;
+            if (across)
+                p.line({at.x, at.y - 10}, {at.x, at.y + 10}, kSpacingPink, w);
+            else
+                p.line({at.x - 10, at.y}, {at.x + 10, at.y}, kSpacingPink, w);
+        };
+    };
+    const std::array<Shape, 4> bars{bar_shape(false, false), bar_shape(false, true), bar_shape(true, false),
+                                    bar_shape(true, true)};
+    const auto grip_shape = [](bool hovered) -> Shape {
+        return [hovered](ui_support::Painter& p, ui_support::Point at) {
+            p.circle(at, kGripRadius, kSpacingPink, hovered ? 2.5f : 1.5f);
+        };
+    };
+    const std::array<Shape, 2> rings{grip_shape(false), grip_shape(true)};
     auto draw_axis = [&](const std::vector<SpacingHandle>& handles, SpacingAxis axis) {
         for (const SpacingHandle& h : handles) {
             const bool hovered = ctx.pointer && h.rect.contains({ctx.pointer->x, ctx.pointer->y});
             const bool strong = hovered || drag;
             const ui_support::Point c{h.centre.x, h.centre.y};
-            const bool across = axis == SpacingAxis::x;
-            ctx.painter.stamp(bar_keys[(across ? 2u : 0u) | (strong ? 1u : 0u)], c,
-                              [across, strong](ui_support::Painter& p, ui_support::Point at) {
-                                  const float w = strong ? 3.0f : 2.0f;
-                                  if (across)
-                                      p.line({at.x, at.y - 10}, {at.x, at.y + 10}, kSpacingPink, w);
-                                  else
-                                      p.line({at.x - 10, at.y}, {at.x + 10, at.y}, kSpacingPink, w);
-                              });
+            const std::size_t kind = (axis == SpacingAxis::x ? 2u : 0u) | (strong ? 1u : 0u);
+            stamp(bar_keys[kind], bars[kind], c);
             if (!strong) continue;
+            flush();
             const ScreenPoint anchor =
                 axis == SpacingAxis::x ? ScreenPoint{c.x, c.y - 22} : ScreenPoint{c.x + 18, c.y};
             draw_centered_chip(ctx, anchor, std::isfinite(h.gap) ? format_dimension(h.gap) : "");
         }
+        flush();
     };
     // The grips: of the cached grid with no drag, of the press's grid during a grip's drag.
     const engine::GridLayout* grid =
         drag ? (drag->reorder ? drag->reorder->grid.get() : nullptr) : cache->grid.get();
-    if (grid && tab->document)
+    if (grid && tab->document) {
         for (const Grip& g : grips(tab->view, ctx.canvas, *tab->document, *grid, drag.has_value())) {
             const ui_support::Point c{g.centre.x, g.centre.y};
             if (drag && drag->reorder->source == g.id) {
+                flush();
                 ctx.painter.circle(c, kGripRadius, kSpacingPink, 0);
                 continue;
             }
             const bool hovered = ctx.pointer && within(g.centre, *ctx.pointer, g.hit);
-            ctx.painter.stamp(grip_keys[hovered ? 1 : 0], c,
-                              [hovered](ui_support::Painter& p, ui_support::Point at) {
-                                  p.circle(at, kGripRadius, kSpacingPink, hovered ? 2.5f : 1.5f);
-                              });
+            stamp(grip_keys[hovered ? 1 : 0], rings[hovered ? 1 : 0], c);
         }
+        flush();
+    }
     if (drag && drag->reorder) {
         if (drag->moved) {
             // The place the dragged layer takes: the target's cell as it was at the press (the target itself

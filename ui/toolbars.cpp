@@ -75,11 +75,14 @@ std::optional<std::string> block_reason(const AppState& app, const ToolbarHooks&
 }
 
 // A bar wider than the canvas less 8 on each side is drawn smaller as a whole, so that it never covers
-// the panels beside the canvas (a narrow window or a large interface zoom).
+// the panels beside the canvas (a narrow window or a large interface zoom). Below 0.3 its buttons would be
+// specks no one can aim at: such a bar is left out (0), the canvas is all there is room for.
 float bar_scale(Rect canvas, float width) {
+    constexpr float kFloor = 0.3f;
     const float room = canvas.width() - 16;
     if (!(width > room) || !(width > 0)) return 1;
-    return std::max(0.3f, room / width);
+    const float k = room / width;
+    return k >= kFloor ? k : 0;
 }
 
 // The bar `width` wide at full size, drawn at scale `k`.
@@ -89,6 +92,13 @@ Rect bar_rect(Rect canvas, float width, float k) {
 }
 
 constexpr std::string_view kDrawnAreaKey = "toolbars_area";
+constexpr std::string_view kHiddenKey = "toolbars_hidden";
+
+// No bar this frame: nothing drawn, nothing sensed, and its flyout closed.
+void leave_out_bar(ui_support::WidgetMemory& memory) {
+    memory.set(ui_support::key_id(kHiddenKey), true);
+    memory.remove<std::string>(ui_support::key_id(kFlyoutId));
+}
 
 // This frame's drawing so far, grown by `r`.
 void record_drawn(ui_support::WidgetMemory& memory, Rect r) {
@@ -208,6 +218,7 @@ void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, 
 void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarHooks& hooks) {
     const MainToolbarLayout l = main_toolbar_layout(canvas);
     const float k = l.scale;
+    if (k == 0) return leave_out_bar(ui.memory());
     floating_bar(ui, canvas, l.bar.width() / k, k);
     const auto& t = ui.tokens();
     const float c = (l.bar.y0 + l.bar.y1) / 2;
@@ -276,6 +287,7 @@ void view_only_bar(ui_support::Ui& ui, AppState& app, Rect canvas, const std::st
     view_only_tool_step(app, ui.memory(), hooks);
     const std::string label(tr(view_only_chip_label(reason)));
     const float k = bar_scale(canvas, ui.text(label, 11.5f, ui_support::FontFamily::semibold)->width + 144);
+    if (k == 0) return leave_out_bar(ui.memory());
     const auto g = ui.text(label, 11.5f * k, ui_support::FontFamily::semibold);
     const float w = g->width;
     const Rect bar = floating_bar(ui, canvas, w / k + 144, k);
@@ -311,6 +323,7 @@ constexpr std::array<std::uint8_t, 8> kVectorIcons = {0, 13, 33, 34, 35, 36, 122
 void vector_bar(ui_support::Ui& ui, AppState& app, Rect canvas, engine::VectorTool current, bool cmd_down,
                 const ToolbarHooks& hooks) {
     const float k = bar_scale(canvas, 372);
+    if (k == 0) return leave_out_bar(ui.memory());
     const Rect bar = floating_bar(ui, canvas, 372, k);
     const float c = (bar.y0 + bar.y1) / 2;
     float x = bar.x0 + 8 * k;
@@ -341,6 +354,7 @@ void shape_builder_bar(ui_support::Ui& ui, AppState& app, Rect canvas, const Too
                                 : std::string(tr("Click or drag to merge \u00B7 {alt} removes"));
     if (const std::size_t at = hint.find("{alt}"); at != std::string::npos) hint.replace(at, 5, alt);
     const float k = bar_scale(canvas, ui.text(hint, 12)->width + 180);
+    if (k == 0) return leave_out_bar(ui.memory());
     const auto g = ui.text(hint, 12 * k);
     const Rect bar = floating_bar(ui, canvas, g->width / k + 180, k);
     const float c = (bar.y0 + bar.y1) / 2;
@@ -512,7 +526,15 @@ std::vector<HelpMenuEntry> help_menu_entries() {
     return out;
 }
 
+bool bottom_toolbar_hidden(const ui_support::WidgetMemory& memory) {
+    return memory.get<bool>(ui_support::key_id(kHiddenKey)).value_or(false);
+}
+
 Rect bottom_toolbar_area(const ui_support::WidgetMemory& memory, Rect canvas) {
+    if (bottom_toolbar_hidden(memory)) {
+        const float cx = (canvas.x0 + canvas.x1) / 2;
+        return {cx - 0.5f, canvas.y1 - 13, cx + 0.5f, canvas.y1 - 12};
+    }
     const MainToolbarLayout l = main_toolbar_layout(canvas);
     Rect r{l.bar.x0 - 1, l.bar.y0 - 1, l.bar.x1 + 1, l.bar.y1 + 1};
     if (const std::optional<Rect> drawn = memory.get<Rect>(ui_support::key_id(kDrawnAreaKey))) r = *drawn;
@@ -570,6 +592,9 @@ void help_button(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarHo
 void bottom_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, bool cmd_down,
                     const ToolbarHooks& hooks) {
     ui.memory().remove<Rect>(ui_support::key_id(kDrawnAreaKey));
+    ui.memory().remove<bool>(ui_support::key_id(kHiddenKey));
+    // Set again by the bar that is drawn; a bar left out leaves none behind for the help button to avoid.
+    ui.memory().remove<Rect>(ui_support::key_id("pill"));
     const BottomBar kind = bottom_bar_kind(app, hooks);
     if (kind != BottomBar::view_only) ui.memory().remove<bool>(ui_support::key_id(kViewOnlyEntered));
     // The main bar's flyout goes with the bar.

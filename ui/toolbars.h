@@ -34,7 +34,8 @@ engine::Tool group_shown_tool(const AppState& app, const ui_support::WidgetMemor
 std::string tool_tooltip(engine::Tool tool);
 
 // Where the main toolbar's controls sit for a canvas rectangle; on a canvas narrower than the bar and a
-// margin of 8 each side, all of it at `scale` < 1.
+// margin of 8 each side, all of it at `scale` < 1, down to 0.3. A canvas with no room for even that
+// gets no bar: `scale` 0.
 struct MainToolbarLayout {
     float scale = 1;
     ui_support::Rect bar;
@@ -88,8 +89,12 @@ std::vector<HelpMenuEntry> help_menu_entries();
 void help_button(ui_support::Ui& ui, AppState& app, ui_support::Rect canvas, const ToolbarHooks& hooks = {});
 
 // Where the bottom toolbar drew last (its bar with an open flyout), else where the main toolbar goes:
-// the window that holds the toolbar covers it, and nothing more of the canvas.
+// the window that holds the toolbar covers it, and nothing more of the canvas. A bar left out for want
+// of room keeps a point-sized area, so that its window still runs it (and finds out when it fits again).
 ui_support::Rect bottom_toolbar_area(const ui_support::WidgetMemory& memory, ui_support::Rect canvas);
+// The bar of the last frame was left out: the canvas had no room for it even at its smallest. Its
+// window then takes no input and the keyboard has no toolbar to go to.
+bool bottom_toolbar_hidden(const ui_support::WidgetMemory& memory);
 // The help button's circle: 32 in from the canvas's bottom-right corner, or above the bar drawn this
 // frame when the bar reaches under it (a narrow canvas).
 ui_support::Rect help_button_rect(const ui_support::WidgetMemory& memory, ui_support::Rect canvas);

@@ -591,10 +591,13 @@ void draw_canvas_toolbars(ui::AppState& app, const ui::CanvasRect& canvas, ui_su
         panel(name, r, ImGuiWindowFlags_NoFocusOnAppearing, true, draw);
     };
     const ui_support::Rect held = ui::bottom_toolbar_area(memory, area);
-    window("canvas_toolbar", held,
-           [&](ui_support::Ui& ui) { ui::bottom_toolbar(ui, app, area, input.ctrl || input.super); });
+    // A bar left out for want of room leaves the pointer to the canvas.
+    panel("canvas_toolbar", held,
+          ImGuiWindowFlags_NoFocusOnAppearing |
+              (ui::bottom_toolbar_hidden(memory) ? ImGuiWindowFlags_NoInputs : 0),
+          true, [&](ui_support::Ui& ui) { ui::bottom_toolbar(ui, app, area, input.ctrl || input.super); });
     // The bar is the toolbar region of F6 and the "Tools" node of the accessibility tree.
-    ui::toolbar_region(memory, held);
+    if (!ui::bottom_toolbar_hidden(memory)) ui::toolbar_region(memory, held);
     // A bar that changed its size this frame is held by a window of the new size next frame.
     if (ui::bottom_toolbar_area(memory, area) != held && app.toolkit)
         app.toolkit->request_repaint_after(0, 0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <span>
 #include <utility>
 
 #include "ui-support/draw_commands.h"
@@ -60,36 +61,69 @@ void dot(Painter& p, Point at, Colour c) {
     p.fill_rect({at.x + 6, at.y - 1, at.x + 9, at.y + 1}, c, 0);
 }
 
+// One by one or as a run, at few places or at more than one reservation takes. The colours include two
+// whose bits read as a float are a signalling NaN (#F2488C) and −0 (black at alpha 128): copies keep
+// them bit for bit.
 TEST(DrawListPainterStamp, CopiesDrawWhatPaintingDraws) {
-    const Colour green{0, 135, 95, 255}, faded{0, 74, 52, 140};
-    const Point places[] = {{20, 30}, {420.25f, 100.5f}, {20, 30}, {731, 577}};
-    const Colour colours[] = {green, faded, green, green};
-    Drawn painted, stamped;
-    {
-        ListFrame f;
-        DrawListPainter p = f.painter();
-        for (int i = 0; i < 4; ++i)
-            dot(p, places[i], colours[i]);
-        painted = drawn(f.list());
-    }
-    {
-        ListFrame f;
-        DrawListPainter p = f.painter();
-        for (int i = 0; i < 4; ++i) {
-            const Colour c = colours[i];
-            p.stamp(c == green ? 1 : 2, places[i], [c](Painter& q, Point at) { dot(q, at, c); });
+    const Colour green{0, 135, 95, 255}, faded{0, 74, 52, 140}, pink{0xF2, 0x48, 0x8C, 255},
+        half_black{0, 0, 0, 128};
+    struct Case {
+        const char* name;
+        std::vector<Colour> colours;  // one key per colour
+        std::size_t count;
+        bool run;  // the places of a colour in one call of `stamps`
+    };
+    const std::vector<Case> cases = {
+        {"one by one", {green, faded}, 4, false},
+        {"one by one, colours a float add would change", {pink, half_black}, 6, false},
+        {"in runs", {pink, half_black, green}, 9, true},
+        {"in runs longer than a reservation", {pink, half_black}, 700, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Point> places;
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> x(10, 790), y(10, 590);
+        for (std::size_t i = 0; i < c.count; ++i)
+            places.push_back(i == 2 ? places[0] : Point{x(random), y(random)});
+        // Runs of equal colours, in the order they are drawn.
+        const auto colour_of = [&](std::size_t i) { return c.colours[(i * c.colours.size()) / c.count]; };
+        Drawn painted, stamped;
+        {
+            ListFrame f;
+            DrawListPainter p = f.painter();
+            for (std::size_t i = 0; i < c.count; ++i)
+                dot(p, places[i], colour_of(i));
+            painted = drawn(f.list());
         }
-        stamped = drawn(f.list());
-    }
-    ASSERT_EQ(stamped.vertices.size(), painted.vertices.size());
-    EXPECT_EQ(stamped.indices, painted.indices);
-    for (std::size_t i = 0; i < painted.vertices.size(); ++i) {
-        const ImDrawVert &a = painted.vertices[i], &b = stamped.vertices[i];
-        EXPECT_NEAR(b.pos.x, a.pos.x, 1e-3) << "vertex " << i;
-        EXPECT_NEAR(b.pos.y, a.pos.y, 1e-3) << "vertex " << i;
-        EXPECT_EQ(b.col, a.col) << "vertex " << i;
-        EXPECT_EQ(b.uv.x, a.uv.x) << "vertex " << i;
-        EXPECT_EQ(b.uv.y, a.uv.y) << "vertex " << i;
+        {
+            ListFrame f;
+            DrawListPainter p = f.painter();
+            for (std::size_t i = 0; i < c.count;) {
+                const Colour colour = colour_of(i);
+                std::size_t end = i + 1;
+                if (c.run)
+                    while (end < c.count && colour_of(end) == colour)
+                        ++end;
+                const std::uint64_t key = 1 + (i * c.colours.size()) / c.count;
+                p.stamps(key, std::span(places).subspan(i, end - i),
+                         [colour](Painter& q, Point at) { dot(q, at, colour); });
+                i = end;
+            }
+            stamped = drawn(f.list());
+        }
+        ASSERT_EQ(stamped.vertices.size(), painted.vertices.size());
+        EXPECT_EQ(stamped.indices, painted.indices);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < painted.vertices.size(); ++i) {
+            const ImDrawVert &a = painted.vertices[i], &b = stamped.vertices[i];
+            const bool same = std::abs(b.pos.x - a.pos.x) <= 1e-3 && std::abs(b.pos.y - a.pos.y) <= 1e-3 &&
+                              b.col == a.col && b.uv.x == a.uv.x && b.uv.y == a.uv.y;
+            if (!same && wrong++ < 5)
+                ADD_FAILURE() << "vertex " << i << ": " << b.pos.x << "," << b.pos.y << " " << std::hex
+                              << b.col << " for " << a.pos.x << "," << a.pos.y << " " << a.col;
+        }
+        EXPECT_EQ(wrong, 0u);
     }
 }
 

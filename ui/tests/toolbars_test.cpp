@@ -69,45 +69,68 @@ TEST(MainToolbar, OnANarrowCanvasTheBarShrinksInProportionAndKeeps8Clear) {
     EXPECT_FLOAT_EQ(l.groups[0].height(), 32 * k);
 }
 
+// Every bar fits its canvas, down to 0.3 of its size; a canvas with no room for that gets no bar at all,
+// which still does what the bar stands for (a view-only file leaves the Pen).
 TEST(BottomToolbar, EveryBarFitsItsCanvasAndTheHelpButtonStaysClearOfIt) {
     struct Case {
         const char* name;
         float width;
         std::function<void(Bar&)> setup;
+        bool shown;
+    };
+    const auto vector_edit = [](Bar& b) { b.app.session.tabs[b.app.session.active].vector_edit.emplace(); };
+    const auto view_only = [](Bar& b) {
+        b.reason = std::string(engine::kViewOnlyReason);
+        b.set_tool(Tool::pen);
     };
     const std::vector<Case> cases = {
-        {"main, wide", 1000, [](Bar&) {}},
-        {"main, narrow", 260, [](Bar&) {}},
-        {"main, tiny", 90, [](Bar&) {}},
-        {"vector edit", 240, [](Bar& b) { b.app.session.tabs[b.app.session.active].vector_edit.emplace(); }},
-        {"view only", 120, [](Bar& b) { b.reason = std::string(engine::kViewOnlyReason); }},
-        {"shape builder", 200, [](Bar& b) { b.set_tool(Tool::shapeBuilder); }},
+        {"main, wide", 1000, [](Bar&) {}, true},
+        {"main, narrow", 260, [](Bar&) {}, true},
+        {"main, at its smallest", 504 * 0.3f + 16, [](Bar&) {}, true},
+        {"main, tiny", 166, [](Bar&) {}, false},
+        {"main, tinier", 90, [](Bar&) {}, false},
+        {"vector edit", 240, vector_edit, true},
+        {"vector edit, tiny", 120, vector_edit, false},
+        {"view only", 120, view_only, true},
+        {"view only, tiny", 60, view_only, false},
+        {"shape builder", 200, [](Bar& b) { b.set_tool(Tool::shapeBuilder); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::HeadlessUi ui;
         Bar b;
         c.setup(b);
+        // A flyout left open goes with a bar left out.
+        if (!c.shown) toggle_flyout(ui.memory, "shape");
         const ui_support::Rect canvas{50, 0, 50 + c.width, 600};
         ui.frame([&](ui_support::Ui& u) {
             bottom_toolbar(u, b.app, canvas, false, b.hooks);
             help_button(u, b.app, canvas, b.hooks);
         });
+        EXPECT_EQ(bottom_toolbar_hidden(ui.memory), !c.shown);
         const ui_support::Rect area = bottom_toolbar_area(ui.memory, canvas);
-        const float room = c.width - 16;
-        if (room >= 504 * 0.3f) {
-            EXPECT_GE(area.x0, canvas.x0 + 6.99f);  // the shadow reaches one point out
-            EXPECT_LE(area.x1, canvas.x1 - 6.99f);
-        }
+        EXPECT_GE(area.x0, canvas.x0 + 6.99f);  // the shadow reaches one point out
+        EXPECT_LE(area.x1, canvas.x1 - 6.99f);
+        EXPECT_GT(area.x1, area.x0);  // the window that runs the bar is never empty
         EXPECT_FLOAT_EQ((area.x0 + area.x1) / 2, (canvas.x0 + canvas.x1) / 2);
+        const auto rects = ui.painter.of_kind(ui_support::PaintShape::Kind::fill_rect);
+        if (c.shown) {
+            EXPECT_FALSE(rects.empty());
+        } else {
+            EXPECT_TRUE(rects.empty()) << "a bar left out draws nothing";
+            EXPECT_FALSE(ui.memory.get<ui_support::Rect>(ui_support::key_id("pill")));
+            EXPECT_FALSE(open_flyout(ui.memory));
+            EXPECT_LE(area.width() * area.height(), 1.0f);
+        }
         // Everything drawn by the bar and the button lies inside the canvas's width.
-        for (const ui_support::PaintShape* s : ui.painter.of_kind(ui_support::PaintShape::Kind::fill_rect)) {
+        for (const ui_support::PaintShape* s : rects) {
             EXPECT_GE(s->rect.x0, std::min(area.x0, canvas.x0));
             EXPECT_LE(s->rect.x1, std::max(area.x1, canvas.x1));
         }
         const ui_support::Rect help = help_button_rect(ui.memory, canvas);
         EXPECT_TRUE(help.x1 <= area.x0 || help.x0 >= area.x1 || help.y1 <= area.y0 || help.y0 >= area.y1)
             << help.x0 << "," << help.y0 << " bar " << area.x0 << "," << area.y0;
+        if (b.reason) EXPECT_EQ(b.app.session.tools.current, Tool::move);
     }
 }
 

@@ -1,6 +1,7 @@
 // The canvas overlays as the running editor draws them under a virtual display, against goldens: the
 // selection of a turned frame at 200 %, the spacing handles of a 3 × 3 grid under the pointer, the handles
-// of a linear gradient, and the crop frame of an image fill being edited. A run
+// of a linear gradient, the crop frame of an image fill being edited, and the badge of the instance an
+// Alt drag from the assets would swap. A run
 // with PELTO_UPDATE_GOLDENS=1 writes the goldens instead; a failing run leaves what it drew beside the
 // test's build folder.
 
@@ -166,6 +167,73 @@ TEST(CanvasOverlayGolden, TheCropFrameOfAnEditedImage) {
     auto frame = s.shot();
     ASSERT_TRUE(frame);
     expect_golden("canvas_image_crop", *frame);
+    s.quit();
+}
+
+// The instance a component dragged from the assets panel with Alt held would swap: tinted, outlined and
+// topped by the "Swap instance" badge, the drag's ghost under the pointer. Only the canvas around the
+// instance is compared.
+TEST(CanvasOverlayGolden, TheSwapBadgeOfAnInstanceUnderAnAltDrag) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    Session s;
+    ASSERT_TRUE(s.start());
+    s.run("file.new", json::Json::object());
+    const json::Json frame = s.run(
+        "node.create",
+        json::Json{
+            {"type", "frame"}, {"x", 0}, {"y", 0}, {"width", 80}, {"height", 40}, {"name", "Chip"}})["id"];
+    const json::Json main = s.run("component.create", json::Json{{"ids", json::Json::array({frame})}})["id"];
+    const json::Json inst =
+        s.run("instance.create", json::Json{{"component", main}, {"x", 300}, {"y", 300}})["id"];
+    s.run("node.set",
+          json::Json{{"ids", json::Json::array({inst})}, {"props", {{"width", 160}, {"height", 90}}}});
+    s.run("select.none", json::Json::object());
+    s.run("pref.highlightHover", json::Json{{"on", false}});
+    s.run("view.set", json::Json{{"zoom", 2}, {"cx", 380}, {"cy", 345}});
+    const auto report = [&] { return s.c->call("ui.inspect", json::Json::object())["result"]; };
+    const json::Json rect = report()["canvas"]["rect"];
+    const double cx = (rect[0].get<double>() + rect[2].get<double>()) / 2,
+                 cy = (rect[1].get<double>() + rect[3].get<double>()) / 2;
+    const auto input = [&](std::initializer_list<json::Json> list) {
+        json::Json a = json::Json::array();
+        for (const json::Json& e : list)
+            a.push_back(e);
+        ASSERT_EQ(s.c->call("ui.input", json::Json{{"events", a}})["ok"], true);
+    };
+    // The rail's Assets tab, then a press on the panel's one tile, dragged onto the instance with Alt.
+    input({json::Json{{"move", json::Json::array({28, 180})}},
+           json::Json{{"down", json::Json::array({28, 180})}},
+           json::Json{{"up", json::Json::array({28, 180})}}});
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(report()["leftTab"], "Assets");
+    input({json::Json{{"move", json::Json::array({121, 226})}},
+           json::Json{{"down", json::Json::array({121, 226})}}});
+    input({json::Json{{"move", json::Json::array({140, 240})}}});
+    // The pointer in the instance's lower right, clear of its badge.
+    const double px = cx + 100, py = cy + 50;
+    input({json::Json{{"move", json::Json::array({px, py})}}});
+    input({json::Json{{"hold", {{"alt", true}}}}});
+    input({json::Json{{"move", json::Json::array({px + 1, py + 1})}, {"alt", true}}});
+    json::Json target;
+    for (int i = 0; i < 40 && target.is_null(); ++i) {
+        std::this_thread::sleep_for(50ms);
+        target = report()["tool"]["overlay"]["swap_target"];
+    }
+    ASSERT_EQ(target, inst);
+    auto shot = s.shot();
+    ASSERT_TRUE(shot);
+    // The instance is 320 × 180 on screen about the canvas's middle; its badge 22 above it.
+    const auto x0 = static_cast<std::uint32_t>(cx - 180), y0 = static_cast<std::uint32_t>(cy - 130);
+    constexpr std::uint32_t w = 400, h = 280;
+    ASSERT_LE(x0 + w, shot->width);
+    ASSERT_LE(y0 + h, shot->height);
+    ui_support::CapturedFrame around{w, h, {}};
+    for (std::uint32_t y = y0; y < y0 + h; ++y) {
+        const auto row = shot->pixels.begin() + std::ptrdiff_t{4} * (std::size_t{y} * shot->width + x0);
+        around.pixels.insert(around.pixels.end(), row, row + std::ptrdiff_t{4} * w);
+    }
+    expect_golden("canvas_swap_badge", around);
+    input({json::Json{{"up", json::Json::array({px + 1, py + 1})}, {"alt", true}}});
     s.quit();
 }
 
