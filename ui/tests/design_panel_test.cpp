@@ -1156,6 +1156,8 @@ TEST(DesignPanelDrawn, AHorizontalConstraintKeepsEachLayersVertical) {
     EXPECT_EQ(rig.node(c).constraints.horizontal, model::HConstraint::scale);
     EXPECT_EQ(rig.node(a).constraints.vertical, model::VConstraint::bottom);
     EXPECT_EQ(rig.node(c).constraints.vertical, model::VConstraint::center);
+}
+
 // Two lines (or a line and a rectangle) with a stroke each, the advanced stroke block open.
 struct StrokeRig {
     PanelInputBuilder b{"Doc"};
@@ -1350,6 +1352,8 @@ TEST(DesignPanelDrawn, LibraryCollectionsShareOneCaptionAndNameTheirLibrary) {
             tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
         });
     EXPECT_EQ(tip, fmt::format("Colour (from {})", library));
+}
+
 TEST(DesignValues, TheCommonListFindsLayersInAnyOrder) {
     PanelInputBuilder b("Doc");
     std::vector<NodeId> r;
