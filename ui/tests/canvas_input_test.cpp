@@ -40,10 +40,10 @@ TEST(CanvasInput, ZoomWithTheWheelKeepsThePagePointUnderThePointerAndStopsAtTheL
     EXPECT_NEAR(after_y, before_y, 1e-9);
     p.zoom_factor = 1000;
     canvas_pan_zoom(f.state, f.view, f.rect, p);
-    EXPECT_EQ(f.view.zoom, kMaxZoom);
+    EXPECT_DOUBLE_EQ(f.view.zoom, 256);  // 25,600 %
     p.zoom_factor = 1e-9;
     canvas_pan_zoom(f.state, f.view, f.rect, p);
-    EXPECT_EQ(f.view.zoom, kMinZoom);
+    EXPECT_DOUBLE_EQ(f.view.zoom, 0.02);  // 2 %
     zoom_view_about(f.view, std::numeric_limits<double>::infinity(), 0, 0);
     EXPECT_EQ(f.view.zoom, kMinZoom);
 }
