@@ -375,6 +375,33 @@ class PMap {
     pmap_detail::Core core_;
 };
 
+// Finds records with one cursor along the map: keys asked for mostly in ascending runs step to the next
+// entry, which costs far less than a look-up from the root. A key behind the cursor, or more than a few
+// entries ahead, is looked up.
+template <class T>
+class PMapWalk {
+  public:
+    explicit PMapWalk(const PMap<T>& map) : map_(map), at_(map.end()) {}
+
+    const T* find(std::uint64_t key) {
+        if (at_ == map_.end() || at_.key() > key) return seek(key);
+        for (int step = 0; at_.key() < key; ++step) {
+            if (step == kSteps) return seek(key);
+            if (++at_ == map_.end()) return nullptr;
+        }
+        return at_.key() == key ? &at_.value() : nullptr;
+    }
+
+  private:
+    static constexpr int kSteps = 4;
+    const T* seek(std::uint64_t key) {
+        at_ = map_.lower_bound(key);
+        return at_ != map_.end() && at_.key() == key ? &at_.value() : nullptr;
+    }
+    const PMap<T>& map_;
+    typename PMap<T>::const_iterator at_;
+};
+
 // Lets go of trees a level per two `step`s. An old snapshot's tree is cold, and dropping it at once waits
 // for one miss per level in turn (each node's children are only known once it is read); here the nodes a
 // step reaches are fetched ahead and counted down in the next step, when they are in cache, and a node

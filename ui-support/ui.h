@@ -84,6 +84,9 @@ struct Response {
     KeyActivation activated_by = KeyActivation::none;
     std::optional<Point> pointer;  // this frame's pointer when the widget is interacted with
     Point press_origin;            // where the drag began
+
+    // A right click or a long touch: what opens a widget's menu.
+    bool wants_menu() const { return secondary_clicked || long_touched; }
 };
 
 // The pointer cursor a widget asks for this frame; the window shows it (drawn or native).

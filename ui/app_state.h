@@ -216,17 +216,6 @@ struct WindowRecord {
     std::uint64_t viewport = 0;  // the toolkit's window showing it; 0 until one is made
 };
 
-// The Rename layers dialog while it is open: the layers in layer order and the dialog's fields, sent as
-// `object.batchRename`'s `find`, `replace`, `start` and `regex`.
-struct RenameLayersState {
-    std::vector<engine::NodeId> ids;
-    std::string find;
-    std::string replace;
-    std::uint32_t start = 1;
-    bool regex = false;
-    bool operator==(const RenameLayersState&) const = default;
-};
-
 struct PreviewMemo {
     std::string command;
     json::Json params;
@@ -388,7 +377,6 @@ struct AppState {
     std::set<std::string> collapsed_style_groups;
     bool styles_as_grid = false;
     std::optional<VariablesWindowState> variables_window;  // the "Local variables" window, while open
-    std::optional<RenameLayersState> rename_layers_dialog;
     // Sharing, joining, publishing and the online files (ui/panels/live).
     LiveShareState live_share;
     // The main menu, the palette and the pending paste (ui/menus).

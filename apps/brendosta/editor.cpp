@@ -58,7 +58,6 @@
 #include "ui/proto/player/present_window.h"
 #include "ui/proto/player/preview_pane.h"
 #include "ui/right/inspect_panel.h"
-#include "ui/right/rename_layers.h"
 #include "ui/text_preview.h"
 #include "ui/ui_requests.h"
 #include "ui/version_checkpoint.h"
@@ -125,7 +124,6 @@ int run_editor_main(int argc, char** argv) {
     app_ptr = &app;
     app.access = plan.guard;
     ui::install_layer_tree_requests(app);
-    ui::install_rename_layers_requests(app);
     app.left_panel.window_pages_height = prepared.carried.pages_height;
     // The files of the command line get the missing-fonts check that the interface's own opens get.
     app.missing_fonts = std::move(opened);

@@ -799,5 +799,30 @@ TEST(PMapStagedRelease, DroppedVersionsGoAndTheRestStay) {
     }
 }
 
+// The walk answers as a look-up from the root for every order of keys: runs up, steps past the cursor's
+// reach, keys behind it, absent keys between entries and past the last.
+TEST(PMapWalk, FindsWhatALookUpFindsInAnyOrder) {
+    const Map m = sequential(200, 3);  // keys 0, 3, … 597
+    const std::vector<std::vector<std::uint64_t>> orders = {
+        {0, 3, 6, 9, 12},           // one step at a time
+        {3, 4, 5, 6, 7, 8, 9},      // absent keys between entries
+        {0, 12, 15, 30, 300, 597},  // up to four steps, then far jumps
+        {597, 598, 5000, 0},        // the last entry, past it, back to the first
+        {90, 60, 30, 0},            // descending
+        {30, 30, 27, 33, 33},       // repeated and back by one
+        {kMax, 3, kMax, 6},
+    };
+    for (const auto& keys : orders) {
+        PMapWalk<Rec> walk(m);
+        for (std::uint64_t key : keys) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(walk.find(key), m.find(key));
+        }
+    }
+    Map empty;
+    PMapWalk<Rec> none(empty);
+    EXPECT_EQ(none.find(0), nullptr);
+}
+
 }  // namespace
 }  // namespace brendosta::base

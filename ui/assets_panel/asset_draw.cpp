@@ -142,8 +142,8 @@ void asset_component_grid(Ui& ui, Rect clip, float W, const std::optional<std::s
                                               resp.pointer->y - resp.press_origin.y) > 3;
                 if (!library) {
                     LibraryMenuAction menu;
-                    asset_popup(ui, ui_support::keyed_number("asset_tile_menu", c.id),
-                                resp.secondary_clicked || resp.long_touched, {x, y, x + w, y + w},
+                    asset_popup(ui, ui_support::keyed_number("asset_tile_menu", c.id), resp.wants_menu(),
+                                {x, y, x + w, y + w},
                                 [&](Ui& m) { hide_when_publishing_item(m, c.id, c.hidden, menu); });
                     if (const auto* hide = std::get_if<HideWhenPublishingRequest>(&menu))
                         action = AssetTileAction{

@@ -18,31 +18,7 @@ double round_to(double v, double scale) {
     return std::round(v * scale) / scale;
 }
 
-// Finds the selected layers with one cursor along the map: selections come mostly in ascending runs of
-// ids, and a step to the next entry costs far less than a look-up from the root. Ids out of order, or
-// far ahead, fall back to a look-up.
-class NodeWalk {
-  public:
-    explicit NodeWalk(const model::NodeMap& nodes) : nodes_(nodes), at_(nodes.end()) {}
-
-    const model::Node* find(NodeId id) {
-        if (at_ == nodes_.end() || at_.key() > id) return seek(id);
-        for (int step = 0; at_.key() < id; ++step) {
-            if (step == kSteps) return seek(id);
-            if (++at_ == nodes_.end()) return nullptr;
-        }
-        return at_.key() == id ? &at_.value() : nullptr;
-    }
-
-  private:
-    static constexpr int kSteps = 4;
-    const model::Node* seek(NodeId id) {
-        at_ = nodes_.lower_bound(id);
-        return at_ != nodes_.end() && at_.key() == id ? &at_.value() : nullptr;
-    }
-    const model::NodeMap& nodes_;
-    model::NodeMap::const_iterator at_;
-};
+using NodeWalk = base::PMapWalk<model::Node>;
 
 // The value of every found layer when all agree exactly; none otherwise or when none is found.
 template <class T, class F>

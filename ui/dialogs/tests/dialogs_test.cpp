@@ -303,6 +303,15 @@ TEST(DialogHost, RenameLayersOpensInLayerOrderAndAReopeningStartsAfresh) {
     app.batch_rename->fresh = false;
     app.request_hooks["layers.batchRename"](app, Json{{"ids", Json::array({json::json_uint(made[0])})}});
     EXPECT_EQ(app.batch_rename, (BatchRenameState{{made[0]}, "", false, "", 1, true}));
+    // From a menu with nothing selected nothing opens; without a document neither.
+    app.batch_rename.reset();
+    app.session.tabs[app.session.active].selection.clear();
+    app.request_hooks["object.batchRename"](app, Json::object());
+    EXPECT_FALSE(app.batch_rename);
+    AppState empty = app_state_new(engine::Session{}, PlatformServices{});
+    install_dialog_requests(empty);
+    empty.request_hooks["layers.batchRename"](empty, Json{{"ids", Json::array({json::json_uint(made[0])})}});
+    EXPECT_FALSE(empty.batch_rename);
 }
 
 TEST(DialogHost, FindRunsTheCommandAndCountsTheMatches) {

@@ -138,20 +138,19 @@ std::optional<RecentsAction> item_interaction(AppState& app, Ui& ui, const Respo
     const bool enter = r.has_focus && ui.key_pressed("Enter");
     if (r.double_clicked || enter)
         action = RecentsOpen{row.path};
-    else if (r.clicked || r.secondary_clicked || r.long_touched) {
+    else if (r.clicked || r.wants_menu()) {
         s.selected = row.path;
         ui.request_focus(r.id);
     }
     // The item's menu opens where the secondary click was.
     const ui_support::WidgetId menu = keyed_pair("recent_menu", row.path);
     const ui_support::WidgetId at_key = ui_support::child_id(menu, "at");
-    if (r.secondary_clicked || r.long_touched)
-        ui.memory().set(at_key, r.pointer.value_or(ui_support::Point{r.rect.x0, r.rect.y1}));
+    if (r.wants_menu()) ui.memory().set(at_key, r.pointer.value_or(ui_support::Point{r.rect.x0, r.rect.y1}));
     const ui_support::Point at =
         ui.memory().get<ui_support::Point>(at_key).value_or(ui_support::Point{r.rect.x0, r.rect.y1});
     Response opener;
     opener.rect = {at.x, at.y, at.x, at.y};
-    opener.clicked = r.secondary_clicked || r.long_touched;
+    opener.clicked = r.wants_menu();
     dropdown_popup(ui, menu, opener, 200, [&](Ui& pu) {
         for (std::string_view e : recent_item_menu(row))
             if (menu_item(pu, keyed_pair("recent_menu_item", std::string(e) + row.path), e)) {

@@ -297,7 +297,7 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
             s.page_rename = PageRename{row.id, row.name};
             ui.memory().set(key_id("page_rename_start"), true);
         }
-        if (resp.secondary_clicked || resp.long_touched)
+        if (resp.wants_menu())
             ui.memory().set(kPageMenuKey,
                             PageMenu{row.id, row.name, pointer(ui).value_or(Point{O.x0, rr.y1})});
     }
@@ -613,7 +613,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
             rep.row_click = std::pair{row.id, ClickModifiers{fi.alt, fi.ctrl, fi.shift, fi.super}};
         }
         if (resp.double_clicked) s.layer_rename = LayerRename{row.id, RenamePhase::starting};
-        if (resp.secondary_clicked || resp.long_touched) {
+        if (resp.wants_menu()) {
             if (!sel) rep.row_click = std::pair{row.id, ClickModifiers{}};
             const Point at = pointer(ui).value_or(Point{(rr.x0 + rr.x1) / 2, rr.y1});
             app.context_menu =

@@ -121,7 +121,7 @@ PeopleListRequests draw_people_list(const PeopleListModel& m, Ui& ui, Rect r) {
         if (resp.clicked) out.follow = p.client;
         if (m.can_remove) {
             Response opener = resp;
-            opener.clicked = resp.secondary_clicked || resp.long_touched;
+            opener.clicked = resp.wants_menu();
             const WidgetId menu_id = ui_support::child_id(id, "menu");
             ui.painter().pop_clip();
             dropdown_popup(ui, menu_id, opener, 220, [&](Ui& pu) {

@@ -97,7 +97,7 @@ std::string text_tooltip(const model::Style& s) {
 
 void item_response(const Response& r, const StyleRef& ref, bool own, Slot& slot) {
     if (r.hovered) slot.hovered = ref;
-    if (r.secondary_clicked || r.long_touched) {
+    if (r.wants_menu()) {
         if (own) slot.action = PickEdit{ref.id};
     } else if (r.clicked) {
         slot.action = PickApply{ref};
@@ -761,7 +761,7 @@ constexpr std::array<std::string_view, 4> kLocalHeadings = {
 
 bool context_menu(Ui& ui, WidgetId id, const Response& opener, const std::function<void(Ui&)>& body) {
     const ImGuiID iid = ui_support::imgui_id(id);
-    if (opener.secondary_clicked || opener.long_touched) ImGui::OpenPopupEx(iid, ImGuiPopupFlags_None);
+    if (opener.wants_menu()) ImGui::OpenPopupEx(iid, ImGuiPopupFlags_None);
     if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) return false;
     ImGui::SetNextWindowSizeConstraints(ImVec2(160, 0), ImVec2(240, 100000.0f));
     painted_popup(ui, iid, body);

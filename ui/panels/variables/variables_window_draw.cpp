@@ -68,7 +68,7 @@ void paint_text_right(Ui& ui, std::string_view text, float size, float right, fl
 void context_popup(Ui& ui, WidgetId id, const Response& row, float width,
                    const std::function<void(Ui&)>& body) {
     Response opener = row;
-    opener.clicked = row.secondary_clicked || row.long_touched;
+    opener.clicked = row.wants_menu();
     if (opener.clicked && opener.pointer)
         opener.rect = {opener.pointer->x, opener.pointer->y, opener.pointer->x, opener.pointer->y};
     dropdown_popup(ui, id, opener, width, body);

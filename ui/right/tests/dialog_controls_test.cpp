@@ -7,7 +7,6 @@
 #include "json/value.h"
 #include "model/node.h"
 #include "ui/right/dialog_controls.h"
-#include "ui/right/rename_layers.h"
 #include "ui/right/top_bar_menus.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
@@ -74,34 +73,6 @@ TEST(DialogControls, TokenButtonAppendsAndGivesTheFocusBack) {
         h.frame(draw);
     EXPECT_EQ(pattern, "A$&");
     EXPECT_EQ(h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus")), field);
-}
-
-TEST(RenameLayers, OpensInLayerOrderAndResetsOnReopen) {
-    testing::PanelInputBuilder b("Demo");
-    const engine::NodeId frame = b.add(model::Frame{}, "Frame", 0, 0, 100, 100);
-    const engine::NodeId inner = b.add(model::Rectangle{}, "Inner", 0, 0, 10, 10, frame);
-    const engine::NodeId top = b.add(model::Rectangle{}, "Top", 0, 0, 10, 10);
-    AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
-    install_rename_layers_requests(app);
-    app.request_hooks["layers.batchRename"](
-        app, Json{{"ids", Json::array({json::json_uint(top), json::json_uint(inner)})}});
-    ASSERT_TRUE(app.rename_layers_dialog);
-    const std::vector<engine::NodeId> in_order =
-        engine::sort_by_document_order(*active_tab(app)->document, std::vector<engine::NodeId>{top, inner});
-    EXPECT_EQ(app.rename_layers_dialog->ids, in_order);
-    EXPECT_NE(in_order, (std::vector<engine::NodeId>{top, inner}));
-    app.rename_layers_dialog->find = "x";
-    app.rename_layers_dialog->start = 7;
-    begin_layers_rename(app, std::vector<engine::NodeId>{top});
-    EXPECT_EQ(app.rename_layers_dialog, (RenameLayersState{{top}, "", "", 1, false}));
-    // From a menu with nothing selected nothing opens; without a document neither.
-    app.rename_layers_dialog.reset();
-    active_tab(app)->selection.clear();
-    app.request_hooks["object.batchRename"](app, Json::object());
-    EXPECT_FALSE(app.rename_layers_dialog);
-    AppState empty = app_state_new(engine::Session{}, PlatformServices{});
-    begin_layers_rename(empty, std::vector<engine::NodeId>{top});
-    EXPECT_FALSE(empty.rename_layers_dialog);
 }
 
 TEST(HomeSearch, EscapeEmptiesTheFocusedField) {
