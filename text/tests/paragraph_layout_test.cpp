@@ -290,7 +290,7 @@ void expect_same_items(const std::vector<ShapedItem>& got, const std::vector<Sha
     for (std::size_t i = 0; i < got.size(); ++i) {
         const ShapedItem& a = got[i];
         const ShapedItem& b = want[i];
-        const bool same = bits(a.scale) == bits(b.scale) && bits(a.advance) == bits(b.advance) &&
+        const bool same = bits(a.scale()) == bits(b.scale()) && bits(a.advance) == bits(b.advance) &&
                           bits(a.spacing) == bits(b.spacing) && bits(a.x_offset) == bits(b.x_offset) &&
                           bits(a.y_offset) == bits(b.y_offset) && a.cluster_start == b.cluster_start &&
                           a.cluster_end == b.cluster_end && a.style == b.style && a.run == b.run &&
