@@ -28,6 +28,8 @@ struct ShapedItem {
 
     double scale() const { return small_caps ? 0.72 : 1.0; }
 };
+// Every pass over a text walks these: a cache line each at most.
+static_assert(sizeof(ShapedItem) <= 64);
 
 // Appends an aggregate built from `args`: in place where the compiler takes parentheses for aggregates (a
 // copy from a local stalls on partly written stores), else moved from a temporary.

@@ -34,6 +34,8 @@ struct LayoutGlyph {
     // Never null: an empty list when the glyph has no coordinates.
     const NormCoords& coords() const;
 };
+// Placement writes one record per glyph: a cache line each at most.
+static_assert(sizeof(LayoutGlyph) <= 64);
 
 struct LayoutLine {
     unsigned glyph_start = 0, glyph_end = 0;
