@@ -155,9 +155,9 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
         const std::vector<model::Paint>& paints =
             s < layout.styles.size() && layout.styles[s].fills ? *layout.styles[s].fills : layer.fills;
         geom::Path outline, decorations;
-        for (const auto& g : layout.glyphs)
-            if (g.style == s) {
-                const geom::Path p = text::glyph_outline_path(g, g.glyph_id);
+        for (std::size_t i = 0; i < layout.glyphs.size(); ++i)
+            if (const text::LayoutGlyph& g = layout.glyphs[i]; g.style == s) {
+                const geom::Path p = text::glyph_outline_path(g, g.glyph_id, layout.transform_of(i));
                 outline.els.insert(outline.els.end(), p.els.begin(), p.els.end());
             }
         for (const auto& d : layout.decorations)
@@ -194,7 +194,7 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
                                         g.glyph_id <= 0xFFFF && face &&
                                         (font = check_font_embeddable(context, *face));
                     if (!usable) {
-                        const geom::Path p = text::glyph_outline_path(g, g.glyph_id);
+                        const geom::Path p = text::glyph_outline_path(g, g.glyph_id, layout.transform_of(i));
                         fallback.els.insert(fallback.els.end(), p.els.begin(), p.els.end());
                         continue;
                     }

@@ -59,16 +59,18 @@ TextOutlines text_outlines(const text::TextLayout& layout, double s) {
     TextOutlines out;
     auto& groups = out.groups;
     auto& colour = out.colour;
-    for (const auto& g : layout.glyphs) {
+    for (std::size_t i = 0; i < layout.glyphs.size(); ++i) {
+        const text::LayoutGlyph& g = layout.glyphs[i];
+        const geom::Affine& transform = layout.transform_of(i);
         if (g.font && g.face()) {
             const text::PlacedGlyph placed{
-                g.font->face, std::uint16_t(g.glyph_id), g.coords(), g.x, g.y, g.font_size, g.transform};
+                g.font->face, std::uint16_t(g.glyph_id), g.coords(), g.x, g.y, g.font_size, transform};
             if (auto cg = text::color_glyph_image(placed, s)) {
                 if (const auto* layered = std::get_if<text::LayeredGlyph>(&*cg)) {
                     if (layered->layers)
                         for (const auto& layer : *layered->layers)
                             colour.push_back(
-                                {g.style, OutlineGlyph{text::glyph_outline_path(g, layer.glyph),
+                                {g.style, OutlineGlyph{text::glyph_outline_path(g, layer.glyph, transform),
                                                        {layer.rgba[0] / 255.0f, layer.rgba[1] / 255.0f,
                                                         layer.rgba[2] / 255.0f, layer.rgba[3] / 255.0f}}});
                 } else if (const auto* bitmap = std::get_if<text::BitmapGlyph>(&*cg)) {
@@ -79,7 +81,7 @@ TextOutlines text_outlines(const text::TextLayout& layout, double s) {
                 continue;
             }
         }
-        geom::Path p = text::glyph_outline_path(g, g.glyph_id);
+        geom::Path p = text::glyph_outline_path(g, g.glyph_id, transform);
         auto& group = groups[g.style];
         group.els.insert(group.els.end(), p.els.begin(), p.els.end());
     }

@@ -372,7 +372,7 @@ void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& ch
                     geom::Affine::translate(-c.x, -c.y) * m;
             }
         }
-        geom::Path outline = text::glyph_outline_path(glyph, glyph.glyph_id);
+        geom::Path outline = text::glyph_outline_path(glyph, glyph.glyph_id, layout.transform_of(k));
         if (outline.empty()) continue;
         placed.push_back(Placed{std::move(outline), m, origin, span, cluster});
     }
@@ -433,14 +433,16 @@ Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
         double b0 = layout.lines.empty() ? 0 : layout.lines[0].baseline;
         geom::Affine place = chunk.path ? geom::Affine{} : geom::Affine::translate(left, pen_y - b0);
         pen_x = x + layout.width * (1 - anchor_factor(chunk.anchor));
-        for (const text::LayoutGlyph& glyph : layout.glyphs) {
-            geom::Path outline = text::glyph_outline_path(glyph, glyph.glyph_id);
+        for (std::size_t k = 0; k < layout.glyphs.size(); ++k) {
+            const text::LayoutGlyph& glyph = layout.glyphs[k];
+            const geom::Affine& transform = layout.transform_of(k);
+            geom::Path outline = text::glyph_outline_path(glyph, glyph.glyph_id, transform);
             if (outline.empty()) continue;
             std::size_t at = chunk_first + glyph.cluster_start;
             double turn = at < node.rotate.size() ? node.rotate[at] : 0;
             geom::Affine m = place;
             if (turn != 0 && std::isfinite(turn)) {
-                geom::Point o = glyph.transform.apply(geom::Point{glyph.x, glyph.y});
+                geom::Point o = transform.apply(geom::Point{glyph.x, glyph.y});
                 m = m * geom::Affine::translate(o.x, o.y) *
                     geom::Affine::rotate(turn * std::numbers::pi / 180) * geom::Affine::translate(-o.x, -o.y);
             }

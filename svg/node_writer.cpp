@@ -107,8 +107,10 @@ bool outlined_text(SvgWriter& w, const model::Node& n, const geom::Affine& m, st
         auto& into = by_style[style].els;
         into.insert(into.end(), p.els.begin(), p.els.end());
     };
-    for (const text::LayoutGlyph& g : layout.glyphs)
-        append(g.style, text::glyph_outline_path(g, g.glyph_id));
+    for (std::size_t i = 0; i < layout.glyphs.size(); ++i) {
+        const text::LayoutGlyph& g = layout.glyphs[i];
+        append(g.style, text::glyph_outline_path(g, g.glyph_id, layout.transform_of(i)));
+    }
     for (const text::LayoutDecoration& d : layout.decorations)
         append(d.style, layout.path ? text::layout_decoration_path(layout, d) : text::decoration_path(d));
     const std::string matrix = svg_matrix(m);

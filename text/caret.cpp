@@ -84,9 +84,10 @@ unsigned hit_test_text(const TextLayout& layout, double x, double y) {
     if (layout.path) {
         unsigned best = 0;
         double best_d = std::numeric_limits<double>::infinity();
-        for (const LayoutGlyph& g : layout.glyphs) {
+        for (std::size_t i = 0; i < layout.glyphs.size(); ++i) {
+            const LayoutGlyph& g = layout.glyphs[i];
             if (!has_chars(g)) continue;
-            const geom::Affine& t = g.transform;
+            const geom::Affine& t = layout.transform_of(i);
             const double det = t.a * t.d - t.b * t.c;
             if (!(std::fabs(det) > 1e-12)) continue;
             const double px = x - t.e, py = y - t.f;

@@ -20,14 +20,14 @@ struct Gap {
 };
 
 // The x extent of a glyph's drawn outline inside the band [y0, y1]; none when it does not touch it.
-std::optional<Gap> ink_in_band(const LayoutGlyph& g, double y0, double y1) {
+std::optional<Gap> ink_in_band(const LayoutGlyph& g, const geom::Affine& transform, double y0, double y1) {
     const FontFace& face = *g.face();
     const auto outline = glyph_outline(face, static_cast<std::uint16_t>(g.glyph_id), g.coords());
     if (!outline) return std::nullopt;
     const double k = g.font_size / (face.units_per_em > 0 ? face.units_per_em : 1);
     geom::Path drawn = geom::flatten(*outline, 0.25 / std::max(k, 1e-9));
     geom::apply_affine(drawn, geom::Affine{k, 0, 0, k, g.x, g.y});
-    geom::apply_affine(drawn, g.transform);
+    geom::apply_affine(drawn, transform);
     double lo = INFINITY, hi = -INFINITY;
     geom::Point start{}, cur{};
     auto segment = [&](geom::Point a, geom::Point b) {
@@ -122,7 +122,7 @@ void add_decorations(const Itemisation& items, TextLayout& layout) {
                 const double pad = std::max(t, 1.0);
                 const double b0 = top - 0.5 * pad - w, b1 = top + t + 0.5 * pad + w;
                 for (unsigned k = run_start; k < end; ++k)
-                    if (auto gap = ink_in_band(layout.glyphs[k], b0, b1))
+                    if (auto gap = ink_in_band(layout.glyphs[k], layout.transform_of(k), b0, b1))
                         gaps.push_back({gap->x0 - pad, gap->x1 + pad});
                 std::sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.x0 < b.x0; });
             }

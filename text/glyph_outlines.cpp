@@ -43,13 +43,13 @@ void append_mapped(geom::Path& out, const geom::Path& src, double scale, geom::P
     }
 }
 
-void append_glyph(geom::Path& out, const LayoutGlyph& g, std::uint32_t id) {
+void append_glyph(geom::Path& out, const LayoutGlyph& g, std::uint32_t id, const geom::Affine& transform) {
     const FontFace* face = g.face();
     if (!face || id > 0xFFFF) return;
     const auto outline = glyph_outline(*face, static_cast<std::uint16_t>(id), g.coords());
     if (!outline || outline->empty()) return;
     const double upem = face->units_per_em > 0 ? face->units_per_em : 1;
-    append_mapped(out, *outline, g.font_size / upem, {g.x, g.y}, g.transform);
+    append_mapped(out, *outline, g.font_size / upem, {g.x, g.y}, transform);
 }
 
 void append_rect(geom::Path& out, double x0, double y0, double x1, double y1) {
@@ -118,16 +118,16 @@ bool collapsed(const geom::Affine& m) {
 
 }  // namespace
 
-geom::Path glyph_outline_path(const LayoutGlyph& glyph, std::uint32_t id) {
+geom::Path glyph_outline_path(const LayoutGlyph& glyph, std::uint32_t id, const geom::Affine& transform) {
     geom::Path out;
-    append_glyph(out, glyph, id);
+    append_glyph(out, glyph, id, transform);
     return out;
 }
 
 geom::Path layout_glyph_paths(const TextLayout& layout) {
     geom::Path out;
-    for (const LayoutGlyph& g : layout.glyphs)
-        append_glyph(out, g, g.glyph_id);
+    for (std::size_t i = 0; i < layout.glyphs.size(); ++i)
+        append_glyph(out, layout.glyphs[i], layout.glyphs[i].glyph_id, layout.transform_of(i));
     for (const LayoutDecoration& d : layout.decorations) {
         if (!layout.path) {
             append_decoration(out, d);
@@ -163,11 +163,11 @@ std::optional<geom::Rect> layout_bounds(const TextLayout& layout) {
             const LayoutGlyph& g = layout.glyphs[i];
             // A glyph past the end of its path paints nothing; its collapsed corners would pull in the
             // origin.
-            if (collapsed(g.transform)) continue;
+            const geom::Affine& m = layout.transform_of(i);
+            if (collapsed(m)) continue;
             const double pad = std::fabs(g.font_size) * 0.5;
             const double gx0 = g.x - pad, gx1 = g.x + g.advance + pad;
             const double gy0 = line.top - pad, gy1 = line.top + line.height + pad;
-            const geom::Affine& m = g.transform;
             take({m.apply(geom::Point{gx0, gy0}), m.apply(geom::Point{gx1, gy0}),
                   m.apply(geom::Point{gx1, gy1}), m.apply(geom::Point{gx0, gy1})});
         }

@@ -16,8 +16,8 @@ inline constexpr std::size_t kMaxDecorationDots = 20000;
 inline constexpr std::size_t kMaxWaveIntervals = 20000;
 
 // The outline of glyph `id` of the glyph's face, scaled by its size, placed at its origin and mapped by
-// its transform. Empty when the face has no such glyph.
-geom::Path glyph_outline_path(const LayoutGlyph& glyph, std::uint32_t id);
+// `transform` (its layout's transform_of). Empty when the face has no such glyph.
+geom::Path glyph_outline_path(const LayoutGlyph& glyph, std::uint32_t id, const geom::Affine& transform);
 
 // Every glyph's outline in layout order, then every decoration's, as one path. On a path the decorations
 // follow it (layout_decoration_path).

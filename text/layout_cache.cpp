@@ -69,6 +69,7 @@ std::size_t entry_bytes(const model::TextData& text, const TextLayout& layout) {
     return sizeof(Entry) + sizeof(TextLayout) + text.characters.size() +
            text.runs.size() * sizeof(model::StyleRun) + text.paragraphs.size() * sizeof(model::ParaList) +
            layout.glyphs.size() * sizeof(LayoutGlyph) +
+           layout.glyph_transforms.size() * sizeof(geom::Affine) +
            layout.fonts.size() * (sizeof(GlyphFont) + sizeof(std::shared_ptr<const GlyphFont>)) +
            layout.lines.size() * sizeof(LayoutLine) + layout.decorations.size() * sizeof(LayoutDecoration) +
            layout.styles.size() * sizeof(model::TextStyle) + (text.path ? text.path->d.size() : 0) +

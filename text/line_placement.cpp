@@ -267,8 +267,9 @@ double place_lines(const model::TextData& text, const Itemisation& items,
                 }
                 // Every field given: default members cost more than the work.
                 emplace_aggregate(out.glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
-                                  sizes[it.style] * it.scale, it.advance, it.cluster_start, it.cluster_end,
-                                  it.style, it.glyph_id, geom::Affine{}, (it.level & 1) != 0);
+                                  it.small_caps ? sizes[it.style] * 0.72 : sizes[it.style], it.advance,
+                                  it.cluster_start, it.cluster_end, it.style, it.glyph_id,
+                                  (it.level & 1) != 0);
             }
             return at + (it.advance + (space ? extra : 0));
         };
@@ -304,8 +305,8 @@ double place_lines(const model::TextData& text, const Itemisation& items,
                         // At most one glyph per item: the room made above holds them.
                         if (out.glyphs.size() == out.glyphs.capacity()) __builtin_unreachable();
                         emplace_aggregate(out.glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
-                                          size_of[it.style] * it.scale, it.advance, it.cluster_start,
-                                          it.cluster_end, it.style, it.glyph_id, geom::Affine{},
+                                          it.small_caps ? size_of[it.style] * 0.72 : size_of[it.style],
+                                          it.advance, it.cluster_start, it.cluster_end, it.style, it.glyph_id,
                                           (it.level & 1) != 0);
                     }
                     at = at + (it.advance + (space ? extra : 0));

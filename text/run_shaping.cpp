@@ -293,10 +293,10 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
         const double adjustment =
             x_advance == a.advance ? no_adjustment : round_half_away((x_advance - a.advance) * 1024 / u);
         const char32_t ch = c < items.chars.size() ? items.chars[c] : 0;
-        emplace_aggregate(out, s, spacing + s * size * (a.rounded + adjustment) / 1024, spacing,
+        emplace_aggregate(out, spacing + s * size * (a.rounded + adjustment) / 1024, spacing,
                           x_offset != 0 ? x_offset * size / u * s : 0.0,
                           y_offset != 0 ? y_offset * size / u * s : 0.0, c, e, run.style, run_index, id, ch,
-                          run.level, false, ch < 0x10000 ? classes[ch] : break_class(ch));
+                          run.level, false, ch < 0x10000 ? classes[ch] : break_class(ch), s != 1.0);
     }
 }
 
@@ -335,10 +335,10 @@ void emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
             const AdvanceMemo::Slot& a = advances.get(static_cast<std::uint16_t>(id));
             const double adjustment =
                 x_advance == a.advance ? no_adjustment : round_half_away((x_advance - a.advance) * 1024 / u);
-            emplace_aggregate(out, 1.0, 0.0 + 1.0 * size * (a.rounded + adjustment) / 1024, 0.0,
+            emplace_aggregate(out, 0.0 + 1.0 * size * (a.rounded + adjustment) / 1024, 0.0,
                               x_offset != 0 ? x_offset * size / u * 1.0 : 0.0,
                               y_offset != 0 ? y_offset * size / u * 1.0 : 0.0, c, e, style, run_index, id, ch,
-                              level, false, cls);
+                              level, false, cls, false);
         }
     }
 }

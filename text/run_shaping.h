@@ -13,7 +13,6 @@
 namespace brendosta::text {
 
 struct ShapedItem {
-    double scale = 1;                   // 0.72 for synthetic small capitals
     double advance = 0;                 // pixels, letter spacing included
     double spacing = 0;                 // the letter-spacing part of `advance`
     double x_offset = 0, y_offset = 0;  // pixels, y up as in the font
@@ -25,7 +24,12 @@ struct ShapedItem {
     std::uint8_t level = 0;
     bool newline = false;
     BreakClass cls = BreakClass::Word;  // of `ch`
+    bool small_caps = false;            // a synthetic small capital, drawn at 0.72 of the size
+
+    double scale() const { return small_caps ? 0.72 : 1.0; }
 };
+// Every pass over a text walks these: a cache line each at most.
+static_assert(sizeof(ShapedItem) <= 64);
 
 // Appends an aggregate built from `args`: in place where the compiler takes parentheses for aggregates (a
 // copy from a local stalls on partly written stores), else moved from a temporary.

@@ -28,13 +28,14 @@ struct LayoutGlyph {
     unsigned cluster_start = 0, cluster_end = 0;
     unsigned style = 0;
     std::uint32_t glyph_id = 0;
-    geom::Affine transform;  // identity except on a path
     bool rtl = false;
 
     const FontFace* face() const { return font ? font->face.get() : nullptr; }
     // Never null: an empty list when the glyph has no coordinates.
     const NormCoords& coords() const;
 };
+// Placement writes one record per glyph: a cache line each at most.
+static_assert(sizeof(LayoutGlyph) <= 64);
 
 struct LayoutLine {
     unsigned glyph_start = 0, glyph_end = 0;
@@ -75,9 +76,18 @@ struct TextLayout {
     std::vector<LayoutDecoration> decorations;
     std::vector<model::TextStyle> styles;
     std::optional<TextPathPlacement> path;
+    // Each glyph's placement on the path, by glyph index; empty for text off a path. Kept apart from the
+    // glyphs: every other text would carry an identity in each of them.
+    std::vector<geom::Affine> glyph_transforms;
     double width = 0;
     double height = 0;
     bool truncated = false;
+
+    // Glyph `i`'s transform: the identity off a path.
+    const geom::Affine& transform_of(std::size_t i) const {
+        static constexpr geom::Affine identity{};
+        return i < glyph_transforms.size() ? glyph_transforms[i] : identity;
+    }
 };
 using SharedTextLayout = std::shared_ptr<const TextLayout>;
 

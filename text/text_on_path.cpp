@@ -185,9 +185,11 @@ void place_on_path(const model::TextData& text, TextLayout& layout) {
             line.glyph_start = line.glyph_end = 0;
         return;
     }
-    for (LayoutGlyph& g : layout.glyphs)
-        g.transform = place_on_text_path(*placement, g.x + 0.5 * g.advance, g.y)
-                          .value_or(geom::Affine{0, 0, 0, 0, 0, 0});
+    layout.glyph_transforms.clear();
+    layout.glyph_transforms.reserve(layout.glyphs.size());
+    for (const LayoutGlyph& g : layout.glyphs)
+        layout.glyph_transforms.push_back(place_on_text_path(*placement, g.x + 0.5 * g.advance, g.y)
+                                              .value_or(geom::Affine{0, 0, 0, 0, 0, 0}));
     layout.path = std::move(placement);
 }
 

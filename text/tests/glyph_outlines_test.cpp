@@ -51,7 +51,7 @@ std::size_t count_moves(const geom::Path& p) {
 TEST(GlyphOutline, FixtureGlyphAtItsPosition) {
     const LayoutGlyph g = fixture_glyph();
     ASSERT_TRUE(g.face());
-    const geom::Path p = glyph_outline_path(g, g.glyph_id);
+    const geom::Path p = glyph_outline_path(g, g.glyph_id, {});
     // Scaled by 20 / 1000 and placed with its origin at (10, 100); y grows downwards.
     const auto box = geom::bounding_box(p);
     ASSERT_TRUE(box);
@@ -65,9 +65,7 @@ TEST(GlyphOutline, FixtureGlyphAtItsPosition) {
     EXPECT_TRUE(std::holds_alternative<geom::ClosePath>(p.els.back()));
 
     // The glyph's transform applies after positioning: a quarter turn about the origin.
-    LayoutGlyph turned = g;
-    turned.transform = geom::Affine{0, 1, -1, 0, 0, 0};
-    const auto tb = geom::bounding_box(glyph_outline_path(turned, g.glyph_id));
+    const auto tb = geom::bounding_box(glyph_outline_path(g, g.glyph_id, geom::Affine{0, 1, -1, 0, 0, 0}));
     ASSERT_TRUE(tb);
     EXPECT_NEAR(tb->x0, -100, 1e-9);
     EXPECT_NEAR(tb->x1, -86, 1e-9);
@@ -75,14 +73,14 @@ TEST(GlyphOutline, FixtureGlyphAtItsPosition) {
     EXPECT_NEAR(tb->y1, 19.2, 1e-9);
 
     // Another id of the same face, and ids the face does not have.
-    const auto notdef = geom::bounding_box(glyph_outline_path(g, 0));
+    const auto notdef = geom::bounding_box(glyph_outline_path(g, 0, {}));
     ASSERT_TRUE(notdef);
     EXPECT_NEAR(notdef->x1, 19, 1e-9);
-    EXPECT_TRUE(glyph_outline_path(g, 500).empty());
-    EXPECT_TRUE(glyph_outline_path(g, 0x10000 + g.glyph_id).empty());  // never wraps to a real glyph
+    EXPECT_TRUE(glyph_outline_path(g, 500, {}).empty());
+    EXPECT_TRUE(glyph_outline_path(g, 0x10000 + g.glyph_id, {}).empty());  // never wraps to a real glyph
     LayoutGlyph faceless = g;
     faceless.font = nullptr;
-    EXPECT_TRUE(glyph_outline_path(faceless, 1).empty());
+    EXPECT_TRUE(glyph_outline_path(faceless, 1, {}).empty());
 }
 
 TEST(GlyphOutline, TwoLineTextWithUnderlines) {
@@ -98,7 +96,7 @@ TEST(GlyphOutline, TwoLineTextWithUnderlines) {
 
     geom::Path expected;
     for (const LayoutGlyph& g : l.glyphs) {
-        const geom::Path one = glyph_outline_path(g, g.glyph_id);
+        const geom::Path one = glyph_outline_path(g, g.glyph_id, {});
         expected.els.insert(expected.els.end(), one.els.begin(), one.els.end());
     }
     for (const LayoutDecoration& d : l.decorations) {
@@ -203,9 +201,9 @@ TEST(LayoutBounds, CellsDecorationsAndNothing) {
 
     // Through the glyph's transform; a glyph collapsed off its path paints nothing.
     l.decorations.clear();
-    l.glyphs[0].transform = geom::Affine::translate(100, 0);
+    l.glyph_transforms = {geom::Affine::translate(100, 0)};
     EXPECT_EQ(*layout_bounds(l), (geom::Rect{100, 70, 130.2, 120}));
-    l.glyphs[0].transform = geom::Affine{0, 0, 0, 0, 0, 0};
+    l.glyph_transforms = {geom::Affine{0, 0, 0, 0, 0, 0}};
     EXPECT_FALSE(layout_bounds(l));
 }
 

@@ -66,7 +66,7 @@ void expect_same_layout(const TextLayout& got, const TextLayout& want, const std
                           bits(a.y) == bits(b.y) && bits(a.font_size) == bits(b.font_size) &&
                           bits(a.advance) == bits(b.advance) && a.cluster_start == b.cluster_start &&
                           a.cluster_end == b.cluster_end && a.style == b.style && a.glyph_id == b.glyph_id &&
-                          a.transform == b.transform && a.rtl == b.rtl;
+                          got.transform_of(i) == want.transform_of(i) && a.rtl == b.rtl;
         ASSERT_TRUE(same) << where << " glyph " << i << " x " << a.x << " vs " << b.x << " y " << a.y
                           << " vs " << b.y << " cluster " << a.cluster_start << " vs " << b.cluster_start
                           << " style " << a.style << " vs " << b.style << " glyph " << a.glyph_id << " vs "
@@ -83,6 +83,7 @@ void expect_same_layout(const TextLayout& got, const TextLayout& want, const std
     EXPECT_EQ(got.decorations, want.decorations) << where;
     EXPECT_EQ(got.styles, want.styles) << where;
     EXPECT_EQ(got.path.has_value(), want.path.has_value()) << where;
+    EXPECT_EQ(got.glyph_transforms, want.glyph_transforms) << where;
     EXPECT_EQ(bits(got.width), bits(want.width)) << where;
     EXPECT_EQ(bits(got.height), bits(want.height)) << where;
     EXPECT_EQ(got.truncated, want.truncated) << where;
@@ -289,7 +290,7 @@ void expect_same_items(const std::vector<ShapedItem>& got, const std::vector<Sha
     for (std::size_t i = 0; i < got.size(); ++i) {
         const ShapedItem& a = got[i];
         const ShapedItem& b = want[i];
-        const bool same = bits(a.scale) == bits(b.scale) && bits(a.advance) == bits(b.advance) &&
+        const bool same = bits(a.scale()) == bits(b.scale()) && bits(a.advance) == bits(b.advance) &&
                           bits(a.spacing) == bits(b.spacing) && bits(a.x_offset) == bits(b.x_offset) &&
                           bits(a.y_offset) == bits(b.y_offset) && a.cluster_start == b.cluster_start &&
                           a.cluster_end == b.cluster_end && a.style == b.style && a.run == b.run &&

@@ -216,8 +216,7 @@ bool same_glyph(const LayoutGlyph& a, const LayoutGlyph& b) {
     return a.face() == b.face() && a.coords() && b.coords() && *a.coords() == *b.coords() &&
            bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.font_size) == bits(b.font_size) &&
            bits(a.advance) == bits(b.advance) && a.cluster_start == b.cluster_start &&
-           a.cluster_end == b.cluster_end && a.style == b.style && a.glyph_id == b.glyph_id &&
-           a.transform == b.transform && a.rtl == b.rtl;
+           a.cluster_end == b.cluster_end && a.style == b.style && a.glyph_id == b.glyph_id && a.rtl == b.rtl;
 }
 
 // Random CJK and mixed texts: the lines are cut as by the plain walk, and the lines of a text without

@@ -110,10 +110,12 @@ TEST(TextOnPath, GlyphsFollowACircle) {
     const double total = l.path->lengths.back();
     EXPECT_NEAR(total, 2 * kPi * 100, 0.5);
     EXPECT_EQ(l.path->baseline, l.lines[0].baseline);
-    for (const LayoutGlyph& g : l.glyphs) {
+    ASSERT_EQ(l.glyph_transforms.size(), l.glyphs.size());
+    for (std::size_t i = 0; i < l.glyphs.size(); ++i) {
+        const LayoutGlyph& g = l.glyphs[i];
         const double c = g.x + 0.5 * g.advance;
         const double phi = 2 * kPi * c / total;
-        const geom::Affine& m = g.transform;
+        const geom::Affine& m = l.transform_of(i);
         // The glyph's centre on the baseline sits on the circle, the glyph turned along its tangent.
         expect_near(m.apply(Point{c, g.y}), {100 * std::cos(phi), 100 * std::sin(phi)}, 0.1);
         EXPECT_NEAR(std::remainder(std::atan2(m.b, m.a) - (phi + kPi / 2), 2 * kPi), 0, 0.03);
@@ -140,15 +142,17 @@ TEST(TextOnPath, GlyphsPastTheEndVanish) {
     ASSERT_GT(l.width, 60);
     const geom::Affine none{0, 0, 0, 0, 0, 0};
     std::size_t gone = 0;
-    for (const LayoutGlyph& g : l.glyphs) {
+    ASSERT_EQ(l.glyph_transforms.size(), l.glyphs.size());
+    for (std::size_t i = 0; i < l.glyphs.size(); ++i) {
+        const LayoutGlyph& g = l.glyphs[i];
         const double c = g.x + 0.5 * g.advance;
         if (c > 60) {
-            EXPECT_EQ(g.transform, none);
-            EXPECT_TRUE(geom::bounding_box(glyph_outline_path(g, g.glyph_id)).value_or(geom::Rect{}) ==
-                        (geom::Rect{0, 0, 0, 0}));
+            EXPECT_EQ(l.transform_of(i), none);
+            EXPECT_TRUE(geom::bounding_box(glyph_outline_path(g, g.glyph_id, l.transform_of(i)))
+                            .value_or(geom::Rect{}) == (geom::Rect{0, 0, 0, 0}));
             ++gone;
         } else {
-            expect_near(g.transform.apply(Point{c, g.y}), {c, 0}, 1e-9);
+            expect_near(l.transform_of(i).apply(Point{c, g.y}), {c, 0}, 1e-9);
         }
     }
     EXPECT_GT(gone, 0u);
@@ -238,7 +242,7 @@ TEST(TextOnPath, AlignmentShiftsTheStart) {
         EXPECT_DOUBLE_EQ(l.path->offset, 500 - c.shift * l.width);
         const LayoutGlyph& g = l.glyphs[0];
         const double mid = g.x + 0.5 * g.advance;
-        expect_near(g.transform.apply(Point{mid, g.y}), {500 - c.shift * l.width + mid, 0}, 1e-9);
+        expect_near(l.transform_of(0).apply(Point{mid, g.y}), {500 - c.shift * l.width + mid, 0}, 1e-9);
     }
 }
 

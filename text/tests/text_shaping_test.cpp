@@ -252,14 +252,14 @@ TEST(Shaping, SyntheticSmallCaps) {
     t.style.text_case = model::TextCase::smallCaps;
     const auto items = shape(t);
     ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[0].scale, 1);
-    EXPECT_EQ(items[1].scale, 0.72);
+    EXPECT_EQ(items[0].scale(), 1);
+    EXPECT_EQ(items[1].scale(), 0.72);
     // Sharp s: two capital S glyphs, both standing for character 2.
     EXPECT_EQ(items[2].glyph_id, items[3].glyph_id);
     EXPECT_EQ(items[2].cluster_start, 2u);
     EXPECT_EQ(items[3].cluster_start, 2u);
     EXPECT_EQ(items[3].cluster_end, 3u);
-    EXPECT_EQ(items[2].scale, 0.72);
+    EXPECT_EQ(items[2].scale(), 0.72);
     // The capital B is the same glyph as an unscaled "B", at 0.72 of its advance.
     const auto plain = shape(text_of("B"));
     EXPECT_EQ(items[1].glyph_id, plain[0].glyph_id);
@@ -313,8 +313,9 @@ TEST(Shaping, PlainRunsMatchTheGeneralPath) {
         for (std::size_t i = 0; i < a.size(); ++i) {
             const ShapedItem& x = a[i];
             const ShapedItem& y = b[i];
-            EXPECT_TRUE(bits_of(x.scale) == bits_of(y.scale) && bits_of(x.advance) == bits_of(y.advance) &&
-                        x.spacing == y.spacing && bits_of(x.x_offset) == bits_of(y.x_offset) &&
+            EXPECT_TRUE(bits_of(x.scale()) == bits_of(y.scale()) &&
+                        bits_of(x.advance) == bits_of(y.advance) && x.spacing == y.spacing &&
+                        bits_of(x.x_offset) == bits_of(y.x_offset) &&
                         bits_of(x.y_offset) == bits_of(y.y_offset) && x.cluster_start == y.cluster_start &&
                         x.cluster_end == y.cluster_end && x.style == y.style && x.run == y.run &&
                         x.glyph_id == y.glyph_id && x.ch == y.ch && x.level == y.level &&
