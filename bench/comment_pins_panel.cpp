@@ -155,6 +155,24 @@ void BM_PinGroupsAfterACommentEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_PinGroupsAfterACommentEdit)->Unit(benchmark::kMillisecond);
 
+// A frame after every move of a thread: the threads listed and clustered again.
+void BM_PinGroupsAfterAPinMove(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    model::Document b = *ui::active_tab(app)->document;
+    b.comments.mutate(b.comments.front().id)->x += 300;
+    alternate(state, app, std::make_shared<const model::Document>(std::move(b)));
+}
+BENCHMARK(BM_PinGroupsAfterAPinMove)->Unit(benchmark::kMillisecond);
+
+// The pass that keeps nothing between frames: what every frame would cost without the memory.
+void BM_PinGroupsKeepingNothing(benchmark::State& state) {
+    const ui::AppState app = pins_app();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::group_comment_pins(ui::visible_comment_pins(app),
+                                                        app.comments.open_thread, app.comments.pin_drag));
+}
+BENCHMARK(BM_PinGroupsKeepingNothing)->Unit(benchmark::kMillisecond);
+
 // A frame of a pan: the view moves by a fraction of a point each frame.
 void BM_PinGroupsPanning(benchmark::State& state) {
     ui::AppState app = pins_app();

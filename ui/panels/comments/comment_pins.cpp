@@ -484,7 +484,8 @@ struct PinMemory::Store {
     std::vector<const model::Comment*> threads;
     std::vector<geom::Point> page_at;
     std::vector<std::size_t> rest, kept;
-    std::vector<std::size_t> anchored;  // the threads pinned to a layer, by listing index
+    std::vector<std::size_t> anchored;    // the threads pinned to a layer, by listing index
+    std::vector<std::uint64_t> rest_ids;  // the clustered pins' threads, read once from their records
     // The clusters, with the anchors of the clustered pins they were made from, the comparisons that came
     // close to the distance and the largest cluster's size.
     bool clustered = false;
@@ -599,19 +600,24 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
     std::vector<const model::Comment*> threads = listed_threads(app, tab, user);
     std::vector<geom::Point> page_at;
     std::vector<std::size_t> rest, kept, anchored;
+    std::vector<std::uint64_t> rest_ids;
     page_at.reserve(threads.size());
     rest.reserve(threads.size());
+    rest_ids.reserve(threads.size());
     for (std::size_t i = 0; i < threads.size(); ++i) {
         const model::Comment& c = *threads[i];
         page_at.push_back(model::comment_page_position(doc, c));
         if (c.anchor) anchored.push_back(i);
-        (kept_apart(c.id, open, app.comments.pin_drag) ? kept : rest).push_back(i);
+        if (kept_apart(c.id, open, app.comments.pin_drag)) {
+            kept.push_back(i);
+        } else {
+            rest.push_back(i);
+            rest_ids.push_back(c.id);
+        }
     }
-    // The old records are still held by the old list here.
-    bool same_pins = s.listed && s.clustered && rest.size() == s.rest.size();
+    bool same_pins = s.listed && s.clustered && rest_ids == s.rest_ids;
     for (std::size_t j = 0; same_pins && j < rest.size(); ++j)
-        same_pins = threads[rest[j]]->id == s.threads[s.rest[j]]->id &&
-                    same_point(page_at[rest[j]], s.page_at[s.rest[j]]);
+        same_pins = same_point(page_at[rest[j]], s.page_at[s.rest[j]]);
     // The list is held, so its records (the listing's threads) and its tree stay while compared.
     s.comments = doc.comments;
     s.pages = doc.pages;
@@ -624,6 +630,7 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
     s.threads = std::move(threads);
     s.page_at = std::move(page_at);
     s.rest = std::move(rest);
+    s.rest_ids = std::move(rest_ids);
     s.kept = std::move(kept);
     s.anchored = std::move(anchored);
     s.listed = true;
