@@ -10,6 +10,7 @@
 #include "engine/session.h"
 #include "model/document.h"
 #include "model/node_geometry.h"
+#include "model/tree.h"
 #include "ui/app_state.h"
 #include "ui/panels/comments/comment_pins.h"
 #include "ui/panels/comments/comments_panel.h"
@@ -94,11 +95,10 @@ void BM_PinGroups(benchmark::State& state) {
 }
 BENCHMARK(BM_PinGroups)->Unit(benchmark::kMillisecond);
 
-// A frame after every edit of the document: the threads listed and clustered again.
-void BM_PinGroupsAfterAnEdit(benchmark::State& state) {
-    ui::AppState app = pins_app();
+// Frames that alternate between a document and one edit of it.
+void alternate(benchmark::State& state, ui::AppState& app, const engine::Snapshot& b) {
     engine::DocumentTab& tab = *ui::active_tab(app);
-    const engine::Snapshot a = tab.document, b = std::make_shared<const model::Document>(*a);
+    const engine::Snapshot a = tab.document;
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
@@ -106,7 +106,72 @@ void BM_PinGroupsAfterAnEdit(benchmark::State& state) {
         benchmark::DoNotOptimize(ui::comment_pins(app));
     }
 }
+
+// A rectangle with every 50th thread of the page pinned to it, at its own coordinates.
+model::NodeId anchor_some(ui::AppState& app) {
+    engine::DocumentTab& tab = *ui::active_tab(app);
+    model::Document doc = *tab.document;
+    const model::NodeId rect =
+        *model::add_new_node(doc, tab.page, model::Rectangle{}, "Card", 1000, 800, 400, 300);
+    std::size_t i = 0;
+    for (const model::Comment& c : tab.document->comments) {
+        if (i++ % 50 != 0) continue;
+        model::Comment* m = doc.comments.mutate(c.id);
+        m->anchor = rect;
+        m->x = c.x / 10;
+        m->y = c.y / 10;
+    }
+    tab.document = std::make_shared<const model::Document>(std::move(doc));
+    return rect;
+}
+
+// A frame after every edit of a layer that moves no pin: the threads and their points stay.
+void BM_PinGroupsAfterAnEdit(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    const model::NodeId rect = anchor_some(app);
+    model::Document b = *ui::active_tab(app)->document;
+    model::node_mut(b, rect)->opacity = 0.5f;
+    alternate(state, app, std::make_shared<const model::Document>(std::move(b)));
+}
 BENCHMARK(BM_PinGroupsAfterAnEdit)->Unit(benchmark::kMillisecond);
+
+// A frame after every move of the layer a hundred pins hang from.
+void BM_PinGroupsAfterAnAnchorMove(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    const model::NodeId rect = anchor_some(app);
+    model::Document b = *ui::active_tab(app)->document;
+    model::node_mut(b, rect)->transform.e += 40;
+    alternate(state, app, std::make_shared<const model::Document>(std::move(b)));
+}
+BENCHMARK(BM_PinGroupsAfterAnAnchorMove)->Unit(benchmark::kMillisecond);
+
+// A frame after every change of a thread: the threads listed and clustered again.
+void BM_PinGroupsAfterACommentEdit(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    model::Document b = *ui::active_tab(app)->document;
+    model::Comment* c = b.comments.mutate(b.comments.front().id);
+    c->resolved = !c->resolved;
+    alternate(state, app, std::make_shared<const model::Document>(std::move(b)));
+}
+BENCHMARK(BM_PinGroupsAfterACommentEdit)->Unit(benchmark::kMillisecond);
+
+// A frame after every move of a thread: the threads listed and clustered again.
+void BM_PinGroupsAfterAPinMove(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    model::Document b = *ui::active_tab(app)->document;
+    b.comments.mutate(b.comments.front().id)->x += 300;
+    alternate(state, app, std::make_shared<const model::Document>(std::move(b)));
+}
+BENCHMARK(BM_PinGroupsAfterAPinMove)->Unit(benchmark::kMillisecond);
+
+// The pass that keeps nothing between frames: what every frame would cost without the memory.
+void BM_PinGroupsKeepingNothing(benchmark::State& state) {
+    const ui::AppState app = pins_app();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::group_comment_pins(ui::visible_comment_pins(app),
+                                                        app.comments.open_thread, app.comments.pin_drag));
+}
+BENCHMARK(BM_PinGroupsKeepingNothing)->Unit(benchmark::kMillisecond);
 
 // A frame of a pan: the view moves by a fraction of a point each frame.
 void BM_PinGroupsPanning(benchmark::State& state) {

@@ -724,8 +724,10 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
 TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
     // Pins on a lattice of the cluster distance, so that many box centres lie exactly the distance apart
     // and the rounding of a pan decides whether they merge; then frames that pan by odd fractions, zoom,
-    // open a thread, drag a pin, change the filter or move a comment. Every frame, twice, must give what
-    // the plain pass gives for it.
+    // open a thread, drag a pin, change the filter, move, resolve or answer a comment, or edit the layers:
+    // some pins hang from a rectangle inside a frame or from a rectangle alone, and edits move those
+    // layers, change them without moving them or add others. Every frame, twice, must give what the plain
+    // pass gives for it.
     std::uint32_t seed = 777;
     const auto next = [&](std::uint32_t m) {
         seed = seed * 1103515245u + 12345u;
@@ -734,20 +736,37 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
     std::size_t clustered = 0;
     for (int round = 0; round < 6; ++round) {
         Doc d;
+        const model::NodeId frame = *model::add_new_node(d.doc, d.p1, model::Frame{}, "F", 30, 20, 200, 100);
+        const model::NodeId inner =
+            *model::add_new_node(d.doc, frame, model::Rectangle{}, "R", 10, 10, 50, 50);
+        const model::NodeId alone =
+            *model::add_new_node(d.doc, d.p1, model::Rectangle{}, "S", -40, 60, 30, 30);
+        const std::array<model::NodeId, 3> layers = {frame, inner, alone};
         constexpr std::uint64_t kThreads = 300;
         for (std::uint64_t id = 1; id <= kThreads; ++id) {
             Comment c = thread(id, next(8) == 0 ? d.p2 : d.p1, next(3) == 0 ? "You" : "Ann", "t",
                                kNow - next(100'000), next(40) * 6.0 - 90, next(30) * 8.0 - 60);
             c.resolved = next(4) == 0;
+            if (c.page == d.p1 && next(4) == 0) {
+                c.anchor = next(2) ? inner : alone;
+                c.x = next(5) * 6.0;
+                c.y = next(5) * 8.0;
+            }
             d.add(std::move(c));
         }
         AppState app = app_with(d.doc);
         app.session.tools.current = engine::Tool::comment;
         app.settings.comment_filter = round % 2 ? "all" : "open";
         constexpr std::array<double, 5> kZooms = {1, 0.5, 2, 0.75, 1.5};
+        std::vector<PinGroup> last;
         for (int frame = 0; frame < 120; ++frame) {
             engine::ViewState& v = active_tab(app)->view;
-            switch (next(12)) {
+            const auto layer_set = [&](model::NodeId id, json::Json props) {
+                ASSERT_TRUE(run_ui_command(app, "node.set",
+                                           json::Json{{"ids", ids_json(std::vector<model::NodeId>{id})},
+                                                      {"props", std::move(props)}}));
+            };
+            switch (next(17)) {
                 case 0:
                     v.zoom = kZooms[next(5)];
                     break;
@@ -775,6 +794,39 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                 case 5:
                     app.canvas_rect[0] = static_cast<float>(next(50)) / 10.0f;
                     break;
+                case 6:  // an anchor or its frame moves, by steps of the lattice or by fractions
+                    layer_set(layers[next(3)],
+                              json::Json{{"x", json::json_f64(next(20) * 6.0 - 60 + next(2) * 0.3)},
+                                         {"y", json::json_f64(next(20) * 8.0 - 80)}});
+                    break;
+                case 7:  // edits that touch no comment and move no anchor
+                    if (next(2))
+                        layer_set(layers[next(3)], json::Json{{"opacity", json::json_f64(next(10) / 10.0)}});
+                    else
+                        ASSERT_TRUE(run_ui_command(
+                            app, "node.create",
+                            json::Json{
+                                {"type", "rectangle"}, {"x", 5}, {"y", 5}, {"width", 10}, {"height", 10}}));
+                    break;
+                case 8: {  // a pin shown alone changes its look, in place or under a filter that drops it
+                    std::uint64_t id = next(kThreads) + 1;
+                    for (const PinGroup& g : last)
+                        if (const PinInfo* p = std::get_if<PinInfo>(&g); p && next(3) == 0) id = p->id;
+                    if (next(2))
+                        ASSERT_TRUE(run_ui_command(
+                            app, "comment.resolve",
+                            json::Json{{"id", json::json_uint(id)}, {"resolved", !find(app, id)->resolved}}));
+                    else
+                        ASSERT_TRUE(
+                            run_ui_command(app, "comment.markRead",
+                                           json::Json{{"id", json::json_uint(id)}, {"read", next(2) == 0}}));
+                    break;
+                }
+                case 9:  // a reply: the thread's latest activity, so the pins' order, changes
+                    ASSERT_TRUE(run_ui_command(
+                        app, "comment.reply",
+                        json::Json{{"id", json::json_uint(next(kThreads) + 1)}, {"text", "ok"}}));
+                    break;
                 default:
                     v.center_x += (static_cast<double>(next(2001)) - 1000) / 10.0 + 0.3;
                     v.center_y += (static_cast<double>(next(2001)) - 1000) / 7.0;
@@ -785,6 +837,7 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                                                  app.comments.pin_drag))
                 << round << " " << frame;
             ASSERT_EQ(comment_pins(app), groups) << round << " " << frame;
+            last = groups;
             clustered += static_cast<std::size_t>(std::count_if(
                 groups.begin(), groups.end(), [](const PinGroup& g) { return g.index() == 1; }));
         }

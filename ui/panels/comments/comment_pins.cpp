@@ -469,8 +469,11 @@ std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
 
 // The listing, clusters and placed groups of the last frame (see PinMemory).
 struct PinMemory::Store {
-    // What the listing is made from.
-    engine::Snapshot document;
+    // What the listing is made from: the threads and pages (kept by identity, so an edit elsewhere
+    // keeps the listing), the layers the anchored pins hang from, and the settings.
+    model::CommentList comments;
+    std::vector<model::NodeId> pages;
+    model::NodeMap nodes;
     model::NodeId page = 0;
     engine::CommentFilter filter = engine::CommentFilter::open;
     std::string user;
@@ -481,6 +484,8 @@ struct PinMemory::Store {
     std::vector<const model::Comment*> threads;
     std::vector<geom::Point> page_at;
     std::vector<std::size_t> rest, kept;
+    std::vector<std::size_t> anchored;    // the threads pinned to a layer, by listing index
+    std::vector<std::uint64_t> rest_ids;  // the clustered pins' threads, read once from their records
     // The clusters, with the anchors of the clustered pins they were made from, the comparisons that came
     // close to the distance and the largest cluster's size.
     bool clustered = false;
@@ -563,30 +568,79 @@ bool clusters_survive(const PinMemory::Store& s) {
     return true;
 }
 
-// Lists the threads again when anything the listing is made from changed.
+// Whether two page points are the same, bit for bit (a point that is not a number never is).
+bool same_point(geom::Point a, geom::Point b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+// Lists the threads again when anything the listing is made from changed. An edit that leaves the
+// threads and pages keeps the listing; the pins hanging from layers are placed again when the layers
+// changed, and only a pin that moved makes the clusters be made again.
 void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::DocumentTab& tab) {
+    const model::Document& doc = *tab.document;
     std::string user = comment_user_name(app.session);
     const engine::CommentFilter filter = comment_filter_setting(app.settings);
     const std::optional<std::uint64_t> open = app.comments.open_thread;
     const std::optional<std::uint64_t> dragged = dragged_thread(app.comments.pin_drag);
-    if (s.listed && s.document == tab.document && s.page == tab.page && s.filter == filter &&
-        s.user == user && s.open == open && s.dragged == dragged)
+    if (s.listed && s.comments.same_as(doc.comments) && s.pages == doc.pages && s.page == tab.page &&
+        s.filter == filter && s.user == user && s.open == open && s.dragged == dragged) {
+        if (s.nodes.same_as(doc.nodes)) return;
+        s.nodes = doc.nodes;
+        for (const std::size_t i : s.anchored) {
+            const geom::Point at = model::comment_page_position(doc, *s.threads[i]);
+            if (same_point(at, s.page_at[i])) continue;
+            s.page_at[i] = at;
+            s.clustered = false;
+        }
         return;
-    s = PinMemory::Store{};
-    s.document = tab.document;
+    }
+    // Listed again. While the clustered pins are the same threads at the same points, their clusters
+    // stay: only the records of the pins shown alone are made again (a reply, a reaction, a resolve
+    // that the filter keeps).
+    std::vector<const model::Comment*> threads = listed_threads(app, tab, user);
+    std::vector<geom::Point> page_at;
+    std::vector<std::size_t> rest, kept, anchored;
+    std::vector<std::uint64_t> rest_ids;
+    page_at.reserve(threads.size());
+    rest.reserve(threads.size());
+    rest_ids.reserve(threads.size());
+    for (std::size_t i = 0; i < threads.size(); ++i) {
+        const model::Comment& c = *threads[i];
+        page_at.push_back(model::comment_page_position(doc, c));
+        if (c.anchor) anchored.push_back(i);
+        if (kept_apart(c.id, open, app.comments.pin_drag)) {
+            kept.push_back(i);
+        } else {
+            rest.push_back(i);
+            rest_ids.push_back(c.id);
+        }
+    }
+    bool same_pins = s.listed && s.clustered && rest_ids == s.rest_ids;
+    for (std::size_t j = 0; same_pins && j < rest.size(); ++j)
+        same_pins = same_point(page_at[rest[j]], s.page_at[s.rest[j]]);
+    // The list is held, so its records (the listing's threads) and its tree stay while compared.
+    s.comments = doc.comments;
+    s.pages = doc.pages;
+    s.nodes = doc.nodes;
     s.page = tab.page;
     s.filter = filter;
     s.user = std::move(user);
     s.open = open;
     s.dragged = dragged;
-    s.threads = listed_threads(app, tab, s.user);
-    s.page_at.reserve(s.threads.size());
-    s.rest.reserve(s.threads.size());
-    for (std::size_t i = 0; i < s.threads.size(); ++i) {
-        s.page_at.push_back(model::comment_page_position(*tab.document, *s.threads[i]));
-        (kept_apart(s.threads[i]->id, open, app.comments.pin_drag) ? s.kept : s.rest).push_back(i);
-    }
+    s.threads = std::move(threads);
+    s.page_at = std::move(page_at);
+    s.rest = std::move(rest);
+    s.rest_ids = std::move(rest_ids);
+    s.kept = std::move(kept);
+    s.anchored = std::move(anchored);
     s.listed = true;
+    if (!same_pins) {
+        s.clustered = false;
+        return;
+    }
+    for (std::size_t k = 0; k < s.groups.size(); ++k)
+        if (PinInfo* p = std::get_if<PinInfo>(&s.groups[k]))
+            *p = comment_pin_record(*s.threads[s.rest[s.clustering.clusters[k].first]], s.user, p->x, p->y);
 }
 
 // Places the clustered pins for the view: as they are when it did not change, moved when it only panned
