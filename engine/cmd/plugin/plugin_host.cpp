@@ -178,7 +178,9 @@ plugin::PluginHost::CallReply EnginePluginHost::host_call(std::string_view id, s
     if (auto refusal = plugin_call_refusal(s_, manifest_, *rules_, params)) return {1, std::move(*refusal)};
 
     SessionFrame frame(s_);
-    auto result = execute_command(s_, id, params);
+    // Read parameters are handed over whole: the journal keeps them instead of a copy.
+    auto result =
+        params_text == "{}" ? execute_command(s_, id, params) : execute_command(s_, id, std::move(*read));
     frame.release_holds();
     if (result) {
         if (frame.ui_requests_grew()) {

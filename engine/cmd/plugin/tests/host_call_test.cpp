@@ -108,6 +108,9 @@ TEST(HostCall, RunsAndRecordsOrPutsBack) {
     EXPECT_EQ(ok.reply, json::json_to_compact_text(Json{{"id", r1}}));
     ASSERT_EQ(s.tabs[0].history.undo.size(), 1u);
     EXPECT_EQ(s.tabs[0].history.undo.back().label, "test.setX");
+    ASSERT_EQ(s.journal.size(), journal + 1);
+    EXPECT_EQ(s.journal.back().command, "test.setX");
+    EXPECT_TRUE(json::json_value_eq(*s.journal.back().params, Json{{"id", r1}, {"x", 40}}));
     EXPECT_EQ(s.tabs[0].history.undo.back().document, before);
 
     // A failing command leaves the session as the call found it.
