@@ -145,7 +145,10 @@ void BM_BareRunFloor(benchmark::State& state) {
     auto inst = plugin::link_host_calls(bytes, plugin::PluginLimits{});
     if (!inst) return state.SkipWithError("the module didn't link");
     NoHost host;
-    const std::string input = R"({"api":3,"command":"go","event":{"control":"a","value":"x"},"params":{}})";
+    // The very input `plugin.event` hands the instance above.
+    const std::string input =
+        R"({"api":3,"command":"go","event":{"control":"a","value":"x"},"params":{},"selection":[],)"
+        R"("values":{"a":"x"}})";
     for (auto _ : state)
         benchmark::DoNotOptimize(plugin::run_plugin(**inst, input, host));
 }

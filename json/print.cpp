@@ -93,23 +93,36 @@ class FrameStack {
 };
 
 // A compact object or array of plain values (most command results) is written in one loop.
+// The containers are walked directly: the value tree's own iterators cost more than the writing.
 bool print_flat(std::string& out, const Json& root) {
-    const bool object = root.is_object();
-    if (!object && !root.is_array()) return false;
-    for (const auto& v : root)
+    if (root.is_object()) {
+        const auto& members = root.get_ref<const Json::object_t&>();
+        for (const auto& [key, v] : members)
+            if (v.is_structured()) return false;
+        out += '{';
+        bool first = true;
+        for (const auto& [key, v] : members) {
+            if (!first) out += ',';
+            first = false;
+            append_json_string(out, key);
+            out += ':';
+            append_scalar(out, v);
+        }
+        out += '}';
+        return true;
+    }
+    if (!root.is_array()) return false;
+    const auto& elements = root.get_ref<const Json::array_t&>();
+    for (const auto& v : elements)
         if (v.is_structured()) return false;
-    out += object ? '{' : '[';
+    out += '[';
     bool first = true;
-    for (auto it = root.begin(); it != root.end(); ++it) {
+    for (const auto& v : elements) {
         if (!first) out += ',';
         first = false;
-        if (object) {
-            append_json_string(out, it.key());
-            out += ':';
-        }
-        append_scalar(out, it.value());
+        append_scalar(out, v);
     }
-    out += object ? '}' : ']';
+    out += ']';
     return true;
 }
 

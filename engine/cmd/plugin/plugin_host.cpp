@@ -119,15 +119,31 @@ bool touches_widget_data(const json::Json& value) {
     return false;
 }
 
+CallRules call_rules(const Session& s, const plugin::Manifest& manifest, std::string_view id) {
+    CallRules r;
+    r.id = std::string(id);
+    r.refused = refused_id(id);
+    for (const auto& rule : kPathRules)
+        if (rule.command == id) r.path_reason = rule.reason;
+    r.variable_import = id == "variable.import";
+    r.permitted = permitted_command(manifest.permissions, id);
+    if (manifest.permissions.access == plugin::Access::read) {
+        const CommandRecord* record = find_command(s, id);
+        r.edits_read_only = record && record->mutates;
+    }
+    return r;
+}
+
 std::optional<std::string> plugin_call_refusal(const Session& s, const plugin::Manifest& manifest,
-                                               std::string_view id, const json::Json& params) {
-    if (refused_id(id)) return fmt::format("`{}` isn't available to plugins", id);
+                                               const CallRules& rules, const json::Json& params) {
+    const std::string_view id = rules.id;
+    if (rules.refused) return fmt::format("`{}` isn't available to plugins", id);
     if (touches_widget_data(params))
         return fmt::format("plugins can't write `{}…` layer data", kWidgetKeyPrefix);
     const bool object = params.is_object();
-    for (const auto& rule : kPathRules)
-        if (rule.command == id && object && params.contains("path")) return std::string(rule.reason);
-    if (id == "variable.import" && object) {
+    if (!rules.path_reason.empty() && object && params.contains("path"))
+        return std::string(rules.path_reason);
+    if (rules.variable_import && object) {
         auto v = params.find("variables");
         if (v != params.end() && v->is_string()) {
             std::string_view text = base::trim_white_space(v->get_ref<const std::string&>());
@@ -135,15 +151,17 @@ std::optional<std::string> plugin_call_refusal(const Session& s, const plugin::M
                 return std::string("plugins can't read files: pass the variables JSON itself");
         }
     }
-    if (!permitted_command(manifest.permissions, id))
+    if (!rules.permitted)
         return fmt::format("`{}` isn't in the commands {} asked permission for", id, manifest.name);
-    if (manifest.permissions.access == plugin::Access::read) {
-        const CommandRecord* record = find_command(s, id);
-        if (record && record->mutates)
-            return fmt::format("`{}` edits the document, and {} may only read it", id, manifest.name);
-    }
+    if (rules.edits_read_only)
+        return fmt::format("`{}` edits the document, and {} may only read it", id, manifest.name);
     if (s.active >= s.tabs.size()) return EngineError(NoOpenDocument{}).text();
     return std::nullopt;
+}
+
+std::optional<std::string> plugin_call_refusal(const Session& s, const plugin::Manifest& manifest,
+                                               std::string_view id, const json::Json& params) {
+    return plugin_call_refusal(s, manifest, call_rules(s, manifest, id), params);
 }
 
 plugin::PluginHost::CallReply EnginePluginHost::host_call(std::string_view id, std::string_view params_text) {
@@ -155,10 +173,14 @@ plugin::PluginHost::CallReply EnginePluginHost::host_call(std::string_view id, s
         if (!read) return {1, fmt::format("params for `{}` aren't JSON: {}", id, read.error().to_string())};
     }
     const json::Json& params = params_text == "{}" ? kNoParams : *read;
-    if (auto refusal = plugin_call_refusal(s_, manifest_, id, params)) return {1, std::move(*refusal)};
+    // A plug-in mostly calls a few commands over and over: what depends on the command alone is kept.
+    if (!rules_ || rules_->id != id) rules_ = call_rules(s_, manifest_, id);
+    if (auto refusal = plugin_call_refusal(s_, manifest_, *rules_, params)) return {1, std::move(*refusal)};
 
     SessionFrame frame(s_);
-    auto result = execute_command(s_, id, params);
+    // Read parameters are handed over whole: the journal keeps them instead of a copy.
+    auto result =
+        params_text == "{}" ? execute_command(s_, id, params) : execute_command(s_, id, std::move(*read));
     frame.release_holds();
     if (result) {
         if (frame.ui_requests_grew()) {

@@ -21,9 +21,23 @@ inline constexpr std::size_t kWidgetDataDepth = 64;
 // A `pluginData` object with a key of the widget layers' own, anywhere within 64 levels of the value.
 bool touches_widget_data(const json::Json& value);
 
+// What of the call rules depends on the command alone (and the plug-in and the command table, which a
+// run cannot change).
+struct CallRules {
+    std::string id;
+    bool refused = false;
+    std::string_view path_reason;  // set when the command's `path` is refused
+    bool variable_import = false;
+    bool permitted = true;
+    bool edits_read_only = false;  // an editing command, and the plug-in may only read
+};
+CallRules call_rules(const Session& s, const plugin::Manifest& manifest, std::string_view id);
+
 // Why a plug-in may not run this command with these parameters before it runs, or none.
 std::optional<std::string> plugin_call_refusal(const Session& s, const plugin::Manifest& manifest,
                                                std::string_view id, const json::Json& params);
+std::optional<std::string> plugin_call_refusal(const Session& s, const plugin::Manifest& manifest,
+                                               const CallRules& rules, const json::Json& params);
 
 // The settings store of one plug-in; also what `plugin.remove` and the saved state use.
 std::optional<std::string> get_plugin_setting(const Session& s, std::string_view plugin,
@@ -45,6 +59,7 @@ class EnginePluginHost final : public plugin::PluginHost {
   private:
     Session& s_;
     const plugin::Manifest& manifest_;
+    std::optional<CallRules> rules_;  // of the last command called
 };
 
 }  // namespace brendosta::engine

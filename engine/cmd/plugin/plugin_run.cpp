@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/number_text.h"
 #include "engine/cmd/plugin/installed_plugins.h"
 #include "engine/cmd/plugin/plugin_host.h"
 #include "engine/cmd/plugin/session_frame.h"
@@ -23,20 +24,66 @@ namespace {
 constexpr std::string_view kRun = "plugin.run";
 constexpr std::string_view kEvent = "plugin.event";
 
-json::Json selection_value(const Session& s) {
-    json::Json ids = json::Json::array();
-    if (s.active < s.tabs.size())
-        for (NodeId id : s.tabs[s.active].selection)
-            ids.push_back(json::json_uint(id));
-    return ids;
-}
-
 json::Json values_json(const std::map<std::string, json::Json, std::less<>>& values) {
     json::Json out = json::Json::object();
+    auto& members = out.get_ref<json::Json::object_t&>();
     for (const auto& [k, v] : values)
-        out[k] = v;
+        members.try_emplace(k, v);
     return out;
 }
+
+void append_key(std::string& out, std::string_view key) {
+    json::append_json_string(out, key);
+    out += ':';
+}
+
+}  // namespace
+
+// Written straight out, since a value tree built only to be printed costs more than the run it feeds.
+std::string plugin_run_input(const Session& s, std::uint32_t api, std::string_view command,
+                             const RunEvent* event, const json::Json& params,
+                             const std::map<std::string, json::Json, std::less<>>* values) {
+    std::string out;
+    out.reserve(128);
+    out += "{\"api\":";
+    base::append_uint(out, api);
+    out += ",\"command\":";
+    json::append_json_string(out, command);
+    if (event) {
+        out += ",\"event\":{\"control\":";
+        json::append_json_string(out, event->control);
+        out += ",\"value\":";
+        json::append_json_compact(out, event->value);
+        out += '}';
+    }
+    out += ",\"params\":";
+    json::append_json_compact(out, params);
+    out += ",\"selection\":[";
+    if (s.active < s.tabs.size()) {
+        bool first = true;
+        for (NodeId id : s.tabs[s.active].selection) {
+            if (!first) out += ',';
+            first = false;
+            base::append_uint(out, id);
+        }
+    }
+    out += ']';
+    if (values) {
+        out += ",\"values\":{";
+        bool first = true;
+        for (const auto& [k, v] : *values) {
+            if (!first) out += ',';
+            first = false;
+            append_key(out, k);
+            json::append_json_compact(out, v);
+        }
+        out += '}';
+    }
+    out += '}';
+    return out;
+}
+
+namespace {
 
 // The shown panel replaces the plug-in's panels at the end of the list.
 void open_shown_panel(Session& s, std::shared_ptr<plugin::PluginInstance> instance, const plugin::Manifest& m,
@@ -87,8 +134,9 @@ tl::expected<plugin::RunOutput, RunFailure> plugin_run_path(Session& s, const pl
     if (s.active >= s.tabs.size()) return tl::unexpected(RunFailure{EngineError(NoOpenDocument{}), false});
     SessionFrame frame(s);
     EnginePluginHost host(s, manifest);
-    auto out = with_access_guard(std::make_shared<const AccessGuard>(),
-                                 [&] { return plugin::run_plugin(instance, input, host); });
+    // One guard without roots serves every run: it is never changed.
+    static const SharedAccessGuard kDenyAll = std::make_shared<const AccessGuard>();
+    auto out = with_access_guard(kDenyAll, [&] { return plugin::run_plugin(instance, input, host); });
     frame.release_holds();
     if (!out) {
         frame.roll_back();
@@ -106,35 +154,46 @@ json::Json plugin_output_value(std::string_view output) {
     return json::Json(std::string(output));
 }
 
+// Members go in in key order, each made in place: a braced list would build and drop a pair per member.
 json::Json panel_json(const OpenPanel& panel) {
     json::Json controls = json::Json::array();
+    auto& list = controls.get_ref<json::Json::array_t&>();
+    list.reserve(panel.controls.size());
     for (const auto& c : panel.controls)
-        controls.push_back(plugin::param_to_json(c));
-    return json::Json{{"command", panel.command},
-                      {"controls", std::move(controls)},
-                      {"plugin", panel.manifest.id},
-                      {"title", panel.title.empty() ? panel.manifest.name : panel.title},
-                      {"values", values_json(panel.values)}};
+        list.push_back(plugin::param_to_json(c));
+    json::Json out = json::Json::object();
+    auto& members = out.get_ref<json::Json::object_t&>();
+    members.try_emplace("command", panel.command);
+    members.try_emplace("controls", std::move(controls));
+    members.try_emplace("plugin", panel.manifest.id);
+    members.try_emplace("title", panel.title.empty() ? panel.manifest.name : panel.title);
+    members.try_emplace("values", values_json(panel.values));
+    return out;
 }
 
 json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std::string_view command,
                                   const plugin::RunOutput& out) {
     json::Json logs = json::Json::array();
+    auto& lines = logs.get_ref<json::Json::array_t&>();
+    lines.reserve(out.logs.size());
     for (const auto& l : out.logs)
-        logs.push_back(l);
+        lines.emplace_back(l);
     json::Json panel;
     for (const auto& p : s.plugin_panels)
         if (p.manifest.id == plugin) {
             panel = panel_json(p);
             break;
         }
-    return json::Json{{"calls", json::json_uint(out.calls)},
-                      {"command", std::string(command)},
-                      {"fuel", json::json_uint(out.fuel_used)},
-                      {"logs", std::move(logs)},
-                      {"output", plugin_output_value(out.output)},
-                      {"panel", std::move(panel)},
-                      {"plugin", std::string(plugin)}};
+    json::Json result = json::Json::object();
+    auto& members = result.get_ref<json::Json::object_t&>();
+    members.try_emplace("calls", json::json_uint(out.calls));
+    members.try_emplace("command", std::string(command));
+    members.try_emplace("fuel", json::json_uint(out.fuel_used));
+    members.try_emplace("logs", std::move(logs));
+    members.try_emplace("output", plugin_output_value(out.output));
+    members.try_emplace("panel", std::move(panel));
+    members.try_emplace("plugin", std::string(plugin));
+    return result;
 }
 
 void insert_panel_at(Session& s, std::size_t index, OpenPanel panel) {
@@ -164,16 +223,13 @@ CommandResult run_installed_plugin(Session& s, std::string_view id, std::optiona
 
     plugin::PluginLimits limits;
     limits.fuel = plugin_fuel(fuel);
-    const json::Json input{{"api", json::json_uint(manifest->api)},
-                           {"command", command->id},
-                           {"params", *resolved},
-                           {"selection", selection_value(s)}};
+    const std::string input = plugin_run_input(s, manifest->api, command->id, nullptr, *resolved, nullptr);
     s.last_plugin_run = LastPluginRun{std::string(id), command->id, *resolved};
     const std::string label = plugin_undo_label(*manifest, *command);
     auto instance = plugin::link_host_calls(**bytes, limits);
     if (!instance) return fail(Message{fmt::format("{}: {}", manifest->name, instance.error().message())});
     std::shared_ptr<plugin::PluginInstance> shared(std::move(*instance));
-    auto out = plugin_run_path(s, *manifest, label, *shared, json::json_to_compact_text(input));
+    auto out = plugin_run_path(s, *manifest, label, *shared, input);
     if (!out) return fail(std::move(out.error().error));
     switch (out->panel.kind) {
         case plugin::PanelState::Kind::Untouched:
@@ -193,8 +249,9 @@ CommandResult plugin_event(Session& s, const json::Json& params) {
     if (!id) return invalid_params(kEvent, "`id` required (the plugin whose panel is open)");
     auto control_name = text_param(params, "control");
     if (!control_name) return invalid_params(kEvent, "`control` required (a control's name)");
+    static const json::Json kNoValue;
     const json::Json* given = param_value(params, "value");
-    const json::Json value_given = given ? *given : json::Json();
+    const json::Json& value_given = given ? *given : kNoValue;
 
     auto at = std::find_if(s.plugin_panels.begin(), s.plugin_panels.end(),
                            [&](const OpenPanel& p) { return p.manifest.id == *id; });
@@ -220,14 +277,10 @@ CommandResult plugin_event(Session& s, const json::Json& params) {
     s.plugin_panels.erase(at);
     if (!button) panel.values[*control_name] = value;
 
-    const json::Json input{{"api", json::json_uint(panel.manifest.api)},
-                           {"command", panel.command},
-                           {"event", json::Json{{"control", *control_name}, {"value", value}}},
-                           {"params", panel.params},
-                           {"selection", selection_value(s)},
-                           {"values", values_json(panel.values)}};
-    auto out =
-        plugin_run_path(s, panel.manifest, panel.label, *panel.instance, json::json_to_compact_text(input));
+    const RunEvent event{*control_name, value};
+    const std::string input =
+        plugin_run_input(s, panel.manifest.api, panel.command, &event, panel.params, &panel.values);
+    auto out = plugin_run_path(s, panel.manifest, panel.label, *panel.instance, input);
     if (!out) {
         if (out.error().keep_panel) insert_panel_at(s, position, std::move(panel));
         return fail(std::move(out.error().error));
@@ -241,8 +294,8 @@ CommandResult plugin_event(Session& s, const json::Json& params) {
         case plugin::PanelState::Kind::Closed:
             break;
         case plugin::PanelState::Kind::Shown:
-            panel.title = out->panel.panel.title;
-            panel.controls = out->panel.panel.controls;
+            panel.title = std::move(out->panel.panel.title);
+            panel.controls = std::move(out->panel.panel.controls);
             panel.values = plugin::panel_control_values(panel.controls, panel.values);
             insert_panel_at(s, position, std::move(panel));
             break;

@@ -4,6 +4,7 @@
 // back when it failed. Also the run report and the panels a run shows or closes.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,17 @@ tl::expected<plugin::RunOutput, RunFailure> plugin_run_path(Session& s, const pl
 std::string plugin_undo_label(const plugin::Manifest& manifest, const plugin::PluginCommand& command);
 // `fuel` raised to 1000 and cut to the default budget; the default when not given.
 std::uint64_t plugin_fuel(std::optional<double> fuel);
+
+// A control of an open panel used, with its value.
+struct RunEvent {
+    std::string_view control;
+    const json::Json& value;
+};
+// The input of a run as compact JSON text: `api`, `command`, the `event` when given, `params`,
+// `selection` (the active tab's) and the panel's `values` when given.
+std::string plugin_run_input(const Session& s, std::uint32_t api, std::string_view command,
+                             const RunEvent* event, const json::Json& params,
+                             const std::map<std::string, json::Json, std::less<>>* values);
 
 json::Json panel_json(const OpenPanel& panel);
 json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std::string_view command,

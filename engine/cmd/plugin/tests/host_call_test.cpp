@@ -108,6 +108,9 @@ TEST(HostCall, RunsAndRecordsOrPutsBack) {
     EXPECT_EQ(ok.reply, json::json_to_compact_text(Json{{"id", r1}}));
     ASSERT_EQ(s.tabs[0].history.undo.size(), 1u);
     EXPECT_EQ(s.tabs[0].history.undo.back().label, "test.setX");
+    ASSERT_EQ(s.journal.size(), journal + 1);
+    EXPECT_EQ(s.journal.back().command, "test.setX");
+    EXPECT_TRUE(json::json_value_eq(*s.journal.back().params, Json{{"id", r1}, {"x", 40}}));
     EXPECT_EQ(s.tabs[0].history.undo.back().document, before);
 
     // A failing command leaves the session as the call found it.
@@ -149,6 +152,37 @@ TEST(HostCall, ReadOnlyPluginsCannotChangeThroughAQuietCommand) {
         "may only read it");
     EXPECT_EQ(s.tabs[0].document, before);
     EXPECT_EQ(s.tabs[0].history.undo.size(), 0u);
+}
+
+// The host keeps what depends on the command alone between calls: its refusals stay those of the rules
+// taken afresh, whatever was called before.
+TEST(HostCall, KeptRulesRefuseAsFreshOnes) {
+    Session s = plugin_session();
+    const auto m = manifest(plugin::Access::read, {"test.*", "image.place", "variable.import"});
+    EnginePluginHost host(s, m);
+    const std::pair<std::string, Json> calls[] = {
+        {"test.setX", Json::object()},
+        {"test.setX", Json{{"x", 1}}},
+        {"test.query", Json::object()},
+        {"image.place", Json{{"path", "a.png"}}},
+        {"image.place", Json{{"pluginData", Json{{"brendosta.widget", 1}}}}},
+        {"variable.import", Json{{"variables", "vars.json"}}},
+        {"node.set", Json::object()},
+        {"node.set", Json{{"id", 1}}},
+        {"file.save", Json::object()},
+        {"test.setX", Json::object()},
+        {"image.place", Json{{"path", "b.png"}}},
+    };
+    for (const auto& [id, params] : calls) {
+        const auto want = plugin_call_refusal(s, m, id, params);
+        const auto reply = host.host_call(id, json::json_to_compact_text(params));
+        if (want) {
+            EXPECT_EQ(reply.status, 1) << id;
+            EXPECT_EQ(reply.reply, *want) << id;
+        } else {
+            EXPECT_EQ(reply.status, 0) << id << ": " << reply.reply;
+        }
+    }
 }
 
 TEST(PluginSettings, StoreRules) {

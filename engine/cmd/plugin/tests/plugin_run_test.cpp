@@ -380,6 +380,58 @@ TEST(PluginPanels, ShowEventAndClose) {
     EXPECT_TRUE(execute_command(s, "plugin.ui", Json::object())->is_null());
 }
 
+// The run input written out directly reads as the same text as the value tree printed.
+TEST(PluginPanels, RunInputTextIsThePrintedValue) {
+    using Values = std::map<std::string, Json, std::less<>>;
+    struct Case {
+        std::vector<NodeId> selection;
+        std::optional<std::pair<std::string, Json>> event;
+        Json params;
+        std::optional<Values> values;
+        bool open = true;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, Json::object(), std::nullopt},
+        {{3, 18446744073709551615u},
+         std::nullopt,
+         Json{{"b", Json::array({1, -2, 0.5})}, {"a", "\"q\"\n"}},
+         std::nullopt},
+        {{7},
+         std::pair<std::string, Json>{"size", Json(12.5)},
+         Json{{"z", Json{{"deep", Json::array()}}}},
+         Values{{"size", Json(12.5)}, {"b", Json("\u00e9\u0001")}, {"a", Json()}}},
+        {{}, std::pair<std::string, Json>{"go \"x\"", Json()}, Json::object(), Values{}},
+        {{1, 2},
+         std::pair<std::string, Json>{"c", Json{{"k", Json::array({true, nullptr})}}},
+         Json::object(),
+         Values{{"c", Json{{"k", Json::array({true, nullptr})}}}},
+         false},
+    };
+    for (const auto& c : cases) {
+        Session s = plugin_session();
+        s.tabs[0].selection = c.selection;
+        if (!c.open) s.active = s.tabs.size();
+        Json selection = Json::array();
+        if (c.open)
+            for (NodeId id : c.selection)
+                selection.push_back(json::json_uint(id));
+        Json want{
+            {"api", json::json_uint(3)}, {"command", "go"}, {"params", c.params}, {"selection", selection}};
+        if (c.event) want["event"] = Json{{"control", c.event->first}, {"value", c.event->second}};
+        if (c.values) {
+            Json values = Json::object();
+            for (const auto& [k, v] : *c.values)
+                values[k] = v;
+            want["values"] = values;
+        }
+        std::optional<RunEvent> event;
+        if (c.event) event.emplace(RunEvent{c.event->first, c.event->second});
+        EXPECT_EQ(plugin_run_input(s, 3, "go", event ? &*event : nullptr, c.params,
+                                   c.values ? &*c.values : nullptr),
+                  json::json_to_compact_text(want));
+    }
+}
+
 TEST(PluginManage, QueuesTheWindowAndLists) {
     Session s = plugin_session();
     ASSERT_TRUE(import_script(s));
