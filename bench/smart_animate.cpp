@@ -1,5 +1,6 @@
-// The in-between document of a Smart Animate transition between two frames of 1000 layers, beside
-// copying the incoming frame's layer records (what any in-between must at least do).
+// The in-between document of a Smart Animate transition between two frames of 1000 layers, made
+// directly and from the transition's plan, beside copying the incoming frame's layer records (what any
+// in-between must at least do).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -50,6 +51,29 @@ void BM_SmartAnimateFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SmartAnimateFrame)->Unit(benchmark::kMicrosecond);
+
+// What the player pays a frame: the in-between from the transition's plan, made once.
+void BM_SmartAnimatePlannedFrame(benchmark::State& state) {
+    const Frames f = make_frames();
+    brendosta::ui::SmartAnimatePlan plan =
+        brendosta::ui::plan_smart_animate(f.out, f.out_frame, f.in, f.in_frame);
+    for (auto _ : state) {
+        brendosta::model::Document mid = brendosta::ui::smart_animate_at(plan, 0.5);
+        benchmark::DoNotOptimize(mid);
+    }
+}
+BENCHMARK(BM_SmartAnimatePlannedFrame)->Unit(benchmark::kMicrosecond);
+
+// And once when the transition starts.
+void BM_SmartAnimatePlan(benchmark::State& state) {
+    const Frames f = make_frames();
+    for (auto _ : state) {
+        brendosta::ui::SmartAnimatePlan plan =
+            brendosta::ui::plan_smart_animate(f.out, f.out_frame, f.in, f.in_frame);
+        benchmark::DoNotOptimize(plan);
+    }
+}
+BENCHMARK(BM_SmartAnimatePlan)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyIncomingLayers(benchmark::State& state) {
     const Frames f = make_frames();

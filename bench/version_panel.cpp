@@ -36,7 +36,7 @@ std::vector<engine::SavedVersion> versions() {
 }
 
 void BM_VersionPanelScrolled_2000Versions(benchmark::State& state) {
-    const std::vector<engine::SavedVersion> list = versions();
+    const engine::VersionList list = versions();
     const std::vector<engine::BranchRecord> branches;
     const std::set<std::string, std::less<>> open_groups;
     ui::VersionBodyItems items;

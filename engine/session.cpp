@@ -226,6 +226,46 @@ bool discard_preview(DocumentTab& tab) {
     return true;
 }
 
+namespace {
+std::atomic<std::uint64_t> version_revisions{0};
+}
+
+VersionList::VersionList(std::vector<SavedVersion> versions) : items_(std::move(versions)) {
+    bump();
+}
+VersionList::VersionList(VersionList&& other) noexcept
+    : items_(std::move(other.items_)), revision_(other.revision_) {
+    other.clear();
+}
+VersionList& VersionList::operator=(VersionList&& other) noexcept {
+    if (this != &other) {
+        items_ = std::move(other.items_);
+        revision_ = other.revision_;
+        other.clear();
+    }
+    return *this;
+}
+VersionList& VersionList::operator=(std::vector<SavedVersion> versions) {
+    items_ = std::move(versions);
+    bump();
+    return *this;
+}
+void VersionList::push_back(SavedVersion v) {
+    items_.push_back(std::move(v));
+    bump();
+}
+void VersionList::erase(std::size_t index) {
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    bump();
+}
+void VersionList::clear() {
+    items_.clear();
+    bump();
+}
+void VersionList::bump() {
+    revision_ = version_revisions.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 DocumentTab tab_with_versions(DocumentTab tab, std::vector<SavedVersion> versions) {
     tab.versions = std::move(versions);
     return tab;

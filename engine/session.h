@@ -138,6 +138,46 @@ struct SavedVersion {
     std::uint64_t time = 0;  // Unix seconds
     bool is_auto = false;    // made by autosave
 };
+// A tab's saved versions, oldest first. Every edit goes through these functions and takes a fresh
+// revision from one counter for all lists, so two lists with the same revision hold the same versions:
+// a view keeps what it made from the list for as long as the revision stays.
+class VersionList {
+  public:
+    VersionList() = default;
+    VersionList(std::vector<SavedVersion> versions);  // NOLINT: lists of records convert
+    VersionList(const VersionList&) = default;
+    VersionList& operator=(const VersionList&) = default;
+    VersionList(VersionList&& other) noexcept;
+    VersionList& operator=(VersionList&& other) noexcept;
+    VersionList& operator=(std::vector<SavedVersion> versions);
+
+    const std::vector<SavedVersion>& items() const { return items_; }
+    operator const std::vector<SavedVersion>&() const { return items_; }  // NOLINT
+    std::uint64_t revision() const { return revision_; }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    const SavedVersion& operator[](std::size_t i) const { return items_[i]; }
+    const SavedVersion& front() const { return items_.front(); }
+    const SavedVersion& back() const { return items_.back(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+    void push_back(SavedVersion v);
+    void erase(std::size_t index);
+    void clear();
+    // Changes the version at `index` in place.
+    template <class Edit>
+    void edit(std::size_t index, Edit&& edit) {
+        std::forward<Edit>(edit)(items_.at(index));
+        bump();
+    }
+
+  private:
+    void bump();
+    std::vector<SavedVersion> items_;
+    std::uint64_t revision_ = 0;  // 0: never edited, and so empty
+};
+
 enum class BranchState : std::uint8_t { active, merged, archived };
 struct BranchRecord {
     std::string id;
@@ -223,7 +263,7 @@ struct DocumentTab {
     std::optional<Gesture> gesture;
     std::optional<TextEditState> text_edit;
     std::optional<VectorEditState> vector_edit;
-    std::vector<SavedVersion> versions;
+    VersionList versions;
     std::vector<BranchRecord> branches;
     std::optional<BranchLink> branch_of;
     std::optional<VersionPreview> preview;

@@ -477,23 +477,21 @@ std::vector<std::pair<NodeId, NodeId>> smart_animate_pairs(const Document& out_d
     return pairs;
 }
 
-geom::Affine interpolate_box_transform(const geom::Affine& out, double out_w, double out_h,
-                                       const geom::Affine& in, double in_w, double in_h, double w, double h,
-                                       double t) {
-    struct Side {
-        double length, angle, perpendicular;
-        geom::Point centre;
-    };
-    const auto side = [](const geom::Affine& m, double sw, double sh) {
-        const double L = std::hypot(m.a, m.b);
-        return Side{L, std::atan2(m.b, m.a), (m.a * m.d - m.b * m.c) / L,
-                    geom::Point{sw / 2 * m.a + sh / 2 * m.c + m.e, sw / 2 * m.b + sh / 2 * m.d + m.f}};
-    };
-    const Side o = side(out, out_w, out_h), i = side(in, in_w, in_h);
-    const bool usable =
-        std::isfinite(o.length) && o.length >= 1e-9 && std::isfinite(i.length) && i.length >= 1e-9 &&
-        ((o.perpendicular > 0 && i.perpendicular > 0) || (o.perpendicular < 0 && i.perpendicular < 0));
-    if (!usable) return t < 0.5 ? out : in;
+namespace {
+
+SmartAnimatePlan::Sides box_sides(const geom::Affine& m, double sw, double sh) {
+    const double L = std::hypot(m.a, m.b);
+    return {L, std::atan2(m.b, m.a), (m.a * m.d - m.b * m.c) / L,
+            geom::Point{sw / 2 * m.a + sh / 2 * m.c + m.e, sw / 2 * m.b + sh / 2 * m.d + m.f}};
+}
+
+bool usable_sides(const SmartAnimatePlan::Sides& o, const SmartAnimatePlan::Sides& i) {
+    return std::isfinite(o.length) && o.length >= 1e-9 && std::isfinite(i.length) && i.length >= 1e-9 &&
+           ((o.perpendicular > 0 && i.perpendicular > 0) || (o.perpendicular < 0 && i.perpendicular < 0));
+}
+
+geom::Affine interpolate_sides(const SmartAnimatePlan::Sides& o, const SmartAnimatePlan::Sides& i, double w,
+                               double h, double t) {
     double turn = i.angle - o.angle;
     constexpr double kPi = std::numbers::pi;
     while (turn > kPi)
@@ -514,16 +512,39 @@ geom::Affine interpolate_box_transform(const geom::Affine& out, double out_w, do
     return m;
 }
 
-void tween_solid_paints(const std::vector<model::Paint>& out, std::vector<model::Paint>& in, double t) {
+}  // namespace
+
+geom::Affine interpolate_box_transform(const geom::Affine& out, double out_w, double out_h,
+                                       const geom::Affine& in, double in_w, double in_h, double w, double h,
+                                       double t) {
+    const SmartAnimatePlan::Sides o = box_sides(out, out_w, out_h), i = box_sides(in, in_w, in_h);
+    if (!usable_sides(o, i)) return t < 0.5 ? out : in;
+    return interpolate_sides(o, i, w, h, t);
+}
+
+namespace {
+
+// `tween_solid_paints` from `in` into `dest`, a copy of `in` whose solid paints may hold other values.
+void tween_solid_paints_into(const std::vector<model::Paint>& out, const std::vector<model::Paint>& in,
+                             std::vector<model::Paint>& dest, double t) {
     const std::size_t n = std::min(out.size(), in.size());
     for (std::size_t k = 0; k < n; ++k) {
         const auto* from = std::get_if<model::SolidPaint>(&out[k].kind);
-        auto* to = std::get_if<model::SolidPaint>(&in[k].kind);
-        if (from == nullptr || to == nullptr) continue;
-        to->color = {unit_lerp(from->color.r, to->color.r, t), unit_lerp(from->color.g, to->color.g, t),
-                     unit_lerp(from->color.b, to->color.b, t), unit_lerp(from->color.a, to->color.a, t)};
-        in[k].opacity = static_cast<float>(lerp(out[k].opacity, in[k].opacity, t));
+        const auto* to = std::get_if<model::SolidPaint>(&in[k].kind);
+        auto* written = std::get_if<model::SolidPaint>(&dest[k].kind);
+        if (from == nullptr || to == nullptr || written == nullptr) continue;
+        const model::Color c = {
+            unit_lerp(from->color.r, to->color.r, t), unit_lerp(from->color.g, to->color.g, t),
+            unit_lerp(from->color.b, to->color.b, t), unit_lerp(from->color.a, to->color.a, t)};
+        written->color = c;
+        dest[k].opacity = static_cast<float>(lerp(out[k].opacity, in[k].opacity, t));
     }
+}
+
+}  // namespace
+
+void tween_solid_paints(const std::vector<model::Paint>& out, std::vector<model::Paint>& in, double t) {
+    tween_solid_paints_into(out, in, in, t);
 }
 
 Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Document& in_doc,
@@ -637,6 +658,164 @@ Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Do
             std::min(model::index_in_parent(out_doc, layer.id).value_or(siblings), siblings);
         (void)model::insert_subtree(result, std::move(nodes), ids, layer.id, dest, index);
     }
+    return result;
+}
+
+SmartAnimatePlan plan_smart_animate(const Document& out_doc, NodeId out_frame, const Document& in_doc,
+                                    NodeId in_frame) {
+    SmartAnimatePlan plan;
+    plan.in = in_doc;
+    plan.working = in_doc;
+    plan.out = out_doc;
+    plan.in_frame = in_frame;
+    if (!out_doc.nodes.contains(out_frame) || !in_doc.nodes.contains(in_frame)) return plan;
+    plan.animates = true;
+    Document& base = plan.working;
+
+    // Node pointers into the plan's own copies, which keep the records alive.
+    const std::vector<FrameLayer> out_layers = frame_layers(plan.out, out_frame);
+    const std::vector<FrameLayer> in_layers = frame_layers(plan.in, in_frame);
+    std::vector<std::size_t> partner_of_in(in_layers.size(), kNoLayer),
+        partner_of_out(out_layers.size(), kNoLayer);
+    for (const auto& [o, i] : pairs_of(out_layers, in_layers)) {
+        partner_of_in[i] = o;
+        partner_of_out[o] = i;
+    }
+
+    // The changes every frame makes alike (the ids recorded as changed, the lazy values reset) are made
+    // here once, in the order a single frame makes them.
+    if (const Node* from = plan.out.nodes.find(out_frame); from != nullptr && !from->fills.empty()) {
+        plan.frame_from = from;
+        plan.frame_to = plan.in.nodes.find(in_frame);
+        model::record_change(base, in_frame);
+        plan.writes = true;
+    }
+    std::vector<std::size_t> slot(in_layers.size(), kNoLayer);  // of each placed layer
+    slot[0] = 0;
+    std::vector<NodeId> changed;
+    changed.reserve(in_layers.size());
+    for (std::size_t k = 1; k < in_layers.size(); ++k) {
+        const FrameLayer& layer = in_layers[k];
+        if (layer.parent == kNoLayer || slot[layer.parent] == kNoLayer) continue;
+        SmartAnimatePlan::Step& step = plan.steps.emplace_back();
+        slot[k] = plan.steps.size();
+        step.id = layer.id;
+        step.parent = slot[layer.parent];
+        const std::size_t partner = partner_of_in[k];
+        if (partner == kNoLayer) {
+            step.transform = layer.node->transform;
+            if (partner_of_in[layer.parent] != kNoLayer || layer.parent == 0) {
+                step.kind = SmartAnimatePlan::StepKind::fade_in;
+                step.opacity = layer.node->opacity;
+                changed.push_back(layer.id);
+            }
+            continue;
+        }
+        const FrameLayer& from = out_layers[partner];
+        step.kind = SmartAnimatePlan::StepKind::tween;
+        step.from = from.node;
+        step.to = layer.node;
+        step.from_relative = from.relative;
+        step.to_relative = layer.relative;
+        step.from_sides = box_sides(from.relative, from.node->width, from.node->height);
+        step.to_sides = box_sides(layer.relative, layer.node->width, layer.node->height);
+        step.usable = usable_sides(step.from_sides, step.to_sides);
+        changed.push_back(layer.id);
+    }
+    for (NodeId id : changed)
+        base.touched.insert(id);
+    if (!changed.empty()) {
+        model::reset_lazy_values(base);
+        plan.writes = true;
+    }
+
+    // The outgoing frame's own layers, each unpaired subtree copied once from its top; a frame sets
+    // only the copies' fading opacity.
+    for (std::size_t k = 1; k < out_layers.size(); ++k) {
+        const FrameLayer& layer = out_layers[k];
+        if (layer.parent == kNoLayer || partner_of_out[k] != kNoLayer) continue;
+        const bool under_frame = layer.parent == 0;
+        if (!under_frame && partner_of_out[layer.parent] == kNoLayer) continue;
+        NodeId dest = in_frame;
+        geom::Affine transform = layer.relative;
+        if (!under_frame) {
+            const NodeId partner = in_layers[partner_of_out[layer.parent]].id;
+            const Node* p = base.nodes.find(partner);
+            if (p != nullptr && holds_kept_children(p->kind)) {
+                dest = partner;
+                transform = layer.node->transform;
+            }
+        }
+        std::vector<Node> nodes;
+        model::IdMap ids;
+        for (NodeId id : model::node_and_descendants(out_doc, layer.id)) {
+            const Node* n = out_doc.nodes.find(id);
+            if (n == nullptr) continue;
+            nodes.push_back(*n);
+            NodeId fresh = model::take_new_id(base);
+            while (base.nodes.contains(fresh))
+                fresh = model::take_new_id(base);
+            ids.emplace(id, fresh);
+        }
+        nodes.front().transform = transform;
+        const float opacity = nodes.front().opacity;
+        const std::size_t siblings = base.nodes.find(dest)->children.size();
+        const std::size_t index =
+            std::min(model::index_in_parent(out_doc, layer.id).value_or(siblings), siblings);
+        if (auto top = model::insert_subtree(base, std::move(nodes), ids, layer.id, dest, index))
+            plan.fade_outs.push_back({*top, opacity});
+    }
+    return plan;
+}
+
+Document smart_animate_at(SmartAnimatePlan& plan, double t) {
+    if (!plan.animates || t == 1 || !std::isfinite(t)) return plan.in;
+    t = std::clamp(t, 0.0, 1.0);
+    // Every field a frame writes is written whole from the plan's sources: what the frame before left
+    // there does not count.
+    Document& result = plan.working;
+    if (plan.frame_from != nullptr)
+        tween_solid_paints_into(plan.frame_from->fills, plan.frame_to->fills,
+                                model::make_node_unique(result, plan.in_frame)->fills, t);
+
+    std::vector<geom::Affine> placed(plan.steps.size() + 1);
+    placed[0] = geom::Affine::identity();
+    std::size_t inverted_parent = kNoLayer;
+    geom::Affine parent_inverse;
+    for (std::size_t s = 0; s < plan.steps.size(); ++s) {
+        const SmartAnimatePlan::Step& step = plan.steps[s];
+        const geom::Affine& parent_placed = placed[step.parent];
+        if (step.kind != SmartAnimatePlan::StepKind::tween) {
+            placed[s + 1] = parent_placed * step.transform;
+            if (step.kind == SmartAnimatePlan::StepKind::fade_in)
+                model::make_node_unique(result, step.id)->opacity = static_cast<float>(step.opacity * t);
+            continue;
+        }
+        const Node& a = *step.from;
+        const Node& b = *step.to;
+        const double w = std::max(0.0, lerp(a.width, b.width, t));
+        const double h = std::max(0.0, lerp(a.height, b.height, t));
+        const geom::Affine relative = step.usable ? interpolate_sides(step.from_sides, step.to_sides, w, h, t)
+                                      : t < 0.5   ? step.from_relative
+                                                  : step.to_relative;
+        placed[s + 1] = relative;
+        Node* n = model::make_node_unique(result, step.id);
+        if (inverted_parent != step.parent) {  // siblings follow one another: invert once for them
+            inverted_parent = step.parent;
+            parent_inverse = parent_placed.inverse();
+        }
+        n->transform = parent_inverse * relative;
+        n->width = w;
+        n->height = h;
+        n->opacity = static_cast<float>(lerp(a.opacity, b.opacity, t));
+        for (std::size_t r = 0; r < n->corners.radii.size(); ++r)
+            n->corners.radii[r] = std::max(0.0, lerp(a.corners.radii[r], b.corners.radii[r], t));
+        tween_solid_paints_into(a.fills, b.fills, n->fills, t);
+        tween_solid_paints_into(a.strokes, b.strokes, n->strokes, t);
+    }
+    for (const SmartAnimatePlan::FadeOut& f : plan.fade_outs)
+        model::make_node_unique(result, f.id)->opacity = static_cast<float>(f.opacity * (1 - t));
+    if (plan.writes) model::reset_lazy_values(result);
     return result;
 }
 

@@ -5,6 +5,7 @@
 // Smart Animate transition. Pure functions on document snapshots and numbers.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -129,5 +130,49 @@ void tween_solid_paints(const std::vector<model::Paint>& out, std::vector<model:
 // the layers only the outgoing frame has fading out.
 model::Document smart_animate_frame(const model::Document& out_doc, model::NodeId out_frame,
                                     const model::Document& in_doc, model::NodeId in_frame, double t);
+
+// What a transition's in-between frames share, worked out once when it starts: the pairs of layers,
+// where their parents are placed, the layers each frame writes, and the incoming document with the
+// outgoing layers that fade out already added. `smart_animate_at` then gives the same document as
+// `smart_animate_frame` for any t, writing the plan's own copy of the layers: in place once the frame
+// before is let go, else into fresh records.
+struct SmartAnimatePlan {
+    struct Sides {
+        double length = 0, angle = 0, perpendicular = 0;
+        geom::Point centre;
+    };
+    enum class StepKind : std::uint8_t { follow, fade_in, tween };
+    // A layer of the incoming frame, parents before children; `parent` is the slot of its parent's
+    // placement (0: the frame).
+    struct Step {
+        model::NodeId id = 0;
+        std::size_t parent = 0;
+        StepKind kind = StepKind::follow;
+        geom::Affine transform;             // follow, fade in: its own transform
+        float opacity = 1;                  // fade in: its opacity at t = 1
+        const model::Node* from = nullptr;  // tween: the outgoing and incoming layers
+        const model::Node* to = nullptr;
+        geom::Affine from_relative, to_relative;  // relative to their frames
+        Sides from_sides, to_sides;
+        bool usable = false;  // both boxes proper and turned the same way round
+    };
+    struct FadeOut {
+        model::NodeId id = 0;  // the copy's top in `working`
+        float opacity = 1;     // the outgoing layer's own
+    };
+    model::Document in;       // returned at t = 1
+    model::Document working;  // `in` with the fading copies added; each frame rewrites its layers
+    model::Document out;      // keeps the outgoing layers the steps point at
+    model::NodeId in_frame = 0;
+    bool animates = false;                    // false: every t gives `in`
+    const model::Node* frame_from = nullptr;  // the outgoing and incoming frames when their fills blend
+    const model::Node* frame_to = nullptr;
+    std::vector<Step> steps;
+    std::vector<FadeOut> fade_outs;
+    bool writes = false;  // whether a frame writes any layer
+};
+SmartAnimatePlan plan_smart_animate(const model::Document& out_doc, model::NodeId out_frame,
+                                    const model::Document& in_doc, model::NodeId in_frame);
+model::Document smart_animate_at(SmartAnimatePlan& plan, double t);
 
 }  // namespace brendosta::ui

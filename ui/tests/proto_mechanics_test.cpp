@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "model/tree.h"
 
@@ -436,6 +437,82 @@ TEST(SmartAnimate, ALayerOutsideAPairedContainerFadesOutUnderTheFrame) {
     EXPECT_EQ(copy.name, "Only here");
     EXPECT_EQ(copy.transform, (geom::Affine{1, 0, 0, 1, 55, 65}));
     EXPECT_FLOAT_EQ(copy.opacity, 0.75f);
+}
+
+// Random layers for two frames: a few names, so that layers pair, repeat and go unpaired; containers
+// nested, turned, mirrored, flattened and scaled boxes; solid and gradient paints.
+void add_random_layers(std::mt19937& rng, model::Document& d, NodeId parent, int depth) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    static const char* const kNames[] = {"A", "B", "C", "D", "E"};
+    const int count = 1 + pick(depth == 0 ? 6 : 3);
+    for (int k = 0; k < count; ++k) {
+        const int kind = depth < 2 ? pick(3) : 0;
+        const double w = pick(6) == 0 ? 0 : 1 + unit(rng) * 200, h = 1 + unit(rng) * 100;
+        const char* name = kNames[pick(5)];
+        const NodeId id = kind == 0   ? *model::add_new_node(d, parent, model::Rectangle{}, name, 0, 0, w, h)
+                          : kind == 1 ? *model::add_new_node(d, parent, model::Group{}, name, 0, 0, w, h)
+                                      : *model::add_new_node(d, parent, model::Frame{}, name, 0, 0, w, h);
+        model::Node& n = *model::node_mut(d, id);
+        const double angle = (unit(rng) * 2 - 1) * std::numbers::pi;
+        const double sx = 0.5 + unit(rng) * 1.5, sy = (pick(4) == 0 ? -1 : 1) * (0.5 + unit(rng));
+        n.transform = geom::Affine{sx * std::cos(angle), sx * std::sin(angle), -sy * std::sin(angle),
+                                   sy * std::cos(angle), unit(rng) * 300,      unit(rng) * 600};
+        n.opacity = static_cast<float>(unit(rng));
+        for (double& r : n.corners.radii)
+            r = unit(rng) * 20;
+        const auto colour = [&] {
+            return model::Color{static_cast<float>(unit(rng)), static_cast<float>(unit(rng)),
+                                static_cast<float>(unit(rng)), static_cast<float>(unit(rng))};
+        };
+        model::Paint gradient;
+        gradient.kind = model::Gradient{};
+        n.fills = {pick(3) == 0 ? gradient : model::paint_solid(colour()), model::paint_solid(colour())};
+        n.fills[0].opacity = static_cast<float>(unit(rng));
+        if (pick(2) == 0) n.strokes = {model::paint_solid(colour())};
+        if (kind != 0) add_random_layers(rng, d, id, depth + 1);
+    }
+}
+
+// The plan made once gives, for every t, the very document the direct in-between gives: same layers,
+// same fading copies under the same ids, same changed ids; and frames still held are not written by the
+// frames after them.
+TEST(SmartAnimate, PlannedFramesEqualTheDirectInBetween) {
+    for (unsigned seed = 0; seed < 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        TwoFrames s;
+        // A prototype's frames mostly share one document: every third case animates within one.
+        const bool one_document = seed % 3 == 0;
+        model::Document& in_doc = one_document ? s.a() : s.b();
+        const NodeId in_frame =
+            one_document ? *model::add_new_node(s.a(), s.out.page, model::Frame{}, "F2", 500, 0, 375, 800)
+                         : s.in.frame;
+        model::node_mut(s.a(), s.out.frame)->fills = {model::paint_solid({1, 1, 1, 1})};
+        add_random_layers(rng, s.a(), s.out.frame, 0);
+        add_random_layers(rng, in_doc, in_frame, 0);
+        if (seed % 5 == 0) model::node_mut(in_doc, in_frame)->fills = {model::paint_solid({0, 0, 0, 1})};
+        in_doc.touched.clear();
+        SmartAnimatePlan plan = plan_smart_animate(s.a(), s.out.frame, in_doc, in_frame);
+        std::uniform_real_distribution<double> unit(0, 1);
+        std::vector<std::pair<model::Document, model::Document>> held;  // every other frame
+        int k = 0;
+        for (double t : {0.0, 0.5, 0.4999, 1.0, -0.25, 1.5, double(NAN), unit(rng), unit(rng), unit(rng)}) {
+            SCOPED_TRACE(t);
+            model::Document direct = smart_animate_frame(s.a(), s.out.frame, in_doc, in_frame, t);
+            model::Document planned = smart_animate_at(plan, t);
+            EXPECT_TRUE(model::same_saved_content(planned, direct));
+            EXPECT_EQ(planned.touched.to_vector(), direct.touched.to_vector());
+            EXPECT_EQ(planned.next_id, direct.next_id);
+            if (++k % 2 == 0) held.emplace_back(std::move(planned), std::move(direct));
+        }
+        for (const auto& [planned, direct] : held)
+            EXPECT_TRUE(model::same_saved_content(planned, direct));
+    }
+    // Frames that are not there give the incoming document.
+    TwoFrames s;
+    SmartAnimatePlan plan = plan_smart_animate(s.a(), 999, s.b(), s.in.frame);
+    EXPECT_TRUE(model::same_saved_content(smart_animate_at(plan, 0.5), s.b()));
 }
 
 }  // namespace

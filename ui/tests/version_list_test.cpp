@@ -94,7 +94,7 @@ TEST(VersionTimeline, ClicksMenusAndCommands) {
 TEST(VersionBodyDrawn, EmptyListsShowTheNotesAndAClickPreviews) {
     testing::HeadlessUi ui(260, 900);
     const std::vector<engine::BranchRecord> branches;
-    std::vector<engine::SavedVersion> versions;
+    engine::VersionList versions;
     const std::set<std::string, std::less<>> open;
     VersionBodyItems items{&branches, &versions, &open, std::nullopt, 1'700'000'100};
     ui.frame([&](ui_support::Ui& u) { EXPECT_FALSE(version_panel_body(u, items)); });
@@ -131,9 +131,10 @@ TEST(VersionBodyDrawn, OnlyTheRowsInViewAreLaidOutAndEveryRowKeepsItsPlace) {
     std::string autos;
     for (int i = 0; i < 60; ++i)
         autos += "nnaa";
-    std::vector<engine::SavedVersion> versions = versions_of(autos);
-    for (std::size_t i = 0; i < versions.size(); i += 8)
-        versions[i].description = "Checked with the team before the hand-off, then the icons were redrawn";
+    std::vector<engine::SavedVersion> made = versions_of(autos);
+    for (std::size_t i = 0; i < made.size(); i += 8)
+        made[i].description = "Checked with the team before the hand-off, then the icons were redrawn";
+    const engine::VersionList versions = std::move(made);
     const std::vector<engine::BranchRecord> branches;
     const std::set<std::string, std::less<>> open = {"v6"};
     for (const std::optional<std::string>& asking :
@@ -186,8 +187,10 @@ TEST(VersionBodyDrawn, KeptRowsFollowEditsOfTheList) {
     std::string autos;
     for (int i = 0; i < 60; ++i)
         autos += "nnaa";
-    std::vector<engine::SavedVersion> versions = versions_of(autos);
-    versions[0].description = "Checked with the team before the hand-off, then the icons were redrawn";
+    engine::VersionList versions = versions_of(autos);
+    versions.edit(0, [](engine::SavedVersion& v) {
+        v.description = "Checked with the team before the hand-off, then the icons were redrawn";
+    });
     const std::vector<engine::BranchRecord> branches;
     std::set<std::string, std::less<>> open = {"v10"};
     VersionBodyItems items;
@@ -215,21 +218,28 @@ TEST(VersionBodyDrawn, KeptRowsFollowEditsOfTheList) {
         std::function<void()> apply;
     } cases[] = {
         {"nothing", [] {}},
-        {"a description above the view", [&] { versions[2].description = "Second pass on the icons"; }},
-        {"a description reworded", [&] { versions[0].description = "Short"; }},
-        {"a shown version renamed", [&] { versions[180].name = "Hand-off to the developers"; }},
+        {"a description above the view",
+         [&] {
+             versions.edit(2, [](engine::SavedVersion& v) { v.description = "Second pass on the icons"; });
+         }},
+        {"a description reworded",
+         [&] { versions.edit(0, [](engine::SavedVersion& v) { v.description = "Short"; }); }},
+        {"a shown version renamed",
+         [&] { versions.edit(180, [](engine::SavedVersion& v) { v.name = "Hand-off to the developers"; }); }},
         {"an hour later", [&] { items.now += 3600; }},
         {"an autosave named",
          [&] {
-             versions[3].is_auto = false;
-             versions[3].name = "Kept";
+             versions.edit(3, [](engine::SavedVersion& v) {
+                 v.is_auto = false;
+                 v.name = "Kept";
+             });
          }},
         {"a group opened", [&] { open.insert("v14"); }},
-        {"the first version deleted", [&] { versions.erase(versions.begin()); }},
+        {"the first version deleted", [&] { versions.erase(0); }},
         {"the same shape under other ids",
          [&] {
-             for (engine::SavedVersion& v : versions)
-                 v.id = "w" + v.id;
+             for (std::size_t i = 0; i < versions.size(); ++i)
+                 versions.edit(i, [](engine::SavedVersion& v) { v.id = "w" + v.id; });
          }},
     };
     testing::HeadlessUi kept(260, 600);

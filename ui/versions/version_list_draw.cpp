@@ -122,6 +122,8 @@ struct KeptTimeline {
     float width = -1, ppp = 0;
     const void* fonts = nullptr;
     std::set<std::string, std::less<>> open_groups;
+    std::uint64_t revision = 0;  // of the list the kept rows were made from
+    bool made = false;
     // By version: whether it is an autosave, its description and that description's height.
     std::vector<char> autos;
     std::vector<std::string> descriptions;
@@ -141,8 +143,9 @@ float row_height(const KeptTimeline& kept, const TimelineRow& row) {
     return version_row_height(described ? kept.description_heights[row.index] : 0, described);
 }
 
-KeptTimeline& kept_timeline(Ui& ui, const std::vector<engine::SavedVersion>& versions,
+KeptTimeline& kept_timeline(Ui& ui, const engine::VersionList& list,
                             const std::set<std::string, std::less<>>& open_groups, float width) {
+    const std::vector<engine::SavedVersion>& versions = list.items();
     const auto key = ui_support::key_id("version_timeline_rows");
     KeptTimeline* kept = ui.memory().find<KeptTimeline>(key);
     if (kept == nullptr) {
@@ -177,6 +180,10 @@ KeptTimeline& kept_timeline(Ui& ui, const std::vector<engine::SavedVersion>& ver
         k.open_groups = open_groups;
         changed = true;
     }
+    // An unchanged revision is an unchanged list: nothing below can differ.
+    if (!changed && k.made && k.revision == list.revision()) return k;
+    k.made = true;
+    k.revision = list.revision();
     for (std::size_t i = 0; i < n; ++i) {
         const engine::SavedVersion& v = versions[i];
         if (k.autos[i] != static_cast<char>(v.is_auto)) {
@@ -279,10 +286,11 @@ std::pair<float, float> view_span(const Ui& ui) {
 
 std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& items) {
     static const std::vector<engine::BranchRecord> no_branches;
-    static const std::vector<engine::SavedVersion> no_versions;
+    static const engine::VersionList no_versions;
     static const std::set<std::string, std::less<>> no_groups;
     const auto& branches = items.branches ? *items.branches : no_branches;
-    const auto& versions = items.versions ? *items.versions : no_versions;
+    const engine::VersionList& list = items.versions ? *items.versions : no_versions;
+    const std::vector<engine::SavedVersion>& versions = list.items();
     const auto& open_groups = items.open_groups ? *items.open_groups : no_groups;
     const Palette p = palette(ui);
     std::optional<VersionAction> action;
@@ -349,7 +357,7 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
     // Only the rows in view are laid out and drawn: the others' heights and places come from the rows
     // kept between frames, and each run of them is one gap in the layout.
     const float text_w = std::max(40.0f, ui.available_width() - 72);
-    KeptTimeline& kept = kept_timeline(ui, versions, open_groups, text_w);
+    KeptTimeline& kept = kept_timeline(ui, list, open_groups, text_w);
     const std::pair<float, float> view = view_span(ui);
     const float view_top = view.first, view_bottom = view.second;
     std::size_t laid_out = 0;

@@ -18,7 +18,7 @@ struct AppState;
 
 struct VersionBodyItems {
     const std::vector<engine::BranchRecord>* branches = nullptr;
-    const std::vector<engine::SavedVersion>* versions = nullptr;
+    const engine::VersionList* versions = nullptr;
     const std::set<std::string, std::less<>>* open_groups = nullptr;
     std::optional<std::string> previewed;
     std::int64_t now = 0;  // Unix seconds, for the relative times

@@ -144,11 +144,12 @@ CommandResult version_rename(Session& s, const json::Json& params) {
     auto at = version_param(params, "version.rename", t);
     if (!at) return fail(at.error());
     t.extra_dirty = true;
-    SavedVersion& v = t.versions[*at];
-    v.name = cut_chars(name, kNameChars);
-    if (auto description = text_param(params, "description"))
-        v.description = cut_chars(trimmed(*description), kDescriptionChars);
-    v.is_auto = false;
+    auto description = text_param(params, "description");
+    t.versions.edit(*at, [&](SavedVersion& v) {
+        v.name = cut_chars(name, kNameChars);
+        if (description) v.description = cut_chars(trimmed(*description), kDescriptionChars);
+        v.is_auto = false;
+    });
     return version_record(t, *at);
 }
 
@@ -160,7 +161,7 @@ CommandResult version_delete(Session& s, const json::Json& params) {
     if (!at) return fail(at.error());
     t.extra_dirty = true;
     const std::string id = t.versions[*at].id;
-    t.versions.erase(t.versions.begin() + static_cast<std::ptrdiff_t>(*at));
+    t.versions.erase(*at);
     if (t.preview && t.preview->version == id) discard_preview(t);
     return json::Json{{"ok", true}};
 }
@@ -271,7 +272,7 @@ std::optional<json::Json> add_version(DocumentTab& tab, std::string name, std::s
         auto it = std::find_if(tab.versions.begin(), tab.versions.end(),
                                [](const SavedVersion& v) { return v.is_auto; });
         if (it == tab.versions.end()) return false;
-        tab.versions.erase(it);
+        tab.versions.erase(static_cast<std::size_t>(it - tab.versions.begin()));
         tab.extra_dirty = true;
         return true;
     };

@@ -102,6 +102,8 @@ struct ClosingOverlay {
     bool operator==(const ClosingOverlay&) const = default;
 };
 
+struct SmartAnimatePlan;
+
 struct PlayerTransition {
     std::shared_ptr<const model::Document> from;  // the document the outgoing frame belongs to
     NodeId from_frame = 0;
@@ -116,6 +118,10 @@ struct PlayerTransition {
     float drag_origin[2] = {0, 0};
     float drag_axis[2] = {0, 0};
     float drag_extent = 1;
+    // A Smart Animate's plan, made on its first frame for the incoming document and frame it names.
+    std::shared_ptr<SmartAnimatePlan> smart_plan;
+    std::shared_ptr<const model::Document> smart_plan_in;
+    NodeId smart_plan_frame = 0;
 };
 
 // What a while-hovering or while-pressing interaction returns to when the hold ends.

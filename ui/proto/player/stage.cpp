@@ -138,10 +138,15 @@ std::optional<StageQuad> stage_smart_animate(PlayerState& p, const PresentLayout
     if (!p.transition || !p.transition->from ||
         !std::holds_alternative<model::SmartAnimate>(p.transition->transition))
         return std::nullopt;
-    const PlayerTransition& tr = *p.transition;
+    PlayerTransition& tr = *p.transition;
     const double e = model::ease_at(tr.easing, transition_progress(tr, now));
-    const model::Document tween =
-        smart_animate_frame(*tr.from, tr.from_frame, *layout.document, p.current, e);
+    if (!tr.smart_plan || tr.smart_plan_in != layout.document || tr.smart_plan_frame != p.current) {
+        tr.smart_plan = std::make_shared<SmartAnimatePlan>(
+            plan_smart_animate(*tr.from, tr.from_frame, *layout.document, p.current));
+        tr.smart_plan_in = layout.document;
+        tr.smart_plan_frame = p.current;
+    }
+    const model::Document tween = smart_animate_at(*tr.smart_plan, e);
     const std::optional<geom::Rect> bounds = model::node_render_bounds(tween, p.current);
     if (!bounds) return std::nullopt;
     const double scale = player_render_scale(services.max_texture_side, *bounds, raster);

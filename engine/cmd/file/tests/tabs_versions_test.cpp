@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "engine/cmd/file/tests/file_fixture.h"
 #include "engine/save_jobs.h"
 
@@ -233,6 +235,86 @@ TEST(FileVersions, PreviewRestoreAndRename) {
     EXPECT_FALSE(renamed.contains("auto"));
     EXPECT_EQ(run_error(s, "version.rename", Json{{"index", 1}, {"name", " "}}),
               "invalid parameters for `version.rename`: `name` can't be empty");
+}
+
+// Views of the version list are kept while its revision stays: every command that changes a version
+// moves it, the ones that only read leave it.
+TEST(FileVersions, EveryEditOfTheListMovesItsRevision) {
+    const auto prepared = [] {
+        Session s = session_with_document(named("Home", 1));
+        run_ok(s, "file.saveVersion", Json{{"name", "One"}});
+        run_ok(s, "file.rename", Json{{"name", "Home later"}});
+        run_ok(s, "version.autosave");
+        run_ok(s, "file.rename", Json{{"name", "Home latest"}});
+        return s;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Session&)> run;
+        bool moves;
+    } cases[] = {
+        {"a version saved",
+         [](Session& s) {
+             run_ok(s, "file.saveVersion", Json{{"name", "Two"}});
+         },
+         true},
+        {"an autosave", [](Session& s) { run_ok(s, "version.autosave"); }, true},
+        {"a rename",
+         [](Session& s) {
+             run_ok(s, "version.rename", Json{{"index", 0}, {"name", "Kept"}});
+         },
+         true},
+        {"an autosave named",
+         [](Session& s) {
+             run_ok(s, "version.rename", Json{{"index", 1}, {"name", "Kept"}});
+         },
+         true},
+        {"a description given",
+         [](Session& s) {
+             run_ok(s, "version.rename", Json{{"index", 0}, {"name", "One"}, {"description", "Notes"}});
+         },
+         true},
+        {"a deletion",
+         [](Session& s) {
+             run_ok(s, "version.delete", Json{{"index", 0}});
+         },
+         true},
+        {"a restore keeping the design",
+         [](Session& s) {
+             run_ok(s, "version.restore", Json{{"index", 0}});
+         },
+         true},
+        {"the list read", [](Session& s) { run_ok(s, "version.list"); }, false},
+        {"a preview and back",
+         [](Session& s) {
+             run_ok(s, "version.preview", Json{{"index", 0}});
+             run_ok(s, "version.exitPreview");
+         },
+         false},
+        {"a duplicate in a new tab",
+         [](Session& s) {
+             run_ok(s, "version.duplicate", Json{{"index", 0}});
+         },
+         false},
+        {"a refused rename",
+         [](Session& s) {
+             run_error(s, "version.rename", Json{{"index", 0}, {"name", " "}});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s = prepared();
+        s.active = 0;
+        const std::uint64_t before = s.tabs[0].versions.revision();
+        const std::size_t count = s.tabs[0].versions.size();
+        c.run(s);
+        EXPECT_EQ(s.tabs[0].versions.revision() != before, c.moves);
+        // The same revision is the same list, also once copied.
+        const VersionList copy = s.tabs[0].versions;
+        EXPECT_EQ(copy.revision(), s.tabs[0].versions.revision());
+        if (!c.moves) EXPECT_EQ(s.tabs[0].versions.size(), count);
+    }
 }
 
 }  // namespace
