@@ -2,17 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "base/base64.h"
 #include "base/log.h"
 #include "base/overloaded.h"
-#include "engine/library/server_exchange.h"
 #include "format/native_archive.h"
 
 namespace brendosta::collab_net {
 
 namespace {
 
-using json::Json;
 using std::chrono::milliseconds;
 using Status = engine::event::Status;
 
@@ -22,173 +19,22 @@ tl::unexpected<std::string> fail(std::string text) {
     return tl::unexpected(std::move(text));
 }
 
-// The one member of a request body, with its object.
-std::optional<std::pair<std::string, const Json*>> only_member(const Json& body) {
-    if (!body.is_object() || body.size() != 1) return std::nullopt;
-    auto it = body.begin();
-    if (!it->is_object()) return std::nullopt;
-    return std::pair<std::string, const Json*>{it.key(), &*it};
-}
-std::optional<std::string> text_of(const Json& o, std::string_view key) {
-    auto it = o.find(std::string(key));
-    if (it == o.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
-std::optional<std::uint64_t> whole_of(const Json& o, std::string_view key) {
-    auto it = o.find(std::string(key));
-    if (it == o.end() || !it->is_number_unsigned()) return std::nullopt;
-    return it->get<std::uint64_t>();
-}
-
-constexpr std::string_view kUnreadableRequest = "this request can't be sent: it isn't one the server knows";
-
 // ---- Team libraries.
 
-tl::expected<LibraryRequest, std::string> wire_library_request(const Json& body) {
-    auto member = only_member(body);
-    if (!member) return fail(std::string(kUnreadableRequest));
-    const auto& [name, v] = *member;
-    if (name == "fetch") {
-        library::Fetch f;
-        f.version = whole_of(*v, "since");
-        return f;
-    }
-    if (name == "upload") {
-        auto archive = text_of(*v, "archive");
-        auto bytes = archive ? base::base64_decode(*archive) : std::nullopt;
-        if (!bytes) return fail(std::string(kUnreadableRequest));
-        return library::Publish{std::move(*bytes)};
-    }
-    if (name == "usage") return library::Usage{};
-    return fail(std::string(kUnreadableRequest));
-}
-
-engine::LibraryReply engine_library_reply(LibraryReply r) {
-    namespace er = engine::library_reply;
-    return std::visit(
-        base::Overloaded{
-            [](library_reply::Ready& x) -> engine::LibraryReply {
-                return er::Ready{x.access == Access::view ? engine::LibraryAccess::View
-                                                          : engine::LibraryAccess::Edit};
-            },
-            [](library_reply::Library& x) -> engine::LibraryReply {
-                return er::Library{x.version, std::vector<std::uint8_t>(x.archive.begin(), x.archive.end())};
-            },
-            [](library_reply::Unchanged& x) -> engine::LibraryReply { return er::Unchanged{x.version}; },
-            [](library_reply::Empty&) -> engine::LibraryReply { return er::Empty{}; },
-            [](library_reply::Published& x) -> engine::LibraryReply { return er::Published{x.version}; },
-            [](library_reply::Usage& x) -> engine::LibraryReply {
-                er::Usage u;
-                for (FileUsage& f : x.files) {
-                    engine::FileUsage e;
-                    e.usage.file = std::move(f.usage.file);
-                    for (const auto& [id, n] : f.usage.components)
-                        e.usage.components.emplace_back(id, n);
-                    e.updated = f.updated;
-                    u.files.push_back(std::move(e));
-                }
-                return u;
-            },
-            [](library_reply::Failed& x) -> engine::LibraryReply { return er::Failed{std::move(x.reason)}; },
-        },
-        r);
-}
-
 // A file kept on a server so that it can hold a library: the upload of a document with the key.
-engine::LibraryAnswer keep_file(const std::string& address, const Json& v, const NetSettings& settings) {
+engine::LibraryAnswer keep_file(const std::string& address, const engine::KeepFile& keep,
+                                const NetSettings& settings) {
     auto parsed = parse_server_address(address);
     if (!parsed) return {fail(std::move(parsed.error()))};
-    std::optional<std::string> key = text_of(v, "key");
+    std::optional<std::string> key = keep.key;
     if (key && blank(*key)) key.reset();
     if (!key) key = usable_key(parsed->query);
     if (!key) return {fail(std::string(kMissingKey))};
-    auto name = text_of(v, "name");
-    auto archive = text_of(v, "archive");
-    auto bytes = archive ? base::base64_decode(*archive) : std::nullopt;
-    if (!name || !bytes) return {fail(std::string(kUnreadableRequest))};
-    auto loaded = format::read_native_document(*bytes);
+    auto loaded = format::read_native_document(keep.archive);
     if (!loaded) return {fail(format::load_error_text(loaded.error()))};
-    auto up = upload_file(parsed->address, key, *name, loaded->document, settings, kRequestTimeout);
+    auto up = upload_file(parsed->address, key, keep.name, loaded->document, settings, kRequestTimeout);
     if (!up) return {fail(std::move(up.error()))};
-    return {engine::keep_reply_to_json(engine::KeptFile{up->file.id, up->edit_link, up->view_link})};
-}
-
-// ---- The plug-in directory.
-
-Json entry_json(const PluginEntry& e) {
-    Json commands = Json::array();
-    for (const std::string& c : e.commands)
-        commands.push_back(c);
-    Json versions = Json::array();
-    for (const std::string& v : e.versions)
-        versions.push_back(v);
-    return Json{{"access", e.access},
-                {"api", json::json_uint(e.api)},
-                {"author", e.author},
-                {"bytes", json::json_uint(e.bytes)},
-                {"commands", std::move(commands)},
-                {"description", e.description},
-                {"id", e.id},
-                {"name", e.name},
-                {"published", json::json_uint(e.published)},
-                {"sha256", e.sha256},
-                {"version", e.version},
-                {"versions", std::move(versions)},
-                {"widget", e.widget}};
-}
-
-// The engine's bodies: {"kind": "list", "query"} | {"kind": "fetch" or "unpublish", "id", "version"} |
-// {"kind": "publish", "bundle"} (base64), answered in the same tagged form.
-tl::expected<DirectoryRequest, std::string> wire_directory_request(const Json& body) {
-    if (!body.is_object()) return fail(std::string(kUnreadableRequest));
-    const std::optional<std::string> kind = text_of(body, "kind");
-    if (!kind) return fail(std::string(kUnreadableRequest));
-    if (*kind == "list") return directory::List{text_of(body, "query").value_or("")};
-    if (*kind == "fetch" || *kind == "unpublish") {
-        auto id = text_of(body, "id");
-        if (!id) return fail(std::string(kUnreadableRequest));
-        if (*kind == "fetch") return directory::Fetch{std::move(*id), text_of(body, "version")};
-        return directory::Unpublish{std::move(*id), text_of(body, "version")};
-    }
-    if (*kind == "publish") {
-        auto bundle = text_of(body, "bundle");
-        auto bytes = bundle ? base::base64_decode(*bundle) : std::nullopt;
-        if (!bytes) return fail(std::string(kUnreadableRequest));
-        return directory::Publish{std::move(*bytes)};
-    }
-    return fail(std::string(kUnreadableRequest));
-}
-
-Json directory_reply_json(const DirectoryReply& r) {
-    return std::visit(base::Overloaded{
-                          [](const directory_reply::Ready& x) {
-                              return Json{{"kind", "ready"}, {"publisher", x.publisher}};
-                          },
-                          [](const directory_reply::List& x) {
-                              Json entries = Json::array();
-                              for (const PluginEntry& e : x.entries)
-                                  entries.push_back(entry_json(e));
-                              return Json{{"kind", "list"}, {"plugins", std::move(entries)}};
-                          },
-                          [](const directory_reply::Bundle& x) {
-                              return Json{{"kind", "bundle"},
-                                          {"bundle", base::base64_encode(x.bundle)},
-                                          {"entry", entry_json(x.entry)}};
-                          },
-                          [](const directory_reply::Published& x) {
-                              return Json{{"kind", "published"}, {"entry", entry_json(x.entry)}};
-                          },
-                          [](const directory_reply::Removed& x) {
-                              Json versions = Json::array();
-                              for (const std::string& v : x.versions)
-                                  versions.push_back(v);
-                              return Json{{"kind", "removed"}, {"versions", std::move(versions)}};
-                          },
-                          [](const directory_reply::Failed& x) {
-                              return Json{{"kind", "failed"}, {"reason", x.reason}};
-                          },
-                      },
-                      r);
+    return {engine::KeepReply{engine::KeptFile{up->file.id, up->edit_link, up->view_link}}};
 }
 
 // ---- One management action.
@@ -240,36 +86,27 @@ engine::DirectoryAnswer run_publish_request(const engine::DirectoryRequest& requ
                                             const NetSettings& settings) {
     auto parsed = parse_server_address(request.server);
     if (!parsed) return {fail(std::move(parsed.error()))};
-    auto wire = wire_directory_request(request.body);
-    if (!wire) return {fail(std::move(wire.error()))};
     const std::string key = server_key_param(parsed->query).value_or("");
-    auto reply = publish_exchange(parsed->address, key, *wire, settings, kRequestTimeout);
+    auto reply = publish_exchange(parsed->address, key, request.request, settings, kRequestTimeout);
     if (!reply) return {fail(std::move(reply.error()))};
-    return {directory_reply_json(*reply)};
+    return {std::move(*reply)};
 }
 
 engine::LibraryAnswer run_library_request(const engine::LibraryRequest& request,
                                           const NetSettings& settings) {
-    if (auto member = only_member(request.body); member && member->first == "keep")
-        return keep_file(request.address, *member->second, settings);
-    auto wire = wire_library_request(request.body);
-    if (!wire) return {fail(std::move(wire.error()))};
-    auto reply = ask_server(request.address, *wire, settings, kRequestTimeout);
+    if (const auto* keep = std::get_if<engine::KeepFile>(&request.request))
+        return keep_file(request.address, *keep, settings);
+    auto reply =
+        ask_server(request.address, std::get<LibraryRequest>(request.request), settings, kRequestTimeout);
     if (!reply) return {fail(std::move(reply.error()))};
-    return {engine::library_reply_to_json(engine_library_reply(std::move(*reply)))};
+    return {std::move(*reply)};
 }
 
 engine::LibraryFetchResult fetch_library(const engine::LibraryFetchItem& item, const NetSettings& settings) {
     using K = engine::LibraryFetchResult::Kind;
     library::Fetch fetch;
     fetch.version = item.version;
-    if (!item.usage.file.empty() || !item.usage.components.empty()) {
-        Usage u;
-        u.file = item.usage.file;
-        for (const auto& [id, n] : item.usage.components)
-            u.components.emplace_back(id, static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX)));
-        fetch.usage = std::move(u);
-    }
+    if (!item.usage.file.empty() || !item.usage.components.empty()) fetch.usage = item.usage;
     auto reply = ask_server(item.address, fetch, settings, kRequestTimeout);
     if (!reply) return {K::error, {}, std::move(reply.error())};
     if (auto* l = std::get_if<library_reply::Library>(&*reply)) return {K::bytes, std::move(l->archive), {}};

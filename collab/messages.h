@@ -252,28 +252,36 @@ namespace library {
 struct Fetch {
     std::optional<std::uint64_t> version;  // the one the client has
     std::optional<collab::Usage> usage;
+    bool operator==(const Fetch&) const = default;
 };
 struct Publish {
     std::string archive;
+    bool operator==(const Publish&) const = default;
 };
-struct Usage {};
+struct Usage {
+    bool operator==(const Usage&) const = default;
+};
 }  // namespace library
 using LibraryRequest = std::variant<library::Fetch, library::Publish, library::Usage>;
 
 namespace directory {
 struct List {
     std::string query;
+    bool operator==(const List&) const = default;
 };
 struct Fetch {
     std::string id;
     std::optional<std::string> version;
+    bool operator==(const Fetch&) const = default;
 };
 struct Publish {
     std::string bundle;
+    bool operator==(const Publish&) const = default;
 };
 struct Unpublish {
     std::string id;
     std::optional<std::string> version;
+    bool operator==(const Unpublish&) const = default;
 };
 }  // namespace directory
 using DirectoryRequest =
@@ -333,23 +341,31 @@ using ManageReply =
 namespace library_reply {
 struct Ready {
     Access access = Access::edit;
+    bool operator==(const Ready&) const = default;
 };
 struct Library {
     std::uint64_t version = 0;
     std::string archive;
+    bool operator==(const Library&) const = default;
 };
 struct Unchanged {
     std::uint64_t version = 0;
+    bool operator==(const Unchanged&) const = default;
 };
-struct Empty {};
+struct Empty {
+    bool operator==(const Empty&) const = default;
+};
 struct Published {
     std::uint64_t version = 0;
+    bool operator==(const Published&) const = default;
 };
 struct Usage {
     std::vector<FileUsage> files;
+    bool operator==(const Usage&) const = default;
 };
 struct Failed {
     std::string reason;
+    bool operator==(const Failed&) const = default;
 };
 }  // namespace library_reply
 using LibraryReply =
@@ -359,22 +375,28 @@ using LibraryReply =
 namespace directory_reply {
 struct Ready {
     bool publisher = false;
+    bool operator==(const Ready&) const = default;
 };
 struct List {
     std::vector<PluginEntry> entries;
+    bool operator==(const List&) const = default;
 };
 struct Bundle {
     PluginEntry entry;
     std::string bundle;
+    bool operator==(const Bundle&) const = default;
 };
 struct Published {
     PluginEntry entry;
+    bool operator==(const Published&) const = default;
 };
 struct Removed {
     std::vector<std::string> versions;
+    bool operator==(const Removed&) const = default;
 };
 struct Failed {
     std::string reason;
+    bool operator==(const Failed&) const = default;
 };
 }  // namespace directory_reply
 using DirectoryReply =

@@ -123,11 +123,11 @@ TEST(LiveNetwork, AnUploadWithoutTheServersKeyIsRefusedBeforeAnythingConnects) {
     LiveNetwork net([] {});
     for (const char* server : {"ws://127.0.0.1:1/", "ws://127.0.0.1:1/?key=%20%20"}) {
         SCOPED_TRACE(server);
-        json::Json keep{{"keep", json::Json{{"archive", ""}, {"key", nullptr}, {"name", "Poster"}}}};
-        auto answer = net.run_request(engine::LibraryRequest{server, keep});
+        auto answer =
+            net.run_request(engine::LibraryRequest{server, engine::KeepFile{std::nullopt, "Poster", ""}});
         const auto& library = std::get<engine::LibraryAnswer>(answer);
-        ASSERT_FALSE(library.body);
-        EXPECT_EQ(library.body.error(), kMissingKey);
+        ASSERT_FALSE(library.reply);
+        EXPECT_EQ(library.reply.error(), kMissingKey);
     }
     auto unparsed = net.run_request(engine::ShareRequest{"nowhere", "f", "", {}, true});
     EXPECT_EQ(std::get<engine::ShareAnswer>(unparsed).shared.error(),

@@ -196,8 +196,8 @@ TEST(WireNames, ALibraryAnswerIsQuotedAsTheEngineQuotesIt) {
     };
     const std::string odd = "a\0b\x01\u0301\"\\\n\u00e9"s;
     const Case cases[] = {
-        {library_reply::Ready{Access::view}, er::Ready{engine::LibraryAccess::View}},
-        {library_reply::Library{2, "\x01\x00\xff"s}, er::Library{2, {1, 0, 255}}},
+        {library_reply::Ready{Access::view}, er::Ready{Access::view}},
+        {library_reply::Library{2, "\x01\x00\xff"s}, er::Library{2, "\x01\x00\xff"s}},
         {library_reply::Unchanged{3}, er::Unchanged{3}},
         {library_reply::Empty{}, er::Empty{}},
         {library_reply::Published{7}, er::Published{7}},

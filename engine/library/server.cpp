@@ -53,7 +53,7 @@ LibraryUsage library_usage(const model::Document& doc, std::string_view library)
         }
     for (const auto& [key, n] : counts) {
         if (out.components.size() >= kMaxUsageComponents) break;
-        out.components.emplace_back(key, n);
+        out.components.emplace_back(key, static_cast<std::uint32_t>(n));
     }
     return out;
 }

@@ -8,7 +8,7 @@ namespace brendosta::engine {
 
 namespace {
 
-void append_archive(std::string& out, const std::vector<std::uint8_t>& bytes) {
+void append_archive(std::string& out, const std::string& bytes) {
     if (bytes.size() > kMaxListedArchiveBytes) {
         out += "[\u2026 " + base::format_uint(bytes.size()) + " bytes]";
         return;
@@ -16,7 +16,7 @@ void append_archive(std::string& out, const std::vector<std::uint8_t>& bytes) {
     out += '[';
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i != 0) out += ", ";
-        out += base::format_uint(bytes[i]);
+        out += base::format_uint(static_cast<unsigned char>(bytes[i]));
     }
     out += ']';
 }
@@ -39,7 +39,7 @@ std::string library_reply_debug_text(const LibraryReply& reply) {
     std::visit(
         base::Overloaded{
             [&](const Ready& r) {
-                out = std::string("Ready { access: ") + (r.access == LibraryAccess::Edit ? "Edit" : "View") +
+                out = std::string("Ready { access: ") + (r.access == collab::Access::edit ? "Edit" : "View") +
                       " }";
             },
             [&](const Library& r) {

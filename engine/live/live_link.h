@@ -105,12 +105,32 @@ using collab::OwnedFile;
 
 struct DirectoryRequest {
     std::string server{};
-    json::Json body{};
+    collab::DirectoryRequest request{};
     bool operator==(const DirectoryRequest&) const = default;
 };
+// A file kept on a server so that it can hold a library: the packed document, uploaded with the key
+// (none: the one in the address).
+struct KeepFile {
+    std::optional<std::string> key{};
+    std::string name{};
+    std::string archive{};
+    bool operator==(const KeepFile&) const = default;
+};
+// What a server said to keeping a file: its links, or the reason it refused.
+struct KeptFile {
+    std::string file, edit, view;
+    bool operator==(const KeptFile&) const = default;
+};
+struct KeepRefused {
+    std::string reason;
+    bool operator==(const KeepRefused&) const = default;
+};
+using KeepReply = std::variant<KeptFile, KeepRefused>;
+// A team-library request under `address`, or keeping a file there first.
 struct LibraryRequest {
+    using Ask = std::variant<collab::LibraryRequest, KeepFile>;
     std::string address{};
-    json::Json body{};
+    Ask request{};
     bool operator==(const LibraryRequest&) const = default;
 };
 struct LibraryFetchItem {
@@ -138,10 +158,10 @@ using ServerRequest =
     std::variant<DirectoryRequest, LibraryRequest, LibraryFetchItem, ShareRequest, ManageRequest>;
 
 struct DirectoryAnswer {
-    tl::expected<json::Json, std::string> body;
+    tl::expected<collab::DirectoryReply, std::string> reply;
 };
 struct LibraryAnswer {
-    tl::expected<json::Json, std::string> body;
+    tl::expected<std::variant<LibraryReply, KeepReply>, std::string> reply;
 };
 // What a team-library download gave: the package bytes, "unchanged" (the cached version is current),
 // "no library" (the file has none on its server yet), another answer (described), or an error text.

@@ -302,7 +302,7 @@ TEST(AsyncCommands, TheServersAnswerRunsTheCommandAgainAndReachesItsCompletion) 
     EXPECT_TRUE(called.empty());
     ASSERT_EQ(app.session.replay.pending.size(), 1u);
     engine::deliver_server_answer(app.session, app.session.replay.pending[0].request_id,
-                                  engine::DirectoryAnswer{json::Json::object()});
+                                  engine::DirectoryAnswer{collab::DirectoryReply{}});
     deliver_finished_commands(app, nullptr);
     EXPECT_EQ(called, (std::vector<std::string>{"\"answered\""}));
     EXPECT_TRUE(app.pending_commands.empty());
@@ -331,7 +331,7 @@ TEST(AsyncCommands, CancellingForgetsTheEnginesParkedRunSoALateAnswerFindsNobody
     cancel_async_command(app, "plugin.directory.list");
     EXPECT_TRUE(app.session.replay.pending.empty());
     EXPECT_TRUE(app.pending_commands.empty());
-    engine::deliver_server_answer(app.session, request, engine::DirectoryAnswer{json::Json::object()});
+    engine::deliver_server_answer(app.session, request, engine::DirectoryAnswer{collab::DirectoryReply{}});
     deliver_finished_commands(app, nullptr);
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(app.last_error.has_value());

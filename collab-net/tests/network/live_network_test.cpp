@@ -9,7 +9,6 @@
 
 #include "collab-net/hub_server.h"
 #include "collab-net/tests/network/relay_peer.h"
-#include "engine/library/server_exchange.h"
 #include "model/document.h"
 
 namespace brendosta::collab_net {
@@ -244,20 +243,20 @@ TEST(RelayRequests, EachKindReachesItsExchangeAndComesBackInTheEnginesForm) {
         action.hex,
         testing::hex(*encode_client_message(client::Manage{manage::CreateLink{"f1", Access::view, "x"}})));
 
-    auto library = net.run_request(
-        engine::LibraryRequest{invite_link_text(peer.address(), "f1", token), engine::library_fetch_body(3)});
-    const auto& body = std::get<engine::LibraryAnswer>(library).body;
+    auto library = net.run_request(engine::LibraryRequest{invite_link_text(peer.address(), "f1", token),
+                                                          LibraryRequest{library::Fetch{3, std::nullopt}}});
+    const auto& body = std::get<engine::LibraryAnswer>(library).reply;
     ASSERT_TRUE(body) << body.error();
-    EXPECT_EQ(*body, engine::library_reply_to_json(engine::library_reply::Unchanged{3}));
+    EXPECT_EQ(*body, (std::variant<engine::LibraryReply, engine::KeepReply>{
+                         engine::LibraryReply{engine::library_reply::Unchanged{3}}}));
     EXPECT_EQ(peer.next().name, "OpenLibrary");
     EXPECT_EQ(peer.next().hex,
               testing::hex(*encode_client_message(client::Library{library::Fetch{3, std::nullopt}})));
 
-    auto listed =
-        net.run_request(engine::DirectoryRequest{peer.url(), json::Json{{"kind", "list"}, {"query", "q"}}});
-    const auto& entries = std::get<engine::DirectoryAnswer>(listed).body;
+    auto listed = net.run_request(engine::DirectoryRequest{peer.url(), directory::List{"q"}});
+    const auto& entries = std::get<engine::DirectoryAnswer>(listed).reply;
     ASSERT_TRUE(entries) << entries.error();
-    EXPECT_EQ(*entries, (json::Json{{"kind", "list"}, {"plugins", json::Json::array()}}));
+    EXPECT_EQ(*entries, DirectoryReply{directory_reply::List{}});
 }
 
 TEST(LiveNetworkShutdown, DroppingTheNetworkEndsEveryGuestInIdOrder) {

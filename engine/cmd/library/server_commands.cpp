@@ -17,6 +17,7 @@
 #include "engine/live/server_replay.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
+#include "engine/values/text_cutting.h"
 #include "format/native_archive.h"
 
 namespace brendosta::engine {
@@ -33,14 +34,15 @@ std::uint64_t add_counts(std::uint64_t a, std::uint64_t b) {
                                                              : a + b;
 }
 
-// The body of a library answer, or why there is none.
-EngineResult<Json> library_exchange(Session& s, std::string_view address, Json body) {
-    auto answer = request_from_server(s, LibraryRequest{std::string(address), std::move(body)});
+// The reply of a library exchange, or why there is none.
+EngineResult<std::variant<LibraryReply, KeepReply>> library_exchange(Session& s, std::string_view address,
+                                                                     LibraryRequest::Ask ask) {
+    auto answer = request_from_server(s, LibraryRequest{std::string(address), std::move(ask)});
     if (!answer) return fail(answer.error());
     auto* library = std::get_if<LibraryAnswer>(&*answer);
     if (!library) return fail(Message{std::string(kSomethingElse)});
-    if (!library->body) return fail(Message{library->body.error()});
-    return std::move(*library->body);
+    if (!library->reply) return fail(Message{library->reply.error()});
+    return std::move(*library->reply);
 }
 
 // The publication's own errors name the command that publishes here; this one publishes too.
@@ -66,18 +68,22 @@ EngineResult<KeptFile> keep_file(Session& s, std::string_view command, const std
     if (!bytes)
         return fail(
             Message{fmt::format("couldn't pack the file: {}", format::load_error_text(bytes.error()))});
-    auto body = library_exchange(s, server, keep_file_body(key, doc.name, *bytes));
-    if (!body) return fail(body.error());
-    auto reply = keep_reply_from_json(*body);
+    auto answer = library_exchange(s, server, KeepFile{key, doc.name, std::move(*bytes)});
+    if (!answer) return fail(answer.error());
+    const auto* reply = std::get_if<KeepReply>(&*answer);
     if (!reply) return fail(Message{std::string(kSomethingElse)});
-    if (const auto* refused = std::get_if<KeepRefused>(&*reply))
-        return invalid_params(command, refused->reason);
-    return std::get<KeptFile>(std::move(*reply));
+    if (const auto* refused = std::get_if<KeepRefused>(reply))
+        return invalid_params(command, take_printable_chars(refused->reason, kMaxReasonChars));
+    const KeptFile& kept = std::get<KeptFile>(*reply);
+    // The links come from the server: one to edit is needed, and none is taken whole if it is huge.
+    if (kept.edit.empty() || kept.file.size() > kMaxLinkBytes || kept.edit.size() > kMaxLinkBytes ||
+        kept.view.size() > kMaxLinkBytes)
+        return fail(Message{std::string(kSomethingElse)});
+    return kept;
 }
 
 EngineResult<SharedLibrary> library_in_reply(const library_reply::Library& sent) {
-    const std::string_view bytes(reinterpret_cast<const char*>(sent.archive.data()), sent.archive.size());
-    auto library = read_server_library(bytes);
+    auto library = read_server_library(sent.archive);
     if (!library) return fail(Message{library.error()});
     return std::make_shared<const model::PublishedLibrary>(std::move(*library));
 }
@@ -111,7 +117,7 @@ CommandResult publish_to_server(Session& s, const Json& params) {
         kept = std::move(*file);
     }
 
-    auto held = library_server_request(s, link, library_fetch_body(std::nullopt));
+    auto held = library_server_request(s, link, collab::library::Fetch{});
     if (!held) return fail(held.error());
     SharedLibrary previous;
     const bool server_has_none = std::holds_alternative<library_reply::Empty>(*held);
@@ -142,7 +148,7 @@ CommandResult publish_to_server(Session& s, const Json& params) {
 
     auto bytes = pack_library_for_upload(*next);
     if (!bytes) return fail(bytes.error());
-    auto stored = library_server_request(s, link, library_upload_body(*bytes));
+    auto stored = library_server_request(s, link, collab::library::Publish{std::move(*bytes)});
     if (!stored) return fail(stored.error());
     if (const auto* sent = std::get_if<library_reply::Library>(&*stored)) {
         auto library = library_in_reply(*sent);
@@ -186,7 +192,7 @@ CommandResult library_usage_command(Session& s, const Json& params) {
     }
     auto library = load_library_ref(s, link, false);
     if (!library) return fail(library.error());
-    auto reply = library_server_request(s, link, library_usage_body());
+    auto reply = library_server_request(s, link, collab::library::Usage{});
     if (!reply) return fail(reply.error());
     const auto* usage = std::get_if<library_reply::Usage>(&*reply);
     if (!usage) return fail(Message{unexpected_reply_text(*reply)});
@@ -228,13 +234,18 @@ CommandResult library_usage_command(Session& s, const Json& params) {
 
 }  // namespace
 
-EngineResult<LibraryReply> library_server_request(Session& s, std::string_view address, Json body) {
-    auto answer = library_exchange(s, address, std::move(body));
+EngineResult<LibraryReply> library_server_request(Session& s, std::string_view address,
+                                                  collab::LibraryRequest request) {
+    auto answer = library_exchange(s, address, std::move(request));
     if (!answer) return fail(answer.error());
-    auto reply = library_reply_from_json(*answer);
+    auto* reply = std::get_if<LibraryReply>(&*answer);
     if (!reply) return fail(Message{std::string(kSomethingElse)});
-    if (const auto* failed = std::get_if<library_reply::Failed>(&*reply))
-        return fail(Message{failed->reason});
+    if (const auto* failed = std::get_if<library_reply::Failed>(reply))
+        return fail(Message{take_printable_chars(failed->reason, kMaxReasonChars)});
+    // File names come from other people's files: shown, so cut like every name from a server.
+    if (auto* usage = std::get_if<library_reply::Usage>(reply))
+        for (FileUsage& f : usage->files)
+            f.usage.file = take_printable_chars(f.usage.file, kMaxOnlineNameChars);
     return std::move(*reply);
 }
 

@@ -5,13 +5,15 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/library/server_exchange.h"
+#include "collab/messages.h"
+#include "engine/live/library_reply.h"
 #include "engine/registry.h"
 
 namespace brendosta::engine {
 
 // One team-library exchange with the server under `address`; a refusal inside the answer is the error.
-EngineResult<LibraryReply> library_server_request(Session& s, std::string_view address, json::Json body);
+EngineResult<LibraryReply> library_server_request(Session& s, std::string_view address,
+                                                  collab::LibraryRequest request);
 
 std::vector<CommandRecord> library_server_commands();
 

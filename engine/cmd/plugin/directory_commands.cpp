@@ -1,8 +1,9 @@
 #include "engine/cmd/plugin/directory_commands.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
-#include "base/base64.h"
 #include "base/unicode.h"
 #include "engine/cmd/plugin/directory.h"
 #include "engine/live/live_link.h"
@@ -20,10 +21,6 @@ constexpr std::string_view kInstall = "plugin.directory.install";
 constexpr std::string_view kPublish = "plugin.directory.publish";
 constexpr std::string_view kUnpublish = "plugin.directory.unpublish";
 constexpr std::string_view kSomethingElse = "the server answered something else";
-
-Json optional_text(const std::optional<std::string>& t) {
-    return t ? Json(*t) : Json();
-}
 
 std::string text_member(const Json& o, std::string_view key) {
     auto it = o.find(key);
@@ -45,18 +42,20 @@ std::vector<std::string> texts_member(const Json& o, std::string_view key) {
 }
 
 // The reply of one exchange, checked to be of the kind asked for.
-EngineResult<Json> ask_directory(Session& s, std::string_view command, std::string server, Json body,
-                                 std::string_view expected) {
-    auto answer = request_from_server(s, DirectoryRequest{std::move(server), std::move(body)});
+template <class Expected>
+EngineResult<Expected> ask_directory(Session& s, std::string_view command, std::string server,
+                                     collab::DirectoryRequest request) {
+    auto answer = request_from_server(s, DirectoryRequest{std::move(server), std::move(request)});
     if (!answer) return fail(answer.error());
     auto* directory = std::get_if<DirectoryAnswer>(&*answer);
     if (!directory) return fail(Message{std::string(kSomethingElse)});
-    if (!directory->body) return fail(Message{directory->body.error()});
-    const Json& reply = *directory->body;
-    const std::string kind = reply.is_object() ? text_member(reply, "kind") : std::string();
-    if (kind == "failed") return fail(Message{text_member(reply, "reason")});
-    if (kind != expected) return fail(Message{fmt::format("{}: {}", command, kSomethingElse)});
-    return reply;
+    if (!directory->reply) return fail(Message{directory->reply.error()});
+    collab::DirectoryReply& reply = *directory->reply;
+    if (const auto* failed = std::get_if<collab::directory_reply::Failed>(&reply))
+        return fail(Message{failed->reason});
+    auto* expected = std::get_if<Expected>(&reply);
+    if (!expected) return fail(Message{fmt::format("{}: {}", command, kSomethingElse)});
+    return std::move(*expected);
 }
 
 EngineResult<std::string> directory_server_param(const Session& s, std::string_view command,
@@ -71,13 +70,13 @@ CommandResult directory_list(Session& s, const Json& params) {
     auto server = directory_server_param(s, kList, params);
     if (!server) return fail(server.error());
     const std::string query = text_param(params, "query").value_or("");
-    auto reply = ask_directory(s, kList, *server, Json{{"kind", "list"}, {"query", query}}, "list");
+    auto reply =
+        ask_directory<collab::directory_reply::List>(s, kList, *server, collab::directory::List{query});
     if (!reply) return fail(reply.error());
     const std::string label = directory_server_label(*server);
     Json plugins = Json::array();
-    if (auto it = reply->find("plugins"); it != reply->end() && it->is_array())
-        for (const auto& e : *it)
-            if (auto entry = plugin_entry_from_value(e)) plugins.push_back(directory_entry_status(*entry, s));
+    for (const PluginEntry& entry : reply->entries)
+        plugins.push_back(directory_entry_status(entry, s));
     s.plugin_directory = label;
     s.plugins_changed = true;
     return Json{{"plugins", std::move(plugins)}, {"server", label}};
@@ -95,17 +94,12 @@ CommandResult directory_install(Session& s, const Json& params) {
     auto server = directory_server_param(s, kInstall, params);
     if (!server) return fail(server.error());
     const auto version = text_param(params, "version");
-    auto reply =
-        ask_directory(s, kInstall, *server,
-                      Json{{"kind", "fetch"}, {"id", *id}, {"version", optional_text(version)}}, "bundle");
+    auto reply = ask_directory<collab::directory_reply::Bundle>(s, kInstall, *server,
+                                                                collab::directory::Fetch{*id, version});
     if (!reply) return fail(reply.error());
-    auto entry = reply->contains("entry") ? plugin_entry_from_value((*reply)["entry"]) : std::nullopt;
-    std::optional<std::string> bytes;
-    if (auto it = reply->find("bundle"); it != reply->end() && it->is_string())
-        bytes = base::base64_decode(it->get_ref<const std::string&>());
-    if (!entry || !bytes) return fail(Message{fmt::format("{}: {}", kInstall, kSomethingElse)});
-    return install_directory_download(
-        s, DirectoryDownload{*id, version, text_param(params, "sha256"), *server}, *entry, *bytes);
+    return install_directory_download(s,
+                                      DirectoryDownload{*id, version, text_param(params, "sha256"), *server},
+                                      reply->entry, reply->bundle);
 }
 
 CommandResult directory_publish(Session& s, const Json& params) {
@@ -115,11 +109,10 @@ CommandResult directory_publish(Session& s, const Json& params) {
                               "`server` required: ws://host:port/?key=… (`brendosta-server key` prints it)");
     auto bundle = directory_publish_bundle(s, params);
     if (!bundle) return fail(bundle.error());
-    auto reply =
-        ask_directory(s, kPublish, *server,
-                      Json{{"kind", "publish"}, {"bundle", base::base64_encode(*bundle)}}, "published");
+    auto reply = ask_directory<collab::directory_reply::Published>(
+        s, kPublish, *server, collab::directory::Publish{std::move(*bundle)});
     if (!reply) return fail(reply.error());
-    return Json{{"published", reply->contains("entry") ? (*reply)["entry"] : Json()},
+    return Json{{"published", plugin_entry_to_value(reply->entry)},
                 {"server", directory_server_label(*server)}};
 }
 
@@ -129,13 +122,11 @@ CommandResult directory_unpublish(Session& s, const Json& params) {
     auto server = text_param(params, "server");
     if (!server || base::trim_white_space(*server).empty())
         return invalid_params(kUnpublish, "`server` required: ws://host:port/?key=…");
-    auto reply = ask_directory(
-        s, kUnpublish, *server,
-        Json{{"kind", "unpublish"}, {"id", *id}, {"version", optional_text(text_param(params, "version"))}},
-        "removed");
+    auto reply = ask_directory<collab::directory_reply::Removed>(
+        s, kUnpublish, *server, collab::directory::Unpublish{*id, text_param(params, "version")});
     if (!reply) return fail(reply.error());
     Json removed = Json::array();
-    for (auto& v : texts_member(*reply, "versions"))
+    for (std::string& v : reply->versions)
         removed.push_back(std::move(v));
     return Json{{"id", *id}, {"removed", std::move(removed)}};
 }
@@ -152,7 +143,7 @@ std::optional<PluginEntry> plugin_entry_from_value(const Json& v) {
     e.version = text_member(v, "version");
     e.description = text_member(v, "description");
     e.author = text_member(v, "author");
-    e.api = count_member(v, "api");
+    e.api = static_cast<std::uint32_t>(std::min<std::uint64_t>(count_member(v, "api"), UINT32_MAX));
     e.access = text_member(v, "access");
     e.commands = texts_member(v, "commands");
     if (auto w = v.find("widget"); w != v.end() && w->is_boolean()) e.widget = w->get<bool>();

@@ -34,7 +34,7 @@ struct LibraryDoc {
     }
 };
 
-using Components = std::vector<std::pair<model::NodeId, std::uint64_t>>;
+using Components = std::vector<std::pair<model::NodeId, std::uint32_t>>;
 
 TEST(LibraryChecks, UsageCountsInstancesByLibraryKey) {
     LibraryDoc d;

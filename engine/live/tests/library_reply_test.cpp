@@ -15,7 +15,7 @@ TEST(LibraryReply, EveryReplyPrintsOnOneLine) {
         const char* want;
     };
     const Case cases[] = {
-        {Ready{LibraryAccess::View}, "the server answered Ready { access: View }"},
+        {Ready{collab::Access::view}, "the server answered Ready { access: View }"},
         {Published{7}, "the server answered Published { version: 7 }"},
         {Unchanged{3}, "the server answered Unchanged { version: 3 }"},
         {Empty{}, "the server answered Empty"},
@@ -24,7 +24,8 @@ TEST(LibraryReply, EveryReplyPrintsOnOneLine) {
          "3)] }, "
          "updated: 2 }])"},
         {Usage{}, "the server answered Usage([])"},
-        {Library{2, {1, 0, 255}}, "the server answered Library { version: 2, archive: [1, 0, 255] }"},
+        {Library{2, std::string("\x01\x00\xff", 3)},
+         "the server answered Library { version: 2, archive: [1, 0, 255] }"},
         {Failed{"no \"lib\"\nhere"}, "the server answered Failed { reason: \"no \\\"lib\\\"\\nhere\" }"},
     };
     for (const Case& c : cases)
@@ -32,10 +33,10 @@ TEST(LibraryReply, EveryReplyPrintsOnOneLine) {
 }
 
 TEST(LibraryReply, AnArchivePastFourKilobytesIsSummarised) {
-    Library whole{1, std::vector<std::uint8_t>(kMaxListedArchiveBytes, 7)};
+    Library whole{1, std::string(kMaxListedArchiveBytes, '\x07')};
     const std::string listed = library_reply_debug_text(whole);
     EXPECT_EQ(listed.size(), std::string("Library { version: 1, archive: [] }").size() + 4096 + 2 * 4095);
-    Library big{1, std::vector<std::uint8_t>(kMaxListedArchiveBytes + 1, 7)};
+    Library big{1, std::string(kMaxListedArchiveBytes + 1, '\x07')};
     EXPECT_EQ(library_reply_debug_text(big), "Library { version: 1, archive: [\u2026 4097 bytes] }");
 }
 

@@ -439,7 +439,7 @@ TEST(LibraryServer, UsageCountsPlacedInstancesOnly) {
     const std::string id = doc.libraries->enabled[0].id;
     LibraryUsage usage = library_usage(doc, id);
     EXPECT_EQ(usage.file, "Doc");
-    EXPECT_EQ(usage.components, (std::vector<std::pair<NodeId, std::uint64_t>>{{t.lib.button, 2}}));
+    EXPECT_EQ(usage.components, (std::vector<std::pair<NodeId, std::uint32_t>>{{t.lib.button, 2}}));
     EXPECT_TRUE(library_usage(doc, "other").components.empty());
 }
 

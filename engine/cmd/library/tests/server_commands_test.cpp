@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "base/base64.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/library/library_lookup.h"
+#include "engine/cmd/library/server_commands.h"
 #include "engine/library/server.h"
-#include "engine/library/server_exchange.h"
 #include "engine/live/live_link_fake.h"
 #include "engine/registry.h"
 #include "format/native_archive.h"
@@ -19,7 +18,7 @@ struct FakeServer {
     std::shared_ptr<FakeLiveLink> link = std::make_shared<FakeLiveLink>();
     std::optional<std::string> archive;  // the library it keeps
     std::uint64_t version = 0;
-    std::optional<Json> fetch_reply, upload_reply, usage_reply;  // set to answer otherwise
+    std::optional<LibraryReply> fetch_reply, upload_reply, usage_reply;  // set to answer otherwise
     KeepReply keep = KeptFile{"f9", "wss://relay.example/f/f9?token=new", "wss://relay.example/f/f9?v=1"};
     std::vector<std::pair<std::string, std::string>> asked;  // address, what
 
@@ -27,22 +26,27 @@ struct FakeServer {
         link->answer = [this](const ServerRequest& r) -> ServerAnswer {
             const auto* req = std::get_if<LibraryRequest>(&r);
             if (!req) return error_answer(r, "not a library request");
-            const std::string what = req->body.begin().key();
-            asked.emplace_back(req->address, what);
-            const Json& v = *req->body.begin();
-            if (what == "keep") return LibraryAnswer{keep_reply_to_json(keep)};
-            if (what == "usage") return LibraryAnswer{usage_reply.value_or(Json{{"empty", Json::object()}})};
-            if (what == "fetch") {
-                if (fetch_reply) return LibraryAnswer{*fetch_reply};
-                if (!archive) return LibraryAnswer{library_reply_to_json(library_reply::Empty{})};
-                return LibraryAnswer{library_reply_to_json(library_reply::Library{
-                    version, std::vector<std::uint8_t>(archive->begin(), archive->end())})};
+            if (std::holds_alternative<KeepFile>(req->request)) {
+                asked.emplace_back(req->address, "keep");
+                return LibraryAnswer{keep};
             }
+            const auto& ask = std::get<collab::LibraryRequest>(req->request);
+            if (std::holds_alternative<collab::library::Usage>(ask)) {
+                asked.emplace_back(req->address, "usage");
+                return LibraryAnswer{usage_reply.value_or(library_reply::Empty{})};
+            }
+            if (std::holds_alternative<collab::library::Fetch>(ask)) {
+                asked.emplace_back(req->address, "fetch");
+                if (fetch_reply) return LibraryAnswer{*fetch_reply};
+                if (!archive) return LibraryAnswer{LibraryReply{library_reply::Empty{}}};
+                return LibraryAnswer{LibraryReply{library_reply::Library{version, *archive}}};
+            }
+            asked.emplace_back(req->address, "upload");
             if (upload_reply) return LibraryAnswer{*upload_reply};
-            archive = *base::base64_decode(v["archive"].get<std::string>());
+            archive = std::get<collab::library::Publish>(ask).archive;
             auto stored = read_server_library(*archive);
             version = stored ? stored->manifest.version : 0;
-            return LibraryAnswer{library_reply_to_json(library_reply::Published{version})};
+            return LibraryAnswer{LibraryReply{library_reply::Published{version}}};
         };
     }
     std::vector<std::string> kinds() const {
@@ -161,8 +165,7 @@ TEST(LibraryPublishToServer, VersionsFollowWhatTheServerKeeps) {
     // The server answers the upload with the library as it stored it: that one is cached.
     held->manifest.version = 9;
     const std::string nine = *pack_library_for_upload(*held);
-    server.upload_reply =
-        library_reply_to_json(library_reply::Library{9, std::vector<std::uint8_t>(nine.begin(), nine.end())});
+    server.upload_reply = library_reply::Library{9, nine};
     Json stored =
         run(s, "library.publishToServer", Json{{"server", std::string(kEditLink)}, {"description", "Newer"}});
     EXPECT_EQ(stored["version"], 9);
@@ -187,7 +190,7 @@ TEST(LibraryPublishToServer, AFilePublishedHereFirstGoesUpAsItIs) {
 }
 
 TEST(LibraryPublishToServer, Errors) {
-    const std::string garbage = base::base64_encode("not an archive");
+    const std::string garbage = "not an archive";
     model::Document bare = model::new_document("Bare");
     const std::string no_library = *format::write_native_document(bare, std::nullopt);
     struct Case {
@@ -216,28 +219,23 @@ TEST(LibraryPublishToServer, Errors) {
         {"keeping answered otherwise", keep,
          [](FakeServer& f, Session&) {
              f.link->answer = [](const ServerRequest&) {
-                 return LibraryAnswer{Json{{"empty", Json::object()}}};
+                 return LibraryAnswer{LibraryReply{library_reply::Empty{}}};
              };
          },
          "the server answered something else"},
         {"the fetch answered otherwise", edit,
-         [](FakeServer& f, Session&) { f.fetch_reply = library_reply_to_json(library_reply::Usage{}); },
+         [](FakeServer& f, Session&) { f.fetch_reply = library_reply::Usage{}; },
          "the server answered Usage([])"},
         {"the server refused the fetch", edit,
-         [](FakeServer& f, Session&) {
-             f.fetch_reply = Json{{"failed", Json{{"reason", "no such file"}}}};
-         },
+         [](FakeServer& f, Session&) { f.fetch_reply = library_reply::Failed{"no such file"}; },
          "no such file"},
         {"a file without a library", edit,
          [&](FakeServer& f, Session&) {
-             f.fetch_reply =
-                 Json{{"library", Json{{"version", 1}, {"archive", base::base64_encode(no_library)}}}};
+             f.fetch_reply = library_reply::Library{1, no_library};
          },
          "the server sent a file without a library"},
         {"the upload answered otherwise", edit,
-         [](FakeServer& f, Session&) {
-             f.upload_reply = Json{{"unchanged", Json{{"version", 3}}}};
-         },
+         [](FakeServer& f, Session&) { f.upload_reply = library_reply::Unchanged{3}; },
          "the server answered Unchanged { version: 3 }"},
         {"a connection error", edit,
          [](FakeServer& f, Session&) {
@@ -260,7 +258,7 @@ TEST(LibraryPublishToServer, Errors) {
     Session s = kit.b.session();
     FakeServer server;
     s.live.link = server.link;
-    server.fetch_reply = Json{{"library", Json{{"version", 1}, {"archive", garbage}}}};
+    server.fetch_reply = library_reply::Library{1, garbage};
     auto r = execute_command(s, "library.publishToServer", edit);
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().text().starts_with("the server sent a library that can't be read ("))
@@ -295,7 +293,7 @@ TEST(LibraryUsage, FilesAndComponentsAreTallied) {
     library_reply::Usage usage;
     usage.files.push_back({{"Home", {{u.kit.card, 10}, {u.kit.button, 3}}}, 100});
     usage.files.push_back({{"Shop", {{u.kit.button, 7}, {999, 2}}}, 200});
-    u.server.usage_reply = library_reply_to_json(usage);
+    u.server.usage_reply = usage;
     Json r = run(u.s, "library.usage", Json{{"library", "Kit"}});
     EXPECT_EQ(u.server.asked,
               (std::vector<std::pair<std::string, std::string>>{{std::string(kEditLink), "usage"}}));
@@ -371,29 +369,50 @@ TEST(TeamLibraryRefresh, EveryServerLinkOfTheActiveFileIsAskedWithItsCachedVersi
     refresh_team_libraries(none);
 }
 
-TEST(LibraryExchange, RepliesReadBackAndUnreadableOnesAreRefused) {
+// What a server says comes from outside: links it keeps a file under are checked, texts are cut.
+TEST(LibraryExchange, WhatTheServerSaysIsCheckedAndCut) {
+    const std::string huge(kMaxLinkBytes + 1, 'l');
+    struct Case {
+        const char* what;
+        KeepReply keep;
+    };
+    const Case unusable[] = {
+        {"no edit link", KeptFile{"f", "", "v"}},
+        {"a huge file id", KeptFile{huge, "e", "v"}},
+        {"a huge edit link", KeptFile{"f", huge, "v"}},
+        {"a huge view link", KeptFile{"f", "e", huge}},
+    };
+    const Json keep{{"server", "wss://relay.example"}, {"key", "k"}};
+    for (const Case& c : unusable) {
+        SCOPED_TRACE(c.what);
+        Kit kit;
+        Session s = kit.b.session();
+        FakeServer server;
+        s.live.link = server.link;
+        server.keep = c.keep;
+        expect_error(s, "library.publishToServer", keep, "the server answered something else");
+        EXPECT_EQ(server.kinds(), std::vector<std::string>{"keep"});
+    }
+
+    const std::string long_reason(kMaxReasonChars + 20, 'r');
+    Kit kit;
+    Session s = kit.b.session();
+    FakeServer server;
+    s.live.link = server.link;
+    server.fetch_reply = library_reply::Failed{long_reason};
+    expect_error(s, "library.publishToServer", Json{{"server", std::string(kEditLink)}},
+                 long_reason.substr(0, kMaxReasonChars));
+    server.keep = KeepRefused{long_reason};
+    expect_error(
+        s, "library.publishToServer", keep,
+        "invalid parameters for `library.publishToServer`: " + long_reason.substr(0, kMaxReasonChars));
+
+    UsingFile u;
     library_reply::Usage usage;
-    usage.files.push_back({{"Home", {{12, 3}}}, 2});
-    const LibraryReply replies[] = {library_reply::Ready{LibraryAccess::View},
-                                    library_reply::Library{4, {1, 2, 3}},
-                                    library_reply::Unchanged{2},
-                                    library_reply::Empty{},
-                                    library_reply::Published{5},
-                                    usage,
-                                    library_reply::Failed{"no"}};
-    for (const LibraryReply& r : replies) {
-        auto back = library_reply_from_json(library_reply_to_json(r));
-        ASSERT_TRUE(back) << library_reply_to_json(r).dump();
-        EXPECT_EQ(*back, r);
-    }
-    for (const char* text :
-         {R"({})", R"({"empty":{},"failed":{"reason":"x"}})", R"({"ready":{"access":"all"}})",
-          R"({"library":{"version":-1,"archive":""}})", R"({"library":{"version":1,"archive":"@@"}})",
-          R"({"usage":{"files":[{"file":"a","updated":1,"components":[[1]]}]}})", R"([])",
-          R"({"published":{}})"}) {
-        EXPECT_FALSE(library_reply_from_json(Json::parse(text))) << text;
-    }
-    EXPECT_FALSE(keep_reply_from_json(Json::parse(R"({"kept":{"file":"f","edit":"","view":""}})")));
+    usage.files.push_back({{std::string(kMaxOnlineNameChars + 5, 'n'), {{u.kit.card, 1}}}, 1});
+    u.server.usage_reply = usage;
+    Json r = run(u.s, "library.usage", Json{{"library", "Kit"}});
+    EXPECT_EQ(r["files"][0]["name"], std::string(kMaxOnlineNameChars, 'n'));
 }
 
 }  // namespace

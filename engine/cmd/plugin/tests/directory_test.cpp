@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/base64.h"
 #include "engine/cmd/plugin/directory.h"
 #include "engine/cmd/plugin/directory_commands.h"
 #include "engine/cmd/plugin/tests/plugin_fixture.h"
@@ -185,13 +184,13 @@ using namespace testing;
 
 struct DirectoryServer {
     std::shared_ptr<FakeLiveLink> link = std::make_shared<FakeLiveLink>();
-    std::vector<Json> bodies;  // what was asked, in order
-    Json reply;
+    std::vector<collab::DirectoryRequest> asked;  // in order
+    collab::DirectoryReply reply;
     explicit DirectoryServer(Session& s) {
         s.live.link = link;
         link->answer = [this](const ServerRequest& r) -> ServerAnswer {
             if (const auto* d = std::get_if<DirectoryRequest>(&r)) {
-                bodies.push_back(d->body);
+                asked.push_back(d->request);
                 servers.push_back(d->server);
             }
             return DirectoryAnswer{reply};
@@ -209,14 +208,14 @@ TEST(PluginDirectoryCommands, ListRemembersTheServerWithoutItsKey) {
               "plugin directories on a server need the desktop app, brendosta-cli or the MCP server");
     DirectoryServer server(s);
     PluginEntry e = entry_for("x", "2.0");
-    server.reply = Json{{"kind", "list"}, {"plugins", Json::array({plugin_entry_to_value(e), 7})}};
+    server.reply = collab::directory_reply::List{{e}};
     auto r =
         execute_command(s, "plugin.directory.list", Json{{"server", " ws://h:1/?key=k "}, {"query", "tidy"}});
     ASSERT_TRUE(r) << r.error().text();
     EXPECT_EQ((*r)["server"], "ws://h:1/");
     ASSERT_EQ((*r)["plugins"].size(), 1u);
     EXPECT_TRUE((*r)["plugins"][0]["installed"].is_null());
-    EXPECT_TRUE(json::json_value_eq(server.bodies.back(), Json{{"kind", "list"}, {"query", "tidy"}}));
+    EXPECT_EQ(server.asked.back(), collab::DirectoryRequest{collab::directory::List{"tidy"}});
     EXPECT_EQ(server.servers.back(), " ws://h:1/?key=k ");  // sent as given
     EXPECT_EQ(s.plugin_directory, "ws://h:1/");
 
@@ -224,11 +223,11 @@ TEST(PluginDirectoryCommands, ListRemembersTheServerWithoutItsKey) {
     ASSERT_TRUE(execute_command(s, "plugin.directory.list", Json{{"server", "  "}}));
     EXPECT_EQ(server.servers.back(), "ws://h:1/");
     // Another kind of reply fails and keeps what was remembered.
-    server.reply = Json{{"kind", "removed"}, {"versions", Json::array()}};
+    server.reply = collab::directory_reply::Removed{};
     EXPECT_EQ(execute_command(s, "plugin.directory.list", Json{{"server", "ws://other/"}}).error().text(),
               "plugin.directory.list: the server answered something else");
     EXPECT_EQ(s.plugin_directory, "ws://h:1/");
-    server.reply = Json{{"kind", "failed"}, {"reason", "no directory here"}};
+    server.reply = collab::directory_reply::Failed{"no directory here"};
     EXPECT_EQ(execute_command(s, "plugin.directory.list", Json::object()).error().text(),
               "no directory here");
 }
@@ -238,9 +237,7 @@ TEST(PluginDirectoryCommands, InstallPublishUnpublish) {
     DirectoryServer server(s);
     s.plugin_directory = "ws://h:1/";
     const std::string bundle = script_bundle("1.0.0");
-    server.reply = Json{{"bundle", base::base64_encode(bundle)},
-                        {"entry", plugin_entry_to_value(entry_for(bundle, "1.0.0"))},
-                        {"kind", "bundle"}};
+    server.reply = collab::directory_reply::Bundle{entry_for(bundle, "1.0.0"), bundle};
     for (const Json& confirm : {Json(), Json("true"), Json(1)}) {
         Json p{{"id", "t.dir"}};
         if (!confirm.is_null()) p["confirm"] = confirm;
@@ -250,33 +247,33 @@ TEST(PluginDirectoryCommands, InstallPublishUnpublish) {
             r.error().text().starts_with("invalid parameters for `plugin.directory.install`: installing a "
                                          "plugin runs its code on this machine"));
     }
-    EXPECT_TRUE(server.bodies.empty());
+    EXPECT_TRUE(server.asked.empty());
     auto r = execute_command(s, "plugin.directory.install", Json{{"id", "t.dir"}, {"confirm", true}});
     ASSERT_TRUE(r) << r.error().text();
     EXPECT_EQ((*r)["installed"], "t.dir");
-    EXPECT_TRUE(json::json_value_eq(server.bodies.back(),
-                                    Json{{"id", "t.dir"}, {"kind", "fetch"}, {"version", nullptr}}));
+    EXPECT_EQ(server.asked.back(),
+              (collab::DirectoryRequest{collab::directory::Fetch{"t.dir", std::nullopt}}));
     ASSERT_EQ(s.plugins.size(), 1u);
     EXPECT_EQ(s.plugins[0].source, "ws://h:1/");
 
     EXPECT_EQ(execute_command(s, "plugin.directory.publish", Json{{"plugin", "t.dir"}}).error().text(),
               "invalid parameters for `plugin.directory.publish`: `server` required: ws://host:port/?key=… "
               "(`brendosta-server key` prints it)");
-    server.reply = Json{{"entry", Json{{"id", "t.dir"}}}, {"kind", "published"}};
+    server.reply = collab::directory_reply::Published{PluginEntry{.id = "t.dir"}};
     auto published = execute_command(s, "plugin.directory.publish",
                                      Json{{"plugin", "t.dir"}, {"server", "ws://h:1/?key=k"}});
     ASSERT_TRUE(published) << published.error().text();
     EXPECT_EQ((*published)["server"], "ws://h:1/");
-    EXPECT_EQ(server.bodies.back()["kind"], "publish");
-    EXPECT_EQ(base::base64_decode(server.bodies.back()["bundle"].get<std::string>())->substr(0, 8),
-              "KWPLUGB1");
+    const auto* sent = std::get_if<collab::directory::Publish>(&server.asked.back());
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->bundle.substr(0, 8), "KWPLUGB1");
 
     EXPECT_EQ(execute_command(s, "plugin.directory.unpublish", Json{{"server", "ws://h/"}}).error().text(),
               "invalid parameters for `plugin.directory.unpublish`: `id` required");
     EXPECT_EQ(
         execute_command(s, "plugin.directory.unpublish", Json{{"id", "t.dir"}}).error().text(),
         "invalid parameters for `plugin.directory.unpublish`: `server` required: ws://host:port/?key=…");
-    server.reply = Json{{"kind", "removed"}, {"versions", Json::array({"1.0.0"})}};
+    server.reply = collab::directory_reply::Removed{{"1.0.0"}};
     auto gone =
         execute_command(s, "plugin.directory.unpublish", Json{{"id", "t.dir"}, {"server", "ws://h/?key=k"}});
     ASSERT_TRUE(gone);
