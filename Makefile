@@ -71,15 +71,20 @@ tsan-tests:
 # g++, the compiler users build with, over every source of the release targets, unoptimised: what g++
 # refuses and clang takes is found here before a user's `make run` meets it. Every object is compiled, but
 # only the two programs are linked, one at a time, with lld: a link is the same with either compiler, and
-# sixty bfd links at once beside the fuzz targets ran a CI machine out of memory.
+# sixty bfd links at once beside the fuzz targets ran a CI machine out of memory. The libraries compile as
+# unity batches (each header, template and inline function once a batch, not once a source: half the
+# time), the sources of cmake/unity-alone.txt alone; the benchmarks, which nothing here links, to syntax
+# only. The test build still compiles every source on its own, with clang.
 GCC_CHECK_DIR := build/gcc-check
 GCC_CHECK_PROGRAMS := apps/brendosta/brendosta apps/brendosta-cli/brendosta-cli
 # GCC_CHECK_LOAD=N: start no compile while the load average is above N (CI runs it beside other stages).
 GCC_CHECK_LOAD ?=
+GCC_CHECK_BATCH ?= 16
 gcc-check: deps
 	@CC=gcc CXX=g++ cmake -S . -B $(GCC_CHECK_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DPELTO_TESTS=OFF \
 		-DCMAKE_JOB_POOLS=link=1 -DCMAKE_JOB_POOL_LINK=link -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+		-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$(GCC_CHECK_BATCH) -DPELTO_BENCH_SYNTAX_ONLY=ON \
 		-DPELTO_DISCARD_PCH=$(DISCARDING) > /dev/null
 	@ninja -C $(GCC_CHECK_DIR) -t targets all | sed -n 's/^\([^:]*\.o\): C[A-Z]*_COMPILER_.*/\1/p' \
 		> $(GCC_CHECK_DIR)/objects.txt

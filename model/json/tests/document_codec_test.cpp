@@ -289,7 +289,8 @@ TEST(DocumentCodec, NodeMapReadInPartsEqualsThePlainRead) {
     const char* names[] = {"plain", "a{b}[c],d", "q\\\"uote\\\\", "\\u007b{", "tab\\t]}"};
     std::string text = R"({"format":"pelto","name":"Parts","pages":[1],"next_id":900000,"nodes":{)";
     std::size_t count = 0;
-    for (std::size_t copy = 0; copy < 300; ++copy) {
+    // Just past the size the reader splits from: every random change below reads the whole text twice.
+    for (std::size_t copy = 0; copy < 232; ++copy) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             TextReader r(lines[i]);
             auto n = NodeCodec::from_text(r);
