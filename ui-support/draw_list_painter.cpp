@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -140,8 +141,129 @@ void AtlasTextures::sync(GlyphAtlas& atlas) {
 }
 
 void DrawListPainter::fill_rect(Rect r, Colour c, float radius) {
+    if (radius > 0 && c.a > 0 && rounded_from_images(r, c, radius)) return;
     const ShapeTexture texture(list_, shape_texture());
     list_->AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), im(c), radius);
+}
+
+const AtlasGlyph* DrawListPainter::edge_image(float radius, std::uint32_t margin, std::uint32_t side,
+                                              std::uint32_t rows) {
+    // Radius, rows, scale and fringe decide the texels; the tag keeps the keys apart from shapes'.
+    std::uint64_t key = 0x52C0F7E5A1D3B9ull;
+    const float height = static_cast<float>(rows);
+    for (const float f : {radius, height, ppp_, list_->_FringeScale}) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        key = (key ^ bits) * 0x100000001B3ull;
+        key ^= key >> 29;
+    }
+    if (const ShapeImages::Image* image = images_->find(key)) return image->kept ? &image->glyph : nullptr;
+    if (images_->full()) return nullptr;
+    // The list's own fill of a rectangle wide enough to keep the radius and two straight columns past
+    // the corner, its left columns (the fringe outside included) as coverage: a whole end when `rows`
+    // spans the height, else the top-left corner of a square.
+    ImDrawList scratch(list_->_Data);
+    scratch._ResetForNewFrame();
+    scratch.Flags = list_->Flags;
+    scratch._FringeScale = list_->_FringeScale;
+    scratch.PushClipRectFullScreen();
+    const std::uint32_t cols = margin + side + kStraightTexels;
+    const float wide = 2 * static_cast<float>(cols) / ppp_ + 2;
+    const bool end = rows != cols;
+    const float tall = end ? static_cast<float>(rows - 2 * margin) / ppp_ : wide;
+    scratch.AddRectFilled(ImVec2(0, 0), ImVec2(wide, tall), IM_COL32_WHITE, radius);
+    const ShapeCoverage coverage = shape_coverage(
+        {scratch.VtxBuffer.Data, static_cast<std::size_t>(scratch.VtxBuffer.Size)},
+        {scratch.IdxBuffer.Data, static_cast<std::size_t>(scratch.IdxBuffer.Size)}, ImVec2(0, 0), ppp_);
+    std::vector<std::uint8_t> texels(std::size_t{cols} * rows, 0);
+    for (std::uint32_t y = 0; y < rows; ++y)
+        for (std::uint32_t x = 0; x < cols; ++x) {
+            const std::int64_t cx = std::int64_t{x} - margin - coverage.left;
+            const std::int64_t cy = std::int64_t{y} - margin - coverage.top;
+            if (cx >= 0 && cy >= 0 && cx < coverage.width && cy < coverage.height)
+                texels[std::size_t{y} * cols + x] =
+                    coverage
+                        .texels[static_cast<std::size_t>(cy) * coverage.width + static_cast<std::size_t>(cx)];
+        }
+    ShapeImages::Image made;
+    if (const std::optional<AtlasGlyph> placed = atlas_.add_coverage(cols, rows, texels)) {
+        made.kept = true;
+        made.glyph = *placed;
+        textures_.sync(atlas_);
+    }
+    (void)images_->add(key, made);
+    const ShapeImages::Image* image = images_->find(key);
+    return image && image->kept ? &image->glyph : nullptr;
+}
+
+bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius) {
+    if (!images_ || !(list_->Flags & ImDrawListFlags_AntiAliasedFill)) return false;
+    // Only where the list would keep the radius (it shrinks one too big for the rectangle) and the
+    // edges sit on whole pixels, so that the texels fall on the pixels they were made for.
+    if (!(radius <= (r.x1 - r.x0) * 0.5f - 1 && radius <= (r.y1 - r.y0) * 0.5f - 1)) return false;
+    const auto whole = [this](float v) {
+        const float p = v * ppp_;
+        return std::fabs(p - std::round(p)) < 1e-3f;
+    };
+    if (!whole(r.x0) || !whole(r.y0) || !whole(r.x1) || !whole(r.y1)) return false;
+    const float side_px = std::ceil(radius * ppp_ - 1e-3f);
+    if (!(side_px >= 1 && side_px <= kMaxCornerPixels)) return false;
+    // The fringe reaches half its width past each edge: the pixels whose centres it covers.
+    const float reach = 0.5f * list_->_FringeScale * ppp_;
+    const float margin_px = std::max(0.0f, std::ceil(reach - 0.5f - 1e-3f));
+    if (!(margin_px <= 4)) return false;
+    const auto side = static_cast<std::uint32_t>(side_px), margin = static_cast<std::uint32_t>(margin_px);
+    const std::uint32_t cols = margin + side + kStraightTexels;
+    const float height_px = std::round((r.y1 - r.y0) * ppp_);
+    if (!(std::round((r.x1 - r.x0) * ppp_) >= 2 * static_cast<float>(side + kStraightTexels))) return false;
+    // A low rectangle (a field, a button) takes whole ends: three quads. A taller one takes nine.
+    const bool ends = height_px <= kMaxEndPixels;
+    const auto rows = ends ? static_cast<std::uint32_t>(height_px) + 2 * margin : cols;
+    if (!ends && !(height_px >= 2 * static_cast<float>(side + kStraightTexels))) return false;
+    const AtlasGlyph* image = edge_image(radius, margin, side, rows);
+    if (!image) return false;
+    if (!synced_) textures_.sync(atlas_);
+    synced_ = true;
+    // Images and middle on the image's page, whose white cell the middle samples: one texture.
+    shape_page_ = image->page;
+    const ShapeTexture texture(list_, shape_texture());
+    const ImU32 col = im(c);
+    const float k = side_px / ppp_, m = margin_px / ppp_;
+    constexpr float page = kAtlasPageSide;
+    // Texel column 0 is the outer edge; column `inner` ends the corner, `straight` is the centre of a
+    // column past it, which the edges between corners repeat. The right and bottom read it mirrored.
+    const float u0 = static_cast<float>(image->x) / page, v0 = static_cast<float>(image->y) / page;
+    const float u_in = static_cast<float>(image->x + margin + side) / page;
+    const float u_straight = (static_cast<float>(image->x + margin + side + kStraightTexels) - 0.5f) / page;
+    const float x0 = r.x0 - m, x1 = r.x1 + m, y0 = r.y0 - m, y1 = r.y1 + m;
+    if (ends) {
+        const float v1 = static_cast<float>(image->y + rows) / page;
+        list_->PrimReserve(3 * 6, 3 * 4);
+        list_->PrimRectUV(ImVec2(x0, y0), ImVec2(r.x0 + k, y1), ImVec2(u0, v0), ImVec2(u_in, v1), col);
+        list_->PrimRectUV(ImVec2(r.x0 + k, y0), ImVec2(r.x1 - k, y1), ImVec2(u_straight, v0),
+                          ImVec2(u_straight, v1), col);
+        list_->PrimRectUV(ImVec2(r.x1 - k, y0), ImVec2(x1, y1), ImVec2(u_in, v0), ImVec2(u0, v1), col);
+        return true;
+    }
+    const float v_in = static_cast<float>(image->y + margin + side) / page;
+    const float v_straight = (static_cast<float>(image->y + margin + side + kStraightTexels) - 0.5f) / page;
+    const ImVec2 white(kAtlasWhiteUv, kAtlasWhiteUv);
+    const float ix0 = r.x0 + k, ix1 = r.x1 - k, iy0 = r.y0 + k, iy1 = r.y1 - k;
+    list_->PrimReserve(9 * 6, 9 * 4);
+    list_->PrimRectUV(ImVec2(x0, y0), ImVec2(ix0, iy0), ImVec2(u0, v0), ImVec2(u_in, v_in), col);
+    list_->PrimRectUV(ImVec2(ix1, y0), ImVec2(x1, iy0), ImVec2(u_in, v0), ImVec2(u0, v_in), col);
+    list_->PrimRectUV(ImVec2(x0, iy1), ImVec2(ix0, y1), ImVec2(u0, v_in), ImVec2(u_in, v0), col);
+    list_->PrimRectUV(ImVec2(ix1, iy1), ImVec2(x1, y1), ImVec2(u_in, v_in), ImVec2(u0, v0), col);
+    list_->PrimRectUV(ImVec2(ix0, y0), ImVec2(ix1, iy0), ImVec2(u_straight, v0), ImVec2(u_straight, v_in),
+                      col);
+    list_->PrimRectUV(ImVec2(ix0, iy1), ImVec2(ix1, y1), ImVec2(u_straight, v_in), ImVec2(u_straight, v0),
+                      col);
+    list_->PrimRectUV(ImVec2(x0, iy0), ImVec2(ix0, iy1), ImVec2(u0, v_straight), ImVec2(u_in, v_straight),
+                      col);
+    list_->PrimRectUV(ImVec2(ix1, iy0), ImVec2(x1, iy1), ImVec2(u_in, v_straight), ImVec2(u0, v_straight),
+                      col);
+    list_->PrimRectUV(ImVec2(ix0, iy0), ImVec2(ix1, iy1), white, white, col);
+    return true;
 }
 
 void DrawListPainter::image(ImTextureID texture, Rect r, Colour tint) {

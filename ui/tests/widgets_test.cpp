@@ -270,6 +270,40 @@ TEST(Swatches, CellsAndSplits) {
     EXPECT_EQ(fills.back()->rect.x0, 12);
 }
 
+// The board shows only through what lets it: an opaque colour or an image covers it and draws none.
+TEST(Swatches, TheBoardOnlyUnderWhatShowsItThrough) {
+    const auto solid = [](float alpha, float opacity) {
+        model::Paint p;
+        p.kind = model::SolidPaint{model::Color{0, 0.5f, 1, alpha}};
+        p.opacity = opacity;
+        return p;
+    };
+    model::Paint gradient;
+    gradient.kind = model::Gradient{model::GradientKind::linear, {{0, {0, 0, 0, 1}}, {1, {1, 1, 1, 0}}}};
+    model::Paint image;
+    image.kind = model::ImagePaint{"abc"};
+    const struct {
+        const char* name;
+        model::Paint paint;
+        bool board;
+    } cases[] = {
+        {"opaque", solid(1, 1), false},
+        {"translucent colour", solid(0.5f, 1), true},
+        {"faded layer", solid(1, 0.5f), true},
+        {"gradient", gradient, true},
+        {"image", image, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_support::RecordingPainter p;
+        paint_swatch(p, {0, 0, 24, 24}, c.paint, {230, 230, 230, 255}, 1);
+        std::size_t cells = 0;
+        for (const auto* f : p.of_kind(PaintShape::Kind::fill_rect))
+            if (f->colour == ui_support::Colour{0xE6, 0xE6, 0xE6, 255}) ++cells;
+        EXPECT_EQ(cells, c.board ? 8u : 0u);
+    }
+}
+
 TEST(ReorderList, TargetsFromTheRowCentres) {
     ReorderList list;
     list.dragging = true;

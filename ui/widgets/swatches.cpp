@@ -59,7 +59,11 @@ void checkerboard(ui_support::Painter& painter, ui_support::Rect rect, float cel
 void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const model::Paint& paint,
                   ui_support::Colour divider, float ppp) {
     painter.push_clip(rect);
-    checkerboard(painter, rect, rect.width() / 4);
+    // Only what shows through needs the board: an opaque colour, image or pattern covers it whole.
+    const auto* opaque = std::get_if<model::SolidPaint>(&paint.kind);
+    const bool covered = opaque ? opaque->color.a >= 0.999f && paint.opacity >= 0.999f
+                                : !std::holds_alternative<model::Gradient>(paint.kind);
+    if (!covered) checkerboard(painter, rect, rect.width() / 4);
     if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
         float a = solid->color.a * paint.opacity;
         a = std::isnan(a) ? 0 : std::clamp(a, 0.0f, 1.0f);

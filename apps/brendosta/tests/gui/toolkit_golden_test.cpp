@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "apps/brendosta/tests/gui/golden_files.h"
@@ -106,6 +109,57 @@ TEST(ToolkitGolden, KeptIconsDrawWhatPaintingTheirShapesDraws) {
         // 0.18 % of the pixels at 1x, 0.09 % at 1.5x, 0.01 % at 2x here. An image placed a pixel off, or
         // made for another scale, moves every edge of every icon.
         EXPECT_LE(ui::testing::pixels_differing(kept, painted, 2), kept.pixels.size() / 4 * 25 / 10000);
+    }
+}
+
+// Rounded rectangles on whole pixels are drawn from kept coverage (a low one as two ends and a middle,
+// a taller one as corners and rectangles): they must look as the list's own anti-aliased path does, at
+// each scale, radius and colour, and take far fewer triangles than it.
+TEST(ToolkitGolden, RoundedRectanglesFromKeptCoverageDrawWhatTheirPathDraws) {
+    if (!under_display("ToolkitGolden.RoundedRectangles*", "2560x2240x24")) return;
+    constexpr float kWidth = 640, kHeight = 400;
+    struct Shape {
+        ui_support::Rect r;
+        float radius;
+        std::size_t indices;  // of one, drawn from kept coverage
+    };
+    // Fields and buttons (low), cards (tall), a radius the rectangle can't keep, and one off the pixel
+    // grid at every scale: those two keep the path.
+    const std::vector<Shape> shapes = {
+        {{10, 10, 110, 34}, 5, 18},  {{130, 10, 154, 34}, 4, 18},      {{170, 10, 370, 42}, 10, 18},
+        {{390, 10, 420, 16}, 2, 18}, {{10, 60, 250, 260}, 10, 54},     {{270, 60, 330, 190}, 5, 54},
+        {{350, 60, 380, 80}, 12, 0}, {{400, 60.3f, 500, 84.3f}, 5, 0},
+    };
+    const ui_support::Colour colours[] = {{0xF5, 0xF5, 0xF5, 255}, {0x0D, 0x99, 0xFF, 140}};
+    for (const float ppp : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(ppp);
+        auto window =
+            ui::testing::GlFrame::open(static_cast<int>(kWidth * ppp), static_cast<int>(kHeight * ppp));
+        ASSERT_TRUE(window) << "no GL 3.3 context";
+        const auto all = [&](bool kept) {
+            return [&, kept](ui_support::Ui& ui) {
+                for (std::size_t i = 0; i < shapes.size(); ++i) {
+                    const ui_support::Rect r = shapes[i].r;
+                    const ui_support::Colour c = colours[i % 2];
+                    if (kept)
+                        ui.painter().fill_rect(r, c, shapes[i].radius);
+                    else
+                        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1),
+                                                                  IM_COL32(c.r, c.g, c.b, c.a),
+                                                                  shapes[i].radius);
+                }
+            };
+        };
+        window->frame(ppp, all(true), false);  // the images are made here
+        const auto kept = window->frame(ppp, all(true));
+        const auto painted = window->frame(ppp, all(false));
+        EXPECT_EQ(ui::testing::pixels_differing(kept, painted, 2), 0u);
+        for (const Shape& s : shapes) {
+            if (s.indices == 0) continue;
+            window->frame(
+                ppp, [&](ui_support::Ui& ui) { ui.painter().fill_rect(s.r, colours[0], s.radius); }, false);
+            EXPECT_EQ(window->last_indices(), s.indices) << s.r.x0 << "," << s.r.y0;
+        }
     }
 }
 
