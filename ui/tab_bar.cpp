@@ -195,7 +195,10 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     }
 
     // Appear motion, kept per window.
-    const WidgetId motion_id = ui_support::child_id(base, "tab_motion");
+    const WidgetId motion_id =
+        app.current_window == 0
+            ? ui_support::child_id(base, "tab_motion")
+            : ui_support::keyed_number("tab_motion", window_viewport_id(app.current_window));
     TabMotion motion = ui.memory().get<TabMotion>(motion_id).value_or(TabMotion{});
     std::vector<std::uint64_t> ids;
     for (std::size_t i : tabs)

@@ -161,6 +161,24 @@ TEST(TabBarDrawing, OverflowShowsARunAndListsEveryTab) {
     EXPECT_EQ(f.texts().size(), 5u);  // and the list closed
 }
 
+// The main window and an extra one draw their bars in turn: neither takes the other's tabs for new ones.
+TEST(TabBarDrawing, EachWindowKeepsItsOwnTabMotion) {
+    BarFixture f({{"Plan", false}, {"Draft", false}});
+    WindowRecord extra;
+    extra.id = 1;
+    extra.documents = {11};
+    f.app.windows.push_back(extra);
+    for (int round = 0; round < 3; ++round) {
+        for (std::uint64_t window : {0u, 1u}) {
+            f.app.current_window = window;
+            f.app.session.active = window;
+            f.frame();
+            if (round > 0) EXPECT_FALSE(f.last.animating) << "window " << window << ", round " << round;
+        }
+    }
+    EXPECT_EQ(f.texts(), std::vector<std::string>{"Draft"});
+}
+
 TEST(TabBarDrawing, TearOffOpensAWindowUnlessAScreenReaderRuns) {
     BarFixture f({{"Plan", false}});
     TabBarRequests r;
