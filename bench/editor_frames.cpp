@@ -1,8 +1,9 @@
 // The editor's window under a virtual display (run the benchmark with xvfb-run): the time to the first
 // presented frame with no document and with a 1e4-layer document, beside a bare SDL2 + ImGui window's
 // first frame; and an idle frame of the editor's layout with that document beside a probe frame drawn
-// with stock ImGui widgets; and frames of the toolkit's own widgets (menu rows, icon buttons, number fields)
-// beside as many stock ImGui widgets of the same kind, in one window of the same size.
+// with stock ImGui widgets, and the same frames in two windows; and frames of the toolkit's own widgets (menu
+// rows, icon buttons, number fields) beside as many stock ImGui widgets of the same kind, in one window of
+// the same size.
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -30,6 +31,7 @@
 #include "ui/testing/gl_frame.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/widgets.h"
+#include "ui/windows.h"
 
 namespace {
 
@@ -167,6 +169,68 @@ void BM_IdleFrames_Editor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleFrames_Editor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Two windows, each showing its own tab of a 1e4-layer document, 120 idle frames each (one after the
+// other, the main window first), beside BM_IdleFrames_Editor's one window: the shared font atlas and
+// textures make the second window cost about one more frame.
+void BM_IdleFrames_TwoWindows(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::Session session;
+        for (std::uint64_t id : {1, 2}) {
+            session.tabs.push_back(engine::new_tab_from_document(bench::generated_document(10000)));
+            session.tabs.back().id = id;
+        }
+        ui::AppState app = ui::app_state_new(std::move(session), ui::PlatformServices{});
+        if (!ui::open_in_new_window(app, ui::NewWindowSource{ui::NewWindowSource::Kind::move_tab, {}, 1},
+                                    std::nullopt))
+            return state.SkipWithError("no second window");
+        state.ResumeTiming();
+        ui_support::WindowOptions options;
+        options.maximized = false;
+        app::LayoutState layout, extra_layout;
+        std::unique_ptr<app::CanvasHost> canvas, extra_canvas;
+        int drawn = 0;
+        ui_support::AppHooks hooks;
+        hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+            if (!canvas) canvas = std::make_unique<app::CanvasHost>([] { ui_support::wake_event_loop(); });
+            const ImGuiIO& io = ImGui::GetIO();
+            app::draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y, 1,
+                                    0);
+            if (drawn++ >= 120)
+                window.request_close();
+            else
+                window.request_repaint_after(0);
+        };
+        hooks.extra_windows = [&] {
+            ui_support::ExtraWindowSpec spec;
+            spec.serial = 1;
+            spec.width = options.width;
+            spec.height = options.height;
+            return std::vector<ui_support::ExtraWindowSpec>{spec};
+        };
+        hooks.extra_ui_pass = [&](std::uint64_t serial, ui_support::WindowControl& window,
+                                  std::optional<bool>) {
+            if (!extra_canvas)
+                extra_canvas = std::make_unique<app::CanvasHost>([] { ui_support::wake_event_loop(); });
+            ui::ExtraWindowFrame frame;
+            frame.frame = [&] {
+                const ImGuiIO& io = ImGui::GetIO();
+                app::draw_window_layout(app, extra_layout, extra_canvas.get(), window, io.DisplaySize.x,
+                                        io.DisplaySize.y, 1, 0);
+            };
+            ui::draw_extra_window(app, serial, frame);
+            window.request_repaint_after(0);
+        };
+        hooks.on_exit = [&] {
+            extra_canvas.reset();
+            canvas.reset();
+        };
+        (void)ui_support::run_native_window(options, std::move(hooks));
+    }
+}
+BENCHMARK(BM_IdleFrames_TwoWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The probe: the same window and 120 frames drawn with stock ImGui: three panels of filled rectangles
 // and a full-window image-sized rectangle, as many draw calls as the editor's layout makes.

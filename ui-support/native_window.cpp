@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -105,7 +106,8 @@ SDL_HitTestResult frame_hit_result(FrameHit hit) {
 
 class Control final : public WindowControl {
   public:
-    Control(SDL_Window* w, bool own_frame) : window_(w), own_frame_(own_frame) {
+    Control(SDL_Window* w, bool own_frame, bool extra = false)
+        : window_(w), own_frame_(own_frame), extra_(extra) {
         // SDL asks on the thread that pumps the events, the same one that sets the areas.
         if (own_frame_) SDL_SetWindowHitTest(window_, &Control::hit_test, this);
     }
@@ -128,8 +130,38 @@ class Control final : public WindowControl {
     }
     void ask_to_close() override {
         SDL_Event quit{};
-        quit.type = SDL_QUIT;
+        if (extra_) {
+            // Quitting is the main window's: an extra one is asked to close as the window system would.
+            quit.type = SDL_WINDOWEVENT;
+            quit.window.event = SDL_WINDOWEVENT_CLOSE;
+            quit.window.windowID = SDL_GetWindowID(window_);
+        } else {
+            quit.type = SDL_QUIT;
+        }
         SDL_PushEvent(&quit);
+    }
+    void focus() override {
+        SDL_RaiseWindow(window_);
+        request_repaint_after(0);
+    }
+    bool has_keyboard_focus() const override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+    std::optional<std::pair<int, int>> outer_position() const override {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        return std::pair{x, y};
+    }
+    std::optional<std::pair<int, int>> inner_size() const override {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w <= 0 || h <= 0) return std::nullopt;
+        return std::pair{w, h};
+    }
+    bool full_screen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+    void set_full_screen(bool on) override {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        request_repaint_after(0);
     }
     void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
     void request_repaint_after(double seconds) override {
@@ -244,6 +276,7 @@ class Control final : public WindowControl {
     }
     SDL_Window* window_;
     bool own_frame_ = false;
+    bool extra_ = false;
     std::vector<FrameArea> areas_;
     std::vector<InputEvent> synthesised_;
     bool hovering_ = false;
@@ -656,6 +689,221 @@ CapturedFrame read_back_buffer(int width, int height) {
     return frame;
 }
 
+namespace {
+
+// The window an event is for; 0 for events of no window.
+Uint32 event_window_id(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            return e.window.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            return e.key.windowID;
+        case SDL_TEXTINPUT:
+            return e.text.windowID;
+        case SDL_TEXTEDITING:
+            return e.edit.windowID;
+        case SDL_MOUSEMOTION:
+            return e.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return e.button.windowID;
+        case SDL_MOUSEWHEEL:
+            return e.wheel.windowID;
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+        case SDL_DROPBEGIN:
+        case SDL_DROPCOMPLETE:
+            return e.drop.windowID;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            return e.tfinger.windowID;
+        default:
+            return 0;
+    }
+}
+
+// One extra window: its own SDL window, a GL context in the main one's share group (textures are
+// shared, vertex arrays are not), its own ImGui context over the main font atlas, and its own input.
+struct ExtraWindow {
+    std::uint64_t serial = 0;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    ImGuiContext* imgui = nullptr;
+    std::unique_ptr<Control> control;
+    InputQueue input;
+    std::optional<SDL_FingerID> finger;
+    std::optional<double> due;
+    bool wanted = true;  // a frame is drawn in this pass
+    double last = 0;
+    std::string title;
+};
+
+struct LoopWindows {
+    SDL_Window* main_window = nullptr;
+    SDL_GLContext main_gl = nullptr;
+    ImGuiContext* main_imgui = nullptr;
+    Control* main_control = nullptr;
+    GlKind kind = GlKind::gl3;
+    std::vector<std::unique_ptr<ExtraWindow>> extras;
+};
+
+LoopWindows* g_loop = nullptr;
+
+void make_main_current(const LoopWindows& loop) {
+    SDL_GL_MakeCurrent(loop.main_window, loop.main_gl);
+    ImGui::SetCurrentContext(loop.main_imgui);
+}
+
+void backend_shutdown(GlKind kind) {
+    if (kind == GlKind::gl3)
+        ImGui_ImplOpenGL3_Shutdown();
+    else
+        ImGui_ImplOpenGL2_Shutdown();
+}
+
+// The back end's shutdown drops the shared atlas's texture id: the main window's texture is put back.
+void close_extra(LoopWindows& loop, ExtraWindow& x) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const ImTextureID kept = atlas->TexID;
+    SDL_GL_MakeCurrent(x.window, x.gl);
+    ImGui::SetCurrentContext(x.imgui);
+    backend_shutdown(loop.kind);
+    ImGui::DestroyContext(x.imgui);
+    x.control.reset();
+    make_main_current(loop);
+    SDL_GL_DeleteContext(x.gl);
+    SDL_DestroyWindow(x.window);
+    atlas->SetTexID(kept);
+}
+
+std::unique_ptr<ExtraWindow> open_extra(LoopWindows& loop, const ExtraWindowSpec& spec) {
+    make_main_current(loop);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const int x = spec.position ? spec.position->first : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = spec.position ? spec.position->second : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    auto out = std::make_unique<ExtraWindow>();
+    out->serial = spec.serial;
+    out->title = spec.title;
+    out->window = SDL_CreateWindow(spec.title.c_str(), x, y, std::max(spec.width, 800),
+                                   std::max(spec.height, 500), flags);
+    if (!out->window) return nullptr;
+    SDL_SetWindowMinimumSize(out->window, 800, 500);
+    out->gl = SDL_GL_CreateContext(out->window);
+    if (!out->gl) {
+        SDL_DestroyWindow(out->window);
+        make_main_current(loop);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(out->window, out->gl);
+    // Extra windows don't wait for the display in turn after the main one.
+    SDL_GL_SetSwapInterval(0);
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    out->imgui = ImGui::CreateContext(atlas);
+    ImGui::SetCurrentContext(out->imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    const bool ok =
+        loop.kind == GlKind::gl3 ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
+    if (!ok) {
+        ImGui::DestroyContext(out->imgui);
+        make_main_current(loop);
+        SDL_GL_DeleteContext(out->gl);
+        SDL_DestroyWindow(out->window);
+        return nullptr;
+    }
+    out->control = std::make_unique<Control>(out->window, false, true);
+    make_main_current(loop);
+    return out;
+}
+
+// Opens the windows newly listed and closes those no longer listed; the titles follow.
+void sync_extras(LoopWindows& loop, const std::vector<ExtraWindowSpec>& wanted) {
+    for (auto it = loop.extras.begin(); it != loop.extras.end();) {
+        const auto spec = std::find_if(wanted.begin(), wanted.end(),
+                                       [&](const ExtraWindowSpec& s) { return s.serial == (*it)->serial; });
+        if (spec != wanted.end()) {
+            if (spec->title != (*it)->title) {
+                (*it)->title = spec->title;
+                SDL_SetWindowTitle((*it)->window, spec->title.c_str());
+            }
+            ++it;
+            continue;
+        }
+        close_extra(loop, **it);
+        it = loop.extras.erase(it);
+    }
+    for (const ExtraWindowSpec& spec : wanted) {
+        if (spec.serial == 0) continue;
+        const bool open = std::any_of(loop.extras.begin(), loop.extras.end(),
+                                      [&](const auto& x) { return x->serial == spec.serial; });
+        if (open) continue;
+        if (auto x = open_extra(loop, spec)) loop.extras.push_back(std::move(x));
+    }
+}
+
+ExtraWindow* extra_for(LoopWindows& loop, Uint32 id) {
+    if (id == 0) return nullptr;
+    for (auto& x : loop.extras)
+        if (SDL_GetWindowID(x->window) == id) return x.get();
+    return nullptr;
+}
+
+void extra_frame(LoopWindows& loop, ExtraWindow& x, AppHooks& hooks, double now, ImTextureID font_texture) {
+    SDL_GL_MakeCurrent(x.window, x.gl);
+    ImGui::SetCurrentContext(x.imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    Control& control = *x.control;
+    int lw = 0, lh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(x.window, &lw, &lh);
+    SDL_GL_GetDrawableSize(x.window, &pw, &ph);
+    io.DeltaTime = static_cast<float>(std::max(now - x.last, 1e-4));
+    x.last = now;
+    control.flush_synthesised(x.input);
+    control.input_ = x.input.take_frame();
+    if (control.input_.more) control.request_repaint_after(0);
+    feed_imgui(io, control.input_);
+    if (hooks.extra_logic) hooks.extra_logic(x.serial, control, now);
+    const float z = control.zoom();
+    io.DisplaySize = ImVec2(static_cast<float>(lw) / z, static_cast<float>(lh) / z);
+    if (lw > 0 && lh > 0)
+        io.DisplayFramebufferScale = ImVec2(static_cast<float>(pw) / lw * z, static_cast<float>(ph) / lh * z);
+    if (loop.kind == GlKind::gl3)
+        ImGui_ImplOpenGL3_NewFrame();
+    else
+        ImGui_ImplOpenGL2_NewFrame();
+    // The back end made a font texture of its own on its first frame; the main window's serves all.
+    if (font_texture) io.Fonts->SetTexID(font_texture);
+    ImGui::NewFrame();
+    const std::optional<bool> maximized = (SDL_GetWindowFlags(x.window) & SDL_WINDOW_MAXIMIZED) != 0;
+    if (hooks.extra_ui_pass) hooks.extra_ui_pass(x.serial, control, maximized);
+    ImGui::Render();
+    join_unclipped_commands(*ImGui::GetDrawData());
+    glViewport(0, 0, pw, ph);
+    glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (loop.kind == GlKind::gl3)
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    else
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    control.capture_if_wanted(pw, ph);
+    SDL_GL_SwapWindow(x.window);
+    make_main_current(loop);
+}
+
+}  // namespace
+
+WindowControl* window_control(std::uint64_t serial) {
+    if (!g_loop) return nullptr;
+    if (serial == 0) return g_loop->main_control;
+    for (auto& x : g_loop->extras)
+        if (x->serial == serial) return x->control.get();
+    return nullptr;
+}
+
 tl::expected<void, std::string> run_native_window(const WindowOptions& options, AppHooks hooks) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return tl::unexpected(std::string(SDL_GetError()));
@@ -673,7 +921,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
     Window w = *window;
 
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGuiContext* main_imgui = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // placement lives in window.json
     io.LogFilename = nullptr;
@@ -688,6 +936,13 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
     g_wake_event.store(SDL_RegisterEvents(1));
 
     Control control(w.window, options.own_frame);
+    LoopWindows loop;
+    loop.main_window = w.window;
+    loop.main_gl = w.gl;
+    loop.main_imgui = main_imgui;
+    loop.main_control = &control;
+    loop.kind = w.kind;
+    g_loop = &loop;
     InputQueue input;
     std::optional<SDL_FingerID> finger;  // the finger that is the pointer
     std::optional<double> touch_since;   // when the held touch went down
@@ -706,11 +961,19 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
                 const double at = clock() + *after;
                 due = due ? std::min(*due, at) : at;
             }
+            std::optional<double> wake = due;
+            for (auto& x : loop.extras) {
+                if (auto after = x->control->take_wait()) {
+                    const double at = clock() + *after;
+                    x->due = x->due ? std::min(*x->due, at) : at;
+                }
+                if (x->due) wake = wake ? std::min(*wake, *x->due) : *x->due;
+            }
             if (hooks.waiting) hooks.waiting(true);
-            if (!due) {
+            if (!wake) {
                 have = SDL_WaitEvent(&e);
             } else {
-                const double left = std::max(0.0, *due - clock());
+                const double left = std::max(0.0, *wake - clock());
                 have =
                     SDL_WaitEventTimeout(&e, static_cast<int>(std::min(std::ceil(left * 1000.0), 3600000.0)));
             }
@@ -718,68 +981,111 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
         }
         // Only wake-ups for requests since the last frame: the between-frames hook may serve them alone.
         bool requests_only = have && input.empty();
+        // Whether anything but an extra window's own events woke the loop.
+        bool main_wanted = first || loop.extras.empty() || (due && clock() >= *due);
         first = false;
         while (have || SDL_PollEvent(&e)) {
             have = false;
+            ExtraWindow* x = extra_for(loop, event_window_id(e));
+            if (x) {
+                x->wanted = true;
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    if (hooks.extra_close_requested) hooks.extra_close_requested(x->serial);
+                    main_wanted = true;  // the close runs in the application's frames
+                }
+                requests_only = false;
+                x->control->watch_drag(e);
+                queue_sdl_event(x->input, e, x->control->zoom(), x->finger);
+                continue;
+            }
+            main_wanted = true;
             if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
                 if (!hooks.close_requested || hooks.close_requested()) running = false;
+            if (e.type == g_wake_event.load() && e.user.code == kFrameWake)
+                for (auto& extra : loop.extras)
+                    extra->wanted = true;
             if (e.type != g_wake_event.load() || e.user.code != kRequestWake) requests_only = false;
             control.watch_drag(e);
             queue_sdl_event(input, e, control.zoom(), finger);
         }
         if (!running) break;
-        if (requests_only && hooks.between_frames && !(due && clock() >= *due) &&
+        for (auto& x : loop.extras)
+            if (x->due && clock() >= *x->due) x->wanted = true;
+        const bool extras_wanted =
+            std::any_of(loop.extras.begin(), loop.extras.end(), [](const auto& x) { return x->wanted; });
+        if (requests_only && !extras_wanted && hooks.between_frames && !(due && clock() >= *due) &&
             !hooks.between_frames(control))
             continue;
-        due.reset();
-        int lw = 0, lh = 0, pw = 0, ph = 0;
-        SDL_GetWindowSize(w.window, &lw, &lh);
-        SDL_GL_GetDrawableSize(w.window, &pw, &ph);
         const double now = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
-        io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
-        last = now;
+        if (main_wanted) {
+            due.reset();
+            int lw = 0, lh = 0, pw = 0, ph = 0;
+            SDL_GetWindowSize(w.window, &lw, &lh);
+            SDL_GL_GetDrawableSize(w.window, &pw, &ph);
+            io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
+            last = now;
 
-        control.flush_synthesised(input);
-        control.input_ = input.take_frame();
-        // What waits goes into the next frame at once.
-        if (control.input_.more) control.request_repaint_after(0);
-        // A touch held still becomes a long touch with time alone: a frame is wanted when it does.
-        if (control.input_.pressed[0]) touch_since.reset();
-        if (control.input_.touch && control.input_.buttons[0]) {
-            if (!touch_since) touch_since = now;
-            const double left = *touch_since + kLongTouchSeconds - now;
-            if (left >= 0) control.request_repaint_after(left + 0.01);
+            control.flush_synthesised(input);
+            control.input_ = input.take_frame();
+            // What waits goes into the next frame at once.
+            if (control.input_.more) control.request_repaint_after(0);
+            // A touch held still becomes a long touch with time alone: a frame is wanted when it does.
+            if (control.input_.pressed[0]) touch_since.reset();
+            if (control.input_.touch && control.input_.buttons[0]) {
+                if (!touch_since) touch_since = now;
+                const double left = *touch_since + kLongTouchSeconds - now;
+                if (left >= 0) control.request_repaint_after(left + 0.01);
+            }
+            feed_imgui(io, control.input_);
+            if (hooks.logic) hooks.logic(control, now);
+            // The zoom the logic chose lays this frame out: fewer, larger points over the same pixels.
+            const float z = control.zoom();
+            io.DisplaySize = ImVec2(static_cast<float>(lw) / z, static_cast<float>(lh) / z);
+            if (lw > 0 && lh > 0)
+                io.DisplayFramebufferScale =
+                    ImVec2(static_cast<float>(pw) / lw * z, static_cast<float>(ph) / lh * z);
+            if (w.kind == GlKind::gl3)
+                ImGui_ImplOpenGL3_NewFrame();
+            else
+                ImGui_ImplOpenGL2_NewFrame();
+            ImGui::NewFrame();
+            const std::optional<bool> maximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
+            if (hooks.ui_pass) hooks.ui_pass(control, maximized);
+            ImGui::Render();
+            join_unclipped_commands(*ImGui::GetDrawData());
+            glViewport(0, 0, pw, ph);
+            glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            if (w.kind == GlKind::gl3)
+                ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            else
+                ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+            control.capture_if_wanted(pw, ph);
+            SDL_GL_SwapWindow(w.window);
+            if (control.close_) running = false;
         }
-        feed_imgui(io, control.input_);
-        if (hooks.logic) hooks.logic(control, now);
-        // The zoom the logic chose lays this frame out: fewer, larger points over the same pixels.
-        const float z = control.zoom();
-        io.DisplaySize = ImVec2(static_cast<float>(lw) / z, static_cast<float>(lh) / z);
-        if (lw > 0 && lh > 0)
-            io.DisplayFramebufferScale =
-                ImVec2(static_cast<float>(pw) / lw * z, static_cast<float>(ph) / lh * z);
-        if (w.kind == GlKind::gl3)
-            ImGui_ImplOpenGL3_NewFrame();
-        else
-            ImGui_ImplOpenGL2_NewFrame();
-        ImGui::NewFrame();
-        const std::optional<bool> maximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
-        if (hooks.ui_pass) hooks.ui_pass(control, maximized);
-        ImGui::Render();
-        join_unclipped_commands(*ImGui::GetDrawData());
-        glViewport(0, 0, pw, ph);
-        glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        if (w.kind == GlKind::gl3)
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        else
-            ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-        control.capture_if_wanted(pw, ph);
-        SDL_GL_SwapWindow(w.window);
-        if (control.close_) running = false;
+        // The extra windows, one after the other, after the main one.
+        if (running && hooks.extra_windows) {
+            sync_extras(loop, hooks.extra_windows());
+            const ImTextureID font_texture = io.Fonts->TexID;
+            for (std::size_t i = 0; i < loop.extras.size(); ++i) {
+                ExtraWindow& x = *loop.extras[i];
+                if (!x.wanted) continue;
+                x.wanted = false;
+                x.due.reset();
+                extra_frame(loop, x, hooks, now, font_texture);
+            }
+            // A window the frames closed goes before the next wait.
+            sync_extras(loop, hooks.extra_windows());
+        }
     }
     if (hooks.on_exit) hooks.on_exit();
     g_wake_event.store(0);
+    for (auto& x : loop.extras)
+        close_extra(loop, *x);
+    loop.extras.clear();
+    g_loop = nullptr;
+    make_main_current(loop);
     if (w.kind == GlKind::gl3)
         ImGui_ImplOpenGL3_Shutdown();
     else

@@ -131,6 +131,15 @@ class WindowControl {
     // The interface zoom: from this frame on the interface is laid out in points of `zoom` times the
     // platform's own, the pointer read and the input-method place given in those points.
     virtual void set_interface_zoom(double zoom) { (void)zoom; }
+    // Brings the window forward with the keyboard focus.
+    virtual void focus() {}
+    // The window holds the keyboard focus.
+    virtual bool has_keyboard_focus() const { return false; }
+    // The outer window's place on the screen and its inner size, in window points; none without a window.
+    virtual std::optional<std::pair<int, int>> outer_position() const { return std::nullopt; }
+    virtual std::optional<std::pair<int, int>> inner_size() const { return std::nullopt; }
+    virtual bool full_screen() const { return false; }
+    virtual void set_full_screen(bool on) { (void)on; }
 };
 
 // The system clipboard's text, through the window system (none when it holds no text or there is no
@@ -158,6 +167,16 @@ std::optional<InputEvent> named_key_event(std::string_view name);
 std::size_t key_slot_space();
 std::size_t key_slot(char ascii);  // '0'-'9', 'a'-'z', '=' and '-'
 
+// An extra window the application wants on screen beside the main one. It opens on the first frame
+// that lists it and closes on the first that no longer does; 0 is never an extra window's serial.
+struct ExtraWindowSpec {
+    std::uint64_t serial = 0;
+    std::string title = "Pelto";
+    std::optional<std::pair<int, int>> position;  // the outer window's, screen points
+    int width = 1280;
+    int height = 800;
+};
+
 struct AppHooks {
     // Before the UI pass; the time is the input time of the frame in seconds.
     std::function<void(WindowControl&, double input_time)> logic;
@@ -174,7 +193,21 @@ struct AppHooks {
     // The user or the system asked the window to close: true lets it close now; false keeps it open
     // (the application asks about unsaved work first and closes it itself). Empty: it closes.
     std::function<bool()> close_requested;
+    // The extra windows wanted now, asked once per pass of the loop with the main window's GL context
+    // current. Empty: the main window alone.
+    std::function<std::vector<ExtraWindowSpec>()> extra_windows;
+    // One extra window's frame, after the main window's: `logic` before its UI pass, `ui_pass` inside
+    // its own ImGui frame (its GL context current, the font atlas shared with the main window's).
+    std::function<void(std::uint64_t serial, WindowControl&, double input_time)> extra_logic;
+    std::function<void(std::uint64_t serial, WindowControl&, std::optional<bool> maximized)> extra_ui_pass;
+    // The user or the system asked an extra window to close; the application closes it by no longer
+    // listing it.
+    std::function<void(std::uint64_t serial)> extra_close_requested;
 };
+
+// The control of a window of the running loop (0: the main window), null for a serial without a window.
+// The loop's thread only.
+WindowControl* window_control(std::uint64_t serial);
 
 // Wakes the event loop from another thread (an SDL user event); does nothing before the window exists.
 void wake_event_loop();

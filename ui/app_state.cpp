@@ -34,6 +34,16 @@ void drop_parked_runs(engine::Session& s, std::string_view id) {
     std::erase_if(s.replay.pending, [&](const engine::PendingServerCommand& p) { return p.command == id; });
 }
 
+void swap_window_interface(AppState& app, WindowInterfaceState& state) {
+    using std::swap;
+#define BRENDOSTA_WINDOW_SWAP(name) swap(app.name, state.name);
+    BRENDOSTA_WINDOW_FIELDS(BRENDOSTA_WINDOW_SWAP)
+#undef BRENDOSTA_WINDOW_SWAP
+    swap(app.menus.main_menu_open, state.main_menu_open);
+    swap(app.menus.main_menu_request, state.main_menu_request);
+    swap(app.menus.palette, state.palette);
+}
+
 AppState app_state_new(engine::Session session, PlatformServices platform) {
     AppState app;
     app.session = std::move(session);

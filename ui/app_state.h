@@ -87,6 +87,11 @@ class Toolkit {
     virtual void close_main_window() = 0;
     // Gives a window (0 = the main window) the keyboard focus.
     virtual void focus_window(std::uint64_t) {}
+    // The outer window's place on the screen and its inner size in points; none when not reported.
+    virtual std::optional<std::pair<int, int>> window_position(std::uint64_t) const { return std::nullopt; }
+    virtual std::optional<std::pair<int, int>> window_size(std::uint64_t) const { return std::nullopt; }
+    // Full screen on or off; none toggles it.
+    virtual void set_full_screen(std::uint64_t, std::optional<bool>) {}
 
   protected:
     virtual void repaint(std::uint64_t window) = 0;
@@ -209,11 +214,23 @@ struct InterfaceSettings {
     std::optional<std::string> type_settings_request;
 };
 
+struct WindowInterfaceState;
+
 struct WindowRecord {
     std::uint64_t id = 0;
     std::vector<std::uint64_t> documents;  // tab ids the window shows
     std::optional<std::uint64_t> active_document;
     std::uint64_t viewport = 0;  // the toolkit's window showing it; 0 until one is made
+    // The window's own interface state while another window is drawn (never null for a window made by
+    // open_in_new_window).
+    std::shared_ptr<WindowInterfaceState> state;
+    // The outer window's place and the inner size (points) the platform reported last.
+    std::optional<std::pair<int, int>> position;
+    std::optional<std::pair<int, int>> size;
+    // The greatest tab id open when the window's frame began: newer tabs are the window's.
+    std::uint64_t newest_tab_at_frame = 0;
+    // The window system asked the window to close; its next frame starts the close.
+    bool close_asked = false;
 };
 
 struct PreviewMemo {
@@ -280,6 +297,11 @@ struct AppState {
     std::uint64_t current_window = 0;
     std::uint64_t focused_window = 0;
     std::vector<std::uint64_t> windows_to_close;
+    std::uint64_t window_serial = 0;  // the last serial given; serials are never reused
+    // The main window's tab, remembered while an extra window is drawn.
+    std::optional<std::uint64_t> main_active_tab;
+    // A screen reader is connected (the shell sets it each frame): files then stay tabs of the main window.
+    bool screen_reader_running = false;
     // "window.new", "window.focus" and "window.fullscreen" for the window manager.
     std::vector<engine::UiRequest> window_requests;
     bool quitting = false;
@@ -432,6 +454,29 @@ struct AppState {
     // the last refined image was drawn with its render time.
     CanvasTimings canvas_timings;
 };
+
+// The interface state that each window has of its own: the copy in AppState belongs to the window being
+// drawn, a window's record keeps its own meanwhile. The quit confirmation and the rest stay shared.
+// clang-format off
+#define BRENDOSTA_WINDOW_FIELDS(X)                                                                  \
+    X(status) X(right_tab) X(right_tab_seen) X(left_tab) X(left_collapsed)                           \
+    X(version_history_open) X(version_form) X(branch_review) X(team_libraries_open)                  \
+    X(shortcuts_shown) X(palette_open) X(focus_move) X(home_shown) X(home_section)                   \
+    X(selection_box) X(context_menu) X(color_picker_target) X(right_scroll_target) X(style_picker)   \
+    X(variables_window) X(rename_layers_dialog) X(about_open) X(more_info_open) X(preferences_open)   \
+    X(export_dialog_open) X(find_replace) X(batch_rename) X(command_prompt) X(label_rename)          \
+    X(canvas_rect) X(left_region_rect) X(right_region_rect) X(canvas_refined) X(canvas_timings)
+// clang-format on
+struct WindowInterfaceState {
+#define BRENDOSTA_WINDOW_FIELD(name) decltype(AppState::name) name{};
+    BRENDOSTA_WINDOW_FIELDS(BRENDOSTA_WINDOW_FIELD)
+#undef BRENDOSTA_WINDOW_FIELD
+    bool main_menu_open = false;
+    std::optional<std::string> main_menu_request;
+    PaletteState palette;
+};
+// Exchanges every per-window field between the application state and the record.
+void swap_window_interface(AppState& app, WindowInterfaceState& state);
 
 AppState app_state_new(engine::Session session, PlatformServices platform);
 

@@ -31,6 +31,7 @@
 #include "ui/ui_requests.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_state_report.h"
+#include "ui/windows.h"
 
 namespace brendosta::ui {
 namespace {
@@ -148,9 +149,17 @@ ControlOutcome node_get(AppState& app, const json::Json& params) {
 }
 
 ControlOutcome window_new(AppState& app, const json::Json& params) {
-    if (auto index = unsigned_param(params, "index"); index && *index >= app.session.tabs.size())
-        return failure(fmt::format("no open file {}", *index));
-    return failure(std::string(kOneWindowText));
+    NewWindowSource source;
+    if (auto index = unsigned_param(params, "index")) {
+        source.kind = NewWindowSource::Kind::move_tab;
+        source.index = static_cast<std::size_t>(*index);
+    } else if (auto path = param_string(params, "path")) {
+        source.kind = NewWindowSource::Kind::open_file;
+        source.path = *path;
+    }
+    auto opened = open_in_new_window(app, source, std::nullopt);
+    if (!opened) return failure(std::move(opened.error()));
+    return window_result(*opened);
 }
 
 ControlOutcome window_focus(AppState& app, const json::Json& params) {

@@ -15,6 +15,7 @@
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 #include "ui/window_frame.h"
+#include "ui/windows.h"
 
 namespace brendosta::ui {
 namespace {
@@ -194,7 +195,10 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     }
 
     // Appear motion, kept per window.
-    const WidgetId motion_id = ui_support::child_id(base, "tab_motion");
+    const WidgetId motion_id =
+        app.current_window == 0
+            ? ui_support::child_id(base, "tab_motion")
+            : ui_support::keyed_number("tab_motion", window_viewport_id(app.current_window));
     TabMotion motion = ui.memory().get<TabMotion>(motion_id).value_or(TabMotion{});
     std::vector<std::uint64_t> ids;
     for (std::size_t i : tabs)
@@ -392,12 +396,18 @@ void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarCo
         run_ui_command(app, "doc.switch", json::Json{{"index", json::json_uint(*r.switch_to)}});
         app.home_shown = false;
     }
-    // Windows of their own wait for the window layer: until then a torn-off tab stays a tab.
-    if (r.tear_off)
-        set_status(
-            app, ctx.screen_reader
-                     ? i18n::tr_or_key("With a screen reader running, files open as tabs in the main window")
-                     : i18n::tr_or_key("This build has one window: files open as tabs"));
+    // A tab released past the bar opens in a window of its own where the pointer let go.
+    if (r.tear_off) {
+        app.screen_reader_running = app.screen_reader_running || ctx.screen_reader;
+        std::optional<std::pair<int, int>> at;
+        if (r.tear_off->second && ctx.outer_position)
+            at = std::pair{static_cast<int>(ctx.outer_position->x + r.tear_off->second->x),
+                           static_cast<int>(ctx.outer_position->y + r.tear_off->second->y)};
+        NewWindowSource source;
+        source.kind = NewWindowSource::Kind::move_tab;
+        source.index = r.tear_off->first;
+        if (auto opened = open_in_new_window(app, source, at); !opened) set_status_owned(app, opened.error());
+    }
     if (r.drop && r.drop->first != r.drop->second)
         run_ui_command(
             app, "file.moveTab",

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -61,6 +63,7 @@
 #include "ui/text_preview.h"
 #include "ui/ui_requests.h"
 #include "ui/version_checkpoint.h"
+#include "ui/windows.h"
 
 namespace brendosta::app {
 
@@ -188,7 +191,14 @@ int run_editor_main(int argc, char** argv) {
     ui::ScreenshotQueue screenshots;
     ui_support::AppHooks hooks;
     std::function<void(ui_support::WindowControl&, double)> frame_logic;
-    std::function<void(ui_support::WindowControl&, std::optional<bool>)> ui_pass;
+    // What each window draws: the main window's layout and canvas, or an extra window's own.
+    struct WindowView {
+        LayoutState layout;
+        std::unique_ptr<CanvasHost> canvas;
+    };
+    std::function<void(ui_support::WindowControl&, std::optional<bool>, LayoutState&, CanvasHost*,
+                       std::uint64_t)>
+        ui_pass;
     // Every frame runs under the automation roots of the command line, when there are any.
     hooks.logic = [&](ui_support::WindowControl& window, double input_time) {
         engine::with_access_guard(app.access, [&] { frame_logic(window, input_time); });
@@ -210,6 +220,11 @@ int run_editor_main(int argc, char** argv) {
         frame.take_control_requests = [&] { take_queued_control_requests(app, *control_queue); };
         frame.control_requests_before_frame = [&] { ui::control_background_pass(app, toolkit); };
         frame.set_window_title = [&](const std::string& title) { window.set_title(title); };
+        frame.windows_logic = [&] { ui::windows_logic(app, false); };
+        frame.active_tab_in_extra_window = [&] {
+            const engine::DocumentTab* shown = ui::active_tab(app);
+            return shown && ui::window_of_tab(app, shown->id) != 0;
+        };
         frame.request_repaint_after = [&](double s) { toolkit.request_repaint_after(0, s); };
         frame.recovery_tick = [&](double now) -> std::optional<double> {
             std::lock_guard lock(recovery->mutex);
@@ -234,6 +249,7 @@ int run_editor_main(int argc, char** argv) {
         engine::poll_live_link(app.session);
         ui::deliver_finished_commands(app, app.toolkit);
         ui::drain_ui_requests(app);
+        ui::handle_window_requests(app);
         // The online files and the installed plug-ins live in the preferences: a change reaches
         // state.json in the same frame.
         const bool online_changed = std::exchange(app.session.live.online_files_changed, false);
@@ -273,12 +289,12 @@ int run_editor_main(int argc, char** argv) {
     // Closing the window quits through the close flow: it asks about each unsaved document first.
     hooks.close_requested = [&] {
         return engine::with_access_guard(app.access, [&] {
-            ui::request_quit(app);
-            if (app.toolkit) app.toolkit->request_repaint(0);
-            return app.quit_confirmed;
+            // While an extra window is open the close is cancelled.
+            return ui::windows_logic(app, true);
         });
     };
     LayoutState layout;
+    std::map<std::uint64_t, WindowView> extra_views;
     std::uint64_t frames_passed = 0;  // never reset, unlike the frame statistics
     auto interface_text = std::make_unique<ui_support::InterfaceText>();
     ui_support::WidgetMemory frame_memory;
@@ -296,7 +312,17 @@ int run_editor_main(int argc, char** argv) {
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         std::optional<std::string> panic;
         try {
-            engine::with_access_guard(app.access, [&] { ui_pass(window, maximized); });
+            engine::with_access_guard(app.access, [&] {
+                const std::size_t tabs_before = app.session.tabs.size();
+                const engine::DocumentTab* before = ui::active_tab(app);
+                const std::optional<std::uint64_t> active_before =
+                    before ? std::optional<std::uint64_t>(before->id) : std::nullopt;
+                ui_pass(window, maximized, layout, canvas.get(), 0);
+                // A switch to a tab of another window brings that window forward.
+                const engine::DocumentTab* after = ui::active_tab(app);
+                if ((after ? std::optional<std::uint64_t>(after->id) : std::nullopt) != active_before)
+                    ui::follow_active_tab(app, tabs_before);
+            });
         } catch (const std::exception& e) {
             panic = e.what();
         } catch (...) {
@@ -308,9 +334,10 @@ int run_editor_main(int argc, char** argv) {
         window.request_repaint_after(0);
         flush_recovery(*recovery, app.session);
     };
-    ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
+    ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized, LayoutState& layout,
+                  CanvasHost* canvas, std::uint64_t serial) {
         const auto started = std::chrono::steady_clock::now();
-        save_window_maximized(window_state, maximized);
+        if (serial == 0) save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
         // The palette of this frame, before anything draws; "system" is light until the desktop answers.
         const auto desktop = services.desktop ? services.desktop->answer() : std::nullopt;
@@ -319,7 +346,7 @@ int run_editor_main(int argc, char** argv) {
                                                             : desktop->dark ? ui_support::SystemTheme::dark
                                                                             : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
-        atspi.frame_start(app, frame_memory);
+        if (serial == 0) atspi.frame_start(app, frame_memory);
         // Images and strokes the canvas left out as past its limits are told in the toast, each once.
         for (std::string& note : render::take_left_out_notes()) {
             base::log(ui::kUiLogTarget, base::LogLevel::Warn, note);
@@ -344,9 +371,9 @@ int run_editor_main(int argc, char** argv) {
         }
         // Leaving the design tab with the pen goes back to the move tool, before and after the panels.
         ui::follow_right_tab_tool(app);
-        draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y,
+        draw_window_layout(app, layout, canvas, window, io.DisplaySize.x, io.DisplaySize.y,
                            io.DisplayFramebufferScale.x, toolkit.now(), interface_text.get(), &frame_memory);
-        {
+        if (serial == 0) {
             const engine::DocumentTab* shown = ui::active_tab(app);
             atspi.frame_end(frame_memory, shown && shown->document ? shown->document->name : "Pelto",
                             io.DisplayFramebufferScale.x);
@@ -359,7 +386,7 @@ int run_editor_main(int argc, char** argv) {
         if (canvas) app.canvas_timings = canvas->timings();
         std::vector<ui::ScreenshotImage> images;
         if (auto shot = window.take_screenshot())
-            images.push_back(ui::ScreenshotImage{0, shot->width, shot->height, std::move(shot->pixels)});
+            images.push_back(ui::ScreenshotImage{serial, shot->width, shot->height, std::move(shot->pixels)});
         ui::control_request_pump(app, toolkit, screenshots, images);
         // ui.input requests whose events an earlier frame handed over are answered once none are left.
         const std::uint64_t frame = frames_passed;
@@ -384,6 +411,59 @@ int run_editor_main(int argc, char** argv) {
         app.frame_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     };
+    // The extra windows of the records, titled by the tab each shows; the views of closed ones go here,
+    // with the main window's GL context current.
+    hooks.extra_windows = [&] {
+        std::vector<ui_support::ExtraWindowSpec> specs;
+        for (const ui::WindowRecord& w : app.windows) {
+            ui_support::ExtraWindowSpec spec;
+            spec.serial = w.id;
+            spec.title = ui::window_title_of(app, w.id);
+            spec.position = w.position;
+            if (w.size) std::tie(spec.width, spec.height) = *w.size;
+            specs.push_back(std::move(spec));
+        }
+        std::erase_if(extra_views, [&](const auto& view) {
+            return std::none_of(specs.begin(), specs.end(),
+                                [&](const ui_support::ExtraWindowSpec& s) { return s.serial == view.first; });
+        });
+        return specs;
+    };
+    hooks.extra_logic = [&](std::uint64_t, ui_support::WindowControl& window, double) {
+        apply_interface_zoom(app, window);
+    };
+    hooks.extra_close_requested = [&](std::uint64_t serial) {
+        for (ui::WindowRecord& w : app.windows)
+            if (w.id == serial) w.close_asked = true;
+        toolkit.request_repaint(serial);
+    };
+    hooks.extra_ui_pass = [&](std::uint64_t serial, ui_support::WindowControl& window,
+                              std::optional<bool> maximized) {
+        WindowView& view = extra_views[serial];
+        if (!view.canvas) view.canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
+        ui::ExtraWindowFrame frame;
+        frame.has_focus = window.has_keyboard_focus();
+        frame.position = window.outer_position();
+        frame.size = window.inner_size();
+        frame.frame = [&] {
+            ui_pass(window, maximized, view.layout, view.canvas.get(), serial);
+            ui::drain_ui_requests(app);
+            ui::handle_window_requests(app);
+        };
+        std::optional<std::string> panic;
+        try {
+            engine::with_access_guard(app.access, [&] { ui::draw_extra_window(app, serial, frame); });
+        } catch (const std::exception& e) {
+            panic = e.what();
+        } catch (...) {
+            panic = "panic";
+        }
+        if (!panic) return;
+        base::log(ui::kUiLogTarget, base::LogLevel::Error, fmt::format("UI panic: {}", *panic));
+        ui::set_status_owned(app, fmt::format("Internal error (please report): {}", *panic));
+        window.request_repaint_after(0);
+        flush_recovery(*recovery, app.session);
+    };
     // The canvas's texture and render thread go while the GL context is still there.
     hooks.on_exit = [&] {
         std::optional<RecoveryState> taken;
@@ -398,6 +478,7 @@ int run_editor_main(int argc, char** argv) {
         ui::join_save_threads(app);
         ui::wait_for_pool_jobs();
         if (taken) finish_recovery(std::move(*taken), app.session, app.quit_confirmed);
+        extra_views.clear();
         canvas.reset();
         interface_text.reset();
         app.toolkit = nullptr;

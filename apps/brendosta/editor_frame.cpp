@@ -8,21 +8,45 @@
 
 namespace brendosta::app {
 
+ui_support::WindowControl* WindowToolkit::control_of(std::uint64_t window) const {
+    if (window == 0) return window_;
+    return window_ ? ui_support::window_control(window) : nullptr;
+}
+
 void WindowToolkit::repaint_after(std::uint64_t window, double seconds) {
-    if (window_ && window == 0) window_->request_repaint_after(seconds);
+    if (auto* w = control_of(window)) w->request_repaint_after(seconds);
 }
 
 std::optional<bool> WindowToolkit::window_hidden(std::uint64_t window) const {
-    if (!window_ || window != 0) return std::nullopt;
-    return window_->hidden();
+    auto* w = control_of(window);
+    if (!w) return std::nullopt;
+    return w->hidden();
 }
 
 void WindowToolkit::capture_screenshot(std::uint64_t window) {
-    if (window_ && window == 0) window_->request_screenshot();
+    if (auto* w = control_of(window)) w->request_screenshot();
 }
 
 void WindowToolkit::close_main_window() {
     if (window_) window_->request_close();
+}
+
+void WindowToolkit::focus_window(std::uint64_t window) {
+    if (auto* w = control_of(window)) w->focus();
+}
+
+std::optional<std::pair<int, int>> WindowToolkit::window_position(std::uint64_t window) const {
+    auto* w = control_of(window);
+    return w ? w->outer_position() : std::nullopt;
+}
+
+std::optional<std::pair<int, int>> WindowToolkit::window_size(std::uint64_t window) const {
+    auto* w = control_of(window);
+    return w ? w->inner_size() : std::nullopt;
+}
+
+void WindowToolkit::set_full_screen(std::uint64_t window, std::optional<bool> on) {
+    if (auto* w = control_of(window)) w->set_full_screen(on.value_or(!w->full_screen()));
 }
 
 void apply_interface_zoom(ui::AppState& app, ui_support::WindowControl& window) {

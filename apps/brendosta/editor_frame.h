@@ -25,8 +25,14 @@ class WindowToolkit final : public ui::Toolkit {
     std::optional<bool> window_hidden(std::uint64_t window) const override;
     void capture_screenshot(std::uint64_t window) override;
     void close_main_window() override;
+    void focus_window(std::uint64_t window) override;
+    std::optional<std::pair<int, int>> window_position(std::uint64_t window) const override;
+    std::optional<std::pair<int, int>> window_size(std::uint64_t window) const override;
+    void set_full_screen(std::uint64_t window, std::optional<bool> on) override;
 
   private:
+    // The main window is the one attached; an extra one is the running loop's.
+    ui_support::WindowControl* control_of(std::uint64_t window) const;
     void repaint(std::uint64_t window) override { repaint_after(window, 0); }
     void repaint_after(std::uint64_t window, double seconds) override;
 

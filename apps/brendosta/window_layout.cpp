@@ -560,6 +560,10 @@ void draw_tab_bar(ui::AppState& app, const ui::CanvasRect& bar, ui_support::Inte
     const PanelWindow window{text, memory, tokens, input, ppp, now};
     ui::TabBarContext context;
     context.screen_reader = ui::screen_reader_running(memory);
+    app.screen_reader_running = context.screen_reader;
+    if (const auto at = control.outer_position())
+        context.outer_position =
+            ui_support::Point{static_cast<float>(at->first), static_cast<float>(at->second)};
     const bool fills_screen = control.fills_screen().value_or(false);
     if (control.own_frame()) {
         context.chrome = ui::WindowChrome::custom;

@@ -76,7 +76,7 @@ TEST(ControlMethods, WindowNewAndFocusAtTheirBounds) {
     };
     const std::vector<Case> cases = {
         {"window.new", json::Json{{"index", 1}}, "no open file 1"},  // one past the last tab
-        {"window.new", json::Json{{"index", 0}}, std::string(kOneWindowText)},
+        {"window.new", json::Json{{"index", 0}}, std::nullopt},
         {"window.focus", json::Json{{"id", 9}}, "no window 9"},
         {"window.focus", json::Json{{"id", 0}}, std::nullopt},
     };
@@ -92,6 +92,14 @@ TEST(ControlMethods, WindowNewAndFocusAtTheirBounds) {
             continue;
         }
         ASSERT_TRUE(r) << r.error();
+        if (c.method == "window.new") {
+            // The tab moves to the new window, which takes the focus.
+            EXPECT_EQ(*r, (json::Json{{"window", json::json_uint(1)}}));
+            EXPECT_EQ(app.focused_window, 1u);
+            ASSERT_EQ(app.windows.size(), 1u);
+            EXPECT_EQ(app.windows[0].documents, std::vector<std::uint64_t>{app.session.tabs[0].id});
+            continue;
+        }
         EXPECT_EQ(*r, (json::Json{{"focused", json::json_uint(0)}}));
         EXPECT_EQ(app.focused_window, 0u);
         ASSERT_EQ(app.window_requests.size(), 1u);

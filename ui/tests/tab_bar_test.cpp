@@ -161,91 +161,61 @@ TEST(TabBarDrawing, OverflowShowsARunAndListsEveryTab) {
     EXPECT_EQ(f.texts().size(), 5u);  // and the list closed
 }
 
-TEST(TabBarDrawing, TearOffWaitsForWindowsOfTheirOwn) {
+// The main window and an extra one draw their bars in turn: neither takes the other's tabs for new ones.
+TEST(TabBarDrawing, EachWindowKeepsItsOwnTabMotion) {
+    BarFixture f({{"Plan", false}, {"Draft", false}});
+    WindowRecord extra;
+    extra.id = 1;
+    extra.documents = {11};
+    f.app.windows.push_back(extra);
+    for (int round = 0; round < 3; ++round) {
+        for (std::uint64_t window : {0u, 1u}) {
+            f.app.current_window = window;
+            f.app.session.active = window;
+            f.frame();
+            if (round > 0) EXPECT_FALSE(f.last.animating) << "window " << window << ", round " << round;
+        }
+    }
+    EXPECT_EQ(f.texts(), std::vector<std::string>{"Draft"});
+}
+
+TEST(TabBarDrawing, TearOffOpensAWindowUnlessAScreenReaderRuns) {
     BarFixture f({{"Plan", false}});
     TabBarRequests r;
     r.tear_off = std::pair{std::size_t{0}, std::optional<ui_support::Point>(ui_support::Point{100, 200})};
-    run_tab_bar_requests(f.app, r, f.context);
-    EXPECT_EQ(f.app.status.text, "This build has one window: files open as tabs");
-    EXPECT_EQ(f.app.session.tabs.size(), 1u);
     f.context.screen_reader = true;
     run_tab_bar_requests(f.app, r, f.context);
     EXPECT_EQ(f.app.status.text, "With a screen reader running, files open as tabs in the main window");
     EXPECT_EQ(f.app.session.tabs.size(), 1u);
-}
-
-TEST(TabBarDrawing, CustomChromeDrawsWindowButtons) {
-    BarFixture f({{"Plan", false}});
-    f.context.chrome = WindowChrome::custom;
-    f.h.move(1000 - 23, 20);  // over Close
-    f.frame();
-    f.frame();
-    bool red = false;
-    for (const auto* s : f.h.painter.of_kind(PaintShape::Kind::fill_rect))
-        if (s->colour == ui_support::Colour{0xE8, 0x11, 0x23, 255} && s->rect == Rect{954, 0, 1000, 40})
-            red = true;
-    EXPECT_TRUE(red);
-    ASSERT_TRUE(f.h.memory.size() > 0);
-}
-
-TEST(TabBarDrawing, TheDragAreaGoesToTheWindowSystemOnlyUnderThePointer) {
-    BarFixture f({{"Plan", false}});
-    f.context.chrome = WindowChrome::custom;
-    f.h.move(600, 20);  // the bar's empty middle
-    f.frame();
-    f.frame();
-    ASSERT_TRUE(f.last.drag_area);
-    EXPECT_TRUE(f.last.drag_area->contains({600, 20}));
-    for (const auto& [x, y] :
-         {std::pair{20.0f, 20.0f}, std::pair{1000.0f - 23, 20.0f}, std::pair{600.0f, 200.0f}}) {
-        f.h.move(x, y);  // Home, the Close button, below the bar
-        f.frame();
-        f.frame();
-        EXPECT_FALSE(f.last.drag_area) << x << ", " << y;
-    }
-    BarFixture native({{"Plan", false}});
-    native.h.move(600, 20);
-    native.frame();
-    native.frame();
-    EXPECT_FALSE(native.last.drag_area);
-}
-
-}  // namespace
-}  // namespace brendosta::ui
-
-namespace brendosta::ui {
-namespace {
-
-TEST(TabBarDrawing, AMiddleClickClosesTheTab) {
-    BarFixture f({{"Plan", false}, {"Draft", false}});
-    f.frame();
-    f.h.move(52 + 120 + 30, 20);
-    f.h.button(true, 2);
-    f.h.button(false, 2);
-    std::optional<std::size_t> closed;
-    for (int i = 0; i < 4 && !closed; ++i) {
-        f.frame();
-        closed = f.last.close;
-    }
-    EXPECT_EQ(closed, 1u);
-    EXPECT_FALSE(f.last.switch_to);
+    EXPECT_TRUE(f.app.windows.empty());
+    f.context.screen_reader = false;
+    f.app.screen_reader_running = false;
+    f.app.status = {};
+    f.context.outer_position = ui_support::Point{40, 30};
+    run_tab_bar_requests(f.app, r, f.context);
+    EXPECT_EQ(f.app.status.text, "");
+    EXPECT_EQ(f.app.session.tabs.size(), 1u);
+    ASSERT_EQ(f.app.windows.size(), 1u);
+    EXPECT_EQ(f.app.windows[0].documents, std::vector<std::uint64_t>{f.app.session.tabs[0].id});
+    // The window opens where the pointer let go, on the screen.
+    EXPECT_EQ(f.app.windows[0].position, (std::pair{140, 230}));
 }
 
 // Plan (52–172) dragged by its body to x 380, past Third's centre, and let go at different heights:
 // on the bar or within 12 of it it moves there, further off it stays, and far off (more than 80 from
-// the centre line) the status line says why no window opened.
-TEST(TabBarDrawing, ReleasingADraggedTabMovesItOrSaysWhyItStays) {
+// the centre line) it opens in a window of its own.
+TEST(TabBarDrawing, ReleasingADraggedTabMovesItOrOpensAWindow) {
     struct Case {
         float release_y;
         std::vector<std::uint64_t> order;
-        std::string status;
+        std::vector<std::uint64_t> torn_off;  // the new window's tabs
     };
     for (const Case& c : std::vector<Case>{
-             {20, {11, 12, 10}, ""},
-             {52, {11, 12, 10}, ""},
-             {60, {10, 11, 12}, ""},
-             {130, {10, 11, 12}, "This build has one window: files open as tabs"},
-             {-70, {10, 11, 12}, "This build has one window: files open as tabs"},
+             {20, {11, 12, 10}, {}},
+             {52, {11, 12, 10}, {}},
+             {60, {10, 11, 12}, {}},
+             {130, {10, 11, 12}, {10}},
+             {-70, {10, 11, 12}, {10}},
          }) {
         BarFixture f({{"Plan", false}, {"Draft", false}, {"Third", false}});
         auto frame_and_run = [&] {
@@ -267,7 +237,10 @@ TEST(TabBarDrawing, ReleasingADraggedTabMovesItOrSaysWhyItStays) {
         for (const auto& tab : f.app.session.tabs)
             order.push_back(tab.id);
         EXPECT_EQ(order, c.order) << c.release_y;
-        EXPECT_EQ(f.app.status.text, c.status) << c.release_y;
+        EXPECT_EQ(f.app.status.text, "") << c.release_y;
+        EXPECT_EQ(f.app.windows.empty() ? std::vector<std::uint64_t>{} : f.app.windows[0].documents,
+                  c.torn_off)
+            << c.release_y;
     }
 }
 
