@@ -276,7 +276,7 @@ TEST(PluginsWindow, BrowseTrimsReplacesAndIgnoresBlanks) {
     // The listing arrives; Cancel forgets a later request.
     r.answer("plugin.directory.list",
              Json{{"server", "ws://h:47900/"},
-                  {"plugins", Json::array({plugin_entry_to_value(entry("p", "1.0"))})}});
+                  {"plugins", Json::array({engine::plugin_entry_to_value(entry("p", "1.0"))})}});
     ASSERT_TRUE(r.app.plugins.listing);
     EXPECT_EQ(r.app.plugins.listing->entries.size(), 1u);
     act_plugins_action(r.app, PluginsBrowse{"ws://other/"});
