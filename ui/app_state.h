@@ -463,7 +463,7 @@ struct AppState {
     X(version_history_open) X(version_form) X(branch_review) X(team_libraries_open)                  \
     X(shortcuts_shown) X(palette_open) X(focus_move) X(home_shown) X(home_section)                   \
     X(selection_box) X(context_menu) X(color_picker_target) X(right_scroll_target) X(style_picker)   \
-    X(variables_window) X(rename_layers_dialog) X(about_open) X(more_info_open) X(preferences_open)   \
+    X(variables_window) X(about_open) X(more_info_open) X(preferences_open)                          \
     X(export_dialog_open) X(find_replace) X(batch_rename) X(command_prompt) X(label_rename)          \
     X(canvas_rect) X(left_region_rect) X(right_region_rect) X(canvas_refined) X(canvas_timings)
 // clang-format on
