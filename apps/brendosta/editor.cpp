@@ -309,20 +309,10 @@ int run_editor_main(int argc, char** argv) {
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     // A failure of the interface's own code is reported and the frame after it goes on as usual; the
     // unsaved documents get final recovery copies at once.
-    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
+    const auto guarded_pass = [&](ui_support::WindowControl& window, const std::function<void()>& pass) {
         std::optional<std::string> panic;
         try {
-            engine::with_access_guard(app.access, [&] {
-                const std::size_t tabs_before = app.session.tabs.size();
-                const engine::DocumentTab* before = ui::active_tab(app);
-                const std::optional<std::uint64_t> active_before =
-                    before ? std::optional<std::uint64_t>(before->id) : std::nullopt;
-                ui_pass(window, maximized, layout, canvas.get(), 0);
-                // A switch to a tab of another window brings that window forward.
-                const engine::DocumentTab* after = ui::active_tab(app);
-                if ((after ? std::optional<std::uint64_t>(after->id) : std::nullopt) != active_before)
-                    ui::follow_active_tab(app, tabs_before);
-            });
+            engine::with_access_guard(app.access, pass);
         } catch (const std::exception& e) {
             panic = e.what();
         } catch (...) {
@@ -333,6 +323,19 @@ int run_editor_main(int argc, char** argv) {
         ui::set_status_owned(app, fmt::format("Internal error (please report): {}", *panic));
         window.request_repaint_after(0);
         flush_recovery(*recovery, app.session);
+    };
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
+        guarded_pass(window, [&] {
+            const std::size_t tabs_before = app.session.tabs.size();
+            const engine::DocumentTab* before = ui::active_tab(app);
+            const std::optional<std::uint64_t> active_before =
+                before ? std::optional<std::uint64_t>(before->id) : std::nullopt;
+            ui_pass(window, maximized, layout, canvas.get(), 0);
+            // A switch to a tab of another window brings that window forward.
+            const engine::DocumentTab* after = ui::active_tab(app);
+            if ((after ? std::optional<std::uint64_t>(after->id) : std::nullopt) != active_before)
+                ui::follow_active_tab(app, tabs_before);
+        });
     };
     ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized, LayoutState& layout,
                   CanvasHost* canvas, std::uint64_t serial) {
@@ -450,19 +453,7 @@ int run_editor_main(int argc, char** argv) {
             ui::drain_ui_requests(app);
             ui::handle_window_requests(app);
         };
-        std::optional<std::string> panic;
-        try {
-            engine::with_access_guard(app.access, [&] { ui::draw_extra_window(app, serial, frame); });
-        } catch (const std::exception& e) {
-            panic = e.what();
-        } catch (...) {
-            panic = "panic";
-        }
-        if (!panic) return;
-        base::log(ui::kUiLogTarget, base::LogLevel::Error, fmt::format("UI panic: {}", *panic));
-        ui::set_status_owned(app, fmt::format("Internal error (please report): {}", *panic));
-        window.request_repaint_after(0);
-        flush_recovery(*recovery, app.session);
+        guarded_pass(window, [&] { ui::draw_extra_window(app, serial, frame); });
     };
     // The canvas's texture and render thread go while the GL context is still there.
     hooks.on_exit = [&] {

@@ -541,6 +541,49 @@ void tween_solid_paints_into(const std::vector<model::Paint>& out, const std::ve
     }
 }
 
+// Copies each subtree of the outgoing frame without a partner once from its top into `doc`: under its
+// parent's partner when that keeps children, else under the incoming frame. `shape` gets each copy's top
+// layer before it goes in, `placed` its new id once it is in.
+template <class Shape, class Placed>
+void copy_unpaired_out_subtrees(Document& doc, const Document& out_doc, NodeId in_frame,
+                                const std::vector<FrameLayer>& out_layers,
+                                const std::vector<FrameLayer>& in_layers,
+                                const std::vector<std::size_t>& partner_of_out, Shape shape, Placed placed) {
+    for (std::size_t k = 1; k < out_layers.size(); ++k) {
+        const FrameLayer& layer = out_layers[k];
+        if (layer.parent == kNoLayer || partner_of_out[k] != kNoLayer) continue;
+        const bool under_frame = layer.parent == 0;
+        if (!under_frame && partner_of_out[layer.parent] == kNoLayer) continue;
+        NodeId dest = in_frame;
+        geom::Affine transform = layer.relative;
+        if (!under_frame) {
+            const NodeId partner = in_layers[partner_of_out[layer.parent]].id;
+            const Node* p = doc.nodes.find(partner);
+            if (p != nullptr && holds_kept_children(p->kind)) {
+                dest = partner;
+                transform = layer.node->transform;
+            }
+        }
+        std::vector<Node> nodes;
+        model::IdMap ids;
+        for (NodeId id : model::node_and_descendants(out_doc, layer.id)) {
+            const Node* n = out_doc.nodes.find(id);
+            if (n == nullptr) continue;
+            nodes.push_back(*n);
+            NodeId fresh = model::take_new_id(doc);
+            while (doc.nodes.contains(fresh))
+                fresh = model::take_new_id(doc);
+            ids.emplace(id, fresh);
+        }
+        nodes.front().transform = transform;
+        shape(nodes.front());
+        const std::size_t siblings = doc.nodes.find(dest)->children.size();
+        const std::size_t index =
+            std::min(model::index_in_parent(out_doc, layer.id).value_or(siblings), siblings);
+        if (auto top = model::insert_subtree(doc, std::move(nodes), ids, layer.id, dest, index)) placed(*top);
+    }
+}
+
 }  // namespace
 
 void tween_solid_paints(const std::vector<model::Paint>& out, std::vector<model::Paint>& in, double t) {
@@ -625,39 +668,9 @@ Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Do
     if (!changed.empty()) model::reset_lazy_values(result);
 
     // The outgoing frame's own layers fade out, each unpaired subtree once from its top.
-    for (std::size_t k = 1; k < out_layers.size(); ++k) {
-        const FrameLayer& layer = out_layers[k];
-        if (layer.parent == kNoLayer || partner_of_out[k] != kNoLayer) continue;
-        const bool under_frame = layer.parent == 0;
-        if (!under_frame && partner_of_out[layer.parent] == kNoLayer) continue;
-        NodeId dest = in_frame;
-        geom::Affine transform = layer.relative;
-        if (!under_frame) {
-            const NodeId partner = in_layers[partner_of_out[layer.parent]].id;
-            const Node* p = result.nodes.find(partner);
-            if (p != nullptr && holds_kept_children(p->kind)) {
-                dest = partner;
-                transform = layer.node->transform;
-            }
-        }
-        std::vector<Node> nodes;
-        model::IdMap ids;
-        for (NodeId id : model::node_and_descendants(out_doc, layer.id)) {
-            const Node* n = out_doc.nodes.find(id);
-            if (n == nullptr) continue;
-            nodes.push_back(*n);
-            NodeId fresh = model::take_new_id(result);
-            while (result.nodes.contains(fresh))
-                fresh = model::take_new_id(result);
-            ids.emplace(id, fresh);
-        }
-        nodes.front().transform = transform;
-        nodes.front().opacity = static_cast<float>(nodes.front().opacity * (1 - t));
-        const std::size_t siblings = result.nodes.find(dest)->children.size();
-        const std::size_t index =
-            std::min(model::index_in_parent(out_doc, layer.id).value_or(siblings), siblings);
-        (void)model::insert_subtree(result, std::move(nodes), ids, layer.id, dest, index);
-    }
+    copy_unpaired_out_subtrees(
+        result, out_doc, in_frame, out_layers, in_layers, partner_of_out,
+        [&](Node& top) { top.opacity = static_cast<float>(top.opacity * (1 - t)); }, [](NodeId) {});
     return result;
 }
 
@@ -731,40 +744,13 @@ SmartAnimatePlan plan_smart_animate(const Document& out_doc, NodeId out_frame, c
 
     // The outgoing frame's own layers, each unpaired subtree copied once from its top; a frame sets
     // only the copies' fading opacity.
-    for (std::size_t k = 1; k < out_layers.size(); ++k) {
-        const FrameLayer& layer = out_layers[k];
-        if (layer.parent == kNoLayer || partner_of_out[k] != kNoLayer) continue;
-        const bool under_frame = layer.parent == 0;
-        if (!under_frame && partner_of_out[layer.parent] == kNoLayer) continue;
-        NodeId dest = in_frame;
-        geom::Affine transform = layer.relative;
-        if (!under_frame) {
-            const NodeId partner = in_layers[partner_of_out[layer.parent]].id;
-            const Node* p = base.nodes.find(partner);
-            if (p != nullptr && holds_kept_children(p->kind)) {
-                dest = partner;
-                transform = layer.node->transform;
-            }
-        }
-        std::vector<Node> nodes;
-        model::IdMap ids;
-        for (NodeId id : model::node_and_descendants(out_doc, layer.id)) {
-            const Node* n = out_doc.nodes.find(id);
-            if (n == nullptr) continue;
-            nodes.push_back(*n);
-            NodeId fresh = model::take_new_id(base);
-            while (base.nodes.contains(fresh))
-                fresh = model::take_new_id(base);
-            ids.emplace(id, fresh);
-        }
-        nodes.front().transform = transform;
-        const float opacity = nodes.front().opacity;
-        const std::size_t siblings = base.nodes.find(dest)->children.size();
-        const std::size_t index =
-            std::min(model::index_in_parent(out_doc, layer.id).value_or(siblings), siblings);
-        if (auto top = model::insert_subtree(base, std::move(nodes), ids, layer.id, dest, index))
-            plan.fade_outs.push_back({*top, opacity});
-    }
+    float opacity = 1;
+    copy_unpaired_out_subtrees(
+        base, out_doc, in_frame, out_layers, in_layers, partner_of_out,
+        [&](Node& top) { opacity = top.opacity; },
+        [&](NodeId top) {
+            plan.fade_outs.push_back({top, opacity});
+        });
     return plan;
 }
 
