@@ -726,6 +726,22 @@ Uint32 event_window_id(const SDL_Event& e) {
 
 // One extra window: its own SDL window, a GL context in the main one's share group (textures are
 // shared, vertex arrays are not), its own ImGui context over the main font atlas, and its own input.
+// Ends the toolkit's frame of the current context and shows it in `window`: drawn over the clear colour,
+// captured when a screenshot was asked for, swapped.
+void present_frame(GlKind kind, SDL_Window* window, Control& control, int pw, int ph) {
+    ImGui::Render();
+    join_unclipped_commands(*ImGui::GetDrawData());
+    glViewport(0, 0, pw, ph);
+    glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (kind == GlKind::gl3)
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    else
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    control.capture_if_wanted(pw, ph);
+    SDL_GL_SwapWindow(window);
+}
+
 struct ExtraWindow {
     std::uint64_t serial = 0;
     SDL_Window* window = nullptr;
@@ -880,17 +896,7 @@ void extra_frame(LoopWindows& loop, ExtraWindow& x, AppHooks& hooks, double now,
     ImGui::NewFrame();
     const std::optional<bool> maximized = (SDL_GetWindowFlags(x.window) & SDL_WINDOW_MAXIMIZED) != 0;
     if (hooks.extra_ui_pass) hooks.extra_ui_pass(x.serial, control, maximized);
-    ImGui::Render();
-    join_unclipped_commands(*ImGui::GetDrawData());
-    glViewport(0, 0, pw, ph);
-    glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (loop.kind == GlKind::gl3)
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    else
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-    control.capture_if_wanted(pw, ph);
-    SDL_GL_SwapWindow(x.window);
+    present_frame(loop.kind, x.window, control, pw, ph);
     make_main_current(loop);
 }
 
@@ -1051,17 +1057,7 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
             ImGui::NewFrame();
             const std::optional<bool> maximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
             if (hooks.ui_pass) hooks.ui_pass(control, maximized);
-            ImGui::Render();
-            join_unclipped_commands(*ImGui::GetDrawData());
-            glViewport(0, 0, pw, ph);
-            glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            if (w.kind == GlKind::gl3)
-                ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-            else
-                ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-            control.capture_if_wanted(pw, ph);
-            SDL_GL_SwapWindow(w.window);
+            present_frame(w.kind, w.window, control, pw, ph);
             if (control.close_) running = false;
         }
         // The extra windows, one after the other, after the main one.
