@@ -98,19 +98,18 @@ json::Json paragraph_indent_value(double v) {
     return json::json_f64(std::isnan(v) ? v : std::clamp(v, 0.0, 10000.0));
 }
 
-void paragraph_indent_field(AppState& app, Ui& ui, bool enabled, ui_support::Colour label,
+void paragraph_indent_field(AppState& app, Ui& ui, bool enabled, ui_support::Colour label, float width,
                             const std::optional<double>& indent, std::span<const NodeId> ids) {
     disabled_scope(ui, !enabled, tr("Paragraph indent applies to left-aligned text"), [&](Ui& inner) {
-        ControlRow row(inner);
+        const ui_support::Rect r = inner.allocate(width, kControlHeight);
         const auto g = inner.text(tr("Paragraph indent"), kUiFontSize);
-        const ui_support::Rect r = row.next(g->width);
         inner.painter().galley(g, {r.x0, (r.y0 + r.y1) / 2 - g->height / 2}, label);
-        const float width = std::max(inner.available_width() - 118, 40.0f);
-        ImGui::SetCursorScreenPos(ImVec2(row.rect().x1 - kRowInset - width, row.rect().y0 + 4));
+        const float field = std::max(width - 118, 40.0f);
+        inner.move_to({r.x1 - field, r.y0});
         NumberFieldArgs a;
         a.has_value = indent.has_value();
         a.value = indent.value_or(0);
-        a.width = width;
+        a.width = field;
         a.placeholder = std::string(tr("Mixed"));
         const std::optional<FieldSet> set =
             absolute_change(number_field(inner, ui_support::key_id("ty_indent"), a).change);

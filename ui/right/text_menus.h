@@ -44,7 +44,8 @@ void style_font_style_menu(ui_support::Ui& ui, std::span<const std::string> styl
                            const model::TextStyle& style, std::optional<TextStyleEdit>& slot);
 // The value the indent field writes: 0..10000, NaN null.
 json::Json paragraph_indent_value(double v);
+// The indent row of the text settings' Details tab: a label, and a field `width − 118` wide at the right.
 void paragraph_indent_field(AppState& app, ui_support::Ui& ui, bool enabled, ui_support::Colour label,
-                            const std::optional<double>& indent, std::span<const NodeId> ids);
+                            float width, const std::optional<double>& indent, std::span<const NodeId> ids);
 
 }  // namespace brendosta::ui

@@ -612,7 +612,7 @@ TEST(TextMenus, TheIndentFieldWritesOnceAtTheDragsReleaseAndNothingWhenDisabled)
         std::optional<std::string> tip;
         const auto frame = [&] {
             h.frame([&](ui_support::Ui& ui) {
-                paragraph_indent_field(app, ui, enabled, ui.tokens()[5], 0.0, ids);
+                paragraph_indent_field(app, ui, enabled, ui.tokens()[5], 240, 0.0, ids);
                 tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
             });
         };

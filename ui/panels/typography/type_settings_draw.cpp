@@ -188,18 +188,7 @@ void basics_tab(const Window& w) {
     list_spacing_row(w, v.list_spacing);
     ui.allocate(0, 4);
     // Disabled only when no layer is left- or right-aligned.
-    disabled_scope(
-        ui, !v.indent_enabled, tr("Paragraph indent applies to left-aligned text"), [&](Ui& inner) {
-            const Rect r = labelled_row(inner, tr("Paragraph indent"), w.width, w.width - 118);
-            inner.move_to({r.x0, r.y0});
-            NumberFieldArgs a;
-            a.width = r.width();
-            a.has_value = v.indent.has_value();
-            a.value = v.indent.value_or(0);
-            a.placeholder = std::string(tr("Mixed"));
-            if (const auto value = committed(number_field(inner, key_id("ty_indent"), a)))
-                node_set_for_ids(w.app, w.ids, one_prop("paragraphIndent", paragraph_indent_value(*value)));
-        });
+    paragraph_indent_field(w.app, ui, v.indent_enabled, ui.tokens()[5], w.width, v.indent, w.ids);
     ui.allocate(0, 4);
     if (checkbox_row(ui, key_id("ty_hanging_punct"), v.hanging_punctuation, tr("Hanging punctuation"),
                      w.width))
