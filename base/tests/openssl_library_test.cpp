@@ -23,10 +23,10 @@ TEST(OpenSslLibrary, MappedOnlyOnceAHashIsAskedFor) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const bool at_start = mapped("libcrypto.so") || mapped("libssl.so");
-            const bool hashed =
-                sha256_hex("abc") == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-            std::_Exit(!at_start && hashed && mapped("libcrypto.so") && !mapped("libssl.so") ? 0 : 1);
+            if (mapped("libcrypto.so") || mapped("libssl.so")) std::_Exit(2);
+            if (sha256_hex("abc") != "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")
+                std::_Exit(3);
+            std::_Exit(mapped("libcrypto.so") && !mapped("libssl.so") ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }
