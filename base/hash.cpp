@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include <openssl/evp.h>
+#include "base/openssl_library.h"
 
 namespace brendosta::base {
 namespace {

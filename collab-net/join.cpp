@@ -4,9 +4,8 @@
 #include <cstdint>
 
 #include <fmt/format.h>
-#include <openssl/err.h>
-#include <openssl/rand.h>
 
+#include "base/openssl_library.h"
 #include "collab/host_session.h"
 #include "platform/ip_address.h"
 

@@ -5,12 +5,9 @@
 #include <cstring>
 
 #include <fmt/format.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 #include "base/ascii.h"
+#include "base/openssl_library.h"
 #include "platform/ip_address.h"
 
 namespace brendosta::collab_net {

@@ -7,8 +7,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <openssl/rand.h>
 
+#include "base/openssl_library.h"
 #include "base/unicode.h"
 
 namespace brendosta::collab_net {

@@ -1,11 +1,10 @@
 #include "collab-net/ws_handshake.h"
 
 #include <fmt/format.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
 
 #include "base/ascii.h"
 #include "base/base64.h"
+#include "base/openssl_library.h"
 
 namespace brendosta::collab_net {
 

@@ -4,10 +4,8 @@
 
 #include <memory>
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include "base/base64.h"
+#include "base/openssl_library.h"
 #include "format/staging_write.h"
 #include "platform/files.h"
 
