@@ -1,5 +1,8 @@
 #include "base/openssl_library.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <dlfcn.h>
 
 #define BRENDOSTA_STRINGIFY_(x) #x
@@ -29,6 +32,19 @@ void* openssl_symbol(OpenSslLibrary library, const char* name) {
 
 bool openssl_available(OpenSslLibrary library) {
     return handle_of(library) != nullptr;
+}
+
+void openssl_missing(OpenSslLibrary library, const char* name) {
+    const char* file = library == OpenSslLibrary::crypto ? kCrypto : kSsl;
+    if (handle_of(library))
+        std::fprintf(stderr, "%s has no function %s: reinstall OpenSSL %d\n", file, name,
+                     OPENSSL_VERSION_MAJOR);
+    else {
+        const char* why = dlerror();
+        std::fprintf(stderr, "cannot load %s (%s): install OpenSSL %d\n", file, why ? why : "not found",
+                     OPENSSL_VERSION_MAJOR);
+    }
+    std::abort();
 }
 
 }  // namespace brendosta::base

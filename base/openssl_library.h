@@ -27,12 +27,15 @@ enum class OpenSslLibrary { crypto, ssl };
 void* openssl_symbol(OpenSslLibrary library, const char* name);
 // Whether the library loads (loading it when it has not been yet).
 bool openssl_available(OpenSslLibrary library);
+// Stops the program with a message naming the library and the function it lacks.
+[[noreturn]] void openssl_missing(OpenSslLibrary library, const char* name);
 
 template <class F>
 class OpenSslCall;
 
-// A call of one OpenSSL function, found on its first use. Without the library it fails as OpenSSL's calls
-// fail: a null pointer, a zero, nothing done.
+// A call of one OpenSSL function, found on its first use. Without libssl it fails as OpenSSL's calls fail
+// (a null pointer, a zero, nothing done), and TLS reports its errors. Without libcrypto the program stops,
+// as it did at start when the library was linked: a digest would come back zeroed and pass for a real one.
 template <class R, class... P>
 class OpenSslCall<R (*)(P...)> {
   public:
@@ -42,6 +45,7 @@ class OpenSslCall<R (*)(P...)> {
         if (!f) {
             f = reinterpret_cast<R (*)(P...)>(openssl_symbol(library_, name_));
             if (!f) {
+                if (library_ == OpenSslLibrary::crypto) openssl_missing(library_, name_);
                 if constexpr (std::is_void_v<R>)
                     return;
                 else

@@ -37,5 +37,14 @@ TEST(OpenSslLibrary, UnknownSymbolsAreNull) {
     EXPECT_NE(openssl_symbol(OpenSslLibrary::ssl, "SSL_new"), nullptr);
 }
 
+// A digest without libcrypto would be zeros that pass for a real one: the program stops instead.
+TEST(OpenSslLibrary, ACryptoCallThatCannotBeFoundStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const OpenSslCall<int (*)()> call{OpenSslLibrary::crypto, "no_such_openssl_function"};
+    EXPECT_DEATH(call(), "libcrypto.so.3 has no function no_such_openssl_function");
+    const OpenSslCall<int (*)()> tls{OpenSslLibrary::ssl, "no_such_openssl_function"};
+    EXPECT_EQ(tls(), 0);
+}
+
 }  // namespace
 }  // namespace brendosta::base
