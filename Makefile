@@ -73,8 +73,8 @@ tsan-tests:
 # only the two programs are linked, one at a time, with lld: a link is the same with either compiler, and
 # sixty bfd links at once beside the fuzz targets ran a CI machine out of memory. The libraries compile as
 # unity batches (each header, template and inline function once a batch, not once a source: half the
-# time), the sources of cmake/unity-alone.txt alone; the benchmarks, which nothing here links, to syntax
-# only. The test build still compiles every source on its own, with clang.
+# time), in rounds that keep apart the sources defining one file-local name (cmake/unity-rounds.txt); the
+# benchmarks, which nothing here links, to syntax only. The test build still compiles every source on its own, with clang.
 GCC_CHECK_DIR := build/gcc-check
 GCC_CHECK_PROGRAMS := apps/brendosta/brendosta apps/brendosta-cli/brendosta-cli
 # GCC_CHECK_LOAD=N: start no compile while the load average is above N (CI runs it beside other stages).

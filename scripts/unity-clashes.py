@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
-"""Finds the sources that cannot share a unity (jumbo) compile with the others of their library: a
-file-local name (an anonymous namespace's helper, a static function) that another source of the library
-defines too. Each library's sources are compiled as one file with g++ -fsyntax-only; a source an error
-names leaves the set, until the rest compiles together. Any batch of what is left compiles then.
+"""Sorts each library's sources into rounds that can share unity (jumbo) compiles: two sources clash when
+both define one file-local name (an anonymous namespace's helper, a static function). Each library's
+sources are compiled as one file with g++ -fsyntax-only; a source an error names leaves the set, until the
+rest compiles together: that is round 0, and any batch of it compiles. What is left is sorted the same way
+into round 1, and so on, so a name five sources define costs five rounds of batches, not five sources
+compiled alone.
 
-Usage: unity-clashes.py <g++ build dir, configured without unity> [jobs]
-Prints the sources to compile alone, one a line, relative to the checkout (cmake/unity-alone.txt).
+Usage: unity-clashes.py <g++ build dir configured as the g++ check, but without unity> [jobs]
+                        [--from cmake/unity-rounds.txt]
+(Precompiled headers stay on: what they include first changes what a file-local name hides.)
+Prints "round source" for every source past round 0, relative to the checkout (cmake/unity-rounds.txt).
+--from sorts again only the sources an earlier list names and those that clash with the rest, which
+compiles once as round 0: much faster than sorting from nothing.
 """
 import collections
 import concurrent.futures
@@ -89,21 +95,56 @@ def clashing(target, flags, sources, build):
     return target, alone
 
 
+def rounds(target, flags, sources, build, first_rest=None):
+    # -> [(round, source)] for every source past round 0.
+    rest = first_rest if first_rest is not None else clashing(target, flags, sources, build)[1]
+    placed = []
+    n = 1
+    while rest:
+        # In the library's order, as the build cuts a round into batches: what a file-local name hides
+        # depends on which source came first.
+        rest = [s for s in sources if s in rest]
+        left = clashing(target, flags, rest, build)[1]
+        if len(left) == len(rest):
+            # Every one clashes with another: the first compiles on its own this round.
+            left = rest[1:]
+        placed += [(n, s) for s in rest if s not in left]
+        rest = left
+        n += 1
+    print(f"unity-clashes: {target}: {len(placed)} past round 0, {n - 1} rounds", file=sys.stderr)
+    return placed
+
+
 def main():
-    if len(sys.argv) not in (2, 3):
+    args = sys.argv[1:]
+    earlier = None
+    if "--from" in args:
+        i = args.index("--from")
+        with open(args[i + 1], encoding="utf-8") as f:
+            earlier = {os.path.join(ROOT, line.split()[-1]) for line in f if line.strip() and line[0] != "#"}
+        del args[i:i + 2]
+    if len(args) not in (1, 2):
         sys.exit(__doc__)
-    build = os.path.abspath(sys.argv[1])
-    jobs = int(sys.argv[2]) if len(sys.argv) == 3 else 2
+    build = os.path.abspath(args[0])
+    jobs = int(args[1]) if len(args) == 2 else 2
     found = []
     # The largest libraries first: they take longest.
     groups = sorted(libraries(build).items(), key=lambda kv: -len(kv[1]["sources"]))
+
+    def sort(kv):
+        target, g = kv
+        first = None
+        if earlier is not None:
+            # Round 0 as it was is checked once more, for new sources that clash with it.
+            first = [s for s in g["sources"] if s in earlier]
+            first += clashing(target, g["flags"], [s for s in g["sources"] if s not in earlier], build)[1]
+        return rounds(target, g["flags"], g["sources"], build, first)
+
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        for target, alone in pool.map(lambda kv: clashing(kv[0], kv[1]["flags"], kv[1]["sources"], build),
-                                      groups):
-            print(f"unity-clashes: {target}: {len(alone)} alone", file=sys.stderr)
-            found += alone
-    for s in sorted(os.path.relpath(s, ROOT) for s in found):
-        print(s)
+        for placed in pool.map(sort, groups):
+            found += placed
+    for s, n in sorted((os.path.relpath(s, ROOT), n) for n, s in found):
+        print(n, s)
 
 
 main()
