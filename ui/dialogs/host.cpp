@@ -456,7 +456,9 @@ bool more_info_body(ui_support::Ui& ui, const AppInfo& info, Rect area) {
     const auto g = ui.text(i18n::tr_or_key("More info"), 13, ui_support::FontFamily::semibold);
     ui.painter().galley(g, {area.x0 + kDialogMargin, area.y0 + kDialogMargin}, t[5]);
     const float width = std::max(0.0f, area.width() - 2 * kDialogMargin);
-    const float available = std::max(0.0f, area.height() - 2 * kDialogMargin - kDialogTitleHeight);
+    // The window keeps its size: the page takes what the spaces and the "Close" row leave of it.
+    const float body = area.height() - 2 * kDialogMargin - kDialogTitleHeight;
+    const float available = std::max(0.0f, body + kNoticesReserved - (12 + kControlHeight));
     ui.move_to({area.x0 + kDialogMargin, area.y0 + kDialogMargin + kDialogTitleHeight});
     ui.indent(kDialogMargin);
     const bool close = notices_window_body(ui, info, width, available, credits_below);

@@ -68,6 +68,13 @@ void close_shown(AppState& app, ui_support::Ui& ui, ToolWindowKind kind) {
     }
 }
 
+const model::Variable* details_of(const AppState& app) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!app.variables_window || !tab || !tab->document || !app.variables_window->details_variable)
+        return nullptr;
+    return model::variable_by_id_or_name(tab->document->variables, *app.variables_window->details_variable);
+}
+
 bool still_wanted(const AppState& app, ToolWindowKind kind) {
     const std::vector<ToolWindowKind> wanted = wanted_tool_windows(app);
     return std::find(wanted.begin(), wanted.end(), kind) != wanted.end();
@@ -182,6 +189,12 @@ void sync_tool_windows(AppState& app) {
         t.kind = kind;
         t.owner = owner;
         t.size = tool_window_size(kind, area.first, area.second);
+        // The details window is as high as its rows, within its default; taller ones scroll.
+        if (kind == ToolWindowKind::variable_details)
+            if (const model::Variable* v = details_of(app)) {
+                const int rows = int(std::ceil(variable_details_height(*v))) + 2 * int(kDialogMargin);
+                t.size.second = std::clamp(rows, 240, t.size.second);
+            }
         t.resizable = kind != ToolWindowKind::more_info;
         t.position = tool_window_place(app, kind, t.size, area);
         t.shown = shown;

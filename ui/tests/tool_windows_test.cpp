@@ -143,6 +143,8 @@ TEST(ToolWindows, ClosingEditVariableUnsetsOnlyTheDetails) {
     const ToolWindowRecord& details = rig.app.tool_windows[1];
     EXPECT_EQ(table.size, (std::pair{880, 480}));
     EXPECT_TRUE(table.resizable);
+    // As high as the rows of a colour: five scopes below "All supported properties".
+    EXPECT_EQ(details.size, (std::pair{320, 40 + 216 + 10 + 14 + 24 * 6}));
     // Beside the variables window, at its top.
     ASSERT_TRUE(table.position && details.position);
     EXPECT_EQ(details.position, (std::pair{table.position->first + 880 + 12, table.position->second}));

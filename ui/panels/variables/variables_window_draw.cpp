@@ -1040,6 +1040,15 @@ void local_variables_in_own_window(AppState& app, Ui& ui, Rect area) {
     if (variable_color_picking(app)) color_picker_window(app, ui, area.x1);
 }
 
+float variable_details_height(const model::Variable& variable) {
+    // As variable_details_body lays them out: two labelled fields, the publishing row and three
+    // code-syntax rows; then the scoping label, "All supported properties" and one row per scope.
+    constexpr float kFields = 216, kLabel = 14;
+    const std::size_t scopes = scope_rows(variable).size();
+    if (scopes == 0) return kFields;
+    return kFields + 10 + kLabel + kControlHeight * static_cast<float>(scopes + 1);
+}
+
 void variable_details_in_own_window(AppState& app, Ui& ui, Rect area) {
     if (!app.variables_window) return;
     const engine::DocumentTab* tab = active_tab(app);

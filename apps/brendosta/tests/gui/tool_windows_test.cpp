@@ -24,7 +24,8 @@ void settle(Connection& c) {
 // The tool windows of window.list, in list order.
 std::vector<json::Json> tools(Connection& c) {
     std::vector<json::Json> out;
-    for (const json::Json& w : c.call("window.list", json::Json::object())["result"])
+    const json::Json list = c.call("window.list", json::Json::object())["result"];
+    for (const json::Json& w : list)
         if (w.contains("tool")) out.push_back(w);
     return out;
 }

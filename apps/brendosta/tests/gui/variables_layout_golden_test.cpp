@@ -55,7 +55,8 @@ TEST(VariablesLayoutGolden, VariablesWindowAndLayoutRows) {
     settle(*c);
     // The variables window in a window of its own: 880 × 480 beside a main window this large.
     std::optional<json::Json> window;
-    for (const json::Json& w : c->call("window.list", json::Json::object())["result"])
+    const json::Json list = c->call("window.list", json::Json::object())["result"];
+    for (const json::Json& w : list)
         if (w.contains("tool") && w["tool"] == "localVariables") window = w;
     ASSERT_TRUE(window);
     json::Json shot = c->call("ui.screenshot", json::Json{{"window", (*window)["id"]}});
