@@ -59,10 +59,10 @@
 #include "ui/interface_language.h"
 #include "ui/panels/layers/left_panel.h"
 #include "ui/pool_job.h"
-#include "ui/secondary_window.h"
 #include "ui/proto/player/present_window.h"
 #include "ui/proto/player/preview_pane.h"
 #include "ui/right/inspect_panel.h"
+#include "ui/secondary_window.h"
 #include "ui/text_preview.h"
 #include "ui/ui_requests.h"
 #include "ui/version_checkpoint.h"
@@ -485,19 +485,20 @@ int run_editor_main(int argc, char** argv) {
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
         if (!interface_text) return;
         const float ppp = io.DisplayFramebufferScale.x;
-        draw_tool_window_frame(*interface_text, frame_memory, tokens, window.input(), io.DisplaySize.x,
-                               io.DisplaySize.y, ppp, toolkit.now(), [&](ui_support::Ui& ui) {
-                                   tool_ui = &ui;
-                                   ui::secondary_window_callback(serial, ui.screen(), &window, nullptr);
-                                   tool_ui = nullptr;
-                                   using Cursor = ui_support::WindowControl::Cursor;
-                                   const ui_support::CursorKind c = ui.cursor();
-                                   window.set_cursor(c == ui_support::CursorKind::pointing_hand ? Cursor::pointer
-                                                     : c == ui_support::CursorKind::grabbing    ? Cursor::grabbing
-                                                     : c == ui_support::CursorKind::grab        ? Cursor::grab
-                                                     : c == ui_support::CursorKind::text        ? Cursor::text
-                                                                                                : Cursor::arrow);
-                               });
+        draw_tool_window_frame(
+            *interface_text, frame_memory, tokens, window.input(), io.DisplaySize.x, io.DisplaySize.y, ppp,
+            toolkit.now(), [&](ui_support::Ui& ui) {
+                tool_ui = &ui;
+                ui::secondary_window_callback(serial, ui.screen(), &window, nullptr);
+                tool_ui = nullptr;
+                using Cursor = ui_support::WindowControl::Cursor;
+                const ui_support::CursorKind c = ui.cursor();
+                window.set_cursor(c == ui_support::CursorKind::pointing_hand ? Cursor::pointer
+                                  : c == ui_support::CursorKind::grabbing    ? Cursor::grabbing
+                                  : c == ui_support::CursorKind::grab        ? Cursor::grab
+                                  : c == ui_support::CursorKind::text        ? Cursor::text
+                                                                             : Cursor::arrow);
+            });
         ui::drain_ui_requests(app);
         ui::handle_window_requests(app);
         // Requests sent to the tool window are served with it as the current window.
@@ -509,7 +510,8 @@ int run_editor_main(int argc, char** argv) {
     hooks.extra_ui_pass = [&](std::uint64_t serial, ui_support::WindowControl& window,
                               std::optional<bool> maximized) {
         if (ui::find_tool_window(app, serial)) {
-            guarded_pass(window, [&] { tool_pass(serial, window); }, false);
+            guarded_pass(
+                window, [&] { tool_pass(serial, window); }, false);
             return;
         }
         WindowView& view = extra_views[serial];

@@ -7,8 +7,8 @@
 #include "ui-support/input_queue.h"
 #include "ui-support/interface_text.h"
 #include "ui-support/theme.h"
-#include "ui-support/widget_memory.h"
 #include "ui-support/ui.h"
+#include "ui-support/widget_memory.h"
 #include "ui/app_state.h"
 #include "ui/widgets/about_box.h"
 

@@ -717,7 +717,8 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
     }
     if (PathDialog* d = pending_in_app_dialog(app)) {
         // Over another dialog it dims that one too.
-        const bool over_another = (app.more_info_open && !tools_in_own_windows(app)) || std::ranges::any_of(kOrder, [&](HostWindow w) {
+        const bool over_another = (app.more_info_open && !tools_in_own_windows(app)) ||
+                                  std::ranges::any_of(kOrder, [&](HostWindow w) {
                                       return w != HostWindow::file_dialog && host_window_kind(w).dims_frame &&
                                              host_window_open(app, w);
                                   });

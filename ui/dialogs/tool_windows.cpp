@@ -169,9 +169,10 @@ void sync_tool_windows(AppState& app) {
     const std::uint64_t owner = app.current_window;
     std::erase_if(app.tool_windows, [&](const ToolWindowRecord& t) { return !owner_exists(app, t.owner); });
     // Without a document the variables window closes, as it does inside the window.
-    if (app.variables_window && !shown_document(app) && tools_in_own_windows(app)) close_variables_window(app);
-    const std::vector<ToolWindowKind> wanted = tools_in_own_windows(app) ? wanted_tool_windows(app)
-                                                                         : std::vector<ToolWindowKind>{};
+    if (app.variables_window && !shown_document(app) && tools_in_own_windows(app))
+        close_variables_window(app);
+    const std::vector<ToolWindowKind> wanted =
+        tools_in_own_windows(app) ? wanted_tool_windows(app) : std::vector<ToolWindowKind>{};
     std::erase_if(app.tool_windows, [&](const ToolWindowRecord& t) {
         return t.owner == owner && std::find(wanted.begin(), wanted.end(), t.kind) == wanted.end();
     });
@@ -179,8 +180,9 @@ void sync_tool_windows(AppState& app) {
     for (ToolWindowRecord& t : app.tool_windows)
         if (t.owner == owner && t.shown != shown) repaint(app, t.id);
     for (const ToolWindowKind kind : wanted) {
-        const bool open = std::any_of(app.tool_windows.begin(), app.tool_windows.end(),
-                                      [&](const ToolWindowRecord& t) { return t.owner == owner && t.kind == kind; });
+        const bool open =
+            std::any_of(app.tool_windows.begin(), app.tool_windows.end(),
+                        [&](const ToolWindowRecord& t) { return t.owner == owner && t.kind == kind; });
         if (open) continue;
         const auto area =
             (app.toolkit ? app.toolkit->window_size(owner) : std::nullopt).value_or(std::pair{1280, 800});

@@ -1013,7 +1013,6 @@ void show_variables_window(AppState& app, Ui& ui) {
     if (variable_color_picking(app)) color_picker_window(app, ui, ui.screen().x1);
 }
 
-
 void local_variables_in_own_window(AppState& app, Ui& ui, Rect area) {
     if (!app.variables_window) return;
     VariablesWindowState state = std::move(*app.variables_window);

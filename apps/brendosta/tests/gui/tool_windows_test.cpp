@@ -38,8 +38,8 @@ std::optional<ui_support::CapturedFrame> capture(Connection& c, const json::Json
 
 void press_escape(Connection& c, const json::Json& window) {
     json::Json pressed = c.call(
-        "ui.input", json::Json{{"window", window["id"]},
-                               {"events", json::Json::array({json::Json{{"key", "Escape"}}})}});
+        "ui.input",
+        json::Json{{"window", window["id"]}, {"events", json::Json::array({json::Json{{"key", "Escape"}}})}});
     ASSERT_EQ(pressed["ok"], true) << pressed.dump();
     settle(c);
 }
