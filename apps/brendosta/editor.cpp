@@ -499,8 +499,6 @@ int run_editor_main(int argc, char** argv) {
                                   : c == ui_support::CursorKind::text        ? Cursor::text
                                                                              : Cursor::arrow);
             });
-        ui::drain_ui_requests(app);
-        ui::handle_window_requests(app);
         // Requests sent to the tool window are served with it as the current window.
         const std::uint64_t previous = std::exchange(app.current_window, serial);
         pump_requests(window, serial);

@@ -7,6 +7,7 @@
 #include "ui/i18n/lookup.h"
 #include "ui/panels/variables/variables_window.h"
 #include "ui/panels/variables/variables_window_draw.h"
+#include "ui/ui_requests.h"
 #include "ui/windows.h"
 
 namespace brendosta::ui {
@@ -229,6 +230,9 @@ void draw_tool_window(AppState& app, ui_support::Ui& ui, std::uint64_t serial, c
         const void* before = shown_document(app);
         const std::size_t tabs = app.session.tabs.size();
         tool_content(app, ui, kind, close_asked, info);
+        // What its commands asked of the interface is the owner's, as in the owner's own frames.
+        drain_ui_requests(app);
+        handle_window_requests(app);
         const void* after = shown_document(app);
         if ((t = record_of(app, serial))) t->shown = after;
         // What changed here shows in the owner too.
