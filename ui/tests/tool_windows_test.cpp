@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
 #include "ui/dialogs/host.h"
@@ -171,6 +173,32 @@ TEST(ToolWindows, EscapeClosesMoreInfoInItsOwnWindow) {
     rig.h.frame([&](ui_support::Ui& ui) { draw_tool_window(rig.app, ui, serial, AppInfo{}); });
     EXPECT_FALSE(rig.app.more_info_open);
     EXPECT_TRUE(rig.app.tool_windows.empty());
+}
+
+TEST(ToolWindows, AnEditMadeThereRepaintsTheOwner) {
+    Rig rig;
+    rig.app.variables_window = VariablesWindowState{};
+    sync_tool_windows(rig.app);
+    const std::uint64_t serial = rig.serial_of(ToolWindowKind::local_variables);
+    const auto frame = [&] {
+        rig.h.frame([&](ui_support::Ui& ui) { draw_tool_window(rig.app, ui, serial, AppInfo{}); });
+    };
+    frame();
+    const ui_support::PaintShape* button = nullptr;
+    for (const auto* s : rig.h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        if (s->text == "Create collection") button = s;
+    ASSERT_TRUE(button);
+    const float x = (button->rect.x0 + button->rect.x1) / 2, y = (button->rect.y0 + button->rect.y1) / 2;
+    rig.toolkit.repaints.clear();
+    frame();
+    EXPECT_TRUE(std::find(rig.toolkit.repaints.begin(), rig.toolkit.repaints.end(), 0u) ==
+                rig.toolkit.repaints.end());
+    rig.h.click(x, y);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    ASSERT_EQ(active_tab(rig.app)->document->variables.collections.size(), 1u);
+    EXPECT_TRUE(std::find(rig.toolkit.repaints.begin(), rig.toolkit.repaints.end(), 0u) !=
+                rig.toolkit.repaints.end());
 }
 
 TEST(ToolWindows, FollowTheOwnersDocumentAndGoWithTheOwner) {

@@ -93,6 +93,16 @@ TEST(ToolWindows, MoreInfoAndEditVariableInWindowsOfTheirOwn) {
     open = tools(*c);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0]["tool"], "localVariables");
+    // A click on its own close button, in its own window, closes it.
+    const json::Json at = json::Json::array({880 - 22, 22});
+    const auto input = [&](json::Json events) {
+        return c->call("ui.input", json::Json{{"window", open[0]["id"]}, {"events", std::move(events)}});
+    };
+    ASSERT_EQ(input(json::Json::array({json::Json{{"move", at}}}))["ok"], true);
+    settle(*c);
+    ASSERT_EQ(input(json::Json::array({json::Json{{"down", at}}, json::Json{{"up", at}}}))["ok"], true);
+    settle(*c);
+    EXPECT_TRUE(tools(*c).empty());
 
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
