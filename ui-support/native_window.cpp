@@ -797,16 +797,17 @@ void close_extra(LoopWindows& loop, ExtraWindow& x) {
 std::unique_ptr<ExtraWindow> open_extra(LoopWindows& loop, const ExtraWindowSpec& spec) {
     make_main_current(loop);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (spec.resizable ? SDL_WINDOW_RESIZABLE : 0) | (spec.tool ? SDL_WINDOW_UTILITY : 0);
     const int x = spec.position ? spec.position->first : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = spec.position ? spec.position->second : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     auto out = std::make_unique<ExtraWindow>();
     out->serial = spec.serial;
     out->title = spec.title;
-    out->window = SDL_CreateWindow(spec.title.c_str(), x, y, std::max(spec.width, 800),
-                                   std::max(spec.height, 500), flags);
+    out->window = SDL_CreateWindow(spec.title.c_str(), x, y, std::max(spec.width, spec.min_width),
+                                   std::max(spec.height, spec.min_height), flags);
     if (!out->window) return nullptr;
-    SDL_SetWindowMinimumSize(out->window, 800, 500);
+    SDL_SetWindowMinimumSize(out->window, spec.min_width, spec.min_height);
     out->gl = SDL_GL_CreateContext(out->window);
     if (!out->gl) {
         SDL_DestroyWindow(out->window);

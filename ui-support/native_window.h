@@ -175,6 +175,11 @@ struct ExtraWindowSpec {
     std::optional<std::pair<int, int>> position;  // the outer window's, screen points
     int width = 1280;
     int height = 800;
+    int min_width = 800;
+    int min_height = 500;
+    bool resizable = true;
+    // A tool window beside a document window: the window system keeps it off the task bar.
+    bool tool = false;
 };
 
 struct AppHooks {

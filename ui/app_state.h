@@ -92,6 +92,8 @@ class Toolkit {
     virtual std::optional<std::pair<int, int>> window_size(std::uint64_t) const { return std::nullopt; }
     // Full screen on or off; none toggles it.
     virtual void set_full_screen(std::uint64_t, std::optional<bool>) {}
+    // Windows besides the main one can be shown (a back end with one window draws everything in it).
+    virtual bool shows_extra_windows() const { return false; }
 
   protected:
     virtual void repaint(std::uint64_t window) = 0;
@@ -233,6 +235,24 @@ struct WindowRecord {
     bool close_asked = false;
 };
 
+// What a tool window shows: a window of the host that gets a native window of its own.
+enum class ToolWindowKind : std::uint8_t { more_info, local_variables, variable_details };
+
+// A tool window: drawn from the state of the window that opened it (`owner`, 0 = the main window), and
+// closed when that state no longer asks for it.
+struct ToolWindowRecord {
+    std::uint64_t id = 0;  // from the windows' serial counter
+    ToolWindowKind kind = ToolWindowKind::more_info;
+    std::uint64_t owner = 0;
+    std::optional<std::pair<int, int>> position;  // the outer window's, screen points
+    std::pair<int, int> size{480, 240};
+    bool resizable = false;
+    // The window system asked the window to close; its next frame closes what it shows.
+    bool close_asked = false;
+    // The document the window showed in its last frame: another one asks for a repaint.
+    const void* shown = nullptr;
+};
+
 struct PreviewMemo {
     std::string command;
     json::Json params;
@@ -298,6 +318,7 @@ struct AppState {
     std::uint64_t focused_window = 0;
     std::vector<std::uint64_t> windows_to_close;
     std::uint64_t window_serial = 0;  // the last serial given; serials are never reused
+    std::vector<ToolWindowRecord> tool_windows;
     // The main window's tab, remembered while an extra window is drawn.
     std::optional<std::uint64_t> main_active_tab;
     // A screen reader is connected (the shell sets it each frame): files then stay tabs of the main window.

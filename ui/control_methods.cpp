@@ -23,6 +23,7 @@
 #include "model/document.h"
 #include "render/codecs/image_encoders.h"
 #include "ui/control_support.h"
+#include "ui/dialogs/tool_windows.h"
 #include "ui/input_synthesis.h"
 #include "ui/key_dispatch.h"
 #include "ui/menus/interface_dispatch.h"
@@ -434,6 +435,16 @@ ControlOutcome ui_control(AppState& app, std::string_view method, const json::Js
         list.push_back(window_entry_json(app, 0));
         for (const WindowRecord& w : app.windows)
             list.push_back(window_entry_json(app, w.id));
+        // The tool windows after the document windows, with the window they belong to.
+        for (const ToolWindowRecord& t : app.tool_windows)
+            list.push_back(
+                json::Json{{"id", json::json_uint(t.id)},
+                           {"owner", json::json_uint(t.owner)},
+                           {"size", json::Json::array({t.size.first, t.size.second})},
+                           {"title", tool_window_title(t.kind)},
+                           {"tool", t.kind == ToolWindowKind::more_info         ? "moreInfo"
+                                    : t.kind == ToolWindowKind::local_variables ? "localVariables"
+                                                                                : "variableDetails"}});
         return list;
     }
     if (method == "window.new") return window_new(app, params);

@@ -10,8 +10,11 @@ namespace brendosta::ui {
 namespace {
 
 bool window_open(const AppState& app, std::uint64_t id) {
-    return id == 0 || std::any_of(app.windows.begin(), app.windows.end(),
-                                  [&](const WindowRecord& w) { return w.id == id; });
+    return id == 0 ||
+           std::any_of(app.windows.begin(), app.windows.end(),
+                       [&](const WindowRecord& w) { return w.id == id; }) ||
+           std::any_of(app.tool_windows.begin(), app.tool_windows.end(),
+                       [&](const ToolWindowRecord& t) { return t.id == id; });
 }
 
 std::string no_window(std::uint64_t id) {

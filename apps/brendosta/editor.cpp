@@ -23,6 +23,7 @@
 #include "apps/brendosta/startup.h"
 #include "apps/brendosta/startup_steps.h"
 #include "apps/brendosta/toast_view.h"
+#include "apps/brendosta/unsaved_dialog.h"
 #include "apps/brendosta/window_failure.h"
 #include "apps/brendosta/window_icon.h"
 #include "apps/brendosta/window_layout.h"
@@ -51,6 +52,7 @@
 #include "ui/background_saves.h"
 #include "ui/control_pump.h"
 #include "ui/dialogs/host.h"
+#include "ui/dialogs/tool_windows.h"
 #include "ui/file_actions.h"
 #include "ui/frame_regions.h"
 #include "ui/interface_fonts.h"
@@ -60,6 +62,7 @@
 #include "ui/proto/player/present_window.h"
 #include "ui/proto/player/preview_pane.h"
 #include "ui/right/inspect_panel.h"
+#include "ui/secondary_window.h"
 #include "ui/text_preview.h"
 #include "ui/ui_requests.h"
 #include "ui/version_checkpoint.h"
@@ -309,9 +312,13 @@ int run_editor_main(int argc, char** argv) {
     auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
     // A failure of the interface's own code is reported and the frame after it goes on as usual; the
     // unsaved documents get final recovery copies at once.
-    const auto guarded_pass = [&](ui_support::WindowControl& window, const std::function<void()>& pass) {
+    const auto guarded_pass = [&](ui_support::WindowControl& window, const std::function<void()>& pass,
+                                  bool hold_state = true) {
         std::optional<std::string> panic;
         try {
+            // A tool window's callback run meanwhile finds the state busy.
+            std::optional<ui::AppStateBorrow> held;
+            if (hold_state) held.emplace();
             engine::with_access_guard(app.access, pass);
         } catch (const std::exception& e) {
             panic = e.what();
@@ -337,18 +344,29 @@ int run_editor_main(int argc, char** argv) {
                 ui::follow_active_tab(app, tabs_before);
         });
     };
-    ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized, LayoutState& layout,
-                  CanvasHost* canvas, std::uint64_t serial) {
-        const auto started = std::chrono::steady_clock::now();
-        if (serial == 0) save_window_maximized(window_state, maximized);
-        const ImGuiIO& io = ImGui::GetIO();
-        // The palette of this frame, before anything draws; "system" is light until the desktop answers.
+    // The palette of this frame, before anything draws; "system" is light until the desktop answers.
+    const auto frame_tokens = [&]() -> const ui_support::ThemeTokens& {
         const auto desktop = services.desktop ? services.desktop->answer() : std::nullopt;
         const ui_support::ThemeTokens& tokens =
             ui_support::tokens_for(app.session.prefs.theme, !desktop        ? ui_support::SystemTheme::unknown
                                                             : desktop->dark ? ui_support::SystemTheme::dark
                                                                             : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
+        return tokens;
+    };
+    // The window's screenshot taken and the control requests for it served.
+    const auto pump_requests = [&](ui_support::WindowControl& window, std::uint64_t serial) {
+        std::vector<ui::ScreenshotImage> images;
+        if (auto shot = window.take_screenshot())
+            images.push_back(ui::ScreenshotImage{serial, shot->width, shot->height, std::move(shot->pixels)});
+        ui::control_request_pump(app, toolkit, screenshots, images);
+    };
+    ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized, LayoutState& layout,
+                  CanvasHost* canvas, std::uint64_t serial) {
+        const auto started = std::chrono::steady_clock::now();
+        if (serial == 0) save_window_maximized(window_state, maximized);
+        const ImGuiIO& io = ImGui::GetIO();
+        const ui_support::ThemeTokens& tokens = frame_tokens();
         if (serial == 0) atspi.frame_start(app, frame_memory);
         // Images and strokes the canvas left out as past its limits are told in the toast, each once.
         for (std::string& note : render::take_left_out_notes()) {
@@ -387,10 +405,10 @@ int run_editor_main(int argc, char** argv) {
         app.canvas_rect = {rects.canvas.min_x, rects.canvas.min_y, rects.canvas.max_x, rects.canvas.max_y};
         app.canvas_refined = canvas ? canvas->refined() : std::nullopt;
         if (canvas) app.canvas_timings = canvas->timings();
-        std::vector<ui::ScreenshotImage> images;
-        if (auto shot = window.take_screenshot())
-            images.push_back(ui::ScreenshotImage{serial, shot->width, shot->height, std::move(shot->pixels)});
-        ui::control_request_pump(app, toolkit, screenshots, images);
+        // The tool windows this window's state asks for, also one the home screen's About box asked for.
+        if (ui::more_info_requested(frame_memory)) app.more_info_open = true;
+        ui::sync_tool_windows(app);
+        pump_requests(window, serial);
         // ui.input requests whose events an earlier frame handed over are answered once none are left.
         const std::uint64_t frame = frames_passed;
         if (!window.input().more) {
@@ -426,6 +444,19 @@ int run_editor_main(int argc, char** argv) {
             if (w.size) std::tie(spec.width, spec.height) = *w.size;
             specs.push_back(std::move(spec));
         }
+        for (const ui::ToolWindowRecord& t : app.tool_windows) {
+            ui_support::ExtraWindowSpec spec;
+            spec.serial = t.id;
+            spec.title = ui::tool_window_title(t.kind);
+            spec.position = t.position;
+            std::tie(spec.width, spec.height) = t.size;
+            // Smaller than its default only where the default was clamped down to the screen.
+            spec.min_width = std::min(t.size.first, 320);
+            spec.min_height = std::min(t.size.second, 240);
+            spec.resizable = t.resizable;
+            spec.tool = true;
+            specs.push_back(std::move(spec));
+        }
         std::erase_if(extra_views, [&](const auto& view) {
             return std::none_of(specs.begin(), specs.end(),
                                 [&](const ui_support::ExtraWindowSpec& s) { return s.serial == view.first; });
@@ -438,10 +469,49 @@ int run_editor_main(int argc, char** argv) {
     hooks.extra_close_requested = [&](std::uint64_t serial) {
         for (ui::WindowRecord& w : app.windows)
             if (w.id == serial) w.close_asked = true;
+        ui::ask_tool_window_to_close(app, serial);
         toolkit.request_repaint(serial);
+    };
+    // A tool window draws what it shows through the secondary-window callback, which borrows the state;
+    // the callback draws into the window's frame of the moment.
+    ui_support::Ui* tool_ui = nullptr;
+    const ui::AppInfo about_info = this_copy();
+    ui::install_app_state(&app, [&](ui::AppState& a, std::uint64_t serial, ui_support::Rect) {
+        if (tool_ui) ui::draw_tool_window(a, *tool_ui, serial, about_info);
+    });
+    const auto tool_pass = [&](std::uint64_t serial, ui_support::WindowControl& window) {
+        const ImGuiIO& io = ImGui::GetIO();
+        const ui_support::ThemeTokens& tokens = frame_tokens();
+        ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
+        if (!interface_text) return;
+        const float ppp = io.DisplayFramebufferScale.x;
+        draw_tool_window_frame(
+            *interface_text, frame_memory, tokens, window.input(), io.DisplaySize.x, io.DisplaySize.y, ppp,
+            toolkit.now(), [&](ui_support::Ui& ui) {
+                tool_ui = &ui;
+                ui::secondary_window_callback(serial, ui.screen(), &window, nullptr);
+                tool_ui = nullptr;
+                using Cursor = ui_support::WindowControl::Cursor;
+                const ui_support::CursorKind c = ui.cursor();
+                window.set_cursor(c == ui_support::CursorKind::pointing_hand ? Cursor::pointer
+                                  : c == ui_support::CursorKind::grabbing    ? Cursor::grabbing
+                                  : c == ui_support::CursorKind::grab        ? Cursor::grab
+                                  : c == ui_support::CursorKind::text        ? Cursor::text
+                                                                             : Cursor::arrow);
+            });
+        // Requests sent to the tool window are served with it as the current window.
+        const std::uint64_t previous = std::exchange(app.current_window, serial);
+        pump_requests(window, serial);
+        app.current_window = previous;
+        if (!app.pending_input.empty()) window.queue_input(std::exchange(app.pending_input, {}));
     };
     hooks.extra_ui_pass = [&](std::uint64_t serial, ui_support::WindowControl& window,
                               std::optional<bool> maximized) {
+        if (ui::find_tool_window(app, serial)) {
+            guarded_pass(
+                window, [&] { tool_pass(serial, window); }, false);
+            return;
+        }
         WindowView& view = extra_views[serial];
         if (!view.canvas) view.canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
         ui::ExtraWindowFrame frame;
@@ -470,6 +540,7 @@ int run_editor_main(int argc, char** argv) {
         ui::wait_for_pool_jobs();
         if (taken) finish_recovery(std::move(*taken), app.session, app.quit_confirmed);
         extra_views.clear();
+        ui::uninstall_app_state();
         canvas.reset();
         interface_text.reset();
         app.toolkit = nullptr;

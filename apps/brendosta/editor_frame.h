@@ -29,6 +29,8 @@ class WindowToolkit final : public ui::Toolkit {
     std::optional<std::pair<int, int>> window_position(std::uint64_t window) const override;
     std::optional<std::pair<int, int>> window_size(std::uint64_t window) const override;
     void set_full_screen(std::uint64_t window, std::optional<bool> on) override;
+    // The running loop shows extra windows beside the attached one.
+    bool shows_extra_windows() const override { return window_ != nullptr; }
 
   private:
     // The main window is the one attached; an extra one is the running loop's.

@@ -9,8 +9,6 @@
 
 namespace brendosta::app {
 
-namespace {
-
 // "Pelto 1.6.14 (2611120743)": the version and the build of this copy.
 ui::AppInfo this_copy() {
     ui::AppInfo info{"Pelto", "vantrel-pelto", "", ""};
@@ -21,6 +19,19 @@ ui::AppInfo this_copy() {
     if (open != std::string_view::npos && close != std::string_view::npos && close > open + 2)
         info.build = std::string(line.substr(open + 2, close - open - 2));
     return info;
+}
+
+namespace {
+
+void draw_tooltip(ui_support::Ui& ui, ui_support::InterfaceText& text, const ui_support::ThemeTokens& tokens,
+                  const ui_support::FrameInput& input, float ppp) {
+    if (!ui.tooltip() || !input.pointer_x || !input.pointer_y) return;
+    ui_support::DrawListPainter top = text.painter(ImGui::GetForegroundDrawList(), ppp);
+    const auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
+                                      ui_support::FontFamily::proportional);
+    const float x = *input.pointer_x + 12, y = *input.pointer_y + 18;
+    top.fill_rect({x, y, x + g->width + 16, y + g->height + 10}, tokens[29], 5);
+    top.galley(g, {x + 8, y + 5}, tokens[30]);
 }
 
 }  // namespace
@@ -57,18 +68,34 @@ bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_
         ui::DialogHostContext context;
         context.info = info;
         ui::dialog_host(app, ui, context);
-        if (ui.tooltip() && input.pointer_x && input.pointer_y) {
-            ui_support::DrawListPainter top = text.painter(ImGui::GetForegroundDrawList(), ppp);
-            const auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
-                                              ui_support::FontFamily::proportional);
-            const float x = *input.pointer_x + 12, y = *input.pointer_y + 18;
-            top.fill_rect({x, y, x + g->width + 16, y + g->height + 10}, tokens[29], 5);
-            top.galley(g, {x + 8, y + 5}, tokens[30]);
-        }
+        draw_tooltip(ui, text, tokens, input, ppp);
     }
     ImGui::End();
     ImGui::PopStyleVar(2);
     return blocks;
+}
+
+void draw_tool_window_frame(ui_support::InterfaceText& text, ui_support::WidgetMemory& memory,
+                            const ui_support::ThemeTokens& tokens, const ui_support::FrameInput& input,
+                            float width, float height, float ppp, double now,
+                            const std::function<void(ui_support::Ui&)>& content) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(width, height));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    // Its pop-ups are windows above it: it stays at the back.
+    ImGui::Begin("##tool_window", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    {
+        ui_support::DrawListPainter painter = text.painter(ImGui::GetWindowDrawList(), ppp);
+        ui_support::Ui ui(painter, text.galleys(), memory, tokens, input, ppp, now);
+        content(ui);
+        draw_tooltip(ui, text, tokens, input, ppp);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
 }
 
 }  // namespace brendosta::app

@@ -17,6 +17,7 @@
 #include "ui/dialogs/notices.h"
 #include "ui/dialogs/path_dialog_window.h"
 #include "ui/dialogs/preferences.h"
+#include "ui/dialogs/tool_windows.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
@@ -192,7 +193,8 @@ std::optional<EscapeWindow> escape_window(const AppState& app) {
     if (app.shortcuts_shown) return EscapeWindow::keyboard_shortcuts;
     if (app.preferences_open) return EscapeWindow::preferences;
     if (app.about_open) return EscapeWindow::about;
-    if (app.variables_window) {
+    // In windows of their own they take the Escape pressed there.
+    if (app.variables_window && !tools_in_own_windows(app)) {
         const engine::DocumentTab* tab = active_tab(app);
         return tab && tab->document && details_shown(*app.variables_window, *tab->document)
                    ? EscapeWindow::variable_details
@@ -246,10 +248,6 @@ bool dismiss_dialog_on_escape(AppState& app, bool text_field_focused) {
     return true;
 }
 
-namespace {
-
-// Escape would go to the variables window, but something drawn above it is open: its alias or colour
-// picker closes itself on the key; an open menu is closed here.
 bool variables_escape_elsewhere(AppState& app, ui_support::Ui& ui) {
     const auto w = escape_window(app);
     if (w != EscapeWindow::variable_details && w != EscapeWindow::local_variables) return false;
@@ -261,8 +259,6 @@ bool variables_escape_elsewhere(AppState& app, ui_support::Ui& ui) {
     ui.consume_key("Escape");
     return true;
 }
-
-}  // namespace
 
 HostWindowKind host_window_kind(HostWindow w) {
     constexpr HostWindowKind modal{true, true}, working{true, false}, notice{false, false};
@@ -303,8 +299,9 @@ bool host_window_open(const AppState& app, HostWindow w) {
         case HostWindow::missing_fonts:
             return app.missing_fonts_window.has_value();
         case HostWindow::about:
-            // More info stands on the About box, also the home screen's: it is the About window's kind.
-            return app.about_open || app.more_info_open;
+            // More info stands on the About box, also the home screen's: it is the About window's kind
+            // (in a window of its own it leaves this one alone).
+            return app.about_open || (app.more_info_open && !tools_in_own_windows(app));
         case HostWindow::preferences:
             return app.preferences_open;
         case HostWindow::keyboard_shortcuts:
@@ -316,7 +313,7 @@ bool host_window_open(const AppState& app, HostWindow w) {
         case HostWindow::command_prompt:
             return app.command_prompt.has_value();
         case HostWindow::local_variables:
-            return app.variables_window.has_value();
+            return app.variables_window.has_value() && !tools_in_own_windows(app);
         case HostWindow::compare_changes:
             return app.dev.compare.has_value();
         case HostWindow::review_and_merge:
@@ -441,6 +438,34 @@ DialogRunner default_dialog_runner() {
     };
 }
 
+namespace {
+
+// The people who made this copy, below the notices.
+void credits_below(ui_support::Ui& ui, float width) {
+    dialog_space(ui, width, 12);
+    credits_view(ui, built_in_contributors(), built_in_credit_totals(), width);
+    dialog_space(ui, width, 8);
+    model_credits_line(ui, width);
+}
+
+}  // namespace
+
+bool more_info_body(ui_support::Ui& ui, const AppInfo& info, Rect area) {
+    const auto& t = ui.tokens();
+    ui.painter().fill_rect(area, dialog_frame_fill(ui_support::theme_tokens(ui.memory())), 0);
+    const auto g = ui.text(i18n::tr_or_key("More info"), 13, ui_support::FontFamily::semibold);
+    ui.painter().galley(g, {area.x0 + kDialogMargin, area.y0 + kDialogMargin}, t[5]);
+    const float width = std::max(0.0f, area.width() - 2 * kDialogMargin);
+    // The window keeps its size: the page takes what the spaces and the "Close" row leave of it.
+    const float body = area.height() - 2 * kDialogMargin - kDialogTitleHeight;
+    const float available = std::max(0.0f, body + kNoticesReserved - (12 + kControlHeight));
+    ui.move_to({area.x0 + kDialogMargin, area.y0 + kDialogMargin + kDialogTitleHeight});
+    ui.indent(kDialogMargin);
+    const bool close = notices_window_body(ui, info, width, available, credits_below);
+    ui.indent(-kDialogMargin);
+    return close;
+}
+
 ui_support::Rect more_info_rect(ui_support::Rect screen) {
     const float w = std::clamp(screen.width() - 80, 320.0f, 720.0f);
     const float h = std::clamp(screen.height() - 120, 240.0f, 620.0f);
@@ -476,7 +501,7 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
     const bool dropdown_open = take_open_dropdown(ui.memory());
     if (escape && dropdown_open) {
         // The open drop-down closes on this press; its dialog stays.
-    } else if (escape && !unsaved_question_up(app) &&
+    } else if (escape && !unsaved_question_up(app) && !tools_in_own_windows(app) &&
                (app.more_info_open || more_info_requested(ui.memory()))) {
         app.more_info_open = false;
         ui.memory().set(more_info_open_id(), false);
@@ -653,7 +678,7 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
                 break;
             }
             case HostWindow::local_variables:
-                show_variables_window(app, ui);
+                if (!tools_in_own_windows(app)) show_variables_window(app, ui);
                 break;
             case HostWindow::join_live_session:
                 join_live_session_dialog(app, ui);
@@ -674,7 +699,7 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
     }
     // The About box's "More info", over the About window.
     if (more_info_requested(ui.memory())) app.more_info_open = true;
-    if (app.more_info_open) {
+    if (app.more_info_open && !tools_in_own_windows(app)) {
         const Rect r = more_info_rect(ui.screen());
         const WidgetId id = key_id("more_info_window");
         const float available = r.height() - 2 * kDialogMargin - kDialogTitleHeight;
@@ -684,14 +709,7 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
         const bool open =
             styled_window(ui, id, i18n::tr_or_key("More info"), {r.x0, std::max(r.y0, at.y0)},
                           r.width() - 2 * kDialogMargin, [&](ui_support::Ui& u, float width) {
-                              close = notices_window_body(
-                                  u, context.info, width, available, [](ui_support::Ui& p, float w) {
-                                      // The people who made this copy, below the notices.
-                                      dialog_space(p, w, 12);
-                                      credits_view(p, built_in_contributors(), built_in_credit_totals(), w);
-                                      dialog_space(p, w, 8);
-                                      model_credits_line(p, w);
-                                  });
+                              close = notices_window_body(u, context.info, width, available, credits_below);
                           });
         const bool keep = open && !close && app.more_info_open;
         app.more_info_open = keep;
@@ -699,7 +717,8 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
     }
     if (PathDialog* d = pending_in_app_dialog(app)) {
         // Over another dialog it dims that one too.
-        const bool over_another = app.more_info_open || std::ranges::any_of(kOrder, [&](HostWindow w) {
+        const bool over_another = (app.more_info_open && !tools_in_own_windows(app)) ||
+                                  std::ranges::any_of(kOrder, [&](HostWindow w) {
                                       return w != HostWindow::file_dialog && host_window_kind(w).dims_frame &&
                                              host_window_open(app, w);
                                   });

@@ -126,6 +126,12 @@ struct DialogHostContext {
 
 // The More info window: (screen − (80, 120)) clamped to 320–720 × 240–620, centred.
 ui_support::Rect more_info_rect(ui_support::Rect screen);
+// More info filling a window of its own (`area`): the title, the notices and the credits inside the
+// dialog margins; true when its "Close" was clicked.
+bool more_info_body(ui_support::Ui& ui, const AppInfo& info, ui_support::Rect area);
+// Escape would close the variables window, but something drawn above it takes the press: its alias or
+// colour picker closes itself on the key; an open menu is closed here.
+bool variables_escape_elsewhere(AppState& app, ui_support::Ui& ui);
 
 // Draws the open windows in order and acts on their answers.
 void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& context);

@@ -9,6 +9,7 @@
 #include "base/unicode.h"
 #include "model/colour.h"
 #include "ui-support/draw_list_painter.h"
+#include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/host.h"
 #include "ui/file_actions.h"
 #include "ui/file_dialog_results.h"
@@ -1010,6 +1011,61 @@ void show_variables_window(AppState& app, Ui& ui) {
     show_variable_picker(app, ui);
     // A variable's colour is picked above the window, where the main window's picker would be hidden.
     if (variable_color_picking(app)) color_picker_window(app, ui, ui.screen().x1);
+}
+
+void local_variables_in_own_window(AppState& app, Ui& ui, Rect area) {
+    if (!app.variables_window) return;
+    VariablesWindowState state = std::move(*app.variables_window);
+    app.variables_window.reset();
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab || !tab->document) {
+        window_cache() = {};
+        return;
+    }
+    const engine::Snapshot doc = tab->document;
+    const std::vector<LoadedLibrary> libraries = loaded_libraries(app.session.libraries, *doc);
+    const std::vector<VariableSource>& sources = window_cache().sources(doc, libraries);
+    const std::size_t selected = settle_selection(state, sources);
+    ui.painter().fill_rect(area, ui.tokens()[1], 0);
+    if (!variables_window_body(app, ui, *doc, state, sources, selected, area)) {
+        close_variables_window(app);
+        return;
+    }
+    // Settled here, so that the details window opens only for a variable it can show.
+    const bool library = selected < sources.size() && sources[selected].key.has_value();
+    (void)settle_details(state, *doc, library);
+    app.variables_window = std::move(state);
+    show_variable_picker(app, ui);
+    if (variable_color_picking(app)) color_picker_window(app, ui, area.x1);
+}
+
+float variable_details_height(const model::Variable& variable) {
+    // As variable_details_body lays them out: two labelled fields, the publishing row and three
+    // code-syntax rows; then the scoping label, "All supported properties" and one row per scope.
+    constexpr float kFields = 216, kLabel = 14;
+    const std::size_t scopes = scope_rows(variable).size();
+    if (scopes == 0) return kFields;
+    return kFields + 10 + kLabel + kControlHeight * static_cast<float>(scopes + 1);
+}
+
+void variable_details_in_own_window(AppState& app, Ui& ui, Rect area) {
+    if (!app.variables_window) return;
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab || !tab->document) return;
+    const engine::Snapshot doc = tab->document;
+    VariablesWindowState& state = *app.variables_window;
+    const model::Variable* v = settle_details(state, *doc, state.source.has_value());
+    if (!v) return;
+    const auto& t = ui.tokens();
+    ui.painter().fill_rect(area, dialog_frame_fill(ui_support::theme_tokens(ui.memory())), 0);
+    // The rows scroll when the window is lower than they are; the margins stay.
+    const float width = std::max(0.0f, area.width() - 2 * kDialogMargin);
+    ui.move_to({area.x0 + kDialogMargin, area.y0 + kDialogMargin});
+    ui.indent(kDialogMargin);
+    dialog_scroll_area(ui, key_id("variable_details_rows"), width,
+                       std::max(0.0f, area.height() - 2 * kDialogMargin),
+                       [&](Ui& inner, float, Rect) { variable_details_body(app, inner, *v, t[6]); });
+    ui.indent(-kDialogMargin);
 }
 
 }  // namespace brendosta::ui

@@ -14,6 +14,13 @@
 namespace brendosta::ui {
 
 void show_variables_window(AppState& app, ui_support::Ui& ui);
+// The same two windows, each in a native window of its own: the "Local variables" body over the whole
+// `area` with its pickers above it, and the "Edit variable" body inside the dialog margins.
+void local_variables_in_own_window(AppState& app, ui_support::Ui& ui, ui_support::Rect area);
+void variable_details_in_own_window(AppState& app, ui_support::Ui& ui, ui_support::Rect area);
+// The height of the "Edit variable" rows for the variable: its scope rows, when it has any, below the
+// name, description, publishing and code-syntax rows.
+float variable_details_height(const model::Variable& variable);
 // Closes the window, and with it a variable's colour picker; the window's kept snapshot is let go.
 void close_variables_window(AppState& app);
 

@@ -24,17 +24,6 @@ json::Json parse(std::string_view text) {
     return *json::json_value_from_text(text);
 }
 
-// The rectangle [x0, x0 + w) × [y0, y0 + h) of a frame.
-ui_support::CapturedFrame crop(const ui_support::CapturedFrame& f, std::uint32_t x0, std::uint32_t y0,
-                               std::uint32_t w, std::uint32_t h) {
-    ui_support::CapturedFrame out{w, h, {}};
-    for (std::uint32_t y = y0; y < y0 + h && y < f.height; ++y) {
-        const auto row = f.pixels.begin() + std::ptrdiff_t{4} * (std::size_t{y} * f.width + x0);
-        out.pixels.insert(out.pixels.end(), row, row + std::ptrdiff_t{4} * w);
-    }
-    return out;
-}
-
 TEST(VariablesLayoutGolden, VariablesWindowAndLayoutRows) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
@@ -64,13 +53,19 @@ TEST(VariablesLayoutGolden, VariablesWindowAndLayoutRows) {
     c->call("ui.input",
             json::Json{{"events", json::Json::array({json::Json{{"move", json::Json::array({20, 990})}}})}});
     settle(*c);
-    auto whole = take_screenshot(*c);
-    ASSERT_TRUE(whole);
-    ASSERT_GE(whole->width, 960u);
-    ASSERT_GE(whole->height, 600u);
-    // The variables window: 880 × 480, centred.
-    expect_golden("variables_window_group",
-                  crop(*whole, (whole->width - 880) / 2, (whole->height - 480) / 2, 880, 480));
+    // The variables window in a window of its own: 880 × 480 beside a main window this large.
+    std::optional<json::Json> window;
+    const json::Json list = c->call("window.list", json::Json::object())["result"];
+    for (const json::Json& w : list)
+        if (w.contains("tool") && w["tool"] == "localVariables") window = w;
+    ASSERT_TRUE(window);
+    json::Json shot = c->call("ui.screenshot", json::Json{{"window", (*window)["id"]}});
+    ASSERT_EQ(shot["ok"], true) << shot.dump();
+    auto drawn = screenshot_pixels(shot["result"]);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->width, 880u);
+    ASSERT_EQ(drawn->height, 480u);
+    expect_golden("variables_window_group", *drawn);
 
     c->call("ui.set", parse(R"({"variablesWindow": false})"));
     const std::uint64_t frame =
