@@ -16,12 +16,15 @@
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "apps/brendosta/tests/gui/golden_files.h"
+#include "model/paint.h"
 #include "render/codecs/format_decoders.h"
 #include "render/codecs/image_decoder.h"
 #include "render/codecs/image_encoders.h"
+#include "ui-support/draw_list_painter.h"
 #include "ui-support/glyph_hooks.h"
 #include "ui/icons/icons.h"
 #include "ui/testing/gl_frame.h"
+#include "ui/widgets/swatches.h"
 
 namespace brendosta::app {
 namespace {
@@ -219,6 +222,56 @@ TEST(ToolkitGolden, RoundedOutlinesFromKeptCoverageDrawWhatTheirPathDraws) {
             else
                 EXPECT_EQ(window->last_indices(), s.indices) << s.r.x0 << "," << s.r.y0;
         }
+    }
+}
+
+// Swatches and transparency boards keep their outline and dark cells as images: each draws as the
+// shapes do when painted one by one (a painter keeping no images), and an opaque swatch is two quads.
+TEST(ToolkitGolden, SwatchesAndBoardsFromKeptImagesDrawWhatTheirShapesDraw) {
+    if (!under_display("ToolkitGolden.SwatchesAndBoards*", "2560x2240x24")) return;
+    constexpr float kWidth = 400, kHeight = 120;
+    const auto solid = [](float alpha) {
+        model::Paint p;
+        p.kind = model::SolidPaint{model::Color{0.9f, 0.3f, 0.1f, alpha}};
+        return p;
+    };
+    model::Paint gradient;
+    gradient.kind = model::Gradient{model::GradientKind::linear, {{0, {0, 0, 1, 1}}, {1, {1, 1, 0, 0.2f}}}};
+    const model::Paint swatches[] = {solid(1), solid(0.4f), gradient};
+    const ui_support::Colour divider{0, 0, 0, 26};
+    const auto draw = [&](ui_support::Painter& p, float ppp) {
+        for (int i = 0; i < 3; ++i) {
+            const float x = 10 + 20 * static_cast<float>(i);
+            ui::paint_swatch(p, {x, 10, x + 14, 24}, swatches[i], divider, ppp);
+            ui::paint_swatch(p, {x, 40, x + 24, 64}, swatches[i], divider, ppp);
+        }
+        ui::checkerboard(p, {100, 10, 276, 22}, 6, ppp);
+        ui::checkerboard(p, {100, 40, 308, 56}, 4, ppp);
+    };
+    for (const float ppp : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(ppp);
+        auto window =
+            ui::testing::GlFrame::open(static_cast<int>(kWidth * ppp), static_cast<int>(kHeight * ppp));
+        ASSERT_TRUE(window) << "no GL 3.3 context";
+        window->frame(
+            ppp, [&](ui_support::Ui& ui) { draw(ui.painter(), ppp); }, false);  // kept here
+        const auto kept = window->frame(ppp, [&](ui_support::Ui& ui) { draw(ui.painter(), ppp); });
+        // A page of its own, whose white cell its shapes are drawn with, as the window's painter does.
+        ui_support::GlyphAtlas atlas;
+        ASSERT_TRUE(atlas.add_coverage(1, 1, std::vector<std::uint8_t>{255}));
+        ui_support::AtlasTextures textures;
+        const auto painted = window->frame(ppp, [&](ui_support::Ui&) {
+            ui_support::DrawListPainter one_by_one(ImGui::GetWindowDrawList(), atlas, textures, ppp);
+            draw(one_by_one, ppp);
+        });
+        EXPECT_EQ(ui::testing::pixels_differing(kept, painted, 2), 0u);
+        window->frame(
+            ppp,
+            [&](ui_support::Ui& ui) {
+                ui::paint_swatch(ui.painter(), {10, 10, 24, 24}, solid(1), divider, ppp);
+            },
+            false);
+        EXPECT_EQ(window->last_vertices(), 8u);
     }
 }
 
