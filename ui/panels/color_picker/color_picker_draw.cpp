@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "base/hash.h"
 #include "model/colour_profile.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/i18n/lookup.h"
@@ -54,6 +55,24 @@ void space(Ui& ui, float h) {
     ui.allocate(kWidth, h);
 }
 
+// A value's marker: a white ring `radius` across its middle, two wide, in a faint dark one. Centred on a
+// whole pixel, each ring is kept as one image and drawn as a quad from the next frame on.
+void marker(Ui& ui, Point at, float radius) {
+    const float ppp = ui.ppp();
+    const Point centre{std::round(at.x * ppp) / ppp, std::round(at.y * ppp) / ppp};
+    const auto ring = [&](float r, Colour c, float width) {
+        base::SipHasher13 h(0x3A7, 0xC1);
+        h.write_f32(r);
+        h.write_f32(width);
+        h.write_f32(ppp);
+        h.write_u8(c.a);
+        ui.painter().kept_shape(h.finish(), centre, c,
+                                [r, c, width](ui_support::Painter& p, Point o) { p.circle(o, r, c, width); });
+    };
+    ring(radius, kWhite, 2);
+    ring(radius + 1, kRing, 1);
+}
+
 // A strip or the colour square reporting a pointer value: live while held, final on the click or the
 // release.
 enum class StripState { none, live, final };
@@ -74,9 +93,7 @@ StripResult color_slider_strip(Ui& ui, Rect strip, float value, WidgetId id) {
         out.state = StripState::final;
     }
     const float h = strip.height() / 2;
-    const Point c{strip.x0 + out.value * strip.width(), (strip.y0 + strip.y1) / 2};
-    ui.painter().circle(c, h + 1, kWhite, 2);
-    ui.painter().circle(c, h + 2, kRing, 1);
+    marker(ui, {strip.x0 + out.value * strip.width(), (strip.y0 + strip.y1) / 2}, h + 1);
     return out;
 }
 
@@ -232,7 +249,7 @@ std::size_t gradient_bar(Body& b, model::Gradient& g) {
     space(ui, 8);
     const Rect row = ui.allocate(kWidth, 28);
     const Rect bar{row.x0 + kInset, row.y0 + 6, row.x1 - kInset, row.y1 - 6};
-    checkerboard(ui.painter(), bar, 4);
+    checkerboard(ui.painter(), bar, 4, ui.ppp());
     for (int i = 0; i < 24; ++i) {
         const float x0 = bar.x0 + bar.width() * static_cast<float>(i) / 24;
         const float x1 = bar.x0 + bar.width() * static_cast<float>(i + 1) / 24;
@@ -452,9 +469,8 @@ void colour_area(Body& b, std::size_t stop) {
         changed = true;
     }
     if (sr.clicked || sr.drag_stopped) final = ended = true;
-    const Point marker{sq.x0 + hsb.s * sq.width(), sq.y0 + (1 - hsb.v) * sq.height()};
-    ui.painter().circle(marker, 6, kWhite, 2);
-    ui.painter().circle(marker, 7, kRing, 1);
+    const Point at{sq.x0 + hsb.s * sq.width(), sq.y0 + (1 - hsb.v) * sq.height()};
+    marker(ui, at, 6);
 
     const Rect hue_row = ui.allocate(kWidth, 28);
     const Rect eye{hue_row.x0 + 12, (hue_row.y0 + hue_row.y1) / 2 - 12, hue_row.x0 + 36,
@@ -477,7 +493,7 @@ void colour_area(Body& b, std::size_t stop) {
 
     const Rect alpha_row = ui.allocate(kWidth, 20);
     const Rect alpha_strip{alpha_row.x0 + 48, alpha_row.y0 + 2, alpha_row.x1 - 16, alpha_row.y1 - 6};
-    checkerboard(ui.painter(), alpha_strip, alpha_strip.height() / 2);
+    checkerboard(ui.painter(), alpha_strip, alpha_strip.height() / 2, ui.ppp());
     const Color opaque = model::hsv_to_rgb(hsb.h, hsb.s, hsb.v);
     const std::array<Colour, 2> fade = {swatch_colour(opaque, 0), swatch_colour(opaque, 1)};
     horizontal_gradient(ui.painter(), alpha_strip, fade);
@@ -538,6 +554,17 @@ void swatch_rows(Body& b, std::string_view caption, std::span<const Color> colou
     }
 }
 
+// `from` copied into a vector the memory keeps, reusing its capacity.
+std::vector<Color>& kept_copy(Ui& ui, WidgetId id, const std::vector<Color>& from) {
+    std::vector<Color>* kept = ui.memory().find<std::vector<Color>>(id);
+    if (!kept) {
+        ui.memory().set(id, std::vector<Color>{});
+        kept = ui.memory().find<std::vector<Color>>(id);
+    }
+    kept->assign(from.begin(), from.end());
+    return *kept;
+}
+
 void color_picker_body(Body& b) {
     Ui& ui = b.ui;
     header(b);
@@ -575,10 +602,12 @@ void color_picker_body(Body& b) {
                                                 page_swatch_colours(*tab->document, tab->page)});
             cache = ui.memory().find<PageCache>(cache_id);
         }
-        const std::vector<Color> colours = cache->colours;
-        swatch_rows(b, "On this page", colours, kMaxPageSwatches, true, stop);
+        // A click edits the document and the recent colours while the rows are drawn: they draw from a
+        // copy, kept between frames so that it costs no allocation.
+        std::vector<Color>& shown = kept_copy(ui, key_id("cp_shown_page"), cache->colours);
+        swatch_rows(b, "On this page", shown, kMaxPageSwatches, true, stop);
     }
-    const std::vector<Color> recents = b.app.session.tools.recent_colors;
+    std::vector<Color>& recents = kept_copy(ui, key_id("cp_shown_recent"), b.app.session.tools.recent_colors);
     swatch_rows(b, "Recent", recents, 14, false, stop);
     space(ui, 12);
 }
