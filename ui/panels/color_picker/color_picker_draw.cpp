@@ -140,6 +140,7 @@ struct Body {
     Paint paint;
     bool close = false;
     bool eyedropper = false;
+    std::optional<Rect> square;  // where the colour square was drawn: opaque
 };
 
 void apply(Body& b, const Paint& p, bool live) {
@@ -461,6 +462,7 @@ void colour_area(Body& b, std::size_t stop) {
 
     space(ui, 8);
     const Rect sq = ui.allocate(kWidth, kWidth);
+    b.square = sq;
     colour_square(ui.painter(), sq, hsb.h);
     const Response sr = ui.interact(key_id("cp_sv"), sq, Sense::click_and_drag, false);
     if ((sr.held || sr.clicked) && sr.pointer) {
@@ -612,6 +614,22 @@ void color_picker_body(Body& b) {
     space(ui, 12);
 }
 
+// The window's rounded card and its outline. Where an opaque band spans its width the card is drawn as
+// the parts above and below it, each reaching under the band by more than the radius so that their
+// other corners stay hidden.
+void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
+    constexpr float kRadius = 10, kUnder = kRadius + 2;
+    const Colour fill = ui.tokens()[0];
+    if (opaque && opaque->x0 <= frame.x0 && opaque->x1 >= frame.x1 && opaque->y0 - frame.y0 >= kRadius &&
+        frame.y1 - opaque->y1 >= kRadius && opaque->height() > 2 * kUnder) {
+        ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, opaque->y0 + kUnder}, fill, kRadius);
+        ui.painter().fill_rect({frame.x0, opaque->y1 - kUnder, frame.x1, frame.y1}, fill, kRadius);
+    } else {
+        ui.painter().fill_rect(frame, fill, kRadius);
+    }
+    ui.painter().stroke_rect(frame, Colour{0, 0, 0, 40}, kRadius, 1);
+}
+
 }  // namespace
 
 std::optional<Rect> color_picker_rect(const ui_support::WidgetMemory& memory) {
@@ -660,11 +678,23 @@ void color_picker_window(AppState& app, Ui& ui, float window_right) {
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
         const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
         ui.memory().set(rect_id, frame);
-        ui.painter().fill_rect(frame, ui.tokens()[0], 10);
-        ui.painter().stroke_rect(frame, Colour{0, 0, 0, 40}, 10, 1);
+        // Into a window's list the card goes under the body once the body is laid out, so that it leaves
+        // out what the opaque colour square covers: a third of the card's pixels blended for nothing.
+        ImDrawList* list = window_painter ? ImGui::GetWindowDrawList() : nullptr;
+        if (list) {
+            list->ChannelsSplit(2);
+            list->ChannelsSetCurrent(1);
+        } else {
+            card(ui, frame, std::nullopt);
+        }
         ui.painter().push_clip(frame);
         color_picker_body(body);
         ui.painter().pop_clip();
+        if (list) {
+            list->ChannelsSetCurrent(0);
+            card(ui, frame, body.square);
+            list->ChannelsMerge();
+        }
         if (window_painter) window_painter->swap_list(outer);
     }
     ImGui::End();
