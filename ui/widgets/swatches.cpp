@@ -50,22 +50,28 @@ ui_support::Colour swatch_colour(const model::Color& c, float alpha) {
 
 void checkerboard(ui_support::Painter& painter, ui_support::Rect rect, float cell, float ppp) {
     painter.fill_rect(rect, {255, 255, 255, 255}, 0);
-    const int cols = cells_in(rect.width(), cell), rows = cells_in(rect.height(), cell);
-    const auto dark_cells = [cols, rows, cell, rect](ui_support::Painter& p, ui_support::Point at) {
+    struct Board {
+        int cols, rows;
+        float cell, width, height;
+    };
+    const Board board{cells_in(rect.width(), cell), cells_in(rect.height(), cell), cell, rect.width(),
+                      rect.height()};
+    // Captures one reference, so that it makes no allocation as a std::function.
+    const auto dark_cells = [&board](ui_support::Painter& p, ui_support::Point at) {
         // Large boards are bounded by what is visible: a swatch is a few cells a side.
-        for (int r = 0; r < rows && r < 4096; ++r)
-            for (int c = 0; c < cols && c < 4096; ++c) {
+        for (int r = 0; r < board.rows && r < 4096; ++r)
+            for (int c = 0; c < board.cols && c < 4096; ++c) {
                 if ((r + c) % 2 == 0) continue;
-                const float x0 = at.x + static_cast<float>(c) * cell,
-                            y0 = at.y + static_cast<float>(r) * cell;
-                p.fill_rect({x0, y0, std::min(x0 + cell, at.x + rect.width()),
-                             std::min(y0 + cell, at.y + rect.height())},
+                const float x0 = at.x + static_cast<float>(c) * board.cell,
+                            y0 = at.y + static_cast<float>(r) * board.cell;
+                p.fill_rect({x0, y0, std::min(x0 + board.cell, at.x + board.width),
+                             std::min(y0 + board.cell, at.y + board.height)},
                             {0xE6, 0xE6, 0xE6, 255}, 0);
             }
     };
     // A small board on whole pixels is one image of its dark cells, drawn as a quad.
-    if (ppp > 0 && whole_pixel(rect.x0, ppp) && whole_pixel(rect.y0, ppp) && cols * rows <= 512 &&
-        rect.width() * ppp <= 512 && rect.height() * ppp <= 512) {
+    if (ppp > 0 && whole_pixel(rect.x0, ppp) && whole_pixel(rect.y0, ppp) && board.cols <= 64 &&
+        board.rows <= 64 && rect.width() * ppp <= 512 && rect.height() * ppp <= 512) {
         base::SipHasher13 h(0xB0A, 0x2D);
         h.write_f32(rect.width());
         h.write_f32(rect.height());
