@@ -141,17 +141,17 @@ void AtlasTextures::sync(GlyphAtlas& atlas) {
 }
 
 void DrawListPainter::fill_rect(Rect r, Colour c, float radius) {
-    if (radius > 0 && c.a > 0 && rounded_from_images(r, c, radius)) return;
+    if (radius > 0 && c.a > 0 && rounded_from_images(r, c, radius, 0)) return;
     const ShapeTexture texture(list_, shape_texture());
     list_->AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), im(c), radius);
 }
 
 const AtlasGlyph* DrawListPainter::edge_image(float radius, std::uint32_t margin, std::uint32_t side,
-                                              std::uint32_t rows) {
-    // Radius, rows, scale and fringe decide the texels; the tag keeps the keys apart from shapes'.
+                                              std::uint32_t rows, float stroke) {
+    // Radius, rows, scale, fringe and stroke decide the texels; the tag keeps the keys apart from shapes'.
     std::uint64_t key = 0x52C0F7E5A1D3B9ull;
-    const float height = static_cast<float>(rows);
-    for (const float f : {radius, height, ppp_, list_->_FringeScale}) {
+    const float height = static_cast<float>(rows), columns = static_cast<float>(side);
+    for (const float f : {radius, height, ppp_, list_->_FringeScale, stroke, columns}) {
         std::uint32_t bits = 0;
         std::memcpy(&bits, &f, sizeof bits);
         key = (key ^ bits) * 0x100000001B3ull;
@@ -159,19 +159,25 @@ const AtlasGlyph* DrawListPainter::edge_image(float radius, std::uint32_t margin
     }
     if (const ShapeImages::Image* image = images_->find(key)) return image->kept ? &image->glyph : nullptr;
     if (images_->full()) return nullptr;
-    // The list's own fill of a rectangle wide enough to keep the radius and two straight columns past
-    // the corner, its left columns (the fringe outside included) as coverage: a whole end when `rows`
-    // spans the height, else the top-left corner of a square.
+    // The list's own fill (or outline) of a rectangle wide enough to keep the radius and two straight
+    // columns past the corner, its left columns (the fringe outside included) as coverage: a whole end
+    // when `rows` spans the height, else the top-left corner of a square.
     ImDrawList scratch(list_->_Data);
     scratch._ResetForNewFrame();
-    scratch.Flags = list_->Flags;
+    // Lines as the shapes' texture draws them: geometric anti-aliasing.
+    scratch.Flags = list_->Flags & ~ImDrawListFlags_AntiAliasedLinesUseTex;
     scratch._FringeScale = list_->_FringeScale;
     scratch.PushClipRectFullScreen();
     const std::uint32_t cols = margin + side + kStraightTexels;
     const float wide = 2 * static_cast<float>(cols) / ppp_ + 2;
     const bool end = rows != cols;
     const float tall = end ? static_cast<float>(rows - 2 * margin) / ppp_ : wide;
-    scratch.AddRectFilled(ImVec2(0, 0), ImVec2(wide, tall), IM_COL32_WHITE, radius);
+    if (stroke > 0) {
+        const float h = stroke * 0.5f;  // as stroke_rect insets it
+        scratch.AddRect(ImVec2(h, h), ImVec2(wide - h, tall - h), IM_COL32_WHITE, radius, 0, stroke);
+    } else {
+        scratch.AddRectFilled(ImVec2(0, 0), ImVec2(wide, tall), IM_COL32_WHITE, radius);
+    }
     const ShapeCoverage coverage = shape_coverage(
         {scratch.VtxBuffer.Data, static_cast<std::size_t>(scratch.VtxBuffer.Size)},
         {scratch.IdxBuffer.Data, static_cast<std::size_t>(scratch.IdxBuffer.Size)}, ImVec2(0, 0), ppp_);
@@ -196,20 +202,29 @@ const AtlasGlyph* DrawListPainter::edge_image(float radius, std::uint32_t margin
     return image && image->kept ? &image->glyph : nullptr;
 }
 
-bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius) {
-    if (!images_ || !(list_->Flags & ImDrawListFlags_AntiAliasedFill)) return false;
+bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius, float stroke) {
+    const ImDrawListFlags aa =
+        stroke > 0 ? ImDrawListFlags_AntiAliasedLines : ImDrawListFlags_AntiAliasedFill;
+    if (!images_ || !(list_->Flags & aa)) return false;
+    if (stroke > 0 && !(stroke <= 8)) return false;
     // Only where the list would keep the radius (it shrinks one too big for the rectangle) and the
-    // edges sit on whole pixels, so that the texels fall on the pixels they were made for.
-    if (!(radius <= (r.x1 - r.x0) * 0.5f - 1 && radius <= (r.y1 - r.y0) * 0.5f - 1)) return false;
+    // edges sit on whole pixels, so that the texels fall on the pixels they were made for. An outline's
+    // path runs half its width and half a point more inside.
+    const float inset = stroke > 0 ? 2 * (stroke * 0.5f + 0.5f) : 0;
+    if (!(radius <= (r.x1 - r.x0 - inset) * 0.5f - 1 && radius <= (r.y1 - r.y0 - inset) * 0.5f - 1))
+        return false;
     const auto whole = [this](float v) {
         const float p = v * ppp_;
         return std::fabs(p - std::round(p)) < 1e-3f;
     };
     if (!whole(r.x0) || !whole(r.y0) || !whole(r.x1) || !whole(r.y1)) return false;
-    const float side_px = std::ceil(radius * ppp_ - 1e-3f);
+    // An outline's corner ends past the radius by its inset, and its joins lean a little further.
+    const float corner = stroke > 0 ? radius + stroke + 1 : radius;
+    const float side_px = std::ceil(corner * ppp_ - 1e-3f);
     if (!(side_px >= 1 && side_px <= kMaxCornerPixels)) return false;
-    // The fringe reaches half its width past each edge: the pixels whose centres it covers.
-    const float reach = 0.5f * list_->_FringeScale * ppp_;
+    // A fill's fringe reaches half its width past each edge, an outline's at most its whole width past
+    // its middle: the pixels whose centres it covers.
+    const float reach = (stroke > 0 ? 1.0f : 0.5f) * list_->_FringeScale * ppp_;
     const float margin_px = std::max(0.0f, std::ceil(reach - 0.5f - 1e-3f));
     if (!(margin_px <= 4)) return false;
     const auto side = static_cast<std::uint32_t>(side_px), margin = static_cast<std::uint32_t>(margin_px);
@@ -220,7 +235,7 @@ bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius) {
     const bool ends = height_px <= kMaxEndPixels;
     const auto rows = ends ? static_cast<std::uint32_t>(height_px) + 2 * margin : cols;
     if (!ends && !(height_px >= 2 * static_cast<float>(side + kStraightTexels))) return false;
-    const AtlasGlyph* image = edge_image(radius, margin, side, rows);
+    const AtlasGlyph* image = edge_image(radius, margin, side, rows, stroke);
     if (!image) return false;
     if (!synced_) textures_.sync(atlas_);
     synced_ = true;
@@ -247,9 +262,10 @@ bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius) {
     }
     const float v_in = static_cast<float>(image->y + margin + side) / page;
     const float v_straight = (static_cast<float>(image->y + margin + side + kStraightTexels) - 0.5f) / page;
-    const ImVec2 white(kAtlasWhiteUv, kAtlasWhiteUv);
     const float ix0 = r.x0 + k, ix1 = r.x1 - k, iy0 = r.y0 + k, iy1 = r.y1 - k;
-    list_->PrimReserve(9 * 6, 9 * 4);
+    // An outline leaves the middle empty.
+    const int pieces = stroke > 0 ? 8 : 9;
+    list_->PrimReserve(pieces * 6, pieces * 4);
     list_->PrimRectUV(ImVec2(x0, y0), ImVec2(ix0, iy0), ImVec2(u0, v0), ImVec2(u_in, v_in), col);
     list_->PrimRectUV(ImVec2(ix1, y0), ImVec2(x1, iy0), ImVec2(u_in, v0), ImVec2(u0, v_in), col);
     list_->PrimRectUV(ImVec2(x0, iy1), ImVec2(ix0, y1), ImVec2(u0, v_in), ImVec2(u_in, v0), col);
@@ -262,6 +278,8 @@ bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius) {
                       col);
     list_->PrimRectUV(ImVec2(ix1, iy0), ImVec2(x1, iy1), ImVec2(u_in, v_straight), ImVec2(u0, v_straight),
                       col);
+    if (stroke > 0) return true;
+    const ImVec2 white(kAtlasWhiteUv, kAtlasWhiteUv);
     list_->PrimRectUV(ImVec2(ix0, iy0), ImVec2(ix1, iy1), white, white, col);
     return true;
 }
@@ -271,6 +289,7 @@ void DrawListPainter::image(ImTextureID texture, Rect r, Colour tint) {
 }
 
 void DrawListPainter::stroke_rect(Rect r, Colour c, float radius, float width) {
+    if (radius > 0 && width > 0 && c.a > 0 && rounded_from_images(r, c, radius, width)) return;
     const ShapeTexture texture(list_, shape_texture());
     // Inside the rectangle, so a 1-point outline stays within its cell.
     const float h = width * 0.5f;

@@ -94,14 +94,16 @@ class DrawListPainter final : public Painter {
     // of triangles in `tint`'s colour.
     ShapeImages::Image keep_shape(Point at, Colour tint, const std::function<void(Painter&, Point)>& shape);
     void draw_image(const AtlasGlyph& g, Point at, Colour tint);
-    // A rounded rectangle from kept coverage: a low one as its two ends and the middle (six triangles),
-    // a taller one as nine pieces (eighteen), where the list's anti-aliased path takes tens of thin ones
-    // that a software GL pays for one by one. False where it can't be.
-    bool rounded_from_images(Rect r, Colour c, float radius);
-    // The list's own rounded fill from `margin` pixels outside its left edge to two columns past the
-    // corner (`side` pixels), kept: a whole end when `rows` spans the height and its margins, else the
-    // top-left corner. None when the store or the atlas is full.
-    const AtlasGlyph* edge_image(float radius, std::uint32_t margin, std::uint32_t side, std::uint32_t rows);
+    // A rounded rectangle from kept coverage, filled (`stroke` 0) or outlined `stroke` wide: a low one as
+    // its two ends and the middle (six triangles), a taller one as nine pieces (eighteen; an outline eight
+    // and sixteen), where the list's anti-aliased path takes tens of thin ones that a software GL pays
+    // for one by one. False where it can't be.
+    bool rounded_from_images(Rect r, Colour c, float radius, float stroke);
+    // The list's own rounded fill or outline from `margin` pixels outside its left edge to two columns
+    // past the corner (`side` pixels), kept: a whole end when `rows` spans the height and its margins,
+    // else the top-left corner. None when the store or the atlas is full.
+    const AtlasGlyph* edge_image(float radius, std::uint32_t margin, std::uint32_t side, std::uint32_t rows,
+                                 float stroke);
     static constexpr float kMaxCornerPixels = 48, kMaxEndPixels = 64;
     static constexpr std::uint32_t kStraightTexels = 2;
 

@@ -15,11 +15,13 @@ double edge(const Corner& a, const Corner& b, double x, double y) {
 }
 
 // Whether a sample exactly on the edge a→b of a positively wound triangle (clockwise on the y-down
-// screen) is inside: GL's rule, top and left edges in, right and bottom ones out. The triangle on the
-// edge's other side runs it the other way and so takes the opposite answer.
+// screen) is inside: left edges in, right ones out, and of the level ones the bottom edge in, the top
+// one out. GL's rule is top-left with rows counted upwards; the window's rows run down from the top, so
+// the rasteriser keeps the edge that is the top in GL's own count, which is the bottom on the screen.
+// The triangle on the edge's other side runs it the other way and so takes the opposite answer.
 bool owns_ties(const Corner& a, const Corner& b) {
     const double dy = b.y - a.y, dx = b.x - a.x;
-    return dy < 0 || (dy == 0 && dx > 0);
+    return dy < 0 || (dy == 0 && dx < 0);
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ TEST(ShapeCoverage, SamplesPixelCentresOnceAndBlendsOverlapsAsGlDoes) {
          1,
          {128, 192, 128}},
         {"origin and scale", {{4, 6, 5, 7, 255}}, {3, 5}, 2, 2, 2, 2, 2, {255, 255, 255, 255}},
-        // As in GL, a sample on a top or left edge is inside, on a right or bottom edge outside.
-        {"edges through centres", {{0.5f, 0.5f, 2.5f, 1.5f, 255}}, {0, 0}, 1, 0, 0, 2, 1, {255, 255}},
+        // As a GL draws into a window, a sample on a left or bottom edge is inside, on a right or top edge
+        // outside.
+        {"edges through centres", {{0.5f, 0.5f, 2.5f, 1.5f, 255}}, {0, 0}, 1, 0, 1, 2, 1, {255, 255}},
         {"nothing covered", {{0.1f, 0.1f, 0.4f, 0.4f, 255}}, {0, 0}, 1, 0, 0, 0, 0, {}},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/hash.h"
 #include "model/colour.h"
 #include "ui/icons/icons.h"
 #include "ui/widgets/focus_nodes.h"
@@ -20,6 +21,11 @@ int cells_in(float length, float cell) {
     const double n = std::ceil(static_cast<double>(length) / cell);
     if (std::isnan(n) || n <= 0) return 0;
     return static_cast<int>(std::min(n, 2147483647.0));
+}
+
+bool whole_pixel(float v, float ppp) {
+    const float px = v * ppp;
+    return std::fabs(px - std::round(px)) < 1e-3f;
 }
 
 }  // namespace
@@ -42,28 +48,50 @@ ui_support::Colour swatch_colour(const model::Color& c, float alpha) {
     return {byte_of(c.r), byte_of(c.g), byte_of(c.b), byte_of(alpha)};
 }
 
-void checkerboard(ui_support::Painter& painter, ui_support::Rect rect, float cell) {
+void checkerboard(ui_support::Painter& painter, ui_support::Rect rect, float cell, float ppp) {
     painter.fill_rect(rect, {255, 255, 255, 255}, 0);
-    const int cols = cells_in(rect.width(), cell), rows = cells_in(rect.height(), cell);
-    // Large boards are bounded by what is visible: a swatch is a few cells a side.
-    for (int r = 0; r < rows && r < 4096; ++r)
-        for (int c = 0; c < cols && c < 4096; ++c) {
-            if ((r + c) % 2 == 0) continue;
-            const float x0 = rect.x0 + static_cast<float>(c) * cell,
-                        y0 = rect.y0 + static_cast<float>(r) * cell;
-            painter.fill_rect({x0, y0, std::min(x0 + cell, rect.x1), std::min(y0 + cell, rect.y1)},
-                              {0xE6, 0xE6, 0xE6, 255}, 0);
-        }
+    struct Board {
+        int cols, rows;
+        float cell, width, height;
+    };
+    const Board board{cells_in(rect.width(), cell), cells_in(rect.height(), cell), cell, rect.width(),
+                      rect.height()};
+    // Captures one reference, so that it makes no allocation as a std::function.
+    const auto dark_cells = [&board](ui_support::Painter& p, ui_support::Point at) {
+        // Large boards are bounded by what is visible: a swatch is a few cells a side.
+        for (int r = 0; r < board.rows && r < 4096; ++r)
+            for (int c = 0; c < board.cols && c < 4096; ++c) {
+                if ((r + c) % 2 == 0) continue;
+                const float x0 = at.x + static_cast<float>(c) * board.cell,
+                            y0 = at.y + static_cast<float>(r) * board.cell;
+                p.fill_rect({x0, y0, std::min(x0 + board.cell, at.x + board.width),
+                             std::min(y0 + board.cell, at.y + board.height)},
+                            {0xE6, 0xE6, 0xE6, 255}, 0);
+            }
+    };
+    // A small board on whole pixels is one image of its dark cells, drawn as a quad.
+    if (ppp > 0 && whole_pixel(rect.x0, ppp) && whole_pixel(rect.y0, ppp) && board.cols <= 64 &&
+        board.rows <= 64 && rect.width() * ppp <= 512 && rect.height() * ppp <= 512) {
+        base::SipHasher13 h(0xB0A, 0x2D);
+        h.write_f32(rect.width());
+        h.write_f32(rect.height());
+        h.write_f32(cell);
+        h.write_f32(ppp);
+        painter.kept_shape(h.finish(), {rect.x0, rect.y0}, {0xE6, 0xE6, 0xE6, 255}, dark_cells);
+        return;
+    }
+    dark_cells(painter, {rect.x0, rect.y0});
 }
 
 void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const model::Paint& paint,
                   ui_support::Colour divider, float ppp) {
-    painter.push_clip(rect);
+    // Everything below stays within the rectangle: no clip of its own, which would split the draw list
+    // into a command per swatch.
     // Only what shows through needs the board: an opaque colour, image or pattern covers it whole.
     const auto* opaque = std::get_if<model::SolidPaint>(&paint.kind);
     const bool covered = opaque ? opaque->color.a >= 0.999f && paint.opacity >= 0.999f
                                 : !std::holds_alternative<model::Gradient>(paint.kind);
-    if (!covered) checkerboard(painter, rect, rect.width() / 4);
+    if (!covered) checkerboard(painter, rect, rect.width() / 4, ppp);
     if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
         float a = solid->color.a * paint.opacity;
         a = std::isnan(a) ? 0 : std::clamp(a, 0.0f, 1.0f);
@@ -89,8 +117,19 @@ void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const mod
         paint_icon(painter, {rect.x0 + 2, rect.y0 + 2, rect.x1 - 2, rect.y1 - 2},
                    image ? Icon::Image : Icon::ViewGrid, {255, 255, 255, 255}, ppp);
     }
-    painter.pop_clip();
-    painter.stroke_rect(rect, divider, 2, 1);
+    if (!whole_pixel(rect.x0, ppp) || !whole_pixel(rect.y0, ppp))
+        return painter.stroke_rect(rect, divider, 2, 1);
+    // Rows of swatches of one size share one outline: kept as an image, each is a single quad.
+    base::SipHasher13 h(0x5A7, 0x0E);
+    h.write_f32(rect.width());
+    h.write_f32(rect.height());
+    h.write_f32(ppp);
+    h.write_u8(divider.a);
+    const float w = rect.width(), ht = rect.height();
+    painter.kept_shape(h.finish(), {rect.x0, rect.y0}, divider,
+                       [w, ht, divider](ui_support::Painter& p, ui_support::Point at) {
+                           p.stroke_rect({at.x, at.y, at.x + w, at.y + ht}, divider, 2, 1);
+                       });
 }
 
 ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,

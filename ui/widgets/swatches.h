@@ -10,8 +10,9 @@
 
 namespace brendosta::ui {
 
-// Cells of `cell` points, dark where row + column is odd, the last row and column clipped.
-void checkerboard(ui_support::Painter& painter, ui_support::Rect rect, float cell);
+// Cells of `cell` points, dark where row + column is odd, the last row and column clipped. Given the
+// pixels per point, a small board whose corner is on a whole pixel may be drawn from a kept image.
+void checkerboard(ui_support::Painter& painter, ui_support::Rect rect, float cell, float ppp = 0);
 void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const model::Paint& paint,
                   ui_support::Colour divider, float ppp);
 ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "base/hash.h"
 #include "model/colour_profile.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/i18n/lookup.h"
@@ -54,6 +55,24 @@ void space(Ui& ui, float h) {
     ui.allocate(kWidth, h);
 }
 
+// A value's marker: a white ring `radius` across its middle, two wide, in a faint dark one. Centred on a
+// whole pixel, each ring is kept as one image and drawn as a quad from the next frame on.
+void marker(Ui& ui, Point at, float radius) {
+    const float ppp = ui.ppp();
+    const Point centre{std::round(at.x * ppp) / ppp, std::round(at.y * ppp) / ppp};
+    const auto ring = [&](float r, Colour c, float width) {
+        base::SipHasher13 h(0x3A7, 0xC1);
+        h.write_f32(r);
+        h.write_f32(width);
+        h.write_f32(ppp);
+        h.write_u8(c.a);
+        ui.painter().kept_shape(h.finish(), centre, c,
+                                [r, c, width](ui_support::Painter& p, Point o) { p.circle(o, r, c, width); });
+    };
+    ring(radius, kWhite, 2);
+    ring(radius + 1, kRing, 1);
+}
+
 // A strip or the colour square reporting a pointer value: live while held, final on the click or the
 // release.
 enum class StripState { none, live, final };
@@ -74,9 +93,7 @@ StripResult color_slider_strip(Ui& ui, Rect strip, float value, WidgetId id) {
         out.state = StripState::final;
     }
     const float h = strip.height() / 2;
-    const Point c{strip.x0 + out.value * strip.width(), (strip.y0 + strip.y1) / 2};
-    ui.painter().circle(c, h + 1, kWhite, 2);
-    ui.painter().circle(c, h + 2, kRing, 1);
+    marker(ui, {strip.x0 + out.value * strip.width(), (strip.y0 + strip.y1) / 2}, h + 1);
     return out;
 }
 
@@ -123,6 +140,7 @@ struct Body {
     Paint paint;
     bool close = false;
     bool eyedropper = false;
+    std::optional<Rect> square;  // where the colour square was drawn: opaque
 };
 
 void apply(Body& b, const Paint& p, bool live) {
@@ -232,7 +250,7 @@ std::size_t gradient_bar(Body& b, model::Gradient& g) {
     space(ui, 8);
     const Rect row = ui.allocate(kWidth, 28);
     const Rect bar{row.x0 + kInset, row.y0 + 6, row.x1 - kInset, row.y1 - 6};
-    checkerboard(ui.painter(), bar, 4);
+    checkerboard(ui.painter(), bar, 4, ui.ppp());
     for (int i = 0; i < 24; ++i) {
         const float x0 = bar.x0 + bar.width() * static_cast<float>(i) / 24;
         const float x1 = bar.x0 + bar.width() * static_cast<float>(i + 1) / 24;
@@ -444,6 +462,7 @@ void colour_area(Body& b, std::size_t stop) {
 
     space(ui, 8);
     const Rect sq = ui.allocate(kWidth, kWidth);
+    b.square = sq;
     colour_square(ui.painter(), sq, hsb.h);
     const Response sr = ui.interact(key_id("cp_sv"), sq, Sense::click_and_drag, false);
     if ((sr.held || sr.clicked) && sr.pointer) {
@@ -452,9 +471,8 @@ void colour_area(Body& b, std::size_t stop) {
         changed = true;
     }
     if (sr.clicked || sr.drag_stopped) final = ended = true;
-    const Point marker{sq.x0 + hsb.s * sq.width(), sq.y0 + (1 - hsb.v) * sq.height()};
-    ui.painter().circle(marker, 6, kWhite, 2);
-    ui.painter().circle(marker, 7, kRing, 1);
+    const Point at{sq.x0 + hsb.s * sq.width(), sq.y0 + (1 - hsb.v) * sq.height()};
+    marker(ui, at, 6);
 
     const Rect hue_row = ui.allocate(kWidth, 28);
     const Rect eye{hue_row.x0 + 12, (hue_row.y0 + hue_row.y1) / 2 - 12, hue_row.x0 + 36,
@@ -477,7 +495,7 @@ void colour_area(Body& b, std::size_t stop) {
 
     const Rect alpha_row = ui.allocate(kWidth, 20);
     const Rect alpha_strip{alpha_row.x0 + 48, alpha_row.y0 + 2, alpha_row.x1 - 16, alpha_row.y1 - 6};
-    checkerboard(ui.painter(), alpha_strip, alpha_strip.height() / 2);
+    checkerboard(ui.painter(), alpha_strip, alpha_strip.height() / 2, ui.ppp());
     const Color opaque = model::hsv_to_rgb(hsb.h, hsb.s, hsb.v);
     const std::array<Colour, 2> fade = {swatch_colour(opaque, 0), swatch_colour(opaque, 1)};
     horizontal_gradient(ui.painter(), alpha_strip, fade);
@@ -538,6 +556,17 @@ void swatch_rows(Body& b, std::string_view caption, std::span<const Color> colou
     }
 }
 
+// `from` copied into a vector the memory keeps, reusing its capacity.
+std::vector<Color>& kept_copy(Ui& ui, WidgetId id, const std::vector<Color>& from) {
+    std::vector<Color>* kept = ui.memory().find<std::vector<Color>>(id);
+    if (!kept) {
+        ui.memory().set(id, std::vector<Color>{});
+        kept = ui.memory().find<std::vector<Color>>(id);
+    }
+    kept->assign(from.begin(), from.end());
+    return *kept;
+}
+
 void color_picker_body(Body& b) {
     Ui& ui = b.ui;
     header(b);
@@ -575,12 +604,30 @@ void color_picker_body(Body& b) {
                                                 page_swatch_colours(*tab->document, tab->page)});
             cache = ui.memory().find<PageCache>(cache_id);
         }
-        const std::vector<Color> colours = cache->colours;
-        swatch_rows(b, "On this page", colours, kMaxPageSwatches, true, stop);
+        // A click edits the document and the recent colours while the rows are drawn: they draw from a
+        // copy, kept between frames so that it costs no allocation.
+        std::vector<Color>& shown = kept_copy(ui, key_id("cp_shown_page"), cache->colours);
+        swatch_rows(b, "On this page", shown, kMaxPageSwatches, true, stop);
     }
-    const std::vector<Color> recents = b.app.session.tools.recent_colors;
+    std::vector<Color>& recents = kept_copy(ui, key_id("cp_shown_recent"), b.app.session.tools.recent_colors);
     swatch_rows(b, "Recent", recents, 14, false, stop);
     space(ui, 12);
+}
+
+// The window's rounded card and its outline. Where an opaque band spans its width the card is drawn as
+// the parts above and below it, each reaching under the band by more than the radius so that their
+// other corners stay hidden.
+void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
+    constexpr float kRadius = 10, kUnder = kRadius + 2;
+    const Colour fill = ui.tokens()[0];
+    if (opaque && opaque->x0 <= frame.x0 && opaque->x1 >= frame.x1 && opaque->y0 - frame.y0 >= kRadius &&
+        frame.y1 - opaque->y1 >= kRadius && opaque->height() > 2 * kUnder) {
+        ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, opaque->y0 + kUnder}, fill, kRadius);
+        ui.painter().fill_rect({frame.x0, opaque->y1 - kUnder, frame.x1, frame.y1}, fill, kRadius);
+    } else {
+        ui.painter().fill_rect(frame, fill, kRadius);
+    }
+    ui.painter().stroke_rect(frame, Colour{0, 0, 0, 40}, kRadius, 1);
 }
 
 }  // namespace
@@ -631,11 +678,23 @@ void color_picker_window(AppState& app, Ui& ui, float window_right) {
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
         const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
         ui.memory().set(rect_id, frame);
-        ui.painter().fill_rect(frame, ui.tokens()[0], 10);
-        ui.painter().stroke_rect(frame, Colour{0, 0, 0, 40}, 10, 1);
+        // Into a window's list the card goes under the body once the body is laid out, so that it leaves
+        // out what the opaque colour square covers: a third of the card's pixels blended for nothing.
+        ImDrawList* list = window_painter ? ImGui::GetWindowDrawList() : nullptr;
+        if (list) {
+            list->ChannelsSplit(2);
+            list->ChannelsSetCurrent(1);
+        } else {
+            card(ui, frame, std::nullopt);
+        }
         ui.painter().push_clip(frame);
         color_picker_body(body);
         ui.painter().pop_clip();
+        if (list) {
+            list->ChannelsSetCurrent(0);
+            card(ui, frame, body.square);
+            list->ChannelsMerge();
+        }
         if (window_painter) window_painter->swap_list(outer);
     }
     ImGui::End();

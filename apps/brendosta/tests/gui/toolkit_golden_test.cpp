@@ -16,12 +16,15 @@
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "apps/brendosta/tests/gui/golden_files.h"
+#include "model/paint.h"
 #include "render/codecs/format_decoders.h"
 #include "render/codecs/image_decoder.h"
 #include "render/codecs/image_encoders.h"
+#include "ui-support/draw_list_painter.h"
 #include "ui-support/glyph_hooks.h"
 #include "ui/icons/icons.h"
 #include "ui/testing/gl_frame.h"
+#include "ui/widgets/swatches.h"
 
 namespace brendosta::app {
 namespace {
@@ -160,6 +163,115 @@ TEST(ToolkitGolden, RoundedRectanglesFromKeptCoverageDrawWhatTheirPathDraws) {
                 ppp, [&](ui_support::Ui& ui) { ui.painter().fill_rect(s.r, colours[0], s.radius); }, false);
             EXPECT_EQ(window->last_indices(), s.indices) << s.r.x0 << "," << s.r.y0;
         }
+    }
+}
+
+// Rounded outlines on whole pixels are drawn from kept coverage too (a low one as two ends and a
+// middle, a taller one as its corners and edges around an empty middle): swatches, cards and fields at
+// each scale, width and colour must look as the list's own stroke does, in a few quads.
+TEST(ToolkitGolden, RoundedOutlinesFromKeptCoverageDrawWhatTheirPathDraws) {
+    if (!under_display("ToolkitGolden.RoundedOutlines*", "2560x2240x24")) return;
+    constexpr float kWidth = 640, kHeight = 400;
+    struct Shape {
+        ui_support::Rect r;
+        float radius, width;
+        std::size_t indices;  // of one, drawn from kept coverage
+    };
+    // Swatches, fields and a card in one and two points, a radius the outline can't keep and one off the
+    // pixel grid: those two keep the path.
+    const std::vector<Shape> shapes = {
+        {{10, 10, 24, 24}, 2, 1, 18},    {{40, 10, 54, 24}, 2, 2, 18},        {{70, 10, 170, 34}, 5, 1, 18},
+        {{190, 10, 390, 42}, 10, 2, 18}, {{10, 60, 250, 360}, 10, 1, 48},     {{270, 60, 330, 190}, 5, 2, 48},
+        {{350, 60, 364, 74}, 6, 1, 0},   {{400, 60.3f, 500, 84.3f}, 5, 1, 0},
+    };
+    const ui_support::Colour colours[] = {{0, 0, 0, 40}, {0x0D, 0x99, 0xFF, 255}};
+    for (const float ppp : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(ppp);
+        auto window =
+            ui::testing::GlFrame::open(static_cast<int>(kWidth * ppp), static_cast<int>(kHeight * ppp));
+        ASSERT_TRUE(window) << "no GL 3.3 context";
+        const auto all = [&](bool kept) {
+            return [&, kept](ui_support::Ui& ui) {
+                for (std::size_t i = 0; i < shapes.size(); ++i) {
+                    const Shape& s = shapes[i];
+                    const ui_support::Colour c = colours[i % 2];
+                    if (kept) {
+                        ui.painter().stroke_rect(s.r, c, s.radius, s.width);
+                    } else {
+                        // The outline as the list strokes it, inside the rectangle.
+                        const float h = s.width / 2;
+                        ImDrawList* list = ImGui::GetWindowDrawList();
+                        list->Flags &= ~ImDrawListFlags_AntiAliasedLinesUseTex;
+                        list->AddRect(ImVec2(s.r.x0 + h, s.r.y0 + h), ImVec2(s.r.x1 - h, s.r.y1 - h),
+                                      IM_COL32(c.r, c.g, c.b, c.a), s.radius, 0, s.width);
+                    }
+                }
+            };
+        };
+        window->frame(ppp, all(true), false);  // the images are made here
+        const auto kept = window->frame(ppp, all(true));
+        const auto painted = window->frame(ppp, all(false));
+        EXPECT_EQ(ui::testing::pixels_differing(kept, painted, 2), 0u);
+        for (const Shape& s : shapes) {
+            window->frame(
+                ppp,
+                [&](ui_support::Ui& ui) { ui.painter().stroke_rect(s.r, colours[0], s.radius, s.width); },
+                false);
+            if (s.indices == 0)
+                EXPECT_GT(window->last_indices(), 48u) << s.r.x0 << "," << s.r.y0;
+            else
+                EXPECT_EQ(window->last_indices(), s.indices) << s.r.x0 << "," << s.r.y0;
+        }
+    }
+}
+
+// Swatches and transparency boards keep their outline and dark cells as images: each draws as the
+// shapes do when painted one by one (a painter keeping no images), and an opaque swatch is two quads.
+TEST(ToolkitGolden, SwatchesAndBoardsFromKeptImagesDrawWhatTheirShapesDraw) {
+    if (!under_display("ToolkitGolden.SwatchesAndBoards*", "2560x2240x24")) return;
+    constexpr float kWidth = 400, kHeight = 120;
+    const auto solid = [](float alpha) {
+        model::Paint p;
+        p.kind = model::SolidPaint{model::Color{0.9f, 0.3f, 0.1f, alpha}};
+        return p;
+    };
+    model::Paint gradient;
+    gradient.kind = model::Gradient{model::GradientKind::linear, {{0, {0, 0, 1, 1}}, {1, {1, 1, 0, 0.2f}}}};
+    const model::Paint swatches[] = {solid(1), solid(0.4f), gradient};
+    const ui_support::Colour divider{0, 0, 0, 26};
+    const auto draw = [&](ui_support::Painter& p, float ppp) {
+        for (int i = 0; i < 3; ++i) {
+            const float x = 10 + 20 * static_cast<float>(i);
+            ui::paint_swatch(p, {x, 10, x + 14, 24}, swatches[i], divider, ppp);
+            ui::paint_swatch(p, {x, 40, x + 24, 64}, swatches[i], divider, ppp);
+        }
+        ui::checkerboard(p, {100, 10, 276, 22}, 6, ppp);
+        ui::checkerboard(p, {100, 40, 308, 56}, 4, ppp);
+    };
+    for (const float ppp : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(ppp);
+        auto window =
+            ui::testing::GlFrame::open(static_cast<int>(kWidth * ppp), static_cast<int>(kHeight * ppp));
+        ASSERT_TRUE(window) << "no GL 3.3 context";
+        window->frame(
+            ppp, [&](ui_support::Ui& ui) { draw(ui.painter(), ppp); }, false);  // kept here
+        const auto kept = window->frame(ppp, [&](ui_support::Ui& ui) { draw(ui.painter(), ppp); });
+        // A page of its own, whose white cell its shapes are drawn with, as the window's painter does.
+        ui_support::GlyphAtlas atlas;
+        ASSERT_TRUE(atlas.add_coverage(1, 1, std::vector<std::uint8_t>{255}));
+        ui_support::AtlasTextures textures;
+        const auto painted = window->frame(ppp, [&](ui_support::Ui&) {
+            ui_support::DrawListPainter one_by_one(ImGui::GetWindowDrawList(), atlas, textures, ppp);
+            draw(one_by_one, ppp);
+        });
+        EXPECT_EQ(ui::testing::pixels_differing(kept, painted, 2), 0u);
+        window->frame(
+            ppp,
+            [&](ui_support::Ui& ui) {
+                ui::paint_swatch(ui.painter(), {10, 10, 24, 24}, solid(1), divider, ppp);
+            },
+            false);
+        EXPECT_EQ(window->last_vertices(), 8u);
     }
 }
 
