@@ -269,7 +269,9 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         // The tab's menu: its choice moves the tab into a window of its own, placed by the window system.
         const ImGuiID menu_iid = ui_support::imgui_id(ui_support::keyed_number("tab_menu", tab.id));
         if (b.wants_menu()) {
-            ImGui::SetNextWindowPos(ImVec2(b.pointer ? b.pointer->x : r.x0, r.y1));
+            const float x = b.pointer ? b.pointer->x : r.x0;
+            ImGui::SetNextWindowPos(ImVec2(
+                std::max(0.0f, std::min(x, ImGui::GetIO().DisplaySize.x - kTabMenuWidth - 4)), r.y1 + 2));
             ImGui::OpenPopupEx(menu_iid, ImGuiPopupFlags_None);
         }
         if (ImGui::IsPopupOpen(menu_iid, ImGuiPopupFlags_None)) {
