@@ -158,6 +158,16 @@ class Control final : public WindowControl {
         if (w <= 0 || h <= 0) return std::nullopt;
         return std::pair{w, h};
     }
+    void set_outer_position(int x, int y) override {
+        SDL_SetWindowPosition(window_, x, y);
+        request_repaint_after(0);
+    }
+    void set_inner_size(int width, int height) override {
+        // A maximised window keeps the screen: the size is the one it restores to.
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window_);
+        SDL_SetWindowSize(window_, width, height);
+        request_repaint_after(0);
+    }
     bool full_screen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
     void set_full_screen(bool on) override {
         SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

@@ -138,6 +138,8 @@ class WindowControl {
     // The outer window's place on the screen and its inner size, in window points; none without a window.
     virtual std::optional<std::pair<int, int>> outer_position() const { return std::nullopt; }
     virtual std::optional<std::pair<int, int>> inner_size() const { return std::nullopt; }
+    virtual void set_outer_position(int x, int y) { (void)x, (void)y; }
+    virtual void set_inner_size(int width, int height) { (void)width, (void)height; }
     virtual bool full_screen() const { return false; }
     virtual void set_full_screen(bool on) { (void)on; }
 };

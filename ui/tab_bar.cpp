@@ -266,6 +266,23 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         }
         if (c.clicked) req.close = index;
         if (b.clicked && !req.close) req.switch_to = index;
+        // The tab's menu: its choice moves the tab into a window of its own, placed by the window system.
+        const ImGuiID menu_iid = ui_support::imgui_id(ui_support::keyed_number("tab_menu", tab.id));
+        if (b.wants_menu()) {
+            const float x = b.pointer ? b.pointer->x : r.x0;
+            ImGui::SetNextWindowPos(ImVec2(
+                std::max(0.0f, std::min(x, ImGui::GetIO().DisplaySize.x - kTabMenuWidth - 4)), r.y1 + 2));
+            ImGui::OpenPopupEx(menu_iid, ImGuiPopupFlags_None);
+        }
+        if (ImGui::IsPopupOpen(menu_iid, ImGuiPopupFlags_None)) {
+            ImGui::SetNextWindowSizeConstraints(ImVec2(kTabMenuWidth, 0), ImVec2(kTabMenuWidth, 100000.0f));
+            painted_popup(ui, menu_iid, [&](ui_support::Ui& menu) {
+                if (auto chosen = tab_context_menu(menu, index)) {
+                    req.tear_off = std::pair{*chosen, std::optional<Point>()};
+                    ImGui::CloseCurrentPopup();
+                }
+            });
+        }
         const ui_support::FrameInput& fin = ui.input();
         if (fin.released[2] && fin.pointer_x && fin.pointer_y &&
             body.contains({*fin.pointer_x, *fin.pointer_y}))

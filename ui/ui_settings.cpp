@@ -143,7 +143,9 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
     }
     if (const json::Json* v = member(params, "branchReview")) {
         if (v->is_string()) {
-            if (auto r = open_branch_review(app, v->get<std::string>()); !r) return r;
+            if (auto r = open_branch_review_named(app, v->get<std::string>()); !r) return r;
+        } else if (v->is_object()) {
+            if (auto r = open_branch_review(app, *v); !r) return r;
         } else {
             app.branch_review.reset();
         }

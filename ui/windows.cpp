@@ -91,6 +91,26 @@ std::uint64_t window_of_tab(const AppState& app, std::uint64_t tab_id) {
     return window_showing(app, tab_id);
 }
 
+bool window_has_own_tab(const AppState& app) {
+    if (app.windows.empty()) return !app.session.tabs.empty();
+    return std::any_of(app.session.tabs.begin(), app.session.tabs.end(), [&](const engine::DocumentTab& t) {
+        return window_of_tab(app, t.id) == app.current_window;
+    });
+}
+
+std::optional<MainWindowPlace> take_main_window_place(AppState& app) {
+    if (app.windows.empty() || app.current_window != 0) return std::nullopt;
+    WindowRecord oldest = std::move(app.windows.front());
+    app.windows.erase(app.windows.begin());
+    if (oldest.state) swap_window_interface(app, *oldest.state);
+    select_window_tab(app, oldest.active_document);
+    app.main_active_tab = oldest.active_document;
+    if (app.focused_window == oldest.id) app.focused_window = 0;
+    if (app.focused_window == 0) bring_forward(app, 0);
+    repaint(app, 0);
+    return MainWindowPlace{oldest.position, oldest.size};
+}
+
 tl::expected<std::uint64_t, std::string> open_in_new_window(AppState& app, const NewWindowSource& source,
                                                             std::optional<std::pair<int, int>> position) {
     std::uint64_t tab = 0;
@@ -171,8 +191,22 @@ void handle_window_requests(AppState& app) {
     }
 }
 
-bool windows_logic(AppState& app, bool close_asked) {
-    if (app.current_window == 0) remove_closed_windows(app);
+bool windows_logic(AppState& app, bool close_asked, MainWindowUpkeep* upkeep) {
+    if (app.current_window == 0) {
+        remove_closed_windows(app);
+        if (upkeep) {
+            const bool has_tab = window_has_own_tab(app);
+            const bool lost_last_tab = std::exchange(upkeep->had_tab, has_tab) && !has_tab;
+            // Nothing of its own is left to lose: the main window shows the oldest extra one's files.
+            if (!has_tab && (lost_last_tab || close_asked) && !app.quit_confirmed &&
+                app.close_flow.state == CloseState::idle)
+                if (auto place = take_main_window_place(app)) {
+                    upkeep->place = place;
+                    upkeep->had_tab = window_has_own_tab(app);
+                    return false;
+                }
+        }
+    }
     if (!close_asked || app.quit_confirmed) return app.quit_confirmed;
     if (app.current_window == 0) {
         // The program ends with its last window: the extra ones go first.

@@ -36,6 +36,8 @@ std::uint64_t window_viewport_id(std::uint64_t serial);
 
 // The window a tab belongs to (0: the main window).
 std::uint64_t window_of_tab(const AppState& app, std::uint64_t tab_id);
+// Whether the window being drawn has an open tab of its own; one without shows no document.
+bool window_has_own_tab(const AppState& app);
 
 // Opens an extra window showing the source's tab; the new window's serial, or why there is none.
 tl::expected<std::uint64_t, std::string> open_in_new_window(AppState& app, const NewWindowSource& source,
@@ -45,9 +47,30 @@ tl::expected<json::Json, std::string> focus_window(AppState& app, std::uint64_t 
 // Runs the queued window requests of the commands; a failure goes to the status line.
 void handle_window_requests(AppState& app);
 
+// Where the main window goes when an extra window takes its place: that window's outer position and
+// inner size (points), each none when it was never reported.
+struct MainWindowPlace {
+    std::optional<std::pair<int, int>> position;
+    std::optional<std::pair<int, int>> size;
+    bool operator==(const MainWindowPlace&) const = default;
+};
+// What the main window's upkeep keeps between its frames, held by the shell.
+struct MainWindowUpkeep {
+    bool had_tab = false;  // it showed a tab of its own at the last upkeep
+    // An extra window took the main window's place: the shell moves the main window there.
+    std::optional<MainWindowPlace> place;
+};
+
 // The close of the window being drawn, when the window system asked for it (`close_asked`), and the
-// removal of the windows whose closing sequence ended. True when the main window may close now.
-bool windows_logic(AppState& app, bool close_asked);
+// removal of the windows whose closing sequence ended. With `upkeep`, a main window that lost its last
+// tab, or that was asked to close with none of its own, gives its place to the oldest extra window. True
+// when the main window may close now.
+bool windows_logic(AppState& app, bool close_asked, MainWindowUpkeep* upkeep = nullptr);
+
+// The oldest extra window becomes the main window: its record leaves the list, its interface state
+// replaces the main window's and its tab is selected; its own native window goes with the record. The
+// place the main window takes, none when there is no extra window.
+std::optional<MainWindowPlace> take_main_window_place(AppState& app);
 
 // Makes the session's active tab one of the window being drawn: `preferred` when it is open and the
 // window's, else the active tab when it is the window's, else the window's first tab; else unchanged.

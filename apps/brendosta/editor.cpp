@@ -189,6 +189,8 @@ int run_editor_main(int argc, char** argv) {
     ui::install_app_icon(options.icon);
 
     FrameLogic logic;
+    // A main window left without a file of its own gives its place to the oldest extra window.
+    ui::MainWindowUpkeep main_upkeep;
     StartupSettle settle;
     WindowToolkit toolkit;
     ui::ScreenshotQueue screenshots;
@@ -223,7 +225,7 @@ int run_editor_main(int argc, char** argv) {
         frame.take_control_requests = [&] { take_queued_control_requests(app, *control_queue); };
         frame.control_requests_before_frame = [&] { ui::control_background_pass(app, toolkit); };
         frame.set_window_title = [&](const std::string& title) { window.set_title(title); };
-        frame.windows_logic = [&] { ui::windows_logic(app, false); };
+        frame.windows_logic = [&] { ui::windows_logic(app, false, &main_upkeep); };
         frame.active_tab_in_extra_window = [&] {
             const engine::DocumentTab* shown = ui::active_tab(app);
             return shown && ui::window_of_tab(app, shown->id) != 0;
@@ -235,6 +237,10 @@ int run_editor_main(int argc, char** argv) {
             return recovery_tick(*recovery->state, app.session, now);
         };
         run_frame_logic(logic, frame, &app.session, input_time);
+        if (auto place = std::exchange(main_upkeep.place, std::nullopt)) {
+            if (place->size) window.set_inner_size(place->size->first, place->size->second);
+            if (place->position) window.set_outer_position(place->position->first, place->position->second);
+        }
         // The session is ending: final copies of the unsaved documents, then the usual close, which keeps
         // them (the close was not confirmed).
         if (shutdown.take()) {
@@ -292,8 +298,9 @@ int run_editor_main(int argc, char** argv) {
     // Closing the window quits through the close flow: it asks about each unsaved document first.
     hooks.close_requested = [&] {
         return engine::with_access_guard(app.access, [&] {
-            // While an extra window is open the close is cancelled.
-            return ui::windows_logic(app, true);
+            // While an extra window is open the close is cancelled, or that window takes the main
+            // window's place when the main window has no file of its own.
+            return ui::windows_logic(app, true, &main_upkeep);
         });
     };
     LayoutState layout;
@@ -367,7 +374,7 @@ int run_editor_main(int argc, char** argv) {
         if (serial == 0) save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
         const ui_support::ThemeTokens& tokens = frame_tokens();
-        if (serial == 0) atspi.frame_start(app, frame_memory);
+        atspi.frame_start(app, frame_memory);
         // Images and strokes the canvas left out as past its limits are told in the toast, each once.
         for (std::string& note : render::take_left_out_notes()) {
             base::log(ui::kUiLogTarget, base::LogLevel::Warn, note);
@@ -394,9 +401,10 @@ int run_editor_main(int argc, char** argv) {
         ui::follow_right_tab_tool(app);
         draw_window_layout(app, layout, canvas, window, io.DisplaySize.x, io.DisplaySize.y,
                            io.DisplayFramebufferScale.x, toolkit.now(), interface_text.get(), &frame_memory);
-        if (serial == 0) {
-            const engine::DocumentTab* shown = ui::active_tab(app);
-            atspi.frame_end(frame_memory, shown && shown->document ? shown->document->name : "Pelto",
+        {
+            // Each window's frame under its own title: the file it shows, else the program's name.
+            const engine::DocumentTab* shown = ui::window_has_own_tab(app) ? ui::active_tab(app) : nullptr;
+            atspi.frame_end(app, frame_memory, shown && shown->document ? shown->document->name : "Pelto",
                             io.DisplayFramebufferScale.x);
         }
         ui::end_unkept_text_preview(app);

@@ -1,10 +1,13 @@
 #include "ui/a11y/atspi_bridge.h"
 
+#include <algorithm>
+
 #include "platform/threads.h"
 #include "ui-support/native_window.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_snapshot.h"
 #include "ui/widgets/focus_nodes.h"
+#include "ui/windows.h"
 
 namespace brendosta::ui {
 namespace {
@@ -105,17 +108,21 @@ void AtspiBridge::frame_start(AppState& app, ui_support::WidgetMemory& memory) {
     if (provider_.running() != access_tree_active(memory))
         set_access_tree_active(memory, provider_.running());
     set_screen_reader_running(memory, screen_reader_ && provider_.running());
-    std::vector<std::uint64_t> clicks;
     {
         const std::lock_guard lock(mutex_);
-        clicks.swap(clicks_);
+        waiting_.insert(waiting_.end(), clicks_.begin(), clicks_.end());
+        clicks_.clear();
     }
-    queue_client_actions(app, memory, clicks);
+    trees_.take_actions(app, memory, waiting_);
 }
 
 void queue_client_actions(AppState& app, ui_support::WidgetMemory& memory,
                           std::span<const std::uint64_t> ids) {
-    const AccessTree& tree = access_tree(memory);
+    queue_client_actions(app, memory, access_tree(memory), ids);
+}
+
+void queue_client_actions(AppState& app, ui_support::WidgetMemory& memory, const AccessTree& tree,
+                          std::span<const std::uint64_t> ids) {
     for (std::uint64_t id : ids) {
         const auto it = tree.nodes.find(id);
         if (it == tree.nodes.end() || it->second.disabled) continue;
@@ -128,16 +135,66 @@ void queue_client_actions(AppState& app, ui_support::WidgetMemory& memory,
     }
 }
 
-void AtspiBridge::frame_end(ui_support::WidgetMemory& memory, std::string_view window_title, float ppp) {
-    if (!provider_.running()) return;
-    const std::optional<ui_support::WidgetId> focused =
-        memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+std::uint64_t WindowAccessTrees::published_widget(std::uint64_t serial, ui_support::WidgetId id) {
+    return id ^ window_viewport_id(serial);
+}
+
+void WindowAccessTrees::frame_end(const AppState& app, ui_support::WidgetMemory& memory, std::string title,
+                                  float ppp) {
+    std::erase_if(windows_, [&](const Window& w) {
+        return w.serial != 0 && std::none_of(app.windows.begin(), app.windows.end(),
+                                             [&](const WindowRecord& r) { return r.id == w.serial; });
+    });
+    const std::uint64_t serial = app.current_window;
+    auto it =
+        std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.serial == serial; });
+    if (it == windows_.end()) {
+        // The main window first, the others in the order they were first drawn.
+        it = windows_.insert(serial == 0 ? windows_.begin() : windows_.end(), Window{});
+        it->serial = serial;
+    }
     // Widgets that announced only the frame's plain nodes join the tree after those built for it.
-    AccessTree tree = access_tree(memory);
+    it->tree = access_tree(memory);
     for (const auto& [id, node] : accessibility_frame(memory).nodes)
-        if (node.role != AccessRole::label && tree.nodes.try_emplace(id, tree_node_of(node)).second)
-            tree.order.push_back(id);
-    provider_.publish(atspi_snapshot(tree, window_title, focused, ppp));
+        if (node.role != AccessRole::label && it->tree.nodes.try_emplace(id, tree_node_of(node)).second)
+            it->tree.order.push_back(id);
+    it->title = std::move(title);
+    it->focused = memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    it->ppp = ppp;
+}
+
+platform::AtspiTree WindowAccessTrees::snapshot() const {
+    std::vector<AtspiWindowTree> shown;
+    shown.reserve(windows_.size());
+    for (const Window& w : windows_)
+        shown.push_back({&w.tree, w.title, w.focused, w.ppp, window_viewport_id(w.serial)});
+    return atspi_snapshot(shown);
+}
+
+void WindowAccessTrees::take_actions(AppState& app, ui_support::WidgetMemory& memory,
+                                     std::vector<std::uint64_t>& actions) {
+    const std::uint64_t serial = app.current_window;
+    const auto here =
+        std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.serial == serial; });
+    std::vector<std::uint64_t> mine;
+    std::erase_if(actions, [&](std::uint64_t published) {
+        if (here != windows_.end() && here->tree.nodes.contains(published ^ window_viewport_id(serial))) {
+            mine.push_back(published ^ window_viewport_id(serial));
+            return true;
+        }
+        // Kept for the window that has the widget.
+        return std::none_of(windows_.begin(), windows_.end(), [&](const Window& w) {
+            return w.tree.nodes.contains(published ^ window_viewport_id(w.serial));
+        });
+    });
+    if (here != windows_.end()) queue_client_actions(app, memory, here->tree, mine);
+}
+
+void AtspiBridge::frame_end(const AppState& app, ui_support::WidgetMemory& memory,
+                            std::string_view window_title, float ppp) {
+    if (!provider_.running()) return;
+    trees_.frame_end(app, memory, std::string(window_title), ppp);
+    provider_.publish(trees_.snapshot());
 }
 
 }  // namespace brendosta::ui

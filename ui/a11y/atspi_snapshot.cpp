@@ -58,22 +58,23 @@ AtspiRole atspi_role(TreeRole role) {
     return AtspiRole::panel;
 }
 
-platform::AtspiTree atspi_snapshot(const AccessTree& tree, std::string_view window_title,
-                                   std::optional<ui_support::WidgetId> focused, float ppp) {
-    platform::AtspiTree out;
-    AtspiNode app;
-    app.role = AtspiRole::application;
-    app.name = "Pelto";
+namespace {
+
+// One window's frame under the application, its containers and widgets under the frame.
+void add_window(platform::AtspiTree& out, const AtspiWindowTree& w) {
+    const AccessTree& tree = *w.tree;
+    const float ppp = w.ppp;
     AtspiNode frame;
     frame.role = AtspiRole::frame;
-    frame.name = std::string(window_title);
+    frame.name = std::string(w.title);
     frame.parent = 0;
     platform::set_state(frame, AtspiState::showing);
     platform::set_state(frame, AtspiState::visible);
     platform::set_state(frame, AtspiState::enabled);
     platform::set_state(frame, AtspiState::sensitive);
-    app.children = {1};
-    out.nodes = {app, frame};
+    const auto frame_index = static_cast<std::uint32_t>(out.nodes.size());
+    out.nodes[0].children.push_back(frame_index);
+    out.nodes.push_back(std::move(frame));
     // Containers first, so that every widget finds the one that holds it.
     std::vector<std::pair<ui_support::WidgetId, std::uint32_t>> containers;
     const auto add = [&](ui_support::WidgetId id, const TreeNode& n, std::uint32_t parent) {
@@ -85,7 +86,7 @@ platform::AtspiTree atspi_snapshot(const AccessTree& tree, std::string_view wind
         a.value_text = n.value;
         a.value = n.numeric;
         a.extents = pixels(n.bounds, ppp);
-        a.widget = id;
+        a.widget = id ^ w.widget_salt;
         a.parent = parent;
         a.actionable = !is_container(n.role) && !n.disabled;
         platform::set_state(a, AtspiState::visible);
@@ -95,7 +96,7 @@ platform::AtspiTree atspi_snapshot(const AccessTree& tree, std::string_view wind
             platform::set_state(a, AtspiState::sensitive);
         }
         if (!is_container(n.role)) platform::set_state(a, AtspiState::focusable);
-        if (focused == id) platform::set_state(a, AtspiState::focused);
+        if (w.focused == id) platform::set_state(a, AtspiState::focused);
         if (n.selected) {
             platform::set_state(a, AtspiState::selectable);
             platform::set_state(a, AtspiState::selected, *n.selected);
@@ -123,14 +124,14 @@ platform::AtspiTree atspi_snapshot(const AccessTree& tree, std::string_view wind
     for (ui_support::WidgetId id : tree.order) {
         const auto it = tree.nodes.find(id);
         if (it != tree.nodes.end() && is_container(it->second.role))
-            containers.emplace_back(id, add(id, it->second, 1));
+            containers.emplace_back(id, add(id, it->second, frame_index));
     }
     for (ui_support::WidgetId id : tree.order) {
         const auto it = tree.nodes.find(id);
         if (it == tree.nodes.end() || is_container(it->second.role)) continue;
         const ui_support::Rect& b = it->second.bounds;
         const ui_support::Point centre{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
-        std::uint32_t parent = 1;
+        std::uint32_t parent = frame_index;
         float best = INFINITY;
         for (const auto& [cid, index] : containers) {
             const ui_support::Rect& cb = tree.nodes.at(cid).bounds;
@@ -142,7 +143,25 @@ platform::AtspiTree atspi_snapshot(const AccessTree& tree, std::string_view wind
         }
         add(id, it->second, parent);
     }
+}
+
+}  // namespace
+
+platform::AtspiTree atspi_snapshot(std::span<const AtspiWindowTree> windows) {
+    platform::AtspiTree out;
+    AtspiNode app;
+    app.role = AtspiRole::application;
+    app.name = "Pelto";
+    out.nodes = {app};
+    for (const AtspiWindowTree& w : windows)
+        if (w.tree) add_window(out, w);
     return out;
+}
+
+platform::AtspiTree atspi_snapshot(const AccessTree& tree, std::string_view window_title,
+                                   std::optional<ui_support::WidgetId> focused, float ppp) {
+    const AtspiWindowTree one{&tree, window_title, focused, ppp, 0};
+    return atspi_snapshot(std::span(&one, 1));
 }
 
 }  // namespace brendosta::ui

@@ -44,7 +44,7 @@ TEST(CanvasBanners, OneBannerByTheTabsState) {
 
     ASSERT_TRUE(engine::execute_command(f.app.session, "branch.create", Json{{"name", "Try"}}));
     EXPECT_EQ(canvas_banner_kind(f.app), CanvasBanner::branch);
-    ASSERT_TRUE(open_branch_review(f.app, "Try"));
+    ASSERT_TRUE(open_branch_review_named(f.app, "Try"));
     EXPECT_EQ(canvas_banner_kind(f.app), CanvasBanner::none);  // not while its review is open
 }
 

@@ -214,8 +214,8 @@ TEST(BranchReviewStep, ClosesWhenTheBranchOrItsTabIsGone) {
 TEST(BranchReviewControl, OpenByNamePicksAndReport) {
     ReviewFixture f;
     f.app.branch_review.reset();
-    EXPECT_FALSE(open_branch_review(f.app, "Nothing"));
-    ASSERT_TRUE(open_branch_review(f.app, "Branch 1"));
+    EXPECT_FALSE(open_branch_review_named(f.app, "Nothing"));
+    ASSERT_TRUE(open_branch_review_named(f.app, "Branch 1"));
     ASSERT_TRUE(f.app.branch_review);
     EXPECT_EQ(f.app.branch_review->branch_id, f.branch);
     EXPECT_EQ(set_branch_review_picks(f.app, Json{{f.key, "Main"}}).error(),
@@ -225,6 +225,62 @@ TEST(BranchReviewControl, OpenByNamePicksAndReport) {
     ASSERT_TRUE(set_branch_review_picks(f.app, Json{{f.key, "branch"}}));
     EXPECT_EQ(branch_review_report_json(f.app),
               (Json{{"id", f.branch}, {"mode", "sideBySide"}, {"picks", Json{{f.key, "branch"}}}}));
+}
+
+// The "branch.review" request names the branch by `id`; a wrong or missing id, or a branch merged or
+// archived, leaves the window's review as it was.
+TEST(BranchReviewControl, TheReviewRequestOpensByIdWithTheLookupsErrors) {
+    ReviewFixture f;
+    f.app.branch_review->selection = f.card;
+    const struct {
+        Json params;
+        std::string error;
+    } refused[] = {
+        {Json::object(), "invalid parameters for `branch.review`: pass the branch `id`"},
+        {Json{{"id", "b-none"}}, "invalid parameters for `branch.review`: no branch `b-none`"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(open_branch_review(f.app, c.params), tl::unexpected(c.error)) << c.params.dump();
+        ASSERT_TRUE(f.app.branch_review);
+        EXPECT_EQ(f.app.branch_review->selection, f.card);
+    }
+    // A fresh review replaces the earlier one: nothing selected, no entries, the divider halfway.
+    ASSERT_TRUE(open_branch_review(f.app, Json{{"id", f.branch}}));
+    EXPECT_EQ(f.app.branch_review->branch_id, f.branch);
+    EXPECT_EQ(f.app.branch_review->main_tab_id, f.app.session.tabs[0].id);
+    EXPECT_FALSE(f.app.branch_review->selection);
+    EXPECT_FALSE(f.app.branch_review->review);
+    EXPECT_EQ(f.app.branch_review->compare_split, 0.5f);
+
+    ASSERT_TRUE(engine::execute_command(f.app.session, "branch.archive", Json{{"id", f.branch}}));
+    f.app.branch_review->selection = f.card;
+    EXPECT_EQ(open_branch_review(f.app, Json{{"id", f.branch}}),
+              tl::unexpected(std::string("command `branch.review` is not available right now: the branch "
+                                         "was already merged or archived")));
+    EXPECT_EQ(f.app.branch_review->selection, f.card);
+}
+
+// One layer of one version: a wide one at the comparison's size, a small one (120 by 80) at the comparison's
+// scale limit, nothing for a layer the version lacks or for no version at all.
+TEST(BranchReviewPreview, RendersTheLayerOfThatVersionOnly) {
+    testing::PanelInputBuilder b("Doc");
+    const engine::NodeId wide = b.add(model::Rectangle{}, "Wide", 0, 0, 700, 350);
+    const engine::NodeId small = b.add(model::Rectangle{}, "Small", 800, 0, 120, 80);
+    for (const engine::NodeId id : {wide, small}) {
+        model::Paint red;
+        red.kind = model::SolidPaint{model::Color{1, 0, 0, 1}};
+        b.node(id).fills = {red};
+    }
+    const engine::Snapshot version = std::make_shared<const model::Document>(b.document());
+    const auto w = branch_review_preview(version, wide);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->image.width, 1400u);
+    EXPECT_EQ(w->image.height, 700u);
+    const auto s = branch_review_preview(version, small);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->image.width, 480u);  // at most four times its size
+    EXPECT_FALSE(branch_review_preview(version, 999999));
+    EXPECT_FALSE(branch_review_preview(nullptr, wide));
 }
 
 TEST(BranchReviewReport, ReadsTheEnginesAnswer) {

@@ -201,6 +201,35 @@ TEST(TabBarDrawing, TearOffOpensAWindowUnlessAScreenReaderRuns) {
     EXPECT_EQ(f.app.windows[0].position, (std::pair{140, 230}));
 }
 
+// A right click on a tab opens its menu; "Open in new window" moves that tab into a window of its own,
+// which the window system places (no pointer position).
+TEST(TabBarDrawing, TheTabMenuOpensTheTabInANewWindow) {
+    BarFixture f({{"Plan", false}, {"Draft", false}});
+    f.app.session.active = 0;
+    auto frame_and_run = [&] {
+        f.frame();
+        run_tab_bar_requests(f.app, f.last, f.context);
+    };
+    frame_and_run();
+    // Draft's body (172–292).
+    f.h.move(52 + 120 + 30, 20);
+    f.h.button(true, 1);
+    frame_and_run();
+    f.h.button(false, 1);
+    frame_and_run();
+    const auto texts = f.texts();
+    ASSERT_NE(std::find(texts.begin(), texts.end(), "Open in new window"), texts.end());
+    EXPECT_TRUE(f.app.windows.empty());
+    // The entry sits under the bar where the pointer was.
+    f.h.click(52 + 120 + 60, 40 + 13);
+    for (int i = 0; i < 3 && f.app.windows.empty(); ++i)
+        frame_and_run();
+    ASSERT_EQ(f.app.windows.size(), 1u);
+    EXPECT_EQ(f.app.windows[0].documents, std::vector<std::uint64_t>{11});
+    EXPECT_FALSE(f.app.windows[0].position);
+    EXPECT_EQ(f.app.session.tabs.size(), 2u);
+}
+
 // Plan (52–172) dragged by its body to x 380, past Third's centre, and let go at different heights:
 // on the bar or within 12 of it it moves there, further off it stays, and far off (more than 80 from
 // the centre line) it opens in a window of its own.

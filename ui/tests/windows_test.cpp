@@ -5,6 +5,7 @@
 #include "engine/dispatcher.h"
 #include "model/document.h"
 #include "ui/control_methods.h"
+#include "ui/panels/home/home_draw.h"
 
 namespace brendosta::ui {
 namespace {
@@ -165,6 +166,60 @@ TEST(Windows, AnExtraWindowKeepsItsStateAndTakesTheTabsItOpens) {
     // The window shows the document it opened last.
     EXPECT_EQ(window_title_of(app, 1), tab_window_title(app, 3));
     EXPECT_EQ(app.windows[0].active_document, app.session.tabs[3].id);
+}
+
+// The main window gives its place to the oldest extra window once its last tab is gone, or when it is
+// asked to close without a tab of its own; that window's record, state, place and tab become the main
+// window's.
+TEST(Windows, TheOldestExtraWindowTakesTheMainWindowsPlace) {
+    AppState app = three_documents();
+    MainWindowUpkeep upkeep;
+    windows_logic(app, false, &upkeep);  // the main window shows C
+    ASSERT_EQ(open_in_new_window(app, move(0), std::pair{300, 200}), 1u);
+    ASSERT_EQ(open_in_new_window(app, move(1), std::pair{600, 400}), 2u);
+    app.windows[0].size = std::pair{900, 700};
+    app.windows[0].state->palette_open = true;
+    windows_logic(app, false, &upkeep);
+    ASSERT_EQ(app.windows.size(), 2u);  // C is still the main window's
+    EXPECT_FALSE(upkeep.place);
+    ASSERT_TRUE(run_ui_command(app, "file.close", json::Json{{"index", 2}}));
+    EXPECT_FALSE(windows_logic(app, false, &upkeep));
+    ASSERT_EQ(app.windows.size(), 1u);
+    EXPECT_EQ(app.windows[0].id, 2u);
+    EXPECT_EQ(upkeep.place, (MainWindowPlace{std::pair{300, 200}, std::pair{900, 700}}));
+    EXPECT_EQ(active_tab(app)->document->name, "A");
+    EXPECT_EQ(window_of_tab(app, app.session.tabs[0].id), 0u);
+    EXPECT_TRUE(app.palette_open);      // window 1's own
+    EXPECT_EQ(app.focused_window, 2u);  // the last one opened keeps the focus
+
+    // A main window that never had a tab of its own stays until it is asked to close.
+    app = app_state_new(engine::Session{}, PlatformServices{});
+    upkeep = {};
+    windows_logic(app, false, &upkeep);
+    ASSERT_EQ(open_in_new_window(app, NewWindowSource{}, std::pair{50, 60}), 1u);
+    windows_logic(app, false, &upkeep);
+    EXPECT_EQ(app.windows.size(), 1u);
+    EXPECT_FALSE(upkeep.place);
+    EXPECT_FALSE(windows_logic(app, true, &upkeep));
+    EXPECT_TRUE(app.windows.empty());
+    EXPECT_FALSE(app.quitting);
+    ASSERT_TRUE(upkeep.place);
+    EXPECT_EQ(upkeep.place->position, (std::pair{50, 60}));
+    EXPECT_TRUE(window_has_own_tab(app));
+}
+
+// A window without a tab of its own shows Home, not the document another window shows.
+TEST(Windows, AWindowWithoutATabOfItsOwnShowsHome) {
+    AppState app = three_documents();
+    EXPECT_FALSE(home_showing(app));
+    ASSERT_EQ(open_in_new_window(app, move(0), std::nullopt), 1u);
+    ASSERT_EQ(open_in_new_window(app, move(1), std::nullopt), 2u);
+    ASSERT_EQ(open_in_new_window(app, move(2), std::nullopt), 3u);
+    EXPECT_TRUE(home_showing(app));
+    app.current_window = 2;
+    EXPECT_FALSE(home_showing(app));
+    app.windows[1].documents.clear();
+    EXPECT_TRUE(home_showing(app));
 }
 
 TEST(Windows, TitlesFollowTheShownTab) {

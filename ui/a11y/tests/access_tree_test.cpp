@@ -160,3 +160,61 @@ TEST(AtspiSnapshot, ContainersHoldTheWidgetsOverThem) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+#include "ui/a11y/atspi_bridge.h"
+#include "ui/app_state.h"
+
+namespace brendosta::ui {
+namespace {
+
+// Two windows with the same control: each under its own frame (the main window's first), published as
+// two objects, and a client's action on one becomes a click in that window's frame only.
+TEST(WindowAccessTrees, EachWindowHasItsOwnFrameAndGetsItsOwnActions) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    app.windows.emplace_back().id = 1;
+    ui_support::WidgetMemory memory;
+    WindowAccessTrees trees;
+    const auto frame = [&](std::uint64_t serial, std::string title, Rect button) {
+        app.current_window = serial;
+        AccessTree& t = access_tree(memory);
+        t = {};
+        TreeNode save;
+        save.label = "Save";
+        save.bounds = button;
+        t.nodes[7] = save;
+        t.order = {7};
+        trees.frame_end(app, memory, std::move(title), 1);
+    };
+    frame(1, "Second", {10, 10, 30, 30});
+    frame(0, "First", {100, 100, 120, 120});
+    const platform::AtspiTree published = trees.snapshot();
+    ASSERT_EQ(published.nodes[0].children.size(), 2u);
+    std::vector<std::pair<std::string, std::uint64_t>> frames;  // a frame's title and its button
+    for (const std::uint32_t f : published.nodes[0].children) {
+        ASSERT_EQ(published.nodes[f].children.size(), 1u);
+        frames.emplace_back(published.nodes[f].name, published.nodes[published.nodes[f].children[0]].widget);
+    }
+    const std::uint64_t second = WindowAccessTrees::published_widget(1, 7);
+    EXPECT_NE(second, 7u);
+    EXPECT_EQ(frames, (std::vector<std::pair<std::string, std::uint64_t>>{{"First", 7}, {"Second", second}}));
+
+    std::vector<std::uint64_t> actions = {second, 12345};
+    app.current_window = 0;
+    trees.take_actions(app, memory, actions);
+    EXPECT_TRUE(app.pending_input.empty());
+    EXPECT_EQ(actions, std::vector<std::uint64_t>{second});  // waits for its window; the unknown one goes
+    app.current_window = 1;
+    trees.take_actions(app, memory, actions);
+    EXPECT_TRUE(actions.empty());
+    ASSERT_EQ(app.pending_input.size(), 3u);
+    EXPECT_EQ(app.pending_input[0].x, 20);
+    EXPECT_EQ(app.pending_input[0].y, 20);
+
+    // A closed window's frame goes with it.
+    app.windows.clear();
+    frame(0, "First", {100, 100, 120, 120});
+    EXPECT_EQ(trees.snapshot().nodes[0].children.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::ui

@@ -27,6 +27,7 @@
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
+#include "ui/windows.h"
 
 namespace brendosta::ui {
 
@@ -779,7 +780,8 @@ void online_page(AppState& app, Ui& ui) {
 }  // namespace
 
 bool home_showing(const AppState& app) {
-    return app.home_shown || app.session.tabs.empty();
+    // A window without a file of its own shows none of the others' (their tabs are theirs).
+    return app.home_shown || !window_has_own_tab(app);
 }
 
 void home_screen(AppState& app, Ui& ui, Rect area) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/cmd/branch/branch_commands.h"
 #include "engine/cmd/proto/flow_commands.h"
 #include "engine/registry.h"
 #include "ui/app_state.h"
+#include "ui/panels/dev/dev_compare.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -245,7 +247,7 @@ BranchReviewState fresh_branch_review(std::string branch_id, std::uint64_t main_
     return s;
 }
 
-tl::expected<void, std::string> open_branch_review(AppState& app, std::string_view branch) {
+tl::expected<void, std::string> open_branch_review_named(AppState& app, std::string_view branch) {
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab) return tl::unexpected(std::string("no open document"));
     const engine::DocumentTab* main = tab;
@@ -258,6 +260,30 @@ tl::expected<void, std::string> open_branch_review(AppState& app, std::string_vi
     if (!found) return tl::unexpected(std::string("no branch named \u201c") + std::string(branch) + "\u201d");
     app.branch_review = fresh_branch_review(found->id, main->id);
     return {};
+}
+
+tl::expected<void, std::string> open_branch_review(AppState& app, const Json& params) {
+    constexpr std::string_view command = "branch.review";
+    std::optional<std::string> id;
+    if (params.is_object())
+        if (auto it = params.find("id"); it != params.end() && it->is_string()) id = it->get<std::string>();
+    if (active_tab(app) == nullptr)
+        return tl::unexpected(engine::EngineError(engine::NoOpenDocument{}).text());
+    const auto at = engine::find_branch(app.session, command, id);
+    if (!at) return tl::unexpected(at.error().text());
+    const engine::DocumentTab& main = app.session.tabs[at->main];
+    const engine::BranchRecord& record = main.branches[at->branch];
+    if (record.state != engine::BranchState::active)
+        return tl::unexpected(
+            engine::unavailable(command, "the branch was already merged or archived").value().text());
+    app.branch_review = fresh_branch_review(record.id, main.id);
+    return {};
+}
+
+std::shared_ptr<const CompareSide> branch_review_preview(const engine::Snapshot& version,
+                                                         engine::NodeId layer) {
+    if (!version || !version->nodes.find(layer)) return nullptr;
+    return compare_snapshot(*version, layer, engine::CompareReport{}, false);
 }
 
 bool refresh_branch_review(engine::Session& session, BranchReviewState& state) {

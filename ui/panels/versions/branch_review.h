@@ -5,6 +5,7 @@
 // branch_review_draw.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "engine/session.h"
 #include "json/value.h"
 #include "tl/expected.hpp"
+#include "ui/panels/dev/dev_state.h"
 #include "ui/panels/ui_step.h"
 #include "ui/panels/versions/versions_state.h"
 
@@ -91,7 +93,16 @@ std::optional<Command> review_action_command(const BranchReviewState& state, con
 BranchReviewState fresh_branch_review(std::string branch_id, std::uint64_t main_tab_id);
 // Opens the review of the active file's branch of that name (or id): the active tab's branches, or its
 // main file's when it is a branch tab. The error text when there is no such branch.
-tl::expected<void, std::string> open_branch_review(AppState& app, std::string_view branch);
+tl::expected<void, std::string> open_branch_review_named(AppState& app, std::string_view branch);
+// The "branch.review" request: the branch named by `id` (else the one the shown branch tab shows) gets a
+// fresh review in the window being drawn, replacing its earlier one. On the lookup's error, or for a
+// branch merged or archived, nothing changes and the error text comes back.
+tl::expected<void, std::string> open_branch_review(AppState& app, const json::Json& params);
+
+// One layer of one version for the side-by-side comparison: rendered from its paint bounds at the
+// comparison's size (1400 on the longer side at most); none when the version has no such layer.
+std::shared_ptr<const CompareSide> branch_review_preview(const engine::Snapshot& version,
+                                                         engine::NodeId layer);
 
 // Steps 2–6 of a frame: false when the main tab or the branch is gone (the window closes). Recomputes
 // the review when a document changed identity, dropping choices of vanished conflicts, and the frame

@@ -264,12 +264,23 @@ void frame_comparison_pane(Ui& ui, Rect pane, BranchReviewState& state) {
     const FrameComparison& c = *state.frame_comparison;
     const auto pictures = ui.memory().shared<ReviewPictures>(ui_support::key_id("review_pictures"));
     if (pictures->main != c.main || pictures->branch != c.branch || pictures->frame != c.frame) {
-        const engine::CompareReport no_boxes;
-        *pictures = {c.main, c.branch, c.frame, compare_snapshot(*c.main, c.frame, no_boxes, false),
-                     compare_snapshot(*c.branch, c.frame, no_boxes, false)};
+        *pictures = {c.main, c.branch, c.frame, branch_review_preview(c.main, c.frame),
+                     branch_review_preview(c.branch, c.frame)};
     }
     compare_view(ui, ui.tokens(), pane, pictures->main_side, tr("Main"), pictures->branch_side, tr("Branch"),
                  state.compare_mode, state.compare_split, state.hovered_layer, "review");
+}
+
+void show_branch_review_list(Ui& ui, float width, float height, const std::function<void(Ui&)>& rows) {
+    ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("branch_review_list"))),
+                      ImVec2(width, height), false, ImGuiWindowFlags_NoBackground);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    {
+        const ChildListPainting painting(ui);
+        rows(ui);
+    }
+    ImGui::PopStyleVar();
+    ImGui::EndChild();
 }
 
 void branch_review_window(AppState& app, Ui& ui) {
@@ -307,19 +318,12 @@ void branch_review_window(AppState& app, Ui& ui) {
             frame_comparison_pane(u, pane, state);
             u.painter().line({pane.x1 + 0.5f, top}, {pane.x1 + 0.5f, top + content_h}, t[3], 1);
             move_to(pane.x1 + 1, top);
-            ImGui::BeginChild(
-                static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("branch_review_list"))),
-                ImVec2(kListWidth, content_h), false, ImGuiWindowFlags_NoBackground);
-            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-            {
-                const ChildListPainting painting(u);
+            show_branch_review_list(u, kListWidth, content_h, [&](Ui& list) {
                 if (error)
-                    branch_review_side(u, *error);
+                    branch_review_side(list, *error);
                 else
-                    branch_review_side(u, *report, state, hovered, action);
-            }
-            ImGui::PopStyleVar();
-            ImGui::EndChild();
+                    branch_review_side(list, *report, state, hovered, action);
+            });
             move_to(origin.x, top + content_h);
             const Rect footer = u.allocate(w, kFooterHeight);
             if (report) {

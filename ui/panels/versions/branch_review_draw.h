@@ -4,6 +4,7 @@
 // view and its messages are the compare window's); the review's lists and footer; the branch banner
 // over a branch tab's canvas.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ bool conflict_choice_button(ui_support::Ui& ui, ui_support::WidgetId id, std::st
 void review_change_lists(ui_support::Ui& ui, const BranchReviewReport& report, const BranchReviewState& state,
                          std::optional<engine::NodeId>& hovered, std::optional<ReviewAction>& action);
 void frame_comparison_pane(ui_support::Ui& ui, ui_support::Rect pane, BranchReviewState& state);
+// The review's entries in a vertical scroll area of their own, id "branch_review_list", `width` by
+// `height` at the layout cursor; `rows` draws them.
+void show_branch_review_list(ui_support::Ui& ui, float width, float height,
+                             const std::function<void(ui_support::Ui&)>& rows);
 
 // The dialog host's step: recompute, draw, act.
 void branch_review_window(AppState& app, ui_support::Ui& ui);

@@ -1,7 +1,7 @@
 // The running editor through AT-SPI2, as a screen reader reaches it: inside a D-Bus session of its own
 // with the accessibility bus launcher, the registry lists the editor, its region containers carry their
-// names and DoAction on a tab clicks it. The bus is queried with dbus-send; the test skips without the
-// session tools.
+// names, DoAction on a tab clicks it and a second window is a frame of its own. The bus is queried with
+// dbus-send; the test skips without the session tools.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -168,6 +168,32 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         const auto [name, role] = focused();
         EXPECT_EQ(name, step.name) << role;
     }
+    // A second window: the application holds one frame per window, each named by the file it shows.
+    ASSERT_EQ(c->call("engine.execute",
+                      json::Json{{"command", "file.new"}, {"params", json::Json::object()}})["ok"],
+              true);
+    ASSERT_EQ(c->call("window.new", json::Json{{"index", 0}})["result"]["window"], 1);
+    std::set<std::string> frames;
+    for (int i = 0; i < 50 && frames.size() < 2 && in_time(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        c->call("ui.inspect", json::Json::object());
+        c->call("ui.inspect", json::Json{{"window", 1}});
+        const std::string children = shell(bus + "--dest=" + app_name +
+                                           " /org/a11y/atspi/accessible/root "
+                                           "org.a11y.atspi.Accessible.GetChildren 2>/dev/null");
+        frames.clear();
+        const std::regex path("accessible/([0-9]+)");
+        for (auto it = std::sregex_iterator(children.begin(), children.end(), path);
+             it != std::sregex_iterator(); ++it) {
+            const std::string name =
+                ask(std::stoi((*it)[1].str()),
+                    "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
+                    "string:Name");
+            std::smatch m;
+            if (std::regex_search(name, m, std::regex("variant\\s+(.*?)\\s*$"))) frames.insert(m[1].str());
+        }
+    }
+    EXPECT_EQ(frames, (std::set<std::string>{"Sample", "Untitled"}));
     c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "apps/brendosta/tests/gui/golden_files.h"
@@ -84,6 +85,41 @@ TEST(ExtraWindows, TwoWindowsShowTheirOwnTabs) {
 
     EXPECT_EQ(c->call("window.focus", json::Json{{"id", 9}})["error"], "no window 9");
     EXPECT_EQ(c->call("window.focus", json::Json{{"id", 0}})["result"], (json::Json{{"focused", 0}}));
+
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
+// Closing the main window's last file while another window is open: that window takes the main
+// window's place, with its file, and its own native window goes.
+TEST(ExtraWindows, TheExtraWindowTakesTheMainWindowsPlaceWhenItsLastFileCloses) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+
+    ASSERT_EQ(c->call("engine.execute",
+                      json::Json{{"command", "file.new"}, {"params", json::Json::object()}})["ok"],
+              true);
+    json::Json list = c->call("window.list", json::Json::object())["result"];
+    const std::vector<std::string> both = files_of(list, 0);
+    ASSERT_EQ(both.size(), 2u) << list.dump();
+    ASSERT_EQ(c->call("window.new", json::Json{{"index", 0}})["result"]["window"], 1);
+    json::Json closed =
+        c->call("engine.execute",
+                json::Json{{"command", "file.close"}, {"params", json::Json{{"index", 1}, {"force", true}}}});
+    ASSERT_EQ(closed["ok"], true) << closed.dump();
+    for (int i = 0; i < 50; ++i) {
+        list = c->call("window.list", json::Json::object())["result"];
+        if (list.size() == 1) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(list.size(), 1u) << list.dump();
+    EXPECT_EQ(files_of(list, 0), std::vector<std::string>{both[0]});
+    EXPECT_EQ(c->call("window.focus", json::Json{{"id", 1}})["error"], "no window 1");
+    EXPECT_EQ(c->call("ui.screenshot", json::Json{{"window", 0}})["ok"], true);
 
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
