@@ -1,6 +1,7 @@
 #include "engine/dispatcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -227,7 +228,67 @@ const SharedParams& empty_object_params() {
     return kEmpty;
 }
 
-void add_journal_entry(Session& s, std::string_view id, const json::Json& params, SharedParams owned) {
+bool same_scalar(const json::Json& a, const json::Json& b) {
+    using T = json::Json::value_t;
+    switch (a.type()) {
+        case T::string:
+            return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
+        case T::boolean:
+            return a.get<bool>() == b.get<bool>();
+        case T::number_unsigned:
+            return a.get<std::uint64_t>() == b.get<std::uint64_t>();
+        case T::number_integer:
+            return a.get<std::int64_t>() == b.get<std::int64_t>();
+        case T::number_float:
+            return std::bit_cast<std::uint64_t>(a.get<double>()) ==
+                   std::bit_cast<std::uint64_t>(b.get<double>());
+        case T::null:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The same value to the bit (so 0 and -0, 1 and 1.0 differ), walked on a small stack; a value nested too
+// deep for it counts as different, which costs only a copy.
+bool same_params(const json::Json& a, const json::Json& b) {
+    constexpr std::size_t kNear = 32;
+    std::pair<const json::Json*, const json::Json*> pending[kNear];
+    std::size_t n = 0;
+    pending[n++] = {&a, &b};
+    auto same_member = [&](const json::Json& x, const json::Json& y) {
+        if (x.type() != y.type()) return false;
+        if (!x.is_structured()) return same_scalar(x, y);
+        if (n == kNear) return false;
+        pending[n++] = {&x, &y};
+        return true;
+    };
+    while (n > 0) {
+        auto [x, y] = pending[--n];
+        if (x->type() != y->type()) return false;
+        if (x->is_object()) {
+            const auto& xs = x->get_ref<const json::Json::object_t&>();
+            const auto& ys = y->get_ref<const json::Json::object_t&>();
+            if (xs.size() != ys.size()) return false;
+            auto yi = ys.begin();
+            for (const auto& [key, v] : xs) {
+                if (key != yi->first || !same_member(v, yi->second)) return false;
+                ++yi;
+            }
+        } else if (x->is_array()) {
+            const auto& xs = x->get_ref<const json::Json::array_t&>();
+            const auto& ys = y->get_ref<const json::Json::array_t&>();
+            if (xs.size() != ys.size()) return false;
+            for (std::size_t i = 0; i < xs.size(); ++i)
+                if (!same_member(xs[i], ys[i])) return false;
+        } else if (!same_scalar(*x, *y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+JournalEntry fresh_journal_entry(std::string_view id, const json::Json& params, SharedParams owned) {
     std::size_t bytes = json_size_estimate(params, kJournalEntryByteLimit);
     JournalEntry entry{std::string(id), null_params(), 0};
     if (bytes <= kJournalEntryByteLimit) {
@@ -240,6 +301,14 @@ void add_journal_entry(Session& s, std::string_view id, const json::Json& params
     }
     entry.bytes = id.size() + std::min(bytes, kJournalEntryByteLimit + 1);
     if (bytes > kJournalEntryByteLimit) entry.bytes = id.size() + 16;
+    return entry;
+}
+
+void add_journal_entry(Session& s, std::string_view id, const json::Json& params, SharedParams owned) {
+    // A command repeated with the same parameters (a button pressed again) shares the last entry's copy.
+    const bool repeated = !owned && !s.journal.empty() && s.journal.back().command == id &&
+                          same_params(*s.journal.back().params, params);
+    JournalEntry entry = repeated ? s.journal.back() : fresh_journal_entry(id, params, std::move(owned));
     s.journal_bytes += entry.bytes;
     s.journal.push_back(std::move(entry));
     if (s.journal.size() > kJournalLimit) {

@@ -310,15 +310,20 @@ Json permissions_to_json(const Permissions& permissions) {
     return o;
 }
 
+// Members made in place in key order, so the object is one run without a separate order (a panel's
+// controls are written on every event).
 Json param_to_json(const Param& param) {
     Json o = Json::object();
-    o["name"] = param.name;
-    if (!param.label.empty()) o["label"] = param.label;
-    o["type"] = std::string(param_kind_name(param.type));
-    if (param.default_value) o["default"] = *param.default_value;
-    if (!param.options.empty()) o["options"] = text_list(param.options);
-    if (param.min) o["min"] = json::json_f64(*param.min);
-    if (param.max) o["max"] = json::json_f64(*param.max);
+    auto& members = o.get_ref<Json::object_t&>();
+    members.reserve(2 + !param.label.empty() + param.default_value.has_value() + !param.options.empty() +
+                    param.min.has_value() + param.max.has_value());
+    if (param.default_value) members.try_emplace("default", *param.default_value);
+    if (!param.label.empty()) members.try_emplace("label", param.label);
+    if (param.max) members.try_emplace("max", json::json_f64(*param.max));
+    if (param.min) members.try_emplace("min", json::json_f64(*param.min));
+    members.try_emplace("name", param.name);
+    if (!param.options.empty()) members.try_emplace("options", text_list(param.options));
+    members.try_emplace("type", std::string(param_kind_name(param.type)));
     return o;
 }
 

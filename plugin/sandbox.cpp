@@ -142,32 +142,30 @@ tl::expected<void, PluginError> check_plugin_module(std::span<const std::uint8_t
     return {};
 }
 
-// The data of one instance: the reply, the current run's output and counters, the pending error or
-// request.
+// The data of one instance: the reply, the current run's output and counters, the pending error, and the
+// host of the run under way.
 struct PluginInstance::State {
     PluginLimits limits;
     std::string reply;
     RunOutput out;
     std::uint64_t log_bytes = 0;
     std::optional<PluginError> pending_error;
-    std::optional<HostRequest> pending_request;
-    std::optional<HostFn> pending_fn;  // the function that made the request
-    bool running = false;
+    PluginHost* host = nullptr;  // only while a run lasts
     std::vector<HostFn> fn_of_import;
 
     void reset_run() {
         out = RunOutput{};
         log_bytes = 0;
         pending_error.reset();
-        pending_request.reset();
-        pending_fn.reset();
     }
     std::uint32_t set_reply(std::string bytes) {
-        if (bytes.size() > limits.message_bytes) {
+        reply = std::move(bytes);
+        return limit_reply();
+    }
+    // The reply as it stands, held to the message size.
+    std::uint32_t limit_reply() {
+        if (reply.size() > limits.message_bytes)
             reply = fmt::format("the result is larger than {} bytes", limits.message_bytes);
-        } else {
-            reply = std::move(bytes);
-        }
         return static_cast<std::uint32_t>(std::min<std::size_t>(reply.size(), kMaxI32));
     }
 };
@@ -204,7 +202,7 @@ class PluginInstance::Imports : public wasm::HostImports {
                 return wasm::HostAction::done;
             }
             case HostFn::ui_show: {
-                auto text = read_guest_string(inst, arg(0), arg(1));
+                auto text = read_guest_view(inst, arg(0), arg(1));
                 if (!text) return wasm::HostAction::trap;
                 auto panel = validate_panel(*text);
                 if (!panel) {
@@ -217,7 +215,7 @@ class PluginInstance::Imports : public wasm::HostImports {
                 return wasm::HostAction::done;
             }
             case HostFn::widget_render: {
-                auto text = read_guest_string(inst, arg(0), arg(1));
+                auto text = read_guest_view(inst, arg(0), arg(1));
                 if (!text) return wasm::HostAction::trap;
                 auto widget = validate_widget_render(*text);
                 if (!widget) {
@@ -235,19 +233,25 @@ class PluginInstance::Imports : public wasm::HostImports {
             default:
                 break;
         }
-        // The rest need the engine, which only a run can reach.
-        if (!s_.running) return fail(invalid(std::string(kOutsideRun)));
+        // The rest need the engine, which only a run can reach. Each is served here and now, before the
+        // module goes on; the texts read stay in the module's memory, which nothing changes meanwhile.
+        if (!s_.host) return fail(invalid(std::string(kOutsideRun)));
+        PluginHost& host = *s_.host;
         switch (fn) {
             case HostFn::call: {
-                auto id = read_guest_string(inst, arg(0), arg(1));
+                auto id = read_guest_view(inst, arg(0), arg(1));
                 if (!id) return wasm::HostAction::trap;
-                auto params = read_guest_string(inst, arg(2), arg(3));
+                auto params = read_guest_view(inst, arg(2), arg(3));
                 if (!params) return wasm::HostAction::trap;
-                if (blank(*params)) *params = "{}";
-                return suspend(fn, request::Call{std::move(*id), std::move(*params)});
+                if (blank(*params)) params = "{}";
+                const int status = host.host_call_into(*id, *params, s_.reply);
+                s_.limit_reply();
+                result = status == 0 ? 0u : 1u;
+                return wasm::HostAction::done;
             }
             case HostFn::selection:
-                return suspend(fn, request::Selection{});
+                result = s_.set_reply(host.host_selection());
+                return wasm::HostAction::done;
             case HostFn::log: {
                 const std::uint64_t len = arg(1);
                 if (len > s_.limits.log_line_bytes)
@@ -257,13 +261,15 @@ class PluginInstance::Imports : public wasm::HostImports {
                     return fail(over_limit(fmt::format("more than {} log lines", s_.limits.log_lines)));
                 if (s_.log_bytes + len > s_.limits.log_bytes)
                     return fail(over_limit(fmt::format("more than {} log bytes", s_.limits.log_bytes)));
-                auto line = read_guest_string(inst, arg(0), arg(1));
+                auto line = read_guest_view(inst, arg(0), arg(1));
                 if (!line) return wasm::HostAction::trap;
                 s_.log_bytes += len;
-                return suspend(fn, request::Log{std::move(*line)});
+                host.host_log(*line);
+                s_.out.logs.emplace_back(*line);
+                return wasm::HostAction::done;
             }
             case HostFn::notify: {
-                auto text = read_guest_string(inst, arg(0), arg(1));
+                auto text = read_guest_view(inst, arg(0), arg(1));
                 if (!text) return wasm::HostAction::trap;
                 std::string kept;
                 std::size_t taken = 0;
@@ -275,21 +281,40 @@ class PluginInstance::Imports : public wasm::HostImports {
                     base::append_utf8(kept, *c);
                     ++taken;
                 }
-                return suspend(fn, request::Notify{std::move(kept)});
+                host.host_notify(kept);
+                return wasm::HostAction::done;
             }
-            case HostFn::setting_get:
-            case HostFn::setting_delete: {
-                auto key = read_guest_string(inst, arg(0), arg(1));
+            case HostFn::setting_get: {
+                auto key = read_guest_view(inst, arg(0), arg(1));
                 if (!key) return wasm::HostAction::trap;
-                if (fn == HostFn::setting_get) return suspend(fn, request::SettingGet{std::move(*key)});
-                return suspend(fn, request::SettingDelete{std::move(*key)});
+                if (auto v = host.host_get_setting(*key)) {
+                    s_.set_reply(std::move(*v));
+                    result = 0;
+                } else {
+                    s_.reply.clear();
+                    result = 1;
+                }
+                return wasm::HostAction::done;
             }
             case HostFn::setting_set: {
-                auto key = read_guest_string(inst, arg(0), arg(1));
+                auto key = read_guest_view(inst, arg(0), arg(1));
                 if (!key) return wasm::HostAction::trap;
-                auto value = read_guest_string(inst, arg(2), arg(3));
+                auto value = read_guest_view(inst, arg(2), arg(3));
                 if (!value) return wasm::HostAction::trap;
-                return suspend(fn, request::SettingSet{std::move(*key), std::move(*value)});
+                auto stored = host.host_put_setting(*key, *value);
+                if (stored) {
+                    result = 0;
+                } else {
+                    s_.set_reply(std::move(stored.error()));
+                    result = 1;
+                }
+                return wasm::HostAction::done;
+            }
+            case HostFn::setting_delete: {
+                auto key = read_guest_view(inst, arg(0), arg(1));
+                if (!key) return wasm::HostAction::trap;
+                (void)host.host_put_setting(*key, std::nullopt);
+                return wasm::HostAction::done;
             }
             default:
                 break;
@@ -301,11 +326,6 @@ class PluginInstance::Imports : public wasm::HostImports {
     wasm::HostAction fail(PluginError e) {
         s_.pending_error = std::move(e);
         return wasm::HostAction::trap;
-    }
-    wasm::HostAction suspend(HostFn fn, HostRequest r) {
-        s_.pending_request = std::move(r);
-        s_.pending_fn = fn;
-        return wasm::HostAction::suspend;
     }
 
     bool charge_host_call(wasm::Instance& inst) {
@@ -322,7 +342,9 @@ class PluginInstance::Imports : public wasm::HostImports {
         return true;
     }
 
-    std::optional<std::string> read_guest_string(wasm::Instance& inst, std::uint32_t ptr, std::uint32_t len) {
+    // The text in the module's memory, valid until the module runs again.
+    std::optional<std::string_view> read_guest_view(wasm::Instance& inst, std::uint32_t ptr,
+                                                    std::uint32_t len) {
         if (len > s_.limits.message_bytes) {
             s_.pending_error = over_limit(fmt::format("a {}-byte string is too long", len));
             return std::nullopt;
@@ -341,12 +363,17 @@ class PluginInstance::Imports : public wasm::HostImports {
             s_.pending_error = crashed("out of bounds memory access");
             return std::nullopt;
         }
-        std::string text(reinterpret_cast<const char*>(mem.data()) + ptr, len);
+        const std::string_view text(reinterpret_cast<const char*>(mem.data()) + ptr, len);
         if (!base::is_valid_utf8(text)) {
             s_.pending_error = crashed("a string isn't valid UTF-8");
             return std::nullopt;
         }
         return text;
+    }
+    std::optional<std::string> read_guest_string(wasm::Instance& inst, std::uint32_t ptr, std::uint32_t len) {
+        auto text = read_guest_view(inst, ptr, len);
+        if (!text) return std::nullopt;
+        return std::string(*text);
     }
 
     State& s_;
@@ -402,56 +429,17 @@ tl::expected<RunOutput, PluginError> run_plugin(PluginInstance& p, std::string_v
     s.reply.assign(input);
     s.reset_run();
     p.instance_->set_fuel(s.limits.fuel);
-    s.running = true;
+    s.host = &host;
     struct Stop {
-        bool& running;
-        ~Stop() { running = false; }
-    } stop{s.running};
+        PluginHost*& host;
+        ~Stop() { host = nullptr; }
+    } stop{s.host};
 
     const std::uint64_t arg = input.size();
     auto status = p.instance_->call(p.run_, std::span<const std::uint64_t>(&arg, 1));
-    while (status == wasm::Instance::Status::suspended) {
-        if (!s.pending_request) return tl::unexpected(crashed("a host function stopped without a request"));
-        HostRequest req = std::move(*s.pending_request);
-        s.pending_request.reset();
-        std::uint64_t result = 0;
-        std::visit(
-            [&](auto& r) {
-                using R = std::decay_t<decltype(r)>;
-                if constexpr (std::is_same_v<R, request::Call>) {
-                    PluginHost::CallReply reply = host.host_call(r.id, r.params);
-                    s.set_reply(std::move(reply.reply));
-                    result = reply.status == 0 ? 0u : 1u;
-                } else if constexpr (std::is_same_v<R, request::Selection>) {
-                    result = s.set_reply(host.host_selection());
-                } else if constexpr (std::is_same_v<R, request::Log>) {
-                    host.host_log(r.line);
-                    s.out.logs.push_back(std::move(r.line));
-                } else if constexpr (std::is_same_v<R, request::Notify>) {
-                    host.host_notify(r.message);
-                } else if constexpr (std::is_same_v<R, request::SettingGet>) {
-                    if (auto v = host.host_get_setting(r.key)) {
-                        s.set_reply(std::move(*v));
-                        result = 0;
-                    } else {
-                        s.reply.clear();
-                        result = 1;
-                    }
-                } else if constexpr (std::is_same_v<R, request::SettingSet>) {
-                    auto stored = host.host_put_setting(r.key, std::string_view(r.value));
-                    if (stored) {
-                        result = 0;
-                    } else {
-                        s.set_reply(std::move(stored.error()));
-                        result = 1;
-                    }
-                } else {
-                    (void)host.host_put_setting(r.key, std::nullopt);
-                }
-            },
-            req);
-        status = p.instance_->resume(result);
-    }
+    // Host functions are served as they are called: none leaves the module suspended.
+    if (status == wasm::Instance::Status::suspended)
+        return tl::unexpected(crashed("a host function stopped without a request"));
     if (status == wasm::Instance::Status::trapped)
         return tl::unexpected(classify_trap(p.instance_->trap(), s.pending_error));
 

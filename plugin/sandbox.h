@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <utility>
 #include <vector>
 
 #include <tl/expected.hpp>
@@ -68,34 +68,8 @@ struct RunOutput {
     std::uint32_t calls = 0;
 };
 
-// What a host function asks of the engine; at most one waits at a time.
-namespace request {
-struct Call {
-    std::string id;
-    std::string params;
-};
-struct Selection {};
-struct Log {
-    std::string line;
-};
-struct Notify {
-    std::string message;
-};
-struct SettingGet {
-    std::string key;
-};
-struct SettingSet {
-    std::string key;
-    std::string value;
-};
-struct SettingDelete {
-    std::string key;
-};
-}  // namespace request
-using HostRequest = std::variant<request::Call, request::Selection, request::Log, request::Notify,
-                                 request::SettingGet, request::SettingSet, request::SettingDelete>;
-
-// The engine as a running module reaches it, called between the module's suspension and its resumption.
+// The engine as a running module reaches it, called from inside the host function while the module
+// waits; each request is served before the module goes on.
 class PluginHost {
   public:
     struct CallReply {
@@ -104,6 +78,13 @@ class PluginHost {
     };
     virtual ~PluginHost() = default;
     virtual CallReply host_call(std::string_view id, std::string_view params) = 0;
+    // The same call with its reply written over `reply`, whose room a host may reuse from call to call;
+    // returns the status.
+    virtual int host_call_into(std::string_view id, std::string_view params, std::string& reply) {
+        CallReply r = host_call(id, params);
+        reply = std::move(r.reply);
+        return r.status;
+    }
     virtual std::string host_selection() = 0;
     virtual void host_notify(std::string_view message) = 0;
     virtual void host_log(std::string_view line) = 0;

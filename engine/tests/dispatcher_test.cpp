@@ -3,6 +3,7 @@
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "engine/tests/engine_fixture.h"
+#include "json/print.h"
 
 namespace brendosta::engine {
 namespace {
@@ -121,6 +122,31 @@ TEST(Dispatcher, RepeatAndJournalShareTheParameters) {
         EXPECT_EQ(s.repeat->command, "test.setX");
         EXPECT_EQ(model::node_by_id(*s.tabs[0].document, a)->transform.e, 1);
     }
+}
+
+// A command run again with the same parameters shares the last entry's copy; parameters that differ in a
+// number's sign of zero or kind (1 and 1.0), or in a text, get their own, printed as given.
+TEST(Dispatcher, RepeatedParametersShareTheJournalCopy) {
+    Session s = test_session();
+    const Json q{{"q", Json::array({1, "a", Json{{"z", 0.0}}})}};
+    ASSERT_TRUE(execute_command(s, "test.query", q));
+    ASSERT_TRUE(execute_command(s, "test.query", q));
+    ASSERT_EQ(s.journal.size(), 2u);
+    EXPECT_EQ(s.journal[0].params, s.journal[1].params);
+    EXPECT_EQ(s.journal[0].bytes, s.journal[1].bytes);
+    const Json others[] = {
+        Json{{"q", Json::array({1, "a", Json{{"z", -0.0}}})}},
+        Json{{"q", Json::array({1.0, "a", Json{{"z", 0.0}}})}},
+        Json{{"q", Json::array({1, "b", Json{{"z", 0.0}}})}},
+        Json{{"q", Json::array({1, "a", Json{{"z", 0.0}, {"y", 0.0}}})}},
+    };
+    for (const Json& other : others) {
+        ASSERT_TRUE(execute_command(s, "test.query", other));
+        EXPECT_NE(s.journal.back().params, s.journal[0].params);
+        EXPECT_EQ(json::json_to_compact_text(*s.journal.back().params), json::json_to_compact_text(other));
+        ASSERT_TRUE(execute_command(s, "test.query", q));
+    }
+    EXPECT_EQ(json::json_to_compact_text(*s.journal.back().params), json::json_to_compact_text(q));
 }
 
 // Parameters too large for the journal are journalled as null, and the repeat still has them whole.

@@ -87,17 +87,19 @@ bool valid_setting_key(std::string_view key) {
 }  // namespace
 
 bool touches_widget_data(const json::Json& value) {
-    // Most parameters are one level of plain values: they are answered without the stack.
-    if (!value.is_structured()) return false;
+    // Most parameters are one level of plain values: they are answered without the stack, walking the
+    // containers themselves (the value tree's iterators cost more than the look).
+    if (!value.is_structured() || value.empty()) return false;
     bool nested = false;
     if (value.is_object()) {
-        for (const auto& [key, member] : value.items()) {
+        for (const auto& [key, member] : value.get_ref<const json::Json::object_t&>()) {
             if (key == "pluginData" && widget_keys(member)) return true;
             nested = nested || member.is_structured();
         }
     } else {
-        nested =
-            std::any_of(value.begin(), value.end(), [](const json::Json& e) { return e.is_structured(); });
+        const auto& elements = value.get_ref<const json::Json::array_t&>();
+        nested = std::any_of(elements.begin(), elements.end(),
+                             [](const json::Json& e) { return e.is_structured(); });
     }
     if (!nested) return false;
     // Depth-first over an explicit stack; deeper than the bound is not looked at.
@@ -165,19 +167,31 @@ std::optional<std::string> plugin_call_refusal(const Session& s, const plugin::M
 }
 
 plugin::PluginHost::CallReply EnginePluginHost::host_call(std::string_view id, std::string_view params_text) {
+    CallReply r;
+    r.status = host_call_into(id, params_text, r.reply);
+    return r;
+}
+
+int EnginePluginHost::host_call_into(std::string_view id, std::string_view params_text, std::string& reply) {
+    auto refuse = [&](std::string text) {
+        reply = std::move(text);
+        return 1;
+    };
     // No parameters (the sandbox gives "{}" for blank ones) need no reading.
     static const json::Json kNoParams = json::Json::object();
     json::CodecResult<json::Json> read = json::Json();
     if (params_text != "{}") {
         read = plugin::read_whole_text<plugin::JsonAnyCodec>(params_text);
-        if (!read) return {1, fmt::format("params for `{}` aren't JSON: {}", id, read.error().to_string())};
+        if (!read)
+            return refuse(fmt::format("params for `{}` aren't JSON: {}", id, read.error().to_string()));
     }
     const json::Json& params = params_text == "{}" ? kNoParams : *read;
     // A plug-in mostly calls a few commands over and over: what depends on the command alone is kept.
     if (!rules_ || rules_->id != id) rules_ = call_rules(s_, manifest_, id);
-    if (auto refusal = plugin_call_refusal(s_, manifest_, *rules_, params)) return {1, std::move(*refusal)};
+    if (auto refusal = plugin_call_refusal(s_, manifest_, *rules_, params))
+        return refuse(std::move(*refusal));
 
-    SessionFrame frame(s_);
+    SessionFrame frame(s_, &frame_room_);
     // Read parameters are handed over whole: the journal keeps them instead of a copy.
     auto result =
         params_text == "{}" ? execute_command(s_, id, params) : execute_command(s_, id, std::move(*read));
@@ -200,10 +214,13 @@ plugin::PluginHost::CallReply EnginePluginHost::host_call(std::string_view id, s
     }
     if (!result) {
         frame.roll_back();
-        return {1, result.error().text()};
+        return refuse(result.error().text());
     }
     frame.commit(id);
-    return {0, json::json_to_compact_text(*result)};
+    // Printed over the last reply, whose room is kept.
+    reply.clear();
+    json::append_json_compact(reply, *result);
+    return 0;
 }
 
 std::string EnginePluginHost::host_selection() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/cmd/plugin/session_frame.h"
 #include "engine/session.h"
 #include "json/value.h"
 #include "plugin/manifest.h"
@@ -49,6 +50,7 @@ class EnginePluginHost final : public plugin::PluginHost {
   public:
     EnginePluginHost(Session& s, const plugin::Manifest& manifest) : s_(s), manifest_(manifest) {}
     CallReply host_call(std::string_view id, std::string_view params) override;
+    int host_call_into(std::string_view id, std::string_view params, std::string& reply) override;
     std::string host_selection() override;
     void host_notify(std::string_view message) override;
     void host_log(std::string_view line) override;
@@ -60,6 +62,7 @@ class EnginePluginHost final : public plugin::PluginHost {
     Session& s_;
     const plugin::Manifest& manifest_;
     std::optional<CallRules> rules_;  // of the last command called
+    SessionFrame::Room frame_room_;   // the captures of one call, reused by the next
 };
 
 }  // namespace brendosta::engine

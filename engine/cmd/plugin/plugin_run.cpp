@@ -27,6 +27,7 @@ constexpr std::string_view kEvent = "plugin.event";
 json::Json values_json(const std::map<std::string, json::Json, std::less<>>& values) {
     json::Json out = json::Json::object();
     auto& members = out.get_ref<json::Json::object_t&>();
+    members.reserve(values.size());
     for (const auto& [k, v] : values)
         members.try_emplace(k, v);
     return out;
@@ -163,6 +164,7 @@ json::Json panel_json(const OpenPanel& panel) {
         list.push_back(plugin::param_to_json(c));
     json::Json out = json::Json::object();
     auto& members = out.get_ref<json::Json::object_t&>();
+    members.reserve(5);
     members.try_emplace("command", panel.command);
     members.try_emplace("controls", std::move(controls));
     members.try_emplace("plugin", panel.manifest.id);
@@ -186,6 +188,7 @@ json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std
         }
     json::Json result = json::Json::object();
     auto& members = result.get_ref<json::Json::object_t&>();
+    members.reserve(7);
     members.try_emplace("calls", json::json_uint(out.calls));
     members.try_emplace("command", std::string(command));
     members.try_emplace("fuel", json::json_uint(out.fuel_used));
@@ -196,7 +199,7 @@ json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std
     return result;
 }
 
-void insert_panel_at(Session& s, std::size_t index, OpenPanel panel) {
+void insert_panel_at(Session& s, std::size_t index, OpenPanel&& panel) {
     index = std::min(index, s.plugin_panels.size());
     s.plugin_panels.insert(s.plugin_panels.begin() + static_cast<std::ptrdiff_t>(index), std::move(panel));
 }

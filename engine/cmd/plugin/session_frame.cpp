@@ -7,18 +7,29 @@
 
 namespace brendosta::engine {
 
-SessionFrame::SessionFrame(Session& s)
+SessionFrame::SessionFrame(Session& s, Room* room)
     : s_(s),
+      room_(room),
       active_(s.active),
       journal_(s.journal.size()),
       ui_requests_(s.ui_requests.size()),
       ui_dropped_(s.ui_requests_dropped) {
-    tabs_.reserve(s.tabs.size());
-    for (auto& t : s.tabs) {
+    if (room_) tabs_.swap(*room_);
+    tabs_.resize(s.tabs.size());
+    for (std::size_t i = 0; i < s.tabs.size(); ++i) {
+        DocumentTab& t = s.tabs[i];
+        TabRecord& r = tabs_[i];
+        r.id = t.id;
+        r.document = t.document;
+        r.selection.assign(t.selection.begin(), t.selection.end());
+        r.page = t.page;
+        r.undo_depth = t.history.undo.size();
+        r.limit = t.history.limit;
         // An empty redo list is put back by clearing: its slots are not worth a copy on every call.
-        tabs_.push_back(TabRecord{t.id, t.document, t.selection, t.page, t.history.undo.size(),
-                                  t.history.limit,
-                                  t.history.redo.empty() ? StepRing<UndoEntry>{} : t.history.redo});
+        if (t.history.redo.empty())
+            r.redo.clear();
+        else
+            r.redo = t.history.redo;
         t.history.limit = std::numeric_limits<std::size_t>::max();
     }
     for (auto& [id, e] : s.live.entries) {
@@ -34,6 +45,13 @@ SessionFrame::SessionFrame(Session& s)
 SessionFrame::~SessionFrame() {
     release_holds();
     restore_limits();
+    if (!room_) return;
+    // The room keeps its records' storage but no document or step.
+    for (TabRecord& r : tabs_) {
+        r.document.reset();
+        r.redo.clear();
+    }
+    room_->swap(tabs_);
 }
 
 void SessionFrame::release_holds() {

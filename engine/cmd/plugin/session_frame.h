@@ -16,10 +16,23 @@ namespace brendosta::engine {
 
 class SessionFrame {
   public:
+    struct TabRecord {
+        std::uint64_t id = 0;
+        Snapshot document;
+        std::vector<NodeId> selection;
+        NodeId page = 0;
+        std::size_t undo_depth = 0;
+        std::size_t limit = 0;
+        StepRing<UndoEntry> redo;
+    };
+    // The records of one frame, kept by a caller that makes many frames one after another (a plug-in's
+    // calls) so that each capture reuses their room; a frame leaves them holding no document.
+    using Room = std::vector<TabRecord>;
+
     // Captures, lets the tabs' histories grow past their limit while the frame lasts (so that no step of
     // before is dropped by the steps nested commands record) and holds the tabs' live sessions, which send
     // nothing one command at a time meanwhile.
-    explicit SessionFrame(Session& s);
+    explicit SessionFrame(Session& s, Room* room = nullptr);
     ~SessionFrame();
     SessionFrame(const SessionFrame&) = delete;
     SessionFrame& operator=(const SessionFrame&) = delete;
@@ -41,19 +54,11 @@ class SessionFrame {
     const Snapshot* captured_document(std::uint64_t tab) const;
 
   private:
-    struct TabRecord {
-        std::uint64_t id = 0;
-        Snapshot document;
-        std::vector<NodeId> selection;
-        NodeId page = 0;
-        std::size_t undo_depth = 0;
-        std::size_t limit = 0;
-        StepRing<UndoEntry> redo;
-    };
     void restore_limits();
     void cut_back_undo(DocumentTab& tab, const TabRecord& r);
 
     Session& s_;
+    Room* room_ = nullptr;
     std::vector<TabRecord> tabs_;
     std::vector<std::uint64_t> held_;  // live entries raised
     std::size_t active_ = 0;

@@ -138,6 +138,33 @@ TEST(HostCall, RunsAndRecordsOrPutsBack) {
     EXPECT_EQ(host.host_call("abc", "{}").reply, "unknown command `abc`");
 }
 
+// The reply a call writes over the sandbox's kept text is the one it hands back, whatever that text held
+// before; the capture kept for the next call holds no document once a call is over.
+TEST(HostCall, ReplyOverAKeptTextMatchesTheReturnedOne) {
+    const auto m = manifest(plugin::Access::write);
+    Session a = plugin_session(2);
+    Session b = plugin_session(2);
+    EnginePluginHost returned(a, m);
+    EnginePluginHost kept(b, m);
+    const std::string set = json::json_to_compact_text(Json{{"id", first_child(a)}, {"x", 40}});
+    ASSERT_EQ(first_child(a), first_child(b));
+    const std::pair<std::string, std::string> calls[] = {
+        {"test.setX", set},    {"test.query", "{}"}, {"test.fail", "{}"},
+        {"test.setX", "{x"},   {"file.save", "{}"},  {"test.dialog", "{}"},
+        {"test.newTab", "{}"}, {"abc", "{}"},        {"test.query", "{}"},
+    };
+    std::string reply(300, '#');
+    for (const auto& [id, params] : calls) {
+        const Snapshot doc = b.tabs[0].document;
+        const long uses = doc.use_count();
+        const auto want = returned.host_call(id, params);
+        const int status = kept.host_call_into(id, params, reply);
+        EXPECT_EQ(status, want.status) << id;
+        EXPECT_EQ(reply, want.reply) << id;
+        if (b.tabs[0].document == doc) EXPECT_EQ(doc.use_count(), uses) << id;
+    }
+}
+
 TEST(HostCall, ReadOnlyPluginsCannotChangeThroughAQuietCommand) {
     Session s = plugin_session();
     const auto m = manifest(plugin::Access::read);
