@@ -12,6 +12,7 @@
 #include "base/id_table.h"
 #include "engine/components/instance_sync.h"
 #include "engine/sync/ascending_lookup.h"
+#include "engine/sync/binding_index.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/style_links.h"
 #include "engine/sync/styles_and_variables.h"
@@ -575,6 +576,8 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     // command's instance rules can tell from it alone that nothing is an instance.
     if (stock_instances && !doc.component_index.indexed.same_as(doc.nodes))
         refresh_and_check_component_index(doc);
+    // A change of variables looked the layers up in the binding index before the steps above wrote them.
+    if (!(doc.variables == previous.variables)) advance_binding_index(doc.nodes);
 }
 
 }  // namespace brendosta::engine

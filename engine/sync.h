@@ -20,7 +20,8 @@ using model::NodeId;
 
 // The layers a step read whose kind, style links and bindings let bound variables and styles only repaint
 // them (no text, no effect, grid or text style, bindings of fill and stroke colours and opacity alone),
-// ascending; `linked` holds those of them that link a style.
+// ascending; `linked` holds those of them that link a style and have bindings (a layer without any keeps
+// its links: the style step writes a linked list only with the style's value).
 struct RepaintableLayers {
     std::vector<NodeId> ids;
     std::vector<NodeId> linked;

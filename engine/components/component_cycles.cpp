@@ -451,6 +451,9 @@ bool instance_shows_enclosing(const Document& doc, NodeId instance) {
 }
 
 std::optional<NodeId> new_component_cycle(const Document& before, const Document& after) {
+    // An index that is current and lists no instance: nothing can show its enclosing component.
+    if (after.component_index.indexed.same_as(after.nodes) && after.component_index.by_main.empty())
+        return std::nullopt;
     std::vector<NodeId> judged;
     std::vector<NodeId> moved;
     after.nodes.diff(before.nodes, [&](std::uint64_t id, const Node* now, const Node* was) {

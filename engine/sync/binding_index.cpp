@@ -207,4 +207,22 @@ std::shared_ptr<const BindingIndex> binding_index(const NodeMap& nodes) {
     return index;
 }
 
+void advance_binding_index(const NodeMap& nodes) {
+    std::shared_ptr<const BindingIndex> front;
+    {
+        std::lock_guard lock(kept().mutex);
+        front = kept().recent.front();
+    }
+    if (!front || front->nodes().same_as(nodes)) return;
+    auto index = BindingIndex::derive(front, nodes, std::max<std::size_t>(64, nodes.size() / 8));
+    if (!index) return;
+    std::lock_guard lock(kept().mutex);
+    auto& list = kept().recent;
+    // Another thread may have moved the list on meanwhile: then the index joins it as the newest.
+    auto slot = std::find(list.begin(), list.end(), front);
+    if (slot == list.end()) slot = list.end() - 1;
+    std::move_backward(list.begin(), slot, slot + 1);
+    list.front() = std::move(index);
+}
+
 }  // namespace brendosta::engine

@@ -50,4 +50,9 @@ class BindingIndex {
 // an eighth of its records); none such, it is built from the records. Safe on any thread.
 std::shared_ptr<const BindingIndex> binding_index(const NodeMap& nodes);
 
+// Moves the index asked for last on to `nodes`, a later state of its map, while the caller still holds
+// that earlier state: the kept index then never is the last holder of a map, whose records would go
+// when the next change is looked up. Nothing when no index was asked for, or when it is already there.
+void advance_binding_index(const NodeMap& nodes);
+
 }  // namespace brendosta::engine

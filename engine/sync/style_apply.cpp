@@ -328,6 +328,9 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
     LayerStyleValues values(doc);
     bool lazy_reset = false;
     std::vector<NodeId> written;
+    // The component index keys on each layer's source and main, which style values never change: an index
+    // that matched the layers before the writes matches them after.
+    const bool index_current = doc.component_index.indexed.same_as(doc.nodes);
     // The scope comes in id order.
     AscendingLookup nodes(doc.nodes);
     for (NodeId id : scope) {
@@ -402,6 +405,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
         if (store_if_changed(doc, id, std::move(copy))) nodes.restart();
     }
     add_touched_ids(doc, written);
+    if (index_current) doc.component_index.indexed = doc.nodes;
 }
 
 bool binding_in_style_field(std::string_view field_word, const model::NodeKind& kind, std::string_view key) {

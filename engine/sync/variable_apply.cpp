@@ -844,10 +844,12 @@ void apply_bound_variables(Document& doc, std::optional<std::span<const NodeId>>
         const model::StyleRefs& refs = *n->styles;
         bool repaint_only = repaintable != nullptr && !model::is_kind<model::Text>(n->kind) && !refs.effect &&
                             !refs.grid && !refs.text;
+        // A layer without bindings is not written here, and the style step only writes a linked list
+        // with the style's value: its links stand, and it is not listed as linked.
         auto note_repaintable = [&] {
             if (!repaint_only) return;
             repaintable->ids.push_back(id);
-            if (refs.fill || refs.stroke) repaintable->linked.push_back(id);
+            if ((refs.fill || refs.stroke) && !n->bound->empty()) repaintable->linked.push_back(id);
         };
         if (n->bound->empty()) {
             note_repaintable();

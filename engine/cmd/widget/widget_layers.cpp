@@ -38,6 +38,13 @@ std::string_view align_name(plugin::WidgetAlign a) {
 
 const std::string* plugin_data_value(const model::Node& n, std::string_view key) {
     const auto& data = *n.plugin_data;
+    // Most layers hold a key or two, or none: no look-up text is made for them.
+    constexpr std::size_t kScanned = 4;
+    if (data.size() <= kScanned) {
+        for (const auto& [k, v] : data)
+            if (k == key) return &v;
+        return nullptr;
+    }
     auto it = data.find(std::string(key));
     return it == data.end() ? nullptr : &it->second;
 }
@@ -112,8 +119,8 @@ std::vector<std::string> widget_targets(const model::Document& doc, NodeId widge
     std::vector<std::string> out;
     std::set<std::string, std::less<>> seen;
     for (NodeId id : model::node_and_descendants(doc, widget)) {
-        const model::NodeRecord n = model::node_by_id(doc, id);
-        if (!n) continue;
+        const model::Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
         if (const std::string* t = plugin_data_value(*n, kWidgetTargetKey); t && seen.insert(*t).second)
             out.push_back(*t);
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/sync.h"
 #include "engine/sync/binding_index.h"
 #include "engine/tests/variable_fixture.h"
 #include "model/tree.h"
@@ -113,6 +114,30 @@ TEST(BindingIndex, TheKeptIndexFollowsEveryMapAskedAbout) {
     other.bind(b, "strokes/0/color", "VariableID:1");
     EXPECT_EQ(binding_index(other.doc.nodes)->bound_to(ink), (std::vector<NodeId>{b, c}));
     EXPECT_EQ(binding_index(before)->bound_to(ink), std::vector<NodeId>{a});
+}
+
+// After a change of variables the kept index follows the layers to where the synchronisation left them:
+// it keeps no earlier state alive, so the records of a snapshot nobody holds any more go with it.
+TEST(BindingIndex, KeepsNoEarlierStateOfTheLayersAliveAfterAVariableChange) {
+    VarDoc v;
+    v.doc.styles.push_back(model::Style{"S:1",
+                                        "Ink",
+                                        "",
+                                        model::StylePaint{{testing::solid(testing::kRed)}},
+                                        {{"fills/0/color", "VariableID:1"}}});
+    const NodeId a = v.add(model::Rectangle{});
+    v.mut(a).fills = {testing::solid(testing::kRed)};
+    v.mut(a).styles->fill = "S:1";
+    model::NodeRecord was;
+    {
+        const model::Document before = v.doc;
+        v.doc.variables.variables.mutate("VariableID:1")->values[testing::kLight] =
+            model::ColorValue{testing::kBlue};
+        sync_document_after_edit(v.doc, before);
+        was = model::node_by_id(before, a);
+        ASSERT_NE(was, model::node_by_id(v.doc, a));  // the layer took the new colour
+    }
+    EXPECT_EQ(was.use_count(), 1);
 }
 
 }  // namespace

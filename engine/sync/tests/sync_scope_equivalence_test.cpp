@@ -282,6 +282,53 @@ TEST(SyncScopeEquivalence, BoundStylesReachTheirUsersThroughAChainOfEditsAndUndo
     EXPECT_GT(restyled, 50u);
 }
 
+// Layers linking fill styles, some binding a paint colour of their own: after a variable change the
+// synchronisation, which reads the style links again only where the binding step may have written, must
+// leave the layers as one reading every layer does. A link whose list the layer's own binding repainted
+// goes; one whose list the style step wrote stays.
+TEST(SyncScopeEquivalence, StyleLinksAfterAVariableChangeMatchThoseOfEveryLayerRead) {
+    constexpr model::Color kGreen{0, 1, 0, 1};
+    VarDoc d;
+    d.doc.styles.push_back(model::Style{
+        "S:1", "Ink", "", model::StylePaint{{solid(testing::kRed)}}, {{"fills/0/color", "VariableID:1"}}});
+    d.doc.styles.push_back(model::Style{"S:2", "Plain", "", model::StylePaint{{solid(testing::kRed)}}, {}});
+    struct Layer {
+        const char* style;
+        const char* own_binding;  // to VariableID:1, or none
+        bool links_after;
+    };
+    const Layer layers[] = {
+        {"S:1", nullptr, true},          {"S:1", "strokes/0/color", true}, {"S:2", nullptr, true},
+        {"S:2", "fills/0/color", false}, {"S:2", "strokes/0/color", true},
+    };
+    std::vector<NodeId> ids;
+    for (const Layer& l : layers) {
+        const NodeId id = d.add(model::Rectangle{});
+        model::Node& n = d.mut(id);
+        n.fills = {solid(testing::kRed)};
+        n.strokes = {solid(testing::kRed)};
+        n.styles->fill = l.style;
+        if (l.own_binding != nullptr) d.bind(id, l.own_binding, "VariableID:1");
+        ids.push_back(id);
+    }
+    const model::Document before = d.doc;
+    d.doc.variables.variables.mutate("VariableID:1")->values[kLight] = model::ColorValue{kGreen};
+    model::Document full = d.doc;
+    for (const auto& [id, rec] : full.nodes)
+        full.touched.insert(id);
+    sync_document_after_edit(full, before);
+    sync_document_after_edit(d.doc, before);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        const model::Node& n = d.node(ids[i]);
+        EXPECT_TRUE(n == *full.nodes.find(ids[i]));
+        EXPECT_EQ(n.styles->fill.has_value(), layers[i].links_after);
+    }
+    // The variable reached the layers through the style and through their own bindings.
+    EXPECT_EQ(std::get<model::SolidPaint>(d.node(ids[0]).fills[0].kind).color, kGreen);
+    EXPECT_EQ(std::get<model::SolidPaint>(d.node(ids[3]).fills[0].kind).color, kGreen);
+}
+
 // The fused binding and style steps tell which layers they could only repaint; the layers the step
 // hands on as repainted, and those it counts as changed, must be those that reading every touched layer
 // again finds.
