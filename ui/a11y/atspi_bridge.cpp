@@ -128,16 +128,26 @@ void queue_client_actions(AppState& app, ui_support::WidgetMemory& memory,
     }
 }
 
-void AtspiBridge::frame_end(ui_support::WidgetMemory& memory, std::string_view window_title, float ppp) {
-    if (!provider_.running()) return;
+platform::AtspiTree frame_atspi_tree(ui_support::WidgetMemory& memory, AccessTree& scratch,
+                                     std::string_view window_title, float ppp) {
     const std::optional<ui_support::WidgetId> focused =
         memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
-    // Widgets that announced only the frame's plain nodes join the tree after those built for it.
-    AccessTree tree = access_tree(memory);
-    for (const auto& [id, node] : accessibility_frame(memory).nodes)
-        if (node.role != AccessRole::label && tree.nodes.try_emplace(id, tree_node_of(node)).second)
-            tree.order.push_back(id);
-    provider_.publish(atspi_snapshot(tree, window_title, focused, ppp));
+    // Widgets that announced only the frame's plain nodes join the tree after those built for it. The
+    // assignment reuses the scratch tree's nodes and texts.
+    scratch = access_tree(memory);
+    for (const auto& [id, node] : accessibility_frame(memory).nodes) {
+        if (node.role == AccessRole::label) continue;
+        const auto at = scratch.nodes.lower_bound(id);
+        if (at != scratch.nodes.end() && at->first == id) continue;
+        scratch.nodes.emplace_hint(at, id, tree_node_of(node));
+        scratch.order.push_back(id);
+    }
+    return atspi_snapshot(scratch, window_title, focused, ppp);
+}
+
+void AtspiBridge::frame_end(ui_support::WidgetMemory& memory, std::string_view window_title, float ppp) {
+    if (!provider_.running()) return;
+    provider_.publish(frame_atspi_tree(memory, scratch_, window_title, ppp));
 }
 
 }  // namespace brendosta::ui

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/atspi.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/app_state.h"
 
 namespace brendosta::ui {
@@ -33,6 +34,7 @@ class AtspiBridge {
 
   private:
     platform::AtspiProvider provider_;
+    AccessTree scratch_;  // the frame's tree with the plain nodes joined, its storage kept across frames
     std::thread starter_;
     std::mutex mutex_;
     std::vector<std::uint64_t> clicks_;  // widget ids
@@ -45,5 +47,11 @@ std::vector<ui_support::InputEvent> click_events(ui_support::Rect bounds);
 // scrolled out of view its activation by id; disabled nodes and unknown ids are passed over.
 void queue_client_actions(AppState& app, ui_support::WidgetMemory& memory,
                           std::span<const std::uint64_t> ids);
+
+// What the provider gets at a frame's end: the access tree, then the widgets that announced only a plain
+// node, in the order of their ids. `scratch` is overwritten; kept from frame to frame it reuses its
+// storage.
+platform::AtspiTree frame_atspi_tree(ui_support::WidgetMemory& memory, AccessTree& scratch,
+                                     std::string_view window_title, float ppp);
 
 }  // namespace brendosta::ui
