@@ -73,7 +73,9 @@ platform::AtspiTree atspi_snapshot(const AccessTree& tree, std::string_view wind
     platform::set_state(frame, AtspiState::enabled);
     platform::set_state(frame, AtspiState::sensitive);
     app.children = {1};
-    out.nodes = {app, frame};
+    out.nodes.reserve(tree.order.size() + 2);
+    out.nodes.push_back(std::move(app));
+    out.nodes.push_back(std::move(frame));
     // Containers first, so that every widget finds the one that holds it.
     std::vector<std::pair<ui_support::WidgetId, std::uint32_t>> containers;
     const auto add = [&](ui_support::WidgetId id, const TreeNode& n, std::uint32_t parent) {
