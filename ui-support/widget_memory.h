@@ -91,8 +91,8 @@ class WidgetMemory {
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            return static_cast<std::size_t>(k.id ^ (reinterpret_cast<std::uintptr_t>(k.kind) *
-                                                    0x9E3779B97F4A7C15ull));
+            return static_cast<std::size_t>(
+                k.id ^ (reinterpret_cast<std::uintptr_t>(k.kind) * 0x9E3779B97F4A7C15ull));
         }
     };
     std::unordered_map<Key, std::any, KeyHash> entries_;
