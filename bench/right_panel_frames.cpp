@@ -1,7 +1,7 @@
 // The right panel's top bar over the Inspect tab with nothing selected, beside stock ImGui buttons and
 // texts standing for the same controls; and the bar over the Inspect tab of one rectangle of a 1e4-layer
-// document with the access tree built (and copied for the AT-SPI side, as at the end of a frame) and
-// without it.
+// document with the access tree built (and turned into the AT-SPI side's copy as at the end of a frame)
+// and without it.
 // Headless: the frame's shapes are recorded and nothing is rasterised, so the pairs measure the widgets'
 // own work.
 
@@ -16,7 +16,7 @@
 #include "bench/fixtures.h"
 #include "engine/session.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/a11y/atspi_snapshot.h"
+#include "ui/a11y/atspi_bridge.h"
 #include "ui/app_state.h"
 #include "ui/right/right_panel.h"
 #include "ui/testing/headless_ui.h"
@@ -99,6 +99,7 @@ void BM_TopBarInspect1e4_AccessTree(benchmark::State& state) {
     const bool built = state.range(0) != 0;
     ui::set_access_tree_active(h.memory, built);
     std::size_t nodes = 0;
+    ui::WindowAccessTrees trees;  // as the bridge keeps them from frame to frame
     const auto draw = [&](ui_support::Ui& ui) {
         ui::start_access_frame(ui.memory());
         ImGui::SetCursorScreenPos(ImVec2(kPanelX, 0));
@@ -106,10 +107,10 @@ void BM_TopBarInspect1e4_AccessTree(benchmark::State& state) {
         ui::right_panel_top_bar(app, ui, {});
         ImGui::EndChild();
         if (built) {
-            const ui::AccessTree tree = ui::access_tree(ui.memory());
-            const platform::AtspiTree copy = ui::atspi_snapshot(tree, "Bench", ui.focused(), 1);
+            trees.frame_end(app, ui.memory(), "Bench", 1);
+            const platform::AtspiTree copy = trees.snapshot();
             benchmark::DoNotOptimize(copy);
-            nodes = ui::access_tree(ui.memory()).nodes.size();
+            nodes = copy.nodes.size();
         }
     };
     frames(state, h, draw);

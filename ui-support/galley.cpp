@@ -58,8 +58,8 @@ const std::vector<std::string>* UiFontSet::family(FontFamily f) const {
     return nullptr;
 }
 
-std::size_t GalleyCache::KeyHash::operator()(const GalleyKey& k) const {
-    std::size_t h = std::hash<std::string>{}(k.text);
+std::size_t GalleyCache::KeyHash::operator()(const GalleyKeyView& k) const {
+    std::size_t h = std::hash<std::string_view>{}(k.text);
     auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
     mix(static_cast<std::size_t>(k.family));
     mix(std::hash<float>{}(k.size));
@@ -70,6 +70,16 @@ std::size_t GalleyCache::KeyHash::operator()(const GalleyKey& k) const {
     for (const GalleySpan& span : k.spans)
         mix((std::size_t{span.start} << 32) ^ span.end);
     return h;
+}
+
+std::size_t GalleyCache::KeyHash::operator()(const GalleyKey& k) const {
+    return (*this)(GalleyKeyView{k.text, k.family, k.size, k.colour, k.wrap_width, k.ppp, k.spans});
+}
+
+bool GalleyCache::KeyEqual::operator()(const GalleyKeyView& a, const GalleyKey& b) const {
+    return a.text == b.text && a.family == b.family && a.size == b.size && a.colour == b.colour &&
+           a.wrap_width == b.wrap_width && a.ppp == b.ppp &&
+           std::equal(a.spans.begin(), a.spans.end(), b.spans.begin(), b.spans.end());
 }
 
 SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHooks& hooks,
@@ -213,9 +223,20 @@ void GalleyCache::clear() {
     order_.clear();
 }
 
+SharedGalley GalleyCache::get(const GalleyKeyView& key) {
+    // The common case, a hit, copies neither the text nor the spans.
+    if (auto it = index_.find(key); it != index_.end()) {
+        ++hits_;
+        order_.splice(order_.begin(), order_, it->second);
+        return *it->second;
+    }
+    return get(GalleyKey{std::string(key.text), key.family, key.size, key.colour, key.wrap_width, key.ppp,
+                         std::vector<GalleySpan>(key.spans.begin(), key.spans.end())});
+}
+
 SharedGalley GalleyCache::get(std::string_view text, float size, Colour colour, float wrap_width, float ppp,
                               FontFamily family) {
-    return get(GalleyKey{std::string(text), family, size, colour, wrap_width, ppp, {}});
+    return get(GalleyKeyView{text, family, size, colour, wrap_width, ppp, {}});
 }
 
 }  // namespace brendosta::ui_support

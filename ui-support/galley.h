@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,6 +66,17 @@ struct GalleyKey {
     bool operator==(const GalleyKey&) const = default;
 };
 
+// A key's fields over borrowed text and spans: a cache hit makes no copy of them.
+struct GalleyKeyView {
+    std::string_view text;
+    FontFamily family = FontFamily::proportional;
+    float size = 11;
+    Colour colour;
+    float wrap_width = 0;
+    float ppp = 1;
+    std::span<const GalleySpan> spans;
+};
+
 // One glyph quad: its box in points from the galley's top-left (which is drawn at a whole pixel) and
 // its cell in an atlas page, in texture coordinates.
 struct GalleyGlyph {
@@ -117,14 +129,23 @@ class GalleyCache {
 
   private:
     struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const GalleyKeyView& k) const;
         std::size_t operator()(const GalleyKey& k) const;
     };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(const GalleyKey& a, const GalleyKey& b) const { return a == b; }
+        bool operator()(const GalleyKeyView& a, const GalleyKey& b) const;
+        bool operator()(const GalleyKey& a, const GalleyKeyView& b) const { return (*this)(b, a); }
+    };
+    SharedGalley get(const GalleyKeyView& key);
     using Order = std::list<SharedGalley>;
     GlyphAtlas& atlas_;
     const GlyphHooks& hooks_;
     std::size_t capacity_;
     Order order_;  // most recently used first
-    std::unordered_map<GalleyKey, Order::iterator, KeyHash> index_;
+    std::unordered_map<GalleyKey, Order::iterator, KeyHash, KeyEqual> index_;
     std::size_t hits_ = 0, misses_ = 0;
     SharedFontSet fonts_;
 };

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <utility>
 
@@ -29,29 +28,29 @@ class WidgetMemory {
   public:
     template <class T>
     std::optional<T> get(WidgetId id) const {
-        auto it = entries_.find(Key{id, typeid(T)});
+        auto it = entries_.find(Key{id, kind_of<T>()});
         if (it == entries_.end()) return std::nullopt;
         return *std::any_cast<T>(&it->second);
     }
     template <class T>
     void set(WidgetId id, T value) {
-        entries_.insert_or_assign(Key{id, typeid(T)}, std::any(std::move(value)));
+        entries_.insert_or_assign(Key{id, kind_of<T>()}, std::any(std::move(value)));
     }
     template <class T>
     void remove(WidgetId id) {
-        entries_.erase(Key{id, typeid(T)});
+        entries_.erase(Key{id, kind_of<T>()});
     }
     // The stored value in place, for readers on a hot path; none when absent. Valid until the entry is
     // replaced or removed.
     template <class T>
     T* find(WidgetId id) {
-        auto it = entries_.find(Key{id, typeid(T)});
+        auto it = entries_.find(Key{id, kind_of<T>()});
         return it == entries_.end() ? nullptr : std::any_cast<T>(&it->second);
     }
     // Removes the entry and returns it: one-shot requests are acted on by exactly one frame.
     template <class T>
     std::optional<T> take(WidgetId id) {
-        auto it = entries_.find(Key{id, typeid(T)});
+        auto it = entries_.find(Key{id, kind_of<T>()});
         if (it == entries_.end()) return std::nullopt;
         T out = std::move(*std::any_cast<T>(&it->second));
         entries_.erase(it);
@@ -75,15 +74,25 @@ class WidgetMemory {
     void clear() { entries_.clear(); }
 
   private:
+    // One address per stored type: the kind hashes and compares as a pointer, where a type_index hashes
+    // and compares the type's name on every look-up.
+    template <class T>
+    struct KindTag {
+        static constexpr char tag = 0;
+    };
+    template <class T>
+    static const void* kind_of() {
+        return &KindTag<T>::tag;
+    }
     struct Key {
         WidgetId id;
-        std::type_index kind;
+        const void* kind;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            return static_cast<std::size_t>(k.id ^
-                                            (std::hash<std::type_index>{}(k.kind) * 0x9E3779B97F4A7C15ull));
+            return static_cast<std::size_t>(
+                k.id ^ (reinterpret_cast<std::uintptr_t>(k.kind) * 0x9E3779B97F4A7C15ull));
         }
     };
     std::unordered_map<Key, std::any, KeyHash> entries_;

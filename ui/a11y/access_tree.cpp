@@ -1,6 +1,7 @@
 #include "ui/a11y/access_tree.h"
 
 #include <cmath>
+#include <memory>
 
 #include "base/number_text.h"
 #include "engine/keys/key_chords.h"
@@ -39,9 +40,15 @@ TreeNode* labelled(Ui& ui, const Response& r, std::string_view label, TreeRole r
     TreeNode* node = frame_node(ui.memory(), r.id);
     if (!node) return nullptr;
     node->bounds = r.rect;
-    if (!label.empty()) node->label = std::string(label);
+    if (!label.empty()) node->label.assign(label);
     node->role = role;
     return node;
+}
+
+// Whether a builder has anything to record: the focused widget's label, or a node for a consumer. The
+// builders that work out texts skip that work when neither is wanted.
+bool recorded(Ui& ui, const Response& r) {
+    return ui.focused() == r.id || access_tree_active(ui.memory());
 }
 
 Toggled toggled(bool on) {
@@ -70,8 +77,39 @@ bool screen_reader_running(const WidgetMemory& memory) {
     return memory.get<bool>(kScreenReaderKey).value_or(false);
 }
 
+namespace {
+
+// The tree and the nodes of earlier frames kept for reuse: a frame of the same widgets as the last
+// allocates neither map nodes nor, mostly, their texts.
+struct TreeStore {
+    AccessTree tree;
+    std::vector<std::map<WidgetId, TreeNode>::node_type> spare;
+};
+
+TreeStore& tree_store(WidgetMemory& memory) {
+    if (auto* held = memory.find<std::shared_ptr<TreeStore>>(kTreeKey)) return **held;
+    return *memory.shared<TreeStore>(kTreeKey);
+}
+
+// Empties a reused node, keeping the capacity of its texts.
+void reset_node(TreeNode& n) {
+    std::string label = std::move(n.label), description = std::move(n.description),
+                value = std::move(n.value), shortcut = std::move(n.shortcut);
+    label.clear();
+    description.clear();
+    value.clear();
+    shortcut.clear();
+    n = TreeNode{};
+    n.label = std::move(label);
+    n.description = std::move(description);
+    n.value = std::move(value);
+    n.shortcut = std::move(shortcut);
+}
+
+}  // namespace
+
 AccessTree& access_tree(WidgetMemory& memory) {
-    return *memory.shared<AccessTree>(kTreeKey);
+    return tree_store(memory).tree;
 }
 
 namespace {
@@ -92,16 +130,29 @@ void start_access_frame(WidgetMemory& memory) {
     r.focused_label.clear();
     r.self_drawn_focus_id.reset();
     r.ring_id.reset();
-    AccessTree& tree = access_tree(memory);
-    tree.nodes.clear();
-    tree.order.clear();
+    TreeStore& store = tree_store(memory);
+    store.spare.reserve(store.spare.size() + store.tree.nodes.size());
+    while (!store.tree.nodes.empty())
+        store.spare.push_back(store.tree.nodes.extract(store.tree.nodes.begin()));
+    store.tree.order.clear();
 }
 
 TreeNode* frame_node(WidgetMemory& memory, WidgetId id) {
     if (!access_tree_active(memory)) return nullptr;
-    AccessTree& tree = access_tree(memory);
-    const auto [it, made] = tree.nodes.try_emplace(id);
-    if (made) tree.order.push_back(id);
+    TreeStore& store = tree_store(memory);
+    AccessTree& tree = store.tree;
+    auto it = tree.nodes.lower_bound(id);
+    if (it != tree.nodes.end() && it->first == id) return &it->second;
+    if (store.spare.empty()) {
+        it = tree.nodes.emplace_hint(it, id, TreeNode{});
+    } else {
+        auto node = std::move(store.spare.back());
+        store.spare.pop_back();
+        node.key() = id;
+        reset_node(node.mapped());
+        it = tree.nodes.insert(it, std::move(node));
+    }
+    tree.order.push_back(id);
     return &it->second;
 }
 
@@ -164,11 +215,13 @@ void a11y_button(Ui& ui, const Response& r, std::string_view label) {
 }
 
 void a11y_button_with_shortcut(Ui& ui, const Response& r, std::string_view text) {
+    if (!recorded(ui, r)) return;
     const LabelShortcut s = split_label_shortcut(text);
     if (TreeNode* n = labelled(ui, r, s.label, TreeRole::button)) n->shortcut = s.shortcut;
 }
 
 void a11y_toggle_button(Ui& ui, const Response& r, std::string_view text, bool on) {
+    if (!recorded(ui, r)) return;
     const LabelShortcut s = split_label_shortcut(text);
     if (TreeNode* n = labelled(ui, r, s.label, TreeRole::button)) {
         n->shortcut = s.shortcut;
@@ -185,11 +238,11 @@ void a11y_link(Ui& ui, const Response& r, std::string_view label) {
 }
 
 void a11y_text_input(Ui& ui, const Response& r, std::string_view label, std::string_view text) {
-    if (TreeNode* n = labelled(ui, r, label, TreeRole::text_input)) n->value = std::string(text);
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::text_input)) n->value.assign(text);
 }
 
 void a11y_colour_well(Ui& ui, const Response& r, std::string_view label, std::string_view colour_text) {
-    if (TreeNode* n = labelled(ui, r, label, TreeRole::colour_well)) n->value = std::string(colour_text);
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::colour_well)) n->value.assign(colour_text);
 }
 
 void a11y_spin_value(Ui& ui, const Response& r, std::string_view label, std::optional<double> number,
@@ -200,7 +253,7 @@ void a11y_spin_value(Ui& ui, const Response& r, std::string_view label, std::opt
         n->numeric = *number;
         n->value = spin_value_text(*number, unit);
     } else {
-        n->value = std::string(text);
+        n->value.assign(text);
     }
 }
 
@@ -217,7 +270,7 @@ void a11y_list_option(Ui& ui, const Response& r, std::string_view label, bool se
 }
 
 void a11y_status(Ui& ui, const Response& r, std::string_view label, std::string_view description) {
-    if (TreeNode* n = labelled(ui, r, label, TreeRole::status)) n->description = std::string(description);
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::status)) n->description.assign(description);
 }
 
 void a11y_menu_item(Ui& ui, const Response& r, std::string_view label, std::optional<bool> checked,
@@ -228,7 +281,7 @@ void a11y_menu_item(Ui& ui, const Response& r, std::string_view label, std::opti
     if (engine::parse_chord(shortcut))
         n->shortcut = engine::format_shortcut(shortcut, true);
     else if (!shortcut.empty())
-        n->description = std::string(shortcut);
+        n->description.assign(shortcut);
 }
 
 void a11y_submenu_item(Ui& ui, const Response& r, std::string_view label, bool open) {
@@ -258,7 +311,7 @@ void a11y_node(WidgetMemory& memory, WidgetId id, TreeRole role, std::string_vie
                ui_support::Rect bounds) {
     if (TreeNode* n = frame_node(memory, id)) {
         n->role = role;
-        n->label = std::string(label);
+        n->label.assign(label);
         n->bounds = bounds;
     }
 }

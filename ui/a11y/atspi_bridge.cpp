@@ -135,6 +135,23 @@ void queue_client_actions(AppState& app, ui_support::WidgetMemory& memory, const
     }
 }
 
+namespace {
+
+// The frame's access tree into `tree`, then the widgets that announced only a plain node, after those
+// built for it. Assigned over last frame's tree, it reuses its nodes and texts.
+void join_frame_tree(ui_support::WidgetMemory& memory, AccessTree& tree) {
+    tree = access_tree(memory);
+    for (const auto& [id, node] : accessibility_frame(memory).nodes) {
+        if (node.role == AccessRole::label) continue;
+        const auto at = tree.nodes.lower_bound(id);
+        if (at != tree.nodes.end() && at->first == id) continue;
+        tree.nodes.emplace_hint(at, id, tree_node_of(node));
+        tree.order.push_back(id);
+    }
+}
+
+}  // namespace
+
 std::uint64_t WindowAccessTrees::published_widget(std::uint64_t serial, ui_support::WidgetId id) {
     return id ^ window_viewport_id(serial);
 }
@@ -153,11 +170,7 @@ void WindowAccessTrees::frame_end(const AppState& app, ui_support::WidgetMemory&
         it = windows_.insert(serial == 0 ? windows_.begin() : windows_.end(), Window{});
         it->serial = serial;
     }
-    // Widgets that announced only the frame's plain nodes join the tree after those built for it.
-    it->tree = access_tree(memory);
-    for (const auto& [id, node] : accessibility_frame(memory).nodes)
-        if (node.role != AccessRole::label && it->tree.nodes.try_emplace(id, tree_node_of(node)).second)
-            it->tree.order.push_back(id);
+    join_frame_tree(memory, it->tree);
     it->title = std::move(title);
     it->focused = memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
     it->ppp = ppp;

@@ -152,7 +152,11 @@ platform::AtspiTree atspi_snapshot(std::span<const AtspiWindowTree> windows) {
     AtspiNode app;
     app.role = AtspiRole::application;
     app.name = "Pelto";
-    out.nodes = {app};
+    std::size_t total = 1;
+    for (const AtspiWindowTree& w : windows)
+        if (w.tree) total += w.tree->order.size() + 1;
+    out.nodes.reserve(total);
+    out.nodes.push_back(std::move(app));
     for (const AtspiWindowTree& w : windows)
         if (w.tree) add_window(out, w);
     return out;

@@ -94,8 +94,12 @@ std::optional<double> active_zoom(const AppState& app) {
 }
 
 std::string present_shortcut_text() {
-    const auto chord = engine::shortcut_for("proto.present", true);
-    return chord ? engine::format_shortcut(*chord, true) : std::string();
+    // The bindings are fixed for the process: the search through them is made once, not every frame.
+    static const std::string text = [] {
+        const auto chord = engine::shortcut_for("proto.present", true);
+        return chord ? engine::format_shortcut(*chord, true) : std::string();
+    }();
+    return text;
 }
 
 std::string present_tooltip(std::string_view shortcut) {

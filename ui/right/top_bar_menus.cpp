@@ -181,9 +181,13 @@ bool anchored_popup_open(WidgetId id) {
     return ImGui::IsPopupOpen(popup_name(id).c_str());
 }
 
+WidgetId anchored_popup_was_open_key(WidgetId id) {
+    return ui_support::child_id(id, "popup_open");
+}
+
 void anchored_popup(Ui& ui, WidgetId id, Rect anchor, float width, bool toggle, bool close_on_any_click,
                     const std::function<bool()>& body) {
-    const WidgetId was_open_key = ui_support::child_id(id, "popup_open");
+    const WidgetId was_open_key = anchored_popup_was_open_key(id);
     // The press that ends in a toggle closes an open pop-up first (a press outside it), so whether it
     // was open is taken from the frame before the press.
     const bool was_open = ui.memory().get<bool>(was_open_key).value_or(false);

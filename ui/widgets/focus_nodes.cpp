@@ -1,24 +1,55 @@
 #include "ui/widgets/focus_nodes.h"
 
 #include <memory>
+#include <vector>
 
 namespace brendosta::ui {
 namespace {
 
 const ui_support::WidgetId kA11y = ui_support::key_id("brendosta_a11y");
+const ui_support::WidgetId kSpareNodes = ui_support::key_id("brendosta_a11y_spare");
+
+// The map nodes of earlier frames, reused by the next frame's widgets.
+using SpareNodes = std::vector<std::map<ui_support::WidgetId, AccessNode>::node_type>;
+
+SpareNodes& spare_nodes(ui_support::WidgetMemory& memory) {
+    if (auto* held = memory.find<std::shared_ptr<SpareNodes>>(kSpareNodes)) return **held;
+    return *memory.shared<SpareNodes>(kSpareNodes);
+}
 
 }  // namespace
 
 AccessibilityFrame& accessibility_frame(ui_support::WidgetMemory& memory) {
+    if (auto* held = memory.find<std::shared_ptr<AccessibilityFrame>>(kA11y)) return **held;
     return *memory.shared<AccessibilityFrame>(kA11y);
 }
 
 void start_accessibility_frame(ui_support::WidgetMemory& memory) {
-    accessibility_frame(memory) = {};
+    AccessibilityFrame& frame = accessibility_frame(memory);
+    SpareNodes& spare = spare_nodes(memory);
+    spare.reserve(spare.size() + frame.nodes.size());
+    while (!frame.nodes.empty())
+        spare.push_back(frame.nodes.extract(frame.nodes.begin()));
+    frame.focus_ring.reset();
 }
 
 void record_node(ui_support::WidgetMemory& memory, ui_support::WidgetId id, AccessNode node) {
-    accessibility_frame(memory).nodes.insert_or_assign(id, std::move(node));
+    auto& nodes = accessibility_frame(memory).nodes;
+    const auto at = nodes.lower_bound(id);
+    if (at != nodes.end() && at->first == id) {
+        at->second = std::move(node);
+        return;
+    }
+    SpareNodes& spare = spare_nodes(memory);
+    if (spare.empty()) {
+        nodes.emplace_hint(at, id, std::move(node));
+        return;
+    }
+    auto reused = std::move(spare.back());
+    spare.pop_back();
+    reused.key() = id;
+    reused.mapped() = std::move(node);
+    nodes.insert(at, std::move(reused));
 }
 
 void record_focus_ring(ui_support::WidgetMemory& memory, const std::array<std::uint8_t, 16>& identity,

@@ -59,10 +59,19 @@ void start_editing(ui_support::Ui& ui, WidgetId editor, WidgetId buffer, std::st
 
 }  // namespace
 
+InlineEditIds inline_edit_ids(WidgetId id) {
+    return {id, child_id(id, "te"), child_id(id, "buf")};
+}
+
 std::optional<std::string> inline_text_edit(ui_support::Ui& ui, WidgetId id, std::string_view current,
                                             Rect rect, float size) {
+    return inline_text_edit(ui, inline_edit_ids(id), current, rect, size);
+}
+
+std::optional<std::string> inline_text_edit(ui_support::Ui& ui, const InlineEditIds& ids,
+                                            std::string_view current, Rect rect, float size) {
     const auto& t = ui.tokens();
-    const WidgetId editor = child_id(id, "te"), buffer_id = child_id(id, "buf");
+    const WidgetId id = ids.id, editor = ids.editor, buffer_id = ids.buffer;
     std::optional<std::string> buffer = ui.memory().get<std::string>(buffer_id);
     if (!buffer) {
         const ui_support::Response r = ui.interact(id, rect, ui_support::Sense::click);

@@ -15,6 +15,14 @@ namespace brendosta::ui {
 // is not blank; Escape gives up.
 std::optional<std::string> inline_text_edit(ui_support::Ui& ui, ui_support::WidgetId id,
                                             std::string_view current, ui_support::Rect rect, float size);
+// The ids the edit keeps its editor and buffer under; a list of rows works them out once per row
+// rather than every frame.
+struct InlineEditIds {
+    ui_support::WidgetId id = 0, editor = 0, buffer = 0;
+};
+InlineEditIds inline_edit_ids(ui_support::WidgetId id);
+std::optional<std::string> inline_text_edit(ui_support::Ui& ui, const InlineEditIds& ids,
+                                            std::string_view current, ui_support::Rect rect, float size);
 // The same, starting at once with the begin flag; also says whether it is still being edited.
 std::pair<std::optional<std::string>, bool> rename_label(ui_support::Ui& ui, ui_support::WidgetId id,
                                                          std::string_view current, ui_support::Rect rect,

@@ -4,6 +4,7 @@
 
 #include "ui/a11y/access_tree.h"
 #include "ui/testing/headless_ui.h"
+#include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 namespace {
@@ -96,6 +97,60 @@ TEST(AccessTree, NodesOfAFrameWithAConsumer) {
     f.h.memory.set(ui_support::key_id("brendosta_focus"), ui_support::key_id("nothing_labelled"));
     f.frame();
     EXPECT_EQ(focused_control_label(f.h.memory), "");
+}
+
+// A frame's tree is the same whatever earlier frames built: nodes kept from them carry nothing over.
+TEST(AccessTree, AFrameAfterOthersBuildsTheSameTreeAsAFreshOne) {
+    Fixture earlier;
+    set_access_tree_active(earlier.h.memory, true);
+    earlier.frame();
+    earlier.frame();
+    testing::HeadlessUi fresh(400, 300);
+    set_access_tree_active(fresh.memory, true);
+    // The menu's and the row's ids come back as other kinds, and new ids take the spare nodes.
+    const auto later = [](ui_support::Ui& ui) {
+        start_access_frame(ui.memory());
+        const auto widget = [&](std::string_view key) {
+            return ui.interact(ui_support::key_id(key), ui.allocate(80, 24), ui_support::Sense::click);
+        };
+        const Response menu = widget("m"), row = widget("r"), a = widget("new a"), b = widget("new b");
+        a11y_button(ui, menu, "Close");
+        a11y_tab(ui, row, "Design", false);
+        a11y_checkbox(ui, a, "", false);
+        a11y_node(ui.memory(), b.id, TreeRole::group, "", b.rect);
+    };
+    earlier.h.frame(later);
+    fresh.frame(later);
+    EXPECT_EQ(access_tree(earlier.h.memory), access_tree(fresh.memory));
+    EXPECT_EQ(access_tree(earlier.h.memory).nodes.size(), 4u);
+}
+
+// The plain nodes widgets announce: a new frame holds its own only, however many came before.
+TEST(AccessibilityFrame, ANewFrameHoldsOnlyItsOwnNodes) {
+    ui_support::WidgetMemory memory;
+    const AccessNode old_node{AccessRole::tab, "Design", "on", "hint", "Ctrl+D",
+                              {0, 0, 10, 10},  true,     true, true};
+    for (ui_support::WidgetId id : {1, 2, 3})
+        record_node(memory, id, old_node);
+    accessibility_frame(memory).focus_ring = FocusRing{1, {}, {0, 0, 4, 4}};
+    start_accessibility_frame(memory);
+    AccessNode fresh;
+    fresh.name = "Zoom";
+    record_node(memory, 7, fresh);
+    record_node(memory, 2, fresh);
+    fresh.value = "100%";
+    record_node(memory, 7, fresh);
+    const AccessibilityFrame& frame = accessibility_frame(memory);
+    EXPECT_FALSE(frame.focus_ring.has_value());
+    ASSERT_EQ(frame.nodes.size(), 2u);
+    EXPECT_EQ(frame.nodes.at(7).value, "100%");
+    const AccessNode& two = frame.nodes.at(2);
+    EXPECT_EQ(two.role, AccessRole::button);
+    EXPECT_EQ(two.name, "Zoom");
+    EXPECT_EQ(two.value, "");
+    EXPECT_EQ(two.shortcut, "");
+    EXPECT_FALSE(two.checked.has_value());
+    EXPECT_FALSE(two.has_popup);
 }
 
 TEST(AccessTree, MenuShortcutInPlatformNotation) {

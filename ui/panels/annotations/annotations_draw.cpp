@@ -78,6 +78,27 @@ Rect select_row(Ui& ui, WidgetId id, float row_height, float padding, float widt
 
 namespace {
 
+// A category row's widget ids and its colour's text, kept from frame to frame while the category stays
+// in its place: the row hashes nothing and formats nothing when nothing changed.
+struct CategoryRowIds {
+    std::string category;
+    WidgetId swatch = 0, popup_open = 0, remove = 0;
+    InlineEditIds name;
+    model::Color colour;
+    std::string hex;
+};
+const WidgetId kCategoryRowsKey = ui_support::key_id("annotation_category_rows");
+
+CategoryRowIds category_row_ids(const std::string& category) {
+    CategoryRowIds ids;
+    ids.category = category;
+    ids.swatch = ui_support::keyed_pair("cat_color", category);
+    ids.popup_open = anchored_popup_was_open_key(ids.swatch);
+    ids.remove = ui_support::keyed_pair("cat_del", category);
+    ids.name = inline_edit_ids(ui_support::keyed_pair("cat_name", category));
+    return ids;
+}
+
 bool category_menu_entry(Ui& ui, std::string_view id, std::string_view name, const model::Color& color,
                          bool current) {
     const ui_support::Point at = ui.layout_cursor();
@@ -244,16 +265,27 @@ void annotation_categories_editor(AppState& app, Ui& ui) {
         const auto g = ui.text(tr("Categories"), 11, FontFamily::semibold);
         ui.painter().galley(g, {caption.x0 + 16, (caption.y0 + caption.y1 - g->height) / 2}, t[6]);
     }
-    for (const model::AnnotationCategory& c : categories) {
+    std::vector<CategoryRowIds>& rows = *ui.memory().shared<std::vector<CategoryRowIds>>(kCategoryRowsKey);
+    rows.resize(categories.size());
+    const bool any_popup_open = ImGui::IsPopupOpen(
+        static_cast<const char*>(nullptr), ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        const model::AnnotationCategory& c = categories[i];
+        CategoryRowIds& ids = rows[i];
+        if (ids.category != c.id || !ids.swatch) ids = category_row_ids(c.id);
+        if (!(ids.colour == c.color) || ids.hex.empty()) {
+            ids.colour = c.color;
+            ids.hex = model::color_to_hex(c.color);
+        }
         const Rect row = ui.allocate(ui.available_width(), 30);
         const float cy = (row.y0 + row.y1) / 2;
         const Rect swatch{row.x0 + 24 - 8, cy - 8, row.x0 + 24 + 8, cy + 8};
-        const WidgetId swatch_id = ui_support::keyed_pair("cat_color", c.id);
+        const WidgetId swatch_id = ids.swatch;
         const Response sr = ui.interact(swatch_id, swatch, Sense::click);
         AccessNode node;
         node.role = AccessRole::number_field;  // a value field: the colour as hex
         node.name = c.name;
-        node.value = model::color_to_hex(c.color);
+        node.value = ids.hex;
         node.bounds = swatch;
         node.has_popup = true;
         record_node(ui.memory(), swatch_id, std::move(node));
@@ -263,17 +295,20 @@ void annotation_categories_editor(AppState& app, Ui& ui) {
                                      1);
             ui.set_tooltip(swatch_id, tr("Colour"));
         }
-        anchored_popup(ui, swatch_id, swatch, 8 * 18 + 7 * 6 + 12, sr.clicked, false, [&] {
-            std::optional<Command> chosen;
-            category_color_swatches(ui, c, chosen);
-            if (chosen) command = std::move(chosen);
-            return command.has_value();
-        });
-        if (auto name = inline_text_edit(ui, ui_support::keyed_pair("cat_name", c.id), c.name,
+        // A closed pop-up with nothing that could open it sets nothing up: only a press, a click, the
+        // pop-up open last frame or some pop-up open now reach it.
+        if (sr.clicked || ui.input().pressed[0] || any_popup_open ||
+            ui.memory().get<bool>(ids.popup_open).value_or(false))
+            anchored_popup(ui, swatch_id, swatch, 8 * 18 + 7 * 6 + 12, sr.clicked, false, [&] {
+                std::optional<Command> chosen;
+                category_color_swatches(ui, c, chosen);
+                if (chosen) command = std::move(chosen);
+                return command.has_value();
+            });
+        if (auto name = inline_text_edit(ui, ids.name, c.name,
                                          {swatch.x1 + 8, row.y0 + 3, row.x1 - 44, row.y1 - 3}, 11))
             if (auto rename = rename_category_command(c, *name)) command = std::move(rename);
-        if (icon_button(ui, ui_support::keyed_pair("cat_del", c.id),
-                        {row.x1 - 24 - 11, cy - 11, row.x1 - 24 + 11, cy + 11}, Icon::Minus,
+        if (icon_button(ui, ids.remove, {row.x1 - 24 - 11, cy - 11, row.x1 - 24 + 11, cy + 11}, Icon::Minus,
                         tr("Delete category (its annotations stay)")))
             command = remove_category_command(c.id);
         move_to(row.x0, row.y1);
