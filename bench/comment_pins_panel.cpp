@@ -164,6 +164,41 @@ void BM_PinGroupsAfterAPinMove(benchmark::State& state) {
 }
 BENCHMARK(BM_PinGroupsAfterAPinMove)->Unit(benchmark::kMillisecond);
 
+// A frame after every move of the oldest thread, the first pin the greedy pass places: the pins after it
+// may cluster differently.
+void BM_PinGroupsAfterAnOldPinMove(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    model::Document b = *ui::active_tab(app)->document;
+    b.comments.mutate(b.comments.size())->x += 300;  // ids count up, times down
+    alternate(state, app, std::make_shared<const model::Document>(std::move(b)));
+}
+BENCHMARK(BM_PinGroupsAfterAnOldPinMove)->Unit(benchmark::kMillisecond);
+
+// Frames that add a thread in the middle of the pins' order and remove it again.
+void BM_PinGroupsAfterAPinAddOrRemove(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    model::Document b = *ui::active_tab(app)->document;
+    model::Comment c;
+    c.id = b.comments.size() + 1;
+    c.page = ui::active_tab(app)->page;
+    c.x = 2013;
+    c.y = 1507;
+    c.message = {"Ann Lee", "And here", kNow - 2'500 * 60 - 30, 0, {}};
+    b.comments.push_back(std::move(c));
+    alternate(state, app, std::make_shared<const model::Document>(std::move(b)));
+}
+BENCHMARK(BM_PinGroupsAfterAPinAddOrRemove)->Unit(benchmark::kMillisecond);
+
+// The first frame: the memory starts empty.
+void BM_PinGroupsFirstFrame(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    for (auto _ : state) {
+        app.comments.pin_memory = ui::PinMemory{};
+        benchmark::DoNotOptimize(ui::comment_pins(app));
+    }
+}
+BENCHMARK(BM_PinGroupsFirstFrame)->Unit(benchmark::kMillisecond);
+
 // The pass that keeps nothing between frames: what every frame would cost without the memory.
 void BM_PinGroupsKeepingNothing(benchmark::State& state) {
     const ui::AppState app = pins_app();
