@@ -14,6 +14,7 @@
 #include "ui/app_state.h"
 #include "ui/panels/comments/comment_pins.h"
 #include "ui/panels/comments/comments_panel.h"
+#include "ui/panels/comments/pin_clusters.h"
 
 namespace {
 
@@ -265,5 +266,33 @@ void BM_PinClusteringAlone(benchmark::State& state) {
         benchmark::DoNotOptimize(ui::cluster_points(centres, ui::kClusterDistance));
 }
 BENCHMARK(BM_PinClusteringAlone)->Unit(benchmark::kMillisecond);
+
+// The greedy pass made again from the last one after the pin in the middle of the order moved 75 points.
+void BM_PinClusteringAgain(benchmark::State& state) {
+    const ui::AppState app = pins_app();
+    const engine::DocumentTab& tab = *ui::active_tab(app);
+    const ui::PinCanvas m = *ui::pin_canvas(app);
+    engine::CommentListOptions options;
+    options.filter.page = tab.page;
+    std::vector<geom::Point> before;
+    for (const model::Comment* c : engine::list_comments(*tab.document, options, "You")) {
+        const geom::Point at = m.to_screen(model::comment_page_position(*tab.document, *c));
+        before.push_back({at.x + ui::kPinSize / 2.0, at.y - ui::kPinSize / 2.0});
+    }
+    std::reverse(before.begin(), before.end());
+    ui::Clustering old = ui::cluster_greedily(before, ui::kClusterDistance);
+    std::vector<geom::Point> after = before;
+    const std::size_t moved = after.size() / 2;
+    after[moved].x += 75;
+    std::vector<std::int32_t> was(after.size());
+    for (std::size_t i = 0; i < was.size(); ++i)
+        was[i] = i == moved ? -1 : static_cast<std::int32_t>(i);
+    ui::Clustering out;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ui::cluster_again(before, old, after, was, ui::kClusterDistance, out));
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_PinClusteringAgain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
