@@ -514,16 +514,59 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
 void make_store_groups(PinMemory::Store& s) {
     const auto x = [&](std::size_t j) { return s.at_x[j]; };
     const auto y = [&](std::size_t j) { return s.at_y[j]; };
+    const Clustering& c = s.clustering;
     s.largest = 0;
-    for (const ClusterCentre& c : s.clustering.clusters)
-        s.largest = std::max(s.largest, c.n);
+    for (const ClusterCentre& k : c.clusters)
+        s.largest = std::max(s.largest, k.n);
     s.made_x = s.at_x;
     s.made_y = s.at_y;
-    s.groups = make_groups(
-        s.clustering, 0, [&](std::size_t j) { return s.rest_ids[j]; },
-        [&](std::size_t j) { return comment_pin_record(*s.threads[s.rest[j]], s.user, x(j), y(j)); });
-    place_groups(s.groups, s.clustering, x, y);
     s.clustered = true;
+    const auto pin = [&](std::size_t j) {
+        return comment_pin_record(*s.threads[s.rest[j]], s.user, x(j), y(j));
+    };
+    if (c.kept_from.size() != c.clusters.size()) {
+        s.groups = make_groups(
+            c, 0, [&](std::size_t j) { return s.rest_ids[j]; }, pin);
+        place_groups(s.groups, c, x, y);
+        return;
+    }
+    // Clustered again from the last clusters: one with the same pins keeps its group (members, count and
+    // place), the others are made again; a pin alone is made again, as its thread may have changed.
+    std::vector<PinGroup> old = std::move(s.groups);
+    s.groups.clear();
+    s.groups.reserve(c.clusters.size());
+    std::vector<std::uint8_t> fresh(c.clusters.size(), 0);
+    for (std::size_t k = 0; k < c.clusters.size(); ++k) {
+        const ClusterCentre& cluster = c.clusters[k];
+        if (cluster.n == 1) {
+            s.groups.emplace_back(pin(cluster.first));
+            continue;
+        }
+        const std::uint32_t from = c.kept_from[k];
+        if (from < old.size() && std::holds_alternative<PinCluster>(old[from])) {
+            s.groups.push_back(std::move(old[from]));
+            continue;
+        }
+        fresh[k] = 1;
+        PinCluster made;
+        made.count = cluster.n;
+        made.ids.reserve(cluster.n);
+        s.groups.emplace_back(std::move(made));
+    }
+    std::vector<std::array<double, 2>> sums(c.clusters.size());
+    for (std::size_t j = 0; j < c.of.size(); ++j) {
+        const std::uint32_t k = c.of[j];
+        if (!fresh[k]) continue;
+        std::get<PinCluster>(s.groups[k]).ids.push_back(s.rest_ids[j]);
+        sums[k][0] += x(j);
+        sums[k][1] += y(j);
+    }
+    for (std::size_t k = 0; k < c.clusters.size(); ++k) {
+        if (!fresh[k]) continue;
+        PinCluster& made = std::get<PinCluster>(s.groups[k]);
+        made.x = static_cast<float>(sums[k][0] / static_cast<double>(made.count));
+        made.y = static_cast<float>(sums[k][1] / static_cast<double>(made.count));
+    }
 }
 
 // Places the clustered pins for the view: as they are when neither changed, moved when the view only

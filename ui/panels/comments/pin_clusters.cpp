@@ -639,6 +639,10 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
         c.cx = c.sx / static_cast<double>(c.n);
         c.cy = c.sy / static_cast<double>(c.n);
     }
+    out.kept_from.assign(out.clusters.size(), kNoCluster);
+    for (std::size_t k = 0; k < old_count; ++k)
+        if (diverged_at[k] < 0 && number[k] != kNoCluster)
+            out.kept_from[number[k]] = static_cast<std::uint32_t>(k);
     return true;
 }
 

@@ -36,6 +36,9 @@ struct Clustering {
     // once it joined, and the next member of its cluster (the number of points after the last).
     std::vector<ClusterSums> joined;
     std::vector<std::uint32_t> next;
+    // Also from cluster_again: each cluster's number in the earlier pass when it has the same points,
+    // else kNoCluster.
+    std::vector<std::uint32_t> kept_from;
 };
 
 inline constexpr std::uint32_t kNoCluster = std::numeric_limits<std::uint32_t>::max();
