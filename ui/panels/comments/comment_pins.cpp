@@ -577,51 +577,60 @@ void refresh_groups(PinMemory::Store& s, const PinCanvas& view) {
     const bool changed = s.changed;
     if (same && !changed) return;
     s.changed = false;
-    const bool few = same && changed;
-    const std::size_t n = s.rest.size(), before_n = s.at_x.size();
-    // The pins that stayed keep their anchors.
-    const ScreenMap to_screen = view.screen_map();
-    std::vector<float> at_x(n), at_y(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        const std::int32_t w = few ? s.was[j] : -1;
-        if (w >= 0 && static_cast<std::size_t>(w) < before_n) {
-            at_x[j] = s.at_x[static_cast<std::size_t>(w)];
-            at_y[j] = s.at_y[static_cast<std::size_t>(w)];
-            continue;
-        }
-        const geom::Point at = to_screen(s.page_at[s.rest[j]]);
-        at_x[j] = static_cast<float>(at.x);
-        at_y[j] = static_cast<float>(at.y);
-    }
     s.canvas = view;
-    std::vector<geom::Point> centres(n);
-    for (std::size_t j = 0; j < n; ++j)
-        centres[j] = box_centre(at_x[j], at_y[j]);
-    if (few) {
-        std::vector<geom::Point> before(before_n);
-        for (std::size_t j = 0; j < before_n; ++j)
-            before[j] = box_centre(s.at_x[j], s.at_y[j]);
+    const std::size_t n = s.rest.size();
+    const ScreenMap to_screen = view.screen_map();
+    const auto centres_of = [](const std::vector<float>& x, const std::vector<float>& y) {
+        std::vector<geom::Point> out(x.size());
+        for (std::size_t j = 0; j < x.size(); ++j)
+            out[j] = box_centre(x[j], y[j]);
+        return out;
+    };
+    if (same) {
+        // A few pins changed under the same view: the ones that stayed keep their anchors.
+        const std::size_t before_n = s.at_x.size();
+        std::vector<float> at_x(n), at_y(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::int32_t w = s.was[j];
+            if (w >= 0 && static_cast<std::size_t>(w) < before_n) {
+                at_x[j] = s.at_x[static_cast<std::size_t>(w)];
+                at_y[j] = s.at_y[static_cast<std::size_t>(w)];
+                continue;
+            }
+            const geom::Point at = to_screen(s.page_at[s.rest[j]]);
+            at_x[j] = static_cast<float>(at.x);
+            at_y[j] = static_cast<float>(at.y);
+        }
+        const std::vector<geom::Point> before = centres_of(s.at_x, s.at_y);
+        s.at_x = std::move(at_x);
+        s.at_y = std::move(at_y);
+        const std::vector<geom::Point> centres = centres_of(s.at_x, s.at_y);
         Clustering again;
         if (cluster_again(before, s.clustering, centres, s.was, kClusterDistance, again)) {
-            s.at_x = std::move(at_x);
-            s.at_y = std::move(at_y);
             s.clustering = std::move(again);
             s.near.clear();
             s.near_kept = false;
-            make_store_groups(s);
-            return;
+        } else {
+            s.clustering = cluster_greedily(centres, kClusterDistance, &s.near);
+            s.near_kept = true;
         }
+        make_store_groups(s);
+        return;
     }
-    s.at_x = std::move(at_x);
-    s.at_y = std::move(at_y);
+    s.at_x.resize(n);
+    s.at_y.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const geom::Point at = to_screen(s.page_at[s.rest[j]]);
+        s.at_x[j] = static_cast<float>(at.x);
+        s.at_y[j] = static_cast<float>(at.y);
+    }
     if (!changed && s.clustered && clusters_survive(s)) {
         place_groups(
             s.groups, s.clustering, [&](std::size_t j) { return s.at_x[j]; },
             [&](std::size_t j) { return s.at_y[j]; });
         return;
     }
-    s.near.clear();
-    s.clustering = cluster_greedily(centres, kClusterDistance, &s.near);
+    s.clustering = cluster_greedily(centres_of(s.at_x, s.at_y), kClusterDistance, &s.near);
     s.near_kept = true;
     make_store_groups(s);
 }
