@@ -196,6 +196,7 @@ template <bool kNote>
 Clustering cluster_with(const std::vector<geom::Point>& points, double distance,
                         std::vector<NearMiss>* near) {
     Clustering out;
+    if (near) near->clear();
     if (!(distance > 0) || !std::isfinite(distance)) {
         // No grid for a distance of nothing or of everything: each point against every cluster.
         out.of.reserve(points.size());
