@@ -22,6 +22,7 @@
 #include "ui/panels/comments/comment_text.h"
 #include "ui/panels/comments/comments_panel.h"
 #include "ui/panels/comments/comments_panel_draw.h"
+#include "ui/panels/comments/pin_clusters.h"
 #include "ui/panels/comments/thread_card.h"
 #include "ui/panels/comments/thread_card_draw.h"
 #include "ui/testing/headless_ui.h"
@@ -719,6 +720,67 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
         lattice.push_back({(i * 37 % 280) + 0.5, (i * 53 % 230) + 0.25});
     for (std::size_t i = 0; i < sets.size(); ++i)
         EXPECT_EQ(cluster_points(sets[i], kClusterDistance), greedy_clusters(sets[i], kClusterDistance)) << i;
+}
+
+TEST(CommentPins, ClusteringAgainMatchesTheWholePassAfterEachChange) {
+    // Dense pins, then a run of changes each made from the pass before it, as frames keep them: a pin
+    // moved, added or removed, or several moved, in the later part of the order. Each pass again must be
+    // the whole pass's, and such changes must not need the whole pass.
+    std::uint32_t seed = 4242;
+    const auto next = [&](std::uint32_t m) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % m;
+    };
+    const auto somewhere = [&] {
+        return geom::Point{static_cast<double>(next(3000)) / 10.0, static_cast<double>(next(3000)) / 10.0};
+    };
+    std::vector<geom::Point> points;
+    for (int i = 0; i < 600; ++i)
+        points.push_back(somewhere());
+    Clustering last = cluster_greedily(points, kClusterDistance);
+    std::size_t kept = 0;
+    for (int step = 0; step < 200; ++step) {
+        std::vector<geom::Point> after = points;
+        std::vector<std::int32_t> was(points.size());
+        for (std::size_t i = 0; i < was.size(); ++i)
+            was[i] = static_cast<std::int32_t>(i);
+        const auto later = [&] {
+            return points.size() / 3 + next(static_cast<std::uint32_t>(points.size() * 2 / 3));
+        };
+        const std::size_t at = later();
+        switch (next(4)) {
+            case 0:
+                after[at] = somewhere();
+                was[at] = -1;
+                break;
+            case 1:
+                after.insert(after.begin() + static_cast<std::ptrdiff_t>(at), somewhere());
+                was.insert(was.begin() + static_cast<std::ptrdiff_t>(at), -1);
+                break;
+            case 2:
+                after.erase(after.begin() + static_cast<std::ptrdiff_t>(at));
+                was.erase(was.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            default:
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t i = later();
+                    after[i] = k == 0 ? after[at] : somewhere();  // one onto another's point
+                    was[i] = -1;
+                }
+                break;
+        }
+        const Clustering whole = cluster_greedily(after, kClusterDistance);
+        Clustering again;
+        if (cluster_again(points, last, after, was, kClusterDistance, again)) {
+            ++kept;
+            ASSERT_EQ(again.of, whole.of) << step;
+            last = std::move(again);
+        } else {
+            last = whole;
+        }
+        points = std::move(after);
+    }
+    EXPECT_GT(kept, 180u);
 }
 
 TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
