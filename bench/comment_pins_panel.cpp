@@ -14,6 +14,7 @@
 #include "ui/app_state.h"
 #include "ui/panels/comments/comment_pins.h"
 #include "ui/panels/comments/comments_panel.h"
+#include "ui/panels/comments/pin_clusters.h"
 
 namespace {
 
@@ -164,6 +165,41 @@ void BM_PinGroupsAfterAPinMove(benchmark::State& state) {
 }
 BENCHMARK(BM_PinGroupsAfterAPinMove)->Unit(benchmark::kMillisecond);
 
+// A frame after every move of the oldest thread, the first pin the greedy pass places: the pins after it
+// may cluster differently.
+void BM_PinGroupsAfterAnOldPinMove(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    model::Document b = *ui::active_tab(app)->document;
+    b.comments.mutate(b.comments.size())->x += 300;  // ids count up, times down
+    alternate(state, app, std::make_shared<const model::Document>(std::move(b)));
+}
+BENCHMARK(BM_PinGroupsAfterAnOldPinMove)->Unit(benchmark::kMillisecond);
+
+// Frames that add a thread in the middle of the pins' order and remove it again.
+void BM_PinGroupsAfterAPinAddOrRemove(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    model::Document b = *ui::active_tab(app)->document;
+    model::Comment c;
+    c.id = b.comments.size() + 1;
+    c.page = ui::active_tab(app)->page;
+    c.x = 2013;
+    c.y = 1507;
+    c.message = {"Ann Lee", "And here", kNow - 2'500 * 60 - 30, 0, {}};
+    b.comments.push_back(std::move(c));
+    alternate(state, app, std::make_shared<const model::Document>(std::move(b)));
+}
+BENCHMARK(BM_PinGroupsAfterAPinAddOrRemove)->Unit(benchmark::kMillisecond);
+
+// The first frame: the memory starts empty.
+void BM_PinGroupsFirstFrame(benchmark::State& state) {
+    ui::AppState app = pins_app();
+    for (auto _ : state) {
+        app.comments.pin_memory = ui::PinMemory{};
+        benchmark::DoNotOptimize(ui::comment_pins(app));
+    }
+}
+BENCHMARK(BM_PinGroupsFirstFrame)->Unit(benchmark::kMillisecond);
+
 // The pass that keeps nothing between frames: what every frame would cost without the memory.
 void BM_PinGroupsKeepingNothing(benchmark::State& state) {
     const ui::AppState app = pins_app();
@@ -230,5 +266,33 @@ void BM_PinClusteringAlone(benchmark::State& state) {
         benchmark::DoNotOptimize(ui::cluster_points(centres, ui::kClusterDistance));
 }
 BENCHMARK(BM_PinClusteringAlone)->Unit(benchmark::kMillisecond);
+
+// The greedy pass made again from the last one after the pin in the middle of the order moved 75 points.
+void BM_PinClusteringAgain(benchmark::State& state) {
+    const ui::AppState app = pins_app();
+    const engine::DocumentTab& tab = *ui::active_tab(app);
+    const ui::PinCanvas m = *ui::pin_canvas(app);
+    engine::CommentListOptions options;
+    options.filter.page = tab.page;
+    std::vector<geom::Point> before;
+    for (const model::Comment* c : engine::list_comments(*tab.document, options, "You")) {
+        const geom::Point at = m.to_screen(model::comment_page_position(*tab.document, *c));
+        before.push_back({at.x + ui::kPinSize / 2.0, at.y - ui::kPinSize / 2.0});
+    }
+    std::reverse(before.begin(), before.end());
+    ui::Clustering old = ui::cluster_greedily(before, ui::kClusterDistance);
+    std::vector<geom::Point> after = before;
+    const std::size_t moved = after.size() / 2;
+    after[moved].x += 75;
+    std::vector<std::int32_t> was(after.size());
+    for (std::size_t i = 0; i < was.size(); ++i)
+        was[i] = i == moved ? -1 : static_cast<std::int32_t>(i);
+    ui::Clustering out;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ui::cluster_again(before, old, after, was, ui::kClusterDistance, out));
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_PinClusteringAgain)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ui/panels/comments/comment_text.h"
 #include "ui/panels/comments/comments_panel.h"
 #include "ui/panels/comments/comments_panel_draw.h"
+#include "ui/panels/comments/pin_clusters.h"
 #include "ui/panels/comments/thread_card.h"
 #include "ui/panels/comments/thread_card_draw.h"
 #include "ui/testing/headless_ui.h"
@@ -721,13 +722,74 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
         EXPECT_EQ(cluster_points(sets[i], kClusterDistance), greedy_clusters(sets[i], kClusterDistance)) << i;
 }
 
+TEST(CommentPins, ClusteringAgainMatchesTheWholePassAfterEachChange) {
+    // Dense pins, then a run of changes each made from the pass before it, as frames keep them: a pin
+    // moved, added or removed, or several moved, in the later part of the order. Each pass again must be
+    // the whole pass's, and such changes must not need the whole pass.
+    std::uint32_t seed = 4242;
+    const auto next = [&](std::uint32_t m) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % m;
+    };
+    const auto somewhere = [&] {
+        return geom::Point{static_cast<double>(next(3000)) / 10.0, static_cast<double>(next(3000)) / 10.0};
+    };
+    std::vector<geom::Point> points;
+    for (int i = 0; i < 600; ++i)
+        points.push_back(somewhere());
+    Clustering last = cluster_greedily(points, kClusterDistance);
+    std::size_t kept = 0;
+    for (int step = 0; step < 200; ++step) {
+        std::vector<geom::Point> after = points;
+        std::vector<std::int32_t> was(points.size());
+        for (std::size_t i = 0; i < was.size(); ++i)
+            was[i] = static_cast<std::int32_t>(i);
+        const auto later = [&] {
+            return points.size() / 3 + next(static_cast<std::uint32_t>(points.size() * 2 / 3));
+        };
+        const std::size_t at = later();
+        switch (next(4)) {
+            case 0:
+                after[at] = somewhere();
+                was[at] = -1;
+                break;
+            case 1:
+                after.insert(after.begin() + static_cast<std::ptrdiff_t>(at), somewhere());
+                was.insert(was.begin() + static_cast<std::ptrdiff_t>(at), -1);
+                break;
+            case 2:
+                after.erase(after.begin() + static_cast<std::ptrdiff_t>(at));
+                was.erase(was.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            default:
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t i = later();
+                    after[i] = k == 0 ? after[at] : somewhere();  // one onto another's point
+                    was[i] = -1;
+                }
+                break;
+        }
+        const Clustering whole = cluster_greedily(after, kClusterDistance);
+        Clustering again;
+        if (cluster_again(points, last, after, was, kClusterDistance, again)) {
+            ++kept;
+            ASSERT_EQ(again.of, whole.of) << step;
+            last = std::move(again);
+        } else {
+            last = whole;
+        }
+        points = std::move(after);
+    }
+    EXPECT_GT(kept, 180u);
+}
+
 TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
     // Pins on a lattice of the cluster distance, so that many box centres lie exactly the distance apart
     // and the rounding of a pan decides whether they merge; then frames that pan by odd fractions, zoom,
-    // open a thread, drag a pin, change the filter, move, resolve or answer a comment, or edit the layers:
-    // some pins hang from a rectangle inside a frame or from a rectangle alone, and edits move those
-    // layers, change them without moving them or add others. Every frame, twice, must give what the plain
-    // pass gives for it.
+    // open a thread, drag a pin, change the filter, move, resolve or answer a comment, add or delete a
+    // thread anywhere in the pins' order, move a few pins at once, or edit the layers: some pins hang from
+    // a rectangle inside a frame or from a rectangle alone, and edits move those layers, change them
+    // without moving them or add others. Every frame, twice, must give what the plain pass gives for it.
     std::uint32_t seed = 777;
     const auto next = [&](std::uint32_t m) {
         seed = seed * 1103515245u + 12345u;
@@ -759,14 +821,28 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
         app.settings.comment_filter = round % 2 ? "all" : "open";
         constexpr std::array<double, 5> kZooms = {1, 0.5, 2, 0.75, 1.5};
         std::vector<PinGroup> last;
-        for (int frame = 0; frame < 120; ++frame) {
+        std::uint64_t next_id = kThreads + 1;
+        // Edits of the threads straight in the document, as a peer's change arrives.
+        const auto edit_threads = [&](const auto& edit) {
+            engine::DocumentTab& tab = *active_tab(app);
+            model::Document doc = *tab.document;
+            edit(doc);
+            tab.document = std::make_shared<const model::Document>(std::move(doc));
+        };
+        const auto some_thread = [&](const model::Document& doc) {
+            std::vector<std::uint64_t> ids;
+            for (const Comment& c : doc.comments)
+                ids.push_back(c.id);
+            return ids.empty() ? 0 : ids[next(static_cast<std::uint32_t>(ids.size()))];
+        };
+        for (int frame = 0; frame < 160; ++frame) {
             engine::ViewState& v = active_tab(app)->view;
             const auto layer_set = [&](model::NodeId id, json::Json props) {
                 ASSERT_TRUE(run_ui_command(app, "node.set",
                                            json::Json{{"ids", ids_json(std::vector<model::NodeId>{id})},
                                                       {"props", std::move(props)}}));
             };
-            switch (next(17)) {
+            switch (next(20)) {
                 case 0:
                     v.zoom = kZooms[next(5)];
                     break;
@@ -826,6 +902,26 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                     ASSERT_TRUE(run_ui_command(
                         app, "comment.reply",
                         json::Json{{"id", json::json_uint(next(kThreads) + 1)}, {"text", "ok"}}));
+                    break;
+                case 10:  // a thread from another person, its time among the others'
+                    edit_threads([&](model::Document& doc) {
+                        doc.comments.push_back(thread(next_id++, d.p1, "Ann", "new", kNow - next(100'000),
+                                                      next(40) * 6.0 - 90, next(30) * 8.0 - 60));
+                    });
+                    break;
+                case 11:
+                    edit_threads([&](model::Document& doc) { doc.comments.erase(some_thread(doc)); });
+                    break;
+                case 12:  // a few pins moved at once, one of them onto another's point
+                    edit_threads([&](model::Document& doc) {
+                        const std::uint64_t onto = some_thread(doc);
+                        for (int k = 0; k < 3; ++k)
+                            if (Comment* c = doc.comments.mutate(some_thread(doc))) {
+                                c->anchor.reset();
+                                c->x = k == 0 ? doc.comments.find(onto)->x : next(40) * 6.0 - 90;
+                                c->y = k == 0 ? doc.comments.find(onto)->y : next(30) * 8.0 - 60;
+                            }
+                    });
                     break;
                 default:
                     v.center_x += (static_cast<double>(next(2001)) - 1000) / 10.0 + 0.3;

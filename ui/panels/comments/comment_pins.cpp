@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "engine/cmd/comment/reading.h"
 #include "model/node_geometry.h"
 #include "ui/app_state.h"
+#include "ui/panels/comments/pin_clusters.h"
 
 namespace brendosta::ui {
 namespace {
@@ -35,6 +35,12 @@ geom::Point PinCanvas::to_screen(geom::Point page) const {
     const double z = safe_zoom(zoom);
     const double w = right - left, h = bottom - top;
     return {(page.x - (center_x - w / 2 / z)) * z + left, (page.y - (center_y - h / 2 / z)) * z + top};
+}
+
+ScreenMap PinCanvas::screen_map() const {
+    const double z = safe_zoom(zoom);
+    const double w = right - left, h = bottom - top;
+    return {center_x - w / 2 / z, center_y - h / 2 / z, z, left, top};
 }
 
 geom::Point PinCanvas::to_page(geom::Point screen) const {
@@ -76,224 +82,6 @@ PinBox pin_box(const PinCluster& c) {
 PinBox pin_box(const PinGroup& g) {
     return std::visit([](const auto& v) { return pin_box(v); }, g);
 }
-
-namespace {
-
-// Grid cells twice the reach wide, each listing the clusters whose centre lies in it: the centres within
-// reach of a point lie in at most 2 × 2 cells, so thousands of pins are not each compared with every
-// cluster. A flat grid over the points' extent when it is small enough, else a map of the used cells.
-class DenseCells {
-  public:
-    DenseCells(double x0, double y0, double cell, std::int64_t w, std::int64_t h)
-        : x0_(x0), y0_(y0), inv_(1 / cell), w_(w), heads_(static_cast<std::size_t>(w * h), -1) {}
-    // Coordinates from the extent's corner less the reach on: never below zero, a cut is a floor.
-    std::int64_t cx(double x) const { return static_cast<std::int64_t>((x - x0_) * inv_); }
-    std::int64_t cy(double y) const { return static_cast<std::int64_t>((y - y0_) * inv_); }
-    std::int32_t head(std::int64_t cx, std::int64_t cy) const { return heads_[index(cx, cy)]; }
-    std::int32_t& slot(std::int64_t cx, std::int64_t cy) { return heads_[index(cx, cy)]; }
-
-  private:
-    std::size_t index(std::int64_t cx, std::int64_t cy) const {
-        return static_cast<std::size_t>(cy * w_ + cx);
-    }
-    double x0_, y0_, inv_;
-    std::int64_t w_;
-    std::vector<std::int32_t> heads_;
-};
-
-class SparseCells {
-  public:
-    explicit SparseCells(double cell) : cell_(cell) {}
-    std::int64_t cx(double x) const { return coord(x); }
-    std::int64_t cy(double y) const { return coord(y); }
-    std::int32_t head(std::int64_t cx, std::int64_t cy) const {
-        const auto it = heads_.find(key(cx, cy));
-        return it == heads_.end() ? -1 : it->second;
-    }
-    std::int32_t& slot(std::int64_t cx, std::int64_t cy) {
-        return heads_.try_emplace(key(cx, cy), -1).first->second;
-    }
-
-  private:
-    std::int64_t coord(double v) const {
-        return static_cast<std::int64_t>(std::clamp(std::floor(v / cell_), -1e15, 1e15));
-    }
-    static std::uint64_t key(std::int64_t cx, std::int64_t cy) {
-        return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xFFFFFFFF);
-    }
-    double cell_;
-    std::unordered_map<std::uint64_t, std::int32_t> heads_;
-};
-
-struct ClusterCentre {
-    double sx = 0, sy = 0;  // sums of the members
-    double cx = 0, cy = 0;  // their mean
-    std::size_t n = 0;
-    std::size_t first = 0;  // the point that started it
-    std::int64_t cell_x = 0, cell_y = 0;
-};
-
-struct Clustering {
-    std::vector<std::uint32_t> of;  // each point's cluster
-    std::vector<ClusterCentre> clusters;
-};
-
-constexpr std::uint32_t kNoCluster = std::numeric_limits<std::uint32_t>::max();
-
-// A comparison of the greedy pass that came within kNearBand of the distance: the point, the cluster it
-// was measured against, and whether it lay closer than the distance.
-struct NearMiss {
-    std::uint32_t point = 0, cluster = 0;
-    bool within = false;
-};
-
-// A pass that notes its near misses may be kept across pans: every other comparison keeps its outcome
-// while all points move by one amount give or take less than half the band, and the near misses are
-// measured again. Its cells reach past the distance by twice the band, so a cluster never measured lies
-// farther still.
-constexpr double kNearBand = 0.05;
-
-// Adds point `p` to the cluster; its centre is the mean of its points.
-void join(ClusterCentre& c, geom::Point p) {
-    c.sx += p.x;
-    c.sy += p.y;
-    ++c.n;
-    const double n = static_cast<double>(c.n);
-    c.cx = c.sx / n;
-    c.cy = c.sy / n;
-}
-
-// What the search reads of a cluster, apart from the rest of its record: the centres near a point are
-// compared by the dozen for each point, and a compact run of them keeps to few cache lines.
-struct HotCentre {
-    double cx = 0, cy = 0;
-    std::int32_t prev = -1, next = -1;  // the other clusters of its cell
-};
-
-template <bool kNote, class Cells>
-void cluster_into(const std::vector<geom::Point>& points, double distance, double reach, Cells& cells,
-                  Clustering& out, std::vector<NearMiss>* near) {
-    std::vector<ClusterCentre>& clusters = out.clusters;
-    std::vector<HotCentre> hot;
-    hot.reserve(points.size());
-    clusters.reserve(points.size());
-    const double d2 = distance * distance;
-    // Near misses in squares: |e² − d²| < (2d + band) band holds for every |e − d| < band.
-    const double band2 = (2 * distance + kNearBand) * kNearBand;
-    // Each cluster is in the list of its centre's cell, and moves to another list when its centre does.
-    const auto link = [&](std::uint32_t k) {
-        ClusterCentre& c = clusters[k];
-        HotCentre& h = hot[k];
-        c.cell_x = cells.cx(h.cx);
-        c.cell_y = cells.cy(h.cy);
-        std::int32_t& head = cells.slot(c.cell_x, c.cell_y);
-        h.prev = -1;
-        h.next = head;
-        if (head >= 0) hot[static_cast<std::size_t>(head)].prev = static_cast<std::int32_t>(k);
-        head = static_cast<std::int32_t>(k);
-    };
-    const auto unlink = [&](std::uint32_t k) {
-        const ClusterCentre& c = clusters[k];
-        const HotCentre& h = hot[k];
-        if (h.prev >= 0)
-            hot[static_cast<std::size_t>(h.prev)].next = h.next;
-        else
-            cells.slot(c.cell_x, c.cell_y) = h.next;
-        if (h.next >= 0) hot[static_cast<std::size_t>(h.next)].prev = h.prev;
-    };
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const geom::Point p = points[i];
-        std::uint32_t best = kNoCluster;
-        const bool finite = std::isfinite(p.x) && std::isfinite(p.y);
-        if (finite) {
-            const std::int64_t x0 = cells.cx(p.x - reach), x1 = cells.cx(p.x + reach);
-            const std::int64_t y0 = cells.cy(p.y - reach), y1 = cells.cy(p.y + reach);
-            for (std::int64_t y = y0; y <= y1; ++y)
-                for (std::int64_t x = x0; x <= x1; ++x)
-                    for (std::int32_t k = cells.head(x, y); k >= 0;) {
-                        const HotCentre& c = hot[static_cast<std::size_t>(k)];
-                        const double ex = c.cx - p.x, ey = c.cy - p.y;
-                        const auto u = static_cast<std::uint32_t>(k);
-                        const double e2 = ex * ex + ey * ey;
-                        if constexpr (kNote) {
-                            if (std::fabs(e2 - d2) < band2)
-                                near->push_back({static_cast<std::uint32_t>(i), u, e2 < d2});
-                        }
-                        if (e2 < d2 && u < best) best = u;
-                        k = c.next;
-                    }
-        }
-        if (best == kNoCluster) {
-            best = static_cast<std::uint32_t>(clusters.size());
-            clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
-            hot.push_back({p.x, p.y});
-            if (finite) link(best);
-        } else {
-            ClusterCentre& c = clusters[best];
-            join(c, p);
-            hot[best].cx = c.cx;
-            hot[best].cy = c.cy;
-            if (cells.cx(c.cx) != c.cell_x || cells.cy(c.cy) != c.cell_y) {
-                unlink(best);
-                link(best);
-            }
-        }
-        out.of.push_back(best);
-    }
-}
-
-// Greedy, one pass, as cluster_points; each point's cluster by index, clusters in creation order. With
-// `near`, the comparisons close to the distance are noted there.
-template <bool kNote = false>
-Clustering cluster_greedily(const std::vector<geom::Point>& points, double distance,
-                            std::vector<NearMiss>* near = nullptr) {
-    Clustering out;
-    out.of.reserve(points.size());
-    if (!(distance > 0) || !std::isfinite(distance)) {
-        // No grid for a distance of nothing or of everything: each point against every cluster.
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const geom::Point p = points[i];
-            std::uint32_t best = kNoCluster;
-            for (std::size_t k = 0; k < out.clusters.size() && best == kNoCluster; ++k)
-                if (std::hypot(out.clusters[k].cx - p.x, out.clusters[k].cy - p.y) < distance)
-                    best = static_cast<std::uint32_t>(k);
-            if (best == kNoCluster) {
-                best = static_cast<std::uint32_t>(out.clusters.size());
-                out.clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
-            } else {
-                join(out.clusters[best], p);
-            }
-            out.of.push_back(best);
-        }
-        return out;
-    }
-    // A little past the distance, so that rounding never leaves a cell out.
-    const double reach = distance * 1.0001 + (kNote ? 2 * kNearBand : 0), cell = 2 * reach;
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (const geom::Point& p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    if (x0 <= x1) {
-        // A grid a few cells per point at most; pins spread far apart (a deep zoom) take the map.
-        const double w = std::floor((x1 - x0 + 2 * reach) / cell) + 2;  // one spare for rounding
-        const double h = std::floor((y1 - y0 + 2 * reach) / cell) + 2;
-        if (w * h <= 4.0 * static_cast<double>(points.size()) + 4096) {
-            DenseCells cells(x0 - reach, y0 - reach, cell, static_cast<std::int64_t>(w),
-                             static_cast<std::int64_t>(h));
-            cluster_into<kNote>(points, distance, reach, cells, out, near);
-            return out;
-        }
-    }
-    SparseCells cells(cell);
-    cluster_into<kNote>(points, distance, reach, cells, out, near);
-    return out;
-}
-
-}  // namespace
 
 std::vector<std::vector<std::size_t>> cluster_points(const std::vector<geom::Point>& points,
                                                      double distance) {
@@ -362,6 +150,7 @@ PlacedThreads placed_threads(const AppState& app) {
     out.user = comment_user_name(app.session);
     out.threads = listed_threads(app, *tab, out.user);
     const PinDrag& drag = app.comments.pin_drag;
+    const ScreenMap to_screen = mapping->screen_map();
     out.at.reserve(out.threads.size());
     out.ids.reserve(out.threads.size());
     for (const model::Comment* c : out.threads) {
@@ -369,7 +158,7 @@ PlacedThreads placed_threads(const AppState& app) {
         if (drag.phase != PinDragPhase::none && drag.thread == c->id)
             out.at.push_back({drag.x, drag.y});
         else
-            out.at.push_back(mapping->to_screen(model::comment_page_position(doc, *c)));
+            out.at.push_back(to_screen(model::comment_page_position(doc, *c)));
     }
     return out;
 }
@@ -487,12 +276,19 @@ struct PinMemory::Store {
     std::vector<std::size_t> anchored;    // the threads pinned to a layer, by listing index
     std::vector<std::uint64_t> rest_ids;  // the clustered pins' threads, read once from their records
     // The clusters, with the anchors of the clustered pins they were made from, the comparisons that came
-    // close to the distance and the largest cluster's size.
+    // close to the distance (while `near_kept`: a pass over a few changed pins notes none) and the
+    // largest cluster's size.
     bool clustered = false;
     std::vector<float> made_x, made_y;
     Clustering clustering;
     std::vector<NearMiss> near;
+    bool near_kept = false;
     std::size_t largest = 0;
+    // Set when the clustered pins changed since the clusters were made: `was[j]` is the index among the
+    // pins the clusters are of (`at_x`, `at_y`) of the j-th clustered pin now, when it is the same thread
+    // at the same page point, else −1.
+    bool changed = false;
+    std::vector<std::int32_t> was;
     // The groups as placed for a view; the anchors of this frame.
     PinCanvas canvas;
     std::vector<PinGroup> groups;
@@ -522,6 +318,7 @@ bool same_view(const PinCanvas& a, const PinCanvas& b) {
 // others; bounded below half the band, it leaves every comparison but the near misses as it was, and
 // those are measured again on the new centres in pass order, as the pass would.
 bool clusters_survive(const PinMemory::Store& s) {
+    if (!s.near_kept) return false;
     const std::size_t n = s.at_x.size();
     double tx = 0, ty = 0, off_x = 0, off_y = 0, far = 0;
     for (std::size_t j = 0; j < n; ++j) {
@@ -573,9 +370,59 @@ bool same_point(geom::Point a, geom::Point b) {
     return a.x == b.x && a.y == b.y;
 }
 
+// Pairs the clustered pins now (`ids`, page points `at(j)`) with those of the last listing (`old_ids`,
+// `old_at(j)`) in order: `was[j]` is the old index of the same thread at the same point, else −1. The
+// threads keep their order but for the few that moved in it (a reply makes a thread the latest), so a
+// short look ahead finds each run of added and removed ones. False when more than `limit` pins differ.
+template <class At, class OldAt>
+bool align_pins(const std::vector<std::uint64_t>& ids, At at, const std::vector<std::uint64_t>& old_ids,
+                OldAt old_at, std::size_t limit, std::vector<std::int32_t>& was) {
+    constexpr std::size_t kLook = 8;
+    const std::size_t m = ids.size(), n = old_ids.size();
+    if (n >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+    was.assign(m, -1);
+    std::size_t i = 0, j = 0, differ = 0;
+    while (i < m && j < n && differ <= limit) {
+        if (ids[i] == old_ids[j]) {
+            if (same_point(at(i), old_at(j)))
+                was[i] = static_cast<std::int32_t>(j);
+            else
+                ++differ;
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t removed = 0, added = 0;
+        for (std::size_t b = 1; b <= kLook && j + b < n && !removed; ++b)
+            if (old_ids[j + b] == ids[i]) removed = b;
+        for (std::size_t a = 1; a <= kLook && i + a < m && !added; ++a)
+            if (ids[i + a] == old_ids[j]) added = a;
+        if (removed && (!added || removed <= added)) {
+            j += removed;
+            differ += removed;
+        } else if (added) {
+            i += added;
+            differ += added;
+        } else {
+            ++i;
+            ++j;
+            differ += 2;
+        }
+    }
+    differ += (m - i) + (n - j);
+    return differ <= limit;
+}
+
+// How many clustered pins may differ from the last listing for the clusters to be made again from the
+// last ones rather than anew.
+std::size_t few_pins(std::size_t n) {
+    return 16 + n / 32;
+}
+
 // Lists the threads again when anything the listing is made from changed. An edit that leaves the
 // threads and pages keeps the listing; the pins hanging from layers are placed again when the layers
-// changed, and only a pin that moved makes the clusters be made again.
+// changed. A few pins moved, added or removed have the clusters made again from the last ones (see
+// refresh_groups); more are clustered anew.
 void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::DocumentTab& tab) {
     const model::Document& doc = *tab.document;
     std::string user = comment_user_name(app.session);
@@ -586,12 +433,27 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
         s.filter == filter && s.user == user && s.open == open && s.dragged == dragged) {
         if (s.nodes.same_as(doc.nodes)) return;
         s.nodes = doc.nodes;
+        std::size_t moved = 0;
         for (const std::size_t i : s.anchored) {
             const geom::Point at = model::comment_page_position(doc, *s.threads[i]);
             if (same_point(at, s.page_at[i])) continue;
             s.page_at[i] = at;
-            s.clustered = false;
+            if (!s.clustered || s.changed) {
+                s.clustered = false;
+                continue;
+            }
+            if (moved++ == 0) {
+                s.was.resize(s.rest.size());
+                for (std::size_t j = 0; j < s.rest.size(); ++j)
+                    s.was[j] = static_cast<std::int32_t>(j);
+            }
+            // Its place among the clustered pins: the kept ones (two at most) stand out of that order.
+            const auto j =
+                static_cast<std::size_t>(std::lower_bound(s.rest.begin(), s.rest.end(), i) - s.rest.begin());
+            if (j < s.rest.size() && s.rest[j] == i) s.was[j] = -1;
         }
+        if (moved > few_pins(s.rest.size())) s.clustered = false;
+        if (moved && s.clustered) s.changed = true;
         return;
     }
     // Listed again. While the clustered pins are the same threads at the same points, their clusters
@@ -615,9 +477,14 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
             rest_ids.push_back(c.id);
         }
     }
-    bool same_pins = s.listed && s.clustered && rest_ids == s.rest_ids;
+    const bool kept_clusters = s.listed && s.clustered && !s.changed;
+    bool same_pins = kept_clusters && rest_ids == s.rest_ids;
     for (std::size_t j = 0; same_pins && j < rest.size(); ++j)
         same_pins = same_point(page_at[rest[j]], s.page_at[s.rest[j]]);
+    s.changed = !same_pins && kept_clusters &&
+                align_pins(
+                    rest_ids, [&](std::size_t j) { return page_at[rest[j]]; }, s.rest_ids,
+                    [&](std::size_t j) { return s.page_at[s.rest[j]]; }, few_pins(rest.size()), s.was);
     // The list is held, so its records (the listing's threads) and its tree stay while compared.
     s.comments = doc.comments;
     s.pages = doc.pages;
@@ -635,7 +502,7 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
     s.anchored = std::move(anchored);
     s.listed = true;
     if (!same_pins) {
-        s.clustered = false;
+        s.clustered = s.changed;
         return;
     }
     for (std::size_t k = 0; k < s.groups.size(); ++k)
@@ -643,40 +510,129 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
             *p = comment_pin_record(*s.threads[s.rest[s.clustering.clusters[k].first]], s.user, p->x, p->y);
 }
 
-// Places the clustered pins for the view: as they are when it did not change, moved when it only panned
-// and the clusters survive, else clustered again.
+// The groups of the clusters at this frame's anchors; the anchors they are made from.
+void make_store_groups(PinMemory::Store& s) {
+    const auto x = [&](std::size_t j) { return s.at_x[j]; };
+    const auto y = [&](std::size_t j) { return s.at_y[j]; };
+    const Clustering& c = s.clustering;
+    s.largest = 0;
+    for (const ClusterCentre& k : c.clusters)
+        s.largest = std::max(s.largest, k.n);
+    s.made_x = s.at_x;
+    s.made_y = s.at_y;
+    s.clustered = true;
+    const auto pin = [&](std::size_t j) {
+        return comment_pin_record(*s.threads[s.rest[j]], s.user, x(j), y(j));
+    };
+    if (c.kept_from.size() != c.clusters.size()) {
+        s.groups = make_groups(
+            c, 0, [&](std::size_t j) { return s.rest_ids[j]; }, pin);
+        place_groups(s.groups, c, x, y);
+        return;
+    }
+    // Clustered again from the last clusters: one with the same pins keeps its group (members, count and
+    // place), the others are made again; a pin alone is made again, as its thread may have changed.
+    std::vector<PinGroup> old = std::move(s.groups);
+    s.groups.clear();
+    s.groups.reserve(c.clusters.size());
+    std::vector<std::uint8_t> fresh(c.clusters.size(), 0);
+    for (std::size_t k = 0; k < c.clusters.size(); ++k) {
+        const ClusterCentre& cluster = c.clusters[k];
+        if (cluster.n == 1) {
+            s.groups.emplace_back(pin(cluster.first));
+            continue;
+        }
+        const std::uint32_t from = c.kept_from[k];
+        if (from < old.size() && std::holds_alternative<PinCluster>(old[from])) {
+            s.groups.push_back(std::move(old[from]));
+            continue;
+        }
+        fresh[k] = 1;
+        PinCluster made;
+        made.count = cluster.n;
+        made.ids.reserve(cluster.n);
+        s.groups.emplace_back(std::move(made));
+    }
+    std::vector<std::array<double, 2>> sums(c.clusters.size());
+    for (std::size_t j = 0; j < c.of.size(); ++j) {
+        const std::uint32_t k = c.of[j];
+        if (!fresh[k]) continue;
+        std::get<PinCluster>(s.groups[k]).ids.push_back(s.rest_ids[j]);
+        sums[k][0] += x(j);
+        sums[k][1] += y(j);
+    }
+    for (std::size_t k = 0; k < c.clusters.size(); ++k) {
+        if (!fresh[k]) continue;
+        PinCluster& made = std::get<PinCluster>(s.groups[k]);
+        made.x = static_cast<float>(sums[k][0] / static_cast<double>(made.count));
+        made.y = static_cast<float>(sums[k][1] / static_cast<double>(made.count));
+    }
+}
+
+// Places the clustered pins for the view: as they are when neither changed, moved when the view only
+// panned and the clusters survive, clustered again from the last clusters when a few pins changed under
+// the same view, else clustered anew.
 void refresh_groups(PinMemory::Store& s, const PinCanvas& view) {
-    if (s.clustered && same_view(s.canvas, view)) return;
+    const bool same = s.clustered && same_view(s.canvas, view);
+    const bool changed = s.changed;
+    if (same && !changed) return;
+    s.changed = false;
+    s.canvas = view;
     const std::size_t n = s.rest.size();
+    const ScreenMap to_screen = view.screen_map();
+    const auto centres_of = [](const std::vector<float>& x, const std::vector<float>& y) {
+        std::vector<geom::Point> out(x.size());
+        for (std::size_t j = 0; j < x.size(); ++j)
+            out[j] = box_centre(x[j], y[j]);
+        return out;
+    };
+    if (same) {
+        // A few pins changed under the same view: the ones that stayed keep their anchors.
+        const std::size_t before_n = s.at_x.size();
+        std::vector<float> at_x(n), at_y(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::int32_t w = s.was[j];
+            if (w >= 0 && static_cast<std::size_t>(w) < before_n) {
+                at_x[j] = s.at_x[static_cast<std::size_t>(w)];
+                at_y[j] = s.at_y[static_cast<std::size_t>(w)];
+                continue;
+            }
+            const geom::Point at = to_screen(s.page_at[s.rest[j]]);
+            at_x[j] = static_cast<float>(at.x);
+            at_y[j] = static_cast<float>(at.y);
+        }
+        const std::vector<geom::Point> before = centres_of(s.at_x, s.at_y);
+        s.at_x = std::move(at_x);
+        s.at_y = std::move(at_y);
+        const std::vector<geom::Point> centres = centres_of(s.at_x, s.at_y);
+        Clustering again;
+        if (cluster_again(before, s.clustering, centres, s.was, kClusterDistance, again)) {
+            s.clustering = std::move(again);
+            s.near.clear();
+            s.near_kept = false;
+        } else {
+            s.clustering = cluster_greedily(centres, kClusterDistance, &s.near);
+            s.near_kept = true;
+        }
+        make_store_groups(s);
+        return;
+    }
     s.at_x.resize(n);
     s.at_y.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
-        const geom::Point at = view.to_screen(s.page_at[s.rest[j]]);
+        const geom::Point at = to_screen(s.page_at[s.rest[j]]);
         s.at_x[j] = static_cast<float>(at.x);
         s.at_y[j] = static_cast<float>(at.y);
     }
-    const auto x = [&](std::size_t j) { return s.at_x[j]; };
-    const auto y = [&](std::size_t j) { return s.at_y[j]; };
-    s.canvas = view;
-    if (s.clustered && clusters_survive(s)) {
-        place_groups(s.groups, s.clustering, x, y);
+    if (!changed && s.clustered && clusters_survive(s)) {
+        place_groups(
+            s.groups, s.clustering, [&](std::size_t j) { return s.at_x[j]; },
+            [&](std::size_t j) { return s.at_y[j]; });
         return;
     }
-    std::vector<geom::Point> centres(n);
-    for (std::size_t j = 0; j < n; ++j)
-        centres[j] = box_centre(s.at_x[j], s.at_y[j]);
-    s.near.clear();
-    s.clustering = cluster_greedily<true>(centres, kClusterDistance, &s.near);
-    s.largest = 0;
-    for (const ClusterCentre& c : s.clustering.clusters)
-        s.largest = std::max(s.largest, c.n);
-    s.made_x = s.at_x;
-    s.made_y = s.at_y;
-    s.groups = make_groups(
-        s.clustering, 0, [&](std::size_t j) { return s.threads[s.rest[j]]->id; },
-        [&](std::size_t j) { return comment_pin_record(*s.threads[s.rest[j]], s.user, x(j), y(j)); });
-    place_groups(s.groups, s.clustering, x, y);
-    s.clustered = true;
+    s.clustering = cluster_greedily(centres_of(s.at_x, s.at_y), kClusterDistance, &s.near);
+    s.near_kept = true;
+    make_store_groups(s);
 }
 
 }  // namespace

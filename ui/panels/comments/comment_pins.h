@@ -22,6 +22,17 @@ inline constexpr float kPinSize = 28;
 inline constexpr float kClusterDistance = 24;
 inline constexpr float kCardWidth = 300;
 
+// to_screen with its offsets worked out once, for placing thousands of pins: the same sums in the same
+// order, so the same points to the last bit.
+struct ScreenMap {
+    double origin_x = 0, origin_y = 0;  // the page point at the canvas's top-left corner
+    double zoom = 1;
+    float left = 0, top = 0;
+    geom::Point operator()(geom::Point page) const {
+        return {(page.x - origin_x) * zoom + left, (page.y - origin_y) * zoom + top};
+    }
+};
+
 // The tab's view onto the canvas: page centre, zoom and the canvas rectangle on the screen.
 struct PinCanvas {
     double center_x = 0, center_y = 0;
@@ -29,6 +40,7 @@ struct PinCanvas {
     float left = 0, top = 0, right = 0, bottom = 0;
     geom::Point to_screen(geom::Point page) const;
     geom::Point to_page(geom::Point screen) const;
+    ScreenMap screen_map() const;
 };
 // The active tab's mapping onto the window's canvas; none without a tab.
 std::optional<PinCanvas> pin_canvas(const AppState& app);

@@ -73,7 +73,8 @@ struct PinDrag {
 // What the last frame's pins were made from: while the document's threads and pages, the page, filter,
 // user, open thread and pin drag stay, the listing is kept (an edit of the layers only places the pins
 // anchored to layers again); while the clustered pins keep their threads and points and the zoom stays,
-// the clusters survive pans and new listings. Compared with everything they depend on each frame, so a
+// the clusters survive pans and new listings, and when a few pins move, come or go under the same view
+// they are made again from the last ones. Compared with everything they depend on each frame, so a
 // stale one is never used; a copy starts empty.
 class PinMemory {
   public:

@@ -1,0 +1,650 @@
+#include "ui/panels/comments/pin_clusters.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+namespace brendosta::ui {
+namespace {
+
+// Cells a little more than twice the reach wide. Slot (s, t) lists the clusters whose centre lies in the
+// cells s..s+1 × t..t+1: a point's reach spans two cells each way, so all the centres within reach of it
+// are in the one slot of the cell its reach starts in, and the search reads one short run of indexes
+// whose centres it can compare side by side. Each cluster is listed in four slots.
+class DenseSlots {
+  public:
+    // A slot's room; a crowd of centres past it (clusters packed closer than the distance) takes the map.
+    static constexpr std::size_t kRoom = 30;
+    DenseSlots(double x0, double y0, double cell, std::int64_t w, std::int64_t h)
+        : x0_(x0),
+          y0_(y0),
+          inv_(1 / cell),
+          w_(w),
+          counts_(static_cast<std::size_t>(w * h), 0),
+          items_(std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(w * h) * kRoom)) {}
+    // Coordinates from a corner two cells and the reach short of the extent: never below zero, a cut is
+    // a floor.
+    std::int64_t cx(double x) const { return static_cast<std::int64_t>((x - x0_) * inv_); }
+    std::int64_t cy(double y) const { return static_cast<std::int64_t>((y - y0_) * inv_); }
+    std::span<const std::uint32_t> items(std::int64_t sx, std::int64_t sy) const {
+        const std::size_t i = index(sx, sy);
+        return {items_.get() + i * kRoom, counts_[i]};
+    }
+    bool add(std::int64_t sx, std::int64_t sy, std::uint32_t k) {
+        const std::size_t i = index(sx, sy);
+        if (counts_[i] == kRoom) return false;
+        items_[i * kRoom + counts_[i]++] = k;
+        return true;
+    }
+    void remove(std::int64_t sx, std::int64_t sy, std::uint32_t k) {
+        const std::size_t i = index(sx, sy);
+        std::uint32_t* run = items_.get() + i * kRoom;
+        std::uint8_t& count = counts_[i];
+        for (std::size_t a = 0; a < count; ++a)
+            if (run[a] == k) {
+                run[a] = run[--count];
+                return;
+            }
+    }
+
+  private:
+    std::size_t index(std::int64_t sx, std::int64_t sy) const {
+        return static_cast<std::size_t>(sy * w_ + sx);
+    }
+    double x0_, y0_, inv_;
+    std::int64_t w_;
+    std::vector<std::uint8_t> counts_;
+    std::unique_ptr<std::uint32_t[]> items_;
+};
+
+// The used slots in a map, for pins spread far apart (a deep zoom) or crowded.
+class SparseSlots {
+  public:
+    explicit SparseSlots(double cell) : cell_(cell) {}
+    std::int64_t cx(double x) const { return coord(x); }
+    std::int64_t cy(double y) const { return coord(y); }
+    std::span<const std::uint32_t> items(std::int64_t sx, std::int64_t sy) const {
+        const auto it = slots_.find({sx, sy});
+        if (it == slots_.end()) return {};
+        return it->second;
+    }
+    bool add(std::int64_t sx, std::int64_t sy, std::uint32_t k) {
+        slots_[{sx, sy}].push_back(k);
+        return true;
+    }
+    void remove(std::int64_t sx, std::int64_t sy, std::uint32_t k) {
+        std::vector<std::uint32_t>& run = slots_[{sx, sy}];
+        const auto it = std::find(run.begin(), run.end(), k);
+        if (it == run.end()) return;
+        *it = run.back();
+        run.pop_back();
+    }
+
+  private:
+    struct Key {
+        std::int64_t x = 0, y = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^
+                                              static_cast<std::uint64_t>(k.y));
+        }
+    };
+    std::int64_t coord(double v) const {
+        const double c = std::floor(v / cell_);
+        if (!(c > -1e15)) return static_cast<std::int64_t>(-1e15);  // also not a number
+        return static_cast<std::int64_t>(std::min(c, 1e15));
+    }
+    double cell_;
+    std::unordered_map<Key, std::vector<std::uint32_t>, KeyHash> slots_;
+};
+
+// Adds point `p` to the cluster; its centre is the mean of its points.
+void join(ClusterCentre& c, geom::Point p) {
+    c.sx += p.x;
+    c.sy += p.y;
+    ++c.n;
+    const double n = static_cast<double>(c.n);
+    c.cx = c.sx / n;
+    c.cy = c.sy / n;
+}
+
+// What the search reads of a cluster, apart from the rest of its record: the centres near a point are
+// compared by the dozen for each point, and a compact run of them keeps to few cache lines.
+struct HotCentre {
+    double cx = 0, cy = 0;
+    std::int64_t cell_x = 0, cell_y = 0;  // the cell of its centre
+};
+
+// False when a slot ran out of room.
+template <bool kNote, class Slots>
+bool cluster_into(const std::vector<geom::Point>& points, double distance, double reach, Slots& slots,
+                  Clustering& out, std::vector<NearMiss>* near) {
+    std::vector<ClusterCentre>& clusters = out.clusters;
+    std::vector<HotCentre> hot;
+    hot.reserve(points.size());
+    clusters.clear();
+    clusters.reserve(points.size());
+    out.of.resize(points.size());
+    if (near) near->clear();
+    const double d2 = distance * distance;
+    // Near misses in squares: |e² − d²| < (2d + band) band holds for every |e − d| < band.
+    const double band2 = (2 * distance + kNearBand) * kNearBand;
+    bool room = true;
+    const auto link = [&](std::uint32_t k) {
+        HotCentre& h = hot[k];
+        h.cell_x = slots.cx(h.cx);
+        h.cell_y = slots.cy(h.cy);
+        room = slots.add(h.cell_x, h.cell_y, k) && slots.add(h.cell_x - 1, h.cell_y, k) &&
+               slots.add(h.cell_x, h.cell_y - 1, k) && slots.add(h.cell_x - 1, h.cell_y - 1, k) && room;
+    };
+    const auto unlink = [&](std::uint32_t k) {
+        const HotCentre& h = hot[k];
+        slots.remove(h.cell_x, h.cell_y, k);
+        slots.remove(h.cell_x - 1, h.cell_y, k);
+        slots.remove(h.cell_x, h.cell_y - 1, k);
+        slots.remove(h.cell_x - 1, h.cell_y - 1, k);
+    };
+    for (std::size_t i = 0; i < points.size() && room; ++i) {
+        const geom::Point p = points[i];
+        std::uint32_t best = kNoCluster;
+        const bool finite = std::isfinite(p.x) && std::isfinite(p.y);
+        if (finite) {
+            // One slot unless rounding far from the origin stretches the reach over a third cell.
+            const std::int64_t s0 = slots.cx(p.x - reach), s1 = slots.cx(p.x + reach);
+            const std::int64_t t0 = slots.cy(p.y - reach), t1 = slots.cy(p.y + reach);
+            for (std::int64_t t = t0; t <= t1; t += 2)
+                for (std::int64_t s = s0; s <= s1; s += 2)
+                    for (const std::uint32_t k : slots.items(s, t)) {
+                        const HotCentre& c = hot[k];
+                        const double ex = c.cx - p.x, ey = c.cy - p.y;
+                        const double e2 = ex * ex + ey * ey;
+                        if constexpr (kNote) {
+                            if (std::fabs(e2 - d2) < band2)
+                                near->push_back({static_cast<std::uint32_t>(i), k, e2 < d2});
+                        }
+                        best = e2 < d2 ? std::min(best, k) : best;
+                    }
+        }
+        if (best == kNoCluster) {
+            best = static_cast<std::uint32_t>(clusters.size());
+            clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
+            HotCentre& h = hot.emplace_back();
+            h.cx = p.x;
+            h.cy = p.y;
+            if (finite) link(best);
+        } else {
+            ClusterCentre& c = clusters[best];
+            join(c, p);
+            HotCentre& h = hot[best];
+            h.cx = c.cx;
+            h.cy = c.cy;
+            if (slots.cx(c.cx) != h.cell_x || slots.cy(c.cy) != h.cell_y) {
+                unlink(best);
+                link(best);
+            }
+        }
+        out.of[i] = best;
+    }
+    return room;
+}
+
+template <bool kNote>
+Clustering cluster_with(const std::vector<geom::Point>& points, double distance,
+                        std::vector<NearMiss>* near) {
+    Clustering out;
+    if (near) near->clear();
+    if (!(distance > 0) || !std::isfinite(distance)) {
+        // No grid for a distance of nothing or of everything: each point against every cluster.
+        out.of.reserve(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const geom::Point p = points[i];
+            std::uint32_t best = kNoCluster;
+            for (std::size_t k = 0; k < out.clusters.size() && best == kNoCluster; ++k)
+                if (std::hypot(out.clusters[k].cx - p.x, out.clusters[k].cy - p.y) < distance)
+                    best = static_cast<std::uint32_t>(k);
+            if (best == kNoCluster) {
+                best = static_cast<std::uint32_t>(out.clusters.size());
+                out.clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
+            } else {
+                join(out.clusters[best], p);
+            }
+            out.of.push_back(best);
+        }
+        return out;
+    }
+    // A little past the distance, so that rounding never leaves a cell out; the cells a little wider than
+    // twice that, so that a reach spans two of them.
+    const double reach = distance * 1.0001 + (kNote ? 2 * kNearBand : 0), cell = 2 * reach * 1.0001;
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const geom::Point& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    if (x0 <= x1) {
+        // A grid a few cells per point at most. The corner lies two cells and the reach short of the
+        // extent, so that a mean rounded a little outside it, and the slots left of and above its cell,
+        // still fall inside.
+        const double ox = x0 - reach - 2 * cell, oy = y0 - reach - 2 * cell;
+        const double w = std::floor((x1 + reach - ox) / cell) + 3;
+        const double h = std::floor((y1 + reach - oy) / cell) + 3;
+        if (w * h <= 4.0 * static_cast<double>(points.size()) + 4096) {
+            DenseSlots slots(ox, oy, cell, static_cast<std::int64_t>(w), static_cast<std::int64_t>(h));
+            if (cluster_into<kNote>(points, distance, reach, slots, out, near)) return out;
+        }
+    }
+    SparseSlots slots(cell);
+    cluster_into<kNote>(points, distance, reach, slots, out, near);
+    return out;
+}
+
+// A flat grid of cells over a small extent, each listing items in the order given; positions outside
+// the extent fall in its edge cells.
+class CellIndex {
+  public:
+    // False when the extent needs more than `limit` cells.
+    bool frame(double x0, double y0, double x1, double y1, double cell, double limit) {
+        x0_ = x0 - cell;
+        y0_ = y0 - cell;
+        inv_ = 1 / cell;
+        const double w = std::floor((x1 - x0_) * inv_) + 3, h = std::floor((y1 - y0_) * inv_) + 3;
+        if (!(w * h <= limit)) return false;
+        w_ = static_cast<std::int64_t>(w);
+        h_ = static_cast<std::int64_t>(h);
+        return true;
+    }
+    // The items from `begin` on that `keep(i)` takes, at `at(i)`; items that are not finite are left out.
+    template <class At, class Keep>
+    void fill(std::size_t begin, std::size_t count, At at, Keep keep) {
+        std::vector<std::uint32_t> cell_of(count, kNoCluster);
+        start_.assign(static_cast<std::size_t>(w_ * h_) + 1, 0);
+        for (std::size_t i = begin; i < count; ++i) {
+            if (!keep(i)) continue;
+            const geom::Point p = at(i);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+                cell_of[i] = kNoCluster;
+                continue;
+            }
+            cell_of[i] = static_cast<std::uint32_t>(row(p.y) * w_ + col(p.x));
+            ++start_[cell_of[i] + 1];
+        }
+        for (std::size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        items_.resize(start_.back());
+        std::vector<std::uint32_t> fill = start_;
+        for (std::size_t i = begin; i < count; ++i)
+            if (cell_of[i] != kNoCluster) items_[fill[cell_of[i]]++] = static_cast<std::uint32_t>(i);
+    }
+    // Calls `fn(item)` for the items of the cells within `reach` of (x, y), each cell's in order, until it
+    // answers false for that cell.
+    template <class Fn>
+    void visit(double x, double y, double reach, Fn fn) const {
+        const std::int64_t c0 = col(x - reach), c1 = col(x + reach);
+        const std::int64_t r0 = row(y - reach), r1 = row(y + reach);
+        for (std::int64_t r = r0; r <= r1; ++r)
+            for (std::int64_t c = c0; c <= c1; ++c) {
+                const auto cell = static_cast<std::size_t>(r * w_ + c);
+                for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k)
+                    if (!fn(items_[k])) break;
+            }
+    }
+
+  private:
+    // Positions given are finite.
+    static std::int64_t clamped(double v, std::int64_t n) {
+        return static_cast<std::int64_t>(std::clamp(v, 0.0, static_cast<double>(n - 1)));
+    }
+    std::int64_t col(double x) const { return clamped((x - x0_) * inv_, w_); }
+    std::int64_t row(double y) const { return clamped((y - y0_) * inv_, h_); }
+    double x0_ = 0, y0_ = 0, inv_ = 1;
+    std::int64_t w_ = 1, h_ = 1;
+    std::vector<std::uint32_t> start_, items_;
+};
+
+}  // namespace
+
+Clustering cluster_greedily(const std::vector<geom::Point>& points, double distance,
+                            std::vector<NearMiss>* near) {
+    return near ? cluster_with<true>(points, distance, near) : cluster_with<false>(points, distance, nullptr);
+}
+
+namespace {
+
+// A cluster whose members differ between the two passes: its state in the new one.
+struct Diverged {
+    std::uint32_t id = 0;
+    bool alive = false;  // it exists in the new pass by now
+    double sx = 0, sy = 0, cx = 0, cy = 0;
+    std::size_t n = 0;
+};
+
+// 1 / n for the small counts most clusters have, where a product stands in for a quotient.
+const std::array<double, 256>& reciprocals() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (std::size_t k = 1; k < t.size(); ++k)
+            t[k] = 1 / static_cast<double>(k);
+        return t;
+    }();
+    return table;
+}
+
+// The sums after each join and each member's next one, as the earlier pass made them.
+void replay(const std::vector<geom::Point>& points, const Clustering& c, std::vector<ClusterSums>& joined,
+            std::vector<std::uint32_t>& next) {
+    const std::size_t n = points.size();
+    joined.resize(n);
+    next.assign(n, static_cast<std::uint32_t>(n));
+    std::vector<std::uint32_t> last(c.clusters.size());
+    std::vector<ClusterSums> now(c.clusters.size(), ClusterSums{0, 0, 0});
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::uint32_t k = c.of[j];
+        ClusterSums& s = now[k];
+        if (s.n == 0) {
+            s = {points[j].x, points[j].y, 1};
+        } else {
+            s.sx += points[j].x;
+            s.sy += points[j].y;
+            ++s.n;
+            next[last[k]] = static_cast<std::uint32_t>(j);
+        }
+        last[k] = static_cast<std::uint32_t>(j);
+        joined[j] = s;
+    }
+}
+
+// Whether the cluster numbers rise in creation order and each cluster's first member is recorded.
+bool numbered_in_order(const Clustering& c) {
+    std::size_t made = 0;
+    for (std::size_t j = 0; j < c.of.size(); ++j) {
+        const std::uint32_t k = c.of[j];
+        if (k > made || k >= c.clusters.size()) return false;
+        if (k == made) {
+            if (c.clusters[k].first != j) return false;
+            ++made;
+        }
+    }
+    return made == c.clusters.size();
+}
+
+}  // namespace
+
+// The passes over `before` and `after` agree on a cluster (clean) while its members so far are the same
+// points: a point's choice can differ only where a cluster that diverged lies within the distance of it,
+// in either pass, at its turn. So every cluster that diverges marks the points near each centre it had
+// in the earlier pass from then on and each centre it takes in the new one; only those points, and the
+// added ones, are decided again, against the clean clusters as the earlier pass had them at that turn
+// (its states after each join, in a grid by their centres) and the diverged ones as they are now.
+bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old,
+                   const std::vector<geom::Point>& after, std::span<const std::int32_t> was, double distance,
+                   Clustering& out) {
+    const std::size_t n = before.size(), m = after.size();
+    if (!(distance > 0) || !std::isfinite(distance) || old.of.size() != n || was.size() != m) return false;
+    if (n >= kNoCluster || m >= kNoCluster) return false;
+    const auto none = static_cast<std::uint32_t>(n);  // no next member
+    const std::size_t old_count = old.clusters.size();
+    // The sums after each join and the next members, kept from the last pass again or worked out.
+    std::vector<ClusterSums> replayed_joined;
+    std::vector<std::uint32_t> replayed_next;
+    const bool kept = old.joined.size() == n && old.next.size() == n;
+    if (!kept) {
+        if (!numbered_in_order(old)) return false;
+        replay(before, old, replayed_joined, replayed_next);
+    }
+    const std::vector<ClusterSums>& joined = kept ? old.joined : replayed_joined;
+    const std::vector<std::uint32_t>& next_member = kept ? old.next : replayed_next;
+    std::int32_t last = -1;
+    for (const std::int32_t w : was) {
+        if (w < 0) continue;
+        if (static_cast<std::size_t>(w) >= n || w <= last) return false;
+        last = w;
+    }
+    // Up to the first change both passes are one; only the states still current there, and what comes
+    // after, take part.
+    std::size_t start = 0;
+    while (start < m && was[start] == static_cast<std::int32_t>(start))
+        ++start;
+    // A change in the first quarter leaves too little to keep: the whole pass costs less than the grids.
+    if (start < m / 4) return false;
+    const auto current = [&](std::size_t j) { return j >= start || next_member[j] >= start; };
+    // Grids one distance wide over both sets of points. Far from the origin rounding outgrows the
+    // margins below: the whole pass is left to such views.
+    // (A coordinate that is not a number drops out of each min and max; an infinite one fails the test.)
+    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    const auto extend = [&](geom::Point p) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    };
+    for (std::size_t j = 0; j < n; ++j)
+        if (current(j)) extend(before[j]);
+    for (std::size_t i = start; i < m; ++i)
+        extend(after[i]);
+    if (!(x0 <= x1)) x0 = y0 = x1 = y1 = 0;
+    if (!(std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}) <= 1e9)) return false;
+    const double reach = distance * 1.0001, d2 = distance * distance, mark2 = reach * reach;
+    const double limit = 4.0 * static_cast<double>(std::max(n, m)) + 4096;
+    CellIndex points, states;
+    if (!points.frame(x0, y0, x1, y1, reach, limit) || !states.frame(x0, y0, x1, y1, reach, limit))
+        return false;
+    points.fill(
+        start, m, [&](std::size_t i) { return after[i]; }, [](std::size_t) { return true; });
+    // The earlier pass's states by their centres: a product for the quotient may put a centre in a
+    // neighbouring cell only when it lies within the searches' margin of the edge.
+    const std::array<double, 256>& recip = reciprocals();
+    states.fill(
+        0, n,
+        [&](std::size_t j) {
+            const ClusterSums& c = joined[j];
+            const double inv = c.n < recip.size() ? recip[c.n] : 1 / static_cast<double>(c.n);
+            return geom::Point{c.sx * inv, c.sy * inv};
+        },
+        current);
+
+    // Past these the change reached too far to gain over the whole pass.
+    const std::size_t max_decided = 32 + m / 8, max_diverged = 48 + m / 100, max_marks = 64 + m / 2;
+    std::vector<std::uint32_t> number(old_count, kNoCluster);  // creation order in the new pass
+    std::vector<std::int32_t> diverged_at(old_count, -1);      // index in `diverged`, per cluster
+    std::vector<Diverged> diverged;
+    std::vector<std::uint8_t> recheck(m, 0);
+    std::uint32_t next_number = 0;
+    std::size_t decided = 0, marks = 0;
+    bool failed = false;
+
+    const auto mark = [&](double cx, double cy, std::size_t from) {
+        if (++marks > max_marks) failed = true;
+        if (failed || !std::isfinite(cx) || !std::isfinite(cy)) return;
+        points.visit(cx, cy, reach, [&](std::uint32_t i) {
+            const double ex = cx - after[i].x, ey = cy - after[i].y;
+            if (i >= from && ex * ex + ey * ey < mark2) recheck[i] = 1;
+            return true;
+        });
+    };
+    // Cluster k of the earlier pass diverges at its turn `turn`: its state then, and every state it
+    // had from then on marks the points near it.
+    const auto diverge = [&](std::uint32_t k, std::size_t turn, std::size_t from) {
+        if (diverged_at[k] >= 0) return;
+        if (diverged.size() >= max_diverged) {
+            failed = true;
+            return;
+        }
+        Diverged d{k, false};
+        auto j = static_cast<std::uint32_t>(old.clusters[k].first);
+        if (j < turn) {
+            while (next_member[j] < turn)
+                j = next_member[j];
+            const ClusterSums& c = joined[j];
+            d.alive = true;
+            d.sx = c.sx;
+            d.sy = c.sy;
+            d.n = c.n;
+            d.cx = c.cx();
+            d.cy = c.cy();
+        }
+        diverged_at[k] = static_cast<std::int32_t>(diverged.size());
+        diverged.push_back(d);
+        for (; j != none; j = next_member[j])
+            mark(joined[j].cx(), joined[j].cy(), from);
+    };
+    // The first cluster in the new pass's creation order whose centre at this turn lies within the
+    // distance of p: the clean ones as the earlier pass had them before its point `turn`.
+    const auto decide = [&](geom::Point p, std::size_t turn) {
+        std::uint32_t best = kNoCluster, best_number = kNoCluster;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return best;
+        states.visit(p.x, p.y, reach, [&](std::uint32_t j) {
+            if (j >= turn) return false;
+            if (next_member[j] < turn) return true;  // a later state holds
+            const std::uint32_t k = old.of[j];
+            if (diverged_at[k] >= 0) return true;
+            if (number[k] == kNoCluster) failed = true;  // a clean cluster is made before it is met
+            const double ex = joined[j].cx() - p.x, ey = joined[j].cy() - p.y;
+            if (ex * ex + ey * ey < d2 && number[k] < best_number) {
+                best = k;
+                best_number = number[k];
+            }
+            return true;
+        });
+        for (const Diverged& d : diverged) {
+            if (!d.alive) continue;
+            const double ex = d.cx - p.x, ey = d.cy - p.y;
+            if (ex * ex + ey * ey < d2 && number[d.id] < best_number) {
+                best = d.id;
+                best_number = number[d.id];
+            }
+        }
+        return best;
+    };
+    const auto join_diverged = [&](std::uint32_t id, geom::Point p, std::size_t from) {
+        Diverged& d = diverged[static_cast<std::size_t>(diverged_at[id])];
+        d.sx += p.x;
+        d.sy += p.y;
+        ++d.n;
+        d.cx = d.sx / static_cast<double>(d.n);
+        d.cy = d.sy / static_cast<double>(d.n);
+        mark(d.cx, d.cy, from);
+    };
+    const auto start_diverged = [&](geom::Point p, std::size_t from) {
+        const auto id = static_cast<std::uint32_t>(number.size());
+        number.push_back(next_number++);
+        diverged_at.push_back(static_cast<std::int32_t>(diverged.size()));
+        diverged.push_back({id, true, p.x, p.y, p.x, p.y, 1});
+        mark(p.x, p.y, from);
+        return id;
+    };
+
+    std::vector<std::uint32_t> cluster_of(m);  // each new point's cluster, by identity
+    for (std::size_t i = 0; i < start; ++i) {
+        cluster_of[i] = old.of[i];
+        if (joined[i].n == 1) number[old.of[i]] = next_number++;
+    }
+    const std::uint32_t made_first = next_number;  // the clusters made before the first change
+    std::size_t next_old = start;                  // the earlier pass's next point
+    for (std::size_t i = start; i < m && !failed; ++i) {
+        const std::int32_t w = was[i];
+        const geom::Point p = after[i];
+        std::size_t turn = next_old;
+        std::uint32_t mine = kNoCluster;  // its cluster in the earlier pass
+        if (w >= 0) {
+            const auto r = static_cast<std::size_t>(w);
+            // The points of the earlier pass between the last kept and this one were removed.
+            for (; next_old < r; ++next_old)
+                diverge(old.of[next_old], next_old, i);
+            next_old = r + 1;
+            turn = r;
+            mine = old.of[r];
+            if (!recheck[i] && diverged_at[mine] < 0) {
+                if (joined[r].n == 1) number[mine] = next_number++;
+                cluster_of[i] = mine;
+                continue;
+            }
+        }
+        if (++decided > max_decided) return false;
+        const std::uint32_t to = decide(p, turn);
+        if (failed) break;
+        const bool clean = mine != kNoCluster && diverged_at[mine] < 0;
+        if (to == kNoCluster) {
+            if (clean && old.clusters[mine].first == turn) {
+                number[mine] = next_number++;
+                cluster_of[i] = mine;
+                continue;
+            }
+            if (mine != kNoCluster) diverge(mine, turn, i + 1);
+            cluster_of[i] = start_diverged(p, i + 1);
+            continue;
+        }
+        if (clean && to == mine) {
+            cluster_of[i] = mine;
+            continue;
+        }
+        if (mine != kNoCluster && to != mine) diverge(mine, turn, i + 1);
+        if (to < old_count) diverge(to, turn, i + 1);
+        if (failed) break;
+        join_diverged(to, p, i + 1);
+        cluster_of[i] = to;
+    }
+    if (failed) return false;
+    // The clusters in the new pass's creation order, their sums made as the pass makes them, with what
+    // the next call reads of this pass; only the last mean of each cluster is worked out.
+    out.of.resize(m);
+    out.joined.resize(m);
+    out.next.resize(m);
+    out.clusters.clear();
+    out.clusters.reserve(old_count + diverged.size());
+    std::vector<std::uint32_t> last_member;
+    last_member.reserve(old_count + diverged.size());
+    // Up to the first change, the earlier pass's.
+    std::copy(old.of.begin(), old.of.begin() + static_cast<std::ptrdiff_t>(start), out.of.begin());
+    std::copy(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(start), out.joined.begin());
+    out.clusters.resize(made_first);
+    last_member.resize(made_first);
+    for (std::size_t j = 0; j < start; ++j) {
+        if (next_member[j] < start) {
+            out.next[j] = next_member[j];
+            continue;
+        }
+        out.next[j] = static_cast<std::uint32_t>(m);
+        const std::uint32_t k = old.of[j];
+        const ClusterSums& c = joined[j];
+        out.clusters[k] = {c.sx, c.sy, 0, 0, c.n, old.clusters[k].first};
+        last_member[k] = static_cast<std::uint32_t>(j);
+    }
+    for (std::size_t i = start; i < m; ++i) {
+        out.next[i] = static_cast<std::uint32_t>(m);
+        const std::uint32_t k = number[cluster_of[i]];
+        const geom::Point p = after[i];
+        if (k == out.clusters.size()) {
+            out.clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
+            last_member.push_back(static_cast<std::uint32_t>(i));
+        } else if (k < out.clusters.size()) {
+            ClusterCentre& c = out.clusters[k];
+            c.sx += p.x;
+            c.sy += p.y;
+            ++c.n;
+            out.next[last_member[k]] = static_cast<std::uint32_t>(i);
+            last_member[k] = static_cast<std::uint32_t>(i);
+        } else {
+            return false;
+        }
+        const ClusterCentre& c = out.clusters[k];
+        out.joined[i] = {c.sx, c.sy, c.n};
+        out.of[i] = k;
+    }
+    for (ClusterCentre& c : out.clusters) {
+        c.cx = c.sx / static_cast<double>(c.n);
+        c.cy = c.sy / static_cast<double>(c.n);
+    }
+    out.kept_from.assign(out.clusters.size(), kNoCluster);
+    for (std::size_t k = 0; k < old_count; ++k)
+        if (diverged_at[k] < 0 && number[k] != kNoCluster)
+            out.kept_from[number[k]] = static_cast<std::uint32_t>(k);
+    return true;
+}
+
+}  // namespace brendosta::ui
