@@ -65,6 +65,10 @@ struct DroppedImages {
     }
 };
 
+// Frames a fresh window draws before any is timed: its first hundred still fill the glyph atlas and the
+// shape images and run slower, and the sides would compare windows of different ages.
+constexpr int kSettleFrames = 150;
+
 struct FrameTimes {
     double total = 0, worst = 0;
     int frames = 0;
@@ -149,7 +153,7 @@ void BM_DropFrames_ThreeTwentyMegabyteImages(benchmark::State& state) {
     for (auto _ : state) {
         ui::AppState app = app_with_document();
         const FrameTimes t = timed_frames(
-            app, 30,
+            app, kSettleFrames,
             [&] {
                 ui::import_dropped_files(app, images.paths, std::pair{100.0, 50.0});
             },
@@ -177,7 +181,7 @@ void BM_DropFrames_NoticeOnly(benchmark::State& state) {
     for (auto _ : state) {
         ui::AppState app = app_with_document();
         const FrameTimes t = timed_frames(
-            app, 30,
+            app, kSettleFrames,
             [&] {
                 ui::queue_dropped_files(app, images.paths, std::pair{100.0, 50.0}, 0,
                                         [](const std::string&) { return std::make_shared<NeverLoad>(); });
@@ -196,7 +200,7 @@ void BM_DropFrames_IdlePeer(benchmark::State& state) {
     for (auto _ : state) {
         ui::AppState app = app_with_document();
         const FrameTimes t = timed_frames(
-            app, 30, [] {}, [](int timed) { return timed < 60; });
+            app, kSettleFrames, [] {}, [](int timed) { return timed < 60; });
         state.SetIterationTime(t.total / t.frames / 1000);
         runs.push_back(t);
     }

@@ -38,6 +38,25 @@ class ThreadLoad final : public PendingLoad {
     std::optional<LoadOutcome> outcome;
 };
 
+// The file's bytes in blocks into one buffer sized up front (one character at a time, a 20 MB image
+// kept the reader busy several times longer and grew the buffer over and over); a file that grows while
+// it is read is read to its end.
+bool read_whole_file(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) bytes.reserve(static_cast<std::size_t>(size));
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    while (in) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kBlock);
+        in.read(bytes.data() + at, static_cast<std::streamsize>(kBlock));
+        bytes.resize(at + static_cast<std::size_t>(in.gcount()));
+    }
+    return !in.bad();
+}
+
 std::string read_name(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
     return name.empty() ? std::string("dropped.png") : name;
@@ -125,14 +144,14 @@ std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<voi
     auto load = std::make_shared<ThreadLoad>();
     std::thread([load, path = std::move(path), wake = std::move(wake)] {
         platform::set_current_thread_name("brendosta-open");
+        // The reader yields to the UI thread: the notice's frames must not wait on it.
+        platform::lower_current_thread_priority();
         LoadOutcome out;
-        std::ifstream in(path, std::ios::binary);
         std::string bytes;
-        if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in && !in.eof())
-            out.error = i18n::tr_format("Couldn't read {name}.", {{"name", read_name(path)}});
-        else
+        if (read_whole_file(path, bytes))
             out.data = base::base64_encode(bytes);
+        else
+            out.error = i18n::tr_format("Couldn't read {name}.", {{"name", read_name(path)}});
         {
             std::lock_guard lock(load->mutex);
             load->outcome = std::move(out);
@@ -269,10 +288,10 @@ void opening_files_body(ui_support::Ui& ui, const std::string& title, const std:
         const ui_support::Point c{r.x0 + size / 2, (r.y0 + r.y1) / 2};
         const float radius = size / 2 - 1.5f;
         const float start = static_cast<float>(std::fmod(ui.now() * 4.0, 2 * M_PI));
-        std::vector<ui_support::Point> arc;
-        for (int i = 0; i <= 12; ++i) {
+        std::array<ui_support::Point, 13> arc;
+        for (std::size_t i = 0; i < arc.size(); ++i) {
             const float a = start + static_cast<float>(i) * 0.4f;
-            arc.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
+            arc[i] = {c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
         }
         ui.painter().polyline(arc, t[14], 2, false);
     };

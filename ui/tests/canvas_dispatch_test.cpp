@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/base64.h"
 #include "engine/dispatcher.h"
 #include "model/document.h"
 #include "ui/pending_open.h"
@@ -276,6 +277,35 @@ TEST(CanvasDispatch, DroppedFilesAreImportedAtThePointerOrRefusedWithTheirReason
     EXPECT_TRUE(model::is_kind<model::Rectangle>(g.page_child(0)->kind));
     EXPECT_DOUBLE_EQ(g.page_child(1)->transform.e, 450);
     std::filesystem::remove_all(dir);
+}
+
+// A dropped file's bytes as the reader hands them over: whole past several blocks and a partial last
+// one, or the refusal of a file that is gone.
+TEST(CanvasDispatch, TheReaderHandsOverEveryByteOfADroppedFileOrWhyItCouldNot) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelto-read-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string bytes((std::size_t{5} << 19) + 7, '\0');  // two and a half blocks and a little
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) ^ (i >> 11));
+    const std::string path = (dir / "photo.png").string();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const auto outcome = [](const std::shared_ptr<PendingLoad>& load) {
+        for (int i = 0; i < 5000; ++i) {
+            if (std::optional<LoadOutcome> out = load->poll()) return out;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return std::optional<LoadOutcome>();
+    };
+    const std::optional<LoadOutcome> read = outcome(start_file_load(path, {}));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->error, "");
+    EXPECT_TRUE(read->data == base::base64_encode(bytes)) << read->data.size() << " Base64 characters";
+    std::filesystem::remove_all(dir);
+    const std::optional<LoadOutcome> gone = outcome(start_file_load(path, {}));
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->error, "Couldn't read photo.png.");
+    EXPECT_EQ(gone->data, "");
 }
 
 TEST(CanvasDispatch, TheZoomRectangleShowsPastFourPointsOnEitherSideInTheAccentThatContrastsMore) {
