@@ -353,6 +353,16 @@ bool needs_bidi(std::u32string_view chars) {
     return false;
 }
 
+const std::bitset<0x10000>& basic_plain_chars() {
+    static const std::unique_ptr<const std::bitset<0x10000>> table = [] {
+        auto t = std::make_unique<std::bitset<0x10000>>(basic_stands_alone());
+        for (char32_t ch = 0; ch < 0x10000; ++ch)
+            if (needs_rtl(ch)) t->reset(ch);
+        return std::unique_ptr<const std::bitset<0x10000>>(std::move(t));
+    }();
+    return *table;
+}
+
 BidiLevels bidi_levels(std::u32string_view chars) {
     BidiLevels out;
     out.levels.assign(chars.size(), 0);

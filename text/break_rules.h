@@ -4,6 +4,7 @@
 // Arabic nor reorder right-to-left text. Positions count Unicode scalar values.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,6 +68,10 @@ BidiDisplayText bidi_display_text(std::string_view text);
 
 // Whether a text holds a character that calls for the bidirectional algorithm at all.
 bool needs_bidi(std::u32string_view chars);
+
+// The basic-plane characters that start a grapheme cluster whatever surrounds them and call for no
+// bidirectional work (no emoji is among them): a text made only of these needs neither look-up.
+const std::bitset<0x10000>& basic_plain_chars();
 
 // Resolved embedding levels over every paragraph of a text (each takes its direction from its first
 // strong character) and, per character, whether its paragraph runs right to left.

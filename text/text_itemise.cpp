@@ -27,16 +27,25 @@ bool continuation(unsigned char b) {
 }
 
 // The characters of well-formed UTF-8 in one tight pass; anything irregular goes to the general decoder,
-// which owns the replacement rules.
-std::u32string decode_chars(std::string_view text) {
+// which owns the replacement rules. `general` is set to the index of the first character outside
+// basic_plain_chars() (the size when there is none): the checks for emoji, bidi and clusters need only
+// look from there on.
+std::u32string decode_chars(std::string_view text, std::size_t& general) {
+    const std::bitset<0x10000>& plain = basic_plain_chars();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::u32string out(n, U'\0');
     char32_t* o = out.data();
     std::size_t i = 0, k = 0;
+    general = std::u32string::npos;
+    // Until the first character outside the table each one is tested; after it none need be.
+    auto note = [&](char32_t c) {
+        if (general == std::u32string::npos && (c >= 0x10000 || !plain[c])) general = k;
+    };
     while (i < n) {
         const unsigned b0 = p[i];
         if (b0 < 0x80) {
+            if (b0 == '\r' && general == std::u32string::npos) general = k;
             o[k++] = b0;
             ++i;
             continue;
@@ -45,7 +54,9 @@ std::u32string decode_chars(std::string_view text) {
             // Leads whose three-byte forms are all in range (no overlong form, no surrogate): only the two
             // continuation bytes need a look. Most CJK text is made of these.
             if (i + 2 < n && ((p[i + 1] ^ 0x80u) | (p[i + 2] ^ 0x80u)) < 0x40u) {
-                o[k++] = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+                const char32_t c = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+                note(c);
+                o[k++] = c;
                 i += 3;
                 continue;
             }
@@ -54,6 +65,7 @@ std::u32string decode_chars(std::string_view text) {
                 if (i + 2 < n && continuation(p[i + 1]) && continuation(p[i + 2])) {
                     const char32_t c = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
                     if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+                        note(c);
                         o[k++] = c;
                         i += 3;
                         continue;
@@ -64,19 +76,27 @@ std::u32string decode_chars(std::string_view text) {
                 const char32_t c = ((b0 & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
                                    ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
                 if (c >= 0x10000 && c <= 0x10FFFF) {
+                    note(c);
                     o[k++] = c;
                     i += 4;
                     continue;
                 }
             }
         } else if (b0 >= 0xC2 && i + 1 < n && continuation(p[i + 1])) {
-            o[k++] = ((b0 & 0x1F) << 6) | (p[i + 1] & 0x3F);
+            const char32_t c = ((b0 & 0x1F) << 6) | (p[i + 1] & 0x3F);
+            note(c);
+            o[k++] = c;
             i += 2;
             continue;
         }
-        return base::decode_utf8(text);
+        out = base::decode_utf8(text);
+        general =
+            std::find_if(out.begin(), out.end(), [&](char32_t c) { return c >= 0x10000 || !plain[c]; }) -
+            out.begin();
+        return out;
     }
     out.resize(k);
+    if (general == std::u32string::npos) general = k;
     return out;
 }
 
@@ -98,13 +118,19 @@ std::size_t memo_slot(char32_t c, unsigned style) {
 
 class FaceMemo {
   public:
-    explicit FaceMemo(const Itemisation& items) : items_(items) {}
+    // `track`: each character first seen is also checked against every face, as wants_emoji_faces does,
+    // so a text whose characters all pass through here needs no pass of its own for that.
+    FaceMemo(const Itemisation& items, bool track) : items_(items), track_(track) {}
     // The same face select_face gives (a reference into `items`, which must not change meanwhile).
     const SharedFace& select(unsigned style, char32_t c) {
         Slot& s = slots_[memo_slot(c, style)];
-        if (!s.face || s.c != c || s.style != style) s = {c, style, &select_face(items_, style, c)};
+        if (!s.face || s.c != c || s.style != style) {
+            s = {c, style, &select_face(items_, style, c)};
+            if (track_ && !uncovered_ && !is_line_separator(c)) uncovered_ = !covered_by_any(items_, c);
+        }
         return *s.face;
     }
+    bool uncovered() const { return uncovered_; }
 
   private:
     struct Slot {
@@ -113,17 +139,21 @@ class FaceMemo {
         const SharedFace* face = nullptr;
     };
     const Itemisation& items_;
+    bool track_ = false;
+    bool uncovered_ = false;
     std::array<Slot, kMemoSlots> slots_{};
 };
 
-bool wants_emoji_faces(const Itemisation& items) {
+// `general`: no character before it is an emoji.
+bool wants_emoji_faces(const Itemisation& items, std::size_t general) {
     struct Slot {
         char32_t c = 0;
         bool known = false;
     };
     std::array<Slot, kMemoSlots> seen{};
-    for (char32_t c : items.chars) {
-        if (is_emoji_char(c)) return true;
+    for (std::size_t i = 0; i < items.chars.size(); ++i) {
+        const char32_t c = items.chars[i];
+        if (i >= general && is_emoji_char(c)) return true;
         if (is_line_separator(c)) continue;
         Slot& s = seen[memo_slot(c, 0)];
         if (s.known && s.c == c) continue;  // covered: an uncovered one would have returned
@@ -133,14 +163,17 @@ bool wants_emoji_faces(const Itemisation& items) {
     return false;
 }
 
-void add_emoji_faces_locked(Itemisation& items, FontDatabase& db) {
-    if (wants_emoji_faces(items)) {
-        items.emoji = emoji_faces(db);
-        items.default_fallback.insert(items.default_fallback.end(), items.emoji.begin(), items.emoji.end());
-    }
+void append_emoji_faces_locked(Itemisation& items, FontDatabase& db) {
+    items.emoji = emoji_faces(db);
+    items.default_fallback.insert(items.default_fallback.end(), items.emoji.begin(), items.emoji.end());
 }
 
-void resolve_faces(Itemisation& items, FontStore& store, const GivenFaces* given) {
+void add_emoji_faces_locked(Itemisation& items, FontDatabase& db, std::size_t general = 0) {
+    if (wants_emoji_faces(items, general)) append_emoji_faces_locked(items, db);
+}
+
+// `general` as decode_chars gives it; the emoji faces are left to the caller when it is the size.
+void resolve_faces(Itemisation& items, FontStore& store, const GivenFaces* given, std::size_t general) {
     FontDatabase& db = store.database();
     std::unique_lock lock(store.mutex());
     if (given && !given->by_style.empty()) {
@@ -148,7 +181,7 @@ void resolve_faces(Itemisation& items, FontStore& store, const GivenFaces* given
         items.faces.reserve(items.styles.size());
         for (const model::TextStyle& style : items.styles)
             items.faces.push_back(*given->for_style(style.font_style));
-        add_emoji_faces_locked(items, db);
+        if (general < items.chars.size()) add_emoji_faces_locked(items, db, general);
         return;
     }
     items.default_fallback = fallback_faces(db, "Regular");
@@ -172,7 +205,7 @@ void resolve_faces(Itemisation& items, FontStore& store, const GivenFaces* given
         faces.fallback = *list->second;
         items.faces.push_back(std::move(faces));
     }
-    add_emoji_faces_locked(items, db);
+    if (general < items.chars.size()) add_emoji_faces_locked(items, db, general);
 }
 
 }  // namespace
@@ -223,7 +256,8 @@ const StyleFaces* GivenFaces::for_style(std::string_view font_style) const {
 
 Itemisation itemise_text(const model::TextData& text, FontStore& store, const GivenFaces* faces) {
     Itemisation items;
-    items.chars = decode_chars(text.characters);
+    std::size_t general = 0;
+    items.chars = decode_chars(text.characters, general);
     const auto n = static_cast<unsigned>(items.chars.size());
 
     // Distinct styles by full equality: a NaN field never matches, so such a span gets its own entry.
@@ -240,9 +274,10 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store, const Gi
                          static_cast<unsigned>(std::min<std::uint64_t>(s.end, n)), index});
     }
 
-    resolve_faces(items, store, faces);
+    resolve_faces(items, store, faces, general);
 
-    items.has_bidi = needs_bidi(items.chars);
+    // Characters before `general` hold nothing that calls for bidi, and each starts its own cluster.
+    items.has_bidi = needs_bidi(std::u32string_view(items.chars).substr(general));
     if (items.has_bidi) {
         BidiLevels bidi = bidi_levels(items.chars);
         items.levels = std::move(bidi.levels);
@@ -251,10 +286,21 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store, const Gi
         items.levels.assign(n, 0);
         items.paragraph_rtl.assign(n, 0);
     }
-    items.cluster_starts = grapheme_starts(std::u32string_view(items.chars));
-    items.cluster_starts.resize(n, 1);
+    if (general >= n) {
+        items.cluster_starts.assign(n, 1);
+    } else {
+        items.cluster_starts = grapheme_starts(std::u32string_view(items.chars));
+        items.cluster_starts.resize(n, 1);
+    }
 
-    FaceMemo memo(items);
+    // Without an emoji among the characters the runs never consult the emoji faces, so whether the text
+    // wants them can be told from the look-ups below when those see every character: every character
+    // starts a cluster and the spans, each with a face, tile the text.
+    bool tiled = general >= n;
+    for (std::size_t i = 0; i < spans.size() && tiled; ++i)
+        tiled = spans[i].start == (i == 0 ? 0 : spans[i - 1].end) && items.faces[spans[i].style].primary;
+    tiled = tiled && (spans.empty() ? n == 0 : spans.back().end == n);
+    FaceMemo memo(items, tiled);
     for (const Span& span : spans) {
         if (!items.faces[span.style].primary) continue;
         unsigned p = span.start;
@@ -283,6 +329,14 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store, const Gi
             }
             items.runs.push_back({p, q, span.style, face, level, false, {}});
             p = q;
+        }
+    }
+
+    if (general >= n) {
+        if (tiled ? memo.uncovered() : wants_emoji_faces(items, general)) {
+            FontDatabase& db = store.database();
+            std::unique_lock lock(store.mutex());
+            append_emoji_faces_locked(items, db);
         }
     }
 

@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <set>
+#include <tuple>
 
 #include "base/unicode.h"
+#include "text/break_rules.h"
 #include "text/font_database.h"
+#include "text/font_fallback.h"
 #include "text/run_shaping.h"
+#include "text/tests/fixtures.h"
 #include "text/text_itemise.h"
 
 namespace brendosta::text {
@@ -17,6 +22,21 @@ namespace {
 // One store of the built-in faces for every test here: faces load lazily and stay.
 FontStore& builtin_store() {
     static FontStore store([] { return build_font_database(); }, {});
+    return store;
+}
+
+// The built-in faces and a colour face under an emoji family's name, so the emoji faces can be seen
+// joining an itemisation.
+FontStore& store_with_emoji_face() {
+    static FontStore store(
+        [] {
+            FontDatabase db = build_font_database();
+            auto face = parse_face(FontData::take(testing::read_bytes(testing::fixture("colour.ttf"))), 0,
+                                   std::string(kEmojiFamilies.back()), "Regular");
+            if (face) add_face(db, *face);
+            return db;
+        },
+        {});
     return store;
 }
 
@@ -119,6 +139,85 @@ TEST(Itemise, CharactersDecodeAsTheGeneralDecoderDoes) {
     };
     for (const std::string& c : cases)
         EXPECT_EQ(itemise_text(text_of(c), builtin_store()).chars, base::decode_utf8(c)) << c;
+}
+
+// The itemisation takes quick paths for texts of plain characters; over random texts, plain ones and ones
+// mixing scripts, emoji, bidi marks and combining marks, it must agree with the general look-ups.
+TEST(Itemise, RandomTextsMatchTheGeneralLookUps) {
+    static const char* const kPlain[] = {"\u65E5\u672C", "\u8A9E", "\u3002", "\u3072\u3089", "\u30AB\u30BF",
+                                         "\uD55C\uAE00", "word",   " ",      "\n",           "\u2028",
+                                         "Q.",           "\uA000"};  // the last: in none of the faces
+    static const char* const kOther[] = {
+        "\u05D0\u05D1", "\u0645\u0631",         "\u200F", "\u202B", "\u202C",       "e\u0301",
+        "\U0001F600",   "\U0001F1EB\U0001F1F7", "\u200D", "\r\n",   "\u0E01\u0E34", "\U00020000"};
+    std::mt19937 rng(11);
+    int plain_texts = 0, plain_with_emoji_faces = 0;
+    for (int round = 0; round < 300; ++round) {
+        const bool plain = round % 2 == 0;
+        model::TextData t = text_of("", round % 3 == 0 ? "Inter" : "Source Serif 4");
+        for (unsigned n = rng() % 40; n-- > 0;) {
+            const bool other = !plain && rng() % 3 == 0;
+            t.characters +=
+                other ? kOther[rng() % std::size(kOther)] : kPlain[rng() % (std::size(kPlain) - 1)];
+        }
+        if (plain && rng() % 4 == 0) t.characters += kPlain[std::size(kPlain) - 1];
+        const std::u32string chars = base::decode_utf8(t.characters);
+        const auto n = static_cast<unsigned>(chars.size());
+        if (n > 2 && rng() % 2 == 0) {
+            model::TextStyle bold = t.style;
+            bold.font_style = "Bold";
+            t.runs = {{1, 1 + rng() % (n - 1), bold}};
+        }
+        const std::string where = "round " + std::to_string(round) + ": " + t.characters;
+
+        const Itemisation items = itemise_text(t, store_with_emoji_face());
+        ASSERT_EQ(items.chars, chars) << where;
+        const bool bidi = needs_bidi(chars);
+        ASSERT_EQ(items.has_bidi, bidi) << where;
+        ASSERT_EQ(items.levels, bidi ? bidi_levels(chars).levels : std::vector<std::uint8_t>(n, 0)) << where;
+        std::vector<std::uint8_t> starts = grapheme_starts(std::u32string_view(chars));
+        starts.resize(n, 1);
+        ASSERT_EQ(items.cluster_starts, starts) << where;
+
+        // Emoji faces: wanted for an emoji or a character none of the other faces covers.
+        const std::size_t others = items.default_fallback.size() - items.emoji.size();
+        bool wants = false;
+        for (char32_t c : chars) {
+            bool covered = is_line_separator(c);
+            for (const StyleFaces& f : items.faces)
+                covered = covered || (f.primary && face_covers_char(*f.primary, c));
+            for (std::size_t k = 0; k < others; ++k)
+                covered = covered || face_covers_char(*items.default_fallback[k], c);
+            wants = wants || is_emoji_char(c) || !covered;
+        }
+        ASSERT_EQ(!items.emoji.empty(), wants) << where;
+        if (plain) {
+            ++plain_texts;
+            plain_with_emoji_faces += wants ? 1 : 0;
+        }
+
+        // Runs: one per line separator, else a new one at each change of style, level or face.
+        std::vector<std::tuple<unsigned, unsigned, unsigned, std::uint32_t, bool>> expected, got;
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned style = (!t.runs.empty() && i >= t.runs[0].start && i < t.runs[0].end) ? 1 : 0;
+            const SharedFace& face = select_face(items, style, chars[i]);
+            const bool sep = is_line_separator(chars[i]);
+            const bool same = !expected.empty() && !sep && !std::get<4>(expected.back()) &&
+                              std::get<2>(expected.back()) == style &&
+                              items.levels[i] == items.levels[i - 1] &&
+                              (!starts[i] || std::get<3>(expected.back()) == face->face_id);
+            if (same) {
+                std::get<1>(expected.back()) = i + 1;
+            } else {
+                expected.emplace_back(i, i + 1, style, face->face_id, sep);
+            }
+        }
+        for (const TextRun& r : items.runs)
+            got.emplace_back(r.start, r.end, r.style, r.face->face_id, r.newline);
+        ASSERT_EQ(got, expected) << where;
+    }
+    EXPECT_GT(plain_with_emoji_faces, 0);
+    EXPECT_LT(plain_with_emoji_faces, plain_texts);
 }
 
 TEST(Itemise, SizeAndSpacingRules) {
