@@ -934,20 +934,42 @@ void close_variables_window(AppState& app) {
         close_color_picker(app);
 }
 
+namespace {
+
+// What the window reads in either place: the document, its sources and the settled source. None without
+// a document, and a closed window lets go of the snapshot it kept.
+struct WindowInputs {
+    engine::Snapshot doc;
+    std::vector<LoadedLibrary> libraries;
+    const std::vector<VariableSource>* sources = nullptr;
+    std::size_t selected = 0;
+};
+
+std::optional<WindowInputs> window_inputs(const AppState& app, VariablesWindowState& state) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab || !tab->document) {
+        window_cache() = {};
+        return std::nullopt;
+    }
+    WindowInputs in;
+    in.doc = tab->document;
+    in.libraries = loaded_libraries(app.session.libraries, *in.doc);
+    in.sources = &window_cache().sources(in.doc, in.libraries);
+    in.selected = settle_selection(state, *in.sources);
+    return in;
+}
+
+}  // namespace
+
 void show_variables_window(AppState& app, Ui& ui) {
     if (!app.variables_window) return;
     VariablesWindowState state = std::move(*app.variables_window);
     app.variables_window.reset();
-    const engine::DocumentTab* tab = active_tab(app);
-    // A closed window lets go of the snapshot it kept.
-    if (!tab || !tab->document) {
-        window_cache() = {};
-        return;
-    }
-    const engine::Snapshot doc = tab->document;
-    const std::vector<LoadedLibrary> libraries = loaded_libraries(app.session.libraries, *doc);
-    const std::vector<VariableSource>& sources = window_cache().sources(doc, libraries);
-    const std::size_t selected = settle_selection(state, sources);
+    const std::optional<WindowInputs> in = window_inputs(app, state);
+    if (!in) return;
+    const engine::Snapshot& doc = in->doc;
+    const std::vector<VariableSource>& sources = *in->sources;
+    const std::size_t selected = in->selected;
 
     const auto& t = ui.tokens();
     const Rect screen = ui.screen();
@@ -1017,15 +1039,11 @@ void local_variables_in_own_window(AppState& app, Ui& ui, Rect area) {
     if (!app.variables_window) return;
     VariablesWindowState state = std::move(*app.variables_window);
     app.variables_window.reset();
-    const engine::DocumentTab* tab = active_tab(app);
-    if (!tab || !tab->document) {
-        window_cache() = {};
-        return;
-    }
-    const engine::Snapshot doc = tab->document;
-    const std::vector<LoadedLibrary> libraries = loaded_libraries(app.session.libraries, *doc);
-    const std::vector<VariableSource>& sources = window_cache().sources(doc, libraries);
-    const std::size_t selected = settle_selection(state, sources);
+    const std::optional<WindowInputs> in = window_inputs(app, state);
+    if (!in) return;
+    const engine::Snapshot& doc = in->doc;
+    const std::vector<VariableSource>& sources = *in->sources;
+    const std::size_t selected = in->selected;
     ui.painter().fill_rect(area, ui.tokens()[1], 0);
     if (!variables_window_body(app, ui, *doc, state, sources, selected, area)) {
         close_variables_window(app);

@@ -24,6 +24,8 @@ struct Screen {
     const char* fixture;
     // A JSON array of [method, params] pairs, run in order.
     const char* steps;
+    // The tool window the screen is of ("localVariables"), or the main window when empty.
+    const char* tool = "";
 };
 
 // The screens and the requests that set them up. Layer ids are the fixtures' own.
@@ -39,10 +41,12 @@ const Screen kScreens[] = {
     {"S2_color_picker_styles", "s2_gradient.pelto",
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
          ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}, "stylePicker": "fill"}]])"},
-    // "color/brand" is selected: its row is marked while "Edit variable" shows it.
+    // "color/brand" is selected: its row is marked while "Edit variable" shows it. The variables window
+    // is a window of its own.
     {"S3_local_variables", "s3_variables.pelto",
      R"([["ui.set", {"variablesWindow": {"collection": "Brand", "group": "color", "details": "color/brand"}}],
-         ["ui.input", {"events": [{"move": [150, 600]}]}]])"},
+         ["ui.input", {"events": [{"move": [150, 600]}]}]])",
+     "localVariables"},
     {"S4_home_grid", "",
      R"([["engine.execute", {"command": "file.open", "params": {"path": "@copy/s4_poster.pelto"}}],
          ["engine.execute", {"command": "file.open", "params": {"path": "@copy/s4_wireframes.pelto"}}],
@@ -154,11 +158,23 @@ TEST_P(Screens, MatchItsGolden) {
     }
     // The state shows from the next frame; what loads behind it (thumbnails, fonts) within a few more:
     // the screen is taken once two frames in a row agree, or after the last try.
-    auto shot = take_screenshot(*c);
+    json::Json which = json::Json::object();
+    for (int attempt = 0; *screen.tool && !which.contains("window") && attempt < 40; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(50ms);
+        const json::Json list = c->call("window.list", json::Json::object())["result"];
+        for (const json::Json& w : list)
+            if (w.contains("tool") && w["tool"] == screen.tool) which["window"] = w["id"];
+    }
+    if (*screen.tool) ASSERT_TRUE(which.contains("window")) << "no tool window " << screen.tool;
+    const auto capture = [&] {
+        json::Json answer = c->call("ui.screenshot", which);
+        return answer["ok"] == true ? screenshot_pixels(answer["result"]) : std::nullopt;
+    };
+    auto shot = capture();
     ASSERT_TRUE(shot);
     for (int attempt = 0; attempt < 40; ++attempt) {
         std::this_thread::sleep_for(50ms);
-        auto next = take_screenshot(*c);
+        auto next = capture();
         ASSERT_TRUE(next);
         const bool same = ui::testing::pixels_differing(*shot, *next, 0) == 0;
         shot = std::move(next);
