@@ -178,7 +178,12 @@ class Control final : public WindowControl {
         double s = std::max(0.0, seconds);
         wait_ = wait_ ? std::min(*wait_, s) : s;
     }
-    void request_close() override { close_ = true; }
+    // Seen at the end of the window's next frame: one is asked for, as a close asked between frames (by
+    // `app.quit`) would else wait for the next input, for ever in a window nobody touches.
+    void request_close() override {
+        close_ = true;
+        request_repaint_after(0);
+    }
     void request_screenshot() override { screenshot_wanted_ = true; }
     std::optional<CapturedFrame> take_screenshot() override { return std::exchange(captured_, std::nullopt); }
     const FrameInput& input() const override { return input_; }
