@@ -18,13 +18,6 @@ std::optional<ui_support::CapturedFrame> screenshot_right(Connection& c) {
     return screenshot_edge(c, ScreenEdge::right, kRightPanel);
 }
 
-void settle(Connection& c) {
-    for (int i = 0; i < 4; ++i) {
-        c.call("ui.inspect", json::Json::object());
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-}
-
 TEST(DesignPanelGolden, RectangleMixedSelectionAndAutoLayoutFrame) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",

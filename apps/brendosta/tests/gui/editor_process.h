@@ -377,6 +377,14 @@ inline std::optional<ui_support::CapturedFrame> screenshot_pixels(const json::Js
     return decode_png_pixels(*png);
 }
 
+// A few frames drawn and their work settled before the next step looks.
+inline void settle(Connection& c) {
+    for (int i = 0; i < 4; ++i) {
+        c.call("ui.inspect", json::Json::object());
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+}
+
 // The editor's window as `ui.screenshot` answers it.
 inline std::optional<ui_support::CapturedFrame> take_screenshot(Connection& c) {
     json::Json shot = c.call("ui.screenshot", json::Json::object());

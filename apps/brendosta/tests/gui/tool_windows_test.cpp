@@ -14,13 +14,6 @@
 namespace brendosta::app {
 namespace {
 
-void settle(Connection& c) {
-    for (int i = 0; i < 4; ++i) {
-        c.call("ui.inspect", json::Json::object());
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-}
-
 // The tool windows of window.list, in list order.
 std::vector<json::Json> tools(Connection& c) {
     std::vector<json::Json> out;

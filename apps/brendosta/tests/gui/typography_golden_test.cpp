@@ -14,13 +14,6 @@ namespace {
 // The panel and the part of the type settings window that reaches over the canvas.
 constexpr std::uint32_t kShownWidth = 300;
 
-void settle(Connection& c) {
-    for (int i = 0; i < 4; ++i) {
-        c.call("ui.inspect", json::Json::object());
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-}
-
 TEST(TypographyGolden, TypeSettingsDetailsBesideTheSection) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",

@@ -13,13 +13,6 @@
 namespace brendosta::app {
 namespace {
 
-void settle(Connection& c) {
-    for (int i = 0; i < 4; ++i) {
-        c.call("ui.inspect", json::Json::object());
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-}
-
 json::Json parse(std::string_view text) {
     return *json::json_value_from_text(text);
 }

@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::uint32_t kRightPanel = 240;
 
-void settle(Connection& c) {
-    for (int i = 0; i < 4; ++i) {
-        c.call("ui.inspect", json::Json::object());
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-}
-
 // A click at a point of the window, `from_right` points left of its right edge.
 void click_from_right(Connection& c, float from_right, float y) {
     json::Json shot = c.call("ui.screenshot", json::Json::object());
