@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -92,43 +93,124 @@ class FrameStack {
     std::size_t size_ = 0;
 };
 
+// Gathers the pieces of a short text on the stack: a small reply is one append to the output instead of
+// one for every quote, key and value.
+class ShortText {
+  public:
+    explicit ShortText(std::string& out) : out_(out) {}
+    ~ShortText() { flush(); }
+    ShortText(const ShortText&) = delete;
+    ShortText& operator=(const ShortText&) = delete;
+
+    void put(char c) {
+        if (n_ == kRoom) flush();
+        buf_[n_++] = c;
+    }
+    void put(std::string_view text) {
+        if (text.size() > kRoom - n_) {
+            flush();
+            if (text.size() > kRoom) {
+                out_.append(text);
+                return;
+            }
+        }
+        std::memcpy(buf_ + n_, text.data(), text.size());
+        n_ += text.size();
+    }
+    // The output itself, with everything gathered so far in it.
+    std::string& out() {
+        flush();
+        return out_;
+    }
+
+  private:
+    void flush() {
+        out_.append(buf_, n_);
+        n_ = 0;
+    }
+    static constexpr std::size_t kRoom = 240;
+    std::string& out_;
+    char buf_[kRoom];
+    std::size_t n_ = 0;
+};
+
+// Short text with nothing to escape (the escaper's own rule) goes out between its quotes as it is.
+void put_string(ShortText& out, std::string_view text) {
+    constexpr std::size_t kShort = 64;
+    const bool plain = text.size() <= kShort && std::none_of(text.begin(), text.end(), [](char ch) {
+                           const auto c = static_cast<unsigned char>(ch);
+                           return c < 0x20 || c == '"' || c == '\\';
+                       });
+    if (!plain) {
+        append_json_string(out.out(), text);
+        return;
+    }
+    out.put('"');
+    out.put(text);
+    out.put('"');
+}
+
+void put_scalar(ShortText& out, const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::boolean:
+            out.put(v.get<bool>() ? std::string_view("true") : std::string_view("false"));
+            break;
+        case Json::value_t::string:
+            put_string(out, v.get_ref<const std::string&>());
+            break;
+        case Json::value_t::null:
+            out.put(std::string_view("null"));
+            break;
+        default:
+            append_scalar(out.out(), v);
+    }
+}
+
 // A compact object or array of plain values (most command results) is written in one loop.
 // The containers are walked directly: the value tree's own iterators cost more than the writing.
-bool print_flat(std::string& out, const Json& root) {
+bool print_flat(std::string& text, const Json& root) {
     if (root.is_object()) {
         const auto& members = root.get_ref<const Json::object_t&>();
         for (const auto& [key, v] : members)
             if (v.is_structured()) return false;
-        out += '{';
+        ShortText out(text);
+        out.put('{');
         bool first = true;
         for (const auto& [key, v] : members) {
-            if (!first) out += ',';
+            if (!first) out.put(',');
             first = false;
-            append_json_string(out, key);
-            out += ':';
-            append_scalar(out, v);
+            put_string(out, key);
+            out.put(':');
+            put_scalar(out, v);
         }
-        out += '}';
+        out.put('}');
         return true;
     }
     if (!root.is_array()) return false;
     const auto& elements = root.get_ref<const Json::array_t&>();
     for (const auto& v : elements)
         if (v.is_structured()) return false;
-    out += '[';
+    ShortText out(text);
+    out.put('[');
     bool first = true;
     for (const auto& v : elements) {
-        if (!first) out += ',';
+        if (!first) out.put(',');
         first = false;
-        append_scalar(out, v);
+        put_scalar(out, v);
     }
-    out += ']';
+    out.put(']');
     return true;
 }
 
 void print(std::string& out, const Json& root, std::string_view indent, bool pretty,
            const Json* mark = nullptr, std::size_t* mark_at = nullptr) {
-    if (!pretty && !mark && print_flat(out, root)) return;
+    if (!pretty && !mark) {
+        if (!root.is_structured()) {
+            append_scalar(out, root);
+            return;
+        }
+        if (print_flat(out, root)) return;
+    }
     FrameStack stack;
     auto newline = [&](std::size_t depth) {
         if (!pretty) return;

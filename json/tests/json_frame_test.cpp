@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -544,6 +545,48 @@ TEST(JsonFramePrint, CompactAndPretty) {
     small["a"] = Json(true);
     EXPECT_EQ(json_to_pretty_text(small, "  "), "{\n  \"a\": true,\n  \"b\": [\n    1,\n    []\n  ]\n}");
     EXPECT_EQ(json_to_pretty_text(json_f64(-0.0), "  "), "-0.0");
+}
+
+// Plain values and one level of them take a shorter way out than nested trees; both must give the text
+// the general walk gives (printing with a mark always takes the general walk).
+TEST(JsonFramePrint, FlatValuesAgreeWithTheGeneralWalk) {
+    const std::string long_plain(300, 'w');
+    const std::string escapes_late = std::string(70, 'a') + "\"";
+    std::vector<Json> values = {
+        Json(true),
+        Json(false),
+        Json(),
+        json_int(-3),
+        json_uint(18446744073709551615u),
+        json_f64(-0.0),
+        json_f64(1e16),
+        Json("plain"),
+        Json("q\"b\\c\n\x1f\x7f"),
+        Json("\u00e9\u2028"),
+        Json(long_plain),
+        Json(escapes_late),
+        Json::object(),
+        Json::array(),
+        Json::array({Json(long_plain), Json(long_plain), json_f64(2.5), Json("x\ty")}),
+        Json::array({Json(), Json(true), json_int(-1)}),
+    };
+    Json object = Json::object();
+    object["ok"] = true;
+    object["\x01key"] = Json("v\"");
+    object[long_plain] = Json(long_plain);
+    object[std::string(63, 'k')] = json_uint(7);
+    object[std::string(65, 'k')] = json_f64(0.5);
+    object["\u00e9"] = Json("\\");
+    values.push_back(object);
+    const Json outside;  // not inside any value: the mark only forces the general walk
+    for (const Json& v : values) {
+        std::size_t at = 0;
+        const std::string general = json_to_compact_text(v, outside, at);
+        EXPECT_EQ(json_to_compact_text(v), general);
+        std::string appended = "[";
+        append_json_compact(appended, v);
+        EXPECT_EQ(appended, "[" + general);
+    }
 }
 
 // Nesting around and past the depth the printer keeps without the heap, objects and arrays mixed, with
