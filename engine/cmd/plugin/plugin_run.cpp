@@ -199,11 +199,6 @@ json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std
     return result;
 }
 
-void insert_panel_at(Session& s, std::size_t index, OpenPanel&& panel) {
-    index = std::min(index, s.plugin_panels.size());
-    s.plugin_panels.insert(s.plugin_panels.begin() + static_cast<std::ptrdiff_t>(index), std::move(panel));
-}
-
 CommandResult run_installed_plugin(Session& s, std::string_view id, std::optional<std::string> command_id,
                                    const json::Json& params, std::optional<double> fuel) {
     auto entry = find_installed_plugin(s, kRun, id);
@@ -276,31 +271,40 @@ CommandResult plugin_event(Session& s, const json::Json& params) {
         value = std::move(*coerced);
     }
     const std::size_t position = static_cast<std::size_t>(at - s.plugin_panels.begin());
-    OpenPanel panel = std::move(*at);
-    s.plugin_panels.erase(at);
+    // The panel stays where it is while its plug-in runs: nothing a plug-in may call opens or closes
+    // panels, and moving it out and back costs more than the run. The instance is held all the same.
+    OpenPanel& panel = *at;
+    const std::shared_ptr<plugin::PluginInstance> instance = panel.instance;
+    const std::string plugin_id(*id);
+    const std::string command = panel.command;
     if (!button) panel.values[*control_name] = value;
 
     const RunEvent event{*control_name, value};
     const std::string input =
         plugin_run_input(s, panel.manifest.api, panel.command, &event, panel.params, &panel.values);
-    auto out = plugin_run_path(s, panel.manifest, panel.label, *panel.instance, input);
+    auto out = plugin_run_path(s, panel.manifest, panel.label, *instance, input);
+    // Found again by its instance, should the list have moved after all.
+    auto here = [&]() -> std::vector<OpenPanel>::iterator {
+        if (position < s.plugin_panels.size() && s.plugin_panels[position].instance == instance)
+            return s.plugin_panels.begin() + static_cast<std::ptrdiff_t>(position);
+        return std::find_if(s.plugin_panels.begin(), s.plugin_panels.end(),
+                            [&](const OpenPanel& p) { return p.instance == instance; });
+    };
+    auto now = here();
     if (!out) {
-        if (out.error().keep_panel) insert_panel_at(s, position, std::move(panel));
+        if (!out.error().keep_panel && now != s.plugin_panels.end()) s.plugin_panels.erase(now);
         return fail(std::move(out.error().error));
     }
-    const std::string plugin_id = panel.manifest.id;
-    const std::string command = panel.command;
-    switch (out->panel.kind) {
+    switch (now == s.plugin_panels.end() ? plugin::PanelState::Kind::Untouched : out->panel.kind) {
         case plugin::PanelState::Kind::Untouched:
-            insert_panel_at(s, position, std::move(panel));
             break;
         case plugin::PanelState::Kind::Closed:
+            s.plugin_panels.erase(now);
             break;
         case plugin::PanelState::Kind::Shown:
-            panel.title = std::move(out->panel.panel.title);
-            panel.controls = std::move(out->panel.panel.controls);
-            panel.values = plugin::panel_control_values(panel.controls, panel.values);
-            insert_panel_at(s, position, std::move(panel));
+            now->title = std::move(out->panel.panel.title);
+            now->controls = std::move(out->panel.panel.controls);
+            now->values = plugin::panel_control_values(now->controls, now->values);
             break;
     }
     return plugin_run_result_json(s, plugin_id, command, *out);

@@ -52,7 +52,6 @@ json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std
                                   const plugin::RunOutput& out);
 // The output text as one JSON value, else the text itself.
 json::Json plugin_output_value(std::string_view output);
-void insert_panel_at(Session& s, std::size_t index, OpenPanel&& panel);
 
 // `plugin.run` and `plugins.runLast`; their errors name `plugin.run`.
 CommandResult run_installed_plugin(Session& s, std::string_view id, std::optional<std::string> command,

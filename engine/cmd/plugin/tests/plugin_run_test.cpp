@@ -380,6 +380,57 @@ TEST(PluginPanels, ShowEventAndClose) {
     EXPECT_TRUE(execute_command(s, "plugin.ui", Json::object())->is_null());
 }
 
+// A panel's event runs with the other panels left where they are: a run that fails by its own report
+// keeps its panel in place with the new value, one that breaks a limit closes that panel alone.
+TEST(PluginPanels, EventsKeepThePanelOrder) {
+    Session s = plugin_session();
+    const std::string panel = R"({"title":"T","controls":[{"name":"size","type":"number"}]})";
+    const std::string too_long(9000, 'x');
+    const std::pair<std::string, std::string> plugins[] = {
+        {"t.a", "N ui " + panel + "\nE input\n"},
+        {"t.b", "N ui " + panel + "\nE fail\n"},
+        {"t.c", "N ui " + panel + "\nE log " + too_long + "\n"},
+    };
+    for (const auto& [id, script] : plugins) {
+        ASSERT_TRUE(import_script(s, script_manifest(id)));
+        auto shown = run_script(s, script, id);
+        ASSERT_TRUE(shown) << shown.error().text();
+    }
+    auto ids = [&] {
+        std::vector<std::string> out;
+        for (const auto& p : s.plugin_panels)
+            out.push_back(p.manifest.id);
+        return out;
+    };
+    auto event = [&](const std::string& id, double size) {
+        return execute_command(s, "plugin.event",
+                               Json{{"id", id}, {"control", "size"}, {"value", json::json_f64(size)}});
+    };
+    const std::vector<std::string> all = {"t.a", "t.b", "t.c"};
+    ASSERT_EQ(ids(), all);
+
+    auto a = event("t.a", 3);
+    ASSERT_TRUE(a) << a.error().text();
+    EXPECT_EQ((*a)["plugin"], "t.a");
+    EXPECT_EQ((*a)["command"], "go");
+    EXPECT_TRUE(json::json_value_eq((*a)["panel"]["values"]["size"], json::json_f64(3)));
+    EXPECT_EQ(ids(), all);
+
+    auto b = event("t.b", 4);
+    ASSERT_FALSE(b);
+    ASSERT_EQ(ids(), all);
+    EXPECT_TRUE(json::json_value_eq(s.plugin_panels[1].values.at("size"), json::json_f64(4)));
+
+    auto c = event("t.c", 5);
+    ASSERT_FALSE(c);
+    ASSERT_EQ(ids(), (std::vector<std::string>{"t.a", "t.b"}));
+
+    a = event("t.a", 6);
+    ASSERT_TRUE(a) << a.error().text();
+    EXPECT_TRUE(json::json_value_eq(s.plugin_panels[0].values.at("size"), json::json_f64(6)));
+    EXPECT_TRUE(json::json_value_eq(s.plugin_panels[1].values.at("size"), json::json_f64(4)));
+}
+
 // The run input written out directly reads as the same text as the value tree printed.
 TEST(PluginPanels, RunInputTextIsThePrintedValue) {
     using Values = std::map<std::string, Json, std::less<>>;
