@@ -32,6 +32,7 @@ SessionFrame::SessionFrame(Session& s, Room* room)
             r.redo = t.history.redo;
         t.history.limit = std::numeric_limits<std::size_t>::max();
     }
+    if (s.live.entries.empty()) return;
     for (auto& [id, e] : s.live.entries) {
         if (!e.shared_tab || !e.guest) continue;
         const std::uint64_t shared = *e.shared_tab;
@@ -62,11 +63,19 @@ void SessionFrame::release_holds() {
     held_.clear();
 }
 
+DocumentTab* SessionFrame::tab_of(std::size_t i) {
+    // Tabs are rarely opened or closed inside a frame: the tab is nearly always where it was.
+    const std::uint64_t id = tabs_[i].id;
+    if (i < s_.tabs.size() && s_.tabs[i].id == id) return &s_.tabs[i];
+    return tab_by_id(s_, id);
+}
+
 void SessionFrame::restore_limits() {
     if (limits_restored_) return;
     limits_restored_ = true;
-    for (const auto& r : tabs_) {
-        DocumentTab* t = tab_by_id(s_, r.id);
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        const TabRecord& r = tabs_[i];
+        DocumentTab* t = tab_of(i);
         if (!t) continue;
         t->history.limit = r.limit;
         const std::size_t limit = std::max<std::size_t>(r.limit, 1);
@@ -82,8 +91,9 @@ void SessionFrame::cut_back_undo(DocumentTab& tab, const TabRecord& r) {
 
 void SessionFrame::commit(std::string_view label) {
     std::vector<const TabRecord*> changed;
-    for (const auto& r : tabs_) {
-        DocumentTab* t = tab_by_id(s_, r.id);
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        const TabRecord& r = tabs_[i];
+        DocumentTab* t = tab_of(i);
         if (!t) continue;
         cut_back_undo(*t, r);
         if (t->document != r.document && !t->gesture) changed.push_back(&r);
@@ -98,8 +108,9 @@ void SessionFrame::roll_back() {
     std::erase_if(s_.tabs, [&](const DocumentTab& t) {
         return std::none_of(tabs_.begin(), tabs_.end(), [&](const TabRecord& r) { return r.id == t.id; });
     });
-    for (const auto& r : tabs_) {
-        DocumentTab* t = tab_by_id(s_, r.id);
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        const TabRecord& r = tabs_[i];
+        DocumentTab* t = tab_of(i);
         if (!t) continue;
         if (t->document != r.document) ++t->revision;
         t->document = r.document;

@@ -55,6 +55,8 @@ class SessionFrame {
 
   private:
     void restore_limits();
+    // The open tab of capture `i`, or null when it was closed.
+    DocumentTab* tab_of(std::size_t i);
     void cut_back_undo(DocumentTab& tab, const TabRecord& r);
 
     Session& s_;
