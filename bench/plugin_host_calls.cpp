@@ -24,10 +24,15 @@ engine::CommandResult small_query(engine::Session&, const json::Json&) {
     return json::Json{{"ok", true}};
 }
 
+engine::CommandResult no_op(engine::Session&, const json::Json&) {
+    return json::Json();
+}
+
 const engine::CommandRegistry& registry() {
     static const engine::CommandRegistry r = [] {
         std::vector<engine::CommandRecord> rows = engine::plugin_commands();
         rows.push_back({"bench.query", "Query", "{}", small_query, false});
+        rows.push_back({"bench.noop", "No-op", "{}", no_op, false});
         return engine::CommandRegistry(std::move(rows));
     }();
     return r;
@@ -137,6 +142,17 @@ void BM_PanelEvent(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PanelEvent)->Unit(benchmark::kMicrosecond);
+
+// What any command costs before its handler does anything: the dispatcher running a command that does
+// nothing and answers null, with the parameters of the event above. `plugin.event` cannot get under the
+// bare run plus this.
+void BM_DispatchNoOpFloor(benchmark::State& state) {
+    engine::Session s = bench_session();
+    const json::Json params{{"id", "bench.panel"}, {"control", "a"}, {"value", "x"}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::execute_command(s, "bench.noop", params));
+}
+BENCHMARK(BM_DispatchNoOpFloor)->Unit(benchmark::kMicrosecond);
 
 using plugin_bench::NoHost;
 
