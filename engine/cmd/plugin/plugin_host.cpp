@@ -179,13 +179,14 @@ int EnginePluginHost::host_call_into(std::string_view id, std::string_view param
     };
     // No parameters (the sandbox gives "{}" for blank ones) need no reading.
     static const json::Json kNoParams = json::Json::object();
+    const bool no_params = params_text == "{}";
     json::CodecResult<json::Json> read = json::Json();
-    if (params_text != "{}") {
+    if (!no_params) {
         read = plugin::read_whole_text<plugin::JsonAnyCodec>(params_text);
         if (!read)
             return refuse(fmt::format("params for `{}` aren't JSON: {}", id, read.error().to_string()));
     }
-    const json::Json& params = params_text == "{}" ? kNoParams : *read;
+    const json::Json& params = no_params ? kNoParams : *read;
     // A plug-in mostly calls a few commands over and over: what depends on the command alone is kept.
     if (!rules_ || rules_->id != id) rules_ = call_rules(s_, manifest_, id);
     if (auto refusal = plugin_call_refusal(s_, manifest_, *rules_, params))
@@ -193,8 +194,7 @@ int EnginePluginHost::host_call_into(std::string_view id, std::string_view param
 
     SessionFrame frame(s_, &frame_room_);
     // Read parameters are handed over whole: the journal keeps them instead of a copy.
-    auto result =
-        params_text == "{}" ? execute_command(s_, id, params) : execute_command(s_, id, std::move(*read));
+    auto result = no_params ? execute_command(s_, id, params) : execute_command(s_, id, std::move(*read));
     frame.release_holds();
     if (result) {
         if (frame.ui_requests_grew()) {
