@@ -27,55 +27,6 @@ bool covers_all(const FontFace& face, const std::u32string& chars) {
     return std::all_of(chars.begin(), chars.end(), [&](char32_t c) { return face_covers_char(face, c); });
 }
 
-// Where a walk over a line without bidi stands: the next glyph record, the pen, the next item, and the run
-// whose font record was used last.
-struct PlainWalk {
-    LayoutGlyph* out;
-    double pen;
-    unsigned i;
-    unsigned font_run;
-    const GlyphFont* run_font;
-};
-
-// Places items from `walk.i` until `end` or until an item of a run without a font record yet. Its own
-// function, not inlined, so that the pen, the run and the output stay in registers: a call in the loop, or
-// stores through the vector, would keep them in memory from glyph to glyph.
-[[gnu::noinline]] PlainWalk place_plain(const ShapedItem* items, unsigned end, const double* sizes,
-                                        const GlyphFont* const* run_fonts, double baseline, double extra,
-                                        PlainWalk walk) {
-    LayoutGlyph* o = walk.out;
-    double at = walk.pen;
-    unsigned font_run = walk.font_run;
-    const GlyphFont* run_font = walk.run_font;
-    unsigned i = walk.i;
-    for (; i < end; ++i) {
-        const ShapedItem& it = items[i];
-        if (it.newline) continue;
-        const bool space = it.cls == BreakClass::Space;
-        if (it.glyph_id != 0 || !space) {
-            if (it.run != font_run) {
-                const GlyphFont* font = run_fonts[it.run];
-                if (!font) break;
-                font_run = it.run;
-                run_font = font;
-            }
-            o->font = run_font;
-            o->x = at + it.x_offset;
-            o->y = baseline - it.y_offset;
-            o->font_size = it.small_caps ? sizes[it.style] * 0.72 : sizes[it.style];
-            o->advance = it.advance;
-            o->cluster_start = it.cluster_start;
-            o->cluster_end = it.cluster_end;
-            o->style = it.style;
-            o->glyph_id = it.glyph_id;
-            o->rtl = (it.level & 1) != 0;
-            ++o;
-        }
-        at = at + (it.advance + (space ? extra : 0));
-    }
-    return {o, at, i, font_run, run_font};
-}
-
 }  // namespace
 
 LineMetrics style_metrics(const Itemisation& items, unsigned style) {
@@ -331,19 +282,39 @@ double place_lines(const model::TextData& text, const Itemisation& items,
             for (unsigned o : visual_order(levels))
                 pen = place(shaped[span.start + o], pen);
         } else {
-            // The same as place() over the line, in room made for the whole line and written through a
-            // pointer; a run's first font record is made between stretches of the walk.
-            const std::size_t made = out.glyphs.size();
-            out.glyphs.resize(made + (span.end - span.start));
-            PlainWalk walk{out.glyphs.data() + made, pen, span.start, font_run, run_font};
+            // The same as place() over the line, with the calls (a run's first font record, a longer glyph
+            // list) out of the loop: any call in it would keep the pen in memory from glyph to glyph.
+            if (out.glyphs.capacity() - out.glyphs.size() < span.end - span.start)
+                out.glyphs.reserve(out.glyphs.size() + (span.end - span.start));
+            const ShapedItem* at_item = shaped.data();
+            const double* size_of = sizes.data();
+            double at = pen;
+            unsigned i = span.start;
             for (;;) {
-                walk = place_plain(shaped.data(), span.end, sizes.data(), run_fonts.data(), baseline, extra,
-                                   walk);
-                if (walk.i == span.end) break;
-                const unsigned run = shaped[walk.i].run;
+                for (; i < span.end; ++i) {
+                    const ShapedItem& it = at_item[i];
+                    if (it.newline) continue;
+                    const bool space = it.cls == BreakClass::Space;
+                    if (it.glyph_id != 0 || !space) {
+                        if (it.run != font_run) {
+                            const GlyphFont* font = run_fonts[it.run];
+                            if (!font) break;
+                            font_run = it.run;
+                            run_font = font;
+                        }
+                        // At most one glyph per item: the room made above holds them.
+                        if (out.glyphs.size() == out.glyphs.capacity()) __builtin_unreachable();
+                        emplace_aggregate(out.glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
+                                          it.small_caps ? size_of[it.style] * 0.72 : size_of[it.style],
+                                          it.advance, it.cluster_start, it.cluster_end, it.style, it.glyph_id,
+                                          (it.level & 1) != 0);
+                    }
+                    at = at + (it.advance + (space ? extra : 0));
+                }
+                if (i == span.end) break;
+                const unsigned run = at_item[i].run;
                 run_fonts[run] = layout_font(out, items.runs[run].face, items.runs[run].coords);
             }
-            out.glyphs.resize(static_cast<std::size_t>(walk.out - out.glyphs.data()));
         }
 
         LayoutLine line;

@@ -322,14 +322,14 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
 
 // The usual case of emit_items: the shaper's glyphs left to right with clusters ascending, no synthetic
 // small capitals and no letter spacing (spacing_px is +0); the arithmetic is emit_items' with s = 1 and
-// spacing = +0. One pass from the last glyph back: a glyph's cluster ends where the next different cluster
-// starts, known there without a search. The same pass tells whether the clusters ascend; when they do not,
-// nothing is added and the answer is false, for emit_items to do. The items are made in room sized once and
-// written through a plain pointer, and the advance table is read through locals: a store of a byte field may
-// alias anything, so through the vector or the memo every glyph would reload them.
+// spacing = +0. One pass: a cluster's items get their end when the next different cluster starts (or the
+// run ends), and the same pass tells whether the clusters ascend; when they do not, the items it added are
+// taken back and the answer is false, for emit_items to do. The advance table is read through locals: a
+// store of a byte field may alias anything, so through the memo every glyph would reload it.
 bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsigned run_index,
                       AdvanceMemo& advances, double size, std::vector<ShapedItem>& out) {
     const std::size_t n = glyphs.count;
+    if (n == 0) return true;
     const TextRun& run = items.runs[run_index];
     const hb_glyph_info_t* const info = glyphs.info;
     const hb_glyph_position_t* const pos = glyphs.pos;
@@ -342,17 +342,25 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
     const unsigned style = run.style;
     const std::uint8_t level = run.level;
     const std::size_t first = out.size();
-    out.resize(first + n);
-    ShapedItem* const o = out.data() + first;
     AdvanceMemo::View table = advances.view();
-    unsigned after = run.end;  // the cluster of the glyph after this one; the run's end after the last
-    unsigned end = run.end;    // the first cluster after this glyph's that differs from it
+    std::size_t cluster_first = first;  // the first item of the current cluster
+    unsigned current = info[0].cluster + base;
     bool ascending = true;
-    for (std::size_t k = n; k-- > 0;) {
+    // The items of the cluster before `c` end where `c` starts, and at least one character after their own.
+    auto close_cluster = [&](unsigned c) {
+        const unsigned e = std::max(c, current + 1);
+        ShapedItem* at = out.data();
+        for (std::size_t i = cluster_first; i < out.size(); ++i)
+            at[i].cluster_end = e;
+    };
+    for (std::size_t k = 0; k < n; ++k) {
         const unsigned c = info[k].cluster + base;
-        ascending &= c <= after;
-        end = c != after ? after : end;
-        after = c;
+        if (c != current) {
+            ascending &= current <= c;
+            close_cluster(c);
+            cluster_first = out.size();
+            current = c;
+        }
         const std::uint32_t id = info[k].codepoint;
         const hb_glyph_position_t& p = pos[k];
         const AdvanceMemo::Slot* a = table.find(static_cast<std::uint16_t>(id));
@@ -364,22 +372,13 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
         const double adjustment =
             x_advance == a->advance ? no_adjustment : round_half_away((x_advance - a->advance) * 1024 / u);
         const char32_t ch = c < char_count ? chars[c] : 0;
-        ShapedItem& item = o[k];
-        item.advance = 0.0 + 1.0 * size * (a->rounded + adjustment) / 1024;
-        item.spacing = 0.0;
-        item.x_offset = p.x_offset != 0 ? static_cast<double>(p.x_offset) * size / u * 1.0 : 0.0;
-        item.y_offset = p.y_offset != 0 ? static_cast<double>(p.y_offset) * size / u * 1.0 : 0.0;
-        item.cluster_start = c;
-        item.cluster_end = std::max(end, c + 1);
-        item.style = style;
-        item.run = run_index;
-        item.glyph_id = id;
-        item.ch = ch;
-        item.level = level;
-        item.newline = false;
-        item.cls = ch < 0x10000 ? classes[ch] : break_class(ch);
-        item.small_caps = false;
+        emplace_aggregate(out, 0.0 + 1.0 * size * (a->rounded + adjustment) / 1024, 0.0,
+                          p.x_offset != 0 ? static_cast<double>(p.x_offset) * size / u * 1.0 : 0.0,
+                          p.y_offset != 0 ? static_cast<double>(p.y_offset) * size / u * 1.0 : 0.0, c, c + 1,
+                          style, run_index, id, ch, level, false,
+                          ch < 0x10000 ? classes[ch] : break_class(ch), false);
     }
+    close_cluster(run.end);
     if (!ascending) out.resize(first);
     return ascending;
 }
