@@ -20,7 +20,7 @@ BreakClass break_class(char32_t ch);
 // The classes of the basic plane, for loops that ask of every character.
 const std::array<BreakClass, 0x10000>& basic_break_classes();
 bool can_break_between(char32_t before, char32_t after);
-inline bool can_break_between(BreakClass before, BreakClass after) {
+constexpr bool can_break_between(BreakClass before, BreakClass after) {
     if (after == BreakClass::Space || after == BreakClass::Closing) return false;
     switch (before) {
         case BreakClass::Space:

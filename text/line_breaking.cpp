@@ -1,6 +1,7 @@
 #include "text/line_breaking.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "text/break_rules.h"
@@ -12,6 +13,17 @@ namespace {
 double clamp_setting(double v, double hi) {
     return std::isfinite(v) ? std::clamp(v, 0.0, hi) : 0.0;
 }
+
+// can_break_between by [before][after], and a row for a line's first item, before which no line breaks.
+constexpr std::size_t kClassCount = std::size(kBreakClassNames);
+constexpr std::size_t kLineStart = kClassCount;
+constexpr auto kBreakPairs = [] {
+    std::array<std::array<bool, kClassCount>, kClassCount + 1> t{};
+    for (std::size_t b = 0; b < kClassCount; ++b)
+        for (std::size_t a = 0; a < kClassCount; ++a)
+            t[b][a] = can_break_between(static_cast<BreakClass>(b), static_cast<BreakClass>(a));
+    return t;
+}();
 
 bool paragraph_rtl_at(const Itemisation& items, unsigned pos) {
     return pos < items.paragraph_rtl.size() && items.paragraph_rtl[pos] != 0;
@@ -117,10 +129,12 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
     double fit = 0;   // what the line's measure may reach at an item that does not hang
     const bool wrap = settings.wrap;
     const bool hang_end = settings.hang_end;
+    std::size_t previous = kLineStart;  // the class of the item before, or the line's start
     auto begin_line = [&](unsigned at) {
         start = at;
         sum = 0;
         opportunity = -1;
+        previous = kLineStart;
         if (at < count) {
             rtl = paragraph_rtl_at(items, items_at[at].cluster_start);
             indent = line_indent(settings, paragraph, first_line, rtl);
@@ -150,7 +164,9 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
         }
         // The opportunity between the previous item and this one, known before this one is measured.
         const BreakClass cls = it.cls;
-        if (r != start && can_break_between(items_at[r - 1].cls, cls)) opportunity = r - 1;
+        opportunity =
+            kBreakPairs[previous][static_cast<std::size_t>(cls)] ? static_cast<long>(r) - 1 : opportunity;
+        previous = static_cast<std::size_t>(cls);
         sum += it.advance;
         if (!wrap || r == start || cls == BreakClass::Space) continue;
         double available = fit;

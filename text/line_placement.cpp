@@ -27,6 +27,48 @@ bool covers_all(const FontFace& face, const std::u32string& chars) {
     return std::all_of(chars.begin(), chars.end(), [&](char32_t c) { return face_covers_char(face, c); });
 }
 
+// Where a walk over a line without bidi stands: the pen, the next item, and the run whose font record was
+// used last.
+struct PlainWalk {
+    double pen;
+    unsigned i;
+    unsigned font_run;
+    const GlyphFont* run_font;
+};
+
+// Places items from `walk.i` until `end` or until an item of a run without a font record yet; `glyphs` has
+// room for one record per item. A function of its own, not inlined, so that the pen stays in a register: in
+// the placement's frame it lived in memory, and each glyph waited for the store of the one before.
+[[gnu::noinline]] PlainWalk place_plain(const ShapedItem* items, unsigned end, const double* sizes,
+                                        const GlyphFont* const* run_fonts, double baseline, double extra,
+                                        PlainWalk walk, std::vector<LayoutGlyph>& glyphs) {
+    double at = walk.pen;
+    unsigned font_run = walk.font_run;
+    const GlyphFont* run_font = walk.run_font;
+    unsigned i = walk.i;
+    for (; i < end; ++i) {
+        const ShapedItem& it = items[i];
+        if (it.newline) continue;
+        const bool space = it.cls == BreakClass::Space;
+        if (it.glyph_id != 0 || !space) {
+            if (it.run != font_run) {
+                const GlyphFont* font = run_fonts[it.run];
+                if (!font) break;
+                font_run = it.run;
+                run_font = font;
+            }
+            // At most one glyph per item: the room the caller made holds them.
+            if (glyphs.size() == glyphs.capacity()) __builtin_unreachable();
+            // Every field given: default members cost more than the work.
+            emplace_aggregate(glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
+                              it.small_caps ? sizes[it.style] * 0.72 : sizes[it.style], it.advance,
+                              it.cluster_start, it.cluster_end, it.style, it.glyph_id, (it.level & 1) != 0);
+        }
+        at = at + (it.advance + (space ? extra : 0));
+    }
+    return {at, i, font_run, run_font};
+}
+
 }  // namespace
 
 LineMetrics style_metrics(const Itemisation& items, unsigned style) {
@@ -283,36 +325,15 @@ double place_lines(const model::TextData& text, const Itemisation& items,
                 pen = place(shaped[span.start + o], pen);
         } else {
             // The same as place() over the line, with the calls (a run's first font record, a longer glyph
-            // list) out of the loop: any call in it would keep the pen in memory from glyph to glyph.
+            // list) out of the walk, which stops at a run without its font record yet.
             if (out.glyphs.capacity() - out.glyphs.size() < span.end - span.start)
                 out.glyphs.reserve(out.glyphs.size() + (span.end - span.start));
-            const ShapedItem* at_item = shaped.data();
-            const double* size_of = sizes.data();
-            double at = pen;
-            unsigned i = span.start;
+            PlainWalk walk{pen, span.start, font_run, run_font};
             for (;;) {
-                for (; i < span.end; ++i) {
-                    const ShapedItem& it = at_item[i];
-                    if (it.newline) continue;
-                    const bool space = it.cls == BreakClass::Space;
-                    if (it.glyph_id != 0 || !space) {
-                        if (it.run != font_run) {
-                            const GlyphFont* font = run_fonts[it.run];
-                            if (!font) break;
-                            font_run = it.run;
-                            run_font = font;
-                        }
-                        // At most one glyph per item: the room made above holds them.
-                        if (out.glyphs.size() == out.glyphs.capacity()) __builtin_unreachable();
-                        emplace_aggregate(out.glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
-                                          it.small_caps ? size_of[it.style] * 0.72 : size_of[it.style],
-                                          it.advance, it.cluster_start, it.cluster_end, it.style, it.glyph_id,
-                                          (it.level & 1) != 0);
-                    }
-                    at = at + (it.advance + (space ? extra : 0));
-                }
-                if (i == span.end) break;
-                const unsigned run = at_item[i].run;
+                walk = place_plain(shaped.data(), span.end, sizes.data(), run_fonts.data(), baseline, extra,
+                                   walk, out.glyphs);
+                if (walk.i == span.end) break;
+                const unsigned run = shaped[walk.i].run;
                 run_fonts[run] = layout_font(out, items.runs[run].face, items.runs[run].coords);
             }
         }

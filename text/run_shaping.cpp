@@ -171,6 +171,26 @@ class AdvanceMemo {
     }
     const FontFace& face() const { return face_; }
     const NormCoords& coords() const { return coords_; }
+    double units() const { return u_; }
+
+    // The table as it stands, for a loop to keep in registers; a miss goes through get(), after which
+    // the view is taken again.
+    struct View {
+        const Slot* slots;
+        std::size_t mask;
+        unsigned shift;
+        const Slot* find(std::uint16_t glyph) const {
+            const std::uint32_t key = std::uint32_t{glyph} + 1;
+            std::size_t i = (key * 2654435761u) >> shift;
+            for (;;) {
+                const Slot& s = slots[i];
+                if (s.key == key) return &s;
+                if (s.key == 0) return nullptr;
+                i = (i + 1) & mask;
+            }
+        }
+    };
+    View view() const { return {slots_.data(), mask_, 32 - bits_}; }
 
   private:
     // The first time a glyph is asked for: kept out of line so the look-up above inlines.
@@ -301,53 +321,66 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
 }
 
 // The usual case of emit_items: the shaper's glyphs left to right with clusters ascending, no synthetic
-// small capitals and no letter spacing (spacing_px is +0). The cluster's end, character and class are found
-// once per cluster; the arithmetic is emit_items' with s = 1 and spacing = +0.
-void emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsigned run_index,
+// small capitals and no letter spacing (spacing_px is +0); the arithmetic is emit_items' with s = 1 and
+// spacing = +0. One pass: a cluster's items get their end when the next different cluster starts (or the
+// run ends), and the same pass tells whether the clusters ascend; when they do not, the items it added are
+// taken back and the answer is false, for emit_items to do. The advance table is read through locals: a
+// store of a byte field may alias anything, so through the memo every glyph would reload it.
+bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsigned run_index,
                       AdvanceMemo& advances, double size, std::vector<ShapedItem>& out) {
-    const TextRun& run = items.runs[run_index];
-    const FontFace& face = advances.face();
-    const hb_glyph_info_t* info = glyphs.info;
-    const hb_glyph_position_t* pos = glyphs.pos;
     const std::size_t n = glyphs.count;
+    if (n == 0) return true;
+    const TextRun& run = items.runs[run_index];
+    const hb_glyph_info_t* const info = glyphs.info;
+    const hb_glyph_position_t* const pos = glyphs.pos;
     const unsigned base = glyphs.base;
-    const double u = face.units_per_em > 0 ? face.units_per_em : 1;
+    const double u = advances.units();
     const double no_adjustment = round_half_away(0.0 * 1024 / u);
-    const std::array<BreakClass, 0x10000>& classes = basic_break_classes();
-    const char32_t* chars = items.chars.data();
+    const BreakClass* const classes = basic_break_classes().data();
+    const char32_t* const chars = items.chars.data();
     const std::size_t char_count = items.chars.size();
     const unsigned style = run.style;
     const std::uint8_t level = run.level;
-    std::size_t k = 0;
-    while (k < n) {
+    const std::size_t first = out.size();
+    AdvanceMemo::View table = advances.view();
+    std::size_t cluster_first = first;  // the first item of the current cluster
+    unsigned current = info[0].cluster + base;
+    bool ascending = true;
+    // The items of the cluster before `c` end where `c` starts, and at least one character after their own.
+    auto close_cluster = [&](unsigned c) {
+        const unsigned e = std::max(c, current + 1);
+        ShapedItem* at = out.data();
+        for (std::size_t i = cluster_first; i < out.size(); ++i)
+            at[i].cluster_end = e;
+    };
+    for (std::size_t k = 0; k < n; ++k) {
         const unsigned c = info[k].cluster + base;
-        std::size_t next = k + 1;
-        while (next < n && info[next].cluster + base == c)
-            ++next;
-        const unsigned e = std::max(next < n ? info[next].cluster + base : run.end, c + 1);
-        const char32_t ch = c < char_count ? chars[c] : 0;
-        const BreakClass cls = ch < 0x10000 ? classes[ch] : break_class(ch);
-        for (; k < next; ++k) {
-            const std::uint32_t id = info[k].codepoint;
-            const auto x_advance = static_cast<double>(pos[k].x_advance);
-            const auto x_offset = static_cast<double>(pos[k].x_offset);
-            const auto y_offset = static_cast<double>(pos[k].y_offset);
-            const AdvanceMemo::Slot& a = advances.get(static_cast<std::uint16_t>(id));
-            const double adjustment =
-                x_advance == a.advance ? no_adjustment : round_half_away((x_advance - a.advance) * 1024 / u);
-            emplace_aggregate(out, 0.0 + 1.0 * size * (a.rounded + adjustment) / 1024, 0.0,
-                              x_offset != 0 ? x_offset * size / u * 1.0 : 0.0,
-                              y_offset != 0 ? y_offset * size / u * 1.0 : 0.0, c, e, style, run_index, id, ch,
-                              level, false, cls, false);
+        if (c != current) {
+            ascending &= current <= c;
+            close_cluster(c);
+            cluster_first = out.size();
+            current = c;
         }
+        const std::uint32_t id = info[k].codepoint;
+        const hb_glyph_position_t& p = pos[k];
+        const AdvanceMemo::Slot* a = table.find(static_cast<std::uint16_t>(id));
+        if (!a) [[unlikely]] {
+            a = &advances.get(static_cast<std::uint16_t>(id));
+            table = advances.view();  // the table may have grown
+        }
+        const auto x_advance = static_cast<double>(p.x_advance);
+        const double adjustment =
+            x_advance == a->advance ? no_adjustment : round_half_away((x_advance - a->advance) * 1024 / u);
+        const char32_t ch = c < char_count ? chars[c] : 0;
+        emplace_aggregate(out, 0.0 + 1.0 * size * (a->rounded + adjustment) / 1024, 0.0,
+                          p.x_offset != 0 ? static_cast<double>(p.x_offset) * size / u * 1.0 : 0.0,
+                          p.y_offset != 0 ? static_cast<double>(p.y_offset) * size / u * 1.0 : 0.0, c, c + 1,
+                          style, run_index, id, ch, level, false,
+                          ch < 0x10000 ? classes[ch] : break_class(ch), false);
     }
-}
-
-bool ascending_ltr(const ShaperGlyphs& glyphs) {
-    if (glyphs.rtl) return false;
-    for (std::size_t k = 1; k < glyphs.count; ++k)
-        if (glyphs.info[k - 1].cluster > glyphs.info[k].cluster) return false;
-    return true;
+    close_cluster(run.end);
+    if (!ascending) out.resize(first);
+    return ascending;
 }
 
 void shape_one(const Itemisation& items, const model::TextData& text, unsigned run_index, AdvanceMemos& memos,
@@ -423,9 +456,10 @@ void shape_one(const Itemisation& items, const model::TextData& text, unsigned r
     }
     // +0 exactly: a spacing of -0 gives items a spacing of -0.
     const bool no_spacing = spacing_px == 0 && !std::signbit(spacing_px);
-    if (shaped && plain && no_spacing && ascending_ltr(view)) {
-        emit_plain_items(view, items, run_index, advances, size, out);
-    } else if (shaped && plain && no_spacing) {
+    const bool plain_run = shaped && plain && no_spacing;
+    if (plain_run && !view.rtl && emit_plain_items(view, items, run_index, advances, size, out)) {
+        // the usual case: done in one pass
+    } else if (plain_run) {
         emit_items<true>(view, items, run_index, plain, sc, advances, size, spacing_px, out);
     } else if (shaped) {
         emit_items<false>(view, items, run_index, plain, sc, advances, size, spacing_px, out);

@@ -43,6 +43,18 @@ std::u32string decode_chars(std::string_view text, std::size_t& general) {
         if (general == std::u32string::npos && (c >= 0x10000 || !plain[c])) general = k;
     };
     while (i < n) {
+        // A stretch of three-byte characters whose leads admit no overlong form and no surrogate, as most
+        // CJK text is: only the two continuation bytes need a look, and each character is below U+10000.
+        while (i + 2 < n) {
+            const unsigned lead = p[i];
+            if (!(lead - 0xE1u <= 0xECu - 0xE1u || lead - 0xEEu <= 1u)) break;
+            if (((p[i + 1] ^ 0x80u) | (p[i + 2] ^ 0x80u)) >= 0x40u) break;
+            const char32_t c = ((lead & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            if (general == std::u32string::npos && !plain[c]) general = k;
+            o[k++] = c;
+            i += 3;
+        }
+        if (i >= n) break;
         const unsigned b0 = p[i];
         if (b0 < 0x80) {
             if (b0 == '\r' && general == std::u32string::npos) general = k;
@@ -50,17 +62,7 @@ std::u32string decode_chars(std::string_view text, std::size_t& general) {
             ++i;
             continue;
         }
-        if (b0 - 0xE1u <= 0xECu - 0xE1u || b0 - 0xEEu <= 1u) {
-            // Leads whose three-byte forms are all in range (no overlong form, no surrogate): only the two
-            // continuation bytes need a look. Most CJK text is made of these.
-            if (i + 2 < n && ((p[i + 1] ^ 0x80u) | (p[i + 2] ^ 0x80u)) < 0x40u) {
-                const char32_t c = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-                note(c);
-                o[k++] = c;
-                i += 3;
-                continue;
-            }
-        } else if (b0 >= 0xE0) {
+        if (b0 >= 0xE0) {
             if (b0 <= 0xEF) {
                 if (i + 2 < n && continuation(p[i + 1]) && continuation(p[i + 2])) {
                     const char32_t c = ((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
