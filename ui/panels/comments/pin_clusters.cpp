@@ -410,8 +410,8 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
     std::size_t start = 0;
     while (start < m && was[start] == static_cast<std::int32_t>(start))
         ++start;
-    // A change in the first quarter leaves too little to keep: the whole pass costs less than the grids.
-    if (start < m / 4) return false;
+    // Even a change at the front of the order reaches few points (it moves a few clusters, and those
+    // move a few more): what bounds the work is the limits below, not where the change lies.
     const auto current = [&](std::size_t j) { return j >= start || next_member[j] >= start; };
     // Grids one distance wide over both sets of points. Far from the origin rounding outgrows the
     // margins below: the whole pass is left to such views.
@@ -589,6 +589,9 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
         join_diverged(to, p, i + 1);
         cluster_of[i] = to;
     }
+    // The points of the earlier pass after the last kept one were removed: their clusters lost them.
+    for (; next_old < n && !failed; ++next_old)
+        diverge(old.of[next_old], next_old, m);
     if (failed) return false;
     // The clusters in the new pass's creation order, their sums made as the pass makes them, with what
     // the next call reads of this pass; only the last mean of each cluster is worked out.
