@@ -410,8 +410,10 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
     std::size_t start = 0;
     while (start < m && was[start] == static_cast<std::int32_t>(start))
         ++start;
-    // Even a change at the front of the order reaches few points (it moves a few clusters, and those
-    // move a few more): what bounds the work is the limits below, not where the change lies.
+    // A change at the front of the order reaches few points (the oldest of 5,000 moved: about 200
+    // decided again), but the grids below are built over all that follows it: from the first quarter on
+    // they cost more than the whole pass.
+    if (start < m / 4) return false;
     const auto current = [&](std::size_t j) { return j >= start || next_member[j] >= start; };
     // Grids one distance wide over both sets of points. Far from the origin rounding outgrows the
     // margins below: the whole pass is left to such views.
