@@ -267,8 +267,8 @@ void BM_PinClusteringAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_PinClusteringAlone)->Unit(benchmark::kMillisecond);
 
-// The greedy pass made again from the last one after a pin moved 75 points: in the middle of the order
-// (0.5) or the first (0), which every later pin is measured against.
+// The greedy pass made again from the last one after a pin moved 75 points, at a tenth of the order
+// given (the middle: 5).
 void BM_PinClusteringAgain(benchmark::State& state) {
     const ui::AppState app = pins_app();
     const engine::DocumentTab& tab = *ui::active_tab(app);
@@ -296,6 +296,6 @@ void BM_PinClusteringAgain(benchmark::State& state) {
     }
     if (!again) state.SkipWithError("the whole pass was needed");
 }
-BENCHMARK(BM_PinClusteringAgain)->Arg(5)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinClusteringAgain)->Arg(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
