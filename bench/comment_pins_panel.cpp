@@ -85,7 +85,7 @@ void BM_PinGroups(benchmark::State& state) {
     const ui::AppState app = pins_app();
     std::size_t groups = 0, alone = 0;
     for (auto _ : state) {
-        const std::vector<ui::PinGroup> g = ui::comment_pins(app);
+        const std::vector<ui::PinGroup>& g = ui::comment_pins(app);
         groups = g.size();
         alone = static_cast<std::size_t>(
             std::count_if(g.begin(), g.end(), [](const ui::PinGroup& p) { return p.index() == 0; }));
@@ -267,7 +267,8 @@ void BM_PinClusteringAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_PinClusteringAlone)->Unit(benchmark::kMillisecond);
 
-// The greedy pass made again from the last one after the pin in the middle of the order moved 75 points.
+// The greedy pass made again from the last one after a pin moved 75 points, at a tenth of the order
+// given (the middle: 5).
 void BM_PinClusteringAgain(benchmark::State& state) {
     const ui::AppState app = pins_app();
     const engine::DocumentTab& tab = *ui::active_tab(app);
@@ -282,17 +283,19 @@ void BM_PinClusteringAgain(benchmark::State& state) {
     std::reverse(before.begin(), before.end());
     ui::Clustering old = ui::cluster_greedily(before, ui::kClusterDistance);
     std::vector<geom::Point> after = before;
-    const std::size_t moved = after.size() / 2;
+    const auto moved = static_cast<std::size_t>(static_cast<double>(after.size()) * state.range(0) / 10.0);
     after[moved].x += 75;
     std::vector<std::int32_t> was(after.size());
     for (std::size_t i = 0; i < was.size(); ++i)
         was[i] = i == moved ? -1 : static_cast<std::int32_t>(i);
     ui::Clustering out;
+    bool again = false;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ui::cluster_again(before, old, after, was, ui::kClusterDistance, out));
+        again = ui::cluster_again(before, old, after, was, ui::kClusterDistance, out);
         benchmark::DoNotOptimize(out);
     }
+    if (!again) state.SkipWithError("the whole pass was needed");
 }
-BENCHMARK(BM_PinClusteringAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinClusteringAgain)->Arg(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -724,72 +724,95 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
 
 TEST(CommentPins, ClusteringAgainMatchesTheWholePassAfterEachChange) {
     // Dense pins, then a run of changes each made from the pass before it, as frames keep them: a pin
-    // moved, added or removed, or several moved, in the later part of the order. Each pass again must be
-    // the whole pass's, and such changes must not need the whole pass.
-    std::uint32_t seed = 4242;
-    const auto next = [&](std::uint32_t m) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % m;
+    // moved, added or removed, or several moved, in one part of the order: the later two thirds, just
+    // past the first quarter (the earliest the pass again takes), or the very end. Each pass again must
+    // be the whole pass's, a cluster it keeps must have the same points as before, and such changes
+    // must not need the whole pass.
+    struct Part {
+        std::uint32_t seed;
+        std::size_t from_num, from_den, span_per_mille;  // changes fall from size·num/den, in a span
+        std::size_t min_kept;
     };
-    const auto somewhere = [&] {
-        return geom::Point{static_cast<double>(next(3000)) / 10.0, static_cast<double>(next(3000)) / 10.0};
-    };
-    std::vector<geom::Point> points;
-    for (int i = 0; i < 600; ++i)
-        points.push_back(somewhere());
-    Clustering last = cluster_greedily(points, kClusterDistance);
-    std::size_t kept = 0;
-    for (int step = 0; step < 200; ++step) {
-        std::vector<geom::Point> after = points;
-        std::vector<std::int32_t> was(points.size());
-        for (std::size_t i = 0; i < was.size(); ++i)
-            was[i] = static_cast<std::int32_t>(i);
-        const auto later = [&] {
-            return points.size() / 3 + next(static_cast<std::uint32_t>(points.size() * 2 / 3));
+    const Part parts[] = {{4242, 1, 3, 667, 180}, {99, 1, 4, 50, 180}, {31, 49, 50, 20, 180}};
+    for (const Part& part : parts) {
+        std::uint32_t seed = part.seed;
+        const auto next = [&](std::uint32_t m) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % m;
         };
-        const std::size_t at = later();
-        switch (next(4)) {
-            case 0:
-                after[at] = somewhere();
-                was[at] = -1;
-                break;
-            case 1:
-                after.insert(after.begin() + static_cast<std::ptrdiff_t>(at), somewhere());
-                was.insert(was.begin() + static_cast<std::ptrdiff_t>(at), -1);
-                break;
-            case 2:
-                after.erase(after.begin() + static_cast<std::ptrdiff_t>(at));
-                was.erase(was.begin() + static_cast<std::ptrdiff_t>(at));
-                break;
-            default:
-                for (int k = 0; k < 3; ++k) {
-                    const std::size_t i = later();
-                    after[i] = k == 0 ? after[at] : somewhere();  // one onto another's point
-                    was[i] = -1;
+        const auto somewhere = [&] {
+            return geom::Point{static_cast<double>(next(3000)) / 10.0,
+                               static_cast<double>(next(3000)) / 10.0};
+        };
+        std::vector<geom::Point> points;
+        for (int i = 0; i < 600; ++i)
+            points.push_back(somewhere());
+        Clustering last = cluster_greedily(points, kClusterDistance);
+        std::size_t kept = 0;
+        for (int step = 0; step < 200; ++step) {
+            std::vector<geom::Point> after = points;
+            std::vector<std::int32_t> was(points.size());
+            for (std::size_t i = 0; i < was.size(); ++i)
+                was[i] = static_cast<std::int32_t>(i);
+            const auto where = [&] {
+                const std::size_t span = std::max<std::size_t>(points.size() * part.span_per_mille / 1000, 1);
+                return points.size() * part.from_num / part.from_den + next(static_cast<std::uint32_t>(span));
+            };
+            const std::size_t at = where();
+            switch (next(4)) {
+                case 0:
+                    after[at] = somewhere();
+                    was[at] = -1;
+                    break;
+                case 1:
+                    after.insert(after.begin() + static_cast<std::ptrdiff_t>(at), somewhere());
+                    was.insert(was.begin() + static_cast<std::ptrdiff_t>(at), -1);
+                    break;
+                case 2:
+                    after.erase(after.begin() + static_cast<std::ptrdiff_t>(at));
+                    was.erase(was.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+                default:
+                    for (int k = 0; k < 3; ++k) {
+                        const std::size_t i = where();
+                        after[i] = k == 0 ? after[at] : somewhere();  // one onto another's point
+                        was[i] = -1;
+                    }
+                    break;
+            }
+            const Clustering whole = cluster_greedily(after, kClusterDistance);
+            Clustering again;
+            if (cluster_again(points, last, after, was, kClusterDistance, again)) {
+                ++kept;
+                ASSERT_EQ(again.of, whole.of) << part.seed << " " << step;
+                ASSERT_EQ(again.kept_from.size(), again.clusters.size());
+                for (std::size_t k = 0; k < again.clusters.size(); ++k) {
+                    if (again.kept_from[k] == kNoCluster) continue;
+                    std::vector<std::int32_t> now, before;
+                    for (std::size_t i = 0; i < after.size(); ++i)
+                        if (again.of[i] == k) now.push_back(was[i]);
+                    for (std::size_t j = 0; j < points.size(); ++j)
+                        if (last.of[j] == again.kept_from[k]) before.push_back(static_cast<std::int32_t>(j));
+                    ASSERT_EQ(now, before) << part.seed << " " << step << " " << k;
                 }
-                break;
+                last = std::move(again);
+            } else {
+                last = whole;
+            }
+            points = std::move(after);
         }
-        const Clustering whole = cluster_greedily(after, kClusterDistance);
-        Clustering again;
-        if (cluster_again(points, last, after, was, kClusterDistance, again)) {
-            ++kept;
-            ASSERT_EQ(again.of, whole.of) << step;
-            last = std::move(again);
-        } else {
-            last = whole;
-        }
-        points = std::move(after);
+        EXPECT_GT(kept, part.min_kept) << part.seed;
     }
-    EXPECT_GT(kept, 180u);
 }
 
 TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
     // Pins on a lattice of the cluster distance, so that many box centres lie exactly the distance apart
     // and the rounding of a pan decides whether they merge; then frames that pan by odd fractions, zoom,
     // open a thread, drag a pin, change the filter, move, resolve or answer a comment, add or delete a
-    // thread anywhere in the pins' order, move a few pins at once, or edit the layers: some pins hang from
-    // a rectangle inside a frame or from a rectangle alone, and edits move those layers, change them
-    // without moving them or add others. Every frame, twice, must give what the plain pass gives for it.
+    // thread anywhere in the pins' order, move a few pins at once or one of the oldest, or edit the layers:
+    // some pins hang from a rectangle inside a frame or from a rectangle alone, and edits move those layers,
+    // change them without moving them or add others. Every frame, twice, must give what the plain pass gives
+    // for it.
     std::uint32_t seed = 777;
     const auto next = [&](std::uint32_t m) {
         seed = seed * 1103515245u + 12345u;
@@ -888,6 +911,7 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                     std::uint64_t id = next(kThreads) + 1;
                     for (const PinGroup& g : last)
                         if (const PinInfo* p = std::get_if<PinInfo>(&g); p && next(3) == 0) id = p->id;
+                    if (!find(app, id)) break;  // deleted by an earlier frame
                     if (next(2))
                         ASSERT_TRUE(run_ui_command(
                             app, "comment.resolve",
@@ -898,11 +922,13 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                                            json::Json{{"id", json::json_uint(id)}, {"read", next(2) == 0}}));
                     break;
                 }
-                case 9:  // a reply: the thread's latest activity, so the pins' order, changes
-                    ASSERT_TRUE(run_ui_command(
-                        app, "comment.reply",
-                        json::Json{{"id", json::json_uint(next(kThreads) + 1)}, {"text", "ok"}}));
+                case 9: {  // a reply: the thread's latest activity, so the pins' order, changes
+                    const std::uint64_t id = next(kThreads) + 1;
+                    if (!find(app, id)) break;  // deleted by an earlier frame
+                    ASSERT_TRUE(run_ui_command(app, "comment.reply",
+                                               json::Json{{"id", json::json_uint(id)}, {"text", "ok"}}));
                     break;
+                }
                 case 10:  // a thread from another person, its time among the others'
                     edit_threads([&](model::Document& doc) {
                         doc.comments.push_back(thread(next_id++, d.p1, "Ann", "new", kNow - next(100'000),
@@ -923,6 +949,21 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                             }
                     });
                     break;
+                case 13: {  // one of the oldest pins moves: the first ones the greedy pass places
+                    const std::vector<PinInfo> pins = visible_comment_pins(app);
+                    if (pins.empty()) break;
+                    const std::uint64_t id = pins[std::min<std::size_t>(next(3), pins.size() - 1)].id;
+                    const std::uint64_t onto = pins[next(static_cast<std::uint32_t>(pins.size()))].id;
+                    const bool lattice = next(2) == 0;
+                    edit_threads([&](model::Document& doc) {
+                        Comment* c = doc.comments.mutate(id);
+                        const Comment* other = doc.comments.find(onto);
+                        c->anchor.reset();
+                        c->x = lattice || !other ? next(40) * 6.0 - 90 : other->x;
+                        c->y = lattice || !other ? next(30) * 8.0 - 60 : other->y;
+                    });
+                    break;
+                }
                 default:
                     v.center_x += (static_cast<double>(next(2001)) - 1000) / 10.0 + 0.3;
                     v.center_y += (static_cast<double>(next(2001)) - 1000) / 7.0;

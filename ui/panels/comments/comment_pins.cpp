@@ -289,8 +289,10 @@ struct PinMemory::Store {
     // at the same page point, else −1.
     bool changed = false;
     std::vector<std::int32_t> was;
-    // The groups as placed for a view; the anchors of this frame.
+    // The groups as placed for a view, one per cluster, and after them this frame's open and pressed
+    // pins (what comment_pins answers); the anchors of this frame. `viewed` once a view was placed.
     PinCanvas canvas;
+    bool viewed = false;
     std::vector<PinGroup> groups;
     std::vector<float> at_x, at_y;
 };
@@ -575,9 +577,18 @@ void make_store_groups(PinMemory::Store& s) {
 void refresh_groups(PinMemory::Store& s, const PinCanvas& view) {
     const bool same = s.clustered && same_view(s.canvas, view);
     const bool changed = s.changed;
+    const bool view_moved = s.viewed && !same_view(s.canvas, view);
     if (same && !changed) return;
     s.changed = false;
     s.canvas = view;
+    s.viewed = true;
+    // The whole pass notes its near misses only while the view moves, for the pan that likely comes
+    // next; after a still view the first pan pays the pass that notes them.
+    const auto cluster_whole = [&](const std::vector<geom::Point>& centres) {
+        s.clustering = cluster_greedily(centres, kClusterDistance, view_moved ? &s.near : nullptr);
+        if (!view_moved) s.near.clear();
+        s.near_kept = view_moved;
+    };
     const std::size_t n = s.rest.size();
     const ScreenMap to_screen = view.screen_map();
     const auto centres_of = [](const std::vector<float>& x, const std::vector<float>& y) {
@@ -611,8 +622,7 @@ void refresh_groups(PinMemory::Store& s, const PinCanvas& view) {
             s.near.clear();
             s.near_kept = false;
         } else {
-            s.clustering = cluster_greedily(centres, kClusterDistance, &s.near);
-            s.near_kept = true;
+            cluster_whole(centres);
         }
         make_store_groups(s);
         return;
@@ -630,8 +640,7 @@ void refresh_groups(PinMemory::Store& s, const PinCanvas& view) {
             [&](std::size_t j) { return s.at_y[j]; });
         return;
     }
-    s.clustering = cluster_greedily(centres_of(s.at_x, s.at_y), kClusterDistance, &s.near);
-    s.near_kept = true;
+    cluster_whole(centres_of(s.at_x, s.at_y));
     make_store_groups(s);
 }
 
@@ -654,29 +663,29 @@ std::vector<PinGroup> group_comment_pins(const std::vector<PinInfo>& pins, std::
         [&](std::size_t i) { return pins[i].y; }, [&](std::size_t i) { return pins[i]; }, open, drag);
 }
 
-std::vector<PinGroup> comment_pins(const AppState& app) {
+const std::vector<PinGroup>& comment_pins(const AppState& app) {
     PinMemory::Store& s = app.comments.pin_memory.store();
     const engine::DocumentTab* tab = active_tab(app);
     const std::optional<PinCanvas> view = pin_canvas(app);
     if (!tab || !tab->document || !view) {
         s = PinMemory::Store{};
-        return {};
+        return s.groups;
     }
+    // Last frame's open and pressed pins go: the groups are the clusters' again.
+    s.groups.resize(std::min(s.groups.size(), s.clustering.clusters.size()));
     refresh_listing(s, app, *tab);
     refresh_groups(s, *view);
     // A pin's record (its author's name among it) is made only for a pin that shows alone, not for the
     // many inside clusters; the open and the dragged pin go last, the dragged at the drag's point.
-    std::vector<PinGroup> out;
-    out.reserve(s.groups.size() + s.kept.size());
-    out.insert(out.end(), s.groups.begin(), s.groups.end());
     const PinDrag& drag = app.comments.pin_drag;
     for (const std::size_t i : s.kept) {
         const model::Comment& c = *s.threads[i];
         geom::Point at{drag.x, drag.y};
         if (drag.phase == PinDragPhase::none || drag.thread != c.id) at = view->to_screen(s.page_at[i]);
-        out.emplace_back(comment_pin_record(c, s.user, static_cast<float>(at.x), static_cast<float>(at.y)));
+        s.groups.emplace_back(
+            comment_pin_record(c, s.user, static_cast<float>(at.x), static_cast<float>(at.y)));
     }
-    return out;
+    return s.groups;
 }
 
 namespace {
@@ -690,14 +699,14 @@ PinPointerResult pin_pointer_step(AppState& app, const PinPointer& p) {
     if (drag.phase == PinDragPhase::none) {
         if (!p.pressed && !p.down) {
             // Hover only: the pointer shape over a pin.
-            const std::vector<PinGroup> groups = comment_pins(app);
+            const std::vector<PinGroup>& groups = comment_pins(app);
             for (auto it = groups.rbegin(); it != groups.rend(); ++it)
                 if (pin_box(*it).contains(p.x, p.y))
                     return {true, std::holds_alternative<PinCluster>(*it) ? PinCursor::zoom_in
                                                                           : PinCursor::pointing_hand};
             return {};
         }
-        const std::vector<PinGroup> groups = comment_pins(app);
+        const std::vector<PinGroup>& groups = comment_pins(app);
         for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
             if (!pin_box(*it).contains(p.x, p.y)) continue;
             if (const PinCluster* c = std::get_if<PinCluster>(&*it)) {

@@ -78,7 +78,9 @@ std::vector<PinInfo> visible_comment_pins(const AppState& app);
 // The pins grouped for painting: clusters and single pins, then the open and the pressed pin apart.
 std::vector<PinGroup> group_comment_pins(const std::vector<PinInfo>& pins, std::optional<std::uint64_t> open,
                                          const PinDrag& drag);
-std::vector<PinGroup> comment_pins(const AppState& app);
+// The same from the memory of the last frame (PinMemory), without copying the groups: valid until the
+// next call.
+const std::vector<PinGroup>& comment_pins(const AppState& app);
 
 // What the pointer did this frame over the canvas.
 struct PinPointer {

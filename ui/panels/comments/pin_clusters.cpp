@@ -9,6 +9,15 @@
 namespace brendosta::ui {
 namespace {
 
+// Moves the last of `run[0..last]` back to its place in the rising order of the others: slots list
+// their clusters in creation order, so that the first within the distance is the one a point joins.
+void insert_in_order(std::uint32_t* run, std::size_t last) {
+    const std::uint32_t k = run[last];
+    for (; last > 0 && run[last - 1] > k; --last)
+        run[last] = run[last - 1];
+    run[last] = k;
+}
+
 // Cells a little more than twice the reach wide. Slot (s, t) lists the clusters whose centre lies in the
 // cells s..s+1 × t..t+1: a point's reach spans two cells each way, so all the centres within reach of it
 // are in the one slot of the cell its reach starts in, and the search reads one short run of indexes
@@ -35,18 +44,19 @@ class DenseSlots {
     bool add(std::int64_t sx, std::int64_t sy, std::uint32_t k) {
         const std::size_t i = index(sx, sy);
         if (counts_[i] == kRoom) return false;
-        items_[i * kRoom + counts_[i]++] = k;
+        std::uint32_t* run = items_.get() + i * kRoom;
+        run[counts_[i]] = k;
+        insert_in_order(run, counts_[i]++);
         return true;
     }
     void remove(std::int64_t sx, std::int64_t sy, std::uint32_t k) {
         const std::size_t i = index(sx, sy);
         std::uint32_t* run = items_.get() + i * kRoom;
         std::uint8_t& count = counts_[i];
-        for (std::size_t a = 0; a < count; ++a)
-            if (run[a] == k) {
-                run[a] = run[--count];
-                return;
-            }
+        const auto it = std::find(run, run + count, k);
+        if (it == run + count) return;
+        std::copy(it + 1, run + count, it);
+        --count;
     }
 
   private:
@@ -71,15 +81,15 @@ class SparseSlots {
         return it->second;
     }
     bool add(std::int64_t sx, std::int64_t sy, std::uint32_t k) {
-        slots_[{sx, sy}].push_back(k);
+        std::vector<std::uint32_t>& run = slots_[{sx, sy}];
+        run.push_back(k);
+        insert_in_order(run.data(), run.size() - 1);
         return true;
     }
     void remove(std::int64_t sx, std::int64_t sy, std::uint32_t k) {
         std::vector<std::uint32_t>& run = slots_[{sx, sy}];
         const auto it = std::find(run.begin(), run.end(), k);
-        if (it == run.end()) return;
-        *it = run.back();
-        run.pop_back();
+        if (it != run.end()) run.erase(it);
     }
 
   private:
@@ -165,8 +175,12 @@ bool cluster_into(const std::vector<geom::Point>& points, double distance, doubl
                         if constexpr (kNote) {
                             if (std::fabs(e2 - d2) < band2)
                                 near->push_back({static_cast<std::uint32_t>(i), k, e2 < d2});
+                            best = e2 < d2 ? std::min(best, k) : best;
+                        } else if (e2 < d2) {
+                            // The slot's first within the distance is its oldest: the rest can't win.
+                            best = std::min(best, k);
+                            break;
                         }
-                        best = e2 < d2 ? std::min(best, k) : best;
                     }
         }
         if (best == kNoCluster) {
@@ -410,7 +424,9 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
     std::size_t start = 0;
     while (start < m && was[start] == static_cast<std::int32_t>(start))
         ++start;
-    // A change in the first quarter leaves too little to keep: the whole pass costs less than the grids.
+    // A change at the front of the order reaches few points (the oldest of 5,000 moved: about 200
+    // decided again), but the grids below are built over all that follows it: from the first quarter on
+    // they cost more than the whole pass.
     if (start < m / 4) return false;
     const auto current = [&](std::size_t j) { return j >= start || next_member[j] >= start; };
     // Grids one distance wide over both sets of points. Far from the origin rounding outgrows the
@@ -589,6 +605,9 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
         join_diverged(to, p, i + 1);
         cluster_of[i] = to;
     }
+    // The points of the earlier pass after the last kept one were removed: their clusters lost them.
+    for (; next_old < n && !failed; ++next_old)
+        diverge(old.of[next_old], next_old, m);
     if (failed) return false;
     // The clusters in the new pass's creation order, their sums made as the pass makes them, with what
     // the next call reads of this pass; only the last mean of each cluster is worked out.
