@@ -99,7 +99,7 @@ void BM_TopBarInspect1e4_AccessTree(benchmark::State& state) {
     ui::testing::HeadlessUi h(kWidth, kHeight);
     const bool built = state.range(0) != 0;
     ui::set_access_tree_active(h.memory, built);
-    std::size_t nodes = 0;
+    std::size_t nodes = 0, publishes = 0;
     ui::WindowAccessTrees trees;  // as the bridge keeps them from frame to frame
     std::shared_ptr<const platform::AtspiTree> published;
     const auto draw = [&](ui_support::Ui& ui) {
@@ -111,11 +111,13 @@ void BM_TopBarInspect1e4_AccessTree(benchmark::State& state) {
         if (built && trees.frame_end(app, ui.memory(), "Bench", 1)) {
             published = trees.published();
             nodes = published->nodes.size();
+            ++publishes;
         }
         benchmark::DoNotOptimize(published);
     };
     frames(state, h, draw);
     state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["publishes"] = static_cast<double>(publishes);
 }
 BENCHMARK(BM_TopBarInspect1e4_AccessTree)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -198,6 +198,8 @@ TreeNode* frame_node(WidgetMemory& memory, WidgetId id) {
     if (!held || !(*held)->active) return nullptr;
     TreeStore& store = **held;
     AccessTree& tree = store.tree;
+    // A widget described by two builders in a row (a row, then its disabled state).
+    if (!tree.order.empty() && tree.order.back() == id) return store.order_nodes.back();
     if (store.in_step) {
         if (store.cursor < store.last_order.size() && store.last_order[store.cursor] == id) {
             TreeNode* n = store.last_nodes[store.cursor++];

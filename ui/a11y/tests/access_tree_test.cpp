@@ -279,7 +279,9 @@ TEST(WindowAccessTrees, EachWindowHasItsOwnFrameAndGetsItsOwnActions) {
 // last one publishes nothing new.
 struct Widget {
     std::string key;
-    char kind;  // b button, t tab, r layer row, s spin value, p plain node, l plain label, c container
+    // b button, t tab, r layer row, s spin value, d disabled menu row, p plain node, l plain label,
+    // c container, g new bounds for the widget of key `text`
+    char kind;
     std::string text;
 };
 struct Frame {
@@ -309,8 +311,15 @@ void draw(ui_support::Ui& ui, const Frame& f) {
             case 's':
                 a11y_spin_value(ui, r, "Opacity", std::stod(w.text), "%");
                 break;
+            case 'd':
+                a11y_menu_item(ui, r, w.text, std::nullopt, "Ctrl+E");
+                a11y_disabled(ui, r);
+                break;
             case 'c':
                 a11y_node(ui.memory(), r.id, TreeRole::pane, w.text, r.rect);
+                break;
+            case 'g':
+                a11y_set_bounds(ui.memory(), ui_support::key_id(w.text), r.rect);
                 break;
             default: {
                 AccessNode n;
@@ -333,15 +342,17 @@ void set_focus(ui_support::WidgetMemory& memory, const std::string& key) {
 }
 
 TEST(WindowAccessTrees, ReusedFramesServeWhatAFreshBuildServes) {
-    const std::vector<Widget> base = {{"save", 'b', "Save  Ctrl+S"}, {"zoom", 'p', "100%"},
-                                      {"row", 'r', "Frame 1"},       {"op", 's', "50"},
-                                      {"hint", 'l', "Drag"},         {"pane", 'c', "Layers"}};
+    const std::vector<Widget> base = {
+        {"save", 'b', "Save  Ctrl+S"}, {"zoom", 'p', "100%"},     {"row", 'r', "Frame 1"}, {"op", 's', "50"},
+        {"hint", 'l', "Drag"},         {"export", 'd', "Export"}, {"pane", 'c', "Layers"}};
     const auto with = [&](std::size_t i, Widget w) {
         std::vector<Widget> v = base;
         v[i] = std::move(w);
         return v;
     };
-    std::vector<Widget> shorter(base.begin(), base.end() - 2);
+    std::vector<Widget> shorter(base.begin(), base.end() - 3);
+    std::vector<Widget> moved = base;  // the row's node built again out of its place
+    moved.push_back({"moved", 'g', "row"});
     std::vector<Widget> front = base;
     front.insert(front.begin(), {"new", 't', "Design"});
     std::vector<Widget> swapped = base;
@@ -359,6 +370,8 @@ TEST(WindowAccessTrees, ReusedFramesServeWhatAFreshBuildServes) {
         {{with(3, {"op", 'b', "Reset"})}, true},  // same place, another kind: nothing of the spin stays
         {{base}, true},
         {{shorter}, true},
+        {{moved}, true},
+        {{moved}, false},
         {{front}, true},
         {{front}, false},
         {{swapped}, true},
@@ -392,6 +405,13 @@ TEST(WindowAccessTrees, ReusedFramesServeWhatAFreshBuildServes) {
         fresh_trees.frame_end(app, fresh.memory, frame.title, 1.5f);
         EXPECT_EQ(*published, fresh_trees.snapshot()) << "frame " << i;
         EXPECT_EQ(frame_access_tree(reused.memory), frame_access_tree(fresh.memory)) << "frame " << i;
+        // A row described twice keeps what the first builder gave it.
+        const auto& nodes = frame_access_tree(reused.memory).nodes;
+        if (const auto row = nodes.find(ui_support::key_id("export")); row != nodes.end()) {
+            EXPECT_EQ(row->second.label, "Export") << "frame " << i;
+            EXPECT_EQ(row->second.shortcut, "Ctrl+E") << "frame " << i;
+            EXPECT_TRUE(row->second.disabled) << "frame " << i;
+        }
     }
 }
 
