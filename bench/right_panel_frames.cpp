@@ -99,7 +99,8 @@ void BM_TopBarInspect1e4_AccessTree(benchmark::State& state) {
     ui::testing::HeadlessUi h(kWidth, kHeight);
     const bool built = state.range(0) != 0;
     ui::set_access_tree_active(h.memory, built);
-    std::size_t nodes = 0, publishes = 0;
+    std::size_t nodes = 0;
+    std::size_t publishes = 0;    // frames that made a new snapshot: in a steady run, the first ones only
     ui::WindowAccessTrees trees;  // as the bridge keeps them from frame to frame
     std::shared_ptr<const platform::AtspiTree> published;
     const auto draw = [&](ui_support::Ui& ui) {
