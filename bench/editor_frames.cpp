@@ -186,6 +186,7 @@ void BM_IdleFrame_EditorAccessTree(benchmark::State& state) {
     constexpr int kSettle = 5, kFrames = 60;
     const bool built = state.range(0) != 0;
     std::size_t nodes = 0;
+    std::size_t publishes = 0;  // measured frames that made a new snapshot
     for (auto _ : state) {
         ui::AppState app = app_with(10000);
         ui_support::WindowOptions options;
@@ -216,6 +217,7 @@ void BM_IdleFrame_EditorAccessTree(benchmark::State& state) {
             if (built && trees.frame_end(app, memory, "Bench", 1)) {
                 published = trees.published();
                 nodes = published->nodes.size();
+                if (drawn >= kSettle) ++publishes;
             }
             benchmark::DoNotOptimize(published);
             if (drawn >= kSettle) seconds += std::chrono::duration<double>(Clock::now() - begun).count();
@@ -232,6 +234,7 @@ void BM_IdleFrame_EditorAccessTree(benchmark::State& state) {
         state.SetIterationTime(seconds / kFrames);
     }
     state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["publishes"] = static_cast<double>(publishes);
 }
 BENCHMARK(BM_IdleFrame_EditorAccessTree)
     ->Arg(0)
