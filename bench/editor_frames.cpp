@@ -1,9 +1,10 @@
 // The editor's window under a virtual display (run the benchmark with xvfb-run): the time to the first
 // presented frame with no document and with a 1e4-layer document, beside a bare SDL2 + ImGui window's
 // first frame; and an idle frame of the editor's layout with that document beside a probe frame drawn
-// with stock ImGui widgets, and the same frames in two windows; and frames of the toolkit's own widgets (menu
-// rows, icon buttons, number fields) beside as many stock ImGui widgets of the same kind, in one window of
-// the same size.
+// with stock ImGui widgets, and the same frames in two windows; the whole interface's frame with that
+// document with the access tree built and published, and without it; and frames of the toolkit's own widgets
+// (menu rows, icon buttons, number fields) beside as many stock ImGui widgets of the same kind, in one window
+// of the same size.
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -24,9 +25,14 @@
 #include "engine/session.h"
 #include "format/native_archive.h"
 #include "model/document.h"
+#include "ui-support/interface_text.h"
 #include "ui-support/native_window.h"
+#include "ui-support/theme.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/a11y/atspi_bridge.h"
 #include "ui/app_state.h"
 #include "ui/icons/icons.h"
+#include "ui/interface_fonts.h"
 #include "ui/tab_bar.h"
 #include "ui/testing/gl_frame.h"
 #include "ui/widgets/number_field.h"
@@ -169,6 +175,73 @@ void BM_IdleFrames_Editor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleFrames_Editor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An idle frame of the whole interface (its texts and widget memory, the panels and the layers list, as
+// the editor's window draws it) with a 1e4-layer document. Arg 1: the access tree is built and published
+// at the frame's end as the bridge does; 0: not built. The time is the frame's layout and tree, without
+// the presentation.
+void BM_IdleFrame_EditorAccessTree(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    using Clock = std::chrono::steady_clock;
+    constexpr int kSettle = 5, kFrames = 60;
+    const bool built = state.range(0) != 0;
+    std::size_t nodes = 0;
+    std::size_t publishes = 0;  // measured frames that made a new snapshot
+    for (auto _ : state) {
+        ui::AppState app = app_with(10000);
+        ui_support::WindowOptions options;
+        options.maximized = false;
+        app::LayoutState layout;
+        std::unique_ptr<app::CanvasHost> canvas;
+        auto text = std::make_unique<ui_support::InterfaceText>();
+        ui_support::WidgetMemory memory;
+        ui::WindowAccessTrees trees;  // as the bridge keeps them from frame to frame
+        std::shared_ptr<const platform::AtspiTree> published;
+        double seconds = 0;
+        int drawn = 0;
+        ui_support::AppHooks hooks;
+        hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+            if (!canvas) {
+                canvas = std::make_unique<app::CanvasHost>([] { ui_support::wake_event_loop(); });
+                ui::install_ui_fonts(text->galleys(), false, 0);
+            }
+            const ImGuiIO& io = ImGui::GetIO();
+            const ui_support::ThemeTokens& tokens =
+                ui_support::tokens_for("light", ui_support::SystemTheme::light);
+            ui_support::store_theme_tokens(memory, tokens);
+            ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
+            const auto begun = Clock::now();
+            ui::set_access_tree_active(memory, built);
+            app::draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y, 1,
+                                    0, text.get(), &memory);
+            if (built && trees.frame_end(app, memory, "Bench", 1)) {
+                published = trees.published();
+                nodes = published->nodes.size();
+                if (drawn >= kSettle) ++publishes;
+            }
+            benchmark::DoNotOptimize(published);
+            if (drawn >= kSettle) seconds += std::chrono::duration<double>(Clock::now() - begun).count();
+            if (++drawn >= kSettle + kFrames)
+                window.request_close();
+            else
+                window.request_repaint_after(0);
+        };
+        hooks.on_exit = [&] {
+            canvas.reset();
+            text.reset();
+        };
+        (void)ui_support::run_native_window(options, std::move(hooks));
+        state.SetIterationTime(seconds / kFrames);
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["publishes"] = static_cast<double>(publishes);
+}
+BENCHMARK(BM_IdleFrame_EditorAccessTree)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Two windows, each showing its own tab of a 1e4-layer document, 120 idle frames each (one after the
 // other, the main window first), beside BM_IdleFrames_Editor's one window: the shared font atlas and

@@ -1,13 +1,14 @@
 // The right panel's top bar over the Inspect tab with nothing selected, beside stock ImGui buttons and
 // texts standing for the same controls; and the bar over the Inspect tab of one rectangle of a 1e4-layer
-// document with the access tree built (and turned into the AT-SPI side's copy as at the end of a frame)
-// and without it.
+// document with the access tree built (and published for the AT-SPI side as the bridge does at the end
+// of a frame) and without it.
 // Headless: the frame's shapes are recorded and nothing is rasterised, so the pairs measure the widgets'
 // own work.
 
 #include <imgui.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ void BM_TopBarInspect_StockProbe(benchmark::State& state) {
 }
 BENCHMARK(BM_TopBarInspect_StockProbe)->Unit(benchmark::kMicrosecond);
 
-// Arg 1: the access tree is built and copied at the frame's end; 0: not built.
+// Arg 1: the access tree is built and published at the frame's end; 0: not built.
 void BM_TopBarInspect1e4_AccessTree(benchmark::State& state) {
     engine::Session session;
     session.tabs.push_back(engine::new_tab_from_document(bench::generated_document(10000)));
@@ -99,24 +100,27 @@ void BM_TopBarInspect1e4_AccessTree(benchmark::State& state) {
     const bool built = state.range(0) != 0;
     ui::set_access_tree_active(h.memory, built);
     std::size_t nodes = 0;
+    std::size_t publishes = 0;    // frames that made a new snapshot: in a steady run, the first ones only
     ui::WindowAccessTrees trees;  // as the bridge keeps them from frame to frame
+    std::shared_ptr<const platform::AtspiTree> published;
     const auto draw = [&](ui_support::Ui& ui) {
         ui::start_access_frame(ui.memory());
         ImGui::SetCursorScreenPos(ImVec2(kPanelX, 0));
         ImGui::BeginChild("right", ImVec2(kWidth - kPanelX, kHeight), false, ImGuiWindowFlags_NoBackground);
         ui::right_panel_top_bar(app, ui, {});
         ImGui::EndChild();
-        if (built) {
-            trees.frame_end(app, ui.memory(), "Bench", 1);
-            const platform::AtspiTree copy = trees.snapshot();
-            benchmark::DoNotOptimize(copy);
-            nodes = copy.nodes.size();
+        if (built && trees.frame_end(app, ui.memory(), "Bench", 1)) {
+            published = trees.published();
+            nodes = published->nodes.size();
+            ++publishes;
         }
+        benchmark::DoNotOptimize(published);
     };
     frames(state, h, draw);
     state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["publishes"] = static_cast<double>(publishes);
 }
-BENCHMARK(BM_TopBarInspect1e4_AccessTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TopBarInspect1e4_AccessTree)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace brendosta

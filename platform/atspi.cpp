@@ -617,9 +617,13 @@ void AtspiProvider::stop() {
 }
 
 void AtspiProvider::publish(AtspiTree tree) {
-    auto made = std::make_shared<const AtspiTree>(std::move(tree));
+    publish(std::make_shared<const AtspiTree>(std::move(tree)));
+}
+
+void AtspiProvider::publish(std::shared_ptr<const AtspiTree> tree) {
+    if (!tree) return;
     const std::lock_guard lock(mutex_);
-    tree_ = std::move(made);
+    tree_ = std::move(tree);
 }
 
 void AtspiProvider::serve() {

@@ -72,6 +72,7 @@ struct AtspiNode {
     std::vector<std::uint32_t> children;
     std::uint64_t widget = 0;  // the toolkit id an action goes to
     bool actionable = false;   // offers the "click" action
+    bool operator==(const AtspiNode&) const = default;
 };
 
 // Node 0 is the application; its children are the windows.
@@ -79,6 +80,7 @@ struct AtspiTree {
     std::vector<AtspiNode> nodes;
     std::string toolkit_name = "Pelto";
     std::array<std::int32_t, 2> window_origin{};  // the window's position on the screen
+    bool operator==(const AtspiTree&) const = default;
 };
 
 void set_state(AtspiNode& node, AtspiState state, bool on = true);
@@ -110,6 +112,7 @@ class AtspiProvider {
     bool start(AtspiAction act, const std::optional<std::string>& bus_address = std::nullopt);
     void stop();
     void publish(AtspiTree tree);
+    void publish(std::shared_ptr<const AtspiTree> tree);
     bool running() const { return running_; }
 
   private:

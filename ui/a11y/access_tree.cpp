@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "base/number_text.h"
 #include "engine/keys/key_chords.h"
@@ -17,7 +18,6 @@ using ui_support::WidgetMemory;
 
 const WidgetId kRecordKey = ui_support::key_id("brendosta_a11y");
 const WidgetId kTreeKey = ui_support::key_id("brendosta_a11y_tree");
-const WidgetId kActiveKey = ui_support::key_id("brendosta_a11y_active");
 const WidgetId kScreenReaderKey = ui_support::key_id("brendosta_a11y_screen_reader");
 const WidgetId kFocusKey = ui_support::key_id("brendosta_focus");  // the toolkit's focused widget
 
@@ -45,10 +45,21 @@ TreeNode* labelled(Ui& ui, const Response& r, std::string_view label, TreeRole r
     return node;
 }
 
-// Whether a builder has anything to record: the focused widget's label, or a node for a consumer. The
-// builders that work out texts skip that work when neither is wanted.
-bool recorded(Ui& ui, const Response& r) {
-    return ui.focused() == r.id || access_tree_active(ui.memory());
+// "Save  Ctrl+S" as views of the text: the label and the shortcut (empty when there is none).
+std::pair<std::string_view, std::string_view> split_views(std::string_view text) {
+    const std::size_t at = text.find("  ");
+    if (at != std::string_view::npos) {
+        const std::string_view rest = trim(text.substr(at + 2));
+        if (!rest.empty()) return {trim_end(text.substr(0, at)), rest};
+    }
+    return {text, {}};
+}
+
+// The kind, then the hidden and locked words, written over `out`.
+void describe_layer_row(std::string& out, std::string_view kind, bool hidden, bool locked) {
+    out.assign(kind);
+    if (hidden) out.append(", ").append(tr("hidden"));
+    if (locked) out.append(", ").append(tr("locked"));
 }
 
 Toggled toggled(bool on) {
@@ -61,14 +72,6 @@ AccessibilityRecord& a11y_record(WidgetMemory& memory) {
     return *memory.shared<AccessibilityRecord>(kRecordKey);
 }
 
-void set_access_tree_active(WidgetMemory& memory, bool active) {
-    memory.set(kActiveKey, active);
-}
-
-bool access_tree_active(const WidgetMemory& memory) {
-    return memory.get<bool>(kActiveKey).value_or(false);
-}
-
 void set_screen_reader_running(WidgetMemory& memory, bool running) {
     memory.set(kScreenReaderKey, running);
 }
@@ -79,10 +82,19 @@ bool screen_reader_running(const WidgetMemory& memory) {
 
 namespace {
 
-// The tree and the nodes of earlier frames kept for reuse: a frame of the same widgets as the last
-// allocates neither map nodes nor, mostly, their texts.
+// The tree, whether it is built, and what lets a frame of the same widgets as the last reuse its nodes
+// in place: while the frame's nodes come in last frame's order ("in step"), each is the node at the same
+// place in the last order, found without a lookup. The first node out of step sends the nodes not built
+// yet to the spares, and from there on nodes are found by id.
 struct TreeStore {
+    bool active = false;
     AccessTree tree;
+    std::vector<TreeNode*> order_nodes;  // the nodes of `tree.order`
+    std::vector<WidgetId> last_order;
+    std::vector<TreeNode*> last_nodes;
+    std::size_t cursor = 0;  // nodes of the last order built again in step
+    bool in_step = false;
+    bool handed_out = false;  // the tree was open to writes: `order_nodes` may no longer match it
     std::vector<std::map<WidgetId, TreeNode>::node_type> spare;
 };
 
@@ -93,23 +105,55 @@ TreeStore& tree_store(WidgetMemory& memory) {
 
 // Empties a reused node, keeping the capacity of its texts.
 void reset_node(TreeNode& n) {
-    std::string label = std::move(n.label), description = std::move(n.description),
-                value = std::move(n.value), shortcut = std::move(n.shortcut);
-    label.clear();
-    description.clear();
-    value.clear();
-    shortcut.clear();
-    n = TreeNode{};
-    n.label = std::move(label);
-    n.description = std::move(description);
-    n.value = std::move(value);
-    n.shortcut = std::move(shortcut);
+    n.role = TreeRole::button;
+    n.label.clear();
+    n.description.clear();
+    n.value.clear();
+    n.shortcut.clear();
+    n.numeric.reset();
+    n.level.reset();
+    n.selected.reset();
+    n.expanded.reset();
+    n.toggled.reset();
+    n.has_popup = false;
+    n.disabled = false;
+    n.bounds = {};
+    n.clipped = false;
+}
+
+// The nodes of last frame not built again go to the spares: the tree holds this frame's only.
+void leave_step(TreeStore& store) {
+    if (!store.in_step) return;
+    store.in_step = false;
+    for (std::size_t i = store.cursor; i < store.last_order.size(); ++i)
+        store.spare.push_back(store.tree.nodes.extract(store.last_order[i]));
+    store.last_order.clear();
+    store.last_nodes.clear();
 }
 
 }  // namespace
 
+void set_access_tree_active(WidgetMemory& memory, bool active) {
+    tree_store(memory).active = active;
+}
+
+bool access_tree_active(const WidgetMemory& memory) {
+    // find only looks; get would copy the pointer.
+    const auto* held = const_cast<WidgetMemory&>(memory).find<std::shared_ptr<TreeStore>>(kTreeKey);
+    return held && (*held)->active;
+}
+
 AccessTree& access_tree(WidgetMemory& memory) {
-    return tree_store(memory).tree;
+    TreeStore& store = tree_store(memory);
+    leave_step(store);
+    store.handed_out = true;
+    return store.tree;
+}
+
+const AccessTree& frame_access_tree(WidgetMemory& memory) {
+    TreeStore& store = tree_store(memory);
+    leave_step(store);
+    return store.tree;
 }
 
 namespace {
@@ -131,16 +175,41 @@ void start_access_frame(WidgetMemory& memory) {
     r.self_drawn_focus_id.reset();
     r.ring_id.reset();
     TreeStore& store = tree_store(memory);
-    store.spare.reserve(store.spare.size() + store.tree.nodes.size());
-    while (!store.tree.nodes.empty())
-        store.spare.push_back(store.tree.nodes.extract(store.tree.nodes.begin()));
+    leave_step(store);
+    if (std::exchange(store.handed_out, false)) {
+        store.spare.reserve(store.spare.size() + store.tree.nodes.size());
+        while (!store.tree.nodes.empty())
+            store.spare.push_back(store.tree.nodes.extract(store.tree.nodes.begin()));
+        store.tree.order.clear();
+        store.order_nodes.clear();
+        return;  // nothing to keep in step with
+    }
+    // Every node in the tree is last frame's, in `last_order`.
+    std::swap(store.last_order, store.tree.order);
+    std::swap(store.last_nodes, store.order_nodes);
     store.tree.order.clear();
+    store.order_nodes.clear();
+    store.cursor = 0;
+    store.in_step = true;
 }
 
 TreeNode* frame_node(WidgetMemory& memory, WidgetId id) {
-    if (!access_tree_active(memory)) return nullptr;
-    TreeStore& store = tree_store(memory);
+    auto* held = memory.find<std::shared_ptr<TreeStore>>(kTreeKey);
+    if (!held || !(*held)->active) return nullptr;
+    TreeStore& store = **held;
     AccessTree& tree = store.tree;
+    // A widget described by two builders in a row (a row, then its disabled state).
+    if (!tree.order.empty() && tree.order.back() == id) return store.order_nodes.back();
+    if (store.in_step) {
+        if (store.cursor < store.last_order.size() && store.last_order[store.cursor] == id) {
+            TreeNode* n = store.last_nodes[store.cursor++];
+            reset_node(*n);
+            tree.order.push_back(id);
+            store.order_nodes.push_back(n);
+            return n;
+        }
+        leave_step(store);
+    }
     auto it = tree.nodes.lower_bound(id);
     if (it != tree.nodes.end() && it->first == id) return &it->second;
     if (store.spare.empty()) {
@@ -153,16 +222,13 @@ TreeNode* frame_node(WidgetMemory& memory, WidgetId id) {
         it = tree.nodes.insert(it, std::move(node));
     }
     tree.order.push_back(id);
+    store.order_nodes.push_back(&it->second);
     return &it->second;
 }
 
 LabelShortcut split_label_shortcut(std::string_view text) {
-    const std::size_t at = text.find("  ");
-    if (at != std::string_view::npos) {
-        const std::string_view rest = trim(text.substr(at + 2));
-        if (!rest.empty()) return {std::string(trim_end(text.substr(0, at))), std::string(rest)};
-    }
-    return {std::string(text), {}};
+    const auto [label, shortcut] = split_views(text);
+    return {std::string(label), std::string(shortcut)};
 }
 
 std::string spin_value_text(double v, std::string_view unit) {
@@ -177,9 +243,8 @@ std::string spin_value_text(double v, std::string_view unit) {
 }
 
 std::string layer_row_description(std::string_view kind, bool hidden, bool locked) {
-    std::string out(kind);
-    if (hidden) out += ", " + std::string(tr("hidden"));
-    if (locked) out += ", " + std::string(tr("locked"));
+    std::string out;
+    describe_layer_row(out, kind, hidden, locked);
     return out;
 }
 
@@ -215,16 +280,14 @@ void a11y_button(Ui& ui, const Response& r, std::string_view label) {
 }
 
 void a11y_button_with_shortcut(Ui& ui, const Response& r, std::string_view text) {
-    if (!recorded(ui, r)) return;
-    const LabelShortcut s = split_label_shortcut(text);
-    if (TreeNode* n = labelled(ui, r, s.label, TreeRole::button)) n->shortcut = s.shortcut;
+    const auto [label, shortcut] = split_views(text);
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::button)) n->shortcut.assign(shortcut);
 }
 
 void a11y_toggle_button(Ui& ui, const Response& r, std::string_view text, bool on) {
-    if (!recorded(ui, r)) return;
-    const LabelShortcut s = split_label_shortcut(text);
-    if (TreeNode* n = labelled(ui, r, s.label, TreeRole::button)) {
-        n->shortcut = s.shortcut;
+    const auto [label, shortcut] = split_views(text);
+    if (TreeNode* n = labelled(ui, r, label, TreeRole::button)) {
+        n->shortcut.assign(shortcut);
         n->toggled = toggled(on);
     }
 }
@@ -297,7 +360,7 @@ void a11y_layer_row(Ui& ui, const Response& r, std::string_view label, const Lay
     n->level = row.depth + 1;
     n->selected = row.selected;
     if (row.expanded) n->expanded = *row.expanded;
-    n->description = layer_row_description(row.kind, row.hidden, row.locked);
+    describe_layer_row(n->description, row.kind, row.hidden, row.locked);
 }
 
 void a11y_disabled(Ui& ui, const Response& r) {

@@ -80,6 +80,9 @@ bool access_tree_active(const ui_support::WidgetMemory& memory);
 void set_screen_reader_running(ui_support::WidgetMemory& memory, bool running);
 bool screen_reader_running(const ui_support::WidgetMemory& memory);
 AccessTree& access_tree(ui_support::WidgetMemory& memory);
+// The same for reading only: the next frame reuses this one's nodes in place (a tree open to writes
+// through access_tree is rebuilt from spare nodes instead).
+const AccessTree& frame_access_tree(ui_support::WidgetMemory& memory);
 // The frame pass: empties the focused label, the self-drawn focus, the ring and the tree.
 void start_access_frame(ui_support::WidgetMemory& memory);
 // A client's action on a node scrolled out of view: the next frame's pass hands it to the widget as an

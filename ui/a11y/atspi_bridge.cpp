@@ -12,8 +12,15 @@
 namespace brendosta::ui {
 namespace {
 
-TreeNode tree_node_of(const AccessNode& n) {
-    TreeNode t;
+// A plain node as the tree holds it, written over `t` (whose texts keep their capacity).
+void fill_tree_node(const AccessNode& n, TreeNode& t) {
+    t.numeric.reset();
+    t.level.reset();
+    t.selected.reset();
+    t.toggled.reset();
+    t.description.clear();
+    t.disabled = false;
+    t.clipped = false;
     switch (n.role) {
         case AccessRole::button:
         case AccessRole::toggle_button:
@@ -56,6 +63,11 @@ TreeNode tree_node_of(const AccessNode& n) {
     t.has_popup = n.has_popup;
     if (n.checked && n.role != AccessRole::tab && n.role != AccessRole::tree_item)
         t.toggled = *n.checked ? Toggled::on : Toggled::off;
+}
+
+TreeNode tree_node_of(const AccessNode& n) {
+    TreeNode t;
+    fill_tree_node(n, t);
     return t;
 }
 
@@ -118,7 +130,7 @@ void AtspiBridge::frame_start(AppState& app, ui_support::WidgetMemory& memory) {
 
 void queue_client_actions(AppState& app, ui_support::WidgetMemory& memory,
                           std::span<const std::uint64_t> ids) {
-    queue_client_actions(app, memory, access_tree(memory), ids);
+    queue_client_actions(app, memory, frame_access_tree(memory), ids);
 }
 
 void queue_client_actions(AppState& app, ui_support::WidgetMemory& memory, const AccessTree& tree,
@@ -140,7 +152,7 @@ namespace {
 // The frame's access tree into `tree`, then the widgets that announced only a plain node, after those
 // built for it. Assigned over last frame's tree, it reuses its nodes and texts.
 void join_frame_tree(ui_support::WidgetMemory& memory, AccessTree& tree) {
-    tree = access_tree(memory);
+    tree = frame_access_tree(memory);
     for (const auto& [id, node] : accessibility_frame(memory).nodes) {
         if (node.role == AccessRole::label) continue;
         const auto at = tree.nodes.lower_bound(id);
@@ -150,18 +162,49 @@ void join_frame_tree(ui_support::WidgetMemory& memory, AccessTree& tree) {
     }
 }
 
+// Whether `kept` is what join_frame_tree would make of this frame, walking the frame's nodes, its plain
+// nodes and the kept ones together in id order, without copying any.
+bool same_as_joined(ui_support::WidgetMemory& memory, const AccessTree& kept, TreeNode& scratch) {
+    const AccessTree& built = frame_access_tree(memory);
+    if (kept.order.size() < built.order.size() ||
+        !std::equal(built.order.begin(), built.order.end(), kept.order.begin()))
+        return false;
+    auto k = kept.nodes.begin();
+    auto b = built.nodes.begin();
+    std::size_t joined = built.order.size();  // where the plain nodes start in the reading order
+    const auto same_built_until = [&](ui_support::WidgetId stop, bool to_end) {
+        for (; b != built.nodes.end() && (to_end || b->first < stop); ++b, ++k)
+            if (k == kept.nodes.end() || k->first != b->first || !(k->second == b->second)) return false;
+        return true;
+    };
+    for (const auto& [id, node] : accessibility_frame(memory).nodes) {
+        if (node.role == AccessRole::label) continue;
+        if (!same_built_until(id, false)) return false;
+        if (b != built.nodes.end() && b->first == id) continue;  // the built node stands for it
+        if (k == kept.nodes.end() || k->first != id || joined == kept.order.size() ||
+            kept.order[joined] != id)
+            return false;
+        fill_tree_node(node, scratch);
+        if (!(k->second == scratch)) return false;
+        ++k;
+        ++joined;
+    }
+    return same_built_until(0, true) && k == kept.nodes.end() && joined == kept.order.size();
+}
+
 }  // namespace
 
 std::uint64_t WindowAccessTrees::published_widget(std::uint64_t serial, ui_support::WidgetId id) {
     return id ^ window_viewport_id(serial);
 }
 
-void WindowAccessTrees::frame_end(const AppState& app, ui_support::WidgetMemory& memory, std::string title,
+bool WindowAccessTrees::frame_end(const AppState& app, ui_support::WidgetMemory& memory, std::string title,
                                   float ppp) {
-    std::erase_if(windows_, [&](const Window& w) {
-        return w.serial != 0 && std::none_of(app.windows.begin(), app.windows.end(),
-                                             [&](const WindowRecord& r) { return r.id == w.serial; });
-    });
+    bool changed =
+        std::erase_if(windows_, [&](const Window& w) {
+            return w.serial != 0 && std::none_of(app.windows.begin(), app.windows.end(),
+                                                 [&](const WindowRecord& r) { return r.id == w.serial; });
+        }) != 0;
     const std::uint64_t serial = app.current_window;
     auto it =
         std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.serial == serial; });
@@ -169,11 +212,27 @@ void WindowAccessTrees::frame_end(const AppState& app, ui_support::WidgetMemory&
         // The main window first, the others in the order they were first drawn.
         it = windows_.insert(serial == 0 ? windows_.begin() : windows_.end(), Window{});
         it->serial = serial;
+        changed = true;
     }
-    join_frame_tree(memory, it->tree);
-    it->title = std::move(title);
-    it->focused = memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
-    it->ppp = ppp;
+    if (changed || !same_as_joined(memory, it->tree, scratch_)) {
+        join_frame_tree(memory, it->tree);
+        changed = true;
+    }
+    static const ui_support::WidgetId focus_key = ui_support::key_id("brendosta_focus");
+    const std::optional<ui_support::WidgetId> focused = memory.get<ui_support::WidgetId>(focus_key);
+    if (it->title != title || it->focused != focused || it->ppp != ppp) {
+        it->title = std::move(title);
+        it->focused = focused;
+        it->ppp = ppp;
+        changed = true;
+    }
+    if (changed) published_.reset();
+    return changed;
+}
+
+std::shared_ptr<const platform::AtspiTree> WindowAccessTrees::published() {
+    if (!published_) published_ = std::make_shared<const platform::AtspiTree>(snapshot());
+    return published_;
 }
 
 platform::AtspiTree WindowAccessTrees::snapshot() const {
@@ -206,8 +265,7 @@ void WindowAccessTrees::take_actions(AppState& app, ui_support::WidgetMemory& me
 void AtspiBridge::frame_end(const AppState& app, ui_support::WidgetMemory& memory,
                             std::string_view window_title, float ppp) {
     if (!provider_.running()) return;
-    trees_.frame_end(app, memory, std::string(window_title), ppp);
-    provider_.publish(trees_.snapshot());
+    if (trees_.frame_end(app, memory, std::string(window_title), ppp)) provider_.publish(trees_.published());
 }
 
 }  // namespace brendosta::ui

@@ -27,9 +27,12 @@ class WindowAccessTrees {
   public:
     static std::uint64_t published_widget(std::uint64_t serial, ui_support::WidgetId id);
     // The window being drawn ended its frame: its tree (with the plain nodes of the frame joined), title,
-    // focused widget and scale are kept; windows no longer open are forgotten.
-    void frame_end(const AppState& app, ui_support::WidgetMemory& memory, std::string title, float ppp);
+    // focused widget and scale are kept; windows no longer open are forgotten. True when what a client
+    // sees differs from the last frames': a steady frame only compares and keeps what it had.
+    bool frame_end(const AppState& app, ui_support::WidgetMemory& memory, std::string title, float ppp);
     platform::AtspiTree snapshot() const;
+    // The snapshot of every window, made again only after a frame changed it.
+    std::shared_ptr<const platform::AtspiTree> published();
     // At the start of a window's frame: the actions on its widgets (published values) become its input
     // and leave the list; the others wait for their window, or go when no open window has them.
     void take_actions(AppState& app, ui_support::WidgetMemory& memory, std::vector<std::uint64_t>& actions);
@@ -43,6 +46,8 @@ class WindowAccessTrees {
         float ppp = 1;
     };
     std::vector<Window> windows_;
+    std::shared_ptr<const platform::AtspiTree> published_;
+    TreeNode scratch_;  // a plain node as the tree holds it, for comparing
 };
 
 class AtspiBridge {

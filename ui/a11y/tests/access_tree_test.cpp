@@ -1,4 +1,7 @@
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,147 @@ TEST(WindowAccessTrees, EachWindowHasItsOwnFrameAndGetsItsOwnActions) {
     app.windows.clear();
     frame(0, "First", {100, 100, 120, 120});
     EXPECT_EQ(trees.snapshot().nodes[0].children.size(), 1u);
+}
+
+// What a client is served after each of a run of frames, through one memory and one set of window trees
+// reused from frame to frame, is what a fresh editor drawing only that frame serves; and a frame like the
+// last one publishes nothing new.
+struct Widget {
+    std::string key;
+    // b button, t tab, r layer row, s spin value, d disabled menu row, p plain node, l plain label,
+    // c container, g new bounds for the widget of key `text`
+    char kind;
+    std::string text;
+};
+struct Frame {
+    Frame(std::vector<Widget> w, std::string f = {}, std::string t = "Doc")
+        : widgets(std::move(w)), focus(std::move(f)), title(std::move(t)) {}
+    std::vector<Widget> widgets;
+    std::string focus;  // the key of the focused widget, or none
+    std::string title;
+};
+
+void draw(ui_support::Ui& ui, const Frame& f) {
+    start_accessibility_frame(ui.memory());
+    start_access_frame(ui.memory());
+    for (const Widget& w : f.widgets) {
+        const Response r =
+            ui.interact(ui_support::key_id(w.key), ui.allocate(80, 20), ui_support::Sense::click);
+        switch (w.kind) {
+            case 'b':
+                a11y_button_with_shortcut(ui, r, w.text);
+                break;
+            case 't':
+                a11y_tab(ui, r, w.text, true);
+                break;
+            case 'r':
+                a11y_layer_row(ui, r, w.text, {"Frame", 1, false, true, false, true});
+                break;
+            case 's':
+                a11y_spin_value(ui, r, "Opacity", std::stod(w.text), "%");
+                break;
+            case 'd':
+                a11y_menu_item(ui, r, w.text, std::nullopt, "Ctrl+E");
+                a11y_disabled(ui, r);
+                break;
+            case 'c':
+                a11y_node(ui.memory(), r.id, TreeRole::pane, w.text, r.rect);
+                break;
+            case 'g':
+                a11y_set_bounds(ui.memory(), ui_support::key_id(w.text), r.rect);
+                break;
+            default: {
+                AccessNode n;
+                n.role = w.kind == 'l' ? AccessRole::label : AccessRole::toggle_button;
+                n.name = w.text;
+                n.bounds = r.rect;
+                n.checked = true;
+                record_node(ui.memory(), r.id, std::move(n));
+            }
+        }
+    }
+}
+
+void set_focus(ui_support::WidgetMemory& memory, const std::string& key) {
+    const ui_support::WidgetId focus_key = ui_support::key_id("brendosta_focus");
+    if (key.empty())
+        memory.remove<ui_support::WidgetId>(focus_key);
+    else
+        memory.set(focus_key, ui_support::key_id(key));
+}
+
+TEST(WindowAccessTrees, ReusedFramesServeWhatAFreshBuildServes) {
+    const std::vector<Widget> base = {
+        {"save", 'b', "Save  Ctrl+S"}, {"zoom", 'p', "100%"},     {"row", 'r', "Frame 1"}, {"op", 's', "50"},
+        {"hint", 'l', "Drag"},         {"export", 'd', "Export"}, {"pane", 'c', "Layers"}};
+    const auto with = [&](std::size_t i, Widget w) {
+        std::vector<Widget> v = base;
+        v[i] = std::move(w);
+        return v;
+    };
+    std::vector<Widget> shorter(base.begin(), base.end() - 3);
+    std::vector<Widget> moved = base;  // the row's node built again out of its place
+    moved.push_back({"moved", 'g', "row"});
+    std::vector<Widget> front = base;
+    front.insert(front.begin(), {"new", 't', "Design"});
+    std::vector<Widget> swapped = base;
+    std::swap(swapped[0], swapped[2]);
+    // Each frame, and whether a client sees it change from the frame before.
+    const std::vector<std::pair<Frame, bool>> frames = {
+        {{base}, true},
+        {{base}, false},
+        {{with(0, {"save", 'b', "Save as  Ctrl+Shift+S"})}, true},
+        {{with(1, {"zoom", 'p', "110%"})}, true},
+        {{with(1, {"zoom", 'p', "110%"})}, false},
+        {{base}, true},
+        {{with(4, {"hint", 'l', "Drop"})}, false},  // a plain label is not served
+        {{base}, false},
+        {{with(3, {"op", 'b', "Reset"})}, true},  // same place, another kind: nothing of the spin stays
+        {{base}, true},
+        {{shorter}, true},
+        {{moved}, true},
+        {{moved}, false},
+        {{front}, true},
+        {{front}, false},
+        {{swapped}, true},
+        {{with(1, {"zoom", 'b', "Zoom"})}, true},  // a built node stands for the plain one
+        {{base, "row"}, true},
+        {{base, "row"}, false},
+        {{base, "row", "Other"}, true},
+        {Frame({}), true},
+        {{base}, true},
+    };
+    testing::HeadlessUi reused(400, 300);
+    set_access_tree_active(reused.memory, true);
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    WindowAccessTrees trees;
+    std::shared_ptr<const platform::AtspiTree> last;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Frame& frame = frames[i].first;
+        const bool changes = frames[i].second;
+        set_focus(reused.memory, frame.focus);
+        reused.frame([&](ui_support::Ui& ui) { draw(ui, frame); });
+        EXPECT_EQ(trees.frame_end(app, reused.memory, frame.title, 1.5f), changes) << "frame " << i;
+        const std::shared_ptr<const platform::AtspiTree> published = trees.published();
+        if (!changes) EXPECT_EQ(published, last) << "frame " << i;
+        last = published;
+
+        testing::HeadlessUi fresh(400, 300);
+        set_access_tree_active(fresh.memory, true);
+        set_focus(fresh.memory, frame.focus);
+        fresh.frame([&](ui_support::Ui& ui) { draw(ui, frame); });
+        WindowAccessTrees fresh_trees;
+        fresh_trees.frame_end(app, fresh.memory, frame.title, 1.5f);
+        EXPECT_EQ(*published, fresh_trees.snapshot()) << "frame " << i;
+        EXPECT_EQ(frame_access_tree(reused.memory), frame_access_tree(fresh.memory)) << "frame " << i;
+        // A row described twice keeps what the first builder gave it.
+        const auto& nodes = frame_access_tree(reused.memory).nodes;
+        if (const auto row = nodes.find(ui_support::key_id("export")); row != nodes.end()) {
+            EXPECT_EQ(row->second.label, "Export") << "frame " << i;
+            EXPECT_EQ(row->second.shortcut, "Ctrl+E") << "frame " << i;
+            EXPECT_TRUE(row->second.disabled) << "frame " << i;
+        }
+    }
 }
 
 }  // namespace
