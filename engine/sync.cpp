@@ -178,10 +178,20 @@ bool auto_layout_step(Document& doc, const Document& previous, const ChangeSplit
     for (NodeId f : frames) {
         auto frame = model::node_by_id(doc, f);
         if (!frame) continue;
+        // The records the layout may rewrite with the values they hold, to be given back then: the layer
+        // stays untouched and shares its record with the document before. A record this edit already
+        // wrote or made is shared with nothing before and stays touched: holding it would only make the
+        // layout copy it and compare it back.
         std::vector<std::pair<NodeRecord, bool>> kept;
-        kept.emplace_back(frame, doc.touched.contains(f));
+        auto keep = [&](NodeId id, NodeRecord rec) {
+            const bool was_touched = doc.touched.contains(id);
+            if (was_touched && previous.nodes.find(id) != rec.get()) return;
+            kept.emplace_back(std::move(rec), was_touched);
+        };
+        keep(f, frame);
         for (NodeId c : frame->children)
-            if (auto cn = model::node_by_id(doc, c)) kept.emplace_back(cn, doc.touched.contains(c));
+            if (auto cn = model::node_by_id(doc, c)) keep(c, std::move(cn));
+        frame.reset();
         sv.run_auto_layout(doc, f);
         for (auto& [rec, was_touched] : kept)
             model::replace_node(doc, rec, was_touched);

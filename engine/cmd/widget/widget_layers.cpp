@@ -1,8 +1,10 @@
 #include "engine/cmd/widget/widget_layers.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
-#include <set>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -103,6 +105,90 @@ EngineResult<void> place_widget_image(model::Document& doc, model::Node& layer, 
     return {};
 }
 
+// The frame's children with their subtrees, as deleting each in turn would, with the frame's list written
+// once rather than searched and shortened for each.
+void remove_children(model::Document& doc, NodeId frame) {
+    const model::Node* f = doc.nodes.find(frame);
+    if (f == nullptr || f->children.empty()) return;
+    const std::vector<NodeId> children(f->children.begin(), f->children.end());
+    model::node_mut(doc, frame)->children.clear();
+    for (NodeId c : children)
+        for (NodeId gone : model::node_and_descendants(doc, c)) {
+            doc.nodes.erase(gone);
+            model::record_change(doc, gone);
+        }
+}
+
+bool same_number(const std::optional<double>& a, const std::optional<double>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
+}
+
+// Whether `widget_node_properties` (not as root) gives the two nodes the same object: the fields it reads.
+bool same_property_inputs(const WidgetNode& a, const WidgetNode& b) {
+    return a.type == b.type && a.bold == b.bold && a.width.has_value() == b.width.has_value() &&
+           a.height.has_value() == b.height.has_value() && a.layout == b.layout && a.align == b.align &&
+           a.justify == b.justify && a.color == b.color && a.fill == b.fill && a.stroke == b.stroke &&
+           same_number(a.size, b.size) && same_number(a.stroke_weight, b.stroke_weight) &&
+           same_number(a.radius, b.radius) && same_number(a.opacity, b.opacity) &&
+           same_number(a.gap, b.gap) && same_number(a.padding, b.padding);
+}
+
+// A description's layers mostly repeat a few looks (rows of a list): the properties of the last node of
+// each type are kept and handed out again while the next node of that type looks the same.
+class PropertiesMemo {
+  public:
+    const json::Json& properties(const WidgetNode& node) {
+        Entry& e = last_[static_cast<std::size_t>(node.type)];
+        if (e.node == nullptr || !same_property_inputs(*e.node, node))
+            e.props = widget_node_properties(node, false);
+        e.node = &node;
+        return e.props;
+    }
+
+  private:
+    struct Entry {
+        const WidgetNode* node = nullptr;
+        json::Json props;
+    };
+    std::array<Entry, plugin::kWidgetNodeTypeNames.size()> last_;
+};
+
+EngineResult<void> create_layer(model::Document& doc, NodeId parent, const WidgetNode& node,
+                                PropertiesMemo& memo) {
+    // An explicit stack: a description nests at most as deep as validation lets it, but the walk need not
+    // lean on that.
+    struct Item {
+        NodeId parent;
+        const WidgetNode* node;
+    };
+    std::vector<Item> todo{{parent, &node}};
+    while (!todo.empty()) {
+        const Item item = todo.back();
+        todo.pop_back();
+        const WidgetNode& w = *item.node;
+        std::string name = w.name.empty() ? std::string(default_name(w.type)) : w.name;
+        model::Node layer =
+            model::new_node(0, kind_for(w), std::move(name), w.width.value_or(100), w.height.value_or(100));
+        layer.transform = geom::Affine{1, 0, 0, 1, w.x.value_or(0), w.y.value_or(0)};
+        if (!w.target.empty()) {
+            auto data = *layer.plugin_data;
+            data[std::string(kWidgetTargetKey)] = w.target;
+            layer.plugin_data = std::move(data);
+        }
+        if (w.type == WidgetNodeType::image)
+            if (auto ok = place_widget_image(doc, layer, w); !ok) return ok;
+        layer.id = model::take_new_id(doc);
+        auto id = model::insert_node(doc, std::move(layer), item.parent);
+        if (!id) return fail(engine_error_from_doc(id.error()));
+        if (auto ok = apply_node_properties(kWidgetRender, doc, *id, memo.properties(w)); !ok) return ok;
+        // Children in order: pushed last first.
+        for (auto it = w.children.rbegin(); it != w.children.rend(); ++it)
+            todo.push_back(Item{*id, &*it});
+    }
+    return {};
+}
+
 }  // namespace
 
 json::Json widget_state(const model::Document& doc, NodeId widget) {
@@ -117,7 +203,8 @@ json::Json widget_state(const model::Document& doc, NodeId widget) {
 
 std::vector<std::string> widget_targets(const model::Document& doc, NodeId widget) {
     std::vector<std::string> out;
-    std::set<std::string, std::less<>> seen;
+    // Views of the document's own texts: it is not written meanwhile.
+    std::unordered_set<std::string_view> seen;
     for (NodeId id : model::node_and_descendants(doc, widget)) {
         const model::Node* n = doc.nodes.find(id);
         if (n == nullptr) continue;
@@ -125,6 +212,15 @@ std::vector<std::string> widget_targets(const model::Document& doc, NodeId widge
             out.push_back(*t);
     }
     return out;
+}
+
+bool widget_has_target(const model::Document& doc, NodeId widget, std::string_view target) {
+    for (NodeId id : model::node_and_descendants(doc, widget)) {
+        const model::Node* n = doc.nodes.find(id);
+        if (n == nullptr) continue;
+        if (const std::string* t = plugin_data_value(*n, kWidgetTargetKey); t && *t == target) return true;
+    }
+    return false;
 }
 
 std::optional<json::Json> widget_summary(const model::Document& doc, NodeId id) {
@@ -187,38 +283,8 @@ json::Json widget_node_properties(const WidgetNode& node, bool root) {
 }
 
 EngineResult<void> create_widget_layer(model::Document& doc, NodeId parent, const WidgetNode& node) {
-    // An explicit stack: a description nests at most as deep as validation lets it, but the walk need not
-    // lean on that.
-    struct Item {
-        NodeId parent;
-        const WidgetNode* node;
-    };
-    std::vector<Item> todo{{parent, &node}};
-    while (!todo.empty()) {
-        const Item item = todo.back();
-        todo.pop_back();
-        const WidgetNode& w = *item.node;
-        std::string name = w.name.empty() ? std::string(default_name(w.type)) : w.name;
-        model::Node layer =
-            model::new_node(0, kind_for(w), std::move(name), w.width.value_or(100), w.height.value_or(100));
-        layer.transform = geom::Affine{1, 0, 0, 1, w.x.value_or(0), w.y.value_or(0)};
-        if (!w.target.empty()) {
-            auto data = *layer.plugin_data;
-            data[std::string(kWidgetTargetKey)] = w.target;
-            layer.plugin_data = std::move(data);
-        }
-        if (w.type == WidgetNodeType::image)
-            if (auto ok = place_widget_image(doc, layer, w); !ok) return ok;
-        layer.id = model::take_new_id(doc);
-        auto id = model::insert_node(doc, std::move(layer), item.parent);
-        if (!id) return fail(engine_error_from_doc(id.error()));
-        if (auto ok = apply_node_properties(kWidgetRender, doc, *id, widget_node_properties(w, false)); !ok)
-            return ok;
-        // Children in order: pushed last first.
-        for (auto it = w.children.rbegin(); it != w.children.rend(); ++it)
-            todo.push_back(Item{*id, &*it});
-    }
-    return {};
+    PropertiesMemo memo;
+    return create_layer(doc, parent, node, memo);
 }
 
 EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& manifest, NodeId widget,
@@ -256,17 +322,15 @@ EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& m
     if (!tab) return fail(tab.error());
     const Snapshot before = (*tab)->document;
     model::Document& doc = document_make_mut((*tab)->document);
-    std::vector<NodeId> children;
     {
-        const model::NodeRecord frame = model::node_by_id(doc, widget);
-        if (!frame) return invalid_params(kWidgetRender, "the widget was removed while its plugin ran");
+        const model::Node* frame = doc.nodes.find(widget);
+        if (frame == nullptr)
+            return invalid_params(kWidgetRender, "the widget was removed while its plugin ran");
         const std::string* owner = plugin_data_value(*frame, kWidgetKey);
         if (!model::is_kind<model::Frame>(frame->kind) || !owner || *owner != manifest.id)
             return invalid_params(kWidgetRender, "the layer is no longer this plugin's widget");
-        children.assign(frame->children.begin(), frame->children.end());
     }
-    for (NodeId child : children)
-        if (auto d = model::delete_node(doc, child); !d) return fail(engine_error_from_doc(d.error()));
+    remove_children(doc, widget);
     if (auto ok =
             apply_node_properties(kWidgetRender, doc, widget, widget_node_properties(render.root, true));
         !ok)
@@ -280,8 +344,9 @@ EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& m
         data[std::string(kWidgetStateKey)] = json::json_to_compact_text(*render.state);
         w->plugin_data = std::move(data);
     }
+    PropertiesMemo memo;
     for (const auto& child : render.root.children)
-        if (auto ok = create_widget_layer(doc, widget, child); !ok) return fail(ok.error());
+        if (auto ok = create_layer(doc, widget, child, memo); !ok) return fail(ok.error());
     sync_document_after_edit(doc, *before);
     return std::move(*out);
 }

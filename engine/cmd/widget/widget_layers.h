@@ -28,6 +28,8 @@ inline constexpr std::string_view kWidgetRender = "widget.render";
 json::Json widget_state(const model::Document& doc, NodeId widget);
 // The distinct targets of the widget and its layers, first occurrence first; hidden layers count.
 std::vector<std::string> widget_targets(const model::Document& doc, NodeId widget);
+// Whether `target` is one of them.
+bool widget_has_target(const model::Document& doc, NodeId widget, std::string_view target);
 // {id, plugin, name, page, state, targets}, for a widget frame only.
 std::optional<json::Json> widget_summary(const model::Document& doc, NodeId id);
 

@@ -125,10 +125,9 @@ CommandResult widget_click(Session& s, const json::Json& params) {
     const model::Document& doc = *(*tab)->document;
     auto widget = enclosing_widget(doc, *id);
     if (!widget) return invalid_params(kClick, fmt::format("{} isn't a widget or inside one", *id));
-    const auto targets = widget_targets(doc, *widget);
-    if (std::find(targets.begin(), targets.end(), *target) == targets.end())
+    if (!widget_has_target(doc, *widget, *target))
         return invalid_params(kClick, fmt::format("the widget has no `{}` to click (it has: {})", *target,
-                                                  fmt::join(targets, ", ")));
+                                                  fmt::join(widget_targets(doc, *widget), ", ")));
     std::string plugin_id;
     {
         const model::NodeRecord w = model::node_by_id(doc, *widget);
