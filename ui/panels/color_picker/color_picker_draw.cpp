@@ -7,9 +7,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "base/hash.h"
 #include "model/colour_profile.h"
 #include "ui-support/draw_list_painter.h"
+#include "ui-support/item_keys.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/panels/color_picker/color_values.h"
@@ -51,6 +51,16 @@ Colour screen(const Color& c) {
     return swatch_colour(c, 1);
 }
 
+// `value` under `id`, written over the stored one when there is one: values past std::any's small
+// buffer cost an allocation each time they are set anew.
+template <class T>
+void keep(ui_support::WidgetMemory& memory, WidgetId id, const T& value) {
+    if (T* held = memory.find<T>(id))
+        *held = value;
+    else
+        memory.set(id, value);
+}
+
 void space(Ui& ui, float h) {
     ui.allocate(kWidth, h);
 }
@@ -61,12 +71,8 @@ void marker(Ui& ui, Point at, float radius) {
     const float ppp = ui.ppp();
     const Point centre{std::round(at.x * ppp) / ppp, std::round(at.y * ppp) / ppp};
     const auto ring = [&](float r, Colour c, float width) {
-        base::SipHasher13 h(0x3A7, 0xC1);
-        h.write_f32(r);
-        h.write_f32(width);
-        h.write_f32(ppp);
-        h.write_u8(c.a);
-        ui.painter().kept_shape(h.finish(), centre, c,
+        const std::uint64_t key = ui_support::shape_key(0x3A7C1ull, {r, width, ppp, static_cast<float>(c.a)});
+        ui.painter().kept_shape(key, centre, c,
                                 [r, c, width](ui_support::Painter& p, Point o) { p.circle(o, r, c, width); });
     };
     ring(radius, kWhite, 2);
@@ -97,25 +103,27 @@ StripResult color_slider_strip(Ui& ui, Rect strip, float value, WidgetId id) {
     return out;
 }
 
-// A horizontal gradient through the stops as quads with one colour per vertex.
+// A horizontal gradient through evenly spaced stops (at most 8) as quads with one colour per vertex,
+// built on the stack: drawn every frame, it allocates nothing.
 void horizontal_gradient(ui_support::Painter& p, Rect r, std::span<const Colour> colours) {
-    if (colours.size() < 2) return;
-    std::vector<Point> v;
-    std::vector<Colour> c;
-    std::vector<std::uint32_t> idx;
-    const std::size_t n = colours.size();
+    constexpr std::size_t kMaxStops = 8;
+    const std::size_t n = std::min(colours.size(), kMaxStops);
+    if (n < 2) return;
+    std::array<Point, 2 * kMaxStops> v;
+    std::array<Colour, 2 * kMaxStops> c;
+    std::array<std::uint32_t, 6 * (kMaxStops - 1)> idx;
     for (std::size_t i = 0; i < n; ++i) {
         const float x = r.x0 + r.width() * static_cast<float>(i) / static_cast<float>(n - 1);
-        v.push_back({x, r.y0});
-        v.push_back({x, r.y1});
-        c.push_back(colours[i]);
-        c.push_back(colours[i]);
+        v[2 * i] = {x, r.y0};
+        v[2 * i + 1] = {x, r.y1};
+        c[2 * i] = c[2 * i + 1] = colours[i];
     }
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         const std::uint32_t a = 2 * i;
-        idx.insert(idx.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+        const std::array<std::uint32_t, 6> quad = {a, a + 2, a + 1, a + 1, a + 2, a + 3};
+        std::copy(quad.begin(), quad.end(), idx.begin() + 6 * i);
     }
-    p.mesh(v, c, idx);
+    p.mesh(std::span(v.data(), 2 * n), std::span(c.data(), 2 * n), std::span(idx.data(), 6 * (n - 1)));
 }
 
 // The saturation-brightness square of one hue. Its colour b · ((1 − s) · white + s · hue) is bilinear, so
@@ -136,7 +144,8 @@ void colour_square(ui_support::Painter& p, Rect r, float hue) {
 struct Body {
     AppState& app;
     Ui& ui;
-    ColorPickerTarget target;
+    // A copy kept in the widget memory: the body may close the picker, which drops the app's.
+    const ColorPickerTarget& target;
     Paint paint;
     bool close = false;
     bool eyedropper = false;
@@ -482,9 +491,10 @@ void colour_area(Body& b, std::size_t stop) {
         return;
     }
     const Rect hue_strip{hue_row.x0 + 48, hue_row.y0 + 8, hue_row.x1 - 16, hue_row.y1 - 8};
-    std::array<Colour, 13> hues;
+    // Between multiples of 60° each channel of the hue runs linearly: six quads draw the strip exactly.
+    std::array<Colour, 7> hues;
     for (std::size_t i = 0; i < hues.size(); ++i)
-        hues[i] = screen(model::hsv_to_rgb(static_cast<float>(i) * 30, 1, 1));
+        hues[i] = screen(model::hsv_to_rgb(static_cast<float>(i) * 60, 1, 1));
     horizontal_gradient(ui.painter(), hue_strip, hues);
     const StripResult hr = color_slider_strip(ui, hue_strip, hsb.h / 360, key_id("cp_hue"));
     if (hr.state != StripState::none) {
@@ -515,7 +525,7 @@ void colour_area(Body& b, std::size_t stop) {
         changed = true;
         if (fields.final) final = ended = true;
     }
-    ui.memory().set(hsb_id, HsbMemory{hsb, model::color_to_rgba8(working)});
+    keep(ui.memory(), hsb_id, HsbMemory{hsb, model::color_to_rgba8(working)});
 
     if (const model::Document* doc = active_tab(b.app) ? active_tab(b.app)->document.get() : nullptr;
         doc && doc->color_profile == model::ColorProfile::displayP3) {
@@ -540,17 +550,22 @@ void swatch_rows(Body& b, std::string_view caption, std::span<const Color> colou
     const float side = 14, gap = 6;
     const std::size_t per_row = static_cast<std::size_t>((kWidth - 2 * kInset + gap) / (side + gap));
     const std::size_t n = std::min(colours.size(), max);
+    // The list's id is hashed once; each swatch's is a cheap mix of it and the index.
+    const WidgetId list = key_id(caption);
     for (std::size_t start = 0; start < n; start += per_row) {
         space(ui, 4);
         const Rect row = ui.allocate(kWidth, side);
-        for (std::size_t i = start; i < std::min(n, start + per_row); ++i) {
+        const std::size_t end = std::min(n, start + per_row);
+        for (std::size_t i = start; i < end; ++i) {
             const float x = row.x0 + kInset + static_cast<float>(i - start) * (side + gap);
             ImGui::SetCursorScreenPos(ImVec2(x, row.y0));
             Paint p = model::paint_solid(Color{colours[i].r, colours[i].g, colours[i].b, colours[i].a});
-            const Response r = swatch_button(ui, keyed_number(caption, i), p, side);
+            const Response r = swatch_button(ui, ui_support::indexed_id(list, i), p, side, false);
             if (hex_tips && r.hovered) ui.set_tooltip(r.id, model::color_to_hex6(colours[i]));
             if (r.clicked && apply_swatch(b.paint, colours[i], stop)) apply(b, b.paint, false);
         }
+        swatch_outlines(ui.painter(), {row.x0 + kInset, row.y0}, end - start, side, side + gap, t[3],
+                        ui.ppp());
         ImGui::SetCursorScreenPos(ImVec2(row.x0, row.y1));
         ImGui::Dummy(ImVec2(0, 0));
     }
@@ -615,15 +630,23 @@ void color_picker_body(Body& b) {
 }
 
 // The window's rounded card and its outline. Where an opaque band spans its width the card is drawn as
-// the parts above and below it, each reaching under the band by more than the radius so that their
-// other corners stay hidden.
+// the parts above and below it, each reaching under the band. An opaque fill takes each part as a low
+// rounded strip for its two rounded corners (three quads) and a plain rectangle over the strip's other
+// corners: the same pixels as one rounded part, in fewer quads.
 void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
-    constexpr float kRadius = 10, kUnder = kRadius + 2;
+    constexpr float kRadius = 10, kUnder = kRadius + 2, kStrip = 2 * kRadius + 2;
     const Colour fill = ui.tokens()[0];
     if (opaque && opaque->x0 <= frame.x0 && opaque->x1 >= frame.x1 && opaque->y0 - frame.y0 >= kRadius &&
         frame.y1 - opaque->y1 >= kRadius && opaque->height() > 2 * kUnder) {
-        ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, opaque->y0 + kUnder}, fill, kRadius);
-        ui.painter().fill_rect({frame.x0, opaque->y1 - kUnder, frame.x1, frame.y1}, fill, kRadius);
+        if (fill.a == 255 && opaque->y0 - frame.y0 >= kStrip && frame.y1 - opaque->y1 >= kStrip) {
+            ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, fill, kRadius);
+            ui.painter().fill_rect({frame.x0, frame.y0 + kRadius, frame.x1, opaque->y0}, fill, 0);
+            ui.painter().fill_rect({frame.x0, opaque->y1, frame.x1, frame.y1 - kRadius}, fill, 0);
+            ui.painter().fill_rect({frame.x0, frame.y1 - kStrip, frame.x1, frame.y1}, fill, kRadius);
+        } else {
+            ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, opaque->y0 + kUnder}, fill, kRadius);
+            ui.painter().fill_rect({frame.x0, opaque->y1 - kUnder, frame.x1, frame.y1}, fill, kRadius);
+        }
     } else {
         ui.painter().fill_rect(frame, fill, kRadius);
     }
@@ -643,11 +666,19 @@ bool variable_color_picking(const AppState& app) {
 
 void color_picker_window(AppState& app, Ui& ui, float window_right) {
     const WidgetId rect_id = key_id("color_picker_rect");
+    const WidgetId target_id = key_id("cp_target");
     if (!app.color_picker_target) {
         ui.memory().remove<Rect>(rect_id);
+        ui.memory().remove<ColorPickerTarget>(target_id);
         return;
     }
-    const ColorPickerTarget target = *app.color_picker_target;
+    // The copy is kept between frames and written only when the target changes: no allocation a frame.
+    const ColorPickerTarget* kept = ui.memory().find<ColorPickerTarget>(target_id);
+    if (!kept || !(*kept == *app.color_picker_target)) {
+        ui.memory().set(target_id, *app.color_picker_target);
+        kept = ui.memory().find<ColorPickerTarget>(target_id);
+    }
+    const ColorPickerTarget& target = *kept;
     std::optional<Paint> paint;
     if (!picker_target_stale(app, target)) paint = picker_target_paint(app, target);
     if (!paint) {
@@ -670,14 +701,14 @@ void color_picker_window(AppState& app, Ui& ui, float window_right) {
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
-    Body body{app, ui, target, *paint};
+    Body body{app, ui, target, std::move(*paint)};
     if (ImGui::Begin("color_picker", nullptr, flags)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
         const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
-        ui.memory().set(rect_id, frame);
+        keep(ui.memory(), rect_id, frame);
         // Into a window's list the card goes under the body once the body is laid out, so that it leaves
         // out what the opaque colour square covers: a third of the card's pixels blended for nothing.
         ImDrawList* list = window_painter ? ImGui::GetWindowDrawList() : nullptr;
