@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/heap_counter.h"
 #include "engine/session.h"
 #include "model/node.h"
 #include "ui/app_state.h"
@@ -46,23 +47,31 @@ ui::AppState picker_app() {
     return app;
 }
 
+// With `submit` off the frames are built but not sent to GL: the interface code's share alone.
 void BM_ColorPicker_BodyFrame(benchmark::State& state) {
     ui::AppState app = picker_app();
     auto window = ui::testing::GlFrame::open(kWindowWidth, kWindowHeight);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
+    window->submit = state.range(0) != 0;
     const auto draw = [&](ui_support::Ui& ui) { ui::color_picker_window(app, ui, kWindowWidth); };
     window->frame(1, draw, false);  // the glyphs enter the atlas, the page colours their cache
+    const long long allocations = bench_heap::allocations.load();
     for (auto _ : state)
         window->frame(1, draw, false);
     if (!app.color_picker_target) state.SkipWithError("the picker closed");
+    // The program's own allocations (the GL driver and ImGui allocate with malloc, uncounted).
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(bench_heap::allocations.load() - allocations),
+                           benchmark::Counter::kAvgIterations);
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
     state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
-BENCHMARK(BM_ColorPicker_BodyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorPicker_BodyFrame)->ArgName("submit")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ColorPicker_StockPickerPeer(benchmark::State& state) {
     auto window = ui::testing::GlFrame::open(kWindowWidth, kWindowHeight);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
+    window->submit = state.range(0) != 0;
     float colour[4] = {0.2f, 0.5f, 0.9f, 0.8f};
     const auto draw = [&colour] {
         ImGui::SetCursorScreenPos(ImVec2(940, 140));
@@ -72,12 +81,16 @@ void BM_ColorPicker_StockPickerPeer(benchmark::State& state) {
                                 ImGuiColorEditFlags_NoSidePreview);
     };
     window->stock_frame(1, draw);
+    const long long allocations = bench_heap::allocations.load();
     for (auto _ : state)
         window->stock_frame(1, draw);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(bench_heap::allocations.load() - allocations),
+                           benchmark::Counter::kAvgIterations);
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
     state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
-BENCHMARK(BM_ColorPicker_StockPickerPeer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorPicker_StockPickerPeer)->ArgName("submit")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 model::Document styles_in_folders(std::size_t styles, std::size_t folders) {
     model::Document doc;

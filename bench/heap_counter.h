@@ -12,9 +12,10 @@
 #include <new>
 
 namespace bench_heap {
-inline std::atomic<long long> allocated{0};  // bytes asked for since the start
-inline std::atomic<long long> live{0};       // bytes held now
-inline std::atomic<long long> peak{0};       // the most `live` has been since reset_peak()
+inline std::atomic<long long> allocated{0};    // bytes asked for since the start
+inline std::atomic<long long> allocations{0};  // calls of operator new since the start
+inline std::atomic<long long> live{0};         // bytes held now
+inline std::atomic<long long> peak{0};         // the most `live` has been since reset_peak()
 inline void reset_peak() {
     peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
@@ -40,6 +41,7 @@ void* operator new(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     bench_heap::allocated.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
+    bench_heap::allocations.fetch_add(1, std::memory_order_relaxed);
     const auto size = static_cast<long long>(bench_heap::block_size(n, p));
     const long long now = bench_heap::live.fetch_add(size, std::memory_order_relaxed) + size;
     long long high = bench_heap::peak.load(std::memory_order_relaxed);

@@ -10,6 +10,7 @@
 
 #include <imgui_internal.h>
 
+#include "ui-support/item_keys.h"
 #include "ui-support/shape_coverage.h"
 
 namespace brendosta::ui_support {
@@ -149,14 +150,9 @@ void DrawListPainter::fill_rect(Rect r, Colour c, float radius) {
 const AtlasGlyph* DrawListPainter::edge_image(float radius, std::uint32_t margin, std::uint32_t side,
                                               std::uint32_t rows, float stroke) {
     // Radius, rows, scale, fringe and stroke decide the texels; the tag keeps the keys apart from shapes'.
-    std::uint64_t key = 0x52C0F7E5A1D3B9ull;
     const float height = static_cast<float>(rows), columns = static_cast<float>(side);
-    for (const float f : {radius, height, ppp_, list_->_FringeScale, stroke, columns}) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        key = (key ^ bits) * 0x100000001B3ull;
-        key ^= key >> 29;
-    }
+    const std::uint64_t key =
+        shape_key(0x52C0F7E5A1D3B9ull, {radius, height, ppp_, list_->_FringeScale, stroke, columns});
     if (const ShapeImages::Image* image = images_->find(key)) return image->kept ? &image->glyph : nullptr;
     if (images_->full()) return nullptr;
     // The list's own fill (or outline) of a rectangle wide enough to keep the radius and two straight

@@ -1,11 +1,12 @@
 #include "ui/icons/icons.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "base/hash.h"
+#include "ui-support/item_keys.h"
 
 namespace brendosta::ui {
 namespace {
@@ -107,26 +108,42 @@ void IconPainter::fill_circle(float cx, float cy, float r) const {
     painter->circle(at(cx, cy), r * unit, colour, 0);
 }
 
+namespace {
+
+// Room for the placed points of an icon's path: on the stack for the short lists icons draw.
+struct PlacedPoints {
+    std::array<Point, 32> local;
+    std::vector<Point> heap;
+    std::span<Point> take(std::size_t n) {
+        if (n <= local.size()) return {local.data(), n};
+        heap.resize(n);
+        return heap;
+    }
+};
+
+}  // namespace
+
 void IconPainter::path(std::span<const Point> points, bool closed) const {
-    std::vector<Point> s;
-    s.reserve(points.size());
-    for (Point p : points)
-        s.push_back(at(p.x, p.y));
+    PlacedPoints room;
+    const std::span<Point> s = room.take(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        s[i] = at(points[i].x, points[i].y);
     painter->polyline(s, colour, stroke_width, closed);
 }
 
 void IconPainter::snapped_path(std::span<const Point> points, bool closed) const {
-    std::vector<Point> s;
-    s.reserve(points.size());
-    for (Point p : points)
-        s.push_back({snap(p.x, true), snap(p.y, false)});
+    PlacedPoints room;
+    const std::span<Point> s = room.take(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        s[i] = {snap(points[i].x, true), snap(points[i].y, false)};
     painter->polyline(s, colour, stroke_width, closed);
 }
 
 void IconPainter::fill_polygon(std::span<const Point> points) const {
-    std::vector<Point> s;
-    for (Point p : points)
-        s.push_back(at(p.x, p.y));
+    PlacedPoints room;
+    const std::span<Point> s = room.take(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        s[i] = at(points[i].x, points[i].y);
     if (s.size() < 3) return;
     if (convex(s)) {
         painter->fill_convex(s, colour);
@@ -134,7 +151,7 @@ void IconPainter::fill_polygon(std::span<const Point> points) const {
     }
     // Ear clipping; the orientation comes from the signed area.
     const bool ccw = signed_area(s) > 0;
-    std::vector<Point> v = s;
+    std::vector<Point> v(s.begin(), s.end());
     int guard = 0;
     while (v.size() > 3 && guard++ < 1000) {
         bool cut = false;
@@ -213,13 +230,9 @@ void paint_icon(ui_support::Painter& painter, ui_support::Rect rect, Icon icon, 
     if (icon == Icon::GradientLinear || icon == Icon::GradientDiamond) return icon_painter(ip, icon);
     // Its look hangs on the grid's scale on the pixel grid and the colour's alpha; the origin is a
     // whole physical pixel.
-    base::SipHasher13 h(0x1C0, 0x51);
-    h.write_u8(static_cast<std::uint8_t>(icon));
-    h.write_u8(colour.a);
-    h.write_f32(ip.unit);
-    h.write_f32(ip.pixel);
-    h.write_f32(ip.stroke_width);
-    const std::uint64_t key = h.finish();
+    const std::uint64_t key = ui_support::shape_key(
+        0x1C051ull,
+        {static_cast<float>(icon), static_cast<float>(colour.a), ip.unit, ip.pixel, ip.stroke_width});
     painter.kept_shape(key, ip.origin, colour, [&ip, icon](ui_support::Painter& p, Point at) {
         IconPainter placed = ip;
         placed.painter = &p;
@@ -235,9 +248,12 @@ void icon_painter(const IconPainter& ip, Icon icon) {
     auto F = [&](float a, float b, float c, float d, float r = 0) { ip.fill_rect(a, b, c, d, r); };
     auto C = [&](float x, float y, float r) { ip.circle(x, y, r); };
     auto D = [&](float x, float y, float r) { ip.fill_circle(x, y, r); };
-    auto P = [&](PL pts, bool closed = false) { ip.path(std::vector<Point>(pts), closed); };
-    auto S = [&](PL pts, bool closed = false) { ip.snapped_path(std::vector<Point>(pts), closed); };
-    auto G = [&](PL pts) { ip.fill_polygon(std::vector<Point>(pts)); };
+    // The points straight from the list: an icon drawn every frame allocates nothing for them.
+    auto P = [&](PL pts, bool closed = false) { ip.path(std::span(pts.begin(), pts.size()), closed); };
+    auto S = [&](PL pts, bool closed = false) {
+        ip.snapped_path(std::span(pts.begin(), pts.size()), closed);
+    };
+    auto G = [&](PL pts) { ip.fill_polygon(std::span(pts.begin(), pts.size())); };
     auto A = [&](float x, float y, float r, float a0, float a1) { ip.arc(x, y, r, a0, a1); };
     auto H = [&](float x, float y, float ang, float len) { ip.arrowhead(x, y, ang, len); };
     auto K = [&](float a, float b, float c, float d, float r) { ip.capsule(a, b, c, d, r); };

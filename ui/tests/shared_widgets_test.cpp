@@ -6,8 +6,11 @@
 #include <cmath>
 #include <limits>
 
+#include <imgui.h>
+
 #include "base/unicode.h"
 #include "text/break_rules.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
@@ -123,6 +126,54 @@ TEST(PaintSummary, SolidColoursWithTheirOpacityAndTheOtherKinds) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(paint_summary_text(c.paint), c.text);
+}
+
+// Rows of swatches announce nodes only to whoever reads them: an accessibility client, or the focus
+// ring of the focused swatch.
+TEST(SwatchButton, AnnouncesItsColourOnlyToAConsumerOrWhenFocused) {
+    testing::HeadlessUi h;
+    const auto id = key_id("sw");
+    const auto draw = [&](ui_support::Ui& ui) {
+        ImGui::SetCursorScreenPos(ImVec2(10, 10));
+        swatch_button(ui, id, model::paint_solid({1, 0, 0, 1}), 14);
+    };
+    const auto announced = [&] {
+        start_accessibility_frame(h.memory);
+        h.frame(draw);
+        return accessibility_frame(h.memory).nodes.count(id) == 1;
+    };
+    EXPECT_FALSE(announced());
+    set_access_tree_active(h.memory, true);
+    ASSERT_TRUE(announced());
+    EXPECT_EQ(accessibility_frame(h.memory).nodes.at(id).value, "FF0000");
+    EXPECT_EQ(accessibility_frame(h.memory).nodes.at(id).bounds, (Rect{10, 10, 24, 24}));
+    set_access_tree_active(h.memory, false);
+    EXPECT_FALSE(announced());
+    h.click(15, 15);
+    h.frame(draw);
+    EXPECT_TRUE(announced());
+}
+
+// A row's outlines drawn together sit where each swatch's own would, on whole pixels or not.
+TEST(SwatchOutlines, OneOutlinePerSwatchAtEachStep) {
+    struct Case {
+        float x, step, ppp;
+    };
+    for (const Case c : {Case{16, 20, 1}, Case{16.5f, 20, 1}, Case{16, 20.25f, 2}, Case{16, 20, 1.5f}}) {
+        ui_support::RecordingPainter p;
+        swatch_outlines(p, {c.x, 30}, 4, 14, c.step, {0, 0, 0, 40}, c.ppp);
+        const auto outlines = p.of_kind(PaintShape::Kind::stroke_rect);
+        ASSERT_EQ(outlines.size(), 4u) << c.x << " " << c.step << " " << c.ppp;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const float x0 = c.x + c.step * static_cast<float>(i);
+            EXPECT_EQ(outlines[i]->rect, (Rect{x0, 30, x0 + 14, 44})) << i;
+            EXPECT_EQ(outlines[i]->radius, 2);
+            EXPECT_EQ(outlines[i]->width, 1);
+        }
+    }
+    ui_support::RecordingPainter none;
+    swatch_outlines(none, {16, 30}, 0, 14, 20, {0, 0, 0, 40}, 1);
+    EXPECT_TRUE(none.shapes().empty());
 }
 
 TEST(Disclosure, AButtonWithItsExpandedStateThatOnlyReportsTheClick) {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/hash.h"
 #include "model/colour.h"
+#include "ui-support/item_keys.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/translate.h"
@@ -72,19 +73,15 @@ void checkerboard(ui_support::Painter& painter, ui_support::Rect rect, float cel
     // A small board on whole pixels is one image of its dark cells, drawn as a quad.
     if (ppp > 0 && whole_pixel(rect.x0, ppp) && whole_pixel(rect.y0, ppp) && board.cols <= 64 &&
         board.rows <= 64 && rect.width() * ppp <= 512 && rect.height() * ppp <= 512) {
-        base::SipHasher13 h(0xB0A, 0x2D);
-        h.write_f32(rect.width());
-        h.write_f32(rect.height());
-        h.write_f32(cell);
-        h.write_f32(ppp);
-        painter.kept_shape(h.finish(), {rect.x0, rect.y0}, {0xE6, 0xE6, 0xE6, 255}, dark_cells);
+        const std::uint64_t key = ui_support::shape_key(0xB0A2Dull, {rect.width(), rect.height(), cell, ppp});
+        painter.kept_shape(key, {rect.x0, rect.y0}, {0xE6, 0xE6, 0xE6, 255}, dark_cells);
         return;
     }
     dark_cells(painter, {rect.x0, rect.y0});
 }
 
-void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const model::Paint& paint,
-                  ui_support::Colour divider, float ppp) {
+void paint_swatch_fill(ui_support::Painter& painter, ui_support::Rect rect, const model::Paint& paint,
+                       float ppp) {
     // Everything below stays within the rectangle: no clip of its own, which would split the draw list
     // into a command per swatch.
     // Only what shows through needs the board: an opaque colour, image or pattern covers it whole.
@@ -117,37 +114,71 @@ void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const mod
         paint_icon(painter, {rect.x0 + 2, rect.y0 + 2, rect.x1 - 2, rect.y1 - 2},
                    image ? Icon::Image : Icon::ViewGrid, {255, 255, 255, 255}, ppp);
     }
+}
+
+void swatch_outlines(ui_support::Painter& painter, ui_support::Point first, std::size_t count, float side,
+                     float step, ui_support::Colour divider, float ppp) {
+    if (count == 0) return;
+    const auto one = [side, divider](ui_support::Painter& p, ui_support::Point at) {
+        p.stroke_rect({at.x, at.y, at.x + side, at.y + side}, divider, 2, 1);
+    };
+    if (!whole_pixel(first.x, ppp) || !whole_pixel(first.y, ppp) || !whole_pixel(step, ppp) || count > 64) {
+        for (std::size_t i = 0; i < count; ++i)
+            one(painter, {first.x + step * static_cast<float>(i), first.y});
+        return;
+    }
+    // One image per row length, size and scale: its key is made of those numbers, not hashed text.
+    const float n = static_cast<float>(count);
+    const std::uint64_t key =
+        ui_support::shape_key(0x5A70E11E5ull, {n, side, step, ppp, static_cast<float>(divider.a)});
+    // One captured reference fits the std::function's own storage: no allocation per row.
+    const struct {
+        const decltype(one)& draw;
+        std::size_t count;
+        float step;
+    } row{one, count, step};
+    painter.kept_shape(key, first, divider, [&row](ui_support::Painter& p, ui_support::Point at) {
+        for (std::size_t i = 0; i < row.count; ++i)
+            row.draw(p, {at.x + row.step * static_cast<float>(i), at.y});
+    });
+}
+
+void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const model::Paint& paint,
+                  ui_support::Colour divider, float ppp) {
+    paint_swatch_fill(painter, rect, paint, ppp);
     if (!whole_pixel(rect.x0, ppp) || !whole_pixel(rect.y0, ppp))
         return painter.stroke_rect(rect, divider, 2, 1);
     // Rows of swatches of one size share one outline: kept as an image, each is a single quad.
-    base::SipHasher13 h(0x5A7, 0x0E);
-    h.write_f32(rect.width());
-    h.write_f32(rect.height());
-    h.write_f32(ppp);
-    h.write_u8(divider.a);
     const float w = rect.width(), ht = rect.height();
-    painter.kept_shape(h.finish(), {rect.x0, rect.y0}, divider,
+    const std::uint64_t key = ui_support::shape_key(0x5A70E0ull, {w, ht, ppp, static_cast<float>(divider.a)});
+    painter.kept_shape(key, {rect.x0, rect.y0}, divider,
                        [w, ht, divider](ui_support::Painter& p, ui_support::Point at) {
                            p.stroke_rect({at.x, at.y, at.x + w, at.y + ht}, divider, 2, 1);
                        });
 }
 
 ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,
-                                   float side) {
+                                   float side, bool outlined) {
     const ui_support::Rect r = ui.allocate(side, side);
     const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
-    AccessNode node;
-    node.role = AccessRole::label;
-    node.name = "Color";
-    node.bounds = r;
-    if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
-        const ui_support::Colour c = swatch_colour(solid->color, 1);
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        node.value = {kHex[c.r >> 4], kHex[c.r & 15], kHex[c.g >> 4],
-                      kHex[c.g & 15], kHex[c.b >> 4], kHex[c.b & 15]};
+    // The node serves the focus ring and the accessibility tree: rows of swatches make none otherwise.
+    if (resp.has_focus || access_tree_active(ui.memory())) {
+        AccessNode node;
+        node.role = AccessRole::label;
+        node.name = "Color";
+        node.bounds = r;
+        if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+            const ui_support::Colour c = swatch_colour(solid->color, 1);
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            node.value = {kHex[c.r >> 4], kHex[c.r & 15], kHex[c.g >> 4],
+                          kHex[c.g & 15], kHex[c.b >> 4], kHex[c.b & 15]};
+        }
+        record_node(ui.memory(), id, node);
     }
-    record_node(ui.memory(), id, node);
-    paint_swatch(ui.painter(), r, paint, ui.tokens()[3], ui.ppp());
+    if (outlined)
+        paint_swatch(ui.painter(), r, paint, ui.tokens()[3], ui.ppp());
+    else
+        paint_swatch_fill(ui.painter(), r, paint, ui.ppp());
     return resp;
 }
 

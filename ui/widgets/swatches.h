@@ -15,8 +15,17 @@ namespace brendosta::ui {
 void checkerboard(ui_support::Painter& painter, ui_support::Rect rect, float cell, float ppp = 0);
 void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const model::Paint& paint,
                   ui_support::Colour divider, float ppp);
+// The swatch without its outline, for rows that draw their outlines together.
+void paint_swatch_fill(ui_support::Painter& painter, ui_support::Rect rect, const model::Paint& paint,
+                       float ppp);
+// The outlines of `count` swatches `side` points square in a row, `step` points apart, the first at
+// `first`: on whole pixels one kept image for the row, a single quad.
+void swatch_outlines(ui_support::Painter& painter, ui_support::Point first, std::size_t count, float side,
+                     float step, ui_support::Colour divider, float ppp);
+// A swatch that answers the pointer. Its accessible node is made only while a consumer reads the tree or
+// the swatch has the focus; `outlined` false leaves the outline to the row (swatch_outlines).
 ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,
-                                   float side);
+                                   float side, bool outlined = true);
 
 // One line for a paint: a solid's colour as six upper-case hex digits, with " 50%" after it while its
 // alpha times the paint's opacity is below 0.999; "Gradient", "Image" or "Pattern" for the others.

@@ -26,14 +26,26 @@ void draw_centred_v(ui_support::Ui& ui, const ui_support::SharedGalley& g, float
 
 std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_view text, float size,
                                 ui_support::FontFamily family, float ppp, float max_width) {
-    return elide_to_width(text, max_width, [&](std::string_view t) {
-        return galleys.get(t, size, ui_support::Colour{255, 255, 255, 255}, 0, ppp, family);
+    // One captured reference fits the std::function's own storage: no allocation per call.
+    const struct {
+        ui_support::GalleyCache& galleys;
+        float size, ppp;
+        ui_support::FontFamily family;
+    } m{galleys, size, ppp, family};
+    return elide_to_width(text, max_width, [&m](std::string_view t) {
+        return m.galleys.get(t, m.size, ui_support::Colour{255, 255, 255, 255}, 0, m.ppp, m.family);
     });
 }
 
 std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width,
                                 ui_support::FontFamily family) {
-    return elide_to_width(text, max_width, [&](std::string_view t) { return ui.text(t, size, family); });
+    const struct {
+        ui_support::Ui& ui;
+        float size;
+        ui_support::FontFamily family;
+    } m{ui, size, family};
+    return elide_to_width(text, max_width,
+                          [&m](std::string_view t) { return m.ui.text(t, m.size, m.family); });
 }
 
 std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float size, float max_width) {

@@ -7,9 +7,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "base/hash.h"
 #include "model/colour_profile.h"
 #include "ui-support/draw_list_painter.h"
+#include "ui-support/item_keys.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/panels/color_picker/color_values.h"
@@ -47,8 +47,49 @@ constexpr Colour kSelectedStop{0, 135, 95, 255};
 constexpr Colour kWhite{255, 255, 255, 255};
 constexpr Colour kRing{0, 0, 0, 80};
 
+// The ids of the picker's widgets and memory, hashed once: the body is drawn every frame.
+const WidgetId kCloseId = key_id("cp_close");
+const WidgetId kBlendId = key_id("cp_blend");
+const WidgetId kBlendPopupId = keyed_pair("cp_blend", "popup");
+const WidgetId kBlendMenuId = key_id("cp_blend_menu");
+const WidgetId kStopId = key_id("cp_stop");
+const WidgetId kBarId = key_id("cp_bar");
+const WidgetId kModelId = key_id("cp_model");
+const WidgetId kModelFieldId = keyed_pair("cp_model", "field");
+const WidgetId kModelPopupId = keyed_pair("cp_model", "popup");
+const WidgetId kHexId = key_id("cp_hex");
+const WidgetId kCssId = key_id("cp_css");
+const WidgetId kAlphaFieldId = key_id("cp_a");
+const WidgetId kOutsideSrgbId = key_id("cp_outside_srgb");
+const WidgetId kHsbId = key_id("cp_hsb");
+const WidgetId kSquareId = key_id("cp_sv");
+const WidgetId kEyedropperId = key_id("cp_eyedropper");
+const WidgetId kHueId = key_id("cp_hue");
+const WidgetId kAlphaId = key_id("cp_alpha");
+const WidgetId kDocColoursId = key_id("cp_doc_colors");
+const WidgetId kShownPageId = key_id("cp_shown_page");
+const WidgetId kShownRecentId = key_id("cp_shown_recent");
+const WidgetId kRectId = key_id("color_picker_rect");
+const WidgetId kTargetId = key_id("cp_target");
+const std::array<WidgetId, kPaintKindCount> kKindIds = [] {
+    std::array<WidgetId, kPaintKindCount> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = keyed_number("cp_kind", i);
+    return ids;
+}();
+
 Colour screen(const Color& c) {
     return swatch_colour(c, 1);
+}
+
+// `value` under `id`, written over the stored one when there is one: values past std::any's small
+// buffer cost an allocation each time they are set anew.
+template <class T>
+void keep(ui_support::WidgetMemory& memory, WidgetId id, const T& value) {
+    if (T* held = memory.find<T>(id))
+        *held = value;
+    else
+        memory.set(id, value);
 }
 
 void space(Ui& ui, float h) {
@@ -61,12 +102,8 @@ void marker(Ui& ui, Point at, float radius) {
     const float ppp = ui.ppp();
     const Point centre{std::round(at.x * ppp) / ppp, std::round(at.y * ppp) / ppp};
     const auto ring = [&](float r, Colour c, float width) {
-        base::SipHasher13 h(0x3A7, 0xC1);
-        h.write_f32(r);
-        h.write_f32(width);
-        h.write_f32(ppp);
-        h.write_u8(c.a);
-        ui.painter().kept_shape(h.finish(), centre, c,
+        const std::uint64_t key = ui_support::shape_key(0x3A7C1ull, {r, width, ppp, static_cast<float>(c.a)});
+        ui.painter().kept_shape(key, centre, c,
                                 [r, c, width](ui_support::Painter& p, Point o) { p.circle(o, r, c, width); });
     };
     ring(radius, kWhite, 2);
@@ -97,25 +134,27 @@ StripResult color_slider_strip(Ui& ui, Rect strip, float value, WidgetId id) {
     return out;
 }
 
-// A horizontal gradient through the stops as quads with one colour per vertex.
+// A horizontal gradient through evenly spaced stops (at most 8) as quads with one colour per vertex,
+// built on the stack: drawn every frame, it allocates nothing.
 void horizontal_gradient(ui_support::Painter& p, Rect r, std::span<const Colour> colours) {
-    if (colours.size() < 2) return;
-    std::vector<Point> v;
-    std::vector<Colour> c;
-    std::vector<std::uint32_t> idx;
-    const std::size_t n = colours.size();
+    constexpr std::size_t kMaxStops = 8;
+    const std::size_t n = std::min(colours.size(), kMaxStops);
+    if (n < 2) return;
+    std::array<Point, 2 * kMaxStops> v;
+    std::array<Colour, 2 * kMaxStops> c;
+    std::array<std::uint32_t, 6 * (kMaxStops - 1)> idx;
     for (std::size_t i = 0; i < n; ++i) {
         const float x = r.x0 + r.width() * static_cast<float>(i) / static_cast<float>(n - 1);
-        v.push_back({x, r.y0});
-        v.push_back({x, r.y1});
-        c.push_back(colours[i]);
-        c.push_back(colours[i]);
+        v[2 * i] = {x, r.y0};
+        v[2 * i + 1] = {x, r.y1};
+        c[2 * i] = c[2 * i + 1] = colours[i];
     }
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         const std::uint32_t a = 2 * i;
-        idx.insert(idx.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+        const std::array<std::uint32_t, 6> quad = {a, a + 2, a + 1, a + 1, a + 2, a + 3};
+        std::copy(quad.begin(), quad.end(), idx.begin() + 6 * i);
     }
-    p.mesh(v, c, idx);
+    p.mesh(std::span(v.data(), 2 * n), std::span(c.data(), 2 * n), std::span(idx.data(), 6 * (n - 1)));
 }
 
 // The saturation-brightness square of one hue. Its colour b · ((1 − s) · white + s · hue) is bilinear, so
@@ -136,7 +175,8 @@ void colour_square(ui_support::Painter& p, Rect r, float hue) {
 struct Body {
     AppState& app;
     Ui& ui;
-    ColorPickerTarget target;
+    // A copy kept in the widget memory: the body may close the picker, which drops the app's.
+    const ColorPickerTarget& target;
     Paint paint;
     bool close = false;
     bool eyedropper = false;
@@ -156,7 +196,7 @@ void header(Body& b) {
     ui.painter().galley(g, {r.x0 + kInset, (r.y0 + r.y1 - g->height) / 2}, t[5]);
     const float cx = r.x1 - 20, cy = (r.y0 + r.y1) / 2;
     const Rect close{cx - 12, cy - 12, cx + 12, cy + 12};
-    const Response resp = ui.interact(key_id("cp_close"), close, Sense::click);
+    const Response resp = ui.interact(kCloseId, close, Sense::click);
     if (resp.hovered) ui.painter().fill_rect(close, t[10], 5);
     paint_icon(ui.painter(), {cx - 6, cy - 6, cx + 6, cy + 6}, Icon::Close, t[8], ui.ppp());
     if (resp.hovered) ui.set_tooltip(resp.id, tr("Close"));
@@ -190,7 +230,7 @@ void kind_switch(Body& b) {
     std::optional<std::size_t> clicked;
     for (std::size_t i = 0; i < kPaintKindCount; ++i) {
         const Rect s{x0 + seg * static_cast<float>(i), row.y0, x0 + seg * static_cast<float>(i + 1), row.y1};
-        const Response r = ui.interact(keyed_number("cp_kind", i), s, Sense::click);
+        const Response r = ui.interact(kKindIds[i], s, Sense::click);
         if (i == current)
             ui.painter().fill_rect({s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2}, t[0], 4);
         else if (r.hovered)
@@ -229,12 +269,12 @@ void blend_row(Body& b) {
     const Rect row = ui.allocate(kWidth, 24);
     const Rect field{row.x0 + kInset, row.y0, row.x0 + kInset + 208, row.y1};
     const std::size_t mode = static_cast<std::size_t>(b.paint.blend);
-    const Response r = dropdown_field_at(ui, key_id("cp_blend"), field,
-                                         tr(model::kBlendModeLabels[std::min<std::size_t>(mode, 18)]),
-                                         LeadingIcon{Icon::Blend});
+    const Response r =
+        dropdown_field_at(ui, kBlendId, field, tr(model::kBlendModeLabels[std::min<std::size_t>(mode, 18)]),
+                          LeadingIcon{Icon::Blend});
     if (r.hovered) ui.set_tooltip(r.id, tr("Blend mode"));
-    dropdown_popup(ui, keyed_pair("cp_blend", "popup"), r, 200, [&](Ui& u) {
-        if (const auto chosen = blend_mode_menu(u, key_id("cp_blend_menu"), false)) {
+    dropdown_popup(ui, kBlendPopupId, r, 200, [&](Ui& u) {
+        if (const auto chosen = blend_mode_menu(u, kBlendMenuId, false)) {
             b.paint.blend = static_cast<model::BlendMode>(*chosen);
             apply(b, b.paint, false);
             ImGui::CloseCurrentPopup();
@@ -245,7 +285,7 @@ void blend_row(Body& b) {
 // The bar with its stop handles; returns the selected stop.
 std::size_t gradient_bar(Body& b, model::Gradient& g) {
     Ui& ui = b.ui;
-    const WidgetId stop_id = key_id("cp_stop");
+    const WidgetId stop_id = kStopId;
     std::size_t selected = selected_stop_index(ui.memory().get<std::size_t>(stop_id), g.stops.size());
     space(ui, 8);
     const Rect row = ui.allocate(kWidth, 28);
@@ -258,7 +298,7 @@ std::size_t gradient_bar(Body& b, model::Gradient& g) {
         ui.painter().fill_rect({x0, bar.y0, x1, bar.y1}, swatch_colour(c, c.a), 0);
     }
     bool changed = false, final = false, ended = false;
-    const Response bar_resp = ui.interact(key_id("cp_bar"), bar, Sense::click);
+    const Response bar_resp = ui.interact(kBarId, bar, Sense::click);
     bool on_handle = false;
     for (std::size_t i = 0; i < g.stops.size(); ++i) {
         const float cx = bar.x0 + bar.width() * model::clamp_unit(g.stops[i].position);
@@ -307,7 +347,7 @@ void stop_actions(Body& b, std::size_t selected) {
         return icon_button(ui, key_id(key), r, icon, tr(tip));
     };
     if (button(Icon::Minus, "Remove stop", "cp_stop_remove") && remove_stop(g, selected)) {
-        ui.memory().set(key_id("cp_stop"), std::size_t{0});
+        ui.memory().set(kStopId, std::size_t{0});
         apply(b, b.paint, false);
     }
     if (button(Icon::FlipH, "Flip", "cp_stop_flip")) {
@@ -381,14 +421,14 @@ NumberFieldOutput small_field(Ui& ui, WidgetId id, float x, float y, float width
 
 FieldsOut value_fields(Ui& ui, const Color& c) {
     FieldsOut out;
-    const WidgetId model_id = key_id("cp_model");
+    const WidgetId model_id = kModelId;
     const ColorModel m = color_model_from_index(ui.memory().get<std::uint64_t>(model_id));
     space(ui, 8);
     const Rect row = ui.allocate(kWidth, 24);
     float x = row.x0 + kInset;
-    const Response dd = dropdown_field_at(ui, keyed_pair("cp_model", "field"), {x, row.y0, x + 52, row.y1},
+    const Response dd = dropdown_field_at(ui, kModelFieldId, {x, row.y0, x + 52, row.y1},
                                           kColorModelNames[static_cast<std::size_t>(m)]);
-    dropdown_popup(ui, keyed_pair("cp_model", "popup"), dd, 80, [&](Ui& u) {
+    dropdown_popup(ui, kModelPopupId, dd, 80, [&](Ui& u) {
         for (std::size_t i = 0; i < kColorModelNames.size(); ++i)
             if (menu_item(u, keyed_number("cp_model_item", i), kColorModelNames[i])) {
                 u.memory().set(model_id, static_cast<std::uint64_t>(i));
@@ -398,13 +438,13 @@ FieldsOut value_fields(Ui& ui, const Color& c) {
     x += 56;
     switch (m) {
         case ColorModel::hex:
-            if (auto text = inline_text_field(ui, key_id("cp_hex"), model::color_to_hex6(c),
+            if (auto text = inline_text_field(ui, kHexId, model::color_to_hex6(c),
                                               {x, row.y0, x + 101, row.y1}, "", "Hex"))
                 out.colour = hex_field_colour(*text, c);
             x += 105;
             break;
         case ColorModel::css:
-            if (auto text = inline_text_field(ui, key_id("cp_css"), model::color_to_css(c),
+            if (auto text = inline_text_field(ui, kCssId, model::color_to_css(c),
                                               {x, row.y0, x + 152, row.y1}, "", "CSS"))
                 out.colour = css_field_colour(*text);
             break;
@@ -426,7 +466,7 @@ FieldsOut value_fields(Ui& ui, const Color& c) {
     }
     if (m != ColorModel::css) {
         const Color base = out.colour.value_or(c);
-        const NumberFieldOutput f = small_field(ui, key_id("cp_a"), x, row.y0, 44, shown_alpha(base), "%");
+        const NumberFieldOutput f = small_field(ui, kAlphaFieldId, x, row.y0, 44, shown_alpha(base), "%");
         take_number(f, out, [&](double v) { return alpha_field_colour(base, v); });
     }
     ImGui::SetCursorScreenPos(ImVec2(row.x0, row.y1));
@@ -443,7 +483,7 @@ void outside_srgb_note(Ui& ui) {
                t[24], ui.ppp());
     const auto g = ui.text("Outside sRGB", kUiFontSize);
     ui.painter().galley(g, {row.x0 + kInset + 20, cy - g->height / 2}, t[6]);
-    const Response r = ui.interact(key_id("cp_outside_srgb"), row, Sense::hover, false);
+    const Response r = ui.interact(kOutsideSrgbId, row, Sense::hover, false);
     if (r.hovered)
         ui.set_tooltip(r.id,
                        "sRGB screens and files can't show this Display P3 color: the canvas shows the "
@@ -455,7 +495,7 @@ void colour_area(Body& b, std::size_t stop) {
     Ui& ui = b.ui;
     const std::optional<Color> shown = picker_colour(b.paint, stop);
     if (!shown) return;
-    const WidgetId hsb_id = key_id("cp_hsb");
+    const WidgetId hsb_id = kHsbId;
     model::Hsv hsb = picker_hsb(ui.memory().get<HsbMemory>(hsb_id), *shown);
     float alpha = model::clamp_unit(shown->a);
     bool changed = false, final = false, ended = false;
@@ -464,7 +504,7 @@ void colour_area(Body& b, std::size_t stop) {
     const Rect sq = ui.allocate(kWidth, kWidth);
     b.square = sq;
     colour_square(ui.painter(), sq, hsb.h);
-    const Response sr = ui.interact(key_id("cp_sv"), sq, Sense::click_and_drag, false);
+    const Response sr = ui.interact(kSquareId, sq, Sense::click_and_drag, false);
     if ((sr.held || sr.clicked) && sr.pointer) {
         hsb.s = bar_position(sr.pointer->x, sq.x0, sq.width());
         hsb.v = 1 - bar_position(sr.pointer->y, sq.y0, sq.height());
@@ -477,16 +517,17 @@ void colour_area(Body& b, std::size_t stop) {
     const Rect hue_row = ui.allocate(kWidth, 28);
     const Rect eye{hue_row.x0 + 12, (hue_row.y0 + hue_row.y1) / 2 - 12, hue_row.x0 + 36,
                    (hue_row.y0 + hue_row.y1) / 2 + 12};
-    if (icon_button(ui, key_id("cp_eyedropper"), eye, Icon::Eyedropper, tr("Pick color (I)"))) {
+    if (icon_button(ui, kEyedropperId, eye, Icon::Eyedropper, tr("Pick color (I)"))) {
         b.eyedropper = true;
         return;
     }
     const Rect hue_strip{hue_row.x0 + 48, hue_row.y0 + 8, hue_row.x1 - 16, hue_row.y1 - 8};
-    std::array<Colour, 13> hues;
+    // Between multiples of 60° each channel of the hue runs linearly: six quads draw the strip exactly.
+    std::array<Colour, 7> hues;
     for (std::size_t i = 0; i < hues.size(); ++i)
-        hues[i] = screen(model::hsv_to_rgb(static_cast<float>(i) * 30, 1, 1));
+        hues[i] = screen(model::hsv_to_rgb(static_cast<float>(i) * 60, 1, 1));
     horizontal_gradient(ui.painter(), hue_strip, hues);
-    const StripResult hr = color_slider_strip(ui, hue_strip, hsb.h / 360, key_id("cp_hue"));
+    const StripResult hr = color_slider_strip(ui, hue_strip, hsb.h / 360, kHueId);
     if (hr.state != StripState::none) {
         hsb.h = hue_from_strip(hr.value);
         changed = true;
@@ -499,7 +540,7 @@ void colour_area(Body& b, std::size_t stop) {
     const Color opaque = model::hsv_to_rgb(hsb.h, hsb.s, hsb.v);
     const std::array<Colour, 2> fade = {swatch_colour(opaque, 0), swatch_colour(opaque, 1)};
     horizontal_gradient(ui.painter(), alpha_strip, fade);
-    const StripResult ar = color_slider_strip(ui, alpha_strip, alpha, key_id("cp_alpha"));
+    const StripResult ar = color_slider_strip(ui, alpha_strip, alpha, kAlphaId);
     if (ar.state != StripState::none) {
         alpha = ar.value;
         changed = true;
@@ -515,7 +556,7 @@ void colour_area(Body& b, std::size_t stop) {
         changed = true;
         if (fields.final) final = ended = true;
     }
-    ui.memory().set(hsb_id, HsbMemory{hsb, model::color_to_rgba8(working)});
+    keep(ui.memory(), hsb_id, HsbMemory{hsb, model::color_to_rgba8(working)});
 
     if (const model::Document* doc = active_tab(b.app) ? active_tab(b.app)->document.get() : nullptr;
         doc && doc->color_profile == model::ColorProfile::displayP3) {
@@ -540,17 +581,22 @@ void swatch_rows(Body& b, std::string_view caption, std::span<const Color> colou
     const float side = 14, gap = 6;
     const std::size_t per_row = static_cast<std::size_t>((kWidth - 2 * kInset + gap) / (side + gap));
     const std::size_t n = std::min(colours.size(), max);
+    // The list's id is hashed once; each swatch's is a cheap mix of it and the index.
+    const WidgetId list = key_id(caption);
     for (std::size_t start = 0; start < n; start += per_row) {
         space(ui, 4);
         const Rect row = ui.allocate(kWidth, side);
-        for (std::size_t i = start; i < std::min(n, start + per_row); ++i) {
+        const std::size_t end = std::min(n, start + per_row);
+        for (std::size_t i = start; i < end; ++i) {
             const float x = row.x0 + kInset + static_cast<float>(i - start) * (side + gap);
             ImGui::SetCursorScreenPos(ImVec2(x, row.y0));
             Paint p = model::paint_solid(Color{colours[i].r, colours[i].g, colours[i].b, colours[i].a});
-            const Response r = swatch_button(ui, keyed_number(caption, i), p, side);
+            const Response r = swatch_button(ui, ui_support::indexed_id(list, i), p, side, false);
             if (hex_tips && r.hovered) ui.set_tooltip(r.id, model::color_to_hex6(colours[i]));
             if (r.clicked && apply_swatch(b.paint, colours[i], stop)) apply(b, b.paint, false);
         }
+        swatch_outlines(ui.painter(), {row.x0 + kInset, row.y0}, end - start, side, side + gap, t[3],
+                        ui.ppp());
         ImGui::SetCursorScreenPos(ImVec2(row.x0, row.y1));
         ImGui::Dummy(ImVec2(0, 0));
     }
@@ -597,7 +643,7 @@ void color_picker_body(Body& b) {
             model::NodeId page = 0;
             std::vector<Color> colours;
         };
-        const WidgetId cache_id = key_id("cp_doc_colors");
+        const WidgetId cache_id = kDocColoursId;
         PageCache* cache = ui.memory().find<PageCache>(cache_id);
         if (!cache || cache->doc != tab->document || cache->page != tab->page) {
             ui.memory().set(cache_id, PageCache{tab->document, tab->page,
@@ -606,24 +652,32 @@ void color_picker_body(Body& b) {
         }
         // A click edits the document and the recent colours while the rows are drawn: they draw from a
         // copy, kept between frames so that it costs no allocation.
-        std::vector<Color>& shown = kept_copy(ui, key_id("cp_shown_page"), cache->colours);
+        std::vector<Color>& shown = kept_copy(ui, kShownPageId, cache->colours);
         swatch_rows(b, "On this page", shown, kMaxPageSwatches, true, stop);
     }
-    std::vector<Color>& recents = kept_copy(ui, key_id("cp_shown_recent"), b.app.session.tools.recent_colors);
+    std::vector<Color>& recents = kept_copy(ui, kShownRecentId, b.app.session.tools.recent_colors);
     swatch_rows(b, "Recent", recents, 14, false, stop);
     space(ui, 12);
 }
 
 // The window's rounded card and its outline. Where an opaque band spans its width the card is drawn as
-// the parts above and below it, each reaching under the band by more than the radius so that their
-// other corners stay hidden.
+// the parts above and below it, each reaching under the band. An opaque fill takes each part as a low
+// rounded strip for its two rounded corners (three quads) and a plain rectangle over the strip's other
+// corners: the same pixels as one rounded part, in fewer quads.
 void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
-    constexpr float kRadius = 10, kUnder = kRadius + 2;
+    constexpr float kRadius = 10, kUnder = kRadius + 2, kStrip = 2 * kRadius + 2;
     const Colour fill = ui.tokens()[0];
     if (opaque && opaque->x0 <= frame.x0 && opaque->x1 >= frame.x1 && opaque->y0 - frame.y0 >= kRadius &&
         frame.y1 - opaque->y1 >= kRadius && opaque->height() > 2 * kUnder) {
-        ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, opaque->y0 + kUnder}, fill, kRadius);
-        ui.painter().fill_rect({frame.x0, opaque->y1 - kUnder, frame.x1, frame.y1}, fill, kRadius);
+        if (fill.a == 255 && opaque->y0 - frame.y0 >= kStrip && frame.y1 - opaque->y1 >= kStrip) {
+            ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, fill, kRadius);
+            ui.painter().fill_rect({frame.x0, frame.y0 + kRadius, frame.x1, opaque->y0}, fill, 0);
+            ui.painter().fill_rect({frame.x0, opaque->y1, frame.x1, frame.y1 - kRadius}, fill, 0);
+            ui.painter().fill_rect({frame.x0, frame.y1 - kStrip, frame.x1, frame.y1}, fill, kRadius);
+        } else {
+            ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, opaque->y0 + kUnder}, fill, kRadius);
+            ui.painter().fill_rect({frame.x0, opaque->y1 - kUnder, frame.x1, frame.y1}, fill, kRadius);
+        }
     } else {
         ui.painter().fill_rect(frame, fill, kRadius);
     }
@@ -633,7 +687,7 @@ void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
 }  // namespace
 
 std::optional<Rect> color_picker_rect(const ui_support::WidgetMemory& memory) {
-    return memory.get<Rect>(key_id("color_picker_rect"));
+    return memory.get<Rect>(kRectId);
 }
 
 bool variable_color_picking(const AppState& app) {
@@ -642,12 +696,20 @@ bool variable_color_picking(const AppState& app) {
 }
 
 void color_picker_window(AppState& app, Ui& ui, float window_right) {
-    const WidgetId rect_id = key_id("color_picker_rect");
+    const WidgetId rect_id = kRectId;
+    const WidgetId target_id = kTargetId;
     if (!app.color_picker_target) {
         ui.memory().remove<Rect>(rect_id);
+        ui.memory().remove<ColorPickerTarget>(target_id);
         return;
     }
-    const ColorPickerTarget target = *app.color_picker_target;
+    // The copy is kept between frames and written only when the target changes: no allocation a frame.
+    const ColorPickerTarget* kept = ui.memory().find<ColorPickerTarget>(target_id);
+    if (!kept || !(*kept == *app.color_picker_target)) {
+        ui.memory().set(target_id, *app.color_picker_target);
+        kept = ui.memory().find<ColorPickerTarget>(target_id);
+    }
+    const ColorPickerTarget& target = *kept;
     std::optional<Paint> paint;
     if (!picker_target_stale(app, target)) paint = picker_target_paint(app, target);
     if (!paint) {
@@ -670,14 +732,14 @@ void color_picker_window(AppState& app, Ui& ui, float window_right) {
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
-    Body body{app, ui, target, *paint};
+    Body body{app, ui, target, std::move(*paint)};
     if (ImGui::Begin("color_picker", nullptr, flags)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
         const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
-        ui.memory().set(rect_id, frame);
+        keep(ui.memory(), rect_id, frame);
         // Into a window's list the card goes under the body once the body is laid out, so that it leaves
         // out what the opaque colour square covers: a third of the card's pixels blended for nothing.
         ImDrawList* list = window_painter ? ImGui::GetWindowDrawList() : nullptr;
