@@ -98,45 +98,29 @@ void copy_moved(const ImDrawVert* from, ImDrawVert* to, std::size_t n, Point by)
 void AtlasTextures::sync(GlyphAtlas& atlas) {
     for (std::size_t i = 0; i < atlas.page_count(); ++i) {
         const AtlasPage& page = atlas.page(i);
-        const bool fresh = i >= pages_.size();
-        if (fresh) {
+        if (i >= pages_.size()) {
             pages_.push_back(std::make_unique<Texture>());
             pages_.back()->allocate(kAtlasPageSide, kAtlasPageSide);
+            sent_rows_.push_back(0);
         }
-        DirtyRows rows = page.dirty;
-        if (fresh) rows = {0, page.shelf_y + page.shelf_h + 2};
-        if (rows.y0 >= rows.y1) continue;
-        // One row more on each side: filtering reads the clear border around a glyph's cell, which a
-        // fresh texture holds undefined until it is sent.
-        rows.y0 = rows.y0 > 0 ? rows.y0 - 1 : 0;
-        rows.y1 = std::min(rows.y1 + 1, kAtlasPageSide);
-        // Coverage c goes up as straight white with alpha c, which is the premultiplied (c, c, c, c) the
-        // draw lists' straight-alpha blending expects.
-        const std::size_t n = std::size_t{rows.y1 - rows.y0} * kAtlasPageSide;
-        staging_.resize(n * 4);
-        // Rows the page holds no texels for yet are clear.
-        const std::size_t held =
-            rows.y0 < page.rows ? std::size_t{std::min(rows.y1, page.rows) - rows.y0} * kAtlasPageSide : 0;
-        if (page.colour) {
-            // Premultiplied colour texels go up straight for the same blending.
-            const std::uint8_t* src =
-                held > 0 ? page.rgba.data() + std::size_t{rows.y0} * kAtlasPageSide * 4 : nullptr;
-            for (std::size_t p = 0; p < n; ++p) {
-                const unsigned a = p < held ? src[p * 4 + 3] : 0;
-                for (int k = 0; k < 3; ++k)
-                    staging_[p * 4 + k] =
-                        a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, src[p * 4 + k] * 255u / a));
-                staging_[p * 4 + 3] = static_cast<std::uint8_t>(a);
-            }
-        } else {
-            const std::uint8_t* src =
-                held > 0 ? page.coverage.data() + std::size_t{rows.y0} * kAtlasPageSide : nullptr;
-            for (std::size_t p = 0; p < n; ++p) {
-                staging_[p * 4] = staging_[p * 4 + 1] = staging_[p * 4 + 2] = 255;
-                staging_[p * 4 + 3] = p < held ? src[p] : 0;
-            }
+        const DirtyRect& changed = page.dirty;
+        std::uint32_t& sent = sent_rows_[i];
+        if (changed.empty() && sent > 0) continue;
+        // One texel more on each side: filtering reads the clear border around a glyph's cell.
+        DirtyRect r;
+        if (!changed.empty())
+            r = {changed.x0 > 0 ? changed.x0 - 1 : 0, changed.y0 > 0 ? changed.y0 - 1 : 0,
+                 std::min(changed.x1 + 1, kAtlasPageSide), std::min(changed.y1 + 1, kAtlasPageSide)};
+        // Only the changed texels go up, but rows never sent read undefined in a fresh texture: rows
+        // reached for the first time go up whole, down past the shelf they belong to.
+        if (sent == 0 || r.y1 > sent)
+            r = {0, sent == 0 ? 0 : std::min(r.y0, sent), kAtlasPageSide,
+                 std::min(std::max(r.y1, page.shelf_y + page.shelf_h + 2), kAtlasPageSide)};
+        if (!r.empty()) {
+            page_texels_rgba(page, r, staging_);
+            pages_[i]->update_rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, staging_.data());
+            sent = std::max(sent, r.y1);
         }
-        pages_[i]->update_rows(rows.y0, rows.y1 - rows.y0, staging_.data());
         atlas.clear_dirty(i);
     }
 }

@@ -15,7 +15,7 @@
 
 namespace brendosta::ui_support {
 
-// One texture per atlas page; only the rows glyphs were added to are sent again.
+// One texture per atlas page; only the texels glyphs were added to are sent again.
 class AtlasTextures {
   public:
     void sync(GlyphAtlas& atlas);
@@ -23,6 +23,7 @@ class AtlasTextures {
 
   private:
     std::vector<std::unique_ptr<Texture>> pages_;
+    std::vector<std::uint32_t> sent_rows_;  // per page: the rows from the top its texture holds
     std::vector<std::uint8_t> staging_;
 };
 

@@ -172,14 +172,56 @@ const AtlasGlyph* GlyphAtlas::store(const Key& key, std::optional<AtlasGlyph> g)
 
 namespace {
 
-void mark_dirty(AtlasPage& p, std::uint32_t y, std::uint32_t h) {
-    if (p.dirty.y0 == p.dirty.y1) p.dirty = {y, y + h};
-    p.dirty.y0 = std::min(p.dirty.y0, y);
-    p.dirty.y1 = std::max(p.dirty.y1, y + h);
+void mark_dirty(AtlasPage& p, const AtlasGlyph& placed, std::uint32_t w, std::uint32_t h) {
+    const DirtyRect cell{placed.x, placed.y, placed.x + w, placed.y + h};
+    if (p.dirty.empty())
+        p.dirty = cell;
+    else
+        p.dirty = {std::min(p.dirty.x0, cell.x0), std::min(p.dirty.y0, cell.y0),
+                   std::max(p.dirty.x1, cell.x1), std::max(p.dirty.y1, cell.y1)};
     ++p.generation;
 }
 
 }  // namespace
+
+void page_texels_rgba(const AtlasPage& page, DirtyRect r, std::vector<std::uint8_t>& out) {
+    r.x1 = std::min(r.x1, kAtlasPageSide);
+    r.y1 = std::min(r.y1, kAtlasPageSide);
+    if (r.empty()) {
+        out.clear();
+        return;
+    }
+    const std::size_t w = r.x1 - r.x0;
+    out.resize(w * (r.y1 - r.y0) * 4);
+    std::uint8_t* to = out.data();
+    for (std::uint32_t y = r.y0; y < r.y1; ++y, to += w * 4) {
+        if (y >= page.rows) {
+            // Straight white at alpha 0 for a coverage page, as its clear texels go up.
+            for (std::size_t x = 0; x < w; ++x) {
+                const std::uint8_t c = page.colour ? 0 : 255;
+                to[x * 4] = to[x * 4 + 1] = to[x * 4 + 2] = c;
+                to[x * 4 + 3] = 0;
+            }
+            continue;
+        }
+        if (page.colour) {
+            const std::uint8_t* src = page.rgba.data() + (std::size_t{y} * kAtlasPageSide + r.x0) * 4;
+            for (std::size_t x = 0; x < w; ++x) {
+                const unsigned a = src[x * 4 + 3];
+                for (int k = 0; k < 3; ++k)
+                    to[x * 4 + k] =
+                        a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, src[x * 4 + k] * 255u / a));
+                to[x * 4 + 3] = static_cast<std::uint8_t>(a);
+            }
+        } else {
+            const std::uint8_t* src = page.coverage.data() + std::size_t{y} * kAtlasPageSide + r.x0;
+            for (std::size_t x = 0; x < w; ++x) {
+                to[x * 4] = to[x * 4 + 1] = to[x * 4 + 2] = 255;
+                to[x * 4 + 3] = src[x];
+            }
+        }
+    }
+}
 
 std::optional<AtlasGlyph> GlyphAtlas::add_coverage(std::uint32_t width, std::uint32_t height,
                                                    std::span<const std::uint8_t> texels) {
@@ -190,7 +232,7 @@ std::optional<AtlasGlyph> GlyphAtlas::add_coverage(std::uint32_t width, std::uin
     for (std::uint32_t row = 0; row < height; ++row)
         std::copy_n(texels.data() + std::size_t{row} * width, width,
                     p.coverage.data() + (std::size_t{placed->y} + row) * kAtlasPageSide + placed->x);
-    mark_dirty(p, placed->y, height);
+    mark_dirty(p, *placed, width, height);
     return placed;
 }
 
@@ -282,7 +324,7 @@ std::optional<AtlasGlyph> GlyphAtlas::colour_glyph(Face& f, const text::FontFace
     for (std::uint32_t row = 0; row < h; ++row)
         std::copy_n(pixels.data() + std::size_t{row} * w * 4, std::size_t{w} * 4,
                     p.rgba.data() + ((std::size_t{placed->y} + row) * kAtlasPageSide + placed->x) * 4);
-    mark_dirty(p, placed->y, h);
+    mark_dirty(p, *placed, w, h);
     return placed;
 }
 
@@ -378,7 +420,7 @@ const AtlasGlyph* GlyphAtlas::glyph(const text::FontFace& face, const text::Norm
     for (std::uint32_t row = 0; row < bh; ++row)
         std::copy_n(bitmap->data() + std::size_t{row} * bw, bw,
                     p.coverage.data() + (std::size_t{placed->y} + row) * kAtlasPageSide + placed->x);
-    mark_dirty(p, placed->y, bh);
+    mark_dirty(p, *placed, bw, bh);
     return remember(placed);
 }
 

@@ -27,9 +27,11 @@ inline constexpr int kSubpixelPhases = 4;
 // Pages grow by this many rows at a time.
 inline constexpr std::uint32_t kAtlasRowStep = 64;
 
-// The rows of a page changed since it was last uploaded.
-struct DirtyRows {
-    std::uint32_t y0 = 0, y1 = 0;  // y1 exclusive; empty when equal
+// The texels of a page changed since it was last uploaded: one rectangle around them all.
+struct DirtyRect {
+    std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1 and y1 exclusive
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    bool operator==(const DirtyRect&) const = default;
 };
 
 // A page holds texels only for its top `rows` rows, grown as shelves are added: the rows below read as
@@ -40,9 +42,13 @@ struct AtlasPage {
     std::vector<std::uint8_t> coverage;  // rows × kAtlasPageSide bytes of a coverage page
     std::vector<std::uint8_t> rgba;      // rows × kAtlasPageSide × 4 bytes of a colour page, premultiplied
     std::uint32_t shelf_x = 0, shelf_y = 0, shelf_h = 0;
-    DirtyRows dirty;
+    DirtyRect dirty;
     std::uint64_t generation = 0;  // bumped whenever glyphs were added
 };
+
+// The texels of `r` on `page` as straight RGBA, row by row, into `out` (resized to fit): coverage c as
+// white with alpha c, premultiplied colour unmultiplied; rows the page holds no texels for are clear.
+void page_texels_rgba(const AtlasPage& page, DirtyRect r, std::vector<std::uint8_t>& out);
 
 // One glyph image. The box's top-left corner is (left, top) pixels from the pen position on the
 // baseline (y downward); an empty box draws nothing.

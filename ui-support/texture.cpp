@@ -40,13 +40,15 @@ void Texture::allocate(std::uint32_t width, std::uint32_t height) {
     upload(width, height, nullptr);
 }
 
-void Texture::update_rows(std::uint32_t y, std::uint32_t rows, const std::uint8_t* rgba) {
-    if (id_ == 0 || y >= height_ || rows == 0) return;
-    if (rows > height_ - y) rows = height_ - y;
+void Texture::update_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                          const std::uint8_t* rgba) {
+    if (id_ == 0 || x >= width_ || y >= height_ || width == 0 || height == 0) return;
+    if (width > width_ - x || height > height_ - y) return;
     glBindTexture(GL_TEXTURE_2D, id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(width_),
-                    static_cast<GLsizei>(rows), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                    rgba);
 }
 
 }  // namespace brendosta::ui_support

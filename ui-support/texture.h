@@ -21,8 +21,9 @@ class Texture {
     void upload(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba, bool nearest = false);
     // Makes room for width * height pixels without sending any; rows read undefined until sent.
     void allocate(std::uint32_t width, std::uint32_t height);
-    // Replaces whole rows [y, y + rows) of an allocated texture (width * rows * 4 bytes).
-    void update_rows(std::uint32_t y, std::uint32_t rows, const std::uint8_t* rgba);
+    // Replaces the texels of one rectangle of an allocated texture (width * height * 4 bytes).
+    void update_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                     const std::uint8_t* rgba);
     bool valid() const { return id_ != 0; }
     ImTextureID id() const { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id_)); }
     std::uint32_t width() const { return width_; }

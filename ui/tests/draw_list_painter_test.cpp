@@ -263,5 +263,45 @@ TEST(DrawCommandJoin, ACutTriangleKeepsItsClipAndWhatFitsInsideItJoinsIt) {
     EXPECT_EQ(l->CmdBuffer[1].ElemCount, 6u);
 }
 
+// What a page hands its texture after glyphs were added: the one rectangle around the texels added since
+// the last upload (not whole rows), and those texels as straight RGBA, clear below the rows it holds.
+TEST(AtlasUploads, OnlyTheRectangleOfTheAddedTexelsGoesUp) {
+    GlyphHooks hooks;
+    GlyphAtlas atlas(hooks);
+    const auto texels = [](std::uint32_t w, std::uint32_t h, std::uint8_t from) {
+        std::vector<std::uint8_t> t(std::size_t{w} * h);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = static_cast<std::uint8_t>(from + i);
+        return t;
+    };
+    const std::optional<AtlasGlyph> a = atlas.add_coverage(3, 2, texels(3, 2, 10));
+    ASSERT_TRUE(a);
+    const AtlasPage& page = atlas.page(a->page);
+    EXPECT_EQ(page.dirty, (DirtyRect{a->x, a->y, a->x + 3, a->y + 2}));
+    atlas.clear_dirty(a->page);
+    EXPECT_TRUE(page.dirty.empty());
+    const std::optional<AtlasGlyph> b = atlas.add_coverage(4, 5, texels(4, 5, 100));
+    const std::optional<AtlasGlyph> c = atlas.add_coverage(2, 7, texels(2, 7, 200));
+    ASSERT_TRUE(b && c);
+    ASSERT_EQ(b->page, a->page);
+    EXPECT_EQ(page.dirty, (DirtyRect{b->x, b->y, c->x + 2, std::max(b->y + 5, c->y + 7)}));
+    EXPECT_LT(page.dirty.x1 - page.dirty.x0, 10u) << "a few columns, not the page's width";
+
+    // Around b, one texel more on each side, and down past the rows the page holds.
+    const DirtyRect r{b->x - 1, b->y - 1, b->x + 5, page.rows + 2};
+    std::vector<std::uint8_t> rgba;
+    page_texels_rgba(page, r, rgba);
+    ASSERT_EQ(rgba.size(), std::size_t{r.x1 - r.x0} * (r.y1 - r.y0) * 4);
+    for (std::uint32_t y = r.y0; y < r.y1; ++y)
+        for (std::uint32_t x = r.x0; x < r.x1; ++x) {
+            const std::uint8_t* got = rgba.data() + (std::size_t{y - r.y0} * (r.x1 - r.x0) + (x - r.x0)) * 4;
+            const std::uint8_t want = atlas.texel(a->page, x, y)[3];
+            ASSERT_EQ((std::array<std::uint8_t, 4>{got[0], got[1], got[2], got[3]}),
+                      (std::array<std::uint8_t, 4>{255, 255, 255, want}))
+                << x << ", " << y;
+        }
+    EXPECT_EQ(atlas.texel(a->page, b->x + 1, b->y)[3], 101) << "the texels are b's";
+}
+
 }  // namespace
 }  // namespace brendosta::ui_support
