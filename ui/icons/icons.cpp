@@ -1,11 +1,10 @@
 #include "ui/icons/icons.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
-
-#include "base/hash.h"
 
 namespace brendosta::ui {
 namespace {
@@ -206,6 +205,26 @@ IconPainter icon_layout(ui_support::Painter& painter, ui_support::Rect rect, ui_
     return ip;
 }
 
+namespace {
+
+// Every icon drawn asks for its kept look: its five fields are mixed by multiplication, not a keyed hash.
+std::uint64_t icon_look_key(Icon icon, std::uint8_t alpha, float unit, float pixel, float stroke) {
+    const auto mix = [](std::uint64_t x) {
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDull;
+        x ^= x >> 33;
+        x *= 0xC4CEB9FE1A85EC53ull;
+        return x ^ (x >> 33);
+    };
+    const std::uint64_t a = (std::uint64_t{std::bit_cast<std::uint32_t>(unit)} << 32) |
+                            (static_cast<std::uint64_t>(icon) << 8) | alpha;
+    const std::uint64_t b =
+        (std::uint64_t{std::bit_cast<std::uint32_t>(pixel)} << 32) | std::bit_cast<std::uint32_t>(stroke);
+    return mix(a ^ mix(b ^ 0x1C0051ull));
+}
+
+}  // namespace
+
 void paint_icon(ui_support::Painter& painter, ui_support::Rect rect, Icon icon, ui_support::Colour colour,
                 float ppp) {
     const IconPainter ip = icon_layout(painter, rect, colour, ppp);
@@ -213,13 +232,7 @@ void paint_icon(ui_support::Painter& painter, ui_support::Rect rect, Icon icon, 
     if (icon == Icon::GradientLinear || icon == Icon::GradientDiamond) return icon_painter(ip, icon);
     // Its look hangs on the grid's scale on the pixel grid and the colour's alpha; the origin is a
     // whole physical pixel.
-    base::SipHasher13 h(0x1C0, 0x51);
-    h.write_u8(static_cast<std::uint8_t>(icon));
-    h.write_u8(colour.a);
-    h.write_f32(ip.unit);
-    h.write_f32(ip.pixel);
-    h.write_f32(ip.stroke_width);
-    const std::uint64_t key = h.finish();
+    const std::uint64_t key = icon_look_key(icon, colour.a, ip.unit, ip.pixel, ip.stroke_width);
     painter.kept_shape(key, ip.origin, colour, [&ip, icon](ui_support::Painter& p, Point at) {
         IconPainter placed = ip;
         placed.painter = &p;
