@@ -295,6 +295,27 @@ TEST(GalleyCache, AMemoAnswersOnlyItsOwnKeyOfItsOwnCache) {
     EXPECT_EQ(other.size(), 1u);
 }
 
+// A text asked for again from the same place is found without a search, but never the galley the cache
+// has since dropped, nor one of another key.
+TEST(GalleyCache, ALookUpFromTheSamePlaceFollowsTheCache) {
+    GlyphHooks none;
+    GlyphAtlas atlas(none);
+    GalleyCache cache(atlas, 1, none);
+    const std::string layers = "Layers", assets = "Assets";
+    const SharedGalley first = cache.get(layers, 11, {}, 0, 1);
+    EXPECT_EQ(cache.get(layers, 11, {}, 0, 1), first);
+    EXPECT_EQ(cache.hits(), 1u);
+    cache.get(assets, 11, {}, 0, 1);  // the only entry: "Layers" goes
+    const SharedGalley again = cache.get(layers, 11, {}, 0, 1);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->key.text, "Layers");
+    EXPECT_EQ(cache.misses(), 3u);
+    EXPECT_EQ(cache.get(layers, 12, {}, 0, 1)->key.size, 12);
+    cache.clear();
+    EXPECT_EQ(cache.get(layers, 12, {}, 0, 1)->key.size, 12);
+    EXPECT_EQ(cache.misses(), 5u);
+}
+
 TEST(RecordingPainter, KeepsShapesAndSnapsGalleys) {
     GlyphHooks none;
     GlyphAtlas atlas(none);

@@ -54,23 +54,26 @@ TEST_F(Translation, PluralEntryGivesItsOtherForm) {
 TEST_F(Translation, AKeptTextFollowsTheLanguageAndTheInstalledCatalogue) {
     const KeptText width{"Width"};
     EXPECT_EQ(width.get(), "Width");
+    // Each step either chooses a language or installs a catalogue, and changes what the text reads.
     struct Step {
-        const char* language;
+        const char* language;  // none: install `installed`
         TranslationCatalogue installed;
     };
     const Step steps[] = {
-        {"de", {}},                    // German's own
-        {"de", {{"Width", "Weite"}}},  // the installed catalogue first
-        {"de", {}},                    // and gone again
+        {"de", {}},                       // German's own
+        {nullptr, {{"Width", "Weite"}}},  // an installed catalogue first
+        {nullptr, {}},                    // and gone again
         {"en", {}},
     };
     std::string before(width.get());
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
-        set_language(steps[i].language, std::nullopt);
-        install_translations(steps[i].installed);
+        if (steps[i].language)
+            set_language(steps[i].language, std::nullopt);
+        else
+            install_translations(steps[i].installed);
         EXPECT_EQ(width.get(), ui::tr("Width"));
-        EXPECT_NE(width.get(), before);  // every step changes what it reads
+        EXPECT_NE(width.get(), before);
         before = std::string(width.get());
     }
     EXPECT_EQ(width.get(), "Width");
