@@ -240,7 +240,9 @@ def generate(po_dir, out_dir):
 # ---- Literals of the sources
 
 CXX_LITERAL = r'(?:u8)?"(?:[^"\\\n]|\\.)*"'
-CALL = re.compile(r'\b(tr|tr_or_key|tr_owned|tr_format|tr_capitalised|tr_plural|tr_key)\(\s*((?:' + CXX_LITERAL
+# A kept text is declared as KeptText name{"…"} (one to a declaration) or made as KeptText("…").
+CALL = re.compile(r'\b(tr|tr_or_key|tr_owned|tr_format|tr_capitalised|tr_plural|tr_key|KeptText(?:\s+\w+)?)[({]\s*((?:'
+                  + CXX_LITERAL
                   + r'\s*)+)(,\s*((?:' + CXX_LITERAL + r'\s*)+))?')
 
 # A choice of two literals: tr(flag ? "A" : "B").

@@ -1,6 +1,7 @@
 #include "ui-support/galley.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -207,6 +208,9 @@ SharedGalley GalleyCache::get(const GalleyKey& key) {
     order_.push_front(galley);
     index_.emplace(key, order_.begin());
     if (order_.size() > capacity_) {
+        const Order::iterator last = std::prev(order_.end());
+        for (Recent& r : recent_)
+            if (r.data && r.at == last) r = {};
         index_.erase(order_.back()->key);
         order_.pop_back();
     }
@@ -221,17 +225,52 @@ void GalleyCache::install_fonts(SharedFontSet fonts) {
 void GalleyCache::clear() {
     index_.clear();
     order_.clear();
+    recent_.fill({});
+    generation_ = next_generation();
+}
+
+std::uint64_t GalleyCache::next_generation() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+const SharedGalley& GalleyCache::get(GalleyMemo& memo, std::string_view text, float size, Colour colour,
+                                     float wrap_width, float ppp, FontFamily family) {
+    if (const Galley* g = memo.galley.get(); g && memo.generation == generation_ && g->key.text == text &&
+                                             g->key.size == size && g->key.family == family &&
+                                             g->key.colour == colour && g->key.wrap_width == wrap_width &&
+                                             g->key.ppp == ppp && g->key.spans.empty())
+        return memo.galley;
+    memo.galley = get(GalleyKeyView{text, family, size, colour, wrap_width, ppp, {}});
+    memo.generation = generation_;
+    return memo.galley;
+}
+
+GalleyCache::Recent& GalleyCache::recent_slot(std::string_view text) {
+    const auto where = reinterpret_cast<std::uintptr_t>(text.data()) ^ text.size();
+    return recent_[(where * 0x9E3779B97F4A7C15ull) >> 56];
 }
 
 SharedGalley GalleyCache::get(const GalleyKeyView& key) {
+    Recent& slot = recent_slot(key.text);
+    if (slot.data && slot.data == key.text.data() && slot.size == key.text.size() &&
+        KeyEqual{}(key, (*slot.at)->key)) {
+        ++hits_;
+        order_.splice(order_.begin(), order_, slot.at);
+        return *slot.at;
+    }
     // The common case, a hit, copies neither the text nor the spans.
     if (auto it = index_.find(key); it != index_.end()) {
         ++hits_;
         order_.splice(order_.begin(), order_, it->second);
+        if (key.text.data()) slot = {key.text.data(), key.text.size(), it->second};
         return *it->second;
     }
-    return get(GalleyKey{std::string(key.text), key.family, key.size, key.colour, key.wrap_width, key.ppp,
-                         std::vector<GalleySpan>(key.spans.begin(), key.spans.end())});
+    SharedGalley built =
+        get(GalleyKey{std::string(key.text), key.family, key.size, key.colour, key.wrap_width, key.ppp,
+                      std::vector<GalleySpan>(key.spans.begin(), key.spans.end())});
+    if (key.text.data()) slot = {key.text.data(), key.text.size(), order_.begin()};
+    return built;
 }
 
 SharedGalley GalleyCache::get(std::string_view text, float size, Colour colour, float wrap_width, float ppp,

@@ -4,6 +4,7 @@
 // once built; a cache of recently used ones makes a label that is measured and then painted, or painted
 // again next frame, cost one lookup.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -108,6 +109,13 @@ SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHo
 
 inline constexpr std::size_t kGalleyCacheEntries = 4096;
 
+// The galley one widget drew last, kept by the widget: asked again for the same key of the same cache, it
+// is answered without hashing or touching the cache's order.
+struct GalleyMemo {
+    SharedGalley galley;
+    std::uint64_t generation = 0;  // the cache's when it was looked up
+};
+
 class GalleyCache {
   public:
     explicit GalleyCache(GlyphAtlas& atlas, std::size_t capacity = kGalleyCacheEntries,
@@ -117,6 +125,13 @@ class GalleyCache {
     SharedGalley get(const GalleyKey& key);
     SharedGalley get(std::string_view text, float size, Colour colour, float wrap_width, float ppp,
                      FontFamily family = FontFamily::proportional);
+    // The memo's galley while it has this key and the cache has not been cleared since; else the cache's,
+    // kept in the memo. Valid while the memo holds it.
+    const SharedGalley& get(GalleyMemo& memo, std::string_view text, float size, Colour colour,
+                            float wrap_width, float ppp, FontFamily family = FontFamily::proportional);
+    // Unique in the process and new after every clear: a memo of another cache or of older fonts never
+    // matches.
+    std::uint64_t generation() const { return generation_; }
 
     std::size_t size() const { return order_.size(); }
     // A new font set: every galley is laid out again.
@@ -141,6 +156,17 @@ class GalleyCache {
     };
     SharedGalley get(const GalleyKeyView& key);
     using Order = std::list<SharedGalley>;
+    // The last look-ups by where their text lay: a text asked for again from the same place (a literal,
+    // a document's string) is found without hashing it; the slot's whole key is still compared. Emptied
+    // with the entry it points at.
+    struct Recent {
+        const char* data = nullptr;  // none: an empty slot
+        std::size_t size = 0;
+        Order::iterator at;
+    };
+    static constexpr std::size_t kRecentSlots = 256;
+    Recent& recent_slot(std::string_view text);
+    std::array<Recent, kRecentSlots> recent_{};
     GlyphAtlas& atlas_;
     const GlyphHooks& hooks_;
     std::size_t capacity_;
@@ -148,6 +174,8 @@ class GalleyCache {
     std::unordered_map<GalleyKey, Order::iterator, KeyHash, KeyEqual> index_;
     std::size_t hits_ = 0, misses_ = 0;
     SharedFontSet fonts_;
+    std::uint64_t generation_ = next_generation();
+    static std::uint64_t next_generation();
 };
 
 }  // namespace brendosta::ui_support

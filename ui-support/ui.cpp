@@ -210,6 +210,11 @@ SharedGalley Ui::text(std::string_view text, float size, FontFamily family, floa
     return galleys_.get(text, size, tokens_[5], wrap_width, ppp_, family);
 }
 
+const SharedGalley& Ui::text(GalleyMemo& memo, std::string_view text, float size, FontFamily family,
+                             float wrap_width) {
+    return galleys_.get(memo, text, size, tokens_[5], wrap_width, ppp_, family);
+}
+
 float Ui::text_width(std::string_view t, float size, FontFamily family) {
     return text(t, size, family)->width;
 }

@@ -139,6 +139,9 @@ class Ui {
     SharedGalley text(std::string_view text, float size, FontFamily family = FontFamily::proportional,
                       float wrap_width = 0);
     float text_width(std::string_view text, float size, FontFamily family = FontFamily::proportional);
+    // The same through a widget's memo of its last galley.
+    const SharedGalley& text(GalleyMemo& memo, std::string_view text, float size,
+                             FontFamily family = FontFamily::proportional, float wrap_width = 0);
 
     // Widgets interacted with until the matching end_layer belong to the pop-up `layer` drawn inside this
     // window (a flyout), not to the window's own layer.

@@ -11,6 +11,7 @@ namespace brendosta::ui {
 namespace {
 
 std::atomic<std::size_t> g_current{0};
+std::atomic<std::uint64_t> g_texts_generation{1};
 
 bool same_ascii(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -89,10 +90,19 @@ std::size_t choose_language(std::string_view preference, const std::optional<std
 
 void set_language(std::string_view preference, const std::optional<std::string>& system_language) {
     g_current.store(choose_language(preference, system_language));
+    interface_texts_changed();
 }
 
 std::size_t current_language_index() {
     return g_current.load();
+}
+
+std::uint64_t interface_texts_generation() {
+    return g_texts_generation.load(std::memory_order_acquire);
+}
+
+void interface_texts_changed() {
+    g_texts_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::string_view current_language_code() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,5 +29,9 @@ std::size_t choose_language(std::string_view preference, const std::optional<std
 void set_language(std::string_view preference, const std::optional<std::string>& system_language);
 std::size_t current_language_index();
 std::string_view current_language_code();
+// Counts the changes of what the interface's texts read (a language chosen, a catalogue installed), from
+// 1: a translation kept under an earlier count is looked up again.
+std::uint64_t interface_texts_generation();
+void interface_texts_changed();
 
 }  // namespace brendosta::ui

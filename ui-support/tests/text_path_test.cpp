@@ -240,6 +240,82 @@ TEST(GalleyCache, WarmLookupsReturnTheSameGalleyAndTheOldestGoes) {
     EXPECT_EQ(cache.misses(), 4u);
 }
 
+// A widget's memo answers its last key without the cache, and looks up again for any other key, after
+// a clear (new fonts) and for another cache.
+TEST(GalleyCache, AMemoAnswersOnlyItsOwnKeyOfItsOwnCache) {
+    GlyphHooks none;
+    GlyphAtlas atlas(none);
+    GalleyCache cache(atlas, 8, none);
+    GalleyMemo memo;
+    const SharedGalley a = cache.get(memo, "Layers", 11, {}, 0, 1);
+    EXPECT_EQ(a->key.text, "Layers");
+    EXPECT_EQ(cache.get(memo, "Layers", 11, {}, 0, 1), a);
+    EXPECT_EQ(cache.hits() + cache.misses(), 1u);  // the second answer did not reach the cache
+    struct Change {
+        const char* what;
+        std::string text;
+        float size, wrap, ppp;
+        Colour colour;
+        FontFamily family;
+    };
+    const Change changes[] = {
+        {"text", "Layer", 11, 0, 1, {}, FontFamily::proportional},
+        {"size", "Layers", 12, 0, 1, {}, FontFamily::proportional},
+        {"wrap", "Layers", 11, 20, 1, {}, FontFamily::proportional},
+        {"scale", "Layers", 11, 0, 2, {}, FontFamily::proportional},
+        {"colour", "Layers", 11, 0, 1, {1, 2, 3, 255}, FontFamily::proportional},
+        {"family", "Layers", 11, 0, 1, {}, FontFamily::semibold},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        cache.get(memo, "Layers", 11, {}, 0, 1);
+        const SharedGalley& g = cache.get(memo, c.text, c.size, c.colour, c.wrap, c.ppp, c.family);
+        const GalleyKey want{c.text, c.family, c.size, c.colour, c.wrap, c.ppp, {}};
+        EXPECT_EQ(g->key, want);
+        EXPECT_EQ(g, cache.get(c.text, c.size, c.colour, c.wrap, c.ppp, c.family));
+    }
+    // The text is compared, not where it lies: a buffer reused for another text is looked up again.
+    std::string buffer = "Assets";
+    EXPECT_EQ(cache.get(memo, buffer, 11, {}, 0, 1)->key.text, "Assets");
+    buffer = "Assetz";
+    EXPECT_EQ(cache.get(memo, buffer, 11, {}, 0, 1)->key.text, "Assetz");
+
+    const SharedGalley before = cache.get(memo, "Pages", 11, {}, 0, 1);
+    const std::uint64_t generation = cache.generation();
+    cache.clear();
+    EXPECT_NE(cache.generation(), generation);
+    const SharedGalley after = cache.get(memo, "Pages", 11, {}, 0, 1);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, cache.get("Pages", 11, {}, 0, 1));
+
+    GalleyCache other(atlas, 8, none);
+    EXPECT_NE(other.generation(), cache.generation());
+    const SharedGalley& theirs = other.get(memo, "Pages", 11, {}, 0, 1);
+    EXPECT_NE(theirs, after);
+    EXPECT_EQ(other.size(), 1u);
+}
+
+// A text asked for again from the same place is found without a search, but never the galley the cache
+// has since dropped, nor one of another key.
+TEST(GalleyCache, ALookUpFromTheSamePlaceFollowsTheCache) {
+    GlyphHooks none;
+    GlyphAtlas atlas(none);
+    GalleyCache cache(atlas, 1, none);
+    const std::string layers = "Layers", assets = "Assets";
+    const SharedGalley first = cache.get(layers, 11, {}, 0, 1);
+    EXPECT_EQ(cache.get(layers, 11, {}, 0, 1), first);
+    EXPECT_EQ(cache.hits(), 1u);
+    cache.get(assets, 11, {}, 0, 1);  // the only entry: "Layers" goes
+    const SharedGalley again = cache.get(layers, 11, {}, 0, 1);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->key.text, "Layers");
+    EXPECT_EQ(cache.misses(), 3u);
+    EXPECT_EQ(cache.get(layers, 12, {}, 0, 1)->key.size, 12);
+    cache.clear();
+    EXPECT_EQ(cache.get(layers, 12, {}, 0, 1)->key.size, 12);
+    EXPECT_EQ(cache.misses(), 5u);
+}
+
 TEST(RecordingPainter, KeepsShapesAndSnapsGalleys) {
     GlyphHooks none;
     GlyphAtlas atlas(none);

@@ -37,6 +37,10 @@ using ui_support::WidgetId;
 const WidgetId kColorFormatKey = ui_support::key_id("inspect_color_format");
 const WidgetId kLanguageKey = ui_support::key_id("inspect_lang");
 const WidgetId kRemKey = ui_support::key_id("inspect_rem");
+// The texts of the tab with nothing selected.
+const KeptText kInspect{"Inspect"};
+const KeptText kSelectHint{"Select a layer to see its properties and code"};
+const KeptText kHoverHint{"Hover other layers to measure the distance"};
 
 float centre_y(Rect r) {
     return (r.y0 + r.y1) / 2;
@@ -264,9 +268,9 @@ void inspect_panel(AppState& app, Ui& ui) {
     const model::Document& doc = *snapshot;
     const std::vector<model::NodeId> selection = tab->selection;
     if (selection.empty()) {
-        section_header(ui, tr("Inspect"), {}, false);
-        hint(ui, tr("Select a layer to see its properties and code"));
-        hint(ui, tr("Hover other layers to measure the distance"));
+        section_header(ui, kInspect.get(), {}, false);
+        hint(ui, kSelectHint.get());
+        hint(ui, kHoverHint.get());
         ready_for_dev_list(app, ui);
         annotation_categories_editor(app, ui);
         plugins_run_menu(app, ui);

@@ -59,6 +59,73 @@ void announce(Ui& ui, WidgetId id, AccessRole role, std::string name, Rect bound
     record_node(ui.memory(), id, std::move(node));
 }
 
+// The bar's ids, made once.
+const WidgetId kBase = ui_support::key_id("right_panel");
+const WidgetId kShareId = ui_support::child_id(kBase, "share");
+const WidgetId kPlayId = ui_support::child_id(kBase, "play");
+const WidgetId kPlayMenuId = ui_support::child_id(kBase, "play_menu");
+const WidgetId kZoomId = ui_support::child_id(kBase, "zoommenu");
+const std::array<WidgetId, 2> kTabIds = {ui_support::keyed_pair("rtab", kTabLabels[0]) ^ kBase,
+                                         ui_support::keyed_pair("rtab", kTabLabels[1]) ^ kBase};
+const WidgetId kLookKey = ui_support::key_id("right_panel_top_bar_look");
+// The body's scroll window by a number: its name is not hashed and formatted every frame.
+const ImGuiID kBodyWindowId = ui_support::imgui_id(ui_support::child_id(kBase, "body"));
+const std::array<WidgetId, 3> kPopupWasOpen = {anchored_popup_was_open_key(kShareId),
+                                               anchored_popup_was_open_key(kPlayMenuId),
+                                               anchored_popup_was_open_key(kZoomId)};
+
+// A closed pop-up that nothing could open this frame (no toggle, no press, no pop-up open, not open last
+// frame) is not set up at all: neither its keys nor its body's function.
+bool popup_may_show(Ui& ui, std::size_t popup, bool toggle, bool any_popup_open) {
+    return toggle || ui.input().pressed[0] || any_popup_open ||
+           ui.memory().get<bool>(kPopupWasOpen[popup]).value_or(false);
+}
+
+// What the bar draws alike from frame to frame, worked out again only when what it comes from changes:
+// the texts with the language, their galleys with the texts (and the cache, size and colour), the zoom's
+// text with the zoom.
+struct TopBarLook {
+    std::uint64_t texts = 0;  // the interface texts' generation the texts below were translated under
+    std::string share, share_tip, present, present_menu, zoom;
+    std::array<std::string, 2> tabs;
+    std::string shortcut, present_tip;
+    ui_support::GalleyMemo share_label, zoom_label;
+    std::array<ui_support::GalleyMemo, 2> tab_labels;
+    bool percent_made = false;
+    std::optional<double> percent_zoom;
+    std::string percent;
+};
+
+TopBarLook& top_bar_look(ui_support::WidgetMemory& memory) {
+    TopBarLook* look = memory.find<TopBarLook>(kLookKey);
+    if (!look) {
+        memory.set(kLookKey, TopBarLook{});
+        look = memory.find<TopBarLook>(kLookKey);
+    }
+    if (look->texts != interface_texts_generation()) {
+        look->texts = interface_texts_generation();
+        look->share = tr("Share");
+        look->share_tip = tr("Share: live session, export");
+        look->present = tr("Present");
+        look->present_menu = tr("Present or preview");
+        look->zoom = tr("Zoom");
+        for (std::size_t i = 0; i < 2; ++i)
+            look->tabs[i] = tr(kTabLabels[i]);
+        look->shortcut = present_shortcut_text();
+        look->present_tip = present_tooltip(look->shortcut);
+    }
+    return *look;
+}
+
+const std::string& percent_text(TopBarLook& look, std::optional<double> zoom) {
+    if (!look.percent_made || look.percent_zoom != zoom) {
+        look.percent = zoom_percent_text(zoom);
+        look.percent_zoom = zoom;
+        look.percent_made = true;
+    }
+    return look.percent;
+}
+
 }  // namespace
 
 TopBarGeometry top_bar_geometry(Rect first, Rect second, float share_text_width,
@@ -179,40 +246,39 @@ void scroll_to_pending_target(AppState& app, Ui& ui) {
 
 void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) {
     const auto& t = ui.tokens();
-    const WidgetId base = ui_support::key_id("right_panel");
+    TopBarLook& look = top_bar_look(ui.memory());
     const Rect first = ui.allocate(ui.available_width(), kTopBarFirstRow);
 
-    const auto share_label = ui.text(tr("Share"), 11.5f, FontFamily::semibold);
-    std::array<ui_support::SharedGalley, 2> tab_labels;
-    for (std::size_t i = 0; i < 2; ++i)
-        tab_labels[i] = ui.text(tr(kTabLabels[i]), 11, FontFamily::semibold);
+    const auto& share_label = ui.text(look.share_label, look.share, 11.5f, FontFamily::semibold);
+    const std::array<const ui_support::SharedGalley*, 2> tab_labels = {
+        &ui.text(look.tab_labels[0], look.tabs[0], 11, FontFamily::semibold),
+        &ui.text(look.tab_labels[1], look.tabs[1], 11, FontFamily::semibold)};
     // The second row's rectangle is known only after the first is allocated; its x extent is the same.
     const Rect second_guess{first.x0, first.y1, first.x1, first.y1 + kTopBarSecondRow};
     const TopBarGeometry g = top_bar_geometry(first, second_guess, share_label->width,
-                                              {tab_labels[0]->width, tab_labels[1]->width});
+                                              {(*tab_labels[0])->width, (*tab_labels[1])->width});
 
     // Share.
-    const WidgetId share_id = ui_support::child_id(base, "share");
-    const ui_support::Response share = ui.interact(share_id, g.share, Sense::click);
-    if (share.hovered) ui.set_tooltip(share_id, tr("Share: live session, export"));
+    const ui_support::Response share = ui.interact(kShareId, g.share, Sense::click);
+    if (share.hovered) ui.set_tooltip(kShareId, look.share_tip);
     ui.painter().fill_rect(g.share, share.hovered ? t[15] : t[14], 6);
     ui.painter().galley(
         share_label,
         {(g.share.x0 + g.share.x1 - share_label->width) / 2, centre_y(g.share) - share_label->height / 2},
         t[16]);
-    announce(ui, share_id, AccessRole::button, std::string(tr("Share")), g.share, {}, std::nullopt, true);
-    a11y_button(ui, share, tr("Share"));
-    anchored_popup(ui, share_id, g.share, 300, share.clicked, false,
-                   [&] { return share_popup_body(ui, app); });
+    announce(ui, kShareId, AccessRole::button, look.share, g.share, {}, std::nullopt, true);
+    a11y_button(ui, share, look.share);
+    const bool any_popup_open = ImGui::IsPopupOpen(
+        static_cast<const char*>(nullptr), ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    if (popup_may_show(ui, 0, share.clicked, any_popup_open))
+        anchored_popup(ui, kShareId, g.share, 300, share.clicked, false,
+                       [&] { return share_popup_body(ui, app); });
 
     // Present: the play part and the menu part.
-    const std::string shortcut = present_shortcut_text();
-    const WidgetId play_id = ui_support::child_id(base, "play");
-    const WidgetId menu_id = ui_support::child_id(base, "play_menu");
-    const ui_support::Response play = ui.interact(play_id, g.play, Sense::click);
-    const ui_support::Response play_menu = ui.interact(menu_id, g.play_menu, Sense::click);
-    if (play.hovered) ui.set_tooltip(play_id, present_tooltip(shortcut));
-    if (play_menu.hovered) ui.set_tooltip(menu_id, tr("Present or preview"));
+    const ui_support::Response play = ui.interact(kPlayId, g.play, Sense::click);
+    const ui_support::Response play_menu = ui.interact(kPlayMenuId, g.play_menu, Sense::click);
+    if (play.hovered) ui.set_tooltip(kPlayId, look.present_tip);
+    if (play_menu.hovered) ui.set_tooltip(kPlayMenuId, look.present_menu);
     if (play.hovered || play_menu.hovered) ui.painter().fill_rect(g.present, t[10], 5);
     const float mx = (g.present.x0 + g.present.x1) / 2 - 7, my = centre_y(g.present);
     const std::array<Point, 3> triangle = {Point{mx - 5, my - 7}, Point{mx + 7, my}, Point{mx - 5, my + 7}};
@@ -221,17 +287,17 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
     chevron(ui, {(g.present.x0 + g.present.x1) / 2 + 12, my}, t[9]);
     AccessNode play_node;
     play_node.role = AccessRole::button;
-    play_node.name = std::string(tr("Present"));
-    play_node.shortcut = shortcut;
+    play_node.name = look.present;
+    play_node.shortcut = look.shortcut;
     play_node.bounds = g.play;
-    record_node(ui.memory(), play_id, std::move(play_node));
-    a11y_button_with_shortcut(ui, play, present_tooltip(shortcut));
-    announce(ui, menu_id, AccessRole::button, std::string(tr("Present or preview")), g.play_menu, {},
-             std::nullopt, true);
+    record_node(ui.memory(), kPlayId, std::move(play_node));
+    a11y_button_with_shortcut(ui, play, look.present_tip);
+    announce(ui, kPlayMenuId, AccessRole::button, look.present_menu, g.play_menu, {}, std::nullopt, true);
     if (play.clicked) run_ui_command(app, "proto.present", json::Json::object());
-    anchored_popup(ui, menu_id, g.play_menu, 200, play_menu.clicked, true, [&] {
-        return present_menu(ui, app, shortcut, bodies.preview_open && bodies.preview_open(app));
-    });
+    if (popup_may_show(ui, 1, play_menu.clicked, any_popup_open))
+        anchored_popup(ui, kPlayMenuId, g.play_menu, 200, play_menu.clicked, true, [&] {
+            return present_menu(ui, app, look.shortcut, bodies.preview_open && bodies.preview_open(app));
+        });
     // The people of the active tab's live session have the rest of the row.
     people_list(app, ui, g.people);
 
@@ -240,32 +306,32 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
     ui.painter().line({second.x0, second.y0 + 0.5f}, {second.x1, second.y0 + 0.5f}, t[3], 1);
     for (std::size_t i = 0; i < 2; ++i) {
         const Rect r = g.tabs[i];
-        const WidgetId id = ui_support::keyed_pair("rtab", kTabLabels[i]) ^ base;
+        const WidgetId id = kTabIds[i];
         const ui_support::Response resp = ui.interact(id, r, Sense::click);
         const bool selected = app.right_tab == kTabValues[i];
         if (selected) ui.painter().fill_rect(r, t[10], 5);
-        draw_text_v_centred(ui, tab_labels[i], r.x0 + 8, r, selected ? t[5] : t[6]);
-        announce(ui, id, AccessRole::tab, std::string(tr(kTabLabels[i])), r, {}, selected);
-        a11y_tab(ui, resp, tr(kTabLabels[i]), selected);
+        draw_text_v_centred(ui, *tab_labels[i], r.x0 + 8, r, selected ? t[5] : t[6]);
+        announce(ui, id, AccessRole::tab, look.tabs[i], r, {}, selected);
+        a11y_tab(ui, resp, look.tabs[i], selected);
         if (resp.clicked) choose_right_tab(app, kTabValues[i]);
     }
-    const WidgetId zoom_id = ui_support::child_id(base, "zoommenu");
-    const ui_support::Response zoom = ui.interact(zoom_id, g.zoom, Sense::click);
+    const ui_support::Response zoom = ui.interact(kZoomId, g.zoom, Sense::click);
     if (zoom.hovered) ui.painter().fill_rect(g.zoom, t[10], 5);
-    const std::string percent = zoom_percent_text(active_zoom(app));
-    draw_text_v_centred(ui, ui.text(percent, 11), g.zoom.x0 + 6, g.zoom, t[5]);
+    const std::string& percent = percent_text(look, active_zoom(app));
+    draw_text_v_centred(ui, ui.text(look.zoom_label, percent, 11), g.zoom.x0 + 6, g.zoom, t[5]);
     chevron(ui, {g.zoom.x1 - 9, centre_y(g.zoom)}, t[9]);
-    announce(ui, zoom_id, AccessRole::button, std::string(tr("Zoom")), g.zoom, percent, std::nullopt, true);
-    a11y_button(ui, zoom, tr("Zoom"));
-    if (TreeNode* n = frame_node(ui.memory(), zoom_id)) {
+    announce(ui, kZoomId, AccessRole::button, look.zoom, g.zoom, percent, std::nullopt, true);
+    a11y_button(ui, zoom, look.zoom);
+    if (TreeNode* n = frame_node(ui.memory(), kZoomId)) {
         n->value = percent;
         n->has_popup = true;
     }
-    anchored_popup(ui, zoom_id, g.zoom, 200, zoom.clicked, true, [&] { return zoom_view_menu(ui, app); });
+    if (popup_may_show(ui, 2, zoom.clicked, any_popup_open))
+        anchored_popup(ui, kZoomId, g.zoom, 200, zoom.clicked, true, [&] { return zoom_view_menu(ui, app); });
     ui.painter().line({second.x0, second.y1 - 0.5f}, {second.x1, second.y1 - 0.5f}, t[3], 1);
 
     // The body scrolls vertically under the fixed bar.
-    ImGui::BeginChild("right_panel_body", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+    ImGui::BeginChild(kBodyWindowId, ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
     // The body paints through the panel's painter: what scrolls above the body stays off the bar.
     const ImVec2 body_at = ImGui::GetWindowPos(), body_size = ImGui::GetWindowSize();
     ui.painter().push_clip({body_at.x, body_at.y, body_at.x + body_size.x, body_at.y + body_size.y});

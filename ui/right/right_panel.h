@@ -1,8 +1,8 @@
 #pragma once
 // The right panel of a document window: a fixed two-row bar (live-session people, Present, Share; the
 // Design and Prototype tabs, the zoom control) over a scrolling body that shows the chosen tab. The bar
-// keeps no state: it reads and writes the app state and runs commands; its three pop-ups stay open in
-// the toolkit's memory.
+// reads and writes the app state and runs commands; the widget memory keeps only what it draws alike
+// from frame to frame (texts, galleys), and the toolkit's memory its three open pop-ups.
 
 #include <array>
 #include <functional>

@@ -10,6 +10,7 @@
 #include "ui/i18n/lookup.h"
 #include "ui/interface_language.h"
 #include "ui/palette_lookup.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui::i18n {
 namespace {
@@ -48,6 +49,36 @@ TEST_F(Translation, PluralEntryGivesItsOtherForm) {
 
 // The same buffer holding another text of the same length finds that text's entry, not the one found
 // for its earlier content; a text that isn't there is never found.
+// A kept text follows every change of language and of the installed catalogue: after each it reads what
+// a fresh look-up reads.
+TEST_F(Translation, AKeptTextFollowsTheLanguageAndTheInstalledCatalogue) {
+    const KeptText width{"Width"};
+    EXPECT_EQ(width.get(), "Width");
+    // Each step either chooses a language or installs a catalogue, and changes what the text reads.
+    struct Step {
+        const char* language;  // none: install `installed`
+        TranslationCatalogue installed;
+    };
+    const Step steps[] = {
+        {"de", {}},                       // German's own
+        {nullptr, {{"Width", "Weite"}}},  // an installed catalogue first
+        {nullptr, {}},                    // and gone again
+        {"en", {}},
+    };
+    std::string before(width.get());
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].language)
+            set_language(steps[i].language, std::nullopt);
+        else
+            install_translations(steps[i].installed);
+        EXPECT_EQ(width.get(), ui::tr("Width"));
+        EXPECT_NE(width.get(), before);
+        before = std::string(width.get());
+    }
+    EXPECT_EQ(width.get(), "Width");
+}
+
 TEST(CatalogueLookup, AReusedBufferFindsItsNewText) {
     const Catalogue english = language_table()[0].texts;
     std::string text = "Cancel";

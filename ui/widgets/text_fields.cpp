@@ -14,6 +14,8 @@ using ui_support::child_id;
 using ui_support::Rect;
 using ui_support::WidgetId;
 
+const KeptText kName{"Name"};  // what a name field is called, drawn every frame
+
 bool blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(),
                        [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
@@ -77,15 +79,14 @@ std::optional<std::string> inline_text_edit(ui_support::Ui& ui, const InlineEdit
         const ui_support::Response r = ui.interact(id, rect, ui_support::Sense::click);
         record_node(
             ui.memory(), id,
-            AccessNode{AccessRole::text_field, std::string(tr("Name")), std::string(current), {}, {}, rect});
+            AccessNode{AccessRole::text_field, std::string(kName.get()), std::string(current), {}, {}, rect});
         if (r.clicked || ui.focused() == editor) {
             start_editing(ui, editor, buffer_id, current);
             buffer = std::string(current);
         } else {
             if (r.hovered)
                 ui.painter().fill_rect({rect.x0 - 2, rect.y0 - 2, rect.x1 + 2, rect.y1 + 2}, t[10], 4);
-            const std::string shown = elide_text_to_width(ui, current, size, rect.width());
-            const auto g = ui.text(shown, size);
+            const auto g = elided_galley(ui, current, size, rect.width());
             ui.painter().galley(g, {rect.x0, (rect.y0 + rect.y1) / 2 - g->height / 2}, t[5]);
             return std::nullopt;
         }
@@ -102,7 +103,7 @@ std::optional<std::string> inline_text_edit(ui_support::Ui& ui, const InlineEdit
     select_all_on_click(ui, editor, text, ed.keys.changed);
     // Typed in, the field keeps its name for assistive technology.
     record_node(ui.memory(), id,
-                AccessNode{AccessRole::text_field, std::string(tr("Name")), text, {}, {}, rect});
+                AccessNode{AccessRole::text_field, std::string(kName.get()), text, {}, {}, rect});
     if (ed.keys.escape) {
         ui.memory().remove<std::string>(buffer_id);
         ui.surrender_focus(editor);

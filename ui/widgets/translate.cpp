@@ -15,6 +15,7 @@ TranslationCatalogue& catalogue() {
 
 void install_translations(TranslationCatalogue c) {
     catalogue() = std::move(c);
+    interface_texts_changed();
 }
 
 std::optional<std::string_view> find_translation(std::string_view english) {
@@ -33,6 +34,11 @@ std::string_view tr(std::string_view english) {
         if (const std::size_t bar = english.find('|'); bar != std::string_view::npos)
             return english.substr(0, bar);
     return found;
+}
+
+void KeptText::refresh() const {
+    stamp_ = interface_texts_generation();
+    text_ = tr(english_);
 }
 
 std::string tr_owned(std::string_view english) {

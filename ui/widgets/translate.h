@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/interface_language.h"
+
 namespace brendosta::ui {
 
 using TranslationCatalogue = std::map<std::string, std::string, std::less<>>;
@@ -22,6 +24,24 @@ std::optional<std::string_view> find_translation(std::string_view english);
 
 // The translation, or the English text itself.
 std::string_view tr(std::string_view english);
+
+// One place's text translated once for each change of language or catalogue: a steady frame makes no
+// look-up. The English text outlives it (a literal); kept by one thread.
+class KeptText {
+  public:
+    constexpr explicit KeptText(std::string_view english) : english_(english) {}
+    std::string_view get() const {
+        if (stamp_ != interface_texts_generation()) refresh();
+        return text_;
+    }
+    std::string_view english() const { return english_; }
+
+  private:
+    void refresh() const;
+    std::string_view english_;
+    mutable std::uint64_t stamp_ = 0;  // counts start at 1
+    mutable std::string_view text_;
+};
 // A copy of the same.
 std::string tr_owned(std::string_view english);
 // `one` for 1 and `other` for every other count (English rules; a catalogue translates each form), with

@@ -48,6 +48,13 @@ std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float
                           [&m](std::string_view t) { return m.ui.text(t, m.size, m.family); });
 }
 
+ui_support::SharedGalley elided_galley(ui_support::Ui& ui, std::string_view text, float size, float max_width,
+                                       ui_support::FontFamily family) {
+    ui_support::SharedGalley whole = ui.text(text, size, family);
+    if (max_width >= whole->width) return whole;
+    return ui.text(elide_text_to_width(ui, text, size, max_width, family), size, family);
+}
+
 std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float size, float max_width) {
     if (ui.text_width(text, size) <= max_width) return std::string(text);
     const std::u32string chars = base::decode_utf8(text);
@@ -106,10 +113,10 @@ Response dropdown_field_at(ui_support::Ui& ui, ui_support::WidgetId id, Rect r, 
         paint_icon(ui.painter(), {x + 6 - 7, cy - 7, x + 6 + 7, cy + 7}, icon->icon, t[9], ui.ppp());
         x += 18;
     }
-    const std::string shown = elide_text_to_width(ui, label, kUiFontSize, r.x1 - x - 20);
-    draw_centred_v(ui, ui.text(shown, kUiFontSize), x, r, t[5]);
+    const ui_support::SharedGalley shown = elided_galley(ui, label, kUiFontSize, r.x1 - x - 20);
+    draw_centred_v(ui, shown, x, r, t[5]);
     paint_icon(ui.painter(), {r.x1 - 10 - 6, cy - 6, r.x1 - 10 + 6, cy + 6}, Icon::Chevron, t[9], ui.ppp());
-    if (shown != label && resp.hovered) ui.set_tooltip(id, label);
+    if (shown->key.text != label && resp.hovered) ui.set_tooltip(id, label);
     return resp;
 }
 

@@ -26,6 +26,9 @@ std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_vi
                                 ui_support::FontFamily family, float ppp, float max_width);
 std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width,
                                 ui_support::FontFamily family = ui_support::FontFamily::proportional);
+// The galley of that text, looked up once when the text fits.
+ui_support::SharedGalley elided_galley(ui_support::Ui& ui, std::string_view text, float size, float max_width,
+                                       ui_support::FontFamily family = ui_support::FontFamily::proportional);
 // The same shortened from the front.
 std::string elide_text_front(ui_support::Ui& ui, std::string_view text, float size, float max_width);
 

@@ -88,6 +88,11 @@ struct CategoryRowIds {
     std::string hex;
 };
 const WidgetId kCategoryRowsKey = ui_support::key_id("annotation_category_rows");
+// The category editor's texts, drawn every frame.
+const KeptText kAddCategory{"Add a category"};
+const KeptText kAnnotations{"Annotations"};
+const KeptText kCategories{"Categories"};
+const KeptText kDeleteCategory{"Delete category (its annotations stay)"};
 
 CategoryRowIds category_row_ids(const std::string& category) {
     CategoryRowIds ids;
@@ -254,15 +259,15 @@ void annotation_categories_editor(AppState& app, Ui& ui) {
     const auto& t = ui.tokens();
     std::optional<Command> command;
     section_divider(ui);
-    const HeaderAction add[] = {{Icon::Plus, tr("Add a category")}};
-    const bool add_clicked = section_header(ui, tr("Annotations"), add, false).has_value();
+    const HeaderAction add[] = {{Icon::Plus, kAddCategory.get()}};
+    const bool add_clicked = section_header(ui, kAnnotations.get(), add, false).has_value();
 
     // Which annotations the canvas shows.
     app.annotation_filter = valid_annotation_filter(app.annotation_filter, doc);
     annotation_filter_row(ui, app.annotation_filter, doc, ui.available_width() - 32);
     {
         const Rect caption = ui.allocate(ui.available_width(), 26);
-        const auto g = ui.text(tr("Categories"), 11, FontFamily::semibold);
+        const auto g = ui.text(kCategories.get(), 11, FontFamily::semibold);
         ui.painter().galley(g, {caption.x0 + 16, (caption.y0 + caption.y1 - g->height) / 2}, t[6]);
     }
     std::vector<CategoryRowIds>& rows = *ui.memory().shared<std::vector<CategoryRowIds>>(kCategoryRowsKey);
@@ -309,7 +314,7 @@ void annotation_categories_editor(AppState& app, Ui& ui) {
                                          {swatch.x1 + 8, row.y0 + 3, row.x1 - 44, row.y1 - 3}, 11))
             if (auto rename = rename_category_command(c, *name)) command = std::move(rename);
         if (icon_button(ui, ids.remove, {row.x1 - 24 - 11, cy - 11, row.x1 - 24 + 11, cy + 11}, Icon::Minus,
-                        tr("Delete category (its annotations stay)")))
+                        kDeleteCategory.get()))
             command = remove_category_command(c.id);
         move_to(row.x0, row.y1);
     }

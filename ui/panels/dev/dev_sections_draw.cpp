@@ -37,6 +37,12 @@ using ui_support::WidgetId;
 
 namespace {
 
+// The ready-for-dev list's texts and the two filters' ids, drawn every frame.
+const KeptText kReadyForDev{"Ready for dev"};
+const KeptText kNothingReady{"Nothing here yet. Set a frame's status to list it."};
+const WidgetId kReadyFilterId = key_id("ready_filter_field");
+const WidgetId kAnnotationFilterId = key_id("annotation_filter_field");
+
 float mid(float a, float b) {
     return (a + b) / 2;
 }
@@ -113,7 +119,7 @@ void annotation_filter_row(Ui& ui, AnnotationFilter& filter, const model::Docume
     const std::string label = annotation_category_filter_label(filter, doc);
     inset_row(ui, 32, [&](ControlRow& row) {
         row.next(field_width);
-        const WidgetId id = key_id("annotation_filter_field");
+        const WidgetId id = kAnnotationFilterId;
         const Response field = dropdown_field(ui, id, label, field_width, leading);
         if (field.hovered) ui.set_tooltip(id, tr("Annotations shown on the canvas"));
         dropdown_popup(ui, id, field, dropdown_popup_width(field_width), [&](Ui& menu) {
@@ -423,12 +429,12 @@ void ready_for_dev_list(AppState& app, Ui& ui) {
     const model::Document& doc = *tab->document;
     const auto& t = ui.tokens();
     section_divider(ui);
-    section_header(ui, tr("Ready for dev"), {}, items.empty());
+    section_header(ui, kReadyForDev.get(), {}, items.empty());
     const std::uint64_t filter = clamped_dev_status_filter(app.dev.dev_status_filter);
     inset_row(ui, 32, [&](ControlRow& row) {
         const float w = std::max(ui.available_width() - 32, 40.0f);
         row.next(w);
-        const WidgetId id = key_id("ready_filter_field");
+        const WidgetId id = kReadyFilterId;
         const Response field = dropdown_field(ui, id, tr(kDevStatusFilterLabels[filter]), w);
         dropdown_popup(ui, id, field, dropdown_popup_width(w), [&](Ui& menu) {
             for (std::size_t i = 0; i < kDevStatusFilterLabels.size(); ++i)
@@ -440,7 +446,7 @@ void ready_for_dev_list(AppState& app, Ui& ui) {
         });
     });
     if (items.empty()) {
-        hint(ui, tr("Nothing here yet. Set a frame's status to list it."));
+        hint(ui, kNothingReady.get());
         return;
     }
     std::optional<engine::NodeId> focus_target, go_to;
@@ -459,7 +465,7 @@ void ready_for_dev_list(AppState& app, Ui& ui) {
         ui.painter().galley(pg, {r.x1 - 16 - pg->width, cy - pg->height / 2}, t[6]);
         ui.painter().pop_clip();
         const float room = std::max((r.x1 - 16 - pw - 8) - (r.x0 + 30), 10.0f);
-        const auto name = ui.text(elide_text_to_width(ui, item.name, 11, room), 11);
+        const auto name = elided_galley(ui, item.name, 11, room);
         ui.painter().galley(name, {r.x0 + 30, cy - name->height / 2}, t[5]);
         // The focus button takes the pointer before the row does.
         if (row_hovered || pointer_in(ui, button)) {
@@ -499,7 +505,7 @@ void plugins_run_menu(AppState& app, Ui& ui) {
             ui.painter().fill_rect({r.x0 + 8, r.y0, r.x1 - 8, r.y1}, t[10], 5);
         }
         paint_icon(ui.painter(), {r.x0 + 16, cy - 6, r.x0 + 28, cy + 6}, Icon::Panels, t[8], ui.ppp());
-        const auto g = ui.text(elide_text_to_width(ui, e.label, 11, std::max(r.x1 - r.x0 - 52, 10.0f)), 11);
+        const auto g = elided_galley(ui, e.label, 11, std::max(r.x1 - r.x0 - 52, 10.0f));
         ui.painter().galley(g, {r.x0 + 36, cy - g->height / 2}, t[5]);
         a11y_button(ui, resp, e.label);
         if (resp.clicked) clicked = &e;

@@ -8,6 +8,7 @@
 #include "ui/right/top_bar_menus.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 namespace {
@@ -125,6 +126,42 @@ TEST(TopBar, TabClicksCloseTheInteractionEditorOnlyOnAChange) {
     for (int i = 0; i < 3; ++i)
         h.frame(draw_and_look);
     EXPECT_FALSE(open);
+}
+
+// The bar keeps its texts from frame to frame: a new catalogue, a new zoom and a theme of another text
+// colour show in the very next frame.
+TEST(TopBar, KeptTextsFollowTheCatalogueTheZoomAndTheTheme) {
+    AppState app = app_with_rectangle();
+    testing::HeadlessUi h(240, 600);
+    const auto draw = [&](ui_support::Ui& ui) { right_panel_top_bar(app, ui, {}); };
+    const auto drawn = [&](std::string_view text) -> const ui_support::PaintShape* {
+        for (const ui_support::PaintShape& s : h.painter.shapes())
+            if (s.kind == ui_support::PaintShape::Kind::galley && s.text == text) return &s;
+        return nullptr;
+    };
+    h.frame(draw);
+    ASSERT_TRUE(drawn("Share"));
+    ASSERT_TRUE(drawn("Prototype"));
+    ASSERT_TRUE(drawn("100%"));
+    install_translations({{"Share", "Teilen"}, {"Prototype", "Prototyp"}});
+    app.session.tabs.front().view.zoom = 2;
+    h.frame(draw);
+    install_translations({});
+    EXPECT_TRUE(drawn("Teilen"));
+    EXPECT_TRUE(drawn("Prototyp"));
+    EXPECT_FALSE(drawn("Share"));
+    EXPECT_TRUE(drawn("200%"));
+    EXPECT_FALSE(drawn("100%"));
+    h.frame(draw);
+    EXPECT_TRUE(drawn("Share"));
+    // The zoom's galley is laid out in the theme's text colour: a new colour, a new galley.
+    const ui_support::SharedGalley before = drawn("200%")->galley;
+    ASSERT_TRUE(before);
+    h.tokens = ui_support::light_tokens();
+    h.tokens->colours[5] = ui_support::Colour{1, 2, 3, 255};
+    h.frame(draw);
+    ASSERT_TRUE(drawn("200%"));
+    EXPECT_EQ(drawn("200%")->galley->key.colour, (ui_support::Colour{1, 2, 3, 255}));
 }
 
 TEST(ZoomMenu, RowsByTheActiveTabsView) {
