@@ -339,8 +339,10 @@ void size_text_children(model::Document& doc, std::span<const model::NodeId> flo
             h = measure.measure_height_at_width(doc, id, w).value_or(natural->height);
             next = TextAutoResize::height;
         }
-        Node* wn = layout_node_mut(doc, id);
-        std::get<model::Text>(wn->kind)->auto_resize = next;
+        // Mostly the text already has its size (the edit's sync measured it): a write would only copy
+        // the record and its text to put back the same values.
+        if (next == mode && same_size_after_scaling(*n, w, h)) continue;
+        if (next != mode) std::get<model::Text>(layout_node_mut(doc, id)->kind)->auto_resize = next;
         scale_node_geometry(doc, id, w, h);
     }
 }

@@ -1,6 +1,7 @@
 #include "layout/primitives.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "geom/affine.h"
@@ -84,9 +85,15 @@ void place_node_at(Document& doc, NodeId id, double x, double y) {
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return;
     const geom::Rect r = geom::box_bounds(geom::linear_part(n->transform), n->width, n->height);
+    const double e = x - r.x0;
+    const double f = y - r.y0;
+    // A layer already in place keeps its record (shared with the document before, or not copied again).
+    if (std::bit_cast<std::uint64_t>(n->transform.e) == std::bit_cast<std::uint64_t>(e) &&
+        std::bit_cast<std::uint64_t>(n->transform.f) == std::bit_cast<std::uint64_t>(f))
+        return;
     Node* w = layout_node_mut(doc, id);
-    w->transform.e = x - r.x0;
-    w->transform.f = y - r.y0;
+    w->transform.e = e;
+    w->transform.f = f;
 }
 
 std::optional<double> layout_baseline(const Document& doc, NodeId id, const TextMeasure& measure, int depth) {

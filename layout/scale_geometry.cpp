@@ -8,12 +8,18 @@
 
 namespace brendosta::layout {
 
+bool same_size_after_scaling(const model::Node& n, double width, double height) {
+    const double tw = std::isfinite(width) ? std::fmax(width, 0.0) : n.width;
+    const double th = std::isfinite(height) ? std::fmax(height, 0.0) : n.height;
+    return std::fabs(n.width - tw) < 1e-9 && std::fabs(n.height - th) < 1e-9;
+}
+
 model::Node* scale_node_geometry(model::Document& doc, model::NodeId id, double width, double height) {
     model::Node* n = layout_node_mut(doc, id);
     if (n == nullptr) return nullptr;
+    if (same_size_after_scaling(*n, width, height)) return n;
     const double tw = std::isfinite(width) ? std::fmax(width, 0.0) : n->width;
     const double th = std::isfinite(height) ? std::fmax(height, 0.0) : n->height;
-    if (std::fabs(n->width - tw) < 1e-9 && std::fabs(n->height - th) < 1e-9) return n;
     const double sx = n->width > 1e-9 ? tw / n->width : 1.0;
     const double sy = n->height > 1e-9 ? th / n->height : 1.0;
     if (auto* v = std::get_if<model::Vector>(&n->kind)) {

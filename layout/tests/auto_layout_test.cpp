@@ -220,6 +220,44 @@ TEST(StackLayout, TextChildrenSizedByMeasure) {
     EXPECT_EQ(d.y(cut), 20);
 }
 
+// Laying out again a frame whose children are in place writes nothing: every record stays shared with
+// the copy made before, texts and their bodies too, and no layer is taken as changed. A child out of
+// place is written alone.
+TEST(StackLayout, LayoutOfSettledChildrenWritesNothing) {
+    Doc d;
+    FixedMeasure m;
+    const auto f = d.frame(d.page, 300, 300, stack(LayoutMode::vertical, 8, 2));
+    d.at(f).child_layout->sizing_v = Sizing::hug;
+    std::vector<model::NodeId> rows;
+    for (int i = 0; i < 4; ++i) {
+        rows.push_back(d.rect(f, 0, 0, 100, 16));
+        rows.push_back(d.text(f, "row", model::TextAutoResize::widthAndHeight));
+    }
+    const auto cut = d.text(f, "abcdefghij", model::TextAutoResize::widthAndHeight);
+    d.at(cut).child_layout->max_w = 45;
+    rows.push_back(cut);
+    run_auto_layout(d.doc, f, m);
+    ASSERT_EQ(d.y(rows[1]), 8 + 16 + 2);
+    ASSERT_EQ(d.get(rows[1]).width, 30);
+
+    d.doc.touched.clear();
+    const model::Document settled = d.doc;
+    run_auto_layout(d.doc, f, m);
+    for (const model::NodeId id : rows) {
+        EXPECT_EQ(d.doc.nodes.find(id), settled.nodes.find(id)) << id;
+        EXPECT_FALSE(d.doc.touched.contains(id)) << id;
+    }
+
+    d.at(rows[2]).transform.e = 50;  // the third row pushed aside
+    d.doc.touched.clear();
+    const model::Document pushed = d.doc;
+    run_auto_layout(d.doc, f, m);
+    EXPECT_EQ(d.x(rows[2]), 8);
+    EXPECT_TRUE(d.doc.touched.contains(rows[2]));
+    for (const model::NodeId id : rows)
+        if (id != rows[2]) EXPECT_EQ(d.doc.nodes.find(id), pushed.nodes.find(id)) << id;
+}
+
 TEST(StackLayout, BaselineAlignment) {
     Doc d;
     FixedMeasure m;
