@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -142,10 +143,10 @@ bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
            has_visible_stroke_paint(a) == has_visible_stroke_paint(b);
 }
 
-// `split` is that of the changes so far against the document as it is now.
-// Returns whether it ran any layout (and so wrote the document).
-bool auto_layout_step(Document& doc, const Document& previous, const ChangeSplit& split,
-                      const SyncServices& sv) {
+// `split` is that of `changes`, the changes so far (folded out of the touched set), against the
+// document as it is now. Returns whether it ran any layout (and so wrote the document).
+bool auto_layout_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+                      const ChangeSplit& split, const SyncServices& sv) {
     if (!sv.run_auto_layout) return false;
     AscendingLookup previous_nodes(previous.nodes);
     auto changed = [&](NodeId id, const model::Node* n) {
@@ -183,14 +184,15 @@ bool auto_layout_step(Document& doc, const Document& previous, const ChangeSplit
         // wrote or made is shared with nothing before and stays touched: holding it would only make the
         // layout copy it and compare it back.
         std::vector<std::pair<NodeRecord, bool>> kept;
-        auto keep = [&](NodeId id, NodeRecord rec) {
-            const bool was_touched = doc.touched.contains(id);
-            if (was_touched && previous.nodes.find(id) != rec.get()) return;
-            kept.emplace_back(std::move(rec), was_touched);
+        auto keep = [&](NodeId id, const model::Node* rec) {
+            // The changes so far were folded out of the touched set: both tell what this edit wrote.
+            const bool was_touched = changes.contains(id) || doc.touched.contains(id);
+            if (was_touched && previous.nodes.find(id) != rec) return;
+            kept.emplace_back(doc.nodes.get(id), was_touched);
         };
-        keep(f, frame);
+        keep(f, frame.get());
         for (NodeId c : frame->children)
-            if (auto cn = model::node_by_id(doc, c)) keep(c, std::move(cn));
+            if (const model::Node* cn = doc.nodes.find(c)) keep(c, cn);
         frame.reset();
         sv.run_auto_layout(doc, f);
         for (auto& [rec, was_touched] : kept)
@@ -400,6 +402,18 @@ const text::LayoutTextMeasure& stock_text_measure() {
     return measure;
 }
 
+// While a synchronisation with the stock measure runs on this thread, the measure remembering its texts
+// that its text step and its auto layout share.
+thread_local const text::EditTextMeasure* t_edit_measure = nullptr;
+
+void stock_auto_layout(Document& d, NodeId id) {
+    if (t_edit_measure != nullptr) {
+        layout::run_auto_layout(d, id, *t_edit_measure);
+    } else {
+        layout::run_auto_layout(d, id, stock_text_measure());
+    }
+}
+
 // Instance synchronisation with the stock text measure; the copies it could only repaint go to
 // `repainted` when given.
 void sync_instances_with_stock_measure(Document& d, const Document& prev, std::span<const NodeId> present,
@@ -462,7 +476,7 @@ const SyncServices& default_sync_services() {
         };
         s.fit_group_to_children = [](Document& d, NodeId id) { (void)model::fit_group_to_children(d, id); };
         s.delete_node = [](Document& d, NodeId id) { (void)model::delete_node(d, id); };
-        s.run_auto_layout = [](Document& d, NodeId id) { layout::run_auto_layout(d, id, measure); };
+        s.run_auto_layout = &stock_auto_layout;
         s.refit_groups_around = [](Document& d, NodeId id, const model::Node* before) {
             (void)layout::normalize_sizing_after_edit(d, id, before);
         };
@@ -504,9 +518,23 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         fold(doc, changes);
         present = present_ids(doc, changes);
     }
-    if (sv.text_measure && sv.scale_node_geometry) {
+    // The stock measure remembers the texts it measured until the edit's layout is done.
+    const bool stock_measure = sv.text_measure == &stock_text_measure();
+    std::optional<text::EditTextMeasure> edit_measure;
+    if (stock_measure && t_edit_measure == nullptr) edit_measure.emplace();
+    struct MeasureScope {
+        explicit MeasureScope(const text::EditTextMeasure* m) : set(m != nullptr) {
+            if (set) t_edit_measure = m;
+        }
+        ~MeasureScope() {
+            if (set) t_edit_measure = nullptr;
+        }
+        bool set;
+    } measure_scope(edit_measure ? &*edit_measure : nullptr);
+    const layout::TextMeasure* measure = edit_measure ? &*edit_measure : sv.text_measure;
+    if (measure && sv.scale_node_geometry) {
         for (NodeId id : present) {
-            auto size = sv.text_measure->measure_natural_size(doc, id);
+            auto size = measure->measure_natural_size(doc, id);
             if (!size) continue;
             const model::Node* n = doc.nodes.find(id);
             if (n == nullptr) continue;
@@ -527,7 +555,13 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     if (stock_instances) {
         refresh_and_check_component_index(doc);
         nothing_copied = doc.component_index.by_main.empty() && doc.component_index.by_source.empty();
-        if (nothing_copied) doc.sync_refusal.reset();
+        if (nothing_copied) {
+            doc.sync_refusal.reset();
+            // The index would hold every record as it is now, so that each layer the steps below write
+            // (a laid-out row, a refitted group) is copied first. No step below makes a copy: the empty
+            // index is taken up again for the layers as they end.
+            doc.component_index.indexed = model::NodeMap{};
+        }
     }
     if (sv.sync_instances_with_mains && !nothing_copied) {
         std::vector<NodeId> changed;
@@ -576,7 +610,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         fold(doc, changes);
         split = split_changes(doc, previous, changes);
     }
-    const bool laid_out = auto_layout_step(doc, previous, split, sv);
+    const bool laid_out = auto_layout_step(doc, previous, changes, split, sv);
     fold(doc, changes);
     // Without a layout run nothing was written since the split: its records still stand.
     dev_step(doc, previous, changes, repainted, laid_out ? nullptr : &split, repainted_copies);
@@ -584,8 +618,11 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);
     // The steps after the instance step may have written layers: with the index current again, the next
     // command's instance rules can tell from it alone that nothing is an instance.
-    if (stock_instances && !doc.component_index.indexed.same_as(doc.nodes))
+    if (nothing_copied) {
+        doc.component_index.indexed = doc.nodes;
+    } else if (stock_instances && !doc.component_index.indexed.same_as(doc.nodes)) {
         refresh_and_check_component_index(doc);
+    }
     // A change of variables looked the layers up in the binding index before the steps above wrote them.
     if (!(doc.variables == previous.variables)) advance_binding_index(doc.nodes);
 }

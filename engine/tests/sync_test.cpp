@@ -2,6 +2,7 @@
 
 #include "engine/sync.h"
 #include "engine/tests/engine_fixture.h"
+#include "model/component_index.h"
 #include "text/text_measurer.h"
 
 #include <cstdlib>
@@ -203,6 +204,53 @@ TEST(SyncDefaults, AutoLayoutMeasuresTextThroughTheTextLayout) {
     EXPECT_GT(natural->width, 100);
     EXPECT_EQ(doc.nodes.find(text)->width, natural->width);
     EXPECT_GE(doc.nodes.find(frame)->width, natural->width);
+}
+
+}  // namespace
+}  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+// Rows an edit adds to an auto layout frame (a redrawn widget's) are laid out in their own records:
+// nothing the sync holds makes the layout copy them. The component index it leaves is the one built
+// from scratch, before and after a later edit that copies a layer.
+TEST(SyncDefaults, NewRowsAreLaidOutInTheirOwnRecords) {
+    ::setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
+    Document doc = testing::doc_with_rects(0);
+    const NodeId frame = *model::add_new_node(doc, doc.pages[0], model::Frame{}, "List", 0, 0, 200, 50);
+    model::node_mut(doc, frame)->layout = model::AutoLayout{};
+    const NodeId kept = *model::add_new_node(doc, frame, model::Rectangle{}, "kept", 0, 0, 10, 10);
+    sync_document_after_edit(doc, testing::doc_with_rects(0));
+    ASSERT_TRUE(doc.component_index.indexed.same_as(doc.nodes));
+
+    const Document before = doc;
+    std::vector<NodeId> rows;
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(*model::add_new_node(doc, frame, model::Rectangle{}, "row", 0, 0, 10, 10));
+    model::TextData label;
+    label.characters = "a label";
+    label.style.font_size = 12;
+    rows.push_back(*model::add_new_node(doc, frame, model::Text{label}, "label", 0, 0, 5, 5));
+    std::vector<const model::Node*> records;
+    for (const NodeId id : rows)
+        records.push_back(doc.nodes.find(id));
+    sync_document_after_edit(doc, before);
+
+    EXPECT_EQ(model::node_by_id(doc, rows[0])->transform.e, 30);  // padding 10, kept 10, gap 10
+    EXPECT_GT(model::node_by_id(doc, rows[3])->width, 5);         // measured
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(doc.nodes.find(rows[i]), records[i]) << "row " << i;
+    EXPECT_EQ(doc.nodes.find(kept), before.nodes.find(kept));
+    EXPECT_TRUE(doc.component_index.indexed.same_as(doc.nodes));
+    EXPECT_TRUE(model::same_index_entries(doc.component_index, model::build_component_index(doc)));
+
+    const Document plain = doc;
+    model::node_mut(doc, rows[1])->source = rows[0];
+    sync_document_after_edit(doc, plain);
+    EXPECT_TRUE(doc.component_index.indexed.same_as(doc.nodes));
+    EXPECT_TRUE(model::same_index_entries(doc.component_index, model::build_component_index(doc)));
+    EXPECT_FALSE(doc.component_index.by_source.empty());
 }
 
 }  // namespace

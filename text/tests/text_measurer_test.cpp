@@ -65,3 +65,46 @@ TEST(TextMeasurer, BaselineFollowsTheVerticalAlignment) {
 
 }  // namespace
 }  // namespace brendosta::text
+
+namespace brendosta::text {
+namespace {
+
+// The remembering measure answers as the stock one: at first, for a text asked again, and once a
+// text's body or, for auto-height text, its width was written in place since.
+TEST(EditTextMeasure, AnswersAsTheStockMeasureAcrossWrites) {
+    model::TextData t;
+    t.characters = "abc def";
+    t.style.font_size = 20;
+    model::Document doc = doc_with_text(t, 5, 5);
+    model::TextData tall = t;
+    tall.auto_resize = model::TextAutoResize::height;
+    doc.nodes.insert_or_assign(
+        2, std::make_shared<model::Node>(model::new_node(2, model::Text{tall}, "H", 40, 5)));
+    doc.nodes.insert_or_assign(
+        3, std::make_shared<model::Node>(model::new_node(3, model::Rectangle{}, "R", 5, 5)));
+    // Each layer's record is its own, as in a document no snapshot shares: writes go in place.
+    const LayoutTextMeasure stock;
+    const EditTextMeasure edit;
+    auto same = [&](const char* when) {
+        for (const model::NodeId id : {1, 2, 3}) {
+            EXPECT_EQ(edit.measure_natural_size(doc, id), stock.measure_natural_size(doc, id))
+                << when << ", layer " << id;
+            EXPECT_EQ(edit.measure_height_at_width(doc, id, 30), stock.measure_height_at_width(doc, id, 30))
+                << when << ", layer " << id;
+        }
+    };
+    same("first");
+    same("again");
+    ASSERT_TRUE(edit.measure_natural_size(doc, 1));
+    const double one_line = edit.measure_natural_size(doc, 1)->width;
+
+    std::get<model::Text>(doc.nodes.mutate(1)->kind)->characters = "abc def ghi jkl";
+    std::get<model::Text>(doc.nodes.mutate(2)->kind)->characters = "abc def ghi jkl";
+    same("after the texts changed");
+    EXPECT_GT(edit.measure_natural_size(doc, 1)->width, one_line);
+    doc.nodes.mutate(2)->width = 400;
+    same("after the auto-height text widened");
+}
+
+}  // namespace
+}  // namespace brendosta::text

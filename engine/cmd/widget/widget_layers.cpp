@@ -112,11 +112,20 @@ void remove_children(model::Document& doc, NodeId frame) {
     if (f == nullptr || f->children.empty()) return;
     const std::vector<NodeId> children(f->children.begin(), f->children.end());
     model::node_mut(doc, frame)->children.clear();
-    for (NodeId c : children)
+    for (NodeId c : children) {
+        const model::Node* n = doc.nodes.find(c);
+        if (n == nullptr) continue;
+        // Most rows are leaves: no walk for them.
+        if (n->children.empty()) {
+            doc.nodes.erase(c);
+            model::record_change(doc, c);
+            continue;
+        }
         for (NodeId gone : model::node_and_descendants(doc, c)) {
             doc.nodes.erase(gone);
             model::record_change(doc, gone);
         }
+    }
 }
 
 bool same_number(const std::optional<double>& a, const std::optional<double>& b) {
