@@ -315,13 +315,16 @@ const model::ChosenModes* LayerStyleValues::modes_of_parent(NodeId parent) {
 void document_resource_copy(Document& doc, const Document& previous, std::span<const NodeId> scope) {
     if (doc.styles.empty()) return;
     // The first style in order whose id or name is the text; the table is made when first needed.
-    std::map<std::string_view, const Style*> by_ref;
+    // Asked once for every linked list of every layer in scope: hashed rather than ordered.
+    std::unordered_map<std::string_view, const Style*> by_ref;
     auto find_style = [&](const std::string& ref) -> const Style* {
-        if (by_ref.empty())
+        if (by_ref.empty()) {
+            by_ref.reserve(2 * doc.styles.size());
             for (const Style& st : doc.styles) {
                 by_ref.try_emplace(st.id, &st);
                 by_ref.try_emplace(st.name, &st);
             }
+        }
         auto it = by_ref.find(ref);
         return it == by_ref.end() ? nullptr : it->second;
     };
@@ -346,11 +349,18 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
             bool looked_up = false;
             std::array<const Style*, std::size(kListFields)> writes{};
             bool any = false;
+            // The value resolved last, good until the next is resolved: with one list to write, the
+            // write takes it rather than resolving it again.
+            const StyleKind* last_value = nullptr;
+            std::size_t last_field = std::size(kListFields);
             for (std::size_t i = 0; i < std::size(kListFields); ++i) {
                 const ListField& f = kListFields[i];
                 const auto& ref = (*n->styles).*(f.ref);
                 const Style* style = ref ? find_style(*ref) : nullptr;
-                if (style == nullptr || !list_value_differs(*n, f.word, values.value(*style, *n))) continue;
+                if (style == nullptr) continue;
+                last_value = &values.value(*style, *n);
+                last_field = i;
+                if (!list_value_differs(*n, f.word, *last_value)) continue;
                 if (!looked_up) {
                     old = previous.nodes.find(id);
                     looked_up = true;
@@ -369,9 +379,15 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
                 w = doc.nodes.mutate(id);
                 written.push_back(id);
             }
-            for (std::size_t i = 0; i < std::size(kListFields); ++i)
-                if (writes[i] != nullptr)
+            for (std::size_t i = 0; i < std::size(kListFields); ++i) {
+                if (writes[i] == nullptr) continue;
+                if (i == last_field && last_value != nullptr) {
+                    write_list_value(*w, kListFields[i].word, *last_value);
+                } else {
                     write_list_value(*w, kListFields[i].word, values.value(*writes[i], *w));
+                    last_value = nullptr;
+                }
+            }
             nodes.restart();
             continue;
         }

@@ -291,6 +291,47 @@ TEST(ResourceCopy, ABoundStyleStandsForItsValueInEachLayersMode) {
     EXPECT_EQ(d.node(light).styles->fill, "S:1");
 }
 
+// A layer linking its fills and strokes to two styles, one named by its id and one by its name, one
+// bound to a variable: each list gets its own style's value in the layer's mode, also when both differ.
+TEST(ResourceCopy, EachLinkedListTakesItsOwnStylesValue) {
+    VarDoc d;
+    model::Style bound = paint_style("S:1", kGreen);
+    bound.bound = {{"fills/0/color", "VariableID:1"}};
+    d.doc.styles.push_back(bound);
+    d.doc.styles.push_back(paint_style("S:2", kGreen));
+    document_resource_scan(d.doc);
+    const NodeId light = d.add(model::Rectangle{});
+    const NodeId dark = d.add(model::Rectangle{});
+    d.mut(dark).var_modes->insert_or_assign(testing::kCollection, kDark);
+    struct Case {
+        std::string fill;
+        std::string stroke;
+    };
+    for (const Case& c : {Case{"S:1", "Paint S:2"}, Case{"S:2", "S:1"}, Case{"Paint S:1", "S:1"}}) {
+        // Linked, both lists showing other paints, as the document stood before the edit.
+        for (const NodeId id : {light, dark}) {
+            model::Node* n = model::node_mut(d.doc, id);
+            n->styles->fill = c.fill;
+            n->styles->stroke = c.stroke;
+            n->fills = {solid(model::Color{0.5, 0.5, 0.5, 1})};
+            n->strokes = {solid(model::Color{0.25, 0.25, 0.25, 1})};
+        }
+        d.doc.touched.clear();
+        const model::Document previous = d.doc;
+        const NodeId scope[] = {light, dark};
+        document_resource_copy(d.doc, previous, scope);
+        auto value_of = [&](const std::string& ref, bool in_dark) {
+            const bool is_bound = ref == "S:1" || ref == "Paint S:1";
+            if (!is_bound) return std::vector<model::Paint>{solid(kGreen)};
+            return std::vector<model::Paint>{solid(in_dark ? kBlue : kRed)};
+        };
+        for (const NodeId id : {light, dark}) {
+            EXPECT_EQ(d.node(id).fills, value_of(c.fill, id == dark)) << c.fill << " on " << id;
+            EXPECT_EQ(d.node(id).strokes, value_of(c.stroke, id == dark)) << c.stroke << " on " << id;
+        }
+    }
+}
+
 TEST(ResourceCopy, LeavesAFieldTheCommandEditedToTheLinkCheck) {
     VarDoc d;
     d.doc.styles.push_back(paint_style("S:1", kGreen));
