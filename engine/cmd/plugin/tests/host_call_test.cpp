@@ -200,16 +200,27 @@ TEST(HostCall, KeptRulesRefuseAsFreshOnes) {
         {"test.setX", Json::object()},
         {"image.place", Json{{"path", "b.png"}}},
     };
-    for (const auto& [id, params] : calls) {
-        const auto want = plugin_call_refusal(s, m, id, params);
-        const auto reply = host.host_call(id, json::json_to_compact_text(params));
-        if (want) {
-            EXPECT_EQ(reply.status, 1) << id;
-            EXPECT_EQ(reply.reply, *want) << id;
-        } else {
-            EXPECT_EQ(reply.status, 0) << id << ": " << reply.reply;
+    auto check = [&] {
+        for (const auto& [id, params] : calls) {
+            const auto want = plugin_call_refusal(s, m, id, params);
+            const auto reply = host.host_call(id, json::json_to_compact_text(params));
+            if (want) {
+                EXPECT_EQ(reply.status, 1) << id;
+                EXPECT_EQ(reply.reply, *want) << id;
+            } else {
+                EXPECT_EQ(reply.status, 0) << id << ": " << reply.reply;
+            }
         }
-    }
+    };
+    check();
+    // With no tab active even a call the rules let through without parameters is refused.
+    s.active = s.tabs.size();
+    check();
+    const auto w = manifest(plugin::Access::write);
+    EnginePluginHost writer(s, w);
+    const auto none = writer.host_call("test.query", "{}");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.reply, "no open document");
 }
 
 TEST(PluginSettings, StoreRules) {
