@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <utility>
 
 #include <fmt/format.h>
@@ -90,6 +91,20 @@ bool signature_fits(const wasm::FuncType& t, HostFn fn) {
 
 bool is_control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Eight bytes at a time: the texts of a call are mostly a few words long.
+bool ascii_only(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= p[i];
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 bool blank(std::string_view s) {
@@ -390,12 +405,7 @@ class PluginInstance::Imports : public wasm::HostImports {
         if (std::uint64_t{p0} + n0 > mem.size() || std::uint64_t{p1} + n1 > mem.size()) return false;
         const auto* a = mem.data() + p0;
         const auto* b = mem.data() + p1;
-        unsigned high = 0;
-        for (std::uint32_t i = 0; i < n0; ++i)
-            high |= a[i];
-        for (std::uint32_t i = 0; i < n1; ++i)
-            high |= b[i];
-        if (high & 0x80u) return false;
+        if (!ascii_only(a, n0) || !ascii_only(b, n1)) return false;
         inst.set_fuel(inst.fuel() - cost);
         t0 = std::string_view(reinterpret_cast<const char*>(a), n0);
         t1 = std::string_view(reinterpret_cast<const char*>(b), n1);
