@@ -15,13 +15,14 @@ SessionFrame::SessionFrame(Session& s, Room* room)
       ui_requests_(s.ui_requests.size()),
       ui_dropped_(s.ui_requests_dropped) {
     if (room_) tabs_.swap(*room_);
-    tabs_.resize(s.tabs.size());
-    for (std::size_t i = 0; i < s.tabs.size(); ++i) {
+    const std::size_t n = s.tabs.size();
+    if (tabs_.size() != n) tabs_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
         DocumentTab& t = s.tabs[i];
         TabRecord& r = tabs_[i];
         r.id = t.id;
         r.document = t.document;
-        r.selection.assign(t.selection.begin(), t.selection.end());
+        r.selection = t.selection;
         r.page = t.page;
         r.undo_depth = t.history.undo.size();
         r.limit = t.history.limit;
@@ -50,7 +51,7 @@ SessionFrame::~SessionFrame() {
     // The room keeps its records' storage but no document or step.
     for (TabRecord& r : tabs_) {
         r.document.reset();
-        r.redo.clear();
+        if (!r.redo.empty()) r.redo.clear();
     }
     room_->swap(tabs_);
 }
