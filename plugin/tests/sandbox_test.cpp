@@ -302,6 +302,16 @@ TEST(SandboxHostFunctions, CallTextsReadAlikeWhateverTheirBytes) {
         {named, 19, too_long, {}},
         {call_texts(224, 20, 96, 10), 19, too_long, {}},
         {call_texts(64, 8, 160, 1), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        // A byte no text may hold (a stray second byte of é, or 0xff after zeros) wherever it falls in a
+        // text's eight-, four-, two- and one-byte pieces.
+        {call_texts(64, 8, 135, 1), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 135, 2), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 135, 4), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 135, 8), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 154, 7), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 155, 6), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 149, 12), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 134, 2), 1u << 24, "ok", {"call node.get \u00e9"}},
         {call_texts(160, 1, 96, 10), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
         {call_texts(64, 8, 65530, 10), 1u << 24, "the plugin crashed: out of bounds memory access", {}},
         {call_texts(65535, 8, 96, 10), 1u << 24, "the plugin crashed: out of bounds memory access", {}},
