@@ -106,6 +106,26 @@ class ShortText {
         if (n_ == kRoom) flush();
         buf_[n_++] = c;
     }
+    // A word known when compiling: copied by a store or two, not by a call.
+    template <std::size_t N>
+    void put_word(const char (&word)[N]) {
+        if (N - 1 > kRoom - n_) flush();
+        std::memcpy(buf_ + n_, word, N - 1);
+        n_ += N - 1;
+    }
+    // A short text between quotes, with one check of the room left.
+    void put_quoted(std::string_view text) {
+        if (text.size() + 2 > kRoom - n_) {
+            put('"');
+            put(text);
+            put('"');
+            return;
+        }
+        buf_[n_] = '"';
+        std::memcpy(buf_ + n_ + 1, text.data(), text.size());
+        n_ += text.size() + 2;
+        buf_[n_ - 1] = '"';
+    }
     void put(std::string_view text) {
         if (text.size() > kRoom - n_) {
             flush();
@@ -116,6 +136,11 @@ class ShortText {
         }
         std::memcpy(buf_ + n_, text.data(), text.size());
         n_ += text.size();
+    }
+    // Takes back everything put since the output was `size` long.
+    void drop_back_to(std::size_t size) {
+        n_ = 0;
+        out_.resize(size);
     }
     // The output itself, with everything gathered so far in it.
     std::string& out() {
@@ -145,38 +170,42 @@ void put_string(ShortText& out, std::string_view text) {
         append_json_string(out.out(), text);
         return;
     }
-    out.put('"');
-    out.put(text);
-    out.put('"');
+    out.put_quoted(text);
 }
 
 void put_scalar(ShortText& out, const Json& v) {
     switch (v.type()) {
         case Json::value_t::boolean:
-            out.put(v.get<bool>() ? std::string_view("true") : std::string_view("false"));
+            if (*v.get_ptr<const Json::boolean_t*>())
+                out.put_word("true");
+            else
+                out.put_word("false");
             break;
         case Json::value_t::string:
             put_string(out, v.get_ref<const std::string&>());
             break;
         case Json::value_t::null:
-            out.put(std::string_view("null"));
+            out.put_word("null");
             break;
         default:
             append_scalar(out.out(), v);
     }
 }
 
-// A compact object or array of plain values (most command results) is written in one loop.
-// The containers are walked directly: the value tree's own iterators cost more than the writing.
+// A compact object or array of plain values (most command results) is written in one loop, taken back
+// at the first container met. The containers are walked directly: the value tree's own iterators cost
+// more than the writing.
 bool print_flat(std::string& text, const Json& root) {
+    const std::size_t start = text.size();
     if (root.is_object()) {
-        const auto& members = root.get_ref<const Json::object_t&>();
-        for (const auto& [key, v] : members)
-            if (v.is_structured()) return false;
         ShortText out(text);
         out.put('{');
         bool first = true;
-        for (const auto& [key, v] : members) {
+        for (const auto& [key, v] : root.get_ref<const Json::object_t&>()) {
+            if (v.is_structured()) {
+                out.drop_back_to(start);
+                return false;
+            }
             if (!first) out.put(',');
             first = false;
             put_string(out, key);
@@ -187,13 +216,14 @@ bool print_flat(std::string& text, const Json& root) {
         return true;
     }
     if (!root.is_array()) return false;
-    const auto& elements = root.get_ref<const Json::array_t&>();
-    for (const auto& v : elements)
-        if (v.is_structured()) return false;
     ShortText out(text);
     out.put('[');
     bool first = true;
-    for (const auto& v : elements) {
+    for (const auto& v : root.get_ref<const Json::array_t&>()) {
+        if (v.is_structured()) {
+            out.drop_back_to(start);
+            return false;
+        }
         if (!first) out.put(',');
         first = false;
         put_scalar(out, v);

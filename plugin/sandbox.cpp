@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <utility>
 
 #include <fmt/format.h>
@@ -90,6 +91,20 @@ bool signature_fits(const wasm::FuncType& t, HostFn fn) {
 
 bool is_control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Eight bytes at a time: the texts of a call are mostly a few words long.
+bool ascii_only(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= p[i];
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 bool blank(std::string_view s) {
@@ -239,10 +254,15 @@ class PluginInstance::Imports : public wasm::HostImports {
         PluginHost& host = *s_.host;
         switch (fn) {
             case HostFn::call: {
-                auto id = read_guest_view(inst, arg(0), arg(1));
-                if (!id) return wasm::HostAction::trap;
-                auto params = read_guest_view(inst, arg(2), arg(3));
-                if (!params) return wasm::HostAction::trap;
+                // Nearly every call names its command and gives a short parameter text in plain ASCII:
+                // both are judged in one pass, and only other texts take the full reading.
+                std::optional<std::string_view> id, params;
+                if (!read_ascii_pair(inst, arg(0), arg(1), arg(2), arg(3), id, params)) {
+                    id = read_guest_view(inst, arg(0), arg(1));
+                    if (!id) return wasm::HostAction::trap;
+                    params = read_guest_view(inst, arg(2), arg(3));
+                    if (!params) return wasm::HostAction::trap;
+                }
                 if (blank(*params)) params = "{}";
                 const int status = host.host_call_into(*id, *params, s_.reply);
                 s_.limit_reply();
@@ -369,6 +389,27 @@ class PluginInstance::Imports : public wasm::HostImports {
             return std::nullopt;
         }
         return text;
+    }
+    // Both texts of a call as views when each is in bounds, within the limits and fuel, and all ASCII;
+    // charged as two reads would be. False leaves the fuel as it was, for the reads that report why.
+    bool read_ascii_pair(wasm::Instance& inst, std::uint32_t p0, std::uint32_t n0, std::uint32_t p1,
+                         std::uint32_t n1, std::optional<std::string_view>& t0,
+                         std::optional<std::string_view>& t1) {
+        constexpr std::uint32_t kShort = 256;
+        if (n0 > kShort || n1 > kShort || n0 > s_.limits.message_bytes || n1 > s_.limits.message_bytes ||
+            !inst.has_memory())
+            return false;
+        const std::uint64_t cost = std::uint64_t{n0} + n1;
+        if (inst.fuel() < cost) return false;
+        const auto mem = inst.memory();
+        if (std::uint64_t{p0} + n0 > mem.size() || std::uint64_t{p1} + n1 > mem.size()) return false;
+        const auto* a = mem.data() + p0;
+        const auto* b = mem.data() + p1;
+        if (!ascii_only(a, n0) || !ascii_only(b, n1)) return false;
+        inst.set_fuel(inst.fuel() - cost);
+        t0 = std::string_view(reinterpret_cast<const char*>(a), n0);
+        t1 = std::string_view(reinterpret_cast<const char*>(b), n1);
+        return true;
     }
     std::optional<std::string> read_guest_string(wasm::Instance& inst, std::uint32_t ptr, std::uint32_t len) {
         auto text = read_guest_view(inst, ptr, len);

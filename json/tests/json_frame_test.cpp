@@ -578,6 +578,15 @@ TEST(JsonFramePrint, FlatValuesAgreeWithTheGeneralWalk) {
     object[std::string(65, 'k')] = json_f64(0.5);
     object["\u00e9"] = Json("\\");
     values.push_back(object);
+    // Plain values first and a container last: the flat walk has written (some of it past its room, some
+    // through the escaper) before it finds it must give way.
+    values.push_back(Json::array({Json(long_plain), Json("q\"b"), true, Json::array({json_uint(1)})}));
+    Json late = Json::object();
+    late["a"] = Json("x\"y");
+    late["b"] = Json(long_plain);
+    late["c"] = json_f64(0.5);
+    late["z"] = Json::object({{"k", true}});
+    values.push_back(late);
     const Json outside;  // not inside any value: the mark only forces the general walk
     for (const Json& v : values) {
         std::size_t at = 0;

@@ -241,5 +241,91 @@ TEST(SandboxHostFunctions, ReplyRead) {
     EXPECT_EQ(failure(run("reply_read", "abc")), "the plugin crashed: out of bounds memory access");
 }
 
+// The input of the call_texts fixture: where its call finds the command id and the parameters.
+std::string call_texts(std::uint32_t id, std::uint32_t id_len, std::uint32_t params,
+                       std::uint32_t params_len) {
+    std::string bytes;
+    for (std::uint32_t v : {id, id_len, params, params_len})
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((v >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+struct CallOutcome {
+    std::string result;  // "ok", or the run's error
+    std::vector<std::string> seen;
+    std::uint64_t fuel_used = 0;
+};
+
+CallOutcome call_with(const std::string& input, const PluginLimits& limits = {}) {
+    auto inst = link_host_calls(fixture("call_texts"), limits);
+    if (!inst) return {inst.error().message()};
+    FakeHost host;
+    auto r = run_plugin(**inst, input, host);
+    return {failure(r), host.seen, r ? r->fuel_used : 0};
+}
+
+// The texts of a call are read alike whether they are plain ASCII (read in one pass) or not: the same
+// checks in the same order, the same fuel.
+TEST(SandboxHostFunctions, CallTextsReadAlikeWhateverTheirBytes) {
+    const std::string ascii = call_texts(64, 8, 96, 10);      // {"a":"xx"}
+    const std::string accented = call_texts(64, 8, 128, 10);  // {"a":"é"}, as many bytes
+    const CallOutcome plain = call_with(ascii);
+    const CallOutcome wide = call_with(accented);
+    ASSERT_EQ(plain.result, "ok");
+    ASSERT_EQ(wide.result, "ok");
+    EXPECT_EQ(plain.seen, (std::vector<std::string>{"call node.get {\"a\":\"xx\"}"}));
+    EXPECT_EQ(wide.seen, (std::vector<std::string>{"call node.get {\"a\":\"\u00e9\"}"}));
+    EXPECT_EQ(plain.fuel_used, wide.fuel_used);
+
+    // With exactly the fuel a run takes it ends; with one unit less it runs out.
+    for (const std::string& input : {ascii, accented}) {
+        PluginLimits exact;
+        exact.fuel = plain.fuel_used;
+        EXPECT_EQ(call_with(input, exact).result, "ok");
+        PluginLimits short_by_one;
+        short_by_one.fuel = plain.fuel_used - 1;
+        EXPECT_EQ(call_with(input, short_by_one).result,
+                  "the plugin ran out of its instruction budget (an endless loop?)");
+    }
+
+    struct Case {
+        std::string input;
+        std::uint64_t message_bytes;
+        std::string want;
+        std::vector<std::string> seen;
+    };
+    const std::string too_long = "the plugin went over a limit: a 20-byte string is too long";
+    const std::string named = call_texts(64, 8, 224, 20);  // {"name":"abcdefghi"}
+    const Case cases[] = {
+        {named, 20, "ok", {"call node.get {\"name\":\"abcdefghi\"}"}},
+        {named, 19, too_long, {}},
+        {call_texts(224, 20, 96, 10), 19, too_long, {}},
+        {call_texts(64, 8, 160, 1), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        // A byte no text may hold (a stray second byte of é, or 0xff after zeros) wherever it falls in a
+        // text's eight-, four-, two- and one-byte pieces.
+        {call_texts(64, 8, 135, 1), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 135, 2), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 135, 4), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 135, 8), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 154, 7), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 155, 6), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 149, 12), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 134, 2), 1u << 24, "ok", {"call node.get \u00e9"}},
+        {call_texts(160, 1, 96, 10), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 65530, 10), 1u << 24, "the plugin crashed: out of bounds memory access", {}},
+        {call_texts(65535, 8, 96, 10), 1u << 24, "the plugin crashed: out of bounds memory access", {}},
+        {call_texts(64, 8, 192, 4), 1u << 24, "ok", {"call node.get {}"}},
+        {call_texts(64, 0, 96, 0), 1u << 24, "ok", {"call  {}"}},
+    };
+    for (const Case& c : cases) {
+        PluginLimits limits;
+        limits.message_bytes = c.message_bytes;
+        const CallOutcome got = call_with(c.input, limits);
+        EXPECT_EQ(got.result, c.want) << c.want;
+        EXPECT_EQ(got.seen, c.seen) << c.want;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::plugin

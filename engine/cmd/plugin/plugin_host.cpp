@@ -133,6 +133,7 @@ CallRules call_rules(const Session& s, const plugin::Manifest& manifest, std::st
         const CommandRecord* record = find_command(s, id);
         r.edits_read_only = record && record->mutates;
     }
+    r.clear_without_params = !r.refused && r.permitted && !r.edits_read_only;
     return r;
 }
 
@@ -189,8 +190,10 @@ int EnginePluginHost::host_call_into(std::string_view id, std::string_view param
     const json::Json& params = no_params ? kNoParams : *read;
     // A plug-in mostly calls a few commands over and over: what depends on the command alone is kept.
     if (!rules_ || rules_->id != id) rules_ = call_rules(s_, manifest_, id);
-    if (auto refusal = plugin_call_refusal(s_, manifest_, *rules_, params))
-        return refuse(std::move(*refusal));
+    const bool clear = no_params && rules_->clear_without_params && s_.active < s_.tabs.size();
+    if (!clear)
+        if (auto refusal = plugin_call_refusal(s_, manifest_, *rules_, params))
+            return refuse(std::move(*refusal));
 
     SessionFrame frame(s_, &frame_room_);
     // Read parameters are handed over whole: the journal keeps them instead of a copy.

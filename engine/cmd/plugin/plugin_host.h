@@ -31,6 +31,9 @@ struct CallRules {
     bool variable_import = false;
     bool permitted = true;
     bool edits_read_only = false;  // an editing command, and the plug-in may only read
+    // None of the above refuses the command when it comes without parameters: such a call needs only
+    // an open document.
+    bool clear_without_params = false;
 };
 CallRules call_rules(const Session& s, const plugin::Manifest& manifest, std::string_view id);
 

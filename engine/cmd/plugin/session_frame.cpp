@@ -15,13 +15,14 @@ SessionFrame::SessionFrame(Session& s, Room* room)
       ui_requests_(s.ui_requests.size()),
       ui_dropped_(s.ui_requests_dropped) {
     if (room_) tabs_.swap(*room_);
-    tabs_.resize(s.tabs.size());
-    for (std::size_t i = 0; i < s.tabs.size(); ++i) {
+    const std::size_t n = s.tabs.size();
+    if (tabs_.size() != n) tabs_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
         DocumentTab& t = s.tabs[i];
         TabRecord& r = tabs_[i];
         r.id = t.id;
         r.document = t.document;
-        r.selection.assign(t.selection.begin(), t.selection.end());
+        r.selection = t.selection;
         r.page = t.page;
         r.undo_depth = t.history.undo.size();
         r.limit = t.history.limit;
@@ -50,12 +51,12 @@ SessionFrame::~SessionFrame() {
     // The room keeps its records' storage but no document or step.
     for (TabRecord& r : tabs_) {
         r.document.reset();
-        r.redo.clear();
+        if (!r.redo.empty()) r.redo.clear();
     }
     room_->swap(tabs_);
 }
 
-void SessionFrame::release_holds() {
+void SessionFrame::release_held() {
     for (std::uint64_t id : held_) {
         auto it = s_.live.entries.find(id);
         if (it != s_.live.entries.end() && it->second.hold > 0) --it->second.hold;
@@ -70,18 +71,18 @@ DocumentTab* SessionFrame::tab_of(std::size_t i) {
     return tab_by_id(s_, id);
 }
 
+void SessionFrame::restore_limit(DocumentTab& t, const TabRecord& r) {
+    t.history.limit = r.limit;
+    const std::size_t limit = std::max<std::size_t>(r.limit, 1);
+    while (t.history.undo.size() > limit)
+        t.history.undo.pop_front();
+}
+
 void SessionFrame::restore_limits() {
     if (limits_restored_) return;
     limits_restored_ = true;
-    for (std::size_t i = 0; i < tabs_.size(); ++i) {
-        const TabRecord& r = tabs_[i];
-        DocumentTab* t = tab_of(i);
-        if (!t) continue;
-        t->history.limit = r.limit;
-        const std::size_t limit = std::max<std::size_t>(r.limit, 1);
-        while (t->history.undo.size() > limit)
-            t->history.undo.pop_front();
-    }
+    for (std::size_t i = 0; i < tabs_.size(); ++i)
+        if (DocumentTab* t = tab_of(i)) restore_limit(*t, tabs_[i]);
 }
 
 void SessionFrame::cut_back_undo(DocumentTab& tab, const TabRecord& r) {
@@ -90,18 +91,30 @@ void SessionFrame::cut_back_undo(DocumentTab& tab, const TabRecord& r) {
 }
 
 void SessionFrame::commit(std::string_view label) {
-    std::vector<const TabRecord*> changed;
+    // Most frames change nothing: a tab left unchanged gets its limit back on the one walk (no step is
+    // recorded on it), and only changed tabs are visited again, to record their step before theirs.
+    bool changed = false;
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
         const TabRecord& r = tabs_[i];
         DocumentTab* t = tab_of(i);
         if (!t) continue;
         cut_back_undo(*t, r);
-        if (t->document != r.document && !t->gesture) changed.push_back(&r);
+        if (t->document != r.document && !t->gesture)
+            changed = true;
+        else if (!limits_restored_)
+            restore_limit(*t, r);
     }
     release_holds();
-    for (const TabRecord* r : changed)
-        record_undo_step(s_, r->id, label, r->document, r->selection, r->page);
-    restore_limits();
+    if (changed) {
+        for (std::size_t i = 0; i < tabs_.size(); ++i) {
+            const TabRecord& r = tabs_[i];
+            DocumentTab* t = tab_of(i);
+            if (!t || t->document == r.document || t->gesture) continue;
+            record_undo_step(s_, r.id, label, r.document, r.selection, r.page);
+            if (!limits_restored_) restore_limit(*t, r);
+        }
+    }
+    limits_restored_ = true;
 }
 
 void SessionFrame::roll_back() {
@@ -135,21 +148,11 @@ void SessionFrame::roll_back() {
     restore_limits();
 }
 
-bool SessionFrame::ui_requests_grew() const {
-    return s_.ui_requests.size() > ui_requests_ || s_.ui_requests_dropped > ui_dropped_;
-}
-
 void SessionFrame::drop_ui_requests() {
     std::uint64_t added = s_.ui_requests_dropped - ui_dropped_;
     if (s_.ui_requests.size() > ui_requests_) added += s_.ui_requests.size() - ui_requests_;
     while (added-- > 0 && !s_.ui_requests.empty())
         s_.ui_requests.pop_back();
-}
-
-const Snapshot* SessionFrame::captured_document(std::uint64_t tab) const {
-    for (const auto& r : tabs_)
-        if (r.id == tab) return &r.document;
-    return nullptr;
 }
 
 }  // namespace brendosta::engine

@@ -38,7 +38,9 @@ class SessionFrame {
     SessionFrame& operator=(const SessionFrame&) = delete;
 
     // The live sessions go on sending; called by the destructor when not before.
-    void release_holds();
+    void release_holds() {
+        if (!held_.empty()) release_held();
+    }
     // The outcome stands: the steps recorded inside are cut off, and every captured tab still open whose
     // document changed (and that has no gesture open) gets one step under `label` from its captured state.
     void commit(std::string_view label);
@@ -46,15 +48,23 @@ class SessionFrame {
     void roll_back();
 
     // Requests the nested commands left for the interface; dropped with drop_ui_requests.
-    bool ui_requests_grew() const;
+    bool ui_requests_grew() const {
+        return s_.ui_requests.size() > ui_requests_ || s_.ui_requests_dropped > ui_dropped_;
+    }
     void drop_ui_requests();
 
     std::size_t captured_active() const { return active_; }
     // The document the tab held when captured; null for a tab opened since.
-    const Snapshot* captured_document(std::uint64_t tab) const;
+    const Snapshot* captured_document(std::uint64_t tab) const {
+        for (const auto& r : tabs_)
+            if (r.id == tab) return &r.document;
+        return nullptr;
+    }
 
   private:
+    void release_held();
     void restore_limits();
+    void restore_limit(DocumentTab& tab, const TabRecord& r);
     // The open tab of capture `i`, or null when it was closed.
     DocumentTab* tab_of(std::size_t i);
     void cut_back_undo(DocumentTab& tab, const TabRecord& r);

@@ -165,6 +165,30 @@ TEST(HostCall, ReplyOverAKeptTextMatchesTheReturnedOne) {
     }
 }
 
+// While a call runs every tab's history may grow past its limit; afterwards each tab, changed or not,
+// has its own limit back and holds no more steps than it allows.
+TEST(HostCall, HistoryLimitsStandAfterEachCall) {
+    Session s = plugin_session(2);
+    s.tabs[0].history.limit = 2;
+    s.tabs[1].history.limit = 3;
+    const auto m = manifest(plugin::Access::write);
+    EnginePluginHost host(s, m);
+    const NodeId r1 = first_child(s);
+    for (int x = 1; x <= 3; ++x) {
+        const auto set = host.host_call("test.setX", json::json_to_compact_text(Json{{"id", r1}, {"x", x}}));
+        ASSERT_EQ(set.status, 0) << set.reply;
+        EXPECT_EQ(s.tabs[0].history.limit, 2u);
+        EXPECT_EQ(s.tabs[1].history.limit, 3u);
+    }
+    EXPECT_EQ(s.tabs[0].history.undo.size(), 2u);
+    EXPECT_EQ(s.tabs[1].history.undo.size(), 0u);
+    for (const char* id : {"test.query", "test.fail"}) {
+        (void)host.host_call(id, "{}");
+        EXPECT_EQ(s.tabs[0].history.limit, 2u) << id;
+        EXPECT_EQ(s.tabs[1].history.limit, 3u) << id;
+    }
+}
+
 TEST(HostCall, ReadOnlyPluginsCannotChangeThroughAQuietCommand) {
     Session s = plugin_session();
     const auto m = manifest(plugin::Access::read);
@@ -200,16 +224,27 @@ TEST(HostCall, KeptRulesRefuseAsFreshOnes) {
         {"test.setX", Json::object()},
         {"image.place", Json{{"path", "b.png"}}},
     };
-    for (const auto& [id, params] : calls) {
-        const auto want = plugin_call_refusal(s, m, id, params);
-        const auto reply = host.host_call(id, json::json_to_compact_text(params));
-        if (want) {
-            EXPECT_EQ(reply.status, 1) << id;
-            EXPECT_EQ(reply.reply, *want) << id;
-        } else {
-            EXPECT_EQ(reply.status, 0) << id << ": " << reply.reply;
+    auto check = [&] {
+        for (const auto& [id, params] : calls) {
+            const auto want = plugin_call_refusal(s, m, id, params);
+            const auto reply = host.host_call(id, json::json_to_compact_text(params));
+            if (want) {
+                EXPECT_EQ(reply.status, 1) << id;
+                EXPECT_EQ(reply.reply, *want) << id;
+            } else {
+                EXPECT_EQ(reply.status, 0) << id << ": " << reply.reply;
+            }
         }
-    }
+    };
+    check();
+    // With no tab active even a call the rules let through without parameters is refused.
+    s.active = s.tabs.size();
+    check();
+    const auto w = manifest(plugin::Access::write);
+    EnginePluginHost writer(s, w);
+    const auto none = writer.host_call("test.query", "{}");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.reply, "no open document");
 }
 
 TEST(PluginSettings, StoreRules) {
