@@ -12,10 +12,22 @@ std::optional<SharedFace> default_face(FontDatabase& db) {
 }
 
 std::vector<SharedFace> fallback_faces(FontDatabase& db, std::string_view style) {
+    // Every layout asks, and each list costs a look-up per family: kept while the faces stay the same.
+    FontDatabase::FallbackLists& kept = db.fallback_lists;
+    const bool settled = db.pending.empty();
+    if (settled && kept.faces == db.faces.size()) {
+        for (const auto& [s, list] : kept.by_style)
+            if (s == style) return list;
+    }
     std::vector<SharedFace> out;
     for (auto name : kFallbackFamilies) {
         ensure_family_loaded(db, name, std::nullopt);
         if (auto f = find_face(db, name, style)) out.push_back(std::move(*f));
+    }
+    if (db.pending.empty()) {
+        static constexpr std::size_t kStyles = 16;
+        if (kept.faces != db.faces.size() || kept.by_style.size() >= kStyles) kept = {db.faces.size(), {}};
+        kept.by_style.emplace_back(std::string(style), out);
     }
     return out;
 }

@@ -346,9 +346,11 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
     std::size_t cluster_first = first;  // the first item of the current cluster
     unsigned current = info[0].cluster + base;
     bool ascending = true;
-    // The items of the cluster before `c` end where `c` starts, and at least one character after their own.
+    // The items of the cluster before `c` end where `c` starts, and at least one character after their own;
+    // each was given the second when it was added, which is the answer when `c` follows at once.
     auto close_cluster = [&](unsigned c) {
         const unsigned e = std::max(c, current + 1);
+        if (e == current + 1) return;
         ShapedItem* at = out.data();
         for (std::size_t i = cluster_first; i < out.size(); ++i)
             at[i].cluster_end = e;
