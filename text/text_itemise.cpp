@@ -329,12 +329,24 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store, const Gi
             const std::uint8_t* levels = items.levels.data();
             const std::uint8_t* starts = items.cluster_starts.data();
             const bool bidi = items.has_bidi;
-            while (q < span.end && !is_line_separator(chars[q]) && (!bidi || levels[q] == level)) {
-                if (starts[q]) {
-                    const SharedFace& next = memo.select(span.style, chars[q]);
+            if (!bidi && general >= n) {
+                // Every character starts its cluster and all levels are 0: only the face can end the run.
+                const unsigned end = span.end;
+                const unsigned style = span.style;
+                for (; q < end; ++q) {
+                    const char32_t c = chars[q];
+                    if (is_line_separator(c)) break;
+                    const SharedFace& next = memo.select(style, c);
                     if (&next != &face && next->face_id != face_id) break;
                 }
-                ++q;
+            } else {
+                while (q < span.end && !is_line_separator(chars[q]) && (!bidi || levels[q] == level)) {
+                    if (starts[q]) {
+                        const SharedFace& next = memo.select(span.style, chars[q]);
+                        if (&next != &face && next->face_id != face_id) break;
+                    }
+                    ++q;
+                }
             }
             items.runs.push_back({p, q, span.style, face, level, false, {}});
             p = q;
