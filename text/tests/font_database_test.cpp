@@ -188,6 +188,19 @@ TEST(FontFallback, ListsFollowFacesAddedLater) {
                                               "Noto Sans Arabic/Regular"};
     EXPECT_EQ(families("Regular"), with_added);
     EXPECT_EQ(families("Bold").size(), with_added.size());
+
+    // A family waiting to be loaded that is no fallback leaves the lists as they are; a fallback family
+    // waiting is loaded by the next question, kept lists or not.
+    const std::string file = fixture("FixtureSans-Bold.ttf").string();
+    db.pending.emplace("fixture sans", PendingFamily{"Fixture Sans", {PendingFace{file, "Bold", 0}}});
+    EXPECT_EQ(families("Regular"), with_added);
+    EXPECT_TRUE(db.pending.contains("fixture sans"));
+    db.pending.emplace(family_name_key("Segoe UI"),
+                       PendingFamily{"Segoe UI", {PendingFace{file, "Bold", 0}}});
+    const std::size_t faces = db.faces.size();
+    EXPECT_EQ(families("Regular"), with_added);  // the file holds another family
+    EXPECT_FALSE(db.pending.contains(family_name_key("Segoe UI")));
+    EXPECT_EQ(db.faces.size(), faces + 1);
 }
 
 }  // namespace
