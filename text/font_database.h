@@ -51,6 +51,13 @@ struct FontDatabase {
     std::map<std::string, PendingFamily> pending;
     std::set<std::pair<std::string, std::uint32_t>> loaded_sources;
     bool installed_fonts_indexed = false;
+    // fallback_faces' lists by style. Made while no fallback family was pending, they follow from the
+    // loaded faces alone, which are only ever added to: valid while the database holds `faces` faces and
+    // no fallback family is pending.
+    struct FallbackLists {
+        std::size_t faces = 0;
+        std::vector<std::pair<std::string, std::vector<SharedFace>>> by_style;
+    } fallback_lists;
 };
 
 // Unicode lower case, nothing else folded: the key of a family name.

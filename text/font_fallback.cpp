@@ -1,5 +1,8 @@
 #include "text/font_fallback.h"
 
+#include <algorithm>
+#include <string>
+
 namespace brendosta::text {
 
 std::optional<SharedFace> default_face(FontDatabase& db) {
@@ -11,11 +14,39 @@ std::optional<SharedFace> default_face(FontDatabase& db) {
     return db.faces.front();
 }
 
+namespace {
+
+// Whether a fallback family still waits in the pending list, which a question for the lists would load.
+bool fallback_family_pending(const FontDatabase& db) {
+    if (db.pending.empty()) return false;
+    static const auto kKeys = [] {
+        std::array<std::string, kFallbackFamilies.size()> keys;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            keys[i] = family_name_key(kFallbackFamilies[i]);
+        return keys;
+    }();
+    return std::any_of(kKeys.begin(), kKeys.end(),
+                       [&](const std::string& k) { return db.pending.contains(k); });
+}
+
+}  // namespace
+
 std::vector<SharedFace> fallback_faces(FontDatabase& db, std::string_view style) {
+    // Every layout asks, and each list costs a look-up per family: kept while the faces stay the same.
+    FontDatabase::FallbackLists& kept = db.fallback_lists;
+    if (kept.faces == db.faces.size() && !fallback_family_pending(db)) {
+        for (const auto& [s, list] : kept.by_style)
+            if (s == style) return list;
+    }
     std::vector<SharedFace> out;
     for (auto name : kFallbackFamilies) {
         ensure_family_loaded(db, name, std::nullopt);
         if (auto f = find_face(db, name, style)) out.push_back(std::move(*f));
+    }
+    if (!fallback_family_pending(db)) {
+        static constexpr std::size_t kStyles = 16;
+        if (kept.faces != db.faces.size() || kept.by_style.size() >= kStyles) kept = {db.faces.size(), {}};
+        kept.by_style.emplace_back(std::string(style), out);
     }
     return out;
 }

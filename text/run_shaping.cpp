@@ -346,19 +346,22 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
     std::size_t cluster_first = first;  // the first item of the current cluster
     unsigned current = info[0].cluster + base;
     bool ascending = true;
-    // The items of the cluster before `c` end where `c` starts, and at least one character after their own.
-    auto close_cluster = [&](unsigned c) {
+    // The items of the cluster before `c` end where `c` starts, and at least one character after their own;
+    // each was given the second when it was added, which is the answer when `c` follows at once.
+    // One item per glyph: those before `end` are the ones added so far.
+    auto close_cluster = [&](unsigned c, std::size_t end) {
         const unsigned e = std::max(c, current + 1);
+        if (e == current + 1) return;
         ShapedItem* at = out.data();
-        for (std::size_t i = cluster_first; i < out.size(); ++i)
+        for (std::size_t i = cluster_first; i < end; ++i)
             at[i].cluster_end = e;
     };
     for (std::size_t k = 0; k < n; ++k) {
         const unsigned c = info[k].cluster + base;
         if (c != current) {
             ascending &= current <= c;
-            close_cluster(c);
-            cluster_first = out.size();
+            close_cluster(c, first + k);
+            cluster_first = first + k;
             current = c;
         }
         const std::uint32_t id = info[k].codepoint;
@@ -378,7 +381,7 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
                           style, run_index, id, ch, level, false,
                           ch < 0x10000 ? classes[ch] : break_class(ch), false);
     }
-    close_cluster(run.end);
+    close_cluster(run.end, first + n);
     if (!ascending) out.resize(first);
     return ascending;
 }

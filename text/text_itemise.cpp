@@ -26,6 +26,8 @@ bool continuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
 
+constexpr std::size_t kKeptRoom = std::size_t{1} << 16;
+
 // The characters of well-formed UTF-8 in one tight pass; anything irregular goes to the general decoder,
 // which owns the replacement rules. `general` is set to the index of the first character outside
 // basic_plain_chars() (the size when there is none): the checks for emoji, bidi and clusters need only
@@ -34,8 +36,11 @@ std::u32string decode_chars(std::string_view text, std::size_t& general) {
     const std::bitset<0x10000>& plain = basic_plain_chars();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    std::u32string out(n, U'\0');
-    char32_t* o = out.data();
+    // Decoded into room this thread keeps (a character per byte at most), then copied out at its size:
+    // cheaper than clearing room for every byte and shrinking it afterwards.
+    thread_local std::u32string room;
+    if (room.size() < n) room.resize(std::max(n, 2 * room.size()));
+    char32_t* o = room.data();
     std::size_t i = 0, k = 0;
     general = std::u32string::npos;
     // Until the first character outside the table each one is tested; after it none need be.
@@ -91,13 +96,15 @@ std::u32string decode_chars(std::string_view text, std::size_t& general) {
             i += 2;
             continue;
         }
-        out = base::decode_utf8(text);
+        if (room.size() > kKeptRoom) room = {};
+        std::u32string out = base::decode_utf8(text);
         general =
             std::find_if(out.begin(), out.end(), [&](char32_t c) { return c >= 0x10000 || !plain[c]; }) -
             out.begin();
         return out;
     }
-    out.resize(k);
+    std::u32string out(room.data(), k);
+    if (room.size() > kKeptRoom) room = {};
     if (general == std::u32string::npos) general = k;
     return out;
 }
@@ -322,12 +329,24 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store, const Gi
             const std::uint8_t* levels = items.levels.data();
             const std::uint8_t* starts = items.cluster_starts.data();
             const bool bidi = items.has_bidi;
-            while (q < span.end && !is_line_separator(chars[q]) && (!bidi || levels[q] == level)) {
-                if (starts[q]) {
-                    const SharedFace& next = memo.select(span.style, chars[q]);
+            if (!bidi && general >= n) {
+                // Every character starts its cluster and all levels are 0: only the face can end the run.
+                const unsigned end = span.end;
+                const unsigned style = span.style;
+                for (; q < end; ++q) {
+                    const char32_t c = chars[q];
+                    if (is_line_separator(c)) break;
+                    const SharedFace& next = memo.select(style, c);
                     if (&next != &face && next->face_id != face_id) break;
                 }
-                ++q;
+            } else {
+                while (q < span.end && !is_line_separator(chars[q]) && (!bidi || levels[q] == level)) {
+                    if (starts[q]) {
+                        const SharedFace& next = memo.select(span.style, chars[q]);
+                        if (&next != &face && next->face_id != face_id) break;
+                    }
+                    ++q;
+                }
             }
             items.runs.push_back({p, q, span.style, face, level, false, {}});
             p = q;

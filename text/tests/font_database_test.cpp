@@ -165,5 +165,43 @@ TEST(FontFallback, BuiltinLists) {
     EXPECT_FALSE(default_face(empty));
 }
 
+// Every layout asks for these lists, so they are kept; a face added afterwards must still change the
+// answer.
+TEST(FontFallback, ListsFollowFacesAddedLater) {
+    FontDatabase db = build_font_database();
+    auto families = [&](std::string_view style) {
+        std::vector<std::string> out;
+        for (const auto& f : fallback_faces(db, style))
+            out.push_back(f->family + "/" + f->style);
+        return out;
+    };
+    const std::vector<std::string> before{"Inter/Regular", "BIZ UDPGothic/Regular",
+                                          "Noto Sans Arabic/Regular"};
+    ASSERT_EQ(families("Regular"), before);
+    ASSERT_EQ(families("Regular"), before);
+
+    auto added = parse_face(FontData::take(testing::read_bytes(fixture("FixtureSans-Regular.ttf"))), 0,
+                            std::string("DejaVu Sans"), std::nullopt);
+    ASSERT_TRUE(added);
+    add_face(db, *added);
+    const std::vector<std::string> with_added{"Inter/Regular", "DejaVu Sans/Regular", "BIZ UDPGothic/Regular",
+                                              "Noto Sans Arabic/Regular"};
+    EXPECT_EQ(families("Regular"), with_added);
+    EXPECT_EQ(families("Bold").size(), with_added.size());
+
+    // A family waiting to be loaded that is no fallback leaves the lists as they are; a fallback family
+    // waiting is loaded by the next question, kept lists or not.
+    const std::string file = fixture("FixtureSans-Bold.ttf").string();
+    db.pending.emplace("fixture sans", PendingFamily{"Fixture Sans", {PendingFace{file, "Bold", 0}}});
+    EXPECT_EQ(families("Regular"), with_added);
+    EXPECT_TRUE(db.pending.contains("fixture sans"));
+    db.pending.emplace(family_name_key("Segoe UI"),
+                       PendingFamily{"Segoe UI", {PendingFace{file, "Bold", 0}}});
+    const std::size_t faces = db.faces.size();
+    EXPECT_EQ(families("Regular"), with_added);  // the file holds another family
+    EXPECT_FALSE(db.pending.contains(family_name_key("Segoe UI")));
+    EXPECT_EQ(db.faces.size(), faces + 1);
+}
+
 }  // namespace
 }  // namespace brendosta::text
