@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -258,75 +259,119 @@ Clustering cluster_with(const std::vector<geom::Point>& points, double distance,
     return out;
 }
 
-// A flat grid of cells over a small extent, each listing items in the order given; positions outside
-// the extent fall in its edge cells.
-class CellIndex {
-  public:
-    // False when the extent needs more than `limit` cells.
-    bool frame(double x0, double y0, double x1, double y1, double cell, double limit) {
-        x0_ = x0 - cell;
-        y0_ = y0 - cell;
-        inv_ = 1 / cell;
-        const double w = std::floor((x1 - x0_) * inv_) + 3, h = std::floor((y1 - y0_) * inv_) + 3;
-        if (!(w * h <= limit)) return false;
-        w_ = static_cast<std::int64_t>(w);
-        h_ = static_cast<std::int64_t>(h);
-        return true;
-    }
-    // The items from `begin` on that `keep(i)` takes, at `at(i)`; items that are not finite are left out.
-    template <class At, class Keep>
-    void fill(std::size_t begin, std::size_t count, At at, Keep keep) {
-        std::vector<std::uint32_t> cell_of(count, kNoCluster);
-        start_.assign(static_cast<std::size_t>(w_ * h_) + 1, 0);
-        for (std::size_t i = begin; i < count; ++i) {
-            if (!keep(i)) continue;
-            const geom::Point p = at(i);
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-                cell_of[i] = kNoCluster;
-                continue;
-            }
-            cell_of[i] = static_cast<std::uint32_t>(row(p.y) * w_ + col(p.x));
-            ++start_[cell_of[i] + 1];
-        }
-        for (std::size_t c = 1; c < start_.size(); ++c)
-            start_[c] += start_[c - 1];
-        items_.resize(start_.back());
-        std::vector<std::uint32_t> fill = start_;
-        for (std::size_t i = begin; i < count; ++i)
-            if (cell_of[i] != kNoCluster) items_[fill[cell_of[i]]++] = static_cast<std::uint32_t>(i);
-    }
-    // Calls `fn(item)` for the items of the cells within `reach` of (x, y), each cell's in order, until it
-    // answers false for that cell.
-    template <class Fn>
-    void visit(double x, double y, double reach, Fn fn) const {
-        const std::int64_t c0 = col(x - reach), c1 = col(x + reach);
-        const std::int64_t r0 = row(y - reach), r1 = row(y + reach);
-        for (std::int64_t r = r0; r <= r1; ++r)
-            for (std::int64_t c = c0; c <= c1; ++c) {
-                const auto cell = static_cast<std::size_t>(r * w_ + c);
-                for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k)
-                    if (!fn(items_[k])) break;
-            }
-    }
-
-  private:
-    // Positions given are finite.
-    static std::int64_t clamped(double v, std::int64_t n) {
-        return static_cast<std::int64_t>(std::clamp(v, 0.0, static_cast<double>(n - 1)));
-    }
-    std::int64_t col(double x) const { return clamped((x - x0_) * inv_, w_); }
-    std::int64_t row(double y) const { return clamped((y - y0_) * inv_, h_); }
-    double x0_ = 0, y0_ = 0, inv_ = 1;
-    std::int64_t w_ = 1, h_ = 1;
-    std::vector<std::uint32_t> start_, items_;
-};
-
 }  // namespace
 
 Clustering cluster_greedily(const std::vector<geom::Point>& points, double distance,
                             std::vector<NearMiss>* near) {
     return near ? cluster_with<true>(points, distance, near) : cluster_with<false>(points, distance, nullptr);
 }
+
+// cluster_again's grids, one reach wide, over a pass's points by their place and over its sums after each
+// join by their mean. Each cell lists its items in rising order with room to spare, so that the next call
+// moves the few items a change reaches instead of building the grids again. Positions outside the extent
+// fall in its edge cells.
+struct ClusterGrids {
+    class Cells {
+      public:
+        // False when the extent needs more than `limit` cells.
+        bool frame(double x0, double y0, double x1, double y1, double cell, double limit) {
+            x0_ = x0 - cell;
+            y0_ = y0 - cell;
+            inv_ = 1 / cell;
+            const double w = std::floor((x1 - x0_) * inv_) + 3, h = std::floor((y1 - y0_) * inv_) + 3;
+            if (!(w * h <= limit)) return false;
+            w_ = static_cast<std::int64_t>(w);
+            h_ = static_cast<std::int64_t>(h);
+            return true;
+        }
+        // kNoCluster for a position that is not finite.
+        std::uint32_t cell_of(geom::Point p) const {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return kNoCluster;
+            return static_cast<std::uint32_t>(row(p.y) * w_ + col(p.x));
+        }
+        // Items 0..count at `at(i)`, each cell with room for half as many again and a few.
+        template <class At>
+        void fill(std::size_t count, At at) {
+            const auto cells = static_cast<std::size_t>(w_ * h_);
+            std::vector<std::uint32_t> cell(count);
+            count_.assign(cells, 0);
+            for (std::size_t i = 0; i < count; ++i) {
+                cell[i] = cell_of(at(i));
+                if (cell[i] != kNoCluster) ++count_[cell[i]];
+            }
+            // Filled again after a cell ran full: each keeps the room it had, so that items going back
+            // and forth between two frames' places find it the next time.
+            std::vector<std::uint32_t> had;
+            if (start_.size() == cells + 1) had.swap(start_);
+            start_.resize(cells + 1);
+            std::uint32_t room = 0;
+            for (std::size_t c = 0; c < cells; ++c) {
+                start_[c] = room;
+                room += std::max(count_[c] + count_[c] / 2 + 4, had.empty() ? 0 : had[c + 1] - had[c]);
+            }
+            start_[cells] = room;
+            items_.resize(room);
+            std::fill(count_.begin(), count_.end(), 0);
+            for (std::size_t i = 0; i < count; ++i)
+                if (cell[i] != kNoCluster)
+                    items_[start_[cell[i]] + count_[cell[i]]++] = static_cast<std::uint32_t>(i);
+        }
+        // False when the cell is full.
+        bool insert(std::uint32_t cell, std::uint32_t item) {
+            if (cell == kNoCluster) return true;
+            std::uint32_t* run = items_.data() + start_[cell];
+            if (start_[cell] + count_[cell] == start_[cell + 1]) return false;
+            std::uint32_t k = count_[cell]++;
+            for (; k > 0 && run[k - 1] > item; --k)
+                run[k] = run[k - 1];
+            run[k] = item;
+            return true;
+        }
+        void remove(std::uint32_t cell, std::uint32_t item) {
+            if (cell == kNoCluster) return;
+            std::uint32_t* run = items_.data() + start_[cell];
+            std::uint32_t* end = run + count_[cell];
+            std::uint32_t* it = std::find(run, end, item);
+            if (it == end) return;
+            std::copy(it + 1, end, it);
+            --count_[cell];
+        }
+        // Each item i becomes `to[i]`; rising, so every cell keeps its order.
+        void renumber(const std::vector<std::uint32_t>& to) {
+            for (std::size_t c = 0; c < count_.size(); ++c)
+                for (std::uint32_t k = start_[c]; k < start_[c] + count_[c]; ++k)
+                    items_[k] = to[items_[k]];
+        }
+        // Calls `fn(item)` for the items of the cells within `reach` of (x, y), each cell's in order, until
+        // it answers false for that cell.
+        template <class Fn>
+        void visit(double x, double y, double reach, Fn fn) const {
+            const std::int64_t c0 = col(x - reach), c1 = col(x + reach);
+            const std::int64_t r0 = row(y - reach), r1 = row(y + reach);
+            for (std::int64_t r = r0; r <= r1; ++r)
+                for (std::int64_t c = c0; c <= c1; ++c) {
+                    const auto cell = static_cast<std::size_t>(r * w_ + c);
+                    const std::uint32_t* run = items_.data() + start_[cell];
+                    for (std::uint32_t k = 0; k < count_[cell]; ++k)
+                        if (!fn(run[k])) break;
+                }
+        }
+
+      private:
+        // Positions given are finite.
+        static std::int64_t clamped(double v, std::int64_t n) {
+            return static_cast<std::int64_t>(std::clamp(v, 0.0, static_cast<double>(n - 1)));
+        }
+        std::int64_t col(double x) const { return clamped((x - x0_) * inv_, w_); }
+        std::int64_t row(double y) const { return clamped((y - y0_) * inv_, h_); }
+        double x0_ = 0, y0_ = 0, inv_ = 1;
+        std::int64_t w_ = 1, h_ = 1;
+        std::vector<std::uint32_t> start_, count_, items_;
+    };
+    Cells points, states;
+    std::size_t count = 0;  // the points of the pass they are of
+    double distance = 0;
+};
 
 namespace {
 
@@ -373,6 +418,12 @@ void replay(const std::vector<geom::Point>& points, const Clustering& c, std::ve
     }
 }
 
+// Whether two states are the same, bit for bit.
+bool same_sums(const ClusterSums& a, const ClusterSums& b) {
+    return a.n == b.n && std::bit_cast<std::uint64_t>(a.sx) == std::bit_cast<std::uint64_t>(b.sx) &&
+           std::bit_cast<std::uint64_t>(a.sy) == std::bit_cast<std::uint64_t>(b.sy);
+}
+
 // Whether the cluster numbers rise in creation order and each cluster's first member is recorded.
 bool numbered_in_order(const Clustering& c) {
     std::size_t made = 0;
@@ -395,7 +446,7 @@ bool numbered_in_order(const Clustering& c) {
 // in the earlier pass from then on and each centre it takes in the new one; only those points, and the
 // added ones, are decided again, against the clean clusters as the earlier pass had them at that turn
 // (its states after each join, in a grid by their centres) and the diverged ones as they are now.
-bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old,
+bool cluster_again(const std::vector<geom::Point>& before, Clustering& old,
                    const std::vector<geom::Point>& after, std::span<const std::int32_t> was, double distance,
                    Clustering& out) {
     const std::size_t n = before.size(), m = after.size();
@@ -413,24 +464,38 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
     }
     const std::vector<ClusterSums>& joined = kept ? old.joined : replayed_joined;
     const std::vector<std::uint32_t>& next_member = kept ? old.next : replayed_next;
+    // Each point of `before` that stays, by its index in `after`; whether all keep their indexes.
+    std::vector<std::uint32_t> new_of(n, kNoCluster);
+    bool same_indexes = m == n;
     std::int32_t last = -1;
-    for (const std::int32_t w : was) {
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::int32_t w = was[i];
         if (w < 0) continue;
         if (static_cast<std::size_t>(w) >= n || w <= last) return false;
         last = w;
+        new_of[static_cast<std::size_t>(w)] = static_cast<std::uint32_t>(i);
+        same_indexes = same_indexes && static_cast<std::size_t>(w) == i;
     }
-    // Up to the first change both passes are one; only the states still current there, and what comes
-    // after, take part.
+    // Up to the first change both passes are one.
     std::size_t start = 0;
     while (start < m && was[start] == static_cast<std::int32_t>(start))
         ++start;
-    // A change at the front of the order reaches few points (the oldest of 5,000 moved: about 200
-    // decided again), but the grids below are built over all that follows it: from the first quarter on
-    // they cost more than the whole pass.
-    if (start < m / 4) return false;
-    const auto current = [&](std::size_t j) { return j >= start || next_member[j] >= start; };
-    // Grids one distance wide over both sets of points. Far from the origin rounding outgrows the
-    // margins below: the whole pass is left to such views.
+    const double reach = distance * 1.0001, d2 = distance * distance, mark2 = reach * reach;
+    // The earlier pass's states by their centres: a product for the quotient may put a centre in a
+    // neighbouring cell only when it lies within the searches' margin of the edge.
+    const std::array<double, 256>& recip = reciprocals();
+    const auto centre = [&](const ClusterSums& c) {
+        const double inv = c.n < recip.size() ? recip[c.n] : 1 / static_cast<double>(c.n);
+        return geom::Point{c.sx * inv, c.sy * inv};
+    };
+    // The grids of the last call, taken: brought up to `after` for `out`, or dropped. They hold the
+    // points of `before` (a point changed stays in its old cell while the pass marks, and is passed
+    // over there) and every state of the earlier pass (a search passes over the ones superseded).
+    std::shared_ptr<ClusterGrids> grids = std::move(old.grids);
+    old.grids.reset();
+    const bool reuse = kept && grids && grids->count == n && grids->distance == distance;
+    // Far from the origin rounding outgrows the margins of the grids: the whole pass is left to such
+    // views. The points kept were measured when they came.
     // (A coordinate that is not a number drops out of each min and max; an infinite one fails the test.)
     double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
     const auto extend = [&](geom::Point p) {
@@ -439,30 +504,27 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
     };
-    for (std::size_t j = 0; j < n; ++j)
-        if (current(j)) extend(before[j]);
+    if (!reuse)
+        for (std::size_t j = 0; j < n; ++j)
+            extend(before[j]);
     for (std::size_t i = start; i < m; ++i)
-        extend(after[i]);
+        if (!reuse || was[i] < 0) extend(after[i]);
     if (!(x0 <= x1)) x0 = y0 = x1 = y1 = 0;
     if (!(std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}) <= 1e9)) return false;
-    const double reach = distance * 1.0001, d2 = distance * distance, mark2 = reach * reach;
-    const double limit = 4.0 * static_cast<double>(std::max(n, m)) + 4096;
-    CellIndex points, states;
-    if (!points.frame(x0, y0, x1, y1, reach, limit) || !states.frame(x0, y0, x1, y1, reach, limit))
-        return false;
-    points.fill(
-        start, m, [&](std::size_t i) { return after[i]; }, [](std::size_t) { return true; });
-    // The earlier pass's states by their centres: a product for the quotient may put a centre in a
-    // neighbouring cell only when it lies within the searches' margin of the edge.
-    const std::array<double, 256>& recip = reciprocals();
-    states.fill(
-        0, n,
-        [&](std::size_t j) {
-            const ClusterSums& c = joined[j];
-            const double inv = c.n < recip.size() ? recip[c.n] : 1 / static_cast<double>(c.n);
-            return geom::Point{c.sx * inv, c.sy * inv};
-        },
-        current);
+    if (!reuse) {
+        grids = std::make_shared<ClusterGrids>();
+        const double limit = 4.0 * static_cast<double>(std::max(n, m)) + 4096;
+        if (!grids->points.frame(x0, y0, x1, y1, reach, limit)) return false;
+        grids->states = grids->points;
+        grids->points.fill(n, [&](std::size_t j) { return before[j]; });
+        grids->states.fill(n, [&](std::size_t j) { return centre(joined[j]); });
+        grids->count = n;
+        grids->distance = distance;
+    } else if (grids.use_count() > 1) {
+        grids = std::make_shared<ClusterGrids>(*grids);  // another copy of the clustering holds them
+    }
+    const ClusterGrids::Cells& points = grids->points;
+    const ClusterGrids::Cells& states = grids->states;
 
     // Past these the change reached too far to gain over the whole pass.
     const std::size_t max_decided = 32 + m / 8, max_diverged = 48 + m / 100, max_marks = 64 + m / 2;
@@ -477,9 +539,12 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
     const auto mark = [&](double cx, double cy, std::size_t from) {
         if (++marks > max_marks) failed = true;
         if (failed || !std::isfinite(cx) || !std::isfinite(cy)) return;
-        points.visit(cx, cy, reach, [&](std::uint32_t i) {
-            const double ex = cx - after[i].x, ey = cy - after[i].y;
-            if (i >= from && ex * ex + ey * ey < mark2) recheck[i] = 1;
+        // The points added or moved are decided again all the same.
+        points.visit(cx, cy, reach, [&](std::uint32_t j) {
+            const std::uint32_t i = new_of[j];
+            if (i == kNoCluster || i < from) return true;
+            const double ex = cx - before[j].x, ey = cy - before[j].y;
+            if (ex * ex + ey * ey < mark2) recheck[i] = 1;
             return true;
         });
     };
@@ -618,6 +683,7 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
     out.clusters.reserve(old_count + diverged.size());
     std::vector<std::uint32_t> last_member;
     last_member.reserve(old_count + diverged.size());
+    std::vector<std::uint32_t> new_states;  // the points whose state differs from the earlier pass's
     // Up to the first change, the earlier pass's.
     std::copy(old.of.begin(), old.of.begin() + static_cast<std::ptrdiff_t>(start), out.of.begin());
     std::copy(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(start), out.joined.begin());
@@ -654,6 +720,11 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
         const ClusterCentre& c = out.clusters[k];
         out.joined[i] = {c.sx, c.sy, c.n};
         out.of[i] = k;
+        const std::int32_t w = was[i];
+        // A clean cluster's states are the same sums.
+        if (w < 0 || (diverged_at[cluster_of[i]] >= 0 &&
+                      !same_sums(out.joined[i], joined[static_cast<std::size_t>(w)])))
+            new_states.push_back(static_cast<std::uint32_t>(i));
     }
     for (ClusterCentre& c : out.clusters) {
         c.cx = c.sx / static_cast<double>(c.n);
@@ -663,6 +734,34 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
     for (std::size_t k = 0; k < old_count; ++k)
         if (diverged_at[k] < 0 && number[k] != kNoCluster)
             out.kept_from[number[k]] = static_cast<std::uint32_t>(k);
+    // The grids brought up to this pass: the points removed or moved and the states that changed leave
+    // their cells, the rest take their new indexes, and the new ones go in; a full cell has the grid
+    // filled again.
+    ClusterGrids& g = *grids;
+    for (std::size_t j = 0; j < n; ++j)
+        if (new_of[j] == kNoCluster) {
+            g.points.remove(g.points.cell_of(before[j]), static_cast<std::uint32_t>(j));
+            g.states.remove(g.states.cell_of(centre(joined[j])), static_cast<std::uint32_t>(j));
+        }
+    for (const std::uint32_t i : new_states)
+        if (const std::int32_t w = was[i]; w >= 0)
+            g.states.remove(g.states.cell_of(centre(joined[static_cast<std::size_t>(w)])),
+                            static_cast<std::uint32_t>(w));
+    if (!same_indexes) {
+        g.points.renumber(new_of);
+        g.states.renumber(new_of);
+    }
+    bool room = true;
+    for (std::size_t i = start; i < m; ++i)
+        if (was[i] < 0)
+            room = g.points.insert(g.points.cell_of(after[i]), static_cast<std::uint32_t>(i)) && room;
+    if (!room) g.points.fill(m, [&](std::size_t i) { return after[i]; });
+    room = true;
+    for (const std::uint32_t i : new_states)
+        room = g.states.insert(g.states.cell_of(centre(out.joined[i])), i) && room;
+    if (!room) g.states.fill(m, [&](std::size_t i) { return centre(out.joined[i]); });
+    g.count = m;
+    out.grids = std::move(grids);
     return true;
 }
 
