@@ -794,6 +794,12 @@ TEST(CommentPins, ClusteringAgainMatchesTheWholePassAfterEachChange) {
             if (cluster_again(points, last, after, was, kClusterDistance, again)) {
                 ++kept;
                 ASSERT_EQ(again.of, whole.of) << part.seed << " " << step;
+                ASSERT_EQ(again.clusters.size(), whole.clusters.size());
+                for (std::size_t k = 0; k < whole.clusters.size(); ++k) {
+                    const ClusterCentre &a = again.clusters[k], &b = whole.clusters[k];
+                    ASSERT_TRUE(a.n == b.n && a.first == b.first && a.cx == b.cx && a.cy == b.cy)
+                        << part.seed << " " << step << " " << k;
+                }
                 Clustering from_aside;
                 if (!aside.of.empty() &&
                     cluster_again(points, aside, after, was, kClusterDistance, from_aside))

@@ -381,6 +381,7 @@ struct Diverged {
     bool alive = false;  // it exists in the new pass by now
     double sx = 0, sy = 0, cx = 0, cy = 0;
     std::size_t n = 0;
+    std::uint32_t last = kNoCluster;  // its last member so far, by index in the new pass
 };
 
 // 1 / n for the small counts most clusters have, where a product stands in for a quotient.
@@ -416,12 +417,6 @@ void replay(const std::vector<geom::Point>& points, const Clustering& c, std::ve
         last[k] = static_cast<std::uint32_t>(j);
         joined[j] = s;
     }
-}
-
-// Whether two states are the same, bit for bit.
-bool same_sums(const ClusterSums& a, const ClusterSums& b) {
-    return a.n == b.n && std::bit_cast<std::uint64_t>(a.sx) == std::bit_cast<std::uint64_t>(b.sx) &&
-           std::bit_cast<std::uint64_t>(a.sy) == std::bit_cast<std::uint64_t>(b.sy);
 }
 
 // Whether the cluster numbers rise in creation order and each cluster's first member is recorded.
@@ -464,18 +459,33 @@ bool cluster_again(const std::vector<geom::Point>& before, Clustering& old,
     }
     const std::vector<ClusterSums>& joined = kept ? old.joined : replayed_joined;
     const std::vector<std::uint32_t>& next_member = kept ? old.next : replayed_next;
-    // Each point of `before` that stays, by its index in `after`; whether all keep their indexes.
+    // Each point of `before` that stays, by its index in `after`; whether all keep their indexes; the
+    // points added (or moved) and removed (or moved). The points the pass visits are marked in `stops`:
+    // those added, and for the points removed the first point after them that stays, where the pass
+    // meets their absence.
     std::vector<std::uint32_t> new_of(n, kNoCluster);
+    std::vector<std::uint32_t> added, removed;
+    std::vector<std::uint64_t> stops((m + 63) / 64, 0);
+    const auto stop_at = [&](std::size_t i) { stops[i >> 6] |= std::uint64_t{1} << (i & 63); };
     bool same_indexes = m == n;
-    std::int32_t last = -1;
+    std::int64_t last = -1;
     for (std::size_t i = 0; i < m; ++i) {
         const std::int32_t w = was[i];
-        if (w < 0) continue;
+        if (w < 0) {
+            added.push_back(static_cast<std::uint32_t>(i));
+            stop_at(i);
+            continue;
+        }
         if (static_cast<std::size_t>(w) >= n || w <= last) return false;
+        if (w > last + 1) stop_at(i);
+        for (std::int64_t j = last + 1; j < w; ++j)
+            removed.push_back(static_cast<std::uint32_t>(j));
         last = w;
         new_of[static_cast<std::size_t>(w)] = static_cast<std::uint32_t>(i);
         same_indexes = same_indexes && static_cast<std::size_t>(w) == i;
     }
+    for (auto j = static_cast<std::size_t>(last + 1); j < n; ++j)
+        removed.push_back(static_cast<std::uint32_t>(j));
     // Up to the first change both passes are one.
     std::size_t start = 0;
     while (start < m && was[start] == static_cast<std::int32_t>(start))
@@ -507,8 +517,12 @@ bool cluster_again(const std::vector<geom::Point>& before, Clustering& old,
     if (!reuse)
         for (std::size_t j = 0; j < n; ++j)
             extend(before[j]);
-    for (std::size_t i = start; i < m; ++i)
-        if (!reuse || was[i] < 0) extend(after[i]);
+    if (reuse)
+        for (const std::uint32_t i : added)
+            extend(after[i]);
+    else
+        for (std::size_t i = start; i < m; ++i)
+            extend(after[i]);
     if (!(x0 <= x1)) x0 = y0 = x1 = y1 = 0;
     if (!(std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}) <= 1e9)) return false;
     if (!reuse) {
@@ -528,11 +542,26 @@ bool cluster_again(const std::vector<geom::Point>& before, Clustering& old,
 
     // Past these the change reached too far to gain over the whole pass.
     const std::size_t max_decided = 32 + m / 8, max_diverged = 48 + m / 100, max_marks = 64 + m / 2;
-    std::vector<std::uint32_t> number(old_count, kNoCluster);  // creation order in the new pass
-    std::vector<std::int32_t> diverged_at(old_count, -1);      // index in `diverged`, per cluster
+    // A cluster's place in the new pass's creation order is the index of the point that made it: a clean
+    // cluster, and a diverged one that lived before its turn, keep the point that started it; one made
+    // anew (numbered from old_count on) has the point that decided it.
+    std::vector<std::int32_t> diverged_at(old_count, -1);  // index in `diverged`, per cluster
     std::vector<Diverged> diverged;
+    std::vector<std::uint32_t> made_by;
+    const auto key = [&](std::uint32_t k) {
+        return k < old_count ? new_of[old.clusters[k].first] : made_by[k - old_count];
+    };
     std::vector<std::uint8_t> recheck(m, 0);
-    std::uint32_t next_number = 0;
+    // What the visits change: each point that joined a cluster that diverged or is new, with its state;
+    // the next members that differ, in the order set; the earlier states that no longer hold.
+    struct Moved {
+        std::uint32_t i = 0, id = 0;
+        ClusterSums sums;
+    };
+    std::vector<Moved> moved;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> links;
+    std::vector<std::uint32_t> gone;
+    const auto end = static_cast<std::uint32_t>(m);  // no next member in the new pass
     std::size_t decided = 0, marks = 0;
     bool failed = false;
 
@@ -544,12 +573,15 @@ bool cluster_again(const std::vector<geom::Point>& before, Clustering& old,
             const std::uint32_t i = new_of[j];
             if (i == kNoCluster || i < from) return true;
             const double ex = cx - before[j].x, ey = cy - before[j].y;
-            if (ex * ex + ey * ey < mark2) recheck[i] = 1;
+            if (ex * ex + ey * ey < mark2) {
+                recheck[i] = 1;
+                stop_at(i);
+            }
             return true;
         });
     };
     // Cluster k of the earlier pass diverges at its turn `turn`: its state then, and every state it
-    // had from then on marks the points near it.
+    // had from then on marks the points near it; its members from then on are decided again.
     const auto diverge = [&](std::uint32_t k, std::size_t turn, std::size_t from) {
         if (diverged_at[k] >= 0) return;
         if (diverged.size() >= max_diverged) {
@@ -568,197 +600,201 @@ bool cluster_again(const std::vector<geom::Point>& before, Clustering& old,
             d.n = c.n;
             d.cx = c.cx();
             d.cy = c.cy();
+            d.last = new_of[j];
+            links.push_back({d.last, end});
         }
         diverged_at[k] = static_cast<std::int32_t>(diverged.size());
         diverged.push_back(d);
-        for (; j != none; j = next_member[j])
+        for (; j != none; j = next_member[j]) {
             mark(joined[j].cx(), joined[j].cy(), from);
+            if (j < turn) continue;
+            gone.push_back(j);
+            if (new_of[j] != kNoCluster && new_of[j] >= from) {
+                recheck[new_of[j]] = 1;
+                stop_at(new_of[j]);
+            }
+        }
     };
     // The first cluster in the new pass's creation order whose centre at this turn lies within the
     // distance of p: the clean ones as the earlier pass had them before its point `turn`.
     const auto decide = [&](geom::Point p, std::size_t turn) {
-        std::uint32_t best = kNoCluster, best_number = kNoCluster;
+        std::uint32_t best = kNoCluster, best_key = kNoCluster;
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return best;
         states.visit(p.x, p.y, reach, [&](std::uint32_t j) {
             if (j >= turn) return false;
             if (next_member[j] < turn) return true;  // a later state holds
             const std::uint32_t k = old.of[j];
             if (diverged_at[k] >= 0) return true;
-            if (number[k] == kNoCluster) failed = true;  // a clean cluster is made before it is met
+            const std::uint32_t made = key(k);
+            if (made == kNoCluster) failed = true;  // a clean cluster keeps its first point
             const double ex = joined[j].cx() - p.x, ey = joined[j].cy() - p.y;
-            if (ex * ex + ey * ey < d2 && number[k] < best_number) {
+            if (ex * ex + ey * ey < d2 && made < best_key) {
                 best = k;
-                best_number = number[k];
+                best_key = made;
             }
             return true;
         });
         for (const Diverged& d : diverged) {
             if (!d.alive) continue;
             const double ex = d.cx - p.x, ey = d.cy - p.y;
-            if (ex * ex + ey * ey < d2 && number[d.id] < best_number) {
+            if (ex * ex + ey * ey < d2 && key(d.id) < best_key) {
                 best = d.id;
-                best_number = number[d.id];
+                best_key = key(d.id);
             }
         }
         return best;
     };
-    const auto join_diverged = [&](std::uint32_t id, geom::Point p, std::size_t from) {
+    const auto join_diverged = [&](std::uint32_t id, geom::Point p, std::size_t i) {
         Diverged& d = diverged[static_cast<std::size_t>(diverged_at[id])];
         d.sx += p.x;
         d.sy += p.y;
         ++d.n;
         d.cx = d.sx / static_cast<double>(d.n);
         d.cy = d.sy / static_cast<double>(d.n);
-        mark(d.cx, d.cy, from);
+        if (d.last != kNoCluster) links.push_back({d.last, static_cast<std::uint32_t>(i)});
+        d.last = static_cast<std::uint32_t>(i);
+        moved.push_back({static_cast<std::uint32_t>(i), id, {d.sx, d.sy, d.n}});
+        mark(d.cx, d.cy, i + 1);
     };
-    const auto start_diverged = [&](geom::Point p, std::size_t from) {
-        const auto id = static_cast<std::uint32_t>(number.size());
-        number.push_back(next_number++);
+    const auto start_diverged = [&](geom::Point p, std::size_t i) {
+        const auto id = static_cast<std::uint32_t>(diverged_at.size());
         diverged_at.push_back(static_cast<std::int32_t>(diverged.size()));
-        diverged.push_back({id, true, p.x, p.y, p.x, p.y, 1});
-        mark(p.x, p.y, from);
-        return id;
+        made_by.push_back(static_cast<std::uint32_t>(i));
+        Diverged& d = diverged.emplace_back(Diverged{id, true, p.x, p.y, p.x, p.y, 1});
+        d.last = static_cast<std::uint32_t>(i);
+        moved.push_back({static_cast<std::uint32_t>(i), id, {p.x, p.y, 1}});
+        mark(p.x, p.y, i + 1);
+    };
+    // The next point to visit from i on.
+    const auto next_stop = [&](std::size_t i) {
+        while (i < m) {
+            const std::uint64_t word = stops[i >> 6] >> (i & 63);
+            if (word) return i + static_cast<std::size_t>(std::countr_zero(word));
+            i = (i | 63) + 1;
+        }
+        return m;
     };
 
-    std::vector<std::uint32_t> cluster_of(m);  // each new point's cluster, by identity
-    for (std::size_t i = 0; i < start; ++i) {
-        cluster_of[i] = old.of[i];
-        if (joined[i].n == 1) number[old.of[i]] = next_number++;
-    }
-    const std::uint32_t made_first = next_number;  // the clusters made before the first change
-    std::size_t next_old = start;                  // the earlier pass's next point
-    for (std::size_t i = start; i < m && !failed; ++i) {
+    // The pass visits only the points a change reaches; the others keep their clusters.
+    std::size_t next_removed = 0;  // in `removed`
+    for (std::size_t i = next_stop(start); i < m && !failed; i = next_stop(i + 1)) {
         const std::int32_t w = was[i];
         const geom::Point p = after[i];
-        std::size_t turn = next_old;
+        std::size_t turn = 0;
         std::uint32_t mine = kNoCluster;  // its cluster in the earlier pass
         if (w >= 0) {
             const auto r = static_cast<std::size_t>(w);
             // The points of the earlier pass between the last kept and this one were removed.
-            for (; next_old < r; ++next_old)
-                diverge(old.of[next_old], next_old, i);
-            next_old = r + 1;
+            for (; next_removed < removed.size() && removed[next_removed] < r; ++next_removed)
+                diverge(old.of[removed[next_removed]], removed[next_removed], i);
             turn = r;
             mine = old.of[r];
-            if (!recheck[i] && diverged_at[mine] < 0) {
-                if (joined[r].n == 1) number[mine] = next_number++;
-                cluster_of[i] = mine;
-                continue;
-            }
+            if (!recheck[i] && diverged_at[mine] < 0) continue;
+        } else {
+            // Its turn follows the last point before it that stays.
+            std::size_t q = i;
+            while (q > 0 && was[q - 1] < 0)
+                --q;
+            turn = q == 0 ? 0 : static_cast<std::size_t>(was[q - 1]) + 1;
         }
         if (++decided > max_decided) return false;
         const std::uint32_t to = decide(p, turn);
         if (failed) break;
         const bool clean = mine != kNoCluster && diverged_at[mine] < 0;
         if (to == kNoCluster) {
-            if (clean && old.clusters[mine].first == turn) {
-                number[mine] = next_number++;
-                cluster_of[i] = mine;
-                continue;
-            }
+            if (clean && old.clusters[mine].first == turn) continue;  // it starts its cluster, as before
             if (mine != kNoCluster) diverge(mine, turn, i + 1);
-            cluster_of[i] = start_diverged(p, i + 1);
+            start_diverged(p, i);
             continue;
         }
-        if (clean && to == mine) {
-            cluster_of[i] = mine;
-            continue;
-        }
+        if (clean && to == mine) continue;
         if (mine != kNoCluster && to != mine) diverge(mine, turn, i + 1);
         if (to < old_count) diverge(to, turn, i + 1);
         if (failed) break;
-        join_diverged(to, p, i + 1);
-        cluster_of[i] = to;
+        join_diverged(to, p, i);
     }
     // The points of the earlier pass after the last kept one were removed: their clusters lost them.
-    for (; next_old < n && !failed; ++next_old)
-        diverge(old.of[next_old], next_old, m);
+    for (; next_removed < removed.size() && !failed; ++next_removed)
+        diverge(old.of[removed[next_removed]], removed[next_removed], m);
     if (failed) return false;
-    // The clusters in the new pass's creation order, their sums made as the pass makes them, with what
-    // the next call reads of this pass; only the last mean of each cluster is worked out.
-    out.of.resize(m);
-    out.joined.resize(m);
-    out.next.resize(m);
+
+    // The clusters in creation order: the clean ones in their earlier order with their sums, and among
+    // them the diverged and new ones that live, by the points that made them.
+    std::vector<std::uint32_t> fresh;
+    for (const Diverged& d : diverged)
+        if (d.alive) fresh.push_back(d.id);
+    std::sort(fresh.begin(), fresh.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    std::vector<std::uint32_t> number(diverged_at.size(), kNoCluster);
     out.clusters.clear();
-    out.clusters.reserve(old_count + diverged.size());
-    std::vector<std::uint32_t> last_member;
-    last_member.reserve(old_count + diverged.size());
-    std::vector<std::uint32_t> new_states;  // the points whose state differs from the earlier pass's
-    // Up to the first change, the earlier pass's.
-    std::copy(old.of.begin(), old.of.begin() + static_cast<std::ptrdiff_t>(start), out.of.begin());
-    std::copy(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(start), out.joined.begin());
-    out.clusters.resize(made_first);
-    last_member.resize(made_first);
-    for (std::size_t j = 0; j < start; ++j) {
-        if (next_member[j] < start) {
-            out.next[j] = next_member[j];
-            continue;
-        }
-        out.next[j] = static_cast<std::uint32_t>(m);
-        const std::uint32_t k = old.of[j];
-        const ClusterSums& c = joined[j];
-        out.clusters[k] = {c.sx, c.sy, 0, 0, c.n, old.clusters[k].first};
-        last_member[k] = static_cast<std::uint32_t>(j);
+    out.clusters.reserve(old_count + fresh.size());
+    out.kept_from.clear();
+    out.kept_from.reserve(old_count + fresh.size());
+    const auto put_fresh = [&](std::uint32_t id) {
+        const Diverged& d = diverged[static_cast<std::size_t>(diverged_at[id])];
+        number[id] = static_cast<std::uint32_t>(out.clusters.size());
+        const double count = static_cast<double>(d.n);
+        out.clusters.push_back({d.sx, d.sy, d.sx / count, d.sy / count, d.n, key(id)});
+        out.kept_from.push_back(kNoCluster);
+    };
+    std::size_t f = 0;
+    for (std::uint32_t k = 0; k < old_count; ++k) {
+        if (diverged_at[k] >= 0) continue;
+        const std::uint32_t made = key(k);
+        for (; f < fresh.size() && key(fresh[f]) < made; ++f)
+            put_fresh(fresh[f]);
+        number[k] = static_cast<std::uint32_t>(out.clusters.size());
+        ClusterCentre& c = out.clusters.emplace_back(old.clusters[k]);
+        c.first = made;
+        out.kept_from.push_back(k);
     }
-    for (std::size_t i = start; i < m; ++i) {
-        out.next[i] = static_cast<std::uint32_t>(m);
-        const std::uint32_t k = number[cluster_of[i]];
-        const geom::Point p = after[i];
-        if (k == out.clusters.size()) {
-            out.clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
-            last_member.push_back(static_cast<std::uint32_t>(i));
-        } else if (k < out.clusters.size()) {
-            ClusterCentre& c = out.clusters[k];
-            c.sx += p.x;
-            c.sy += p.y;
-            ++c.n;
-            out.next[last_member[k]] = static_cast<std::uint32_t>(i);
-            last_member[k] = static_cast<std::uint32_t>(i);
-        } else {
-            return false;
-        }
-        const ClusterCentre& c = out.clusters[k];
-        out.joined[i] = {c.sx, c.sy, c.n};
-        out.of[i] = k;
-        const std::int32_t w = was[i];
-        // A clean cluster's states are the same sums.
-        if (w < 0 || (diverged_at[cluster_of[i]] >= 0 &&
-                      !same_sums(out.joined[i], joined[static_cast<std::size_t>(w)])))
-            new_states.push_back(static_cast<std::uint32_t>(i));
-    }
-    for (ClusterCentre& c : out.clusters) {
-        c.cx = c.sx / static_cast<double>(c.n);
-        c.cy = c.sy / static_cast<double>(c.n);
-    }
-    out.kept_from.assign(out.clusters.size(), kNoCluster);
-    for (std::size_t k = 0; k < old_count; ++k)
-        if (diverged_at[k] < 0 && number[k] != kNoCluster)
-            out.kept_from[number[k]] = static_cast<std::uint32_t>(k);
-    // The grids brought up to this pass: the points removed or moved and the states that changed leave
-    // their cells, the rest take their new indexes, and the new ones go in; a full cell has the grid
-    // filled again.
+    for (; f < fresh.size(); ++f)
+        put_fresh(fresh[f]);
+    // The grids lose the points removed or moved and the states that no longer hold.
     ClusterGrids& g = *grids;
-    for (std::size_t j = 0; j < n; ++j)
-        if (new_of[j] == kNoCluster) {
-            g.points.remove(g.points.cell_of(before[j]), static_cast<std::uint32_t>(j));
-            g.states.remove(g.states.cell_of(centre(joined[j])), static_cast<std::uint32_t>(j));
+    for (const std::uint32_t j : removed)
+        g.points.remove(g.points.cell_of(before[j]), j);
+    for (const std::uint32_t j : gone)
+        g.states.remove(g.states.cell_of(centre(joined[j])), j);
+    // Each point's cluster, state and next member: the earlier pass's where it stayed (taken whole
+    // when no index moved: `old` keeps its clusters, which the next call replays), then the points
+    // moved and the links that changed.
+    out.of.resize(m);
+    if (same_indexes) {
+        out.joined = std::move(kept ? old.joined : replayed_joined);
+        out.next = std::move(kept ? old.next : replayed_next);
+        for (std::size_t i = 0; i < m; ++i)
+            out.of[i] = number[old.of[i]];
+    } else {
+        out.joined.resize(m);
+        out.next.resize(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::int32_t w = was[i];
+            if (w < 0) continue;
+            const auto r = static_cast<std::size_t>(w);
+            out.of[i] = number[old.of[r]];
+            out.joined[i] = joined[r];
+            out.next[i] = next_member[r] == none ? end : new_of[next_member[r]];
         }
-    for (const std::uint32_t i : new_states)
-        if (const std::int32_t w = was[i]; w >= 0)
-            g.states.remove(g.states.cell_of(centre(joined[static_cast<std::size_t>(w)])),
-                            static_cast<std::uint32_t>(w));
+    }
+    for (const Moved& v : moved) {
+        out.of[v.i] = number[v.id];
+        out.joined[v.i] = v.sums;
+        out.next[v.i] = end;
+    }
+    for (const auto& [from, to] : links)
+        out.next[from] = to;
+    // The rest take their new indexes and the new ones go in; a full cell has the grid filled again.
     if (!same_indexes) {
         g.points.renumber(new_of);
         g.states.renumber(new_of);
     }
     bool room = true;
-    for (std::size_t i = start; i < m; ++i)
-        if (was[i] < 0)
-            room = g.points.insert(g.points.cell_of(after[i]), static_cast<std::uint32_t>(i)) && room;
+    for (const std::uint32_t i : added)
+        room = g.points.insert(g.points.cell_of(after[i]), i) && room;
     if (!room) g.points.fill(m, [&](std::size_t i) { return after[i]; });
     room = true;
-    for (const std::uint32_t i : new_states)
-        room = g.states.insert(g.states.cell_of(centre(out.joined[i])), i) && room;
+    for (const Moved& v : moved)
+        room = g.states.insert(g.states.cell_of(centre(v.sums)), v.i) && room;
     if (!room) g.states.fill(m, [&](std::size_t i) { return centre(out.joined[i]); });
     g.count = m;
     out.grids = std::move(grids);

@@ -70,7 +70,8 @@ Clustering cluster_greedily(const std::vector<geom::Point>& points, double dista
 // same point, else −1 (a pin added or moved); the indexes given rise with i, and a point of `before`
 // that none names was removed. False when the change reaches too many points to gain over the whole
 // pass, or the points spread too far for a grid; `out` is then unspecified. The grids `old` keeps pass to
-// `out`, or are dropped.
+// `out`, or are dropped, and so may the states and next members it keeps (a later call from `old` works
+// them out again).
 bool cluster_again(const std::vector<geom::Point>& before, Clustering& old,
                    const std::vector<geom::Point>& after, std::span<const std::int32_t> was, double distance,
                    Clustering& out);
