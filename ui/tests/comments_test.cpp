@@ -828,7 +828,8 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
     // Pins on a lattice of the cluster distance, so that many box centres lie exactly the distance apart
     // and the rounding of a pan decides whether they merge; then frames that pan by odd fractions, zoom,
     // open a thread, drag a pin, change the filter, move, resolve or answer a comment, add or delete a
-    // thread anywhere in the pins' order, move a few pins at once or one of the oldest, or edit the layers:
+    // thread anywhere in the pins' order, move a few pins at once or one of the oldest (once, or to and fro
+    // for a few frames), or edit the layers:
     // some pins hang from a rectangle inside a frame or from a rectangle alone, and edits move those layers,
     // change them without moving them or add others. Every frame, twice, must give what the plain pass gives
     // for it.
@@ -981,6 +982,23 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                         c->x = lattice || !other ? next(40) * 6.0 - 90 : other->x;
                         c->y = lattice || !other ? next(30) * 8.0 - 60 : other->y;
                     });
+                    break;
+                }
+                case 14: {  // the oldest pin steps to and fro for a few frames, each checked
+                    for (int k = 0; k < 4; ++k) {
+                        const std::vector<PinInfo> pins = visible_comment_pins(app);
+                        if (pins.empty()) break;
+                        const std::uint64_t id = pins.front().id;
+                        edit_threads([&](model::Document& doc) {
+                            Comment* c = doc.comments.mutate(id);
+                            c->anchor.reset();
+                            c->x += k % 2 ? -6.0 : 6.0;
+                        });
+                        ASSERT_EQ(comment_pins(app),
+                                  group_comment_pins(visible_comment_pins(app), app.comments.open_thread,
+                                                     app.comments.pin_drag))
+                            << round << " " << frame << " " << k;
+                    }
                     break;
                 }
                 default:
