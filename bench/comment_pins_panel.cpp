@@ -249,8 +249,8 @@ void BM_PinListingAndPointsAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_PinListingAndPointsAlone)->Unit(benchmark::kMillisecond);
 
-// The greedy pass alone over the same pins' centres, with its lists of members.
-void BM_PinClusteringAlone(benchmark::State& state) {
+// The box centres of the pins of pins_app() in the greedy pass's order.
+std::vector<geom::Point> pin_centres() {
     const ui::AppState app = pins_app();
     const engine::DocumentTab& tab = *ui::active_tab(app);
     const ui::PinCanvas m = *ui::pin_canvas(app);
@@ -262,25 +262,21 @@ void BM_PinClusteringAlone(benchmark::State& state) {
         centres.push_back({at.x + ui::kPinSize / 2.0, at.y - ui::kPinSize / 2.0});
     }
     std::reverse(centres.begin(), centres.end());
+    return centres;
+}
+
+// The greedy pass alone over the same pins' centres, with its lists of members.
+void BM_PinClusteringAlone(benchmark::State& state) {
+    const std::vector<geom::Point> centres = pin_centres();
     for (auto _ : state)
         benchmark::DoNotOptimize(ui::cluster_points(centres, ui::kClusterDistance));
 }
 BENCHMARK(BM_PinClusteringAlone)->Unit(benchmark::kMillisecond);
 
-// The greedy pass made again from the last one after a pin moved 75 points, at a tenth of the order
-// given (the middle: 5).
+// The greedy pass made again from the whole pass after a pin moved 75 points, at a tenth of the order
+// given (the middle: 5; the front: 0): each time the grids are built.
 void BM_PinClusteringAgain(benchmark::State& state) {
-    const ui::AppState app = pins_app();
-    const engine::DocumentTab& tab = *ui::active_tab(app);
-    const ui::PinCanvas m = *ui::pin_canvas(app);
-    engine::CommentListOptions options;
-    options.filter.page = tab.page;
-    std::vector<geom::Point> before;
-    for (const model::Comment* c : engine::list_comments(*tab.document, options, "You")) {
-        const geom::Point at = m.to_screen(model::comment_page_position(*tab.document, *c));
-        before.push_back({at.x + ui::kPinSize / 2.0, at.y - ui::kPinSize / 2.0});
-    }
-    std::reverse(before.begin(), before.end());
+    const std::vector<geom::Point> before = pin_centres();
     ui::Clustering old = ui::cluster_greedily(before, ui::kClusterDistance);
     std::vector<geom::Point> after = before;
     const auto moved = static_cast<std::size_t>(static_cast<double>(after.size()) * state.range(0) / 10.0);
@@ -296,6 +292,31 @@ void BM_PinClusteringAgain(benchmark::State& state) {
     }
     if (!again) state.SkipWithError("the whole pass was needed");
 }
-BENCHMARK(BM_PinClusteringAgain)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinClusteringAgain)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The same move made and undone frame after frame, each pass again made from the one before with the
+// grids it keeps, as the pins' memory does.
+void BM_PinClusteringAgainKept(benchmark::State& state) {
+    const std::vector<geom::Point> before = pin_centres();
+    std::vector<geom::Point> after = before;
+    const auto moved = static_cast<std::size_t>(static_cast<double>(after.size()) * state.range(0) / 10.0);
+    after[moved].x += 75;
+    std::vector<std::int32_t> was(after.size());
+    for (std::size_t i = 0; i < was.size(); ++i)
+        was[i] = i == moved ? -1 : static_cast<std::int32_t>(i);
+    ui::Clustering last = ui::cluster_greedily(before, ui::kClusterDistance);
+    bool again = true, flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        ui::Clustering next;
+        again = ui::cluster_again(flip ? before : after, last, flip ? after : before, was,
+                                  ui::kClusterDistance, next) &&
+                again;
+        last = std::move(next);
+        benchmark::DoNotOptimize(last);
+    }
+    if (!again) state.SkipWithError("the whole pass was needed");
+}
+BENCHMARK(BM_PinClusteringAgainKept)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

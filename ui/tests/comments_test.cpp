@@ -725,28 +725,36 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
 TEST(CommentPins, ClusteringAgainMatchesTheWholePassAfterEachChange) {
     // Dense pins, then a run of changes each made from the pass before it, as frames keep them: a pin
     // moved, added or removed, or several moved, in one part of the order: the later two thirds, just
-    // past the first quarter (the earliest the pass again takes), or the very end. Each pass again must
-    // be the whole pass's, a cluster it keeps must have the same points as before, and such changes
-    // must not need the whole pass.
+    // past the first quarter, the very end or the very front (where every later index shifts), for one
+    // run all in a small square, among the pins earlier changes brought. Each pass
+    // again must be the whole pass's, a cluster it keeps must have the same points as before, and such
+    // changes must not need the whole pass. A copy of the clustering kept aside shares its grids: made
+    // again from that copy too, the pass must be the same.
     struct Part {
         std::uint32_t seed;
         std::size_t from_num, from_den, span_per_mille;  // changes fall from size·num/den, in a span
         std::size_t min_kept;
+        std::uint32_t area = 300;  // the side of the square the pins changed land in, about the middle
     };
-    const Part parts[] = {{4242, 1, 3, 667, 180}, {99, 1, 4, 50, 180}, {31, 49, 50, 20, 180}};
+    const Part parts[] = {{4242, 1, 3, 667, 180},
+                          {99, 1, 4, 50, 180},
+                          {31, 49, 50, 20, 180},
+                          {555, 0, 1, 20, 150},
+                          {808, 0, 1, 500, 150, 60}};
     for (const Part& part : parts) {
         std::uint32_t seed = part.seed;
         const auto next = [&](std::uint32_t m) {
             seed = seed * 1103515245u + 12345u;
             return (seed >> 8) % m;
         };
-        const auto somewhere = [&] {
-            return geom::Point{static_cast<double>(next(3000)) / 10.0,
-                               static_cast<double>(next(3000)) / 10.0};
+        const auto somewhere = [&](std::uint32_t area) {
+            const double side = area;
+            return geom::Point{150 - side / 2 + static_cast<double>(next(area * 10)) / 10.0,
+                               150 - side / 2 + static_cast<double>(next(area * 10)) / 10.0};
         };
         std::vector<geom::Point> points;
         for (int i = 0; i < 600; ++i)
-            points.push_back(somewhere());
+            points.push_back(somewhere(300));
         Clustering last = cluster_greedily(points, kClusterDistance);
         std::size_t kept = 0;
         for (int step = 0; step < 200; ++step) {
@@ -761,11 +769,11 @@ TEST(CommentPins, ClusteringAgainMatchesTheWholePassAfterEachChange) {
             const std::size_t at = where();
             switch (next(4)) {
                 case 0:
-                    after[at] = somewhere();
+                    after[at] = somewhere(part.area);
                     was[at] = -1;
                     break;
                 case 1:
-                    after.insert(after.begin() + static_cast<std::ptrdiff_t>(at), somewhere());
+                    after.insert(after.begin() + static_cast<std::ptrdiff_t>(at), somewhere(part.area));
                     was.insert(was.begin() + static_cast<std::ptrdiff_t>(at), -1);
                     break;
                 case 2:
@@ -775,16 +783,27 @@ TEST(CommentPins, ClusteringAgainMatchesTheWholePassAfterEachChange) {
                 default:
                     for (int k = 0; k < 3; ++k) {
                         const std::size_t i = where();
-                        after[i] = k == 0 ? after[at] : somewhere();  // one onto another's point
+                        after[i] = k == 0 ? after[at] : somewhere(part.area);  // one onto another's point
                         was[i] = -1;
                     }
                     break;
             }
             const Clustering whole = cluster_greedily(after, kClusterDistance);
+            Clustering aside = step % 5 == 0 ? last : Clustering{};
             Clustering again;
             if (cluster_again(points, last, after, was, kClusterDistance, again)) {
                 ++kept;
                 ASSERT_EQ(again.of, whole.of) << part.seed << " " << step;
+                ASSERT_EQ(again.clusters.size(), whole.clusters.size());
+                for (std::size_t k = 0; k < whole.clusters.size(); ++k) {
+                    const ClusterCentre &a = again.clusters[k], &b = whole.clusters[k];
+                    ASSERT_TRUE(a.n == b.n && a.first == b.first && a.cx == b.cx && a.cy == b.cy)
+                        << part.seed << " " << step << " " << k;
+                }
+                Clustering from_aside;
+                if (!aside.of.empty() &&
+                    cluster_again(points, aside, after, was, kClusterDistance, from_aside))
+                    ASSERT_EQ(from_aside.of, whole.of) << part.seed << " " << step;
                 ASSERT_EQ(again.kept_from.size(), again.clusters.size());
                 for (std::size_t k = 0; k < again.clusters.size(); ++k) {
                     if (again.kept_from[k] == kNoCluster) continue;
@@ -809,7 +828,8 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
     // Pins on a lattice of the cluster distance, so that many box centres lie exactly the distance apart
     // and the rounding of a pan decides whether they merge; then frames that pan by odd fractions, zoom,
     // open a thread, drag a pin, change the filter, move, resolve or answer a comment, add or delete a
-    // thread anywhere in the pins' order, move a few pins at once or one of the oldest, or edit the layers:
+    // thread anywhere in the pins' order, move a few pins at once or one of the oldest (once, or to and fro
+    // for a few frames), or edit the layers:
     // some pins hang from a rectangle inside a frame or from a rectangle alone, and edits move those layers,
     // change them without moving them or add others. Every frame, twice, must give what the plain pass gives
     // for it.
@@ -962,6 +982,23 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                         c->x = lattice || !other ? next(40) * 6.0 - 90 : other->x;
                         c->y = lattice || !other ? next(30) * 8.0 - 60 : other->y;
                     });
+                    break;
+                }
+                case 14: {  // the oldest pin steps to and fro for a few frames, each checked
+                    for (int k = 0; k < 4; ++k) {
+                        const std::vector<PinInfo> pins = visible_comment_pins(app);
+                        if (pins.empty()) break;
+                        const std::uint64_t id = pins.front().id;
+                        edit_threads([&](model::Document& doc) {
+                            Comment* c = doc.comments.mutate(id);
+                            c->anchor.reset();
+                            c->x += k % 2 ? -6.0 : 6.0;
+                        });
+                        ASSERT_EQ(comment_pins(app),
+                                  group_comment_pins(visible_comment_pins(app), app.comments.open_thread,
+                                                     app.comments.pin_drag))
+                            << round << " " << frame << " " << k;
+                    }
                     break;
                 }
                 default:

@@ -480,13 +480,26 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
         }
     }
     const bool kept_clusters = s.listed && s.clustered && !s.changed;
-    bool same_pins = kept_clusters && rest_ids == s.rest_ids;
+    const bool same_ids = kept_clusters && rest_ids == s.rest_ids;
+    bool same_pins = same_ids;
     for (std::size_t j = 0; same_pins && j < rest.size(); ++j)
         same_pins = same_point(page_at[rest[j]], s.page_at[s.rest[j]]);
-    s.changed = !same_pins && kept_clusters &&
-                align_pins(
-                    rest_ids, [&](std::size_t j) { return page_at[rest[j]]; }, s.rest_ids,
-                    [&](std::size_t j) { return s.page_at[s.rest[j]]; }, few_pins(rest.size()), s.was);
+    if (same_ids && !same_pins) {
+        // The same threads in the same order, a few of them moved: no look for runs added or removed.
+        s.was.resize(rest.size());
+        std::size_t moved = 0;
+        for (std::size_t j = 0; j < rest.size(); ++j) {
+            const bool same = same_point(page_at[rest[j]], s.page_at[s.rest[j]]);
+            s.was[j] = same ? static_cast<std::int32_t>(j) : -1;
+            moved += same ? 0 : 1;
+        }
+        s.changed = moved <= few_pins(rest.size());
+    } else {
+        s.changed = !same_pins && kept_clusters &&
+                    align_pins(
+                        rest_ids, [&](std::size_t j) { return page_at[rest[j]]; }, s.rest_ids,
+                        [&](std::size_t j) { return s.page_at[s.rest[j]]; }, few_pins(rest.size()), s.was);
+    }
     // The list is held, so its records (the listing's threads) and its tree stay while compared.
     s.comments = doc.comments;
     s.pages = doc.pages;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -258,75 +259,119 @@ Clustering cluster_with(const std::vector<geom::Point>& points, double distance,
     return out;
 }
 
-// A flat grid of cells over a small extent, each listing items in the order given; positions outside
-// the extent fall in its edge cells.
-class CellIndex {
-  public:
-    // False when the extent needs more than `limit` cells.
-    bool frame(double x0, double y0, double x1, double y1, double cell, double limit) {
-        x0_ = x0 - cell;
-        y0_ = y0 - cell;
-        inv_ = 1 / cell;
-        const double w = std::floor((x1 - x0_) * inv_) + 3, h = std::floor((y1 - y0_) * inv_) + 3;
-        if (!(w * h <= limit)) return false;
-        w_ = static_cast<std::int64_t>(w);
-        h_ = static_cast<std::int64_t>(h);
-        return true;
-    }
-    // The items from `begin` on that `keep(i)` takes, at `at(i)`; items that are not finite are left out.
-    template <class At, class Keep>
-    void fill(std::size_t begin, std::size_t count, At at, Keep keep) {
-        std::vector<std::uint32_t> cell_of(count, kNoCluster);
-        start_.assign(static_cast<std::size_t>(w_ * h_) + 1, 0);
-        for (std::size_t i = begin; i < count; ++i) {
-            if (!keep(i)) continue;
-            const geom::Point p = at(i);
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-                cell_of[i] = kNoCluster;
-                continue;
-            }
-            cell_of[i] = static_cast<std::uint32_t>(row(p.y) * w_ + col(p.x));
-            ++start_[cell_of[i] + 1];
-        }
-        for (std::size_t c = 1; c < start_.size(); ++c)
-            start_[c] += start_[c - 1];
-        items_.resize(start_.back());
-        std::vector<std::uint32_t> fill = start_;
-        for (std::size_t i = begin; i < count; ++i)
-            if (cell_of[i] != kNoCluster) items_[fill[cell_of[i]]++] = static_cast<std::uint32_t>(i);
-    }
-    // Calls `fn(item)` for the items of the cells within `reach` of (x, y), each cell's in order, until it
-    // answers false for that cell.
-    template <class Fn>
-    void visit(double x, double y, double reach, Fn fn) const {
-        const std::int64_t c0 = col(x - reach), c1 = col(x + reach);
-        const std::int64_t r0 = row(y - reach), r1 = row(y + reach);
-        for (std::int64_t r = r0; r <= r1; ++r)
-            for (std::int64_t c = c0; c <= c1; ++c) {
-                const auto cell = static_cast<std::size_t>(r * w_ + c);
-                for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k)
-                    if (!fn(items_[k])) break;
-            }
-    }
-
-  private:
-    // Positions given are finite.
-    static std::int64_t clamped(double v, std::int64_t n) {
-        return static_cast<std::int64_t>(std::clamp(v, 0.0, static_cast<double>(n - 1)));
-    }
-    std::int64_t col(double x) const { return clamped((x - x0_) * inv_, w_); }
-    std::int64_t row(double y) const { return clamped((y - y0_) * inv_, h_); }
-    double x0_ = 0, y0_ = 0, inv_ = 1;
-    std::int64_t w_ = 1, h_ = 1;
-    std::vector<std::uint32_t> start_, items_;
-};
-
 }  // namespace
 
 Clustering cluster_greedily(const std::vector<geom::Point>& points, double distance,
                             std::vector<NearMiss>* near) {
     return near ? cluster_with<true>(points, distance, near) : cluster_with<false>(points, distance, nullptr);
 }
+
+// cluster_again's grids, one reach wide, over a pass's points by their place and over its sums after each
+// join by their mean. Each cell lists its items in rising order with room to spare, so that the next call
+// moves the few items a change reaches instead of building the grids again. Positions outside the extent
+// fall in its edge cells.
+struct ClusterGrids {
+    class Cells {
+      public:
+        // False when the extent needs more than `limit` cells.
+        bool frame(double x0, double y0, double x1, double y1, double cell, double limit) {
+            x0_ = x0 - cell;
+            y0_ = y0 - cell;
+            inv_ = 1 / cell;
+            const double w = std::floor((x1 - x0_) * inv_) + 3, h = std::floor((y1 - y0_) * inv_) + 3;
+            if (!(w * h <= limit)) return false;
+            w_ = static_cast<std::int64_t>(w);
+            h_ = static_cast<std::int64_t>(h);
+            return true;
+        }
+        // kNoCluster for a position that is not finite.
+        std::uint32_t cell_of(geom::Point p) const {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return kNoCluster;
+            return static_cast<std::uint32_t>(row(p.y) * w_ + col(p.x));
+        }
+        // Items 0..count at `at(i)`, each cell with room for half as many again and a few.
+        template <class At>
+        void fill(std::size_t count, At at) {
+            const auto cells = static_cast<std::size_t>(w_ * h_);
+            std::vector<std::uint32_t> cell(count);
+            count_.assign(cells, 0);
+            for (std::size_t i = 0; i < count; ++i) {
+                cell[i] = cell_of(at(i));
+                if (cell[i] != kNoCluster) ++count_[cell[i]];
+            }
+            // Filled again after a cell ran full: each keeps the room it had, so that items going back
+            // and forth between two frames' places find it the next time.
+            std::vector<std::uint32_t> had;
+            if (start_.size() == cells + 1) had.swap(start_);
+            start_.resize(cells + 1);
+            std::uint32_t room = 0;
+            for (std::size_t c = 0; c < cells; ++c) {
+                start_[c] = room;
+                room += std::max(count_[c] + count_[c] / 2 + 4, had.empty() ? 0 : had[c + 1] - had[c]);
+            }
+            start_[cells] = room;
+            items_.resize(room);
+            std::fill(count_.begin(), count_.end(), 0);
+            for (std::size_t i = 0; i < count; ++i)
+                if (cell[i] != kNoCluster)
+                    items_[start_[cell[i]] + count_[cell[i]]++] = static_cast<std::uint32_t>(i);
+        }
+        // False when the cell is full.
+        bool insert(std::uint32_t cell, std::uint32_t item) {
+            if (cell == kNoCluster) return true;
+            std::uint32_t* run = items_.data() + start_[cell];
+            if (start_[cell] + count_[cell] == start_[cell + 1]) return false;
+            std::uint32_t k = count_[cell]++;
+            for (; k > 0 && run[k - 1] > item; --k)
+                run[k] = run[k - 1];
+            run[k] = item;
+            return true;
+        }
+        void remove(std::uint32_t cell, std::uint32_t item) {
+            if (cell == kNoCluster) return;
+            std::uint32_t* run = items_.data() + start_[cell];
+            std::uint32_t* end = run + count_[cell];
+            std::uint32_t* it = std::find(run, end, item);
+            if (it == end) return;
+            std::copy(it + 1, end, it);
+            --count_[cell];
+        }
+        // Each item i becomes `to[i]`; rising, so every cell keeps its order.
+        void renumber(const std::vector<std::uint32_t>& to) {
+            for (std::size_t c = 0; c < count_.size(); ++c)
+                for (std::uint32_t k = start_[c]; k < start_[c] + count_[c]; ++k)
+                    items_[k] = to[items_[k]];
+        }
+        // Calls `fn(item)` for the items of the cells within `reach` of (x, y), each cell's in order, until
+        // it answers false for that cell.
+        template <class Fn>
+        void visit(double x, double y, double reach, Fn fn) const {
+            const std::int64_t c0 = col(x - reach), c1 = col(x + reach);
+            const std::int64_t r0 = row(y - reach), r1 = row(y + reach);
+            for (std::int64_t r = r0; r <= r1; ++r)
+                for (std::int64_t c = c0; c <= c1; ++c) {
+                    const auto cell = static_cast<std::size_t>(r * w_ + c);
+                    const std::uint32_t* run = items_.data() + start_[cell];
+                    for (std::uint32_t k = 0; k < count_[cell]; ++k)
+                        if (!fn(run[k])) break;
+                }
+        }
+
+      private:
+        // Positions given are finite.
+        static std::int64_t clamped(double v, std::int64_t n) {
+            return static_cast<std::int64_t>(std::clamp(v, 0.0, static_cast<double>(n - 1)));
+        }
+        std::int64_t col(double x) const { return clamped((x - x0_) * inv_, w_); }
+        std::int64_t row(double y) const { return clamped((y - y0_) * inv_, h_); }
+        double x0_ = 0, y0_ = 0, inv_ = 1;
+        std::int64_t w_ = 1, h_ = 1;
+        std::vector<std::uint32_t> start_, count_, items_;
+    };
+    Cells points, states;
+    std::size_t count = 0;  // the points of the pass they are of
+    double distance = 0;
+};
 
 namespace {
 
@@ -336,6 +381,7 @@ struct Diverged {
     bool alive = false;  // it exists in the new pass by now
     double sx = 0, sy = 0, cx = 0, cy = 0;
     std::size_t n = 0;
+    std::uint32_t last = kNoCluster;  // its last member so far, by index in the new pass
 };
 
 // 1 / n for the small counts most clusters have, where a product stands in for a quotient.
@@ -395,7 +441,7 @@ bool numbered_in_order(const Clustering& c) {
 // in the earlier pass from then on and each centre it takes in the new one; only those points, and the
 // added ones, are decided again, against the clean clusters as the earlier pass had them at that turn
 // (its states after each join, in a grid by their centres) and the diverged ones as they are now.
-bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old,
+bool cluster_again(const std::vector<geom::Point>& before, Clustering& old,
                    const std::vector<geom::Point>& after, std::span<const std::int32_t> was, double distance,
                    Clustering& out) {
     const std::size_t n = before.size(), m = after.size();
@@ -413,24 +459,53 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
     }
     const std::vector<ClusterSums>& joined = kept ? old.joined : replayed_joined;
     const std::vector<std::uint32_t>& next_member = kept ? old.next : replayed_next;
-    std::int32_t last = -1;
-    for (const std::int32_t w : was) {
-        if (w < 0) continue;
+    // Each point of `before` that stays, by its index in `after`; whether all keep their indexes; the
+    // points added (or moved) and removed (or moved). The points the pass visits are marked in `stops`:
+    // those added, and for the points removed the first point after them that stays, where the pass
+    // meets their absence.
+    std::vector<std::uint32_t> new_of(n, kNoCluster);
+    std::vector<std::uint32_t> added, removed;
+    std::vector<std::uint64_t> stops((m + 63) / 64, 0);
+    const auto stop_at = [&](std::size_t i) { stops[i >> 6] |= std::uint64_t{1} << (i & 63); };
+    bool same_indexes = m == n;
+    std::int64_t last = -1;
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::int32_t w = was[i];
+        if (w < 0) {
+            added.push_back(static_cast<std::uint32_t>(i));
+            stop_at(i);
+            continue;
+        }
         if (static_cast<std::size_t>(w) >= n || w <= last) return false;
+        if (w > last + 1) stop_at(i);
+        for (std::int64_t j = last + 1; j < w; ++j)
+            removed.push_back(static_cast<std::uint32_t>(j));
         last = w;
+        new_of[static_cast<std::size_t>(w)] = static_cast<std::uint32_t>(i);
+        same_indexes = same_indexes && static_cast<std::size_t>(w) == i;
     }
-    // Up to the first change both passes are one; only the states still current there, and what comes
-    // after, take part.
+    for (auto j = static_cast<std::size_t>(last + 1); j < n; ++j)
+        removed.push_back(static_cast<std::uint32_t>(j));
+    // Up to the first change both passes are one.
     std::size_t start = 0;
     while (start < m && was[start] == static_cast<std::int32_t>(start))
         ++start;
-    // A change at the front of the order reaches few points (the oldest of 5,000 moved: about 200
-    // decided again), but the grids below are built over all that follows it: from the first quarter on
-    // they cost more than the whole pass.
-    if (start < m / 4) return false;
-    const auto current = [&](std::size_t j) { return j >= start || next_member[j] >= start; };
-    // Grids one distance wide over both sets of points. Far from the origin rounding outgrows the
-    // margins below: the whole pass is left to such views.
+    const double reach = distance * 1.0001, d2 = distance * distance, mark2 = reach * reach;
+    // The earlier pass's states by their centres: a product for the quotient may put a centre in a
+    // neighbouring cell only when it lies within the searches' margin of the edge.
+    const std::array<double, 256>& recip = reciprocals();
+    const auto centre = [&](const ClusterSums& c) {
+        const double inv = c.n < recip.size() ? recip[c.n] : 1 / static_cast<double>(c.n);
+        return geom::Point{c.sx * inv, c.sy * inv};
+    };
+    // The grids of the last call, taken: brought up to `after` for `out`, or dropped. They hold the
+    // points of `before` (a point changed stays in its old cell while the pass marks, and is passed
+    // over there) and every state of the earlier pass (a search passes over the ones superseded).
+    std::shared_ptr<ClusterGrids> grids = std::move(old.grids);
+    old.grids.reset();
+    const bool reuse = kept && grids && grids->count == n && grids->distance == distance;
+    // Far from the origin rounding outgrows the margins of the grids: the whole pass is left to such
+    // views. The points kept were measured when they came.
     // (A coordinate that is not a number drops out of each min and max; an infinite one fails the test.)
     double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
     const auto extend = [&](geom::Point p) {
@@ -439,52 +514,74 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
     };
-    for (std::size_t j = 0; j < n; ++j)
-        if (current(j)) extend(before[j]);
-    for (std::size_t i = start; i < m; ++i)
-        extend(after[i]);
+    if (!reuse)
+        for (std::size_t j = 0; j < n; ++j)
+            extend(before[j]);
+    if (reuse)
+        for (const std::uint32_t i : added)
+            extend(after[i]);
+    else
+        for (std::size_t i = start; i < m; ++i)
+            extend(after[i]);
     if (!(x0 <= x1)) x0 = y0 = x1 = y1 = 0;
     if (!(std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}) <= 1e9)) return false;
-    const double reach = distance * 1.0001, d2 = distance * distance, mark2 = reach * reach;
-    const double limit = 4.0 * static_cast<double>(std::max(n, m)) + 4096;
-    CellIndex points, states;
-    if (!points.frame(x0, y0, x1, y1, reach, limit) || !states.frame(x0, y0, x1, y1, reach, limit))
-        return false;
-    points.fill(
-        start, m, [&](std::size_t i) { return after[i]; }, [](std::size_t) { return true; });
-    // The earlier pass's states by their centres: a product for the quotient may put a centre in a
-    // neighbouring cell only when it lies within the searches' margin of the edge.
-    const std::array<double, 256>& recip = reciprocals();
-    states.fill(
-        0, n,
-        [&](std::size_t j) {
-            const ClusterSums& c = joined[j];
-            const double inv = c.n < recip.size() ? recip[c.n] : 1 / static_cast<double>(c.n);
-            return geom::Point{c.sx * inv, c.sy * inv};
-        },
-        current);
+    if (!reuse) {
+        grids = std::make_shared<ClusterGrids>();
+        const double limit = 4.0 * static_cast<double>(std::max(n, m)) + 4096;
+        if (!grids->points.frame(x0, y0, x1, y1, reach, limit)) return false;
+        grids->states = grids->points;
+        grids->points.fill(n, [&](std::size_t j) { return before[j]; });
+        grids->states.fill(n, [&](std::size_t j) { return centre(joined[j]); });
+        grids->count = n;
+        grids->distance = distance;
+    } else if (grids.use_count() > 1) {
+        grids = std::make_shared<ClusterGrids>(*grids);  // another copy of the clustering holds them
+    }
+    const ClusterGrids::Cells& points = grids->points;
+    const ClusterGrids::Cells& states = grids->states;
 
     // Past these the change reached too far to gain over the whole pass.
     const std::size_t max_decided = 32 + m / 8, max_diverged = 48 + m / 100, max_marks = 64 + m / 2;
-    std::vector<std::uint32_t> number(old_count, kNoCluster);  // creation order in the new pass
-    std::vector<std::int32_t> diverged_at(old_count, -1);      // index in `diverged`, per cluster
+    // A cluster's place in the new pass's creation order is the index of the point that made it: a clean
+    // cluster, and a diverged one that lived before its turn, keep the point that started it; one made
+    // anew (numbered from old_count on) has the point that decided it.
+    std::vector<std::int32_t> diverged_at(old_count, -1);  // index in `diverged`, per cluster
     std::vector<Diverged> diverged;
+    std::vector<std::uint32_t> made_by;
+    const auto key = [&](std::uint32_t k) {
+        return k < old_count ? new_of[old.clusters[k].first] : made_by[k - old_count];
+    };
     std::vector<std::uint8_t> recheck(m, 0);
-    std::uint32_t next_number = 0;
+    // What the visits change: each point that joined a cluster that diverged or is new, with its state;
+    // the next members that differ, in the order set; the earlier states that no longer hold.
+    struct Moved {
+        std::uint32_t i = 0, id = 0;
+        ClusterSums sums;
+    };
+    std::vector<Moved> moved;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> links;
+    std::vector<std::uint32_t> gone;
+    const auto end = static_cast<std::uint32_t>(m);  // no next member in the new pass
     std::size_t decided = 0, marks = 0;
     bool failed = false;
 
     const auto mark = [&](double cx, double cy, std::size_t from) {
         if (++marks > max_marks) failed = true;
         if (failed || !std::isfinite(cx) || !std::isfinite(cy)) return;
-        points.visit(cx, cy, reach, [&](std::uint32_t i) {
-            const double ex = cx - after[i].x, ey = cy - after[i].y;
-            if (i >= from && ex * ex + ey * ey < mark2) recheck[i] = 1;
+        // The points added or moved are decided again all the same.
+        points.visit(cx, cy, reach, [&](std::uint32_t j) {
+            const std::uint32_t i = new_of[j];
+            if (i == kNoCluster || i < from) return true;
+            const double ex = cx - before[j].x, ey = cy - before[j].y;
+            if (ex * ex + ey * ey < mark2) {
+                recheck[i] = 1;
+                stop_at(i);
+            }
             return true;
         });
     };
     // Cluster k of the earlier pass diverges at its turn `turn`: its state then, and every state it
-    // had from then on marks the points near it.
+    // had from then on marks the points near it; its members from then on are decided again.
     const auto diverge = [&](std::uint32_t k, std::size_t turn, std::size_t from) {
         if (diverged_at[k] >= 0) return;
         if (diverged.size() >= max_diverged) {
@@ -503,166 +600,204 @@ bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old
             d.n = c.n;
             d.cx = c.cx();
             d.cy = c.cy();
+            d.last = new_of[j];
+            links.push_back({d.last, end});
         }
         diverged_at[k] = static_cast<std::int32_t>(diverged.size());
         diverged.push_back(d);
-        for (; j != none; j = next_member[j])
+        for (; j != none; j = next_member[j]) {
             mark(joined[j].cx(), joined[j].cy(), from);
+            if (j < turn) continue;
+            gone.push_back(j);
+            if (new_of[j] != kNoCluster && new_of[j] >= from) {
+                recheck[new_of[j]] = 1;
+                stop_at(new_of[j]);
+            }
+        }
     };
     // The first cluster in the new pass's creation order whose centre at this turn lies within the
     // distance of p: the clean ones as the earlier pass had them before its point `turn`.
     const auto decide = [&](geom::Point p, std::size_t turn) {
-        std::uint32_t best = kNoCluster, best_number = kNoCluster;
+        std::uint32_t best = kNoCluster, best_key = kNoCluster;
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return best;
         states.visit(p.x, p.y, reach, [&](std::uint32_t j) {
             if (j >= turn) return false;
             if (next_member[j] < turn) return true;  // a later state holds
             const std::uint32_t k = old.of[j];
             if (diverged_at[k] >= 0) return true;
-            if (number[k] == kNoCluster) failed = true;  // a clean cluster is made before it is met
+            const std::uint32_t made = key(k);
+            if (made == kNoCluster) failed = true;  // a clean cluster keeps its first point
             const double ex = joined[j].cx() - p.x, ey = joined[j].cy() - p.y;
-            if (ex * ex + ey * ey < d2 && number[k] < best_number) {
+            if (ex * ex + ey * ey < d2 && made < best_key) {
                 best = k;
-                best_number = number[k];
+                best_key = made;
             }
             return true;
         });
         for (const Diverged& d : diverged) {
             if (!d.alive) continue;
             const double ex = d.cx - p.x, ey = d.cy - p.y;
-            if (ex * ex + ey * ey < d2 && number[d.id] < best_number) {
+            if (ex * ex + ey * ey < d2 && key(d.id) < best_key) {
                 best = d.id;
-                best_number = number[d.id];
+                best_key = key(d.id);
             }
         }
         return best;
     };
-    const auto join_diverged = [&](std::uint32_t id, geom::Point p, std::size_t from) {
+    const auto join_diverged = [&](std::uint32_t id, geom::Point p, std::size_t i) {
         Diverged& d = diverged[static_cast<std::size_t>(diverged_at[id])];
         d.sx += p.x;
         d.sy += p.y;
         ++d.n;
         d.cx = d.sx / static_cast<double>(d.n);
         d.cy = d.sy / static_cast<double>(d.n);
-        mark(d.cx, d.cy, from);
+        if (d.last != kNoCluster) links.push_back({d.last, static_cast<std::uint32_t>(i)});
+        d.last = static_cast<std::uint32_t>(i);
+        moved.push_back({static_cast<std::uint32_t>(i), id, {d.sx, d.sy, d.n}});
+        mark(d.cx, d.cy, i + 1);
     };
-    const auto start_diverged = [&](geom::Point p, std::size_t from) {
-        const auto id = static_cast<std::uint32_t>(number.size());
-        number.push_back(next_number++);
+    const auto start_diverged = [&](geom::Point p, std::size_t i) {
+        const auto id = static_cast<std::uint32_t>(diverged_at.size());
         diverged_at.push_back(static_cast<std::int32_t>(diverged.size()));
-        diverged.push_back({id, true, p.x, p.y, p.x, p.y, 1});
-        mark(p.x, p.y, from);
-        return id;
+        made_by.push_back(static_cast<std::uint32_t>(i));
+        Diverged& d = diverged.emplace_back(Diverged{id, true, p.x, p.y, p.x, p.y, 1});
+        d.last = static_cast<std::uint32_t>(i);
+        moved.push_back({static_cast<std::uint32_t>(i), id, {p.x, p.y, 1}});
+        mark(p.x, p.y, i + 1);
+    };
+    // The next point to visit from i on.
+    const auto next_stop = [&](std::size_t i) {
+        while (i < m) {
+            const std::uint64_t word = stops[i >> 6] >> (i & 63);
+            if (word) return i + static_cast<std::size_t>(std::countr_zero(word));
+            i = (i | 63) + 1;
+        }
+        return m;
     };
 
-    std::vector<std::uint32_t> cluster_of(m);  // each new point's cluster, by identity
-    for (std::size_t i = 0; i < start; ++i) {
-        cluster_of[i] = old.of[i];
-        if (joined[i].n == 1) number[old.of[i]] = next_number++;
-    }
-    const std::uint32_t made_first = next_number;  // the clusters made before the first change
-    std::size_t next_old = start;                  // the earlier pass's next point
-    for (std::size_t i = start; i < m && !failed; ++i) {
+    // The pass visits only the points a change reaches; the others keep their clusters.
+    std::size_t next_removed = 0;  // in `removed`
+    for (std::size_t i = next_stop(start); i < m && !failed; i = next_stop(i + 1)) {
         const std::int32_t w = was[i];
         const geom::Point p = after[i];
-        std::size_t turn = next_old;
+        std::size_t turn = 0;
         std::uint32_t mine = kNoCluster;  // its cluster in the earlier pass
         if (w >= 0) {
             const auto r = static_cast<std::size_t>(w);
             // The points of the earlier pass between the last kept and this one were removed.
-            for (; next_old < r; ++next_old)
-                diverge(old.of[next_old], next_old, i);
-            next_old = r + 1;
+            for (; next_removed < removed.size() && removed[next_removed] < r; ++next_removed)
+                diverge(old.of[removed[next_removed]], removed[next_removed], i);
             turn = r;
             mine = old.of[r];
-            if (!recheck[i] && diverged_at[mine] < 0) {
-                if (joined[r].n == 1) number[mine] = next_number++;
-                cluster_of[i] = mine;
-                continue;
-            }
+            if (!recheck[i] && diverged_at[mine] < 0) continue;
+        } else {
+            // Its turn follows the last point before it that stays.
+            std::size_t q = i;
+            while (q > 0 && was[q - 1] < 0)
+                --q;
+            turn = q == 0 ? 0 : static_cast<std::size_t>(was[q - 1]) + 1;
         }
         if (++decided > max_decided) return false;
         const std::uint32_t to = decide(p, turn);
         if (failed) break;
         const bool clean = mine != kNoCluster && diverged_at[mine] < 0;
         if (to == kNoCluster) {
-            if (clean && old.clusters[mine].first == turn) {
-                number[mine] = next_number++;
-                cluster_of[i] = mine;
-                continue;
-            }
+            if (clean && old.clusters[mine].first == turn) continue;  // it starts its cluster, as before
             if (mine != kNoCluster) diverge(mine, turn, i + 1);
-            cluster_of[i] = start_diverged(p, i + 1);
+            start_diverged(p, i);
             continue;
         }
-        if (clean && to == mine) {
-            cluster_of[i] = mine;
-            continue;
-        }
+        if (clean && to == mine) continue;
         if (mine != kNoCluster && to != mine) diverge(mine, turn, i + 1);
         if (to < old_count) diverge(to, turn, i + 1);
         if (failed) break;
-        join_diverged(to, p, i + 1);
-        cluster_of[i] = to;
+        join_diverged(to, p, i);
     }
     // The points of the earlier pass after the last kept one were removed: their clusters lost them.
-    for (; next_old < n && !failed; ++next_old)
-        diverge(old.of[next_old], next_old, m);
+    for (; next_removed < removed.size() && !failed; ++next_removed)
+        diverge(old.of[removed[next_removed]], removed[next_removed], m);
     if (failed) return false;
-    // The clusters in the new pass's creation order, their sums made as the pass makes them, with what
-    // the next call reads of this pass; only the last mean of each cluster is worked out.
-    out.of.resize(m);
-    out.joined.resize(m);
-    out.next.resize(m);
+
+    // The clusters in creation order: the clean ones in their earlier order with their sums, and among
+    // them the diverged and new ones that live, by the points that made them.
+    std::vector<std::uint32_t> fresh;
+    for (const Diverged& d : diverged)
+        if (d.alive) fresh.push_back(d.id);
+    std::sort(fresh.begin(), fresh.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    std::vector<std::uint32_t> number(diverged_at.size(), kNoCluster);
     out.clusters.clear();
-    out.clusters.reserve(old_count + diverged.size());
-    std::vector<std::uint32_t> last_member;
-    last_member.reserve(old_count + diverged.size());
-    // Up to the first change, the earlier pass's.
-    std::copy(old.of.begin(), old.of.begin() + static_cast<std::ptrdiff_t>(start), out.of.begin());
-    std::copy(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(start), out.joined.begin());
-    out.clusters.resize(made_first);
-    last_member.resize(made_first);
-    for (std::size_t j = 0; j < start; ++j) {
-        if (next_member[j] < start) {
-            out.next[j] = next_member[j];
-            continue;
+    out.clusters.reserve(old_count + fresh.size());
+    out.kept_from.clear();
+    out.kept_from.reserve(old_count + fresh.size());
+    const auto put_fresh = [&](std::uint32_t id) {
+        const Diverged& d = diverged[static_cast<std::size_t>(diverged_at[id])];
+        number[id] = static_cast<std::uint32_t>(out.clusters.size());
+        const double count = static_cast<double>(d.n);
+        out.clusters.push_back({d.sx, d.sy, d.sx / count, d.sy / count, d.n, key(id)});
+        out.kept_from.push_back(kNoCluster);
+    };
+    std::size_t f = 0;
+    for (std::uint32_t k = 0; k < old_count; ++k) {
+        if (diverged_at[k] >= 0) continue;
+        const std::uint32_t made = key(k);
+        for (; f < fresh.size() && key(fresh[f]) < made; ++f)
+            put_fresh(fresh[f]);
+        number[k] = static_cast<std::uint32_t>(out.clusters.size());
+        ClusterCentre& c = out.clusters.emplace_back(old.clusters[k]);
+        c.first = made;
+        out.kept_from.push_back(k);
+    }
+    for (; f < fresh.size(); ++f)
+        put_fresh(fresh[f]);
+    // The grids lose the points removed or moved and the states that no longer hold.
+    ClusterGrids& g = *grids;
+    for (const std::uint32_t j : removed)
+        g.points.remove(g.points.cell_of(before[j]), j);
+    for (const std::uint32_t j : gone)
+        g.states.remove(g.states.cell_of(centre(joined[j])), j);
+    // Each point's cluster, state and next member: the earlier pass's where it stayed (taken whole
+    // when no index moved: `old` keeps its clusters, which the next call replays), then the points
+    // moved and the links that changed.
+    out.of.resize(m);
+    if (same_indexes) {
+        out.joined = std::move(kept ? old.joined : replayed_joined);
+        out.next = std::move(kept ? old.next : replayed_next);
+        for (std::size_t i = 0; i < m; ++i)
+            out.of[i] = number[old.of[i]];
+    } else {
+        out.joined.resize(m);
+        out.next.resize(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::int32_t w = was[i];
+            if (w < 0) continue;
+            const auto r = static_cast<std::size_t>(w);
+            out.of[i] = number[old.of[r]];
+            out.joined[i] = joined[r];
+            out.next[i] = next_member[r] == none ? end : new_of[next_member[r]];
         }
-        out.next[j] = static_cast<std::uint32_t>(m);
-        const std::uint32_t k = old.of[j];
-        const ClusterSums& c = joined[j];
-        out.clusters[k] = {c.sx, c.sy, 0, 0, c.n, old.clusters[k].first};
-        last_member[k] = static_cast<std::uint32_t>(j);
     }
-    for (std::size_t i = start; i < m; ++i) {
-        out.next[i] = static_cast<std::uint32_t>(m);
-        const std::uint32_t k = number[cluster_of[i]];
-        const geom::Point p = after[i];
-        if (k == out.clusters.size()) {
-            out.clusters.push_back({p.x, p.y, p.x, p.y, 1, i});
-            last_member.push_back(static_cast<std::uint32_t>(i));
-        } else if (k < out.clusters.size()) {
-            ClusterCentre& c = out.clusters[k];
-            c.sx += p.x;
-            c.sy += p.y;
-            ++c.n;
-            out.next[last_member[k]] = static_cast<std::uint32_t>(i);
-            last_member[k] = static_cast<std::uint32_t>(i);
-        } else {
-            return false;
-        }
-        const ClusterCentre& c = out.clusters[k];
-        out.joined[i] = {c.sx, c.sy, c.n};
-        out.of[i] = k;
+    for (const Moved& v : moved) {
+        out.of[v.i] = number[v.id];
+        out.joined[v.i] = v.sums;
+        out.next[v.i] = end;
     }
-    for (ClusterCentre& c : out.clusters) {
-        c.cx = c.sx / static_cast<double>(c.n);
-        c.cy = c.sy / static_cast<double>(c.n);
+    for (const auto& [from, to] : links)
+        out.next[from] = to;
+    // The rest take their new indexes and the new ones go in; a full cell has the grid filled again.
+    if (!same_indexes) {
+        g.points.renumber(new_of);
+        g.states.renumber(new_of);
     }
-    out.kept_from.assign(out.clusters.size(), kNoCluster);
-    for (std::size_t k = 0; k < old_count; ++k)
-        if (diverged_at[k] < 0 && number[k] != kNoCluster)
-            out.kept_from[number[k]] = static_cast<std::uint32_t>(k);
+    bool room = true;
+    for (const std::uint32_t i : added)
+        room = g.points.insert(g.points.cell_of(after[i]), i) && room;
+    if (!room) g.points.fill(m, [&](std::size_t i) { return after[i]; });
+    room = true;
+    for (const Moved& v : moved)
+        room = g.states.insert(g.states.cell_of(centre(v.sums)), v.i) && room;
+    if (!room) g.states.fill(m, [&](std::size_t i) { return centre(out.joined[i]); });
+    g.count = m;
+    out.grids = std::move(grids);
     return true;
 }
 

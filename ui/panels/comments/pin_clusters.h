@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct ClusterSums {
     double cy() const { return sy / static_cast<double>(n); }
 };
 
+struct ClusterGrids;
+
 struct Clustering {
     std::vector<std::uint32_t> of;  // each point's cluster
     std::vector<ClusterCentre> clusters;
@@ -37,8 +40,10 @@ struct Clustering {
     std::vector<ClusterSums> joined;
     std::vector<std::uint32_t> next;
     // Also from cluster_again: each cluster's number in the earlier pass when it has the same points,
-    // else kNoCluster.
+    // else kNoCluster; and its grids, which the next call updates where the change reaches rather than
+    // building them again.
     std::vector<std::uint32_t> kept_from;
+    std::shared_ptr<ClusterGrids> grids;
 };
 
 inline constexpr std::uint32_t kNoCluster = std::numeric_limits<std::uint32_t>::max();
@@ -64,8 +69,10 @@ Clustering cluster_greedily(const std::vector<geom::Point>& points, double dista
 // can reach: `was[i]` is the index in `before` of the i-th point when it is the same pin at the
 // same point, else −1 (a pin added or moved); the indexes given rise with i, and a point of `before`
 // that none names was removed. False when the change reaches too many points to gain over the whole
-// pass, or the points spread too far for a grid; `out` is then unspecified.
-bool cluster_again(const std::vector<geom::Point>& before, const Clustering& old,
+// pass, or the points spread too far for a grid; `out` is then unspecified. The grids `old` keeps pass to
+// `out`, or are dropped, and so may the states and next members it keeps (a later call from `old` works
+// them out again).
+bool cluster_again(const std::vector<geom::Point>& before, Clustering& old,
                    const std::vector<geom::Point>& after, std::span<const std::int32_t> was, double distance,
                    Clustering& out);
 
