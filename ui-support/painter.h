@@ -58,14 +58,14 @@ class Painter {
     // keeps images may keep the shape's coverage from the first time and draw that, tinted, instead.
     virtual void kept_shape(std::uint64_t key, Point at, Colour tint,
                             const std::function<void(Painter&, Point)>& shape);
-    // Makes now what a later frame's rounded rectangle like this one (`stroke` 0: filled) is drawn from,
-    // drawing nothing, so that frame pays no first-time cost. The default keeps nothing.
-    virtual void prepare_rounded_rect(Rect r, float radius, float stroke);
     // A mark of what the painter holds now, and the turn of everything painted since a mark by `angle`
     // radians about `pivot` (nothing for 0 or an angle that is not finite). A painter that keeps no shapes
     // of its own hands both to the one it paints into.
     virtual std::size_t shape_mark() const = 0;
     virtual void rotate_since(std::size_t mark, Point pivot, float angle) = 0;
+    // Makes now what a later frame's rounded rectangle like this one (`stroke` 0: filled) is drawn from,
+    // drawing nothing, so that frame pays no first-time cost. The default keeps nothing.
+    virtual void prepare_rounded_rect(Rect r, float radius, float stroke);
 };
 
 struct PaintShape {
