@@ -182,7 +182,7 @@ const AtlasGlyph* DrawListPainter::edge_image(float radius, std::uint32_t margin
     return image && image->kept ? &image->glyph : nullptr;
 }
 
-bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius, float stroke) {
+bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius, float stroke, bool draw) {
     const ImDrawListFlags aa =
         stroke > 0 ? ImDrawListFlags_AntiAliasedLines : ImDrawListFlags_AntiAliasedFill;
     if (!images_ || !(list_->Flags & aa)) return false;
@@ -217,6 +217,7 @@ bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius, float 
     if (!ends && !(height_px >= 2 * static_cast<float>(side + kStraightTexels))) return false;
     const AtlasGlyph* image = edge_image(radius, margin, side, rows, stroke);
     if (!image) return false;
+    if (!draw) return true;
     if (!synced_) textures_.sync(atlas_);
     synced_ = true;
     // Images and middle on the image's page, whose white cell the middle samples: one texture.
@@ -262,6 +263,10 @@ bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius, float 
     const ImVec2 white(kAtlasWhiteUv, kAtlasWhiteUv);
     list_->PrimRectUV(ImVec2(ix0, iy0), ImVec2(ix1, iy1), white, white, col);
     return true;
+}
+
+void DrawListPainter::prepare_rounded_rect(Rect r, float radius, float stroke) {
+    if (radius > 0 && stroke >= 0) (void)rounded_from_images(r, {255, 255, 255, 255}, radius, stroke, false);
 }
 
 void DrawListPainter::image(ImTextureID texture, Rect r, Colour tint) {

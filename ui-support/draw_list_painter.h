@@ -76,6 +76,8 @@ class DrawListPainter final : public Painter {
     // Kept as an image after the first time when the painter has a store of images.
     void kept_shape(std::uint64_t key, Point at, Colour tint,
                     const std::function<void(Painter&, Point)>& shape) override;
+    // The corner or end images the rectangle would be drawn from, made and kept.
+    void prepare_rounded_rect(Rect r, float radius, float stroke) override;
     // The list's vertex count; turning moves the vertices added since, glyph quads included.
     std::size_t shape_mark() const override;
     void rotate_since(std::size_t mark, Point pivot, float angle) override;
@@ -98,8 +100,8 @@ class DrawListPainter final : public Painter {
     // A rounded rectangle from kept coverage, filled (`stroke` 0) or outlined `stroke` wide: a low one as
     // its two ends and the middle (six triangles), a taller one as nine pieces (eighteen; an outline eight
     // and sixteen), where the list's anti-aliased path takes tens of thin ones that a software GL pays
-    // for one by one. False where it can't be.
-    bool rounded_from_images(Rect r, Colour c, float radius, float stroke);
+    // for one by one. False where it can't be. Without `draw`, only the images are made.
+    bool rounded_from_images(Rect r, Colour c, float radius, float stroke, bool draw = true);
     // The list's own rounded fill or outline from `margin` pixels outside its left edge to two columns
     // past the corner (`side` pixels), kept: a whole end when `rows` spans the height and its margins,
     // else the top-left corner. None when the store or the atlas is full.

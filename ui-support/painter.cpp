@@ -38,6 +38,8 @@ void Painter::kept_shape(std::uint64_t, Point at, Colour, const std::function<vo
     shape(*this, at);
 }
 
+void Painter::prepare_rounded_rect(Rect, float, float) {}
+
 void RecordingPainter::fill_rect(Rect r, Colour c, float radius) {
     PaintShape s;
     s.kind = PaintShape::Kind::fill_rect;

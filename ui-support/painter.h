@@ -63,6 +63,9 @@ class Painter {
     // of its own hands both to the one it paints into.
     virtual std::size_t shape_mark() const = 0;
     virtual void rotate_since(std::size_t mark, Point pivot, float angle) = 0;
+    // Makes now what a later frame's rounded rectangle like this one (`stroke` 0: filled) is drawn from,
+    // drawing nothing, so that frame pays no first-time cost. The default keeps nothing.
+    virtual void prepare_rounded_rect(Rect r, float radius, float stroke);
 };
 
 struct PaintShape {

@@ -197,6 +197,18 @@ void queue_dropped_files(AppState& app, const std::vector<std::string>& paths,
     }
 }
 
+namespace {
+
+std::string adding_title(std::string_view document_name) {
+    return i18n::tr_format("Adding to {name}", {{"name", document_name}});
+}
+
+std::string opening_title(std::size_t files) {
+    return tr_plural("Opening {n} file as a new file", "Opening {n} files as new files", files);
+}
+
+}  // namespace
+
 std::string pending_notice_title(const AppState& app) {
     if (app.pending_opens.empty()) return {};
     const PendingOpen& first = app.pending_opens.front();
@@ -206,10 +218,15 @@ std::string pending_notice_title(const AppState& app) {
             name = first.destination->document_name;
         else if (const engine::DocumentTab* tab = active_tab(app); tab && tab->document)
             name = tab->document->name;
-        return i18n::tr_format("Adding to {name}", {{"name", name}});
+        return adding_title(name);
     }
-    return tr_plural("Opening {n} file as a new file", "Opening {n} files as new files",
-                     app.pending_opens.size());
+    return opening_title(app.pending_opens.size());
+}
+
+std::string drop_notice_title(const AppState& app) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab || app.home_shown) return opening_title(1);
+    return adding_title(tab->document ? tab->document->name : std::string());
 }
 
 void process_pending_opens(AppState& app, double now, const PendingRunner& run,
@@ -280,6 +297,20 @@ void process_pending_opens(AppState& app, double now, const PendingRunner& run,
     }
 }
 
+namespace {
+
+std::string_view closing_line() {
+    return i18n::tr_or_key("Opening the file\u2026");
+}
+
+}  // namespace
+
+void prepare_opening_files_body(ui_support::Ui& ui, const std::string& title) {
+    // The same layouts the body asks for: its title row and its closing line.
+    (void)ui.text(title, kNoticeTitleSize, ui_support::FontFamily::semibold, kOpeningNoticeWidth);
+    (void)ui.text(closing_line(), kUiFontSize);
+}
+
 void opening_files_body(ui_support::Ui& ui, const std::string& title, const std::vector<PendingOpen>& queue,
                         ui_support::Colour muted) {
     const auto& t = ui.tokens();
@@ -295,7 +326,7 @@ void opening_files_body(ui_support::Ui& ui, const std::string& title, const std:
         }
         ui.painter().polyline(arc, t[14], 2, false);
     };
-    dialog_text(ui, title, width, t[5], 13, ui_support::FontFamily::semibold);
+    dialog_text(ui, title, width, t[5], kNoticeTitleSize, ui_support::FontFamily::semibold);
     dialog_space(ui, width, 12);
     for (const PendingOpen& r : queue) {
         const ui_support::Rect row = ui.allocate(width, 22);
@@ -306,7 +337,7 @@ void opening_files_body(ui_support::Ui& ui, const std::string& title, const std:
     dialog_space(ui, width, 16);
     const ui_support::Rect last = ui.allocate(width, 18);
     spinner(last, 12);
-    const auto g = ui.text(i18n::tr_or_key("Opening the file\u2026"), kUiFontSize);
+    const auto g = ui.text(closing_line(), kUiFontSize);
     ui.painter().galley(g, {last.x0 + 20, (last.y0 + last.y1) / 2 - g->height / 2}, muted);
 }
 

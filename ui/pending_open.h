@@ -19,6 +19,7 @@ namespace brendosta::ui {
 // A loader that never answers gives up after this long, and its record with it.
 inline constexpr double kPendingLoadTimeout = 30;
 inline constexpr float kOpeningNoticeWidth = 480;
+inline constexpr float kNoticeTitleSize = 13;
 
 // Reads the file on a thread named "brendosta-open"; `wake` is called from that thread when it is done.
 std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<void()> wake);
@@ -40,8 +41,12 @@ void process_pending_opens(AppState& app, double now, const PendingRunner& run,
 
 // "Adding to {name}" for an import, else "Opening {n} files as new files".
 std::string pending_notice_title(const AppState& app);
+// The title a file dropped now would give the notice.
+std::string drop_notice_title(const AppState& app);
 // The notice's body: the title, a row per waiting file, then "Opening the file…".
 void opening_files_body(ui_support::Ui& ui, const std::string& title, const std::vector<PendingOpen>& queue,
                         ui_support::Colour muted);
+// Lays out the body's fixed texts for that title ahead of its first frame, drawing nothing.
+void prepare_opening_files_body(ui_support::Ui& ui, const std::string& title);
 
 }  // namespace brendosta::ui

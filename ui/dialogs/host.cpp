@@ -363,14 +363,73 @@ ui_support::Colour dialog_frame_fill(const std::optional<ui_support::ThemeTokens
     return stored ? (*stored)[1] : ui_support::Colour{255, 255, 255, 255};
 }
 
+namespace {
+
+// A notice's frame this frame, the body as tall as it was last drawn; its shadow below it.
+Rect notice_frame(ui_support::Ui& ui, WidgetId id, Point at, float width) {
+    const float body_height = ui.memory().get<float>(height_id(id)).value_or(120);
+    return {at.x, at.y, at.x + width + 2 * kDialogMargin, at.y + body_height + 2 * kDialogMargin};
+}
+Rect notice_shadow(Rect frame) {
+    return {frame.x0, frame.y0 + 2, frame.x1, frame.y1 + 3};
+}
+constexpr float kNoticeShadowRadius = 10, kNoticeRadius = 8;
+
+}  // namespace
+
+namespace {
+
+WidgetId opening_notice_id() {
+    return key_id("pending_open");
+}
+
+// What the opening-files notice's first frame would make, made on a frame without it, so that the frame a
+// drop shows it in costs what the next ones do. Made again when what it was made for changes.
+struct PreparedNotice {
+    bool opens = false;  // a drop now opens files rather than importing them
+    std::string document_name;
+    std::string_view language;
+    ui_support::Colour text;
+    float ppp = 0;
+    std::uint64_t galleys = 0;  // the galley cache's generation: new fonts lay everything out anew
+};
+
+void prepare_opening_notice(const AppState& app, ui_support::Ui& ui) {
+    const engine::DocumentTab* tab = active_tab(app);
+    const bool opens = !tab || app.home_shown;
+    const std::string_view name = !opens && tab->document ? std::string_view(tab->document->name) : "";
+    const auto current = i18n::current_language();
+    const std::string_view language = current ? current->code : std::string_view();
+    const WidgetId made_id = child_id(opening_notice_id(), "prepared");
+    // Asked every frame without the notice: compared in place, nothing copied.
+    if (const PreparedNotice* made = ui.memory().find<PreparedNotice>(made_id);
+        made && made->opens == opens && made->document_name == name && made->language == language &&
+        made->text == ui.tokens()[5] && made->ppp == ui.ppp() && made->galleys == ui.galleys().generation())
+        return;
+    prepare_opening_files_body(ui, drop_notice_title(app));
+    const Rect r = centered_dialog_rect(ui, opening_notice_id(), kOpeningNoticeWidth);
+    prepare_notice_window(ui, opening_notice_id(), {r.x0, r.y0}, kOpeningNoticeWidth);
+    ui.memory().set(made_id, PreparedNotice{opens, std::string(name), language, ui.tokens()[5], ui.ppp(),
+                                            ui.galleys().generation()});
+}
+
+}  // namespace
+
+void prepare_notice_window(ui_support::Ui& ui, WidgetId id, Point at, float width) {
+    const Rect frame = notice_frame(ui, id, at, width);
+    ui.painter().prepare_rounded_rect(notice_shadow(frame), kNoticeShadowRadius, 0);
+    ui.painter().prepare_rounded_rect(frame, kNoticeRadius, 0);
+    ui.painter().prepare_rounded_rect(frame, kNoticeRadius, 1);
+}
+
 void notice_window(ui_support::Ui& ui, WidgetId id, Point at, float width,
                    const std::function<void(ui_support::Ui&, float width)>& body) {
     const auto& t = ui.tokens();
     const float body_height = ui.memory().get<float>(height_id(id)).value_or(120);
-    const Rect frame{at.x, at.y, at.x + width + 2 * kDialogMargin, at.y + body_height + 2 * kDialogMargin};
-    ui.painter().fill_rect({frame.x0, frame.y0 + 2, frame.x1, frame.y1 + 3}, t[28], 10);
-    ui.painter().fill_rect(frame, dialog_frame_fill(ui_support::theme_tokens(ui.memory())), 8);
-    ui.painter().stroke_rect(frame, t[3], 8, 1);
+    const Rect frame = notice_frame(ui, id, at, width);
+    ui.painter().fill_rect(notice_shadow(frame), t[28], kNoticeShadowRadius);
+    ui.painter().fill_rect(frame, dialog_frame_fill(ui_support::theme_tokens(ui.memory())), kNoticeRadius);
+    ui.painter().stroke_rect(frame, t[3], kNoticeRadius, 1);
     const Point start{frame.x0 + kDialogMargin, frame.y0 + kDialogMargin};
     ui.move_to(start);
     ui.indent(start.x - ui.screen().x0);
@@ -526,13 +585,14 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
                         return run(a, id, std::move(params));
                     },
                     [&](const std::string& title) {
-                        const WidgetId id = key_id("pending_open");
+                        const WidgetId id = opening_notice_id();
                         const Rect r = centered_dialog_rect(ui, id, kOpeningNoticeWidth);
                         notice_window(ui, id, {r.x0, r.y0}, kOpeningNoticeWidth,
                                       [&](ui_support::Ui& u, float) {
                                           opening_files_body(u, title, app.pending_opens, u.tokens()[6]);
                                       });
                     });
+                if (app.pending_opens.empty()) prepare_opening_notice(app, ui);
                 break;
             }
             case HostWindow::import_report: {

@@ -101,6 +101,9 @@ bool styled_window(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view
 // The same form without a title bar, for notices.
 void notice_window(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Point at, float width,
                    const std::function<void(ui_support::Ui&, float width)>& body);
+// Makes what that notice's frame is drawn from, drawing nothing: its first frame then costs no more than
+// the next.
+void prepare_notice_window(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Point at, float width);
 // The same, centred in the window's area.
 bool centered_dialog_window(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view title, float width,
                             const std::function<void(ui_support::Ui&, float width)>& body);

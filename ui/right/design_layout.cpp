@@ -40,6 +40,9 @@ class FadedPainter final : public ui_support::Painter {
     }
     void push_clip(Rect r) override { inner_.push_clip(r); }
     void pop_clip() override { inner_.pop_clip(); }
+    void prepare_rounded_rect(Rect r, float radius, float stroke) override {
+        inner_.prepare_rounded_rect(r, radius, stroke);
+    }
     std::size_t shape_mark() const override { return inner_.shape_mark(); }
     void rotate_since(std::size_t mark, Point pivot, float angle) override {
         inner_.rotate_since(mark, pivot, angle);

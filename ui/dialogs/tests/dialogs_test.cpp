@@ -9,6 +9,7 @@
 #include "engine/layers/layer_lists.h"
 #include "engine/live/invite_links.h"
 #include "model/tree.h"
+#include "ui-support/theme.h"
 #include "ui/dialogs/credits.h"
 #include "ui/dialogs/edit_dialogs.h"
 #include "ui/dialogs/host.h"
@@ -16,6 +17,7 @@
 #include "ui/dialogs/preferences.h"
 #include "ui/file_dialog_results.h"
 #include "ui/import_report.h"
+#include "ui/interface_language.h"
 #include "ui/path_dialog.h"
 #include "ui/pending_open.h"
 #include "ui/testing/headless_ui.h"
@@ -796,6 +798,64 @@ TEST(PendingOpens, HomeDropsOpenAsNewFilesAndHideHome) {
     EXPECT_TRUE(drew_text(h, "x.png"));
     EXPECT_TRUE(drew_text(h, "Opening the file\u2026"));
     EXPECT_EQ(h.painter.of_kind(ui_support::PaintShape::Kind::polyline).size(), 4u);
+}
+
+// Frames without the notice lay out what its first frame would, so the frame a drop shows it in makes no
+// layout of its own but the files' names; whatever the notice depends on changing makes them again.
+TEST(PendingOpens, TheNoticesTextsAreLaidOutBeforeItFirstShows) {
+    struct Case {
+        const char* name;
+        std::function<void(AppState&, testing::HeadlessUi&)> change;
+        float ppp = 1;  // the scale after the change
+        const char* document_name = "Untitled";
+    };
+    const std::vector<Case> cases = {
+        {"nothing changes", [](AppState&, testing::HeadlessUi&) {}},
+        {"another theme",
+         [](AppState&, testing::HeadlessUi& h) {
+             h.tokens = ui_support::tokens_for("dark", ui_support::SystemTheme::light);
+         }},
+        {"another scale", [](AppState&, testing::HeadlessUi&) {}, 2},
+        {"the document renamed",
+         [](AppState& app, testing::HeadlessUi&) {
+             ASSERT_TRUE(engine::execute_command(app.session, "file.rename", Json{{"name", "Brand"}}));
+         }},
+        // A nameless document: the title alone tells an import from an open.
+        {"the Home screen shown", [](AppState& app, testing::HeadlessUi&) { app.home_shown = true; }, 1, ""},
+        {"another language", [](AppState&, testing::HeadlessUi&) { set_language("de", std::nullopt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState app = app_with_document();
+        ASSERT_TRUE(engine::execute_command(app.session, "file.rename", Json{{"name", c.document_name}}));
+        DialogHostContext ctx;
+        auto h = std::make_unique<testing::HeadlessUi>();
+        std::unique_ptr<testing::HeadlessUi> first;  // holds the glyph hooks the moved cache reads
+        auto host = [&](ui_support::Ui& ui) { dialog_host(app, ui, ctx); };
+        h->frame(host);
+        h->frame(host);
+        c.change(app, *h);
+        if (c.ppp != 1) {
+            // The same widget memory and galley cache in a window of another scale.
+            auto scaled = std::make_unique<testing::HeadlessUi>(800, 600, c.ppp);
+            scaled->memory = h->memory;
+            scaled->atlas = std::move(h->atlas);
+            scaled->galleys = std::move(h->galleys);
+            first = std::exchange(h, std::move(scaled));
+        }
+        const std::size_t asked = h->galleys->hits() + h->galleys->misses();
+        h->frame(host);
+        // A language whose catalogue holds neither text lays out the same texts: asked again, found.
+        if (std::string_view(c.name) == "another language")
+            EXPECT_GE(h->galleys->hits() + h->galleys->misses(), asked + 2);
+        const std::size_t made = h->galleys->misses();
+        h->frame([&](ui_support::Ui& ui) {
+            opening_files_body(ui, drop_notice_title(app), app.pending_opens, ui.tokens()[6]);
+        });
+        EXPECT_TRUE(drew_text(*h, "Opening the file\u2026"));
+        EXPECT_EQ(h->galleys->misses(), made) << "the notice's first frame laid out a text of its own";
+        set_language("en", std::nullopt);
+    }
 }
 
 }  // namespace
