@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <SDL_opengl.h>
 #include <imgui_internal.h>
 
 #include "ui-support/item_keys.h"
@@ -267,6 +268,45 @@ bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius, float 
 
 void DrawListPainter::prepare_rounded_rect(Rect r, float radius, float stroke) {
     if (radius > 0 && stroke >= 0) (void)rounded_from_images(r, {255, 255, 255, 255}, radius, stroke, false);
+}
+
+namespace {
+
+// Clears the command's clip rectangle to the colour packed in its callback data, as the back ends turn a
+// clip into a scissor; the clear colour is put back.
+void clear_clip(const ImDrawList*, const ImDrawCmd* cmd) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return;
+    const ImVec2 off = data->DisplayPos, scale = data->FramebufferScale;
+    const float x0 = (cmd->ClipRect.x - off.x) * scale.x, y0 = (cmd->ClipRect.y - off.y) * scale.y;
+    const float x1 = (cmd->ClipRect.z - off.x) * scale.x, y1 = (cmd->ClipRect.w - off.y) * scale.y;
+    if (!(x1 > x0 && y1 > y0)) return;
+    const auto height = static_cast<int>(data->DisplaySize.y * scale.y);
+    const auto packed = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(cmd->UserCallbackData));
+    GLfloat saved[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, saved);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(height) - y1),
+              static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+    const auto channel = [packed](int shift) { return static_cast<GLfloat>((packed >> shift) & 0xFF) / 255; };
+    glClearColor(channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT), 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(saved[0], saved[1], saved[2], saved[3]);
+}
+
+}  // namespace
+
+void DrawListPainter::cover_rect(Rect r, Colour c) {
+    const auto whole = [this](float v) {
+        const float p = v * ppp_;
+        return std::fabs(p - std::round(p)) < 1e-3f;
+    };
+    if (c.a != 255 || !whole(r.x0) || !whole(r.y0) || !whole(r.x1) || !whole(r.y1)) return fill_rect(r, c, 0);
+    if (!(r.x1 > r.x0 && r.y1 > r.y0)) return;
+    // The clip narrowed to the rectangle is what the callback clears: pixels the fill would have covered.
+    list_->PushClipRect(im(Point{r.x0, r.y0}), im(Point{r.x1, r.y1}), true);
+    list_->AddCallback(clear_clip, reinterpret_cast<void*>(static_cast<std::uintptr_t>(im(c))));
+    list_->PopClipRect();
 }
 
 void DrawListPainter::image(ImTextureID texture, Rect r, Colour tint) {

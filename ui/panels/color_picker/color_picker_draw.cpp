@@ -660,24 +660,23 @@ void color_picker_body(Body& b) {
     space(ui, 12);
 }
 
-// The window's rounded card and its outline. Where an opaque band spans its width the card is drawn as
-// the parts above and below it, each reaching under the band. An opaque fill takes each part as a low
-// rounded strip for its two rounded corners (three quads) and a plain rectangle over the strip's other
-// corners: the same pixels as one rounded part, in fewer quads.
+// The window's rounded card and its outline. An opaque card on the GPU is a low rounded strip at each end
+// (three quads each) over a band covering the rest, the colour square's place included: the band is
+// cleared rather than shaded, so the card's pixels cost next to nothing. Otherwise, where an opaque band
+// spans its width, the card is drawn as the parts above and below it, each reaching under the band.
 void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
     constexpr float kRadius = 10, kUnder = kRadius + 2, kStrip = 2 * kRadius + 2;
     const Colour fill = ui.tokens()[0];
-    if (opaque && opaque->x0 <= frame.x0 && opaque->x1 >= frame.x1 && opaque->y0 - frame.y0 >= kRadius &&
-        frame.y1 - opaque->y1 >= kRadius && opaque->height() > 2 * kUnder) {
-        if (fill.a == 255 && opaque->y0 - frame.y0 >= kStrip && frame.y1 - opaque->y1 >= kStrip) {
-            ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, fill, kRadius);
-            ui.painter().fill_rect({frame.x0, frame.y0 + kRadius, frame.x1, opaque->y0}, fill, 0);
-            ui.painter().fill_rect({frame.x0, opaque->y1, frame.x1, frame.y1 - kRadius}, fill, 0);
-            ui.painter().fill_rect({frame.x0, frame.y1 - kStrip, frame.x1, frame.y1}, fill, kRadius);
-        } else {
-            ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, opaque->y0 + kUnder}, fill, kRadius);
-            ui.painter().fill_rect({frame.x0, opaque->y1 - kUnder, frame.x1, frame.y1}, fill, kRadius);
-        }
+    auto* gpu = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
+    if (gpu && fill.a == 255 && frame.height() >= 2 * kStrip) {
+        gpu->cover_rect({frame.x0, frame.y0 + kRadius, frame.x1, frame.y1 - kRadius}, fill);
+        ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, fill, kRadius);
+        ui.painter().fill_rect({frame.x0, frame.y1 - kStrip, frame.x1, frame.y1}, fill, kRadius);
+    } else if (opaque && opaque->x0 <= frame.x0 && opaque->x1 >= frame.x1 &&
+               opaque->y0 - frame.y0 >= kRadius && frame.y1 - opaque->y1 >= kRadius &&
+               opaque->height() > 2 * kUnder) {
+        ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, opaque->y0 + kUnder}, fill, kRadius);
+        ui.painter().fill_rect({frame.x0, opaque->y1 - kUnder, frame.x1, frame.y1}, fill, kRadius);
     } else {
         ui.painter().fill_rect(frame, fill, kRadius);
     }

@@ -166,6 +166,53 @@ TEST(ToolkitGolden, RoundedRectanglesFromKeptCoverageDrawWhatTheirPathDraws) {
     }
 }
 
+// An opaque rectangle on whole pixels is cleared on the GPU, not shaded: the same pixels as its fill, in
+// the list's order and inside the clip, and no vertices. Off the pixel grid or translucent it is filled.
+TEST(ToolkitGolden, CoveredRectanglesClearWhatTheirFillsWouldPaint) {
+    if (!under_display("ToolkitGolden.CoveredRectangles*", "1280x800x24")) return;
+    constexpr float kWidth = 420, kHeight = 260;
+    const ui_support::Colour card{0xF5, 0xF5, 0xF5, 255}, blue{0x0D, 0x99, 0xFF, 255};
+    const ui_support::Colour over{0xE0, 0x30, 0x30, 140};
+    for (const float ppp : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(ppp);
+        auto window =
+            ui::testing::GlFrame::open(static_cast<int>(kWidth * ppp), static_cast<int>(kHeight * ppp));
+        ASSERT_TRUE(window) << "no GL 3.3 context";
+        const auto scene = [&](bool covered) {
+            return [&, covered](ui_support::Ui& ui) {
+                auto& p = dynamic_cast<ui_support::DrawListPainter&>(ui.painter());
+                const auto cover = [&](ui_support::Rect r, ui_support::Colour c) {
+                    if (covered)
+                        p.cover_rect(r, c);
+                    else
+                        p.fill_rect(r, c, 0);
+                };
+                p.fill_rect({0, 0, kWidth, kHeight}, {0x20, 0x20, 0x20, 255}, 0);
+                p.fill_rect({20, 20, 200, 120}, over, 10);
+                cover({40, 30, 180, 110}, card);          // over what was drawn before it
+                p.fill_rect({60, 50, 160, 90}, over, 4);  // and under what comes after
+                p.push_clip({230, 20, 330, 80});
+                cover({210, 10, 400, 140}, blue);  // cut by the clip
+                p.pop_clip();
+                cover({240, 150.3f, 380, 230.3f}, card);              // off the grid at every scale: filled
+                cover({20, 150, 200, 240}, {0x0D, 0x99, 0xFF, 128});  // translucent: filled
+            };
+        };
+        const auto cleared = window->frame(ppp, scene(true));
+        const auto filled = window->frame(ppp, scene(false));
+        EXPECT_EQ(ui::testing::pixels_differing(cleared, filled, 0), 0u);
+        const auto one = [&](ui_support::Rect r) {
+            return [&, r](ui_support::Ui& ui) {
+                dynamic_cast<ui_support::DrawListPainter&>(ui.painter()).cover_rect(r, card);
+            };
+        };
+        window->frame(ppp, one({40, 30, 180, 110}), false);
+        EXPECT_EQ(window->last_vertices(), 0u);
+        window->frame(ppp, one({40, 30.3f, 180, 110}), false);
+        EXPECT_EQ(window->last_vertices(), 4u);
+    }
+}
+
 // Rounded outlines on whole pixels are drawn from kept coverage too (a low one as two ends and a
 // middle, a taller one as its corners and edges around an empty middle): swatches, cards and fields at
 // each scale, width and colour must look as the list's own stroke does, in a few quads.
