@@ -166,9 +166,11 @@ TEST(Dispatcher, RepeatedParametersCompareWholeTexts) {
             auto params = [&](const std::string& text) {
                 return as_key ? Json{{text, 1}} : Json{{"t", text}};
             };
-            ASSERT_TRUE(execute_command(s, "test.query", params(a)));
-            ASSERT_TRUE(execute_command(s, "test.query", params(a)));
-            ASSERT_TRUE(execute_command(s, "test.query", params(b)));
+            const Json first = params(a);
+            const Json second = params(b);
+            ASSERT_TRUE(execute_command(s, "test.query", first));
+            ASSERT_TRUE(execute_command(s, "test.query", first));
+            ASSERT_TRUE(execute_command(s, "test.query", second));
             ASSERT_EQ(s.journal.size(), 3u);
             EXPECT_EQ(s.journal[0].params, s.journal[1].params) << a;
             EXPECT_NE(s.journal[1].params, s.journal[2].params) << a << " " << b;
