@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -228,20 +229,41 @@ const SharedParams& empty_object_params() {
     return kEmpty;
 }
 
+// Equal bytes, compared a word at a time in line: parameters are mostly short names and ids, for which
+// a call to memcmp costs more than the comparison.
+bool same_text(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t u = 0;
+        std::uint64_t v = 0;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v) return false;
+    }
+    for (; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
+// `a` and `b` are of one type.
 bool same_scalar(const json::Json& a, const json::Json& b) {
     using T = json::Json::value_t;
     switch (a.type()) {
         case T::string:
-            return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
+            return same_text(*a.get_ptr<const std::string*>(), *b.get_ptr<const std::string*>());
         case T::boolean:
-            return a.get<bool>() == b.get<bool>();
+            return *a.get_ptr<const bool*>() == *b.get_ptr<const bool*>();
         case T::number_unsigned:
-            return a.get<std::uint64_t>() == b.get<std::uint64_t>();
+            return *a.get_ptr<const std::uint64_t*>() == *b.get_ptr<const std::uint64_t*>();
         case T::number_integer:
-            return a.get<std::int64_t>() == b.get<std::int64_t>();
+            return *a.get_ptr<const std::int64_t*>() == *b.get_ptr<const std::int64_t*>();
         case T::number_float:
-            return std::bit_cast<std::uint64_t>(a.get<double>()) ==
-                   std::bit_cast<std::uint64_t>(b.get<double>());
+            return std::bit_cast<std::uint64_t>(*a.get_ptr<const double*>()) ==
+                   std::bit_cast<std::uint64_t>(*b.get_ptr<const double*>());
         case T::null:
             return true;
         default:
@@ -272,7 +294,7 @@ bool same_params(const json::Json& a, const json::Json& b) {
             if (xs.size() != ys.size()) return false;
             auto yi = ys.begin();
             for (const auto& [key, v] : xs) {
-                if (key != yi->first || !same_member(v, yi->second)) return false;
+                if (!same_text(key, yi->first) || !same_member(v, yi->second)) return false;
                 ++yi;
             }
         } else if (x->is_array()) {
@@ -308,9 +330,11 @@ void add_journal_entry(Session& s, std::string_view id, const json::Json& params
     // A command repeated with the same parameters (a button pressed again) shares the last entry's copy.
     const bool repeated = !owned && !s.journal.empty() && s.journal.back().command == id &&
                           same_params(*s.journal.back().params, params);
-    JournalEntry entry = repeated ? s.journal.back() : fresh_journal_entry(id, params, std::move(owned));
-    s.journal_bytes += entry.bytes;
-    s.journal.push_back(std::move(entry));
+    if (repeated)
+        s.journal.push_back(s.journal.back());
+    else
+        s.journal.push_back(fresh_journal_entry(id, params, std::move(owned)));
+    s.journal_bytes += s.journal.back().bytes;
     if (s.journal.size() > kJournalLimit) {
         for (std::size_t i = 0; i < kJournalTrim; ++i)
             s.journal_bytes -= s.journal[i].bytes;

@@ -149,6 +149,37 @@ TEST(Dispatcher, RepeatedParametersShareTheJournalCopy) {
     EXPECT_EQ(json::json_to_compact_text(*s.journal.back().params), json::json_to_compact_text(q));
 }
 
+// Texts and keys of a word or more: a difference in any word, in the bytes after the last full word or in
+// the length keeps the entries apart.
+TEST(Dispatcher, RepeatedParametersCompareWholeTexts) {
+    const std::pair<std::string, std::string> pairs[] = {
+        {"abcdefgh", "abcdefgX"},
+        {"abcdefgh", "abcdefghi"},
+        {"abcdefghi", "abcdefghX"},
+        {"abcdefghijklmnopq", "abcdefghijklmnoXq"},
+        {"abcdefghijklmnopq", "abcdefghijklmnopX"},
+        {"", "a"},
+    };
+    for (const auto& [a, b] : pairs) {
+        for (bool as_key : {false, true}) {
+            Session s = test_session();
+            auto params = [&](const std::string& text) {
+                return as_key ? Json{{text, 1}} : Json{{"t", text}};
+            };
+            const Json first = params(a);
+            const Json second = params(b);
+            ASSERT_TRUE(execute_command(s, "test.query", first));
+            ASSERT_TRUE(execute_command(s, "test.query", first));
+            ASSERT_TRUE(execute_command(s, "test.query", second));
+            ASSERT_EQ(s.journal.size(), 3u);
+            EXPECT_EQ(s.journal[0].params, s.journal[1].params) << a;
+            EXPECT_NE(s.journal[1].params, s.journal[2].params) << a << " " << b;
+            EXPECT_EQ(json::json_to_compact_text(*s.journal[2].params),
+                      json::json_to_compact_text(params(b)));
+        }
+    }
+}
+
 // Parameters too large for the journal are journalled as null, and the repeat still has them whole.
 TEST(Dispatcher, OversizedParametersStayWholeForRepeat) {
     Session s = test_session();

@@ -26,10 +26,11 @@ constexpr std::string_view kEvent = "plugin.event";
 
 json::Json values_json(const std::map<std::string, json::Json, std::less<>>& values) {
     json::Json out = json::Json::object();
-    auto& members = out.get_ref<json::Json::object_t&>();
-    members.reserve(values.size());
-    for (const auto& [k, v] : values)
-        members.try_emplace(k, v);
+    // The map is in key order already.
+    out.get_ref<json::Json::object_t&>().assign_sorted_unique_from(values.size(), [&](auto put) {
+        for (const auto& [k, v] : values)
+            put(k, v);
+    });
     return out;
 }
 
@@ -155,7 +156,8 @@ json::Json plugin_output_value(std::string_view output) {
     return json::Json(std::string(output));
 }
 
-// Members go in in key order, each made in place: a braced list would build and drop a pair per member.
+// Members are written in key order straight into one block: a report goes out on every panel event,
+// and a search per member or a braced list costs a sizeable share of it.
 json::Json panel_json(const OpenPanel& panel) {
     json::Json controls = json::Json::array();
     auto& list = controls.get_ref<json::Json::array_t&>();
@@ -163,13 +165,13 @@ json::Json panel_json(const OpenPanel& panel) {
     for (const auto& c : panel.controls)
         list.push_back(plugin::param_to_json(c));
     json::Json out = json::Json::object();
-    auto& members = out.get_ref<json::Json::object_t&>();
-    members.reserve(5);
-    members.try_emplace("command", panel.command);
-    members.try_emplace("controls", std::move(controls));
-    members.try_emplace("plugin", panel.manifest.id);
-    members.try_emplace("title", panel.title.empty() ? panel.manifest.name : panel.title);
-    members.try_emplace("values", values_json(panel.values));
+    out.get_ref<json::Json::object_t&>().assign_sorted_unique_from(5, [&](auto put) {
+        put(std::string_view("command"), panel.command);
+        put(std::string_view("controls"), std::move(controls));
+        put(std::string_view("plugin"), panel.manifest.id);
+        put(std::string_view("title"), panel.title.empty() ? panel.manifest.name : panel.title);
+        put(std::string_view("values"), values_json(panel.values));
+    });
     return out;
 }
 
@@ -187,15 +189,15 @@ json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std
             break;
         }
     json::Json result = json::Json::object();
-    auto& members = result.get_ref<json::Json::object_t&>();
-    members.reserve(7);
-    members.try_emplace("calls", json::json_uint(out.calls));
-    members.try_emplace("command", std::string(command));
-    members.try_emplace("fuel", json::json_uint(out.fuel_used));
-    members.try_emplace("logs", std::move(logs));
-    members.try_emplace("output", plugin_output_value(out.output));
-    members.try_emplace("panel", std::move(panel));
-    members.try_emplace("plugin", std::string(plugin));
+    result.get_ref<json::Json::object_t&>().assign_sorted_unique_from(7, [&](auto put) {
+        put(std::string_view("calls"), json::json_uint(out.calls));
+        put(std::string_view("command"), json::Json(std::string(command)));
+        put(std::string_view("fuel"), json::json_uint(out.fuel_used));
+        put(std::string_view("logs"), std::move(logs));
+        put(std::string_view("output"), plugin_output_value(out.output));
+        put(std::string_view("panel"), std::move(panel));
+        put(std::string_view("plugin"), json::Json(std::string(plugin)));
+    });
     return result;
 }
 
@@ -242,10 +244,27 @@ CommandResult run_installed_plugin(Session& s, std::string_view id, std::optiona
     return plugin_run_result_json(s, manifest->id, command->id, *out);
 }
 
+namespace {
+
+// A text parameter read in place when it is a string; a number or a boolean is converted into `held`.
+std::optional<std::string_view> text_in_place(const json::Json& params, std::string_view key,
+                                              std::string& held) {
+    const json::Json* v = param_value(params, key);
+    if (v && v->is_string()) return std::string_view(*v->get_ptr<const std::string*>());
+    auto text = text_param(params, key);
+    if (!text) return std::nullopt;
+    held = std::move(*text);
+    return std::string_view(held);
+}
+
+}  // namespace
+
 CommandResult plugin_event(Session& s, const json::Json& params) {
-    auto id = text_param(params, "id");
+    std::string id_held;
+    std::string control_held;
+    auto id = text_in_place(params, "id", id_held);
     if (!id) return invalid_params(kEvent, "`id` required (the plugin whose panel is open)");
-    auto control_name = text_param(params, "control");
+    auto control_name = text_in_place(params, "control", control_held);
     if (!control_name) return invalid_params(kEvent, "`control` required (a control's name)");
     static const json::Json kNoValue;
     const json::Json* given = param_value(params, "value");
@@ -275,9 +294,13 @@ CommandResult plugin_event(Session& s, const json::Json& params) {
     // panels, and moving it out and back costs more than the run. The instance is held all the same.
     OpenPanel& panel = *at;
     const std::shared_ptr<plugin::PluginInstance> instance = panel.instance;
-    const std::string plugin_id(*id);
     const std::string command = panel.command;
-    if (!button) panel.values[*control_name] = value;
+    if (!button) {
+        if (auto v = panel.values.find(*control_name); v != panel.values.end())
+            v->second = value;
+        else
+            panel.values.emplace(std::string(*control_name), value);
+    }
 
     const RunEvent event{*control_name, value};
     const std::string input =
@@ -307,7 +330,7 @@ CommandResult plugin_event(Session& s, const json::Json& params) {
             now->values = plugin::panel_control_values(now->controls, now->values);
             break;
     }
-    return plugin_run_result_json(s, plugin_id, command, *out);
+    return plugin_run_result_json(s, *id, command, *out);
 }
 
 }  // namespace brendosta::engine

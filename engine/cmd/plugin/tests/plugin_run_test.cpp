@@ -364,6 +364,9 @@ TEST(PluginPanels, ShowEventAndClose) {
         {Json{{"id", "t.script"}}, "`control` required (a control's name)"},
         {Json{{"id", "t.other"}, {"control", "go"}}, "`t.other` has no panel open"},
         {Json{{"id", "t.script"}, {"control", "hint"}}, "the panel has no control `hint`"},
+        {Json{{"id", 5}, {"control", "go"}}, "`5` has no panel open"},
+        {Json{{"id", "t.script"}, {"control", true}}, "the panel has no control `true`"},
+        {Json{{"id", "t.script"}, {"control", 2.5}}, "the panel has no control `2.5`"},
     };
     for (const auto& c : cases) {
         auto r = execute_command(s, "plugin.event", c.params);
@@ -429,6 +432,68 @@ TEST(PluginPanels, EventsKeepThePanelOrder) {
     ASSERT_TRUE(a) << a.error().text();
     EXPECT_TRUE(json::json_value_eq(s.plugin_panels[0].values.at("size"), json::json_f64(6)));
     EXPECT_TRUE(json::json_value_eq(s.plugin_panels[1].values.at("size"), json::json_f64(4)));
+}
+
+// The report written member by member into its block reads, prints and looks up as the same value built
+// as a tree, with a panel of every kind of member and without one.
+TEST(PluginPanels, RunReportIsTheValueTree) {
+    Session s = plugin_session();
+    OpenPanel panel;
+    panel.manifest.id = "t.p";
+    panel.manifest.name = "Pan";
+    panel.command = "go";
+    plugin::Param size{.name = "size", .label = "Size", .type = plugin::ParamKind::number};
+    size.default_value = json::json_f64(3.5);
+    size.min = 1;
+    size.max = 10;
+    plugin::Param mode{.name = "mode", .type = plugin::ParamKind::select};
+    mode.options = {"a", "b"};
+    panel.controls = {size, mode, plugin::Param{.name = "go", .type = plugin::ParamKind::button}};
+    panel.values = {{"mode", Json("a")}, {"size", json::json_f64(4.5)}};
+    plugin::RunOutput out;
+    out.logs = {"one", "two"};
+    out.output = "[1,2]";
+    out.calls = 3;
+    out.fuel_used = 1234;
+
+    const Json controls = Json::array({
+        Json{{"default", json::json_f64(3.5)},
+             {"label", "Size"},
+             {"max", json::json_f64(10)},
+             {"min", json::json_f64(1)},
+             {"name", "size"},
+             {"type", "number"}},
+        Json{{"name", "mode"}, {"options", Json::array({"a", "b"})}, {"type", "select"}},
+        Json{{"name", "go"}, {"type", "button"}},
+    });
+    const Json panel_tree{{"values", Json{{"size", json::json_f64(4.5)}, {"mode", "a"}}},
+                          {"title", "Pan"},
+                          {"plugin", "t.p"},
+                          {"controls", controls},
+                          {"command", "go"}};
+    auto tree = [&](const Json& shown) {
+        return Json{{"plugin", "t.p"},
+                    {"panel", shown},
+                    {"output", Json::array({json::json_uint(1), json::json_uint(2)})},
+                    {"logs", Json::array({"one", "two"})},
+                    {"fuel", json::json_uint(1234)},
+                    {"command", "go"},
+                    {"calls", json::json_uint(3)}};
+    };
+    for (bool open : {true, false}) {
+        s.plugin_panels.clear();
+        if (open) s.plugin_panels.push_back(panel);
+        const Json report = plugin_run_result_json(s, "t.p", "go", out);
+        const Json expected = tree(open ? panel_tree : Json());
+        EXPECT_EQ(json::json_to_compact_text(report), json::json_to_compact_text(expected));
+        EXPECT_TRUE(json::json_value_eq(report, expected));
+        for (const char* key : {"calls", "command", "fuel", "logs", "output", "panel", "plugin"})
+            EXPECT_TRUE(report.contains(key)) << key;
+        if (!open) continue;
+        EXPECT_EQ(report["panel"]["values"]["size"], json::json_f64(4.5));
+        EXPECT_EQ(report["panel"]["title"], "Pan");
+        EXPECT_EQ(json::json_to_compact_text(panel_json(panel)), json::json_to_compact_text(panel_tree));
+    }
 }
 
 // The run input written out directly reads as the same text as the value tree printed.
