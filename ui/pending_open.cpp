@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "base/base64.h"
+#include "engine/cmd/file/import_command.h"
 #include "engine/session.h"
 #include "model/node_geometry.h"
 #include "platform/threads.h"
@@ -147,9 +147,9 @@ std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<voi
         // The reader yields to the UI thread: the notice's frames must not wait on it.
         platform::lower_current_thread_priority();
         LoadOutcome out;
-        std::string bytes;
-        if (read_whole_file(path, bytes))
-            out.data = base::base64_encode(bytes);
+        auto bytes = std::make_shared<std::string>();
+        if (read_whole_file(path, *bytes))
+            out.bytes = std::move(bytes);
         else
             out.error = i18n::tr_format("Couldn't read {name}.", {{"name", read_name(path)}});
         {
@@ -220,11 +220,13 @@ void process_pending_opens(AppState& app, double now, const PendingRunner& run,
         if (!r.loader) return false;
         if (std::optional<LoadOutcome> out = r.loader->poll()) {
             r.loader.reset();
-            if (!out->error.empty()) {
-                errors.push_back(std::move(out->error));
+            if (!out->error.empty() || !out->bytes) {
+                errors.push_back(!out->error.empty()
+                                     ? std::move(out->error)
+                                     : i18n::tr_format("Couldn't read {name}.", {{"name", r.name}}));
                 return true;
             }
-            r.params["data"] = std::move(out->data);
+            r.bytes = std::move(out->bytes);
             return false;
         }
         // A reader that never finishes holds nobody back for long.
@@ -253,6 +255,8 @@ void process_pending_opens(AppState& app, double now, const PendingRunner& run,
     std::optional<double> anchor;
     for (PendingOpen& record : batch) {
         json::Json params = std::move(record.params);
+        // The read bytes go to this record's import alone, as they are: none are left for another.
+        const engine::HandedImportBytes handed(std::move(record.bytes));
         const bool placed = record.command == "file.import" && params.is_object() && params.contains("x");
         if (placed && anchor) params["x"] = finite_or_null(*anchor);
         std::optional<json::Json> result;

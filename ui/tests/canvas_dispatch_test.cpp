@@ -7,7 +7,6 @@
 #include <fstream>
 #include <thread>
 
-#include "base/base64.h"
 #include "engine/dispatcher.h"
 #include "model/document.h"
 #include "ui/pending_open.h"
@@ -300,12 +299,13 @@ TEST(CanvasDispatch, TheReaderHandsOverEveryByteOfADroppedFileOrWhyItCouldNot) {
     const std::optional<LoadOutcome> read = outcome(start_file_load(path, {}));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->error, "");
-    EXPECT_TRUE(read->data == base::base64_encode(bytes)) << read->data.size() << " Base64 characters";
+    ASSERT_TRUE(read->bytes);
+    EXPECT_TRUE(*read->bytes == bytes) << read->bytes->size() << " bytes";
     std::filesystem::remove_all(dir);
     const std::optional<LoadOutcome> gone = outcome(start_file_load(path, {}));
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->error, "Couldn't read photo.png.");
-    EXPECT_EQ(gone->data, "");
+    EXPECT_EQ(gone->bytes, nullptr);
 }
 
 TEST(CanvasDispatch, TheZoomRectangleShowsPastFourPointsOnEitherSideInTheAccentThatContrastsMore) {

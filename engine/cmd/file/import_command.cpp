@@ -20,6 +20,8 @@
 namespace brendosta::engine {
 namespace {
 
+thread_local std::shared_ptr<const std::string> t_handed_bytes;
+
 std::vector<model::Node> subtree_nodes(const model::Document& doc, model::NodeId root) {
     std::vector<model::Node> out;
     for (model::NodeId id : model::node_and_descendants(doc, root))
@@ -42,24 +44,31 @@ CommandResult file_import(Session& s, const json::Json& params) {
     const std::optional<std::string> path = text_param(params, "path");
     auto variables = variables_param("file.import", params);
     if (!variables) return fail(variables.error());
-    std::string bytes;
+    // Bytes handed over by the host are read where they are; the others are owned here.
+    std::shared_ptr<const std::string> handed = std::exchange(t_handed_bytes, nullptr);
+    std::string owned;
     std::string name;
     if (path) {
         auto read = read_file_checked(*path);
         if (!read) return fail(read.error());
-        bytes = std::move(*read);
+        owned = std::move(*read);
         name = *path;
-    } else {
-        auto data = text_param(params, "data");
-        if (!data) return invalid_params("file.import", "pass `path` or `data`");
+        handed.reset();
+    } else if (auto data = text_param(params, "data")) {
         std::string_view text = *data;
         if (const std::size_t comma = text.find(','); comma != std::string_view::npos)
             text.remove_prefix(comma + 1);
         auto decoded = base::base64_decode(text);
         if (!decoded) return invalid_params("file.import", "`data` is not valid base64");
-        bytes = std::move(*decoded);
+        owned = std::move(*decoded);
         name = text_param(params, "name").value_or("import.png");
+        handed.reset();
+    } else if (handed) {
+        name = text_param(params, "name").value_or("import.png");
+    } else {
+        return invalid_params("file.import", "pass `path` or `data`");
     }
+    const std::string_view bytes = handed ? std::string_view(*handed) : std::string_view(owned);
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     const ViewState& view = (*tab)->view;
@@ -118,18 +127,26 @@ CommandResult file_import(Session& s, const json::Json& params) {
         }
         return out;
     }
-    // Everything else is an image, placed by the image command.
-    const CommandRecord* place = find_command(s, "file.placeImage");
-    if (!place) return fail(UnknownCommand{"file.placeImage"});
+    // Everything else is an image, placed as the image command places it, its bytes as they are.
     json::Json place_params = json::Json::object();
-    place_params["data"] = base::base64_encode(bytes);
     place_params["x"] = x;
     place_params["y"] = y;
     place_params["name"] = file_stem_or_untitled(name);
-    return place->handler(s, place_params);
+    return image_place_bytes(s, place_params, model::ImageBytes(bytes.begin(), bytes.end()));
 }
 
 }  // namespace
+
+HandedImportBytes::HandedImportBytes(std::shared_ptr<const std::string> bytes)
+    : outer_(std::exchange(t_handed_bytes, std::move(bytes))) {}
+
+HandedImportBytes::~HandedImportBytes() {
+    t_handed_bytes = std::move(outer_);
+}
+
+bool import_bytes_handed() {
+    return t_handed_bytes != nullptr;
+}
 
 EngineResult<std::vector<model::NodeId>> append_document_pages(model::Document& doc,
                                                                const model::Document& other) {

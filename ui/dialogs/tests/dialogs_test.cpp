@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/base64.h"
-
+#include "engine/cmd/file/import_command.h"
 #include "engine/dispatcher.h"
 #include "engine/layers/layer_lists.h"
 #include "engine/live/invite_links.h"
@@ -687,7 +686,7 @@ struct Pass {
     }
     void load_all(const std::string& bytes) {
         for (auto& l : loads)
-            if (!l->outcome) l->outcome = LoadOutcome{base::base64_encode(bytes), {}};
+            if (!l->outcome) l->outcome = LoadOutcome{std::make_shared<const std::string>(bytes), {}};
     }
     std::vector<Json> imports() const {
         std::vector<Json> out;
@@ -717,8 +716,13 @@ TEST(PendingOpens, ImportsLandSideBySideAfterTwoNotices) {
     EXPECT_EQ(imports[2]["x"], 200.0);
     for (const Json& p : imports)
         EXPECT_EQ(p["y"], 50.0);
-    EXPECT_TRUE(imports[0].contains("data"));
+    // The read bytes reach each import as they are, never as Base64 text, and none stay handed over.
+    EXPECT_FALSE(imports[0].contains("data"));
     EXPECT_FALSE(imports[0].contains("path"));
+    EXPECT_FALSE(engine::import_bytes_handed());
+    const model::NodeRecord page = model::node_by_id(*app.session.tabs[0].document, app.session.tabs[0].page);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->children.size(), 3u);
 }
 
 TEST(PendingOpens, ClosedTabRemovedPageAndAFailingLoader) {
@@ -731,6 +735,7 @@ TEST(PendingOpens, ClosedTabRemovedPageAndAFailingLoader) {
     pass.run();
     EXPECT_EQ(app.status.text, "The destination document was closed. Nothing was imported.");
     EXPECT_TRUE(pass.imports().empty());
+    EXPECT_FALSE(engine::import_bytes_handed()) << "a skipped record's bytes go to no later import";
 
     pass.queue({a}, std::pair{0.0, 0.0});
     app.pending_opens[0].destination->page_id += 1000;
@@ -741,7 +746,7 @@ TEST(PendingOpens, ClosedTabRemovedPageAndAFailingLoader) {
     // A reader that never answers gives up after 30 s; the next record still runs.
     const std::string b = temp_file("b.svg", kSquare);
     pass.queue({a, b}, std::pair{0.0, 0.0});
-    pass.loads.back()->outcome = LoadOutcome{base::base64_encode(kSquare), {}};
+    pass.loads.back()->outcome = LoadOutcome{std::make_shared<const std::string>(kSquare), {}};
     pass.run(2);
     EXPECT_EQ(app.pending_opens.size(), 2u);
     pass.now = 31;

@@ -68,6 +68,53 @@ TEST(FileImport, AnImageFileBecomesAnImageLayerNamedAfterTheFile) {
     EXPECT_EQ(layer->transform.f, 4);
 }
 
+// Bytes the host hands over stand in for `data` when neither `path` nor `data` is given; whichever way
+// the import reads its file, it takes them, so no later import gets them.
+TEST(FileImport, HandedBytesAreReadAsTheyAreAndTakenByTheImport) {
+    Scratch t;
+    render::Pixmap pixels(6, 4);
+    const std::string png = [&] {
+        auto encoded = render::encode_png(pixels);
+        return std::string(encoded->begin(), encoded->end());
+    }();
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+        "<rect width='40' height='20'/></svg>";
+    spill(t.at("wide.svg"), svg);
+    struct Case {
+        const char* name;
+        std::string handed;
+        Json params;
+        const char* layer;  // the name of the layer made
+        double width;
+    };
+    const Case cases[] = {
+        {"an image as bytes", png, Json{{"name", "photo.png"}, {"x", 3}, {"y", 4}}, "photo", 6},
+        {"SVG as bytes", svg, Json{{"name", "Logo.svg"}}, "Logo", 40},
+        {"Base64 data of an image still", svg, Json{{"data", base::base64_encode(png)}, {"name", "p.png"}},
+         "p", 6},
+        {"a path still", png, Json{{"path", t.at("wide.svg")}}, "wide", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s = session_with_document(named("Doc"));
+        const HandedImportBytes handed(std::make_shared<const std::string>(c.handed));
+        Json r = run_ok(s, "file.import", c.params);
+        EXPECT_FALSE(import_bytes_handed());
+        auto layer = model::node_by_id(*s.tabs[0].document, r["id"].get<NodeId>());
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->name, c.layer);
+        EXPECT_EQ(layer->width, c.width);
+        EXPECT_EQ(run_error(s, "file.import", Json{{"name", "again.png"}}),
+                  "invalid parameters for `file.import`: pass `path` or `data`");
+    }
+    // What an inner scope's import left is dropped with it; the outer scope's bytes are back.
+    const HandedImportBytes outer(std::make_shared<const std::string>(png));
+    { const HandedImportBytes inner(std::make_shared<const std::string>(svg)); }
+    Session s = session_with_document(named("Doc"));
+    EXPECT_EQ(run_ok(s, "file.import", Json{{"name", "photo.png"}})["width"], 6.0);
+}
+
 TEST(FileImport, ErrorsOfTheParameters) {
     Session s = session_with_document(named("Doc"));
     EXPECT_EQ(run_error(s, "file.import"), "invalid parameters for `file.import`: pass `path` or `data`");
