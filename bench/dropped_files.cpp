@@ -195,7 +195,8 @@ void BM_DropImportFrame_ThreeTwentyMegabyteImages(benchmark::State& state) {
             },
             [&](int) { return !app.pending_opens.empty(); }, Timed::last);
         if (app.session.tabs[0].document->nodes.size() != layers_before + 3)
-            return state.SkipWithError(("the images were not placed: " + app.last_error.value_or("")).c_str());
+            return state.SkipWithError(
+                ("the images were not placed: " + app.last_error.value_or("")).c_str());
         state.SetIterationTime(t.total / 1000);
         runs.push_back(t);
     }
