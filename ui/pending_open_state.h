@@ -20,8 +20,8 @@ struct PendingOpenDestination {
 // The bytes of a file read off the UI thread: none while reading, then the bytes as read or the text
 // of what went wrong.
 struct LoadOutcome {
-    std::shared_ptr<const std::string> bytes;  // set on success
-    std::string error;                         // set on failure
+    std::shared_ptr<const model::ImageBytes> bytes;  // set on success
+    std::string error;                               // set on failure
 };
 class PendingLoad {
   public:
@@ -35,8 +35,8 @@ struct PendingOpen {
     json::Json params = json::Json::object();
     std::string command;                  // "file.open" or "file.import"
     std::shared_ptr<PendingLoad> loader;  // while the bytes are still being read
-    // The bytes once read, handed to the import as they are (never as Base64 text in `params`).
-    std::shared_ptr<const std::string> bytes;
+    // The bytes once read, given to the import beside `params` as they are (never as Base64 text).
+    std::shared_ptr<const model::ImageBytes> bytes;
     double queued_at = 0;  // input clock when it was dropped
 };
 

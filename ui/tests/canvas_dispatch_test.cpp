@@ -221,8 +221,8 @@ TEST(CanvasDispatch, ASecondaryClickSelectsTheLayerUnderItUnlessItIsSelectedAndO
 void run_pending_opens(AppState& app) {
     for (int i = 0; i < 2000 && !app.pending_opens.empty(); ++i) {
         process_pending_opens(app, 0,
-                              [](AppState& a, std::string_view id, json::Json p) {
-                                  return run_ui_command(a, id, std::move(p));
+                              [](AppState& a, std::string_view id, json::Json p, engine::FileBytes file) {
+                                  return run_ui_command(a, id, std::move(p), std::move(file));
                               },
                               {});
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -300,7 +300,8 @@ TEST(CanvasDispatch, TheReaderHandsOverEveryByteOfADroppedFileOrWhyItCouldNot) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->error, "");
     ASSERT_TRUE(read->bytes);
-    EXPECT_TRUE(*read->bytes == bytes) << read->bytes->size() << " bytes";
+    EXPECT_TRUE(std::equal(read->bytes->begin(), read->bytes->end(), bytes.begin(), bytes.end()))
+        << read->bytes->size() << " bytes";
     std::filesystem::remove_all(dir);
     const std::optional<LoadOutcome> gone = outcome(start_file_load(path, {}));
     ASSERT_TRUE(gone);

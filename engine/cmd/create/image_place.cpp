@@ -50,10 +50,12 @@ json::Json finite_or_null(double v) {
 CommandResult image_place(Session& s, const json::Json& params) {
     auto bytes = image_bytes_param(params);
     if (!bytes) return fail(bytes.error());
-    return image_place_bytes(s, params, model::ImageBytes(bytes->begin(), bytes->end()));
+    return image_place_bytes(s, params,
+                             std::make_shared<const model::ImageBytes>(bytes->begin(), bytes->end()));
 }
 
-CommandResult image_place_bytes(Session& s, const json::Json& params, model::ImageBytes bytes) {
+CommandResult image_place_bytes(Session& s, const json::Json& params,
+                                std::shared_ptr<const model::ImageBytes> bytes) {
     const model::ImageScaleMode mode = scale_mode_param(params);
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());

@@ -13,14 +13,13 @@
 #include "engine/rest_inputs.h"
 #include "engine/save_jobs.h"
 #include "engine/session.h"
+#include "format/image_intake.h"
 #include "json/value.h"
 #include "model/tree.h"
 #include "svg/import_layers.h"
 
 namespace brendosta::engine {
 namespace {
-
-thread_local std::shared_ptr<const std::string> t_handed_bytes;
 
 std::vector<model::Node> subtree_nodes(const model::Document& doc, model::NodeId root) {
     std::vector<model::Node> out;
@@ -44,8 +43,9 @@ CommandResult file_import(Session& s, const json::Json& params) {
     const std::optional<std::string> path = text_param(params, "path");
     auto variables = variables_param("file.import", params);
     if (!variables) return fail(variables.error());
-    // Bytes handed over by the host are read where they are; the others are owned here.
-    std::shared_ptr<const std::string> handed = std::exchange(t_handed_bytes, nullptr);
+    // A file given beside the parameters (a dropped one, as read) is read where it is; the others are
+    // owned here. The dispatcher gives one only when neither `path` nor `data` is passed.
+    FileBytes given;
     std::string owned;
     std::string name;
     if (path) {
@@ -53,7 +53,6 @@ CommandResult file_import(Session& s, const json::Json& params) {
         if (!read) return fail(read.error());
         owned = std::move(*read);
         name = *path;
-        handed.reset();
     } else if (auto data = text_param(params, "data")) {
         std::string_view text = *data;
         if (const std::size_t comma = text.find(','); comma != std::string_view::npos)
@@ -62,13 +61,13 @@ CommandResult file_import(Session& s, const json::Json& params) {
         if (!decoded) return invalid_params("file.import", "`data` is not valid base64");
         owned = std::move(*decoded);
         name = text_param(params, "name").value_or("import.png");
-        handed.reset();
-    } else if (handed) {
+    } else if (s.given_file) {
+        given = s.given_file;
         name = text_param(params, "name").value_or("import.png");
     } else {
         return invalid_params("file.import", "pass `path` or `data`");
     }
-    const std::string_view bytes = handed ? std::string_view(*handed) : std::string_view(owned);
+    const std::string_view bytes = given ? format::as_view(*given) : std::string_view(owned);
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     const ViewState& view = (*tab)->view;
@@ -127,26 +126,17 @@ CommandResult file_import(Session& s, const json::Json& params) {
         }
         return out;
     }
-    // Everything else is an image, placed as the image command places it, its bytes as they are.
+    // Everything else is an image, placed as the image command places it. A given file becomes the
+    // document's image itself, shared with whoever else holds it.
     json::Json place_params = json::Json::object();
     place_params["x"] = x;
     place_params["y"] = y;
     place_params["name"] = file_stem_or_untitled(name);
-    return image_place_bytes(s, place_params, model::ImageBytes(bytes.begin(), bytes.end()));
+    FileBytes image = given ? given : std::make_shared<const model::ImageBytes>(bytes.begin(), bytes.end());
+    return image_place_bytes(s, place_params, std::move(image));
 }
 
 }  // namespace
-
-HandedImportBytes::HandedImportBytes(std::shared_ptr<const std::string> bytes)
-    : outer_(std::exchange(t_handed_bytes, std::move(bytes))) {}
-
-HandedImportBytes::~HandedImportBytes() {
-    t_handed_bytes = std::move(outer_);
-}
-
-bool import_bytes_handed() {
-    return t_handed_bytes != nullptr;
-}
 
 EngineResult<std::vector<model::NodeId>> append_document_pages(model::Document& doc,
                                                                const model::Document& other) {
