@@ -300,7 +300,8 @@ TEST(CanvasDispatch, TheReaderHandsOverEveryByteOfADroppedFileOrWhyItCouldNot) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->error, "");
     ASSERT_TRUE(read->bytes);
-    EXPECT_TRUE(std::equal(read->bytes->begin(), read->bytes->end(), bytes.begin(), bytes.end()))
+    EXPECT_TRUE(std::equal(read->bytes->begin(), read->bytes->end(), bytes.begin(), bytes.end(),
+                           [](auto got, char want) { return got == static_cast<unsigned char>(want); }))
         << read->bytes->size() << " bytes";
     std::filesystem::remove_all(dir);
     const std::optional<LoadOutcome> gone = outcome(start_file_load(path, {}));
