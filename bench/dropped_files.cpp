@@ -1,7 +1,8 @@
 // The editor's window under a virtual display (run the benchmark with xvfb-run) while three dropped
 // 20 MB images are read on "brendosta-open", beside idle frames of the same window and document, and
 // beside frames showing the same notice with no reader at work. Each side's time is the mean layout pass
-// of its frames; the slowest of them is the counter "worst_ms".
+// of its frames; the slowest of them is the counter "worst_ms". Apart from them, the one frame that imports
+// three 20 MB PNG images once they are read.
 
 #include <imgui.h>
 
@@ -23,6 +24,7 @@
 #include "apps/brendosta/window_layout.h"
 #include "bench/fixtures.h"
 #include "engine/session.h"
+#include "render/codecs/image_encoders.h"
 #include "ui-support/interface_text.h"
 #include "ui-support/native_window.h"
 #include "ui-support/theme.h"
@@ -41,21 +43,25 @@ bool have_display() {
     return std::getenv("DISPLAY") != nullptr;
 }
 
-// Three image files of 20 MB in a folder of their own, removed at the end.
+// Three image files of 20 MB in a folder of their own, removed at the end: noise (the readers' frames
+// never look inside), or PNG images of noise stored uncompressed, which an import places.
 struct DroppedImages {
     std::filesystem::path folder;
     std::vector<std::string> paths;
-    DroppedImages() {
+    explicit DroppedImages(bool png = false) {
         folder = std::filesystem::temp_directory_path() / ("pelto-bench-drop-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        std::vector<char> bytes(std::size_t{20} << 20);
+        constexpr std::uint32_t kWidth = 2560, kHeight = 2048;  // 20 MB of RGBA
+        std::vector<std::uint8_t> bytes(std::size_t{20} << 20);
         std::mt19937 random(7);
-        for (char& b : bytes)
-            b = static_cast<char>(random());
         for (int i = 1; i <= 3; ++i) {
+            for (std::uint8_t& b : bytes)
+                b = static_cast<std::uint8_t>(random());
+            const std::vector<std::uint8_t> file =
+                png ? *render::encode_png_rgba(bytes, kWidth, kHeight, std::nullopt, 0) : bytes;
             const std::filesystem::path p = folder / ("photo" + std::to_string(i) + ".png");
             std::ofstream(p, std::ios::binary)
-                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
             paths.push_back(p.string());
         }
     }
@@ -81,10 +87,14 @@ ui::AppState app_with_document() {
     return ui::app_state_new(std::move(session), ui::PlatformServices{});
 }
 
+// Which frames after the start are timed: each while `counts` says so, or only the one after which it
+// says no more.
+enum class Timed { each, last };
+
 // Draws `settle` frames, calls `start`, then times each frame's layout pass while `counts` says the frame
 // belongs to the measure (asked after it; false ends the window).
 FrameTimes timed_frames(ui::AppState& app, int settle, const std::function<void()>& start,
-                        const std::function<bool(int timed)>& counts) {
+                        const std::function<bool(int timed)>& counts, Timed which = Timed::each) {
     ui_support::WindowOptions options;
     options.maximized = false;
     app::LayoutState layout;
@@ -113,7 +123,7 @@ FrameTimes timed_frames(ui::AppState& app, int settle, const std::function<void(
         bool more = true;
         if (drawn++ >= settle) {
             more = counts(t.frames);
-            if (more) {
+            if (more == (which == Timed::each)) {
                 t.total += ms;
                 t.worst = std::max(t.worst, ms);
                 ++t.frames;
@@ -165,6 +175,34 @@ void BM_DropFrames_ThreeTwentyMegabyteImages(benchmark::State& state) {
     report(state, runs);
 }
 BENCHMARK(BM_DropFrames_ThreeTwentyMegabyteImages)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The frame that imports the three images once they are read: the batch runs in it, from the read bytes to
+// the three placed layers.
+void BM_DropImportFrame_ThreeTwentyMegabyteImages(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    const DroppedImages images(true);
+    std::vector<FrameTimes> runs;
+    for (auto _ : state) {
+        ui::AppState app = app_with_document();
+        const std::size_t layers_before = app.session.tabs[0].document->nodes.size();
+        const FrameTimes t = timed_frames(
+            app, kSettleFrames,
+            [&] {
+                ui::import_dropped_files(app, images.paths, std::pair{100.0, 50.0});
+            },
+            [&](int) { return !app.pending_opens.empty(); }, Timed::last);
+        if (app.session.tabs[0].document->nodes.size() != layers_before + 3)
+            return state.SkipWithError(
+                ("the images were not placed: " + app.last_error.value_or("")).c_str());
+        state.SetIterationTime(t.total / 1000);
+        runs.push_back(t);
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_DropImportFrame_ThreeTwentyMegabyteImages)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

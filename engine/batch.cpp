@@ -64,6 +64,27 @@ bool carries_import_data_at(std::string_view id, const json::Json& params, std::
     return false;
 }
 
+bool takes_given_file_at(std::string_view id, const json::Json& params, std::size_t depth) {
+    if (depth > json::kMaxNesting || !params.is_object()) return false;
+    if (id == "file.import") {
+        auto data = params.find("data");
+        return !params.contains("path") && (data == params.end() || data->is_null());
+    }
+    if (id != kBatch) return false;
+    auto cmds = params.find("commands");
+    if (cmds == params.end() || !cmds->is_array()) return false;
+    for (const auto& c : *cmds) {
+        if (!c.is_object()) continue;
+        auto name = c.find("command");
+        if (name == c.end() || !name->is_string()) continue;
+        // A step without parameters runs with an empty object.
+        auto p = c.find("params");
+        const json::Json& step = p == c.end() || p->is_null() ? json::Json::object() : *p;
+        if (takes_given_file_at(name->get_ref<const std::string&>(), step, depth + 1)) return true;
+    }
+    return false;
+}
+
 struct TabRecord {
     std::uint64_t id = 0;
     Snapshot document;
@@ -106,12 +127,16 @@ bool carries_import_data(std::string_view id, const json::Json& params) {
     return carries_import_data_at(id, params, 0);
 }
 
+bool takes_given_file(std::string_view id, const json::Json& params) {
+    return takes_given_file_at(id, params, 0);
+}
+
 CommandResult run_batch_step(Session& s, const std::vector<json::Json>& results, std::size_t step,
-                             std::string_view command, const json::Json& params) {
-    if (command == kBatch) return execute_command(s, command, params);
+                             std::string_view command, const json::Json& params, FileBytes file) {
+    if (command == kBatch) return execute_command(s, command, params, std::move(file));
     auto resolved = resolve_step_refs(params, results, results.size(), step, 0);
     if (!resolved) return fail(resolved.error());
-    return execute_command(s, command, *resolved);
+    return execute_command(s, command, *resolved, std::move(file));
 }
 
 namespace {
@@ -161,7 +186,7 @@ EngineResult<std::vector<json::Json>> run_batch(Session& s, std::string_view lab
         LiveHold hold(s);
         ++batch_nesting;
         for (std::size_t i = 0; i < steps.size(); ++i) {
-            auto r = run_batch_step(s, results, i, steps[i].command, steps[i].params);
+            auto r = run_batch_step(s, results, i, steps[i].command, steps[i].params, steps[i].file);
             if (!r) {
                 failure = std::move(r.error());
                 break;

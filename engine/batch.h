@@ -22,14 +22,18 @@ EngineResult<json::Json> resolve_step_refs(const json::Json& value, const std::v
 
 // `file.import` with inline `data`, or a batch holding such a step at any depth.
 bool carries_import_data(std::string_view id, const json::Json& params);
+// Whether a file given beside the parameters is read: by a `file.import` naming neither `path` nor
+// `data`, or by a batch holding such a step at any depth (each such step is given it).
+bool takes_given_file(std::string_view id, const json::Json& params);
 
 struct BatchStep {
     std::string command;
     json::Json params;
+    FileBytes file;  // the batch's own, for the steps that take it
 };
 
 CommandResult run_batch_step(Session& s, const std::vector<json::Json>& results, std::size_t step,
-                             std::string_view command, const json::Json& params);
+                             std::string_view command, const json::Json& params, FileBytes file = nullptr);
 // The steps' results, or the first error with every tab as before the batch.
 EngineResult<std::vector<json::Json>> run_batch(Session& s, std::string_view label,
                                                 const std::vector<BatchStep>& steps);

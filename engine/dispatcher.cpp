@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -119,9 +120,11 @@ EngineResult<void> validate_component_edits(const Session& s, std::string_view i
 namespace {
 
 // `owned`, when set, holds `params`; the repeat memory and the journal keep it instead of a copy.
-CommandResult run_command(Session& s, std::string_view id, const json::Json& params, SharedParams owned) {
+CommandResult run_command(Session& s, std::string_view id, const json::Json& params, SharedParams owned,
+                          FileBytes file) {
     const CommandRecord* record = find_command(s, id);
     if (!record) return fail(UnknownCommand{std::string(id)});
+    if (file && !takes_given_file(id, params)) file.reset();
 
     if (id == "file.revert" && collab_state(s).shared_tab)
         return unavailable(id, "leave the live session before reverting to the saved file");
@@ -130,7 +133,8 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
     apply_remembered_toggles(s);
 
     // A refused preview leaves the earlier one on show; a failing one has put the document back itself.
-    if (id == "text.preview" || id == "text.endPreview") return call_handler_guarded(*record, s, params);
+    if (id == "text.preview" || id == "text.endPreview")
+        return call_handler_with_file(*record, s, params, nullptr);
     if (auto tab = current_tab(s)) cancel_text_preview(**tab);
 
     if (auto tab = current_tab(s)) {
@@ -147,7 +151,7 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
     }
 
     s.rebuilt_in_instances.clear();
-    auto result = call_handler_guarded(*record, s, params);
+    auto result = call_handler_with_file(*record, s, params, file);
     if (!result) {
         roll_back(s, before);
         return result;
@@ -205,11 +209,13 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
     }
 
     apply_remembered_toggles(s);
+    // A file given beside the parameters is inline data as much as Base64 in them: never journalled.
+    const bool inline_data = file || carries_import_data(id, params);
     if (record->mutates && id != "edit.repeat") {
         if (!owned) owned = std::make_shared<const json::Json>(params);
-        s.repeat = JournalEntry{std::string(id), owned};
+        s.repeat = JournalEntry{std::string(id), owned, 0, std::move(file)};
     }
-    if (!carries_import_data(id, params)) {
+    if (!inline_data) {
         if (owned)
             journal_command(s, id, std::move(owned));
         else
@@ -349,13 +355,30 @@ void add_journal_entry(Session& s, std::string_view id, const json::Json& params
 }  // namespace
 
 CommandResult execute_command(Session& s, std::string_view id, const json::Json& params) {
-    return run_command(s, id, params, nullptr);
+    return run_command(s, id, params, nullptr, nullptr);
 }
 
 CommandResult execute_command(Session& s, std::string_view id, json::Json&& params) {
+    return execute_command(s, id, std::move(params), nullptr);
+}
+
+CommandResult execute_command(Session& s, std::string_view id, const json::Json& params, FileBytes file) {
+    return run_command(s, id, params, nullptr, std::move(file));
+}
+
+CommandResult execute_command(Session& s, std::string_view id, json::Json&& params, FileBytes file) {
     auto owned = std::make_shared<const json::Json>(std::move(params));
     const json::Json& held = *owned;
-    return run_command(s, id, held, std::move(owned));
+    return run_command(s, id, held, std::move(owned), std::move(file));
+}
+
+CommandResult call_handler_with_file(const CommandRecord& record, Session& s, const json::Json& params,
+                                     FileBytes file) {
+    // The guard catches whatever the handler throws, so the outer file is always put back.
+    FileBytes outer = std::exchange(s.given_file, std::move(file));
+    CommandResult result = call_handler_guarded(record, s, params);
+    s.given_file = std::move(outer);
+    return result;
 }
 
 std::size_t json_size_estimate(const json::Json& v, std::size_t cap) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/errors.h"
+#include "engine/registry.h"
 #include "engine/session.h"
 #include "json/value.h"
 
@@ -33,6 +34,13 @@ struct BeforeState {
 CommandResult execute_command(Session& s, std::string_view id, const json::Json& params);
 // The same, keeping `params` for the repeat memory and the journal without copying them.
 CommandResult execute_command(Session& s, std::string_view id, json::Json&& params);
+// The same with a file given beside the parameters, to a command that takes it (`takes_given_file`);
+// the repeat memory keeps it with the parameters. Any other command runs without it.
+CommandResult execute_command(Session& s, std::string_view id, const json::Json& params, FileBytes file);
+CommandResult execute_command(Session& s, std::string_view id, json::Json&& params, FileBytes file);
+// The handler under the guard with `file` given to it alone (a repeat runs the remembered file again).
+CommandResult call_handler_with_file(const CommandRecord& record, Session& s, const json::Json& params,
+                                     FileBytes file);
 
 // The rules of library items and instances over the change; success when nothing changed.
 EngineResult<void> validate_component_edits(const Session& s, std::string_view id, const BeforeState* before);

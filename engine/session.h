@@ -74,11 +74,17 @@ struct UiRequest {
 };
 // The parameters a command ran with. The repeat memory and the journal share one copy; never null.
 using SharedParams = std::shared_ptr<const json::Json>;
+// The bytes of a file a command is given beside its parameters by the program running it (the editor
+// hands a dropped file over as read, never as Base64 text): shared, never copied. Only a caller in this
+// process can give them; a command that arrives as JSON never has any.
+using FileBytes = std::shared_ptr<const model::ImageBytes>;
 
 struct JournalEntry {
     std::string command;
     SharedParams params = std::make_shared<const json::Json>();
     std::size_t bytes = 0;  // the estimated size the entry holds (journal entries only)
+    // The file the command was given (the repeat memory only: such commands are never journalled).
+    FileBytes file;
 };
 
 // An input-method composition shown at the caret; never part of the document until committed.
@@ -470,7 +476,11 @@ struct Session {
     ToolState tools;
     std::vector<UiRequest> ui_requests;
     std::vector<JournalEntry> journal;
+    // Holds its command's file, if any, until the next change replaces it.
     std::optional<JournalEntry> repeat;
+    // The file given to the handler running now; the dispatcher sets it for that one call, and the
+    // commands a handler runs start without it.
+    FileBytes given_file;
     // Roots of subtrees the running command rebuilt inside instances itself (a detach, a restored main):
     // the instance edit rules do not judge them. Emptied before every command.
     std::vector<NodeId> rebuilt_in_instances;

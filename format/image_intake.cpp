@@ -195,12 +195,17 @@ LoadResult<model::StoredImage> read_stored_image(const ZipReader& zip, std::stri
 }
 
 LoadResult<StoredImageInfo> store_image_bytes(model::Document& doc, model::ImageBytes bytes) {
-    auto size = read_image_size(as_view(bytes));
+    return store_image_bytes(doc, std::make_shared<const model::ImageBytes>(std::move(bytes)));
+}
+
+LoadResult<StoredImageInfo> store_image_bytes(model::Document& doc,
+                                              std::shared_ptr<const model::ImageBytes> bytes) {
+    auto size = read_image_size(as_view(*bytes));
     if (!size) return invalid_file(fmt::format("unsupported image: {}", size.error()));
-    StoredImageInfo info{sha256_hex(as_view(bytes)), size->width, size->height};
+    StoredImageInfo info{sha256_hex(as_view(*bytes)), size->width, size->height};
     model::StoredImage image;
     image.id = info.hash;
-    image.bytes = std::make_shared<const model::ImageBytes>(std::move(bytes));
+    image.bytes = std::move(bytes);
     image.width = info.width;
     image.height = info.height;
     doc.images.replace_or_append(std::move(image));

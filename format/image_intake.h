@@ -44,6 +44,9 @@ struct StoredImageInfo {
 // Bytes a command brings in: a readable image joins the store under its hash ("unsupported image: {}"
 // otherwise, the document unchanged).
 LoadResult<StoredImageInfo> store_image_bytes(model::Document& doc, model::ImageBytes bytes);
+// The same, the store sharing the bytes (never null) instead of a copy.
+LoadResult<StoredImageInfo> store_image_bytes(model::Document& doc,
+                                              std::shared_ptr<const model::ImageBytes> bytes);
 
 // The hashes named by image paints: every layer's fills and strokes, text base styles and style runs,
 // and the paint styles. The image store itself is not looked at.

@@ -52,7 +52,13 @@ AppState app_state_new(engine::Session session, PlatformServices platform) {
 }
 
 std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, json::Json params) {
-    auto result = engine::execute_command(app.session, id, params);
+    return run_ui_command(app, id, std::move(params), nullptr);
+}
+
+std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, json::Json params,
+                                         engine::FileBytes file) {
+    auto result = file ? engine::execute_command(app.session, id, std::move(params), std::move(file))
+                       : engine::execute_command(app.session, id, params);
     after_tool_set(app, id, result.has_value());
     // Requests and saves first: a command that fails after queuing them still gets them served.
     drain_ui_requests(app);

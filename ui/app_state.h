@@ -514,6 +514,9 @@ inline engine::DocumentTab* active_tab(AppState& app) {
 // Runs the command, carries out what it asked of the interface and starts its saves, then reports a
 // failure; the answer, or none when it failed.
 std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, json::Json params);
+// The same with a file given beside the parameters (a dropped file's bytes as read).
+std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, json::Json params,
+                                         engine::FileBytes file);
 // For opening and importing files: also queues the missing-fonts check of what was opened.
 std::optional<json::Json> run_command_with_report(AppState& app, std::string_view id,
                                                   const json::Json& params);

@@ -9,7 +9,6 @@
 #include <thread>
 #include <utility>
 
-#include "base/base64.h"
 #include "engine/session.h"
 #include "model/node_geometry.h"
 #include "platform/threads.h"
@@ -41,7 +40,7 @@ class ThreadLoad final : public PendingLoad {
 // The file's bytes in blocks into one buffer sized up front (one character at a time, a 20 MB image
 // kept the reader busy several times longer and grew the buffer over and over); a file that grows while
 // it is read is read to its end.
-bool read_whole_file(const std::string& path, std::string& bytes) {
+bool read_whole_file(const std::string& path, model::ImageBytes& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::error_code ec;
@@ -51,7 +50,7 @@ bool read_whole_file(const std::string& path, std::string& bytes) {
     while (in) {
         const std::size_t at = bytes.size();
         bytes.resize(at + kBlock);
-        in.read(bytes.data() + at, static_cast<std::streamsize>(kBlock));
+        in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(kBlock));
         bytes.resize(at + static_cast<std::size_t>(in.gcount()));
     }
     return !in.bad();
@@ -89,8 +88,9 @@ json::Json id_list(const std::vector<engine::NodeId>& ids) {
 
 // One import into its destination, as one undo step: the drop page is selected for it and the user's
 // page and selection are given back in the same batch; the tab the user was on is active again after.
+// `file` goes with the import alone (in a batch, the dispatcher hands it to that step only).
 std::optional<json::Json> run_import(AppState& app, const PendingOpen& record, const json::Json& params,
-                                     const PendingRunner& run) {
+                                     const engine::FileBytes& file, const PendingRunner& run) {
     const PendingOpenDestination& d = *record.destination;
     engine::DocumentTab* tab = tab_with_id(app, d.tab_id);
     if (!tab) {
@@ -110,11 +110,12 @@ std::optional<json::Json> run_import(AppState& app, const PendingOpen& record, c
     const std::vector<engine::NodeId> user_selection = tab->selection;
     const bool switch_tab = user_tab != d.tab_id;
     if (switch_tab)
-        if (!run(app, "doc.switch", json::Json{{"index", json::json_uint(*tab_index(app, d.tab_id))}}))
+        if (!run(app, "doc.switch", json::Json{{"index", json::json_uint(*tab_index(app, d.tab_id))}},
+                 nullptr))
             return std::nullopt;
     std::optional<json::Json> result;
     if (user_page == d.page_id) {
-        result = run(app, record.command, params);
+        result = run(app, record.command, params, file);
         if (result) store_import_report(app, record.command, params, *result);
     } else {
         json::Json steps = json::Json::array();
@@ -125,8 +126,8 @@ std::optional<json::Json> run_import(AppState& app, const PendingOpen& record, c
             json::Json{{"command", "page.select"}, {"params", {{"id", json::json_uint(user_page)}}}});
         steps.push_back(
             json::Json{{"command", "select.set"}, {"params", {{"ids", id_list(user_selection)}}}});
-        if (auto batch =
-                run(app, "command.batch", json::Json{{"label", "Import"}, {"commands", std::move(steps)}});
+        if (auto batch = run(app, "command.batch",
+                             json::Json{{"label", "Import"}, {"commands", std::move(steps)}}, file);
             batch && batch->is_array() && batch->size() > 1) {
             result = (*batch)[1];
             store_import_report(app, record.command, params, *result);
@@ -134,7 +135,7 @@ std::optional<json::Json> run_import(AppState& app, const PendingOpen& record, c
     }
     if (switch_tab && user_tab)
         if (const auto back = tab_index(app, *user_tab))
-            (void)run(app, "doc.switch", json::Json{{"index", json::json_uint(*back)}});
+            (void)run(app, "doc.switch", json::Json{{"index", json::json_uint(*back)}}, nullptr);
     return result;
 }
 
@@ -147,9 +148,9 @@ std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<voi
         // The reader yields to the UI thread: the notice's frames must not wait on it.
         platform::lower_current_thread_priority();
         LoadOutcome out;
-        std::string bytes;
-        if (read_whole_file(path, bytes))
-            out.data = base::base64_encode(bytes);
+        auto bytes = std::make_shared<model::ImageBytes>();
+        if (read_whole_file(path, *bytes))
+            out.bytes = std::move(bytes);
         else
             out.error = i18n::tr_format("Couldn't read {name}.", {{"name", read_name(path)}});
         {
@@ -237,11 +238,13 @@ void process_pending_opens(AppState& app, double now, const PendingRunner& run,
         if (!r.loader) return false;
         if (std::optional<LoadOutcome> out = r.loader->poll()) {
             r.loader.reset();
-            if (!out->error.empty()) {
-                errors.push_back(std::move(out->error));
+            if (!out->error.empty() || !out->bytes) {
+                errors.push_back(!out->error.empty()
+                                     ? std::move(out->error)
+                                     : i18n::tr_format("Couldn't read {name}.", {{"name", r.name}}));
                 return true;
             }
-            r.params["data"] = std::move(out->data);
+            r.bytes = std::move(out->bytes);
             return false;
         }
         // A reader that never finishes holds nobody back for long.
@@ -270,6 +273,9 @@ void process_pending_opens(AppState& app, double now, const PendingRunner& run,
     std::optional<double> anchor;
     for (PendingOpen& record : batch) {
         json::Json params = std::move(record.params);
+        // The read bytes go with this record's command alone, as they are; once it ran only what keeps
+        // them (the repeat memory, the document's image) holds them.
+        const engine::FileBytes file = std::move(record.bytes);
         const bool placed = record.command == "file.import" && params.is_object() && params.contains("x");
         if (placed && anchor) params["x"] = finite_or_null(*anchor);
         std::optional<json::Json> result;
@@ -279,10 +285,10 @@ void process_pending_opens(AppState& app, double now, const PendingRunner& run,
                                           "The destination document is unavailable. Nothing was imported.")));
                 continue;
             }
-            result = run(app, record.command, params);
+            result = run(app, record.command, params, file);
             if (result) store_import_report(app, record.command, params, *result);
         } else {
-            result = run_import(app, record, params, run);
+            result = run_import(app, record, params, file, run);
         }
         if (result && record.command == "file.open") app.home_shown = false;
         if (!result || !placed || !record.destination || !result->is_object()) continue;

@@ -30,9 +30,10 @@ void queue_dropped_files(AppState& app, const std::vector<std::string>& paths,
                          std::optional<std::pair<double, double>> page_point, double now,
                          const std::function<std::shared_ptr<PendingLoad>(const std::string& path)>& load);
 
-// How the pass runs a command; the default is run_ui_command.
-using PendingRunner =
-    std::function<std::optional<json::Json>(AppState&, std::string_view id, json::Json params)>;
+// How the pass runs a command, with the file read for it given beside the parameters (none for most);
+// the default is run_ui_command.
+using PendingRunner = std::function<std::optional<json::Json>(AppState&, std::string_view id,
+                                                              json::Json params, engine::FileBytes file)>;
 
 // The pass: polls the loaders, shows the notice while records wait and then runs the batch.
 // `notice` draws the notice (none in a frame without a window).

@@ -17,11 +17,11 @@ struct PendingOpenDestination {
     model::NodeId page_id = 0;  // the page current in that tab at the drop
 };
 
-// The bytes of a file read off the UI thread: none while reading, then the bytes in Base64 or the text
+// The bytes of a file read off the UI thread: none while reading, then the bytes as read or the text
 // of what went wrong.
 struct LoadOutcome {
-    std::string data;   // Base64
-    std::string error;  // set on failure
+    std::shared_ptr<const model::ImageBytes> bytes;  // set on success
+    std::string error;                               // set on failure
 };
 class PendingLoad {
   public:
@@ -35,7 +35,9 @@ struct PendingOpen {
     json::Json params = json::Json::object();
     std::string command;                  // "file.open" or "file.import"
     std::shared_ptr<PendingLoad> loader;  // while the bytes are still being read
-    double queued_at = 0;                 // input clock when it was dropped
+    // The bytes once read, given to the import beside `params` as they are (never as Base64 text).
+    std::shared_ptr<const model::ImageBytes> bytes;
+    double queued_at = 0;  // input clock when it was dropped
 };
 
 }  // namespace brendosta::ui

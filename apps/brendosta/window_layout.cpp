@@ -652,7 +652,9 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     if ((!text || !memory) && !app.pending_opens.empty())
         ui::process_pending_opens(
             app, now,
-            [](ui::AppState& a, std::string_view id, json::Json p) { return ui::run_ui_command(a, id, p); },
+            [](ui::AppState& a, std::string_view id, json::Json p, engine::FileBytes file) {
+                return ui::run_ui_command(a, id, std::move(p), std::move(file));
+            },
             {});
     // While the unsaved-changes question shows, the rest of the frame gets no input.
     const bool asking =

@@ -581,7 +581,9 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
             case HostWindow::pending_opens: {
                 process_pending_opens(
                     app, ui.now(),
-                    [&](AppState& a, std::string_view id, json::Json params) {
+                    [&](AppState& a, std::string_view id, json::Json params, engine::FileBytes file) {
+                        // A dropped file's bytes go with its command, which a dialog runner cannot carry.
+                        if (file) return run_ui_command(a, id, std::move(params), std::move(file));
                         return run(a, id, std::move(params));
                     },
                     [&](const std::string& title) {

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <thread>
 
-#include "base/base64.h"
 #include "engine/dispatcher.h"
 #include "model/document.h"
 #include "ui/pending_open.h"
@@ -222,8 +221,8 @@ TEST(CanvasDispatch, ASecondaryClickSelectsTheLayerUnderItUnlessItIsSelectedAndO
 void run_pending_opens(AppState& app) {
     for (int i = 0; i < 2000 && !app.pending_opens.empty(); ++i) {
         process_pending_opens(app, 0,
-                              [](AppState& a, std::string_view id, json::Json p) {
-                                  return run_ui_command(a, id, std::move(p));
+                              [](AppState& a, std::string_view id, json::Json p, engine::FileBytes file) {
+                                  return run_ui_command(a, id, std::move(p), std::move(file));
                               },
                               {});
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -300,12 +299,15 @@ TEST(CanvasDispatch, TheReaderHandsOverEveryByteOfADroppedFileOrWhyItCouldNot) {
     const std::optional<LoadOutcome> read = outcome(start_file_load(path, {}));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->error, "");
-    EXPECT_TRUE(read->data == base::base64_encode(bytes)) << read->data.size() << " Base64 characters";
+    ASSERT_TRUE(read->bytes);
+    EXPECT_TRUE(std::equal(read->bytes->begin(), read->bytes->end(), bytes.begin(), bytes.end(),
+                           [](auto got, char want) { return got == static_cast<unsigned char>(want); }))
+        << read->bytes->size() << " bytes";
     std::filesystem::remove_all(dir);
     const std::optional<LoadOutcome> gone = outcome(start_file_load(path, {}));
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->error, "Couldn't read photo.png.");
-    EXPECT_EQ(gone->data, "");
+    EXPECT_EQ(gone->bytes, nullptr);
 }
 
 TEST(CanvasDispatch, TheZoomRectangleShowsPastFourPointsOnEitherSideInTheAccentThatContrastsMore) {

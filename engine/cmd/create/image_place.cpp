@@ -50,6 +50,12 @@ json::Json finite_or_null(double v) {
 CommandResult image_place(Session& s, const json::Json& params) {
     auto bytes = image_bytes_param(params);
     if (!bytes) return fail(bytes.error());
+    return image_place_bytes(s, params,
+                             std::make_shared<const model::ImageBytes>(bytes->begin(), bytes->end()));
+}
+
+CommandResult image_place_bytes(Session& s, const json::Json& params,
+                                std::shared_ptr<const model::ImageBytes> bytes) {
     const model::ImageScaleMode mode = scale_mode_param(params);
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
@@ -61,7 +67,7 @@ CommandResult image_place(Session& s, const json::Json& params) {
     if (!model::is_container(parent_node->kind))
         return invalid_params(kCommand, fmt::format("{} can't contain layers", parent));
     model::Document& doc = document_make_mut((*tab)->document);
-    auto stored = format::store_image_bytes(doc, model::ImageBytes(bytes->begin(), bytes->end()));
+    auto stored = format::store_image_bytes(doc, std::move(bytes));
     if (!stored) return invalid_params(kCommand, format::load_error_text(stored.error()));
     std::optional<std::string> profile =
         render::embedded_profile_name(stored->hash, doc.images.find(stored->hash));

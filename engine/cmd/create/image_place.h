@@ -5,6 +5,7 @@
 #include "engine/errors.h"
 #include "engine/session.h"
 #include "json/value.h"
+#include "model/image_data.h"
 
 namespace brendosta::engine {
 
@@ -12,5 +13,9 @@ namespace brendosta::engine {
 inline constexpr double kMaxPlacedImageSide = 1000;
 
 CommandResult image_place(Session& s, const json::Json& params);
+// The same with the image's bytes given, which the document's image then shares: `params` holds the rest
+// (`x`, `y`, `name`, `mode`, ...).
+CommandResult image_place_bytes(Session& s, const json::Json& params,
+                                std::shared_ptr<const model::ImageBytes> bytes);
 
 }  // namespace brendosta::engine

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/batch.h"
+#include "engine/dispatcher.h"
 #include "engine/guard.h"
 #include "engine/history.h"
 #include "engine/params/params.h"
@@ -35,8 +36,9 @@ CommandResult command_batch(Session& s, const json::Json& params) {
         if (!c.is_object() || name == c.end() || !name->is_string())
             return invalid_params(id, fmt::format("step {} has no `command`", i));
         auto p = c.find("params");
-        steps.push_back(
-            BatchStep{name->get<std::string>(), p == c.end() || p->is_null() ? json::Json::object() : *p});
+        // The batch's file goes with every step; the dispatcher gives it to those that take it.
+        steps.push_back(BatchStep{name->get<std::string>(),
+                                  p == c.end() || p->is_null() ? json::Json::object() : *p, s.given_file});
     }
     std::string label = text_param(params, "label").value_or("Batch");
     auto results = run_batch(s, label, steps);
@@ -50,11 +52,11 @@ CommandResult command_batch(Session& s, const json::Json& params) {
 CommandResult edit_repeat(Session& s, const json::Json&) {
     if (!s.repeat || s.repeat->command == "edit.repeat")
         return unavailable("edit.repeat", "nothing to repeat");
-    // The handler may replace the repeat memory; this copy keeps the parameters alive.
+    // The handler may replace the repeat memory; this copy keeps the parameters and the file alive.
     JournalEntry again = *s.repeat;
     const CommandRecord* record = find_command(s, again.command);
     if (!record) return fail(UnknownCommand{again.command});
-    return call_handler_guarded(*record, s, *again.params);
+    return call_handler_with_file(*record, s, *again.params, std::move(again.file));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/rest_inputs.h"
 #include "engine/save_jobs.h"
 #include "engine/session.h"
+#include "format/image_intake.h"
 #include "json/value.h"
 #include "model/tree.h"
 #include "svg/import_layers.h"
@@ -42,24 +43,31 @@ CommandResult file_import(Session& s, const json::Json& params) {
     const std::optional<std::string> path = text_param(params, "path");
     auto variables = variables_param("file.import", params);
     if (!variables) return fail(variables.error());
-    std::string bytes;
+    // A file given beside the parameters (a dropped one, as read) is read where it is; the others are
+    // owned here. The dispatcher gives one only when neither `path` nor `data` is passed.
+    FileBytes given;
+    std::string owned;
     std::string name;
     if (path) {
         auto read = read_file_checked(*path);
         if (!read) return fail(read.error());
-        bytes = std::move(*read);
+        owned = std::move(*read);
         name = *path;
-    } else {
-        auto data = text_param(params, "data");
-        if (!data) return invalid_params("file.import", "pass `path` or `data`");
+    } else if (auto data = text_param(params, "data")) {
         std::string_view text = *data;
         if (const std::size_t comma = text.find(','); comma != std::string_view::npos)
             text.remove_prefix(comma + 1);
         auto decoded = base::base64_decode(text);
         if (!decoded) return invalid_params("file.import", "`data` is not valid base64");
-        bytes = std::move(*decoded);
+        owned = std::move(*decoded);
         name = text_param(params, "name").value_or("import.png");
+    } else if (s.given_file) {
+        given = s.given_file;
+        name = text_param(params, "name").value_or("import.png");
+    } else {
+        return invalid_params("file.import", "pass `path` or `data`");
     }
+    const std::string_view bytes = given ? format::as_view(*given) : std::string_view(owned);
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     const ViewState& view = (*tab)->view;
@@ -118,15 +126,14 @@ CommandResult file_import(Session& s, const json::Json& params) {
         }
         return out;
     }
-    // Everything else is an image, placed by the image command.
-    const CommandRecord* place = find_command(s, "file.placeImage");
-    if (!place) return fail(UnknownCommand{"file.placeImage"});
+    // Everything else is an image, placed as the image command places it. A given file becomes the
+    // document's image itself, shared with whoever else holds it.
     json::Json place_params = json::Json::object();
-    place_params["data"] = base::base64_encode(bytes);
     place_params["x"] = x;
     place_params["y"] = y;
     place_params["name"] = file_stem_or_untitled(name);
-    return place->handler(s, place_params);
+    FileBytes image = given ? given : std::make_shared<const model::ImageBytes>(bytes.begin(), bytes.end());
+    return image_place_bytes(s, place_params, std::move(image));
 }
 
 }  // namespace

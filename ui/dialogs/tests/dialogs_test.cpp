@@ -1,9 +1,8 @@
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
-
-#include "base/base64.h"
 
 #include "engine/dispatcher.h"
 #include "engine/layers/layer_lists.h"
@@ -680,16 +679,18 @@ struct Pass {
         for (int i = 0; i < max_frames && !app.pending_opens.empty(); ++i)
             process_pending_opens(
                 app, now,
-                [this](AppState& a, std::string_view id, Json params) {
+                [this](AppState& a, std::string_view id, Json params, engine::FileBytes file) {
                     commands.push_back(Json{{"id", std::string(id)}, {"params", params}});
-                    return run_ui_command(a, id, std::move(params));
+                    return run_ui_command(a, id, std::move(params), std::move(file));
                 },
                 [&](const std::string&) { ++notices; });
         return notices;
     }
     void load_all(const std::string& bytes) {
         for (auto& l : loads)
-            if (!l->outcome) l->outcome = LoadOutcome{base::base64_encode(bytes), {}};
+            if (!l->outcome)
+                l->outcome =
+                    LoadOutcome{std::make_shared<const model::ImageBytes>(bytes.begin(), bytes.end()), {}};
     }
     std::vector<Json> imports() const {
         std::vector<Json> out;
@@ -719,8 +720,12 @@ TEST(PendingOpens, ImportsLandSideBySideAfterTwoNotices) {
     EXPECT_EQ(imports[2]["x"], 200.0);
     for (const Json& p : imports)
         EXPECT_EQ(p["y"], 50.0);
-    EXPECT_TRUE(imports[0].contains("data"));
+    // The read bytes reach each import beside its parameters, never as Base64 text in them.
+    EXPECT_FALSE(imports[0].contains("data"));
     EXPECT_FALSE(imports[0].contains("path"));
+    const model::NodeRecord page = model::node_by_id(*app.session.tabs[0].document, app.session.tabs[0].page);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->children.size(), 3u);
 }
 
 TEST(PendingOpens, ClosedTabRemovedPageAndAFailingLoader) {
@@ -733,6 +738,9 @@ TEST(PendingOpens, ClosedTabRemovedPageAndAFailingLoader) {
     pass.run();
     EXPECT_EQ(app.status.text, "The destination document was closed. Nothing was imported.");
     EXPECT_TRUE(pass.imports().empty());
+    EXPECT_FALSE(engine::execute_command(app.session, "file.import", Json{{"name", "a.svg"}}))
+        << "a skipped record's bytes go to no later import";
+    EXPECT_FALSE(app.session.repeat);
 
     pass.queue({a}, std::pair{0.0, 0.0});
     app.pending_opens[0].destination->page_id += 1000;
@@ -743,7 +751,8 @@ TEST(PendingOpens, ClosedTabRemovedPageAndAFailingLoader) {
     // A reader that never answers gives up after 30 s; the next record still runs.
     const std::string b = temp_file("b.svg", kSquare);
     pass.queue({a, b}, std::pair{0.0, 0.0});
-    pass.loads.back()->outcome = LoadOutcome{base::base64_encode(kSquare), {}};
+    pass.loads.back()->outcome =
+        LoadOutcome{std::make_shared<const model::ImageBytes>(kSquare, kSquare + std::strlen(kSquare)), {}};
     pass.run(2);
     EXPECT_EQ(app.pending_opens.size(), 2u);
     pass.now = 31;
@@ -775,6 +784,39 @@ TEST(PendingOpens, PageSwitchedMeanwhileImportsInOneBatchAndGivesThePageBack) {
     const model::NodeRecord page = model::node_by_id(*app.session.tabs[0].document, first);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->children.size(), 1u) << app.status.text;
+}
+
+// "Repeat last command" after a drop imports the same file again onto the page in view, whether the drop
+// ran as a plain import or, the page switched meanwhile, inside the batch that gives the page back.
+TEST(PendingOpens, RepeatAfterADropImportsTheSameFileAgain) {
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "page switched meanwhile" : "on the drop page");
+        AppState app = app_with_document();
+        ASSERT_TRUE(engine::execute_command(app.session, "page.add", Json{{"name", "Two"}}));
+        const engine::NodeId first = app.session.tabs[0].document->pages[0];
+        const engine::NodeId second = app.session.tabs[0].document->pages[1];
+        ASSERT_TRUE(
+            engine::execute_command(app.session, "page.select", Json{{"id", json::json_uint(first)}}));
+        Pass pass(app);
+        pass.queue({temp_file("a.svg", kSquare)}, std::pair{10.0, 10.0});
+        if (switched)
+            ASSERT_TRUE(
+                engine::execute_command(app.session, "page.select", Json{{"id", json::json_uint(second)}}));
+        pass.load_all(kSquare);
+        pass.run();
+        ASSERT_EQ(pass.commands.size(), 1u);
+        EXPECT_EQ(pass.commands[0]["id"], switched ? "command.batch" : "file.import");
+        ASSERT_EQ(model::node_by_id(*app.session.tabs[0].document, first)->children.size(), 1u)
+            << app.status.text;
+        ASSERT_TRUE(run_ui_command(app, "edit.repeat", Json::object())) << app.status.text;
+        const model::Document& doc = *app.session.tabs[0].document;
+        const model::NodeRecord page = model::node_by_id(doc, app.session.tabs[0].page);
+        ASSERT_EQ(page->children.size(), switched ? 1u : 2u);
+        const model::NodeRecord again = model::node_by_id(doc, page->children.back());
+        EXPECT_EQ(again->name, "pending-open-a");
+        EXPECT_EQ(again->width, 30);
+        EXPECT_EQ(again->children.size(), 1u);
+    }
 }
 
 TEST(PendingOpens, HomeDropsOpenAsNewFilesAndHideHome) {

@@ -1,6 +1,10 @@
+#include <algorithm>
+
 #include "base/base64.h"
+#include "engine/batch.h"
 #include "engine/cmd/file/import_command.h"
 #include "engine/cmd/file/tests/file_fixture.h"
+#include "engine/dispatcher.h"
 #include "engine/document_open.h"
 #include "engine/save_jobs.h"
 #include "format/fig/fig_file.h"
@@ -66,6 +70,162 @@ TEST(FileImport, AnImageFileBecomesAnImageLayerNamedAfterTheFile) {
     EXPECT_EQ(layer->name, "photo");
     EXPECT_EQ(layer->transform.e, 3);
     EXPECT_EQ(layer->transform.f, 4);
+}
+
+FileBytes file_of(std::string_view bytes) {
+    return std::make_shared<const model::ImageBytes>(bytes.begin(), bytes.end());
+}
+
+std::string png_of(std::uint32_t width, std::uint32_t height) {
+    auto encoded = render::encode_png(render::Pixmap(width, height));
+    return std::string(encoded->begin(), encoded->end());
+}
+
+const std::string kWideSvg =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'><rect width='40' height='20'/></svg>";
+
+bool journalled(const Session& s, std::string_view id) {
+    return std::any_of(s.journal.begin(), s.journal.end(),
+                       [&](const JournalEntry& e) { return e.command == id; });
+}
+
+// A file given beside the parameters stands in for `data` when neither `path` nor `data` is passed; the
+// repeat memory keeps it with them, and like Base64 data it is never journalled. A command that names a
+// file of its own runs without it.
+TEST(FileImport, AGivenFileIsReadWhenNoFileIsNamedAndKeptWithTheRepeat) {
+    Scratch t;
+    const std::string png = png_of(6, 4);
+    spill(t.at("wide.svg"), kWideSvg);
+    struct Case {
+        const char* name;
+        std::string given;
+        Json params;
+        const char* layer;  // the name of the layer made
+        double width;
+        bool kept;  // the repeat memory holds the given file, and the import is not journalled
+    };
+    const Case cases[] = {
+        {"an image", png, Json{{"name", "photo.png"}, {"x", 3}, {"y", 4}}, "photo", 6, true},
+        {"SVG", kWideSvg, Json{{"name", "Logo.svg"}}, "Logo", 40, true},
+        {"Base64 data first", kWideSvg, Json{{"data", base::base64_encode(png)}, {"name", "p.png"}}, "p", 6,
+         false},
+        {"a path first", png, Json{{"path", t.at("wide.svg")}}, "wide", 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s = session_with_document(named("Doc"));
+        const FileBytes given = file_of(c.given);
+        auto r = execute_command(s, "file.import", Json(c.params), given);
+        ASSERT_TRUE(r) << r.error().text();
+        auto layer = model::node_by_id(*s.tabs[0].document, (*r)["id"].get<NodeId>());
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->name, c.layer);
+        EXPECT_EQ(layer->width, c.width);
+        ASSERT_TRUE(s.repeat);
+        EXPECT_EQ(*s.repeat->params, c.params);
+        EXPECT_EQ(s.repeat->file == given, c.kept);
+        // Base64 data was never journalled either; a path is.
+        EXPECT_EQ(journalled(s, "file.import"), c.params.contains("path"));
+        EXPECT_EQ(s.given_file, nullptr);
+        EXPECT_EQ(run_error(s, "file.import", Json{{"name", "again.png"}}),
+                  "invalid parameters for `file.import`: pass `path` or `data`");
+    }
+    // A placed image shares the given bytes: no copy of them in the document.
+    Session s = session_with_document(named("Doc"));
+    const FileBytes given = file_of(png);
+    ASSERT_TRUE(execute_command(s, "file.import", Json{{"name", "photo.png"}}, given));
+    ASSERT_EQ(s.tabs[0].document->images.size(), 1u);
+    EXPECT_EQ(s.tabs[0].document->images.begin()->bytes.shared(), given);
+    // Given to a command that takes no file, it is dropped.
+    ASSERT_TRUE(execute_command(s, "page.add", Json{{"name", "Two"}}, given));
+    EXPECT_EQ(s.repeat->command, "page.add");
+    EXPECT_EQ(s.repeat->file, nullptr);
+    EXPECT_TRUE(journalled(s, "page.add"));
+}
+
+// Repeat imports the same file again; the repeat memory lets go of it once another change replaces it.
+TEST(FileImport, RepeatImportsTheGivenFileAgainUntilAnotherChange) {
+    Session s = session_with_document(named("Doc"));
+    FileBytes given = file_of(kWideSvg);
+    ASSERT_TRUE(execute_command(s, "file.import", Json{{"name", "Logo.svg"}, {"x", 0}, {"y", 0}}, given));
+    const FileBytes::weak_type watched = given;
+    given.reset();
+    ASSERT_TRUE(execute_command(s, "edit.repeat", Json::object()));
+    const model::Document& doc = *s.tabs[0].document;
+    const auto page = model::node_by_id(doc, s.tabs[0].page);
+    ASSERT_EQ(page->children.size(), 2u);
+    for (NodeId id : page->children) {
+        EXPECT_EQ(model::node_by_id(doc, id)->name, "Logo");
+        EXPECT_EQ(model::node_by_id(doc, id)->width, 40);
+    }
+    EXPECT_EQ(s.tabs[0].history.undo.back().label, "Repeat last command");
+    EXPECT_FALSE(journalled(s, "file.import"));
+    EXPECT_FALSE(watched.expired()) << "the repeat memory holds the file";
+    ASSERT_TRUE(execute_command(s, "page.add", Json{{"name", "Two"}}));
+    EXPECT_TRUE(watched.expired()) << "nothing holds an imported SVG's file after the repeat moved on";
+}
+
+// A failing import keeps nothing of its file: the next command, an import sent as JSON among them, never
+// reads it, and the repeat memory still holds the change before.
+TEST(FileImport, AFailingImportLeavesItsFileToNoLaterCommand) {
+    struct Case {
+        const char* name;
+        Json params;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"parameters refused before the file is read", Json{{"name", "a.json"}, {"variables", 5}},
+         "invalid parameters for `file.import`: variables: the local variables JSON (an object, JSON text or "
+         "a path)"},
+        {"bytes that are no image", Json{{"name", "photo.png"}},
+         "invalid parameters for `image.place`: not a valid Pelto file: unsupported image: the image format "
+         "could not "
+         "be determined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s = session_with_document(named("Doc"));
+        ASSERT_TRUE(execute_command(s, "page.add", Json{{"name", "Two"}}));
+        FileBytes given = file_of("not an image");
+        const FileBytes::weak_type watched = given;
+        auto r = execute_command(s, "file.import", Json(c.params), std::move(given));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().text(), c.error);
+        EXPECT_TRUE(watched.expired());
+        EXPECT_EQ(s.repeat->command, "page.add");
+        EXPECT_EQ(run_error(s, "file.import", Json{{"name", "photo.png"}}),
+                  "invalid parameters for `file.import`: pass `path` or `data`");
+    }
+}
+
+// A batch gives its file to the import step that names no file of its own, and to no other step; the
+// repeat memory keeps it with that step, and neither the step nor the batch is journalled.
+TEST(FileImport, ABatchGivesItsFileToItsImportStep) {
+    Session s = session_with_document(named("Doc"));
+    const NodeId first = s.tabs[0].page;
+    const Json steps = Json::array({
+        Json{{"command", "page.add"}, {"params", {{"name", "Two"}}}},
+        Json{{"command", "file.import"}, {"params", {{"name", "Logo.svg"}}}},
+        Json{{"command", "page.select"}, {"params", {{"id", json::json_uint(first)}}}},
+    });
+    const FileBytes given = file_of(kWideSvg);
+    auto r = execute_command(s, "command.batch", Json{{"label", "Import"}, {"commands", steps}}, given);
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(model::node_by_id(*s.tabs[0].document, (*r)[1]["id"].get<NodeId>())->name, "Logo");
+    EXPECT_EQ(s.repeat->command, "file.import");
+    EXPECT_EQ(s.repeat->file, given);
+    EXPECT_FALSE(journalled(s, "file.import"));
+    EXPECT_FALSE(journalled(s, "command.batch"));
+    EXPECT_TRUE(journalled(s, "page.add"));
+    ASSERT_TRUE(execute_command(s, "edit.repeat", Json::object()));
+    EXPECT_EQ(model::node_by_id(*s.tabs[0].document, first)->children.size(), 1u);
+
+    // With no step to take it, the batch runs without it and is journalled as ever.
+    const Json by_path =
+        Json::array({Json{{"command", "file.import"}, {"params", {{"path", "/no/such.svg"}}}}});
+    EXPECT_FALSE(execute_command(s, "command.batch", Json{{"commands", by_path}}, given));
+    EXPECT_FALSE(takes_given_file("command.batch", Json{{"commands", by_path}}));
+    EXPECT_TRUE(takes_given_file("command.batch", Json{{"commands", steps}}));
 }
 
 TEST(FileImport, ErrorsOfTheParameters) {
