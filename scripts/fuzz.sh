@@ -51,6 +51,7 @@ run_one() {
     rm -f "$build/fuzz-pending/$name"
     echo "fuzz $name: FOUND a fault; log $build/logs/$name.log" >&2
     tail -n 40 "$build/logs/$name.log" >&2
+    echo "$name" >> "$build/fuzz-failed"
     return 1
   fi
 }
@@ -80,4 +81,25 @@ link_batches() {
     done
   done
 }
-link_batches | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build"
+# A finding is printed when it happens, among the other targets' lines; it is named again at the end, with
+# the seed that reproduces it, so that the last lines of a long run say what failed.
+rm -f "$build/fuzz-failed"
+status=0
+link_batches | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build" || status=$?
+if [ -s "$build/fuzz-failed" ]; then
+  while read -r name; do
+    log="$build/logs/$name.log"
+    echo "fuzz $name FAILED ($(grep -m1 -o 'Seed: [0-9]*' "$log" || echo 'no seed')); the input is under $build/findings/:" >&2
+    grep -m1 -E '^==[0-9]+==ERROR|^SUMMARY|libFuzzer: (out-of-memory|timeout|deadly signal)' "$log" >&2 || tail -n 5 "$log" >&2
+    # A clean clone keeps no build folder: a small input is printed whole, to be replayed from the log.
+    for input in "$build/findings/$name"-*; do
+      [ -f "$input" ] || continue
+      if [ "$(stat -c %s "$input")" -le 2048 ]; then
+        echo "  $(basename "$input") as Base64: $(base64 -w0 "$input")" >&2
+      else
+        echo "  $(basename "$input"): $(stat -c %s "$input") bytes" >&2
+      fi
+    done
+  done < "$build/fuzz-failed"
+fi
+exit $status
