@@ -93,6 +93,27 @@ class FrameStack {
     std::size_t size_ = 0;
 };
 
+// Up to 16 bytes in two overlapping moves, in line: keys and short values are copied without a call.
+inline void copy_short(char* to, const char* from, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // Gathers the pieces of a short text on the stack: a small reply is one append to the output instead of
 // one for every quote, key and value.
 class ShortText {
@@ -122,7 +143,10 @@ class ShortText {
             return;
         }
         buf_[n_] = '"';
-        std::memcpy(buf_ + n_ + 1, text.data(), text.size());
+        if (text.size() <= 16)
+            copy_short(buf_ + n_ + 1, text.data(), text.size());
+        else
+            std::memcpy(buf_ + n_ + 1, text.data(), text.size());
         n_ += text.size() + 2;
         buf_[n_ - 1] = '"';
     }

@@ -93,7 +93,8 @@ bool is_control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Eight bytes at a time: the texts of a call are mostly a few words long.
+// Eight bytes at a time: the texts of a call are mostly a few words long. The last bytes are taken in
+// overlapping words, not one by one (a byte loop for the tail costs more than the whole short text).
 bool ascii_only(const std::uint8_t* p, std::size_t n) {
     std::uint64_t high = 0;
     std::size_t i = 0;
@@ -102,8 +103,20 @@ bool ascii_only(const std::uint8_t* p, std::size_t n) {
         std::memcpy(&word, p + i, 8);
         high |= word;
     }
-    for (; i < n; ++i)
-        high |= p[i];
+    if (i < n) {
+        if (n >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + n - 8, 8);
+            high |= word;
+        } else if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            high |= a | b;
+        } else {
+            high |= p[0] | p[n / 2] | p[n - 1];
+        }
+    }
     return (high & 0x8080808080808080ull) == 0;
 }
 
@@ -191,9 +204,15 @@ class PluginInstance::Imports : public wasm::HostImports {
 
     wasm::HostAction call(wasm::Instance& inst, std::uint32_t import, const std::uint64_t* args,
                           std::uint64_t& result) override {
-        const HostFn fn = s_.fn_of_import.at(import);
+        // The executor only calls the module's own imports, each of which was mapped when linking.
+        const HostFn fn = s_.fn_of_import[import];
         auto arg = [&](int i) { return static_cast<std::uint32_t>(args[i]); };
         if (!charge_host_call(inst)) return wasm::HostAction::trap;
+        // Nearly every host call is `call`: it goes first, past the switches.
+        if (fn == HostFn::call && s_.host) {
+            result = engine_call(inst, arg(0), arg(1), arg(2), arg(3));
+            return result > 1 ? wasm::HostAction::trap : wasm::HostAction::done;
+        }
         switch (fn) {
             case HostFn::reply_len:
                 result = std::min<std::size_t>(s_.reply.size(), kMaxI32);
@@ -253,22 +272,6 @@ class PluginInstance::Imports : public wasm::HostImports {
         if (!s_.host) return fail(invalid(std::string(kOutsideRun)));
         PluginHost& host = *s_.host;
         switch (fn) {
-            case HostFn::call: {
-                // Nearly every call names its command and gives a short parameter text in plain ASCII:
-                // both are judged in one pass, and only other texts take the full reading.
-                std::optional<std::string_view> id, params;
-                if (!read_ascii_pair(inst, arg(0), arg(1), arg(2), arg(3), id, params)) {
-                    id = read_guest_view(inst, arg(0), arg(1));
-                    if (!id) return wasm::HostAction::trap;
-                    params = read_guest_view(inst, arg(2), arg(3));
-                    if (!params) return wasm::HostAction::trap;
-                }
-                if (blank(*params)) params = "{}";
-                const int status = host.host_call_into(*id, *params, s_.reply);
-                s_.limit_reply();
-                result = status == 0 ? 0u : 1u;
-                return wasm::HostAction::done;
-            }
             case HostFn::selection:
                 result = s_.set_reply(host.host_selection());
                 return wasm::HostAction::done;
@@ -343,6 +346,24 @@ class PluginInstance::Imports : public wasm::HostImports {
     }
 
   private:
+    // One `call` of the engine: 0 done, 1 refused or failed, 2 the module is stopped (the error is pending).
+    std::uint64_t engine_call(wasm::Instance& inst, std::uint32_t p0, std::uint32_t n0, std::uint32_t p1,
+                              std::uint32_t n1) {
+        // Nearly every call names its command and gives a short parameter text in plain ASCII: both are
+        // judged in one pass, and only other texts take the full reading.
+        std::optional<std::string_view> id, params;
+        if (!read_ascii_pair(inst, p0, n0, p1, n1, id, params)) {
+            id = read_guest_view(inst, p0, n0);
+            if (!id) return 2;
+            params = read_guest_view(inst, p1, n1);
+            if (!params) return 2;
+        }
+        if (blank(*params)) params = "{}";
+        const int status = s_.host->host_call_into(*id, *params, s_.reply);
+        s_.limit_reply();
+        return status == 0 ? 0u : 1u;
+    }
+
     wasm::HostAction fail(PluginError e) {
         s_.pending_error = std::move(e);
         return wasm::HostAction::trap;

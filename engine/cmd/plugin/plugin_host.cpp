@@ -174,30 +174,33 @@ plugin::PluginHost::CallReply EnginePluginHost::host_call(std::string_view id, s
 }
 
 int EnginePluginHost::host_call_into(std::string_view id, std::string_view params_text, std::string& reply) {
+    // No parameters (the sandbox gives "{}" for blank ones) need no reading.
+    static const json::Json kNoParams = json::Json::object();
+    if (params_text == "{}") return run_call(id, kNoParams, nullptr, reply);
+    auto read = plugin::read_whole_text<plugin::JsonAnyCodec>(params_text);
+    if (!read) {
+        reply = fmt::format("params for `{}` aren't JSON: {}", id, read.error().to_string());
+        return 1;
+    }
+    return run_call(id, *read, &*read, reply);
+}
+
+int EnginePluginHost::run_call(std::string_view id, const json::Json& params, json::Json* owned,
+                               std::string& reply) {
     auto refuse = [&](std::string text) {
         reply = std::move(text);
         return 1;
     };
-    // No parameters (the sandbox gives "{}" for blank ones) need no reading.
-    static const json::Json kNoParams = json::Json::object();
-    const bool no_params = params_text == "{}";
-    json::CodecResult<json::Json> read = json::Json();
-    if (!no_params) {
-        read = plugin::read_whole_text<plugin::JsonAnyCodec>(params_text);
-        if (!read)
-            return refuse(fmt::format("params for `{}` aren't JSON: {}", id, read.error().to_string()));
-    }
-    const json::Json& params = no_params ? kNoParams : *read;
     // A plug-in mostly calls a few commands over and over: what depends on the command alone is kept.
     if (!rules_ || rules_->id != id) rules_ = call_rules(s_, manifest_, id);
-    const bool clear = no_params && rules_->clear_without_params && s_.active < s_.tabs.size();
+    const bool clear = !owned && rules_->clear_without_params && s_.active < s_.tabs.size();
     if (!clear)
         if (auto refusal = plugin_call_refusal(s_, manifest_, *rules_, params))
             return refuse(std::move(*refusal));
 
     SessionFrame frame(s_, &frame_room_);
     // Read parameters are handed over whole: the journal keeps them instead of a copy.
-    auto result = no_params ? execute_command(s_, id, params) : execute_command(s_, id, std::move(*read));
+    auto result = owned ? execute_command(s_, id, std::move(*owned)) : execute_command(s_, id, params);
     frame.release_holds();
     if (result) {
         if (frame.ui_requests_grew()) {

@@ -62,6 +62,9 @@ class EnginePluginHost final : public plugin::PluginHost {
                                                      std::optional<std::string_view> value) override;
 
   private:
+    // Runs the call with its parameters, read into `owned` (handed over) or none (an empty object).
+    int run_call(std::string_view id, const json::Json& params, json::Json* owned, std::string& reply);
+
     Session& s_;
     const plugin::Manifest& manifest_;
     std::optional<CallRules> rules_;  // of the last command called

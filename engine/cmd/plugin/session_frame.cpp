@@ -22,7 +22,11 @@ SessionFrame::SessionFrame(Session& s, Room* room)
         TabRecord& r = tabs_[i];
         r.id = t.id;
         r.document = t.document;
-        r.selection = t.selection;
+        // Most calls find nothing selected: the kept record is emptied instead of assigned.
+        if (t.selection.empty())
+            r.selection.clear();
+        else
+            r.selection = t.selection;
         r.page = t.page;
         r.undo_depth = t.history.undo.size();
         r.limit = t.history.limit;
