@@ -578,6 +578,14 @@ TEST(JsonFramePrint, FlatValuesAgreeWithTheGeneralWalk) {
     object[std::string(65, 'k')] = json_f64(0.5);
     object["\u00e9"] = Json("\\");
     values.push_back(object);
+    // Plain keys and texts of every length the printer copies in line and just past it, no two bytes of
+    // one alike, so that a byte copied to the wrong place shows.
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    const std::string digits = "0123456789ABCDEFGHIJ";
+    Json lengths = Json::object();
+    for (std::size_t n = 0; n <= 17; ++n)
+        lengths[letters.substr(0, n)] = Json(digits.substr(0, n));
+    values.push_back(lengths);
     // Plain values first and a container last: the flat walk has written (some of it past its room, some
     // through the escaper) before it finds it must give way.
     values.push_back(Json::array({Json(long_plain), Json("q\"b"), true, Json::array({json_uint(1)})}));

@@ -311,6 +311,7 @@ TEST(SandboxHostFunctions, CallTextsReadAlikeWhateverTheirBytes) {
         {call_texts(64, 8, 154, 7), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
         {call_texts(64, 8, 155, 6), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
         {call_texts(64, 8, 149, 12), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
+        {call_texts(64, 8, 158, 3), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
         {call_texts(64, 8, 134, 2), 1u << 24, "ok", {"call node.get \u00e9"}},
         {call_texts(160, 1, 96, 10), 1u << 24, "the plugin crashed: a string isn't valid UTF-8", {}},
         {call_texts(64, 8, 65530, 10), 1u << 24, "the plugin crashed: out of bounds memory access", {}},
