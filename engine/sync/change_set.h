@@ -33,14 +33,6 @@ class ChangeSet {
     bool operator==(const ChangeSet& other) const { return ids_ == other.ids_; }
     bool contains(model::NodeId id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
 
-    // True when the id was new. Linear in the ids above it: for a few ids, the merges below for many.
-    bool insert(model::NodeId id) {
-        auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
-        if (at != ids_.end() && *at == id) return false;
-        ids_.insert(at, id);
-        return true;
-    }
-
     // Ids in ascending order, repeats allowed, some perhaps held already; `count` of them when known.
     template <class It>
     void insert_ascending(It first, It last, std::size_t count = 0) {

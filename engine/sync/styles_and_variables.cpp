@@ -356,7 +356,7 @@ bool sync_styles_and_variables(const Document& before, Document& doc, ChangeSet&
             }
         }
         doc.touched.clear();
-        changes.insert_ascending(changed.begin(), changed.end());
+        changes.insert_ascending(changed.begin(), changed.end(), changed.size());
     }
     fold(doc, changes);
     std::vector<NodeId> present = present_ids(doc, changes);
@@ -398,12 +398,12 @@ void apply_variables_after_instances(const Document& before, Document& doc, Chan
     std::vector<NodeId> by_instances = doc.touched.to_vector();
     doc.touched.clear();
     for (int round = 1; !by_instances.empty(); ++round) {
-        changes.insert_ascending(by_instances.begin(), by_instances.end());
+        changes.insert_ascending(by_instances.begin(), by_instances.end(), by_instances.size());
         if (sv.apply_bound_variables) sv.apply_bound_variables(doc, by_instances);
         if (sv.resource_copy) sv.resource_copy(doc, before, by_instances);
         std::vector<NodeId> written = doc.touched.to_vector();
         doc.touched.clear();
-        changes.insert_ascending(written.begin(), written.end());
+        changes.insert_ascending(written.begin(), written.end(), written.size());
         if (written.empty() || round >= kInstanceVariableRounds || !sv.sync_instances_with_mains) break;
         // A bound variant property may have picked another variant: its instances follow it again.
         auto present = present_ids(doc, changes);

@@ -1,6 +1,7 @@
-// The synchronisation's change set against an ordered set of ids, over runs of single ids, ascending runs
-// and folds of a document's touched set, in every mix.
+// The synchronisation's change set against an ordered set of ids, over ascending runs and folds of a
+// document's touched set, in every mix.
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -36,24 +37,16 @@ TEST(ChangeSet, HoldsWhatAnOrderedSetHolds) {
             std::vector<NodeId> run(std::uniform_int_distribution<int>(0, 9)(rng));
             for (NodeId& id : run)
                 id = any(rng);
-            switch (rng() % 3) {
-                case 0:
-                    for (NodeId id : run)
-                        EXPECT_EQ(got.insert(id), want.insert(id).second) << id;
-                    break;
-                case 1:
-                    std::sort(run.begin(), run.end());  // repeats kept
-                    got.insert_ascending(run.begin(), run.end(), run.size());
-                    want.insert(run.begin(), run.end());
-                    break;
-                default:
-                    for (NodeId id : run)
-                        doc.touched.insert(id);
-                    got.fold(doc);
-                    want.insert(run.begin(), run.end());
-                    EXPECT_TRUE(doc.touched.empty());
-                    break;
+            if (rng() % 2) {
+                std::sort(run.begin(), run.end());  // repeats kept
+                got.insert_ascending(run.begin(), run.end(), run.size());
+            } else {
+                for (NodeId id : run)
+                    doc.touched.insert(id);
+                got.fold(doc);
+                EXPECT_TRUE(doc.touched.empty());
             }
+            want.insert(run.begin(), run.end());
             expect_same(got, want);
         }
     }
