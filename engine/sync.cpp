@@ -84,9 +84,8 @@ ChangeSplit split_changes(const Document& doc, const Document& previous, const C
     out.present_nodes.reserve(changes.size());
     AscendingLookup nodes(doc.nodes);
     AscendingLookup removed(previous.nodes);
-    // The parent met last, and whether it is still there: removed siblings share it.
+    // Removed siblings share their parent: it is looked at once for them.
     std::optional<NodeId> last_parent;
-    bool last_present = false;
     for (NodeId id : changes) {
         if (const model::Node* n = nodes.find(id)) {
             out.present.push_back(id);
@@ -97,8 +96,7 @@ ChangeSplit split_changes(const Document& doc, const Document& previous, const C
         if (old == nullptr || !old->parent) continue;
         if (old->parent == last_parent) continue;
         last_parent = old->parent;
-        last_present = doc.nodes.contains(*old->parent);
-        if (last_present) out.former_parents.push_back(*old->parent);
+        if (doc.nodes.contains(*old->parent)) out.former_parents.push_back(*old->parent);
     }
     return out;
 }
