@@ -14,6 +14,7 @@
 #include "engine/components/instance_sync.h"
 #include "engine/sync/ascending_lookup.h"
 #include "engine/sync/binding_index.h"
+#include "engine/sync/change_set.h"
 #include "engine/sync/style_apply.h"
 #include "engine/sync/style_links.h"
 #include "engine/sync/styles_and_variables.h"
@@ -31,13 +32,11 @@ namespace {
 
 using model::NodeRecord;
 
-void fold(Document& doc, std::set<NodeId>& changes) {
-    for (NodeId id : doc.touched)
-        changes.insert(changes.end(), id);
-    doc.touched.clear();
+void fold(Document& doc, ChangeSet& changes) {
+    changes.fold(doc);
 }
 
-std::vector<NodeId> present_ids(const Document& doc, const std::set<NodeId>& changes) {
+std::vector<NodeId> present_ids(const Document& doc, const ChangeSet& changes) {
     std::vector<NodeId> out;
     out.reserve(changes.size());
     AscendingLookup nodes(doc.nodes);
@@ -74,29 +73,36 @@ struct ChangeSplit {
     std::vector<NodeId> present;
     // The records of `present`, good until the document is next written.
     std::vector<const model::Node*> present_nodes;
+    // Each parent once where its removed children come one after another (the steps look at a parent
+    // once however often it is listed).
     std::vector<NodeId> former_parents;
 };
 
-ChangeSplit split_changes(const Document& doc, const Document& previous, const std::set<NodeId>& changes) {
+ChangeSplit split_changes(const Document& doc, const Document& previous, const ChangeSet& changes) {
     ChangeSplit out;
     out.present.reserve(changes.size());
     out.present_nodes.reserve(changes.size());
     AscendingLookup nodes(doc.nodes);
+    AscendingLookup removed(previous.nodes);
+    // Removed siblings share their parent: it is looked at once for them.
+    std::optional<NodeId> last_parent;
     for (NodeId id : changes) {
         if (const model::Node* n = nodes.find(id)) {
             out.present.push_back(id);
             out.present_nodes.push_back(n);
             continue;
         }
-        const model::Node* old = previous.nodes.find(id);
-        if (old != nullptr && old->parent && doc.nodes.contains(*old->parent))
-            out.former_parents.push_back(*old->parent);
+        const model::Node* old = removed.find(id);
+        if (old == nullptr || !old->parent) continue;
+        if (old->parent == last_parent) continue;
+        last_parent = old->parent;
+        if (doc.nodes.contains(*old->parent)) out.former_parents.push_back(*old->parent);
     }
     return out;
 }
 
 // Returns the split it worked from.
-ChangeSplit groups_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+ChangeSplit groups_step(Document& doc, const Document& previous, const ChangeSet& changes,
                         const SyncServices& sv) {
     ChangeSplit split = split_changes(doc, previous, changes);
     std::vector<NodeId> collected;
@@ -145,7 +151,7 @@ bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
 
 // `split` is that of `changes`, the changes so far (folded out of the touched set), against the
 // document as it is now. Returns whether it ran any layout (and so wrote the document).
-bool auto_layout_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+bool auto_layout_step(Document& doc, const Document& previous, const ChangeSet& changes,
                       const ChangeSplit& split, const SyncServices& sv) {
     if (!sv.run_auto_layout) return false;
     AscendingLookup previous_nodes(previous.nodes);
@@ -160,8 +166,13 @@ bool auto_layout_step(Document& doc, const Document& previous, const std::set<No
     auto consider = [&](NodeId id, const model::Node* n) {
         if (n != nullptr && n->layout) push_once(frames, seen, id);
     };
+    // Siblings come one after another: once a walk has gone up from a parent, the next walk from it would
+    // meet only frames already collected.
+    std::optional<NodeId> walked_from;
     auto contribute = [&](NodeId id, const model::Node* n, bool self) {
         if (self) consider(id, n);
+        if (n == nullptr || !n->parent || n->parent == walked_from) return;
+        walked_from = n->parent;
         for (std::size_t up = 0; n != nullptr && n->parent && up < model::kMaxAncestors; ++up) {
             const NodeId a = *n->parent;
             n = doc.nodes.find(a);
@@ -184,15 +195,18 @@ bool auto_layout_step(Document& doc, const Document& previous, const std::set<No
         // wrote or made is shared with nothing before and stays touched: holding it would only make the
         // layout copy it and compare it back.
         std::vector<std::pair<NodeRecord, bool>> kept;
-        auto keep = [&](NodeId id, const model::Node* rec) {
+        // The children's ids mostly ascend; nothing is written until the layout runs.
+        AscendingLookup children(doc.nodes);
+        AscendingLookup children_before(previous.nodes);
+        auto keep = [&](NodeId id, const model::Node* rec, bool child) {
             // The changes so far were folded out of the touched set: both tell what this edit wrote.
             const bool was_touched = changes.contains(id) || doc.touched.contains(id);
-            if (was_touched && previous.nodes.find(id) != rec) return;
+            if (was_touched && (child ? children_before.find(id) : previous.nodes.find(id)) != rec) return;
             kept.emplace_back(doc.nodes.get(id), was_touched);
         };
-        keep(f, frame.get());
+        keep(f, frame.get(), false);
         for (NodeId c : frame->children)
-            if (const model::Node* cn = doc.nodes.find(c)) keep(c, cn);
+            if (const model::Node* cn = children.find(c)) keep(c, cn, true);
         frame.reset();
         sv.run_auto_layout(doc, f);
         for (auto& [rec, was_touched] : kept)
@@ -204,7 +218,7 @@ bool auto_layout_step(Document& doc, const Document& previous, const std::set<No
 // Over the changed layers, the repainted ones and the repainted copies (an id in two is looked at twice,
 // to the same end). `split`, when given, is that of `changes` against the document as it is now; the
 // copies are as the replay left them (still there, under the same parent, the same status).
-void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& changes,
+void dev_step(Document& doc, const Document& previous, const ChangeSet& changes,
               std::span<const NodeId> repainted, const ChangeSplit* split,
               std::span<const RepaintedCopy> copies) {
     auto ready = [](const Document& d, NodeId id) {
@@ -295,11 +309,13 @@ void dev_step(Document& doc, const Document& previous, const std::set<NodeId>& c
         bool differs = !n || !o || !model::same_node_content(*n, *o);
         if (differs) marked.insert(keep.begin(), keep.end());
     };
+    // The removed layers come in id order.
+    AscendingLookup removed(previous.nodes);
     // `in_doc` is the record of `id` in the document, null when it has none.
     auto look_at = [&](NodeId id, const model::Node* in_doc) {
         if (in_doc != nullptr) {
             judge(id, doc, in_doc->dev_status == model::DevStatus::readyForDev, in_doc->parent);
-        } else if (const model::Node* old = previous.nodes.find(id)) {
+        } else if (const model::Node* old = removed.find(id)) {
             judge(id, previous, false, old->parent);
         } else {
             judge(id, previous, false, std::nullopt);
@@ -494,7 +510,7 @@ bool sync_needed(const Document& doc, const Document& previous) {
 }
 
 void sync_document_after_edit(Document& doc, const Document& previous, const SyncServices& sv) {
-    std::set<NodeId> changes;
+    ChangeSet changes;
     fold(doc, changes);
     if (changes.empty() && doc.variables == previous.variables && doc.styles == previous.styles) return;
 
@@ -507,8 +523,10 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         present = present_ids(doc, changes);
     }
     if (sv.refit_groups_around) {
+        // The document before is never written: its records are found stepping forward.
+        AscendingLookup before(previous.nodes);
         for (NodeId id : present) {
-            const model::Node* o = previous.nodes.find(id);
+            const model::Node* o = before.find(id);
             if (!moved_only_records(doc.nodes.find(id), o)) sv.refit_groups_around(doc, id, o);
         }
     }

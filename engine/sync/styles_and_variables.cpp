@@ -17,10 +17,8 @@
 namespace brendosta::engine {
 namespace {
 
-void fold(Document& doc, std::set<NodeId>& changes) {
-    for (NodeId id : doc.touched)
-        changes.insert(changes.end(), id);
-    doc.touched.clear();
+void fold(Document& doc, ChangeSet& changes) {
+    changes.fold(doc);
 }
 
 // Whether a binding key names a fill or stroke field, the key met last remembered: layers bound alike
@@ -56,7 +54,7 @@ bool repainted_only(const model::Node* n, PaintKeyMemo& keys) {
     return true;
 }
 
-std::vector<NodeId> present_ids(const Document& doc, const std::set<NodeId>& changes) {
+std::vector<NodeId> present_ids(const Document& doc, const ChangeSet& changes) {
     std::vector<NodeId> out;
     out.reserve(changes.size());
     AscendingLookup nodes(doc.nodes);
@@ -149,7 +147,7 @@ struct BindingScope {
 // changed variable and, when a style is bound to one, the users of that style (each may show it in its
 // own modes); every layer when the change reaches every binding. The index tells which layers name what.
 BindingScope changed_variables_scope(const Document& doc, const Document& previous,
-                                     const std::set<NodeId>& changes) {
+                                     const ChangeSet& changes) {
     auto refs = changed_variable_refs(doc.variables, previous.variables);
     if (!refs) return {all_ids(doc), std::nullopt};
     BindingScope scope{variable_scope(doc, previous, changes), std::nullopt};
@@ -176,8 +174,7 @@ BindingScope changed_variables_scope(const Document& doc, const Document& previo
 
 }  // namespace
 
-std::vector<NodeId> variable_scope(const Document& doc, const Document& previous,
-                                   const std::set<NodeId>& changes) {
+std::vector<NodeId> variable_scope(const Document& doc, const Document& previous, const ChangeSet& changes) {
     std::vector<NodeId> scope;
     // Below a layer whose modes changed only bindings see the change: those of the layers, and those of
     // styles (when any style has one) that layers and texts link.
@@ -287,7 +284,7 @@ std::vector<std::string> changed_style_ids(const Document& doc, const Document& 
     return out;
 }
 
-bool sync_styles_and_variables(const Document& before, Document& doc, std::set<NodeId>& changes,
+bool sync_styles_and_variables(const Document& before, Document& doc, ChangeSet& changes,
                                const SyncServices& sv, std::vector<NodeId>* paint_only,
                                std::vector<NodeId>* present_after) {
     fold(doc, changes);
@@ -336,6 +333,8 @@ bool sync_styles_and_variables(const Document& before, Document& doc, std::set<N
         std::size_t known_linked = 0;
         const std::vector<NodeId>& ids = repaintable.ids;
         const std::vector<NodeId>& linked = repaintable.linked;
+        // Taken up after the loop, in one merge: the loop asks the changes what they held before it.
+        std::vector<NodeId> changed;
         for (NodeId id : doc.touched) {
             while (known < ids.size() && ids[known] < id)
                 ++known;
@@ -353,10 +352,11 @@ bool sync_styles_and_variables(const Document& before, Document& doc, std::set<N
                 paint_only->push_back(id);
                 if (!model::style_refs_is_empty(*n->styles)) repainted_linked.push_back(id);
             } else {
-                changes.insert(id);
+                changed.push_back(id);  // ascending too
             }
         }
         doc.touched.clear();
+        changes.insert_ascending(changed.begin(), changed.end(), changed.size());
     }
     fold(doc, changes);
     std::vector<NodeId> present = present_ids(doc, changes);
@@ -393,17 +393,17 @@ void stock_variables_and_styles(Document& doc, const Document& before, std::span
     apply_variables_and_copy_styles(doc, before, scope, repaintable);
 }
 
-void apply_variables_after_instances(const Document& before, Document& doc, std::set<NodeId>& changes,
+void apply_variables_after_instances(const Document& before, Document& doc, ChangeSet& changes,
                                      const SyncServices& sv) {
     std::vector<NodeId> by_instances = doc.touched.to_vector();
     doc.touched.clear();
     for (int round = 1; !by_instances.empty(); ++round) {
-        changes.insert(by_instances.begin(), by_instances.end());
+        changes.insert_ascending(by_instances.begin(), by_instances.end(), by_instances.size());
         if (sv.apply_bound_variables) sv.apply_bound_variables(doc, by_instances);
         if (sv.resource_copy) sv.resource_copy(doc, before, by_instances);
         std::vector<NodeId> written = doc.touched.to_vector();
         doc.touched.clear();
-        changes.insert(written.begin(), written.end());
+        changes.insert_ascending(written.begin(), written.end(), written.size());
         if (written.empty() || round >= kInstanceVariableRounds || !sv.sync_instances_with_mains) break;
         // A bound variant property may have picked another variant: its instances follow it again.
         auto present = present_ids(doc, changes);

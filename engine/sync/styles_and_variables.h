@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/sync.h"
+#include "engine/sync/change_set.h"
 #include "model/document.h"
 
 namespace brendosta::engine {
@@ -22,8 +23,7 @@ inline constexpr int kInstanceVariableRounds = 4;
 // layer whose mode choice, parent or main component changed (with the instances of a component whose
 // modes changed). After a change of variables the sync adds the layers bound to the variables that now
 // resolve differently (every layer when that cannot be told, or when a style is bound to one of them).
-std::vector<NodeId> variable_scope(const Document& doc, const Document& before,
-                                   const std::set<NodeId>& changes);
+std::vector<NodeId> variable_scope(const Document& doc, const Document& before, const ChangeSet& changes);
 
 // The styles that are new or differ from their state before, in style order.
 std::vector<std::string> changed_style_ids(const Document& doc, const Document& before);
@@ -33,7 +33,7 @@ std::vector<std::string> changed_style_ids(const Document& doc, const Document& 
 // opacity) go there instead, ascending: sizes, places and structure stay as they were for them.
 // `present`, when given, gets the layers of `touched` still there, ascending, unless the style link steps
 // wrote something (then it is left empty and false is returned).
-bool sync_styles_and_variables(const Document& before, Document& after, std::set<NodeId>& touched,
+bool sync_styles_and_variables(const Document& before, Document& after, ChangeSet& touched,
                                const SyncServices& services, std::vector<NodeId>* paint_only = nullptr,
                                std::vector<NodeId>* present = nullptr);
 
@@ -52,7 +52,7 @@ void stock_variables_and_styles(Document& doc, const Document& before, std::span
 
 // After instance synchronisation: the layers it touched take their bound variables; when that writes
 // anything, instances are synchronised again over those layers, at most kInstanceVariableRounds times.
-void apply_variables_after_instances(const Document& before, Document& after, std::set<NodeId>& touched,
+void apply_variables_after_instances(const Document& before, Document& after, ChangeSet& touched,
                                      const SyncServices& services);
 
 }  // namespace brendosta::engine

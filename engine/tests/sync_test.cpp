@@ -2,6 +2,7 @@
 
 #include "engine/sync.h"
 #include "engine/tests/engine_fixture.h"
+#include "layout/auto_layout.h"
 #include "model/component_index.h"
 #include "text/text_measurer.h"
 
@@ -251,6 +252,57 @@ TEST(SyncDefaults, NewRowsAreLaidOutInTheirOwnRecords) {
     EXPECT_TRUE(doc.component_index.indexed.same_as(doc.nodes));
     EXPECT_TRUE(model::same_index_entries(doc.component_index, model::build_component_index(doc)));
     EXPECT_FALSE(doc.component_index.by_source.empty());
+}
+
+}  // namespace
+}  // namespace brendosta::engine
+
+namespace brendosta::engine {
+namespace {
+
+// Frames under one auto layout frame, the first losing a run of its rows, the others a row resized each:
+// the sync lays out every frame the edit reaches, so that laying each out once more, the deepest first,
+// moves and sizes nothing.
+TEST(SyncDefaults, EveryFrameAnEditReachesIsLaidOut) {
+    Document doc = testing::doc_with_rects(0);
+    const NodeId outer = *model::add_new_node(doc, doc.pages[0], model::Frame{}, "Outer", 0, 0, 300, 300);
+    std::vector<NodeId> frames;
+    std::vector<std::vector<NodeId>> rows(3);
+    for (int f = 0; f < 3; ++f) {
+        frames.push_back(*model::add_new_node(doc, outer, model::Frame{}, "Inner", 0, 0, 50, 50));
+        for (int i = 0; i < 6; ++i)
+            rows[f].push_back(*model::add_new_node(doc, frames[f], model::Rectangle{}, "row", 0, 0, 10, 10));
+    }
+    for (NodeId id : {outer, frames[0], frames[1], frames[2]}) {
+        model::Node* n = model::node_mut(doc, id);
+        n->layout = model::AutoLayout{};
+        n->child_layout->sizing_h = model::Sizing::hug;
+        n->child_layout->sizing_v = model::Sizing::hug;
+    }
+    model::node_mut(doc, outer)->layout->mode = model::LayoutMode::vertical;
+    sync_document_after_edit(doc, testing::doc_with_rects(0));
+
+    const Document before = doc;
+    for (int i = 1; i < 4; ++i)
+        ASSERT_TRUE(model::delete_node(doc, rows[0][i]));
+    model::node_mut(doc, rows[1][2])->width = 25;
+    model::node_mut(doc, rows[2][4])->width = 35;
+    sync_document_after_edit(doc, before);
+
+    Document again = doc;
+    const text::LayoutTextMeasure measure;
+    for (NodeId id : {frames[0], frames[1], frames[2], outer})
+        layout::run_auto_layout(again, id, measure);
+    for (const auto& [id, n] : again.nodes) {
+        const model::Node* synced = doc.nodes.find(id);
+        ASSERT_NE(synced, nullptr) << id;
+        EXPECT_EQ(synced->transform, n.transform) << "layer " << id << " was not placed";
+        EXPECT_EQ(synced->width, n.width) << "layer " << id;
+        EXPECT_EQ(synced->height, n.height) << "layer " << id;
+    }
+    // The edit reached every inner frame: each changed its width.
+    for (NodeId f : frames)
+        EXPECT_NE(doc.nodes.find(f)->width, before.nodes.find(f)->width) << "frame " << f;
 }
 
 }  // namespace

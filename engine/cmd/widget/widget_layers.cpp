@@ -16,6 +16,7 @@
 #include "engine/params/doc_errors.h"
 #include "engine/plugins/widget_targets.h"
 #include "engine/sync.h"
+#include "engine/sync/ascending_lookup.h"
 #include "format/archive_entries.h"
 #include "format/image_intake.h"
 #include "json/print.h"
@@ -200,6 +201,31 @@ EngineResult<void> create_layer(model::Document& doc, NodeId parent, const Widge
 
 }  // namespace
 
+namespace {
+
+// The layer and its descendants in pre-order and child order, as `node_and_descendants` lists them, each
+// record handed to `visit` until it returns true (then so does the walk). No list of ids is made first:
+// a click's target is mostly met among the first rows, and the rows' ids mostly ascend.
+template <class Visit>
+bool visit_subtree(const model::Document& doc, NodeId root, Visit&& visit) {
+    std::vector<NodeId> stack{root};
+    AscendingLookup nodes(doc.nodes);
+    std::size_t met = 0;
+    while (!stack.empty()) {
+        const NodeId id = stack.back();
+        stack.pop_back();
+        const model::Node* n = nodes.find(id);
+        if (n == nullptr) continue;
+        if (visit(*n)) return true;
+        if (++met > model::kMaxSubtreeIds) break;
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return false;
+}
+
+}  // namespace
+
 json::Json widget_state(const model::Document& doc, NodeId widget) {
     const model::NodeRecord n = model::node_by_id(doc, widget);
     if (!n) return json::Json::object();
@@ -214,22 +240,19 @@ std::vector<std::string> widget_targets(const model::Document& doc, NodeId widge
     std::vector<std::string> out;
     // Views of the document's own texts: it is not written meanwhile.
     std::unordered_set<std::string_view> seen;
-    for (NodeId id : model::node_and_descendants(doc, widget)) {
-        const model::Node* n = doc.nodes.find(id);
-        if (n == nullptr) continue;
-        if (const std::string* t = plugin_data_value(*n, kWidgetTargetKey); t && seen.insert(*t).second)
+    visit_subtree(doc, widget, [&](const model::Node& n) {
+        if (const std::string* t = plugin_data_value(n, kWidgetTargetKey); t && seen.insert(*t).second)
             out.push_back(*t);
-    }
+        return false;
+    });
     return out;
 }
 
 bool widget_has_target(const model::Document& doc, NodeId widget, std::string_view target) {
-    for (NodeId id : model::node_and_descendants(doc, widget)) {
-        const model::Node* n = doc.nodes.find(id);
-        if (n == nullptr) continue;
-        if (const std::string* t = plugin_data_value(*n, kWidgetTargetKey); t && *t == target) return true;
-    }
-    return false;
+    return visit_subtree(doc, widget, [&](const model::Node& n) {
+        const std::string* t = plugin_data_value(n, kWidgetTargetKey);
+        return t != nullptr && *t == target;
+    });
 }
 
 std::optional<json::Json> widget_summary(const model::Document& doc, NodeId id) {

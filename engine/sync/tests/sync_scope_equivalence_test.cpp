@@ -347,12 +347,12 @@ TEST(SyncScopeEquivalence, RepaintedLayersMatchThoseFoundByReadingEveryTouchedLa
             random_edit(rng, d);
 
         model::Document fused = d.v.doc;
-        std::set<NodeId> fused_changes;
+        ChangeSet fused_changes;
         std::vector<NodeId> fused_repainted;
         sync_styles_and_variables(before, fused, fused_changes, default_sync_services(), &fused_repainted);
 
         model::Document read = d.v.doc;
-        std::set<NodeId> read_changes;
+        ChangeSet read_changes;
         std::vector<NodeId> read_repainted;
         sync_styles_and_variables(before, read, read_changes, apart, &read_repainted);
 

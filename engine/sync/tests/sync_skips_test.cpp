@@ -221,13 +221,13 @@ TEST(SyncSkips, SameDocumentAsTheStepsWorkedOutInFull) {
 
         // The binding and style step alone: the same changed and repainted layers.
         model::Document fast_step = edited;
-        std::set<NodeId> fast_changes;
+        ChangeSet fast_changes;
         std::vector<NodeId> fast_repainted;
         std::vector<NodeId> handed_on;
         const bool handed = sync_styles_and_variables(before, fast_step, fast_changes,
                                                       default_sync_services(), &fast_repainted, &handed_on);
         model::Document full_step = edited;
-        std::set<NodeId> full_changes;
+        ChangeSet full_changes;
         std::vector<NodeId> full_repainted;
         sync_styles_and_variables(before, full_step, full_changes, plain, &full_repainted);
         EXPECT_EQ(fast_changes, full_changes);

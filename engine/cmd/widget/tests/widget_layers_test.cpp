@@ -9,6 +9,7 @@
 #include "engine/cmd/plugin/plugin_host.h"
 #include "engine/cmd/plugin/tests/plugin_fixture.h"
 #include "engine/cmd/widget/widget_layers.h"
+#include "engine/plugins/widget_targets.h"
 #include "json/print.h"
 #include "model/document.h"
 #include "model/tree.h"
@@ -123,6 +124,33 @@ TEST(WidgetLayers, RedrawLeavesNoOldLayer) {
     // One undo brings every old layer back.
     ASSERT_TRUE(execute_command(s, "edit.undo", Json::object()));
     EXPECT_EQ(model::node_and_descendants(*s.tabs[0].document, id), old);
+}
+
+TEST(WidgetLayers, TargetsListedInLayerOrderOnce) {
+    Drawn d = empty_frame();
+    auto add = [&](NodeId parent, model::NodeKind kind, std::string target) {
+        const NodeId id = *model::add_new_node(d.doc, parent, std::move(kind), "L", 0, 0, 10, 10);
+        if (!target.empty()) {
+            model::Node* n = model::node_mut(d.doc, id);
+            auto data = *n->plugin_data;
+            data[std::string(kWidgetTargetKey)] = target;
+            n->plugin_data = std::move(data);
+        }
+        return id;
+    };
+    // Rows made out of order, so that child order and id order differ.
+    const NodeId inner = add(d.frame, model::Frame{}, "");
+    const NodeId first = add(d.frame, model::Rectangle{}, "b");
+    ASSERT_TRUE(model::move_node(d.doc, first, d.frame, 0));
+    add(inner, model::Rectangle{}, "a");
+    add(inner, model::Rectangle{}, "b");
+    add(d.frame, model::Rectangle{}, "c");
+    EXPECT_EQ(widget_targets(d.doc, d.frame), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(widget_targets(d.doc, inner), (std::vector<std::string>{"a", "b"}));
+    for (const char* t : {"a", "b", "c"})
+        EXPECT_TRUE(widget_has_target(d.doc, d.frame, t)) << t;
+    EXPECT_FALSE(widget_has_target(d.doc, d.frame, "d"));
+    EXPECT_FALSE(widget_has_target(d.doc, inner, "c"));
 }
 
 }  // namespace
