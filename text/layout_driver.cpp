@@ -41,9 +41,11 @@ TextLayout lay_out_shaped(const model::TextData& text, const Itemisation& items,
                           bool height_given, double height) {
     TextLayout out;
     const ParagraphSettings settings = paragraph_settings(text, items, width_given, width);
-    const std::vector<LineSpan> spans = break_lines(shaped, items, settings);
     FinishParams finish{width_given, width, height_given, height, settings.wrap, 0};
-    finish.first_cap_height = place_lines(text, items, shaped, settings, spans, out);
+    // Each line placed as soon as it is cut, while its items are in cache.
+    LinePlacer placer(text, items, shaped, settings, out, settings.paragraphs.size());
+    cut_lines(shaped, items, settings, placer);
+    finish.first_cap_height = placer.finish();
     finish_lines(text, finish, out);
     out.styles = items.styles;
     add_decorations(items, out);

@@ -109,13 +109,12 @@ double line_indent(const ParagraphSettings& settings, unsigned paragraph, bool f
     return 0;
 }
 
-std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const Itemisation& items,
-                                  const ParagraphSettings& settings) {
-    std::vector<LineSpan> lines;
+void cut_lines(const std::vector<ShapedItem>& shaped, const Itemisation& items,
+               const ParagraphSettings& settings, LineSink& sink) {
     const auto count = static_cast<unsigned>(shaped.size());
     if (count == 0) {
-        lines.push_back({0, 0, true, 0, true});
-        return lines;
+        sink.line({0, 0, true, 0, true});
+        return;
     }
     const ShapedItem* items_at = shaped.data();
     unsigned start = 0;
@@ -130,6 +129,11 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
     const bool wrap = settings.wrap;
     const bool hang_end = settings.hang_end;
     std::size_t previous = kLineStart;  // the class of the item before, or the line's start
+    LineSpan last;                      // the line handed out last
+    auto emit = [&](const LineSpan& span) {
+        last = span;
+        return sink.line(span);
+    };
     auto begin_line = [&](unsigned at) {
         start = at;
         sum = 0;
@@ -149,14 +153,14 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
         const ShapedItem& it = items_at[r];
         if (it.newline) [[unlikely]] {
             if (it.ch == U'\n') {
-                lines.push_back({start, r + 1, true, paragraph, first_line});
+                if (!emit({start, r + 1, true, paragraph, first_line})) return;
                 ++paragraph;
                 first_line = true;
                 begin_line(r + 1);
                 continue;
             }
             if (it.ch == 0x2028) {
-                lines.push_back({start, r + 1, false, paragraph, first_line});
+                if (!emit({start, r + 1, false, paragraph, first_line})) return;
                 first_line = false;
                 begin_line(r + 1);
                 continue;
@@ -175,20 +179,31 @@ std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const I
         if (sum - it.spacing > available) [[unlikely]] {
             const unsigned end =
                 opportunity >= static_cast<long>(start) ? static_cast<unsigned>(opportunity) + 1 : r;
-            lines.push_back({start, end, false, paragraph, first_line});
+            if (!emit({start, end, false, paragraph, first_line})) return;
             first_line = false;
             begin_line(end);
             r = end - 1;  // measured again from the new line's start
         }
     }
     if (start < count) {
-        lines.push_back({start, count, true, paragraph, first_line});
+        emit({start, count, true, paragraph, first_line});
     } else {
-        const LineSpan& last = lines.back();
         const bool after_separator = last.end > last.start && shaped[last.end - 1].newline;
-        if (last.hard || after_separator) lines.push_back({count, count, true, paragraph, first_line});
+        if (last.hard || after_separator) emit({count, count, true, paragraph, first_line});
     }
-    return lines;
+}
+
+std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const Itemisation& items,
+                                  const ParagraphSettings& settings) {
+    struct Collect final : LineSink {
+        std::vector<LineSpan> lines;
+        bool line(const LineSpan& span) override {
+            lines.push_back(span);
+            return true;
+        }
+    } collect;
+    cut_lines(shaped, items, settings, collect);
+    return std::move(collect.lines);
 }
 
 }  // namespace brendosta::text

@@ -47,6 +47,21 @@ struct LineSpan {
     bool operator==(const LineSpan&) const = default;
 };
 
+// Takes the lines as they are cut; false stops the cutting.
+class LineSink {
+  public:
+    virtual bool line(const LineSpan& span) = 0;
+
+  protected:
+    ~LineSink() = default;
+};
+
+// Cuts the items into lines and hands each to `sink` as soon as it is cut, while its items are still in
+// cache.
+void cut_lines(const std::vector<ShapedItem>& shaped, const Itemisation& items,
+               const ParagraphSettings& settings, LineSink& sink);
+
+// The lines cut_lines hands out.
 std::vector<LineSpan> break_lines(const std::vector<ShapedItem>& shaped, const Itemisation& items,
                                   const ParagraphSettings& settings);
 

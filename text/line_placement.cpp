@@ -164,201 +164,208 @@ LineShape shape_line(const Itemisation& items, const std::vector<ShapedItem>& sh
     return out;
 }
 
-double place_lines(const model::TextData& text, const Itemisation& items,
-                   const std::vector<ShapedItem>& shaped, const ParagraphSettings& settings,
-                   const std::vector<LineSpan>& spans, TextLayout& out) {
-    std::vector<LineMetrics> metrics;
-    metrics.reserve(items.styles.size());
+LinePlacer::LinePlacer(const model::TextData& text, const Itemisation& items,
+                       const std::vector<ShapedItem>& shaped, const ParagraphSettings& settings,
+                       TextLayout& out, std::size_t expected_lines)
+    : text_(text), items_(items), shaped_(shaped), settings_(settings), out_(out) {
+    metrics_.reserve(items.styles.size());
     for (unsigned s = 0; s < items.styles.size(); ++s)
-        metrics.push_back(style_metrics(items, s));
-    const bool limit = text.max_lines != 0 && text.auto_resize == model::TextAutoResize::truncate;
+        metrics_.push_back(style_metrics(items, s));
+    limit_ = text.max_lines != 0 && text.auto_resize == model::TextAutoResize::truncate;
     // One growth of the glyph list would copy every glyph laid so far: room for all items and markers.
     std::size_t marker_chars = 0;
     for (std::size_t p = 0; p < settings.markers.size() && p < settings.paragraphs.size(); ++p)
         if (settings.paragraphs[p].list != model::ListStyle::none) marker_chars += settings.markers[p].size();
     out.glyphs.reserve(out.glyphs.size() + shaped.size() + marker_chars);
-    out.lines.reserve(out.lines.size() + spans.size());
-    // Each run's font record, made on its first glyph.
-    std::vector<const GlyphFont*> run_fonts(items.runs.size(), nullptr);
-    std::vector<double> sizes;  // per style
-    sizes.reserve(items.styles.size());
+    out.lines.reserve(out.lines.size() + expected_lines);
+    run_fonts_.assign(items.runs.size(), nullptr);
+    sizes_.reserve(items.styles.size());
     for (const model::TextStyle& style : items.styles)
-        sizes.push_back(effective_font_size(style));
+        sizes_.push_back(effective_font_size(style));
+}
 
-    double y = 0;
-    double first_cap_height = 0;
-    for (std::size_t k = 0; k < spans.size(); ++k) {
-        const LineSpan& span = spans[k];
-        if (limit && k == text.max_lines) {
-            out.truncated = true;
-            break;
-        }
-        if (k > 0 && spans[k - 1].hard) {
-            const auto listed = [&](unsigned p) {
-                return p < settings.paragraphs.size() &&
-                       settings.paragraphs[p].list != model::ListStyle::none;
-            };
-            y += gap_before_paragraph(text, listed(span.paragraph), listed(spans[k - 1].paragraph));
-        }
-        const LineShape shape = shape_line(items, shaped, settings, metrics, span);
-        const LineMetrics& m = shape.metrics;
-        if (k == 0) first_cap_height = m.cap_height;
-        const double half_leading = (m.line_height - (m.ascent + m.descent)) / 2;
-        const double baseline = y + m.ascent + half_leading;
-        const unsigned visible_end = shape.visible_end;
-        const double visible_width = shape.visible_width;
-        const unsigned spaces = shape.spaces;
-        const unsigned first_char = shape.first_char;
-        const bool rtl = shape.rtl;
-        const double indent = shape.indent;
-        const double hang_start = shape.hang_start;
-        const double hang_end = shape.hang_end;
-        const bool ends_with_newline = shape.ends_with_newline;
-        double extra = 0;
-        if (settings.align == model::TextAlignH::justified && settings.wrap && !span.hard &&
-            !ends_with_newline && spaces > 0) {
-            extra = std::max((hang_start + settings.width - indent + hang_end - visible_width) / spaces, 0.0);
-        }
-        double pen = indent - hang_start;
-        if (rtl) {
-            double trailing = 0;
-            for (unsigned i = visible_end; i < span.end; ++i)
-                if (!shaped[i].newline) trailing += shaped[i].advance + extra;
-            pen = -trailing;
-        }
-
-        const auto glyph_start = static_cast<unsigned>(out.glyphs.size());
-        // List marker on a paragraph's first line.
-        const model::ParaList* para =
-            span.paragraph < settings.paragraphs.size() ? &settings.paragraphs[span.paragraph] : nullptr;
-        if (span.first_line && para && para->list != model::ListStyle::none && !items.styles.empty()) {
-            std::u32string marker = base::decode_utf8(settings.markers[span.paragraph]);
-            const unsigned style = span.start < span.end ? shaped[span.start].style : 0;
-            const model::TextStyle& s = items.styles[style];
-            SharedFace face;
-            NormCoords coords = no_coords();
-            const SharedFace& primary = items.faces[style].primary;
-            if (primary && covers_all(*primary, marker)) {
-                face = primary;
-                if (!primary->axes.empty())
-                    coords = normalize_coords(*primary, variation_coords(*primary, s));
-            } else {
-                for (const SharedFace& f : items.default_fallback)
-                    if (covers_all(*f, marker)) {
-                        face = f;
-                        break;
-                    }
-                if (!face && span.start < span.end) {
-                    const ShapedItem& first = shaped[span.start];
-                    face = items.runs[first.run].face;
-                    coords = items.runs[first.run].coords;
-                }
-                if (!face) face = items.faces[0].primary;
-            }
-            if (!coords) coords = no_coords();
-            if (face) {
-                const double size = effective_font_size(s);
-                const double sc = size / (face->units_per_em > 0 ? face->units_per_em : 1);
-                const bool numbered = para->list == model::ListStyle::numbered;
-                if (rtl && numbered) {
-                    while (!marker.empty() && marker.back() == U'.')
-                        marker.pop_back();
-                    marker.insert(marker.begin(), U'.');
-                }
-                double w = 0;
-                for (char32_t c : marker)
-                    w += glyph_advance(*face, face_glyph_for_char(*face, c), coords) * sc;
-                double mx;
-                if (!rtl) {
-                    mx = para->indent * settings.list_indent - settings.hanging_offset;
-                    if (numbered) mx += std::max(settings.list_indent - 0.5 * size - w, 0.0);
-                } else {
-                    mx = visible_width + spaces * extra +
-                         (numbered ? 0.5 * size : std::max(settings.list_indent - w, 0.0));
-                }
-                const GlyphFont* font = layout_font(out, face, coords);
-                for (char32_t c : marker) {
-                    LayoutGlyph g;
-                    g.font = font;
-                    g.glyph_id = face_glyph_for_char(*face, c);
-                    g.x = mx;
-                    g.y = baseline;
-                    g.font_size = size;
-                    g.advance = glyph_advance(*face, static_cast<std::uint16_t>(g.glyph_id), coords) * sc;
-                    g.cluster_start = g.cluster_end = first_char;
-                    g.style = style;
-                    mx += g.advance;
-                    out.glyphs.push_back(std::move(g));
-                }
-            }
-        }
-
-        // The pen and the last run's font stay in locals: through a reference they would make a chain of
-        // stores and loads from glyph to glyph.
-        unsigned font_run = UINT_MAX;
-        const GlyphFont* run_font = nullptr;
-        auto place = [&](const ShapedItem& it, double at) {
-            if (it.newline) return at;
-            const bool space = it.cls == BreakClass::Space;
-            if (it.glyph_id != 0 || !space) {
-                if (it.run != font_run) {
-                    const GlyphFont*& font = run_fonts[it.run];
-                    if (!font) font = layout_font(out, items.runs[it.run].face, items.runs[it.run].coords);
-                    font_run = it.run;
-                    run_font = font;
-                }
-                // Every field given: default members cost more than the work.
-                emplace_aggregate(out.glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
-                                  it.small_caps ? sizes[it.style] * 0.72 : sizes[it.style], it.advance,
-                                  it.cluster_start, it.cluster_end, it.style, it.glyph_id,
-                                  (it.level & 1) != 0);
-            }
-            return at + (it.advance + (space ? extra : 0));
-        };
-        // In visual order.
-        if (items.has_bidi) {
-            std::vector<std::uint8_t> levels;
-            levels.reserve(span.end - span.start);
-            for (unsigned i = span.start; i < span.end; ++i)
-                levels.push_back(i < visible_end ? shaped[i].level : static_cast<std::uint8_t>(rtl ? 1 : 0));
-            for (unsigned o : visual_order(levels))
-                pen = place(shaped[span.start + o], pen);
-        } else {
-            // The same as place() over the line, with the calls (a run's first font record, a longer glyph
-            // list) out of the walk, which stops at a run without its font record yet.
-            if (out.glyphs.capacity() - out.glyphs.size() < span.end - span.start)
-                out.glyphs.reserve(out.glyphs.size() + (span.end - span.start));
-            PlainWalk walk{pen, span.start, font_run, run_font};
-            for (;;) {
-                walk = place_plain(shaped.data(), span.end, sizes.data(), run_fonts.data(), baseline, extra,
-                                   walk, out.glyphs);
-                if (walk.i == span.end) break;
-                const unsigned run = shaped[walk.i].run;
-                run_fonts[run] = layout_font(out, items.runs[run].face, items.runs[run].coords);
-            }
-        }
-
-        LayoutLine line;
-        line.glyph_start = glyph_start;
-        line.glyph_end = static_cast<unsigned>(out.glyphs.size());
-        line.char_start = first_char;
-        line.char_end =
-            span.end > span.start ? std::max(first_char, shaped[span.end - 1].cluster_end) : first_char;
-        line.top = y;
-        line.height = m.line_height;
-        line.baseline = baseline;
-        line.width = shape.width();
-        line.hard_break = span.hard;
-        line.ends_with_newline = ends_with_newline;
-        line.rtl = rtl;
-        out.lines.push_back(line);
-        y += m.line_height;
+bool LinePlacer::line(const LineSpan& span) {
+    if (limit_ && placed_ == text_.max_lines) {
+        out_.truncated = true;
+        return false;
     }
-    out.width = 0;
-    for (const LayoutLine& l : out.lines)
-        out.width = std::max(out.width, l.width);
-    out.height = out.lines.empty() ? 0 : std::max(0.0, out.lines.back().top + out.lines.back().height);
-    return first_cap_height;
+    if (placed_ > 0 && previous_.hard) {
+        const auto listed = [&](unsigned p) {
+            return p < settings_.paragraphs.size() && settings_.paragraphs[p].list != model::ListStyle::none;
+        };
+        y_ += gap_before_paragraph(text_, listed(span.paragraph), listed(previous_.paragraph));
+    }
+    const LineShape shape = shape_line(items_, shaped_, settings_, metrics_, span);
+    const LineMetrics& m = shape.metrics;
+    if (placed_ == 0) first_cap_height_ = m.cap_height;
+    const double half_leading = (m.line_height - (m.ascent + m.descent)) / 2;
+    const double baseline = y_ + m.ascent + half_leading;
+    const unsigned visible_end = shape.visible_end;
+    const double visible_width = shape.visible_width;
+    const unsigned spaces = shape.spaces;
+    const unsigned first_char = shape.first_char;
+    const bool rtl = shape.rtl;
+    const double indent = shape.indent;
+    const double hang_start = shape.hang_start;
+    const double hang_end = shape.hang_end;
+    const bool ends_with_newline = shape.ends_with_newline;
+    double extra = 0;
+    if (settings_.align == model::TextAlignH::justified && settings_.wrap && !span.hard &&
+        !ends_with_newline && spaces > 0) {
+        extra = std::max((hang_start + settings_.width - indent + hang_end - visible_width) / spaces, 0.0);
+    }
+    double pen = indent - hang_start;
+    if (rtl) {
+        double trailing = 0;
+        for (unsigned i = visible_end; i < span.end; ++i)
+            if (!shaped_[i].newline) trailing += shaped_[i].advance + extra;
+        pen = -trailing;
+    }
+
+    const auto glyph_start = static_cast<unsigned>(out_.glyphs.size());
+    // List marker on a paragraph's first line.
+    const model::ParaList* para =
+        span.paragraph < settings_.paragraphs.size() ? &settings_.paragraphs[span.paragraph] : nullptr;
+    if (span.first_line && para && para->list != model::ListStyle::none && !items_.styles.empty()) {
+        std::u32string marker = base::decode_utf8(settings_.markers[span.paragraph]);
+        const unsigned style = span.start < span.end ? shaped_[span.start].style : 0;
+        const model::TextStyle& s = items_.styles[style];
+        SharedFace face;
+        NormCoords coords = no_coords();
+        const SharedFace& primary = items_.faces[style].primary;
+        if (primary && covers_all(*primary, marker)) {
+            face = primary;
+            if (!primary->axes.empty()) coords = normalize_coords(*primary, variation_coords(*primary, s));
+        } else {
+            for (const SharedFace& f : items_.default_fallback)
+                if (covers_all(*f, marker)) {
+                    face = f;
+                    break;
+                }
+            if (!face && span.start < span.end) {
+                const ShapedItem& first = shaped_[span.start];
+                face = items_.runs[first.run].face;
+                coords = items_.runs[first.run].coords;
+            }
+            if (!face) face = items_.faces[0].primary;
+        }
+        if (!coords) coords = no_coords();
+        if (face) {
+            const double size = effective_font_size(s);
+            const double sc = size / (face->units_per_em > 0 ? face->units_per_em : 1);
+            const bool numbered = para->list == model::ListStyle::numbered;
+            if (rtl && numbered) {
+                while (!marker.empty() && marker.back() == U'.')
+                    marker.pop_back();
+                marker.insert(marker.begin(), U'.');
+            }
+            double w = 0;
+            for (char32_t c : marker)
+                w += glyph_advance(*face, face_glyph_for_char(*face, c), coords) * sc;
+            double mx;
+            if (!rtl) {
+                mx = para->indent * settings_.list_indent - settings_.hanging_offset;
+                if (numbered) mx += std::max(settings_.list_indent - 0.5 * size - w, 0.0);
+            } else {
+                mx = visible_width + spaces * extra +
+                     (numbered ? 0.5 * size : std::max(settings_.list_indent - w, 0.0));
+            }
+            const GlyphFont* font = layout_font(out_, face, coords);
+            for (char32_t c : marker) {
+                LayoutGlyph g;
+                g.font = font;
+                g.glyph_id = face_glyph_for_char(*face, c);
+                g.x = mx;
+                g.y = baseline;
+                g.font_size = size;
+                g.advance = glyph_advance(*face, static_cast<std::uint16_t>(g.glyph_id), coords) * sc;
+                g.cluster_start = g.cluster_end = first_char;
+                g.style = style;
+                mx += g.advance;
+                out_.glyphs.push_back(std::move(g));
+            }
+        }
+    }
+
+    // The pen and the last run's font stay in locals: through a reference they would make a chain of
+    // stores and loads from glyph to glyph.
+    unsigned font_run = UINT_MAX;
+    const GlyphFont* run_font = nullptr;
+    auto place = [&](const ShapedItem& it, double at) {
+        if (it.newline) return at;
+        const bool space = it.cls == BreakClass::Space;
+        if (it.glyph_id != 0 || !space) {
+            if (it.run != font_run) {
+                const GlyphFont*& font = run_fonts_[it.run];
+                if (!font) font = layout_font(out_, items_.runs[it.run].face, items_.runs[it.run].coords);
+                font_run = it.run;
+                run_font = font;
+            }
+            // Every field given: default members cost more than the work.
+            emplace_aggregate(out_.glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
+                              it.small_caps ? sizes_[it.style] * 0.72 : sizes_[it.style], it.advance,
+                              it.cluster_start, it.cluster_end, it.style, it.glyph_id, (it.level & 1) != 0);
+        }
+        return at + (it.advance + (space ? extra : 0));
+    };
+    // In visual order.
+    if (items_.has_bidi) {
+        std::vector<std::uint8_t> levels;
+        levels.reserve(span.end - span.start);
+        for (unsigned i = span.start; i < span.end; ++i)
+            levels.push_back(i < visible_end ? shaped_[i].level : static_cast<std::uint8_t>(rtl ? 1 : 0));
+        for (unsigned o : visual_order(levels))
+            pen = place(shaped_[span.start + o], pen);
+    } else {
+        // The same as place() over the line, with the calls (a run's first font record, a longer glyph
+        // list) out of the walk, which stops at a run without its font record yet.
+        if (out_.glyphs.capacity() - out_.glyphs.size() < span.end - span.start)
+            out_.glyphs.reserve(out_.glyphs.size() + (span.end - span.start));
+        PlainWalk walk{pen, span.start, font_run, run_font};
+        for (;;) {
+            walk = place_plain(shaped_.data(), span.end, sizes_.data(), run_fonts_.data(), baseline, extra,
+                               walk, out_.glyphs);
+            if (walk.i == span.end) break;
+            const unsigned run = shaped_[walk.i].run;
+            run_fonts_[run] = layout_font(out_, items_.runs[run].face, items_.runs[run].coords);
+        }
+    }
+
+    LayoutLine laid;
+    laid.glyph_start = glyph_start;
+    laid.glyph_end = static_cast<unsigned>(out_.glyphs.size());
+    laid.char_start = first_char;
+    laid.char_end =
+        span.end > span.start ? std::max(first_char, shaped_[span.end - 1].cluster_end) : first_char;
+    laid.top = y_;
+    laid.height = m.line_height;
+    laid.baseline = baseline;
+    laid.width = shape.width();
+    laid.hard_break = span.hard;
+    laid.ends_with_newline = ends_with_newline;
+    laid.rtl = rtl;
+    out_.lines.push_back(laid);
+    y_ += m.line_height;
+    previous_ = span;
+    ++placed_;
+    return true;
+}
+
+double LinePlacer::finish() {
+    out_.width = 0;
+    for (const LayoutLine& l : out_.lines)
+        out_.width = std::max(out_.width, l.width);
+    out_.height = out_.lines.empty() ? 0 : std::max(0.0, out_.lines.back().top + out_.lines.back().height);
+    return first_cap_height_;
+}
+
+double place_lines(const model::TextData& text, const Itemisation& items,
+                   const std::vector<ShapedItem>& shaped, const ParagraphSettings& settings,
+                   const std::vector<LineSpan>& spans, TextLayout& out) {
+    LinePlacer placer(text, items, shaped, settings, out, spans.size());
+    for (const LineSpan& span : spans)
+        if (!placer.line(span)) break;
+    return placer.finish();
 }
 
 }  // namespace brendosta::text

@@ -41,6 +41,33 @@ LineShape shape_line(const Itemisation& items, const std::vector<ShapedItem>& sh
                      const ParagraphSettings& settings, const std::vector<LineMetrics>& metrics,
                      const LineSpan& span);
 
+// Places lines one at a time as they are cut, into `glyphs` and `lines` of the layout (x stays 0); a
+// line past the line-count limit is refused and marks the layout truncated. The text, items, shaped
+// items, settings and layout must outlive the placer.
+class LinePlacer final : public LineSink {
+  public:
+    LinePlacer(const model::TextData& text, const Itemisation& items, const std::vector<ShapedItem>& shaped,
+               const ParagraphSettings& settings, TextLayout& out, std::size_t expected_lines);
+    bool line(const LineSpan& span) override;
+    // Sets `width` and `height`; returns the first line's cap height.
+    double finish();
+
+  private:
+    const model::TextData& text_;
+    const Itemisation& items_;
+    const std::vector<ShapedItem>& shaped_;
+    const ParagraphSettings& settings_;
+    TextLayout& out_;
+    std::vector<LineMetrics> metrics_;
+    std::vector<const GlyphFont*> run_fonts_;  // each run's font record, made on its first glyph
+    std::vector<double> sizes_;                // per style
+    bool limit_ = false;
+    std::size_t placed_ = 0;
+    LineSpan previous_;
+    double y_ = 0;
+    double first_cap_height_ = 0;
+};
+
 // Fills `glyphs` and `lines` (x stays 0), `width`, `height` and `truncated` by the line-count limit;
 // returns the first line's cap height.
 double place_lines(const model::TextData& text, const Itemisation& items,

@@ -258,6 +258,47 @@ TEST(LinePlacement, RandomTextsMatchThePlainWalks) {
     }
 }
 
+// Lines placed as they are cut against the cutting walk above and placement of the finished list: random
+// texts with lists, separators, right-to-left paragraphs and line-count limits.
+TEST(LinePlacement, PlacingWhileCuttingMatchesPlacingTheCutList) {
+    static const char* const kPieces[] = {"\u65E5\u672C", "\u3002", "\uFF08", "word", " ",           "-",
+                                          "\u2028",       "\n",     "\n\n",   "q.",   "\u0645\u0631"};
+    std::mt19937 rng(91);
+    for (int round = 0; round < 200; ++round) {
+        model::TextData t = text_of("", 10 + static_cast<double>(rng() % 20));
+        for (unsigned n = 1 + rng() % 50; n-- > 0;)
+            t.characters += kPieces[rng() % std::size(kPieces)];
+        t.align_h = static_cast<model::TextAlignH>(rng() % 4);
+        t.hanging_punctuation = rng() % 2 != 0;
+        t.list = static_cast<model::ListStyle>(rng() % 3);
+        t.paragraph_spacing = static_cast<double>(rng() % 3) * 4;
+        if (rng() % 3 == 0) {
+            t.auto_resize = model::TextAutoResize::truncate;
+            t.max_lines = 1 + rng() % 4;
+        }
+        const double width = 30 + static_cast<double>(rng() % 200);
+        const std::string where = "round " + std::to_string(round) + ": " + t.characters;
+
+        const Itemisation items = itemise_text(t, store());
+        const std::vector<ShapedItem> shaped = shape_runs(items, t);
+        const ParagraphSettings settings = paragraph_settings(t, items, true, width);
+        TextLayout cut_first;
+        const double cap =
+            place_lines(t, items, shaped, settings, plain_break_lines(shaped, items, settings), cut_first);
+        TextLayout fused;
+        LinePlacer placer(t, items, shaped, settings, fused, 0);
+        cut_lines(shaped, items, settings, placer);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(placer.finish()), std::bit_cast<std::uint64_t>(cap)) << where;
+        ASSERT_EQ(fused.lines, cut_first.lines) << where;
+        ASSERT_EQ(fused.glyphs.size(), cut_first.glyphs.size()) << where;
+        for (std::size_t g = 0; g < fused.glyphs.size(); ++g)
+            ASSERT_TRUE(same_glyph(fused.glyphs[g], cut_first.glyphs[g])) << where << " glyph " << g;
+        EXPECT_EQ(fused.truncated, cut_first.truncated) << where;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(fused.width), std::bit_cast<std::uint64_t>(cut_first.width));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(fused.height), std::bit_cast<std::uint64_t>(cut_first.height));
+    }
+}
+
 TEST(LinePlacement, LineCountLimit) {
     model::TextData t = text_of("a\nb\nc\nd\ne");
     t.max_lines = 3;
