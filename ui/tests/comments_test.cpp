@@ -718,11 +718,12 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
             lattice.push_back({col * 24.01 + (row % 2) * 12.005, row * 20.8});
     for (int i = 0; i < 300; ++i)
         lattice.push_back({(i * 37 % 280) + 0.5, (i * 53 % 230) + 0.25});
-    // Pins so far out that rounding eats a cell's width: a crowd on one point whose sums overflow, and a
-    // spread one a little closer in.
-    std::vector<geom::Point>& far = sets.emplace_back();
+    // Pins so far out that rounding eats a cell's width: a crowd on one point, whose sums overflow, and
+    // a spread one a little closer in.
+    std::vector<geom::Point>& crowd = sets.emplace_back();
     for (int i = 0; i < 40; ++i)
-        far.push_back({i % 4 ? 1.7e308 : 1.6e308, -1e20});
+        crowd.push_back({1.7e308, -1e20});
+    std::vector<geom::Point>& far = sets.emplace_back();
     for (int i = 0; i < 200; ++i)
         far.push_back({1e15 + i * 37 % 300, -1e15 - i * 53 % 200});
     for (std::size_t i = 0; i < sets.size(); ++i)
@@ -1010,6 +1011,7 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                 }
                 case 15:  // so far that the pins' screen points round to one
                     v.center_x = std::fabs(v.center_x) > 1e10 ? 0.0 : 1e20;
+                    v.center_y = v.center_x;
                     break;
                 default:
                     v.center_x += (static_cast<double>(next(2001)) - 1000) / 10.0 + 0.3;
