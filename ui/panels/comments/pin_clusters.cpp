@@ -242,9 +242,11 @@ bool cluster_dense(const std::vector<geom::Point>& points, double distance, doub
         std::size_t n, first, slot;
     };
     const std::size_t n = points.size();
-    // Room for a cluster per point; the pages of the ones not made are never touched.
-    const auto centres = std::make_unique_for_overwrite<Centre[]>(n);
-    const auto sums = std::make_unique_for_overwrite<Sums[]>(n);
+    // Pins at a reading distance make clusters of several each; a crowd of single ones grows these.
+    std::vector<Centre> centres;
+    std::vector<Sums> sums;
+    centres.reserve(n / 4 + 16);
+    sums.reserve(n / 4 + 16);
     const SlotView slots{grid.x0, grid.y0, grid.inv, grid.w, grid.counts.get(), grid.items.get()};
     out.of.resize(n);
     std::uint32_t* const of = out.of.data();
@@ -276,8 +278,8 @@ bool cluster_dense(const std::vector<geom::Point>& points, double distance, doub
         }
         if (best == kNoCluster) {
             best = made++;
-            centres[best] = {px, py};
-            sums[best] = {px, py, 1, i, 0};
+            centres.push_back({px, py});
+            sums.push_back({px, py, 1, i, 0});
             if (finite) {
                 const std::size_t slot = slots.slot_of(px, py);
                 if (!slots.link(slot, best)) return false;
