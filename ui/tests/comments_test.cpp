@@ -718,6 +718,14 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
             lattice.push_back({col * 24.01 + (row % 2) * 12.005, row * 20.8});
     for (int i = 0; i < 300; ++i)
         lattice.push_back({(i * 37 % 280) + 0.5, (i * 53 % 230) + 0.25});
+    // Pins so far out that rounding eats a cell's width: a crowd on one point, whose sums overflow, and
+    // a spread one a little closer in.
+    std::vector<geom::Point>& crowd = sets.emplace_back();
+    for (int i = 0; i < 40; ++i)
+        crowd.push_back({1.7e308, -1e20});
+    std::vector<geom::Point>& far = sets.emplace_back();
+    for (int i = 0; i < 200; ++i)
+        far.push_back({1e15 + i * 37 % 300, -1e15 - i * 53 % 200});
     for (std::size_t i = 0; i < sets.size(); ++i)
         EXPECT_EQ(cluster_points(sets[i], kClusterDistance), greedy_clusters(sets[i], kClusterDistance)) << i;
 }
@@ -829,7 +837,7 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
     // and the rounding of a pan decides whether they merge; then frames that pan by odd fractions, zoom,
     // open a thread, drag a pin, change the filter, move, resolve or answer a comment, add or delete a
     // thread anywhere in the pins' order, move a few pins at once or one of the oldest (once, or to and fro
-    // for a few frames), or edit the layers:
+    // for a few frames), jump the view far away and back, or edit the layers:
     // some pins hang from a rectangle inside a frame or from a rectangle alone, and edits move those layers,
     // change them without moving them or add others. Every frame, twice, must give what the plain pass gives
     // for it.
@@ -1001,6 +1009,10 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                     }
                     break;
                 }
+                case 15:  // so far that the pins' screen points round to one
+                    v.center_x = std::fabs(v.center_x) > 1e10 ? 0.0 : 1e20;
+                    v.center_y = v.center_x;
+                    break;
                 default:
                     v.center_x += (static_cast<double>(next(2001)) - 1000) / 10.0 + 0.3;
                     v.center_y += (static_cast<double>(next(2001)) - 1000) / 7.0;

@@ -173,25 +173,43 @@ geom::Point box_centre(float x, float y) {
     return {x + kPinSize / 2.0, y - kPinSize / 2.0};
 }
 
-// Each cluster's group in creation order, not yet placed: `pin(j)` is the record of the j-th clustered
-// pin alone, `id(j)` its thread. Members in pin order.
-template <class Id, class Pin>
-std::vector<PinGroup> make_groups(const Clustering& clustering, std::size_t spare, Id id, Pin pin) {
+// Each cluster's group in creation order: a pin alone as `pin(j)`, the record of the j-th clustered pin
+// at its anchor, a cluster at the mean of its members' anchors `x(j)`, `y(j)`, listing their threads
+// `id(j)` in pin order. One walk over the pins fills all the clusters.
+template <class Id, class Pin, class X, class Y>
+std::vector<PinGroup> make_groups(const Clustering& clustering, std::size_t spare, Id id, Pin pin, X x, Y y) {
+    const std::size_t count = clustering.clusters.size();
     std::vector<PinGroup> out;
-    out.reserve(clustering.clusters.size() + spare);
-    for (const ClusterCentre& c : clustering.clusters) {
+    out.reserve(count + spare);
+    // Where each cluster's next member goes and its sums so far; none for a pin alone.
+    struct Filling {
+        std::uint64_t* next = nullptr;
+        double x = 0, y = 0;
+    };
+    std::vector<Filling> filling(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const ClusterCentre& c = clustering.clusters[k];
         if (c.n == 1) {
             out.emplace_back(pin(c.first));
             continue;
         }
-        PinCluster cluster;
+        PinCluster& cluster = std::get<PinCluster>(out.emplace_back(PinCluster{}));
         cluster.count = c.n;
-        cluster.ids.reserve(c.n);
-        out.emplace_back(std::move(cluster));
+        cluster.ids.resize(c.n);
+        filling[k].next = cluster.ids.data();  // `out` has its room: the groups stay put
     }
     for (std::size_t j = 0; j < clustering.of.size(); ++j) {
-        const std::uint32_t k = clustering.of[j];
-        if (clustering.clusters[k].n > 1) std::get<PinCluster>(out[k]).ids.push_back(id(j));
+        Filling& f = filling[clustering.of[j]];
+        if (!f.next) continue;
+        *f.next++ = id(j);
+        f.x += x(j);
+        f.y += y(j);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!filling[k].next) continue;
+        PinCluster& c = std::get<PinCluster>(out[k]);
+        c.x = static_cast<float>(filling[k].x / static_cast<double>(c.count));
+        c.y = static_cast<float>(filling[k].y / static_cast<double>(c.count));
     }
     return out;
 }
@@ -245,9 +263,7 @@ std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
     const auto pin_at = [&](std::size_t j) { return kept.empty() ? j : rest[j]; };
     std::vector<PinGroup> out = make_groups(
         clustering, kept.size(), [&](std::size_t j) { return id(pin_at(j)); },
-        [&](std::size_t j) { return pin(pin_at(j)); });
-    place_groups(
-        out, clustering, [&](std::size_t j) { return x(pin_at(j)); },
+        [&](std::size_t j) { return pin(pin_at(j)); }, [&](std::size_t j) { return x(pin_at(j)); },
         [&](std::size_t j) { return y(pin_at(j)); });
     for (const std::size_t i : kept)
         out.emplace_back(pin(i));
@@ -541,8 +557,7 @@ void make_store_groups(PinMemory::Store& s) {
     };
     if (c.kept_from.size() != c.clusters.size()) {
         s.groups = make_groups(
-            c, 0, [&](std::size_t j) { return s.rest_ids[j]; }, pin);
-        place_groups(s.groups, c, x, y);
+            c, 0, [&](std::size_t j) { return s.rest_ids[j]; }, pin, x, y);
         return;
     }
     // Clustered again from the last clusters: one with the same pins keeps its group (members, count and

@@ -7,6 +7,10 @@
 #include <memory>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brendosta::ui {
 namespace {
 
@@ -22,52 +26,68 @@ void insert_in_order(std::uint32_t* run, std::size_t last) {
 // Cells a little more than twice the reach wide. Slot (s, t) lists the clusters whose centre lies in the
 // cells s..s+1 × t..t+1: a point's reach spans two cells each way, so all the centres within reach of it
 // are in the one slot of the cell its reach starts in, and the search reads one short run of indexes
-// whose centres it can compare side by side. Each cluster is listed in four slots.
-class DenseSlots {
-  public:
+// whose centres it can compare side by side. Each cluster is listed in four slots, oldest first.
+struct DenseSlots {
     // A slot's room; a crowd of centres past it (clusters packed closer than the distance) takes the map.
     static constexpr std::size_t kRoom = 30;
     DenseSlots(double x0, double y0, double cell, std::int64_t w, std::int64_t h)
-        : x0_(x0),
-          y0_(y0),
-          inv_(1 / cell),
-          w_(w),
-          counts_(static_cast<std::size_t>(w * h), 0),
-          items_(std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(w * h) * kRoom)) {}
-    // Coordinates from a corner two cells and the reach short of the extent: never below zero, a cut is
-    // a floor.
-    std::int64_t cx(double x) const { return static_cast<std::int64_t>((x - x0_) * inv_); }
-    std::int64_t cy(double y) const { return static_cast<std::int64_t>((y - y0_) * inv_); }
-    std::span<const std::uint32_t> items(std::int64_t sx, std::int64_t sy) const {
-        const std::size_t i = index(sx, sy);
-        return {items_.get() + i * kRoom, counts_[i]};
+        : x0(x0),
+          y0(y0),
+          inv(1 / cell),
+          w(static_cast<std::size_t>(w)),
+          counts(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(w * h))),
+          items(std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(w * h) * kRoom)) {}
+    double x0, y0, inv;
+    std::size_t w;
+    std::unique_ptr<std::uint8_t[]> counts;
+    std::unique_ptr<std::uint32_t[]> items;
+};
+
+// What the pass over DenseSlots works with, copied out of it so that the stores into the clusters can't
+// be taken for changes of it. Coordinates count from a corner two cells and the reach short of the
+// extent: never below zero, a cut is a floor.
+struct SlotView {
+    double x0, y0, inv;
+    std::size_t w;
+    std::uint8_t* counts;
+    std::uint32_t* items;
+    std::size_t slot_of(double x, double y) const {
+        // Through a signed cut, which takes one instruction where an unsigned one takes a dozen.
+        const auto s = static_cast<std::int64_t>((x - x0) * inv),
+                   t = static_cast<std::int64_t>((y - y0) * inv);
+        return static_cast<std::size_t>(t) * w + static_cast<std::size_t>(s);
     }
-    bool add(std::int64_t sx, std::int64_t sy, std::uint32_t k) {
-        const std::size_t i = index(sx, sy);
-        if (counts_[i] == kRoom) return false;
-        std::uint32_t* run = items_.get() + i * kRoom;
-        run[counts_[i]] = k;
-        insert_in_order(run, counts_[i]++);
+    bool add(std::size_t slot, std::uint32_t k) const {
+        std::uint8_t& count = counts[slot];
+        if (count == DenseSlots::kRoom) return false;
+        std::uint32_t* run = items + slot * DenseSlots::kRoom;
+        std::size_t at = count++;
+        for (; at > 0 && run[at - 1] > k; --at)
+            run[at] = run[at - 1];
+        run[at] = k;
         return true;
     }
-    void remove(std::int64_t sx, std::int64_t sy, std::uint32_t k) {
-        const std::size_t i = index(sx, sy);
-        std::uint32_t* run = items_.get() + i * kRoom;
-        std::uint8_t& count = counts_[i];
-        const auto it = std::find(run, run + count, k);
-        if (it == run + count) return;
-        std::copy(it + 1, run + count, it);
-        --count;
+    void remove(std::size_t slot, std::uint32_t k) const {
+        std::uint32_t* run = items + slot * DenseSlots::kRoom;
+        const std::size_t count = counts[slot];
+        std::size_t at = 0;
+        while (at < count && run[at] != k)
+            ++at;
+        if (at == count) return;
+        for (; at + 1 < count; ++at)
+            run[at] = run[at + 1];
+        counts[slot] = static_cast<std::uint8_t>(count - 1);
     }
-
-  private:
-    std::size_t index(std::int64_t sx, std::int64_t sy) const {
-        return static_cast<std::size_t>(sy * w_ + sx);
+    // Lists cluster k in the four slots of the cell `slot`; false when one is full.
+    bool link(std::size_t slot, std::uint32_t k) const {
+        return add(slot, k) && add(slot - 1, k) && add(slot - w, k) && add(slot - w - 1, k);
     }
-    double x0_, y0_, inv_;
-    std::int64_t w_;
-    std::vector<std::uint8_t> counts_;
-    std::unique_ptr<std::uint32_t[]> items_;
+    void unlink(std::size_t slot, std::uint32_t k) const {
+        remove(slot, k);
+        remove(slot - 1, k);
+        remove(slot - w, k);
+        remove(slot - w - 1, k);
+    }
 };
 
 // The used slots in a map, for pins spread far apart (a deep zoom) or crowded.
@@ -207,6 +227,89 @@ bool cluster_into(const std::vector<geom::Point>& points, double distance, doubl
     return room;
 }
 
+// The pass over the flat grid, as cluster_into does it over any slots, with the centres compact by
+// themselves and each cluster's cell kept as one slot index; false when a slot ran out of room. The grid
+// lies near the origin, where rounding never stretches a reach over a third cell nor puts a mean of
+// points outside the margins, and its points are finite or left out: so are the means.
+template <bool kNote>
+bool cluster_dense(const std::vector<geom::Point>& points, double distance, double reach, DenseSlots& grid,
+                   Clustering& out, std::vector<NearMiss>* near) {
+    struct Centre {
+        double x, y;
+    };
+    struct Sums {
+        double x, y;
+        std::size_t n, first, slot;
+    };
+    const std::size_t n = points.size();
+    // Pins at a reading distance make clusters of several each; a crowd of single ones grows these.
+    std::vector<Centre> centres;
+    std::vector<Sums> sums;
+    centres.reserve(n / 4 + 16);
+    sums.reserve(n / 4 + 16);
+    const SlotView slots{grid.x0, grid.y0, grid.inv, grid.w, grid.counts.get(), grid.items.get()};
+    out.of.resize(n);
+    std::uint32_t* const of = out.of.data();
+    const geom::Point* const at = points.data();
+    const double d2 = distance * distance;
+    const double band2 = (2 * distance + kNearBand) * kNearBand;
+    std::uint32_t made = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double px = at[i].x, py = at[i].y;
+        std::uint32_t best = kNoCluster;
+        const bool finite = (px - px) + (py - py) == 0;  // neither infinite nor not a number
+        if (finite) {
+            const std::size_t slot = slots.slot_of(px - reach, py - reach);
+            const std::uint32_t* run = slots.items + slot * DenseSlots::kRoom;
+            const std::size_t count = slots.counts[slot];
+            for (std::size_t q = 0; q < count; ++q) {
+                const std::uint32_t k = run[q];
+                const double ex = centres[k].x - px, ey = centres[k].y - py;
+                const double e2 = ex * ex + ey * ey;
+                if constexpr (kNote) {
+                    if (std::fabs(e2 - d2) < band2)
+                        near->push_back({static_cast<std::uint32_t>(i), k, e2 < d2});
+                    if (e2 < d2) best = std::min(best, k);
+                } else if (e2 < d2) {
+                    best = k;  // the oldest within the distance: the rest can't win
+                    break;
+                }
+            }
+        }
+        if (best == kNoCluster) {
+            best = made++;
+            centres.push_back({px, py});
+            sums.push_back({px, py, 1, i, 0});
+            if (finite) {
+                const std::size_t slot = slots.slot_of(px, py);
+                if (!slots.link(slot, best)) return false;
+                sums[best].slot = slot;
+            }
+        } else {
+            Sums& s = sums[best];
+            s.x += px;
+            s.y += py;
+            ++s.n;
+            const double count = static_cast<double>(s.n);
+            const Centre c{s.x / count, s.y / count};
+            centres[best] = c;
+            const std::size_t slot = slots.slot_of(c.x, c.y);
+            if (slot != s.slot) {
+                slots.unlink(s.slot, best);
+                if (!slots.link(slot, best)) return false;
+                s.slot = slot;
+            }
+        }
+        of[i] = best;
+    }
+    out.clusters.resize(made);
+    for (std::uint32_t k = 0; k < made; ++k) {
+        const Sums& s = sums[k];
+        out.clusters[k] = {s.x, s.y, centres[k].x, centres[k].y, s.n, s.first};
+    }
+    return true;
+}
+
 template <bool kNote>
 Clustering cluster_with(const std::vector<geom::Point>& points, double distance,
                         std::vector<NearMiss>* near) {
@@ -234,15 +337,43 @@ Clustering cluster_with(const std::vector<geom::Point>& points, double distance,
     // A little past the distance, so that rounding never leaves a cell out; the cells a little wider than
     // twice that, so that a reach spans two of them.
     const double reach = distance * 1.0001 + (kNote ? 2 * kNearBand : 0), cell = 2 * reach * 1.0001;
+    // The extent of the finite points. A coordinate that is not a number drops out of each comparison;
+    // only an infinite one needs the walk that leaves such points out.
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (const geom::Point& p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Both coordinates at once; a lane's minimum keeps the kept value when the point's is not a number.
+    __m128d low = _mm_set1_pd(x0), high = _mm_set1_pd(x1);
+    for (; i < points.size(); ++i) {
+        const __m128d p = _mm_loadu_pd(&points[i].x);
+        low = _mm_min_pd(p, low);
+        high = _mm_max_pd(p, high);
     }
-    if (x0 <= x1) {
+    x0 = _mm_cvtsd_f64(low);
+    y0 = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+    x1 = _mm_cvtsd_f64(high);
+    y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+#endif
+    for (; i < points.size(); ++i) {
+        const geom::Point& p = points[i];
+        x0 = p.x < x0 ? p.x : x0;
+        y0 = p.y < y0 ? p.y : y0;
+        x1 = p.x > x1 ? p.x : x1;
+        y1 = p.y > y1 ? p.y : y1;
+    }
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) {
+        x0 = y0 = std::numeric_limits<double>::infinity();
+        x1 = y1 = -x0;
+        for (const geom::Point& p : points) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    // Far from the origin a cell's width is lost to rounding, and the margins with it.
+    if (x0 <= x1 && std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}) <= 1e9) {
         // A grid a few cells per point at most. The corner lies two cells and the reach short of the
         // extent, so that a mean rounded a little outside it, and the slots left of and above its cell,
         // still fall inside.
@@ -251,7 +382,7 @@ Clustering cluster_with(const std::vector<geom::Point>& points, double distance,
         const double h = std::floor((y1 + reach - oy) / cell) + 3;
         if (w * h <= 4.0 * static_cast<double>(points.size()) + 4096) {
             DenseSlots slots(ox, oy, cell, static_cast<std::int64_t>(w), static_cast<std::int64_t>(h));
-            if (cluster_into<kNote>(points, distance, reach, slots, out, near)) return out;
+            if (cluster_dense<kNote>(points, distance, reach, slots, out, near)) return out;
         }
     }
     SparseSlots slots(cell);
