@@ -157,19 +157,19 @@ void horizontal_gradient(ui_support::Painter& p, Rect r, std::span<const Colour>
     p.mesh(std::span(v.data(), 2 * n), std::span(c.data(), 2 * n), std::span(idx.data(), 6 * (n - 1)));
 }
 
-// The saturation-brightness square of one hue. Its colour b · ((1 − s) · white + s · hue) is bilinear, so
-// two quads draw it exactly: white to the hue across, then black fading in downwards (alpha 1 − b).
+// The saturation-brightness square of one hue. Its colour b · ((1 − s) · white + s · hue) is the colour
+// white to the hue across times an alpha b running down from 1 to 0: over black, one quad with those
+// corners blends to exactly that, so the square is shaded once rather than twice.
 void colour_square(ui_support::Painter& p, Rect r, float hue) {
     const Colour white{255, 255, 255, 255};
     const Colour pure = screen(model::hsv_to_rgb(hue, 1, 1));
+    p.cover_rect(r, Colour{0, 0, 0, 255});
     const std::array<Point, 4> corners = {Point{r.x0, r.y0}, Point{r.x1, r.y0}, Point{r.x0, r.y1},
                                           Point{r.x1, r.y1}};
     const std::array<std::uint32_t, 6> idx = {0, 1, 2, 1, 3, 2};
-    const std::array<Colour, 4> across = {white, pure, white, pure};
-    p.mesh(corners, across, idx);
-    const std::array<Colour, 4> down = {Colour{0, 0, 0, 0}, Colour{0, 0, 0, 0}, Colour{0, 0, 0, 255},
-                                        Colour{0, 0, 0, 255}};
-    p.mesh(corners, down, idx);
+    const std::array<Colour, 4> colours = {white, pure, Colour{255, 255, 255, 0},
+                                           Colour{pure.r, pure.g, pure.b, 0}};
+    p.mesh(corners, colours, idx);
 }
 
 struct Body {
@@ -660,16 +660,15 @@ void color_picker_body(Body& b) {
     space(ui, 12);
 }
 
-// The window's rounded card and its outline. An opaque card on the GPU is a low rounded strip at each end
-// (three quads each) over a band covering the rest, the colour square's place included: the band is
+// The window's rounded card and its outline. An opaque card is a low rounded strip at each end (three
+// quads each) over a band covering the rest, the colour square's place included: on the GPU the band is
 // cleared rather than shaded, so the card's pixels cost next to nothing. Otherwise, where an opaque band
 // spans its width, the card is drawn as the parts above and below it, each reaching under the band.
 void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
     constexpr float kRadius = 10, kUnder = kRadius + 2, kStrip = 2 * kRadius + 2;
     const Colour fill = ui.tokens()[0];
-    auto* gpu = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
-    if (gpu && fill.a == 255 && frame.height() >= 2 * kStrip) {
-        gpu->cover_rect({frame.x0, frame.y0 + kRadius, frame.x1, frame.y1 - kRadius}, fill);
+    if (fill.a == 255 && frame.height() >= 2 * kStrip) {
+        ui.painter().cover_rect({frame.x0, frame.y0 + kRadius, frame.x1, frame.y1 - kRadius}, fill);
         ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, fill, kRadius);
         ui.painter().fill_rect({frame.x0, frame.y1 - kStrip, frame.x1, frame.y1}, fill, kRadius);
     } else if (opaque && opaque->x0 <= frame.x0 && opaque->x1 >= frame.x1 &&
