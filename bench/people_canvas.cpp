@@ -57,6 +57,7 @@ class QuadPainter final : public ui_support::Painter {
     }
     void push_clip(ui_support::Rect r) override { shapes_.push_clip(r); }
     void pop_clip() override { shapes_.pop_clip(); }
+    void cover_rect(ui_support::Rect r, ui_support::Colour c) override { shapes_.cover_rect(r, c); }
     std::size_t shape_mark() const override { return shapes_.shape_mark(); }
     void rotate_since(std::size_t mark, ui_support::Point pivot, float angle) override {
         shapes_.rotate_since(mark, pivot, angle);

@@ -245,20 +245,30 @@ bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius, float 
     const float v_in = static_cast<float>(image->y + margin + side) / page;
     const float v_straight = (static_cast<float>(image->y + margin + side + kStraightTexels) - 0.5f) / page;
     const float ix0 = r.x0 + k, ix1 = r.x1 - k, iy0 = r.y0 + k, iy1 = r.y1 - k;
-    // An outline leaves the middle empty.
+    // An outline leaves the middle empty, and its straight edges end where its coverage does: its path
+    // runs half a point and half its width inside, its fringe reaches at most half its width and a
+    // fringe further. A tall card's edges are then a few pixels deep rather than a corner's width, texels
+    // that are all clear left out.
+    float e = k, ue = u_in, ve = v_in;
+    if (stroke > 0) {
+        const float deep_px = std::min(side_px, std::ceil((stroke + 0.5f + list_->_FringeScale) * ppp_) + 1);
+        e = deep_px / ppp_;
+        ue = static_cast<float>(image->x + margin) / page + deep_px / page;
+        ve = static_cast<float>(image->y + margin) / page + deep_px / page;
+    }
     const int pieces = stroke > 0 ? 8 : 9;
     list_->PrimReserve(pieces * 6, pieces * 4);
     list_->PrimRectUV(ImVec2(x0, y0), ImVec2(ix0, iy0), ImVec2(u0, v0), ImVec2(u_in, v_in), col);
     list_->PrimRectUV(ImVec2(ix1, y0), ImVec2(x1, iy0), ImVec2(u_in, v0), ImVec2(u0, v_in), col);
     list_->PrimRectUV(ImVec2(x0, iy1), ImVec2(ix0, y1), ImVec2(u0, v_in), ImVec2(u_in, v0), col);
     list_->PrimRectUV(ImVec2(ix1, iy1), ImVec2(x1, y1), ImVec2(u_in, v_in), ImVec2(u0, v0), col);
-    list_->PrimRectUV(ImVec2(ix0, y0), ImVec2(ix1, iy0), ImVec2(u_straight, v0), ImVec2(u_straight, v_in),
+    list_->PrimRectUV(ImVec2(ix0, y0), ImVec2(ix1, r.y0 + e), ImVec2(u_straight, v0), ImVec2(u_straight, ve),
                       col);
-    list_->PrimRectUV(ImVec2(ix0, iy1), ImVec2(ix1, y1), ImVec2(u_straight, v_in), ImVec2(u_straight, v0),
+    list_->PrimRectUV(ImVec2(ix0, r.y1 - e), ImVec2(ix1, y1), ImVec2(u_straight, ve), ImVec2(u_straight, v0),
                       col);
-    list_->PrimRectUV(ImVec2(x0, iy0), ImVec2(ix0, iy1), ImVec2(u0, v_straight), ImVec2(u_in, v_straight),
+    list_->PrimRectUV(ImVec2(x0, iy0), ImVec2(r.x0 + e, iy1), ImVec2(u0, v_straight), ImVec2(ue, v_straight),
                       col);
-    list_->PrimRectUV(ImVec2(ix1, iy0), ImVec2(x1, iy1), ImVec2(u_in, v_straight), ImVec2(u0, v_straight),
+    list_->PrimRectUV(ImVec2(r.x1 - e, iy0), ImVec2(x1, iy1), ImVec2(ue, v_straight), ImVec2(u0, v_straight),
                       col);
     if (stroke > 0) return true;
     const ImVec2 white(kAtlasWhiteUv, kAtlasWhiteUv);

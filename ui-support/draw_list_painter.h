@@ -71,7 +71,7 @@ class DrawListPainter final : public Painter {
     // A rectangle in an opaque colour replacing whatever lies under it, cleared on the GPU inside the clip
     // when its edges lie on whole pixels (a software GL shades and blends every pixel of a fill, and
     // clears them for next to nothing); else filled.
-    void cover_rect(Rect r, Colour c);
+    void cover_rect(Rect r, Colour c) override;
     // The first shape of a key is painted and its vertices kept; the later ones are copies, moved.
     void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape) override;
     // The copies of a run in one reservation.

@@ -40,6 +40,10 @@ void Painter::kept_shape(std::uint64_t, Point at, Colour, const std::function<vo
 
 void Painter::prepare_rounded_rect(Rect, float, float) {}
 
+void Painter::cover_rect(Rect r, Colour c) {
+    fill_rect(r, c, 0);
+}
+
 void RecordingPainter::fill_rect(Rect r, Colour c, float radius) {
     PaintShape s;
     s.kind = PaintShape::Kind::fill_rect;

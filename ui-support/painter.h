@@ -66,6 +66,9 @@ class Painter {
     // Makes now what a later frame's rounded rectangle like this one (`stroke` 0: filled) is drawn from,
     // drawing nothing, so that frame pays no first-time cost. The default keeps nothing.
     virtual void prepare_rounded_rect(Rect r, float radius, float stroke);
+    // A rectangle in an opaque colour replacing whatever lies under it. The default fills it; a painter
+    // over a GPU may clear those pixels instead, which costs next to nothing.
+    virtual void cover_rect(Rect r, Colour c);
 };
 
 struct PaintShape {

@@ -43,6 +43,8 @@ class FadedPainter final : public ui_support::Painter {
     void prepare_rounded_rect(Rect r, float radius, float stroke) override {
         inner_.prepare_rounded_rect(r, radius, stroke);
     }
+    // Faded, the colour is no longer opaque: the inner painter fills it.
+    void cover_rect(Rect r, Colour c) override { inner_.cover_rect(r, fade(c)); }
     std::size_t shape_mark() const override { return inner_.shape_mark(); }
     void rotate_since(std::size_t mark, Point pivot, float angle) override {
         inner_.rotate_since(mark, pivot, angle);

@@ -46,6 +46,7 @@ constexpr float kInset = 16;
 constexpr Colour kSelectedStop{0, 135, 95, 255};
 constexpr Colour kWhite{255, 255, 255, 255};
 constexpr Colour kRing{0, 0, 0, 80};
+constexpr Colour kBlack{0, 0, 0, 255};
 
 // The ids of the picker's widgets and memory, hashed once: the body is drawn every frame.
 const WidgetId kCloseId = key_id("cp_close");
@@ -157,19 +158,20 @@ void horizontal_gradient(ui_support::Painter& p, Rect r, std::span<const Colour>
     p.mesh(std::span(v.data(), 2 * n), std::span(c.data(), 2 * n), std::span(idx.data(), 6 * (n - 1)));
 }
 
-// The saturation-brightness square of one hue. Its colour b · ((1 − s) · white + s · hue) is bilinear, so
-// two quads draw it exactly: white to the hue across, then black fading in downwards (alpha 1 − b).
-void colour_square(ui_support::Painter& p, Rect r, float hue) {
+// The saturation-brightness square of one hue. Its colour b · ((1 − s) · white + s · hue) is the colour
+// white to the hue across times an alpha b running down from 1 to 0: over black, one quad with those
+// corners blends to exactly that, so the square is shaded once rather than twice. `on_black`: the black is
+// there already (the card put it under).
+void colour_square(ui_support::Painter& p, Rect r, float hue, bool on_black) {
     const Colour white{255, 255, 255, 255};
     const Colour pure = screen(model::hsv_to_rgb(hue, 1, 1));
+    if (!on_black) p.cover_rect(r, kBlack);
     const std::array<Point, 4> corners = {Point{r.x0, r.y0}, Point{r.x1, r.y0}, Point{r.x0, r.y1},
                                           Point{r.x1, r.y1}};
     const std::array<std::uint32_t, 6> idx = {0, 1, 2, 1, 3, 2};
-    const std::array<Colour, 4> across = {white, pure, white, pure};
-    p.mesh(corners, across, idx);
-    const std::array<Colour, 4> down = {Colour{0, 0, 0, 0}, Colour{0, 0, 0, 0}, Colour{0, 0, 0, 255},
-                                        Colour{0, 0, 0, 255}};
-    p.mesh(corners, down, idx);
+    const std::array<Colour, 4> colours = {white, pure, Colour{255, 255, 255, 0},
+                                           Colour{pure.r, pure.g, pure.b, 0}};
+    p.mesh(corners, colours, idx);
 }
 
 struct Body {
@@ -180,7 +182,8 @@ struct Body {
     Paint paint;
     bool close = false;
     bool eyedropper = false;
-    std::optional<Rect> square;  // where the colour square was drawn: opaque
+    std::optional<Rect> square;  // where the colour square was drawn
+    bool card_under = false;     // the card is drawn under the body afterwards, black under the square
 };
 
 void apply(Body& b, const Paint& p, bool live) {
@@ -503,7 +506,7 @@ void colour_area(Body& b, std::size_t stop) {
     space(ui, 8);
     const Rect sq = ui.allocate(kWidth, kWidth);
     b.square = sq;
-    colour_square(ui.painter(), sq, hsb.h);
+    colour_square(ui.painter(), sq, hsb.h, b.card_under);
     const Response sr = ui.interact(kSquareId, sq, Sense::click_and_drag, false);
     if ((sr.held || sr.clicked) && sr.pointer) {
         hsb.s = bar_position(sr.pointer->x, sq.x0, sq.width());
@@ -660,16 +663,18 @@ void color_picker_body(Body& b) {
     space(ui, 12);
 }
 
-// The window's rounded card and its outline. An opaque card on the GPU is a low rounded strip at each end
-// (three quads each) over a band covering the rest, the colour square's place included: the band is
+// The window's rounded card and its outline. An opaque card is a low rounded strip at each end (three
+// quads each) over a band covering the rest, the colour square's place included: on the GPU the band is
 // cleared rather than shaded, so the card's pixels cost next to nothing. Otherwise, where an opaque band
 // spans its width, the card is drawn as the parts above and below it, each reaching under the band.
+// Under the colour square (`opaque`, when given) goes the black its quad blends over: on the GPU cleared
+// next to the band, so that the two clears split no run of shapes between them.
 void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
     constexpr float kRadius = 10, kUnder = kRadius + 2, kStrip = 2 * kRadius + 2;
     const Colour fill = ui.tokens()[0];
-    auto* gpu = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
-    if (gpu && fill.a == 255 && frame.height() >= 2 * kStrip) {
-        gpu->cover_rect({frame.x0, frame.y0 + kRadius, frame.x1, frame.y1 - kRadius}, fill);
+    if (fill.a == 255 && frame.height() >= 2 * kStrip) {
+        ui.painter().cover_rect({frame.x0, frame.y0 + kRadius, frame.x1, frame.y1 - kRadius}, fill);
+        if (opaque) ui.painter().cover_rect(*opaque, kBlack);
         ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, fill, kRadius);
         ui.painter().fill_rect({frame.x0, frame.y1 - kStrip, frame.x1, frame.y1}, fill, kRadius);
     } else if (opaque && opaque->x0 <= frame.x0 && opaque->x1 >= frame.x1 &&
@@ -677,8 +682,10 @@ void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
                opaque->height() > 2 * kUnder) {
         ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, opaque->y0 + kUnder}, fill, kRadius);
         ui.painter().fill_rect({frame.x0, opaque->y1 - kUnder, frame.x1, frame.y1}, fill, kRadius);
+        ui.painter().cover_rect(*opaque, kBlack);
     } else {
         ui.painter().fill_rect(frame, fill, kRadius);
+        if (opaque) ui.painter().cover_rect(*opaque, kBlack);
     }
     ui.painter().stroke_rect(frame, Colour{0, 0, 0, 40}, kRadius, 1);
 }
@@ -745,6 +752,7 @@ void color_picker_window(AppState& app, Ui& ui, float window_right) {
         if (list) {
             list->ChannelsSplit(2);
             list->ChannelsSetCurrent(1);
+            body.card_under = true;
         } else {
             card(ui, frame, std::nullopt);
         }
