@@ -42,7 +42,14 @@ bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_
     const ui::CloseFlow& flow = app.close_flow;
     const bool asking =
         flow.state == ui::CloseState::asking && ui::window_showing(app, flow.asked) == app.current_window;
-    if (!asking && (app.current_window != 0 || !ui::any_host_window_open(app))) return false;
+    if (!asking && app.current_window != 0) return false;
+    if (!asking && !ui::any_host_window_open(app)) {
+        // Nothing of the host's to draw: what a drop would show first is made now instead.
+        ui_support::DrawListPainter painter = text.painter(ImGui::GetForegroundDrawList(), ppp);
+        ui_support::Ui ui(painter, text.galleys(), memory, tokens, input, ppp, now);
+        ui::prepare_host_windows(app, ui);
+        return false;
+    }
     // A window that takes the input covers the frame, so that nothing under it takes the pointer; a
     // notice alone (files loading) lets the frame keep its input and sees none itself.
     const bool blocks = asking || ui::any_dialog_open(app);

@@ -14,7 +14,8 @@
 
 namespace brendosta::app {
 
-// True while a dialog or the question is shown: the frame's other input goes nowhere then.
+// True while a dialog or the question is shown: the frame's other input goes nowhere then. With nothing
+// of the host's up, it makes ahead what a drop's notice would make on its first frame.
 bool draw_unsaved_dialog(ui::AppState& app, ui_support::InterfaceText& text, ui_support::WidgetMemory& memory,
                          const ui_support::ThemeTokens& tokens, const ui_support::FrameInput& input,
                          float width, float height, float ppp, double now);

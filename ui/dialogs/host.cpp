@@ -415,6 +415,10 @@ void prepare_opening_notice(const AppState& app, ui_support::Ui& ui) {
 
 }  // namespace
 
+void prepare_host_windows(const AppState& app, ui_support::Ui& ui) {
+    if (app.pending_opens.empty()) prepare_opening_notice(app, ui);
+}
+
 void prepare_notice_window(ui_support::Ui& ui, WidgetId id, Point at, float width) {
     const Rect frame = notice_frame(ui, id, at, width);
     ui.painter().prepare_rounded_rect(notice_shadow(frame), kNoticeShadowRadius, 0);

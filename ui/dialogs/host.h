@@ -138,6 +138,9 @@ bool variables_escape_elsewhere(AppState& app, ui_support::Ui& ui);
 
 // Draws the open windows in order and acts on their answers.
 void dialog_host(AppState& app, ui_support::Ui& ui, const DialogHostContext& context);
+// On a frame the host does not run (no window of it open), makes ahead what a window that a drop opens
+// would make on its first frame, drawing nothing.
+void prepare_host_windows(const AppState& app, ui_support::Ui& ui);
 
 // The hooks of the requests and menu entries that open the host's dialogs.
 void install_dialog_requests(AppState& app);
