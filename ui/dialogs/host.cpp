@@ -375,10 +375,6 @@ Rect notice_shadow(Rect frame) {
 }
 constexpr float kNoticeShadowRadius = 10, kNoticeRadius = 8;
 
-}  // namespace
-
-namespace {
-
 WidgetId opening_notice_id() {
     return key_id("pending_open");
 }
