@@ -45,31 +45,12 @@ EngineResult<json::Json> resolve_ref(const json::Json& ref, const std::vector<js
     return result[field];
 }
 
-bool carries_import_data_at(std::string_view id, const json::Json& params, std::size_t depth) {
+// Whether the command is a `file.import` whose parameters pass `test`, or a batch with such a step at any
+// depth.
+template <class Test>
+bool any_import_step(std::string_view id, const json::Json& params, std::size_t depth, const Test& test) {
     if (depth > json::kMaxNesting || !params.is_object()) return false;
-    if (id == "file.import") {
-        auto it = params.find("data");
-        return it != params.end() && !it->is_null();
-    }
-    if (id != kBatch) return false;
-    auto cmds = params.find("commands");
-    if (cmds == params.end() || !cmds->is_array()) return false;
-    for (const auto& c : *cmds) {
-        if (!c.is_object()) continue;
-        auto name = c.find("command");
-        auto p = c.find("params");
-        if (name == c.end() || !name->is_string() || p == c.end()) continue;
-        if (carries_import_data_at(name->get_ref<const std::string&>(), *p, depth + 1)) return true;
-    }
-    return false;
-}
-
-bool takes_given_file_at(std::string_view id, const json::Json& params, std::size_t depth) {
-    if (depth > json::kMaxNesting || !params.is_object()) return false;
-    if (id == "file.import") {
-        auto data = params.find("data");
-        return !params.contains("path") && (data == params.end() || data->is_null());
-    }
+    if (id == "file.import") return test(params);
     if (id != kBatch) return false;
     auto cmds = params.find("commands");
     if (cmds == params.end() || !cmds->is_array()) return false;
@@ -77,10 +58,12 @@ bool takes_given_file_at(std::string_view id, const json::Json& params, std::siz
         if (!c.is_object()) continue;
         auto name = c.find("command");
         if (name == c.end() || !name->is_string()) continue;
-        // A step without parameters runs with an empty object.
+        // A step without parameters runs with an empty object. Both sides are kept values, so that the
+        // step's parameters (an import's data, perhaps megabytes) are not copied.
+        static const json::Json kNoParams = json::Json::object();
         auto p = c.find("params");
-        const json::Json& step = p == c.end() || p->is_null() ? json::Json::object() : *p;
-        if (takes_given_file_at(name->get_ref<const std::string&>(), step, depth + 1)) return true;
+        const json::Json& step = p == c.end() || p->is_null() ? kNoParams : *p;
+        if (any_import_step(name->get_ref<const std::string&>(), step, depth + 1, test)) return true;
     }
     return false;
 }
@@ -124,11 +107,17 @@ EngineResult<json::Json> resolve_step_refs(const json::Json& value, const std::v
 }
 
 bool carries_import_data(std::string_view id, const json::Json& params) {
-    return carries_import_data_at(id, params, 0);
+    return any_import_step(id, params, 0, [](const json::Json& p) {
+        auto data = p.find("data");
+        return data != p.end() && !data->is_null();
+    });
 }
 
 bool takes_given_file(std::string_view id, const json::Json& params) {
-    return takes_given_file_at(id, params, 0);
+    return any_import_step(id, params, 0, [](const json::Json& p) {
+        auto data = p.find("data");
+        return !p.contains("path") && (data == p.end() || data->is_null());
+    });
 }
 
 CommandResult run_batch_step(Session& s, const std::vector<json::Json>& results, std::size_t step,
