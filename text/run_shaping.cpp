@@ -322,10 +322,12 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
 
 // The usual case of emit_items: the shaper's glyphs left to right with clusters ascending, no synthetic
 // small capitals and no letter spacing (spacing_px is +0); the arithmetic is emit_items' with s = 1 and
-// spacing = +0. One pass: a cluster's items get their end when the next different cluster starts (or the
-// run ends), and the same pass tells whether the clusters ascend; when they do not, the items it added are
-// taken back and the answer is false, for emit_items to do. The advance table is read through locals: a
-// store of a byte field may alias anything, so through the memo every glyph would reload it.
+// spacing = +0. The first pass gives each item the end of a one-glyph cluster and notes whether every
+// cluster is one more than the one before, as in most text; when one is not, a second pass over the new
+// items sets the ends (the next greater cluster, or the run's end) and tells whether the clusters ascend;
+// when they do not, the items are taken back and the answer is false, for emit_items to do. The advance
+// table is read through locals: a store of a byte field may alias anything, so through the memo every
+// glyph would reload it.
 bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsigned run_index,
                       AdvanceMemo& advances, double size, std::vector<ShapedItem>& out) {
     const std::size_t n = glyphs.count;
@@ -342,28 +344,15 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
     const unsigned style = run.style;
     const std::uint8_t level = run.level;
     const std::size_t first = out.size();
+    // Room for the run at once, growing as the list would, so the loop below never reallocates.
+    if (out.capacity() - first < n) out.reserve(std::max(first + n, 2 * out.capacity()));
     AdvanceMemo::View table = advances.view();
-    std::size_t cluster_first = first;  // the first item of the current cluster
-    unsigned current = info[0].cluster + base;
-    bool ascending = true;
-    // The items of the cluster before `c` end where `c` starts, and at least one character after their own;
-    // each was given the second when it was added, which is the answer when `c` follows at once.
-    // One item per glyph: those before `end` are the ones added so far.
-    auto close_cluster = [&](unsigned c, std::size_t end) {
-        const unsigned e = std::max(c, current + 1);
-        if (e == current + 1) return;
-        ShapedItem* at = out.data();
-        for (std::size_t i = cluster_first; i < end; ++i)
-            at[i].cluster_end = e;
-    };
+    unsigned previous = info[0].cluster + base - 1;
+    unsigned irregular = 0;  // not zero once a cluster is not the one before plus one
     for (std::size_t k = 0; k < n; ++k) {
         const unsigned c = info[k].cluster + base;
-        if (c != current) {
-            ascending &= current <= c;
-            close_cluster(c, first + k);
-            cluster_first = first + k;
-            current = c;
-        }
+        irregular |= c - previous - 1;
+        previous = c;
         const std::uint32_t id = info[k].codepoint;
         const hb_glyph_position_t& p = pos[k];
         const AdvanceMemo::Slot* a = table.find(static_cast<std::uint16_t>(id));
@@ -375,11 +364,38 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
         const double adjustment =
             x_advance == a->advance ? no_adjustment : round_half_away((x_advance - a->advance) * 1024 / u);
         const char32_t ch = c < char_count ? chars[c] : 0;
+        if (out.size() == out.capacity()) __builtin_unreachable();
         emplace_aggregate(out, 0.0 + 1.0 * size * (a->rounded + adjustment) / 1024, 0.0,
                           p.x_offset != 0 ? static_cast<double>(p.x_offset) * size / u * 1.0 : 0.0,
                           p.y_offset != 0 ? static_cast<double>(p.y_offset) * size / u * 1.0 : 0.0, c, c + 1,
                           style, run_index, id, ch, level, false,
                           ch < 0x10000 ? classes[ch] : break_class(ch), false);
+    }
+    ShapedItem* const at = out.data();
+    if (irregular == 0) {
+        // Each cluster is one glyph and ends where the next starts; the last one at the run's end.
+        ShapedItem& last = at[first + n - 1];
+        last.cluster_end = std::max(run.end, last.cluster_start + 1);
+        return true;
+    }
+    // The items of the cluster before `c` end where `c` starts, and at least one character after their own;
+    // each was given the second when it was added, which is the answer when `c` follows at once.
+    std::size_t cluster_first = first;  // the first item of the current cluster
+    unsigned current = at[first].cluster_start;
+    bool ascending = true;
+    auto close_cluster = [&](unsigned c, std::size_t end) {
+        const unsigned e = std::max(c, current + 1);
+        if (e == current + 1) return;
+        for (std::size_t i = cluster_first; i < end; ++i)
+            at[i].cluster_end = e;
+    };
+    for (std::size_t i = first + 1; i < first + n; ++i) {
+        const unsigned c = at[i].cluster_start;
+        if (c == current) continue;
+        ascending &= current <= c;
+        close_cluster(c, i);
+        cluster_first = i;
+        current = c;
     }
     close_cluster(run.end, first + n);
     if (!ascending) out.resize(first);
