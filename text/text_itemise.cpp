@@ -141,6 +141,23 @@ class FaceMemo {
     }
     bool uncovered() const { return uncovered_; }
 
+    // The first index from `q` on, before `end`, whose character is a line separator, is not among the
+    // last answers for `style`, or has a face other than `face` (or one of another id): the characters
+    // before it need no select(). Out of line, so its loop keeps what it reads in registers.
+    [[gnu::noinline]] unsigned known_same_face(unsigned style, const SharedFace& face, const char32_t* chars,
+                                               unsigned q, unsigned end) const {
+        const std::uint32_t face_id = face->face_id;
+        const Slot* const slots = slots_.data();
+        for (; q < end; ++q) {
+            const char32_t c = chars[q];
+            if (is_line_separator(c)) break;
+            const Slot& s = slots[memo_slot(c, style)];
+            if (s.c != c || s.style != style || !s.face) break;
+            if (s.face != &face && (*s.face)->face_id != face_id) break;
+        }
+        return q;
+    }
+
   private:
     struct Slot {
         char32_t c = 0;
@@ -334,6 +351,8 @@ Itemisation itemise_text(const model::TextData& text, FontStore& store, const Gi
                 const unsigned end = span.end;
                 const unsigned style = span.style;
                 for (; q < end; ++q) {
+                    q = memo.known_same_face(style, face, chars, q, end);
+                    if (q == end) break;
                     const char32_t c = chars[q];
                     if (is_line_separator(c)) break;
                     const SharedFace& next = memo.select(style, c);
