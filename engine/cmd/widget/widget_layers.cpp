@@ -17,6 +17,7 @@
 #include "engine/plugins/widget_targets.h"
 #include "engine/sync.h"
 #include "engine/sync/ascending_lookup.h"
+#include "engine/sync/touched_ids.h"
 #include "format/archive_entries.h"
 #include "format/image_intake.h"
 #include "json/print.h"
@@ -113,20 +114,26 @@ void remove_children(model::Document& doc, NodeId frame) {
     if (f == nullptr || f->children.empty()) return;
     const std::vector<NodeId> children(f->children.begin(), f->children.end());
     model::node_mut(doc, frame)->children.clear();
+    // The removed ids go into the touched set together, in one merge rather than one insertion each.
+    std::vector<NodeId> removed;
+    removed.reserve(children.size());
     for (NodeId c : children) {
         const model::Node* n = doc.nodes.find(c);
         if (n == nullptr) continue;
         // Most rows are leaves: no walk for them.
         if (n->children.empty()) {
             doc.nodes.erase(c);
-            model::record_change(doc, c);
+            removed.push_back(c);
             continue;
         }
         for (NodeId gone : model::node_and_descendants(doc, c)) {
             doc.nodes.erase(gone);
-            model::record_change(doc, gone);
+            removed.push_back(gone);
         }
     }
+    if (removed.empty()) return;
+    add_touched_ids(doc, removed);
+    model::reset_lazy_values(doc);
 }
 
 bool same_number(const std::optional<double>& a, const std::optional<double>& b) {
