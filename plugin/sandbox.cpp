@@ -175,6 +175,7 @@ tl::expected<void, PluginError> check_plugin_module(std::span<const std::uint8_t
 struct PluginInstance::State {
     PluginLimits limits;
     std::string reply;
+    bool reply_held = false;  // the reply is the host's to print, when the module reads it
     RunOutput out;
     std::uint64_t log_bytes = 0;
     std::optional<PluginError> pending_error;
@@ -188,7 +189,18 @@ struct PluginInstance::State {
     }
     std::uint32_t set_reply(std::string bytes) {
         reply = std::move(bytes);
+        reply_held = false;
         return limit_reply();
+    }
+    // The reply as text, printed now when the host held it.
+    const std::string& reply_text() {
+        if (reply_held) {
+            reply_held = false;
+            reply.clear();
+            host->print_held_reply(reply);
+            limit_reply();
+        }
+        return reply;
     }
     // The reply as it stands, held to the message size.
     std::uint32_t limit_reply() {
@@ -215,10 +227,10 @@ class PluginInstance::Imports : public wasm::HostImports {
         }
         switch (fn) {
             case HostFn::reply_len:
-                result = std::min<std::size_t>(s_.reply.size(), kMaxI32);
+                result = std::min<std::size_t>(s_.reply_text().size(), kMaxI32);
                 return wasm::HostAction::done;
             case HostFn::reply_read: {
-                const std::uint64_t n = std::min<std::uint64_t>(arg(1), s_.reply.size());
+                const std::uint64_t n = std::min<std::uint64_t>(arg(1), s_.reply_text().size());
                 if (inst.fuel() < n) return fail(out_of_fuel());
                 inst.set_fuel(inst.fuel() - n);
                 if (!inst.has_memory()) return fail(invalid("no memory"));
@@ -315,6 +327,7 @@ class PluginInstance::Imports : public wasm::HostImports {
                     result = 0;
                 } else {
                     s_.reply.clear();
+                    s_.reply_held = false;
                     result = 1;
                 }
                 return wasm::HostAction::done;
@@ -359,8 +372,11 @@ class PluginInstance::Imports : public wasm::HostImports {
             if (!params) return 2;
         }
         if (blank(*params)) params = "{}";
-        const int status = s_.host->host_call_into(*id, *params, s_.reply);
-        s_.limit_reply();
+        bool held = false;
+        const int status = s_.host->host_call_held(*id, *params, s_.reply, held);
+        // A held reply is held to the message size when it is printed.
+        s_.reply_held = held;
+        if (!held) s_.limit_reply();
         return status == 0 ? 0u : 1u;
     }
 
@@ -488,7 +504,9 @@ tl::expected<RunOutput, PluginError> run_plugin(PluginInstance& p, std::string_v
     PluginInstance::State& s = *p.state_;
     if (input.size() > kMaxI32 || input.size() > s.limits.message_bytes)
         return tl::unexpected(over_limit("the input is too large"));
+    // A reply the last run left held is never printed: this run starts from its input.
     s.reply.assign(input);
+    s.reply_held = false;
     s.reset_run();
     p.instance_->set_fuel(s.limits.fuel);
     s.host = &host;

@@ -85,6 +85,15 @@ class PluginHost {
         reply = std::move(r.reply);
         return r.status;
     }
+    // The same call, where a host may keep what a successful call gave and print it only when the
+    // module reads the reply (many modules never read most replies): it then leaves `reply` as it is,
+    // sets `held`, and prints the reply on print_held_reply, which is asked before its next call or never.
+    virtual int host_call_held(std::string_view id, std::string_view params, std::string& reply, bool& held) {
+        held = false;
+        return host_call_into(id, params, reply);
+    }
+    // Appends the reply of the last call that set `held`.
+    virtual void print_held_reply(std::string& reply) { (void)reply; }
     virtual std::string host_selection() = 0;
     virtual void host_notify(std::string_view message) = 0;
     virtual void host_log(std::string_view line) = 0;

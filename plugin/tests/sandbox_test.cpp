@@ -241,6 +241,98 @@ TEST(SandboxHostFunctions, ReplyRead) {
     EXPECT_EQ(failure(run("reply_read", "abc")), "the plugin crashed: out of bounds memory access");
 }
 
+// Answers `test.query` with a new text each time and refuses every other command; no settings.
+struct ScriptHost : PluginHost {
+    int queries = 0;
+    CallReply host_call(std::string_view id, std::string_view) override {
+        if (id != "test.query") return {1, "no " + std::string(id)};
+        return {0, "{\"n\":" + std::to_string(++queries) + ",\"pad\":\"" + std::string(40, 'x') + "\"}"};
+    }
+    std::string host_selection() override { return "[7]"; }
+    void host_notify(std::string_view) override {}
+    void host_log(std::string_view) override {}
+    std::optional<std::string> host_get_setting(std::string_view) override { return std::nullopt; }
+    tl::expected<void, std::string> host_put_setting(std::string_view,
+                                                     std::optional<std::string_view>) override {
+        return {};
+    }
+};
+
+// The same answers, each success's text held back until the sandbox asks for it.
+struct HoldingHost : ScriptHost {
+    std::string held_text;
+    int prints = 0;
+    int host_call_held(std::string_view id, std::string_view params, std::string& reply,
+                       bool& held) override {
+        CallReply r = host_call(id, params);
+        held = r.status == 0;
+        if (held)
+            held_text = std::move(r.reply);
+        else
+            reply = std::move(r.reply);
+        return r.status;
+    }
+    void print_held_reply(std::string& reply) override {
+        ++prints;
+        reply += held_text;
+    }
+};
+
+// A module reads of a held reply just what it reads of one written at once (after any other host
+// function, in a later run, over the message limit), and a reply it never reads is never printed.
+TEST(SandboxHostFunctions, HeldRepliesReadAsRepliesWrittenAtOnce) {
+    const std::string q1 = R"({"n":1,"pad":")" + std::string(40, 'x') + "\"}";
+    const std::string q2 = R"({"n":2,"pad":")" + std::string(40, 'x') + "\"}";
+    const std::string q3 = R"({"n":3,"pad":")" + std::string(40, 'x') + "\"}";
+    const std::string big = "the result is larger than 48 bytes";
+    struct Case {
+        std::vector<std::string> runs;  // on one instance, one after another
+        std::uint64_t message_bytes;
+        std::string last_output;
+        int prints;
+    };
+    const std::uint64_t full = PluginLimits{}.message_bytes;
+    const Case cases[] = {
+        {{"cr"}, full, q1 + "|", 1},
+        {{"cR"}, full, q1 + "|", 1},
+        {{"crRr"}, full, q1 + "|" + q1 + "|" + q1 + "|", 1},
+        {{"ccr"}, full, q2 + "|", 1},
+        {{"c"}, full, "", 0},
+        {{"cfr"}, full, "no test.fail|", 0},
+        {{"crfR"}, full, q1 + "|no test.fail|", 1},
+        {{"csR"}, full, "[7]|", 0},
+        {{"cgr"}, full, "|", 0},
+        {{"cgcr"}, full, q2 + "|", 1},
+        {{"cr"}, 48, big + "|", 1},
+        {{"cR"}, 48, big + "|", 1},
+        {{"c", "rR"}, full, "rR|rR|", 0},
+        {{"cc", "cr"}, full, q3 + "|", 1},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const auto& r : c.runs)
+            label += r + " ";
+        PluginLimits limits;
+        limits.message_bytes = c.message_bytes;
+        auto written = link_host_calls(fixture("reply_script"), limits);
+        auto holding = link_host_calls(fixture("reply_script"), limits);
+        ASSERT_TRUE(written && holding);
+        ScriptHost at_once;
+        HoldingHost holder;
+        std::string want, got;
+        for (const std::string& script : c.runs) {
+            auto a = run_plugin(**written, script, at_once);
+            auto b = run_plugin(**holding, script, holder);
+            ASSERT_TRUE(a && b) << label << failure(a) << " / " << failure(b);
+            want = a->output;
+            got = b->output;
+            EXPECT_EQ(got, want) << label;
+        }
+        EXPECT_EQ(want, c.last_output) << label;
+        EXPECT_EQ(holder.prints, c.prints) << label;
+    }
+}
+
 // The input of the call_texts fixture: where its call finds the command id and the parameters.
 std::string call_texts(std::uint32_t id, std::uint32_t id_len, std::uint32_t params,
                        std::uint32_t params_len) {

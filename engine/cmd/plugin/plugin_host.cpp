@@ -174,19 +174,35 @@ plugin::PluginHost::CallReply EnginePluginHost::host_call(std::string_view id, s
 }
 
 int EnginePluginHost::host_call_into(std::string_view id, std::string_view params_text, std::string& reply) {
+    bool held = false;
+    const int status = host_call_held(id, params_text, reply, held);
+    if (held) {
+        reply.clear();
+        print_held_reply(reply);
+    }
+    return status;
+}
+
+int EnginePluginHost::host_call_held(std::string_view id, std::string_view params_text, std::string& reply,
+                                     bool& held) {
+    held = false;
     // No parameters (the sandbox gives "{}" for blank ones) need no reading.
     static const json::Json kNoParams = json::Json::object();
-    if (params_text == "{}") return run_call(id, kNoParams, nullptr, reply);
+    if (params_text == "{}") return run_call(id, kNoParams, nullptr, reply, held);
     auto read = plugin::read_whole_text<plugin::JsonAnyCodec>(params_text);
     if (!read) {
         reply = fmt::format("params for `{}` aren't JSON: {}", id, read.error().to_string());
         return 1;
     }
-    return run_call(id, *read, &*read, reply);
+    return run_call(id, *read, &*read, reply, held);
+}
+
+void EnginePluginHost::print_held_reply(std::string& reply) {
+    json::append_json_compact(reply, held_reply_);
 }
 
 int EnginePluginHost::run_call(std::string_view id, const json::Json& params, json::Json* owned,
-                               std::string& reply) {
+                               std::string& reply, bool& held) {
     auto refuse = [&](std::string text) {
         reply = std::move(text);
         return 1;
@@ -223,9 +239,9 @@ int EnginePluginHost::run_call(std::string_view id, const json::Json& params, js
         return refuse(result.error().text());
     }
     frame.commit(id);
-    // Printed over the last reply, whose room is kept.
-    reply.clear();
-    json::append_json_compact(reply, *result);
+    // Swapped in: the result lets go of the last call's value as it goes.
+    held_reply_.swap(*result);
+    held = true;
     return 0;
 }
 

@@ -54,6 +54,8 @@ class EnginePluginHost final : public plugin::PluginHost {
     EnginePluginHost(Session& s, const plugin::Manifest& manifest) : s_(s), manifest_(manifest) {}
     CallReply host_call(std::string_view id, std::string_view params) override;
     int host_call_into(std::string_view id, std::string_view params, std::string& reply) override;
+    int host_call_held(std::string_view id, std::string_view params, std::string& reply, bool& held) override;
+    void print_held_reply(std::string& reply) override;
     std::string host_selection() override;
     void host_notify(std::string_view message) override;
     void host_log(std::string_view line) override;
@@ -62,13 +64,16 @@ class EnginePluginHost final : public plugin::PluginHost {
                                                      std::optional<std::string_view> value) override;
 
   private:
-    // Runs the call with its parameters, read into `owned` (handed over) or none (an empty object).
-    int run_call(std::string_view id, const json::Json& params, json::Json* owned, std::string& reply);
+    // Runs the call with its parameters, read into `owned` (handed over) or none (an empty object); a
+    // success's result is kept in held_reply_.
+    int run_call(std::string_view id, const json::Json& params, json::Json* owned, std::string& reply,
+                 bool& held);
 
     Session& s_;
     const plugin::Manifest& manifest_;
     std::optional<CallRules> rules_;  // of the last command called
     SessionFrame::Room frame_room_;   // the captures of one call, reused by the next
+    json::Json held_reply_;           // the result of the last call that succeeded
 };
 
 }  // namespace brendosta::engine

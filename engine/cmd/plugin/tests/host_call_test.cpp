@@ -165,6 +165,35 @@ TEST(HostCall, ReplyOverAKeptTextMatchesTheReturnedOne) {
     }
 }
 
+// A success's reply held back and printed later is the reply the call hands back at once; a refusal or
+// failure is never held, and a held call leaves the sandbox's text alone.
+TEST(HostCall, HeldRepliesPrintAsReturnedOnes) {
+    const auto m = manifest(plugin::Access::write);
+    Session a = plugin_session(2);
+    Session b = plugin_session(2);
+    EnginePluginHost returned(a, m);
+    EnginePluginHost holding(b, m);
+    const std::string set = json::json_to_compact_text(Json{{"id", first_child(a)}, {"x", 40}});
+    const std::pair<std::string, std::string> calls[] = {
+        {"test.query", "{}"}, {"test.setX", set},  {"test.fail", "{}"},   {"test.query", "{}"},
+        {"test.setX", "{x"},  {"file.save", "{}"}, {"test.dialog", "{}"}, {"abc", "{}"},
+    };
+    for (const auto& [id, params] : calls) {
+        const auto want = returned.host_call(id, params);
+        std::string reply = "kept";
+        bool held = false;
+        const int status = holding.host_call_held(id, params, reply, held);
+        EXPECT_EQ(status, want.status) << id;
+        EXPECT_EQ(held, want.status == 0) << id;
+        if (held) {
+            EXPECT_EQ(reply, "kept") << id;
+            reply.clear();
+            holding.print_held_reply(reply);
+        }
+        EXPECT_EQ(reply, want.reply) << id;
+    }
+}
+
 // While a call runs every tab's history may grow past its limit; afterwards each tab, changed or not,
 // has its own limit back and holds no more steps than it allows.
 TEST(HostCall, HistoryLimitsStandAfterEachCall) {
