@@ -309,12 +309,36 @@ std::string_view closing_line() {
     return i18n::tr_or_key("Opening the file\u2026");
 }
 
+// Rasterises each glyph of the galley at every sub-pixel phase, as building a galley would at any pen
+// position: a text laid out later from the same glyphs and size rasterises none of its own.
+void place_glyphs_at_every_phase(const ui_support::Galley& galley, ui_support::GlyphAtlas& atlas) {
+    if (!galley.layout) return;
+    const float ppp = std::isfinite(galley.key.ppp) && galley.key.ppp > 0 ? galley.key.ppp : 1.0f;
+    for (const text::LayoutGlyph& g : galley.layout->glyphs)
+        if (const text::FontFace* face = g.face())
+            for (int phase = 0; phase < ui_support::kSubpixelPhases; ++phase)
+                (void)atlas.glyph(*face, g.font->coords, g.glyph_id, static_cast<float>(g.font_size * ppp),
+                                  phase);
+}
+
+// The characters file names are mostly made of, each on its own (a neighbour can make a face choose
+// another glyph), the ligatures the interface face makes of letters and the forms it gives marks beside
+// capitals and figures.
+constexpr std::string_view kNameCharacters =
+    "! \" # $ % & ' ( ) * + , - . / 0 1 2 3 4 5 6 7 8 9 : ; < = > ? @ A B C D E F G H I J K L M N O"
+    " P Q R S T U V W X Y Z [ \\ ] ^ _ ` a b c d e f g h i j k l m n o p q r s t u v w x y z { | } ~"
+    " ff fi fl ffi ffl"
+    " X-X 0-0 X:0 (X) [X] {X} (0) [0] {0} X@X X/0 X\\0 X|0 X+0 X=0 X*0 X<0 X>0 X~0 X_0";
+
 }  // namespace
 
 void prepare_opening_files_body(ui_support::Ui& ui, const std::string& title) {
     // The same layouts the body asks for: its title row and its closing line.
     (void)ui.text(title, kNoticeTitleSize, ui_support::FontFamily::semibold, kOpeningNoticeWidth);
     (void)ui.text(closing_line(), kUiFontSize);
+    // The files' names are known only at the drop: their usual characters are shaped now and their glyphs
+    // rasterised wherever on a row they may fall, so the drop frame's names find them made.
+    place_glyphs_at_every_phase(*ui.text(kNameCharacters, kUiFontSize), ui.galleys().atlas());
 }
 
 void opening_files_body(ui_support::Ui& ui, const std::string& title, const std::vector<PendingOpen>& queue,

@@ -900,6 +900,26 @@ TEST(PendingOpens, TheNoticesTextsAreLaidOutBeforeItFirstShows) {
     }
 }
 
+// The names are unknown until the drop: frames without the notice rasterise the glyphs names are usually
+// made of, wherever on a row they fall, so the notice's first frame adds none to the atlas.
+TEST(PendingOpens, TheDropFramesNamesFindTheirGlyphsMade) {
+    AppState app = app_with_document();
+    DialogHostContext ctx;
+    testing::HeadlessUi h;
+    h.frame([&](ui_support::Ui& ui) { dialog_host(app, ui, ctx); });
+    const std::size_t glyphs = h.atlas->counts().glyphs;
+    const std::size_t made = h.galleys->misses();
+    for (const char* name :
+         {"photo1.png", "Q3 report_v2 (final).svg", "notes_2026-12-31 (v2) #4.fig", "IMG_0042 copy.JPG"})
+        app.pending_opens.push_back(PendingOpen{.name = name});
+    h.frame([&](ui_support::Ui& ui) {
+        opening_files_body(ui, drop_notice_title(app), app.pending_opens, ui.tokens()[6]);
+    });
+    EXPECT_TRUE(drew_text(h, "notes_2026-12-31 (v2) #4.fig"));
+    EXPECT_GT(h.galleys->misses(), made) << "the names are laid out in the drop frame";
+    EXPECT_EQ(h.atlas->counts().glyphs, glyphs) << "a name's glyph was rasterised in the drop frame";
+}
+
 }  // namespace
 }  // namespace brendosta::ui
 
