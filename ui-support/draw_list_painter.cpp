@@ -183,7 +183,8 @@ const AtlasGlyph* DrawListPainter::edge_image(float radius, std::uint32_t margin
     return image && image->kept ? &image->glyph : nullptr;
 }
 
-bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius, float stroke, bool draw) {
+bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius, float stroke, bool draw,
+                                          const Rect* under) {
     const ImDrawListFlags aa =
         stroke > 0 ? ImDrawListFlags_AntiAliasedLines : ImDrawListFlags_AntiAliasedFill;
     if (!images_ || !(list_->Flags & aa)) return false;
@@ -235,10 +236,21 @@ bool DrawListPainter::rounded_from_images(Rect r, Colour c, float radius, float 
     const float x0 = r.x0 - m, x1 = r.x1 + m, y0 = r.y0 - m, y1 = r.y1 + m;
     if (ends) {
         const float v1 = static_cast<float>(image->y + rows) / page;
-        list_->PrimReserve(3 * 6, 3 * 4);
+        // The middle's rows inside `under` keep its colour whatever their coverage: only the rows above
+        // or below it are drawn. Its rows are the image's, one texel a pixel.
+        float my0 = y0, my1 = y1;
+        if (under && stroke == 0 && c.a == 255 && under->x0 <= r.x0 + k && under->x1 >= r.x1 - k &&
+            whole(under->y0) && whole(under->y1)) {
+            if (under->y0 <= my0) my0 = std::max(my0, under->y1);
+            if (under->y1 >= my1) my1 = std::min(my1, under->y0);
+        }
+        const bool middle = my1 > my0;
+        const auto v_at = [&](float y) { return v0 + std::round((y - y0) * ppp_) / page; };
+        list_->PrimReserve((middle ? 3 : 2) * 6, (middle ? 3 : 2) * 4);
         list_->PrimRectUV(ImVec2(x0, y0), ImVec2(r.x0 + k, y1), ImVec2(u0, v0), ImVec2(u_in, v1), col);
-        list_->PrimRectUV(ImVec2(r.x0 + k, y0), ImVec2(r.x1 - k, y1), ImVec2(u_straight, v0),
-                          ImVec2(u_straight, v1), col);
+        if (middle)
+            list_->PrimRectUV(ImVec2(r.x0 + k, my0), ImVec2(r.x1 - k, my1), ImVec2(u_straight, v_at(my0)),
+                              ImVec2(u_straight, v_at(my1)), col);
         list_->PrimRectUV(ImVec2(r.x1 - k, y0), ImVec2(x1, y1), ImVec2(u_in, v0), ImVec2(u0, v1), col);
         return true;
     }
@@ -317,6 +329,11 @@ void DrawListPainter::cover_rect(Rect r, Colour c) {
     list_->PushClipRect(im(Point{r.x0, r.y0}), im(Point{r.x1, r.y1}), true);
     list_->AddCallback(clear_clip, reinterpret_cast<void*>(static_cast<std::uintptr_t>(im(c))));
     list_->PopClipRect();
+}
+
+void DrawListPainter::fill_rect_over(Rect r, Colour c, float radius, Rect under) {
+    if (radius > 0 && c.a == 255 && rounded_from_images(r, c, radius, 0, true, &under)) return;
+    fill_rect(r, c, radius);
 }
 
 void DrawListPainter::image(ImTextureID texture, Rect r, Colour tint) {

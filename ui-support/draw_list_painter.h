@@ -72,6 +72,10 @@ class DrawListPainter final : public Painter {
     // when its edges lie on whole pixels (a software GL shades and blends every pixel of a fill, and
     // clears them for next to nothing); else filled.
     void cover_rect(Rect r, Colour c) override;
+    // A rounded rectangle filled in an opaque colour over `under`, a rectangle already that colour
+    // throughout: what falls inside `under` looks the same painted or not. A low one drawn from kept
+    // coverage leaves out the rows of its middle that `under` spans; anything else is filled whole.
+    void fill_rect_over(Rect r, Colour c, float radius, Rect under);
     // The first shape of a key is painted and its vertices kept; the later ones are copies, moved.
     void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape) override;
     // The copies of a run in one reservation.
@@ -104,8 +108,10 @@ class DrawListPainter final : public Painter {
     // A rounded rectangle from kept coverage, filled (`stroke` 0) or outlined `stroke` wide: a low one as
     // its two ends and the middle (six triangles), a taller one as nine pieces (eighteen; an outline eight
     // and sixteen), where the list's anti-aliased path takes tens of thin ones that a software GL pays
-    // for one by one. False where it can't be. Without `draw`, only the images are made.
-    bool rounded_from_images(Rect r, Colour c, float radius, float stroke, bool draw = true);
+    // for one by one. False where it can't be. Without `draw`, only the images are made. A fill's middle
+    // leaves out the rows `under` (opaque, in its colour already, on whole pixels) spans across it.
+    bool rounded_from_images(Rect r, Colour c, float radius, float stroke, bool draw = true,
+                             const Rect* under = nullptr);
     // The list's own rounded fill or outline from `margin` pixels outside its left edge to two columns
     // past the corner (`side` pixels), kept: a whole end when `rows` spans the height and its margins,
     // else the top-left corner. None when the store or the atlas is full.

@@ -664,19 +664,38 @@ void color_picker_body(Body& b) {
 }
 
 // The window's rounded card and its outline. An opaque card is a low rounded strip at each end (three
-// quads each) over a band covering the rest, the colour square's place included: on the GPU the band is
-// cleared rather than shaded, so the card's pixels cost next to nothing. Otherwise, where an opaque band
-// spans its width, the card is drawn as the parts above and below it, each reaching under the band.
-// Under the colour square (`opaque`, when given) goes the black its quad blends over: on the GPU cleared
-// next to the band, so that the two clears split no run of shapes between them.
+// quads each, the middle only as deep as the band leaves) over a band covering the rest: on the GPU the
+// band is cleared rather than shaded, so the card's pixels cost next to nothing. Otherwise, where an
+// opaque band spans its width, the card is drawn as the parts above and below it, each reaching under the
+// band. Under the colour square (`opaque`, when given) goes the black its quad blends over: on the GPU
+// cleared next to the band, so that the clears split no run of shapes between them.
 void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
     constexpr float kRadius = 10, kUnder = kRadius + 2, kStrip = 2 * kRadius + 2;
     const Colour fill = ui.tokens()[0];
     if (fill.a == 255 && frame.height() >= 2 * kStrip) {
-        ui.painter().cover_rect({frame.x0, frame.y0 + kRadius, frame.x1, frame.y1 - kRadius}, fill);
-        if (opaque) ui.painter().cover_rect(*opaque, kBlack);
-        ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, fill, kRadius);
-        ui.painter().fill_rect({frame.x0, frame.y1 - kStrip, frame.x1, frame.y1}, fill, kRadius);
+        const Rect band{frame.x0, frame.y0 + kRadius, frame.x1, frame.y1 - kRadius};
+        // A software GL clears a part of the target by shading a quad: the band is cleared around a
+        // square spanning it rather than under it too, each pixel once.
+        if (opaque && opaque->x0 <= band.x0 && opaque->x1 >= band.x1 && opaque->y0 >= band.y0 &&
+            opaque->y1 <= band.y1) {
+            ui.painter().cover_rect({band.x0, band.y0, band.x1, opaque->y0}, fill);
+            ui.painter().cover_rect(*opaque, kBlack);
+            ui.painter().cover_rect({band.x0, opaque->y1, band.x1, band.y1}, fill);
+        } else {
+            ui.painter().cover_rect(band, fill);
+            if (opaque) ui.painter().cover_rect(*opaque, kBlack);
+        }
+        // Each strip lies over the band, in the card's colour above and below the square's black.
+        const Rect above{band.x0, band.y0, band.x1, opaque ? std::max(band.y0, opaque->y0) : band.y1};
+        const Rect below{band.x0, opaque ? std::min(band.y1, opaque->y1) : band.y0, band.x1, band.y1};
+        const auto strip = [&](Rect r, Rect under) {
+            if (auto* p = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter()))
+                p->fill_rect_over(r, fill, kRadius, under);
+            else
+                ui.painter().fill_rect(r, fill, kRadius);
+        };
+        strip({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, above);
+        strip({frame.x0, frame.y1 - kStrip, frame.x1, frame.y1}, below);
     } else if (opaque && opaque->x0 <= frame.x0 && opaque->x1 >= frame.x1 &&
                opaque->y0 - frame.y0 >= kRadius && frame.y1 - opaque->y1 >= kRadius &&
                opaque->height() > 2 * kUnder) {

@@ -213,6 +213,49 @@ TEST(ToolkitGolden, CoveredRectanglesClearWhatTheirFillsWouldPaint) {
     }
 }
 
+// A low rounded fill over a band already in its colour leaves out the rows of its middle the band spans:
+// the same pixels as the whole fill, and (the band in another colour, to show where) nothing drawn there.
+TEST(ToolkitGolden, RoundedFillsOverTheirColourLeaveOutWhatTheBandCovers) {
+    if (!under_display("ToolkitGolden.RoundedFillsOver*", "1280x800x24")) return;
+    constexpr float kWidth = 420, kHeight = 260;
+    const ui_support::Colour card{0xF5, 0xF5, 0xF5, 255}, blue{0x0D, 0x99, 0xFF, 255};
+    const ui_support::Rect band{40, 50, 380, 200};
+    const ui_support::Rect top{40, 40, 380, 62}, bottom{40, 188, 380, 210};
+    for (const float ppp : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(ppp);
+        auto window =
+            ui::testing::GlFrame::open(static_cast<int>(kWidth * ppp), static_cast<int>(kHeight * ppp));
+        ASSERT_TRUE(window) << "no GL 3.3 context";
+        const auto scene = [&](bool over, ui_support::Colour under) {
+            return [&, over, under](ui_support::Ui& ui) {
+                auto& p = dynamic_cast<ui_support::DrawListPainter&>(ui.painter());
+                p.fill_rect({0, 0, kWidth, kHeight}, {0x20, 0x20, 0x20, 255}, 0);
+                p.cover_rect(band, under);
+                for (const ui_support::Rect r : {top, bottom})
+                    if (over)
+                        p.fill_rect_over(r, card, 10, band);
+                    else
+                        p.fill_rect(r, card, 10);
+            };
+        };
+        window->frame(ppp, scene(true, card), false);  // the images are made here
+        const auto left_out = window->frame(ppp, scene(true, card));
+        const auto whole = window->frame(ppp, scene(false, card));
+        EXPECT_EQ(ui::testing::pixels_differing(left_out, whole, 0), 0u);
+        const auto shown = window->frame(ppp, scene(true, blue));
+        const auto at = [&](float x, float y) {
+            const std::size_t i =
+                (static_cast<std::size_t>(y * ppp) * shown.width + static_cast<std::size_t>(x * ppp)) * 4;
+            return ui_support::Colour{shown.pixels[i], shown.pixels[i + 1], shown.pixels[i + 2], 255};
+        };
+        EXPECT_EQ(at(210, 45), card);   // above the band: drawn
+        EXPECT_EQ(at(210, 58), blue);   // the band's rows of the middle: left out
+        EXPECT_EQ(at(210, 205), card);  // below the band
+        EXPECT_EQ(at(210, 192), blue);
+        EXPECT_EQ(at(45, 58), card);  // the ends are drawn whole
+    }
+}
+
 // Rounded outlines on whole pixels are drawn from kept coverage too (a low one as two ends and a
 // middle, a taller one as its corners and edges around an empty middle): swatches, cards and fields at
 // each scale, width and colour must look as the list's own stroke does, in a few quads.
