@@ -72,10 +72,9 @@ class DrawListPainter final : public Painter {
     // when its edges lie on whole pixels (a software GL shades and blends every pixel of a fill, and
     // clears them for next to nothing); else filled.
     void cover_rect(Rect r, Colour c) override;
-    // A rounded rectangle filled in an opaque colour over `under`, a rectangle already that colour
-    // throughout: what falls inside `under` looks the same painted or not. A low one drawn from kept
-    // coverage leaves out the rows of its middle that `under` spans; anything else is filled whole.
-    void fill_rect_over(Rect r, Colour c, float radius, Rect under);
+    // A low rounded rectangle drawn from kept coverage leaves out the rows of its middle that `under`
+    // spans; anything else is filled whole.
+    void fill_rect_over(Rect r, Colour c, float radius, Rect under) override;
     // The first shape of a key is painted and its vertices kept; the later ones are copies, moved.
     void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape) override;
     // The copies of a run in one reservation.

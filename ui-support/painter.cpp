@@ -44,6 +44,10 @@ void Painter::cover_rect(Rect r, Colour c) {
     fill_rect(r, c, 0);
 }
 
+void Painter::fill_rect_over(Rect r, Colour c, float radius, Rect) {
+    fill_rect(r, c, radius);
+}
+
 void RecordingPainter::fill_rect(Rect r, Colour c, float radius) {
     PaintShape s;
     s.kind = PaintShape::Kind::fill_rect;

@@ -69,6 +69,9 @@ class Painter {
     // A rectangle in an opaque colour replacing whatever lies under it. The default fills it; a painter
     // over a GPU may clear those pixels instead, which costs next to nothing.
     virtual void cover_rect(Rect r, Colour c);
+    // A rounded rectangle filled in an opaque colour over `under`, a rectangle already that colour
+    // throughout: what falls inside `under` may be left unpainted. The default fills it whole.
+    virtual void fill_rect_over(Rect r, Colour c, float radius, Rect under);
 };
 
 struct PaintShape {

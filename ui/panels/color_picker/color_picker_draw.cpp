@@ -688,14 +688,8 @@ void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
         // Each strip lies over the band, in the card's colour above and below the square's black.
         const Rect above{band.x0, band.y0, band.x1, opaque ? std::max(band.y0, opaque->y0) : band.y1};
         const Rect below{band.x0, opaque ? std::min(band.y1, opaque->y1) : band.y0, band.x1, band.y1};
-        const auto strip = [&](Rect r, Rect under) {
-            if (auto* p = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter()))
-                p->fill_rect_over(r, fill, kRadius, under);
-            else
-                ui.painter().fill_rect(r, fill, kRadius);
-        };
-        strip({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, above);
-        strip({frame.x0, frame.y1 - kStrip, frame.x1, frame.y1}, below);
+        ui.painter().fill_rect_over({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, fill, kRadius, above);
+        ui.painter().fill_rect_over({frame.x0, frame.y1 - kStrip, frame.x1, frame.y1}, fill, kRadius, below);
     } else if (opaque && opaque->x0 <= frame.x0 && opaque->x1 >= frame.x1 &&
                opaque->y0 - frame.y0 >= kRadius && frame.y1 - opaque->y1 >= kRadius &&
                opaque->height() > 2 * kUnder) {
