@@ -6,6 +6,7 @@
 #include <numbers>
 #include <variant>
 
+#include "base/overloaded.h"
 #include "geom/bezier.h"
 #include "geom/path_ops.h"
 #include "geom/path_walk.h"
@@ -228,6 +229,111 @@ std::optional<NetworkStrokeData> prepare_network_stroke(const model::VectorNetwo
     return data;
 }
 
+// One contour of a stroke body (a dash, a cap marker, a whole band) as a range of its elements.
+struct BodyPiece {
+    std::size_t begin = 0, end = 0;
+    geom::Rect box;
+};
+
+std::vector<BodyPiece> body_pieces(const geom::Path& body) {
+    std::vector<BodyPiece> pieces;
+    for (std::size_t i = 0; i < body.els.size(); ++i) {
+        const geom::PathEl& el = body.els[i];
+        if (std::holds_alternative<geom::MoveTo>(el) || pieces.empty()) {
+            if (!pieces.empty()) pieces.back().end = i;
+            pieces.push_back({i, i, {}});
+            const Point p =
+                std::holds_alternative<geom::MoveTo>(el) ? std::get<geom::MoveTo>(el).p : Point{0, 0};
+            pieces.back().box = geom::Rect::from_points(p, p);
+        }
+        geom::Rect& box = pieces.back().box;
+        std::visit(base::Overloaded{[&](const geom::MoveTo& m) { box = box.union_with(m.p); },
+                                    [&](const geom::LineTo& l) { box = box.union_with(l.p); },
+                                    [&](const geom::QuadTo& q) { box = box.union_with(q.c).union_with(q.p); },
+                                    [&](const geom::CubicTo& c) {
+                                        box = box.union_with(c.c1).union_with(c.c2).union_with(c.p);
+                                    },
+                                    [](const geom::ClosePath&) {}},
+                   el);
+    }
+    if (!pieces.empty()) pieces.back().end = body.els.size();
+    return pieces;
+}
+
+// Pairs of pieces sharing a cell of a grid sized to the typical piece, on average a piece, past which the
+// pieces are dense: dashes far shorter than the stroke is wide, each overlapping hundreds of others, on
+// which the sweep's cut of their union takes time growing with the square of the overlaps (minutes for
+// ten thousand dots).
+constexpr std::size_t kDensePairsPerPiece = 16;
+// Fewer pieces than this are cut together whatever their overlaps.
+constexpr std::size_t kDensePieceCount = 64;
+
+bool densely_overlapping(std::vector<BodyPiece>& pieces) {
+    const std::size_t n = pieces.size();
+    if (n < kDensePieceCount) return false;
+    std::vector<double> sizes(n);
+    geom::Rect all = pieces[0].box;
+    for (std::size_t i = 0; i < n; ++i) {
+        sizes[i] = std::max(pieces[i].box.width(), pieces[i].box.height());
+        all = all.union_with(pieces[i].box);
+    }
+    // Bodies of invalid coordinates go to the boolean, which refuses them.
+    if (!std::isfinite(all.width()) || !std::isfinite(all.height())) return false;
+    std::nth_element(sizes.begin(), sizes.begin() + n / 2, sizes.end());
+    // Not finer than a 2^20 grid over the whole body, so that cell numbers stay small integers.
+    const double cell = std::max({sizes[n / 2], all.width() / 1048576, all.height() / 1048576, 1e-9});
+    // Cells all pieces may claim together: past that many the pieces are dense, so the count stays linear.
+    const std::size_t max_cells = 64 * n;
+    const std::size_t limit = kDensePairsPerPiece * n;
+    std::vector<std::uint64_t> cells;
+    cells.reserve(4 * n);
+    for (const BodyPiece& piece : pieces) {
+        const auto cx0 = static_cast<std::uint64_t>((piece.box.x0 - all.x0) / cell);
+        const auto cx1 = static_cast<std::uint64_t>((piece.box.x1 - all.x0) / cell);
+        const auto cy0 = static_cast<std::uint64_t>((piece.box.y0 - all.y0) / cell);
+        const auto cy1 = static_cast<std::uint64_t>((piece.box.y1 - all.y0) / cell);
+        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > max_cells - cells.size()) return true;
+        for (std::uint64_t x = cx0; x <= cx1; ++x)
+            for (std::uint64_t y = cy0; y <= cy1; ++y)
+                cells.push_back(x << 32 | y);
+    }
+    std::sort(cells.begin(), cells.end());
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < cells.size();) {
+        std::size_t j = i + 1;
+        while (j < cells.size() && cells[j] == cells[i])
+            ++j;
+        pairs += (j - i) * (j - i - 1) / 2;
+        if (pairs > limit) return true;
+        i = j;
+    }
+    return false;
+}
+
+// Elements the piece-by-piece cut may hand the sweep in all: each piece goes with the whole shape.
+constexpr std::size_t kMaxDenseCutElements = std::size_t{1} << 24;
+
+// The inside or outside stroke's cut of its body (drawn twice as wide on both sides) by the shape. Dense
+// pieces are cut one at a time: filled non-zero, the cuts side by side cover what the cut of their union
+// does, in time linear in the pieces. None when a cut fails or the work is past its bound.
+std::optional<geom::Path> cut_stroke_body(const geom::Path& body, const geom::Path& shape, PathOp op) {
+    std::vector<BodyPiece> pieces = body_pieces(body);
+    if (!densely_overlapping(pieces)) return path_boolean(body, shape, op);
+    if (pieces.size() > kMaxDenseCutElements / std::max<std::size_t>(shape.els.size(), 1) ||
+        body.els.size() + pieces.size() * shape.els.size() > kMaxDenseCutElements) {
+        return std::nullopt;
+    }
+    geom::Path out, piece;
+    for (const BodyPiece& p : pieces) {
+        piece.els.assign(body.els.begin() + static_cast<std::ptrdiff_t>(p.begin),
+                         body.els.begin() + static_cast<std::ptrdiff_t>(p.end));
+        auto cut = path_boolean(piece, shape, op);
+        if (!cut) return std::nullopt;
+        append_all(*cut, out);
+    }
+    return out;
+}
+
 geom::Path stroke_body_outline(const NetworkStrokeData* network, const model::StrokeProps& stroke,
                                const geom::Path& path, double width) {
     if (!network) {
@@ -330,7 +436,7 @@ geom::Path outline_stroke(const geom::Path& path, const model::StrokeProps& stro
         geom::Path body = stroke_body_outline(data, stroke, path, 2 * stroke.weight);
         const PathOp op =
             stroke.align == model::StrokeAlign::inside ? PathOp::intersection : PathOp::difference;
-        if (auto cut = path_boolean(body, path, op)) return std::move(*cut);
+        if (auto cut = cut_stroke_body(body, path, op)) return std::move(*cut);
         return body;
     }
     geom::Path out = stroke_body_outline(data, stroke, path, stroke.weight);

@@ -7,6 +7,7 @@
 
 #include "geom/arc.h"
 #include "geom/path_ops.h"
+#include "pathops/boolean.h"
 #include "pathops/flatten.h"
 #include "pathops/stroke.h"
 
@@ -174,6 +175,88 @@ TEST(StrokeOutline, AlignmentOnClosedOutlines) {
     const geom::Path open = outline_stroke(r, s, false);
     EXPECT_TRUE(inside(open, {0.4, 5}));
     EXPECT_TRUE(inside(open, {-0.4, 5}));
+}
+
+// Dashes far shorter than the stroke is wide overlap hundreds of others; the inside and outside cuts of
+// such bodies (once minutes inside the sweep) cover where some dash of the body covers and the shape does
+// (inside) or does not (outside). Cuts of ordinary dashes are the cut of the whole body, as before.
+TEST(StrokeOutline, InsideAndOutsideCutsOfDenseDashes) {
+    const geom::Path square = rect(0, 0, 24, 16);
+    struct Case {
+        std::vector<double> dashes;
+        double weight;
+        bool dense;
+    };
+    const Case cases[] = {
+        {{0, 0.5}, 6, true},    // dots half a unit apart on a 12-unit-wide body
+        {{0.2, 0.3}, 4, true},  // short dashes
+        {{6, 4}, 4, false},     // ordinary dashes
+        {{1, 1}, 1.5, false},   // fine but not dense
+    };
+    for (const Case& c : cases) {
+        for (StrokeAlign align : {StrokeAlign::inside, StrokeAlign::outside}) {
+            SCOPED_TRACE(testing::Message()
+                         << "dashes " << c.dashes[0] << "," << c.dashes[1] << " weight " << c.weight
+                         << (align == StrokeAlign::inside ? " inside" : " outside"));
+            model::StrokeProps s = centred(c.weight);
+            s.dashes = c.dashes;
+            s.cap_start = s.cap_end = StrokeCap::round;
+            s.align = align;
+            const geom::Path cut = outline_stroke(square, s, true);
+            ASSERT_FALSE(cut.empty());
+            s.align = StrokeAlign::center;
+            s.weight = 2 * c.weight;
+            const geom::Path body = outline_stroke(square, s, true);
+            if (!c.dense) {
+                const auto whole = path_boolean(
+                    body, square, align == StrokeAlign::inside ? PathOp::intersection : PathOp::difference);
+                ASSERT_TRUE(whole);
+                EXPECT_EQ(cut.els, whole->els);
+                continue;
+            }
+            const std::vector<geom::Path> dashes = pieces(body);
+            ASSERT_GT(dashes.size(), 100u);
+            auto covered = [&](geom::Point q) {
+                if (inside(square, q) != (align == StrokeAlign::inside)) return false;
+                for (const geom::Path& d : dashes)
+                    if (inside(d, q)) return true;
+                return false;
+            };
+            // Both are flattened to within the sweep's tolerance: a sample counts where no point near it
+            // agrees.
+            int differ = 0;
+            for (double x = -13; x <= 37; x += 0.97)
+                for (double y = -13; y <= 29; y += 0.83) {
+                    const bool in = inside(cut, {x, y});
+                    bool agrees = false;
+                    for (geom::Point d : {geom::Point{0, 0}, {0.02, 0}, {-0.02, 0}, {0, 0.02}, {0, -0.02}})
+                        agrees = agrees || covered({x + d.x, y + d.y}) == in;
+                    if (!agrees) ++differ;
+                }
+            EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
+// The dots of a width-profiled dash pattern on an outline without area: ten thousand pieces, each
+// overlapping hundreds of others.
+TEST(StrokeOutline, TenThousandOverlappingDotsCutInTime) {
+    geom::Path p;
+    p.move_to({192.765625, 397.484375});
+    p.move_to({393.515625, 1.84375});
+    p.line_to({10, 10});
+    p.move_to({-0.015625, -0.015625});
+    p.line_to({0, 40.046875});
+    model::StrokeProps s = centred(28.25);
+    s.join = StrokeJoin::round;
+    s.cap_start = StrokeCap::round;
+    s.miter_limit = 22.5;
+    s.dashes = {0, 0, 0.0625};
+    s.width_profile = model::WidthProfile{{{0, 0.15625, 0}, {1, 2.0, 0.5}}};
+    s.align = StrokeAlign::inside;
+    EXPECT_TRUE(outline_stroke(p, s, true).empty()) << "nothing lies inside an outline without area";
+    s.align = StrokeAlign::outside;
+    EXPECT_GT(pieces(outline_stroke(p, s, true)).size(), 10000u);
 }
 
 TEST(StrokeOutline, NetworkVertexJoin) {
