@@ -122,8 +122,7 @@ struct OneWalk {
     for (; r < count; ++r) {
         const ShapedItem& it = at[r];
         const bool space = it.cls == BreakClass::Space;
-        const bool glyph = it.glyph_id != 0 || !space;
-        if (glyph && it.run != font_run) [[unlikely]] {
+        if (it.run != font_run && (it.glyph_id != 0 || !space)) [[unlikely]] {
             const GlyphFont* font = run_fonts[it.run];
             if (!font) break;  // before anything of this item is taken
             font_run = it.run;
@@ -140,7 +139,7 @@ struct OneWalk {
             cut = true;
             break;
         }
-        if (glyph) {
+        if (it.glyph_id != 0 || !space) {
             if (glyphs.size() == glyphs.capacity()) __builtin_unreachable();
             emplace_aggregate(glyphs, run_font, pen + it.x_offset, baseline - it.y_offset,
                               it.small_caps ? size * 0.72 : size, it.advance, it.cluster_start,
