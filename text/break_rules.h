@@ -5,7 +5,9 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,16 @@ constexpr bool can_break_between(BreakClass before, BreakClass after) {
     }
     return false;
 }
+// can_break_between by [before][after], and a row for a line's first item, before which no line breaks.
+inline constexpr std::size_t kBreakClassCount = std::size(kBreakClassNames);
+inline constexpr std::size_t kLineStartClass = kBreakClassCount;
+inline constexpr auto kBreakPairs = [] {
+    std::array<std::array<bool, kBreakClassCount>, kBreakClassCount + 1> t{};
+    for (std::size_t b = 0; b < kBreakClassCount; ++b)
+        for (std::size_t a = 0; a < kBreakClassCount; ++a)
+            t[b][a] = can_break_between(static_cast<BreakClass>(b), static_cast<BreakClass>(a));
+    return t;
+}();
 inline bool is_break_space(char32_t ch) {
     return break_class(ch) == BreakClass::Space;
 }

@@ -42,10 +42,14 @@ TextLayout lay_out_shaped(const model::TextData& text, const Itemisation& items,
     TextLayout out;
     const ParagraphSettings settings = paragraph_settings(text, items, width_given, width);
     FinishParams finish{width_given, width, height_given, height, settings.wrap, 0};
-    // Each line placed as soon as it is cut, while its items are in cache.
-    LinePlacer placer(text, items, shaped, settings, out, settings.paragraphs.size());
-    cut_lines(shaped, items, settings, placer);
-    finish.first_cap_height = placer.finish();
+    if (const std::optional<double> cap = place_simple_lines(text, items, shaped, settings, out)) {
+        finish.first_cap_height = *cap;
+    } else {
+        // Each line placed as soon as it is cut, while its items are in cache.
+        LinePlacer placer(text, items, shaped, settings, out, settings.paragraphs.size());
+        cut_lines(shaped, items, settings, placer);
+        finish.first_cap_height = placer.finish();
+    }
     finish_lines(text, finish, out);
     out.styles = items.styles;
     add_decorations(items, out);

@@ -14,17 +14,6 @@ double clamp_setting(double v, double hi) {
     return std::isfinite(v) ? std::clamp(v, 0.0, hi) : 0.0;
 }
 
-// can_break_between by [before][after], and a row for a line's first item, before which no line breaks.
-constexpr std::size_t kClassCount = std::size(kBreakClassNames);
-constexpr std::size_t kLineStart = kClassCount;
-constexpr auto kBreakPairs = [] {
-    std::array<std::array<bool, kClassCount>, kClassCount + 1> t{};
-    for (std::size_t b = 0; b < kClassCount; ++b)
-        for (std::size_t a = 0; a < kClassCount; ++a)
-            t[b][a] = can_break_between(static_cast<BreakClass>(b), static_cast<BreakClass>(a));
-    return t;
-}();
-
 bool paragraph_rtl_at(const Itemisation& items, unsigned pos) {
     return pos < items.paragraph_rtl.size() && items.paragraph_rtl[pos] != 0;
 }
@@ -128,8 +117,8 @@ void cut_lines(const std::vector<ShapedItem>& shaped, const Itemisation& items,
     double fit = 0;   // what the line's measure may reach at an item that does not hang
     const bool wrap = settings.wrap;
     const bool hang_end = settings.hang_end;
-    std::size_t previous = kLineStart;  // the class of the item before, or the line's start
-    LineSpan last;                      // the line handed out last
+    std::size_t previous = kLineStartClass;  // the class of the item before, or the line's start
+    LineSpan last;                           // the line handed out last
     auto emit = [&](const LineSpan& span) {
         last = span;
         return sink.line(span);
@@ -138,7 +127,7 @@ void cut_lines(const std::vector<ShapedItem>& shaped, const Itemisation& items,
         start = at;
         sum = 0;
         opportunity = -1;
-        previous = kLineStart;
+        previous = kLineStartClass;
         if (at < count) {
             rtl = paragraph_rtl_at(items, items_at[at].cluster_start);
             indent = line_indent(settings, paragraph, first_line, rtl);

@@ -69,6 +69,88 @@ struct PlainWalk {
     return {at, i, font_run, run_font};
 }
 
+// The one walk of place_simple_lines: the visible part of a line so far, up to its last item that is not
+// a space.
+struct OneMark {
+    double visible_sum;  // the cutting sum at that item: shape_line's sum, to the bit
+    unsigned visible_end;
+};
+
+// What stays fixed over a line.
+struct OneLine {
+    unsigned start;
+    double fit;  // cut_lines' measure limit
+    double baseline;
+    double size;
+    bool wrap;
+};
+
+struct OneWalk {
+    unsigned r;  // the next item
+    double sum;  // cut_lines' measure
+    long opportunity;
+    std::size_t previous;  // break class of the item before, or the line's start
+    double pen;
+    OneMark line;
+    OneMark at_opportunity;
+    unsigned font_run;
+    const GlyphFont* run_font;
+    bool cut;  // stopped at the item `r` that does not fit
+};
+
+// Measures and places items from `walk.r` until one does not fit, the items end, or an item's run has no
+// font record yet; `glyphs` has room for one record per item. Out of line with its state in locals, as
+// place_plain.
+[[gnu::noinline]] OneWalk walk_items(const ShapedItem* at, unsigned count, const OneLine& line,
+                                     const GlyphFont* const* run_fonts, OneWalk walk,
+                                     std::vector<LayoutGlyph>& glyphs) {
+    const unsigned start = line.start;
+    const double fit = line.fit;
+    const double baseline = line.baseline;
+    const double size = line.size;
+    const bool wrap = line.wrap;
+    unsigned r = walk.r;
+    double sum = walk.sum;
+    long opportunity = walk.opportunity;
+    std::size_t previous = walk.previous;
+    double pen = walk.pen;
+    OneMark mark = walk.line;
+    OneMark at_opportunity = walk.at_opportunity;
+    unsigned font_run = walk.font_run;
+    const GlyphFont* run_font = walk.run_font;
+    bool cut = false;
+    for (; r < count; ++r) {
+        const ShapedItem& it = at[r];
+        const bool space = it.cls == BreakClass::Space;
+        if (it.run != font_run && (it.glyph_id != 0 || !space)) [[unlikely]] {
+            const GlyphFont* font = run_fonts[it.run];
+            if (!font) break;  // before anything of this item is taken
+            font_run = it.run;
+            run_font = font;
+        }
+        const auto cls = static_cast<std::size_t>(it.cls);
+        if (kBreakPairs[previous][cls]) {
+            opportunity = static_cast<long>(r) - 1;
+            at_opportunity = mark;
+        }
+        previous = cls;
+        sum += it.advance;
+        if (wrap && r != start && !space && sum - it.spacing > fit) [[unlikely]] {
+            cut = true;
+            break;
+        }
+        if (it.glyph_id != 0 || !space) {
+            if (glyphs.size() == glyphs.capacity()) __builtin_unreachable();
+            emplace_aggregate(glyphs, run_font, pen + it.x_offset, baseline - it.y_offset,
+                              it.small_caps ? size * 0.72 : size, it.advance, it.cluster_start,
+                              it.cluster_end, it.style, it.glyph_id, (it.level & 1) != 0);
+        }
+        pen = pen + (it.advance + 0.0);  // no justification: the extra space is +0
+        if (!space) mark = {sum, r + 1};
+    }
+    return {r, sum, opportunity, previous, pen, mark, at_opportunity, font_run, run_font, cut};
+}
+
 }  // namespace
 
 LineMetrics style_metrics(const Itemisation& items, unsigned style) {
@@ -357,6 +439,95 @@ double LinePlacer::finish() {
         out_.width = std::max(out_.width, l.width);
     out_.height = out_.lines.empty() ? 0 : std::max(0.0, out_.lines.back().top + out_.lines.back().height);
     return first_cap_height_;
+}
+
+std::optional<double> place_simple_lines(const model::TextData& text, const Itemisation& items,
+                                         const std::vector<ShapedItem>& shaped,
+                                         const ParagraphSettings& settings, TextLayout& out) {
+    if (shaped.empty() || items.has_bidi || items.styles.size() != 1 || items.faces.size() != 1 ||
+        settings.paragraphs.size() != 1 || settings.paragraphs[0].list != model::ListStyle::none ||
+        settings.hang_start || settings.hang_end || settings.align == model::TextAlignH::justified ||
+        (text.max_lines != 0 && text.auto_resize == model::TextAutoResize::truncate))
+        return std::nullopt;
+    for (const TextRun& run : items.runs)
+        if (run.newline) return std::nullopt;
+
+    // The metrics shape_line takes for every line: the one style's, and zero.
+    const LineMetrics style = style_metrics(items, 0);
+    LineMetrics m;
+    m.ascent = std::max(m.ascent, style.ascent);
+    m.descent = std::max(m.descent, style.descent);
+    m.line_height = std::max(m.line_height, style.line_height);
+    m.cap_height = std::max(m.cap_height, style.cap_height);
+    const double half_leading = (m.line_height - (m.ascent + m.descent)) / 2;
+    const double size = effective_font_size(items.styles[0]);
+    std::vector<const GlyphFont*> run_fonts(items.runs.size(), nullptr);
+    out.glyphs.reserve(out.glyphs.size() + shaped.size());
+
+    const ShapedItem* const at = shaped.data();
+    const auto count = static_cast<unsigned>(shaped.size());
+    bool first_line = true;
+    double y = 0;
+    unsigned start = 0;
+    OneWalk walk{};
+    walk.font_run = UINT_MAX;
+    for (;;) {
+        // The same terms as cut_lines and LinePlacer::line for a line without hanging punctuation.
+        const double indent = line_indent(settings, 0, first_line, false);
+        const double hang_start = 0, hang_end = 0;
+        const double room = settings.width - indent + hang_start;
+        const OneLine line{start, room + 0.0 + 0.000001, y + m.ascent + half_leading, size, settings.wrap};
+        const std::size_t glyph_start = out.glyphs.size();
+        walk.r = start;
+        walk.sum = 0;
+        walk.opportunity = -1;
+        walk.previous = kLineStartClass;
+        walk.pen = indent - hang_start;
+        walk.line = {0, start};
+        walk.cut = false;
+        for (;;) {
+            walk = walk_items(at, count, line, run_fonts.data(), walk, out.glyphs);
+            if (walk.cut || walk.r == count) break;
+            const unsigned run = at[walk.r].run;  // a run's first glyph: its font record first
+            run_fonts[run] = layout_font(out, items.runs[run].face, items.runs[run].coords);
+        }
+        unsigned end = count;
+        OneMark mark = walk.line;
+        if (walk.cut) {
+            end = walk.r;
+            if (walk.opportunity >= static_cast<long>(start)) {
+                end = static_cast<unsigned>(walk.opportunity) + 1;
+                mark = walk.at_opportunity;
+                // The glyphs placed past the opportunity go; the next line places them again.
+                std::size_t placed = 0;
+                for (unsigned i = end; i < walk.r; ++i)
+                    placed += at[i].glyph_id != 0 || at[i].cls != BreakClass::Space ? 1 : 0;
+                out.glyphs.resize(out.glyphs.size() - placed);
+            }
+        }
+        LayoutLine laid;
+        laid.glyph_start = static_cast<unsigned>(glyph_start);
+        laid.glyph_end = static_cast<unsigned>(out.glyphs.size());
+        laid.char_start = at[start].cluster_start;
+        laid.char_end = std::max(laid.char_start, at[end - 1].cluster_end);
+        laid.top = y;
+        laid.height = m.line_height;
+        laid.baseline = line.baseline;
+        const double visible_width =
+            mark.visible_end > start ? mark.visible_sum - at[mark.visible_end - 1].spacing : 0;
+        laid.width = visible_width + indent - hang_start - hang_end;
+        laid.hard_break = !walk.cut;
+        out.lines.push_back(laid);
+        y += m.line_height;
+        if (!walk.cut) break;
+        first_line = false;
+        start = end;
+    }
+    out.width = 0;
+    for (const LayoutLine& l : out.lines)
+        out.width = std::max(out.width, l.width);
+    out.height = std::max(0.0, out.lines.back().top + out.lines.back().height);
+    return m.cap_height;
 }
 
 double place_lines(const model::TextData& text, const Itemisation& items,

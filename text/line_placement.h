@@ -2,6 +2,7 @@
 // Fourth stage of text layout: line metrics, vertical stacking, list markers, visual order and the
 // positioned glyphs and lines.
 
+#include <optional>
 #include <vector>
 
 #include "model/text.h"
@@ -67,6 +68,14 @@ class LinePlacer final : public LineSink {
     double y_ = 0;
     double first_cap_height_ = 0;
 };
+
+// What cut_lines into a LinePlacer gives, in one walk that places each item as it is measured, for the
+// usual text that needs nothing else of them: one style, one paragraph outside a list, no bidi, no line
+// separator, no hanging punctuation, no justification and no line-count limit. Returns the first line's
+// cap height, or none for any other text, leaving `out` as it was.
+std::optional<double> place_simple_lines(const model::TextData& text, const Itemisation& items,
+                                         const std::vector<ShapedItem>& shaped,
+                                         const ParagraphSettings& settings, TextLayout& out);
 
 // Fills `glyphs` and `lines` (x stays 0), `width`, `height` and `truncated` by the line-count limit;
 // returns the first line's cap height.

@@ -299,6 +299,79 @@ TEST(LinePlacement, PlacingWhileCuttingMatchesPlacingTheCutList) {
     }
 }
 
+// The one walk for plain paragraphs against cutting into the placer: random single-paragraph texts with
+// spaces, hyphens, ideographs, ligatures, faces of fallback, letter spacing, cases, indents and widths;
+// and texts the walk leaves to the placer, which it must leave untouched.
+TEST(LinePlacement, OneWalkForPlainTextsMatchesCuttingIntoThePlacer) {
+    static const char* const kPieces[] = {"\u65E5\u672C", "\u3002", "\uFF08", "word", " ",      "  ",    "-",
+                                          "fi",           "q.",     "\u2014", "\t",   "\u0416", "\u2603"};
+    std::mt19937 rng(17);
+    auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    int taken = 0;
+    for (int round = 0; round < 400; ++round) {
+        model::TextData t = text_of("", 8 + static_cast<double>(rng() % 30));
+        for (unsigned n = rng() % 60; n-- > 0;)
+            t.characters += kPieces[rng() % std::size(kPieces)];
+        t.align_h = static_cast<model::TextAlignH>(rng() % 3);
+        t.paragraph_indent = static_cast<double>(rng() % 3) * 7.5;
+        if (rng() % 3 == 0)
+            t.style.letter_spacing = model::LetterSpacingPixels{static_cast<double>(rng() % 5) - 2};
+        if (rng() % 4 == 0) t.style.text_case = static_cast<model::TextCase>(rng() % 5);
+        if (rng() % 5 == 0) t.auto_resize = model::TextAutoResize::widthAndHeight;
+        if (rng() % 8 == 0) {  // each of these leaves the text to the placer
+            switch (rng() % 5) {
+                case 0:
+                    t.characters += "\n" + t.characters;
+                    break;
+                case 1:
+                    t.characters += "\u2028x";
+                    break;
+                case 2:
+                    t.align_h = model::TextAlignH::justified;
+                    break;
+                case 3:
+                    t.hanging_punctuation = true;
+                    break;
+                default:
+                    t.list = model::ListStyle::bulleted;
+                    break;
+            }
+        }
+        const bool width_given = rng() % 6 != 0;
+        const double width = 10 + static_cast<double>(rng() % 250);
+        const std::string where = "round " + std::to_string(round) + ": " + t.characters;
+
+        const Itemisation items = itemise_text(t, store());
+        const std::vector<ShapedItem> shaped = shape_runs(items, t);
+        const ParagraphSettings settings = paragraph_settings(t, items, width_given, width);
+        TextLayout placed;
+        LinePlacer placer(t, items, shaped, settings, placed, 0);
+        cut_lines(shaped, items, settings, placer);
+        const double cap = placer.finish();
+        TextLayout walked;
+        const std::optional<double> walked_cap = place_simple_lines(t, items, shaped, settings, walked);
+        if (!walked_cap) {
+            EXPECT_TRUE(walked.glyphs.empty() && walked.lines.empty() && walked.fonts.empty()) << where;
+            continue;
+        }
+        ++taken;
+        ASSERT_EQ(bits(*walked_cap), bits(cap)) << where;
+        ASSERT_EQ(walked.lines, placed.lines) << where;
+        for (std::size_t k = 0; k < walked.lines.size(); ++k)
+            ASSERT_EQ(bits(walked.lines[k].width), bits(placed.lines[k].width)) << where << " line " << k;
+        ASSERT_EQ(walked.glyphs.size(), placed.glyphs.size()) << where;
+        for (std::size_t g = 0; g < walked.glyphs.size(); ++g)
+            ASSERT_TRUE(same_glyph(walked.glyphs[g], placed.glyphs[g])) << where << " glyph " << g;
+        ASSERT_EQ(walked.fonts.size(), placed.fonts.size()) << where;
+        for (std::size_t f = 0; f < walked.fonts.size(); ++f)
+            EXPECT_EQ(walked.fonts[f]->face, placed.fonts[f]->face) << where;
+        EXPECT_EQ(walked.truncated, placed.truncated) << where;
+        EXPECT_EQ(bits(walked.width), bits(placed.width)) << where;
+        EXPECT_EQ(bits(walked.height), bits(placed.height)) << where;
+    }
+    EXPECT_GT(taken, 200);  // most rounds go through the walk
+}
+
 TEST(LinePlacement, LineCountLimit) {
     model::TextData t = text_of("a\nb\nc\nd\ne");
     t.max_lines = 3;
