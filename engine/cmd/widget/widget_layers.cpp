@@ -1,5 +1,6 @@
 #include "engine/cmd/widget/widget_layers.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -122,16 +123,19 @@ void remove_children(model::Document& doc, NodeId frame) {
         if (n == nullptr) continue;
         // Most rows are leaves: no walk for them.
         if (n->children.empty()) {
-            doc.nodes.erase(c);
             removed.push_back(c);
             continue;
         }
-        for (NodeId gone : model::node_and_descendants(doc, c)) {
-            doc.nodes.erase(gone);
+        for (NodeId gone : model::node_and_descendants(doc, c))
             removed.push_back(gone);
-        }
     }
     if (removed.empty()) return;
+    if (!std::is_sorted(removed.begin(), removed.end())) std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+    // Largest first: the last drawing's layers are mostly the map's largest ids, and erasing those from
+    // the top down shifts nothing in the map.
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+        doc.nodes.erase(*it);
     add_touched_ids(doc, removed);
     model::reset_lazy_values(doc);
 }
