@@ -104,18 +104,30 @@ void SipHasher13::write(const void* data, std::size_t size) {
         tail_ |= std::uint64_t{p[i]} << (8 * ntail_++);
 }
 
+// The fixed-width writes put their bytes straight into the pending word, as writing them one by one
+// would.
 void SipHasher13::write_u32(std::uint32_t v) {
-    unsigned char b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<unsigned char>(v >> (8 * i));
-    write(b, 4);
+    length_ += 4;
+    if (ntail_ < 4) {
+        tail_ |= std::uint64_t{v} << (8 * ntail_);
+        ntail_ += 4;
+        return;
+    }
+    const std::uint64_t m = tail_ | (std::uint64_t{v} << (8 * ntail_));
+    v3_ ^= m;
+    sip_round(v0_, v1_, v2_, v3_);
+    v0_ ^= m;
+    tail_ = std::uint64_t{v} >> (64 - 8 * ntail_);
+    ntail_ -= 4;
 }
 
 void SipHasher13::write_u64(std::uint64_t v) {
-    unsigned char b[8];
-    for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<unsigned char>(v >> (8 * i));
-    write(b, 8);
+    length_ += 8;
+    const std::uint64_t m = ntail_ == 0 ? v : tail_ | (v << (8 * ntail_));
+    v3_ ^= m;
+    sip_round(v0_, v1_, v2_, v3_);
+    v0_ ^= m;
+    tail_ = ntail_ == 0 ? 0 : v >> (64 - 8 * ntail_);
 }
 
 void SipHasher13::write_f32(float v) {

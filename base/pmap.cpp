@@ -257,8 +257,11 @@ void rebalance(Branch* b, int c) {
     b->keys[r] = low_key(right);
 }
 
-// Removes key, which is present, from the owned node n.
-void erase_from(Node* n, std::uint64_t key) {
+// Removes key, which is present, from the owned node n; `right_edge`: n holds the tree's largest keys.
+// A node on the right edge may run short (appends start them with one item): it is left so rather than
+// evened out with its left neighbour, so that erasing a run of the largest keys, largest first, shifts
+// nothing.
+void erase_from(Node* n, std::uint64_t key, bool right_edge) {
     if (n->height == 0) {
         Leaf* l = as_leaf(n);
         remove_at(l, lower_index(l->keys, l->count, key));
@@ -267,12 +270,13 @@ void erase_from(Node* n, std::uint64_t key) {
     Branch* b = as_branch(n);
     const int c = child_index(b, key);
     Node* child = own(b->children[c]);
-    erase_from(child, key);
+    const bool last = right_edge && c + 1 == b->count;
+    erase_from(child, key, last);
     if (child->count == 0) {
         // Only a node on the right edge, which may hold a single item, can run empty.
         release(child);
         remove_at(b, c);
-    } else if (child->count < min_fill(child) && b->count > 1) {
+    } else if (child->count < min_fill(child) && b->count > 1 && !last) {
         rebalance(b, c);
     }
 }
@@ -450,7 +454,7 @@ bool Core::erase(std::uint64_t key) {
     if (find(key) == nullptr) return false;
     hint_ = nullptr;
     Node* top = own(root_);
-    erase_from(top, key);
+    erase_from(top, key, true);
     --size_;
     if (top->count == 0) {
         release(top);

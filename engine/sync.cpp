@@ -24,6 +24,7 @@
 #include "layout/scale_geometry.h"
 #include "model/comment_anchors.h"
 #include "model/node_geometry.h"
+#include "model/touched_batch.h"
 #include "model/tree.h"
 #include "text/text_measurer.h"
 
@@ -31,6 +32,11 @@ namespace brendosta::engine {
 namespace {
 
 using model::NodeRecord;
+
+// Writes over at least this many layers have their ids go into the touched set together.
+constexpr std::size_t kBatchFrom = 32;
+
+void stock_auto_layout(Document& d, NodeId id);
 
 void fold(Document& doc, ChangeSet& changes) {
     changes.fold(doc);
@@ -154,6 +160,10 @@ bool layout_inputs_equal(const model::Node& a, const model::Node& b) {
 bool auto_layout_step(Document& doc, const Document& previous, const ChangeSet& changes,
                       const ChangeSplit& split, const SyncServices& sv) {
     if (!sv.run_auto_layout) return false;
+    auto stock_layout = [&] {
+        const auto* run = sv.run_auto_layout.target<void (*)(Document&, NodeId)>();
+        return run != nullptr && *run == &stock_auto_layout;
+    };
     AscendingLookup previous_nodes(previous.nodes);
     auto changed = [&](NodeId id, const model::Node* n) {
         const model::Node* o = previous_nodes.find(id);
@@ -207,8 +217,13 @@ bool auto_layout_step(Document& doc, const Document& previous, const ChangeSet& 
         keep(f, frame.get(), false);
         for (NodeId c : frame->children)
             if (const model::Node* cn = children.find(c)) keep(c, cn, true);
+        // The stock pass reads nothing of the touched set: over many rows, the ids it writes go in
+        // together.
+        std::optional<model::TouchedBatch> batch;
+        if (frame->children.size() >= kBatchFrom && stock_layout()) batch.emplace(doc);
         frame.reset();
         sv.run_auto_layout(doc, f);
+        batch.reset();
         for (auto& [rec, was_touched] : kept)
             model::replace_node(doc, rec, was_touched);
     }
@@ -522,7 +537,12 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         fold(doc, changes);
         present = present_ids(doc, changes);
     }
+    // The stock steps read nothing of the touched set: over many layers, the ids the refit and the
+    // measuring write go in together after each.
+    const bool batch_writes = present.size() >= kBatchFrom && &sv == &default_sync_services();
     if (sv.refit_groups_around) {
+        std::optional<model::TouchedBatch> batch;
+        if (batch_writes) batch.emplace(doc);
         // The document before is never written: its records are found stepping forward.
         AscendingLookup before(previous.nodes);
         for (NodeId id : present) {
@@ -551,6 +571,8 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     } measure_scope(edit_measure ? &*edit_measure : nullptr);
     const layout::TextMeasure* measure = edit_measure ? &*edit_measure : sv.text_measure;
     if (measure && sv.scale_node_geometry) {
+        std::optional<model::TouchedBatch> batch;
+        if (batch_writes) batch.emplace(doc);
         for (NodeId id : present) {
             auto size = measure->measure_natural_size(doc, id);
             if (!size) continue;

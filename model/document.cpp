@@ -13,6 +13,7 @@
 #include "model/prototype.h"
 #include "model/style_runs.h"
 #include "model/text.h"
+#include "model/touched_batch.h"
 
 namespace brendosta::model {
 
@@ -346,9 +347,49 @@ void reset_lazy_values(Document& doc) {
     doc.lazy.reset();
 }
 
+namespace {
+thread_local TouchedBatch* t_touched_batch = nullptr;
+}  // namespace
+
 void record_change(Document& doc, NodeId id) {
-    doc.touched.insert(id);
+    if (TouchedBatch* b = t_touched_batch; b != nullptr && &b->doc_ == &doc && ++b->at_once_ > b->kAtOnce) {
+        b->ids_.push_back(id);
+    } else {
+        doc.touched.insert(id);
+    }
     reset_lazy_values(doc);
+}
+
+void add_to_touched(Document& doc, std::vector<NodeId>& ids) {
+    if (ids.empty()) return;
+    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.size() < 32 || ids.size() * 16 < doc.touched.size()) {
+        for (NodeId id : ids)
+            doc.touched.insert(id);
+    } else {
+        std::vector<NodeId> merged;
+        merged.reserve(doc.touched.size() + ids.size());
+        auto at = ids.cbegin();
+        for (NodeId id : doc.touched) {
+            for (; at != ids.cend() && *at < id; ++at)
+                merged.push_back(*at);
+            if (at != ids.cend() && *at == id) ++at;
+            merged.push_back(id);
+        }
+        merged.insert(merged.end(), at, ids.cend());
+        doc.touched = IdSet::from_sorted(merged);
+    }
+    ids.clear();
+}
+
+TouchedBatch::TouchedBatch(Document& doc) : doc_(doc), outer_(t_touched_batch) {
+    t_touched_batch = this;
+}
+
+TouchedBatch::~TouchedBatch() {
+    t_touched_batch = outer_;
+    if (!ids_.empty()) add_to_touched(doc_, ids_);
 }
 
 // ---- Ids

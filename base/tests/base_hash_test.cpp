@@ -1,6 +1,11 @@
 #include "base/hash.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +79,39 @@ TEST(BaseHash, SipHash13IgnoresHowBytesAreSplit) {
         h.write_u8(static_cast<std::uint8_t>(c));
     EXPECT_EQ(h.finish(), kSip13Vectors[63]);
     EXPECT_EQ(h.finish(), kSip13Vectors[63]);  // finishing leaves the state as it was
+}
+
+// Fixed-width writes at every offset in a word, amid pieces of any length up to a word and a half, hash
+// as the whole message does.
+TEST(BaseHash, SipHash13FixedWidthWritesAtAnyOffset) {
+    const std::string msg = counting_bytes(63);
+    auto le = [&](std::size_t at, int n) {
+        std::uint64_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(msg[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        std::mt19937 rng(seed);
+        SipHasher13 h(kK0, kK1);
+        std::size_t at = 0;
+        while (at < msg.size()) {
+            const std::size_t left = msg.size() - at;
+            const unsigned kind = rng() % 3;
+            if (kind == 0 && left >= 8) {
+                h.write_u64(le(at, 8));
+                at += 8;
+            } else if (kind == 1 && left >= 4) {
+                h.write_u32(static_cast<std::uint32_t>(le(at, 4)));
+                at += 4;
+            } else {
+                const std::size_t n = std::min<std::size_t>(left, rng() % 13);
+                h.write(std::string_view(msg).substr(at, n));
+                at += n;
+            }
+        }
+        ASSERT_EQ(h.finish(), kSip13Vectors[63]) << seed;
+    }
 }
 
 TEST(BaseHash, SipHash13FixedWidthWritesAreLittleEndian) {

@@ -459,6 +459,77 @@ TEST(PMapModel, InsertOrdersAndErasesKeepTheMap) {
     }
 }
 
+// Erasing a run of the largest keys, largest first, leaves the right edge short rather than evened out:
+// on trees built in order, grown at random and thinned out, wherever the run starts, the map holds what
+// is left and stays in shape, copies made before keep what they held, and the short edge takes further
+// appends and erases anywhere.
+TEST(PMapEraseLargestFirst, LeavesTheRestInShape) {
+    enum class Shape { Built, RandomInserts, Thinned };
+    for (Shape shape : {Shape::Built, Shape::RandomInserts, Shape::Thinned}) {
+        for (std::uint64_t n : {1u, 16u, 17u, 16u * 8u, 16u * 8u + 1u, 3000u}) {
+            std::mt19937_64 rng(n * 3 + static_cast<std::uint64_t>(shape));
+            Map base;
+            if (shape == Shape::Built) {
+                base = sequential(n, 2);
+            } else {
+                std::vector<std::uint64_t> keys;
+                for (std::uint64_t i = 0; i < n; ++i)
+                    keys.push_back(i * 2);
+                std::shuffle(keys.begin(), keys.end(), rng);
+                for (std::uint64_t k : keys)
+                    base.insert_or_assign(k, rec(static_cast<int>(k)));
+                if (shape == Shape::Thinned)
+                    for (std::uint64_t k : keys)
+                        if (k % 3 == 0) base.erase(k);
+            }
+            const std::vector<std::uint64_t> all = keys_of(base);
+            std::vector<std::uint64_t> cuts = {0, 1, 2 * n - 2, 2 * n - 1, 2 * n};
+            for (int i = 0; i < 8; ++i)
+                cuts.push_back(rng() % (2 * n + 1));
+            for (std::size_t leaf = 16; leaf < all.size(); leaf += 16 * 7)
+                cuts.insert(cuts.end(), {all[leaf - 1], all[leaf], all[leaf] + 1});
+            for (std::uint64_t cut : cuts) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(shape) << " " << n << " " << cut);
+                std::map<std::uint64_t, int> model;
+                for (auto [key, value] : base)
+                    model[key] = value.value;
+                Map m = base;
+                for (auto it = all.rbegin(); it != all.rend() && *it >= cut; ++it) {
+                    ASSERT_TRUE(m.erase(*it));
+                    model.erase(*it);
+                    ASSERT_TRUE(m.well_formed());
+                }
+                std::map<std::uint64_t, int> seen;
+                for (auto [key, value] : m)
+                    seen[key] = value.value;
+                ASSERT_EQ(seen, model);
+                ASSERT_EQ(m.size(), model.size());
+                for (auto [key, value] : model)
+                    ASSERT_EQ(m.find(key)->value, value);
+                ASSERT_EQ(keys_of(base), all);
+                ASSERT_TRUE(base.well_formed());
+                // The short edge takes appends, then erases anywhere keep the tree in shape.
+                const std::uint64_t top = model.empty() ? 0 : model.rbegin()->first + 1;
+                for (std::uint64_t k = top; k < top + 40; ++k) {
+                    ASSERT_TRUE(m.insert_or_assign(k, rec(1)));
+                    model[k] = 1;
+                }
+                ASSERT_TRUE(m.well_formed());
+                for (std::uint64_t k : keys_of(m))
+                    if (k % 5 == 0) {
+                        ASSERT_TRUE(m.erase(k));
+                        model.erase(k);
+                        ASSERT_TRUE(m.well_formed());
+                    }
+                seen.clear();
+                for (auto [key, value] : m)
+                    seen[key] = value.value;
+                ASSERT_EQ(seen, model);
+            }
+        }
+    }
+}
+
 TEST(PMapBulk, BuildsBalancedTreesOfEverySize) {
     for (std::uint64_t n : {0u, 1u, 15u, 16u, 31u, 32u, 33u, 47u, 1000u, 1025u, 32u * 32u + 1u, 50000u}) {
         SCOPED_TRACE(n);

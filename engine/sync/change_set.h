@@ -57,6 +57,17 @@ class ChangeSet {
             ids_.reserve(ids_.size() + doc.touched.size());
             for (model::NodeId id : doc.touched)
                 ids_.push_back(id);
+        } else if (ids_.size() >= kLookFrom && doc.touched.size() < ids_.size()) {
+            // Later steps mostly rewrite layers the edit changed already: each id is looked for from
+            // where the last one was found, and only those not held are merged. A few held ids merge
+            // for less.
+            std::vector<model::NodeId> more;
+            auto at = ids_.cbegin();
+            for (model::NodeId id : doc.touched) {
+                at = find_from(at, id);
+                if (at == ids_.cend() || *at != id) more.push_back(id);
+            }
+            insert_ascending(more.begin(), more.end(), more.size());
         } else {
             const std::vector<model::NodeId> more = doc.touched.to_vector();
             insert_ascending(more.begin(), more.end(), more.size());
@@ -65,6 +76,22 @@ class ChangeSet {
     }
 
   private:
+    static constexpr std::size_t kLookFrom = 64;
+
+    // The first held id not below `id`, from `at` on: steps out doubling, then halves back.
+    const_iterator find_from(const_iterator at, model::NodeId id) const {
+        std::size_t step = 1;
+        for (;;) {
+            if (at == ids_.cend() || *at >= id) return at;
+            const auto left = static_cast<std::size_t>(ids_.cend() - at);
+            if (step >= left) return std::lower_bound(at + 1, ids_.cend(), id);
+            if (at[static_cast<std::ptrdiff_t>(step)] >= id)
+                return std::lower_bound(at + 1, at + static_cast<std::ptrdiff_t>(step) + 1, id);
+            at += static_cast<std::ptrdiff_t>(step);
+            step *= 2;
+        }
+    }
+
     std::vector<model::NodeId> ids_;
     std::vector<model::NodeId> merged_;
 };

@@ -1,5 +1,6 @@
 #include "engine/cmd/widget/widget_layers.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -117,21 +118,26 @@ void remove_children(model::Document& doc, NodeId frame) {
     // The removed ids go into the touched set together, in one merge rather than one insertion each.
     std::vector<NodeId> removed;
     removed.reserve(children.size());
+    // The rows' ids mostly ascend; nothing is written until all are listed.
+    AscendingLookup nodes(doc.nodes);
     for (NodeId c : children) {
-        const model::Node* n = doc.nodes.find(c);
+        const model::Node* n = nodes.find(c);
         if (n == nullptr) continue;
         // Most rows are leaves: no walk for them.
         if (n->children.empty()) {
-            doc.nodes.erase(c);
             removed.push_back(c);
             continue;
         }
-        for (NodeId gone : model::node_and_descendants(doc, c)) {
-            doc.nodes.erase(gone);
+        for (NodeId gone : model::node_and_descendants(doc, c))
             removed.push_back(gone);
-        }
     }
     if (removed.empty()) return;
+    if (!std::is_sorted(removed.begin(), removed.end())) std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+    // Largest first: the last drawing's layers are mostly the map's largest ids, and erasing those from
+    // the top down shifts nothing in the map.
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+        doc.nodes.erase(*it);
     add_touched_ids(doc, removed);
     model::reset_lazy_values(doc);
 }
@@ -171,17 +177,27 @@ class PropertiesMemo {
     std::array<Entry, plugin::kWidgetNodeTypeNames.size()> last_;
 };
 
-EngineResult<void> create_layer(model::Document& doc, NodeId parent, const WidgetNode& node,
-                                PropertiesMemo& memo) {
+// What drawing a description's layers keeps from one layer to the next: the properties of the last
+// looks and the stack of the walk.
+struct LayerDrawing {
+    PropertiesMemo memo;
     // An explicit stack: a description nests at most as deep as validation lets it, but the walk need not
     // lean on that.
     struct Item {
         NodeId parent;
         const WidgetNode* node;
     };
-    std::vector<Item> todo{{parent, &node}};
+    std::vector<Item> todo;
+};
+
+EngineResult<void> create_layer(model::Document& doc, NodeId parent, const WidgetNode& node,
+                                LayerDrawing& drawing) {
+    PropertiesMemo& memo = drawing.memo;
+    auto& todo = drawing.todo;
+    todo.clear();
+    todo.push_back({parent, &node});
     while (!todo.empty()) {
-        const Item item = todo.back();
+        const auto item = todo.back();
         todo.pop_back();
         const WidgetNode& w = *item.node;
         std::string name = w.name.empty() ? std::string(default_name(w.type)) : w.name;
@@ -201,7 +217,7 @@ EngineResult<void> create_layer(model::Document& doc, NodeId parent, const Widge
         if (auto ok = apply_node_properties(kWidgetRender, doc, *id, memo.properties(w)); !ok) return ok;
         // Children in order: pushed last first.
         for (auto it = w.children.rbegin(); it != w.children.rend(); ++it)
-            todo.push_back(Item{*id, &*it});
+            todo.push_back({*id, &*it});
     }
     return {};
 }
@@ -322,8 +338,8 @@ json::Json widget_node_properties(const WidgetNode& node, bool root) {
 }
 
 EngineResult<void> create_widget_layer(model::Document& doc, NodeId parent, const WidgetNode& node) {
-    PropertiesMemo memo;
-    return create_layer(doc, parent, node, memo);
+    LayerDrawing drawing;
+    return create_layer(doc, parent, node, drawing);
 }
 
 EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& manifest, NodeId widget,
@@ -383,9 +399,9 @@ EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& m
         data[std::string(kWidgetStateKey)] = json::json_to_compact_text(*render.state);
         w->plugin_data = std::move(data);
     }
-    PropertiesMemo memo;
+    LayerDrawing drawing;
     for (const auto& child : render.root.children)
-        if (auto ok = create_layer(doc, widget, child, memo); !ok) return fail(ok.error());
+        if (auto ok = create_layer(doc, widget, child, drawing); !ok) return fail(ok.error());
     sync_document_after_edit(doc, *before);
     return std::move(*out);
 }

@@ -52,6 +52,35 @@ TEST(ChangeSet, HoldsWhatAnOrderedSetHolds) {
     }
 }
 
+// A large set folding fewer ids, most held already (a later step rewriting layers): held ones spread
+// out or bunched, new ones below, among and above them.
+TEST(ChangeSet, FoldsRewritesOfHeldIds) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        ChangeSet got;
+        std::set<NodeId> want;
+        std::vector<NodeId> held;
+        for (NodeId id = 10; id < 10 + 3 * 300; id += 3)
+            held.push_back(id);
+        got.insert_ascending(held.begin(), held.end(), held.size());
+        want.insert(held.begin(), held.end());
+        model::Document doc;
+        const std::size_t rewrites = rng() % 200;
+        const bool bunched = seed % 2 == 0;
+        for (std::size_t i = 0; i < rewrites; ++i)
+            doc.touched.insert(held[bunched ? (seed * 7 + i) % held.size() : rng() % held.size()]);
+        for (unsigned i = 0; i < seed % 5; ++i)
+            doc.touched.insert(std::uniform_int_distribution<NodeId>(0, 1000)(rng));
+        for (NodeId id : doc.touched)
+            want.insert(id);
+        got.fold(doc);
+        EXPECT_TRUE(doc.touched.empty());
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin()));
+    }
+}
+
 TEST(ChangeSet, ListedInAnyOrder) {
     const ChangeSet ids{9, 3, 3, 7, 1};
     EXPECT_EQ(std::vector<NodeId>(ids.begin(), ids.end()), (std::vector<NodeId>{1, 3, 7, 9}));
