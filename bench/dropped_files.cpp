@@ -1,8 +1,9 @@
 // The editor's window under a virtual display (run the benchmark with xvfb-run) while three dropped
 // 20 MB images are read on "brendosta-open", beside idle frames of the same window and document, and
 // beside frames showing the same notice with no reader at work. Each side's time is the mean layout pass
-// of its frames; the slowest of them is the counter "worst_ms". Apart from them, the one frame that imports
-// three 20 MB PNG images once they are read.
+// of its frames; the slowest of them is the counter "worst_ms". Beside them, four such drops into one
+// window, a few idle frames apart. Apart from them, the one frame that imports three 20 MB PNG images once
+// they are read.
 
 #include <imgui.h>
 
@@ -91,10 +92,14 @@ ui::AppState app_with_document() {
 // says no more.
 enum class Timed { each, last };
 
-// Draws `settle` frames, calls `start`, then times each frame's layout pass while `counts` says the frame
-// belongs to the measure (asked after it; false ends the window).
-FrameTimes timed_frames(ui::AppState& app, int settle, const std::function<void()>& start,
-                        const std::function<bool(int timed)>& counts, Timed which = Timed::each) {
+// What a frame after the start was, asked after it: one of the measure, one between measured ones, or
+// the one that ends the window.
+enum class Frame { measured, between, last };
+
+// Draws `settle` frames, calls `start`, then times each frame's layout pass that `sort` says belongs to
+// the measure (with Timed::last, only the one it calls last).
+FrameTimes sorted_frames(ui::AppState& app, int settle, const std::function<void()>& start,
+                         const std::function<Frame(int timed)>& sort, Timed which = Timed::each) {
     ui_support::WindowOptions options;
     options.maximized = false;
     app::LayoutState layout;
@@ -122,8 +127,9 @@ FrameTimes timed_frames(ui::AppState& app, int settle, const std::function<void(
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
         bool more = true;
         if (drawn++ >= settle) {
-            more = counts(t.frames);
-            if (more == (which == Timed::each)) {
+            const Frame frame = sort(t.frames);
+            more = frame != Frame::last;
+            if (frame != Frame::between && more == (which == Timed::each)) {
                 t.total += ms;
                 t.worst = std::max(t.worst, ms);
                 ++t.frames;
@@ -141,6 +147,13 @@ FrameTimes timed_frames(ui::AppState& app, int settle, const std::function<void(
     };
     (void)ui_support::run_native_window(options, std::move(hooks));
     return t;
+}
+
+// The same, each frame of the measure while `counts` says so (asked after it; false ends the window).
+FrameTimes timed_frames(ui::AppState& app, int settle, const std::function<void()>& start,
+                        const std::function<bool(int timed)>& counts, Timed which = Timed::each) {
+    return sorted_frames(
+        app, settle, start, [&](int timed) { return counts(timed) ? Frame::measured : Frame::last; }, which);
 }
 
 void report(benchmark::State& state, const std::vector<FrameTimes>& runs) {
@@ -231,6 +244,50 @@ void BM_DropFrames_NoticeOnly(benchmark::State& state) {
     report(state, runs);
 }
 BENCHMARK(BM_DropFrames_NoticeOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Four drops of three 20 MB files into one window, each under names of its own and a few idle frames
+// after the last one's batch ran: the frames from each drop until its batch runs. The first drop's are
+// the other row's; the later ones show what a drop costs a window that has shown the notice before and
+// lays out only the new names.
+void BM_DropFrames_FourDropsInOneWindow(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    const DroppedImages images;
+    constexpr int kDrops = 4, kFramesBetween = 20;
+    // Each drop's files are links to the same three, named for the drop.
+    std::vector<std::vector<std::string>> drops(kDrops);
+    for (int d = 0; d < kDrops; ++d)
+        for (const std::string& path : images.paths) {
+            const std::filesystem::path from(path);
+            const std::filesystem::path link =
+                images.folder / ("drop" + std::to_string(d + 1) + "-" + from.filename().string());
+            std::error_code ec;
+            std::filesystem::create_hard_link(from, link, ec);
+            if (ec) return state.SkipWithError(("no link to " + path + ": " + ec.message()).c_str());
+            drops[static_cast<std::size_t>(d)].push_back(link.string());
+        }
+    std::vector<FrameTimes> runs;
+    for (auto _ : state) {
+        ui::AppState app = app_with_document();
+        int dropped = 0, idle = 0;
+        const auto drop = [&] {
+            ui::import_dropped_files(app, drops[static_cast<std::size_t>(dropped++)], std::pair{100.0, 50.0});
+        };
+        const FrameTimes t = sorted_frames(app, kSettleFrames, drop, [&](int) {
+            if (!app.pending_opens.empty()) return Frame::measured;
+            if (dropped == kDrops) return Frame::last;
+            if (++idle == kFramesBetween) {
+                idle = 0;
+                drop();
+            }
+            return Frame::between;
+        });
+        if (t.frames < kDrops) return state.SkipWithError("the files were read before a frame was drawn");
+        state.SetIterationTime(t.total / t.frames / 1000);
+        runs.push_back(t);
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_DropFrames_FourDropsInOneWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DropFrames_IdlePeer(benchmark::State& state) {
     if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
