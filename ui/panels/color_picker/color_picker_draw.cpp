@@ -665,22 +665,23 @@ void color_picker_body(Body& b) {
 
 // The window's rounded card and its outline. An opaque card is a low rounded strip at each end (three
 // quads each, the middle only as deep as the band leaves) over a band covering the rest: on the GPU the
-// band is cleared rather than shaded, so the card's pixels cost next to nothing. Otherwise, where an
-// opaque band spans its width, the card is drawn as the parts above and below it, each reaching under the
-// band. Under the colour square (`opaque`, when given) goes the black its quad blends over: on the GPU
-// cleared next to the band, so that the clears split no run of shapes between them.
+// band is cleared rather than shaded. Otherwise, where an opaque band spans its width, the card is drawn
+// as the parts above and below it, each reaching under the band. Under the colour square (`opaque`, when
+// given) goes the black its quad blends over, cleared on the GPU; a square spanning the band leaves only
+// the band's parts above and below it, filled instead.
 void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
     constexpr float kRadius = 10, kUnder = kRadius + 2, kStrip = 2 * kRadius + 2;
     const Colour fill = ui.tokens()[0];
     if (fill.a == 255 && frame.height() >= 2 * kStrip) {
         const Rect band{frame.x0, frame.y0 + kRadius, frame.x1, frame.y1 - kRadius};
-        // A software GL clears a part of the target by shading a quad: the band is cleared around a
-        // square spanning it rather than under it too, each pixel once.
+        // Each clear costs a software GL's calling thread a draw of its own, where fills are shaded on its
+        // rasteriser threads: only the square's black, the most pixels, is cleared; the band around it goes
+        // into the body's draw call, which follows that clear.
         if (opaque && opaque->x0 <= band.x0 && opaque->x1 >= band.x1 && opaque->y0 >= band.y0 &&
             opaque->y1 <= band.y1) {
-            ui.painter().cover_rect({band.x0, band.y0, band.x1, opaque->y0}, fill);
             ui.painter().cover_rect(*opaque, kBlack);
-            ui.painter().cover_rect({band.x0, opaque->y1, band.x1, band.y1}, fill);
+            ui.painter().fill_rect({band.x0, band.y0, band.x1, opaque->y0}, fill, 0);
+            ui.painter().fill_rect({band.x0, opaque->y1, band.x1, band.y1}, fill, 0);
         } else {
             ui.painter().cover_rect(band, fill);
             if (opaque) ui.painter().cover_rect(*opaque, kBlack);

@@ -6,6 +6,7 @@
 #include "apps/brendosta/tests/gui/golden_files.h"
 #include "model/colour.h"
 #include "ui-support/glyph_hooks.h"
+#include "ui-support/theme.h"
 #include "ui/app_state.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/testing/gl_frame.h"
@@ -15,7 +16,7 @@ namespace brendosta::app {
 namespace {
 
 TEST(ColorPickerGolden, TheSquareShowsTheColourOfEachSaturationAndBrightness) {
-    if (!under_display("ColorPickerGolden.*", "1280x800x24")) return;
+    if (!under_display("ColorPickerGolden.TheSquare*", "1280x800x24")) return;
     ui_support::install_text_hooks();
     constexpr int kWidth = 900, kHeight = 700;
     constexpr float kHue = 200;
@@ -49,6 +50,43 @@ TEST(ColorPickerGolden, TheSquareShowsTheColourOfEachSaturationAndBrightness) {
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(static_cast<float>(got[c]), wanted[c], 3)
                     << "column " << column << ", row " << row << ", channel " << c;
+        }
+}
+
+// The card's band above and below the square (filled there, the square's black cleared) is the card's
+// colour at every row, down both margins. In the dark palette: the light card is the frame's white.
+TEST(ColorPickerGolden, TheCardShowsItsColourAboveAndBelowTheSquare) {
+    if (!under_display("ColorPickerGolden.TheCard*", "1280x800x24")) return;
+    ui_support::install_text_hooks();
+    constexpr int kWidth = 900, kHeight = 700;
+    ui::testing::PanelInputBuilder builder;
+    const model::NodeId a = builder.add(model::Rectangle{}, "A");
+    builder.node(a).fills = {model::paint_solid(model::hsv_to_rgb(30, 0.6f, 0.7f))};
+    ui::AppState app =
+        ui::app_state_new(ui::testing::session_for(builder.select({a}).build()), ui::PlatformServices{});
+    app.color_picker_target = ui::LayerPaintTarget{{a}, 0, true};
+    auto window = ui::testing::GlFrame::open(kWidth, kHeight);
+    ASSERT_TRUE(window) << "no GL 3.3 context";
+    window->tokens = ui_support::dark_tokens();
+    const ui_support::Colour card = ui_support::dark_tokens()[0];
+    const auto draw = [&](ui_support::Ui& ui) { ui::color_picker_window(app, ui, kWidth); };
+    window->frame(1, draw, false);
+    const ui_support::CapturedFrame pixels = window->frame(1, draw);
+    const auto rect = ui::color_picker_rect(window->memory);
+    ASSERT_TRUE(rect);
+    const int left = static_cast<int>(rect->x0), top = static_cast<int>(rect->y0);
+    const int bottom = static_cast<int>(rect->y1);
+    const int square = top + 40 + 36 + 32 + 8;  // below the header, the kind switch and the blend row
+    ASSERT_GT(bottom - square, 240 + 40);       // the value fields and swatches below it
+    // Clear of the outline and the rounded corners; nothing else reaches into the margins.
+    for (const int column : {4, 235})
+        for (int row = top + 10; row < bottom - 10; ++row) {
+            if (row >= square && row < square + 240) continue;
+            const std::size_t at =
+                (static_cast<std::size_t>(row) * pixels.width + static_cast<std::size_t>(left + column)) * 4;
+            const ui_support::Colour got{pixels.pixels[at], pixels.pixels[at + 1], pixels.pixels[at + 2],
+                                         255};
+            ASSERT_EQ(got, card) << "column " << column << ", row " << row - top;
         }
 }
 
