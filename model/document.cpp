@@ -2,6 +2,7 @@
 #include "model/tree_repair.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -370,14 +371,8 @@ void add_to_touched(Document& doc, std::vector<NodeId>& ids) {
     } else {
         std::vector<NodeId> merged;
         merged.reserve(doc.touched.size() + ids.size());
-        auto at = ids.cbegin();
-        for (NodeId id : doc.touched) {
-            for (; at != ids.cend() && *at < id; ++at)
-                merged.push_back(*at);
-            if (at != ids.cend() && *at == id) ++at;
-            merged.push_back(id);
-        }
-        merged.insert(merged.end(), at, ids.cend());
+        std::set_union(doc.touched.begin(), doc.touched.end(), ids.begin(), ids.end(),
+                       std::back_inserter(merged));
         doc.touched = IdSet::from_sorted(merged);
     }
     ids.clear();

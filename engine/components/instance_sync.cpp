@@ -15,9 +15,9 @@
 #include "engine/components/override_groups.h"
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_queries.h"
-#include "engine/sync/touched_ids.h"
 #include "layout/scale_geometry.h"
 #include "model/component_index.h"
+#include "model/touched_batch.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -544,7 +544,7 @@ bool propagate_properties(Pass& p, std::span<const NodeId> touched, std::vector<
                 written.push_back(c.id);
         }
     }
-    add_touched_ids(p.doc, written);
+    model::add_to_touched(p.doc, written);
     return replayed;
 }
 

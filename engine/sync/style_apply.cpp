@@ -14,10 +14,10 @@
 #include "base/unicode.h"
 #include "engine/layers/paint_slots.h"
 #include "engine/sync/ascending_lookup.h"
-#include "engine/sync/touched_ids.h"
 #include "engine/sync/variable_apply.h"
 #include "model/outlines.h"
 #include "model/style_runs.h"
+#include "model/touched_batch.h"
 #include "model/tree.h"
 #include "pathops/boolean.h"
 
@@ -420,7 +420,7 @@ void document_resource_copy(Document& doc, const Document& previous, std::span<c
         }
         if (store_if_changed(doc, id, std::move(copy))) nodes.restart();
     }
-    add_touched_ids(doc, written);
+    model::add_to_touched(doc, written);
     if (index_current) doc.component_index.indexed = doc.nodes;
 }
 

@@ -15,9 +15,9 @@
 #include "engine/layers/paint_slots.h"
 #include "engine/sync.h"
 #include "engine/sync/style_apply.h"
-#include "engine/sync/touched_ids.h"
 #include "layout/scale_geometry.h"
 #include "model/style_runs.h"
+#include "model/touched_batch.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -496,7 +496,7 @@ Node* write_record(Document& doc, NodeId id, WriteRun& run) {
 }
 
 void end_run(Document& doc, WriteRun& run) {
-    add_touched_ids(doc, run.written);
+    model::add_to_touched(doc, run.written);
 }
 
 // `n` is the record of `id` as it stands, or null to look it up.

@@ -18,11 +18,11 @@
 #include "engine/plugins/widget_targets.h"
 #include "engine/sync.h"
 #include "engine/sync/ascending_lookup.h"
-#include "engine/sync/touched_ids.h"
 #include "format/archive_entries.h"
 #include "format/image_intake.h"
 #include "json/print.h"
 #include "json/text_reader.h"
+#include "model/touched_batch.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -138,7 +138,7 @@ void remove_children(model::Document& doc, NodeId frame) {
     // the top down shifts nothing in the map.
     for (auto it = removed.rbegin(); it != removed.rend(); ++it)
         doc.nodes.erase(*it);
-    add_touched_ids(doc, removed);
+    model::add_to_touched(doc, removed);
     model::reset_lazy_values(doc);
 }
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sync/touched_ids.h"
 #include "model/document.h"
+#include "model/touched_batch.h"
 
 namespace brendosta::engine {
 namespace {
@@ -36,7 +36,7 @@ TEST(TouchedIds, AddedTogetherAsOneByOne) {
                 id = any(rng);
                 want.insert(id);
             }
-            add_touched_ids(doc, ids);
+            model::add_to_touched(doc, ids);
             EXPECT_TRUE(ids.empty());
             ASSERT_EQ(doc.touched.size(), want.size());
             EXPECT_TRUE(doc.touched == want);
