@@ -24,22 +24,26 @@ class AscendingLookup {
         if (first) return map_.find(id);
         if (!started_) {
             started_ = true;
-            it_ = map_.lower_bound(id);
             end_ = map_.end();
+            seek(id);
+        } else if (!at_end_ && key_ < id) {
+            // A few steps cost less than a look-up from the root. Keys are distinct, so an id at most
+            // kSteps above the current key is at most kSteps entries on; a farther one is looked up alone,
+            // and the steps resume from there once the ids come close together again.
+            constexpr model::NodeId kSteps = 16;
+            if (id - key_ > kSteps) {
+                if (++far_ < kFarBeforeSeek) return map_.find(id);
+                far_ = 0;
+                seek(id);
+            } else {
+                for (model::NodeId step = 0; step < kSteps && !at_end_ && key_ < id; ++step)
+                    next();
+                if (!at_end_ && key_ < id) seek(id);
+            }
         }
-        // A few steps cost less than a look-up from the root. Keys are distinct, so an id at most kSteps
-        // above the current key is at most kSteps entries on; a farther one is looked up alone, and the
-        // steps resume from there once the ids come close together again.
-        constexpr model::NodeId kSteps = 16;
-        if (it_ != end_ && it_.key() < id && id - it_.key() > kSteps) {
-            if (++far_ < kFarBeforeSeek) return map_.find(id);
-            far_ = 0;
-            it_ = map_.lower_bound(id);
-        }
-        for (model::NodeId step = 0; step < kSteps && it_ != end_ && it_.key() < id; ++step)
-            ++it_;
-        if (it_ != end_ && it_.key() < id) it_ = map_.lower_bound(id);
-        if (it_ == end_ || it_.key() != id) return nullptr;
+        // The cursor stands at the first key not below an id asked at or before this one: any key
+        // between them would have stopped it.
+        if (at_end_ || key_ != id) return nullptr;
         return &it_.value();
     }
 
@@ -47,9 +51,23 @@ class AscendingLookup {
     void restart() { started_ = false; }
 
   private:
+    // The cursor's key is kept beside it: the steps compare it several times per id.
+    void seek(model::NodeId id) {
+        it_ = map_.lower_bound(id);
+        at_end_ = it_ == end_;
+        if (!at_end_) key_ = it_.key();
+    }
+    void next() {
+        ++it_;
+        at_end_ = it_ == end_;
+        if (!at_end_) key_ = it_.key();
+    }
+
     const model::NodeMap& map_;
     model::NodeMap::const_iterator it_;
     model::NodeMap::const_iterator end_;
+    model::NodeId key_ = 0;
+    bool at_end_ = true;
     model::NodeId last_ = 0;
     bool asked_ = false;
     bool started_ = false;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -188,6 +189,9 @@ struct LayerDrawing {
         const WidgetNode* node;
     };
     std::vector<Item> todo;
+    // The drawn layers' targets in the order of a walk of the frame (pre-order, children in order),
+    // repeats kept; views of the description's texts.
+    std::vector<std::string_view> targets;
 };
 
 EngineResult<void> create_layer(model::Document& doc, NodeId parent, const WidgetNode& node,
@@ -205,6 +209,7 @@ EngineResult<void> create_layer(model::Document& doc, NodeId parent, const Widge
             model::new_node(0, kind_for(w), std::move(name), w.width.value_or(100), w.height.value_or(100));
         layer.transform = geom::Affine{1, 0, 0, 1, w.x.value_or(0), w.y.value_or(0)};
         if (!w.target.empty()) {
+            drawing.targets.push_back(w.target);
             auto data = *layer.plugin_data;
             data[std::string(kWidgetTargetKey)] = w.target;
             layer.plugin_data = std::move(data);
@@ -220,6 +225,32 @@ EngineResult<void> create_layer(model::Document& doc, NodeId parent, const Widge
             todo.push_back({*id, &*it});
     }
     return {};
+}
+
+// The texts once each, first occurrence first. Targets are short names, mostly all distinct: a flat table
+// of their places in the list, probed linearly, costs far less than a node-based set.
+std::vector<std::string> distinct_texts(std::span<const std::string_view> texts) {
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    const std::size_t mask = std::bit_ceil(2 * texts.size() + 2) - 1;
+    std::vector<std::uint32_t> places(mask + 1, 0);  // 1 + the text's index in `out`; 0 for none
+    for (std::string_view t : texts) {
+        std::uint64_t h = 14695981039346656037ULL;
+        for (char c : t)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        std::size_t i = static_cast<std::size_t>(h ^ (h >> 29)) & mask;
+        bool met = false;
+        for (; places[i] != 0; i = (i + 1) & mask) {
+            if (out[places[i] - 1] == t) {
+                met = true;
+                break;
+            }
+        }
+        if (met) continue;
+        out.emplace_back(t);
+        places[i] = static_cast<std::uint32_t>(out.size());
+    }
+    return out;
 }
 
 }  // namespace
@@ -343,7 +374,8 @@ EngineResult<void> create_widget_layer(model::Document& doc, NodeId parent, cons
 }
 
 EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& manifest, NodeId widget,
-                                           std::optional<std::string> target, std::optional<double> fuel) {
+                                           std::optional<std::string> target, std::optional<double> fuel,
+                                           std::optional<std::vector<std::string>>* targets) {
     auto entry = find_installed_plugin(s, "widget.click", manifest.id);
     if (!entry) return fail(entry.error());
     auto bytes = load_plugin_bytes(s, **entry);
@@ -403,6 +435,14 @@ EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& m
     for (const auto& child : render.root.children)
         if (auto ok = create_layer(doc, widget, child, drawing); !ok) return fail(ok.error());
     sync_document_after_edit(doc, *before);
+    // With no instance and no copied layer the synchronisation removes, moves and relabels none of the
+    // layers just drawn: the frame holds them alone, and the targets are the frame's own and theirs.
+    if (targets != nullptr && doc.component_index.by_main.empty() && doc.component_index.by_source.empty())
+        if (const model::Node* f = doc.nodes.find(widget)) {
+            if (const std::string* own = plugin_data_value(*f, kWidgetTargetKey))
+                drawing.targets.insert(drawing.targets.begin(), *own);
+            *targets = distinct_texts(drawing.targets);
+        }
     return std::move(*out);
 }
 

@@ -40,8 +40,10 @@ EngineResult<void> create_widget_layer(model::Document& doc, NodeId parent, cons
 
 // Runs the widget's plug-in on the widget's state (and the clicked target) and draws what it hands over
 // into the frame of the current tab. Changes the document in place; the caller's frame records or puts
-// back everything.
+// back everything. `targets`, when given, is set to the widget's targets as drawn (as `widget_targets`
+// lists them) where the drawing tells them without a walk, and left empty otherwise.
 EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& manifest, NodeId widget,
-                                           std::optional<std::string> target, std::optional<double> fuel);
+                                           std::optional<std::string> target, std::optional<double> fuel,
+                                           std::optional<std::vector<std::string>>* targets = nullptr);
 
 }  // namespace brendosta::engine

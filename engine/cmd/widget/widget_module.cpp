@@ -45,13 +45,14 @@ std::optional<double> position_param(const json::Json& params, std::string_view 
     return n;
 }
 
+// `drawn`: the targets as the drawing told them, when it did.
 CommandResult widget_result(const Session& s, NodeId widget, std::string_view plugin,
-                            const plugin::RunOutput& out) {
+                            const plugin::RunOutput& out, std::optional<std::vector<std::string>> drawn) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     const model::Document& doc = *(*tab)->document;
     json::Json targets = json::Json::array();
-    for (auto& t : widget_targets(doc, widget))
+    for (auto& t : drawn ? std::move(*drawn) : widget_targets(doc, widget))
         targets.push_back(std::move(t));
     json::Json logs = json::Json::array();
     for (const auto& l : out.logs)
@@ -112,7 +113,7 @@ CommandResult widget_insert(Session& s, const json::Json& params) {
         return fail(done.error());
     }
     frame.commit(manifest->name);
-    return widget_result(s, done->first, manifest->id, done->second);
+    return widget_result(s, done->first, manifest->id, done->second, std::nullopt);
 }
 
 CommandResult widget_click(Session& s, const json::Json& params) {
@@ -140,13 +141,14 @@ CommandResult widget_click(Session& s, const json::Json& params) {
     if (auto again = current_tab(s); !again) return fail(again.error());
 
     SessionFrame frame(s);
-    auto out = run_widget(s, *manifest, *widget, *target, fuel);
+    std::optional<std::vector<std::string>> drawn;
+    auto out = run_widget(s, *manifest, *widget, *target, fuel, &drawn);
     if (!out) {
         frame.roll_back();
         return fail(out.error());
     }
     frame.commit(manifest->name);
-    return widget_result(s, *widget, manifest->id, *out);
+    return widget_result(s, *widget, manifest->id, *out, std::move(drawn));
 }
 
 CommandResult widget_list(Session& s, const json::Json&) {

@@ -7,6 +7,7 @@
 #include "engine/cmd/plugin/tests/plugin_fixture.h"
 #include "engine/cmd/widget/widget_layers.h"
 #include "engine/cmd/widget/widget_module.h"
+#include "engine/plugins/widget_targets.h"
 #include "json/print.h"
 #include "model/tree.h"
 
@@ -173,6 +174,44 @@ TEST(WidgetClick, RedrawsWithStateAndTarget) {
     for (const auto& c : cases)
         EXPECT_EQ(execute_command(s, "widget.click", c.params).error().text(),
                   "invalid parameters for `widget.click`: " + c.error);
+}
+
+// The targets a click answers with are those a walk of the redrawn frame finds: the frame's own first,
+// then the layers' in pre-order and child order, each once; with an instance in the document as well.
+TEST(WidgetClick, TargetsAsAWalkFindsThem) {
+    const std::string nested =
+        R"(E widget {"root":{"type":"frame","children":[{"type":"rectangle","target":"a"},)"
+        R"({"type":"frame","target":"b","children":[{"type":"rectangle","target":"c"},)"
+        R"({"type":"text","text":"x","target":"a"}]},{"type":"ellipse","target":"d"},)"
+        R"({"type":"rectangle"},{"type":"rectangle","target":"own"}]}})";
+    for (bool instance : {false, true}) {
+        SCOPED_TRACE(instance);
+        Session s = widget_session(kFirst + "\n" + nested);
+        auto ins = execute_command(s, "widget.insert", Json{{"plugin", "t.widget"}});
+        ASSERT_TRUE(ins);
+        const NodeId id = (*ins)["id"].get<NodeId>();
+        {
+            model::Document& doc = document_make_mut(s.tabs[0].document);
+            model::Node* w = model::node_mut(doc, id);
+            auto data = *w->plugin_data;
+            data[std::string(kWidgetTargetKey)] = "own";
+            w->plugin_data = std::move(data);
+            if (instance) {
+                const NodeId main =
+                    *model::add_new_node(doc, s.tabs[0].page, model::Component{}, "Main", 0, 0, 5, 5);
+                ASSERT_TRUE(
+                    model::add_new_node(doc, s.tabs[0].page, model::Instance{main, {}}, "Copy", 9, 0, 5, 5));
+            }
+        }
+        auto r = execute_command(s, "widget.click", Json{{"id", id}, {"target", "ok"}});
+        ASSERT_TRUE(r) << r.error().text();
+        EXPECT_TRUE(json::json_value_eq((*r)["targets"], Json::array({"own", "a", "b", "c", "d"})));
+        EXPECT_EQ(s.tabs[0].document->component_index.by_main.empty(), !instance);
+        Json walked = Json::array();
+        for (const auto& t : widget_targets(*s.tabs[0].document, id))
+            walked.push_back(t);
+        EXPECT_TRUE(json::json_value_eq((*r)["targets"], walked));
+    }
 }
 
 TEST(WidgetList, Summaries) {
