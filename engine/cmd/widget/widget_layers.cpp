@@ -210,9 +210,8 @@ EngineResult<void> create_layer(model::Document& doc, NodeId parent, const Widge
         layer.transform = geom::Affine{1, 0, 0, 1, w.x.value_or(0), w.y.value_or(0)};
         if (!w.target.empty()) {
             drawing.targets.push_back(w.target);
-            auto data = *layer.plugin_data;
-            data[std::string(kWidgetTargetKey)] = w.target;
-            layer.plugin_data = std::move(data);
+            // A new layer's data is its own: written in place.
+            layer.plugin_data->insert_or_assign(std::string(kWidgetTargetKey), w.target);
         }
         if (w.type == WidgetNodeType::image)
             if (auto ok = place_widget_image(doc, layer, w); !ok) return ok;
