@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <random>
 
 #include "geom/affine.h"
 #include "geom/shapes.h"
@@ -22,6 +26,29 @@ TEST(AffineBounds, IdentityBoxAndRotatedBox) {
     EXPECT_DOUBLE_EQ(r.x0, -50);
     EXPECT_DOUBLE_EQ(r.x1, 0);
     EXPECT_DOUBLE_EQ(r.y1, 100);
+}
+
+// A box's bounds are the point bounds of its corners, bit for bit: over transforms and sizes with
+// zeros of both signs, infinities, NaNs and ordinary numbers.
+TEST(AffineBounds, BoxBoundsAreThePointBoundsOfItsCorners) {
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 2.75, -3.25, 1e300, kInf, -kInf, kNaN};
+    auto bits = [](const Rect& r) {
+        return std::array<std::uint64_t, 4>{
+            std::bit_cast<std::uint64_t>(r.x0), std::bit_cast<std::uint64_t>(r.y0),
+            std::bit_cast<std::uint64_t>(r.x1), std::bit_cast<std::uint64_t>(r.y1)};
+    };
+    std::mt19937_64 rng(11);
+    auto pick = [&] { return values[rng() % std::size(values)]; };
+    for (int i = 0; i < 20000; ++i) {
+        const Affine m{pick(), pick(), pick(), pick(), pick(), pick()};
+        const double w = pick();
+        const double h = pick();
+        const std::array<Point, 3> rest = {Point{w, 0}, Point{w, h}, Point{0, h}};
+        const Point first = m.apply(Point{0, 0});
+        const Rect expected =
+            bounds_of_transformed_points(m, rest, 0, rest.size(), Rect{first.x, first.y, first.x, first.y});
+        ASSERT_EQ(bits(box_bounds(m, w, h)), bits(expected)) << i;
+    }
 }
 
 TEST(AffineBounds, NaNImagesAreSkippedAndANaNSeedTakesTheNextNumber) {
