@@ -119,6 +119,9 @@ struct OneWalk {
     unsigned font_run = walk.font_run;
     const GlyphFont* run_font = walk.run_font;
     bool cut = false;
+    // The list in a local for the walk: through the reference, the store of each glyph's font pointer
+    // might be one to the list's own end, which every glyph would then load again.
+    std::vector<LayoutGlyph> list = std::move(glyphs);
     for (; r < count; ++r) {
         const ShapedItem& it = at[r];
         const bool space = it.cls == BreakClass::Space;
@@ -140,14 +143,15 @@ struct OneWalk {
             break;
         }
         if (it.glyph_id != 0 || !space) {
-            if (glyphs.size() == glyphs.capacity()) __builtin_unreachable();
-            emplace_aggregate(glyphs, run_font, pen + it.x_offset, baseline - it.y_offset,
+            if (list.size() == list.capacity()) __builtin_unreachable();
+            emplace_aggregate(list, run_font, pen + it.x_offset, baseline - it.y_offset,
                               it.small_caps ? size * 0.72 : size, it.advance, it.cluster_start,
                               it.cluster_end, it.style, it.glyph_id, (it.level & 1) != 0);
         }
         pen = pen + (it.advance + 0.0);  // no justification: the extra space is +0
         if (!space) mark = {sum, r + 1};
     }
+    glyphs = std::move(list);
     return {r, sum, opportunity, previous, pen, mark, at_opportunity, font_run, run_font, cut};
 }
 
