@@ -41,7 +41,9 @@ struct ThreeByteStretch {
 template <bool kTest>
 ThreeByteStretch<kTest> three_byte_stretch(const unsigned char* in, const unsigned char* end, char32_t* out,
                                            const std::bitset<0x10000>& plain) {
-    while (end - in > 2) {
+    // The last start with three bytes from it, as a bound compared once per character.
+    const unsigned char* const stop = end - in > 2 ? end - 2 : in;
+    while (in < stop) {
         const unsigned lead = in[0];
         if (!(lead - 0xE1u <= 0xECu - 0xE1u || lead - 0xEEu <= 1u)) break;
         const unsigned b1 = in[1] ^ 0x80u, b2 = in[2] ^ 0x80u;  // below 0x40 when continuations
@@ -181,13 +183,14 @@ class FaceMemo {
                                                unsigned q, unsigned end) const {
         const std::uint32_t face_id = face->face_id;
         const Slot* const slots = slots_.data();
-        for (; q < end; ++q) {
-            const char32_t c = chars[q];
+        const char32_t* at = chars + q;
+        for (const char32_t* const stop = chars + end; at < stop; ++at) {
+            const char32_t c = *at;
             const Slot& s = slots[memo_slot(c, style)];
             if (s.key != key_of(style, c)) break;
             if (s.face != &face && (*s.face)->face_id != face_id) break;
         }
-        return q;
+        return static_cast<unsigned>(at - chars);
     }
 
   private:
