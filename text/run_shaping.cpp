@@ -109,6 +109,10 @@ struct OwnGlyphs {
     double y_offset(std::size_t k) const { return glyphs[k].y_offset; }
 };
 
+// From this length on a run's characters are written into the shaper's buffer in place: for a few, the
+// three calls that takes cost more than adding them.
+constexpr unsigned kFilledInPlace = 32;
+
 // Shapes characters [start, end) of `chars` (with their indexes as clusters) or, when `entries` is not
 // null, those entries; fills `glyphs` in logical order.
 bool shape_with_harfbuzz(const FontFace& face, const std::u32string& chars, unsigned start, unsigned end,
@@ -125,7 +129,8 @@ bool shape_with_harfbuzz(const FontFace& face, const std::u32string& chars, unsi
     } else if (end - start > static_cast<unsigned>(std::numeric_limits<int>::max())) {
         for (unsigned i = start; i < end; ++i)  // past what the counted call takes
             hb_buffer_add(buf, chars[i], i);
-    } else if (end - start <= static_cast<unsigned>(std::numeric_limits<int>::max() / 8) &&
+    } else if (end - start >= kFilledInPlace &&
+               end - start <= static_cast<unsigned>(std::numeric_limits<int>::max() / 8) &&
                hb_buffer_set_length(buf, end - start)) {
         // What hb_buffer_add_utf32 below makes, written in place: the buffer zeroes the records in one
         // go, where the call adds them one at a time. Its replacement of what is no scalar value included.

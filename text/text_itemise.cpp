@@ -79,25 +79,28 @@ std::u32string decode_chars(std::string_view text, std::size_t& general) {
         if (first == std::u32string::npos && (c >= 0x10000 || !plain[c])) first = k;
     };
     while (i < n) {
-        // Until a character outside the table the stretch tests each one; after that one, none.
-        if (first == std::u32string::npos) {
-            const ThreeByteStretch<true> s = three_byte_stretch<true>(p + i, p + n, o + k, plain);
-            if (s.outside) first = k + static_cast<std::size_t>(s.out - (o + k)) - 1;
-            i = static_cast<std::size_t>(s.in - p);
-            k = static_cast<std::size_t>(s.out - o);
-        }
-        if (first != std::u32string::npos) {
-            const ThreeByteStretch<false> s = three_byte_stretch<false>(p + i, p + n, o + k, plain);
-            i = static_cast<std::size_t>(s.in - p);
-            k = static_cast<std::size_t>(s.out - o);
-        }
-        if (i >= n) break;
         const unsigned b0 = p[i];
         if (b0 < 0x80) {
             if (b0 == '\r' && first == std::u32string::npos) first = k;
             o[k++] = b0;
             ++i;
             continue;
+        }
+        if (b0 - 0xE1u <= 0xECu - 0xE1u || b0 - 0xEEu <= 1u) {
+            // Until a character outside the table the stretch tests each one; after that one, none.
+            const std::size_t from = i;
+            if (first == std::u32string::npos) {
+                const ThreeByteStretch<true> s = three_byte_stretch<true>(p + i, p + n, o + k, plain);
+                if (s.outside) first = k + static_cast<std::size_t>(s.out - (o + k)) - 1;
+                i = static_cast<std::size_t>(s.in - p);
+                k = static_cast<std::size_t>(s.out - o);
+            }
+            if (first != std::u32string::npos) {
+                const ThreeByteStretch<false> s = three_byte_stretch<false>(p + i, p + n, o + k, plain);
+                i = static_cast<std::size_t>(s.in - p);
+                k = static_cast<std::size_t>(s.out - o);
+            }
+            if (i != from) continue;  // else the lead is irregular here: the checks below take it
         }
         if (b0 >= 0xE0) {
             if (b0 <= 0xEF) {

@@ -445,12 +445,14 @@ TEST(Shaping, BufferFilledInPlaceMatchesTheShapersOwnAdding) {
     static const char32_t kNoScalars[] = {0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0x110000, 0xFFFFFFFF};
     std::mt19937 rng(23);
     hb_buffer_t* buf = hb_buffer_create();
-    int runs = 0;
+    int long_runs = 0;
     for (int round = 0; round < 150; ++round) {
         // The second face has a glyph for U+FFFD, the shaper's stand-in for what is no scalar value.
         model::TextData t = text_of("", round % 2 ? "Inter" : "Roboto");
-        for (unsigned n = 1 + rng() % 30; n-- > 0;)
-            t.characters += kPieces[rng() % std::size(kPieces)];
+        // Short runs are added by the shaper's own call, long ones in place: one piece mostly, for both.
+        const std::size_t main_piece = rng() % std::size(kPieces);
+        for (unsigned n = 1 + rng() % 60; n-- > 0;)
+            t.characters += kPieces[rng() % 4 != 0 ? main_piece : rng() % std::size(kPieces)];
         Itemisation items = itemise_text(t, builtin_store());
         if (round % 2 == 0) ASSERT_TRUE(face_covers_char(*items.faces[0].primary, 0xFFFD));
         if (round % 3 == 0)
@@ -469,7 +471,7 @@ TEST(Shaping, BufferFilledInPlaceMatchesTheShapersOwnAdding) {
                 at = end;
                 continue;
             }
-            ++runs;
+            long_runs += run.end - run.start >= 32 ? 1 : 0;
             hb_buffer_clear_contents(buf);
             hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(items.chars.data()) + run.start,
                                 static_cast<int>(run.end - run.start), 0,
@@ -495,7 +497,7 @@ TEST(Shaping, BufferFilledInPlaceMatchesTheShapersOwnAdding) {
         ASSERT_EQ(at, shaped.size()) << where;
     }
     hb_buffer_destroy(buf);
-    EXPECT_GT(runs, 300);
+    EXPECT_GT(long_runs, 60);
 }
 
 }  // namespace
