@@ -359,8 +359,7 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
     const BreakClass* const classes = basic_break_classes().data();
     const char32_t* const chars = items.chars.data();
     const std::size_t char_count = items.chars.size();
-    const ShapedItem proto{
-        0.0, 0.0, 0.0, 0.0, 0, 0, run.style, run_index, 0, 0, run.level, false, BreakClass::Word, false};
+    const ShapedItem proto{.style = run.style, .run = run_index, .level = run.level};
     const std::size_t first = out.size();
     // Room for the run at once, growing as the list would, so the loop below never reallocates.
     if (out.capacity() - first < n) out.reserve(std::max(first + n, 2 * out.capacity()));
