@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 #include "text/break_rules.h"
 #include "text/list_markers.h"
@@ -12,6 +14,21 @@ namespace {
 
 double clamp_setting(double v, double hi) {
     return std::isfinite(v) ? std::clamp(v, 0.0, hi) : 0.0;
+}
+
+// The newlines of `chars`, counted in 32-bit sums a block at a time: four to a vector, where a 64-bit count
+// takes two and widens each comparison.
+std::size_t newline_count(std::u32string_view chars) {
+    static constexpr std::size_t kBlock = std::size_t{1} << 30;
+    std::size_t total = 0;
+    for (std::size_t at = 0; at < chars.size(); at += kBlock) {
+        const std::u32string_view block = chars.substr(at, kBlock);
+        std::uint32_t count = 0;
+        for (const char32_t c : block)
+            count += c == U'\n' ? 1u : 0u;
+        total += count;
+    }
+    return total;
 }
 
 bool paragraph_rtl_at(const Itemisation& items, unsigned pos) {
@@ -34,8 +51,7 @@ bool hangs_at_end(char32_t c) {
 
 ParagraphSettings paragraph_settings(const model::TextData& text, const Itemisation& items, bool width_given,
                                      double width) {
-    const auto paragraph_count =
-        static_cast<std::size_t>(std::count(items.chars.begin(), items.chars.end(), U'\n') + 1);
+    const std::size_t paragraph_count = newline_count(items.chars) + 1;
     static const SharedFace kNoFace;
     return paragraph_settings(text, paragraph_count, items.styles.empty() ? nullptr : &items.styles[0],
                               items.faces.empty() ? kNoFace : items.faces[0].primary, width_given, width);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "base/unicode.h"
 #include "text/break_rules.h"
@@ -105,10 +106,10 @@ struct OneWalk {
                                      const GlyphFont* const* run_fonts, OneWalk walk,
                                      std::vector<LayoutGlyph>& glyphs) {
     const unsigned start = line.start;
-    const double fit = line.fit;
+    // Without wrapping nothing is past the limit.
+    const double fit = line.wrap ? line.fit : std::numeric_limits<double>::infinity();
     const double baseline = line.baseline;
     const double size = line.size;
-    const bool wrap = line.wrap;
     unsigned r = walk.r;
     double sum = walk.sum;
     long opportunity = walk.opportunity;
@@ -119,6 +120,11 @@ struct OneWalk {
     unsigned font_run = walk.font_run;
     const GlyphFont* run_font = walk.run_font;
     bool cut = false;
+    // The list in a local for the walk: through the reference, the store of each glyph's font pointer
+    // might be one to the list's own end, which every glyph would then load again.
+    std::vector<LayoutGlyph> list = std::move(glyphs);
+    // The line's first item stays whatever its width: no sum exceeds infinity.
+    double limit = r == start ? std::numeric_limits<double>::infinity() : fit;
     for (; r < count; ++r) {
         const ShapedItem& it = at[r];
         const bool space = it.cls == BreakClass::Space;
@@ -135,19 +141,21 @@ struct OneWalk {
         }
         previous = cls;
         sum += it.advance;
-        if (wrap && r != start && !space && sum - it.spacing > fit) [[unlikely]] {
+        if (!space && sum - it.spacing > limit) [[unlikely]] {
             cut = true;
             break;
         }
         if (it.glyph_id != 0 || !space) {
-            if (glyphs.size() == glyphs.capacity()) __builtin_unreachable();
-            emplace_aggregate(glyphs, run_font, pen + it.x_offset, baseline - it.y_offset,
+            if (list.size() == list.capacity()) __builtin_unreachable();
+            emplace_aggregate(list, run_font, pen + it.x_offset, baseline - it.y_offset,
                               it.small_caps ? size * 0.72 : size, it.advance, it.cluster_start,
                               it.cluster_end, it.style, it.glyph_id, (it.level & 1) != 0);
         }
         pen = pen + (it.advance + 0.0);  // no justification: the extra space is +0
         if (!space) mark = {sum, r + 1};
+        limit = fit;
     }
+    glyphs = std::move(list);
     return {r, sum, opportunity, previous, pen, mark, at_opportunity, font_run, run_font, cut};
 }
 

@@ -109,6 +109,10 @@ struct OwnGlyphs {
     double y_offset(std::size_t k) const { return glyphs[k].y_offset; }
 };
 
+// From this length on a run's characters are written into the shaper's buffer in place: for a few, the
+// three calls that takes cost more than adding them.
+constexpr unsigned kFilledInPlace = 32;
+
 // Shapes characters [start, end) of `chars` (with their indexes as clusters) or, when `entries` is not
 // null, those entries; fills `glyphs` in logical order.
 bool shape_with_harfbuzz(const FontFace& face, const std::u32string& chars, unsigned start, unsigned end,
@@ -125,6 +129,20 @@ bool shape_with_harfbuzz(const FontFace& face, const std::u32string& chars, unsi
     } else if (end - start > static_cast<unsigned>(std::numeric_limits<int>::max())) {
         for (unsigned i = start; i < end; ++i)  // past what the counted call takes
             hb_buffer_add(buf, chars[i], i);
+    } else if (end - start >= kFilledInPlace &&
+               end - start <= static_cast<unsigned>(std::numeric_limits<int>::max() / 8) &&
+               hb_buffer_set_length(buf, end - start)) {
+        // What hb_buffer_add_utf32 below makes, written in place: the buffer zeroes the records in one
+        // go, where the call adds them one at a time. Its replacement of what is no scalar value included.
+        hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, nullptr);
+        const hb_codepoint_t replacement = hb_buffer_get_replacement_codepoint(buf);
+        const char32_t* from = chars.data() + start;
+        for (unsigned k = 0; k < end - start; ++k) {
+            const hb_codepoint_t c = from[k];
+            info[k].codepoint = c >= 0xD800u && (c <= 0xDFFFu || c > 0x10FFFFu) ? replacement : c;
+            info[k].cluster = k;
+        }
+        base = start;
     } else {
         // Without context, as one character at a time would add them; clusters count from `start`.
         hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(chars.data()) + start,
@@ -341,8 +359,7 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
     const BreakClass* const classes = basic_break_classes().data();
     const char32_t* const chars = items.chars.data();
     const std::size_t char_count = items.chars.size();
-    const unsigned style = run.style;
-    const std::uint8_t level = run.level;
+    const ShapedItem proto{.style = run.style, .run = run_index, .level = run.level};
     const std::size_t first = out.size();
     // Room for the run at once, growing as the list would, so the loop below never reallocates.
     if (out.capacity() - first < n) out.reserve(std::max(first + n, 2 * out.capacity()));
@@ -365,11 +382,16 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
             x_advance == a->advance ? no_adjustment : round_half_away((x_advance - a->advance) * 1024 / u);
         const char32_t ch = c < char_count ? chars[c] : 0;
         if (out.size() == out.capacity()) __builtin_unreachable();
-        emplace_aggregate(out, 0.0 + 1.0 * size * (a->rounded + adjustment) / 1024, 0.0,
-                          p.x_offset != 0 ? static_cast<double>(p.x_offset) * size / u * 1.0 : 0.0,
-                          p.y_offset != 0 ? static_cast<double>(p.y_offset) * size / u * 1.0 : 0.0, c, c + 1,
-                          style, run_index, id, ch, level, false,
-                          ch < 0x10000 ? classes[ch] : break_class(ch), false);
+        // The run's fields copied whole, the glyph's stored over them: fewer values held across the loop.
+        ShapedItem& item = out.emplace_back(proto);
+        item.advance = 0.0 + 1.0 * size * (a->rounded + adjustment) / 1024;
+        item.x_offset = p.x_offset != 0 ? static_cast<double>(p.x_offset) * size / u * 1.0 : 0.0;
+        item.y_offset = p.y_offset != 0 ? static_cast<double>(p.y_offset) * size / u * 1.0 : 0.0;
+        item.cluster_start = c;
+        item.cluster_end = c + 1;
+        item.glyph_id = id;
+        item.ch = ch;
+        item.cls = ch < 0x10000 ? classes[ch] : break_class(ch);
     }
     ShapedItem* const at = out.data();
     if (irregular == 0) {

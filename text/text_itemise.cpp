@@ -28,6 +28,36 @@ bool continuation(unsigned char b) {
 
 constexpr std::size_t kKeptRoom = std::size_t{1} << 16;
 
+template <bool kTest>
+struct ThreeByteStretch {
+    const unsigned char* in;
+    char32_t* out;
+    bool outside;  // kTest: stopped after a character outside the table
+};
+
+// Decodes three-byte characters from `in` while at least three bytes are left, their leads admit no
+// overlong form and no surrogate (as in most CJK text: only the two continuation bytes need a look, and
+// each character is below U+10000) and, with `kTest`, until one past a character outside `plain`.
+template <bool kTest>
+ThreeByteStretch<kTest> three_byte_stretch(const unsigned char* in, const unsigned char* end, char32_t* out,
+                                           const std::bitset<0x10000>& plain) {
+    // The last start with three bytes from it, as a bound compared once per character.
+    const unsigned char* const stop = end - in > 2 ? end - 2 : in;
+    while (in < stop) {
+        const unsigned lead = in[0];
+        if (!(lead - 0xE1u <= 0xECu - 0xE1u || lead - 0xEEu <= 1u)) break;
+        const unsigned b1 = in[1] ^ 0x80u, b2 = in[2] ^ 0x80u;  // below 0x40 when continuations
+        if ((b1 | b2) >= 0x40u) break;
+        const char32_t c = ((lead & 0x0F) << 12) | (b1 << 6) | b2;
+        *out++ = c;
+        in += 3;
+        if constexpr (kTest) {
+            if (!plain[c]) return {in, out, true};
+        }
+    }
+    return {in, out, false};
+}
+
 // The characters of well-formed UTF-8 in one tight pass; anything irregular goes to the general decoder,
 // which owns the replacement rules. `general` is set to the index of the first character outside
 // basic_plain_chars() (the size when there is none): the checks for emoji, bidi and clusters need only
@@ -42,30 +72,35 @@ std::u32string decode_chars(std::string_view text, std::size_t& general) {
     if (room.size() < n) room.resize(std::max(n, 2 * room.size()));
     char32_t* o = room.data();
     std::size_t i = 0, k = 0;
-    general = std::u32string::npos;
+    // In a local until the end: through the reference, each character would reload it after its store.
+    std::size_t first = std::u32string::npos;
     // Until the first character outside the table each one is tested; after it none need be.
     auto note = [&](char32_t c) {
-        if (general == std::u32string::npos && (c >= 0x10000 || !plain[c])) general = k;
+        if (first == std::u32string::npos && (c >= 0x10000 || !plain[c])) first = k;
     };
     while (i < n) {
-        // A stretch of three-byte characters whose leads admit no overlong form and no surrogate, as most
-        // CJK text is: only the two continuation bytes need a look, and each character is below U+10000.
-        while (i + 2 < n) {
-            const unsigned lead = p[i];
-            if (!(lead - 0xE1u <= 0xECu - 0xE1u || lead - 0xEEu <= 1u)) break;
-            if (((p[i + 1] ^ 0x80u) | (p[i + 2] ^ 0x80u)) >= 0x40u) break;
-            const char32_t c = ((lead & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-            if (general == std::u32string::npos && !plain[c]) general = k;
-            o[k++] = c;
-            i += 3;
-        }
-        if (i >= n) break;
         const unsigned b0 = p[i];
         if (b0 < 0x80) {
-            if (b0 == '\r' && general == std::u32string::npos) general = k;
+            if (b0 == '\r' && first == std::u32string::npos) first = k;
             o[k++] = b0;
             ++i;
             continue;
+        }
+        if (b0 - 0xE1u <= 0xECu - 0xE1u || b0 - 0xEEu <= 1u) {
+            // Until a character outside the table the stretch tests each one; after that one, none.
+            const std::size_t from = i;
+            if (first == std::u32string::npos) {
+                const ThreeByteStretch<true> s = three_byte_stretch<true>(p + i, p + n, o + k, plain);
+                if (s.outside) first = k + static_cast<std::size_t>(s.out - (o + k)) - 1;
+                i = static_cast<std::size_t>(s.in - p);
+                k = static_cast<std::size_t>(s.out - o);
+            }
+            if (first != std::u32string::npos) {
+                const ThreeByteStretch<false> s = three_byte_stretch<false>(p + i, p + n, o + k, plain);
+                i = static_cast<std::size_t>(s.in - p);
+                k = static_cast<std::size_t>(s.out - o);
+            }
+            if (i != from) continue;  // else the lead is irregular here: the checks below take it
         }
         if (b0 >= 0xE0) {
             if (b0 <= 0xEF) {
@@ -105,7 +140,7 @@ std::u32string decode_chars(std::string_view text, std::size_t& general) {
     }
     std::u32string out(room.data(), k);
     if (room.size() > kKeptRoom) room = {};
-    if (general == std::u32string::npos) general = k;
+    general = first == std::u32string::npos ? k : first;
     return out;
 }
 
@@ -130,12 +165,15 @@ class FaceMemo {
     // `track`: each character first seen is also checked against every face, as wants_emoji_faces does,
     // so a text whose characters all pass through here needs no pass of its own for that.
     FaceMemo(const Itemisation& items, bool track) : items_(items), track_(track) {}
-    // The same face select_face gives (a reference into `items`, which must not change meanwhile).
+    // The same face select_face gives (a reference into `items`, which must not change meanwhile). Line
+    // separators are answered without the memo: so no slot holds one, and known_same_face stops at them
+    // without a test of its own.
     const SharedFace& select(unsigned style, char32_t c) {
+        if (is_line_separator(c)) return select_face(items_, style, c);
         Slot& s = slots_[memo_slot(c, style)];
-        if (!s.face || s.c != c || s.style != style) {
-            s = {c, style, &select_face(items_, style, c)};
-            if (track_ && !uncovered_ && !is_line_separator(c)) uncovered_ = !covered_by_any(items_, c);
+        if (s.key != key_of(style, c)) {
+            s = {key_of(style, c), &select_face(items_, style, c)};
+            if (track_ && !uncovered_) uncovered_ = !covered_by_any(items_, c);
         }
         return *s.face;
     }
@@ -148,21 +186,22 @@ class FaceMemo {
                                                unsigned q, unsigned end) const {
         const std::uint32_t face_id = face->face_id;
         const Slot* const slots = slots_.data();
-        for (; q < end; ++q) {
-            const char32_t c = chars[q];
-            if (is_line_separator(c)) break;
+        const char32_t* at = chars + q;
+        for (const char32_t* const stop = chars + end; at < stop; ++at) {
+            const char32_t c = *at;
             const Slot& s = slots[memo_slot(c, style)];
-            if (s.c != c || s.style != style || !s.face) break;
+            if (s.key != key_of(style, c)) break;
             if (s.face != &face && (*s.face)->face_id != face_id) break;
         }
-        return q;
+        return static_cast<unsigned>(at - chars);
     }
 
   private:
+    // Style and character in one word; a free slot holds a style no text has.
+    static std::uint64_t key_of(unsigned style, char32_t c) { return (std::uint64_t{style} << 32) | c; }
     struct Slot {
-        char32_t c = 0;
-        unsigned style = 0;
-        const SharedFace* face = nullptr;
+        std::uint64_t key = ~std::uint64_t{0};
+        const SharedFace* face = nullptr;  // set with the key
     };
     const Itemisation& items_;
     bool track_ = false;

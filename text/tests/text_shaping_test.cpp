@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <hb.h>
 
 #include <cmath>
 #include <cstdint>
@@ -422,6 +423,81 @@ TEST(Shaping, PlainRunsMatchTheGeneralPath) {
                 << chars << " item " << i;
         }
     }
+}
+
+// The shaper's buffer is filled in place rather than through its own adding call: over random texts of
+// mixed scripts, combining marks, emoji, bidi and ill-formed UTF-8, and with characters that are no scalar
+// values put in by hand, the glyphs and clusters of every run must be those the call gives.
+TEST(Shaping, BufferFilledInPlaceMatchesTheShapersOwnAdding) {
+    static const char* const kPieces[] = {"\u65E5\u672C\u8A9E",
+                                          "\u3072\u3089",
+                                          "word ",
+                                          "e\u0301",
+                                          "a\u0308\u0323",
+                                          "\U0001F600",
+                                          "\u0645\u0631\u062D",
+                                          "\u05D0\u05D1",
+                                          "\xED\xA0\x80",
+                                          "\xC3",
+                                          "\xF4\x90\x80\x80",
+                                          "fi 1/2",
+                                          "\u200F"};
+    static const char32_t kNoScalars[] = {0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0x110000, 0xFFFFFFFF};
+    std::mt19937 rng(23);
+    hb_buffer_t* buf = hb_buffer_create();
+    int long_runs = 0;
+    for (int round = 0; round < 150; ++round) {
+        // The second face has a glyph for U+FFFD, the shaper's stand-in for what is no scalar value.
+        model::TextData t = text_of("", round % 2 ? "Inter" : "Roboto");
+        // Short runs are added by the shaper's own call, long ones in place: one piece mostly, for both.
+        const std::size_t main_piece = rng() % std::size(kPieces);
+        for (unsigned n = 1 + rng() % 60; n-- > 0;)
+            t.characters += kPieces[rng() % 4 != 0 ? main_piece : rng() % std::size(kPieces)];
+        Itemisation items = itemise_text(t, builtin_store());
+        if (round % 2 == 0) ASSERT_TRUE(face_covers_char(*items.faces[0].primary, 0xFFFD));
+        if (round % 3 == 0)
+            for (char32_t& c : items.chars)
+                if (rng() % 4 == 0) c = kNoScalars[rng() % std::size(kNoScalars)];
+        const std::vector<ShapedItem> shaped = shape_runs(items, t);
+        const std::string where = "round " + std::to_string(round) + ": " + t.characters;
+
+        std::size_t at = 0;  // the run's first item
+        for (unsigned r = 0; r < items.runs.size(); ++r) {
+            const TextRun& run = items.runs[r];
+            std::size_t end = at;
+            while (end < shaped.size() && shaped[end].run == r)
+                ++end;
+            if (run.newline) {
+                at = end;
+                continue;
+            }
+            long_runs += run.end - run.start >= 32 ? 1 : 0;
+            hb_buffer_clear_contents(buf);
+            hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(items.chars.data()) + run.start,
+                                static_cast<int>(run.end - run.start), 0,
+                                static_cast<int>(run.end - run.start));
+            hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
+            const bool rtl = (run.level & 1) != 0;
+            hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+            hb_buffer_guess_segment_properties(buf);
+            hb_font_t* font = instance_font(*run.face, run.coords);
+            hb_shape(font, buf, nullptr, 0);
+            hb_font_destroy(font);
+            unsigned count = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+            ASSERT_EQ(end - at, count) << where << " run " << r;
+            for (unsigned k = 0; k < count; ++k) {
+                const hb_glyph_info_t& g = info[rtl ? count - 1 - k : k];  // the items: in logical order
+                EXPECT_EQ(shaped[at + k].glyph_id, g.codepoint) << where << " run " << r << " glyph " << k;
+                EXPECT_EQ(shaped[at + k].cluster_start, run.start + g.cluster)
+                    << where << " run " << r << " glyph " << k;
+            }
+            at = end;
+        }
+        ASSERT_EQ(at, shaped.size()) << where;
+    }
+    hb_buffer_destroy(buf);
+    EXPECT_GT(long_runs, 60);
 }
 
 }  // namespace
