@@ -281,6 +281,47 @@ void erase_from(Node* n, std::uint64_t key, bool right_edge) {
     }
 }
 
+std::size_t count_entries(const Node* n) {
+    if (n->height == 0) return n->count;
+    std::size_t total = 0;
+    const Branch* b = as_branch(n);
+    for (int i = 0; i < b->count; ++i)
+        total += count_entries(b->children[i]);
+    return total;
+}
+
+// Removes every key not below key from the owned node n, which holds the tree's largest keys; returns
+// how many went. What is left of n ends the right edge and may run short, as after `erase_from`; the
+// nodes that come to end it in its stead were inside and are full enough.
+std::size_t cut_tail(Node* n, std::uint64_t key) {
+    if (n->height == 0) {
+        Leaf* l = as_leaf(n);
+        const int keep = lower_index(l->keys, l->count, key);
+        const std::size_t gone = static_cast<std::size_t>(l->count - keep);
+        for (int i = keep; i < l->count; ++i)
+            l->values[i] = {};
+        l->count = static_cast<std::uint8_t>(keep);
+        return gone;
+    }
+    Branch* b = as_branch(n);
+    const int c = child_index(b, key);
+    std::size_t gone = 0;
+    for (int i = c + 1; i < b->count; ++i) {
+        gone += count_entries(b->children[i]);
+        release(b->children[i]);
+        b->children[i] = nullptr;
+    }
+    b->count = static_cast<std::uint8_t>(c + 1);
+    Node* child = own(b->children[c]);
+    gone += cut_tail(child, key);
+    if (child->count == 0) {
+        release(child);
+        b->children[c] = nullptr;
+        b->count = static_cast<std::uint8_t>(c);
+    }
+    return gone;
+}
+
 // Nodes on the right edge (the last child of a node on it) may hold fewer than the minimum: appends
 // start them with one item.
 bool well_formed_node(const Node* n, bool is_root, bool right_edge, bool has_lo, std::uint64_t lo,
@@ -470,6 +511,26 @@ bool Core::erase(std::uint64_t key) {
         }
     }
     return true;
+}
+
+std::size_t Core::erase_tail(std::uint64_t key) {
+    if (root_ == nullptr) return 0;
+    hint_ = nullptr;
+    Node* top = own(root_);
+    const std::size_t gone = cut_tail(top, key);
+    size_ -= gone;
+    if (top->count == 0) {
+        release(top);
+        root_ = nullptr;
+    } else {
+        while (root_->height != 0 && root_->count == 1) {
+            Node* only = as_branch(root_)->children[0];
+            retain(only);
+            release(root_);
+            root_ = only;
+        }
+    }
+    return gone;
 }
 
 namespace {

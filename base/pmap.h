@@ -122,6 +122,8 @@ class Core {
     // True when key was new.
     bool assign(std::uint64_t key, Slot value);
     bool erase(std::uint64_t key);
+    // Erases every key not below key; returns how many there were.
+    std::size_t erase_tail(std::uint64_t key);
     void clear();
 
     // Walks both trees in key order, skipping subtrees they share; returns the number of tree nodes
@@ -294,6 +296,9 @@ class PMap {
         return core_.assign(key, pmap_detail::Slot(std::move(record)));
     }
     bool erase(std::uint64_t key) { return core_.erase(key); }
+    // Erases every key not below key, the right edge cut once rather than key by key; returns how many
+    // there were.
+    std::size_t erase_tail(std::uint64_t key) { return core_.erase_tail(key); }
     void clear() { core_.clear(); }
 
     // The record of key made private to this map for writing: the tree nodes on its path and the

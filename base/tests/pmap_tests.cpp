@@ -63,6 +63,7 @@ TEST(PMapEdge, EmptyMap) {
     EXPECT_EQ(m.find(0), nullptr);
     EXPECT_EQ(m.get(kMax), nullptr);
     EXPECT_FALSE(m.erase(7));
+    EXPECT_EQ(m.erase_tail(0), 0u);
     EXPECT_EQ(m.mutate(7), nullptr);
     EXPECT_TRUE(m.begin() == m.end());
     EXPECT_TRUE(m.lower_bound(0) == m.end());
@@ -459,10 +460,18 @@ TEST(PMapModel, InsertOrdersAndErasesKeepTheMap) {
     }
 }
 
-// Erasing a run of the largest keys, largest first, leaves the right edge short rather than evened out:
-// on trees built in order, grown at random and thinned out, wherever the run starts, the map holds what
-// is left and stays in shape, copies made before keep what they held, and the short edge takes further
-// appends and erases anywhere.
+// Each cut, for erasing key by key and then for cutting at once.
+std::vector<std::pair<std::uint64_t, bool>> cuts_both_ways(const std::vector<std::uint64_t>& cuts) {
+    std::vector<std::pair<std::uint64_t, bool>> out;
+    for (std::uint64_t cut : cuts)
+        out.insert(out.end(), {{cut, false}, {cut, true}});
+    return out;
+}
+
+// Erasing a run of the largest keys, largest first or cut at once, leaves the right edge short rather
+// than evened out: on trees built in order, grown at random and thinned out, wherever the run starts, the
+// map holds what is left and stays in shape, copies made before keep what they held, and the short edge
+// takes further appends and erases anywhere.
 TEST(PMapEraseLargestFirst, LeavesTheRestInShape) {
     enum class Shape { Built, RandomInserts, Thinned };
     for (Shape shape : {Shape::Built, Shape::RandomInserts, Shape::Thinned}) {
@@ -488,16 +497,26 @@ TEST(PMapEraseLargestFirst, LeavesTheRestInShape) {
                 cuts.push_back(rng() % (2 * n + 1));
             for (std::size_t leaf = 16; leaf < all.size(); leaf += 16 * 7)
                 cuts.insert(cuts.end(), {all[leaf - 1], all[leaf], all[leaf] + 1});
-            for (std::uint64_t cut : cuts) {
-                SCOPED_TRACE(testing::Message() << static_cast<int>(shape) << " " << n << " " << cut);
+            for (auto [cut, at_once] : cuts_both_ways(cuts)) {
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(shape) << " " << n << " " << cut << " " << at_once);
                 std::map<std::uint64_t, int> model;
                 for (auto [key, value] : base)
                     model[key] = value.value;
                 Map m = base;
+                std::size_t run = 0;
                 for (auto it = all.rbegin(); it != all.rend() && *it >= cut; ++it) {
-                    ASSERT_TRUE(m.erase(*it));
+                    if (!at_once) {
+                        ASSERT_TRUE(m.erase(*it));
+                        ASSERT_TRUE(m.well_formed());
+                    }
                     model.erase(*it);
+                    ++run;
+                }
+                if (at_once) {
+                    ASSERT_EQ(m.erase_tail(cut), run);
                     ASSERT_TRUE(m.well_formed());
+                    ASSERT_EQ(m.erase_tail(cut), 0u);
                 }
                 std::map<std::uint64_t, int> seen;
                 for (auto [key, value] : m)

@@ -135,10 +135,20 @@ void remove_children(model::Document& doc, NodeId frame) {
     if (removed.empty()) return;
     if (!std::is_sorted(removed.begin(), removed.end())) std::sort(removed.begin(), removed.end());
     removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
-    // Largest first: the last drawing's layers are mostly the map's largest ids, and erasing those from
-    // the top down shifts nothing in the map.
-    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
-        doc.nodes.erase(*it);
+    // The last drawing's layers are mostly the map's largest ids: when they are all of them, the map's
+    // right edge is cut once. Otherwise largest first, which shifts nothing in the map for those on top.
+    auto at = doc.nodes.lower_bound(removed.front());
+    std::size_t met = 0;
+    while (met < removed.size() && at != doc.nodes.end() && at.key() == removed[met]) {
+        ++at;
+        ++met;
+    }
+    if (met == removed.size() && at == doc.nodes.end()) {
+        doc.nodes.erase_tail(removed.front());
+    } else {
+        for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+            doc.nodes.erase(*it);
+    }
     model::add_to_touched(doc, removed);
     model::reset_lazy_values(doc);
 }
