@@ -82,11 +82,38 @@ struct SlotView {
     bool link(std::size_t slot, std::uint32_t k) const {
         return add(slot, k) && add(slot - 1, k) && add(slot - w, k) && add(slot - w - 1, k);
     }
+    // The same for a cluster newer than all listed, which goes last in each.
+    bool link_newest(std::size_t slot, std::uint32_t k) const {
+        for (const std::size_t t : {slot, slot - 1, slot - w, slot - w - 1}) {
+            if (counts[t] == DenseSlots::kRoom) return false;
+            items[t * DenseSlots::kRoom + counts[t]++] = k;
+        }
+        return true;
+    }
     void unlink(std::size_t slot, std::uint32_t k) const {
         remove(slot, k);
         remove(slot - 1, k);
         remove(slot - w, k);
         remove(slot - w - 1, k);
+    }
+    // Lists cluster k in the four slots of the cell `to` instead of those of `from`. A mean that crosses
+    // into the next cell keeps the two slots both cells share: they hold it where it was, in order.
+    // False when a slot it enters is full.
+    bool move(std::size_t from, std::size_t to, std::uint32_t k) const {
+        if (to == from + 1 || to + 1 == from) {
+            const std::size_t gone = to > from ? from - 1 : from, come = to > from ? to : to - 1;
+            remove(gone, k);
+            remove(gone - w, k);
+            return add(come, k) && add(come - w, k);
+        }
+        if (to == from + w || to + w == from) {
+            const std::size_t gone = to > from ? from - w : from, come = to > from ? to : to - w;
+            remove(gone, k);
+            remove(gone - 1, k);
+            return add(come, k) && add(come - 1, k);
+        }
+        unlink(from, k);
+        return link(to, k);
     }
 };
 
@@ -282,7 +309,7 @@ bool cluster_dense(const std::vector<geom::Point>& points, double distance, doub
             sums.push_back({px, py, 1, i, 0});
             if (finite) {
                 const std::size_t slot = slots.slot_of(px, py);
-                if (!slots.link(slot, best)) return false;
+                if (!slots.link_newest(slot, best)) return false;
                 sums[best].slot = slot;
             }
         } else {
@@ -295,8 +322,7 @@ bool cluster_dense(const std::vector<geom::Point>& points, double distance, doub
             centres[best] = c;
             const std::size_t slot = slots.slot_of(c.x, c.y);
             if (slot != s.slot) {
-                slots.unlink(s.slot, best);
-                if (!slots.link(slot, best)) return false;
+                if (!slots.move(s.slot, slot, best)) return false;
                 s.slot = slot;
             }
         }
