@@ -258,9 +258,10 @@ bool cluster_into(const std::vector<geom::Point>& points, double distance, doubl
 // themselves and each cluster's cell kept as one slot index; false when a slot ran out of room. The grid
 // lies near the origin, where rounding never stretches a reach over a third cell nor puts a mean of
 // points outside the margins, and its points are finite or left out: so are the means.
+// Out of line, apart from the map's pass, so that its values fit in registers.
 template <bool kNote>
-bool cluster_dense(const std::vector<geom::Point>& points, double distance, double reach, DenseSlots& grid,
-                   Clustering& out, std::vector<NearMiss>* near) {
+[[gnu::noinline]] bool cluster_dense(const std::vector<geom::Point>& points, double distance, double reach,
+                                     DenseSlots& grid, Clustering& out, std::vector<NearMiss>* near) {
     struct Centre {
         double x, y;
     };
@@ -269,11 +270,10 @@ bool cluster_dense(const std::vector<geom::Point>& points, double distance, doub
         std::size_t n, first, slot;
     };
     const std::size_t n = points.size();
-    // Pins at a reading distance make clusters of several each; a crowd of single ones grows these.
-    std::vector<Centre> centres;
-    std::vector<Sums> sums;
-    centres.reserve(n / 4 + 16);
-    sums.reserve(n / 4 + 16);
+    // Room for a cluster per point, touched only as clusters come: the loop then makes no call on its
+    // way, which would have its values kept in memory rather than in registers.
+    const auto centres = std::make_unique_for_overwrite<Centre[]>(n);
+    const auto sums = std::make_unique_for_overwrite<Sums[]>(n);
     const SlotView slots{grid.x0, grid.y0, grid.inv, grid.w, grid.counts.get(), grid.items.get()};
     out.of.resize(n);
     std::uint32_t* const of = out.of.data();
@@ -305,8 +305,8 @@ bool cluster_dense(const std::vector<geom::Point>& points, double distance, doub
         }
         if (best == kNoCluster) {
             best = made++;
-            centres.push_back({px, py});
-            sums.push_back({px, py, 1, i, 0});
+            centres[best] = {px, py};
+            sums[best] = {px, py, 1, i, 0};
             if (finite) {
                 const std::size_t slot = slots.slot_of(px, py);
                 if (!slots.link_newest(slot, best)) return false;
