@@ -265,13 +265,14 @@ template <bool kNote>
     struct Centre {
         double x, y;
     };
+    // The count as a double, exact below 2^53 points, which the mean divides by without a conversion.
     struct Sums {
-        double x, y;
-        std::size_t n, first, slot;
+        double x, y, n;
+        std::size_t first, slot;
     };
     const std::size_t n = points.size();
-    // Room for a cluster per point, touched only as clusters come: the loop then makes no call on its
-    // way, which would have its values kept in memory rather than in registers.
+    // Room for a cluster per point, touched only as clusters come: no growth on the loop's way, whose
+    // call would have its values kept in memory rather than in registers.
     const auto centres = std::make_unique_for_overwrite<Centre[]>(n);
     const auto sums = std::make_unique_for_overwrite<Sums[]>(n);
     const SlotView slots{grid.x0, grid.y0, grid.inv, grid.w, grid.counts.get(), grid.items.get()};
@@ -316,9 +317,8 @@ template <bool kNote>
             Sums& s = sums[best];
             s.x += px;
             s.y += py;
-            ++s.n;
-            const double count = static_cast<double>(s.n);
-            const Centre c{s.x / count, s.y / count};
+            s.n += 1;
+            const Centre c{s.x / s.n, s.y / s.n};
             centres[best] = c;
             const std::size_t slot = slots.slot_of(c.x, c.y);
             if (slot != s.slot) {
@@ -331,7 +331,7 @@ template <bool kNote>
     out.clusters.resize(made);
     for (std::uint32_t k = 0; k < made; ++k) {
         const Sums& s = sums[k];
-        out.clusters[k] = {s.x, s.y, centres[k].x, centres[k].y, s.n, s.first};
+        out.clusters[k] = {s.x, s.y, centres[k].x, centres[k].y, static_cast<std::size_t>(s.n), s.first};
     }
     return true;
 }
