@@ -291,10 +291,11 @@ struct PinMemory::Store {
     std::vector<std::size_t> rest, kept;
     std::vector<std::size_t> anchored;    // the threads pinned to a layer, by listing index
     std::vector<std::uint64_t> rest_ids;  // the clustered pins' threads, read once from their records
-    // The clusters, with the anchors of the clustered pins they were made from, the comparisons that came
-    // close to the distance (while `near_kept`: a pass over a few changed pins notes none) and the
-    // largest cluster's size.
+    // The clusters, with the anchors of the clustered pins they were made from (`at_x`, `at_y` while
+    // `made_are_at`, which spares a copy of them per pass), the comparisons that came close to the distance
+    // (while `near_kept`: a pass over a few changed pins notes none) and the largest cluster's size.
     bool clustered = false;
+    bool made_are_at = false;
     std::vector<float> made_x, made_y;
     Clustering clustering;
     std::vector<NearMiss> near;
@@ -311,6 +312,7 @@ struct PinMemory::Store {
     bool viewed = false;
     std::vector<PinGroup> groups;
     std::vector<float> at_x, at_y;
+    std::vector<geom::Point> centres;  // room for the pass's box centres, kept for the next pass
 };
 
 PinMemory::PinMemory() : store_(std::make_unique<Store>()) {}
@@ -543,21 +545,25 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
 
 // The groups of the clusters at this frame's anchors; the anchors they are made from.
 void make_store_groups(PinMemory::Store& s) {
-    const auto x = [&](std::size_t j) { return s.at_x[j]; };
-    const auto y = [&](std::size_t j) { return s.at_y[j]; };
+    // Read through pointers of their own: the stores into the groups' lists could otherwise be the
+    // store's vectors changing, and their ends would be read again for every pin.
+    const float* const at_x = s.at_x.data();
+    const float* const at_y = s.at_y.data();
+    const std::uint64_t* const ids = s.rest_ids.data();
+    const auto x = [at_x](std::size_t j) { return at_x[j]; };
+    const auto y = [at_y](std::size_t j) { return at_y[j]; };
     const Clustering& c = s.clustering;
     s.largest = 0;
     for (const ClusterCentre& k : c.clusters)
         s.largest = std::max(s.largest, k.n);
-    s.made_x = s.at_x;
-    s.made_y = s.at_y;
+    s.made_are_at = true;
     s.clustered = true;
     const auto pin = [&](std::size_t j) {
         return comment_pin_record(*s.threads[s.rest[j]], s.user, x(j), y(j));
     };
     if (c.kept_from.size() != c.clusters.size()) {
         s.groups = make_groups(
-            c, 0, [&](std::size_t j) { return s.rest_ids[j]; }, pin, x, y);
+            c, 0, [ids](std::size_t j) { return ids[j]; }, pin, x, y);
         return;
     }
     // Clustered again from the last clusters: one with the same pins keeps its group (members, count and
@@ -655,20 +661,42 @@ void refresh_groups(PinMemory::Store& s, const PinCanvas& view) {
         make_store_groups(s);
         return;
     }
-    s.at_x.resize(n);
-    s.at_y.resize(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        const geom::Point at = to_screen(s.page_at[s.rest[j]]);
-        s.at_x[j] = static_cast<float>(at.x);
-        s.at_y[j] = static_cast<float>(at.y);
+    // The anchors the clusters were made from stay for the pan to be measured against.
+    if (s.made_are_at) {
+        s.made_x.swap(s.at_x);
+        s.made_y.swap(s.at_y);
+        s.made_are_at = false;
     }
-    if (!changed && s.clustered && clusters_survive(s)) {
-        place_groups(
-            s.groups, s.clustering, [&](std::size_t j) { return s.at_x[j]; },
-            [&](std::size_t j) { return s.at_y[j]; });
+    if (!changed && s.clustered && s.near_kept) {
+        s.at_x.resize(n);
+        s.at_y.resize(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            const geom::Point at = to_screen(s.page_at[s.rest[j]]);
+            s.at_x[j] = static_cast<float>(at.x);
+            s.at_y[j] = static_cast<float>(at.y);
+        }
+        if (clusters_survive(s)) {
+            place_groups(
+                s.groups, s.clustering, [&](std::size_t j) { return s.at_x[j]; },
+                [&](std::size_t j) { return s.at_y[j]; });
+            return;
+        }
+        cluster_whole(centres_of(s.at_x, s.at_y));
+        make_store_groups(s);
         return;
     }
-    cluster_whole(centres_of(s.at_x, s.at_y));
+    // Clustered anew: the anchors and the pass's centres in one walk.
+    s.at_x.resize(n);
+    s.at_y.resize(n);
+    s.centres.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const geom::Point at = to_screen(s.page_at[s.rest[j]]);
+        const auto x = static_cast<float>(at.x), y = static_cast<float>(at.y);
+        s.at_x[j] = x;
+        s.at_y[j] = y;
+        s.centres[j] = box_centre(x, y);
+    }
+    cluster_whole(s.centres);
     make_store_groups(s);
 }
 

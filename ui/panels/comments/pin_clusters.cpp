@@ -82,11 +82,38 @@ struct SlotView {
     bool link(std::size_t slot, std::uint32_t k) const {
         return add(slot, k) && add(slot - 1, k) && add(slot - w, k) && add(slot - w - 1, k);
     }
+    // The same for a cluster newer than all listed, which goes last in each.
+    bool link_newest(std::size_t slot, std::uint32_t k) const {
+        for (const std::size_t t : {slot, slot - 1, slot - w, slot - w - 1}) {
+            if (counts[t] == DenseSlots::kRoom) return false;
+            items[t * DenseSlots::kRoom + counts[t]++] = k;
+        }
+        return true;
+    }
     void unlink(std::size_t slot, std::uint32_t k) const {
         remove(slot, k);
         remove(slot - 1, k);
         remove(slot - w, k);
         remove(slot - w - 1, k);
+    }
+    // Lists cluster k in the four slots of the cell `to` instead of those of `from`. A mean that crosses
+    // into the next cell keeps the two slots both cells share: they hold it where it was, in order.
+    // False when a slot it enters is full.
+    bool move(std::size_t from, std::size_t to, std::uint32_t k) const {
+        if (to == from + 1 || to + 1 == from) {
+            const std::size_t gone = to > from ? from - 1 : from, come = to > from ? to : to - 1;
+            remove(gone, k);
+            remove(gone - w, k);
+            return add(come, k) && add(come - w, k);
+        }
+        if (to == from + w || to + w == from) {
+            const std::size_t gone = to > from ? from - w : from, come = to > from ? to : to - w;
+            remove(gone, k);
+            remove(gone - 1, k);
+            return add(come, k) && add(come - 1, k);
+        }
+        unlink(from, k);
+        return link(to, k);
     }
 };
 
@@ -231,22 +258,23 @@ bool cluster_into(const std::vector<geom::Point>& points, double distance, doubl
 // themselves and each cluster's cell kept as one slot index; false when a slot ran out of room. The grid
 // lies near the origin, where rounding never stretches a reach over a third cell nor puts a mean of
 // points outside the margins, and its points are finite or left out: so are the means.
+// Out of line, apart from the map's pass, so that its values fit in registers.
 template <bool kNote>
-bool cluster_dense(const std::vector<geom::Point>& points, double distance, double reach, DenseSlots& grid,
-                   Clustering& out, std::vector<NearMiss>* near) {
+[[gnu::noinline]] bool cluster_dense(const std::vector<geom::Point>& points, double distance, double reach,
+                                     DenseSlots& grid, Clustering& out, std::vector<NearMiss>* near) {
     struct Centre {
         double x, y;
     };
+    // The count as a double, exact below 2^53 points, which the mean divides by without a conversion.
     struct Sums {
-        double x, y;
-        std::size_t n, first, slot;
+        double x, y, n;
+        std::size_t first, slot;
     };
     const std::size_t n = points.size();
-    // Pins at a reading distance make clusters of several each; a crowd of single ones grows these.
-    std::vector<Centre> centres;
-    std::vector<Sums> sums;
-    centres.reserve(n / 4 + 16);
-    sums.reserve(n / 4 + 16);
+    // Room for a cluster per point, touched only as clusters come: no growth on the loop's way, whose
+    // call would have its values kept in memory rather than in registers.
+    const auto centres = std::make_unique_for_overwrite<Centre[]>(n);
+    const auto sums = std::make_unique_for_overwrite<Sums[]>(n);
     const SlotView slots{grid.x0, grid.y0, grid.inv, grid.w, grid.counts.get(), grid.items.get()};
     out.of.resize(n);
     std::uint32_t* const of = out.of.data();
@@ -278,25 +306,23 @@ bool cluster_dense(const std::vector<geom::Point>& points, double distance, doub
         }
         if (best == kNoCluster) {
             best = made++;
-            centres.push_back({px, py});
-            sums.push_back({px, py, 1, i, 0});
+            centres[best] = {px, py};
+            sums[best] = {px, py, 1, i, 0};
             if (finite) {
                 const std::size_t slot = slots.slot_of(px, py);
-                if (!slots.link(slot, best)) return false;
+                if (!slots.link_newest(slot, best)) return false;
                 sums[best].slot = slot;
             }
         } else {
             Sums& s = sums[best];
             s.x += px;
             s.y += py;
-            ++s.n;
-            const double count = static_cast<double>(s.n);
-            const Centre c{s.x / count, s.y / count};
+            s.n += 1;
+            const Centre c{s.x / s.n, s.y / s.n};
             centres[best] = c;
             const std::size_t slot = slots.slot_of(c.x, c.y);
             if (slot != s.slot) {
-                slots.unlink(s.slot, best);
-                if (!slots.link(slot, best)) return false;
+                if (!slots.move(s.slot, slot, best)) return false;
                 s.slot = slot;
             }
         }
@@ -305,7 +331,7 @@ bool cluster_dense(const std::vector<geom::Point>& points, double distance, doub
     out.clusters.resize(made);
     for (std::uint32_t k = 0; k < made; ++k) {
         const Sums& s = sums[k];
-        out.clusters[k] = {s.x, s.y, centres[k].x, centres[k].y, s.n, s.first};
+        out.clusters[k] = {s.x, s.y, centres[k].x, centres[k].y, static_cast<std::size_t>(s.n), s.first};
     }
     return true;
 }
