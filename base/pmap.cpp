@@ -322,6 +322,22 @@ std::size_t cut_tail(Node* n, std::uint64_t key) {
     return gone;
 }
 
+// After an erase from the owned root top: an empty root goes, and a branch with one child gives way to
+// the child, which may be a one-child node of the right edge in turn (and then shared with other maps).
+void settle_root(Node*& root, Node* top) {
+    if (top->count == 0) {
+        release(top);
+        root = nullptr;
+        return;
+    }
+    while (root->height != 0 && root->count == 1) {
+        Node* only = as_branch(root)->children[0];
+        retain(only);
+        release(root);
+        root = only;
+    }
+}
+
 // Nodes on the right edge (the last child of a node on it) may hold fewer than the minimum: appends
 // start them with one item.
 bool well_formed_node(const Node* n, bool is_root, bool right_edge, bool has_lo, std::uint64_t lo,
@@ -497,19 +513,7 @@ bool Core::erase(std::uint64_t key) {
     Node* top = own(root_);
     erase_from(top, key, true);
     --size_;
-    if (top->count == 0) {
-        release(top);
-        root_ = nullptr;
-    } else {
-        // A branch with one child gives way to the child, which may be a one-child node of the right edge
-        // in turn (and then shared with other maps).
-        while (root_->height != 0 && root_->count == 1) {
-            Node* only = as_branch(root_)->children[0];
-            retain(only);
-            release(root_);
-            root_ = only;
-        }
-    }
+    settle_root(root_, top);
     return true;
 }
 
@@ -519,17 +523,7 @@ std::size_t Core::erase_tail(std::uint64_t key) {
     Node* top = own(root_);
     const std::size_t gone = cut_tail(top, key);
     size_ -= gone;
-    if (top->count == 0) {
-        release(top);
-        root_ = nullptr;
-    } else {
-        while (root_->height != 0 && root_->count == 1) {
-            Node* only = as_branch(root_)->children[0];
-            retain(only);
-            release(root_);
-            root_ = only;
-        }
-    }
+    settle_root(root_, top);
     return gone;
 }
 

@@ -16,18 +16,6 @@ double coord_or_zero(double v) {
     return std::isfinite(v) ? v : 0.0;
 }
 
-// As the point bounds take them: the other operand when one is NaN.
-double nan_min(double p, double q) {
-    if (std::isnan(p)) return q;
-    if (std::isnan(q)) return p;
-    return q < p ? q : p;
-}
-double nan_max(double p, double q) {
-    if (std::isnan(p)) return q;
-    if (std::isnan(q)) return p;
-    return q > p ? q : p;
-}
-
 }  // namespace
 
 double axis_angle_degrees(Vec2 v) {
@@ -43,21 +31,6 @@ Rect transform_rect_bounds(const Rect& r, const Affine& m) {
     const Point first = m.apply(corners[0]);
     return bounds_of_transformed_points(m, corners, 1, corners.size(),
                                         Rect{first.x, first.y, first.x, first.y});
-}
-
-// The point bounds of the corners, in their order, worked out here: layouts ask for a box per child,
-// and the loop over a span cost several times the arithmetic.
-Rect box_bounds(const Affine& m, double w, double h) {
-    const Point first = m.apply(Point{0, 0});
-    Rect r{first.x, first.y, first.x, first.y};
-    for (const Point p : {Point{w, 0}, Point{w, h}, Point{0, h}}) {
-        const Point q = m.apply(p);
-        r.x0 = nan_min(r.x0, q.x);
-        r.y0 = nan_min(r.y0, q.y);
-        r.x1 = nan_max(r.x1, q.x);
-        r.y1 = nan_max(r.y1, q.y);
-    }
-    return r;
 }
 
 Affine rotate_about_point(const Affine& m, double px, double py, double angle_degrees) {

@@ -133,6 +133,21 @@ geom::Rect bounds_of_transformed_points(const geom::Affine& m, std::span<const g
     return r;
 }
 
+// The point bounds of the corners, in their order, worked out here: layouts ask for a box per child,
+// and the loop over a span cost several times the arithmetic.
+geom::Rect box_bounds(const geom::Affine& m, double w, double h) {
+    const Point first = m.apply(Point{0, 0});
+    geom::Rect r{first.x, first.y, first.x, first.y};
+    for (const Point p : {Point{w, 0}, Point{w, h}, Point{0, h}}) {
+        const Point q = m.apply(p);
+        r.x0 = nan_min(r.x0, q.x);
+        r.y0 = nan_min(r.y0, q.y);
+        r.x1 = nan_max(r.x1, q.x);
+        r.y1 = nan_max(r.y1, q.y);
+    }
+    return r;
+}
+
 geom::Path rounded_rect_path(double width, double height, const std::array<double, 4>& radii,
                              double smoothing) {
     width = size_or_zero(width);
