@@ -374,6 +374,9 @@ std::optional<WriterItem> WriterQueue::try_pop() {
         const bool subscribed = subscribed_.load(std::memory_order_acquire);
         const std::uint64_t pos = subscribed ? log_pos_.load(std::memory_order_relaxed) : 0;
         const std::uint64_t end = subscribed ? log_end_.load(std::memory_order_acquire) : 0;
+        // The log's reach before the queue's tail: every own frame pushed before an entry seen here is
+        // then seen too, so no entry is taken ahead of such a frame.
+        const std::uint64_t limit = subscribed ? log_limit() : 0;
         if (has_controls_.load(std::memory_order_acquire)) {
             std::lock_guard guard(lock_);
             if (!controls_.empty() && controls_.front().frames <= head &&
@@ -388,7 +391,7 @@ std::optional<WriterItem> WriterQueue::try_pop() {
             advance_head_segment();
             if (pos >= std::min(head_segment_->log_at[head_index_], end)) return WriterItem(take_frame());
         }
-        if (!subscribed || pos >= log_limit()) return std::nullopt;
+        if (!subscribed || pos >= limit) return std::nullopt;
         if (auto frame = take_entry(pos)) return WriterItem(std::move(*frame));
     }
 }
