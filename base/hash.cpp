@@ -1,6 +1,8 @@
 #include "base/hash.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "base/openssl_library.h"
 
@@ -41,10 +43,39 @@ inline void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, s
     v2 = rotl(v2, 32);
 }
 
+// Little-endian loads of 8, 4 and 2 bytes, one move each where the machine is little-endian: put
+// together a byte at a time, the compiler keeps the bytes apart.
+template <class T>
+T load_le(const unsigned char* p) {
+    T m;
+    std::memcpy(&m, p, sizeof m);
+    if constexpr (std::endian::native == std::endian::big) {
+        T r = 0;
+        for (std::size_t i = 0; i < sizeof m; ++i)
+            r = static_cast<T>((r << 8) | ((m >> (8 * i)) & 0xFF));
+        m = r;
+    }
+    return m;
+}
+
 std::uint64_t load_le64(const unsigned char* p) {
+    return load_le<std::uint64_t>(p);
+}
+
+// The n (below 8) bytes at p as the low bytes of a word, little-endian: a piece of four, of two and
+// a byte at most, instead of a step per byte.
+std::uint64_t load_le_partial(const unsigned char* p, std::size_t n) {
     std::uint64_t m = 0;
-    for (int i = 7; i >= 0; --i)
-        m = (m << 8) | p[i];
+    std::size_t at = 0;
+    if ((n & 4) != 0) {
+        m = load_le<std::uint32_t>(p);
+        at = 4;
+    }
+    if ((n & 2) != 0) {
+        m |= std::uint64_t{load_le<std::uint16_t>(p + at)} << (8 * at);
+        at += 2;
+    }
+    if ((n & 1) != 0) m |= std::uint64_t{p[at]} << (8 * at);
     return m;
 }
 
@@ -84,24 +115,34 @@ void SipHasher13::write(const void* data, std::size_t size) {
     length_ += size;
     std::size_t i = 0;
     // Top up the pending word first.
-    while (ntail_ != 0 && i < size) {
-        tail_ |= std::uint64_t{p[i++]} << (8 * ntail_);
-        if (++ntail_ == 8) {
-            v3_ ^= tail_;
-            sip_round(v0_, v1_, v2_, v3_);
-            v0_ ^= tail_;
-            tail_ = 0;
-            ntail_ = 0;
-        }
+    if (ntail_ != 0) {
+        i = std::min(size, 8 - ntail_);
+        tail_ |= load_le_partial(p, i) << (8 * ntail_);
+        ntail_ += i;
+        if (ntail_ < 8) return;
+        v3_ ^= tail_;
+        sip_round(v0_, v1_, v2_, v3_);
+        v0_ ^= tail_;
+        tail_ = 0;
+        ntail_ = 0;
     }
+    // The state in locals: stores through the byte pointer could otherwise alias it.
+    std::uint64_t v0 = v0_, v1 = v1_, v2 = v2_, v3 = v3_;
     for (; i + 8 <= size; i += 8) {
         const std::uint64_t m = load_le64(p + i);
-        v3_ ^= m;
-        sip_round(v0_, v1_, v2_, v3_);
-        v0_ ^= m;
+        v3 ^= m;
+        sip_round(v0, v1, v2, v3);
+        v0 ^= m;
     }
-    for (; i < size; ++i)
-        tail_ |= std::uint64_t{p[i]} << (8 * ntail_++);
+    v0_ = v0;
+    v1_ = v1;
+    v2_ = v2;
+    v3_ = v3;
+    // The pending word is empty here.
+    if (i < size) {
+        tail_ = load_le_partial(p + i, size - i);
+        ntail_ = size - i;
+    }
 }
 
 // The fixed-width writes put their bytes straight into the pending word, as writing them one by one

@@ -84,8 +84,12 @@ struct ChangeSplit {
     std::vector<NodeId> former_parents;
 };
 
-ChangeSplit split_changes(const Document& doc, const Document& previous, const ChangeSet& changes) {
-    ChangeSplit out;
+// Into `out`, whose lists are emptied first (their room is kept).
+void split_changes_into(ChangeSplit& out, const Document& doc, const Document& previous,
+                        const ChangeSet& changes) {
+    out.present.clear();
+    out.present_nodes.clear();
+    out.former_parents.clear();
     out.present.reserve(changes.size());
     out.present_nodes.reserve(changes.size());
     AscendingLookup nodes(doc.nodes);
@@ -104,6 +108,11 @@ ChangeSplit split_changes(const Document& doc, const Document& previous, const C
         last_parent = old->parent;
         if (doc.nodes.contains(*old->parent)) out.former_parents.push_back(*old->parent);
     }
+}
+
+ChangeSplit split_changes(const Document& doc, const Document& previous, const ChangeSet& changes) {
+    ChangeSplit out;
+    split_changes_into(out, doc, previous, changes);
     return out;
 }
 
@@ -208,9 +217,22 @@ bool auto_layout_step(Document& doc, const Document& previous, const ChangeSet& 
         // The children's ids mostly ascend; nothing is written until the layout runs.
         AscendingLookup children(doc.nodes);
         AscendingLookup children_before(previous.nodes);
+        // So are their places among the changes: found a few steps on from the last one.
+        ChangeSet::const_iterator change_at = changes.begin();
+        NodeId last_child = 0;
+        auto child_changed = [&](NodeId id) {
+            if (id < last_child) change_at = changes.begin();
+            last_child = id;
+            for (int step = 0; step < 4 && change_at != changes.end() && *change_at < id; ++step)
+                ++change_at;
+            if (change_at != changes.end() && *change_at < id)
+                change_at = std::lower_bound(change_at, changes.end(), id);
+            return change_at != changes.end() && *change_at == id;
+        };
         auto keep = [&](NodeId id, const model::Node* rec, bool child) {
             // The changes so far were folded out of the touched set: both tell what this edit wrote.
-            const bool was_touched = changes.contains(id) || doc.touched.contains(id);
+            const bool was_touched =
+                (child ? child_changed(id) : changes.contains(id)) || doc.touched.contains(id);
             if (was_touched && (child ? children_before.find(id) : previous.nodes.find(id)) != rec) return;
             kept.emplace_back(doc.nodes.get(id), was_touched);
         };
@@ -540,21 +562,35 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     // The stock steps read nothing of the touched set: over many layers, the ids the refit and the
     // measuring write go in together after each.
     const bool batch_writes = present.size() >= kBatchFrom && &sv == &default_sync_services();
+    // The stock refit is called straight, with the record found here; siblings one after another have
+    // their parent looked up once. It only rewrites layers that are there.
+    const bool stock_refit = &sv == &default_sync_services();
+    const bool touched_before_refit = !doc.touched.empty();
     if (sv.refit_groups_around) {
         std::optional<model::TouchedBatch> batch;
         if (batch_writes) batch.emplace(doc);
         // The document before is never written: its records are found stepping forward.
         AscendingLookup before(previous.nodes);
+        layout::SizingParent parent;
         for (NodeId id : present) {
             const model::Node* o = before.find(id);
-            if (!moved_only_records(doc.nodes.find(id), o)) sv.refit_groups_around(doc, id, o);
+            const model::Node* n = doc.nodes.find(id);
+            if (moved_only_records(n, o)) continue;
+            if (stock_refit) {
+                (void)layout::normalize_sizing_after_edit(doc, id, n, o, parent);
+            } else {
+                sv.refit_groups_around(doc, id, o);
+            }
         }
     }
 
-    // Unless the refit wrote something, the changes and the layers present are as it found them.
+    // Unless the refit wrote something, the changes and the layers present are as it found them; so are
+    // the layers present when all it wrote was the stock refit's, to layers changed already.
     if (!doc.touched.empty()) {
+        const std::size_t held = changes.size();
         fold(doc, changes);
-        present = present_ids(doc, changes);
+        if (!stock_refit || touched_before_refit || changes.size() != held)
+            present = present_ids(doc, changes);
     }
     // The stock measure remembers the texts it measured until the edit's layout is done.
     const bool stock_measure = sv.text_measure == &stock_text_measure();
@@ -574,10 +610,18 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         std::optional<model::TouchedBatch> batch;
         if (batch_writes) batch.emplace(doc);
         for (NodeId id : present) {
-            auto size = measure->measure_natural_size(doc, id);
-            if (!size) continue;
-            const model::Node* n = doc.nodes.find(id);
-            if (n == nullptr) continue;
+            std::optional<layout::TextSize> size;
+            const model::Node* n = nullptr;
+            // The stock measure answers from the record: it is found once.
+            if (edit_measure) {
+                n = doc.nodes.find(id);
+                if (n == nullptr) continue;
+                size = edit_measure->natural_size_of(*n);
+            } else {
+                size = measure->measure_natural_size(doc, id);
+                if (size) n = doc.nodes.find(id);
+            }
+            if (!size || n == nullptr) continue;
             if (std::abs(size->width - n->width) > 1e-6 || std::abs(size->height - n->height) > 1e-6)
                 sv.scale_node_geometry(doc, id, size->width, size->height);
         }
@@ -648,7 +692,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     // Unless the group step wrote something, the changes and the layers present are as it found them.
     if (!doc.touched.empty()) {
         fold(doc, changes);
-        split = split_changes(doc, previous, changes);
+        split_changes_into(split, doc, previous, changes);
     }
     const bool laid_out = auto_layout_step(doc, previous, changes, split, sv);
     fold(doc, changes);

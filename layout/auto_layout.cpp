@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -251,6 +252,7 @@ void apply_shape(Pass& pass, model::Document& doc, model::NodeId id, ShapeId tar
     const Shape& shape = pass.shapes[target];
     const Node& want = *shape.record;
     if (!placed || !same_layout_fields(*current, want, true)) {
+        count_layout_write();
         if (bits(want.transform.e) == e && bits(want.transform.f) == f) {
             doc.nodes.insert_or_assign(id, shape.record);
         } else {
@@ -303,6 +305,7 @@ double clamp(double v, const Limits& l) {
 
 struct FlowItem {
     model::NodeId id = 0;
+    std::size_t at = 0;  // the index in the flow
     Limits main_limits;
     Limits cross_limits;
     double main = 0;
@@ -320,10 +323,23 @@ struct FlowLine {
     double position = 0;
 };
 
-void size_text_children(model::Document& doc, std::span<const model::NodeId> flow,
+// The flow children's records, found with their ids. They are the document's while no layout write was
+// made since `writes` was taken; a write to one child alone leaves the others' standing.
+struct FlowRecords {
+    std::vector<const Node*> at;
+    std::uint64_t writes = 0;
+    bool distinct =
+        false;  // the ids ascend strictly and the frame is none of them: no record is listed twice
+    const Node* find(const model::Document& doc, std::size_t i, model::NodeId id) const {
+        return writes == layout_write_count() ? at[i] : doc.nodes.find(id);
+    }
+};
+
+void size_text_children(model::Document& doc, std::span<const model::NodeId> flow, const FlowRecords& records,
                         const TextMeasure& measure) {
-    for (model::NodeId id : flow) {
-        const Node* n = doc.nodes.find(id);
+    for (std::size_t i = 0; i < flow.size(); ++i) {
+        const model::NodeId id = flow[i];
+        const Node* n = records.find(doc, i, id);
         const auto* text = n ? std::get_if<model::Text>(&n->kind) : nullptr;
         if (text == nullptr) continue;
         const TextAutoResize mode = (*text)->auto_resize;
@@ -348,9 +364,10 @@ void size_text_children(model::Document& doc, std::span<const model::NodeId> flo
 }
 
 void hold_children_in_limits(model::Document& doc, std::span<const model::NodeId> flow,
-                             const TextMeasure& measure) {
-    for (model::NodeId id : flow) {
-        const Node* n = doc.nodes.find(id);
+                             const FlowRecords& records, const TextMeasure& measure) {
+    for (std::size_t i = 0; i < flow.size(); ++i) {
+        const model::NodeId id = flow[i];
+        const Node* n = records.find(doc, i, id);
         if (n == nullptr) continue;
         const ChildLayout& cl = *n->child_layout;
         if (!cl.min_w && !cl.max_w && !cl.min_h && !cl.max_h) continue;
@@ -412,7 +429,7 @@ void distribute_fill(std::vector<FlowItem>& items, const std::vector<std::size_t
 
 void stack_layout(model::Document& doc, model::NodeId id, const TextMeasure& measure, const Insets& in,
                   double start_w, double start_h, double entry_w, double entry_h,
-                  std::span<const model::NodeId> flow) {
+                  std::span<const model::NodeId> flow, FlowRecords& records) {
     const Node* frame = doc.nodes.find(id);
     const AutoLayout al = *frame->layout;
     const ChildLayout own = *frame->child_layout;
@@ -439,12 +456,14 @@ void stack_layout(model::Document& doc, model::NodeId id, const TextMeasure& mea
     // 3. Items.
     std::vector<FlowItem> items;
     items.reserve(flow.size());
-    for (model::NodeId cid : flow) {
-        const Node* c = doc.nodes.find(cid);
+    for (std::size_t at = 0; at < flow.size(); ++at) {
+        const model::NodeId cid = flow[at];
+        const Node* c = records.find(doc, at, cid);
         if (c == nullptr) continue;
         const ChildLayout& cl = *c->child_layout;
         FlowItem it;
         it.id = cid;
+        it.at = at;
         it.main_limits = ax.horizontal ? limits_w(cl) : limits_h(cl);
         it.cross_limits = ax.horizontal ? limits_h(cl) : limits_w(cl);
         const geom::Vec2 e = node_extent(*c);
@@ -559,8 +578,13 @@ void stack_layout(model::Document& doc, model::NodeId id, const TextMeasure& mea
     const geom::Vec2 wh = ax.to_xy(main_size, cross_size);
     const double fw = std::fmax(clamp(wh.x, limits_w(own)), in.left + in.right);
     const double fh = std::fmax(clamp(wh.y, limits_h(own)), in.top + in.bottom);
+    const std::uint64_t before_resize = layout_write_count();
+    const bool current = records.writes == before_resize;
     scale_node_geometry(doc, id, fw, fh);
     resize_node(doc, id, entry_w, entry_h);
+    // Resizing wrote the frame's record alone: the children's stand.
+    if (current && records.distinct && layout_write_count() == before_resize + 1)
+        records.writes = before_resize + 1;
 
     // 11. Placement.
     main_size = ax.horizontal ? fw : fh;
@@ -651,7 +675,12 @@ void stack_layout(model::Document& doc, model::NodeId id, const TextMeasure& mea
                     break;
             }
             const geom::Vec2 at = ax.to_xy(main_pos, line.position + cross_off);
-            place_node_at(doc, it.id, at.x, at.y);
+            const std::uint64_t before = layout_write_count();
+            const bool current = records.writes == before;
+            place_node_at(doc, it.id, current ? records.at[it.at] : doc.nodes.find(it.id), at.x, at.y);
+            // Placing wrote this child's record alone.
+            if (current && records.distinct && layout_write_count() == before + 1)
+                records.writes = before + 1;
             main_pos += it.main + spacing;
         }
     }
@@ -666,14 +695,18 @@ void compute_layout(model::Document& doc, model::NodeId id, const TextMeasure& m
     const double start_h = std::fmax(clamp(frame->height, limits_h(own)), in.top + in.bottom);
     const double entry_w = frame->width;
     const double entry_h = frame->height;
-    const std::vector<model::NodeId> flow = flow_child_ids(doc, id);
-    size_text_children(doc, flow, measure);
-    hold_children_in_limits(doc, flow, measure);
+    FlowRecords records;
+    const std::vector<model::NodeId> flow = flow_child_ids(doc, id, &records.at);
+    records.writes = layout_write_count();
+    records.distinct = std::adjacent_find(flow.begin(), flow.end(), std::greater_equal<>()) == flow.end() &&
+                       !std::binary_search(flow.begin(), flow.end(), id);
+    size_text_children(doc, flow, records, measure);
+    hold_children_in_limits(doc, flow, records, measure);
     if (doc.nodes.find(id)->layout->mode == LayoutMode::grid) {
         run_grid_branch(doc, id, measure, in);
         return;
     }
-    stack_layout(doc, id, measure, in, start_w, start_h, entry_w, entry_h, flow);
+    stack_layout(doc, id, measure, in, start_w, start_h, entry_w, entry_h, flow, records);
 }
 
 void layout_frame(model::Document& doc, model::NodeId id, const TextMeasure& measure, Pass& pass) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "base/pmap.h"
 #include "geom/affine.h"
 #include "model/outlines.h"
 #include "model/tree.h"
@@ -16,6 +17,7 @@ thread_local std::uint32_t t_depth = 0;
 thread_local WriteLog* t_log = nullptr;
 thread_local WatchWrites::Seen t_seen = nullptr;
 thread_local void* t_seen_ctx = nullptr;
+thread_local std::uint64_t t_writes = 0;
 
 }  // namespace
 
@@ -56,22 +58,43 @@ WatchWrites::~WatchWrites() {
     t_seen_ctx = outer_ctx_;
 }
 
+std::uint64_t layout_write_count() {
+    return t_writes;
+}
+
+void count_layout_write() {
+    ++t_writes;
+}
+
 Node* layout_node_mut(Document& doc, NodeId id) {
     Node* n = model::node_mut(doc, id);
     if (n == nullptr) return n;
+    ++t_writes;
     if (t_log != nullptr) t_log->wrote_ = true;
     if (t_seen != nullptr) t_seen(t_seen_ctx, id);
     return n;
 }
 
-std::vector<NodeId> flow_child_ids(const Document& doc, NodeId frame) {
+std::vector<NodeId> flow_child_ids(const Document& doc, NodeId frame, std::vector<const Node*>* records) {
     std::vector<NodeId> out;
     const Node* f = doc.nodes.find(frame);
     if (f == nullptr) return out;
     out.reserve(f->children.size());
-    for (NodeId c : f->children) {
-        const Node* n = doc.nodes.find(c);
-        if (n != nullptr && n->visible && !n->child_layout->absolute) out.push_back(c);
+    if (records != nullptr) records->reserve(f->children.size());
+    auto take = [&](NodeId c, const Node* n) {
+        if (n == nullptr || !n->visible || n->child_layout->absolute) return;
+        out.push_back(c);
+        if (records != nullptr) records->push_back(n);
+    };
+    // Children made one after another have ascending ids: many are found stepping along the map.
+    constexpr std::size_t kWalkFrom = 8;
+    if (f->children.size() >= kWalkFrom) {
+        base::PMapWalk<Node> walk(doc.nodes);
+        for (NodeId c : f->children)
+            take(c, walk.find(c));
+    } else {
+        for (NodeId c : f->children)
+            take(c, doc.nodes.find(c));
     }
     return out;
 }
@@ -82,18 +105,22 @@ geom::Vec2 node_extent(const Node& node) {
 }
 
 void place_node_at(Document& doc, NodeId id, double x, double y) {
-    const Node* n = doc.nodes.find(id);
-    if (n == nullptr) return;
+    (void)place_node_at(doc, id, doc.nodes.find(id), x, y);
+}
+
+bool place_node_at(Document& doc, NodeId id, const Node* n, double x, double y) {
+    if (n == nullptr) return false;
     const geom::Rect r = geom::box_bounds(geom::linear_part(n->transform), n->width, n->height);
     const double e = x - r.x0;
     const double f = y - r.y0;
     // A layer already in place keeps its record (shared with the document before, or not copied again).
     if (std::bit_cast<std::uint64_t>(n->transform.e) == std::bit_cast<std::uint64_t>(e) &&
         std::bit_cast<std::uint64_t>(n->transform.f) == std::bit_cast<std::uint64_t>(f))
-        return;
+        return false;
     Node* w = layout_node_mut(doc, id);
     w->transform.e = e;
     w->transform.f = f;
+    return true;
 }
 
 std::optional<double> layout_baseline(const Document& doc, NodeId id, const TextMeasure& measure, int depth) {

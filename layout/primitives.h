@@ -43,6 +43,12 @@ class DepthGuard {
 // can tell which layers a nested layout wrote.
 Node* layout_node_mut(Document& doc, NodeId id);
 
+// Counts the records the layout has written on this thread (through layout_node_mut or a replay): while
+// it stands, records found before are still the document's.
+std::uint64_t layout_write_count();
+// For a record written past layout_node_mut.
+void count_layout_write();
+
 // Tells whether anything was written through layout_node_mut while it lives, innermost log first; a
 // write also counts for the logs around it.
 class WriteLog {
@@ -76,11 +82,15 @@ class WatchWrites {
     void* outer_ctx_;
 };
 
-// Children found in the document that are visible and not absolute, in child order.
-std::vector<NodeId> flow_child_ids(const Document& doc, NodeId frame);
+// Children found in the document that are visible and not absolute, in child order; their records go to
+// `records` when given.
+std::vector<NodeId> flow_child_ids(const Document& doc, NodeId frame,
+                                   std::vector<const Node*>* records = nullptr);
 
 // Moves the layer so that the top-left corner of its box's bounds under its transform is (x, y).
 void place_node_at(Document& doc, NodeId id, double x, double y);
+// The same with the layer's current record `n` (null when it has none) found already; true when it wrote.
+bool place_node_at(Document& doc, NodeId id, const Node* n, double x, double y);
 
 // From the top of the layer's box to its baseline: a text's first line, or the first flow child with a
 // baseline of an auto-layout frame (at most kMaxBaselineDepth levels down). None for rotated, skewed or

@@ -139,15 +139,22 @@ void scale_group_children(model::Document& doc, model::NodeId id, double sx, dou
 
 namespace {
 
-// `n` is the layer's record, null when it has none.
-bool normalize_sizing_of(model::Document& doc, model::NodeId id, const Node* n) {
+// `n` is the layer's record, null when it has none; `parent`, when given, keeps the parent's record found.
+bool normalize_sizing_of(model::Document& doc, model::NodeId id, const Node* n,
+                         SizingParent* parent = nullptr) {
     if (n == nullptr) return false;
     const bool is_text = model::is_kind<model::Text>(n->kind);
     const bool may_hug = is_text || (model::is_frame_like(n->kind) && n->layout);
     bool fill_h = false;
     bool fill_v = false;
     if (n->parent && !n->child_layout->absolute) {
-        const Node* p = doc.nodes.find(*n->parent);
+        const Node* p = nullptr;
+        if (parent != nullptr && parent->known && parent->id == *n->parent) {
+            p = parent->record;
+        } else {
+            p = doc.nodes.find(*n->parent);
+            if (parent != nullptr) *parent = {*n->parent, p, true};
+        }
         if (p != nullptr) std::tie(fill_h, fill_v) = fill_allowed_in(*p);
     }
     auto fix = [may_hug](Sizing s, bool fill_ok) {
@@ -191,16 +198,26 @@ bool normalize_sizing_around(model::Document& doc, model::NodeId id) {
 }
 
 bool normalize_sizing_after_edit(model::Document& doc, model::NodeId id, const model::Node* before) {
-    const Node* n = doc.nodes.find(id);
-    const bool changed = normalize_sizing_of(doc, id, n);
-    // Unless it was written, the record found stands.
-    if (changed) n = doc.nodes.find(id);
+    SizingParent parent;
+    return normalize_sizing_after_edit(doc, id, doc.nodes.find(id), before, parent);
+}
+
+bool normalize_sizing_after_edit(model::Document& doc, model::NodeId id, const model::Node* now,
+                                 const model::Node* before, SizingParent& parent) {
+    const Node* n = now;
+    const bool changed = normalize_sizing_of(doc, id, n, &parent);
+    // Unless it was written, the record found stands; the write was to this layer's record alone.
+    if (changed) {
+        if (parent.id == id) parent = {};
+        n = doc.nodes.find(id);
+    }
     if (n == nullptr || n->children.empty()) return changed;
     if (before != nullptr && fill_allowed_in(*before) == fill_allowed_in(*n)) return changed;
     const std::vector<model::NodeId> children = n->children;
     bool any = changed;
     for (model::NodeId c : children)
         any = normalize_sizing(doc, c) || any;
+    if (any) parent = {};
     return any;
 }
 

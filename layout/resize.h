@@ -22,4 +22,15 @@ bool normalize_sizing_around(model::Document& doc, model::NodeId id);
 // edit, null for a new layer). Edited children get their own call.
 bool normalize_sizing_after_edit(model::Document& doc, model::NodeId id, const model::Node* before);
 
+// The parent record that a run of calls over siblings looked up last, so that they look it up once. It
+// stands while that layer's record is not written: the calls forget it when they write it.
+struct SizingParent {
+    model::NodeId id = 0;
+    const model::Node* record = nullptr;
+    bool known = false;
+};
+// normalize_sizing_after_edit with the layer's record `now` (null when it has none) found already.
+bool normalize_sizing_after_edit(model::Document& doc, model::NodeId id, const model::Node* now,
+                                 const model::Node* before, SizingParent& parent);
+
 }  // namespace brendosta::layout

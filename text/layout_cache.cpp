@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -101,8 +102,50 @@ std::pair<double, double> laid_out_size(const model::TextData& text, std::option
 
 }  // namespace
 
+namespace {
+
+// The bytes layout_key_hash feeds, gathered into `out` (room for at least kKeyBytesFixed besides the
+// three texts).
+constexpr std::size_t kKeyBytesFixed = 3 + 8 + 8 + 2 * 16;
+
+std::size_t key_bytes(char* out, const model::TextData& text, std::optional<double> width,
+                      std::optional<double> height) {
+    std::size_t n = 0;
+    auto put = [&](std::string_view s) {
+        std::memcpy(out + n, s.data(), s.size());
+        n += s.size();
+    };
+    auto put_u64 = [&](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            out[n++] = static_cast<char>(v >> (8 * i));
+    };
+    put(text.characters);
+    out[n++] = static_cast<char>(0xFF);
+    put(text.style.font_family);
+    out[n++] = static_cast<char>(0xFF);
+    put(text.style.font_style);
+    out[n++] = static_cast<char>(0xFF);
+    put_u64(std::bit_cast<std::uint64_t>(text.style.font_size));
+    put_u64(text.runs.size());
+    for (const auto& c : {width, height}) {
+        put_u64(c ? 1 : 0);
+        if (c) put_u64(std::bit_cast<std::uint64_t>(*c));
+    }
+    return n;
+}
+
+}  // namespace
+
 std::uint64_t layout_key_hash(const model::TextData& text, std::optional<double> width,
                               std::optional<double> height) {
+    // Most keys fit a small buffer: one write hashes them by words, with no step per field.
+    constexpr std::size_t kBuffer = 256;
+    if (text.characters.size() + text.style.font_family.size() + text.style.font_style.size() +
+            kKeyBytesFixed <=
+        kBuffer) {
+        char buffer[kBuffer];
+        return base::siphash13(std::string_view(buffer, key_bytes(buffer, text, width, height)));
+    }
     base::SipHasher13 h;
     h.write(text.characters);
     h.write_u8(0xFF);

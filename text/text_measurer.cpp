@@ -45,14 +45,22 @@ std::size_t EditTextMeasure::KeyHash::operator()(const Key& k) const noexcept {
 std::optional<layout::TextSize> EditTextMeasure::measure_natural_size(const model::Document& doc,
                                                                       model::NodeId id) const {
     const model::Node* node = doc.nodes.find(id);
-    const auto* text = node != nullptr ? std::get_if<model::Text>(&node->kind) : nullptr;
+    if (node == nullptr) return std::nullopt;
+    return natural_size_of(*node);
+}
+
+std::optional<layout::TextSize> EditTextMeasure::natural_size_of(const model::Node& node) const {
+    const auto* text = std::get_if<model::Text>(&node.kind);
     if (text == nullptr) return std::nullopt;
     const model::TextData& data = **text;
     // Only auto-height text reads the layer's width.
     const bool by_width = data.auto_resize == model::TextAutoResize::height;
-    const Key key{&data, by_width ? std::bit_cast<std::uint64_t>(node->width) : 0, false};
+    const Key key{&data, by_width ? std::bit_cast<std::uint64_t>(node.width) : 0, false};
     if (auto it = known_.find(key); it != known_.end()) return it->second.size;
-    auto size = stock_.measure_natural_size(doc, id);
+    // What the stock measure answers, from the record found already.
+    std::optional<layout::TextSize> size;
+    if (const auto natural = measure_text_node(node))
+        size = layout::TextSize{natural->width, natural->height};
     known_.emplace(key, Answer{*text, size});
     return size;
 }

@@ -29,6 +29,8 @@ class EditTextMeasure final : public layout::TextMeasure {
     std::optional<double> measure_height_at_width(const model::Document& doc, model::NodeId id,
                                                   double width) const override;
     std::optional<double> measure_baseline(const model::Document& doc, model::NodeId id) const override;
+    // measure_natural_size of the layer whose record this is.
+    std::optional<layout::TextSize> natural_size_of(const model::Node& node) const;
 
   private:
     struct Key {

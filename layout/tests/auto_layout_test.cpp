@@ -258,6 +258,51 @@ TEST(StackLayout, LayoutOfSettledChildrenWritesNothing) {
         if (id != rows[2]) EXPECT_EQ(d.doc.nodes.find(id), pushed.nodes.find(id)) << id;
 }
 
+// The pass keeps the children's records from when it listed them while it writes nothing. A child
+// written before it is placed (a text sized by the measure, a child held in its limits) is read again,
+// and so is a child listed twice once the first listing is placed. The records are shared with a copy,
+// so every write makes a new one.
+TEST(StackLayout, ChildrenWrittenDuringThePassAreReadAgain) {
+    enum class Case { measured_text, held_in_limits, listed_twice };
+    for (const Case c : {Case::measured_text, Case::held_in_limits, Case::listed_twice}) {
+        Doc d;
+        FixedMeasure m;
+        const auto f = d.frame(d.page, 300, 300, stack(LayoutMode::horizontal, 0, 0));
+        d.at(f).child_layout->sizing_h = Sizing::hug;
+        model::NodeId first = 0;
+        if (c == Case::measured_text) {
+            first = d.text(f, "abcde", model::TextAutoResize::widthAndHeight, 10, 20);  // measured 50 wide
+        } else {
+            first = d.rect(f, 0, 0, 10, 10);
+            if (c == Case::held_in_limits) d.at(first).child_layout->min_w = 40;
+        }
+        const auto next = d.rect(f, 0, 0, 10, 10);
+        if (c == Case::listed_twice) {
+            // Damaged data: the first child listed again after `next`, already where that third place is.
+            d.at(f).children.push_back(first);
+            d.at(first).transform.e = 20;
+        }
+        const model::Document before = d.doc;
+        run_auto_layout(d.doc, f, m);
+        switch (c) {
+            case Case::measured_text:
+                EXPECT_EQ(d.x(next), 50);
+                EXPECT_EQ(d.get(f).width, 60);
+                break;
+            case Case::held_in_limits:
+                EXPECT_EQ(d.x(next), 40);
+                EXPECT_EQ(d.get(f).width, 50);
+                break;
+            case Case::listed_twice:
+                EXPECT_EQ(d.x(next), 10);
+                EXPECT_EQ(d.x(first), 20);  // placed first at 0, then at its second place
+                EXPECT_EQ(d.get(f).width, 30);
+                break;
+        }
+        EXPECT_NE(d.doc.nodes.find(first), before.nodes.find(first)) << static_cast<int>(c);
+    }
+}
+
 TEST(StackLayout, BaselineAlignment) {
     Doc d;
     FixedMeasure m;

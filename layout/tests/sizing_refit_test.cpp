@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "layout/resize.h"
 #include "layout/tests/fixture.h"
@@ -63,6 +65,46 @@ TEST(SizingRefit, WhatEachSituationAllows) {
         normalize_sizing_around(d.doc, parent);
         EXPECT_EQ(d.get(layer).child_layout->sizing_h, c.kept_h) << c.name;
         EXPECT_EQ(d.get(layer).child_layout->sizing_v, c.kept_v) << c.name;
+    }
+}
+
+// A run over layers in id order that keeps the parent it looked up last refits each layer as a call of
+// its own does: layers under two parents, one allowing fill and one not, come interleaved, some parents'
+// own sizing changes on the way, and each parent comes in the run too.
+TEST(SizingRefit, ARunKeepingTheParentRefitsAsSingleCalls) {
+    model::TextData both;
+    both.auto_resize = model::TextAutoResize::widthAndHeight;
+    model::TextData fixed_text;
+    fixed_text.auto_resize = model::TextAutoResize::none;
+    const Sizing sizings[] = {Sizing::fixed, Sizing::hug, Sizing::fill};
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        std::mt19937 rng(seed);
+        Doc d;
+        const auto filling = d.frame(d.page, 300, 300, stack(model::LayoutMode::horizontal, 0, 0));
+        const auto plain = d.frame(d.page, 300, 300);
+        d.at(plain).child_layout->sizing_h = Sizing::hug;  // not allowed without auto layout
+        std::vector<model::NodeId> run{filling, plain};
+        for (int i = 0; i < 24; ++i) {
+            const model::NodeId parent = rng() % 3 == 0 ? plain : filling;
+            model::NodeKind kind = model::Rectangle{};
+            if (rng() % 3 == 0) kind = model::Text{rng() % 2 ? both : fixed_text};
+            const auto layer = d.add(parent, std::move(kind), 0, 0, 20, 20);
+            d.at(layer).child_layout->sizing_h = sizings[rng() % 3];
+            d.at(layer).child_layout->sizing_v = sizings[rng() % 3];
+            run.push_back(layer);
+        }
+        const model::Document before = d.doc;
+        model::Document single = d.doc;
+        for (const model::NodeId id : run)
+            (void)normalize_sizing_after_edit(single, id, nullptr);
+        SizingParent parent;
+        for (const model::NodeId id : run)
+            (void)normalize_sizing_after_edit(d.doc, id, d.doc.nodes.find(id), nullptr, parent);
+        for (const model::NodeId id : run) {
+            EXPECT_EQ(*d.doc.nodes.find(id), *single.nodes.find(id)) << seed << ' ' << id;
+            EXPECT_EQ(d.doc.touched.contains(id), single.touched.contains(id)) << seed << ' ' << id;
+        }
+        EXPECT_FALSE(*d.doc.nodes.find(plain) == *before.nodes.find(plain)) << seed;
     }
 }
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
+#include "base/hash.h"
 #include "base/unicode.h"
 #include "text/font_database.h"
 #include "text/layout_cache.h"
@@ -407,6 +411,43 @@ TEST(LayoutCache, HitsShareOneLayout) {
     model::TextData nan = t;
     nan.paragraph_spacing = std::nan("");
     EXPECT_NE(layout_text(nan), layout_text(nan));
+}
+
+// The key's bytes go to the hasher in one piece where they fit a small buffer, and field by field where
+// they do not: either way the hash is that of the fields fed in order.
+TEST(LayoutCache, KeyHashIsTheFieldsInOrder) {
+    auto fed = [](const model::TextData& t, std::optional<double> w, std::optional<double> h) {
+        base::SipHasher13 s;
+        s.write(t.characters);
+        s.write_u8(0xFF);
+        s.write(t.style.font_family);
+        s.write_u8(0xFF);
+        s.write(t.style.font_style);
+        s.write_u8(0xFF);
+        s.write_f64(t.style.font_size);
+        s.write_u64(t.runs.size());
+        for (const auto& c : {w, h}) {
+            s.write_u64(c ? 1 : 0);
+            if (c) s.write_f64(*c);
+        }
+        return s.finish();
+    };
+    std::vector<model::TextData> texts;
+    for (const std::size_t length : {0, 1, 7, 13, 150, 189, 190, 300}) {
+        model::TextData t = text_of(std::string(length, 'x'));
+        t.style.font_family = "Inter";
+        t.style.font_style = "Bold Italic";
+        texts.push_back(t);
+    }
+    texts[2].runs = {{0, 3, texts[2].style}};
+    texts[3].style.font_family.clear();
+    for (const auto& t : texts) {
+        for (const auto& [w, h] : std::vector<std::pair<std::optional<double>, std::optional<double>>>{
+                 {{}, {}}, {120.5, {}}, {{}, -0.0}, {80, 40}}) {
+            EXPECT_EQ(layout_key_hash(t, w, h), fed(t, w, h))
+                << t.characters.size() << ' ' << w.has_value() << ' ' << h.has_value();
+        }
+    }
 }
 
 TEST(LayoutCache, BucketEvictsOldestAndHoldersKeepTheirs) {

@@ -69,8 +69,8 @@ TEST(TextMeasurer, BaselineFollowsTheVerticalAlignment) {
 namespace brendosta::text {
 namespace {
 
-// The remembering measure answers as the stock one: at first, for a text asked again, and once a
-// text's body or, for auto-height text, its width was written in place since.
+// The remembering measure answers as the stock one (also when handed the record): at first, for a text
+// asked again, and once a text's body or, for auto-height text, its width was written in place since.
 TEST(EditTextMeasure, AnswersAsTheStockMeasureAcrossWrites) {
     model::TextData t;
     t.characters = "abc def";
@@ -89,6 +89,8 @@ TEST(EditTextMeasure, AnswersAsTheStockMeasureAcrossWrites) {
         for (const model::NodeId id : {1, 2, 3}) {
             EXPECT_EQ(edit.measure_natural_size(doc, id), stock.measure_natural_size(doc, id))
                 << when << ", layer " << id;
+            EXPECT_EQ(edit.natural_size_of(*doc.nodes.find(id)), stock.measure_natural_size(doc, id))
+                << when << ", layer " << id << " from its record";
             EXPECT_EQ(edit.measure_height_at_width(doc, id, 30), stock.measure_height_at_width(doc, id, 30))
                 << when << ", layer " << id;
         }
