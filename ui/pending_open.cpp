@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -39,15 +42,15 @@ class ThreadLoad final : public PendingLoad {
 
 // The file's bytes in blocks into one buffer sized up front (one character at a time, a 20 MB image
 // kept the reader busy several times longer and grew the buffer over and over); a file that grows while
-// it is read is read to its end.
-bool read_whole_file(const std::string& path, model::ImageBytes& bytes) {
+// it is read is read to its end. `stop` is asked between blocks: an exit does not wait for a whole file.
+bool read_whole_file(const std::string& path, model::ImageBytes& bytes, const std::atomic<bool>& stop) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec) bytes.reserve(static_cast<std::size_t>(size));
     constexpr std::size_t kBlock = std::size_t{1} << 20;
-    while (in) {
+    while (in && !stop.load(std::memory_order_relaxed)) {
         const std::size_t at = bytes.size();
         bytes.resize(at + kBlock);
         in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(kBlock));
@@ -139,26 +142,80 @@ std::optional<json::Json> run_import(AppState& app, const PendingOpen& record, c
     return result;
 }
 
-}  // namespace
+// One reader for every dropped file, started at the first drop and kept: a thread started per file cost
+// the drop's frame a thread start each. Files are read in the order they were sent; the exit stops the
+// reader between blocks and waits for it, and what it had not read is never answered.
+class OpenReader {
+  public:
+    OpenReader() : thread_([this] { loop(); }) {}
+    OpenReader(const OpenReader&) = delete;
+    OpenReader& operator=(const OpenReader&) = delete;
+    ~OpenReader() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
 
-std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<void()> wake) {
-    auto load = std::make_shared<ThreadLoad>();
-    std::thread([load, path = std::move(path), wake = std::move(wake)] {
+    void send(std::shared_ptr<ThreadLoad> load, std::string path, std::function<void()> wake) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back({std::move(load), std::move(path), std::move(wake)});
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    struct Job {
+        std::shared_ptr<ThreadLoad> load;
+        std::string path;
+        std::function<void()> wake;
+    };
+
+    void loop() {
         platform::set_current_thread_name("brendosta-open");
         // The reader yields to the UI thread: the notice's frames must not wait on it.
         platform::lower_current_thread_priority();
-        LoadOutcome out;
-        auto bytes = std::make_shared<model::ImageBytes>();
-        if (read_whole_file(path, *bytes))
-            out.bytes = std::move(bytes);
-        else
-            out.error = i18n::tr_format("Couldn't read {name}.", {{"name", read_name(path)}});
-        {
-            std::lock_guard lock(load->mutex);
-            load->outcome = std::move(out);
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+                if (stop_) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            LoadOutcome out;
+            auto bytes = std::make_shared<model::ImageBytes>();
+            const bool read = read_whole_file(job.path, *bytes, stop_);
+            if (stop_) return;
+            if (read)
+                out.bytes = std::move(bytes);
+            else
+                out.error = i18n::tr_format("Couldn't read {name}.", {{"name", read_name(job.path)}});
+            {
+                std::lock_guard lock(job.load->mutex);
+                job.load->outcome = std::move(out);
+            }
+            if (job.wake) job.wake();
         }
-        if (wake) wake();
-    }).detach();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
+}  // namespace
+
+std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<void()> wake) {
+    static OpenReader reader;
+    auto load = std::make_shared<ThreadLoad>();
+    reader.send(load, std::move(path), std::move(wake));
     return load;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -308,6 +310,71 @@ TEST(CanvasDispatch, TheReaderHandsOverEveryByteOfADroppedFileOrWhyItCouldNot) {
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->error, "Couldn't read photo.png.");
     EXPECT_EQ(gone->bytes, nullptr);
+}
+
+// Files dropped together wait for one reader, which takes them in the order they came: three pipes that
+// hold their readers until written keep one "brendosta-open" thread busy, not three, and each hands over
+// its own bytes once written in that order.
+TEST(CanvasDispatch, DroppedFilesWaitForOneReaderThatTakesThemInTheOrderTheyCame) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelto-reader-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> pipes;
+    std::vector<std::shared_ptr<PendingLoad>> loads;
+    for (int i = 0; i < 3; ++i) {
+        pipes.push_back((dir / ("photo" + std::to_string(i) + ".png")).string());
+        ASSERT_EQ(::mkfifo(pipes.back().c_str(), 0600), 0);
+        loads.push_back(start_file_load(pipes.back(), {}));
+    }
+    // However the test ends, a reader left waiting on a pipe is let go and the files after it are gone:
+    // the exit waits for the reader.
+    struct LetGo {
+        const std::filesystem::path& dir;
+        const std::vector<std::string>& pipes;
+        ~LetGo() {
+            std::vector<int> open;
+            for (const std::string& p : pipes)
+                if (const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) open.push_back(fd);
+            std::filesystem::remove_all(dir);
+            for (const int fd : open)
+                ::close(fd);
+        }
+    } let_go{dir, pipes};
+    const auto readers = [] {
+        int n = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(task.path() / "comm"), name);
+            n += name == "brendosta-open";
+        }
+        return n;
+    };
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        // A pipe opens to write only once its reader has opened it: the reader is at this file now.
+        int fd = -1;
+        for (int t = 0; t < 5000 && fd < 0; ++t) {
+            fd = ::open(pipes[i].c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(fd, 0) << "the reader never came to " << pipes[i];
+        if (i == 0) {
+            // Time for a thread per file to have started and named itself.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(readers(), 1);
+        }
+        const std::string sent = "bytes of " + std::to_string(i);
+        EXPECT_EQ(::write(fd, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+        ::close(fd);
+        std::optional<LoadOutcome> got;
+        for (int t = 0; t < 5000 && !got; ++t) {
+            got = loads[i]->poll();
+            if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(got) << i;
+        EXPECT_EQ(got->error, "");
+        ASSERT_TRUE(got->bytes);
+        EXPECT_EQ(std::string(got->bytes->begin(), got->bytes->end()), sent);
+    }
 }
 
 TEST(CanvasDispatch, TheZoomRectangleShowsPastFourPointsOnEitherSideInTheAccentThatContrastsMore) {
