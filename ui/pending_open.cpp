@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -42,15 +41,15 @@ class ThreadLoad final : public PendingLoad {
 
 // The file's bytes in blocks into one buffer sized up front (one character at a time, a 20 MB image
 // kept the reader busy several times longer and grew the buffer over and over); a file that grows while
-// it is read is read to its end. `stop` is asked between blocks: an exit does not wait for a whole file.
-bool read_whole_file(const std::string& path, model::ImageBytes& bytes, const std::atomic<bool>& stop) {
+// it is read is read to its end.
+bool read_whole_file(const std::string& path, model::ImageBytes& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec) bytes.reserve(static_cast<std::size_t>(size));
     constexpr std::size_t kBlock = std::size_t{1} << 20;
-    while (in && !stop.load(std::memory_order_relaxed)) {
+    while (in) {
         const std::size_t at = bytes.size();
         bytes.resize(at + kBlock);
         in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(kBlock));
@@ -142,56 +141,57 @@ std::optional<json::Json> run_import(AppState& app, const PendingOpen& record, c
     return result;
 }
 
-// One reader for every dropped file, started at the first drop and kept: a thread started per file cost
-// the drop's frame a thread start each. Files are read in the order they were sent; the exit stops the
-// reader between blocks and waits for it, and what it had not read is never answered.
-class OpenReader {
+// Readers of dropped files, kept once started: a thread started per file cost the drop's frame a thread
+// start each. A file goes to a reader that waits for work, else to a new one, so a slow file never holds
+// up the others. Readers are detached and hold what they share: the exit never waits on a stalled read.
+class OpenReaders {
   public:
-    OpenReader() : thread_([this] { loop(); }) {}
-    OpenReader(const OpenReader&) = delete;
-    OpenReader& operator=(const OpenReader&) = delete;
-    ~OpenReader() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
-
     void send(std::shared_ptr<ThreadLoad> load, std::string path, std::function<void()> wake) {
+        bool start = false;
         {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back({std::move(load), std::move(path), std::move(wake)});
+            std::lock_guard lock(shared_->mutex);
+            shared_->jobs.push_back({std::move(load), std::move(path), std::move(wake)});
+            start = shared_->jobs.size() > shared_->idle;
         }
-        wake_.notify_one();
+        if (start)
+            std::thread(loop, shared_).detach();
+        else
+            shared_->ready.notify_one();
     }
 
   private:
+    // Readers kept waiting for work once the drops they read are done.
+    static constexpr std::size_t kKept = 4;
     struct Job {
         std::shared_ptr<ThreadLoad> load;
         std::string path;
         std::function<void()> wake;
     };
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::deque<Job> jobs;  // not yet taken by a reader
+        std::size_t idle = 0;  // readers waiting for a job
+    };
 
-    void loop() {
+    static void loop(std::shared_ptr<Shared> s) {
         platform::set_current_thread_name("brendosta-open");
         // The reader yields to the UI thread: the notice's frames must not wait on it.
         platform::lower_current_thread_priority();
         for (;;) {
             Job job;
             {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-                if (stop_) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+                std::unique_lock lock(s->mutex);
+                if (s->jobs.empty() && s->idle >= kKept) return;
+                ++s->idle;
+                s->ready.wait(lock, [&] { return !s->jobs.empty(); });
+                --s->idle;
+                job = std::move(s->jobs.front());
+                s->jobs.pop_front();
             }
             LoadOutcome out;
             auto bytes = std::make_shared<model::ImageBytes>();
-            const bool read = read_whole_file(job.path, *bytes, stop_);
-            if (stop_) return;
-            if (read)
+            if (read_whole_file(job.path, *bytes))
                 out.bytes = std::move(bytes);
             else
                 out.error = i18n::tr_format("Couldn't read {name}.", {{"name", read_name(job.path)}});
@@ -203,19 +203,15 @@ class OpenReader {
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    std::atomic<bool> stop_ = false;
-    std::thread thread_;  // last: it starts once the rest is made
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 }  // namespace
 
 std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<void()> wake) {
-    static OpenReader reader;
+    static OpenReaders readers;
     auto load = std::make_shared<ThreadLoad>();
-    reader.send(load, std::move(path), std::move(wake));
+    readers.send(load, std::move(path), std::move(wake));
     return load;
 }
 
