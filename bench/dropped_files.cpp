@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -97,9 +98,12 @@ enum class Timed { each, last };
 enum class Frame { measured, between, last };
 
 // Draws `settle` frames, calls `start`, then times each frame's layout pass that `sort` says belongs to
-// the measure (with Timed::last, only the one it calls last).
+// the measure (with Timed::last, only the one it calls last). With `start_in_pass`, `start` runs at the
+// end of that frame's layout pass and is timed with it, as the canvas's input receives a drop after the
+// dialog host has drawn: the notice shows from the next frame on.
 FrameTimes sorted_frames(ui::AppState& app, int settle, const std::function<void()>& start,
-                         const std::function<Frame(int timed)>& sort, Timed which = Timed::each) {
+                         const std::function<Frame(int timed)>& sort, Timed which = Timed::each,
+                         bool start_in_pass = false) {
     ui_support::WindowOptions options;
     options.maximized = false;
     app::LayoutState layout;
@@ -116,7 +120,7 @@ FrameTimes sorted_frames(ui::AppState& app, int settle, const std::function<void
             ui::install_ui_fonts(text->galleys(), false, 0);
         }
         const ImGuiIO& io = ImGui::GetIO();
-        if (drawn == settle) start();
+        if (drawn == settle && !start_in_pass) start();
         const auto begun = Clock::now();
         const ui_support::ThemeTokens& tokens =
             ui_support::tokens_for("light", ui_support::SystemTheme::light);
@@ -124,6 +128,7 @@ FrameTimes sorted_frames(ui::AppState& app, int settle, const std::function<void
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
         app::draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y, 1, 0,
                                 text.get(), &memory);
+        if (drawn == settle && start_in_pass) start();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
         bool more = true;
         if (drawn++ >= settle) {
@@ -191,6 +196,33 @@ BENCHMARK(BM_DropFrames_ThreeTwentyMegabyteImages)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The frame whose layout pass receives a drop of three 20 MB files (the canvas's input queues them after
+// the dialog host has drawn, so the notice shows from the next frame on): that frame's own pass and the
+// drop's records and readers. The rows above call the drop ahead of their first timed frame.
+void BM_DropFrame_ReceivingTheDrop(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no display: run under xvfb-run");
+    const DroppedImages images;
+    std::vector<FrameTimes> runs;
+    for (auto _ : state) {
+        ui::AppState app = app_with_document();
+        const FrameTimes t = sorted_frames(
+            app, kSettleFrames,
+            [&] {
+                ui::import_dropped_files(app, images.paths, std::pair{100.0, 50.0});
+            },
+            [](int) { return Frame::last; }, Timed::last, true);
+        // The reads end before the next window: it would share the processors with them.
+        for (const ui::PendingOpen& record : app.pending_opens)
+            if (record.loader)
+                while (!record.loader->poll())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state.SetIterationTime(t.total / 1000);
+        runs.push_back(t);
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_DropFrame_ReceivingTheDrop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The frame that imports the three images once they are read: the batch runs in it, from the read bytes to
 // the three placed layers.

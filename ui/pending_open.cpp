@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -139,26 +141,77 @@ std::optional<json::Json> run_import(AppState& app, const PendingOpen& record, c
     return result;
 }
 
-}  // namespace
+// Readers of dropped files, kept once started: a thread started per file cost the drop's frame a thread
+// start each. A file goes to a reader that waits for work, else to a new one, so a slow file never holds
+// up the others. Readers are detached and hold what they share: the exit never waits on a stalled read.
+class OpenReaders {
+  public:
+    void send(std::shared_ptr<ThreadLoad> load, std::string path, std::function<void()> wake) {
+        bool start = false;
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->jobs.push_back({std::move(load), std::move(path), std::move(wake)});
+            start = shared_->jobs.size() > shared_->idle;
+        }
+        if (start)
+            std::thread(loop, shared_).detach();
+        else
+            shared_->ready.notify_one();
+    }
 
-std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<void()> wake) {
-    auto load = std::make_shared<ThreadLoad>();
-    std::thread([load, path = std::move(path), wake = std::move(wake)] {
+  private:
+    // Readers kept waiting for work once the drops they read are done.
+    static constexpr std::size_t kKept = 4;
+    struct Job {
+        std::shared_ptr<ThreadLoad> load;
+        std::string path;
+        std::function<void()> wake;
+    };
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::deque<Job> jobs;  // not yet taken by a reader
+        std::size_t idle = 0;  // readers waiting for a job
+    };
+
+    static void loop(std::shared_ptr<Shared> s) {
         platform::set_current_thread_name("brendosta-open");
         // The reader yields to the UI thread: the notice's frames must not wait on it.
         platform::lower_current_thread_priority();
-        LoadOutcome out;
-        auto bytes = std::make_shared<model::ImageBytes>();
-        if (read_whole_file(path, *bytes))
-            out.bytes = std::move(bytes);
-        else
-            out.error = i18n::tr_format("Couldn't read {name}.", {{"name", read_name(path)}});
-        {
-            std::lock_guard lock(load->mutex);
-            load->outcome = std::move(out);
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(s->mutex);
+                if (s->jobs.empty() && s->idle >= kKept) return;
+                ++s->idle;
+                s->ready.wait(lock, [&] { return !s->jobs.empty(); });
+                --s->idle;
+                job = std::move(s->jobs.front());
+                s->jobs.pop_front();
+            }
+            LoadOutcome out;
+            auto bytes = std::make_shared<model::ImageBytes>();
+            if (read_whole_file(job.path, *bytes))
+                out.bytes = std::move(bytes);
+            else
+                out.error = i18n::tr_format("Couldn't read {name}.", {{"name", read_name(job.path)}});
+            {
+                std::lock_guard lock(job.load->mutex);
+                job.load->outcome = std::move(out);
+            }
+            if (job.wake) job.wake();
         }
-        if (wake) wake();
-    }).detach();
+    }
+
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+};
+
+}  // namespace
+
+std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<void()> wake) {
+    static OpenReaders readers;
+    auto load = std::make_shared<ThreadLoad>();
+    readers.send(load, std::move(path), std::move(wake));
     return load;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Dropped files are never opened in the frame they arrive in: each becomes a PendingOpen record, its
-// bytes read on a thread of its own ("brendosta-open"), and once every file is in and the notice has been
-// drawn on two frames the whole queue runs on the UI thread, in drop order: `file.open` for a file
-// dropped with no document open, `file.import` onto the page that was current at the drop, side by side.
+// bytes read by a reader thread ("brendosta-open", kept for later drops), and once every file is in and the
+// notice has been drawn on two frames the whole queue runs on the UI thread, in drop order: `file.open`
+// for a file dropped with no document open, `file.import` onto the page that was current at the drop,
+// side by side.
 
 #include <functional>
 #include <optional>
@@ -21,7 +22,8 @@ inline constexpr double kPendingLoadTimeout = 30;
 inline constexpr float kOpeningNoticeWidth = 480;
 inline constexpr float kNoticeTitleSize = 13;
 
-// Reads the file on a thread named "brendosta-open"; `wake` is called from that thread when it is done.
+// Reads the file on a thread named "brendosta-open" (one waiting for work, else a new one, kept for later
+// files); `wake` is called from that thread when it is done.
 std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<void()> wake);
 
 // The records of files dropped at the page point (none: no open document): refusals (not a file, not a

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -308,6 +310,99 @@ TEST(CanvasDispatch, TheReaderHandsOverEveryByteOfADroppedFileOrWhyItCouldNot) {
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->error, "Couldn't read photo.png.");
     EXPECT_EQ(gone->bytes, nullptr);
+}
+
+// A dropped file that stalls (a pipe nobody writes) holds up no other file, and the readers are kept: a
+// later drop of as many files starts no thread.
+TEST(CanvasDispatch, AStalledDroppedFileHoldsUpNoOtherAndReadersAreKeptForLaterDrops) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelto-readers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> pipes;
+    for (int i = 0; i < 4; ++i) {
+        pipes.push_back((dir / ("stall" + std::to_string(i) + ".png")).string());
+        ASSERT_EQ(::mkfifo(pipes.back().c_str(), 0600), 0);
+    }
+    const std::string plain = (dir / "plain.png").string();
+    std::ofstream(plain, std::ios::binary) << "plain bytes";
+    // However the test ends, every reader left waiting on a pipe is let go.
+    struct LetGo {
+        const std::filesystem::path& dir;
+        const std::vector<std::string>& pipes;
+        ~LetGo() {
+            std::vector<int> open;
+            for (const std::string& p : pipes)
+                if (const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) open.push_back(fd);
+            std::filesystem::remove_all(dir);
+            for (const int fd : open)
+                ::close(fd);
+        }
+    } let_go{dir, pipes};
+    const auto readers = [] {
+        int n = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(task.path() / "comm"), name);
+            n += name == "brendosta-open";
+        }
+        return n;
+    };
+    const auto outcome = [](PendingLoad& load) {
+        std::optional<LoadOutcome> got;
+        for (int t = 0; t < 5000 && !got; ++t) {
+            got = load.poll();
+            if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return got;
+    };
+    // A pipe opens to write only once a reader has opened it to read.
+    const auto writer_of = [](const std::string& pipe) {
+        int fd = -1;
+        for (int t = 0; t < 5000 && fd < 0; ++t) {
+            fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return fd;
+    };
+    const auto send = [](int fd, const std::string& text) {
+        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+    };
+
+    std::vector<std::shared_ptr<PendingLoad>> first{start_file_load(pipes[0], {}),
+                                                    start_file_load(pipes[1], {})};
+    const auto read = start_file_load(plain, {});
+    const std::optional<LoadOutcome> got = outcome(*read);
+    ASSERT_TRUE(got) << "a file waited behind the stalled ones";
+    ASSERT_TRUE(got->bytes);
+    EXPECT_EQ(std::string(got->bytes->begin(), got->bytes->end()), "plain bytes");
+
+    const int fd0 = writer_of(pipes[0]);
+    const int fd1 = writer_of(pipes[1]);
+    ASSERT_GE(fd0, 0);
+    ASSERT_GE(fd1, 0);
+    const int kept = readers();
+    send(fd0, "zero");
+    send(fd1, "one");
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const std::optional<LoadOutcome> done = outcome(*first[i]);
+        ASSERT_TRUE(done) << i;
+        ASSERT_TRUE(done->bytes) << i;
+        EXPECT_EQ(std::string(done->bytes->begin(), done->bytes->end()), i == 0 ? "zero" : "one");
+    }
+
+    // Two more stalled files keep two readers busy: the ones already there.
+    std::vector<std::shared_ptr<PendingLoad>> later{start_file_load(pipes[2], {}),
+                                                    start_file_load(pipes[3], {})};
+    const int fd2 = writer_of(pipes[2]);
+    const int fd3 = writer_of(pipes[3]);
+    ASSERT_GE(fd2, 0);
+    ASSERT_GE(fd3, 0);
+    EXPECT_LE(readers(), kept);
+    send(fd2, "two");
+    send(fd3, "three");
+    for (const auto& load : later)
+        ASSERT_TRUE(outcome(*load));
 }
 
 TEST(CanvasDispatch, TheZoomRectangleShowsPastFourPointsOnEitherSideInTheAccentThatContrastsMore) {
