@@ -65,17 +65,19 @@ bool plain_text_value(const json::Json& v) {
 }
 
 // The input of nearly every event (no parameters, texts that need no escape, values that are such
-// texts), written into room made once: the string's own appends cost several times the copies. False,
-// with `out` untouched, for any other input.
+// texts, a button's null), written into room made once: the string's own appends cost several times the
+// copies. False, with `out` untouched, for any other input.
 bool append_plain_run_input(std::string& out, const Session& s, std::uint32_t api, std::string_view command,
                             const RunEvent* event, const json::Json& params,
                             const std::map<std::string, json::Json, std::less<>>* values) {
     if (!params.is_object() || !params.empty() || !plain_text(command)) return false;
     // The fixed pieces take under 128 bytes, an id 20 digits and a comma, a value 6 besides its texts.
     std::size_t room = 128 + command.size();
+    // A button's event has no value: null.
+    const bool pressed = event && event->value.is_null();
     if (event) {
-        if (!plain_text(event->control) || !plain_text_value(event->value)) return false;
-        room += event->control.size() + event->value.get_ptr<const std::string*>()->size();
+        if (!plain_text(event->control) || !(pressed || plain_text_value(event->value))) return false;
+        room += event->control.size() + (pressed ? 0 : event->value.get_ptr<const std::string*>()->size());
     }
     const std::vector<NodeId>* selection = s.active < s.tabs.size() ? &s.tabs[s.active].selection : nullptr;
     if (selection) room += 21 * selection->size();
@@ -104,7 +106,10 @@ bool append_plain_run_input(std::string& out, const Session& s, std::uint32_t ap
         put(",\"event\":{\"control\":"sv);
         quoted(event->control);
         put(",\"value\":"sv);
-        quoted(*event->value.get_ptr<const std::string*>());
+        if (pressed)
+            put("null"sv);
+        else
+            quoted(*event->value.get_ptr<const std::string*>());
         *p++ = '}';
     }
     put(",\"params\":{},\"selection\":["sv);

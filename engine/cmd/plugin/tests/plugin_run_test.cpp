@@ -533,6 +533,7 @@ TEST(PluginPanels, RunInputTextIsThePrintedValue) {
          std::pair<std::string, Json>{"go", Json("back\\slash")},
          Json::object(),
          Values{{"a", Json("x")}}},
+        {{9}, std::pair<std::string, Json>{"go", Json()}, Json::object(), Values{{"a", Json("x")}}},
         {{4},
          std::pair<std::string, Json>{"go", Json("x")},
          Json::object(),
