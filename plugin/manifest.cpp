@@ -313,7 +313,7 @@ Json permissions_to_json(const Permissions& permissions) {
 // Members made in place in key order, so the object is one run without a separate order (a panel's
 // controls are written on every event).
 Json param_to_json(const Param& param) {
-    Json o = Json::object();
+    Json o(Json::value_t::object);  // not through the braced-list constructor
     const std::size_t n = 2 + !param.label.empty() + param.default_value.has_value() +
                           !param.options.empty() + param.min.has_value() + param.max.has_value();
     // Written in key order straight into room for them all: every panel event reports its controls.

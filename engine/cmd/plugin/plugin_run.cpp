@@ -28,8 +28,13 @@ using namespace std::string_view_literals;
 constexpr std::string_view kRun = "plugin.run";
 constexpr std::string_view kEvent = "plugin.event";
 
+// Empty containers are made by their kind: Json::object() and Json::array() go through the braced-list
+// constructor, which costs as much as filling a small one.
+constexpr auto kObject = json::Json::value_t::object;
+constexpr auto kArray = json::Json::value_t::array;
+
 json::Json values_json(const std::map<std::string, json::Json, std::less<>>& values) {
-    json::Json out = json::Json::object();
+    json::Json out(kObject);
     // The map is in key order already.
     out.get_ref<json::Json::object_t&>().assign_sorted_unique_from(values.size(), [&](auto put) {
         for (const auto& [k, v] : values)
@@ -258,12 +263,12 @@ json::Json plugin_output_value(std::string_view output) {
 // Members are written in key order straight into one block: a report goes out on every panel event,
 // and a search per member or a braced list costs a sizeable share of it.
 json::Json panel_json(const OpenPanel& panel) {
-    json::Json controls = json::Json::array();
+    json::Json controls(kArray);
     auto& list = controls.get_ref<json::Json::array_t&>();
     list.reserve(panel.controls.size());
     for (const auto& c : panel.controls)
         list.push_back(plugin::param_to_json(c));
-    json::Json out = json::Json::object();
+    json::Json out(kObject);
     out.get_ref<json::Json::object_t&>().assign_sorted_unique_from(5, [&](auto put) {
         put(std::string_view("command"), panel.command);
         put(std::string_view("controls"), std::move(controls));
@@ -276,7 +281,7 @@ json::Json panel_json(const OpenPanel& panel) {
 
 json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std::string_view command,
                                   const plugin::RunOutput& out) {
-    json::Json logs = json::Json::array();
+    json::Json logs(kArray);
     auto& lines = logs.get_ref<json::Json::array_t&>();
     lines.reserve(out.logs.size());
     for (const auto& l : out.logs)
@@ -287,7 +292,7 @@ json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std
             panel = panel_json(p);
             break;
         }
-    json::Json result = json::Json::object();
+    json::Json result(kObject);
     result.get_ref<json::Json::object_t&>().assign_sorted_unique_from(7, [&](auto put) {
         put(std::string_view("calls"), json::json_uint(out.calls));
         put(std::string_view("command"), json::Json(std::string(command)));
