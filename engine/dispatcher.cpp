@@ -135,18 +135,16 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
     // A refused preview leaves the earlier one on show; a failing one has put the document back itself.
     if (id == "text.preview" || id == "text.endPreview")
         return call_handler_with_file(*record, s, params, nullptr);
-    if (auto tab = current_tab(s)) cancel_text_preview(**tab);
 
-    if (auto tab = current_tab(s)) {
+    // Nothing before the handler opens, closes or switches tabs: the active one is looked up once.
+    std::optional<BeforeState> before;
+    if (s.active < s.tabs.size()) {
+        DocumentTab& t = s.tabs[s.active];
+        cancel_text_preview(t);
         bool always = is_any(
             id, {"file.revert", "file.saveVersion", "file.duplicate", "file.close", "version.restore"});
         bool save = (id == "file.save" || id == "file.saveAs") && save_leaves_preview(s, id, params);
-        if (always || save) discard_preview(**tab);
-    }
-
-    std::optional<BeforeState> before;
-    if (auto tab = current_tab(s)) {
-        const DocumentTab& t = **tab;
+        if (always || save) discard_preview(t);
         before = BeforeState{t.document, t.selection, t.page, t.id};
     }
 
@@ -281,7 +279,12 @@ bool same_scalar(const json::Json& a, const json::Json& b) {
 // deep for it counts as different, which costs only a copy.
 bool same_params(const json::Json& a, const json::Json& b) {
     constexpr std::size_t kNear = 32;
-    std::pair<const json::Json*, const json::Json*> pending[kNear];
+    // Left unset until pushed: clearing the whole stack costs more than most comparisons.
+    struct Pair {
+        const json::Json* x;
+        const json::Json* y;
+    };
+    Pair pending[kNear];
     std::size_t n = 0;
     pending[n++] = {&a, &b};
     auto same_member = [&](const json::Json& x, const json::Json& y) {

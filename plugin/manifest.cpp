@@ -313,17 +313,19 @@ Json permissions_to_json(const Permissions& permissions) {
 // Members made in place in key order, so the object is one run without a separate order (a panel's
 // controls are written on every event).
 Json param_to_json(const Param& param) {
-    Json o = Json::object();
-    auto& members = o.get_ref<Json::object_t&>();
-    members.reserve(2 + !param.label.empty() + param.default_value.has_value() + !param.options.empty() +
-                    param.min.has_value() + param.max.has_value());
-    if (param.default_value) members.try_emplace("default", *param.default_value);
-    if (!param.label.empty()) members.try_emplace("label", param.label);
-    if (param.max) members.try_emplace("max", json::json_f64(*param.max));
-    if (param.min) members.try_emplace("min", json::json_f64(*param.min));
-    members.try_emplace("name", param.name);
-    if (!param.options.empty()) members.try_emplace("options", text_list(param.options));
-    members.try_emplace("type", std::string(param_kind_name(param.type)));
+    Json o(Json::value_t::object);  // not through the braced-list constructor
+    const std::size_t n = 2 + !param.label.empty() + param.default_value.has_value() +
+                          !param.options.empty() + param.min.has_value() + param.max.has_value();
+    // Written in key order straight into room for them all: every panel event reports its controls.
+    o.get_ref<Json::object_t&>().assign_sorted_unique_from(n, [&](auto put) {
+        if (param.default_value) put(std::string_view("default"), *param.default_value);
+        if (!param.label.empty()) put(std::string_view("label"), param.label);
+        if (param.max) put(std::string_view("max"), json::json_f64(*param.max));
+        if (param.min) put(std::string_view("min"), json::json_f64(*param.min));
+        put(std::string_view("name"), param.name);
+        if (!param.options.empty()) put(std::string_view("options"), text_list(param.options));
+        put(std::string_view("type"), std::string(param_kind_name(param.type)));
+    });
     return o;
 }
 

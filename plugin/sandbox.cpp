@@ -181,6 +181,10 @@ struct PluginInstance::State {
     std::optional<PluginError> pending_error;
     PluginHost* host = nullptr;  // only while a run lasts
     std::vector<HostFn> fn_of_import;
+    // The last panel description shown and what it was read into: a panel shown again as it was (on
+    // every event of most panels) is copied, not read and checked again.
+    std::string shown_text;
+    std::optional<Panel> shown_panel;
 
     void reset_run() {
         out = RunOutput{};
@@ -250,11 +254,18 @@ class PluginInstance::Imports : public wasm::HostImports {
             case HostFn::ui_show: {
                 auto text = read_guest_view(inst, arg(0), arg(1));
                 if (!text) return wasm::HostAction::trap;
+                if (s_.shown_panel && *text == s_.shown_text) {
+                    s_.out.panel = {PanelState::Kind::Shown, *s_.shown_panel};
+                    result = 0;
+                    return wasm::HostAction::done;
+                }
                 auto panel = validate_panel(*text);
                 if (!panel) {
                     s_.set_reply(std::move(panel.error()));
                     result = 1;
                 } else {
+                    s_.shown_text.assign(*text);
+                    s_.shown_panel = *panel;
                     s_.out.panel = {PanelState::Kind::Shown, std::move(*panel)};
                     result = 0;
                 }

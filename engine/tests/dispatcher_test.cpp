@@ -198,8 +198,13 @@ TEST(Dispatcher, JournalIsTrimmedInBlocks) {
         ASSERT_TRUE(execute_command(s, "test.query", Json{{"i", i}}));
     EXPECT_EQ(s.journal.size(), 5000u);
     ASSERT_TRUE(execute_command(s, "test.query", Json{{"i", 5000}}));
-    EXPECT_EQ(s.journal.size(), 4001u);
-    EXPECT_EQ((*s.journal.front().params)["i"], 1000);
+    ASSERT_EQ(s.journal.size(), 4001u);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < s.journal.size(); ++i) {
+        EXPECT_EQ((*s.journal[i].params)["i"], 1000 + i) << i;
+        bytes += s.journal[i].bytes;
+    }
+    EXPECT_EQ(s.journal_bytes, bytes);
 }
 
 // 16 per value plus the bytes of strings and keys, counted to the cap and then capped at one past it;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json/print.h"
 #include "plugin/sandbox.h"
 
 namespace brendosta::plugin {
@@ -418,6 +419,33 @@ TEST(SandboxHostFunctions, CallTextsReadAlikeWhateverTheirBytes) {
         EXPECT_EQ(got.result, c.want) << c.want;
         EXPECT_EQ(got.seen, c.seen) << c.want;
     }
+}
+
+// One instance shown a run of descriptions, repeats among them, reads each as a fresh instance does.
+TEST(SandboxHostFunctions, PanelShownAgainReadsAsAFreshOne) {
+    const std::string a = R"({"title":"T","controls":[{"name":"a"}]})";
+    const std::string b = R"({"title":"U","controls":[{"name":"a"}]})";  // as long as `a`
+    const std::string full =
+        R"({"title":"F","controls":[{"name":"n","type":"number","default":2,"min":0,"max":9},)"
+        R"({"name":"c","type":"select","options":["x","y"]},{"name":"go","type":"button","label":"Go"}]})";
+    const std::string twice = R"({"title":"T","controls":[{"name":"a"},{"name":"a"}]})";
+    const std::string sequence[] = {a, a, b, a, twice, a, twice, full, full, "", a};
+    auto outcome = [](const tl::expected<RunOutput, PluginError>& r) {
+        if (!r) return r.error().message();
+        return std::to_string(int(r->panel.kind)) + " " +
+               json::json_to_compact_text(panel_to_json(r->panel.panel)) + " " + r->output + " " +
+               std::to_string(r->fuel_used);
+    };
+    ASSERT_TRUE(outcome(run("panel_echo", full)).starts_with("2 {\"controls\":[{\"default\":2"))
+        << outcome(run("panel_echo", full));
+    ASSERT_TRUE(
+        outcome(run("panel_echo", twice)).starts_with("0 {\"controls\":[],\"title\":\"\"} panel: two"))
+        << outcome(run("panel_echo", twice));
+    auto inst = link_host_calls(fixture("panel_echo"), {});
+    ASSERT_TRUE(inst) << inst.error().message();
+    FakeHost host;
+    for (const std::string& text : sequence)
+        EXPECT_EQ(outcome(run_plugin(**inst, text, host)), outcome(run("panel_echo", text))) << text;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "engine/cmd/plugin/plugin_run.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -21,11 +23,18 @@
 namespace brendosta::engine {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::string_view kRun = "plugin.run";
 constexpr std::string_view kEvent = "plugin.event";
 
+// Empty containers are made by their kind: Json::object() and Json::array() go through the braced-list
+// constructor, which costs as much as filling a small one.
+constexpr auto kObject = json::Json::value_t::object;
+constexpr auto kArray = json::Json::value_t::array;
+
 json::Json values_json(const std::map<std::string, json::Json, std::less<>>& values) {
-    json::Json out = json::Json::object();
+    json::Json out(kObject);
     // The map is in key order already.
     out.get_ref<json::Json::object_t&>().assign_sorted_unique_from(values.size(), [&](auto put) {
         for (const auto& [k, v] : values)
@@ -39,28 +48,123 @@ void append_key(std::string& out, std::string_view key) {
     out += ':';
 }
 
+// A value as compact text; texts and empty objects, nearly all a run's input holds, go past the printer.
+void append_value(std::string& out, const json::Json& v) {
+    if (v.is_string())
+        json::append_json_string(out, *v.get_ptr<const std::string*>());
+    else if (v.is_object() && v.empty())
+        out.append("{}"sv);
+    else
+        json::append_json_compact(out, v);
+}
+
+// A text that JSON writes as it is, between quotes.
+bool plain_text(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+    return true;
+}
+
+bool plain_text_value(const json::Json& v) {
+    return v.is_string() && plain_text(*v.get_ptr<const std::string*>());
+}
+
+// The input of nearly every event (no parameters, texts that need no escape, values that are such
+// texts, a button's null), written into room made once: the string's own appends cost several times the
+// copies. False, with `out` untouched, for any other input.
+bool append_plain_run_input(std::string& out, const Session& s, std::uint32_t api, std::string_view command,
+                            const RunEvent* event, const json::Json& params,
+                            const std::map<std::string, json::Json, std::less<>>* values) {
+    if (!params.is_object() || !params.empty() || !plain_text(command)) return false;
+    // The fixed pieces take under 128 bytes, an id 20 digits and a comma, a value 6 besides its texts.
+    std::size_t room = 128 + command.size();
+    // A button's event has no value: null.
+    const bool pressed = event && event->value.is_null();
+    if (event) {
+        if (!plain_text(event->control) || !(pressed || plain_text_value(event->value))) return false;
+        room += event->control.size() + (pressed ? 0 : event->value.get_ptr<const std::string*>()->size());
+    }
+    const std::vector<NodeId>* selection = s.active < s.tabs.size() ? &s.tabs[s.active].selection : nullptr;
+    if (selection) room += 21 * selection->size();
+    if (values)
+        for (const auto& [k, v] : *values) {
+            if (!plain_text(k) || !plain_text_value(v)) return false;
+            room += 6 + k.size() + v.get_ptr<const std::string*>()->size();
+        }
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    char* p = out.data() + start;
+    auto put = [&](std::string_view t) {
+        std::memcpy(p, t.data(), t.size());
+        p += t.size();
+    };
+    auto quoted = [&](std::string_view t) {
+        *p++ = '"';
+        put(t);
+        *p++ = '"';
+    };
+    put("{\"api\":"sv);
+    p = std::to_chars(p, p + 20, api).ptr;
+    put(",\"command\":"sv);
+    quoted(command);
+    if (event) {
+        put(",\"event\":{\"control\":"sv);
+        quoted(event->control);
+        put(",\"value\":"sv);
+        if (pressed)
+            put("null"sv);
+        else
+            quoted(*event->value.get_ptr<const std::string*>());
+        *p++ = '}';
+    }
+    put(",\"params\":{},\"selection\":["sv);
+    if (selection)
+        for (std::size_t i = 0; i < selection->size(); ++i) {
+            if (i > 0) *p++ = ',';
+            p = std::to_chars(p, p + 20, (*selection)[i]).ptr;
+        }
+    *p++ = ']';
+    if (values) {
+        put(",\"values\":{"sv);
+        bool first = true;
+        for (const auto& [k, v] : *values) {
+            if (!first) *p++ = ',';
+            first = false;
+            quoted(k);
+            *p++ = ':';
+            quoted(*v.get_ptr<const std::string*>());
+        }
+        *p++ = '}';
+    }
+    *p++ = '}';
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return true;
+}
+
 }  // namespace
 
-// Written straight out, since a value tree built only to be printed costs more than the run it feeds.
+// Written straight out, since a value tree built only to be printed costs more than the run it feeds. The
+// fixed pieces go in with their lengths: a literal's length looked up each time costs as much as its copy.
 std::string plugin_run_input(const Session& s, std::uint32_t api, std::string_view command,
                              const RunEvent* event, const json::Json& params,
                              const std::map<std::string, json::Json, std::less<>>* values) {
     std::string out;
+    if (append_plain_run_input(out, s, api, command, event, params, values)) return out;
     out.reserve(128);
-    out += "{\"api\":";
+    out.append("{\"api\":"sv);
     base::append_uint(out, api);
-    out += ",\"command\":";
+    out.append(",\"command\":"sv);
     json::append_json_string(out, command);
     if (event) {
-        out += ",\"event\":{\"control\":";
+        out.append(",\"event\":{\"control\":"sv);
         json::append_json_string(out, event->control);
-        out += ",\"value\":";
-        json::append_json_compact(out, event->value);
+        out.append(",\"value\":"sv);
+        append_value(out, event->value);
         out += '}';
     }
-    out += ",\"params\":";
-    json::append_json_compact(out, params);
-    out += ",\"selection\":[";
+    out.append(",\"params\":"sv);
+    append_value(out, params);
+    out.append(",\"selection\":["sv);
     if (s.active < s.tabs.size()) {
         bool first = true;
         for (NodeId id : s.tabs[s.active].selection) {
@@ -71,13 +175,13 @@ std::string plugin_run_input(const Session& s, std::uint32_t api, std::string_vi
     }
     out += ']';
     if (values) {
-        out += ",\"values\":{";
+        out.append(",\"values\":{"sv);
         bool first = true;
         for (const auto& [k, v] : *values) {
             if (!first) out += ',';
             first = false;
             append_key(out, k);
-            json::append_json_compact(out, v);
+            append_value(out, v);
         }
         out += '}';
     }
@@ -159,12 +263,12 @@ json::Json plugin_output_value(std::string_view output) {
 // Members are written in key order straight into one block: a report goes out on every panel event,
 // and a search per member or a braced list costs a sizeable share of it.
 json::Json panel_json(const OpenPanel& panel) {
-    json::Json controls = json::Json::array();
+    json::Json controls(kArray);
     auto& list = controls.get_ref<json::Json::array_t&>();
     list.reserve(panel.controls.size());
     for (const auto& c : panel.controls)
         list.push_back(plugin::param_to_json(c));
-    json::Json out = json::Json::object();
+    json::Json out(kObject);
     out.get_ref<json::Json::object_t&>().assign_sorted_unique_from(5, [&](auto put) {
         put(std::string_view("command"), panel.command);
         put(std::string_view("controls"), std::move(controls));
@@ -177,7 +281,7 @@ json::Json panel_json(const OpenPanel& panel) {
 
 json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std::string_view command,
                                   const plugin::RunOutput& out) {
-    json::Json logs = json::Json::array();
+    json::Json logs(kArray);
     auto& lines = logs.get_ref<json::Json::array_t&>();
     lines.reserve(out.logs.size());
     for (const auto& l : out.logs)
@@ -188,7 +292,7 @@ json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std
             panel = panel_json(p);
             break;
         }
-    json::Json result = json::Json::object();
+    json::Json result(kObject);
     result.get_ref<json::Json::object_t&>().assign_sorted_unique_from(7, [&](auto put) {
         put(std::string_view("calls"), json::json_uint(out.calls));
         put(std::string_view("command"), json::Json(std::string(command)));
@@ -246,10 +350,10 @@ CommandResult run_installed_plugin(Session& s, std::string_view id, std::optiona
 
 namespace {
 
-// A text parameter read in place when it is a string; a number or a boolean is converted into `held`.
-std::optional<std::string_view> text_in_place(const json::Json& params, std::string_view key,
-                                              std::string& held) {
-    const json::Json* v = param_value(params, key);
+// A text parameter read in place when it is a string (`v`, the member found under `key`); a number or a
+// boolean is converted into `held`.
+std::optional<std::string_view> text_in_place(const json::Json& params, const json::Json* v,
+                                              std::string_view key, std::string& held) {
     if (v && v->is_string()) return std::string_view(*v->get_ptr<const std::string*>());
     auto text = text_param(params, key);
     if (!text) return std::nullopt;
@@ -260,14 +364,26 @@ std::optional<std::string_view> text_in_place(const json::Json& params, std::str
 }  // namespace
 
 CommandResult plugin_event(Session& s, const json::Json& params) {
+    // The three members in one walk: a search for each costs more than the walk of a short object.
+    const json::Json* id_given = nullptr;
+    const json::Json* control_given = nullptr;
+    const json::Json* given = nullptr;
+    if (params.is_object())
+        for (const auto& [k, v] : params.get_ref<const json::Json::object_t&>()) {
+            if (k == "id"sv)
+                id_given = &v;
+            else if (k == "control"sv)
+                control_given = &v;
+            else if (k == "value"sv && !v.is_null())
+                given = &v;
+        }
     std::string id_held;
     std::string control_held;
-    auto id = text_in_place(params, "id", id_held);
+    auto id = text_in_place(params, id_given, "id", id_held);
     if (!id) return invalid_params(kEvent, "`id` required (the plugin whose panel is open)");
-    auto control_name = text_in_place(params, "control", control_held);
+    auto control_name = text_in_place(params, control_given, "control", control_held);
     if (!control_name) return invalid_params(kEvent, "`control` required (a control's name)");
     static const json::Json kNoValue;
-    const json::Json* given = param_value(params, "value");
     const json::Json& value_given = given ? *given : kNoValue;
 
     auto at = std::find_if(s.plugin_panels.begin(), s.plugin_panels.end(),
