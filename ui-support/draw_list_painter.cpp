@@ -132,6 +132,21 @@ void DrawListPainter::fill_rect(Rect r, Colour c, float radius) {
     list_->AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), im(c), radius);
 }
 
+void DrawListPainter::fill_rects(std::span<const Rect> rects, std::span<const Colour> colours) {
+    const std::size_t n = std::min(rects.size(), colours.size());
+    // Clear ones add nothing, as the list's fill leaves them out.
+    int quads = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        quads += colours[i].a > 0;
+    if (quads == 0) return;
+    const ShapeTexture texture(list_, shape_texture());
+    list_->PrimReserve(quads * 6, quads * 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (colours[i].a > 0)
+            list_->PrimRect(ImVec2(rects[i].x0, rects[i].y0), ImVec2(rects[i].x1, rects[i].y1),
+                            im(colours[i]));
+}
+
 const AtlasGlyph* DrawListPainter::edge_image(float radius, std::uint32_t margin, std::uint32_t side,
                                               std::uint32_t rows, float stroke) {
     // Radius, rows, scale, fringe and stroke decide the texels; the tag keeps the keys apart from shapes'.
@@ -334,6 +349,61 @@ void DrawListPainter::cover_rect(Rect r, Colour c) {
 void DrawListPainter::fill_rect_over(Rect r, Colour c, float radius, Rect under) {
     if (radius > 0 && c.a == 255 && rounded_from_images(r, c, radius, 0, true, &under)) return;
     fill_rect(r, c, radius);
+}
+
+const AtlasGlyph* DrawListPainter::darkening_ramp(std::uint32_t rows) {
+    if (!images_ || rows == 0 || rows + 4 > kAtlasPageSide) return nullptr;
+    const std::uint64_t key = shape_key(0xDA4C0C011ull, {static_cast<float>(rows)});
+    if (const ShapeImages::Image* image = images_->find(key)) return image->kept ? &image->glyph : nullptr;
+    if (images_->full()) return nullptr;
+    // Lying along a shelf rather than across it, the ramp keeps the shelf as low as the glyphs' own.
+    const std::uint32_t width = rows + 2;
+    std::vector<std::uint8_t> texels(std::size_t{width} * 3);
+    for (std::uint32_t i = 0; i < width; ++i) {
+        const std::uint32_t row = std::clamp<std::uint32_t>(i, 1, rows) - 1;
+        const float brightness = 1 - (static_cast<float>(row) + 0.5f) / static_cast<float>(rows);
+        texels[i] = texels[width + i] = texels[2 * width + i] =
+            static_cast<std::uint8_t>(std::lround(brightness * 255));
+    }
+    ShapeImages::Image made;
+    if (const std::optional<AtlasGlyph> placed = atlas_.add_grey(width, 3, texels)) {
+        made.kept = true;
+        made.glyph = *placed;
+    }
+    (void)images_->add(key, made);
+    const ShapeImages::Image* image = images_->find(key);
+    return image && image->kept ? &image->glyph : nullptr;
+}
+
+void DrawListPainter::darkening_rect(Rect r, Colour left, Colour right) {
+    const auto whole = [this](float v) {
+        const float p = v * ppp_;
+        return std::fabs(p - std::round(p)) < 1e-3f;
+    };
+    const float rows = std::round(r.height() * ppp_);
+    const AtlasGlyph* ramp = left.a == 255 && right.a == 255 && r.x1 > r.x0 && rows >= 1 &&
+                                     rows < static_cast<float>(kAtlasPageSide) && whole(r.y0) && whole(r.y1)
+                                 ? darkening_ramp(static_cast<std::uint32_t>(rows))
+                                 : nullptr;
+    if (!ramp) return Painter::darkening_rect(r, left, right);
+    textures_.sync(atlas_);
+    synced_ = true;
+    // The quad reads the ramp down its length: each pixel row at the centre of its own texel, the
+    // brightness of that row, times the colour across. Nothing shows through.
+    shape_page_ = ramp->page;
+    const ShapeTexture texture(list_, shape_texture());
+    constexpr float side = kAtlasPageSide;
+    const float u0 = static_cast<float>(ramp->x + 1) / side,
+                u1 = (static_cast<float>(ramp->x + 1) + rows) / side;
+    const float v = (static_cast<float>(ramp->y) + 1.5f) / side;
+    list_->PrimReserve(6, 4);
+    const auto base = static_cast<ImDrawIdx>(list_->_VtxCurrentIdx);
+    list_->PrimWriteVtx(ImVec2(r.x0, r.y0), ImVec2(u0, v), im(left));
+    list_->PrimWriteVtx(ImVec2(r.x1, r.y0), ImVec2(u0, v), im(right));
+    list_->PrimWriteVtx(ImVec2(r.x0, r.y1), ImVec2(u1, v), im(left));
+    list_->PrimWriteVtx(ImVec2(r.x1, r.y1), ImVec2(u1, v), im(right));
+    for (const int i : {0, 1, 2, 1, 3, 2})
+        list_->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
 }
 
 void DrawListPainter::image(ImTextureID texture, Rect r, Colour tint) {

@@ -75,6 +75,12 @@ class DrawListPainter final : public Painter {
     // A low rounded rectangle drawn from kept coverage leaves out the rows of its middle that `under`
     // spans; anything else is filled whole.
     void fill_rect_over(Rect r, Colour c, float radius, Rect under) override;
+    // With its top and bottom on whole pixels, one quad in the colours across times a kept grey ramp of
+    // one texel a pixel row, on the page the shapes are drawn from: opaque, no black under it to clear and
+    // no draw call of its own. Else as the default.
+    void darkening_rect(Rect r, Colour left, Colour right) override;
+    // The quads the list's own fills would add, in one texture switch and one reservation.
+    void fill_rects(std::span<const Rect> rects, std::span<const Colour> colours) override;
     // The first shape of a key is painted and its vertices kept; the later ones are copies, moved.
     void stamp(std::uint64_t key, Point at, const std::function<void(Painter&, Point)>& shape) override;
     // The copies of a run in one reservation.
@@ -104,6 +110,10 @@ class DrawListPainter final : public Painter {
     // of triangles in `tint`'s colour.
     ShapeImages::Image keep_shape(Point at, Colour tint, const std::function<void(Painter&, Point)>& shape);
     void draw_image(const AtlasGlyph& g, Point at, Colour tint);
+    // A grey ramp for `rows` pixel rows, made once and kept: a strip three texels high whose texels
+    // 1 … rows of the middle row are the brightness at the middle of each row, white to black, the end
+    // ones repeated beside them. None without a store or room for it.
+    const AtlasGlyph* darkening_ramp(std::uint32_t rows);
     // A rounded rectangle from kept coverage, filled (`stroke` 0) or outlined `stroke` wide: a low one as
     // its two ends and the middle (six triangles), a taller one as nine pieces (eighteen; an outline eight
     // and sixteen), where the list's anti-aliased path takes tens of thin ones that a software GL pays

@@ -70,6 +70,8 @@ std::array<std::uint8_t, 4> GlyphAtlas::texel(std::size_t page, std::uint32_t x,
         return {t[0], t[1], t[2], t[3]};
     }
     const std::uint8_t c = pages_[page]->coverage[at];
+    for (const DirtyRect& g : pages_[page]->grey)
+        if (x >= g.x0 && x < g.x1 && y >= g.y0 && y < g.y1) return {c, c, c, 255};
     return {c, c, c, c};
 }
 
@@ -219,6 +221,14 @@ void page_texels_rgba(const AtlasPage& page, DirtyRect r, std::vector<std::uint8
                 to[x * 4] = to[x * 4 + 1] = to[x * 4 + 2] = 255;
                 to[x * 4 + 3] = src[x];
             }
+            for (const DirtyRect& g : page.grey) {
+                if (y < g.y0 || y >= g.y1) continue;
+                for (std::uint32_t x = std::max(g.x0, r.x0); x < std::min(g.x1, r.x1); ++x) {
+                    std::uint8_t* t = to + std::size_t{x - r.x0} * 4;
+                    t[0] = t[1] = t[2] = src[x - r.x0];
+                    t[3] = 255;
+                }
+            }
         }
     }
 }
@@ -233,6 +243,14 @@ std::optional<AtlasGlyph> GlyphAtlas::add_coverage(std::uint32_t width, std::uin
         std::copy_n(texels.data() + std::size_t{row} * width, width,
                     p.coverage.data() + (std::size_t{placed->y} + row) * kAtlasPageSide + placed->x);
     mark_dirty(p, *placed, width, height);
+    return placed;
+}
+
+std::optional<AtlasGlyph> GlyphAtlas::add_grey(std::uint32_t width, std::uint32_t height,
+                                               std::span<const std::uint8_t> texels) {
+    std::optional<AtlasGlyph> placed = add_coverage(width, height, texels);
+    if (placed)
+        pages_[placed->page]->grey.push_back({placed->x, placed->y, placed->x + width, placed->y + height});
     return placed;
 }
 

@@ -44,10 +44,14 @@ struct AtlasPage {
     std::uint32_t shelf_x = 0, shelf_y = 0, shelf_h = 0;
     DirtyRect dirty;
     std::uint64_t generation = 0;  // bumped whenever glyphs were added
+    // Rectangles of a coverage page whose texels c stand for opaque grey (c, c, c, 255) instead: images
+    // of their own brightness, drawn from the same texture as the glyphs beside them.
+    std::vector<DirtyRect> grey;
 };
 
 // The texels of `r` on `page` as straight RGBA, row by row, into `out` (resized to fit): coverage c as
-// white with alpha c, premultiplied colour unmultiplied; rows the page holds no texels for are clear.
+// white with alpha c (opaque grey c in a grey rectangle), premultiplied colour unmultiplied; rows the page
+// holds no texels for are clear.
 void page_texels_rgba(const AtlasPage& page, DirtyRect r, std::vector<std::uint8_t>& out);
 
 // One glyph image. The box's top-left corner is (left, top) pixels from the pen position on the
@@ -84,6 +88,9 @@ class GlyphAtlas {
     // row, on a coverage page; none when the atlas is full or the texels are too few.
     std::optional<AtlasGlyph> add_coverage(std::uint32_t width, std::uint32_t height,
                                            std::span<const std::uint8_t> texels);
+    // The same on a coverage page, each texel c standing for opaque grey (c, c, c, 255).
+    std::optional<AtlasGlyph> add_grey(std::uint32_t width, std::uint32_t height,
+                                       std::span<const std::uint8_t> texels);
 
     std::size_t page_count() const { return pages_.size(); }
     const AtlasPage& page(std::size_t i) const { return *pages_[i]; }

@@ -48,6 +48,19 @@ void Painter::fill_rect_over(Rect r, Colour c, float radius, Rect) {
     fill_rect(r, c, radius);
 }
 
+void Painter::darkening_rect(Rect r, Colour left, Colour right) {
+    cover_rect(r, {0, 0, 0, 255});
+    const Point corners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x0, r.y1}, {r.x1, r.y1}};
+    const Colour colours[4] = {left, right, {left.r, left.g, left.b, 0}, {right.r, right.g, right.b, 0}};
+    const std::uint32_t idx[6] = {0, 1, 2, 1, 3, 2};
+    mesh(corners, colours, idx);
+}
+
+void Painter::fill_rects(std::span<const Rect> rects, std::span<const Colour> colours) {
+    for (std::size_t i = 0; i < rects.size() && i < colours.size(); ++i)
+        fill_rect(rects[i], colours[i], 0);
+}
+
 void RecordingPainter::fill_rect(Rect r, Colour c, float radius) {
     PaintShape s;
     s.kind = PaintShape::Kind::fill_rect;

@@ -72,6 +72,14 @@ class Painter {
     // A rounded rectangle filled in an opaque colour over `under`, a rectangle already that colour
     // throughout: what falls inside `under` may be left unpainted. The default fills it whole.
     virtual void fill_rect_over(Rect r, Colour c, float radius, Rect under);
+    // An opaque rectangle running from `left` to `right` across (both opaque) and darkening to black
+    // downward: the colour across times a brightness falling from 1 at the top to 0 at the bottom. The
+    // default covers it in black and blends over that one quad fading out downward; a painter that keeps
+    // images may draw it in one pass.
+    virtual void darkening_rect(Rect r, Colour left, Colour right);
+    // Rectangles without a radius, each filled in its own colour, as that many fill_rect calls would fill
+    // them in turn. The default makes those calls; a painter may take them in one go.
+    virtual void fill_rects(std::span<const Rect> rects, std::span<const Colour> colours);
 };
 
 struct PaintShape {

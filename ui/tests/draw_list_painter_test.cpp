@@ -303,5 +303,74 @@ TEST(AtlasUploads, OnlyTheRectangleOfTheAddedTexelsGoesUp) {
     EXPECT_EQ(atlas.texel(a->page, b->x + 1, b->y)[3], 101) << "the texels are b's";
 }
 
+// A grey image sits on a coverage page beside the glyphs, its texels opaque grey in the page's texels and
+// in what goes up to the texture; the coverage around it stays white at its alpha.
+TEST(AtlasUploads, AGreyImageIsOpaqueGreyOnACoveragePage) {
+    GlyphHooks hooks;
+    GlyphAtlas atlas(hooks);
+    const std::optional<AtlasGlyph> before = atlas.add_coverage(2, 3, std::vector<std::uint8_t>(6, 90));
+    const std::vector<std::uint8_t> ramp = {250, 200, 150, 100, 50, 0};
+    const std::optional<AtlasGlyph> grey = atlas.add_grey(3, 2, ramp);
+    const std::optional<AtlasGlyph> after = atlas.add_coverage(2, 3, std::vector<std::uint8_t>(6, 60));
+    ASSERT_TRUE(before && grey && after);
+    EXPECT_EQ(grey->page, before->page);
+    EXPECT_FALSE(atlas.page(grey->page).colour);
+    const DirtyRect r{before->x - 1, 0, after->x + 3, grey->y + 4};
+    std::vector<std::uint8_t> rgba;
+    page_texels_rgba(atlas.page(grey->page), r, rgba);
+    for (std::uint32_t y = r.y0; y < r.y1; ++y)
+        for (std::uint32_t x = r.x0; x < r.x1; ++x) {
+            const std::uint8_t* got = rgba.data() + (std::size_t{y - r.y0} * (r.x1 - r.x0) + (x - r.x0)) * 4;
+            const auto texel = atlas.texel(grey->page, x, y);
+            const bool inside = x >= grey->x && x < grey->x + 3 && y >= grey->y && y < grey->y + 2;
+            if (inside) {
+                const std::uint8_t want = ramp[(y - grey->y) * 3 + (x - grey->x)];
+                ASSERT_EQ(texel, (std::array<std::uint8_t, 4>{want, want, want, 255})) << x << ", " << y;
+                ASSERT_EQ((std::array<std::uint8_t, 4>{got[0], got[1], got[2], got[3]}), texel)
+                    << x << ", " << y;
+            } else {
+                ASSERT_EQ((std::array<std::uint8_t, 4>{got[0], got[1], got[2], got[3]}),
+                          (std::array<std::uint8_t, 4>{255, 255, 255, texel[3]}))
+                    << x << ", " << y;
+            }
+        }
+    EXPECT_EQ(atlas.texel(before->page, before->x, before->y)[3], 90);
+    EXPECT_EQ(atlas.texel(after->page, after->x, after->y)[3], 60);
+}
+
+// Rectangles filled in one call add what a fill of each adds in turn: the same vertices and indices,
+// clear ones left out.
+TEST(DrawListRects, FilledTogetherTheyAddWhatFillingEachAdds) {
+    ListFrame frame;
+    const std::vector<Rect> rects = {
+        {10, 10, 24, 24}, {30, 10, 44, 24}, {50.5f, 10, 64, 24.5f}, {70, 10, 84, 24}};
+    const std::vector<Colour> colours = {
+        {255, 0, 0, 255}, {0, 0, 0, 0}, {0, 128, 255, 255}, {10, 20, 30, 100}};
+    DrawListPainter painter = frame.painter();
+    const auto added = [&](const auto& draw) {
+        frame.list()->_ResetForNewFrame();
+        frame.list()->PushClipRectFullScreen();
+        draw();
+        return std::pair{
+            std::vector<ImDrawVert>(frame.list()->VtxBuffer.begin(), frame.list()->VtxBuffer.end()),
+            std::vector<ImDrawIdx>(frame.list()->IdxBuffer.begin(), frame.list()->IdxBuffer.end())};
+    };
+    const auto together = added([&] { painter.fill_rects(rects, colours); });
+    const auto each = added([&] {
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            painter.fill_rect(rects[i], colours[i], 0);
+    });
+    ASSERT_EQ(together.first.size(), 12u);
+    ASSERT_EQ(together.first.size(), each.first.size());
+    for (std::size_t i = 0; i < each.first.size(); ++i) {
+        EXPECT_EQ(together.first[i].pos.x, each.first[i].pos.x) << i;
+        EXPECT_EQ(together.first[i].pos.y, each.first[i].pos.y) << i;
+        EXPECT_EQ(together.first[i].uv.x, each.first[i].uv.x) << i;
+        EXPECT_EQ(together.first[i].uv.y, each.first[i].uv.y) << i;
+        EXPECT_EQ(together.first[i].col, each.first[i].col) << i;
+    }
+    EXPECT_EQ(together.second, each.second);
+}
+
 }  // namespace
 }  // namespace brendosta::ui_support

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include <imgui.h>
 
@@ -479,6 +481,71 @@ TEST(SelectAll, TheWholeTextWithTheCaretAtTheEnd) {
     ASSERT_TRUE(st);
     EXPECT_EQ(st->anchor, 0u);
     EXPECT_EQ(st->cursor, 5u);
+}
+
+// A swatch's bytes are each channel times 255 rounded half away from zero and clamped, NaN as 0: every
+// float near a rounding step, the ends and beyond them, and the special values.
+TEST(SwatchColour, EachByteIsTheChannelRoundedAndClamped) {
+    const auto want = [](float v) {
+        if (std::isnan(v)) return std::uint8_t{0};
+        return static_cast<std::uint8_t>(std::clamp(std::round(v * 255), 0.0f, 255.0f));
+    };
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 -1e-30f,
+                                 1e-30f,
+                                 2.0f,
+                                 -2.0f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::denorm_min()};
+    for (int step = 0; step <= 256; ++step) {
+        float v = (static_cast<float>(step) - 0.5f) / 255;
+        for (int k = 0; k < 64; ++k) {
+            values.push_back(v);
+            values.push_back(-v);
+            v = std::nextafter(v, 2.0f);
+        }
+        v = (static_cast<float>(step) - 0.5f) / 255;
+        for (int k = 0; k < 64; ++k)
+            values.push_back(v = std::nextafter(v, -2.0f));
+    }
+    for (const float v : values) {
+        const ui_support::Colour c = swatch_colour({v, 0.5f, 0.5f, 1}, v);
+        ASSERT_EQ(c.r, want(v)) << v;
+        ASSERT_EQ(c.a, want(v)) << v;
+    }
+}
+
+// A row of solid swatches painted together paints what painting each swatch's fill paints: the opaque
+// ones as their fills, a translucent one with its board and halves.
+TEST(SwatchRow, PaintedTogetherItPaintsEachSwatchsFill) {
+    const std::vector<ui_support::Rect> rects = {
+        {0, 0, 14, 14}, {20, 0, 34, 14}, {40, 0, 54, 14}, {60, 0, 74, 14}};
+    const std::vector<model::Color> colours = {
+        {1, 0, 0, 1}, {0.2f, 0.4f, 0.6f, 0.5f}, {0, 0.5f, 1, 0.9995f}, {0.1f, 0.9f, 0.3f, 0.998f}};
+    ui_support::RecordingPainter together, each;
+    paint_solid_swatches(together, rects, colours, 1);
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        paint_swatch_fill(each, rects[i], model::paint_solid(colours[i]), 1);
+    // Swatches lie apart: only their order may differ.
+    const auto key = [](const ui_support::PaintShape& s) {
+        return std::tuple{s.rect.x0,  s.rect.y0,  s.rect.x1,
+                          s.rect.y1,  s.colour.r, s.colour.g,
+                          s.colour.b, s.colour.a, static_cast<int>(s.kind),
+                          s.radius};
+    };
+    std::vector<decltype(key(each.shapes().front()))> a, b;
+    for (const auto& s : together.shapes())
+        a.push_back(key(s));
+    for (const auto& s : each.shapes())
+        b.push_back(key(s));
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_GT(b.size(), rects.size()) << "the translucent ones show a board";
+    EXPECT_EQ(a, b);
 }
 
 }  // namespace

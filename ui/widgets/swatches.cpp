@@ -1,6 +1,7 @@
 #include "ui/widgets/swatches.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "model/colour.h"
@@ -13,9 +14,13 @@
 namespace brendosta::ui {
 namespace {
 
+// v × 255 rounded half away from zero and clamped, NaN as 0. Swatches are drawn every frame: a positive
+// float plus a half in double is exact, so its truncation is the rounding, without a call into libm.
 std::uint8_t byte_of(float v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<std::uint8_t>(std::clamp(std::round(v * 255), 0.0f, 255.0f));
+    const float x = v * 255;
+    if (!(x > 0)) return 0;
+    if (x >= 255) return 255;
+    return static_cast<std::uint8_t>(static_cast<double>(x) + 0.5);
 }
 
 int cells_in(float length, float cell) {
@@ -157,8 +162,40 @@ void paint_swatch(ui_support::Painter& painter, ui_support::Rect rect, const mod
                        });
 }
 
+void paint_solid_swatches(ui_support::Painter& painter, std::span<const ui_support::Rect> rects,
+                          std::span<const model::Color> colours, float ppp) {
+    constexpr std::size_t kBatch = 32;
+    std::array<ui_support::Rect, kBatch> fills;
+    std::array<ui_support::Colour, kBatch> fill_colours;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < rects.size() && i < colours.size(); ++i) {
+        // As paint_swatch_fill tells an opaque solid from one that shows the board.
+        if (colours[i].a >= 0.999f) {
+            fills[n] = rects[i];
+            fill_colours[n] = swatch_colour(colours[i], 1);
+            if (++n == kBatch) {
+                painter.fill_rects(fills, fill_colours);
+                n = 0;
+            }
+        } else {
+            paint_swatch_fill(painter, rects[i], model::paint_solid(colours[i]), ppp);
+        }
+    }
+    painter.fill_rects(std::span(fills.data(), n), std::span(fill_colours.data(), n));
+}
+
 ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,
                                    float side, bool outlined) {
+    const ui_support::Response resp = swatch_area(ui, id, paint, side);
+    if (outlined)
+        paint_swatch(ui.painter(), resp.rect, paint, ui.tokens()[3], ui.ppp());
+    else
+        paint_swatch_fill(ui.painter(), resp.rect, paint, ui.ppp());
+    return resp;
+}
+
+ui_support::Response swatch_area(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,
+                                 float side) {
     const ui_support::Rect r = ui.allocate(side, side);
     const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
     // The node serves the focus ring and the accessibility tree: rows of swatches make none otherwise.
@@ -175,10 +212,6 @@ ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, 
         }
         record_node(ui.memory(), id, node);
     }
-    if (outlined)
-        paint_swatch(ui.painter(), r, paint, ui.tokens()[3], ui.ppp());
-    else
-        paint_swatch_fill(ui.painter(), r, paint, ui.ppp());
     return resp;
 }
 

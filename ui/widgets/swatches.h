@@ -2,6 +2,7 @@
 // Paint swatches: a solid colour with its transparency shown against a checkerboard, a gradient as 16
 // strips, images and patterns as an icon tile.
 
+#include <span>
 #include <string>
 
 #include "model/paint.h"
@@ -26,6 +27,14 @@ void swatch_outlines(ui_support::Painter& painter, ui_support::Point first, std:
 // the swatch has the focus; `outlined` false leaves the outline to the row (swatch_outlines).
 ui_support::Response swatch_button(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,
                                    float side, bool outlined = true);
+// The swatch button's place and its answer to the pointer, painting nothing: for rows that paint their
+// swatches together (paint_solid_swatches).
+ui_support::Response swatch_area(ui_support::Ui& ui, ui_support::WidgetId id, const model::Paint& paint,
+                                 float side);
+// Solid swatches, each painted as paint_swatch_fill paints a solid paint of that colour: the opaque ones
+// in one painter call.
+void paint_solid_swatches(ui_support::Painter& painter, std::span<const ui_support::Rect> rects,
+                          std::span<const model::Color> colours, float ppp);
 
 // One line for a paint: a solid's colour as six upper-case hex digits, with " 50%" after it while its
 // alpha times the paint's opacity is below 0.999; "Gradient", "Image" or "Pattern" for the others.

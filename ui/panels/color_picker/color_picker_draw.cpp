@@ -46,7 +46,6 @@ constexpr float kInset = 16;
 constexpr Colour kSelectedStop{0, 135, 95, 255};
 constexpr Colour kWhite{255, 255, 255, 255};
 constexpr Colour kRing{0, 0, 0, 80};
-constexpr Colour kBlack{0, 0, 0, 255};
 
 // The ids of the picker's widgets and memory, hashed once: the body is drawn every frame.
 const WidgetId kCloseId = key_id("cp_close");
@@ -158,20 +157,10 @@ void horizontal_gradient(ui_support::Painter& p, Rect r, std::span<const Colour>
     p.mesh(std::span(v.data(), 2 * n), std::span(c.data(), 2 * n), std::span(idx.data(), 6 * (n - 1)));
 }
 
-// The saturation-brightness square of one hue. Its colour b · ((1 − s) · white + s · hue) is the colour
-// white to the hue across times an alpha b running down from 1 to 0: over black, one quad with those
-// corners blends to exactly that, so the square is shaded once rather than twice. `on_black`: the black is
-// there already (the card put it under).
-void colour_square(ui_support::Painter& p, Rect r, float hue, bool on_black) {
-    const Colour white{255, 255, 255, 255};
-    const Colour pure = screen(model::hsv_to_rgb(hue, 1, 1));
-    if (!on_black) p.cover_rect(r, kBlack);
-    const std::array<Point, 4> corners = {Point{r.x0, r.y0}, Point{r.x1, r.y0}, Point{r.x0, r.y1},
-                                          Point{r.x1, r.y1}};
-    const std::array<std::uint32_t, 6> idx = {0, 1, 2, 1, 3, 2};
-    const std::array<Colour, 4> colours = {white, pure, Colour{255, 255, 255, 0},
-                                           Colour{pure.r, pure.g, pure.b, 0}};
-    p.mesh(corners, colours, idx);
+// The saturation-brightness square of one hue: its colour b · ((1 − s) · white + s · hue) is the colour
+// white to the hue across, darkened by b down to black. Opaque: the card leaves it out.
+void colour_square(ui_support::Painter& p, Rect r, float hue) {
+    p.darkening_rect(r, kWhite, screen(model::hsv_to_rgb(hue, 1, 1)));
 }
 
 struct Body {
@@ -183,7 +172,6 @@ struct Body {
     bool close = false;
     bool eyedropper = false;
     std::optional<Rect> square;  // where the colour square was drawn
-    bool card_under = false;     // the card is drawn under the body afterwards, black under the square
 };
 
 void apply(Body& b, const Paint& p, bool live) {
@@ -506,7 +494,7 @@ void colour_area(Body& b, std::size_t stop) {
     space(ui, 8);
     const Rect sq = ui.allocate(kWidth, kWidth);
     b.square = sq;
-    colour_square(ui.painter(), sq, hsb.h, b.card_under);
+    colour_square(ui.painter(), sq, hsb.h);
     const Response sr = ui.interact(kSquareId, sq, Sense::click_and_drag, false);
     if ((sr.held || sr.clicked) && sr.pointer) {
         hsb.s = bar_position(sr.pointer->x, sq.x0, sq.width());
@@ -581,11 +569,13 @@ void swatch_rows(Body& b, std::string_view caption, std::span<const Color> colou
     const auto g = ui.text(tr(caption), kUiFontSize);
     const Rect cap = ui.allocate(kWidth, g->height + 4);
     ui.painter().galley(g, {cap.x0 + kInset, cap.y0}, t[6]);
-    const float side = 14, gap = 6;
-    const std::size_t per_row = static_cast<std::size_t>((kWidth - 2 * kInset + gap) / (side + gap));
+    constexpr float side = 14, gap = 6;
+    constexpr std::size_t per_row = static_cast<std::size_t>((kWidth - 2 * kInset + gap) / (side + gap));
     const std::size_t n = std::min(colours.size(), max);
     // The list's id is hashed once; each swatch's is a cheap mix of it and the index.
     const WidgetId list = key_id(caption);
+    // A row's swatches are painted together once they have answered the pointer.
+    std::array<Rect, per_row> rects;
     for (std::size_t start = 0; start < n; start += per_row) {
         space(ui, 4);
         const Rect row = ui.allocate(kWidth, side);
@@ -594,10 +584,13 @@ void swatch_rows(Body& b, std::string_view caption, std::span<const Color> colou
             const float x = row.x0 + kInset + static_cast<float>(i - start) * (side + gap);
             ImGui::SetCursorScreenPos(ImVec2(x, row.y0));
             Paint p = model::paint_solid(Color{colours[i].r, colours[i].g, colours[i].b, colours[i].a});
-            const Response r = swatch_button(ui, ui_support::indexed_id(list, i), p, side, false);
+            const Response r = swatch_area(ui, ui_support::indexed_id(list, i), p, side);
+            rects[i - start] = r.rect;
             if (hex_tips && r.hovered) ui.set_tooltip(r.id, model::color_to_hex6(colours[i]));
             if (r.clicked && apply_swatch(b.paint, colours[i], stop)) apply(b, b.paint, false);
         }
+        paint_solid_swatches(ui.painter(), std::span(rects.data(), end - start),
+                             colours.subspan(start, end - start), ui.ppp());
         swatch_outlines(ui.painter(), {row.x0 + kInset, row.y0}, end - start, side, side + gap, t[3],
                         ui.ppp());
         ImGui::SetCursorScreenPos(ImVec2(row.x0, row.y1));
@@ -666,27 +659,24 @@ void color_picker_body(Body& b) {
 // The window's rounded card and its outline. An opaque card is a low rounded strip at each end (three
 // quads each, the middle only as deep as the band leaves) over a band covering the rest: on the GPU the
 // band is cleared rather than shaded. Otherwise, where an opaque band spans its width, the card is drawn
-// as the parts above and below it, each reaching under the band. Under the colour square (`opaque`, when
-// given) goes the black its quad blends over, cleared on the GPU; a square spanning the band leaves only
-// the band's parts above and below it, filled instead.
+// as the parts above and below it, each reaching under the band. The opaque colour square (`opaque`,
+// when given) is left out: a square spanning the band leaves only the band's parts above and below it,
+// filled instead.
 void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
     constexpr float kRadius = 10, kUnder = kRadius + 2, kStrip = 2 * kRadius + 2;
     const Colour fill = ui.tokens()[0];
     if (fill.a == 255 && frame.height() >= 2 * kStrip) {
         const Rect band{frame.x0, frame.y0 + kRadius, frame.x1, frame.y1 - kRadius};
         // Each clear costs a software GL's calling thread a draw of its own, where fills are shaded on its
-        // rasteriser threads: only the square's black, the most pixels, is cleared; the band around it goes
-        // into the body's draw call, which follows that clear.
+        // rasteriser threads: the band around the square goes into the body's draw call instead.
         if (opaque && opaque->x0 <= band.x0 && opaque->x1 >= band.x1 && opaque->y0 >= band.y0 &&
             opaque->y1 <= band.y1) {
-            ui.painter().cover_rect(*opaque, kBlack);
             ui.painter().fill_rect({band.x0, band.y0, band.x1, opaque->y0}, fill, 0);
             ui.painter().fill_rect({band.x0, opaque->y1, band.x1, band.y1}, fill, 0);
         } else {
             ui.painter().cover_rect(band, fill);
-            if (opaque) ui.painter().cover_rect(*opaque, kBlack);
         }
-        // Each strip lies over the band, in the card's colour above and below the square's black.
+        // Each strip lies over the band, in the card's colour above and below the square.
         const Rect above{band.x0, band.y0, band.x1, opaque ? std::max(band.y0, opaque->y0) : band.y1};
         const Rect below{band.x0, opaque ? std::min(band.y1, opaque->y1) : band.y0, band.x1, band.y1};
         ui.painter().fill_rect_over({frame.x0, frame.y0, frame.x1, frame.y0 + kStrip}, fill, kRadius, above);
@@ -696,10 +686,8 @@ void card(Ui& ui, Rect frame, std::optional<Rect> opaque) {
                opaque->height() > 2 * kUnder) {
         ui.painter().fill_rect({frame.x0, frame.y0, frame.x1, opaque->y0 + kUnder}, fill, kRadius);
         ui.painter().fill_rect({frame.x0, opaque->y1 - kUnder, frame.x1, frame.y1}, fill, kRadius);
-        ui.painter().cover_rect(*opaque, kBlack);
     } else {
         ui.painter().fill_rect(frame, fill, kRadius);
-        if (opaque) ui.painter().cover_rect(*opaque, kBlack);
     }
     ui.painter().stroke_rect(frame, Colour{0, 0, 0, 40}, kRadius, 1);
 }
@@ -766,7 +754,6 @@ void color_picker_window(AppState& app, Ui& ui, float window_right) {
         if (list) {
             list->ChannelsSplit(2);
             list->ChannelsSetCurrent(1);
-            body.card_under = true;
         } else {
             card(ui, frame, std::nullopt);
         }

@@ -213,6 +213,45 @@ TEST(ToolkitGolden, CoveredRectanglesClearWhatTheirFillsWouldPaint) {
     }
 }
 
+// A darkening rectangle with its top and bottom on whole pixels is one opaque quad over a kept grey ramp:
+// within a level of the default's black with a quad fading out over it (two at 2×), over any
+// background, with nothing cleared and no draw call of its own. Off the grid it is the default.
+TEST(ToolkitGolden, DarkeningRectanglesDrawWhatTheirFadeOverBlackDraws) {
+    if (!under_display("ToolkitGolden.DarkeningRectangles*", "1280x800x24")) return;
+    constexpr float kWidth = 420, kHeight = 300;
+    const ui_support::Colour white{255, 255, 255, 255}, hue{0x00, 0xAA, 0xFF, 255}, red{255, 0, 0, 255};
+    const std::vector<ui_support::Rect> rects = {
+        {20, 20, 260, 260}, {280, 30.5f, 400, 90}, {280, 100, 400, 280}};
+    for (const float ppp : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(ppp);
+        auto window =
+            ui::testing::GlFrame::open(static_cast<int>(kWidth * ppp), static_cast<int>(kHeight * ppp));
+        ASSERT_TRUE(window) << "no GL 3.3 context";
+        const auto scene = [&](bool own) {
+            return [&, own](ui_support::Ui& ui) {
+                auto& p = dynamic_cast<ui_support::DrawListPainter&>(ui.painter());
+                p.fill_rect({0, 0, kWidth, kHeight}, {0xE0, 0x30, 0x30, 200}, 0);
+                for (std::size_t i = 0; i < rects.size(); ++i) {
+                    const ui_support::Colour left = i == 1 ? red : white;
+                    if (own)
+                        p.darkening_rect(rects[i], left, hue);
+                    else
+                        p.Painter::darkening_rect(rects[i], left, hue);
+                }
+            };
+        };
+        window->frame(ppp, scene(true), false);  // the ramps are made here
+        const auto one_pass = window->frame(ppp, scene(true));
+        const auto over_black = window->frame(ppp, scene(false));
+        // At two pixels a point some rows round a level further apart: still within the goldens' two.
+        EXPECT_EQ(ui::testing::pixels_differing(one_pass, over_black, ppp < 2 ? 1 : 2), 0u);
+        window->frame(
+            ppp, [&](ui_support::Ui& ui) { ui.painter().darkening_rect(rects[0], white, hue); }, false);
+        EXPECT_EQ(window->last_vertices(), 4u);
+        EXPECT_EQ(window->last_draw_commands(), 1u) << "no clear";
+    }
+}
+
 // A low rounded fill over a band already in its colour leaves out the rows of its middle the band spans:
 // the same pixels as the whole fill, and (the band in another colour, to show where) nothing drawn there.
 TEST(ToolkitGolden, RoundedFillsOverTheirColourLeaveOutWhatTheBandCovers) {
