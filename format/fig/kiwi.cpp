@@ -179,13 +179,18 @@ struct Reader {
         out = std::bit_cast<float>(std::rotr(w, 9));
         return true;
     }
+    // Where the data has ended its buffer may be none at all, which memchr must not be given.
     bool skip_str() {
+        if (left() == 0) [[unlikely]]
+            return fail("unterminated string");
         const void* zero = std::memchr(bytes.data() + pos, 0, left());
         if (zero == nullptr) return fail("unterminated string");
         pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data()) + 1;
         return true;
     }
     bool str(std::string& out) {
+        if (left() == 0) [[unlikely]]
+            return fail("unterminated string");
         const auto* start = bytes.data() + pos;
         const void* zero = std::memchr(start, 0, left());
         if (zero == nullptr) return fail("unterminated string");

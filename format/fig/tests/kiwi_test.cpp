@@ -103,6 +103,9 @@ TEST(KiwiCodec, MessageDecodingRulesAndErrors) {
     EXPECT_EQ(decode(schema, "M", {5, 3, 1, 2, 3, 0}, 4)->get("list")->v,
               (KiwiValue{KiwiArray{{std::uint64_t{1}}, {std::uint64_t{2}}, {std::uint64_t{3}}}}.v));
     EXPECT_EQ(*decode(schema, "Empty", {}), object({}));
+    // A text where the data has ended, the data's own buffer none at all.
+    const auto texts = schema_of("struct T string s\n");
+    EXPECT_EQ(decode(texts, "T", {}).error(), decode(texts, "T", {'a'}).error());
 
     // The top level is depth 0: 64 nested children decode, 65 do not.
     auto nested = [](int children) {
