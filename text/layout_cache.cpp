@@ -138,28 +138,17 @@ std::size_t key_bytes(char* out, const model::TextData& text, std::optional<doub
 
 std::uint64_t layout_key_hash(const model::TextData& text, std::optional<double> width,
                               std::optional<double> height) {
-    // Most keys fit a small buffer: one write hashes them by words, with no step per field.
+    // The bytes are gathered and hashed in one write, by words; most keys fit a small buffer.
+    const std::size_t size = text.characters.size() + text.style.font_family.size() +
+                             text.style.font_style.size() + kKeyBytesFixed;
     constexpr std::size_t kBuffer = 256;
-    if (text.characters.size() + text.style.font_family.size() + text.style.font_style.size() +
-            kKeyBytesFixed <=
-        kBuffer) {
+    if (size <= kBuffer) {
         char buffer[kBuffer];
         return base::siphash13(std::string_view(buffer, key_bytes(buffer, text, width, height)));
     }
-    base::SipHasher13 h;
-    h.write(text.characters);
-    h.write_u8(0xFF);
-    h.write(text.style.font_family);
-    h.write_u8(0xFF);
-    h.write(text.style.font_style);
-    h.write_u8(0xFF);
-    h.write_f64(text.style.font_size);
-    h.write_u64(text.runs.size());
-    for (const auto& c : {width, height}) {
-        h.write_u64(c ? 1 : 0);
-        if (c) h.write_f64(*c);
-    }
-    return h.finish();
+    std::string long_key(size, '\0');
+    return base::siphash13(
+        std::string_view(long_key.data(), key_bytes(long_key.data(), text, width, height)));
 }
 
 SharedTextLayout layout_text(const model::TextData& text, std::optional<double> width,
