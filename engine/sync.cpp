@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -23,6 +25,7 @@
 #include "layout/resize.h"
 #include "layout/scale_geometry.h"
 #include "model/comment_anchors.h"
+#include "model/component_index.h"
 #include "model/node_geometry.h"
 #include "model/touched_batch.h"
 #include "model/tree.h"
@@ -37,6 +40,12 @@ using model::NodeRecord;
 constexpr std::size_t kBatchFrom = 32;
 
 void stock_auto_layout(Document& d, NodeId id);
+
+// Whether the layout is the stock pass, which adds and removes no layer.
+bool stock_layout_of(const SyncServices& sv) {
+    const auto* run = sv.run_auto_layout.target<void (*)(Document&, NodeId)>();
+    return run != nullptr && *run == &stock_auto_layout;
+}
 
 void fold(Document& doc, ChangeSet& changes) {
     changes.fold(doc);
@@ -253,10 +262,12 @@ bool auto_layout_step(Document& doc, const Document& previous, const ChangeSet& 
 }
 
 // Over the changed layers, the repainted ones and the repainted copies (an id in two is looked at twice,
-// to the same end). `split`, when given, is that of `changes` against the document as it is now; the
-// copies are as the replay left them (still there, under the same parent, the same status).
+// to the same end). `split`, when given, is that of the first `split_of` of the changes against the
+// document with the layers it has now (the changes since are of layers there); `records` whether its
+// records still stand and it is of all the changes. The copies are as the replay left them (still there,
+// under the same parent, the same status).
 void dev_step(Document& doc, const Document& previous, const ChangeSet& changes,
-              std::span<const NodeId> repainted, const ChangeSplit* split,
+              std::span<const NodeId> repainted, const ChangeSplit* split, std::size_t split_of, bool records,
               std::span<const RepaintedCopy> copies) {
     auto ready = [](const Document& d, NodeId id) {
         const model::Node* n = d.nodes.find(id);
@@ -334,8 +345,14 @@ void dev_step(Document& doc, const Document& previous, const ChangeSet& changes,
     // `ready_here` whether it is ready in the document.
     auto judge = [&](NodeId id, const Document& walk, bool ready_here, std::optional<NodeId> parent,
                      const Hints& hints = Hints{}) {
+        const bool self = ready_here && ready(previous, id);
+        // Most layers have nothing ready above their parent, whose answer the memo holds: no list is made.
+        if (memoise && !self && parent) {
+            const int* known = (&walk == &doc ? chain_now : chain_before).find(*parent);
+            if (known != nullptr && *known < 0) return;
+        }
         keep.clear();
-        if (ready_here && ready(previous, id)) keep.push_back(id);
+        if (self) keep.push_back(id);
         if (parent) {
             const std::vector<NodeId>& above = ready_from(walk, *parent, hints);
             keep.insert(keep.end(), above.begin(), above.end());
@@ -358,12 +375,43 @@ void dev_step(Document& doc, const Document& previous, const ChangeSet& changes,
             judge(id, previous, false, std::nullopt);
         }
     };
+    // A removed layer is not there to be ready, and above it lie removed layers up to one still there,
+    // a former parent of the split: when nothing up from any of those to the top is ready in both, no
+    // removed layer is marked, and none is looked up.
+    auto nothing_ready_up_from = [&](NodeId from) {
+        std::optional<NodeId> a = from;
+        for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
+            const model::Node* at = previous.nodes.find(*a);
+            if (at == nullptr) return true;
+            if (at->dev_status == model::DevStatus::readyForDev && ready(doc, *a)) return false;
+            a = at->parent;
+        }
+        return !a;
+    };
+    const bool removed_unmarked =
+        split != nullptr &&
+        std::all_of(split->former_parents.begin(), split->former_parents.end(), nothing_ready_up_from);
     // Both lists ascend, and nothing is written while they are looked at.
-    if (split != nullptr) {
+    if (split != nullptr && records) {
         std::size_t at = 0;
         for (NodeId id : changes) {
             const bool present = at < split->present.size() && split->present[at] == id;
-            look_at(id, present ? split->present_nodes[at++] : nullptr);
+            if (present || !removed_unmarked) look_at(id, present ? split->present_nodes[at++] : nullptr);
+        }
+    } else if (split != nullptr) {
+        // The layers are those of the split, but for some there now: the records are found again.
+        AscendingLookup changed_nodes(doc.nodes);
+        const bool same_ids = split_of == changes.size();
+        std::size_t at = 0;
+        for (NodeId id : changes) {
+            const bool listed = at < split->present.size() && split->present[at] == id;
+            if (listed) ++at;
+            if (!listed && same_ids) {
+                if (!removed_unmarked) look_at(id, nullptr);
+                continue;
+            }
+            const model::Node* n = changed_nodes.find(id);
+            if (n != nullptr || !removed_unmarked) look_at(id, n);
         }
     } else {
         AscendingLookup changed_nodes(doc.nodes);
@@ -479,6 +527,18 @@ void sync_instances_with_stock_measure(Document& d, const Document& prev, std::s
 void stock_instance_sync(Document& d, const Document& prev, std::span<const NodeId> present,
                          std::span<const NodeId> changed) {
     sync_instances_with_stock_measure(d, prev, present, changed, nullptr);
+}
+
+// Whether the component index, empty and made for the document before, stays empty after the changes:
+// no layer they wrote is filed in it. The other records are those before, none of them filed.
+bool index_stays_empty(const Document& doc, const Document& previous, const ChangeSet& changes) {
+    const model::ComponentIndex& index = doc.component_index;
+    if (!index.by_main.empty() || !index.by_source.empty() || !index.indexed.same_as(previous.nodes))
+        return false;
+    AscendingLookup nodes(doc.nodes);
+    for (NodeId id : changes)
+        if (const model::Node* n = nodes.find(id); n != nullptr && model::filed_in_index(*n)) return false;
+    return true;
 }
 
 }  // namespace
@@ -637,8 +697,22 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     // date, whatever it is given: the lists it would be given are not made.
     bool nothing_copied = false;
     if (stock_instances) {
-        refresh_and_check_component_index(doc);
-        nothing_copied = doc.component_index.by_main.empty() && doc.component_index.by_source.empty();
+        // An edit that makes no copy where there was none leaves the index empty: the records it would
+        // compare are not gone through.
+        if (index_stays_empty(doc, previous, changes)) {
+            nothing_copied = true;
+#ifndef NDEBUG
+            Document refreshed = doc;
+            refresh_and_check_component_index(refreshed);
+            if (!refreshed.component_index.by_main.empty() || !refreshed.component_index.by_source.empty()) {
+                std::fputs("component index left empty where an edit filed a layer\n", stderr);
+                std::abort();
+            }
+#endif
+        } else {
+            refresh_and_check_component_index(doc);
+            nothing_copied = doc.component_index.by_main.empty() && doc.component_index.by_source.empty();
+        }
         if (nothing_copied) {
             doc.sync_refusal.reset();
             // The index would hold every record as it is now, so that each layer the steps below write
@@ -694,10 +768,14 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         fold(doc, changes);
         split_changes_into(split, doc, previous, changes);
     }
+    const std::size_t split_of = changes.size();
     const bool laid_out = auto_layout_step(doc, previous, changes, split, sv);
     fold(doc, changes);
-    // Without a layout run nothing was written since the split: its records still stand.
-    dev_step(doc, previous, changes, repainted, laid_out ? nullptr : &split, repainted_copies);
+    // Without a layout run nothing was written since the split: its records still stand. The stock layout
+    // adds and removes no layer: the split's layers stand.
+    const bool split_layers_stand = !laid_out || stock_layout_of(sv);
+    dev_step(doc, previous, changes, repainted, split_layers_stand ? &split : nullptr, split_of, !laid_out,
+             repainted_copies);
     doc.touched.clear();
     if (sv.sync_comment_anchors) sv.sync_comment_anchors(doc, previous);
     // The steps after the instance step may have written layers: with the index current again, the next

@@ -108,6 +108,10 @@ std::uint64_t component_index_builds() {
     return scratch_builds.load(std::memory_order_relaxed);
 }
 
+bool filed_in_index(const Node& n) {
+    return source_of(&n).has_value() || main_of(&n).has_value();
+}
+
 bool same_index_entries(const ComponentIndex& a, const ComponentIndex& b) {
     return a.by_source == b.by_source && a.by_main == b.by_main;
 }

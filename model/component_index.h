@@ -15,6 +15,8 @@ void refresh_component_index(Document& doc);
 ComponentIndex build_component_index(const Document& doc);
 // How many indexes were built from scratch in this process, for tests and benchmarks.
 std::uint64_t component_index_builds();
+// Whether the index files the record at all: under a source or a main.
+bool filed_in_index(const Node& n);
 // Same entries (the node maps they describe are not compared).
 bool same_index_entries(const ComponentIndex& a, const ComponentIndex& b);
 
