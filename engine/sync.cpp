@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -391,12 +392,58 @@ void dev_step(Document& doc, const Document& previous, const ChangeSet& changes,
     const bool removed_unmarked =
         split != nullptr &&
         std::all_of(split->former_parents.begin(), split->former_parents.end(), nothing_ready_up_from);
+    // A former parent's layers drawn again (the document before has none of them, from the first on)
+    // were not there to be ready, and above each lies the parent: when nothing from it up to the top is
+    // ready in both, they are passed by without being looked up.
+    auto nothing_ready_now_up_from = [&](NodeId from) {
+        std::optional<NodeId> a = from;
+        for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
+            const model::Node* at = doc.nodes.find(*a);
+            if (at == nullptr) return true;
+            if (at->dev_status == model::DevStatus::readyForDev && ready(previous, *a)) return false;
+            a = at->parent;
+        }
+        return !a;
+    };
+    std::vector<NodeId> drawn;
+    if (split != nullptr) {
+        for (NodeId a : split->former_parents) {
+            const model::Node* p = doc.nodes.find(a);
+            if (p == nullptr || p->children.empty() ||
+                !std::is_sorted(p->children.begin(), p->children.end()))
+                continue;
+            if (previous.nodes.lower_bound(p->children.front()) != previous.nodes.end()) continue;
+            if (nothing_ready_now_up_from(a))
+                drawn.insert(drawn.end(), p->children.begin(), p->children.end());
+        }
+        if (!std::is_sorted(drawn.begin(), drawn.end())) {
+            std::sort(drawn.begin(), drawn.end());
+            drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+        }
+    }
+    std::size_t next_drawn = 0;
+    auto drawn_again = [&](NodeId id) {
+        while (next_drawn < drawn.size() && drawn[next_drawn] < id)
+            ++next_drawn;
+        if (next_drawn == drawn.size() || drawn[next_drawn] != id) return false;
+#ifndef NDEBUG
+        const model::Node* n = doc.nodes.find(id);
+        assert(n != nullptr && !previous.nodes.contains(id) && n->parent &&
+               std::find(split->former_parents.begin(), split->former_parents.end(), *n->parent) !=
+                   split->former_parents.end());
+#endif
+        return true;
+    };
     // Both lists ascend, and nothing is written while they are looked at.
     if (split != nullptr && records) {
         std::size_t at = 0;
         for (NodeId id : changes) {
-            const bool present = at < split->present.size() && split->present[at] == id;
-            if (present || !removed_unmarked) look_at(id, present ? split->present_nodes[at++] : nullptr);
+            if (at < split->present.size() && split->present[at] == id) {
+                const model::Node* n = split->present_nodes[at++];
+                if (!drawn_again(id)) look_at(id, n);
+            } else if (!removed_unmarked) {
+                look_at(id, nullptr);
+            }
         }
     } else if (split != nullptr) {
         // The layers are those of the split, but for some there now: the records are found again.
@@ -406,6 +453,7 @@ void dev_step(Document& doc, const Document& previous, const ChangeSet& changes,
         for (NodeId id : changes) {
             const bool listed = at < split->present.size() && split->present[at] == id;
             if (listed) ++at;
+            if (drawn_again(id)) continue;
             if (!listed && same_ids) {
                 if (!removed_unmarked) look_at(id, nullptr);
                 continue;
@@ -529,16 +577,20 @@ void stock_instance_sync(Document& d, const Document& prev, std::span<const Node
     sync_instances_with_stock_measure(d, prev, present, changed, nullptr);
 }
 
-// Whether the component index, empty and made for the document before, stays empty after the changes:
-// no layer they wrote is filed in it. The other records are those before, none of them filed.
-bool index_stays_empty(const Document& doc, const Document& previous, const ChangeSet& changes) {
+// Whether the component index is empty and made for the document before: then it stays empty after the
+// changes unless a layer they wrote is filed in it (the other records are those before, none filed).
+bool index_empty_before(const Document& doc, const Document& previous) {
     const model::ComponentIndex& index = doc.component_index;
-    if (!index.by_main.empty() || !index.by_source.empty() || !index.indexed.same_as(previous.nodes))
-        return false;
+    return index.by_main.empty() && index.by_source.empty() && index.indexed.same_as(previous.nodes);
+}
+
+// Whether one of the layers of `ids` (ascending) is filed in the component index.
+template <class Ids>
+bool any_filed(const Document& doc, const Ids& ids) {
     AscendingLookup nodes(doc.nodes);
-    for (NodeId id : changes)
-        if (const model::Node* n = nodes.find(id); n != nullptr && model::filed_in_index(*n)) return false;
-    return true;
+    for (NodeId id : ids)
+        if (const model::Node* n = nodes.find(id); n != nullptr && model::filed_in_index(*n)) return true;
+    return false;
 }
 
 }  // namespace
@@ -652,6 +704,8 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         if (!stock_refit || touched_before_refit || changes.size() != held)
             present = present_ids(doc, changes);
     }
+    // How many changes `present` was made for.
+    const std::size_t present_of = changes.size();
     // The stock measure remembers the texts it measured until the edit's layout is done.
     const bool stock_measure = sv.text_measure == &stock_text_measure();
     std::optional<text::EditTextMeasure> edit_measure;
@@ -666,9 +720,13 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
         bool set;
     } measure_scope(edit_measure ? &*edit_measure : nullptr);
     const layout::TextMeasure* measure = edit_measure ? &*edit_measure : sv.text_measure;
+    // Whether a layer present is filed in the component index, told where the stock measure has every
+    // present record in hand (no measuring changes what files a layer).
+    std::optional<bool> present_filed;
     if (measure && sv.scale_node_geometry) {
         std::optional<model::TouchedBatch> batch;
         if (batch_writes) batch.emplace(doc);
+        if (edit_measure) present_filed = false;
         for (NodeId id : present) {
             std::optional<layout::TextSize> size;
             const model::Node* n = nullptr;
@@ -676,6 +734,7 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
             if (edit_measure) {
                 n = doc.nodes.find(id);
                 if (n == nullptr) continue;
+                if (!*present_filed && model::filed_in_index(*n)) present_filed = true;
                 size = edit_measure->natural_size_of(*n);
             } else {
                 size = measure->measure_natural_size(doc, id);
@@ -698,8 +757,12 @@ void sync_document_after_edit(Document& doc, const Document& previous, const Syn
     bool nothing_copied = false;
     if (stock_instances) {
         // An edit that makes no copy where there was none leaves the index empty: the records it would
-        // compare are not gone through.
-        if (index_stays_empty(doc, previous, changes)) {
+        // compare are not gone through. The stock refit and measure add and remove no layer: unless the
+        // changes grew since, the layers present are those of the changes there.
+        const bool present_holds = stock_refit && changes.size() == present_of;
+        if (index_empty_before(doc, previous) &&
+            !(present_holds ? (present_filed ? *present_filed : any_filed(doc, present))
+                            : any_filed(doc, changes))) {
             nothing_copied = true;
 #ifndef NDEBUG
             Document refreshed = doc;

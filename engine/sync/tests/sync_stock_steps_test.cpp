@@ -96,7 +96,7 @@ struct Edits {
     }
     // One random edit of the document.
     void edit() {
-        switch (std::uniform_int_distribution<int>(0, 6)(rng)) {
+        switch (std::uniform_int_distribution<int>(0, 7)(rng)) {
             case 0: {  // a layer and all under it removed
                 const auto layers = ids_where(layer);
                 if (!layers.empty()) (void)model::delete_node(doc, pick(layers));
@@ -142,6 +142,18 @@ struct Edits {
                 n->dev_status = n->dev_status == model::DevStatus::readyForDev
                                     ? model::DevStatus::none
                                     : model::DevStatus::readyForDev;
+                break;
+            }
+            case 6: {  // one of a container's layers removed, another renamed
+                std::vector<NodeId> parents;
+                for (NodeId c : ids_where(container))
+                    if (doc.nodes.find(c)->children.size() >= 2) parents.push_back(c);
+                if (parents.empty()) break;
+                const model::Node* p = doc.nodes.find(pick(parents));
+                const NodeId gone = p->children[0];
+                const NodeId kept = p->children[1];
+                (void)model::delete_node(doc, gone);
+                model::node_mut(doc, kept)->name += "y";
                 break;
             }
             default: {  // a new component
