@@ -15,31 +15,19 @@ class AscendingLookup {
     explicit AscendingLookup(const model::NodeMap& map) : map_(map) {}
 
     // The record of `id`; null when there is none. An id below the one asked before is looked up alone.
+    // The usual next id, a few entries on, is found here; the rest (a first id, a step back, a far id) out
+    // of line, so that the callers' loops keep this part inlined.
     const model::Node* find(model::NodeId id) {
-        if (id < last_) return map_.find(id);
-        const bool first = !asked_;
-        asked_ = true;
+        if (!started_ || id < last_) return find_afresh(id);
         last_ = id;
-        // A lone id costs one plain look-up: the cursor is placed at the second id asked.
-        if (first) return map_.find(id);
-        if (!started_) {
-            started_ = true;
-            end_ = map_.end();
-            seek(id);
-        } else if (!at_end_ && key_ < id) {
+        if (!at_end_ && key_ < id) {
             // A few steps cost less than a look-up from the root. Keys are distinct, so an id at most
             // kSteps above the current key is at most kSteps entries on; a farther one is looked up alone,
             // and the steps resume from there once the ids come close together again.
-            constexpr model::NodeId kSteps = 16;
-            if (id - key_ > kSteps) {
-                if (++far_ < kFarBeforeSeek) return map_.find(id);
-                far_ = 0;
-                seek(id);
-            } else {
-                for (model::NodeId step = 0; step < kSteps && !at_end_ && key_ < id; ++step)
-                    next();
-                if (!at_end_ && key_ < id) seek(id);
-            }
+            if (id - key_ > kSteps) return find_far(id);
+            for (model::NodeId step = 0; step < kSteps && !at_end_ && key_ < id; ++step)
+                next();
+            if (!at_end_ && key_ < id) seek(id);
         }
         // The cursor stands at the first key not below an id asked at or before this one: any key
         // between them would have stopped it.
@@ -51,6 +39,28 @@ class AscendingLookup {
     void restart() { started_ = false; }
 
   private:
+    static constexpr model::NodeId kSteps = 16;
+
+    // Before the cursor is placed, or for an id below the last one.
+    [[gnu::noinline]] const model::Node* find_afresh(model::NodeId id) {
+        if (id < last_) return map_.find(id);
+        const bool first = !asked_;
+        asked_ = true;
+        last_ = id;
+        // A lone id costs one plain look-up: the cursor is placed at the second id asked.
+        if (first) return map_.find(id);
+        started_ = true;
+        end_ = map_.end();
+        seek(id);
+        return at_end_ || key_ != id ? nullptr : &it_.value();
+    }
+    // An id more than kSteps above the cursor's key; `last_` is already it.
+    [[gnu::noinline]] const model::Node* find_far(model::NodeId id) {
+        if (++far_ < kFarBeforeSeek) return map_.find(id);
+        far_ = 0;
+        seek(id);
+        return at_end_ || key_ != id ? nullptr : &it_.value();
+    }
     // The cursor's key is kept beside it: the steps compare it several times per id.
     void seek(model::NodeId id) {
         it_ = map_.lower_bound(id);
