@@ -76,8 +76,10 @@ void detach_edited_styles(Document& doc, const Document& previous, std::span<con
 
 void sync_text_style_links(Document& doc, std::span<const NodeId> ids) {
     std::vector<std::pair<NodeId, std::pair<model::TextData, std::optional<std::string>>>> queued;
+    // The ids mostly come in id order, and nothing is written until all are looked at.
+    AscendingLookup nodes(doc.nodes);
     for (NodeId id : ids) {
-        const Node* n = doc.nodes.find(id);
+        const Node* n = nodes.find(id);
         if (n == nullptr) continue;
         const auto* text = std::get_if<model::Text>(&n->kind);
         if (text == nullptr) continue;
