@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "base/same_text.h"
 #include "engine/batch.h"
 #include "engine/branch_sync.h"
 #include "engine/components/component_cycles.h"
@@ -233,25 +233,7 @@ const SharedParams& empty_object_params() {
     return kEmpty;
 }
 
-// Equal bytes, compared a word at a time in line: parameters are mostly short names and ids, for which
-// a call to memcmp costs more than the comparison.
-bool same_text(const std::string& a, const std::string& b) {
-    const std::size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t u = 0;
-        std::uint64_t v = 0;
-        std::memcpy(&u, x + i, 8);
-        std::memcpy(&v, y + i, 8);
-        if (u != v) return false;
-    }
-    for (; i < n; ++i)
-        if (x[i] != y[i]) return false;
-    return true;
-}
+using base::same_text;
 
 // `a` and `b` are of one type.
 bool same_scalar(const json::Json& a, const json::Json& b) {
@@ -289,6 +271,9 @@ bool same_params(const json::Json& a, const json::Json& b) {
     pending[n++] = {&a, &b};
     auto same_member = [&](const json::Json& x, const json::Json& y) {
         if (x.type() != y.type()) return false;
+        // Texts, most members, without the call.
+        if (x.is_string())
+            return same_text(*x.get_ptr<const std::string*>(), *y.get_ptr<const std::string*>());
         if (!x.is_structured()) return same_scalar(x, y);
         if (n == kNear) return false;
         pending[n++] = {&x, &y};
@@ -337,7 +322,7 @@ JournalEntry fresh_journal_entry(std::string_view id, const json::Json& params, 
 
 void add_journal_entry(Session& s, std::string_view id, const json::Json& params, SharedParams owned) {
     // A command repeated with the same parameters (a button pressed again) shares the last entry's copy.
-    const bool repeated = !owned && !s.journal.empty() && s.journal.back().command == id &&
+    const bool repeated = !owned && !s.journal.empty() && same_text(s.journal.back().command, id) &&
                           same_params(*s.journal.back().params, params);
     if (repeated)
         s.journal.push_back(s.journal.back());
@@ -349,6 +334,7 @@ void add_journal_entry(Session& s, std::string_view id, const json::Json& params
             s.journal_bytes -= s.journal[i].bytes;
         s.journal.erase(s.journal.begin(), s.journal.begin() + kJournalTrim);
     }
+    if (s.journal_bytes <= kJournalByteLimit) return;
     std::size_t drop = 0;
     while (s.journal_bytes > kJournalByteLimit && drop + 1 < s.journal.size())
         s.journal_bytes -= s.journal[drop++].bytes;

@@ -153,4 +153,42 @@ std::map<std::string, Json, std::less<>> panel_control_values(
     return out;
 }
 
+void refresh_control_values(const std::vector<Param>& controls,
+                            std::map<std::string, Json, std::less<>>& values) {
+    // The members found for the controls, when each control with a value names a member of its own and
+    // they are all the members: then every value is read by its own control alone, before it is replaced.
+    constexpr std::size_t kInPlace = 8;
+    std::map<std::string, Json, std::less<>>::iterator found[kInPlace];
+    std::size_t n = 0;
+    for (const Param& c : controls) {
+        if (c.type == ParamKind::button || c.type == ParamKind::note) continue;
+        auto it = values.find(c.name);
+        if (n == kInPlace || it == values.end() || std::find(found, found + n, it) != found + n) {
+            values = panel_control_values(controls, values);
+            return;
+        }
+        found[n++] = it;
+    }
+    if (n != values.size()) {
+        values = panel_control_values(controls, values);
+        return;
+    }
+    std::size_t i = 0;
+    for (const Param& c : controls) {
+        if (c.type == ParamKind::button || c.type == ParamKind::note) continue;
+        Json& v = found[i++]->second;
+        if (c.default_value) {
+            if (auto d = coerce_param_value(c, *c.default_value)) {
+                v = std::move(*d);
+                continue;
+            }
+        }
+        if (auto kept = coerce_param_value(c, v)) {
+            v = std::move(*kept);
+            continue;
+        }
+        v = initial_param_value(c);
+    }
+}
+
 }  // namespace brendosta::plugin

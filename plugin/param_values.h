@@ -26,5 +26,9 @@ tl::expected<Json, std::string> resolve_command_params(const PluginCommand& comm
 // wins, then a previous value that still fits, then the initial value.
 std::map<std::string, Json, std::less<>> panel_control_values(
     const std::vector<Param>& controls, const std::map<std::string, Json, std::less<>>& previous);
+// `values = panel_control_values(controls, values)`, each value replaced in its place when the controls
+// name exactly the values' keys, one each (a panel shown again as it was, on every event).
+void refresh_control_values(const std::vector<Param>& controls,
+                            std::map<std::string, Json, std::less<>>& values);
 
 }  // namespace brendosta::plugin

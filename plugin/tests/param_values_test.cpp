@@ -120,5 +120,53 @@ TEST(ParamValues, PanelValuesPreferDefaultThenPreviousThenInitial) {
     EXPECT_EQ(panel_control_values(controls, {}).at("p"), j("0.0"));
 }
 
+// Refreshed in place or not, the values are those of a new panel's: the same keys, and each value the
+// same to the text (a float stays a float), over controls that name the values' keys one each and ones
+// that leave a key out, add one, name one twice or are too many to refresh in place.
+TEST(ParamValues, RefreshedValuesAreThoseOfANewPanel) {
+    Param with_default = param(ParamKind::text, "d");
+    with_default.default_value = j(R"("dflt")");
+    Param number = param(ParamKind::number, "p");
+    number.max = 10;
+    Param choice = param(ParamKind::select, "c");
+    choice.options = {"X", "Y"};
+    const Param text = param(ParamKind::text, "t");
+    const Param flag = param(ParamKind::boolean, "b");
+    std::vector<Param> many;
+    for (int i = 0; i < 9; ++i)
+        many.push_back(param(ParamKind::text, "m" + std::to_string(i)));
+    using Values = std::map<std::string, Json, std::less<>>;
+    Values many_values;
+    for (int i = 0; i < 9; ++i)
+        many_values.emplace("m" + std::to_string(i), j(R"("v")"));
+    struct Case {
+        std::vector<Param> controls;
+        Values previous;
+    };
+    const Case cases[] = {
+        {{with_default, number, choice, text, param(ParamKind::button, "go"), param(ParamKind::note, "")},
+         {{"c", j(R"("Y")")}, {"d", j(R"("user")")}, {"p", j("12")}, {"t", j(R"("kept")")}}},
+        {{number, choice, flag}, {{"b", j("true")}, {"c", j(R"("Z")")}, {"p", j(R"("x")")}}},
+        {{number, text}, {{"p", j("3")}}},
+        {{number}, {{"p", j("3")}, {"t", j(R"("gone")")}}},
+        {{text, param(ParamKind::number, "t")}, {{"t", j(R"("a")")}, {"p", j("1")}}},
+        {{text, param(ParamKind::number, "t")}, {{"t", j("4")}}},
+        {{}, {}},
+        {{param(ParamKind::button, "go")}, {{"go", j("1")}}},
+        {many, many_values},
+    };
+    auto shown = [](const Values& values) {
+        std::string out;
+        for (const auto& [k, v] : values)
+            out += k + "=" + json::json_to_compact_text(v) + ";";
+        return out;
+    };
+    for (const Case& c : cases) {
+        Values refreshed = c.previous;
+        refresh_control_values(c.controls, refreshed);
+        EXPECT_EQ(shown(refreshed), shown(panel_control_values(c.controls, c.previous))) << shown(c.previous);
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::plugin

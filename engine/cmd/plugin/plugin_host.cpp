@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "base/same_text.h"
 #include "base/unicode.h"
 #include "engine/cmd/plugin/session_frame.h"
 #include "engine/dispatcher.h"
@@ -208,7 +209,7 @@ int EnginePluginHost::run_call(std::string_view id, const json::Json& params, js
         return 1;
     };
     // A plug-in mostly calls a few commands over and over: what depends on the command alone is kept.
-    if (!rules_ || rules_->id != id) rules_ = call_rules(s_, manifest_, id);
+    if (!rules_ || !base::same_text(rules_->id, id)) rules_ = call_rules(s_, manifest_, id);
     const bool clear = !owned && rules_->clear_without_params && s_.active < s_.tabs.size();
     if (!clear)
         if (auto refusal = plugin_call_refusal(s_, manifest_, *rules_, params))

@@ -279,28 +279,41 @@ json::Json panel_json(const OpenPanel& panel) {
     return out;
 }
 
+// Members are made in place from their numbers, texts and kinds where they can be: a value made first and
+// moved in leaves one more to destroy, and every panel event writes this report.
 json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std::string_view command,
                                   const plugin::RunOutput& out) {
-    json::Json logs(kArray);
-    auto& lines = logs.get_ref<json::Json::array_t&>();
-    lines.reserve(out.logs.size());
-    for (const auto& l : out.logs)
-        lines.emplace_back(l);
-    json::Json panel;
+    const OpenPanel* shown = nullptr;
     for (const auto& p : s.plugin_panels)
         if (p.manifest.id == plugin) {
-            panel = panel_json(p);
+            shown = &p;
             break;
         }
     json::Json result(kObject);
     result.get_ref<json::Json::object_t&>().assign_sorted_unique_from(7, [&](auto put) {
-        put(std::string_view("calls"), json::json_uint(out.calls));
-        put(std::string_view("command"), json::Json(std::string(command)));
-        put(std::string_view("fuel"), json::json_uint(out.fuel_used));
-        put(std::string_view("logs"), std::move(logs));
-        put(std::string_view("output"), plugin_output_value(out.output));
-        put(std::string_view("panel"), std::move(panel));
-        put(std::string_view("plugin"), json::Json(std::string(plugin)));
+        put(std::string_view("calls"), std::uint64_t{out.calls});
+        put(std::string_view("command"), std::string(command));
+        put(std::string_view("fuel"), std::uint64_t{out.fuel_used});
+        if (out.logs.empty()) {
+            put(std::string_view("logs"), kArray);
+        } else {
+            json::Json logs(kArray);
+            auto& lines = logs.get_ref<json::Json::array_t&>();
+            lines.reserve(out.logs.size());
+            for (const auto& l : out.logs)
+                lines.emplace_back(l);
+            put(std::string_view("logs"), std::move(logs));
+        }
+        // Most runs hand over no output.
+        if (out.output.empty())
+            put(std::string_view("output"), std::string());
+        else
+            put(std::string_view("output"), plugin_output_value(out.output));
+        if (shown)
+            put(std::string_view("panel"), panel_json(*shown));
+        else
+            put(std::string_view("panel"), nullptr);
+        put(std::string_view("plugin"), std::string(plugin));
     });
     return result;
 }
@@ -399,11 +412,11 @@ CommandResult plugin_event(Session& s, const json::Json& params) {
     if (!control || control->type == plugin::ParamKind::note)
         return invalid_params(kEvent, fmt::format("the panel has no control `{}`", *control_name));
     const bool button = control->type == plugin::ParamKind::button;
-    json::Json value;
+    std::optional<json::Json> coerced;
     if (!button) {
-        auto coerced = plugin::coerce_param_value(*control, value_given);
-        if (!coerced) return invalid_params(kEvent, coerced.error());
-        value = std::move(*coerced);
+        auto v = plugin::coerce_param_value(*control, value_given);
+        if (!v) return invalid_params(kEvent, v.error());
+        coerced = std::move(*v);
     }
     const std::size_t position = static_cast<std::size_t>(at - s.plugin_panels.begin());
     // The panel stays where it is while its plug-in runs: nothing a plug-in may call opens or closes
@@ -411,14 +424,18 @@ CommandResult plugin_event(Session& s, const json::Json& params) {
     OpenPanel& panel = *at;
     const std::shared_ptr<plugin::PluginInstance> instance = panel.instance;
     const std::string command = panel.command;
-    if (!button) {
-        if (auto v = panel.values.find(*control_name); v != panel.values.end())
-            v->second = value;
+    // The value goes into the panel's values and the event reads it there; a button's event has none.
+    const json::Json* value = &kNoValue;
+    if (coerced) {
+        auto v = panel.values.find(*control_name);
+        if (v != panel.values.end())
+            v->second = std::move(*coerced);
         else
-            panel.values.emplace(std::string(*control_name), value);
+            v = panel.values.emplace(std::string(*control_name), std::move(*coerced)).first;
+        value = &v->second;
     }
 
-    const RunEvent event{*control_name, value};
+    const RunEvent event{*control_name, *value};
     const std::string input =
         plugin_run_input(s, panel.manifest.api, panel.command, &event, panel.params, &panel.values);
     auto out = plugin_run_path(s, panel.manifest, panel.label, *instance, input);
@@ -443,7 +460,7 @@ CommandResult plugin_event(Session& s, const json::Json& params) {
         case plugin::PanelState::Kind::Shown:
             now->title = std::move(out->panel.panel.title);
             now->controls = std::move(out->panel.panel.controls);
-            now->values = plugin::panel_control_values(now->controls, now->values);
+            plugin::refresh_control_values(now->controls, now->values);
             break;
     }
     return plugin_run_result_json(s, *id, command, *out);
