@@ -8,8 +8,10 @@
 
 #include "base/unicode.h"
 #include "model/text.h"
+#include "text/layout_cache_hook.h"
 #include "text/layout_driver.h"
 #include "text/text_itemise.h"
+#include "ui-support/galley_shaping.h"
 
 namespace brendosta::ui_support {
 namespace {
@@ -83,15 +85,25 @@ bool GalleyCache::KeyEqual::operator()(const GalleyKeyView& a, const GalleyKey& 
            std::equal(a.spans.begin(), a.spans.end(), b.spans.begin(), b.spans.end());
 }
 
-SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHooks& hooks,
-                          const UiFontSet* fonts) {
-    auto galley = std::make_shared<Galley>();
-    galley->key = key;
-    const float ppp = std::isfinite(key.ppp) && key.ppp > 0 ? key.ppp : 1.0f;
-    if (key.text.empty() || !std::isfinite(key.size) || !(key.size > 0)) {
-        galley->layout = std::make_shared<text::TextLayout>();
-        return galley;
-    }
+namespace {
+
+bool shapes_nothing(const GalleyKey& key) {
+    return key.text.empty() || !std::isfinite(key.size) || !(key.size > 0);
+}
+
+// A text shaped elsewhere that adopt_shaped_galley is putting into a cache on this thread.
+thread_local const ShapedGalleyText* t_offered = nullptr;
+
+bool same_shaping(const GalleyKey& a, const GalleyKey& b) {
+    return a.text == b.text && a.family == b.family && a.size == b.size && a.wrap_width == b.wrap_width &&
+           a.spans == b.spans;
+}
+
+text::SharedTextLayout shape_text(const GalleyKey& key, const UiFontSet* fonts) {
+    if (const ShapedGalleyText* offered = t_offered;
+        offered && offered->layout && offered->fonts.get() == fonts && same_shaping(offered->key, key))
+        return offered->layout;
+    if (shapes_nothing(key)) return std::make_shared<text::TextLayout>();
     model::TextData data;
     data.characters = key.text;
     data.style.font_family = family_name(key.family);
@@ -129,8 +141,41 @@ SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHo
         bold.font_style = "SemiBold";
         data.runs.push_back({span.start, span.end, std::move(bold)});
     }
-    auto layout = std::make_shared<text::TextLayout>(text::shape_and_break_lines(
+    return std::make_shared<text::TextLayout>(text::shape_and_break_lines(
         data, wrap, wrap ? key.wrap_width : 0, false, 0, text::global_font_store(), &given));
+}
+
+}  // namespace
+
+ShapedGalleyText shape_galley_text(GalleyKey key, SharedFontSet fonts) {
+    ShapedGalleyText out{std::move(key), std::move(fonts), text::layout_cache_generation(), nullptr};
+    out.layout = shape_text(out.key, out.fonts.get());
+    return out;
+}
+
+void adopt_shaped_galley(GalleyCache& cache, const ShapedGalleyText& shaped, Colour colour, float ppp) {
+    if (!shaped.layout || shaped.fonts != cache.fonts() ||
+        shaped.font_generation != text::layout_cache_generation())
+        return;
+    GalleyKey key = shaped.key;
+    key.colour = colour;
+    key.ppp = ppp;
+    // The cache's own look-up: held, it is only found; else its build takes the offered layout.
+    t_offered = &shaped;
+    (void)cache.get(key);
+    t_offered = nullptr;
+}
+
+SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHooks& hooks,
+                          const UiFontSet* fonts) {
+    auto galley = std::make_shared<Galley>();
+    galley->key = key;
+    const float ppp = std::isfinite(key.ppp) && key.ppp > 0 ? key.ppp : 1.0f;
+    text::SharedTextLayout layout = shape_text(key, fonts);
+    if (shapes_nothing(key)) {
+        galley->layout = std::move(layout);
+        return galley;
+    }
     galley->rows = layout->lines.size();
     galley->height = static_cast<float>(layout->height);
 

@@ -14,6 +14,7 @@
 #include "engine/session.h"
 #include "model/node_geometry.h"
 #include "platform/threads.h"
+#include "ui-support/galley_shaping.h"
 #include "ui/canvas_dispatch.h"
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/i18n/lookup.h"
@@ -35,9 +36,22 @@ class ThreadLoad final : public PendingLoad {
         std::lock_guard lock(mutex);
         return std::exchange(outcome, std::nullopt);
     }
+    // The file's name shaped for the notice, handed over once; none until the reader has shaped it.
+    std::shared_ptr<const ui_support::ShapedGalleyText> take_shaped_name() {
+        std::lock_guard lock(mutex);
+        return std::exchange(shaped_name, nullptr);
+    }
     std::mutex mutex;
     std::optional<LoadOutcome> outcome;
+    std::shared_ptr<const ui_support::ShapedGalleyText> shaped_name;
 };
+
+// The interface fonts the opening notice was last prepared with, on the UI thread: a file dropped after
+// has its name shaped under them by its reader.
+ui_support::SharedFontSet& notice_fonts() {
+    static ui_support::SharedFontSet fonts;
+    return fonts;
+}
 
 // The file's bytes in blocks into one buffer sized up front (one character at a time, a 20 MB image
 // kept the reader busy several times longer and grew the buffer over and over); a file that grows while
@@ -146,11 +160,13 @@ std::optional<json::Json> run_import(AppState& app, const PendingOpen& record, c
 // up the others. Readers are detached and hold what they share: the exit never waits on a stalled read.
 class OpenReaders {
   public:
-    void send(std::shared_ptr<ThreadLoad> load, std::string path, std::function<void()> wake) {
+    void send(std::shared_ptr<ThreadLoad> load, std::string path, std::function<void()> wake,
+              ui_support::SharedFontSet name_fonts) {
         bool start = false;
         {
             std::lock_guard lock(shared_->mutex);
-            shared_->jobs.push_back({std::move(load), std::move(path), std::move(wake)});
+            shared_->jobs.push_back(
+                {std::move(load), std::move(path), std::move(wake), std::move(name_fonts)});
             start = shared_->jobs.size() > shared_->idle;
         }
         if (start)
@@ -166,6 +182,7 @@ class OpenReaders {
         std::shared_ptr<ThreadLoad> load;
         std::string path;
         std::function<void()> wake;
+        ui_support::SharedFontSet name_fonts;  // none: the notice shapes the name itself
     };
     struct Shared {
         std::mutex mutex;
@@ -189,6 +206,16 @@ class OpenReaders {
                 job = std::move(s->jobs.front());
                 s->jobs.pop_front();
             }
+            // The name first: the notice shows it from the frame after the drop, long before the bytes
+            // are in, and that frame then only places its glyphs.
+            if (job.name_fonts) {
+                auto shaped =
+                    std::make_shared<const ui_support::ShapedGalleyText>(ui_support::shape_galley_text(
+                        ui_support::GalleyKey{.text = read_name(job.path), .size = kUiFontSize},
+                        std::move(job.name_fonts)));
+                std::lock_guard lock(job.load->mutex);
+                job.load->shaped_name = std::move(shaped);
+            }
             LoadOutcome out;
             auto bytes = std::make_shared<model::ImageBytes>();
             if (read_whole_file(job.path, *bytes))
@@ -211,8 +238,13 @@ class OpenReaders {
 std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<void()> wake) {
     static OpenReaders readers;
     auto load = std::make_shared<ThreadLoad>();
-    readers.send(load, std::move(path), std::move(wake));
+    readers.send(load, std::move(path), std::move(wake), notice_fonts());
     return load;
+}
+
+std::shared_ptr<const ui_support::ShapedGalleyText> take_shaped_name(PendingLoad& load) {
+    auto* read = dynamic_cast<ThreadLoad*>(&load);
+    return read ? read->take_shaped_name() : nullptr;
 }
 
 void queue_dropped_files(AppState& app, const std::vector<std::string>& paths,
@@ -386,6 +418,7 @@ constexpr std::string_view kNameCharacters =
 }  // namespace
 
 void prepare_opening_files_body(ui_support::Ui& ui, const std::string& title) {
+    notice_fonts() = ui.galleys().fonts();
     // The same layouts the body asks for: its title row and its closing line.
     (void)ui.text(title, kNoticeTitleSize, ui_support::FontFamily::semibold, kOpeningNoticeWidth);
     (void)ui.text(closing_line(), kUiFontSize);
@@ -412,6 +445,10 @@ void opening_files_body(ui_support::Ui& ui, const std::string& title, const std:
     dialog_text(ui, title, width, t[5], kNoticeTitleSize, ui_support::FontFamily::semibold);
     dialog_space(ui, width, 12);
     for (const PendingOpen& r : queue) {
+        // A name its reader has shaped is only placed here; one it has not is shaped below, alike.
+        if (r.loader)
+            if (const auto shaped = take_shaped_name(*r.loader))
+                ui_support::adopt_shaped_galley(ui.galleys(), *shaped, ui.tokens()[5], ui.ppp());
         const ui_support::Rect row = ui.allocate(width, 22);
         spinner(row, 16);
         const auto g = ui.text(elide_text_to_width(ui, r.name, kUiFontSize, width - 24), kUiFontSize);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/value.h"
+#include "ui-support/galley_shaping.h"
 #include "ui-support/ui.h"
 #include "ui/app_state.h"
 
@@ -23,8 +24,12 @@ inline constexpr float kOpeningNoticeWidth = 480;
 inline constexpr float kNoticeTitleSize = 13;
 
 // Reads the file on a thread named "brendosta-open" (one waiting for work, else a new one, kept for later
-// files); `wake` is called from that thread when it is done.
+// files); `wake` is called from that thread when it is done. Before reading, the thread shapes the file's
+// name for the notice under the fonts the notice was last prepared with (none before that).
 std::shared_ptr<PendingLoad> start_file_load(std::string path, std::function<void()> wake);
+// The name a load of start_file_load has shaped, handed over once; none before it is shaped, and for
+// other loads.
+std::shared_ptr<const ui_support::ShapedGalleyText> take_shaped_name(PendingLoad& load);
 
 // The records of files dropped at the page point (none: no open document): refusals (not a file, not a
 // kind the editor opens) go to the status line; imports read their bytes in the background.

@@ -1,11 +1,14 @@
 #include "ui/interface_fonts.h"
 
 #include <algorithm>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "text/font_queries.h"
+#include "text/layout_cache_hook.h"
 #include "ui-support/galley.h"
+#include "ui-support/galley_shaping.h"
 
 namespace brendosta::ui {
 namespace {
@@ -188,6 +191,108 @@ TEST(UiFonts, SpansTakeTheSemiboldFacesAndTheirOwnColour) {
         EXPECT_EQ(marked->glyphs[i].tinted, inside) << i;
         if (inside) EXPECT_EQ(marked->glyphs[i].tint, accent);
     }
+}
+
+void expect_same_galley(const ui_support::Galley& got, const ui_support::Galley& want) {
+    EXPECT_EQ(got.key, want.key);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+    EXPECT_EQ(got.rows, want.rows);
+    ASSERT_EQ(got.glyphs.size(), want.glyphs.size());
+    for (std::size_t i = 0; i < got.glyphs.size(); ++i) {
+        const ui_support::GalleyGlyph& a = got.glyphs[i];
+        const ui_support::GalleyGlyph& b = want.glyphs[i];
+        EXPECT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.u0 == b.u0 &&
+                    a.v0 == b.v0 && a.u1 == b.u1 && a.v1 == b.v1 && a.page == b.page &&
+                    a.colour == b.colour && a.tinted == b.tinted && a.tint == b.tint &&
+                    a.cluster_start == b.cluster_start && a.cluster_end == b.cluster_end &&
+                    a.pen_x0 == b.pen_x0 && a.pen_x1 == b.pen_x1 && a.rtl == b.rtl)
+            << "glyph " << i;
+    }
+    ASSERT_TRUE(got.layout && want.layout);
+    ASSERT_EQ(got.layout->glyphs.size(), want.layout->glyphs.size());
+    for (std::size_t i = 0; i < got.layout->glyphs.size(); ++i) {
+        const text::LayoutGlyph& a = got.layout->glyphs[i];
+        const text::LayoutGlyph& b = want.layout->glyphs[i];
+        EXPECT_TRUE(a.glyph_id == b.glyph_id && a.x == b.x && a.y == b.y && a.advance == b.advance &&
+                    a.face() == b.face())
+            << "layout glyph " << i;
+    }
+    EXPECT_EQ(got.layout->lines.size(), want.layout->lines.size());
+    EXPECT_EQ(got.layout->width, want.layout->width);
+}
+
+// A text shaped on another thread and placed by the cache is the galley the cache builds itself, in any
+// colour and scale; the cache keeps the layout it was given.
+TEST(UiFonts, AGalleyShapedOnAnotherThreadIsTheOneTheCacheBuilds) {
+    ui_support::GlyphHooks none;
+    FakeInstalled fake;
+    const ui_support::Colour ink{20, 30, 40, 255};
+    const std::vector<ui_support::GalleyKey> keys = {
+        {"photo1.png", ui_support::FontFamily::proportional, 11},
+        {"office ffi (v2) #4.fig", ui_support::FontFamily::proportional, 11},
+        // Right to left, in the Arabic face.
+        {"\u0628\u0627\u0628 12.png", ui_support::FontFamily::proportional, 11},
+        {"Adding to Brand", ui_support::FontFamily::semibold, 13, {}, 480},
+        {"hi @Ann ok", ui_support::FontFamily::proportional, 12, {}, 0, 1, {{3, 7, {0, 135, 95, 255}}}},
+        {"", ui_support::FontFamily::proportional, 11},
+    };
+    // The interface's set, and one unlike the text module's own choice of faces.
+    auto liberation = std::make_shared<ui_support::UiFontSet>();
+    liberation->add("liberation", *text::resolve_font("Liberation Sans", "Regular"));
+    liberation->add("liberation bold", *text::resolve_font("Liberation Sans", "Bold"));
+    liberation->proportional = {"liberation"};
+    liberation->semibold = {"liberation bold"};
+    for (const bool interface_set : {true, false})
+        for (const float ppp : {1.0f, 2.0f})
+            for (const ui_support::GalleyKey& key : keys) {
+                SCOPED_TRACE(key.text + " at " + std::to_string(ppp) +
+                             (interface_set ? "" : " in Liberation"));
+                ui_support::GlyphAtlas atlas(none), own_atlas(none);
+                ui_support::GalleyCache galleys(atlas, 64, none), own(own_atlas, 64, none);
+                if (interface_set)
+                    install_ui_fonts(galleys, false, 0, "en", fake.sources);
+                else
+                    galleys.install_fonts(liberation);
+                own.install_fonts(galleys.fonts());
+                ui_support::ShapedGalleyText shaped;
+                std::thread([&] { shaped = ui_support::shape_galley_text(key, galleys.fonts()); }).join();
+                ui_support::adopt_shaped_galley(galleys, shaped, ink, ppp);
+                ASSERT_EQ(galleys.size(), 1u);
+                ui_support::GalleyKey drawn = key;
+                drawn.colour = ink;
+                drawn.ppp = ppp;
+                const ui_support::SharedGalley placed = galleys.get(drawn);
+                EXPECT_EQ(placed->layout, shaped.layout) << "shaped again";
+                expect_same_galley(*placed, *own.get(drawn));
+            }
+}
+
+// A shaped text is put in only under the fonts it was shaped with, and never over a galley kept already.
+TEST(UiFonts, AShapedTextIsRefusedOnceTheFontsChanged) {
+    ui_support::GlyphHooks none;
+    ui_support::GlyphAtlas atlas(none);
+    ui_support::GalleyCache galleys(atlas, 64, none);
+    FakeInstalled fake;
+    install_ui_fonts(galleys, false, 0, "en", fake.sources);
+    const ui_support::GalleyKey key{"photo1.png", ui_support::FontFamily::proportional, 11};
+    const ui_support::ShapedGalleyText shaped = ui_support::shape_galley_text(key, galleys.fonts());
+
+    const ui_support::SharedGalley held = galleys.get(key);
+    ui_support::adopt_shaped_galley(galleys, shaped, key.colour, key.ppp);
+    EXPECT_EQ(galleys.get(key), held);
+
+    install_ui_fonts(galleys, false, 0, "en", fake.sources);  // another set of the same faces
+    ui_support::adopt_shaped_galley(galleys, shaped, key.colour, key.ppp);
+    EXPECT_EQ(galleys.size(), 0u) << "shaped under the fonts before";
+
+    const ui_support::ShapedGalleyText again = ui_support::shape_galley_text(key, galleys.fonts());
+    text::clear_layout_cache();  // the text module's fonts changed meanwhile
+    ui_support::adopt_shaped_galley(galleys, again, key.colour, key.ppp);
+    EXPECT_EQ(galleys.size(), 0u) << "shaped before the text module's fonts changed";
+    ui_support::adopt_shaped_galley(galleys, ui_support::shape_galley_text(key, galleys.fonts()), key.colour,
+                                    key.ppp);
+    EXPECT_EQ(galleys.size(), 1u);
 }
 
 }  // namespace

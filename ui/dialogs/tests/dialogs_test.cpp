@@ -1,6 +1,8 @@
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,11 +18,13 @@
 #include "ui/dialogs/preferences.h"
 #include "ui/file_dialog_results.h"
 #include "ui/import_report.h"
+#include "ui/interface_fonts.h"
 #include "ui/interface_language.h"
 #include "ui/path_dialog.h"
 #include "ui/pending_open.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/ui_requests.h"
+#include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
 namespace {
@@ -898,6 +902,45 @@ TEST(PendingOpens, TheNoticesTextsAreLaidOutBeforeItFirstShows) {
         EXPECT_EQ(h->galleys->misses(), made) << "the notice's first frame laid out a text of its own";
         set_language("en", std::nullopt);
     }
+}
+
+// A dropped file's reader shapes its name before reading it, under the fonts the notice was prepared
+// with, and hands it over once: the notice's frame takes it and only places it.
+TEST(PendingOpens, TheReaderShapesTheNameForTheNoticesFrame) {
+    testing::HeadlessUi h;
+    install_ui_fonts(*h.galleys, false, 0);
+    h.frame([&](ui_support::Ui& ui) { prepare_opening_files_body(ui, "T"); });
+    const std::string path = temp_file("shaped name.svg", kSquare);
+    const auto read = [](PendingLoad& load) {
+        for (int i = 0; i < 5000; ++i) {
+            if (load.poll()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    const std::shared_ptr<PendingLoad> first = start_file_load(path, {});
+    ASSERT_TRUE(read(*first));
+    const auto shaped = take_shaped_name(*first);
+    ASSERT_TRUE(shaped);
+    EXPECT_EQ(shaped->key.text, "pending-open-shaped name.svg");
+    EXPECT_EQ(shaped->key.size, kUiFontSize);
+    EXPECT_EQ(shaped->fonts, h.galleys->fonts());
+    ASSERT_TRUE(shaped->layout);
+    EXPECT_FALSE(shaped->layout->glyphs.empty());
+    EXPECT_FALSE(take_shaped_name(*first)) << "handed over twice";
+
+    // Shown under another name, the reader's galley is told apart from the one the frame lays out.
+    std::vector<PendingOpen> queue(1);
+    queue[0].name = "photo.png";
+    queue[0].loader = start_file_load(path, {});
+    ASSERT_TRUE(read(*queue[0].loader));
+    h.frame([&](ui_support::Ui& ui) { opening_files_body(ui, "T", queue, ui.tokens()[6]); });
+    EXPECT_TRUE(drew_text(h, "photo.png"));
+    EXPECT_FALSE(take_shaped_name(*queue[0].loader)) << "the notice left its reader's name unused";
+    const std::size_t made = h.galleys->misses();
+    (void)h.galleys->get("pending-open-shaped name.svg", kUiFontSize,
+                         ui_support::tokens_or_light(h.tokens)[5], 0, 1);
+    EXPECT_EQ(h.galleys->misses(), made) << "the reader's name did not reach the galleys";
 }
 
 // The names are unknown until the drop: frames without the notice rasterise the glyphs names are usually
