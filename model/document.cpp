@@ -353,16 +353,47 @@ thread_local TouchedBatch* t_touched_batch = nullptr;
 }  // namespace
 
 void record_change(Document& doc, NodeId id) {
-    if (TouchedBatch* b = t_touched_batch; b != nullptr && &b->doc_ == &doc && ++b->at_once_ > b->kAtOnce) {
-        b->ids_.push_back(id);
+    if (TouchedBatch* b = t_touched_batch; b != nullptr && &b->doc_ == &doc) {
+        b->mark(id);
     } else {
         doc.touched.insert(id);
     }
     reset_lazy_values(doc);
 }
 
+void TouchedBatch::mark(NodeId id) {
+    // A layer is mostly written a property at a time, its parent's list in between: the ids marked last
+    // are held already. Most recently marked first, so that the parent stays among them.
+    if (!recent_set_) {
+        recent_[0] = recent_[1] = recent_[2] = id;
+        recent_set_ = true;
+    } else if (id == recent_[0]) {
+        return;
+    } else if (id == recent_[1]) {
+        std::swap(recent_[0], recent_[1]);
+        return;
+    } else {
+        const bool held = id == recent_[2];
+        recent_[2] = recent_[1];
+        recent_[1] = recent_[0];
+        recent_[0] = id;
+        if (held) return;
+    }
+    if (++at_once_ > kAtOnce) {
+        ids_.push_back(id);
+    } else {
+        doc_.touched.insert(id);
+    }
+}
+
 void add_to_touched(Document& doc, std::vector<NodeId>& ids) {
     if (ids.empty()) return;
+    // Into the open batch's list: one merge when it closes.
+    if (TouchedBatch* b = t_touched_batch; b != nullptr && &b->doc_ == &doc) {
+        b->ids_.insert(b->ids_.end(), ids.begin(), ids.end());
+        ids.clear();
+        return;
+    }
     if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     if (ids.size() < 32 || ids.size() * 16 < doc.touched.size()) {
