@@ -350,6 +350,12 @@ void reset_lazy_values(Document& doc) {
 
 namespace {
 thread_local TouchedBatch* t_touched_batch = nullptr;
+// The last three ids the open batch marked, most recently marked first; all the first id until others
+// come. Beside the batch rather than in it, so that a batch kept ready but never opened stays as small.
+thread_local struct {
+    NodeId ids[3];
+    bool set = false;
+} t_recent;
 }  // namespace
 
 void record_change(Document& doc, NodeId id) {
@@ -364,19 +370,20 @@ void record_change(Document& doc, NodeId id) {
 void TouchedBatch::mark(NodeId id) {
     // A layer is mostly written a property at a time, its parent's list in between: the ids marked last
     // are held already. Most recently marked first, so that the parent stays among them.
-    if (!recent_set_) {
-        recent_[0] = recent_[1] = recent_[2] = id;
-        recent_set_ = true;
-    } else if (id == recent_[0]) {
+    NodeId* recent = t_recent.ids;
+    if (!t_recent.set) {
+        recent[0] = recent[1] = recent[2] = id;
+        t_recent.set = true;
+    } else if (id == recent[0]) {
         return;
-    } else if (id == recent_[1]) {
-        std::swap(recent_[0], recent_[1]);
+    } else if (id == recent[1]) {
+        std::swap(recent[0], recent[1]);
         return;
     } else {
-        const bool held = id == recent_[2];
-        recent_[2] = recent_[1];
-        recent_[1] = recent_[0];
-        recent_[0] = id;
+        const bool held = id == recent[2];
+        recent[2] = recent[1];
+        recent[1] = recent[0];
+        recent[0] = id;
         if (held) return;
     }
     if (++at_once_ > kAtOnce) {
@@ -411,10 +418,12 @@ void add_to_touched(Document& doc, std::vector<NodeId>& ids) {
 
 TouchedBatch::TouchedBatch(Document& doc) : doc_(doc), outer_(t_touched_batch) {
     t_touched_batch = this;
+    t_recent.set = false;
 }
 
 TouchedBatch::~TouchedBatch() {
     t_touched_batch = outer_;
+    t_recent.set = false;
     if (!ids_.empty()) add_to_touched(doc_, ids_);
 }
 

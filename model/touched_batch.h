@@ -32,9 +32,6 @@ class TouchedBatch {
     Document& doc_;
     TouchedBatch* outer_;
     int at_once_ = 0;
-    // The last three ids marked, most recently marked first; all the first id until others come.
-    NodeId recent_[3]{};
-    bool recent_set_ = false;
     std::vector<NodeId> ids_;
 };
 
