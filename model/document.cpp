@@ -350,19 +350,57 @@ void reset_lazy_values(Document& doc) {
 
 namespace {
 thread_local TouchedBatch* t_touched_batch = nullptr;
+// The last three ids the open batch marked, most recently marked first; all the first id until others
+// come. Beside the batch rather than in it, so that a batch kept ready but never opened stays as small.
+thread_local struct {
+    NodeId ids[3];
+    bool set = false;
+} t_recent;
 }  // namespace
 
 void record_change(Document& doc, NodeId id) {
-    if (TouchedBatch* b = t_touched_batch; b != nullptr && &b->doc_ == &doc && ++b->at_once_ > b->kAtOnce) {
-        b->ids_.push_back(id);
+    if (TouchedBatch* b = t_touched_batch; b != nullptr && &b->doc_ == &doc) {
+        b->mark(id);
     } else {
         doc.touched.insert(id);
     }
     reset_lazy_values(doc);
 }
 
+void TouchedBatch::mark(NodeId id) {
+    // A layer is mostly written a property at a time, its parent's list in between: the ids marked last
+    // are held already. Most recently marked first, so that the parent stays among them.
+    NodeId* recent = t_recent.ids;
+    if (!t_recent.set) {
+        recent[0] = recent[1] = recent[2] = id;
+        t_recent.set = true;
+    } else if (id == recent[0]) {
+        return;
+    } else if (id == recent[1]) {
+        std::swap(recent[0], recent[1]);
+        return;
+    } else {
+        const bool held = id == recent[2];
+        recent[2] = recent[1];
+        recent[1] = recent[0];
+        recent[0] = id;
+        if (held) return;
+    }
+    if (++at_once_ > kAtOnce) {
+        ids_.push_back(id);
+    } else {
+        doc_.touched.insert(id);
+    }
+}
+
 void add_to_touched(Document& doc, std::vector<NodeId>& ids) {
     if (ids.empty()) return;
+    // Into the open batch's list: one merge when it closes.
+    if (TouchedBatch* b = t_touched_batch; b != nullptr && &b->doc_ == &doc) {
+        b->ids_.insert(b->ids_.end(), ids.begin(), ids.end());
+        ids.clear();
+        return;
+    }
     if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     if (ids.size() < 32 || ids.size() * 16 < doc.touched.size()) {
@@ -380,10 +418,12 @@ void add_to_touched(Document& doc, std::vector<NodeId>& ids) {
 
 TouchedBatch::TouchedBatch(Document& doc) : doc_(doc), outer_(t_touched_batch) {
     t_touched_batch = this;
+    t_recent.set = false;
 }
 
 TouchedBatch::~TouchedBatch() {
     t_touched_batch = outer_;
+    t_recent.set = false;
     if (!ids_.empty()) add_to_touched(doc_, ids_);
 }
 

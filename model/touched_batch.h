@@ -8,8 +8,9 @@
 
 namespace brendosta::model {
 
-// Adds `ids` (any order, repeats allowed; left empty) to `doc.touched`. A few ids into a large set go in one
-// by one; more take one ordered merge of both rather than one insertion each.
+// Adds `ids` (any order, repeats allowed; left empty) to `doc.touched`, or to the list of a batch open on
+// this thread for the document. A few ids into a large set go in one by one; more take one ordered merge
+// of both rather than one insertion each.
 void add_to_touched(Document& doc, std::vector<NodeId>& ids);
 
 // While one is open on this thread, the ids `record_change` marks in its document past the first few are
@@ -25,6 +26,8 @@ class TouchedBatch {
 
   private:
     friend void record_change(Document& doc, NodeId id);
+    friend void add_to_touched(Document& doc, std::vector<NodeId>& ids);
+    void mark(NodeId id);
     static constexpr int kAtOnce = 16;
     Document& doc_;
     TouchedBatch* outer_;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <unordered_set>
 
@@ -426,6 +427,9 @@ EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& m
         if (!model::is_kind<model::Frame>(frame->kind) || !owner || *owner != manifest.id)
             return invalid_params(kWidgetRender, "the layer is no longer this plugin's widget");
     }
+    // Drawing reads nothing of the touched set: the ids of the old layers and the new go in together.
+    std::optional<model::TouchedBatch> batch;
+    batch.emplace(doc);
     remove_children(doc, widget);
     if (auto ok =
             apply_node_properties(kWidgetRender, doc, widget, widget_node_properties(render.root, true));
@@ -443,6 +447,7 @@ EngineResult<plugin::RunOutput> run_widget(Session& s, const plugin::Manifest& m
     LayerDrawing drawing;
     for (const auto& child : render.root.children)
         if (auto ok = create_layer(doc, widget, child, drawing); !ok) return fail(ok.error());
+    batch.reset();
     sync_document_after_edit(doc, *before);
     // With no instance and no copied layer the synchronisation removes, moves and relabels none of the
     // layers just drawn: the frame holds them alone, and the targets are the frame's own and theirs.
