@@ -196,10 +196,10 @@ void make_groups(const Clustering& clustering, std::size_t spare, Id id, Pin pin
         double x = 0, y = 0;
     };
     std::vector<Filling> filling(count);
-    {
-        const std::vector<std::uint32_t> start = member_starts(clustering);
-        for (std::size_t k = 0; k < count; ++k)
-            filling[k].next = start[k];
+    std::uint32_t start = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        filling[k].next = start;
+        start += static_cast<std::uint32_t>(clustering.clusters[k].n);
     }
     out.members.resize(clustering.of.size());
     std::uint64_t* const members = out.members.data();
@@ -491,23 +491,31 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
     // stay: only the records of the pins shown alone are made again (a reply, a reaction, a resolve
     // that the filter keeps).
     std::vector<const model::Comment*> threads = listed_threads(app, tab, user);
-    std::vector<geom::Point> page_at;
-    std::vector<std::size_t> rest, kept, anchored;
-    std::vector<std::uint64_t> rest_ids;
-    page_at.reserve(threads.size());
-    rest.reserve(threads.size());
-    rest_ids.reserve(threads.size());
-    for (std::size_t i = 0; i < threads.size(); ++i) {
+    // Each list written in place: thousands of threads, a few instructions each.
+    const std::size_t count = threads.size();
+    std::vector<geom::Point> page_at(count);
+    std::vector<std::size_t> rest(count), kept, anchored;
+    std::vector<std::uint64_t> rest_ids(count);
+    std::size_t clustered = 0;
+    for (std::size_t i = 0; i < count; ++i) {
         const model::Comment& c = *threads[i];
-        page_at.push_back(model::comment_page_position(doc, c));
-        if (c.anchor) anchored.push_back(i);
-        if (kept_apart(c.id, open, app.comments.pin_drag)) {
-            kept.push_back(i);
+        // A thread pinned to no layer is at its own point.
+        if (c.anchor) {
+            page_at[i] = model::comment_page_position(doc, c);
+            anchored.push_back(i);
         } else {
-            rest.push_back(i);
-            rest_ids.push_back(c.id);
+            page_at[i] = {c.x, c.y};
         }
+        if (c.id == open || c.id == dragged) {
+            kept.push_back(i);
+            continue;
+        }
+        rest[clustered] = i;
+        rest_ids[clustered] = c.id;
+        ++clustered;
     }
+    rest.resize(clustered);
+    rest_ids.resize(clustered);
     const bool kept_clusters = s.listed && s.clustered && !s.changed;
     const bool same_ids = kept_clusters && rest_ids == s.rest_ids;
     bool same_pins = same_ids;
