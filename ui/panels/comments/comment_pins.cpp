@@ -173,17 +173,6 @@ geom::Point box_centre(float x, float y) {
     return {x + kPinSize / 2.0, y - kPinSize / 2.0};
 }
 
-// The starts of the clusters' runs in PinGroups::members: each cluster's after the one made before it.
-std::vector<std::uint32_t> member_starts(const Clustering& clustering) {
-    std::vector<std::uint32_t> start(clustering.clusters.size());
-    std::uint32_t at = 0;
-    for (std::size_t k = 0; k < start.size(); ++k) {
-        start[k] = at;
-        at += static_cast<std::uint32_t>(clustering.clusters[k].n);
-    }
-    return start;
-}
-
 // Each cluster's group in creation order: a pin alone as `pin(j)`, the record of the j-th clustered pin
 // at its anchor, a cluster at the mean of its members' anchors `x(j)`, `y(j)`; and the threads `id(j)` of
 // all in `out.members`. One walk over the pins fills all the clusters.
@@ -322,6 +311,7 @@ struct PinMemory::Store {
     PinCanvas canvas;
     bool viewed = false;
     PinGroups groups;
+    std::vector<std::uint64_t> spare_members;  // the groups' list before, for the next to be written in
     std::vector<float> at_x, at_y;
     std::vector<geom::Point> centres;  // room for the pass's box centres, kept for the next pass
 };
@@ -585,37 +575,58 @@ void make_store_groups(PinMemory::Store& s) {
             c, 0, [ids](std::size_t j) { return ids[j]; }, pin, x, y, s.groups);
         return;
     }
-    // Clustered again from the last clusters: one with the same pins keeps its group (count and place),
-    // the others are made again; a pin alone is made again, as its thread may have changed. The members
-    // are all listed again, as the runs before a cluster may have changed their lengths.
+    // Clustered again from the last clusters: one with the same pins keeps its group (count and place)
+    // and its threads, copied from the last list to where its run now starts; the others are made again,
+    // and a pin alone is made again, as its thread may have changed.
     std::vector<PinGroup> old = std::move(s.groups.groups);
     std::vector<PinGroup>& groups = s.groups.groups;
     groups.clear();
     groups.reserve(c.clusters.size());
+    // The new list goes where the one before the last was, whose room it finds.
+    std::vector<std::uint64_t> old_members;
+    old_members.swap(s.groups.members);
+    s.groups.members.swap(s.spare_members);
+    s.groups.members.resize(c.of.size());
+    std::uint64_t* const members = s.groups.members.data();
     std::vector<std::uint8_t> fresh(c.clusters.size(), 0);
-    std::vector<std::uint32_t> next = member_starts(c);
+    std::vector<std::uint32_t> next(c.clusters.size());
+    // The kept runs are copied in stretches: those next to each other in both lists at once.
+    std::size_t from_at = 0, to_at = 0, stretch = 0;
+    const auto copy_stretch = [&] {
+        std::copy_n(old_members.begin() + static_cast<std::ptrdiff_t>(from_at), stretch, members + to_at);
+        stretch = 0;
+    };
+    std::uint32_t start = 0;
     for (std::size_t k = 0; k < c.clusters.size(); ++k) {
         const ClusterCentre& cluster = c.clusters[k];
+        next[k] = start;
+        start += static_cast<std::uint32_t>(cluster.n);
         if (cluster.n == 1) {
+            members[next[k]] = ids[cluster.first];
             groups.emplace_back(pin(cluster.first));
             continue;
         }
         const std::uint32_t from = c.kept_from[k];
         if (from < old.size() && std::holds_alternative<PinCluster>(old[from])) {
             PinCluster& kept = std::get<PinCluster>(groups.emplace_back(std::move(old[from])));
+            if (stretch && (kept.first != from_at + stretch || next[k] != to_at + stretch)) copy_stretch();
+            if (!stretch) {
+                from_at = kept.first;
+                to_at = next[k];
+            }
+            stretch += cluster.n;
             kept.first = next[k];
             continue;
         }
         fresh[k] = 1;
         groups.emplace_back(PinCluster{cluster.n, 0, 0, next[k]});
     }
+    copy_stretch();
     std::vector<std::array<double, 2>> sums(c.clusters.size());
-    s.groups.members.resize(c.of.size());
-    std::uint64_t* const members = s.groups.members.data();
     for (std::size_t j = 0; j < c.of.size(); ++j) {
         const std::uint32_t k = c.of[j];
-        members[next[k]++] = ids[j];
         if (!fresh[k]) continue;
+        members[next[k]++] = ids[j];
         sums[k][0] += x(j);
         sums[k][1] += y(j);
     }
@@ -625,6 +636,7 @@ void make_store_groups(PinMemory::Store& s) {
         made.x = static_cast<float>(sums[k][0] / static_cast<double>(made.count));
         made.y = static_cast<float>(sums[k][1] / static_cast<double>(made.count));
     }
+    s.spare_members = std::move(old_members);
 }
 
 // Places the clustered pins for the view: as they are when neither changed, moved when the view only
