@@ -992,8 +992,9 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                     });
                     break;
                 }
-                case 14: {  // the oldest pin steps to and fro for a few frames, each checked
-                    for (int k = 0; k < 4; ++k) {
+                case 14: {  // the oldest pin steps to and fro, each frame checked: for long enough that the
+                            // runs of the clusters it leaves outweigh the pins
+                    for (int k = 0; k < 24; ++k) {
                         const std::vector<PinInfo> pins = visible_comment_pins(app);
                         if (pins.empty()) break;
                         const std::uint64_t id = pins.front().id;

@@ -83,6 +83,23 @@ PinBox pin_box(const PinGroup& g) {
     return std::visit([](const auto& v) { return pin_box(v); }, g);
 }
 
+bool PinGroups::operator==(const PinGroups& o) const {
+    if (groups.size() != o.groups.size()) return false;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        const PinCluster* a = std::get_if<PinCluster>(&groups[k]);
+        const PinCluster* b = std::get_if<PinCluster>(&o.groups[k]);
+        if (!a || !b) {
+            if (a || b || std::get<PinInfo>(groups[k]) != std::get<PinInfo>(o.groups[k])) return false;
+            continue;
+        }
+        const std::span<const std::uint64_t> mine = ids(*a), theirs = o.ids(*b);
+        if (a->count != b->count || a->x != b->x || a->y != b->y ||
+            !std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end()))
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::vector<std::size_t>> cluster_points(const std::vector<geom::Point>& points,
                                                      double distance) {
     const Clustering c = cluster_greedily(points, distance);
@@ -311,7 +328,6 @@ struct PinMemory::Store {
     PinCanvas canvas;
     bool viewed = false;
     PinGroups groups;
-    std::vector<std::uint64_t> spare_members;  // the groups' list before, for the next to be written in
     std::vector<float> at_x, at_y;
     std::vector<geom::Point> centres;  // room for the pass's box centres, kept for the next pass
 };
@@ -576,67 +592,64 @@ void make_store_groups(PinMemory::Store& s) {
         return;
     }
     // Clustered again from the last clusters: one with the same pins keeps its group (count and place)
-    // and its threads, copied from the last list to where its run now starts; the others are made again,
-    // and a pin alone is made again, as its thread may have changed.
+    // and its run of threads where it is; the others are made again, their runs added after the last,
+    // and a pin alone is made again, as its thread may have changed. The runs of clusters gone stay
+    // until they outweigh the pins, when all are made anew.
+    std::size_t fresh_members = 0;
+    for (std::size_t k = 0; k < c.clusters.size(); ++k) {
+        const std::uint32_t from = c.kept_from[k];
+        if (c.clusters[k].n > 1 &&
+            !(from < s.groups.groups.size() && std::holds_alternative<PinCluster>(s.groups.groups[from])))
+            fresh_members += c.clusters[k].n;
+    }
+    if (s.groups.members.size() + fresh_members > 2 * c.of.size()) {
+        make_groups(
+            c, 0, [ids](std::size_t j) { return ids[j]; }, pin, x, y, s.groups);
+        return;
+    }
     std::vector<PinGroup> old = std::move(s.groups.groups);
     std::vector<PinGroup>& groups = s.groups.groups;
     groups.clear();
     groups.reserve(c.clusters.size());
-    // The new list goes where the one before the last was, whose room it finds.
-    std::vector<std::uint64_t> old_members;
-    old_members.swap(s.groups.members);
-    s.groups.members.swap(s.spare_members);
-    s.groups.members.resize(c.of.size());
-    std::uint64_t* const members = s.groups.members.data();
-    std::vector<std::uint8_t> fresh(c.clusters.size(), 0);
-    std::vector<std::uint32_t> next(c.clusters.size());
-    // The kept runs are copied in stretches: those next to each other in both lists at once.
-    std::size_t from_at = 0, to_at = 0, stretch = 0;
-    const auto copy_stretch = [&] {
-        std::copy_n(old_members.begin() + static_cast<std::ptrdiff_t>(from_at), stretch, members + to_at);
-        stretch = 0;
+    // Where each cluster made again puts its next member (none for the others) and its sums so far.
+    constexpr std::uint32_t kNotMade = ~std::uint32_t{0};
+    struct Filling {
+        std::uint32_t next = kNotMade;
+        double x = 0, y = 0;
     };
-    std::uint32_t start = 0;
+    std::vector<Filling> filling(c.clusters.size());
+    auto start = static_cast<std::uint32_t>(s.groups.members.size());
+    s.groups.members.resize(s.groups.members.size() + fresh_members);
     for (std::size_t k = 0; k < c.clusters.size(); ++k) {
         const ClusterCentre& cluster = c.clusters[k];
-        next[k] = start;
-        start += static_cast<std::uint32_t>(cluster.n);
         if (cluster.n == 1) {
-            members[next[k]] = ids[cluster.first];
             groups.emplace_back(pin(cluster.first));
             continue;
         }
         const std::uint32_t from = c.kept_from[k];
         if (from < old.size() && std::holds_alternative<PinCluster>(old[from])) {
-            PinCluster& kept = std::get<PinCluster>(groups.emplace_back(std::move(old[from])));
-            if (stretch && (kept.first != from_at + stretch || next[k] != to_at + stretch)) copy_stretch();
-            if (!stretch) {
-                from_at = kept.first;
-                to_at = next[k];
-            }
-            stretch += cluster.n;
-            kept.first = next[k];
+            groups.emplace_back(std::move(old[from]));
             continue;
         }
-        fresh[k] = 1;
-        groups.emplace_back(PinCluster{cluster.n, 0, 0, next[k]});
+        filling[k].next = start;
+        groups.emplace_back(PinCluster{cluster.n, 0, 0, start});
+        start += static_cast<std::uint32_t>(cluster.n);
     }
-    copy_stretch();
-    std::vector<std::array<double, 2>> sums(c.clusters.size());
+    if (!fresh_members) return;
+    std::uint64_t* const members = s.groups.members.data();
     for (std::size_t j = 0; j < c.of.size(); ++j) {
-        const std::uint32_t k = c.of[j];
-        if (!fresh[k]) continue;
-        members[next[k]++] = ids[j];
-        sums[k][0] += x(j);
-        sums[k][1] += y(j);
+        Filling& f = filling[c.of[j]];
+        if (f.next == kNotMade) continue;
+        members[f.next++] = ids[j];
+        f.x += x(j);
+        f.y += y(j);
     }
     for (std::size_t k = 0; k < c.clusters.size(); ++k) {
-        if (!fresh[k]) continue;
+        if (filling[k].next == kNotMade) continue;
         PinCluster& made = std::get<PinCluster>(groups[k]);
-        made.x = static_cast<float>(sums[k][0] / static_cast<double>(made.count));
-        made.y = static_cast<float>(sums[k][1] / static_cast<double>(made.count));
+        made.x = static_cast<float>(filling[k].x / static_cast<double>(made.count));
+        made.y = static_cast<float>(filling[k].y / static_cast<double>(made.count));
     }
-    s.spare_members = std::move(old_members);
 }
 
 // Places the clustered pins for the view: as they are when neither changed, moved when the view only

@@ -53,20 +53,21 @@ struct PinCluster {
     std::size_t count = 0;
     float x = 0, y = 0;     // mean anchor corner
     std::size_t first = 0;  // where its threads start in PinGroups::members
-    bool operator==(const PinCluster&) const = default;
 };
 using PinGroup = std::variant<PinInfo, PinCluster>;
 
-// The groups and, in one list for all, the threads of the pins clustered (those alone among them): cluster
-// after cluster in creation order, each in pin order. One list rather than one per cluster: a frame that
-// clusters anew makes hundreds of clusters.
+// The groups and, in one list for all, the clusters' threads: each cluster a run in pin order. One list
+// rather than one per cluster: a frame that clusters anew makes hundreds of clusters. Where the runs lie
+// is no part of the groups: clusters kept from a frame before keep theirs, and the list may hold runs of
+// clusters gone and pins alone.
 struct PinGroups {
     std::vector<PinGroup> groups;
     std::vector<std::uint64_t> members;
     std::span<const std::uint64_t> ids(const PinCluster& c) const {
         return {members.data() + c.first, c.count};
     }
-    bool operator==(const PinGroups&) const = default;
+    // The same groups: pins alike, clusters of the same count, place and threads.
+    bool operator==(const PinGroups& o) const;
 };
 
 struct PinBox {
