@@ -85,7 +85,7 @@ void BM_PinGroups(benchmark::State& state) {
     const ui::AppState app = pins_app();
     std::size_t groups = 0, alone = 0;
     for (auto _ : state) {
-        const std::vector<ui::PinGroup>& g = ui::comment_pins(app);
+        const std::vector<ui::PinGroup>& g = ui::comment_pins(app).groups;
         groups = g.size();
         alone = static_cast<std::size_t>(
             std::count_if(g.begin(), g.end(), [](const ui::PinGroup& p) { return p.index() == 0; }));

@@ -871,7 +871,7 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
         app.session.tools.current = engine::Tool::comment;
         app.settings.comment_filter = round % 2 ? "all" : "open";
         constexpr std::array<double, 5> kZooms = {1, 0.5, 2, 0.75, 1.5};
-        std::vector<PinGroup> last;
+        PinGroups last;
         std::uint64_t next_id = kThreads + 1;
         // Edits of the threads straight in the document, as a peer's change arrives.
         const auto edit_threads = [&](const auto& edit) {
@@ -937,7 +937,7 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                     break;
                 case 8: {  // a pin shown alone changes its look, in place or under a filter that drops it
                     std::uint64_t id = next(kThreads) + 1;
-                    for (const PinGroup& g : last)
+                    for (const PinGroup& g : last.groups)
                         if (const PinInfo* p = std::get_if<PinInfo>(&g); p && next(3) == 0) id = p->id;
                     if (!find(app, id)) break;  // deleted by an earlier frame
                     if (next(2))
@@ -992,8 +992,9 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                     });
                     break;
                 }
-                case 14: {  // the oldest pin steps to and fro for a few frames, each checked
-                    for (int k = 0; k < 4; ++k) {
+                case 14: {  // the oldest pin steps to and fro, each frame checked: for long enough that the
+                            // runs of the clusters it leaves outweigh the pins
+                    for (int k = 0; k < 24; ++k) {
                         const std::vector<PinInfo> pins = visible_comment_pins(app);
                         if (pins.empty()) break;
                         const std::uint64_t id = pins.front().id;
@@ -1018,14 +1019,15 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                     v.center_y += (static_cast<double>(next(2001)) - 1000) / 7.0;
                     break;
             }
-            const std::vector<PinGroup> groups = comment_pins(app);
+            const PinGroups groups = comment_pins(app);
             ASSERT_EQ(groups, group_comment_pins(visible_comment_pins(app), app.comments.open_thread,
                                                  app.comments.pin_drag))
                 << round << " " << frame;
             ASSERT_EQ(comment_pins(app), groups) << round << " " << frame;
             last = groups;
-            clustered += static_cast<std::size_t>(std::count_if(
-                groups.begin(), groups.end(), [](const PinGroup& g) { return g.index() == 1; }));
+            clustered +=
+                static_cast<std::size_t>(std::count_if(groups.groups.begin(), groups.groups.end(),
+                                                       [](const PinGroup& g) { return g.index() == 1; }));
         }
     }
     EXPECT_GT(clustered, 1000u);
@@ -1050,14 +1052,68 @@ TEST(CommentPins, TheOpenThreadIsNeverClusteredAndComesLast) {
         pins[i].x = 100 + static_cast<float>(i);
         pins[i].y = 100;
     }
-    const std::vector<PinGroup> groups = group_comment_pins(pins, 2, PinDrag{});
-    ASSERT_EQ(groups.size(), 2u);
-    const PinCluster* c = std::get_if<PinCluster>(&groups[0]);
+    const PinGroups groups = group_comment_pins(pins, 2, PinDrag{});
+    ASSERT_EQ(groups.groups.size(), 2u);
+    const PinCluster* c = std::get_if<PinCluster>(&groups.groups[0]);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->ids, (std::vector<std::uint64_t>{1, 3}));
+    const std::span<const std::uint64_t> ids = groups.ids(*c);
+    EXPECT_EQ(std::vector<std::uint64_t>(ids.begin(), ids.end()), (std::vector<std::uint64_t>{1, 3}));
     EXPECT_EQ(c->x, 101);
-    ASSERT_TRUE(std::holds_alternative<PinInfo>(groups[1]));
-    EXPECT_EQ(std::get<PinInfo>(groups[1]).id, 2u);
+    ASSERT_TRUE(std::holds_alternative<PinInfo>(groups.groups[1]));
+    EXPECT_EQ(std::get<PinInfo>(groups.groups[1]).id, 2u);
+}
+
+TEST(CommentPins, EachClusterListsItsOwnThreadsInPinOrder) {
+    // Crowded pins make many clusters of many sizes and a few pins alone; the threads' ids run down so
+    // that they differ from the pins' indexes. Each group must be the plain pass's cluster: its threads,
+    // its count and the mean of its anchors; the pin kept apart comes last.
+    std::vector<PinInfo> pins(400);
+    std::uint32_t seed = 2024;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        pins[i].id = 10'000 - 3 * i;
+        pins[i].x = static_cast<float>((seed >> 8) % 4000) / 10.0f;
+        seed = seed * 1103515245u + 12345u;
+        pins[i].y = static_cast<float>((seed >> 8) % 3000) / 10.0f;
+    }
+    const std::uint64_t open = pins[123].id;
+    std::vector<std::size_t> rest;
+    std::vector<geom::Point> centres;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        if (pins[i].id == open) continue;
+        rest.push_back(i);
+        centres.push_back({pins[i].x + kPinSize / 2.0, pins[i].y - kPinSize / 2.0});
+    }
+    const std::vector<std::vector<std::size_t>> plain = greedy_clusters(centres, kClusterDistance);
+    const PinGroups groups = group_comment_pins(pins, open, PinDrag{});
+    ASSERT_EQ(groups.groups.size(), plain.size() + 1);
+    std::size_t clusters = 0, alone = 0;
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+        if (plain[k].size() == 1) {
+            ++alone;
+            ASSERT_TRUE(std::holds_alternative<PinInfo>(groups.groups[k])) << k;
+            EXPECT_EQ(std::get<PinInfo>(groups.groups[k]), pins[rest[plain[k][0]]]) << k;
+            continue;
+        }
+        ++clusters;
+        const PinCluster* c = std::get_if<PinCluster>(&groups.groups[k]);
+        ASSERT_NE(c, nullptr) << k;
+        std::vector<std::uint64_t> ids;
+        double x = 0, y = 0;
+        for (const std::size_t j : plain[k]) {
+            ids.push_back(pins[rest[j]].id);
+            x += pins[rest[j]].x;
+            y += pins[rest[j]].y;
+        }
+        const std::span<const std::uint64_t> listed = groups.ids(*c);
+        EXPECT_EQ(std::vector<std::uint64_t>(listed.begin(), listed.end()), ids) << k;
+        EXPECT_EQ(c->count, ids.size()) << k;
+        EXPECT_EQ(c->x, static_cast<float>(x / static_cast<double>(ids.size()))) << k;
+        EXPECT_EQ(c->y, static_cast<float>(y / static_cast<double>(ids.size()))) << k;
+    }
+    EXPECT_GT(clusters, 30u);
+    EXPECT_GT(alone, 3u);
+    EXPECT_EQ(std::get<PinInfo>(groups.groups.back()).id, open);
 }
 
 // Threads at page points on the first page; the canvas shows page (x, y) at (x + 600, y + 400).
@@ -1142,8 +1198,7 @@ TEST(CommentPins, ACloseClusterZoomsOntoItsThreads) {
     d.add(thread(1, d.p1, "Ann", "a", kNow - 2, 0, 0)).add(thread(2, d.p1, "Bob", "b", kNow - 1, 10, 0));
     AppState app = app_with(d.doc);
     app.session.tools.current = engine::Tool::comment;
-    const std::vector<PinGroup> groups = comment_pins(app);
-    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(comment_pins(app).groups.size(), 1u);
     const double zoom = active_tab(app)->view.zoom;
     EXPECT_EQ(comment_pin_pointer(app, {610, 390, true, true}).cursor, PinCursor::zoom_in);
     EXPECT_NE(active_tab(app)->view.zoom, zoom);

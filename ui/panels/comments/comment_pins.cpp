@@ -83,6 +83,23 @@ PinBox pin_box(const PinGroup& g) {
     return std::visit([](const auto& v) { return pin_box(v); }, g);
 }
 
+bool PinGroups::operator==(const PinGroups& o) const {
+    if (groups.size() != o.groups.size()) return false;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        const PinCluster* a = std::get_if<PinCluster>(&groups[k]);
+        const PinCluster* b = std::get_if<PinCluster>(&o.groups[k]);
+        if (!a || !b) {
+            if (a || b || std::get<PinInfo>(groups[k]) != std::get<PinInfo>(o.groups[k])) return false;
+            continue;
+        }
+        const std::span<const std::uint64_t> mine = ids(*a), theirs = o.ids(*b);
+        if (a->count != b->count || a->x != b->x || a->y != b->y ||
+            !std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end()))
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::vector<std::size_t>> cluster_points(const std::vector<geom::Point>& points,
                                                      double distance) {
     const Clustering c = cluster_greedily(points, distance);
@@ -174,44 +191,43 @@ geom::Point box_centre(float x, float y) {
 }
 
 // Each cluster's group in creation order: a pin alone as `pin(j)`, the record of the j-th clustered pin
-// at its anchor, a cluster at the mean of its members' anchors `x(j)`, `y(j)`, listing their threads
-// `id(j)` in pin order. One walk over the pins fills all the clusters.
+// at its anchor, a cluster at the mean of its members' anchors `x(j)`, `y(j)`; and the threads `id(j)` of
+// all in `out.members`. One walk over the pins fills all the clusters.
 template <class Id, class Pin, class X, class Y>
-std::vector<PinGroup> make_groups(const Clustering& clustering, std::size_t spare, Id id, Pin pin, X x, Y y) {
+void make_groups(const Clustering& clustering, std::size_t spare, Id id, Pin pin, X x, Y y, PinGroups& out) {
     const std::size_t count = clustering.clusters.size();
-    std::vector<PinGroup> out;
-    out.reserve(count + spare);
-    // Where each cluster's next member goes and its sums so far; none for a pin alone.
+    // Where each cluster's next member goes and its sums so far.
     struct Filling {
-        std::uint64_t* next = nullptr;
+        std::uint32_t next = 0;
         double x = 0, y = 0;
     };
     std::vector<Filling> filling(count);
+    std::uint32_t start = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        const ClusterCentre& c = clustering.clusters[k];
-        if (c.n == 1) {
-            out.emplace_back(pin(c.first));
-            continue;
-        }
-        PinCluster& cluster = std::get<PinCluster>(out.emplace_back(PinCluster{}));
-        cluster.count = c.n;
-        cluster.ids.resize(c.n);
-        filling[k].next = cluster.ids.data();  // `out` has its room: the groups stay put
+        filling[k].next = start;
+        start += static_cast<std::uint32_t>(clustering.clusters[k].n);
     }
+    out.members.resize(clustering.of.size());
+    std::uint64_t* const members = out.members.data();
+    const std::uint32_t* const of = clustering.of.data();
     for (std::size_t j = 0; j < clustering.of.size(); ++j) {
-        Filling& f = filling[clustering.of[j]];
-        if (!f.next) continue;
-        *f.next++ = id(j);
+        Filling& f = filling[of[j]];
+        members[f.next++] = id(j);
         f.x += x(j);
         f.y += y(j);
     }
+    out.groups.clear();
+    out.groups.reserve(count + spare);
     for (std::size_t k = 0; k < count; ++k) {
-        if (!filling[k].next) continue;
-        PinCluster& c = std::get<PinCluster>(out[k]);
-        c.x = static_cast<float>(filling[k].x / static_cast<double>(c.count));
-        c.y = static_cast<float>(filling[k].y / static_cast<double>(c.count));
+        const ClusterCentre& c = clustering.clusters[k];
+        if (c.n == 1) {
+            out.groups.emplace_back(pin(c.first));
+            continue;
+        }
+        const double n = static_cast<double>(c.n);
+        out.groups.emplace_back(PinCluster{c.n, static_cast<float>(filling[k].x / n),
+                                           static_cast<float>(filling[k].y / n), filling[k].next - c.n});
     }
-    return out;
 }
 
 // Puts each group at the anchors `x(j)`, `y(j)` of the clustered pins: a pin alone at its own, a cluster
@@ -241,8 +257,8 @@ void place_groups(std::vector<PinGroup>& groups, const Clustering& clustering, X
 // The groups of `count` pins: `id(i)`, `x(i)`, `y(i)` (anchor corners), `pin(i)` the pin of one alone.
 // Clusters and single pins in cluster creation order, then the open and the pressed pin apart.
 template <class Id, class X, class Y, class Pin>
-std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
-                                 std::optional<std::uint64_t> open, const PinDrag& drag) {
+PinGroups group_pins(std::size_t count, Id id, X x, Y y, Pin pin, std::optional<std::uint64_t> open,
+                     const PinDrag& drag) {
     std::vector<std::size_t> kept, rest;  // `rest` is read only once a pin was kept apart
     rest.reserve(count);
     std::vector<geom::Point> centres;
@@ -261,12 +277,13 @@ std::vector<PinGroup> group_pins(std::size_t count, Id id, X x, Y y, Pin pin,
     }
     const Clustering clustering = cluster_greedily(centres, kClusterDistance);
     const auto pin_at = [&](std::size_t j) { return kept.empty() ? j : rest[j]; };
-    std::vector<PinGroup> out = make_groups(
+    PinGroups out;
+    make_groups(
         clustering, kept.size(), [&](std::size_t j) { return id(pin_at(j)); },
         [&](std::size_t j) { return pin(pin_at(j)); }, [&](std::size_t j) { return x(pin_at(j)); },
-        [&](std::size_t j) { return y(pin_at(j)); });
+        [&](std::size_t j) { return y(pin_at(j)); }, out);
     for (const std::size_t i : kept)
-        out.emplace_back(pin(i));
+        out.groups.emplace_back(pin(i));
     return out;
 }
 
@@ -310,7 +327,7 @@ struct PinMemory::Store {
     // pins (what comment_pins answers); the anchors of this frame. `viewed` once a view was placed.
     PinCanvas canvas;
     bool viewed = false;
-    std::vector<PinGroup> groups;
+    PinGroups groups;
     std::vector<float> at_x, at_y;
     std::vector<geom::Point> centres;  // room for the pass's box centres, kept for the next pass
 };
@@ -480,23 +497,31 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
     // stay: only the records of the pins shown alone are made again (a reply, a reaction, a resolve
     // that the filter keeps).
     std::vector<const model::Comment*> threads = listed_threads(app, tab, user);
-    std::vector<geom::Point> page_at;
-    std::vector<std::size_t> rest, kept, anchored;
-    std::vector<std::uint64_t> rest_ids;
-    page_at.reserve(threads.size());
-    rest.reserve(threads.size());
-    rest_ids.reserve(threads.size());
-    for (std::size_t i = 0; i < threads.size(); ++i) {
+    // Each list written in place: thousands of threads, a few instructions each.
+    const std::size_t count = threads.size();
+    std::vector<geom::Point> page_at(count);
+    std::vector<std::size_t> rest(count), kept, anchored;
+    std::vector<std::uint64_t> rest_ids(count);
+    std::size_t clustered = 0;
+    for (std::size_t i = 0; i < count; ++i) {
         const model::Comment& c = *threads[i];
-        page_at.push_back(model::comment_page_position(doc, c));
-        if (c.anchor) anchored.push_back(i);
-        if (kept_apart(c.id, open, app.comments.pin_drag)) {
-            kept.push_back(i);
+        // A thread pinned to no layer is at its own point.
+        if (c.anchor) {
+            page_at[i] = model::comment_page_position(doc, c);
+            anchored.push_back(i);
         } else {
-            rest.push_back(i);
-            rest_ids.push_back(c.id);
+            page_at[i] = {c.x, c.y};
         }
+        if (c.id == open || c.id == dragged) {
+            kept.push_back(i);
+            continue;
+        }
+        rest[clustered] = i;
+        rest_ids[clustered] = c.id;
+        ++clustered;
     }
+    rest.resize(clustered);
+    rest_ids.resize(clustered);
     const bool kept_clusters = s.listed && s.clustered && !s.changed;
     const bool same_ids = kept_clusters && rest_ids == s.rest_ids;
     bool same_pins = same_ids;
@@ -538,8 +563,8 @@ void refresh_listing(PinMemory::Store& s, const AppState& app, const engine::Doc
         s.clustered = s.changed;
         return;
     }
-    for (std::size_t k = 0; k < s.groups.size(); ++k)
-        if (PinInfo* p = std::get_if<PinInfo>(&s.groups[k]))
+    for (std::size_t k = 0; k < s.groups.groups.size(); ++k)
+        if (PinInfo* p = std::get_if<PinInfo>(&s.groups.groups[k]))
             *p = comment_pin_record(*s.threads[s.rest[s.clustering.clusters[k].first]], s.user, p->x, p->y);
 }
 
@@ -562,46 +587,68 @@ void make_store_groups(PinMemory::Store& s) {
         return comment_pin_record(*s.threads[s.rest[j]], s.user, x(j), y(j));
     };
     if (c.kept_from.size() != c.clusters.size()) {
-        s.groups = make_groups(
-            c, 0, [ids](std::size_t j) { return ids[j]; }, pin, x, y);
+        make_groups(
+            c, 0, [ids](std::size_t j) { return ids[j]; }, pin, x, y, s.groups);
         return;
     }
-    // Clustered again from the last clusters: one with the same pins keeps its group (members, count and
-    // place), the others are made again; a pin alone is made again, as its thread may have changed.
-    std::vector<PinGroup> old = std::move(s.groups);
-    s.groups.clear();
-    s.groups.reserve(c.clusters.size());
-    std::vector<std::uint8_t> fresh(c.clusters.size(), 0);
+    // Clustered again from the last clusters: one with the same pins keeps its group (count and place)
+    // and its run of threads where it is; the others are made again, their runs added after the last,
+    // and a pin alone is made again, as its thread may have changed. The runs of clusters gone stay
+    // until they outweigh the pins, when all are made anew.
+    std::size_t fresh_members = 0;
+    for (std::size_t k = 0; k < c.clusters.size(); ++k) {
+        const std::uint32_t from = c.kept_from[k];
+        if (c.clusters[k].n > 1 &&
+            !(from < s.groups.groups.size() && std::holds_alternative<PinCluster>(s.groups.groups[from])))
+            fresh_members += c.clusters[k].n;
+    }
+    if (s.groups.members.size() + fresh_members > 2 * c.of.size()) {
+        make_groups(
+            c, 0, [ids](std::size_t j) { return ids[j]; }, pin, x, y, s.groups);
+        return;
+    }
+    std::vector<PinGroup> old = std::move(s.groups.groups);
+    std::vector<PinGroup>& groups = s.groups.groups;
+    groups.clear();
+    groups.reserve(c.clusters.size());
+    // Where each cluster made again puts its next member (none for the others) and its sums so far.
+    constexpr std::uint32_t kNotMade = ~std::uint32_t{0};
+    struct Filling {
+        std::uint32_t next = kNotMade;
+        double x = 0, y = 0;
+    };
+    std::vector<Filling> filling(c.clusters.size());
+    auto start = static_cast<std::uint32_t>(s.groups.members.size());
+    s.groups.members.resize(s.groups.members.size() + fresh_members);
     for (std::size_t k = 0; k < c.clusters.size(); ++k) {
         const ClusterCentre& cluster = c.clusters[k];
         if (cluster.n == 1) {
-            s.groups.emplace_back(pin(cluster.first));
+            groups.emplace_back(pin(cluster.first));
             continue;
         }
         const std::uint32_t from = c.kept_from[k];
         if (from < old.size() && std::holds_alternative<PinCluster>(old[from])) {
-            s.groups.push_back(std::move(old[from]));
+            groups.emplace_back(std::move(old[from]));
             continue;
         }
-        fresh[k] = 1;
-        PinCluster made;
-        made.count = cluster.n;
-        made.ids.reserve(cluster.n);
-        s.groups.emplace_back(std::move(made));
+        filling[k].next = start;
+        groups.emplace_back(PinCluster{cluster.n, 0, 0, start});
+        start += static_cast<std::uint32_t>(cluster.n);
     }
-    std::vector<std::array<double, 2>> sums(c.clusters.size());
+    if (!fresh_members) return;
+    std::uint64_t* const members = s.groups.members.data();
     for (std::size_t j = 0; j < c.of.size(); ++j) {
-        const std::uint32_t k = c.of[j];
-        if (!fresh[k]) continue;
-        std::get<PinCluster>(s.groups[k]).ids.push_back(s.rest_ids[j]);
-        sums[k][0] += x(j);
-        sums[k][1] += y(j);
+        Filling& f = filling[c.of[j]];
+        if (f.next == kNotMade) continue;
+        members[f.next++] = ids[j];
+        f.x += x(j);
+        f.y += y(j);
     }
     for (std::size_t k = 0; k < c.clusters.size(); ++k) {
-        if (!fresh[k]) continue;
-        PinCluster& made = std::get<PinCluster>(s.groups[k]);
-        made.x = static_cast<float>(sums[k][0] / static_cast<double>(made.count));
-        made.y = static_cast<float>(sums[k][1] / static_cast<double>(made.count));
+        if (filling[k].next == kNotMade) continue;
+        PinCluster& made = std::get<PinCluster>(groups[k]);
+        made.x = static_cast<float>(filling[k].x / static_cast<double>(made.count));
+        made.y = static_cast<float>(filling[k].y / static_cast<double>(made.count));
     }
 }
 
@@ -677,7 +724,7 @@ void refresh_groups(PinMemory::Store& s, const PinCanvas& view) {
         }
         if (clusters_survive(s)) {
             place_groups(
-                s.groups, s.clustering, [&](std::size_t j) { return s.at_x[j]; },
+                s.groups.groups, s.clustering, [&](std::size_t j) { return s.at_x[j]; },
                 [&](std::size_t j) { return s.at_y[j]; });
             return;
         }
@@ -712,14 +759,14 @@ std::vector<PinInfo> visible_comment_pins(const AppState& app) {
     return out;
 }
 
-std::vector<PinGroup> group_comment_pins(const std::vector<PinInfo>& pins, std::optional<std::uint64_t> open,
-                                         const PinDrag& drag) {
+PinGroups group_comment_pins(const std::vector<PinInfo>& pins, std::optional<std::uint64_t> open,
+                             const PinDrag& drag) {
     return group_pins(
         pins.size(), [&](std::size_t i) { return pins[i].id; }, [&](std::size_t i) { return pins[i].x; },
         [&](std::size_t i) { return pins[i].y; }, [&](std::size_t i) { return pins[i]; }, open, drag);
 }
 
-const std::vector<PinGroup>& comment_pins(const AppState& app) {
+const PinGroups& comment_pins(const AppState& app) {
     PinMemory::Store& s = app.comments.pin_memory.store();
     const engine::DocumentTab* tab = active_tab(app);
     const std::optional<PinCanvas> view = pin_canvas(app);
@@ -728,7 +775,7 @@ const std::vector<PinGroup>& comment_pins(const AppState& app) {
         return s.groups;
     }
     // Last frame's open and pressed pins go: the groups are the clusters' again.
-    s.groups.resize(std::min(s.groups.size(), s.clustering.clusters.size()));
+    s.groups.groups.resize(std::min(s.groups.groups.size(), s.clustering.clusters.size()));
     refresh_listing(s, app, *tab);
     refresh_groups(s, *view);
     // A pin's record (its author's name among it) is made only for a pin that shows alone, not for the
@@ -738,7 +785,7 @@ const std::vector<PinGroup>& comment_pins(const AppState& app) {
         const model::Comment& c = *s.threads[i];
         geom::Point at{drag.x, drag.y};
         if (drag.phase == PinDragPhase::none || drag.thread != c.id) at = view->to_screen(s.page_at[i]);
-        s.groups.emplace_back(
+        s.groups.groups.emplace_back(
             comment_pin_record(c, s.user, static_cast<float>(at.x), static_cast<float>(at.y)));
     }
     return s.groups;
@@ -755,18 +802,20 @@ PinPointerResult pin_pointer_step(AppState& app, const PinPointer& p) {
     if (drag.phase == PinDragPhase::none) {
         if (!p.pressed && !p.down) {
             // Hover only: the pointer shape over a pin.
-            const std::vector<PinGroup>& groups = comment_pins(app);
+            const std::vector<PinGroup>& groups = comment_pins(app).groups;
             for (auto it = groups.rbegin(); it != groups.rend(); ++it)
                 if (pin_box(*it).contains(p.x, p.y))
                     return {true, std::holds_alternative<PinCluster>(*it) ? PinCursor::zoom_in
                                                                           : PinCursor::pointing_hand};
             return {};
         }
-        const std::vector<PinGroup>& groups = comment_pins(app);
+        const PinGroups& pins = comment_pins(app);
+        const std::vector<PinGroup>& groups = pins.groups;
         for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
             if (!pin_box(*it).contains(p.x, p.y)) continue;
             if (const PinCluster* c = std::get_if<PinCluster>(&*it)) {
-                if (p.pressed) run_ui_command(app, "comment.zoom", json::Json{{"ids", ids_json(c->ids)}});
+                if (p.pressed)
+                    run_ui_command(app, "comment.zoom", json::Json{{"ids", ids_json(pins.ids(*c))}});
                 return {true, PinCursor::zoom_in};
             }
             const PinInfo& pin = std::get<PinInfo>(*it);

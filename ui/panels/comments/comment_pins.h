@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -50,11 +51,24 @@ geom::Point card_position(float px, float py, float left, float top, float right
 
 struct PinCluster {
     std::size_t count = 0;
-    float x = 0, y = 0;  // mean anchor corner
-    std::vector<std::uint64_t> ids;
-    bool operator==(const PinCluster&) const = default;
+    float x = 0, y = 0;     // mean anchor corner
+    std::size_t first = 0;  // where its threads start in PinGroups::members
 };
 using PinGroup = std::variant<PinInfo, PinCluster>;
+
+// The groups and, in one list for all, the clusters' threads: each cluster a run in pin order. One list
+// rather than one per cluster: a frame that clusters anew makes hundreds of clusters. Where the runs lie
+// is no part of the groups: clusters kept from a frame before keep theirs, and the list may hold runs of
+// clusters gone and pins alone.
+struct PinGroups {
+    std::vector<PinGroup> groups;
+    std::vector<std::uint64_t> members;
+    std::span<const std::uint64_t> ids(const PinCluster& c) const {
+        return {members.data() + c.first, c.count};
+    }
+    // The same groups: pins alike, clusters of the same count, place and threads.
+    bool operator==(const PinGroups& o) const;
+};
 
 struct PinBox {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -76,11 +90,11 @@ bool comment_pins_shown(const AppState& app);
 // the filter leaves it out), each at its screen point (a dragged pin at the drag's point).
 std::vector<PinInfo> visible_comment_pins(const AppState& app);
 // The pins grouped for painting: clusters and single pins, then the open and the pressed pin apart.
-std::vector<PinGroup> group_comment_pins(const std::vector<PinInfo>& pins, std::optional<std::uint64_t> open,
-                                         const PinDrag& drag);
+PinGroups group_comment_pins(const std::vector<PinInfo>& pins, std::optional<std::uint64_t> open,
+                             const PinDrag& drag);
 // The same from the memory of the last frame (PinMemory), without copying the groups: valid until the
 // next call.
-const std::vector<PinGroup>& comment_pins(const AppState& app);
+const PinGroups& comment_pins(const AppState& app);
 
 // What the pointer did this frame over the canvas.
 struct PinPointer {

@@ -105,7 +105,7 @@ void paint_draft_marker(const CommentPaint& p, float x, float y) {
 void paint_comment_pins(AppState& app, const CommentPaint& p, std::optional<Point> pointer) {
     if (!comment_pins_shown(app)) return;
     const std::optional<std::uint64_t> open = app.comments.open_thread;
-    for (const PinGroup& g : comment_pins(app)) {
+    for (const PinGroup& g : comment_pins(app).groups) {
         const PinBox box = pin_box(g);
         const bool hovered = pointer && box.contains(pointer->x, pointer->y);
         if (const PinCluster* c = std::get_if<PinCluster>(&g))
