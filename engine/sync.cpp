@@ -376,35 +376,27 @@ void dev_step(Document& doc, const Document& previous, const ChangeSet& changes,
             judge(id, previous, false, std::nullopt);
         }
     };
+    // Whether nothing from `from` up to the top of `walk` is ready there and in `other`: a layer missing
+    // from `walk` ends the climb (it was not there to be ready).
+    auto nothing_ready_up_from = [&](const Document& walk, const Document& other, NodeId from) {
+        std::optional<NodeId> a = from;
+        for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
+            const model::Node* at = walk.nodes.find(*a);
+            if (at == nullptr) return true;
+            if (at->dev_status == model::DevStatus::readyForDev && ready(other, *a)) return false;
+            a = at->parent;
+        }
+        return !a;
+    };
     // A removed layer is not there to be ready, and above it lie removed layers up to one still there,
     // a former parent of the split: when nothing up from any of those to the top is ready in both, no
     // removed layer is marked, and none is looked up.
-    auto nothing_ready_up_from = [&](NodeId from) {
-        std::optional<NodeId> a = from;
-        for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
-            const model::Node* at = previous.nodes.find(*a);
-            if (at == nullptr) return true;
-            if (at->dev_status == model::DevStatus::readyForDev && ready(doc, *a)) return false;
-            a = at->parent;
-        }
-        return !a;
-    };
     const bool removed_unmarked =
-        split != nullptr &&
-        std::all_of(split->former_parents.begin(), split->former_parents.end(), nothing_ready_up_from);
+        split != nullptr && std::all_of(split->former_parents.begin(), split->former_parents.end(),
+                                        [&](NodeId a) { return nothing_ready_up_from(previous, doc, a); });
     // A former parent's layers drawn again (the document before has none of them, from the first on)
     // were not there to be ready, and above each lies the parent: when nothing from it up to the top is
     // ready in both, they are passed by without being looked up.
-    auto nothing_ready_now_up_from = [&](NodeId from) {
-        std::optional<NodeId> a = from;
-        for (std::size_t up = 0; a && up < model::kMaxAncestors; ++up) {
-            const model::Node* at = doc.nodes.find(*a);
-            if (at == nullptr) return true;
-            if (at->dev_status == model::DevStatus::readyForDev && ready(previous, *a)) return false;
-            a = at->parent;
-        }
-        return !a;
-    };
     std::vector<NodeId> drawn;
     if (split != nullptr) {
         for (NodeId a : split->former_parents) {
@@ -413,7 +405,7 @@ void dev_step(Document& doc, const Document& previous, const ChangeSet& changes,
                 !std::is_sorted(p->children.begin(), p->children.end()))
                 continue;
             if (previous.nodes.lower_bound(p->children.front()) != previous.nodes.end()) continue;
-            if (nothing_ready_now_up_from(a))
+            if (nothing_ready_up_from(doc, previous, a))
                 drawn.insert(drawn.end(), p->children.begin(), p->children.end());
         }
         if (!std::is_sorted(drawn.begin(), drawn.end())) {
