@@ -131,24 +131,26 @@ tl::expected<Json, std::string> resolve_command_params(const PluginCommand& comm
     return out;
 }
 
+namespace {
+
+// A control's value when its panel is shown: its default, else the value it had, else its kind's first.
+Json control_value(const Param& c, const Json* previous) {
+    if (c.default_value)
+        if (auto v = coerce_param_value(c, *c.default_value)) return std::move(*v);
+    if (previous)
+        if (auto v = coerce_param_value(c, *previous)) return std::move(*v);
+    return initial_param_value(c);
+}
+
+}  // namespace
+
 std::map<std::string, Json, std::less<>> panel_control_values(
     const std::vector<Param>& controls, const std::map<std::string, Json, std::less<>>& previous) {
     std::map<std::string, Json, std::less<>> out;
     for (const Param& c : controls) {
         if (c.type == ParamKind::button || c.type == ParamKind::note) continue;
-        if (c.default_value) {
-            if (auto v = coerce_param_value(c, *c.default_value)) {
-                out.insert_or_assign(c.name, std::move(*v));
-                continue;
-            }
-        }
-        if (auto it = previous.find(c.name); it != previous.end()) {
-            if (auto v = coerce_param_value(c, it->second)) {
-                out.insert_or_assign(c.name, std::move(*v));
-                continue;
-            }
-        }
-        out.insert_or_assign(c.name, initial_param_value(c));
+        const auto it = previous.find(c.name);
+        out.insert_or_assign(c.name, control_value(c, it != previous.end() ? &it->second : nullptr));
     }
     return out;
 }
@@ -177,17 +179,7 @@ void refresh_control_values(const std::vector<Param>& controls,
     for (const Param& c : controls) {
         if (c.type == ParamKind::button || c.type == ParamKind::note) continue;
         Json& v = found[i++]->second;
-        if (c.default_value) {
-            if (auto d = coerce_param_value(c, *c.default_value)) {
-                v = std::move(*d);
-                continue;
-            }
-        }
-        if (auto kept = coerce_param_value(c, v)) {
-            v = std::move(*kept);
-            continue;
-        }
-        v = initial_param_value(c);
+        v = control_value(c, &v);
     }
 }
 
