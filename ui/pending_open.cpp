@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "engine/session.h"
 #include "model/node_geometry.h"
+#include "platform/files.h"
 #include "platform/threads.h"
 #include "ui-support/galley_shaping.h"
 #include "ui/canvas_dispatch.h"
@@ -53,23 +57,36 @@ ui_support::SharedFontSet& notice_fonts() {
     return fonts;
 }
 
-// The file's bytes in blocks into one buffer sized up front (one character at a time, a 20 MB image
-// kept the reader busy several times longer and grew the buffer over and over); a file that grows while
-// it is read is read to its end.
+// The file's bytes read by the system straight into one buffer of the size the file has (one character
+// at a time, a 20 MB image kept the reader busy several times longer and grew the buffer over and over).
+// The buffer grows a block at a time before each read: a block small enough to stay in the processor's
+// cache, so that its zeroing never reaches memory, which the UI thread shares; at the file's size it does
+// not grow until a read past the end finds more, as a file that grows while it is read is read to its end.
 bool read_whole_file(const std::string& path, model::ImageBytes& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec) bytes.reserve(static_cast<std::size_t>(size));
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
-    while (in) {
+    const platform::OsResult<platform::Fd> file = platform::open_path(path, O_RDONLY);
+    if (!file) return false;
+    const int fd = file->get();
+    if (const auto info = platform::stat_fd(fd)) bytes.reserve(static_cast<std::size_t>(info->size));
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    constexpr std::size_t kBlock = std::size_t{128} << 10;
+    std::array<std::uint8_t, 4096> past_end;
+    for (;;) {
         const std::size_t at = bytes.size();
-        bytes.resize(at + kBlock);
-        in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(kBlock));
-        bytes.resize(at + static_cast<std::size_t>(in.gcount()));
+        const std::size_t room = std::min(bytes.capacity() - at, kBlock);
+        std::uint8_t* into = past_end.data();
+        if (room > 0) {
+            bytes.resize(at + room);
+            into = bytes.data() + at;
+        }
+        const ssize_t n = ::read(fd, into, room > 0 ? room : past_end.size());
+        if (room > 0) bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        if (room == 0) bytes.insert(bytes.end(), past_end.begin(), past_end.begin() + n);
     }
-    return !in.bad();
 }
 
 std::string read_name(const std::string& path) {

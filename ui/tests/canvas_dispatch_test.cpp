@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -280,17 +281,19 @@ TEST(CanvasDispatch, DroppedFilesAreImportedAtThePointerOrRefusedWithTheirReason
     std::filesystem::remove_all(dir);
 }
 
-// A dropped file's bytes as the reader hands them over: whole past several blocks and a partial last
-// one, or the refusal of a file that is gone.
+// A dropped file's bytes as the reader hands them over: whole, from an empty file to one of several blocks
+// (ending on a block's edge, or past it by a little), one whose size says nothing (a pipe, as a file that
+// grows while it is read), or the refusal of a file that is gone.
 TEST(CanvasDispatch, TheReaderHandsOverEveryByteOfADroppedFileOrWhyItCouldNot) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("pelto-read-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string bytes((std::size_t{5} << 19) + 7, '\0');  // two and a half blocks and a little
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 131) ^ (i >> 11));
-    const std::string path = (dir / "photo.png").string();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const auto pattern = [](std::size_t size) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 131) ^ (i >> 11));
+        return bytes;
+    };
     const auto outcome = [](const std::shared_ptr<PendingLoad>& load) {
         for (int i = 0; i < 5000; ++i) {
             if (std::optional<LoadOutcome> out = load->poll()) return out;
@@ -298,15 +301,35 @@ TEST(CanvasDispatch, TheReaderHandsOverEveryByteOfADroppedFileOrWhyItCouldNot) {
         }
         return std::optional<LoadOutcome>();
     };
-    const std::optional<LoadOutcome> read = outcome(start_file_load(path, {}));
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->error, "");
-    ASSERT_TRUE(read->bytes);
-    EXPECT_TRUE(std::equal(read->bytes->begin(), read->bytes->end(), bytes.begin(), bytes.end(),
-                           [](auto got, char want) { return got == static_cast<unsigned char>(want); }))
-        << read->bytes->size() << " bytes";
+    const auto expect_read = [](const std::optional<LoadOutcome>& read, const std::string& bytes) {
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->error, "");
+        ASSERT_TRUE(read->bytes);
+        EXPECT_TRUE(std::equal(read->bytes->begin(), read->bytes->end(), bytes.begin(), bytes.end(),
+                               [](auto got, char want) { return got == static_cast<unsigned char>(want); }))
+            << read->bytes->size() << " bytes of " << bytes.size();
+    };
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1} << 20, (std::size_t{5} << 19) + 7}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = pattern(size);
+        const std::string path = (dir / "photo.png").string();
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        expect_read(outcome(start_file_load(path, {})), bytes);
+    }
+    {
+        const std::string pipe = (dir / "piped.png").string();
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        const std::string bytes = pattern((std::size_t{3} << 17) + 5);
+        const std::shared_ptr<PendingLoad> load = start_file_load(pipe, {});
+        // A reader that stops early fails the test rather than ending it.
+        const auto handler = std::signal(SIGPIPE, SIG_IGN);
+        // Opening to write waits for the reader to open it to read.
+        std::ofstream(pipe, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::signal(SIGPIPE, handler);
+        expect_read(outcome(load), bytes);
+    }
     std::filesystem::remove_all(dir);
-    const std::optional<LoadOutcome> gone = outcome(start_file_load(path, {}));
+    const std::optional<LoadOutcome> gone = outcome(start_file_load((dir / "photo.png").string(), {}));
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->error, "Couldn't read photo.png.");
     EXPECT_EQ(gone->bytes, nullptr);
