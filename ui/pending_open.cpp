@@ -444,9 +444,58 @@ void prepare_opening_files_body(ui_support::Ui& ui, const std::string& title) {
     place_glyphs_at_every_phase(*ui.text(kNameCharacters, kUiFontSize), ui.galleys().atlas());
 }
 
+namespace {
+
+// A waiting file's row as the body drew it last: its name laid out whole and, for a name too long for the
+// row, the elided text made for the fonts and scale it was made under, with its layout.
+struct NoticeRowLook {
+    ui_support::GalleyMemo whole;
+    std::string elided_from;
+    std::uint64_t elided_generation = 0;
+    float elided_ppp = 0;
+    std::string elided;
+    ui_support::GalleyMemo elided_layout;
+};
+
+// What the body draws alike from frame to frame: found again by the memos without a look-up, or with one
+// where the text or the cache has changed.
+struct NoticeLook {
+    ui_support::GalleyMemo title, closing;
+    std::vector<NoticeRowLook> rows;
+};
+
+NoticeLook& notice_look(ui_support::WidgetMemory& memory) {
+    static const ui_support::WidgetId id = ui_support::key_id("pending_open_look");
+    NoticeLook* look = memory.find<NoticeLook>(id);
+    if (!look) {
+        memory.set(id, NoticeLook{});
+        look = memory.find<NoticeLook>(id);
+    }
+    return *look;
+}
+
+// The row's name laid out to fit the row's text width, as elided_text_to_width would make it.
+const ui_support::SharedGalley& row_name(ui_support::Ui& ui, NoticeRowLook& row, const std::string& name,
+                                         float max_width) {
+    const ui_support::SharedGalley& whole = ui.text(row.whole, name, kUiFontSize);
+    if (max_width >= whole->width) return whole;
+    if (row.elided_from != name || row.elided_generation != ui.galleys().generation() ||
+        row.elided_ppp != ui.ppp()) {
+        row.elided = elide_text_to_width(ui, name, kUiFontSize, max_width);
+        row.elided_from = name;
+        row.elided_generation = ui.galleys().generation();
+        row.elided_ppp = ui.ppp();
+    }
+    return ui.text(row.elided_layout, row.elided, kUiFontSize);
+}
+
+}  // namespace
+
 void opening_files_body(ui_support::Ui& ui, const std::string& title, const std::vector<PendingOpen>& queue,
                         ui_support::Colour muted) {
     const auto& t = ui.tokens();
+    NoticeLook& look = notice_look(ui.memory());
+    look.rows.resize(queue.size());
     const float width = kOpeningNoticeWidth;
     const auto spinner = [&](ui_support::Rect r, float size) {
         const ui_support::Point c{r.x0 + size / 2, (r.y0 + r.y1) / 2};
@@ -459,22 +508,23 @@ void opening_files_body(ui_support::Ui& ui, const std::string& title, const std:
         }
         ui.painter().polyline(arc, t[14], 2, false);
     };
-    dialog_text(ui, title, width, t[5], kNoticeTitleSize, ui_support::FontFamily::semibold);
+    dialog_text(ui, look.title, title, width, t[5], kNoticeTitleSize, ui_support::FontFamily::semibold);
     dialog_space(ui, width, 12);
-    for (const PendingOpen& r : queue) {
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const PendingOpen& r = queue[i];
         // A name its reader has shaped is only placed here; one it has not is shaped below, alike.
         if (r.loader)
             if (const auto shaped = take_shaped_name(*r.loader))
                 ui_support::adopt_shaped_galley(ui.galleys(), *shaped, ui.tokens()[5], ui.ppp());
         const ui_support::Rect row = ui.allocate(width, 22);
         spinner(row, 16);
-        const auto g = ui.text(elide_text_to_width(ui, r.name, kUiFontSize, width - 24), kUiFontSize);
+        const ui_support::SharedGalley& g = row_name(ui, look.rows[i], r.name, width - 24);
         ui.painter().galley(g, {row.x0 + 24, (row.y0 + row.y1) / 2 - g->height / 2}, t[5]);
     }
     dialog_space(ui, width, 16);
     const ui_support::Rect last = ui.allocate(width, 18);
     spinner(last, 12);
-    const auto g = ui.text(closing_line(), kUiFontSize);
+    const ui_support::SharedGalley& g = ui.text(look.closing, closing_line(), kUiFontSize);
     ui.painter().galley(g, {last.x0 + 20, (last.y0 + last.y1) / 2 - g->height / 2}, muted);
 }
 

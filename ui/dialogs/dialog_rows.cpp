@@ -32,6 +32,13 @@ void dialog_text(ui_support::Ui& ui, std::string_view text, float width, ui_supp
     ui.painter().galley(g, {r.x0, r.y0 + 2}, colour);
 }
 
+void dialog_text(ui_support::Ui& ui, ui_support::GalleyMemo& memo, std::string_view text, float width,
+                 ui_support::Colour colour, float size, ui_support::FontFamily family) {
+    const ui_support::SharedGalley& g = ui.text(memo, text, size, family, width);
+    const Rect r = ui.allocate(width, g->height + 4);
+    ui.painter().galley(g, {r.x0, r.y0 + 2}, colour);
+}
+
 void dialog_note(ui_support::Ui& ui, std::string_view text, float width, ui_support::Colour colour) {
     dialog_text(ui, text, width, colour, kUiFontSize);
     ui.allocate(width, 2);

@@ -20,6 +20,10 @@ void dialog_note(ui_support::Ui& ui, std::string_view text, float width, ui_supp
 // 12-point text wrapped to the width.
 void dialog_text(ui_support::Ui& ui, std::string_view text, float width, ui_support::Colour colour,
                  float size = 12, ui_support::FontFamily family = ui_support::FontFamily::proportional);
+// The same through the caller's memo of its layout, for a row drawn on every frame.
+void dialog_text(ui_support::Ui& ui, ui_support::GalleyMemo& memo, std::string_view text, float width,
+                 ui_support::Colour colour, float size = 12,
+                 ui_support::FontFamily family = ui_support::FontFamily::proportional);
 void dialog_space(ui_support::Ui& ui, float width, float height);
 // A 24-point row with the label at its left; the rest of the row from `column` on, for the control.
 ui_support::Rect labelled_row(ui_support::Ui& ui, std::string_view label, float width, float column);

@@ -943,6 +943,39 @@ TEST(PendingOpens, TheReaderShapesTheNameForTheNoticesFrame) {
     EXPECT_EQ(h.galleys->misses(), made) << "the reader's name did not reach the galleys";
 }
 
+// The notice keeps its texts' layouts from frame to frame: each frame draws what laying its rows out anew
+// would, as names come, go and change rows, and a name too long for its row is cut.
+TEST(PendingOpens, TheNoticesKeptLayoutsDrawWhatLayingItOutAnewWould) {
+    testing::HeadlessUi h;
+    install_ui_fonts(*h.galleys, false, 0);
+    const std::string long_a = std::string(90, 'a') + ".png", long_b = std::string(90, 'b') + ".png";
+    const std::vector<std::vector<std::string>> frames = {{"photo1.png", long_a},
+                                                          {"photo1.png", long_a},
+                                                          {long_a, "photo2.png", "x.png"},
+                                                          {long_b, "x.png"},
+                                                          {"x.png"},
+                                                          {long_b, long_a}};
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        std::vector<PendingOpen> queue;
+        for (const std::string& name : frames[f])
+            queue.push_back(PendingOpen{.name = name});
+        const std::string title = f < 3 ? "Adding to Untitled" : "Adding to Brand";
+        std::vector<std::string> want{title};
+        h.frame([&](ui_support::Ui& ui) {
+            opening_files_body(ui, title, queue, ui.tokens()[6]);
+            for (const PendingOpen& r : queue)
+                want.push_back(elide_text_to_width(ui, r.name, kUiFontSize, kOpeningNoticeWidth - 24));
+        });
+        want.emplace_back("Opening the file\u2026");
+        std::vector<std::string> drew;
+        for (const auto& s : h.painter.shapes())
+            if (s.kind == ui_support::PaintShape::Kind::galley) drew.push_back(s.text);
+        EXPECT_EQ(drew, want);
+        if (frames[f][0].size() > 80) EXPECT_NE(want[1], frames[f][0]) << "the long name is not cut";
+    }
+}
+
 // The names are unknown until the drop: frames without the notice rasterise the glyphs names are usually
 // made of, wherever on a row they fall, so the notice's first frame adds none to the atlas.
 TEST(PendingOpens, TheDropFramesNamesFindTheirGlyphsMade) {
