@@ -273,6 +273,25 @@ void BM_PinClusteringAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_PinClusteringAlone)->Unit(benchmark::kMillisecond);
 
+// The same over eight sets of those centres, each moved and partly reversed, in turn: a pass made over
+// one set again and again lets the processor learn its branches, which no frame does.
+void BM_PinClusteringAloneVaried(benchmark::State& state) {
+    const std::vector<geom::Point> centres = pin_centres();
+    std::vector<std::vector<geom::Point>> sets;
+    for (int k = 0; k < 8; ++k) {
+        std::vector<geom::Point>& set = sets.emplace_back(centres);
+        for (geom::Point& p : set) {
+            p.x += 3.7 * k;
+            p.y -= 2.9 * k;
+        }
+        std::reverse(set.begin() + k * 300, set.end());
+    }
+    std::size_t next = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::cluster_points(sets[next++ % sets.size()], ui::kClusterDistance));
+}
+BENCHMARK(BM_PinClusteringAloneVaried)->Unit(benchmark::kMillisecond);
+
 // The greedy pass made again from the whole pass after a pin moved 75 points, at a tenth of the order
 // given (the middle: 5; the front: 0): each time the grids are built.
 void BM_PinClusteringAgain(benchmark::State& state) {

@@ -281,6 +281,7 @@ template <bool kNote>
     const geom::Point* const at = points.data();
     const double d2 = distance * distance;
     const double band2 = (2 * distance + kNearBand) * kNearBand;
+    constexpr std::size_t kBlock = 6;  // about what a slot holds where pins crowd
     std::uint32_t made = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double px = at[i].x, py = at[i].y;
@@ -290,7 +291,36 @@ template <bool kNote>
             const std::size_t slot = slots.slot_of(px - reach, py - reach);
             const std::uint32_t* run = slots.items + slot * DenseSlots::kRoom;
             const std::size_t count = slots.counts[slot];
-            for (std::size_t q = 0; q < count; ++q) {
+            std::size_t q = 0;
+            if (!kNote && count) {
+                // The first few compared at once, the first within the distance picked from the bits:
+                // it falls anywhere among them, and a branch on each comparison would guess wrong
+                // most times. The last of a shorter run stands in for the places past its end: its
+                // bit is set only when its own is.
+                const std::size_t last = count - 1;
+                unsigned within = 0;
+#if defined(__SSE2__)
+                // Two at a time: the same differences, squares and sums as one at a time.
+                const __m128d p = _mm_set_pd(py, px), limit = _mm_set1_pd(d2);
+                for (std::size_t b = 0; b < kBlock; b += 2) {
+                    const std::uint32_t k0 = run[std::min(b, last)], k1 = run[std::min(b + 1, last)];
+                    const __m128d e0 = _mm_sub_pd(_mm_loadu_pd(&centres[k0].x), p);
+                    const __m128d e1 = _mm_sub_pd(_mm_loadu_pd(&centres[k1].x), p);
+                    const __m128d s0 = _mm_mul_pd(e0, e0), s1 = _mm_mul_pd(e1, e1);
+                    const __m128d e2 = _mm_add_pd(_mm_unpacklo_pd(s0, s1), _mm_unpackhi_pd(s0, s1));
+                    within |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(e2, limit))) << b;
+                }
+#else
+                for (std::size_t b = 0; b < kBlock; ++b) {
+                    const std::uint32_t k = run[std::min(b, last)];
+                    const double ex = centres[k].x - px, ey = centres[k].y - py;
+                    within |= static_cast<unsigned>(ex * ex + ey * ey < d2) << b;
+                }
+#endif
+                if (within) best = run[std::countr_zero(within)];
+                q = within ? count : kBlock;
+            }
+            for (; q < count; ++q) {
                 const std::uint32_t k = run[q];
                 const double ex = centres[k].x - px, ey = centres[k].y - py;
                 const double e2 = ex * ex + ey * ey;
