@@ -1127,12 +1127,14 @@ Instance::Status Instance::run() {
     host_call : {
         sp -= callees[callee].params;
         std::uint64_t result = 0;
-        save();
         if (!host_) TRAP(Trap::host);
+        // The host reads and charges the fuel; the rest of the state is saved only when the call stops.
+        fuel_ = fuel;
         const HostAction a = host_->call(*this, callee, sp, result);
         fuel = fuel_;
         if (a == HostAction::trap) TRAP(Trap::host);
         if (a == HostAction::suspend) {
+            save();
             pending_results_ = keep_result ? arity_[callee] : 0;
             return Status::suspended;
         }
