@@ -182,6 +182,8 @@ std::optional<InstantiateError> Instance::initialise() {
     stack_.assign(limits_.value_slots, 0);
     frames_.assign(limits_.frames + 1, Frame{});
     callees_.assign(m.func_types.size(), Callee{});
+    for (std::uint32_t i = 0; i < m.imported_funcs; ++i)
+        callees_[i].params = static_cast<std::uint32_t>(m.func_type(i).params.size());
     for (std::size_t i = 0; i < m.funcs.size(); ++i) {
         const Function& fn = m.funcs[i];
         const auto np = static_cast<std::uint32_t>(m.types[fn.type].params.size());
@@ -393,6 +395,7 @@ Instance::Status Instance::run() {
 
     for (;;) {
         std::uint32_t callee;
+        bool keep_result;  // of a host call: false when a drop follows
         switch (*pc++) {
             case kFuel: {
                 const std::uint32_t n = *pc++;
@@ -466,7 +469,10 @@ Instance::Status Instance::run() {
                 callee = static_cast<std::uint32_t>(elems[i] - 1);
                 if (m.type_class[m.func_types[callee]] != m.type_class[type])
                     TRAP(Trap::indirect_call_mismatch);
-                if (callee < m.imported_funcs) goto host_call;
+                if (callee < m.imported_funcs) {
+                    keep_result = true;
+                    goto host_call;
+                }
                 goto enter_call;
             }
             case kCall:
@@ -474,6 +480,11 @@ Instance::Status Instance::run() {
                 goto enter_call;
             case kCallHost:
                 callee = *pc++;
+                keep_result = true;
+                goto host_call;
+            case kCallHostDrop:
+                callee = *pc++;
+                keep_result = false;
                 goto host_call;
             case kDrop:
                 --sp;
@@ -516,6 +527,18 @@ Instance::Status Instance::run() {
             case kAddConst:
                 sp[-1] = U32(U32(sp[-1]) + *pc++);
                 break;
+            case kLocalAddConstSet:
+                fp[pc[2]] = U32(U32(fp[pc[0]]) + pc[1]);
+                pc += 3;
+                break;
+            case kLocalLtUConst:
+                *sp++ = U32(fp[pc[0]]) < pc[1] ? 1u : 0u;
+                pc += 2;
+                break;
+            case kLocalLtSConst:
+                *sp++ = I32(fp[pc[0]]) < static_cast<std::int32_t>(pc[1]) ? 1u : 0u;
+                pc += 2;
+                break;
             case kGlobalGet:
                 *sp++ = globals_[*pc++];
                 break;
@@ -524,6 +547,12 @@ Instance::Status Instance::run() {
                 break;
             case kConst32:
                 *sp++ = *pc++;
+                break;
+            case kConst32x2:
+                sp[0] = pc[0];
+                sp[1] = pc[1];
+                sp += 2;
+                pc += 2;
                 break;
             case kConst64:
                 *sp++ = std::uint64_t{pc[0]} | (std::uint64_t{pc[1]} << 32);
@@ -1096,20 +1125,20 @@ Instance::Status Instance::run() {
         continue;
     }
     host_call : {
-        const FuncType& t = m.func_type(callee);
-        sp -= t.params.size();
+        sp -= callees[callee].params;
         std::uint64_t result = 0;
-        save();
-        sp_ = static_cast<std::uint32_t>(sp - stack);
         if (!host_) TRAP(Trap::host);
+        // The host reads and charges the fuel; the rest of the state is saved only when the call stops.
+        fuel_ = fuel;
         const HostAction a = host_->call(*this, callee, sp, result);
         fuel = fuel_;
         if (a == HostAction::trap) TRAP(Trap::host);
         if (a == HostAction::suspend) {
-            pending_results_ = static_cast<std::uint32_t>(t.results.size());
+            save();
+            pending_results_ = keep_result ? arity_[callee] : 0;
             return Status::suspended;
         }
-        if (!t.results.empty()) *sp++ = result;
+        if (keep_result && arity_[callee] != 0) *sp++ = result;
         mem = memory_.data();
         mem_size = memory_.size();
         continue;

@@ -119,7 +119,7 @@ class Instance {
     std::vector<bool> data_dropped_;
     std::vector<std::uint32_t> arity_;  // results of every function
 
-    // What a call of each function needs, by function index (imported ones unused).
+    // What a call of each function needs, by function index (of an imported one only its parameters).
     struct Callee {
         std::uint32_t code;
         std::uint32_t params;

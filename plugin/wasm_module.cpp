@@ -655,13 +655,17 @@ class Compiler : public wabt::BinaryReaderNop {
         return Result::Ok;
     }
     // The commonest pairs and triples of one block become one operation (fuel still counts each
-    // instruction): local.get local.get, local.get i32.const, and those with i32.add or i32.sub after.
-    // Every branch target starts a block, so nothing jumps between the parts.
+    // instruction): local.get local.get, i32.const i32.const (a call's arguments), local.get i32.const,
+    // and those with i32.add, i32.sub or a loop's i32.lt_u or i32.lt_s after, a local.set after the
+    // addition, a drop after a host call's one result. Every branch target starts a block, so nothing
+    // jumps between the parts.
     bool fuse(std::uint32_t prev, std::initializer_list<std::uint32_t> words) {
         const std::uint32_t o = *words.begin();
         std::uint32_t& at = m_.code[last_at_];
         const auto add = static_cast<std::uint32_t>(wabt::Opcode::I32Add);
         const auto sub = static_cast<std::uint32_t>(wabt::Opcode::I32Sub);
+        const auto lt_u = static_cast<std::uint32_t>(wabt::Opcode::I32LtU);
+        const auto lt_s = static_cast<std::uint32_t>(wabt::Opcode::I32LtS);
         std::uint32_t fused = kOpEnd;
         if (prev == kLocalGet && o == kConst32) {
             fused = kLocalGetConst;
@@ -669,8 +673,17 @@ class Compiler : public wabt::BinaryReaderNop {
             fused = kLocalGet2;
         } else if (prev == kLocalGetConst && (o == add || o == sub)) {
             fused = o == add ? kLocalAddConst : kLocalSubConst;
+        } else if (prev == kLocalGetConst && (o == lt_u || o == lt_s)) {
+            fused = o == lt_u ? kLocalLtUConst : kLocalLtSConst;
+        } else if (prev == kLocalAddConst && o == kLocalSet) {
+            fused = kLocalAddConstSet;
         } else if (prev == kConst32 && o == add) {
             fused = kAddConst;
+        } else if (prev == kConst32 && o == kConst32) {
+            fused = kConst32x2;
+        } else if (prev == kCallHost && o == kDrop &&
+                   m_.func_type(m_.code[last_at_ + 1]).results.size() == 1) {
+            fused = kCallHostDrop;
         }
         if (fused == kOpEnd) return false;
         at = fused;

@@ -148,11 +148,16 @@ enum Op : std::uint32_t {
     kTableInit,  // segment, table
     kElemDrop,   // segment
     // Fused pairs and triples of one block.
-    kLocalGetConst,  // local, value: local.get i32.const
-    kLocalGet2,      // local, local
-    kLocalAddConst,  // local, value: local.get i32.const i32.add
-    kLocalSubConst,  // local, value: local.get i32.const i32.sub
-    kAddConst,       // value: i32.const i32.add
+    kLocalGetConst,     // local, value: local.get i32.const
+    kLocalGet2,         // local, local
+    kLocalAddConst,     // local, value: local.get i32.const i32.add
+    kLocalSubConst,     // local, value: local.get i32.const i32.sub
+    kAddConst,          // value: i32.const i32.add
+    kLocalAddConstSet,  // local, value, local: local.get i32.const i32.add local.set
+    kLocalLtUConst,     // local, value: local.get i32.const i32.lt_u
+    kLocalLtSConst,     // local, value: local.get i32.const i32.lt_s
+    kConst32x2,         // value, value: i32.const i32.const
+    kCallHostDrop,      // import index: a call of an import with one result, and drop
     kOpEnd,
 };
 

@@ -259,35 +259,41 @@ Trap trap_of_peer(std::string_view message) {
 }
 
 // Each export of a program module, called on the same inputs by both engines: the same result or the same
-// trap, the state (memory, globals, tables) carried from call to call alike.
-TEST(WasmDiff, ProgramsMatchTheReferenceInterpreter) {
+// trap, the state (memory, globals, tables) carried from call to call alike. `host` serves our imports,
+// `imports` makes theirs in their store; the number of calls compared.
+template <typename MakeImports>
+std::size_t compare_programs(const std::string& file, HostImports* host, MakeImports imports_in) {
     namespace wi = wabt::interp;
-    std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/programs.wasm", std::ios::binary);
+    std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/" + file, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     auto m = compile_module(bytes.data(), bytes.size());
-    ASSERT_TRUE(m) << m.error();
-    auto ours = Instance::create(*m, ExecLimits{}, nullptr, 1u << 30);
-    ASSERT_TRUE(ours);
+    EXPECT_TRUE(m) << (m ? "" : m.error());
+    if (!m) return 0;
+    auto ours = Instance::create(*m, ExecLimits{}, host, 1u << 30);
+    EXPECT_TRUE(ours);
+    if (!ours) return 0;
 
     wabt::Features features;
     wabt::Errors errors;
     wi::ModuleDesc desc;
     wabt::ReadBinaryOptions options(features, nullptr, false, true, false);
-    ASSERT_TRUE(wabt::Succeeded(
+    EXPECT_TRUE(wabt::Succeeded(
         wi::ReadBinaryInterp("programs", bytes.data(), bytes.size(), options, &errors, &desc)));
     wi::Store store(features);
     auto module = wi::Module::New(store, desc);
-    wi::RefVec imports;
+    const wi::RefVec imports = imports_in(store);
     wi::Trap::Ptr trap;
     auto theirs = wi::Instance::Instantiate(store, module.ref(), imports, &trap);
-    ASSERT_TRUE(theirs);
+    EXPECT_TRUE(theirs);
+    if (!theirs) return 0;
 
     std::size_t calls = 0;
     for (std::size_t e = 0; e < desc.exports.size(); ++e) {
         const std::string& name = desc.exports[e].type.name;
         const Export* ex = m->find_export(name);
-        ASSERT_TRUE(ex) << name;
+        EXPECT_TRUE(ex) << name;
+        if (!ex) return calls;
         auto func = store.UnsafeGet<wi::Func>(theirs->exports()[e]);
         for (std::uint32_t x : {0u, 1u, 2u, 3u, 4u, 5u, 9u, 200u, 70000u, 0x80000000u}) {
             const std::uint64_t arg = x;
@@ -297,19 +303,67 @@ TEST(WasmDiff, ProgramsMatchTheReferenceInterpreter) {
             const bool their_ok =
                 wabt::Succeeded(func->Call(store, {wi::Value::Make(x)}, results, &their_trap));
             ++calls;
-            ASSERT_EQ(st == Instance::Status::returned, their_ok)
+            EXPECT_EQ(st == Instance::Status::returned, their_ok)
                 << name << "(" << x << ") ours: " << trap_text((*ours)->trap())
                 << " theirs: " << (their_ok ? std::string("returned") : their_trap->message());
-            if (their_ok) {
+            if (their_ok && st == Instance::Status::returned) {
                 EXPECT_EQ(static_cast<std::uint32_t>((*ours)->results()[0]), results[0].Get<std::uint32_t>())
                     << name << "(" << x << ")";
-            } else {
+            } else if (!their_ok) {
                 EXPECT_EQ((*ours)->trap(), trap_of_peer(their_trap->message()))
                     << name << "(" << x << ") " << their_trap->message();
             }
         }
     }
-    EXPECT_GT(calls, 100u);
+    return calls;
+}
+
+TEST(WasmDiff, ProgramsMatchTheReferenceInterpreter) {
+    EXPECT_GT(compare_programs("programs.wasm", nullptr,
+                               [](wabt::interp::Store&) { return wabt::interp::RefVec{}; }),
+              100u);
+}
+
+// The imports of host_programs.wat alike for both engines: `twice` answers twice its argument, `note` adds
+// its argument to a sum.
+class TwiceAndNote final : public HostImports {
+  public:
+    HostAction call(Instance&, std::uint32_t import, const std::uint64_t* args,
+                    std::uint64_t& result) override {
+        const auto x = static_cast<std::uint32_t>(args[0]);
+        if (import == 0)
+            result = x * 2u;
+        else
+            sum += x;
+        return HostAction::done;
+    }
+    std::uint32_t sum = 0;
+};
+
+// Host calls whose result is kept, dropped, or absent with a drop taking the value below.
+TEST(WasmDiff, HostCallsMatchTheReferenceInterpreter) {
+    namespace wi = wabt::interp;
+    TwiceAndNote host;
+    std::uint32_t their_sum = 0;
+    const std::size_t calls = compare_programs("host_programs.wasm", &host, [&](wi::Store& store) {
+        auto twice =
+            wi::HostFunc::New(store, wi::FuncType({Type::I32}, {Type::I32}),
+                              [](wi::Thread&, const wi::Values& params, wi::Values& results, wi::Trap::Ptr*) {
+                                  results.resize(1);
+                                  results[0] = wi::Value::Make(params[0].Get<std::uint32_t>() * 2u);
+                                  return wabt::Result::Ok;
+                              });
+        auto note =
+            wi::HostFunc::New(store, wi::FuncType({Type::I32}, {}),
+                              [&](wi::Thread&, const wi::Values& params, wi::Values&, wi::Trap::Ptr*) {
+                                  their_sum += params[0].Get<std::uint32_t>();
+                                  return wabt::Result::Ok;
+                              });
+        return wi::RefVec{twice.ref(), note.ref()};
+    });
+    EXPECT_GT(calls, 20u);
+    EXPECT_EQ(host.sum, their_sum);
+    EXPECT_GT(host.sum, 0u);
 }
 
 }  // namespace

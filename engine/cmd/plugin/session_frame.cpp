@@ -7,38 +7,14 @@
 
 namespace brendosta::engine {
 
-SessionFrame::SessionFrame(Session& s, Room* room)
-    : s_(s),
-      room_(room),
-      active_(s.active),
-      journal_(s.journal.size()),
-      ui_requests_(s.ui_requests.size()),
-      ui_dropped_(s.ui_requests_dropped) {
+void SessionFrame::capture_all() {
     if (room_) tabs_.swap(*room_);
-    const std::size_t n = s.tabs.size();
+    const std::size_t n = s_.tabs.size();
     if (tabs_.size() != n) tabs_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        DocumentTab& t = s.tabs[i];
-        TabRecord& r = tabs_[i];
-        r.id = t.id;
-        r.document = t.document;
-        // Most calls find nothing selected: the kept record is emptied instead of assigned.
-        if (t.selection.empty())
-            r.selection.clear();
-        else
-            r.selection = t.selection;
-        r.page = t.page;
-        r.undo_depth = t.history.undo.size();
-        r.limit = t.history.limit;
-        // An empty redo list is put back by clearing: its slots are not worth a copy on every call.
-        if (t.history.redo.empty())
-            r.redo.clear();
-        else
-            r.redo = t.history.redo;
-        t.history.limit = std::numeric_limits<std::size_t>::max();
-    }
-    if (s.live.entries.empty()) return;
-    for (auto& [id, e] : s.live.entries) {
+    for (std::size_t i = 0; i < n; ++i)
+        capture(s_.tabs[i], tabs_[i]);
+    if (s_.live.entries.empty()) return;
+    for (auto& [id, e] : s_.live.entries) {
         if (!e.shared_tab || !e.guest) continue;
         const std::uint64_t shared = *e.shared_tab;
         if (std::none_of(tabs_.begin(), tabs_.end(), [&](const TabRecord& r) { return r.id == shared; }))
@@ -48,15 +24,13 @@ SessionFrame::SessionFrame(Session& s, Room* room)
     }
 }
 
-SessionFrame::~SessionFrame() {
+void SessionFrame::finish() {
     release_holds();
     restore_limits();
     if (!room_) return;
     // The room keeps its records' storage but no document or step.
-    for (TabRecord& r : tabs_) {
-        r.document.reset();
-        if (!r.redo.empty()) r.redo.clear();
-    }
+    for (TabRecord& r : tabs_)
+        release_record(r);
     room_->swap(tabs_);
 }
 
@@ -75,13 +49,6 @@ DocumentTab* SessionFrame::tab_of(std::size_t i) {
     return tab_by_id(s_, id);
 }
 
-void SessionFrame::restore_limit(DocumentTab& t, const TabRecord& r) {
-    t.history.limit = r.limit;
-    const std::size_t limit = std::max<std::size_t>(r.limit, 1);
-    while (t.history.undo.size() > limit)
-        t.history.undo.pop_front();
-}
-
 void SessionFrame::restore_limits() {
     if (limits_restored_) return;
     limits_restored_ = true;
@@ -89,12 +56,7 @@ void SessionFrame::restore_limits() {
         if (DocumentTab* t = tab_of(i)) restore_limit(*t, tabs_[i]);
 }
 
-void SessionFrame::cut_back_undo(DocumentTab& tab, const TabRecord& r) {
-    while (tab.history.undo.size() > r.undo_depth)
-        tab.history.undo.pop_back();
-}
-
-void SessionFrame::commit(std::string_view label) {
+void SessionFrame::commit_all(std::string_view label) {
     // Most frames change nothing: a tab left unchanged gets its limit back on the one walk (no step is
     // recorded on it), and only changed tabs are visited again, to record their step before theirs.
     bool changed = false;

@@ -34,6 +34,17 @@
         (br_if $l (i32.le_u (local.get $i) (local.get $n))))
       (local.get $s)))
 
+  ;; Counters stepped and compared with constants, signed and unsigned, on both sides of the sign bit.
+  (func (export "counters") (param $x i32) (result i32) (local $i i32) (local $n i32)
+    (local.set $i (i32.add (local.get $x) (i32.const -3)))
+    (loop $l
+      (local.set $n (i32.add (local.get $n) (i32.const 1)))
+      (local.set $i (i32.add (local.get $i) (i32.const 1)))
+      (br_if $l (i32.and (i32.lt_s (local.get $i) (i32.const 3)) (i32.lt_u (local.get $n) (i32.const 10)))))
+    (i32.add (i32.mul (local.get $n) (i32.const 16))
+      (i32.add (i32.mul (i32.lt_u (local.get $x) (i32.const 0x80000001)) (i32.const 4))
+        (i32.lt_s (local.get $x) (i32.const -5)))))
+
   ;; Block parameters and two results.
   (func $pair (param i32) (result i32 i32) (local.get 0) (i32.add (local.get 0) (i32.const 1)))
   (func (export "multi") (param $x i32) (result i32)
