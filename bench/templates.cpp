@@ -24,7 +24,7 @@ engine::TemplateSession fresh(const TemplateInfo& row) {
 std::vector<JournalEntry> journal_of(const TemplateInfo& row) {
     TemplateSession t = fresh(row);
     if (!row.builder(t)) return {};
-    return t.session.journal;
+    return {t.session.journal.begin(), t.session.journal.end()};
 }
 
 void BM_BuildTemplate(benchmark::State& state) {

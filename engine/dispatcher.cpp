@@ -330,15 +330,15 @@ void add_journal_entry(Session& s, std::string_view id, const json::Json& params
         s.journal.push_back(fresh_journal_entry(id, params, std::move(owned)));
     s.journal_bytes += s.journal.back().bytes;
     if (s.journal.size() > kJournalLimit) {
-        for (std::size_t i = 0; i < kJournalTrim; ++i)
-            s.journal_bytes -= s.journal[i].bytes;
-        s.journal.erase(s.journal.begin(), s.journal.begin() + kJournalTrim);
+        for (std::size_t i = 0; i < kJournalTrim; ++i) {
+            s.journal_bytes -= s.journal.front().bytes;
+            s.journal.pop_front();
+        }
     }
-    if (s.journal_bytes <= kJournalByteLimit) return;
-    std::size_t drop = 0;
-    while (s.journal_bytes > kJournalByteLimit && drop + 1 < s.journal.size())
-        s.journal_bytes -= s.journal[drop++].bytes;
-    s.journal.erase(s.journal.begin(), s.journal.begin() + static_cast<std::ptrdiff_t>(drop));
+    while (s.journal_bytes > kJournalByteLimit && s.journal.size() > 1) {
+        s.journal_bytes -= s.journal.front().bytes;
+        s.journal.pop_front();
+    }
 }
 
 }  // namespace

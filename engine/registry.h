@@ -2,6 +2,7 @@
 // The one command registry of the process: the tables of the command modules, in catalogue order,
 // indexed by id. Only commands whose module is built are registered; any other id is unknown.
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -32,8 +33,16 @@ class CommandRegistry {
     const CommandRecord* find(std::string_view id) const;
 
   private:
+    // Every command runs through the look-up: ids sit in an open-addressed table of a power-of-two size,
+    // each slot with its id's hash, so a look-up hashes once and compares ids only where the hashes agree.
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t row = kNoRow;
+    };
+    static constexpr std::uint32_t kNoRow = UINT32_MAX;
     std::vector<CommandRecord> commands_;
-    std::unordered_map<std::string_view, std::size_t> by_id_;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
 };
 
 // Every module's rows (engine/cmd/modules.h), put into the catalogue's order.

@@ -475,7 +475,8 @@ struct Session {
     std::uint8_t dark_ui = 2;
     ToolState tools;
     std::vector<UiRequest> ui_requests;
-    std::vector<JournalEntry> journal;
+    // Oldest first; the oldest entries leave without moving the others.
+    StepRing<JournalEntry> journal;
     // Holds its command's file, if any, until the next change replaces it.
     std::optional<JournalEntry> repeat;
     // The file given to the handler running now; the dispatcher sets it for that one call, and the

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
@@ -205,6 +208,32 @@ TEST(Dispatcher, JournalIsTrimmedInBlocks) {
         bytes += s.journal[i].bytes;
     }
     EXPECT_EQ(s.journal_bytes, bytes);
+}
+
+// Over many trims, against the list trimmed by moving: the same entries in the same order, a repeated
+// command still sharing its parameters with the entry before, and the byte count that of what is kept.
+TEST(Dispatcher, JournalKeepsItsOrderOverManyTrims) {
+    Session s = test_session();
+    std::vector<int> want;  // the `i` of each entry
+    int i = 0;
+    for (int n = 0; n < 3 * static_cast<int>(kJournalLimit) + 777; ++n) {
+        // Every third command repeats the one before.
+        if (n % 3 != 2) ++i;
+        const Json params{{"i", i}};
+        ASSERT_TRUE(execute_command(s, "test.query", params));
+        want.push_back(i);
+        if (want.size() > kJournalLimit) want.erase(want.begin(), want.begin() + kJournalTrim);
+        ASSERT_EQ(s.journal.size(), want.size()) << n;
+    }
+    std::size_t bytes = 0;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        ASSERT_EQ((*s.journal[k].params)["i"], want[k]) << k;
+        if (k > 0) EXPECT_EQ(s.journal[k].params == s.journal[k - 1].params, want[k] == want[k - 1]) << k;
+        bytes += s.journal[k].bytes;
+    }
+    EXPECT_EQ(s.journal_bytes, bytes);
+    EXPECT_TRUE(std::equal(s.journal.begin(), s.journal.end(), want.begin(),
+                           [](const JournalEntry& e, int v) { return (*e.params)["i"] == v; }));
 }
 
 // 16 per value plus the bytes of strings and keys, counted to the cap and then capped at one past it;

@@ -1,4 +1,7 @@
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,35 @@ TEST(Registry, LaterDuplicateWinsAndBothStayListed) {
     ASSERT_NE(r.find("a.x"), nullptr);
     EXPECT_EQ(r.find("a.x")->title, "Second");
     EXPECT_EQ(r.find("b.y")->title, "Other");
+}
+
+// Every id finds its own row, and an id that differs from it in its last or first byte, or by a byte
+// more or less, finds nothing (or the row it names); ids of every length the hash reads apart.
+TEST(Registry, EveryIdFindsItsRowAndNearIdsDoNot) {
+    std::vector<CommandRecord> rows(all_commands().begin(), all_commands().end());
+    static const std::string kShort[] = {"a",    "ab",      "abc",      "abcd",      "abce",    "abcde",
+                                         "bbcd", "abcdefg", "abcdefgh", "abcdefghi", "bbcdefgh"};
+    for (const std::string& id : kShort)
+        rows.push_back({id, "Short", "", one, false});
+    const CommandRegistry r(rows);
+    std::map<std::string_view, std::size_t> last_row;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        last_row[rows[i].id] = i;
+    for (const auto& row : rows) {
+        const std::string_view id = row.id;
+        ASSERT_EQ(r.find(id), &r.commands()[last_row[id]]) << id;
+        std::string last(id), first(id), longer(id), shorter(id.substr(0, id.size() - 1));
+        last.back() ^= 1;
+        first.front() ^= 1;
+        longer += '.';
+        for (const std::string& near : {last, first, longer, shorter}) {
+            const CommandRecord* found = r.find(near);
+            if (last_row.contains(near))
+                EXPECT_TRUE(found && found->id == near) << near;
+            else
+                EXPECT_EQ(found, nullptr) << near;
+        }
+    }
 }
 
 }  // namespace

@@ -124,7 +124,9 @@ inline const std::vector<JournalEntry>& journal_of(std::string_view id) {
     TemplateSession t = fresh_template_session();
     auto r = find_template(id)->builder(t);
     EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error().text());
-    return cache.emplace(std::string(id), t.session.journal).first->second;
+    const auto& journal = t.session.journal;
+    return cache.emplace(std::string(id), std::vector<JournalEntry>(journal.begin(), journal.end()))
+        .first->second;
 }
 
 }  // namespace brendosta::engine::testing
