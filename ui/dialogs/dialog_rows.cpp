@@ -19,6 +19,12 @@ using ui_support::WidgetId;
 
 constexpr float kListRowHeight = 26;
 
+// A laid-out text on its own row, with 2 px above and below.
+void text_row(ui_support::Ui& ui, const ui_support::SharedGalley& g, float width, ui_support::Colour colour) {
+    const Rect r = ui.allocate(width, g->height + 4);
+    ui.painter().galley(g, {r.x0, r.y0 + 2}, colour);
+}
+
 }  // namespace
 
 bool dialog_checkbox(ui_support::Ui& ui, WidgetId id, bool checked, std::string_view label, float width) {
@@ -27,16 +33,12 @@ bool dialog_checkbox(ui_support::Ui& ui, WidgetId id, bool checked, std::string_
 
 void dialog_text(ui_support::Ui& ui, std::string_view text, float width, ui_support::Colour colour,
                  float size, ui_support::FontFamily family) {
-    const auto g = ui.text(text, size, family, width);
-    const Rect r = ui.allocate(width, g->height + 4);
-    ui.painter().galley(g, {r.x0, r.y0 + 2}, colour);
+    text_row(ui, ui.text(text, size, family, width), width, colour);
 }
 
 void dialog_text(ui_support::Ui& ui, ui_support::GalleyMemo& memo, std::string_view text, float width,
                  ui_support::Colour colour, float size, ui_support::FontFamily family) {
-    const ui_support::SharedGalley& g = ui.text(memo, text, size, family, width);
-    const Rect r = ui.allocate(width, g->height + 4);
-    ui.painter().galley(g, {r.x0, r.y0 + 2}, colour);
+    text_row(ui, ui.text(memo, text, size, family, width), width, colour);
 }
 
 void dialog_note(ui_support::Ui& ui, std::string_view text, float width, ui_support::Colour colour) {
