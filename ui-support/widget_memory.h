@@ -47,6 +47,12 @@ class WidgetMemory {
         auto it = entries_.find(Key{id, kind_of<T>()});
         return it == entries_.end() ? nullptr : std::any_cast<T>(&it->second);
     }
+    // The same, a default value stored first when absent: what a drawing keeps from frame to frame.
+    template <class T>
+    T& find_or_add(WidgetId id) {
+        auto it = entries_.try_emplace(Key{id, kind_of<T>()}, std::in_place_type<T>).first;
+        return *std::any_cast<T>(&it->second);
+    }
     // Removes the entry and returns it: one-shot requests are acted on by exactly one frame.
     template <class T>
     std::optional<T> take(WidgetId id) {

@@ -466,12 +466,7 @@ struct NoticeLook {
 
 NoticeLook& notice_look(ui_support::WidgetMemory& memory) {
     static const ui_support::WidgetId id = ui_support::key_id("pending_open_look");
-    NoticeLook* look = memory.find<NoticeLook>(id);
-    if (!look) {
-        memory.set(id, NoticeLook{});
-        look = memory.find<NoticeLook>(id);
-    }
-    return *look;
+    return memory.find_or_add<NoticeLook>(id);
 }
 
 // The row's name laid out to fit the row's text width, as elided_text_to_width would make it.

@@ -97,24 +97,20 @@ struct TopBarLook {
 };
 
 TopBarLook& top_bar_look(ui_support::WidgetMemory& memory) {
-    TopBarLook* look = memory.find<TopBarLook>(kLookKey);
-    if (!look) {
-        memory.set(kLookKey, TopBarLook{});
-        look = memory.find<TopBarLook>(kLookKey);
-    }
-    if (look->texts != interface_texts_generation()) {
-        look->texts = interface_texts_generation();
-        look->share = tr("Share");
-        look->share_tip = tr("Share: live session, export");
-        look->present = tr("Present");
-        look->present_menu = tr("Present or preview");
-        look->zoom = tr("Zoom");
+    TopBarLook& look = memory.find_or_add<TopBarLook>(kLookKey);
+    if (look.texts != interface_texts_generation()) {
+        look.texts = interface_texts_generation();
+        look.share = tr("Share");
+        look.share_tip = tr("Share: live session, export");
+        look.present = tr("Present");
+        look.present_menu = tr("Present or preview");
+        look.zoom = tr("Zoom");
         for (std::size_t i = 0; i < 2; ++i)
-            look->tabs[i] = tr(kTabLabels[i]);
-        look->shortcut = present_shortcut_text();
-        look->present_tip = present_tooltip(look->shortcut);
+            look.tabs[i] = tr(kTabLabels[i]);
+        look.shortcut = present_shortcut_text();
+        look.present_tip = present_tooltip(look.shortcut);
     }
-    return *look;
+    return look;
 }
 
 const std::string& percent_text(TopBarLook& look, std::optional<double> zoom) {

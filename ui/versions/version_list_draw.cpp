@@ -147,12 +147,7 @@ KeptTimeline& kept_timeline(Ui& ui, const engine::VersionList& list,
                             const std::set<std::string, std::less<>>& open_groups, float width) {
     const std::vector<engine::SavedVersion>& versions = list.items();
     const auto key = ui_support::key_id("version_timeline_rows");
-    KeptTimeline* kept = ui.memory().find<KeptTimeline>(key);
-    if (kept == nullptr) {
-        ui.memory().set(key, KeptTimeline{});
-        kept = ui.memory().find<KeptTimeline>(key);
-    }
-    KeptTimeline& k = *kept;
+    KeptTimeline& k = ui.memory().find_or_add<KeptTimeline>(key);
     ++k.frame;
     bool changed = false;
     const void* fonts = ui.galleys().fonts().get();

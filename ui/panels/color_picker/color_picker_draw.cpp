@@ -600,13 +600,9 @@ void swatch_rows(Body& b, std::string_view caption, std::span<const Color> colou
 
 // `from` copied into a vector the memory keeps, reusing its capacity.
 std::vector<Color>& kept_copy(Ui& ui, WidgetId id, const std::vector<Color>& from) {
-    std::vector<Color>* kept = ui.memory().find<std::vector<Color>>(id);
-    if (!kept) {
-        ui.memory().set(id, std::vector<Color>{});
-        kept = ui.memory().find<std::vector<Color>>(id);
-    }
-    kept->assign(from.begin(), from.end());
-    return *kept;
+    std::vector<Color>& kept = ui.memory().find_or_add<std::vector<Color>>(id);
+    kept.assign(from.begin(), from.end());
+    return kept;
 }
 
 void color_picker_body(Body& b) {
