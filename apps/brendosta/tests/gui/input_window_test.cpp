@@ -160,6 +160,9 @@ TEST(InputWindow, APointerClickOnAMenuRowRunsItAtEveryInterfaceSize) {
         ASSERT_TRUE(report()["mainMenu"] == true);
         ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({100, file_y})}}}))["ok"],
                   true);
+        // The File submenu opens at the first frame after the pointer has rested on its row for the
+        // menu's hover delay (0.15 s of wall time): that delay, then frames.
+        std::this_thread::sleep_for(150ms);
         frames(*c);
         click(420, first_file_row());
         EXPECT_TRUE(wait_until("a new tab", [&] { return report()["tabs"].size() != tabs; }));
