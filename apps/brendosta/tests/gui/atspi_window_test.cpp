@@ -45,8 +45,9 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         for (const std::string reader : {"off", "on"}) {
             const std::string command =
                 "PELTO_ATSPI_SESSION=" + reader +
-                " GSETTINGS_BACKEND=memory ASAN_OPTIONS=detect_leaks=0 timeout -k 5 " +
-                std::to_string(kPatience.count() + 60) + " dbus-run-session -- /proc/" +
+                // Both runs end well within the runner's limit of a test (300 s).
+                " GSETTINGS_BACKEND=memory ASAN_OPTIONS=detect_leaks=0 timeout -k 5 140 dbus-run-session -- "
+                "/proc/" +
                 std::to_string(::getpid()) +
                 "/exe --gtest_filter=AtspiWindow.RegistryFindsTheContainersAndDoActionClicks "
                 "2>&1 < /dev/null";

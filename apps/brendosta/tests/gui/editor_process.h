@@ -243,14 +243,16 @@ inline std::string xvfb_first_display() {
 }
 
 // Runs the tests matching `filter` of this test program again inside a virtual display (of `screen`,
-// when given), with `env` ("NAME=value ..." or empty) set for them; their exit status.
+// when given), with `env` ("NAME=value ..." or empty) set for them; their exit status. Like the editor,
+// they see the desktop settings' defaults and no session bus.
 inline int rerun_under_xvfb(const std::string& filter, const std::string& env = "",
                             const std::string& screen = "") {
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 " +
-                                (env.empty() ? "" : env + " ") + "xvfb-run -a -n " + xvfb_first_display() +
-                                " " + (screen.empty() ? "" : "-s '-screen 0 " + screen + "' ") + "/proc/" +
-                                std::to_string(::getpid()) + "/exe --gtest_filter=" + filter +
-                                " > /dev/null 2>&1";
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 GSETTINGS_BACKEND=memory "
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/pelto-tests-have-no-session-bus " +
+        (env.empty() ? "" : env + " ") + "xvfb-run -a -n " + xvfb_first_display() + " " +
+        (screen.empty() ? "" : "-s '-screen 0 " + screen + "' ") + "/proc/" + std::to_string(::getpid()) +
+        "/exe --gtest_filter=" + filter + " > /dev/null 2>&1";
     return std::system(command.c_str());
 }
 
