@@ -41,12 +41,24 @@ test: build-test run-tests
 
 # A test that runs past TEST_TIMEOUT seconds fails, with its output, instead of holding up the run; no
 # test reads the runner's standard input (a CI runner's is a pipe that never ends); the GUI tests share
-# the displays of cmake/test-resources.json.
+# the displays of cmake/test-resources.json. The tests get a temporary folder of their own (TMPDIR),
+# which must be empty when they end: whatever a test left there is listed and fails the run.
+# CTEST_ARGS picks tests (`CTEST_ARGS="-R '^brendosta\.'"`).
 TEST_TIMEOUT ?= 300
+CTEST_ARGS ?=
 run-tests:
-	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) --resource-spec-file $(CURDIR)/cmake/test-resources.json \
-		< /dev/null
+	@tmp=$$(mktemp -d "$${TMPDIR:-/tmp}/pelto-tests-XXXXXX") || exit 1; \
+	status=0; \
+	( cd $(TEST_DIR) && TMPDIR="$$tmp" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) \
+		--resource-spec-file $(CURDIR)/cmake/test-resources.json $(CTEST_ARGS) < /dev/null ) || status=$$?; \
+	if [ -n "$$(ls -A "$$tmp")" ]; then \
+		echo "run-tests: the tests left these behind in their temporary folder:" >&2; \
+		find "$$tmp" -mindepth 1 -maxdepth 2 -printf '  %P\n' | sort | head -n 200 >&2; \
+		[ $$status -ne 0 ] || status=1; \
+	fi; \
+	rm -rf "$$tmp"; \
+	exit $$status
 
 # The test executables whose code or tests run threads, built with ThreadSanitizer (build/tsan) and run
 # whole: a data race, a lock-order inversion or a thread left running fails the run.

@@ -27,6 +27,8 @@ packages=(
   # benchmark peers, never linked into the programs (xmllint: the SVG reading benchmark; hb-view: the
   # font preview benchmark)
   libsimdjson-dev libxml2-utils libharfbuzz-bin
+  # keeps every core busy while scripts/stress-tests.sh runs the suite; never linked
+  stress-ng
   # test oracles, never linked (node runs the MCP client test)
   qpdf poppler-utils librsvg2-bin nodejs
   # WebSocket peers of the live-session network tests (run by /usr/bin/python3), and openssl, which

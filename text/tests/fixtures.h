@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/temp_folder.h"
 #include "text/font_database.h"
 #include "text/font_face.h"
 
@@ -56,21 +57,7 @@ class EnvGuard {
     std::optional<std::string> old_;
 };
 
-// A fresh folder under the system's temporary folder, removed at the end of the scope.
-class TempDir {
-  public:
-    TempDir() {
-        char tmpl[] = "/tmp/pelto-fonts-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+// A fresh folder under the temporary folder, removed at the end of the scope.
+using TempDir = base::testing::TempFolder;
 
 }  // namespace brendosta::text::testing

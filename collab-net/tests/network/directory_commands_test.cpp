@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/temp_folder.h"
 #include "collab-net/link.h"
 #include "collab-net/tests/network/relay_peer.h"
 #include "engine/dispatcher.h"
@@ -42,16 +43,12 @@ constexpr std::string_view kManifest =
 
 // A plug-in folder on disk, removed with the object.
 struct PluginFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("pelto-publish-" + std::to_string(::getpid()));
+    base::testing::TempFolder folder{"pelto-publish"};
+    std::filesystem::path path = folder.path();
     PluginFolder() {
         std::filesystem::create_directories(path);
         std::ofstream(path / "brendosta-plugin.json", std::ios::binary) << kManifest;
         std::ofstream(path / "module.wasm", std::ios::binary) << module_bytes();
-    }
-    ~PluginFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
     }
 };
 

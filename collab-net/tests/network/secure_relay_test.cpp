@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "base/testing/temp_folder.h"
 #include "collab-net/guest.h"
 #include "collab-net/relay.h"
 #include "collab-net/tests/guest_recorder.h"
@@ -37,9 +39,8 @@ subjectAltName = IP:127.0.0.1
 class SecureRelay : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/pelto-wss-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) return;
-        dir_ = pattern;
+        folder_.emplace("pelto-wss");
+        dir_ = folder_->path();
         std::ofstream(dir_ / "req.cnf") << kConfig;
         auto openssl = platform::find_program("openssl");
         if (!openssl) return;
@@ -60,8 +61,8 @@ class SecureRelay : public ::testing::Test {
         if (ready_) ::setenv("BRENDOSTA_CA_FILE", file("ca.pem").c_str(), 1);
     }
     static void TearDownTestSuite() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+        folder_.reset();
+        dir_.clear();
     }
     void SetUp() override {
         if (!ready_) GTEST_SKIP() << "needs openssl";
@@ -69,6 +70,7 @@ class SecureRelay : public ::testing::Test {
     testing::RelayPeer peer(const std::vector<testing::Connection>& script) {
         return testing::RelayPeer(script, (dir_ / "ip.pem").string(), (dir_ / "ip.key").string());
     }
+    static inline std::optional<base::testing::TempFolder> folder_;
     static inline fs::path dir_;
     static inline bool ready_ = false;
 };

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
+#include "base/testing/temp_folder.h"
 #include "collab-net/tests/network/peer_process.h"
 #include "platform/programs.h"
 
@@ -39,9 +41,8 @@ subjectAltName = DNS:other.test
 class Tls : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/pelto-tls-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) return;
-        dir_ = pattern;
+        folder_.emplace("pelto-tls");
+        dir_ = folder_->path();
         std::ofstream(dir_ / "req.cnf") << kConfig;
         auto openssl = platform::find_program("openssl");
         if (!openssl) return;
@@ -62,8 +63,8 @@ class Tls : public ::testing::Test {
                       file("other.key"), "-out", file("other.pem"), "-subj", "/CN=other.test"});
     }
     static void TearDownTestSuite() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+        folder_.reset();
+        dir_.clear();
     }
     void SetUp() override {
         if (!ready_ || !fs::exists(testing::kPython)) GTEST_SKIP() << "needs openssl and /usr/bin/python3";
@@ -108,6 +109,9 @@ class Tls : public ::testing::Test {
     }
     std::string host() const { return "127.0.0.1:" + port_; }
 
+    // A static, so that a death test's child, which ends in exit() without the suite's tear-down,
+    // removes its own copy too.
+    static inline std::optional<base::testing::TempFolder> folder_;
     static inline fs::path dir_;
     static inline bool ready_ = false;
     std::string port_;

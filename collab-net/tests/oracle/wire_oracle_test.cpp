@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/testing/temp_folder.h"
 #include "collab-net/tests/wire_samples.h"
 #include "collab-net/wire.h"
 #include "platform/programs.h"
@@ -64,14 +66,10 @@ class WireOracle : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!fs::exists(kPython)) GTEST_SKIP() << "needs /usr/bin/python3";
-        char pattern[] = "/tmp/pelto-wire-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        folder_.emplace("pelto-wire");
+        dir_ = folder_->path();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
+    std::optional<base::testing::TempFolder> folder_;
     fs::path dir_;
 };
 

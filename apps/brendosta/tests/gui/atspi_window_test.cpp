@@ -1,7 +1,8 @@
 // The running editor through AT-SPI2, as a screen reader reaches it: inside a D-Bus session of its own
 // with the accessibility bus launcher, the registry lists the editor, its region containers carry their
-// names, DoAction on a tab clicks it and a second window is a frame of its own. The bus is queried with
-// dbus-send; the test skips without the session tools.
+// names, DoAction on a tab clicks it and a second window is a frame of its own, or, with a screen reader
+// running, is refused (files stay tabs of the main window). The bus is queried with dbus-send; the test
+// skips without the session tools.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <regex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
@@ -38,14 +40,30 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         !std::filesystem::exists("/usr/bin/dbus-send") || !xvfb_run_present())
         GTEST_SKIP() << "dbus-run-session, at-spi-bus-launcher, dbus-send or xvfb-run is not installed";
     if (!std::getenv("PELTO_ATSPI_SESSION")) {
-        const std::string command =
-            "PELTO_ATSPI_SESSION=1 ASAN_OPTIONS=detect_leaks=0 timeout -k 5 150 dbus-run-session -- /proc/" +
-            std::to_string(::getpid()) +
-            "/exe --gtest_filter=AtspiWindow.RegistryFindsTheContainersAndDoActionClicks > "
-            "/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        // Each state of the screen reader in a session of its own, whose accessibility bus reads the
+        // desktop's settings from an in-memory store: the user's own settings never reach the test.
+        for (const std::string reader : {"off", "on"}) {
+            const std::string command =
+                "PELTO_ATSPI_SESSION=" + reader +
+                // Both runs end well within the runner's limit of a test (300 s).
+                " GSETTINGS_BACKEND=memory ASAN_OPTIONS=detect_leaks=0 timeout -k 5 140 dbus-run-session -- "
+                "/proc/" +
+                std::to_string(::getpid()) +
+                "/exe --gtest_filter=AtspiWindow.RegistryFindsTheContainersAndDoActionClicks "
+                "2>&1 < /dev/null";
+            std::string output;
+            int status = -1;
+            if (FILE* p = ::popen(command.c_str(), "r")) {
+                std::array<char, 4096> buf{};
+                while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
+                    output.append(buf.data(), n);
+                status = ::pclose(p);
+            }
+            EXPECT_EQ(status, 0) << "with the screen reader " << reader << ":\n" << output;
+        }
         return;
     }
+    const bool screen_reader = std::string_view(std::getenv("PELTO_ATSPI_SESSION")) == "on";
     // The registry gives up on a display variable that names no display; without one it runs headless.
     if (const char* d = std::getenv("DISPLAY"); d && !*d) ::unsetenv("DISPLAY");
     const pid_t launcher = ::fork();
@@ -62,10 +80,10 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         }
     } stop_launcher{launcher};
     // Every wait below is bounded by one deadline: a registry that stops answering fails the test.
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     const auto in_time = [&] { return std::chrono::steady_clock::now() < deadline; };
     std::string address;
-    for (int i = 0; i < 50 && address.empty() && in_time(); ++i) {
+    while (address.empty() && in_time()) {
         std::this_thread::sleep_for(100ms);
         address = shell(
             "dbus-send --session --reply-timeout=2000 --print-reply=literal --dest=org.a11y.Bus "
@@ -77,14 +95,29 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     shell(
         "dbus-send --session --reply-timeout=2000 --print-reply --dest=org.a11y.Bus /org/a11y/bus "
         "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true");
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1440x900x24");
+    shell(std::string(
+              "dbus-send --session --reply-timeout=2000 --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+              "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:ScreenReaderEnabled "
+              "variant:boolean:") +
+          (screen_reader ? "true" : "false"));
+    EXPECT_NE(
+        shell("dbus-send --session --reply-timeout=2000 --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+              "org.freedesktop.DBus.Properties.Get string:org.a11y.Status string:ScreenReaderEnabled"
+              " 2>&1")
+            .find(screen_reader ? "true" : "false"),
+        std::string::npos)
+        << "the accessibility bus did not take the screen reader's state";
+    const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_NE(session, nullptr);
+    auto started = start_controlled_editor(
+        std::string(PELTO_EXAMPLES) + "/sample.pelto",
+        {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}, {"DBUS_SESSION_BUS_ADDRESS", session}}, "-screen 0 1440x900x24");
     ASSERT_TRUE(started);
     auto& editor = started.editor;
     auto& c = started.control;
     const std::string bus = "dbus-send --bus='" + address + "' --reply-timeout=3000 --print-reply=literal ";
     std::string app_name;
-    for (int i = 0; i < 100 && app_name.empty() && in_time(); ++i) {
+    while (app_name.empty() && in_time()) {
         std::this_thread::sleep_for(100ms);
         c->call("ui.inspect", json::Json::object());  // frames keep coming
         const std::string children = shell(bus +
@@ -116,7 +149,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     ASSERT_NE(prototype, 0) << "no Prototype tab";
     EXPECT_NE(ask(prototype, "org.a11y.atspi.Action.DoAction int32:0").find("true"), std::string::npos);
     std::string tab;
-    for (int i = 0; i < 40 && tab != "Prototype" && in_time(); ++i) {
+    while (tab != "Prototype" && in_time()) {
         std::this_thread::sleep_for(50ms);
         const json::Json r = c->call("ui.inspect", json::Json::object());
         if (r["ok"] == true && r["result"]["rightTab"].is_string())
@@ -168,23 +201,37 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         const auto [name, role] = focused();
         EXPECT_EQ(name, step.name) << role;
     }
-    // A second window: the application holds one frame per window, each named by the file it shows.
+    // A second window: the application holds one frame per window, each named by the file it shows. With
+    // a screen reader the request is refused and the files stay tabs of the one frame.
     ASSERT_EQ(c->call("engine.execute",
                       json::Json{{"command", "file.new"}, {"params", json::Json::object()}})["ok"],
               true);
-    ASSERT_EQ(c->call("window.new", json::Json{{"index", 0}})["result"]["window"], 1);
+    const json::Json opened = c->call("window.new", json::Json{{"index", 0}});
+    if (screen_reader) {
+        EXPECT_EQ(opened["ok"], false) << opened.dump();
+        EXPECT_NE(opened.dump().find("screen reader"), std::string::npos) << opened.dump();
+    } else {
+        ASSERT_EQ(opened["result"]["window"], 1) << opened.dump();
+    }
+    const std::size_t expected_frames = screen_reader ? 1 : 2;
     std::set<std::string> frames;
-    for (int i = 0; i < 50 && frames.size() < 2 && in_time(); ++i) {
+    std::size_t frame_count = 0;
+    const auto listed = [&] {
+        return frame_count == expected_frames && (screen_reader || frames.size() == expected_frames);
+    };
+    while (!listed() && in_time()) {
         std::this_thread::sleep_for(100ms);
         c->call("ui.inspect", json::Json::object());
-        c->call("ui.inspect", json::Json{{"window", 1}});
+        if (!screen_reader) c->call("ui.inspect", json::Json{{"window", 1}});
         const std::string children = shell(bus + "--dest=" + app_name +
                                            " /org/a11y/atspi/accessible/root "
                                            "org.a11y.atspi.Accessible.GetChildren 2>/dev/null");
         frames.clear();
+        frame_count = 0;
         const std::regex path("accessible/([0-9]+)");
         for (auto it = std::sregex_iterator(children.begin(), children.end(), path);
              it != std::sregex_iterator(); ++it) {
+            ++frame_count;
             const std::string name =
                 ask(std::stoi((*it)[1].str()),
                     "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
@@ -193,7 +240,10 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
             if (std::regex_search(name, m, std::regex("variant\\s+(.*?)\\s*$"))) frames.insert(m[1].str());
         }
     }
-    EXPECT_EQ(frames, (std::set<std::string>{"Sample", "Untitled"}));
+    if (screen_reader)
+        EXPECT_EQ(frame_count, 1u) << "one frame, the main window's";
+    else
+        EXPECT_EQ(frames, (std::set<std::string>{"Sample", "Untitled"}));
     c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
 }

@@ -204,8 +204,7 @@ TEST(CanvasOverlayGolden, TheSwapBadgeOfAnInstanceUnderAnAltDrag) {
     input({json::Json{{"move", json::Json::array({28, 180})}},
            json::Json{{"down", json::Json::array({28, 180})}},
            json::Json{{"up", json::Json::array({28, 180})}}});
-    std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(report()["leftTab"], "Assets");
+    ASSERT_TRUE(wait_until("the Assets tab", [&] { return report()["leftTab"] == "Assets"; }));
     input({json::Json{{"move", json::Json::array({121, 226})}},
            json::Json{{"down", json::Json::array({121, 226})}}});
     input({json::Json{{"move", json::Json::array({140, 240})}}});
@@ -215,10 +214,10 @@ TEST(CanvasOverlayGolden, TheSwapBadgeOfAnInstanceUnderAnAltDrag) {
     input({json::Json{{"hold", {{"alt", true}}}}});
     input({json::Json{{"move", json::Json::array({px + 1, py + 1})}, {"alt", true}}});
     json::Json target;
-    for (int i = 0; i < 40 && target.is_null(); ++i) {
-        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(wait_until("a swap target", [&] {
         target = report()["tool"]["overlay"]["swap_target"];
-    }
+        return !target.is_null();
+    }));
     ASSERT_EQ(target, inst);
     auto shot = s.shot();
     ASSERT_TRUE(shot);

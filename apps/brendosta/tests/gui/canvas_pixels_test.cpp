@@ -9,6 +9,7 @@
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "base/base64.h"
+#include "base/testing/temp_folder.h"
 #include "engine/document_open.h"
 #include "model/node_geometry.h"
 #include "model/outlines.h"
@@ -20,17 +21,7 @@
 namespace brendosta::app {
 namespace {
 
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        char name[] = "/tmp/pelto-gui-XXXXXX";
-        if (::mkdtemp(name)) path = name;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
+using base::testing::TempFolder;
 
 std::optional<std::vector<std::uint8_t>> screenshot_rgba(Connection& c, std::uint32_t& width,
                                                          std::uint32_t& height) {
@@ -44,12 +35,12 @@ std::optional<std::vector<std::uint8_t>> screenshot_rgba(Connection& c, std::uin
 TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     TempFolder home;
-    ASSERT_FALSE(home.path.empty());
+    ASSERT_FALSE(home.path().empty());
     const std::string file = std::string(PELTO_EXAMPLES) + "/sample.pelto";
     // A window that is not maximised, on a screen larger than it.
-    std::filesystem::create_directories(home.path / "config" / "pelto");
+    std::filesystem::create_directories(home.path() / "config" / "pelto");
     {
-        FILE* f = std::fopen((home.path / "config" / "pelto" / "window.json").c_str(), "w");
+        FILE* f = std::fopen((home.path() / "config" / "pelto" / "window.json").c_str(), "w");
         ASSERT_TRUE(f);
         std::fputs("{\"maximized\":false}\n", f);
         std::fclose(f);
@@ -57,10 +48,10 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
     ::setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
     auto started = start_controlled_editor(file,
                                            {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"},
-                                            {"XDG_CONFIG_HOME", (home.path / "config").string()},
-                                            {"XDG_STATE_HOME", (home.path / "state").string()},
-                                            {"XDG_DATA_HOME", (home.path / "data").string()},
-                                            {"XDG_CACHE_HOME", (home.path / "cache").string()}},
+                                            {"XDG_CONFIG_HOME", (home.path() / "config").string()},
+                                            {"XDG_STATE_HOME", (home.path() / "state").string()},
+                                            {"XDG_DATA_HOME", (home.path() / "data").string()},
+                                            {"XDG_CACHE_HOME", (home.path() / "cache").string()}},
                                            "-screen 0 1600x1000x24");
     ASSERT_TRUE(started);
     auto& editor = started.editor;

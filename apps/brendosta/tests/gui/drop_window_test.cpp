@@ -153,7 +153,10 @@ TEST(DropWindow, DraggingFilesOverTheCanvasShowsTheOverlayUntilTheDragLeaves) {
     send_drag(d, target, source, "XdndEnter", static_cast<long>(XInternAtom(d, "text/uri-list", False)), 0);
     send_drag(d, target, source, "XdndPosition", (static_cast<long>(cx) << 16) | cy,
               static_cast<long>(XInternAtom(d, "XdndActionCopy", False)));
-    std::this_thread::sleep_for(500ms);
+    // Once the server holds the messages, the editor reads them before its next frames; the shot once it
+    // shows them.
+    XSync(d, False);
+    settle(*c);
 
     auto shown = screenshot(*c);
     ASSERT_TRUE(shown);
@@ -190,7 +193,8 @@ TEST(DropWindow, DraggingFilesOverTheCanvasShowsTheOverlayUntilTheDragLeaves) {
     }
 
     send_drag(d, target, source, "XdndLeave", 0, 0);
-    std::this_thread::sleep_for(500ms);
+    XSync(d, False);
+    settle(*c);
     auto gone = screenshot(*c);
     ASSERT_TRUE(gone);
     const std::uint8_t* after = gone->at(left + 5, cy);

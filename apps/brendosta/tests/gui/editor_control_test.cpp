@@ -70,12 +70,11 @@ TEST(EditorControl, ScriptedEditShowsInTheScreenshotAndQuitEndsTheEditor) {
 
     // The canvas draws on its own thread: the change shows within a few frames.
     double share = 0;
-    for (int attempt = 0; attempt < 40 && share < 0.2; ++attempt) {
+    (void)wait_until("the red rectangle drawn", [&] {
         json::Json after = c.call("ui.screenshot", json::Json::object());
-        ASSERT_EQ(after["ok"], true) << after.dump();
-        share = red_share(after["result"]);
-        if (share < 0.2) std::this_thread::sleep_for(250ms);
-    }
+        share = after["ok"] == true ? red_share(after["result"]) : 0;
+        return share >= 0.2;
+    });
     EXPECT_GE(share, 0.2);
 
     // The MCP server's attach client on a second connection sees the same window.
@@ -121,8 +120,7 @@ TEST(EditorControl, AnEditorLeftRunningEndsWithItsDisplay) {
     const pid_t group = editor->pid;
     ASSERT_GE(running_in_group(group), 3);  // xvfb-run, the display and the editor
     editor.reset();
-    for (int i = 0; i < 100 && running_in_group(group) > 0; ++i)
-        std::this_thread::sleep_for(20ms);
+    (void)wait_until("the editor's group to end", [&] { return running_in_group(group) == 0; });
     EXPECT_EQ(running_in_group(group), 0);
 }
 

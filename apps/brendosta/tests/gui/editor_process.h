@@ -12,18 +12,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +42,24 @@
 namespace brendosta::app {
 
 using namespace std::chrono_literals;
+
+// The one deadline of every wait for the editor: generous, since a machine busy with other builds draws
+// an editor's frames seconds apart; a wait that runs out names what it waited for.
+constexpr std::chrono::seconds kPatience{120};
+
+// Polls `done` until it holds; a failure when `limit` passes first, saying it waited for `what`.
+inline ::testing::AssertionResult wait_until(std::string_view what, const std::function<bool()>& done,
+                                             std::chrono::milliseconds limit = kPatience) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return ::testing::AssertionFailure()
+                   << "waited " << std::chrono::duration_cast<std::chrono::seconds>(limit).count()
+                   << " s for " << what;
+        std::this_thread::sleep_for(20ms);
+    }
+}
 
 // What the threads of process `pid` are doing: gdb's backtraces when gdb is installed, else each
 // thread's name, state and kernel wait. Shown when an editor doesn't end, so that a hang on a CI machine
@@ -72,7 +93,7 @@ inline std::string thread_report(pid_t pid) {
     return report;
 }
 
-inline std::optional<pid_t> editor_child(pid_t parent);
+inline std::optional<pid_t> editor_child(pid_t parent, std::chrono::milliseconds limit = kPatience);
 
 struct Editor {
     pid_t pid = -1;
@@ -91,7 +112,8 @@ struct Editor {
             // A test that failed while this editor still runs shows where the editor's threads are and
             // what it wrote, for a failure seen only on another machine.
             if (::testing::Test::HasFailure()) {
-                const std::optional<pid_t> child = editor_child(pid);
+                // Only a report: an editor that already ended is not waited for.
+                const std::optional<pid_t> child = editor_child(pid, 1s);
                 const std::string threads =
                     child ? thread_report(*child) : "the editor's process was not found\n";
                 std::fprintf(stderr, "editor still running at a failure:\n%s\nits standard error:\n%s\n",
@@ -99,7 +121,7 @@ struct Editor {
             }
             const pid_t group = pid;
             ::kill(-group, SIGTERM);
-            if (!wait_exit(5s, false)) {
+            if (!wait_exit(30s, false)) {
                 ::kill(-group, SIGKILL);
                 ::waitpid(group, nullptr, 0);
             }
@@ -144,12 +166,12 @@ struct Editor {
         return text;
     }
 
-    // Waits until the listening line names the port (or 60 s pass).
+    // Waits until the listening line names the port (or the deadline passes).
     std::optional<std::uint16_t> port() {
         const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
         std::unique_lock lock(mutex);
         std::optional<std::uint16_t> found;
-        changed.wait_for(lock, 60s, [&] {
+        changed.wait_for(lock, kPatience, [&] {
             std::smatch m;
             if (std::regex_search(text, m, listening)) found = static_cast<std::uint16_t>(std::stoi(m[1]));
             return found.has_value() || ended;
@@ -171,7 +193,7 @@ struct Editor {
             std::this_thread::sleep_for(20ms);
         }
         if (report && pid > 0) {
-            const std::optional<pid_t> child = editor_child(pid);
+            const std::optional<pid_t> child = editor_child(pid, 1s);
             const std::string threads =
                 child ? thread_report(*child) : "the editor's process was not found\n";
             std::lock_guard lock(mutex);
@@ -189,9 +211,10 @@ struct Editor {
     std::thread reader;
 };
 
-// The editor's own process, a child of xvfb-run `parent`; none when it doesn't show within 5 s.
-inline std::optional<pid_t> editor_child(pid_t parent) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+// The editor's own process, a child of xvfb-run `parent`; none when it doesn't show within `limit`.
+inline std::optional<pid_t> editor_child(pid_t parent, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
         for (const auto& e : std::filesystem::directory_iterator("/proc")) {
             std::ifstream stat(e.path() / "stat");
             std::string line;
@@ -204,9 +227,9 @@ inline std::optional<pid_t> editor_child(pid_t parent) {
             rest >> state >> ppid;
             if (ppid == parent) return static_cast<pid_t>(std::stoi(e.path().filename().string()));
         }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(50ms);
     }
-    return std::nullopt;
 }
 
 inline bool xvfb_run_present() {
@@ -220,20 +243,23 @@ inline std::string xvfb_first_display() {
 }
 
 // Runs the tests matching `filter` of this test program again inside a virtual display (of `screen`,
-// when given), with `env` ("NAME=value ..." or empty) set for them; their exit status.
+// when given), with `env` ("NAME=value ..." or empty) set for them; their exit status. Like the editor,
+// they see the desktop settings' defaults and no session bus.
 inline int rerun_under_xvfb(const std::string& filter, const std::string& env = "",
                             const std::string& screen = "") {
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 " +
-                                (env.empty() ? "" : env + " ") + "xvfb-run -a -n " + xvfb_first_display() +
-                                " " + (screen.empty() ? "" : "-s '-screen 0 " + screen + "' ") + "/proc/" +
-                                std::to_string(::getpid()) + "/exe --gtest_filter=" + filter +
-                                " > /dev/null 2>&1";
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 GSETTINGS_BACKEND=memory "
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/pelto-tests-have-no-session-bus " +
+        (env.empty() ? "" : env + " ") + "xvfb-run -a -n " + xvfb_first_display() + " " +
+        (screen.empty() ? "" : "-s '-screen 0 " + screen + "' ") + "/proc/" + std::to_string(::getpid()) +
+        "/exe --gtest_filter=" + filter + " > /dev/null 2>&1";
     return std::system(command.c_str());
 }
 
-// `env` is set in the editor's process only (name, value); unless it names them, the XDG folders are
-// fresh temporary ones, so that no run reads or leaves the user's own preferences and recovery copies,
-// and only the built-in fonts are used.
+// `env` is set in the editor's process only (name, value). Unless it names them, the editor's home,
+// XDG folders and desktop settings are its own (fresh folders and an in-memory settings store, with no
+// session bus), so that no setting of the user or the machine changes a test and no run reads or leaves
+// the user's own preferences and recovery copies; only the built-in fonts are used.
 // An empty `file` opens nothing.
 inline std::unique_ptr<Editor> start_editor(const std::string& file,
                                             const std::vector<std::pair<std::string, std::string>>& env = {},
@@ -252,17 +278,25 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
         // The display libraries keep a few allocations until the process ends.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ::setenv("HOME", (folders + "/home").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (folders + "/config").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (folders + "/state").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (folders + "/data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (folders + "/cache").c_str(), 1);
+        const std::string runtime = folders + "/runtime";
+        ::mkdir(runtime.c_str(), 0700);  // the runtime folder must be the user's alone
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // The desktop's settings (animations, the screen reader) come from defaults, not the user's dconf.
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+        ::unsetenv("AT_SPI_BUS_ADDRESS");
         // The built-in fonts only, unless a test asks otherwise: indexing the machine's fonts at every
         // start costs each editor seconds on a busy machine.
         ::setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
-        // Without a session bus libdbus launches one through the X display, for SDL and for the
-        // accessibility check; on a busy machine that launch has held an editor's start for a minute.
-        // A bus that isn't there fails at once (a test that needs one runs inside its own).
-        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelto-tests-have-no-session-bus", 1);
+        // No session bus: the user's would bring the desktop's accessibility state (and libdbus would
+        // otherwise launch one through the X display, which has held an editor's start for a minute on
+        // a busy machine). A bus that isn't there fails at once; a test that needs one makes its own and
+        // names it in `env`.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelto-tests-have-no-session-bus", 1);
         for (const auto& [name, value] : env)
             ::setenv(name.c_str(), value.c_str(), 1);
         const std::string first_display = xvfb_first_display();
@@ -377,19 +411,33 @@ inline std::optional<ui_support::CapturedFrame> screenshot_pixels(const json::Js
     return decode_png_pixels(*png);
 }
 
-// A few frames drawn and their work settled before the next step looks.
-inline void settle(Connection& c) {
-    for (int i = 0; i < 4; ++i) {
-        c.call("ui.inspect", json::Json::object());
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-}
-
 // The editor's window as `ui.screenshot` answers it.
 inline std::optional<ui_support::CapturedFrame> take_screenshot(Connection& c) {
     json::Json shot = c.call("ui.screenshot", json::Json::object());
     if (shot["ok"] != true) return std::nullopt;
     return screenshot_pixels(shot["result"]);
+}
+
+// `n` frames drawn: every `ui.inspect` is answered in a frame of its own, so after these the window has
+// drawn what the requests before them did.
+inline void frames(Connection& c, int n = 3) {
+    for (int i = 0; i < n; ++i)
+        c.call("ui.inspect", json::Json::object());
+}
+
+// Frames drawn until the window stops changing (what a request started, an opening tree, a scroll,
+// has come to rest): two screenshots in a row alike, a few frames apart. A failure when it still
+// changes at the deadline.
+inline void settle(Connection& c) {
+    std::optional<ui_support::CapturedFrame> last;
+    EXPECT_TRUE(wait_until("the window to stop changing", [&] {
+        frames(c, 2);
+        auto shot = take_screenshot(c);
+        const bool still = shot && last && shot->width == last->width && shot->height == last->height &&
+                           shot->pixels == last->pixels;
+        last = std::move(shot);
+        return still;
+    }));
 }
 
 }  // namespace brendosta::app

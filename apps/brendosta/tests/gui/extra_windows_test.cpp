@@ -111,11 +111,10 @@ TEST(ExtraWindows, TheExtraWindowTakesTheMainWindowsPlaceWhenItsLastFileCloses) 
         c->call("engine.execute",
                 json::Json{{"command", "file.close"}, {"params", json::Json{{"index", 1}, {"force", true}}}});
     ASSERT_EQ(closed["ok"], true) << closed.dump();
-    for (int i = 0; i < 50; ++i) {
+    EXPECT_TRUE(wait_until("one window left", [&] {
         list = c->call("window.list", json::Json::object())["result"];
-        if (list.size() == 1) break;
-        std::this_thread::sleep_for(100ms);
-    }
+        return list.size() == 1;
+    }));
     ASSERT_EQ(list.size(), 1u) << list.dump();
     EXPECT_EQ(files_of(list, 0), std::vector<std::string>{both[0]});
     EXPECT_EQ(c->call("window.focus", json::Json{{"id", 1}})["error"], "no window 1");

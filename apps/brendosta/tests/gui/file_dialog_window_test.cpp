@@ -35,10 +35,10 @@ TEST(FileDialogWindow, WithoutAHostDialogTheEditorsOwnOpensAFileByTheKeys) {
 
     ASSERT_EQ(c->call("ui.key", json::Json{{"key", "O"}, {"ctrl", true}})["ok"], true);
     json::Json d;
-    for (int i = 0; i < 100 && d.is_null(); ++i) {
+    EXPECT_TRUE(wait_until("the file dialog", [&] {
         d = file_dialog(*c);
-        if (d.is_null()) std::this_thread::sleep_for(50ms);
-    }
+        return !d.is_null();
+    }));
     ASSERT_FALSE(d.is_null()) << editor->stderr_text();
     EXPECT_EQ(d["kind"], "openMany");
     EXPECT_EQ(d["title"], "Open");
@@ -61,11 +61,10 @@ TEST(FileDialogWindow, WithoutAHostDialogTheEditorsOwnOpensAFileByTheKeys) {
     EXPECT_EQ(file_dialog(*c)["selected"], "Plan.pelto");
     keys({"Enter"});
     json::Json files;
-    for (int i = 0; i < 100; ++i) {
+    EXPECT_TRUE(wait_until("the chosen file open", [&] {
         files = c->call("window.list", json::Json::object())["result"][0]["files"];
-        if (files.size() == 1) break;
-        std::this_thread::sleep_for(50ms);
-    }
+        return files.size() == 1;
+    }));
     ASSERT_EQ(files.size(), 1u) << files.dump() << editor->stderr_text();
     EXPECT_TRUE(file_dialog(*c).is_null());
 

@@ -26,12 +26,8 @@ json::Json status_of(Connection& c) {
 }
 
 // Polls the report until `done` holds for its status (the events take a frame or two).
-bool wait_for(Connection& c, const std::function<bool(const json::Json&)>& done) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (done(status_of(c))) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+::testing::AssertionResult wait_for(Connection& c, const std::function<bool(const json::Json&)>& done) {
+    return wait_until("the status to change", [&] { return done(status_of(c)); });
 }
 
 json::Json events(std::initializer_list<json::Json> list) {
@@ -79,7 +75,7 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     // A refused request changes nothing.
     json::Json refused = c->call("ui.input", events({json::Json{{"key", "R"}}, json::Json{{"key", "Foo"}}}));
     EXPECT_EQ(refused["ok"], false);
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     EXPECT_EQ(status_of(*c)["tool"], "move");
 
     // The bottom toolbar's shape button picks its tool, and the click stays the toolbar's: the layer
@@ -164,10 +160,12 @@ TEST(InputWindow, APointerClickOnAMenuRowRunsItAtEveryInterfaceSize) {
         ASSERT_TRUE(report()["mainMenu"] == true);
         ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({100, file_y})}}}))["ok"],
                   true);
-        std::this_thread::sleep_for(400ms);
+        // The File submenu opens at the first frame after the pointer has rested on its row for the
+        // menu's hover delay (0.15 s of wall time): that delay, then frames.
+        std::this_thread::sleep_for(150ms);
+        frames(*c);
         click(420, first_file_row());
-        for (int i = 0; i < 100 && report()["tabs"].size() == tabs; ++i)
-            std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(wait_until("a new tab", [&] { return report()["tabs"].size() != tabs; }));
         const json::Json r = report();
         EXPECT_EQ(r["tabs"].size(), tabs + 1);
         EXPECT_EQ(r["mainMenu"], false);
@@ -184,11 +182,10 @@ TEST(InputWindow, APointerClickOnAMenuRowRunsItAtEveryInterfaceSize) {
     const double fit = std::min(shot->width / 800.0, shot->height / 500.0);
     ASSERT_LT(fit, 2);
     json::Json scale;
-    for (int i = 0; i < 100; ++i) {
+    EXPECT_TRUE(wait_until("the interface scale 2", [&] {
         scale = report()["uiScale"];
-        if (scale["choice"] == 2 && scale["zoom"] != 1) break;
-        std::this_thread::sleep_for(50ms);
-    }
+        return scale["choice"] == 2 && scale["zoom"] != 1;
+    }));
     EXPECT_EQ(scale["choice"], 2);
     EXPECT_NEAR(scale["zoom"].get<double>(), std::max(fit, 1.0), 1e-6) << scale.dump();
     EXPECT_NEAR(scale["drawn"].get<double>(), std::max(fit, 1.0), 1e-6);
@@ -234,7 +231,7 @@ TEST(InputWindow, TabMovesThroughThePanelOnlyOffTheCanvas) {
     ASSERT_EQ(focus()["region"], "properties");
     ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "Tab"}}, json::Json{{"key", "Tab"}}}))["ok"],
               true);
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     EXPECT_EQ(status_of(*c)["selection"], only);
     EXPECT_EQ(focus()["region"], "properties");
     EXPECT_EQ(focus()["keyboard"], true);
@@ -267,14 +264,14 @@ TEST(InputWindow, TheKeyboardAlonePicksAToolFromAFlyoutAndPlacesIt) {
     };
     ASSERT_TRUE(region_is("toolbar"));
     keys({"Right", "Right", "Right", "Right", "Right", "Enter"});
-    std::this_thread::sleep_for(300ms);  // the focus follows into the flyout a frame after it shows
+    frames(*c);  // the focus follows into the flyout a frame after it shows
     keys({"Down", "Down", "Down", "Enter"});
     EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["tool"] == "ellipse"; }))
         << status_of(*c).dump();
     // The arrows moved the focus, not the view.
     EXPECT_EQ(view(), before);
     // Back on the shapes' button, Enter places an ellipse and sends the keyboard to the canvas.
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     keys({"Left", "Enter"});
     EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["selection"].size() == 1; }))
         << status_of(*c).dump();
@@ -304,17 +301,17 @@ TEST(InputWindow, EnterAndSpaceOnTheFocusedLayerRowSelectIt) {
     ASSERT_TRUE(wait_for(*c, [&](const json::Json&) {
         return c->call("ui.inspect", json::Json::object())["result"]["focus"]["region"] == "layers";
     }));
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     key("Enter");
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     EXPECT_EQ(status_of(*c)["selection"], frame);
     ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     key("Space");
     EXPECT_TRUE(wait_for(*c, [&](const json::Json& s) { return s["selection"] == frame; }))
         << status_of(*c).dump();
     ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     key("Enter");
     EXPECT_TRUE(wait_for(*c, [&](const json::Json& s) { return s["selection"] == frame; }))
         << status_of(*c).dump();
@@ -356,7 +353,7 @@ TEST(InputWindow, AFingerHeldOnALayerRowOpensItsMenu) {
         c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
                                     json::Json{{"down", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
         true);
-    std::this_thread::sleep_for(900ms);
+    ASSERT_TRUE(wait_until("the long touch to open the layer menu", menu_open));
     const json::Json menu = c->call("ui.inspect", json::Json::object())["result"]["contextMenu"];
     ASSERT_TRUE(menu.is_object()) << menu.dump();
     EXPECT_EQ(menu["ids"], frame);
@@ -365,7 +362,7 @@ TEST(InputWindow, AFingerHeldOnALayerRowOpensItsMenu) {
     ASSERT_EQ(
         c->call("ui.input", events({json::Json{{"up", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
         true);
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     EXPECT_TRUE(menu_open());
     EXPECT_EQ(status_of(*c)["selection"], frame);
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
@@ -387,9 +384,9 @@ TEST(InputWindow, F6LeavesAFieldThatHoldsTheKeys) {
                                           json::Json{{"down", json::Json::array({x, y})}},
                                           json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
               true);
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "R"}}}))["ok"], true);
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     ASSERT_EQ(status_of(*c)["tool"], "move") << "the click did not reach the field";
     ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "F6"}}}))["ok"], true);
     EXPECT_TRUE(wait_for(*c, [&](const json::Json&) {
@@ -487,8 +484,7 @@ TEST(InputWindow, ALayoutGridsSettingsIconOpensItsEditorWithAClick) {
     };
     click(panel_x + 27, row_y);
     type_size("24");
-    for (int i = 0; i < 100 && grid_size() != 24.0; ++i)
-        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(wait_until("the grid size 24", [&] { return grid_size() == 24.0; }));
     EXPECT_EQ(grid_size(), 24.0);
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
@@ -527,24 +523,23 @@ TEST(InputWindow, AnAltDragFromTheAssetsOverAnInstanceMarksItsSwapTarget) {
     input({json::Json{{"move", json::Json::array({28, 180})}},
            json::Json{{"down", json::Json::array({28, 180})}},
            json::Json{{"up", json::Json::array({28, 180})}}});
-    std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(report()["leftTab"], "Assets");
+    ASSERT_TRUE(wait_until("the Assets tab", [&] { return report()["leftTab"] == "Assets"; }));
     input({json::Json{{"move", json::Json::array({121, 226})}},
            json::Json{{"down", json::Json::array({121, 226})}}});
     input({json::Json{{"move", json::Json::array({140, 240})}}});
     input({json::Json{{"move", json::Json::array({x, y})}}});
-    std::this_thread::sleep_for(200ms);
+    frames(*c);
     EXPECT_TRUE(report()["tool"]["overlay"]["swap_target"].is_null()) << "no Alt, a plain place";
     input({json::Json{{"hold", {{"alt", true}}}}});
     input({json::Json{{"move", json::Json::array({x + 1, y + 1})}, {"alt", true}}});
     json::Json target;
-    for (int i = 0; i < 40 && target.is_null(); ++i) {
-        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(wait_until("a swap target", [&] {
         target = report()["tool"]["overlay"]["swap_target"];
-    }
+        return !target.is_null();
+    }));
     EXPECT_EQ(target, inst);
     input({json::Json{{"up", json::Json::array({x + 1, y + 1})}, {"alt", true}}});
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     EXPECT_TRUE(report()["tool"]["overlay"]["swap_target"].is_null());
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
@@ -567,7 +562,7 @@ TEST(InputWindow, AFingerHeldOnTheCanvasOpensItsMenu) {
         c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
                                     json::Json{{"down", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
         true);
-    std::this_thread::sleep_for(900ms);
+    ASSERT_TRUE(wait_until("the long touch to open the canvas menu", [&] { return menu().is_object(); }));
     const json::Json held = menu();
     ASSERT_TRUE(held.is_object()) << held.dump();
     EXPECT_EQ(held["x"], x);
@@ -576,7 +571,7 @@ TEST(InputWindow, AFingerHeldOnTheCanvasOpensItsMenu) {
     ASSERT_EQ(
         c->call("ui.input", events({json::Json{{"up", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
         true);
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     EXPECT_EQ(menu(), held);
     EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();

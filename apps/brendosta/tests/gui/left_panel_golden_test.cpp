@@ -35,11 +35,8 @@ TEST(LeftPanelGolden, ExpandedTreeWithHiddenAndLockedRows) {
     run(*c, "object.toggleVisible", json::Json{{"ids", ids({7})}});
     run(*c, "object.toggleLock", json::Json{{"ids", ids({10})}});
     run(*c, "select.set", json::Json{{"ids", ids({9})}});
-    // A few frames for the tree to follow the selection.
-    for (int i = 0; i < 4; ++i) {
-        c->call("ui.inspect", json::Json::object());
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
+    // The tree follows the selection over a few frames, its scroll eased: the screen taken once it rests.
+    settle(*c);
     auto left = screenshot_left(*c);
     ASSERT_TRUE(left);
     expect_golden("left_panel_tree", *left);

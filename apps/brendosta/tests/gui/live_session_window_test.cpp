@@ -15,11 +15,10 @@ namespace {
 json::Json poll_until(const std::function<json::Json()>& ask,
                       const std::function<bool(const json::Json&)>& done) {
     json::Json last;
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    EXPECT_TRUE(wait_until("the awaited report", [&] {
         last = ask();
-        if (done(last)) break;
-        std::this_thread::sleep_for(100ms);
-    }
+        return done(last);
+    }));
     return last;
 }
 
@@ -78,10 +77,10 @@ TEST(LiveSessionWindow, ASecondEditorJoinsTheHostedFileAndReceivesAnEdit) {
         << "the guest's copy never got the host's edit";
     // The guest's canvas draws it.
     double red = 0;
-    for (int attempt = 0; attempt < 80 && red < 0.05; ++attempt) {
+    (void)wait_until("the host's rectangle on the guest's canvas", [&] {
         if (auto shot = take_screenshot(*g)) red = red_share(*shot);
-        if (red < 0.05) std::this_thread::sleep_for(250ms);
-    }
+        return red >= 0.05;
+    });
     EXPECT_GE(red, 0.05) << "the guest's window doesn't show the host's rectangle";
 
     for (auto* c : {&*h, &*g}) {

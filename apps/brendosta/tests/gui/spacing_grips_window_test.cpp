@@ -39,7 +39,7 @@ TEST(SpacingGripsWindow, DraggingAGripOntoAnotherSquareReordersTheRowAsOneStep) 
     run("view.set", json::Json{{"zoom", 2}, {"cx", 80}, {"cy", 20}});
     const auto left = [&](std::size_t i) { return run("node.get", json::Json{{"id", ids[i]}})["x"]; };
     // Page points to the window through the view the canvas draws (once it has taken the new view).
-    std::this_thread::sleep_for(300ms);
+    frames(*c);
     const json::Json rect = c->call("ui.inspect", json::Json::object())["result"]["canvas"]["rect"];
     const json::Json v = run("view.get", json::Json::object());
     const double z = v["zoom"].get<double>();

@@ -22,12 +22,8 @@ json::Json inspect(Connection& c) {
 }
 
 // Polls the report until `done` holds (the click takes a frame or two to run its command).
-bool wait_for(Connection& c, const std::function<bool(const json::Json&)>& done) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (done(inspect(c))) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+::testing::AssertionResult wait_for(Connection& c, const std::function<bool(const json::Json&)>& done) {
+    return wait_until("the report to change", [&] { return done(inspect(c)); });
 }
 
 void click(Connection& c, double x, double y) {

@@ -43,7 +43,7 @@ TEST(TemplatesWindow, EveryTemplateShowsItsFirstPage) {
     json::Json blank =
         c->call("engine.execute", json::Json{{"command", "file.new"}, {"params", json::Json::object()}});
     ASSERT_EQ(blank["ok"], true) << blank.dump();
-    std::this_thread::sleep_for(500ms);
+    settle(*c);
     auto empty = take_screenshot(*c);
     ASSERT_TRUE(empty);
     for (const char* id : {"mobile-app", "landing-page", "dashboard", "design-system", "wireframe-kit",
@@ -53,12 +53,11 @@ TEST(TemplatesWindow, EveryTemplateShowsItsFirstPage) {
         ASSERT_EQ(opened["ok"], true) << id << ": " << opened.dump();
         // The canvas draws on its own thread: the page shows within a few frames.
         double share = 0;
-        for (int attempt = 0; attempt < 40 && share < 0.03; ++attempt) {
+        (void)wait_until("the template's page drawn", [&] {
             auto shot = take_screenshot(*c);
-            ASSERT_TRUE(shot);
-            share = changed_share(*empty, *shot);
-            if (share < 0.03) std::this_thread::sleep_for(250ms);
-        }
+            share = shot ? changed_share(*empty, *shot) : 0;
+            return share >= 0.03;
+        });
         EXPECT_GE(share, 0.03) << id;
     }
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});

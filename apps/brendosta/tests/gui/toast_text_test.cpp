@@ -52,12 +52,11 @@ TEST(ToastText, TheStatusMessageShowsInTheToast) {
 
     json::Json invoked = c->call("ui.menu.invoke", json::Json{{"id", "select.area"}});
     std::optional<BoxPixels> after;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    (void)wait_until("the toast's text", [&] {
         after = toast_pixels(*c);
-        ASSERT_TRUE(after);
-        if (after->dark > 0) break;
-        std::this_thread::sleep_for(100ms);
-    }
+        return after && after->dark > 0;
+    });
+    ASSERT_TRUE(after);
     EXPECT_GT(after->dark, 1000u) << invoked.dump();
     EXPECT_GT(after->light, 20u);
 

@@ -28,10 +28,10 @@ double primary_share(const ui_support::CapturedFrame& f, std::size_t channel) {
 // Waits until the canvas shows at least `least` of one primary; the last share seen.
 double wait_for_primary(Connection& c, std::size_t channel, double least) {
     double share = 0;
-    for (int attempt = 0; attempt < 80 && share < least; ++attempt) {
+    (void)wait_until("the canvas in its primary", [&] {
         if (auto shot = take_screenshot(c)) share = primary_share(*shot, channel);
-        if (share < least) std::this_thread::sleep_for(250ms);
-    }
+        return share >= least;
+    });
     return share;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/temp_folder.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/library/library_lookup.h"
 #include "engine/library/publish.h"
@@ -36,15 +37,6 @@ struct LibraryFile {
         b.doc.styles.push_back(st);
     }
 };
-
-// One folder per test and process: tests may run in parallel.
-fs::path scratch_dir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::temp_directory_path() / ("pelto-library-" + std::to_string(::getpid()) + "-" +
-                                                info->test_suite_name() + "-" + info->name());
-    fs::create_directories(dir);
-    return dir;
-}
 
 // Saves the active tab's document with its published library.
 void save_to(const Session& s, const fs::path& path) {
@@ -174,12 +166,12 @@ TEST(LibraryPublish, StyleBoundToAVariableBringsTheVariable) {
 }
 
 struct LinkedFiles {
+    base::testing::TempFolder scratch{"pelto-library"};
     fs::path path;
     LibraryFile lib;
     Session library;
     Session user;
-    LinkedFiles()
-        : path(scratch_dir() / "kit.pelto"), library(lib.b.session()), user(DocBuilder().session()) {
+    LinkedFiles() : path(scratch / "kit.pelto"), library(lib.b.session()), user(DocBuilder().session()) {
         run(library, "library.publish");
         save_to(library, path);
     }
@@ -510,7 +502,8 @@ constexpr const char* kDark = "VariableCollectionId:1/mode2";
 
 // A library publishing the collection "Colors" (Light, Dark) with the colour "blue".
 struct VariableLibrary {
-    fs::path path = scratch_dir() / "colors.pelto";
+    base::testing::TempFolder scratch{"pelto-library"};
+    fs::path path = scratch / "colors.pelto";
     Session user = DocBuilder().session();
     NodeId rect = 0;
     VariableLibrary() {
@@ -597,7 +590,8 @@ TEST(LibraryVariables, RemovingTheLibraryDropsACopyNamedOnlyByCopiesThatGo) {
     b.doc.variables.variables.push_back(primary);
     Session lib = b.session();
     run(lib, "library.publish");
-    const fs::path path = scratch_dir() / "tokens.pelto";
+    const base::testing::TempFolder scratch("pelto-library");
+    const fs::path path = scratch / "tokens.pelto";
     save_to(lib, path);
     Session& s = t.user;
     run(s, "library.add", Json{{"path", path.string()}});
