@@ -1,6 +1,8 @@
 #include "collab-net/hub_connection.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
@@ -245,15 +247,86 @@ bool hand_over_connection(platform::OsResult<platform::TcpStream> duplicate, con
     return events.send(std::move(event));
 }
 
+void admit_handshake(HubShared& shared, const HubLimits& limits, std::uint64_t id, platform::IpAddress ip,
+                     platform::TcpStream socket) {
+    std::lock_guard guard(shared.handshakes_lock);
+    auto& list = shared.handshakes;
+    const auto same = [&](const Handshake& h) { return h.ip == ip; };
+    auto oldest = list.end();
+    if (limits.max_handshakes_per_address != 0 &&
+        static_cast<std::uint64_t>(std::count_if(list.begin(), list.end(), same)) >=
+            limits.max_handshakes_per_address)
+        oldest = std::find_if(list.begin(), list.end(), same);
+    else if (!list.empty() && list.size() >= std::max<std::uint64_t>(limits.max_handshakes, 1))
+        oldest = list.begin();
+    if (oldest != list.end()) {
+        oldest->socket.shutdown();
+        list.erase(oldest);
+    }
+    list.push_back(Handshake{id, ip, std::move(socket)});
+}
+
+void end_handshake(HubShared& shared, std::uint64_t id) {
+    std::lock_guard guard(shared.handshakes_lock);
+    std::erase_if(shared.handshakes, [&](const Handshake& h) { return h.id == id; });
+}
+
+namespace {
+
+// One deadline for the whole head and opening message: each byte restarts the receive time-out, so a
+// client that trickles would otherwise hold its slot for as long as it likes. At the deadline the
+// socket is shut down, which ends whatever read is waiting.
+class HandshakeDeadline {
+  public:
+    HandshakeDeadline(platform::TcpStream socket, std::chrono::milliseconds within) {
+        try {
+            thread_ = std::thread(
+                [this, s = std::move(socket), until = std::chrono::steady_clock::now() + within]() mutable {
+                    std::unique_lock lock(lock_);
+                    if (!cv_.wait_until(lock, until, [&] { return done_; })) s.shutdown();
+                });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~HandshakeDeadline() { end(); }
+    HandshakeDeadline(const HandshakeDeadline&) = delete;
+    HandshakeDeadline& operator=(const HandshakeDeadline&) = delete;
+    void end() {
+        {
+            std::lock_guard guard(lock_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
 void hub_serve_connection(platform::TcpStream socket, std::uint64_t id, HubSender events, HubLimits limits,
                           std::shared_ptr<HubShared> shared) {
     struct Lower {
         HubShared& s;
-        ~Lower() { s.active.fetch_sub(1); }
-    } lower{*shared};
+        std::uint64_t id;
+        bool session = false;
+        ~Lower() {
+            end_handshake(s, id);
+            if (session) s.sessions.fetch_sub(1);
+            s.active.fetch_sub(1);
+        }
+    } lower{*shared, id};
     const LogSink& log = shared->log;
     (void)socket.set_no_delay(true);
     if (!set_timeouts(socket, limits.read_timeout, limits.write_timeout)) return;
+    auto watched = socket.duplicate();
+    if (!watched) return;
+    HandshakeDeadline deadline_of_opening(std::move(*watched), limits.read_timeout);
 
     // A health check is answered before anything is read for the upgrade.
     const auto deadline = std::chrono::steady_clock::now() + limits.read_timeout;
@@ -376,6 +449,8 @@ void hub_serve_connection(platform::TcpStream socket, std::uint64_t id, HubSende
         return finish();
     }
     ReadMessage opening = std::get<ReadMessage>(std::move(first));
+    deadline_of_opening.end();
+    end_handshake(*shared, id);
     const std::size_t kind = opening.message.index();
     if (!opening_kind(opening.message)) {
         close_with_reason(link, "say hello first", log);
@@ -385,7 +460,11 @@ void hub_serve_connection(platform::TcpStream socket, std::uint64_t id, HubSende
     const std::uint64_t room = limits.max_connections > limits.reserved_session_connections
                                    ? limits.max_connections - limits.reserved_session_connections
                                    : 0;
-    if (!session_opening && shared->active.load() > room) {
+    // Sessions are counted once past the opening; the slots of those still handshaking are apart.
+    lower.session = true;
+    const std::uint64_t sessions = shared->sessions.fetch_add(1) + 1;
+    if (sessions > limits.max_connections || (!session_opening && sessions > room)) {
+        write_log(log, LogLevel::Info, kHubLog, "live session: too many connections; refusing one");
         close_with_reason(link, kServerBusy, log);
         return finish();
     }

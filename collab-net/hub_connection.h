@@ -51,10 +51,26 @@ struct AddressCounters {
     Counter reading = new_counter();
 };
 
+struct HubShared;
+// Counts a new connection among those handshaking, shutting down the oldest one of its address (or of
+// all) when their slots are full; `socket` is a handle of its own.
+void admit_handshake(HubShared& shared, const HubLimits& limits, std::uint64_t id, platform::IpAddress ip,
+                     platform::TcpStream socket);
+// Takes it off that list (the connection upgraded, or ended).
+void end_handshake(HubShared& shared, std::uint64_t id);
+
 // What the accept thread, the connection threads and the hub share; held by reference count, so that
 // nothing is freed under a thread that still runs.
+struct Handshake {
+    std::uint64_t id = 0;
+    platform::IpAddress ip;
+    platform::TcpStream socket;  // its own handle, shut down to make room
+};
 struct HubShared {
-    std::atomic<std::uint64_t> active{0};
+    std::atomic<std::uint64_t> active{0};    // connection threads
+    std::atomic<std::uint64_t> sessions{0};  // of them, past the opening message
+    std::mutex handshakes_lock;
+    std::vector<Handshake> handshakes;  // oldest first
     Counter total_queued = new_counter();
     Counter total_reading = new_counter();
     std::shared_ptr<std::atomic<std::int64_t>> pending = std::make_shared<std::atomic<std::int64_t>>(0);

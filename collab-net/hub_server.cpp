@@ -29,13 +29,15 @@ void accept_connections(platform::TcpListener listener, HubSender events, HubLim
             std::this_thread::sleep_for(50ms);
             continue;
         }
-        if (shared->active.load() >= limits.max_connections) {
-            write_log(shared->log, LogLevel::Info, kHubLog,
-                      "live session: too many connections; refusing one");
-            continue;  // closed without a word
-        }
-        shared->active.fetch_add(1);
+        // Sessions past the opening are counted by their threads; here only the handshaking slots,
+        // where a full list makes room by its oldest entry instead of refusing the newcomer.
+        auto peer = socket->peer_address();
+        auto handle = socket->duplicate();
+        if (!peer || !handle) continue;
         const std::uint64_t id = ++next_id;
+        admit_handshake(*shared, limits, id, platform::ip_socket_address(*peer).ip.canonical(),
+                        std::move(*handle));
+        shared->active.fetch_add(1);
         try {
             std::thread([s = std::move(*socket), id, events, limits, shared]() mutable {
                 platform::set_current_thread_name("live-conn");
@@ -43,6 +45,7 @@ void accept_connections(platform::TcpListener listener, HubSender events, HubLim
                                      std::move(shared));
             }).detach();
         } catch (const std::system_error& e) {
+            end_handshake(*shared, id);
             shared->active.fetch_sub(1);
             write_log(shared->log, LogLevel::Warn, kHubLog,
                       fmt::format("live session: can't start a connection thread: {}", e.what()));

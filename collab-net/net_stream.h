@@ -37,12 +37,16 @@ inline constexpr std::string_view kBusyText = "the server is busy reading from o
 // gigabytes (64 connections of 64 MiB messages) have finite defaults.
 struct NetSettings {
     std::chrono::milliseconds read_timeout{
-        10'000};  // a new socket's receive time-out and first-bytes deadline
+        10'000};  // a new socket's receive time-out, and the deadline of its whole head and opening
     std::chrono::milliseconds session_read_timeout{45'000};  // after a hello or management opening
     std::chrono::milliseconds ping_interval{15'000};         // a guest pings after this much silence
     std::chrono::milliseconds write_timeout{10'000};
     std::chrono::milliseconds request_read_timeout{45'000};  // after any other opening
-    std::uint64_t max_connections = 64;
+    std::uint64_t max_connections = 64;  // sessions past the upgrade and the opening message
+    // Connections still in the head or the opening: apart from the sessions, so that strangers who never
+    // finish keep no one out; when full, the oldest (of the address, or of all) makes room.
+    std::uint64_t max_handshakes = 64;
+    std::uint64_t max_handshakes_per_address = 8;
     std::uint64_t max_message_bytes = 64u << 20;          // what the host takes after a connection's first
     std::uint64_t max_opening_message_bytes = 64u << 10;  // a connection's first message
     std::uint64_t max_join_message_bytes = std::uint64_t{1} << 30;  // what a guest takes until it has joined

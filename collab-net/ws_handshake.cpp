@@ -43,6 +43,8 @@ tl::expected<HeaderLines, std::string> parse_header_lines(std::string_view rest)
     return lines;
 }
 
+constexpr std::string_view kHeadTooLong = "the handshake is too long";
+
 // Reads until the head's empty line; what follows it is kept.
 tl::expected<std::pair<std::string, std::string>, std::string> read_head(NetStream& reading) {
     std::string buffer;
@@ -55,12 +57,12 @@ tl::expected<std::pair<std::string, std::string>, std::string> read_head(NetStre
         buffer.append(chunk, *n);
         const std::size_t end = buffer.find("\r\n\r\n", searched);
         if (end != std::string::npos) {
-            if (end + 4 > kMaxHandshakeBytes) return fail("the handshake is too long");
+            if (end + 4 > kMaxHandshakeBytes) return fail(std::string(kHeadTooLong));
             std::string leftover = buffer.substr(end + 4);
             buffer.resize(end + 4);
             return std::pair{std::move(buffer), std::move(leftover)};
         }
-        if (buffer.size() > kMaxHandshakeBytes) return fail("the handshake is too long");
+        if (buffer.size() > kMaxHandshakeBytes) return fail(std::string(kHeadTooLong));
     }
 }
 
@@ -155,14 +157,15 @@ std::string response_text(const HttpResponse& r) {
 
 tl::expected<Upgraded, std::string> ws_server_handshake(NetStream& reading, NetStream& writing,
                                                         const RequestInspector& inspect) {
-    auto head = read_head(reading);
-    if (!head) return tl::unexpected(std::move(head.error()));
-    auto request = parse_request_head(head->first);
     auto refuse = [&](int status, std::string reason,
                       std::string why) -> tl::expected<Upgraded, std::string> {
         (void)send_text(writing, response_text(refusal(status, std::move(reason), why + "\n")));
         return fail(std::move(why));
     };
+    auto head = read_head(reading);
+    if (!head && head.error() == kHeadTooLong) return refuse(400, "Bad Request", head.error());
+    if (!head) return tl::unexpected(std::move(head.error()));
+    auto request = parse_request_head(head->first);
     if (!request) return refuse(400, "Bad Request", request.error());
     if (request->method != "GET" || request->version != "HTTP/1.1")
         return refuse(400, "Bad Request", "a WebSocket upgrade is a GET of HTTP/1.1");

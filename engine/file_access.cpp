@@ -302,7 +302,9 @@ EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t
     auto not_a_file = [&] {
         return fail(Message{fmt::format("{}: not a file of at most {} bytes", path, limit)});
     };
-    auto fd = open_checked(*c, O_RDONLY);
+    // Without waiting: a FIFO or a device opens at once and is refused by its kind below, where a plain
+    // open would wait for a writer for as long as there is none.
+    auto fd = open_checked(*c, O_RDONLY | O_NONBLOCK);
     if (!fd) {
         if (fd.error().code == ELOOP) return not_a_file();  // a link where the check saw none
         return fail(os_failure(path, fd.error()));

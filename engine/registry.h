@@ -16,12 +16,17 @@ struct Session;
 
 using CommandHandler = CommandResult (*)(Session& session, const json::Json& params);
 
+// What a plug-in may do with a command: nothing until the command is placed on the plug-ins' list, then
+// run it with read access or only with write access.
+enum class PluginUse : std::uint8_t { refused, read, write };
+
 struct CommandRecord {
     std::string_view id;
     std::string_view title;
     std::string_view params;
     CommandHandler handler = nullptr;
     bool mutates = false;
+    PluginUse plugin = PluginUse::refused;
 };
 
 class CommandRegistry {

@@ -212,7 +212,7 @@ std::optional<InstantiateError> Instance::initialise() {
         data_dropped_[i] = true;
     }
     if (m.start) {
-        Status st = call(*m.start, {});
+        Status st = *m.start < m.imported_funcs ? call_import(*m.start) : call(*m.start, {});
         if (st == Status::suspended) {
             // The start function has no run to serve it.
             trap_ = Trap::host;
@@ -263,6 +263,27 @@ Instance::Status Instance::call(std::uint32_t func, std::span<const std::uint64_
     func_ = func;
     pc_ = fn.code;
     return run();
+}
+
+Instance::Status Instance::call_import(std::uint32_t func) {
+    // Only the start function is called this way; it takes and gives nothing.
+    trap_ = Trap::none;
+    results_.clear();
+    if (!host_) {
+        trap_ = Trap::host;
+        return Status::trapped;
+    }
+    std::uint64_t result = 0;
+    switch (host_->call(*this, func, stack_.data(), result)) {
+        case HostAction::done:
+            return Status::returned;
+        case HostAction::suspend:
+            return Status::suspended;
+        case HostAction::trap:
+            break;
+    }
+    trap_ = Trap::host;
+    return Status::trapped;
 }
 
 Instance::Status Instance::resume(std::uint64_t result) {
@@ -573,13 +594,16 @@ Instance::Status Instance::run() {
                 mem_size = memory_.size();
                 break;
             }
+            // Bulk instructions pay one unit for every byte or element they touch (one that traps on its
+            // bounds touches none): the budget bounds the time a run takes, and one of them can touch as
+            // much as millions of plain instructions.
             case kMemoryCopy: {
                 const std::uint64_t n = U32(sp[-1]), src = U32(sp[-2]), dst = U32(sp[-3]);
                 sp -= 3;
-                const std::uint64_t cost = 1 + n / 64;
+                if (src + n > mem_size || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
+                const std::uint64_t cost = 1 + n;
                 if (fuel < cost) TRAP(Trap::out_of_fuel);
                 fuel -= cost;
-                if (src + n > mem_size || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
                 if (n) std::memmove(mem + dst, mem + src, n);
                 break;
             }
@@ -587,10 +611,10 @@ Instance::Status Instance::run() {
                 const std::uint64_t n = U32(sp[-1]), dst = U32(sp[-3]);
                 const auto v = static_cast<std::uint8_t>(sp[-2]);
                 sp -= 3;
-                const std::uint64_t cost = 1 + n / 64;
+                if (dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
+                const std::uint64_t cost = 1 + n;
                 if (fuel < cost) TRAP(Trap::out_of_fuel);
                 fuel -= cost;
-                if (dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
                 if (n) std::memset(mem + dst, v, n);
                 break;
             }
@@ -598,14 +622,14 @@ Instance::Status Instance::run() {
                 const std::uint32_t seg = *pc++;
                 const std::uint64_t n = U32(sp[-1]), src = U32(sp[-2]), dst = U32(sp[-3]);
                 sp -= 3;
-                const std::uint64_t cost = 1 + n / 64;
-                if (fuel < cost) TRAP(Trap::out_of_fuel);
-                fuel -= cost;
                 // A segment index past the module's segments (a data count without its section) reads as
                 // an empty, dropped segment.
                 const std::size_t len =
                     seg >= data_dropped_.size() || data_dropped_[seg] ? 0 : m.datas[seg].bytes.size();
                 if (src + n > len || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
+                const std::uint64_t cost = 1 + n;
+                if (fuel < cost) TRAP(Trap::out_of_fuel);
+                fuel -= cost;
                 if (n) std::memcpy(mem + dst, m.datas[seg].bytes.data() + src, n);
                 break;
             }
@@ -647,7 +671,7 @@ Instance::Status Instance::run() {
                 --sp;
                 const std::uint64_t old = t.elems.size();
                 const bool fits = old + n <= limits_.table_elements && old + n <= t.max.value_or(0xFFFFFFFFu);
-                const std::uint64_t cost = fits ? 1 + n / 64 : 1;
+                const std::uint64_t cost = fits ? 1 + n : 1;
                 if (fuel < cost) TRAP(Trap::out_of_fuel);
                 fuel -= cost;
                 if (!fits) {
@@ -662,10 +686,10 @@ Instance::Status Instance::run() {
                 auto& elems = tables_[*pc++].elems;
                 const std::uint64_t n = U32(sp[-1]), v = sp[-2], i = U32(sp[-3]);
                 sp -= 3;
-                const std::uint64_t cost = 1 + n / 64;
+                if (i + n > elems.size()) TRAP(Trap::table_out_of_bounds);
+                const std::uint64_t cost = 1 + n;
                 if (fuel < cost) TRAP(Trap::out_of_fuel);
                 fuel -= cost;
-                if (i + n > elems.size()) TRAP(Trap::table_out_of_bounds);
                 std::fill(elems.begin() + i, elems.begin() + i + n, v);
                 break;
             }
@@ -675,10 +699,10 @@ Instance::Status Instance::run() {
                 pc += 2;
                 const std::uint64_t n = U32(sp[-1]), s = U32(sp[-2]), d = U32(sp[-3]);
                 sp -= 3;
-                const std::uint64_t cost = 1 + n / 64;
+                if (s + n > src_t.size() || d + n > dst_t.size()) TRAP(Trap::table_out_of_bounds);
+                const std::uint64_t cost = 1 + n;
                 if (fuel < cost) TRAP(Trap::out_of_fuel);
                 fuel -= cost;
-                if (s + n > src_t.size() || d + n > dst_t.size()) TRAP(Trap::table_out_of_bounds);
                 std::memmove(dst_t.data() + d, src_t.data() + s, n * sizeof(std::uint64_t));
                 break;
             }
@@ -688,13 +712,13 @@ Instance::Status Instance::run() {
                 pc += 2;
                 const std::uint64_t n = U32(sp[-1]), s = U32(sp[-2]), d = U32(sp[-3]);
                 sp -= 3;
-                const std::uint64_t cost = 1 + n / 64;
-                if (fuel < cost) TRAP(Trap::out_of_fuel);
-                fuel -= cost;
                 if (seg >= elem_dropped_.size()) TRAP(Trap::table_out_of_bounds);
                 const auto& items = m.elems[seg].items;
                 const std::size_t len = elem_dropped_[seg] ? 0 : items.size();
                 if (s + n > len || d + n > elems.size()) TRAP(Trap::table_out_of_bounds);
+                const std::uint64_t cost = 1 + n;
+                if (fuel < cost) TRAP(Trap::out_of_fuel);
+                fuel -= cost;
                 for (std::uint64_t k = 0; k < n; ++k)
                     elems[d + k] = init_value(items[s + k]);
                 break;

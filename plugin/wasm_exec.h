@@ -104,6 +104,8 @@ class Instance {
     std::optional<InstantiateError> initialise();
     std::uint64_t init_value(const InitExpr& e) const;
     Status run();
+    // An imported function called straight from outside the code (the start function may be one).
+    Status call_import(std::uint32_t func);
     bool grow_fits(std::uint32_t pages) const;
     std::uint32_t grow_memory(std::uint32_t pages);
 

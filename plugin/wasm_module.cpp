@@ -745,7 +745,8 @@ class Compiler : public wabt::BinaryReaderNop {
 tl::expected<Module, std::string> compile_module(const std::uint8_t* data, std::size_t size) {
     Module m;
     Compiler compiler(m);
-    wabt::ReadBinaryOptions options(plugin_features(), nullptr, false, true, false);
+    // Custom sections are read as the core rules say: a malformed one refuses the module.
+    wabt::ReadBinaryOptions options(plugin_features(), nullptr, false, true, true);
     const Result r = wabt::ReadBinary(data, size, &compiler, options);
     if (wabt::Failed(r)) return tl::unexpected(compiler.first_error());
     return m;

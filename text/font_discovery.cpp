@@ -123,10 +123,11 @@ bool is_font_file_name(const std::string& name) {
 
 std::vector<FaceInfo> read_font_file_faces(const fs::path& file) {
     std::vector<FaceInfo> out;
-    Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Not waiting on a FIFO or a device someone left among the fonts: regular files only.
+    Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) return out;
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0 || st.st_size < 12) return out;
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 12) return out;
     std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     std::vector<std::uint8_t> head;
     if (!read_range(f.fd, head, 0, 12)) return out;

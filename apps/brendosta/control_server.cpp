@@ -16,6 +16,10 @@ struct ControlServer::Connection {
     std::mutex mutex;  // closing and the stop's shutdown never meet
     std::atomic<bool> done{false};
     std::atomic<bool> answering{false};  // between queuing a request and writing its reply
+    std::atomic<bool> evicted{false};    // shut down to make room; its thread is ending
+    // When it last finished a request (or opened): the one idle longest makes room for a newcomer.
+    std::atomic<std::chrono::steady_clock::rep> active_at{
+        std::chrono::steady_clock::now().time_since_epoch().count()};
     std::thread thread;
 };
 
@@ -72,16 +76,25 @@ std::optional<ui::ControlReply> await_reply(ui::ReplySlot& slot, std::chrono::mi
 
 void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextSlot& context,
                       const ControlServerOptions& options, const std::atomic<bool>& stopping,
-                      std::atomic<bool>& answering) {
+                      std::atomic<bool>& answering, std::atomic<std::chrono::steady_clock::rep>& active_at) {
     using Clock = std::chrono::steady_clock;
     const std::chrono::milliseconds io_timeout = options.io_timeout;
     if (!stream.set_receive_timeout(io_timeout) || !stream.set_send_timeout(io_timeout)) return;
     (void)stream.set_no_delay(true);
     // Since when the line being read has been waited for; none while no line is begun.
     std::optional<Clock::time_point> line_since;
+    // The idle time-out runs from the last request, not from the last byte: bare newlines keep nothing.
+    Clock::time_point idle_since = Clock::now();
+    const auto mark_active = [&] {
+        idle_since = Clock::now();
+        active_at.store(idle_since.time_since_epoch().count());
+    };
     std::chrono::milliseconds wait = io_timeout;
     ui::ControlLineReader reader([&](char* buffer, std::size_t size) -> std::optional<std::size_t> {
-        std::chrono::milliseconds next = io_timeout;
+        const auto idle_left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(idle_since + io_timeout - Clock::now());
+        if (idle_left < std::chrono::milliseconds(1)) return std::nullopt;
+        std::chrono::milliseconds next = std::min(io_timeout, idle_left);
         if (line_since) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 *line_since + options.line_timeout - Clock::now());
@@ -153,6 +166,7 @@ void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextS
             const bool sent = send_reply(stream, id, error_outcome(ui::kControlQueueFullText));
             answering.store(false);
             if (!sent) return;
+            mark_active();
             continue;
         }
         if (!answered) {
@@ -172,6 +186,7 @@ void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextS
         }
         answering.store(false);
         if (!sent) return;
+        mark_active();
     }
 }
 
@@ -244,7 +259,29 @@ void ControlServer::accept_loop() {
             if (c->thread.joinable()) c->thread.join();
             return true;
         });
-        if (connections_.size() >= ui::kMaxControlConnections) {
+        // All slots taken: the connection idle longest (none waits for a reply) is closed to make room, so
+        // a fresh client is always served however many sit on their sockets.
+        const auto live = std::count_if(connections_.begin(), connections_.end(),
+                                        [](const auto& c) { return !c->done.load() && !c->evicted.load(); });
+        bool room = static_cast<std::size_t>(live) < ui::kMaxControlConnections;
+        if (!room) {
+            Connection* idlest = nullptr;
+            for (const auto& c : connections_)
+                if (!c->done.load() && !c->evicted.load() && !c->answering.load() &&
+                    (!idlest || c->active_at.load() < idlest->active_at.load()))
+                    idlest = c.get();
+            const auto idle_since = std::chrono::steady_clock::time_point(
+                std::chrono::steady_clock::duration(idlest ? idlest->active_at.load() : 0));
+            if (idlest && std::chrono::steady_clock::now() - idle_since < options_.idle_before_room)
+                idlest = nullptr;
+            if (idlest) {
+                std::lock_guard closing(idlest->mutex);
+                idlest->evicted.store(true);
+                idlest->stream.shutdown();
+                room = true;
+            }
+        }
+        if (!room) {
             std::lock_guard refusing(refusals_mutex_);
             if (refusals_.size() < kMaxRefusals) {
                 refusals_.push_back(std::move(*stream));
@@ -255,16 +292,16 @@ void ControlServer::accept_loop() {
         auto conn = std::make_shared<Connection>();
         conn->stream = std::move(*stream);
         try {
-            conn->thread = std::thread(
-                [c = conn.get(), queue = queue_, slot = slot_, options = &options_, stopping = &stopping_] {
-                    platform::set_current_thread_name("brendosta-control-conn");
-                    serve_connection(c->stream, *queue, *slot, *options, *stopping, c->answering);
-                    {
-                        std::lock_guard closing(c->mutex);
-                        c->stream.close();
-                    }
-                    c->done.store(true);
-                });
+            conn->thread = std::thread([c = conn.get(), queue = queue_, slot = slot_, options = &options_,
+                                        stopping = &stopping_] {
+                platform::set_current_thread_name("brendosta-control-conn");
+                serve_connection(c->stream, *queue, *slot, *options, *stopping, c->answering, c->active_at);
+                {
+                    std::lock_guard closing(c->mutex);
+                    c->stream.close();
+                }
+                c->done.store(true);
+            });
         } catch (const std::system_error& e) {
             base::log(kControlLogTarget, base::LogLevel::Error,
                       fmt::format("control connection thread: {}", e.what()));

@@ -79,6 +79,9 @@ struct ControlServerOptions {
     // From the first byte of a request line to its end: a client sending a byte now and then would
     // otherwise hold a connection for as long as it likes.
     std::chrono::milliseconds line_timeout = std::chrono::seconds(10);
+    // With every slot taken, a connection idle this long makes room for a new one; a burst of fresh
+    // clients is still told the server is full.
+    std::chrono::milliseconds idle_before_room = std::chrono::seconds(1);
 };
 
 class ControlServer {

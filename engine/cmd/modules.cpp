@@ -15,6 +15,7 @@
 #include "engine/cmd/list/list_module.h"
 #include "engine/cmd/node/node_module.h"
 #include "engine/cmd/page/page_module.h"
+#include "engine/cmd/plugin/plugin_commands.h"
 #include "engine/cmd/plugin/plugin_module.h"
 #include "engine/cmd/pref/pref_module.h"
 #include "engine/cmd/proto/proto_module.h"
@@ -66,6 +67,7 @@ std::vector<CommandRecord> module_commands() {
     append(out, template_commands());
     append(out, plugin_commands());
     append(out, widget_commands());
+    place_plugin_commands(out);
     return out;
 }
 

@@ -128,6 +128,7 @@ TEST(SandboxRun, FailuresEndInTheirError) {
         {"recurse", "", "the plugin crashed: call stack exhausted"},
         {"bigmem", "", "the plugin used more than its memory limit"},
         {"grow", "", "ok"},
+        {"start_import", "", "ok"},
         {"start_log", "", "not a valid plugin module: a host function was called outside brendosta_run"},
     };
     for (const Case& c : cases)
@@ -141,6 +142,18 @@ TEST(SandboxRun, EndlessLoopRunsOutOfFuel) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, PluginErrorKind::OutOfFuel);
     EXPECT_EQ(r.error().message(), "the plugin ran out of its instruction budget (an endless loop?)");
+}
+
+TEST(SandboxRun, BulkInstructionsPayForEveryElement) {
+    auto whole = run("bulk", "");
+    ASSERT_TRUE(whole) << whole.error().message();
+    EXPECT_GE(whole->fuel_used, 2u * 1048576u + 100000u);
+    // What the three instructions touch is far past a budget that a few thousand plain ones fit in.
+    PluginLimits limits;
+    limits.fuel = 1000000;
+    auto short_of = run("bulk", "", limits);
+    ASSERT_FALSE(short_of);
+    EXPECT_EQ(short_of.error().kind, PluginErrorKind::OutOfFuel);
 }
 
 // Fuel is charged per straight run of code: what a taken branch or an untaken `if` skips costs nothing.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <atomic>
 #include <thread>
 
 #include <sys/wait.h>
@@ -273,6 +274,7 @@ TEST(ControlServer, PastTheLimitAConnectionIsToldSoAndAFreedPlaceIsTakenAgain) {
         clients.back().send("{\"id\":1,\"method\":\"echo\"}\n");
         ASSERT_TRUE(clients.back().line());  // being served
     }
+    // None of them has been idle long enough to make room.
     Client extra = Client::connect(s.server->port());
     extra.send("{\"id\":1,\"method\":\"echo\"}\n");
     EXPECT_EQ(extra.line(), "{\"error\":\"too many connections\",\"id\":null,\"ok\":false}");
@@ -285,6 +287,53 @@ TEST(ControlServer, PastTheLimitAConnectionIsToldSoAndAFreedPlaceIsTakenAgain) {
         std::this_thread::sleep_for(20ms);
     }
     ADD_FAILURE() << "no connection was served after one of the others ended";
+}
+
+TEST(ControlServer, WithEverySlotHeldTheConnectionIdleLongestMakesRoom) {
+    ControlServerOptions options;
+    options.idle_before_room = 50ms;
+    Served s(options);
+    ASSERT_TRUE(s.server);
+    std::vector<Client> holders;
+    for (std::size_t i = 0; i < ui::kMaxControlConnections; ++i) {
+        holders.push_back(Client::connect(s.server->port()));
+        holders.back().send("{\"id\":1,\"method\":\"echo\"}\n");
+        ASSERT_TRUE(holders.back().line());
+    }
+    // The holders keep their sockets, sending bare newlines; a fresh client is served all the same, and
+    // the one idle longest (the first) is the one closed.
+    for (int round = 0; round < 3; ++round) {
+        for (Client& c : holders)
+            (void)c.stream.send_all("\n");
+        std::this_thread::sleep_for(60ms);  // past idle_before_room: what the holders do, not a wait
+        Client fresh = Client::connect(s.server->port());
+        fresh.send("{\"id\":5,\"method\":\"echo\"}\n");
+        EXPECT_EQ(fresh.line(), "{\"id\":5,\"ok\":true,\"result\":{}}") << round;
+    }
+    EXPECT_EQ(holders[0].line(), std::nullopt);
+    // One that was not the idlest is still served.
+    holders.back().send("{\"id\":6,\"method\":\"echo\"}\n");
+    EXPECT_EQ(holders.back().line(), "{\"id\":6,\"ok\":true,\"result\":{}}");
+}
+
+TEST(ControlServer, BareNewlinesDoNotKeepAnIdleConnection) {
+    ControlServerOptions options;
+    options.io_timeout = 300ms;
+    Served s(options);
+    ASSERT_TRUE(s.server);
+    Client c = Client::connect(s.server->port());
+    std::atomic<bool> stop{false};
+    std::thread beat([&] {
+        while (!stop.load() && c.stream.send_all("\n"))
+            std::this_thread::sleep_for(50ms);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.line(), std::nullopt);  // closed, with nothing to say
+    const auto took = std::chrono::steady_clock::now() - start;
+    stop = true;
+    beat.join();
+    EXPECT_GE(took, 250ms);
+    EXPECT_LT(took, 3s);
 }
 
 TEST(ControlServer, TwoHundredClientsAtOnceAreEachAnsweredOrToldWhy) {

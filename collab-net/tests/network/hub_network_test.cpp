@@ -3,12 +3,16 @@
 
 #include "collab-net/hub_server.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "collab-net/tests/network/peer_process.h"
+#include "collab-net/ws_handshake.h"
 #include "model/tests/tree_fixture.h"
 
 namespace brendosta::collab_net {
@@ -412,7 +416,7 @@ TEST(HubNetwork, AHubOnEveryAddressIsWokenThroughTheLoopbackToStop) {
     }
 }
 
-TEST(HubNetwork, ConnectionsPastTheLimitAreClosedWithoutAWord) {
+TEST(HubNetwork, SessionsPastTheLimitAreToldTheServerIsBusy) {
     HubLimits limits = test_limits();
     limits.max_connections = 2;
     Hosted h(limits);
@@ -421,9 +425,98 @@ TEST(HubNetwork, ConnectionsPastTheLimitAreClosedWithoutAWord) {
     b.send(hello("B"));
     EXPECT_FALSE(a.read(1).messages.empty());
     EXPECT_FALSE(b.read(1).messages.empty());
-    platform::TcpStream third = raw_connect(h.port());
-    EXPECT_EQ(read_all(third), "");
+    // The third still upgrades (handshaking slots are apart from sessions), and hears why it can't join.
+    Guest third(h.port());
+    ASSERT_TRUE(third.upgraded()) << third.status;
+    third.send(hello("C"));
+    EXPECT_EQ(refused_reason(third.read()), kServerBusy);
     EXPECT_TRUE(h.lines.has("live session: too many connections; refusing one"));
+}
+
+// Strangers that open connections and trickle a head: one byte at a time, never finished.
+class Trickle {
+  public:
+    Trickle(std::uint16_t port, std::size_t count, std::chrono::milliseconds every) {
+        for (std::size_t i = 0; i < count; ++i) {
+            auto s = platform::TcpStream::connect(
+                platform::socket_address(*platform::parse_ip_address("127.0.0.1"), port), 2s);
+            if (!s) continue;
+            (void)s->set_send_timeout(1s);
+            (void)s->send_all("GET / HTTP/1.1\r\nHost: x\r\nX-Pad: ");
+            sockets_.push_back(std::move(*s));
+        }
+        thread_ = std::thread([this, every] {
+            std::unique_lock lock(lock_);
+            while (!cv_.wait_for(lock, every, [&] { return stop_; }))
+                for (auto& s : sockets_)
+                    (void)s.send_all("a");
+        });
+    }
+    ~Trickle() {
+        {
+            std::lock_guard g(lock_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    std::size_t opened() const { return sockets_.size(); }
+
+  private:
+    std::vector<platform::TcpStream> sockets_;
+    std::mutex lock_;
+    std::condition_variable cv_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+TEST(HubNetwork, TrickledHeadsKeepNoGuestOut) {
+    // The product's own handshake deadline: the guest must get in long before it matters.
+    HubLimits limits = test_limits();
+    limits.read_timeout = HubLimits{}.read_timeout;
+    Hosted h(limits);
+    Trickle strangers(h.port(), 64, 200ms);
+    ASSERT_EQ(strangers.opened(), 64u);
+    const auto start = std::chrono::steady_clock::now();
+    Guest g(h.port());
+    ASSERT_TRUE(g.upgraded()) << g.status;
+    g.send(hello("G"));
+    const Guest::Seen seen = g.read(1);
+    ASSERT_FALSE(seen.messages.empty());
+    EXPECT_TRUE(std::holds_alternative<server::Welcome>(seen.messages[0]));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+TEST(HubNetwork, OneDeadlineForTheWholeHead) {
+    HubLimits limits = test_limits();
+    limits.read_timeout = 500ms;
+    Hosted h(limits);
+    platform::TcpStream watched = raw_connect(h.port());
+    platform::TcpStream feeding = std::move(*watched.duplicate());
+    ASSERT_TRUE(feeding.send_all("GET / HTTP/1.1\r\n"));
+    // Each byte comes well within the receive time-out; the head as a whole does not.
+    std::atomic<bool> stop{false};
+    std::thread feeder([&] {
+        while (!stop.load()) {
+            if (!feeding.send_all("a")) return;
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_all(watched), "");
+    const auto took = std::chrono::steady_clock::now() - start;
+    stop = true;
+    feeder.join();
+    EXPECT_GE(took, 400ms);
+    EXPECT_LT(took, 3s);
+}
+
+TEST(HubNetwork, AHeadPastItsLimitIsAnswered400) {
+    Hosted h;
+    platform::TcpStream s = raw_connect(h.port());
+    const std::string line = "GET / HTTP/1.1\r\nX-Pad: ";
+    ASSERT_TRUE(s.send_all(line + std::string(kMaxHandshakeBytes + 1 - line.size(), 'a')));
+    EXPECT_TRUE(read_all(s).starts_with("HTTP/1.1 400 ")) << "no 400";
 }
 
 TEST(HubNetwork, TheFreePortFallbackAndAPortInUse) {

@@ -75,6 +75,7 @@ EngineResult<plugin::PluginBundle> pack_plugin_folder(std::string_view given) {
     if (auto abs = fs::absolute(fs::path(path), ec); !ec) path = abs.string();
     if (auto info = metadata_checked(path); info && info->is_folder)
         path = (fs::path(path) / kManifestFileName).string();
+    if (auto inside = check_inside_plugin_folder(path); !inside) return fail(inside.error());
     auto text = read_plugin_file(path, kMaxManifestFileBytes);
     if (!text) return fail(text.error());
     if (!base::is_valid_utf8(*text)) return invalid_params(kPublish, "the manifest isn't UTF-8 text");
@@ -104,6 +105,7 @@ EngineResult<plugin::PluginBundle> pack_plugin_folder(std::string_view given) {
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
     for (std::size_t i : order) {
         if (auto ok = plugin::check_asset_name(names[i]); !ok) return invalid_params(kPublish, ok.error());
+        if (auto inside = check_inside_plugin_folder(files[i]); !inside) return fail(inside.error());
         auto data = read_plugin_file(files[i], kMaxAssetFileBytes);
         if (!data) return fail(data.error());
         bundle.assets.push_back(plugin::BundleAsset{names[i], std::move(*data)});

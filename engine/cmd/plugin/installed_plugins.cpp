@@ -41,11 +41,31 @@ EngineResult<std::string> read_plugin_file(std::string_view path, std::uint64_t 
     return bytes;
 }
 
+EngineResult<void> check_inside_plugin_folder(std::string_view file) {
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (folder.empty()) folder = ".";
+    auto real_folder = platform::canonical_path(folder.string());
+    auto real_file = platform::canonical_path(std::string(file));
+    // A file that isn't there is left to the reader, which says so.
+    if (!real_folder || !real_file) return {};
+    if (!lies_inside(*real_file, *real_folder) || *real_file == *real_folder)
+        return fail(
+            Message{fmt::format("{}: it leads outside the plugin's folder, to {}", file, *real_file)});
+    return {};
+}
+
 EngineResult<std::string> read_plugin_module_file(std::string_view manifest_path,
                                                   const plugin::Manifest& manifest) {
     std::filesystem::path folder = std::filesystem::path(manifest_path).parent_path();
     if (folder.empty()) folder = ".";
-    return read_plugin_file((folder / manifest.main).string(), kMaxModuleFileBytes);
+    // `main` is a file of the plug-in's own folder: a link or "..", leading out of it, is refused.
+    const std::string module = (folder / manifest.main).string();
+    auto real_folder = platform::canonical_path(folder.string());
+    auto real_module = platform::canonical_path(module);
+    if (real_folder && real_module && !lies_inside(*real_module, *real_folder))
+        return fail(
+            Message{fmt::format("{}: it leads outside the plugin's folder, to {}", module, *real_module)});
+    return read_plugin_file(module, kMaxModuleFileBytes);
 }
 
 PluginModuleBytes share_module(std::string bytes) {

@@ -24,7 +24,9 @@ EngineResult<const plugin::InstalledPlugin*> find_installed_plugin(const Session
 // "{path}: not a file of at most {} KB" for a folder, a link or more bytes than the cap, also when the
 // file grows while it is read.
 EngineResult<std::string> read_plugin_file(std::string_view path, std::uint64_t cap);
-// The module named by the manifest's `main`, beside the manifest file.
+// A manifest file whose real path lies outside the folder it was found in (a link) is refused.
+EngineResult<void> check_inside_plugin_folder(std::string_view file);
+// The module named by the manifest's `main`, beside the manifest file and inside its folder.
 EngineResult<std::string> read_plugin_module_file(std::string_view manifest_path,
                                                   const plugin::Manifest& manifest);
 EngineResult<PluginModuleBytes> load_plugin_bytes(const Session& s, const plugin::InstalledPlugin& entry);

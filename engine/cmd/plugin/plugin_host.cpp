@@ -21,8 +21,8 @@
 namespace brendosta::engine {
 namespace {
 
-// Commands no plug-in may run: files, the application, the plug-ins themselves, the history and the
-// ways around the per-call rules (batches, repeats).
+// What the plug-ins' list decides for every command the registry knows. These prefixes still refuse
+// ids the registry does not know, so that such an id fails the same way whatever the build holds.
 constexpr std::string_view kRefusedPrefixes[] = {
     "widget.",   "file.",       "doc.",          "version.",   "app.",        "pref.",
     "help.",     "plugin.",     "plugins.",      "libraries.", "library.add", "edit.undo",
@@ -40,12 +40,13 @@ constexpr FileRule kPathRules[] = {
     {"codeConnect.export", kNoWrite},
     {"component.playground", kNoWrite},
     {"codeConnect.import", "plugins can't read files: pass the connections as `json`"},
+    {"text.loadFont", "plugins can't read files: pass the font as `data`"},
 };
 
 constexpr std::string_view kWidgetKeyPrefix = "brendosta.widget";
 constexpr std::string_view kLogTarget = "brendosta_engine::plugins";
 
-bool refused_id(std::string_view id) {
+bool refused_prefix(std::string_view id) {
     if (id.empty()) return false;
     // The first character rules out nearly every prefix without a comparison of the text.
     const bool prefixed =
@@ -125,15 +126,14 @@ bool touches_widget_data(const json::Json& value) {
 CallRules call_rules(const Session& s, const plugin::Manifest& manifest, std::string_view id) {
     CallRules r;
     r.id = std::string(id);
-    r.refused = refused_id(id);
+    const CommandRecord* record = find_command(s, id);
+    r.refused = record ? record->plugin == PluginUse::refused : refused_prefix(id);
     for (const auto& rule : kPathRules)
         if (rule.command == id) r.path_reason = rule.reason;
     r.variable_import = id == "variable.import";
     r.permitted = permitted_command(manifest.permissions, id);
-    if (manifest.permissions.access == plugin::Access::read) {
-        const CommandRecord* record = find_command(s, id);
-        r.edits_read_only = record && record->mutates;
-    }
+    if (manifest.permissions.access == plugin::Access::read)
+        r.edits_read_only = record && (record->mutates || record->plugin == PluginUse::write);
     r.clear_without_params = !r.refused && r.permitted && !r.edits_read_only;
     return r;
 }

@@ -52,6 +52,7 @@ EngineResult<Imported> import_from_path(std::string_view given) {
     std::string path = absolute_text(base::trim_white_space(given));
     if (auto info = metadata_checked(path); info && info->is_folder)
         path = (std::filesystem::path(path) / kManifestFileName).string();
+    if (auto inside = check_inside_plugin_folder(path); !inside) return fail(inside.error());
     auto text = read_plugin_file(path, kMaxManifestFileBytes);
     if (!text) return fail(text.error());
     if (!base::is_valid_utf8(*text)) return invalid_params(kImport, "the manifest isn't UTF-8 text");

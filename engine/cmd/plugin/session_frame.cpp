@@ -100,6 +100,9 @@ void SessionFrame::roll_back() {
         else
             t->history.redo = r.redo;
         cut_back_undo(*t, r);
+        if (t->versions.revision() != r.versions.revision()) t->versions = r.versions;
+        if (t->branches.size() != r.branches.size() || !r.branches.empty()) t->branches = r.branches;
+        t->extra_dirty = r.extra_dirty;
         normalize_selection(*t);
     }
     // The tab that was active, wherever closed tabs have moved it.

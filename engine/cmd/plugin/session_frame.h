@@ -1,8 +1,9 @@
 #pragma once
 // What one plug-in run, one command a plug-in calls, or one widget command may change of the session,
 // captured so that all of it can be put back: each tab's document, selection, page, undo depth and redo
-// steps, the active tab, and the lengths of the journal and of the interface's request queue. Documents
-// are held by reference (snapshots are shared), so capturing costs a few words per tab.
+// steps, versions, branches and unsaved mark, the active tab, and the lengths of the journal and of the
+// interface's request queue. Documents are held by reference (snapshots are shared), so capturing costs a few
+// words per tab.
 
 #include <algorithm>
 #include <cstddef>
@@ -26,6 +27,9 @@ class SessionFrame {
         std::size_t undo_depth = 0;
         std::size_t limit = 0;
         StepRing<UndoEntry> redo;
+        VersionList versions;
+        std::vector<BranchRecord> branches;
+        bool extra_dirty = false;
     };
     // The records of one frame, kept by a caller that makes many frames one after another (a plug-in's
     // calls) so that each capture reuses their room; a frame leaves them holding no document.
@@ -113,12 +117,20 @@ class SessionFrame {
             r.redo.clear();
         else
             r.redo = t.history.redo;
+        // Most files keep no versions or branches: the lists are compared by their revision and size.
+        if (r.versions.revision() != t.versions.revision()) r.versions = t.versions;
+        if (t.branches.empty())
+            r.branches.clear();
+        else
+            r.branches = t.branches;
+        r.extra_dirty = t.extra_dirty;
         t.history.limit = std::numeric_limits<std::size_t>::max();
     }
     // A room's record, holding no document or step.
     [[gnu::always_inline]] static void release_record(TabRecord& r) {
         r.document.reset();
         if (!r.redo.empty()) r.redo.clear();
+        if (!r.branches.empty()) r.branches.clear();
     }
     static void restore_limit(DocumentTab& t, const TabRecord& r) {
         t.history.limit = r.limit;

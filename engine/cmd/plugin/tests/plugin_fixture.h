@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "engine/cmd/plugin/plugin_commands.h"
 #include "engine/cmd/plugin/plugin_module.h"
 #include "engine/cmd/widget/widget_module.h"
 #include "engine/dispatcher.h"
@@ -68,6 +69,10 @@ inline const CommandRegistry& plugin_test_registry() {
         rows.push_back({"test.deleteWidgets", "Delete widgets", "{}", delete_widgets, true});
         for (const auto& r : widget_commands())
             rows.push_back(r);
+        // The test commands are open to plug-ins as their flag says; the others as the plug-ins' list does.
+        place_plugin_commands(rows);
+        for (auto& r : rows)
+            if (r.id.starts_with("test.")) r.plugin = r.mutates ? PluginUse::write : PluginUse::read;
         return CommandRegistry(std::move(rows));
     }();
     return registry;
