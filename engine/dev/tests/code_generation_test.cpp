@@ -40,10 +40,15 @@ TEST(CodeNames, TypeAndParameterNames) {
     EXPECT_EQ(pascal_type_name("2 columns"), "Component2Columns");
     EXPECT_EQ(pascal_type_name("my URL"), "MyURL");
     EXPECT_EQ(pascal_type_name("\xC3\xA9t\xC3\xA9 x"), "TX");  // identifiers capitalise ASCII only
-    // The twelfth piece keeps the rest of a 14-word name, spaces and all.
-    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k l m n"), "ABCDEFGHIJKL m n");
-    // A non-ASCII separator is cut as a whole character, so the last piece stays UTF-8.
-    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k\xC3\x9Cx \xC3\x9C"), "ABCDEFGHIJKX \xC3\x9C");
+    // Every word counts, and nothing between the words reaches the name, however many there are.
+    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k l m n"), "ABCDEFGHIJKLMN");
+    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k\xC3\x9Cx \xC3\x9C"), "ABCDEFGHIJKX");
+    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k l(){};fetch('//x');function Z"),
+              "ABCDEFGHIJKLFetchXFunctionZ");
+    EXPECT_EQ(case_identifier("Very long layer name with many words in it to see the cut"),
+              "veryLongLayerNameWithManyWordsInItToSeeT");
+    EXPECT_EQ(swift_type_name("Self"), "SelfComponent");
+    EXPECT_EQ(swift_type_name("Selfie"), "Selfie");
     EXPECT_EQ(component_type_name("View"), "ViewComponent");
     EXPECT_EQ(component_type_name("text"), "TextComponent");
     EXPECT_EQ(leptos_type_name("Self"), "SelfComponent");
