@@ -159,25 +159,15 @@ std::string grid_cell_declarations(MarkupWriter& w, const model::Node& grid, con
             return base::format_uint(start + 1) + (span > 1 ? " / span " + base::format_uint(span) : "");
         };
         std::string d = "grid-column: " + line(p.column, p.column_span) +
-                        ";
-                        grid -
-                        row : " +
-                              line(p.row, p.row_span) +
-                              ";
-                              ";
-                              const model::ChildLayout& cl = *c->child_layout;
-        d += "justify-self: " +
-             std::string(cl.sizing_h == model::Sizing::fill ? "stretch"
-                                                            : self_alignment(cl.grid_align_h.value_or(h))) +
-             ";
-             ";
-             d +=
-            "align-self: " +
-            std::string(cl.sizing_v == model::Sizing::fill ? "stretch"
-                                                           : self_alignment(cl.grid_align_v.value_or(v))) +
-            ";
-            ";
-            w.grid_cells[p.node] = std::move(d);
+                        ";\ngrid-row: " + line(p.row, p.row_span) + ";\n";
+        const model::ChildLayout& cl = *c->child_layout;
+        const bool fill_h = cl.sizing_h == model::Sizing::fill, fill_v = cl.sizing_v == model::Sizing::fill;
+        d +=
+            "justify-self: " + std::string(fill_h ? "stretch" : self_alignment(cl.grid_align_h.value_or(h))) +
+            ";\n";
+        d += "align-self: " + std::string(fill_v ? "stretch" : self_alignment(cl.grid_align_v.value_or(v))) +
+             ";\n";
+        w.grid_cells[p.node] = std::move(d);
     }
     return w.grid_cells[child.id];
 }
