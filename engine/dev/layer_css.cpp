@@ -335,6 +335,14 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                         append_css_declaration(out, "border-" + std::string(kSides[i]),
                                                with_var(doc, layer, {kSideKeys[i]}, px((*sides)[i]), props) +
                                                    " solid " + colour);
+            } else if (css_grid && layer.stroke->align != model::StrokeAlign::inside) {
+                // A stroke outside the box, or centred on its edge, takes no room: an outline, not a border.
+                const double weight = layer.stroke->weight;
+                append_css_declaration(
+                    out, "outline",
+                    with_var(doc, layer, {"strokeWeight"}, px(weight), props) + " solid " + colour);
+                if (layer.stroke->align == model::StrokeAlign::center)
+                    append_css_declaration(out, "outline-offset", px(-weight / 2));
             } else {
                 append_css_declaration(
                     out, "border",
@@ -368,7 +376,11 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
             append_css_declaration(out, "backdrop-filter", "blur(" + v + "px)");
         }
     }
-    if (const auto* t = std::get_if<model::Text>(&layer.kind)) typography(out, doc, layer, **t, props);
+    if (const auto* t = std::get_if<model::Text>(&layer.kind)) {
+        typography(out, doc, layer, **t, props);
+        // A text as wide as its words keeps its lines, whatever room the browser's box gives it.
+        if (css_grid && omit_width) append_css_declaration(out, "white-space", "nowrap");
+    }
     return out;
 }
 

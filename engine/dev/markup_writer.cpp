@@ -191,6 +191,9 @@ Place place_declarations(MarkupWriter& w, const model::Node& n) {
         const model::Sizing main = vertical ? n.child_layout->sizing_v : n.child_layout->sizing_h;
         const model::Sizing cross = vertical ? n.child_layout->sizing_h : n.child_layout->sizing_v;
         if (main == model::Sizing::fill) out.declarations += "flex: 1 1 0;\n";
+        // The design never squeezes a child that does not fill: neither may the browser.
+        else
+            out.declarations += "flex-shrink: 0;\n";
         if (cross == model::Sizing::fill) out.declarations += "align-self: stretch;\n";
         return out;
     }
