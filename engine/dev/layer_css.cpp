@@ -271,6 +271,8 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                                    : align == "baseline"                                ? "flex-start"
                                                                                         : align);
     }
+    // What the design clips, the page clips.
+    if (css_grid && layer.clip && !layer.children.empty()) append_css_declaration(out, "overflow", "hidden");
     const auto& r = layer.corners.radii;
     if (model::is_kind<model::Ellipse>(layer.kind)) {
         append_css_declaration(out, "border-radius", "50%");

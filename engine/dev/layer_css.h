@@ -30,8 +30,8 @@ std::string css_value_with_variable(const model::Document& doc, const model::Nod
 // One declaration per line, no selector or braces. The markup writer omits a size its element hugs, and
 // asks with `css_grid` for what a page lays out as the design does, where a layer's own CSS keeps its
 // simpler form: a grid auto layout as a CSS grid (not a row), and a stroke outside the box or centred on
-// its edge as an outline (not a border, which takes room inside the box), and a text as wide as its words
-// kept on its lines.
+// its edge as an outline (not a border, which takes room inside the box), a text as wide as its words
+// kept on its lines, and a clipping frame's overflow hidden.
 std::string css_layout_code(const model::Document& doc, const model::Node& layer,
                             CssCustomProperties& properties, bool omit_width, bool omit_height,
                             bool css_grid = false);

@@ -91,6 +91,28 @@ struct BrowserPage {
     std::string outside;  // the classes of elements past the frame's box, as the page's script found them
 };
 
+// Finds the elements the browser placed past the frame's box (W × H). Elements the design places
+// itself (positioned absolutely), and what a clipping or misplaced positioned ancestor holds, follow the
+// design's own coordinates and are left to the picture comparison.
+constexpr const char* kOutsideScript = R"js(
+window.addEventListener('load', () => {
+  const root = document.body.querySelector('div, p');
+  const out = (r) => r.left < -0.5 || r.top < -0.5 || r.right > W + 0.5 || r.bottom > H + 0.5;
+  const bad = [];
+  if (root && out(root.getBoundingClientRect())) bad.push(root.className);
+  for (const e of root ? root.querySelectorAll('*') : []) {
+    if (!out(e.getBoundingClientRect())) continue;
+    let skip = getComputedStyle(e).position === 'absolute';
+    for (let a = e.parentElement; !skip && a && a !== root; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      skip = s.overflow !== 'visible' || (s.position === 'absolute' && out(a.getBoundingClientRect()));
+    }
+    if (!skip) bad.push(e.className);
+  }
+  document.body.setAttribute('data-outside', bad.join(' '));
+});
+)js";
+
 // The page with the frame's code, drawn at the frame's size, and what its script found.
 BrowserPage browser_page(const std::string& browser, const std::string& code, int width, int height,
                          const std::string& faces) {
@@ -101,14 +123,8 @@ BrowserPage browser_page(const std::string& browser, const std::string& code, in
     std::ofstream(page, std::ios::binary)
         << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><style>\n"
         << faces << "html, body { margin: 0; background: #ffffff; }\n</style></head><body>\n"
-        << code
-        << "<script>window.addEventListener('load', () => { const bad = [];"
-           " for (const e of document.body.querySelectorAll('div, p')) {"
-           " const r = e.getBoundingClientRect();"
-           " if (r.left < -0.5 || r.top < -0.5 || r.right > "
-        << width << " + 0.5 || r.bottom > " << height
-        << " + 0.5) bad.push(e.className); }"
-           " document.body.setAttribute('data-outside', bad.join(' ')); });</script>\n</body></html>\n";
+        << code << "<script>const W = " << width << ", H = " << height << ";\n"
+        << kOutsideScript << "</script>\n</body></html>\n";
     std::vector<std::string> args = {"--headless",
                                      "--disable-gpu",
                                      "--disable-background-networking",
