@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(!c.empty(), "case is not empty");
             for (std::size_t j = 0; j < i; ++j)
                 FUZZ_CHECK(cases[j] != c, "cases are unique");
-            // A name's twelfth piece keeps its separators, backquotes among them: only the cases of
-            // options of letters, digits and spaces are sure to hold no backquote of their own.
+            // Only the cases of options of letters, digits and spaces are checked for backquotes here;
+            // every case's characters are checked by the identifiers target.
             const bool plain = std::all_of(options[i].begin(), options[i].end(), [](char ch) {
                 return ch == ' ' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
                        (ch >= '0' && ch <= '9');

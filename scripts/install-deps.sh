@@ -36,6 +36,8 @@ packages=(
   python3-websockets python3-wsproto openssl
   # oracles of generated code (CSS, HTML, TSX, Rust): about 9 MB, never linked
   node-css-tree tidy esbuild rustfmt
+  # lays out generated page code headless, to compare with our own export; never linked
+  chromium
   # SVG test corpora (W3C SVG 1.1 files, crash files, icons), read where installed, never copied
   librsvg2-tests adwaita-icon-theme
   # interface fonts the program does not carry (Hebrew, Bengali and others), found through fontconfig

@@ -22,14 +22,86 @@ namespace brendosta::engine {
 
 namespace {
 
-constexpr std::array<std::string_view, 63> kReservedParamWords = {
-    "as",        "body",    "break",   "case",     "catch",    "class",  "const",   "continue",  "default",
-    "defer",     "delete",  "do",      "else",     "enum",     "export", "extends", "extension", "false",
-    "for",       "fun",     "func",    "function", "guard",    "if",     "import",  "in",        "init",
-    "interface", "is",      "key",     "let",      "modifier", "new",    "nil",     "null",      "object",
-    "operator",  "package", "private", "protocol", "public",   "ref",    "repeat",  "return",    "self",
-    "static",    "struct",  "super",   "switch",   "this",     "throw",  "true",    "try",       "typealias",
-    "typeof",    "val",     "var",     "void",     "when",     "where",  "while",   "with",      "yield",
+constexpr std::string_view kReservedParamWords[] = {
+    "as",
+    "body",
+    "break",
+    "case",
+    "catch",
+    "class",
+    "const",
+    "continue",
+    "default",
+    "defer",
+    "delete",
+    "do",
+    "else",
+    "enum",
+    "export",
+    "extends",
+    "extension",
+    "false",
+    "for",
+    "fun",
+    "func",
+    "function",
+    "guard",
+    "if",
+    "import",
+    "in",
+    "init",
+    "interface",
+    "is",
+    "key",
+    "let",
+    "modifier",
+    "new",
+    "nil",
+    "null",
+    "object",
+    "operator",
+    "package",
+    "private",
+    "protocol",
+    "public",
+    "ref",
+    "repeat",
+    "return",
+    "self",
+    "static",
+    "struct",
+    "super",
+    "switch",
+    "this",
+    "throw",
+    "true",
+    "try",
+    "typealias",
+    "typeof",
+    "val",
+    "var",
+    "void",
+    "when",
+    "where",
+    "while",
+    "with",
+    "yield",
+    // the rest of the words that TypeScript, Swift or Kotlin refuse as a parameter or variable name
+    "arguments",
+    "associatedtype",
+    "await",
+    "debugger",
+    "deinit",
+    "eval",
+    "fileprivate",
+    "implements",
+    "inout",
+    "instanceof",
+    "internal",
+    "protected",
+    "rethrows",
+    "subscript",
+    "throws",
 };
 
 constexpr std::array<std::string_view, 52> kReservedSnakeWords = {
@@ -76,7 +148,8 @@ constexpr std::array<std::string_view, 32> kReservedTypeNames = {
     "ZStack",
 };
 
-constexpr std::size_t kMaxWordPieces = 12;
+// More than any identifier keeps: the words past it would be cut anyway.
+constexpr std::size_t kMaxWordChars = 64;
 constexpr std::size_t kMaxLiteralChars = 10000;
 constexpr std::size_t kMaxClassChars = 40;
 constexpr std::size_t kCssNameChars = 80;
@@ -92,22 +165,18 @@ bool ascii_digit(char c) {
 
 std::vector<std::string_view> identifier_words(std::string_view text) {
     std::vector<std::string_view> out;
-    std::size_t start = 0, pieces = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (pieces + 1 == kMaxWordPieces) {
-            // The last piece is the rest of the name, separators and all.
-            if (start < text.size()) out.push_back(text.substr(start));
-            return out;
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < text.size() && held < kMaxWordChars;) {
+        if (!ascii_alnum(text[i])) {
+            ++i;
+            continue;
         }
-        if (i < text.size() && ascii_alnum(text[i])) continue;
-        if (i > start) out.push_back(text.substr(start, i - start));
-        ++pieces;
-        // A separator is a whole character: its continuation bytes go with it.
-        std::size_t next = i + 1;
-        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
-            ++next;
-        start = next;
-        i = next - 1;
+        std::size_t end = i;
+        while (end < text.size() && ascii_alnum(text[end]))
+            ++end;
+        out.push_back(text.substr(i, end - i));
+        held += end - i;
+        i = end;
     }
     return out;
 }
@@ -137,7 +206,7 @@ std::string pascal_type_name(std::string_view name) {
     std::string out;
     for (std::string_view w : identifier_words(name))
         out += ascii_capitalize_first(w);
-    out.resize(base::byte_offset(out, 60));  // characters: the last piece may keep non-ASCII separators
+    if (out.size() > 60) out.resize(60);
     if (out.empty()) return "Component";
     if (ascii_digit(out[0])) out.insert(0, "Component");
     return out;
@@ -158,6 +227,12 @@ std::string leptos_type_name(std::string_view type_name) {
     return std::string(type_name);
 }
 
+std::string swift_type_name(std::string_view type_name) {
+    if (type_name == "Self" || type_name == "Any" || type_name == "Type" || type_name == "Protocol")
+        return std::string(type_name) + "Component";
+    return std::string(type_name);
+}
+
 std::string leptos_enum_type_name(std::string_view type_name, std::string_view enum_type) {
     const std::string base_name = leptos_type_name(type_name);
     std::string out = base_name + std::string(enum_type);
@@ -166,8 +241,8 @@ std::string leptos_enum_type_name(std::string_view type_name, std::string_view e
 }
 
 bool is_reserved_param_word(std::string_view word) {
-    return std::find(kReservedParamWords.begin(), kReservedParamWords.end(), word) !=
-           kReservedParamWords.end();
+    return std::find(std::begin(kReservedParamWords), std::end(kReservedParamWords), word) !=
+           std::end(kReservedParamWords);
 }
 
 std::string case_identifier(std::string_view name) {
@@ -177,7 +252,7 @@ std::string case_identifier(std::string_view name) {
         out += first ? base::ascii_lowered(w) : ascii_capitalize_first(w);
         first = false;
     }
-    out.resize(base::byte_offset(out, 40));
+    if (out.size() > 40) out.resize(40);
     if (out.empty()) return "prop";
     if (ascii_digit(out[0])) out.insert(0, "p");
     if (is_reserved_param_word(out)) out += "Value";

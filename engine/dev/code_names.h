@@ -16,8 +16,8 @@ struct Variable;
 
 namespace brendosta::engine {
 
-// The words of a name: cut at every character that is not an ASCII letter or digit, at most 12 pieces
-// (the twelfth keeps the rest of the name, separators included), empty pieces dropped.
+// The words of a name: its runs of ASCII letters and digits, until they hold 64 characters (more than
+// any identifier keeps). Nothing else of the name ever reaches an identifier.
 std::vector<std::string_view> identifier_words(std::string_view text);
 // The first character upper-cased: a to z by the ASCII rule, characters past U+00B4 by the full mapping
 // (which may give several characters), others unchanged. For labels; identifiers use
@@ -34,6 +34,8 @@ std::string component_type_name(std::string_view name);
 bool is_reserved_type_name(std::string_view name);
 // "Self" becomes "SelfComponent" (a Rust keyword); any other name is unchanged.
 std::string leptos_type_name(std::string_view type_name);
+// "Self", "Any", "Type" and "Protocol" (Swift keywords) get "Component" appended; others are unchanged.
+std::string swift_type_name(std::string_view type_name);
 // The Leptos enumeration of a variant property: the component's Leptos name and the property's
 // enumeration type, with "Variant" appended when that would be the props structure's name.
 std::string leptos_enum_type_name(std::string_view type_name, std::string_view enum_type);

@@ -107,7 +107,7 @@ std::string leptos_component_definition(const model::Document& doc, const Compon
 }
 
 std::string swiftui_component_definition(const model::Document& doc, const ComponentCodeModel& model) {
-    std::string out = "struct " + model.type_name + ": View {\n";
+    std::string out = "struct " + swift_type_name(model.type_name) + ": View {\n";
     for (const CodeProp& p : model.props) {
         if (p.kind != CodePropKind::variant) continue;
         out += "    enum " + p.enum_type + ": String, CaseIterable {\n";

@@ -153,7 +153,7 @@ std::optional<std::string> instance_usage(const model::Document& doc, model::Nod
         out += " />\n";
         return out;
     }
-    out += model->type_name + "(";
+    out += (language == CodeLanguage::SwiftUI ? swift_type_name(model->type_name) : model->type_name) + "(";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i > 0) out += ", ";
         out += args[i].param + (language == CodeLanguage::SwiftUI ? ": " : " = ") + args[i].value;

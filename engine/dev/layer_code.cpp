@@ -206,7 +206,10 @@ std::string layer_code(const model::Document& doc, model::NodeId layer, CodeLang
         w.document = &doc;
         w.language = CodeLanguage::Html;
         emit_node_markup(w, layer, "", 0);
-        return w.markup + "\n<style>\n" + css_root_block(w.custom_properties) + w.stylesheet + "</style>\n";
+        const std::string reset =
+            w.rules.empty() ? std::string() : css_reset_rules(w.rules.front().class_name);
+        return w.markup + "\n<style>\n" + reset + css_root_block(w.custom_properties) + w.stylesheet +
+               "</style>\n";
     }
     return component_layer_code(doc, layer, language);
 }

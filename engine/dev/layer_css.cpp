@@ -9,6 +9,8 @@
 #include "engine/dev/layer_property_table.h"
 #include "engine/values/code_numbers.h"
 #include "engine/values/item_steps.h"
+#include "layout/grid_placement.h"
+#include "layout/primitives.h"
 #include "model/text_format.h"
 
 namespace brendosta::engine {
@@ -185,29 +187,77 @@ std::array<std::string, 4> corner_radius_css(const std::array<double, 4>& radii,
     return out;
 }
 
+namespace {
+
+std::string track_list(std::span<const model::GridTrack> tracks, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out += ' ';
+        const model::GridTrack t = i < tracks.size() ? tracks[i] : model::GridTrack{};
+        const double v = std::isfinite(t.value) && t.value > 0 ? t.value : 0;
+        switch (t.sizing) {
+            case model::Sizing::fixed:
+                out += px(v);
+                break;
+            case model::Sizing::hug:
+                out += "auto";
+                break;
+            case model::Sizing::fill:
+                out += "minmax(0, " + number_text(v > 0 ? v : 1) + "fr)";
+                break;
+        }
+    }
+    return out;
+}
+
+std::string padding_css(const model::Document& doc, const model::Node& layer, CssCustomProperties& props) {
+    const model::AutoLayout& l = *layer.layout;
+    return with_var(doc, layer, {"paddingTop", "paddingVertical", "padding"}, px(l.padding[0]), props) + " " +
+           with_var(doc, layer, {"paddingRight", "paddingHorizontal", "padding"}, px(l.padding[1]), props) +
+           " " +
+           with_var(doc, layer, {"paddingBottom", "paddingVertical", "padding"}, px(l.padding[2]), props) +
+           " " +
+           with_var(doc, layer, {"paddingLeft", "paddingHorizontal", "padding"}, px(l.padding[3]), props);
+}
+
+}  // namespace
+
+std::string css_grid_templates(const model::Document& doc, const model::Node& layer) {
+    if (!layer.layout || layer.layout->mode != model::LayoutMode::grid) return {};
+    const model::AutoLayout& l = *layer.layout;
+    const std::vector<model::NodeId> flow = layout::flow_child_ids(doc, layer.id);
+    const std::size_t rows = layout::place_grid_items(doc, l, flow).rows;
+    std::string out;
+    append_css_declaration(out, "grid-template-columns",
+                           track_list(l.column_tracks, layout::grid_column_count(l)));
+    append_css_declaration(out, "grid-template-rows", track_list(l.row_tracks, rows));
+    return out;
+}
+
 std::string css_layout_code(const model::Document& doc, const model::Node& layer, CssCustomProperties& props,
-                            bool omit_width, bool omit_height) {
+                            bool omit_width, bool omit_height, bool css_grid) {
     std::string out;
     if (!omit_width)
         append_css_declaration(out, "width", with_var(doc, layer, {"width"}, px(layer.width), props));
     if (!omit_height)
         append_css_declaration(out, "height", with_var(doc, layer, {"height"}, px(layer.height), props));
-    if (has_auto_layout(layer)) {
+    if (has_auto_layout(layer) && css_grid && layer.layout->mode == model::LayoutMode::grid) {
+        const model::AutoLayout& l = *layer.layout;
+        append_css_declaration(out, "display", "grid");
+        out += css_grid_templates(doc, layer);
+        append_css_declaration(out, "column-gap",
+                               with_var(doc, layer, {"gap"}, px(std::max(l.gap, 0.0)), props));
+        append_css_declaration(out, "row-gap",
+                               with_var(doc, layer, {"crossGap"}, px(std::max(l.cross_gap, 0.0)), props));
+        append_css_declaration(out, "padding", padding_css(doc, layer, props));
+    } else if (has_auto_layout(layer)) {
         const model::AutoLayout& l = *layer.layout;
         append_css_declaration(out, "display", "flex");
         append_css_declaration(out, "flex-direction",
                                l.mode == model::LayoutMode::vertical ? "column" : "row");
         if (l.wrap) append_css_declaration(out, "flex-wrap", "wrap");
         append_css_declaration(out, "gap", with_var(doc, layer, {"gap"}, px(l.gap), props));
-        const std::string padding =
-            with_var(doc, layer, {"paddingTop", "paddingVertical", "padding"}, px(l.padding[0]), props) +
-            " " +
-            with_var(doc, layer, {"paddingRight", "paddingHorizontal", "padding"}, px(l.padding[1]), props) +
-            " " +
-            with_var(doc, layer, {"paddingBottom", "paddingVertical", "padding"}, px(l.padding[2]), props) +
-            " " +
-            with_var(doc, layer, {"paddingLeft", "paddingHorizontal", "padding"}, px(l.padding[3]), props);
-        append_css_declaration(out, "padding", padding);
+        append_css_declaration(out, "padding", padding_css(doc, layer, props));
         static constexpr std::array<std::string_view, 6> kJustify = {
             "flex-start", "center", "flex-end", "space-between", "space-around", "space-evenly"};
         static constexpr std::array<std::string_view, 4> kAlign = {"flex-start", "center", "flex-end",
@@ -221,6 +271,8 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                                    : align == "baseline"                                ? "flex-start"
                                                                                         : align);
     }
+    // What the design clips, the page clips.
+    if (css_grid && layer.clip && !layer.children.empty()) append_css_declaration(out, "overflow", "hidden");
     const auto& r = layer.corners.radii;
     if (model::is_kind<model::Ellipse>(layer.kind)) {
         append_css_declaration(out, "border-radius", "50%");
@@ -285,6 +337,14 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                         append_css_declaration(out, "border-" + std::string(kSides[i]),
                                                with_var(doc, layer, {kSideKeys[i]}, px((*sides)[i]), props) +
                                                    " solid " + colour);
+            } else if (css_grid && layer.stroke->align != model::StrokeAlign::inside) {
+                // A stroke outside the box, or centred on its edge, takes no room: an outline, not a border.
+                const double weight = layer.stroke->weight;
+                append_css_declaration(
+                    out, "outline",
+                    with_var(doc, layer, {"strokeWeight"}, px(weight), props) + " solid " + colour);
+                if (layer.stroke->align == model::StrokeAlign::center)
+                    append_css_declaration(out, "outline-offset", px(-weight / 2));
             } else {
                 append_css_declaration(
                     out, "border",
@@ -318,7 +378,11 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
             append_css_declaration(out, "backdrop-filter", "blur(" + v + "px)");
         }
     }
-    if (const auto* t = std::get_if<model::Text>(&layer.kind)) typography(out, doc, layer, **t, props);
+    if (const auto* t = std::get_if<model::Text>(&layer.kind)) {
+        typography(out, doc, layer, **t, props);
+        // A text as wide as its words keeps its lines, whatever room the browser's box gives it.
+        if (css_grid && omit_width) append_css_declaration(out, "white-space", "nowrap");
+    }
     return out;
 }
 

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/number_text.h"
 #include "base/unicode.h"
 #include "engine/dev/code_names.h"
 #include "engine/dev/instance_usage.h"
 #include "engine/values/code_numbers.h"
+#include "layout/grid_placement.h"
+#include "layout/primitives.h"
 
 namespace brendosta::engine {
 
@@ -126,19 +129,71 @@ struct Place {
     bool flow_child = false;
 };
 
-Place place_declarations(const MarkupWriter& w, const model::Node& n) {
+std::string_view self_alignment(model::CellAlign a) {
+    switch (a) {
+        case model::CellAlign::center:
+            return "center";
+        case model::CellAlign::max:
+            return "end";
+        default:
+            return "start";
+    }
+}
+
+// The cell a grid's child takes, as the design places it (auto-placed children included), and its
+// alignment in the cell: a filling child stretches, others follow their own or the grid's alignment.
+std::string grid_cell_declarations(MarkupWriter& w, const model::Node& grid, const model::Node& child) {
+    if (auto it = w.grid_cells.find(child.id); it != w.grid_cells.end()) return it->second;
+    const model::AutoLayout& l = *grid.layout;
+    const model::CellAlign h = l.main_align == model::MainAlign::center ? model::CellAlign::center
+                               : l.main_align == model::MainAlign::max  ? model::CellAlign::max
+                                                                        : model::CellAlign::min;
+    const model::CellAlign v = l.cross_align == model::CrossAlign::center ? model::CellAlign::center
+                               : l.cross_align == model::CrossAlign::max  ? model::CellAlign::max
+                                                                          : model::CellAlign::min;
+    const std::vector<model::NodeId> flow = layout::flow_child_ids(*w.document, grid.id);
+    for (const layout::GridPlacement& p : layout::place_grid_items(*w.document, l, flow).items) {
+        const model::Node* c = w.document->nodes.find(p.node);
+        if (!c) continue;
+        auto line = [](std::size_t start, std::size_t span) {
+            return base::format_uint(start + 1) + (span > 1 ? " / span " + base::format_uint(span) : "");
+        };
+        std::string d = "grid-column: " + line(p.column, p.column_span) +
+                        ";\ngrid-row: " + line(p.row, p.row_span) + ";\n";
+        const model::ChildLayout& cl = *c->child_layout;
+        const bool fill_h = cl.sizing_h == model::Sizing::fill, fill_v = cl.sizing_v == model::Sizing::fill;
+        d +=
+            "justify-self: " + std::string(fill_h ? "stretch" : self_alignment(cl.grid_align_h.value_or(h))) +
+            ";\n";
+        d += "align-self: " + std::string(fill_v ? "stretch" : self_alignment(cl.grid_align_v.value_or(v))) +
+             ";\n";
+        w.grid_cells[p.node] = std::move(d);
+    }
+    return w.grid_cells[child.id];
+}
+
+Place place_declarations(MarkupWriter& w, const model::Node& n) {
     Place out;
     if (w.root && *w.root == n.id) {
         out.declarations = "position: relative;\n";
         return out;
     }
     const model::Node* parent = n.parent ? w.document->nodes.find(*n.parent) : nullptr;
+    if (parent && has_auto_layout(*parent) && !n.child_layout->absolute &&
+        parent->layout->mode == model::LayoutMode::grid) {
+        out.flow_child = true;
+        out.declarations = grid_cell_declarations(w, *parent, n);
+        return out;
+    }
     if (parent && has_auto_layout(*parent) && !n.child_layout->absolute) {
         out.flow_child = true;
         const bool vertical = parent->layout->mode == model::LayoutMode::vertical;
         const model::Sizing main = vertical ? n.child_layout->sizing_v : n.child_layout->sizing_h;
         const model::Sizing cross = vertical ? n.child_layout->sizing_h : n.child_layout->sizing_v;
         if (main == model::Sizing::fill) out.declarations += "flex: 1 1 0;\n";
+        // The design never squeezes a child that does not fill: neither may the browser.
+        else
+            out.declarations += "flex-shrink: 0;\n";
         if (cross == model::Sizing::fill) out.declarations += "align-self: stretch;\n";
         return out;
     }
@@ -196,6 +251,12 @@ std::string prop_expression(const MarkupWriter& w, const CodeProp& p) {
 }
 
 }  // namespace
+
+std::string css_reset_rules(const std::string& root_class) {
+    const std::string c = "." + root_class;
+    return c + ", " + c + " *, " + c + " *::before, " + c + " *::after {\n  box-sizing: border-box;\n}\n" +
+           "p" + c + ", " + c + " p {\n  margin: 0;\n}\n";
+}
 
 std::string markup_indent(CodeLanguage language, std::size_t depth) {
     return std::string(depth * (language == CodeLanguage::React ? 2 : 4), ' ');
@@ -290,7 +351,7 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
         std::string decls = place.declarations;
         decls += css_layout_code(doc, *n, w.custom_properties,
                                  hug_able && n->child_layout->sizing_h == model::Sizing::hug,
-                                 hug_able && n->child_layout->sizing_v == model::Sizing::hug);
+                                 hug_able && n->child_layout->sizing_v == model::Sizing::hug, true);
         if (place.flow_child && !has_auto_layout(*n) && !n->children.empty())
             decls += "position: relative;\n";
         append_css_rule(w, step.path, cls, std::move(decls));
@@ -418,7 +479,8 @@ ComponentMarkup component_markup_and_styles(const model::Document& doc, const Co
             }
         }
     }
-    out.css = css_root_block(def.custom_properties) + def.stylesheet + variant_rules;
+    out.css = css_reset_rules(out.root_class) + css_root_block(def.custom_properties) + def.stylesheet +
+              variant_rules;
     return out;
 }
 

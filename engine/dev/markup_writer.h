@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/dev/code_languages.h"
@@ -40,6 +41,8 @@ struct MarkupWriter {
     const ComponentCodeModel* model = nullptr;  // the component being generated, if any
     std::optional<model::NodeId> root;          // the run's top layer; set by the first emit
     std::optional<std::size_t> base_depth;      // the depth of the run's first layer
+    // The cell declarations of the children of the grids met so far, by child.
+    std::unordered_map<model::NodeId, std::string> grid_cells;
 };
 
 // Writes the layer and its descendants at `depth` (one indentation unit per level). Walks with a stack
@@ -48,6 +51,10 @@ void emit_node_markup(MarkupWriter& writer, model::NodeId layer, const std::stri
 // ".class {\n", the declarations indented by two spaces, "}\n", into the stylesheet and the rules.
 void append_css_rule(MarkupWriter& writer, std::string path, std::string class_name,
                      std::string declarations);
+// The rules that keep the browser's defaults from changing the layout, scoped to the root's class and its
+// descendants: sizes include padding and borders, as the design measures them, and paragraphs have no
+// margins.
+std::string css_reset_rules(const std::string& root_class);
 // "<indent(depth)>" of the writer's language (two spaces for React, four for HTML and Leptos).
 std::string markup_indent(CodeLanguage language, std::size_t depth);
 

@@ -40,10 +40,15 @@ TEST(CodeNames, TypeAndParameterNames) {
     EXPECT_EQ(pascal_type_name("2 columns"), "Component2Columns");
     EXPECT_EQ(pascal_type_name("my URL"), "MyURL");
     EXPECT_EQ(pascal_type_name("\xC3\xA9t\xC3\xA9 x"), "TX");  // identifiers capitalise ASCII only
-    // The twelfth piece keeps the rest of a 14-word name, spaces and all.
-    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k l m n"), "ABCDEFGHIJKL m n");
-    // A non-ASCII separator is cut as a whole character, so the last piece stays UTF-8.
-    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k\xC3\x9Cx \xC3\x9C"), "ABCDEFGHIJKX \xC3\x9C");
+    // Every word counts, and nothing between the words reaches the name, however many there are.
+    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k l m n"), "ABCDEFGHIJKLMN");
+    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k\xC3\x9Cx \xC3\x9C"), "ABCDEFGHIJKX");
+    EXPECT_EQ(pascal_type_name("a b c d e f g h i j k l(){};fetch('//x');function Z"),
+              "ABCDEFGHIJKLFetchXFunctionZ");
+    EXPECT_EQ(case_identifier("Very long layer name with many words in it to see the cut"),
+              "veryLongLayerNameWithManyWordsInItToSeeT");
+    EXPECT_EQ(swift_type_name("Self"), "SelfComponent");
+    EXPECT_EQ(swift_type_name("Selfie"), "Selfie");
     EXPECT_EQ(component_type_name("View"), "ViewComponent");
     EXPECT_EQ(component_type_name("text"), "TextComponent");
     EXPECT_EQ(leptos_type_name("Self"), "SelfComponent");
@@ -343,6 +348,77 @@ TEST(LayerMarkup, VariantSelectorsQuoteValuesAndSkipEqualVariants) {
         << css;
 }
 
+// A grid auto layout in page code: its tracks (fixed, flexible, hugging), gaps and every child's cell,
+// spans and alignment; the layer's own CSS keeps the row the single-layer declarations give.
+TEST(LayerMarkup, GridAsCssGrid) {
+    Doc d;
+    const auto grid = d.add(model::Frame{}, "Grid", 300, 200);
+    model::AutoLayout l;
+    l.mode = model::LayoutMode::grid;
+    l.gap = 8;
+    l.cross_gap = 4;
+    l.grid_columns = 3;
+    l.grid_rows = 2;
+    l.column_tracks = {{model::Sizing::fixed, 80}, {model::Sizing::fill, 2}, {model::Sizing::hug, 1}};
+    l.main_align = model::MainAlign::center;
+    d.node(grid).layout = l;
+    const auto wide = d.add(model::Rectangle{}, "Wide", 10, 10, grid);
+    d.node(wide).child_layout->grid_column_span = 2;
+    d.node(wide).child_layout->sizing_v = model::Sizing::fill;
+    const auto placed = d.add(model::Rectangle{}, "Placed", 10, 10, grid);
+    d.node(placed).child_layout->grid_column = 0;
+    d.node(placed).child_layout->grid_row = 1;
+    d.node(placed).child_layout->grid_align_v = model::CellAlign::max;
+    const auto next = d.add(model::Rectangle{}, "Next", 10, 10, grid);
+    const std::string html = layer_code(d.doc, grid, CodeLanguage::Html);
+    const struct {
+        const char* text;
+    } wanted[] = {
+        {".grid {\n  position: relative;\n  width: 300px;\n  height: 200px;\n  display: grid;\n"
+         "  grid-template-columns: 80px minmax(0, 2fr) auto;\n"
+         "  grid-template-rows: minmax(0, 1fr) minmax(0, 1fr);\n  column-gap: 8px;\n  row-gap: 4px;\n"
+         "  padding: 10px 10px 10px 10px;\n}\n"},
+        {".wide {\n  grid-column: 1 / span 2;\n  grid-row: 1;\n  justify-self: center;\n"
+         "  align-self: stretch;\n"},
+        {".placed {\n  grid-column: 1;\n  grid-row: 2;\n  justify-self: center;\n  align-self: end;\n"},
+        {".next {\n  grid-column: 3;\n  grid-row: 1;\n  justify-self: center;\n  align-self: start;\n"},
+    };
+    for (const auto& w : wanted)
+        EXPECT_NE(html.find(w.text), std::string::npos) << w.text << "\n" << html;
+    EXPECT_EQ(html.find("flex"), std::string::npos) << html;
+    const std::string css = layer_code(d.doc, grid, CodeLanguage::Css);
+    EXPECT_NE(css.find("display: flex;\nflex-direction: row;\n"), std::string::npos) << css;
+    EXPECT_EQ(css.find("box-sizing"), std::string::npos) << css;
+    (void)next;
+}
+
+// Page code lays out strokes as the design does: inside as a border, outside or centred as an outline
+// that takes no room; the layer's own CSS keeps the border.
+TEST(LayerMarkup, StrokesOutsideAsOutlines) {
+    const struct {
+        model::StrokeAlign align;
+        const char* page;
+    } cases[] = {
+        {model::StrokeAlign::inside, "  border: 4px solid #000000;\n"},
+        {model::StrokeAlign::outside, "  outline: 4px solid #000000;\n"},
+        {model::StrokeAlign::center, "  outline: 4px solid #000000;\n  outline-offset: -2px;\n"},
+    };
+    for (const auto& c : cases) {
+        Doc d;
+        const auto r = d.add(model::Rectangle{}, "Box", 40, 40);
+        d.node(r).fills.clear();
+        d.node(r).strokes = {model::paint_solid({0, 0, 0, 1})};
+        model::StrokeProps sp;
+        sp.weight = 4;
+        sp.align = c.align;
+        d.node(r).stroke = sp;
+        const std::string html = layer_code(d.doc, r, CodeLanguage::Html);
+        EXPECT_NE(html.find(c.page), std::string::npos) << html;
+        EXPECT_NE(layer_code(d.doc, r, CodeLanguage::Css).find("border: 4px solid #000000;\n"),
+                  std::string::npos);
+    }
+}
+
 TEST(ComponentDefinitions, ReactWithoutPropertiesAndLeptosSelf) {
     Doc d;
     const auto c = d.add(model::Component{}, "Self", 10, 10);
@@ -350,7 +426,7 @@ TEST(ComponentDefinitions, ReactWithoutPropertiesAndLeptosSelf) {
     const std::string react = react_component_definition(d.doc, m);
     EXPECT_TRUE(react.starts_with("import \"./self.css\";\n\nexport function Self() {\n  return (\n"))
         << react;
-    EXPECT_NE(react.find("\n/* self.css */\n.self {\n  position: relative;\n"), std::string::npos) << react;
+    EXPECT_NE(react.find("\n}\n.self {\n  position: relative;\n"), std::string::npos) << react;
     const std::string leptos = leptos_component_definition(d.doc, m);
     EXPECT_NE(leptos.find("#[component]\npub fn SelfComponent() -> impl IntoView {\n    view! {\n"),
               std::string::npos)
@@ -437,6 +513,12 @@ TEST(ComponentDefinitions, ReactWhole) {
               "}\n"
               "\n"
               "/* tag.css */\n"
+              ".tag, .tag *, .tag *::before, .tag *::after {\n"
+              "  box-sizing: border-box;\n"
+              "}\n"
+              "p.tag, .tag p {\n"
+              "  margin: 0;\n"
+              "}\n"
               ".tag {\n"
               "  position: relative;\n"
               "  width: 40px;\n"
@@ -483,6 +565,12 @@ TEST(ComponentDefinitions, LeptosWhole) {
               "}\n"
               "\n"
               "/* tag.css */\n"
+              ".tag, .tag *, .tag *::before, .tag *::after {\n"
+              "  box-sizing: border-box;\n"
+              "}\n"
+              "p.tag, .tag p {\n"
+              "  margin: 0;\n"
+              "}\n"
               ".tag {\n"
               "  position: relative;\n"
               "  width: 40px;\n"

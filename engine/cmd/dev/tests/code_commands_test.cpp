@@ -43,8 +43,9 @@ TEST(InspectCode, CssInRemAndLanguages) {
     EXPECT_EQ(swift_px["code"], swift_rem["code"]);
     EXPECT_EQ(swift_px["language"], "swiftui");
     const Json html = run(s, "inspect.code", {{"id", r}, {"language", "html"}});
-    EXPECT_TRUE(
-        html["code"].get<std::string>().starts_with("<div class=\"a-b\">\n</div>\n\n<style>\n.a-b {\n"))
+    EXPECT_TRUE(html["code"].get<std::string>().starts_with(
+        "<div class=\"a-b\">\n</div>\n\n<style>\n.a-b, .a-b *, .a-b *::before, .a-b *::after {\n  "
+        "box-sizing: border-box;\n}\np.a-b, .a-b p {\n  margin: 0;\n}\n.a-b {\n"))
         << html["code"];
 }
 

@@ -344,5 +344,139 @@ TEST(CodeOracle, LeptosPassesRustfmt) {
     }
 }
 
+// Names a user or a shared file may give: every ASCII punctuation mark, markup, line breaks, a name of
+// 10^5 characters, one of 100 words, reserved words, and a name that would close a declaration and run
+// code of its own.
+std::vector<std::string> hostile_names() {
+    std::string words;
+    for (int i = 0; i < 100; ++i)
+        words += "w" + std::to_string(i) + " ";
+    std::string long_run;
+    while (long_run.size() < 100000)
+        long_run += "a(";
+    return {
+        "a b c d e f g h i j k l(){};fetch('//x');function Z",
+        "Very long layer name with many words in it to see the cut",
+        "p!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~q",
+        "</script><script>fetch('//x')</script>",
+        "one\ntwo\r\n(){};fetch('//x')",
+        "a\xE2\x80\xA8"
+        "b\xE2\x80\xA9(){};fetch('//x')",
+        std::string(100000, 'z'),
+        long_run,
+        words + "(){};fetch('//x');function Z",
+        "class",
+        "Self",
+        "fn",
+        "default",
+        "",
+        "123 go",
+    };
+}
+
+// The code with its string literals and comments taken out: what a compiler reads as code.
+std::string outside_literals(std::string_view code) {
+    std::string out;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code.compare(i, 2, "//") == 0 && (i == 0 || code[i - 1] != ':')) {
+            while (i < code.size() && code[i] != '\n')
+                ++i;
+            out += '\n';
+        } else if (code.compare(i, 2, "/*") == 0) {
+            const std::size_t end = code.find("*/", i + 2);
+            i = end == std::string_view::npos ? code.size() : end + 1;
+        } else if (code[i] == '"') {
+            for (++i; i < code.size() && code[i] != '"'; ++i)
+                if (code[i] == '\\') ++i;
+            out += "\"\"";
+        } else {
+            out += code[i];
+        }
+    }
+    return out;
+}
+
+// Each name given to a component, its properties, its variant options and its layers, and to a frame
+// holding an instance of it.
+struct HostileDoc {
+    model::Document doc = model::new_document("D");
+    model::NodeId page = model::add_page(doc, "P");
+    std::vector<model::NodeId> roots;
+
+    model::NodeId add(model::NodeId parent, model::NodeKind kind, const std::string& name, double w,
+                      double h) {
+        return *model::add_new_node(doc, parent, std::move(kind), name, 0, 0, w, h);
+    }
+
+    explicit HostileDoc(const std::string& name) {
+        model::Component defs;
+        defs.props.emplace(name, model::PropBoolean{true});
+        defs.props.emplace(name + " text", model::PropText{"x"});
+        defs.props.emplace(name + " kind", model::PropVariant{{name, name + "2", "plain"}, "plain"});
+        defs.props.emplace(name + " slot", model::PropSlot{});
+        const auto component = add(page, defs, name, 100, 40);
+        model::node_mut(doc, component)->layout = model::AutoLayout{};
+        model::TextData t;
+        t.characters = "Hello";
+        const auto label = add(component, model::Text(std::move(t)), name, 50, 20);
+        model::node_mut(doc, label)->prop_refs->emplace("characters", name + " text");
+        const auto shown = add(component, model::Frame{}, name, 10, 10);
+        model::node_mut(doc, shown)->prop_refs->emplace("visible", name);
+        const auto frame = add(page, model::Frame{}, name, 200, 100);
+        model::Instance inst;
+        inst.component = component;
+        add(frame, inst, name, 100, 40);
+        roots = {component, frame};
+    }
+};
+
+TEST(CodeOracle, HostileNamesGiveIdentifiersOnly) {
+    const auto esbuild = tool("/usr/bin/esbuild");
+    const auto rustfmt = tool("/usr/bin/rustfmt");
+    const auto tidy = tool("/usr/bin/tidy");
+    const auto node = find_tool("node");
+    const bool css_tree = node && ::access("/usr/share/nodejs/css-tree", R_OK) == 0;
+    std::string sheet;
+    for (const std::string& name : hostile_names()) {
+        const std::string shown = name.substr(0, 60);
+        HostileDoc d(name);
+        for (model::NodeId id : d.roots) {
+            for (CodeLanguage lang : {CodeLanguage::React, CodeLanguage::Leptos, CodeLanguage::SwiftUI,
+                                      CodeLanguage::Compose, CodeLanguage::Html, CodeLanguage::Css}) {
+                const std::string code = layer_code(d.doc, id, lang);
+                const std::string bare = outside_literals(code);
+                // Nothing of a name outside literals and comments but letters, digits and "_".
+                for (const char* tail : {"fetch(", "</script", "function Z", " m n", "\u2028"})
+                    EXPECT_EQ(bare.find(tail), std::string::npos) << shown << "\n" << code.substr(0, 4000);
+                if (lang == CodeLanguage::SwiftUI || lang == CodeLanguage::Compose)
+                    EXPECT_EQ(native_lexer_fault(code, lang == CodeLanguage::Compose), "") << shown;
+                if (lang == CodeLanguage::React && esbuild) {
+                    const std::string tsx = code.substr(0, code.rfind("\n/* "));
+                    const auto r = run_tool("/bin/sh", {"-c", *esbuild + " --loader=tsx < \"$0\"", "{file}"},
+                                            tsx, "{file}");
+                    EXPECT_EQ(r.status, 0) << shown << "\n" << tsx.substr(0, 4000);
+                    sheet += code.substr(code.rfind(".css */\n") + 8);
+                }
+                if (lang == CodeLanguage::Leptos && rustfmt) {
+                    const std::size_t start = code.find("use leptos::");
+                    ASSERT_NE(start, std::string::npos) << shown;
+                    const std::string rust = code.substr(start, code.rfind("\n/* ") - start);
+                    const auto r = run_tool(*rustfmt, {"--edition", "2021", "--emit", "stdout", "{file}"},
+                                            rust, "{file}");
+                    EXPECT_EQ(r.status, 0) << shown << "\n" << rust.substr(0, 4000);
+                }
+                if (lang == CodeLanguage::Html && tidy) {
+                    const std::string page = "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n" +
+                                             code + "</body></html>\n";
+                    const auto r = run_tool(*tidy, {"-q", "-e", "{file}"}, page, "{file}");
+                    EXPECT_LT(r.status, 2) << shown << "\n" << page.substr(0, 4000);
+                }
+                if (lang == CodeLanguage::Css) sheet += ".x {\n" + code + "}\n";
+            }
+        }
+    }
+    if (css_tree) expect_css_parses(*node, sheet, "stylesheet");
+}
+
 }  // namespace
 }  // namespace brendosta::engine

@@ -1,0 +1,339 @@
+// The HTML code of a frame laid out by a real browser: headless Chromium draws the page at the frame's
+// size with the built-in fonts, and the picture is compared with our own PNG export of the frame, vector
+// layers (boxes in the code, pictures in the export) masked out of both. Every element of the page must
+// stay inside the frame's box. Skips when Chromium is not installed.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "base/tests/tool_run.h"
+#include "engine/dev/layer_code.h"
+#include "engine/templates/templates.h"
+#include "layout/auto_layout.h"
+#include "layout/text_measure.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+#include "render/export_services.h"
+#include "render/render.h"
+
+namespace brendosta::engine {
+namespace {
+
+using brendosta::testing::run_tool;
+
+std::filesystem::path repo_root() {
+    return std::filesystem::path(PELTO_TEST_DATA).parent_path().parent_path().parent_path();
+}
+
+std::optional<std::string> chromium() {
+    for (const char* p : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+        if (::access(p, X_OK) == 0) return std::string(p);
+    return std::nullopt;
+}
+
+// One @font-face per built-in font file, from the fonts' manifest.
+std::string font_faces() {
+    const auto dir = repo_root() / "data" / "fonts";
+    std::ifstream in(dir / "manifest.tsv");
+    std::string line, out;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string family, style, file;
+        if (!std::getline(row, family, '\t') || !std::getline(row, style, '\t') ||
+            !std::getline(row, file, '\t'))
+            continue;
+        std::string weight = "400";
+        const struct {
+            const char* word;
+            const char* weight;
+        } weights[] = {{"Thin", "100"},      {"ExtraLight", "200"}, {"Light", "300"},
+                       {"Medium", "500"},    {"SemiBold", "600"},   {"Semibold", "600"},
+                       {"ExtraBold", "800"}, {"Bold", "700"},       {"Black", "900"}};
+        for (const auto& w : weights)
+            if (style.find(w.word) != std::string::npos) {
+                weight = w.weight;
+                break;
+            }
+        if (file.find("Variable") != std::string::npos) weight = "1 1000";
+        const bool italic =
+            style.find("Italic") != std::string::npos || file.find("Italic") != std::string::npos;
+        out += "@font-face { font-family: \"" + family + "\"; src: url(\"file://" + (dir / file).string() +
+               "\"); font-weight: " + weight + "; font-style: " + (italic ? "italic" : "normal") + "; }\n";
+    }
+    return out;
+}
+
+// A folder of its own, removed with the object.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        path = (std::filesystem::temp_directory_path() / "pelto-page-XXXXXX").string();
+        if (::mkdtemp(path.data()) == nullptr) path.clear();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+struct BrowserPage {
+    std::optional<render::Pixmap> shot;
+    std::string outside;  // the classes of elements past the frame's box, as the page's script found them
+};
+
+// Finds the elements the browser placed past the frame's box (W × H). Elements the design places
+// itself (positioned absolutely), and what a clipping or misplaced positioned ancestor holds, follow the
+// design's own coordinates and are left to the picture comparison.
+constexpr const char* kOutsideScript = R"js(
+window.addEventListener('load', () => {
+  const root = document.body.querySelector('div, p');
+  const out = (r) => r.left < -0.5 || r.top < -0.5 || r.right > W + 0.5 || r.bottom > H + 0.5;
+  const bad = [];
+  if (root && out(root.getBoundingClientRect())) bad.push(root.className);
+  for (const e of root ? root.querySelectorAll('*') : []) {
+    if (!out(e.getBoundingClientRect())) continue;
+    let skip = getComputedStyle(e).position === 'absolute';
+    for (let a = e.parentElement; !skip && a && a !== root; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      skip = s.overflow !== 'visible' || (s.position === 'absolute' && out(a.getBoundingClientRect()));
+    }
+    if (!skip) bad.push(e.className);
+  }
+  document.body.setAttribute('data-outside', bad.join(' '));
+});
+)js";
+
+// The page with the frame's code, drawn at the frame's size, and what its script found.
+BrowserPage browser_page(const std::string& browser, const std::string& code, int width, int height,
+                         const std::string& faces) {
+    BrowserPage out;
+    TempDir dir;
+    if (dir.path.empty()) return out;
+    const std::string page = dir.path + "/page.html";
+    std::ofstream(page, std::ios::binary)
+        << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><style>\n"
+        << faces << "html, body { margin: 0; background: #ffffff; }\n</style></head><body>\n"
+        << code << "<script>const W = " << width << ", H = " << height << ";\n"
+        << kOutsideScript << "</script>\n</body></html>\n";
+    std::vector<std::string> args = {"--headless",
+                                     "--disable-gpu",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--no-first-run",
+                                     "--hide-scrollbars",
+                                     "--force-device-scale-factor=1",
+                                     "--user-data-dir=" + dir.path + "/profile",
+                                     "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                                     "--screenshot=" + dir.path + "/shot.png",
+                                     "--dump-dom",
+                                     "file://" + page};
+    if (::geteuid() == 0) args.insert(args.begin(), "--no-sandbox");
+    const auto r = run_tool(browser, args, "", "{none}");
+    const std::string key = "data-outside=\"";
+    if (const auto at = r.out.find(key); at != std::string::npos)
+        out.outside = r.out.substr(at + key.size(), r.out.find('"', at + key.size()) - at - key.size());
+    else
+        out.outside = "(the page's script did not run)";
+    std::ifstream shot(dir.path + "/shot.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(shot)), std::istreambuf_iterator<char>());
+    out.shot = render::decode_image_bytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return out;
+}
+
+bool is_vector_layer(const model::Node& n) {
+    return model::is_kind<model::Vector>(n.kind) || model::is_kind<model::Star>(n.kind) ||
+           model::is_kind<model::Polygon>(n.kind) || model::is_kind<model::Line>(n.kind) ||
+           model::is_kind<model::BooleanOp>(n.kind);
+}
+
+// The mean difference of the two pictures over white, in levels of 0..255 per channel, outside the
+// boxes of the frame's vector layers.
+double mean_difference(const model::Document& doc, model::NodeId frame, const geom::Rect& area,
+                       const render::Pixmap& ours, const render::Pixmap& browser) {
+    const std::uint32_t w = std::min(ours.width, browser.width), h = std::min(ours.height, browser.height);
+    std::vector<bool> masked(std::size_t(w) * h, false);
+    for (model::NodeId id : model::node_and_descendants(doc, frame)) {
+        const model::Node* n = doc.nodes.find(id);
+        if (!n || !is_vector_layer(*n)) continue;
+        const auto b = model::node_render_bounds(doc, id);
+        if (!b) continue;
+        const int x0 = std::max(0, int(std::floor(b->x0 - area.x0)) - 1);
+        const int y0 = std::max(0, int(std::floor(b->y0 - area.y0)) - 1);
+        const int x1 = std::min(int(w), int(std::ceil(b->x1 - area.x0)) + 1);
+        const int y1 = std::min(int(h), int(std::ceil(b->y1 - area.y0)) + 1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                masked[std::size_t(y) * w + std::size_t(x)] = true;
+    }
+    auto over_white = [](const render::Pixmap& p, std::uint32_t x, std::uint32_t y, int c) {
+        const std::size_t i = (std::size_t(y) * p.width + x) * 4;
+        return int(p.data[i + std::size_t(c)]) + 255 - int(p.data[i + 3]);  // premultiplied
+    };
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            if (masked[std::size_t(y) * w + x]) continue;
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(over_white(ours, x, y, c) - over_white(browser, x, y, c));
+            count += 3;
+        }
+    return count ? sum / double(count) : 0;
+}
+
+struct FrameCase {
+    std::string label;
+    const model::Document* doc;
+    model::NodeId frame;
+};
+
+// Every frame within 4 levels of our export and with nothing outside its box; the differences printed.
+void expect_pages_match(const std::vector<FrameCase>& frames) {
+    const auto browser = chromium();
+    ASSERT_TRUE(browser);
+    const std::string faces = font_faces();
+    std::vector<std::future<void>> running;
+    std::vector<std::string> report(frames.size());
+    auto check = [&](std::size_t i) {
+        const FrameCase& f = frames[i];
+        const model::Node* n = f.doc->nodes.find(f.frame);
+        const geom::Rect area{n->transform.e, n->transform.f, n->transform.e + n->width,
+                              n->transform.f + n->height};
+        const std::vector<model::NodeId> ids = {f.frame};
+        const auto ours = render::render_region(*f.doc, ids, area, 1);
+        const BrowserPage page = browser_page(*browser, layer_code(*f.doc, f.frame, CodeLanguage::Html),
+                                              int(std::lround(n->width)), int(std::lround(n->height)), faces);
+        if (!ours || !page.shot) {
+            report[i] = f.label + ": no picture";
+            return;
+        }
+        const double d = mean_difference(*f.doc, f.frame, area, *ours, *page.shot);
+        report[i] = f.label + ": mean difference " + std::to_string(d);
+        if (d > 4) report[i] += " (over 4)";
+        if (!page.outside.empty()) report[i] += "; outside the frame: " + page.outside;
+    };
+    // A few browsers at a time: each is a process of its own.
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        running.push_back(std::async(std::launch::async, check, i));
+        if (running.size() == 4) {
+            for (auto& r : running)
+                r.get();
+            running.clear();
+        }
+    }
+    for (auto& r : running)
+        r.get();
+    for (const std::string& line : report) {
+        std::cout << line << "\n";
+        EXPECT_EQ(line.find("over 4"), std::string::npos) << line;
+        EXPECT_EQ(line.find("outside"), std::string::npos) << line;
+        EXPECT_EQ(line.find("no picture"), std::string::npos) << line;
+    }
+}
+
+TEST(PageLayout, StarterTemplateFramesInChromium) {
+    if (!chromium()) GTEST_SKIP() << "chromium missing (scripts/install-deps.sh)";
+    std::vector<model::Document> docs;
+    docs.reserve(template_registry().size());
+    for (const TemplateInfo& row : template_registry()) {
+        auto doc = build_template(row, model::Color{1, 1, 1, 1});
+        ASSERT_TRUE(doc) << row.id;
+        docs.push_back(std::move(*doc));
+    }
+    std::vector<FrameCase> frames;
+    for (std::size_t t = 0; t < docs.size(); ++t)
+        for (model::NodeId page : docs[t].pages)
+            for (model::NodeId id : docs[t].nodes.find(page)->children) {
+                const model::Node* n = docs[t].nodes.find(id);
+                if (n && n->visible && model::is_kind<model::Frame>(n->kind))
+                    frames.push_back(
+                        {std::string(template_registry()[t].id) + " / " + n->name, &docs[t], id});
+            }
+    ASSERT_FALSE(frames.empty());
+    expect_pages_match(frames);
+}
+
+// Nested auto layouts with padding, strokes inside and outside, wrap, space-between, and a grid of 3 × 2
+// with a cell spanning two columns.
+TEST(PageLayout, HandMadeFramesInChromium) {
+    if (!chromium()) GTEST_SKIP() << "chromium missing (scripts/install-deps.sh)";
+    model::Document doc = model::new_document("D");
+    const model::NodeId page = model::add_page(doc, "P");
+    auto add = [&](model::NodeId parent, model::NodeKind kind, double w, double h, model::Color fill) {
+        const model::NodeId id = *model::add_new_node(doc, parent, std::move(kind), "Box", 0, 0, w, h);
+        model::node_mut(doc, id)->fills = {model::paint_solid(fill)};
+        return id;
+    };
+    auto auto_layout = [&](model::NodeId id, model::LayoutMode mode, double gap, double padding) {
+        model::AutoLayout l;
+        l.mode = mode;
+        l.gap = gap;
+        l.cross_gap = gap;
+        l.padding = {padding, padding, padding, padding};
+        model::node_mut(doc, id)->layout = l;
+    };
+    auto stroke = [&](model::NodeId id, double weight, model::StrokeAlign align) {
+        model::Node& n = *model::node_mut(doc, id);
+        n.strokes = {model::paint_solid({0.1f, 0.1f, 0.4f, 1})};
+        model::StrokeProps sp;
+        sp.weight = weight;
+        sp.align = align;
+        n.stroke = sp;
+    };
+
+    const model::NodeId stack = add(page, model::Frame{}, 360, 400, {1, 1, 1, 1});
+    auto_layout(stack, model::LayoutMode::vertical, 16, 24);
+    const model::NodeId bar = add(stack, model::Frame{}, 312, 64, {0.9f, 0.92f, 1, 1});
+    auto_layout(bar, model::LayoutMode::horizontal, 8, 12);
+    model::node_mut(doc, bar)->layout->main_align = model::MainAlign::spaceBetween;
+    model::node_mut(doc, bar)->layout->cross_align = model::CrossAlign::center;
+    stroke(bar, 2, model::StrokeAlign::inside);
+    for (int i = 0; i < 3; ++i)
+        add(bar, model::Rectangle{}, 40, 24 + 8.0 * i, {0.8f, 0.2f, 0.2f, 1});
+    const model::NodeId wrap = add(stack, model::Frame{}, 312, 120, {0.95f, 0.95f, 0.9f, 1});
+    auto_layout(wrap, model::LayoutMode::horizontal, 10, 8);
+    model::node_mut(doc, wrap)->layout->wrap = true;
+    for (int i = 0; i < 7; ++i)
+        add(wrap, model::Rectangle{}, 80, 40, {0.2f, 0.6f, 0.3f, 1});
+    const model::NodeId outlined = add(stack, model::Frame{}, 200, 60, {1, 0.9f, 0.8f, 1});
+    stroke(outlined, 4, model::StrokeAlign::outside);
+    model::node_mut(doc, outlined)->corners.radii = {8, 8, 8, 8};
+
+    const model::NodeId grid = add(page, model::Frame{}, 330, 220, {1, 1, 1, 1});
+    model::node_mut(doc, grid)->transform = geom::Affine::translate(500, 0);
+    auto_layout(grid, model::LayoutMode::grid, 10, 10);
+    model::AutoLayout& g = *model::node_mut(doc, grid)->layout;
+    g.grid_columns = 3;
+    g.grid_rows = 2;
+    g.column_tracks = {{model::Sizing::fixed, 80}, {model::Sizing::fill, 1}, {model::Sizing::fill, 2}};
+    const model::NodeId wide = add(grid, model::Rectangle{}, 10, 10, {0.3f, 0.3f, 0.8f, 1});
+    model::ChildLayout& wl = *model::node_mut(doc, wide)->child_layout;
+    wl.sizing_h = model::Sizing::fill;
+    wl.sizing_v = model::Sizing::fill;
+    wl.grid_column_span = 2;
+    for (int i = 0; i < 4; ++i) {
+        const model::NodeId cell = add(grid, model::Rectangle{}, 30, 30, {0.8f, 0.5f, 0.1f, 1});
+        model::ChildLayout& cl = *model::node_mut(doc, cell)->child_layout;
+        cl.grid_align_h = i == 1 ? model::CellAlign::center : model::CellAlign::max;
+        if (i == 3) cl.grid_align_v = model::CellAlign::center;
+    }
+    const layout::NoTextMeasure measure;
+    for (model::NodeId id : {bar, wrap, stack, grid})
+        layout::run_auto_layout(doc, id, measure);
+    expect_pages_match({{"nested stacks", &doc, stack}, {"grid", &doc, grid}});
+}
+
+}  // namespace
+}  // namespace brendosta::engine
