@@ -28,7 +28,7 @@ packages=(
   # font preview benchmark)
   libsimdjson-dev libxml2-utils libharfbuzz-bin
   # test oracles, never linked (node runs the MCP client test)
-  qpdf poppler-utils librsvg2-bin nodejs
+  qpdf poppler-utils mupdf-tools librsvg2-bin nodejs
   # WebSocket peers of the live-session network tests (run by /usr/bin/python3), and openssl, which
   # makes their certificates; never linked
   python3-websockets python3-wsproto openssl
