@@ -265,6 +265,7 @@ std::vector<DashPiece> cut_dashes(std::span<const Point> points, std::span<const
                                   std::span<const double> pattern, std::size_t max_dashes) {
     std::vector<DashPiece> out;
     DashPiece piece;
+    std::size_t last_segment = 0;
     walk_dashes(
         points, std::min(points.size(), pairs.size()), pattern, max_dashes,
         [&](std::size_t i) {
@@ -274,8 +275,24 @@ std::vector<DashPiece> cut_dashes(std::span<const Point> points, std::span<const
         [&](std::size_t j, double f) {
             piece.points.push_back(geom::lerp(points[j], points[j + 1], f));
             piece.pairs.push_back(lerp_pair(pairs[j], pairs[j + 1], f));
+            last_segment = j;
         },
         [&] {
+            // A zero-length dash still has a direction, that of the line there: as a hair-short piece
+            // its square or round caps draw a square or a dot, and butt caps nothing.
+            if (!piece.points.empty() && last_segment + 1 < points.size() &&
+                std::all_of(piece.points.begin(), piece.points.end(),
+                            [&](const Point& q) { return q == piece.points.front(); })) {
+                const Vec2 d = points[last_segment + 1] - points[last_segment];
+                const double len = d.length();
+                if (len > 0 && std::isfinite(len)) {
+                    constexpr double kHair = 1e-6;
+                    const Point at = piece.points.front();
+                    const Point ahead{at.x + d.x / len * kHair, at.y + d.y / len * kHair};
+                    piece.points = {at, ahead};
+                    piece.pairs = {piece.pairs.front(), piece.pairs.front()};
+                }
+            }
             out.push_back(std::move(piece));
             piece = DashPiece{};
         });

@@ -12,6 +12,7 @@
 #include "model/outlines.h"
 #include "model/tree.h"
 #include "model/vector_network_paths.h"
+#include "pathops/regions.h"
 #include "pathops/stroke.h"
 #include "render/boolean_cache.h"
 #include "render/image_notes.h"
@@ -69,17 +70,38 @@ bool same_stroke_source(const StrokeSource& a, const StrokeSource& b) {
            same_path_bits(a.source, b.source);
 }
 
-std::optional<geom::Path> children_outline(const model::Document& doc, const Node& n, int depth) {
-    geom::Path out;
+// The union of the children's outlines (and the container's own shape, when given), each under its own
+// rule. Outlines that all read non-zero are simply joined; an even-odd one among others is cut into the
+// regions the outlines make, which joined read the same under even-odd.
+OutlinePath children_outline(const model::Document& doc, const Node& n, int depth,
+                             std::optional<geom::Path> own = std::nullopt) {
+    std::vector<pathops::RegionInput> parts;
+    if (own) parts.push_back({std::move(*own), model::WindingRule::nonZero});
+    bool evenodd = false;
     for (model::NodeId id : n.children) {
         const model::NodeRecord child = model::node_by_id(doc, id);
         if (!child || !child->visible) continue;
         auto sub = flatten_node_paths(doc, *child, depth + 1);
         if (!sub) continue;
         geom::apply_affine(sub->path, child->transform);
-        out.els.insert(out.els.end(), sub->path.els.begin(), sub->path.els.end());
+        evenodd |= sub->rule == FillRule::evenodd;
+        parts.push_back({std::move(sub->path), sub->rule == FillRule::evenodd ? model::WindingRule::evenOdd
+                                                                              : model::WindingRule::nonZero});
     }
-    return out;
+    if (parts.size() == 1)
+        return OutlinePath{std::move(parts[0].path), evenodd ? FillRule::evenodd : FillRule::nonzero};
+    if (evenodd && parts.size() <= pathops::kMaxRegionInputs) {
+        if (auto regions = pathops::compute_path_regions(parts)) {
+            geom::Path out;
+            for (const pathops::PathRegion& r : *regions)
+                out.els.insert(out.els.end(), r.path.els.begin(), r.path.els.end());
+            return OutlinePath{std::move(out), FillRule::evenodd};
+        }
+    }
+    geom::Path out;
+    for (const auto& part : parts)
+        out.els.insert(out.els.end(), part.path.els.begin(), part.path.els.end());
+    return OutlinePath{std::move(out), FillRule::nonzero};
 }
 
 }  // namespace
@@ -139,21 +161,18 @@ std::optional<OutlinePath> flatten_node_paths(const model::Document& doc, const 
                             model::is_kind<model::Component>(n.kind) ||
                             model::is_kind<model::Instance>(n.kind);
     if (frame_kind && has_children) {
-        geom::Path out;
+        std::optional<geom::Path> own;
         bool visible_fill = false;
         for (const auto& f : n.fills)
             visible_fill |= f.visible;
-        if (visible_fill)
-            if (auto own = model::node_shape_path(n)) out = std::move(*own);
-        auto kids = children_outline(doc, n, depth);
-        out.els.insert(out.els.end(), kids->els.begin(), kids->els.end());
-        return OutlinePath{std::move(out), FillRule::nonzero};
+        if (visible_fill) own = model::node_shape_path(n);
+        return children_outline(doc, n, depth, std::move(own));
     }
-    if (model::is_kind<model::Group>(n.kind) && has_children)
-        return OutlinePath{*children_outline(doc, n, depth), FillRule::nonzero};
+    if (model::is_kind<model::Group>(n.kind) && has_children) return children_outline(doc, n, depth);
     auto g = node_geometry(doc, n, depth);
     if (!g) return std::nullopt;
-    g->rule = FillRule::nonzero;
+    // A shape's own even-odd fill (a vector's regions) keeps its rule; everything else reads non-zero.
+    if (!std::holds_alternative<model::Vector>(n.kind)) g->rule = FillRule::nonzero;
     return g;
 }
 

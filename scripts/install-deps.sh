@@ -30,7 +30,7 @@ packages=(
   # keeps every core busy while scripts/stress-tests.sh runs the suite; never linked
   stress-ng
   # test oracles, never linked (node runs the MCP client test)
-  qpdf poppler-utils librsvg2-bin nodejs
+  qpdf poppler-utils mupdf-tools librsvg2-bin nodejs
   # WebSocket peers of the live-session network tests (run by /usr/bin/python3), and openssl, which
   # makes their certificates; never linked
   python3-websockets python3-wsproto openssl

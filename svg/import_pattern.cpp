@@ -51,6 +51,59 @@ const ImageNode* lone_image(const Group& content) {
     }
 }
 
+// The tile raster repeated over the whole layer box: `to_layer` maps tile pixels to layer units, the
+// picture has `density` pixels per layer unit (bounded by the tile side limit).
+template <typename Store>
+std::optional<model::Paint> cover_paint(SvgImportContext&, const render::Pixmap& tile,
+                                        const geom::Affine& to_layer, const PaintPlacement& placement,
+                                        double density, double opacity, Store&& store) {
+    if (!tile.valid() || !(placement.width > 0) || !(placement.height > 0)) return std::nullopt;
+    if (std::abs(to_layer.determinant()) < 1e-12 || !finite_affine(to_layer)) return std::nullopt;
+    double d =
+        std::min({std::max(density, 0.01), kMaxTileSide / placement.width, kMaxTileSide / placement.height});
+    const double cw = std::max(std::ceil(placement.width * d), 1.0),
+                 ch = std::max(std::ceil(placement.height * d), 1.0);
+    render::Pixmap cover(static_cast<std::uint32_t>(cw), static_cast<std::uint32_t>(ch));
+    if (!cover.valid()) return std::nullopt;
+    const geom::Affine back =
+        to_layer.inverse() * geom::Affine::scale(placement.width / cw, placement.height / ch);
+    const double tw = tile.width, th = tile.height;
+    auto wrap = [](double v, double period) {
+        double r = std::fmod(v, period);
+        return r < 0 ? r + period : r;
+    };
+    for (std::uint32_t y = 0; y < cover.height; ++y)
+        for (std::uint32_t x = 0; x < cover.width; ++x) {
+            geom::Point p = back.apply(geom::Point{x + 0.5, y + 0.5});
+            double u = wrap(p.x - 0.5, tw), v = wrap(p.y - 0.5, th);
+            auto x0 = static_cast<std::uint32_t>(std::min(std::floor(u), tw - 1));
+            auto y0 = static_cast<std::uint32_t>(std::min(std::floor(v), th - 1));
+            std::uint32_t x1 = (x0 + 1) % tile.width, y1 = (y0 + 1) % tile.height;
+            double fx = u - x0, fy = v - y0;
+            const std::uint8_t* a = tile.pixel(x0, y0);
+            const std::uint8_t* b = tile.pixel(x1, y0);
+            const std::uint8_t* c = tile.pixel(x0, y1);
+            const std::uint8_t* e = tile.pixel(x1, y1);
+            std::uint8_t* out = cover.pixel(x, y);
+            for (int k = 0; k < 4; ++k) {
+                double top = a[k] + (b[k] - a[k]) * fx, bottom = c[k] + (e[k] - c[k]) * fx;
+                out[k] =
+                    static_cast<std::uint8_t>(std::clamp(std::lround(top + (bottom - top) * fy), 0L, 255L));
+            }
+        }
+    std::string key = store(cover);
+    if (key.empty()) return std::nullopt;
+    model::Paint out;
+    out.opacity = static_cast<float>(std::clamp(opacity, 0.0, 1.0));
+    model::ImagePaint image;
+    image.image = key;
+    // The picture covers the layer exactly.
+    image.scale_mode = model::ImageScaleMode::crop;
+    image.crop = geom::Affine::identity();
+    out.kind = std::move(image);
+    return out;
+}
+
 }  // namespace
 
 std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pattern& pattern,
@@ -69,6 +122,70 @@ std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pa
     const geom::Affine m =
         placement.transform * pattern.transform * geom::Affine::translate(tile.x0, tile.y0);
     if (!finite_affine(m) || std::abs(m.a * m.d - m.b * m.c) < 1e-12) return std::nullopt;
+
+    // The content drawn once into a tile raster of w x h pixels, g pixels per tile unit.
+    const double s = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+    const double g = std::min(kMaxTileSide / std::max(tw, th), std::isfinite(s) ? std::max(2 * s, 0.01) : 2);
+    const double w = std::max(std::ceil(g * tw), 1.0), h = std::max(std::ceil(g * th), 1.0);
+    auto render_tile = [&]() -> std::optional<render::Pixmap> {
+        if (ctx.pattern_depth > 1 || !(w <= kMaxTileSide) || !(h <= kMaxTileSide)) return std::nullopt;
+        model::Document scratch = model::new_document("Pattern");
+        model::NodeId page = model::add_page(scratch, "Page 1");
+        auto frame = model::add_new_node(scratch, page, model::Frame{}, "Tile", 0, 0, tw, th);
+        if (!frame) return std::nullopt;
+        model::node_mut(scratch, *frame)->fills.clear();
+        // The tree's transforms are absolute already: wrappers need no folding.
+        SvgImportContext nested = new_nested_import_context(scratch);
+        nested.pattern_depth = ctx.pattern_depth + 1;
+        nested.families_listed = ctx.families_listed;
+        nested.installed_families = ctx.installed_families;
+        // One layer budget for the whole import, pattern tiles included.
+        nested.layers_created = ctx.layers_created;
+        import_svg_group(nested, *pattern.root, *frame, content_scale, 0);
+        ctx.layers_created = nested.layers_created;
+        for (const std::string& note : nested.notes)
+            add_import_note(ctx, note);
+        render::Pixmap pixmap(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+        if (!pixmap.valid()) return std::nullopt;
+        const model::NodeId ids[] = {*frame};
+        render::render_into_pixmap(scratch, ids, render::RenderView{0, 0, g, pixmap.width, pixmap.height},
+                                   pixmap);
+        return pixmap;
+    };
+    auto store = [&](const render::Pixmap& pixmap) -> std::string {
+        auto png = render::encode_png(pixmap);
+        if (!png) return {};
+        return store_import_image(*ctx.document,
+                                  std::string_view(reinterpret_cast<const char*>(png->data()), png->size()),
+                                  pixmap.width, pixmap.height);
+    };
+
+    // The layer's tiles start at its corner and stand upright: a pattern whose tiles start elsewhere, or
+    // turn or lean, is drawn as one picture of the whole layer, tiled here.
+    auto phase = [](double offset, double period) {
+        double r = std::fmod(offset, period);
+        if (r < 0) r += period;
+        r /= period;
+        return std::min(r, 1 - r);
+    };
+    const bool upright =
+        std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9 && m.a > 0 && std::abs(m.a - m.d) < 1e-6 * m.a;
+    const bool cornered = upright && phase(m.e, m.a * tw) <= 0.001 && phase(m.f, m.d * th) <= 0.001;
+    if (!cornered) {
+        geom::Rect layer_in_tiles =
+            geom::transform_rect_bounds({0, 0, placement.width, placement.height}, m.inverse());
+        bool single =
+            std::floor(layer_in_tiles.x0 / tw + 1e-6) == std::ceil(layer_in_tiles.x1 / tw - 1e-6) - 1 &&
+            std::floor(layer_in_tiles.y0 / th + 1e-6) == std::ceil(layer_in_tiles.y1 / th - 1e-6) - 1;
+        if (!single || !upright) {
+            auto tile_pixels = render_tile();
+            if (!tile_pixels) return std::nullopt;
+            if (auto p = cover_paint(ctx, *tile_pixels, m * geom::Affine::scale(tw / w, th / h), placement,
+                                     s > 0 ? g / s : 2, opacity, store))
+                return p;
+            return std::nullopt;
+        }
+    }
 
     // The tile image: key, pixel size and pixels-to-tile transform.
     std::string key;
@@ -96,44 +213,14 @@ std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pa
         }
     }
     if (key.empty()) {
-        if (ctx.pattern_depth > 1) return std::nullopt;
-        double s = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
-        double k = std::isfinite(s) ? std::max(2 * s, 0.01) : 2;
-        double g = std::min(kMaxTileSide / std::max(tw, th), k);
-        double w = std::max(std::ceil(g * tw), 1.0), h = std::max(std::ceil(g * th), 1.0);
-        if (!(w <= kMaxTileSide) || !(h <= kMaxTileSide)) return std::nullopt;
         auto memo_key = std::make_tuple(static_cast<const void*>(&pattern), g, bb.width(), bb.height());
         if (auto it = ctx.pattern_tiles.find(memo_key); it != ctx.pattern_tiles.end()) {
             key = it->second;
         } else {
-            model::Document scratch = model::new_document("Pattern");
-            model::NodeId page = model::add_page(scratch, "Page 1");
-            auto frame = model::add_new_node(scratch, page, model::Frame{}, "Tile", 0, 0, tw, th);
-            if (!frame) return std::nullopt;
-            model::node_mut(scratch, *frame)->fills.clear();
-            // The tree's transforms are absolute already: wrappers need no folding.
-            const Group* current = pattern.root.get();
-            const geom::Affine r = content_scale;
-            SvgImportContext nested = new_nested_import_context(scratch);
-            nested.pattern_depth = ctx.pattern_depth + 1;
-            nested.families_listed = ctx.families_listed;
-            nested.installed_families = ctx.installed_families;
-            // One layer budget for the whole import, pattern tiles included.
-            nested.layers_created = ctx.layers_created;
-            import_svg_group(nested, *current, *frame, r, 0);
-            ctx.layers_created = nested.layers_created;
-            for (const std::string& note : nested.notes)
-                add_import_note(ctx, note);
-            render::Pixmap pixmap(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
-            if (!pixmap.valid()) return std::nullopt;
-            const model::NodeId ids[] = {*frame};
-            render::render_into_pixmap(scratch, ids, render::RenderView{0, 0, g, pixmap.width, pixmap.height},
-                                       pixmap);
-            auto png = render::encode_png(pixmap);
-            if (!png) return std::nullopt;
-            key = store_import_image(
-                *ctx.document, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), w,
-                h);
+            auto pixmap = render_tile();
+            if (!pixmap) return std::nullopt;
+            key = store(*pixmap);
+            if (key.empty()) return std::nullopt;
             ctx.pattern_tiles.emplace(memo_key, key);
         }
         iw = w;
@@ -179,14 +266,6 @@ std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pa
     }
     image.scale_mode = model::ImageScaleMode::tile;
     image.scale = mm;
-    auto phase = [](double offset, double period) {
-        double r = std::fmod(offset, period);
-        if (r < 0) r += period;
-        r /= period;
-        return std::min(r, 1 - r);
-    };
-    if (phase(q.e, mm * iw) > 0.001 || phase(q.f, mm * ih) > 0.001)
-        add_import_note(ctx, "a pattern's offset was dropped: its tiles start at the layer's corner");
     out.kind = std::move(image);
     return out;
 }

@@ -1,8 +1,10 @@
 #include "svg/style.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
+#include "svg/css.h"
 #include "svg/font_shorthand.h"
 #include "svg/values.h"
 
@@ -61,6 +63,7 @@ constexpr PropInfo kProps[kPropCount] = {
     {"writing-mode", true, "horizontal-tb"},
     {"glyph-orientation-vertical", true, "auto"},
     {"text-orientation", true, "mixed"},
+    {"transform", false, ""},
 };
 
 int prop_index(std::string_view name) {
@@ -75,6 +78,14 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 int weight_against(std::string_view v, int parent) {
@@ -154,6 +165,29 @@ StyleResolver::StyleResolver(const XmlDocument& doc) : doc_(doc) {
         index_rule(sheet_.rules[i], i, by_id_, by_class_, by_type_, universal_);
 }
 
+std::string_view paint_without_icc(std::string_view value) {
+    std::string_view v = trim(value);
+    std::size_t icc = v.find("icc-color(");
+    if (icc == std::string_view::npos || icc == 0 || v.back() != ')') return v;
+    return trim(v.substr(0, icc));
+}
+
+bool valid_paint(std::string_view value) {
+    std::string_view v = trim(value);
+    if (v.empty()) return false;
+    for (std::string_view word :
+         {"inherit", "initial", "unset", "none", "currentcolor", "context-fill", "context-stroke"})
+        if (equals_ignoring_case(v, word)) return true;
+    if (v.starts_with("url(")) {
+        std::size_t close = v.find(')');
+        if (close == std::string_view::npos) return false;
+        std::string_view fallback = trim(v.substr(close + 1));
+        return fallback.empty() || valid_paint(fallback);
+    }
+    v = paint_without_icc(v);
+    return equals_ignoring_case(v, "currentcolor") || parse_css_color(v).has_value();
+}
+
 Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
     std::array<std::string_view, kPropCount> specified{};
     std::array<bool, kPropCount> set{};
@@ -187,6 +221,8 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
         }
         int i = prop_index(name);
         if (i < 0) return;
+        if ((i == static_cast<int>(Prop::fill) || i == static_cast<int>(Prop::stroke)) && !valid_paint(value))
+            return;
         specified[static_cast<std::size_t>(i)] = trim(value);
         set[static_cast<std::size_t>(i)] = true;
     };
@@ -199,6 +235,9 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
             style_attr = &a;
         } else if (int p = prop_of_name_[a.name];
                    p >= 0) {  // the marker shorthand is no presentation attribute
+            if ((p == static_cast<int>(Prop::fill) || p == static_cast<int>(Prop::stroke)) &&
+                !valid_paint(doc_.value(a)))
+                continue;
             specified[static_cast<std::size_t>(p)] = trim(doc_.value(a));
             set[static_cast<std::size_t>(p)] = true;
         }

@@ -59,6 +59,7 @@ enum class Prop : std::uint8_t {
     writing_mode,
     glyph_orientation_vertical,
     text_orientation,
+    transform,
     count
 };
 inline constexpr std::size_t kPropCount = static_cast<std::size_t>(Prop::count);
@@ -78,6 +79,11 @@ int resolve_font_weight(std::string_view v, int parent);
 
 // The initial style of the root's parent.
 Style initial_style();
+
+// A fill or stroke value with a trailing icc-color() removed: the sRGB colour before it stands.
+std::string_view paint_without_icc(std::string_view value);
+// Whether a fill or stroke value parses; an invalid one is dropped as CSS drops the declaration.
+bool valid_paint(std::string_view value);
 
 // Every `<style>` sheet of a document, indexed by the rightmost compound of each selector.
 class StyleResolver {

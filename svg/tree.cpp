@@ -251,7 +251,9 @@ class TreeBuilder {
         Node node{Group{}};
         Group& g = std::get<Group>(node.value);
         g.transform = base;
-        build_children(root, style, base, viewport, g, Mode::normal);
+        // A root that is not displayed draws nothing, at its size.
+        if (trim(style.get(Prop::display)) != "none")
+            build_children(root, style, base, viewport, g, Mode::normal);
         if (failed_) return tl::unexpected(error_);
         // The root's own opacity, blend, clip, mask and filter apply to the whole drawing.
         Node wrapped = finish_group(root, style, base, viewport, std::move(g));
@@ -360,9 +362,18 @@ class TreeBuilder {
     }
 
     // A fill or stroke value; none for "none" and for references that resolve to nothing without fallback.
+    // The fill and stroke of the element a `use` or a marker draws for: what context-fill and
+    // context-stroke paint with.
+    std::optional<Paint> context_fill_, context_stroke_;
+
     std::optional<Paint> paint(std::string_view v, double opacity, const Style& style) {
-        v = trim(v);
-        if (v.empty() || v == "none" || v.starts_with("context-")) return std::nullopt;
+        v = paint_without_icc(v);
+        if (v == "context-fill" || v == "context-stroke") {
+            std::optional<Paint> p = v == "context-fill" ? context_fill_ : context_stroke_;
+            if (p) p->opacity = opacity;
+            return p;
+        }
+        if (v.empty() || v == "none") return std::nullopt;
         if (auto url = local_url(v)) {
             auto [id, fallback] = *url;
             auto target = id.empty() ? std::nullopt : element_by_id(id);
@@ -433,6 +444,17 @@ class TreeBuilder {
             if (attr(e, local)) return e;
         return std::nullopt;
     }
+    // Across a gradient's chain: its own kind's attributes come from gradients of that kind only, the
+    // shared ones from any gradient, and a pattern in the chain gives neither.
+    std::optional<std::uint32_t> gradient_owner(const std::vector<std::uint32_t>& chain,
+                                                std::string_view local, bool own_kind) const {
+        for (std::uint32_t e : chain) {
+            std::string_view n = name(e);
+            if (own_kind ? n != name(chain.front()) : n == "pattern") continue;
+            if (attr(e, local)) return e;
+        }
+        return std::nullopt;
+    }
 
     using ServerResult = std::variant<Color, std::shared_ptr<const PaintServer>>;
 
@@ -471,18 +493,22 @@ class TreeBuilder {
             solid_alpha_ = stops[0].opacity;
             return ServerResult{stops[0].color};
         }
-        Units u = units(chain_owner(chain, "gradientUnits").value_or(e), "gradientUnits",
+        Units u = units(gradient_owner(chain, "gradientUnits", false).value_or(e), "gradientUnits",
                         Units::object_bounding_box);
+        auto shared = [&](std::string_view local) -> std::optional<std::string_view> {
+            if (auto owner = gradient_owner(chain, local, false)) return attr(*owner, local);
+            return std::nullopt;
+        };
         geom::Affine transform =
-            parse_transform_list(chain_attr(chain, "gradientTransform").value_or(std::string_view()));
+            parse_transform_list(shared("gradientTransform").value_or(std::string_view()));
         SpreadMethod spread = SpreadMethod::pad;
-        if (auto s = chain_attr(chain, "spreadMethod")) {
+        if (auto s = shared("spreadMethod")) {
             if (trim(*s) == "reflect") spread = SpreadMethod::reflect;
             if (trim(*s) == "repeat") spread = SpreadMethod::repeat;
         }
         LengthContext ctx = root_viewport();
         auto coord = [&](std::string_view local, LengthAxis axis, double bbox_default, double user_default) {
-            auto owner = chain_owner(chain, local);
+            auto owner = gradient_owner(chain, local, true);
             if (!owner) return u == Units::object_bounding_box ? bbox_default : user_default;
             return u == Units::object_bounding_box ? fraction(*owner, local, bbox_default)
                                                    : length(*owner, local, axis, ctx, user_default);
@@ -514,8 +540,8 @@ class TreeBuilder {
             g.cy = coord("cy", LengthAxis::y, 0.5, ctx.viewport_height / 2);
             g.r = coord("r", LengthAxis::other, 0.5,
                         resolve_length({50, LengthUnit::percent}, LengthAxis::other, ctx));
-            g.fx = chain_owner(chain, "fx") ? coord("fx", LengthAxis::x, 0.5, 0) : g.cx;
-            g.fy = chain_owner(chain, "fy") ? coord("fy", LengthAxis::y, 0.5, 0) : g.cy;
+            g.fx = gradient_owner(chain, "fx", true) ? coord("fx", LengthAxis::x, 0.5, 0) : g.cx;
+            g.fy = gradient_owner(chain, "fy", true) ? coord("fy", LengthAxis::y, 0.5, 0) : g.cy;
             g.fr = coord("fr", LengthAxis::other, 0, 0);
             if (!(g.r > 0)) {
                 // A zero radius paints the last stop's colour.
@@ -641,13 +667,14 @@ class TreeBuilder {
                           const LengthContext& vp, Group& out, Mode mode) {
         const Kind k = kinds_[e];
         if (k == Kind::other) return;
-        if (mode == Mode::clip && k != Kind::use && !is_shape(k)) return;
+        if (mode == Mode::clip && k != Kind::use && k != Kind::text && !is_shape(k)) return;
         if (!count_element()) return;
         Style style = styles_.cascade(e, parent_style);
         if (trim(style.get(Prop::display)) == "none") return;
         LengthContext ctx = vp;
         ctx.font_size = style.font_size;
-        geom::Affine local = parse_transform_list(attr(e, "transform").value_or(std::string_view()));
+        // The attribute or the CSS property of the same name, the latter winning as the cascade says.
+        geom::Affine local = parse_transform_list(style.get(Prop::transform));
         geom::Affine abs = parent_abs * local;
         // A transform that cannot be inverted draws nothing, and neither does one past the doubles.
         if (!abs.invertible() || !finite(abs)) return;
@@ -668,9 +695,17 @@ class TreeBuilder {
         } else if (k == Kind::use) {
             if (!use(e, style, abs, ctx, g, mode)) return;
         } else if (k == Kind::text) {
-            if (mode == Mode::clip) return;
             auto text = text_node(e, style, abs, ctx);
             if (!text) return;
+            if (mode == Mode::clip) {
+                // Glyphs clip by their outlines, each under the clip-rule; paint plays no part.
+                auto fill = std::make_shared<const Fill>(Fill{Paint{}, clip_rule(style)});
+                for (TextChunk& chunk : text->chunks)
+                    for (TextSpan& span : chunk.spans) {
+                        span.fill = fill;
+                        span.stroke = nullptr;
+                    }
+            }
             if (!needs_group(style)) {
                 out.children.push_back(Node{std::move(*text)});
                 return;
@@ -1176,15 +1211,26 @@ class TreeBuilder {
         for (std::uint32_t p = e; p != kNoNode; p = doc_.nodes[p].parent)
             if (p == *target) return false;
         if (active_[*target]) return false;
+        // Inside a clip path a use clips only when it refers to a shape or a text directly.
+        if (mode == Mode::clip && !is_shape(kinds_[*target]) && kinds_[*target] != Kind::text) return false;
         double x = length(e, "x", LengthAxis::x, ctx), y = length(e, "y", LengthAxis::y, ctx);
         geom::Affine placed = abs * geom::Affine::translate(x, y);
         if (!finite(placed)) return false;
         g.transform = abs;
+        auto saved_fill = context_fill_, saved_stroke = context_stroke_;
+        if (mode == Mode::normal) {
+            auto fill = paint(style.get(Prop::fill), 1, style);
+            auto stroke = paint(style.get(Prop::stroke), 1, style);
+            context_fill_ = fill;
+            context_stroke_ = stroke;
+        }
         active_[*target] = 1;
         std::string_view tn = name(*target);
         if (tn == "symbol" || tn == "svg") {
             if (!count_element()) {
                 active_[*target] = 0;
+                context_fill_ = saved_fill;
+                context_stroke_ = saved_stroke;
                 return false;
             }
             Style ts = styles_.cascade(*target, style);
@@ -1210,6 +1256,8 @@ class TreeBuilder {
             build_element(*target, style, placed, ctx, g, mode);
         }
         active_[*target] = 0;
+        context_fill_ = saved_fill;
+        context_stroke_ = saved_stroke;
         return true;
     }
 
@@ -1244,9 +1292,11 @@ class TreeBuilder {
                 rx = ry = length(e, "r", LengthAxis::other, ctx);
             } else {
                 auto v = attr(e, "rx"), w = attr(e, "ry");
-                bool rx_auto = !v || trim(*v) == "auto", ry_auto = !w || trim(*w) == "auto";
-                rx = length(e, "rx", LengthAxis::x, ctx);
-                ry = length(e, "ry", LengthAxis::y, ctx);
+                rx = length(e, "rx", LengthAxis::x, ctx, -1);
+                ry = length(e, "ry", LengthAxis::y, ctx, -1);
+                // A negative or unreadable radius is an error, which counts as auto.
+                bool rx_auto = !v || trim(*v) == "auto" || rx < 0,
+                     ry_auto = !w || trim(*w) == "auto" || ry < 0;
                 if (rx_auto && !ry_auto) rx = ry;
                 if (ry_auto && !rx_auto) ry = rx;
             }
@@ -1281,9 +1331,8 @@ class TreeBuilder {
         std::string_view vis = trim(style.get(Prop::visibility));
         p.visible = vis != "hidden" && vis != "collapse";
         if (mode == Mode::clip) {
-            p.fill = std::make_shared<const Fill>(Fill{Paint{}, trim(style.get(Prop::clip_rule)) == "evenodd"
-                                                                    ? FillRule::evenodd
-                                                                    : FillRule::nonzero});
+            if (!p.visible) return std::nullopt;  // a hidden child clips nothing in
+            p.fill = std::make_shared<const Fill>(Fill{Paint{}, clip_rule(style)});
             p.data = std::move(data);
             return p;
         }
@@ -1382,8 +1431,13 @@ class TreeBuilder {
             double angle = i == 0                     ? v.out_angle
                            : i + 1 == vertices.size() ? v.in_angle
                                                       : bisector(v.in_angle, v.out_angle);
-            if (auto g = marker_instance(*m, path.transform, v.point, angle, i == 0, stroke_width))
-                out.push_back(Node{std::move(*g)});
+            auto saved_fill = context_fill_, saved_stroke = context_stroke_;
+            context_fill_ = path.fill ? std::optional<Paint>(path.fill->paint) : std::nullopt;
+            context_stroke_ = path.stroke ? std::optional<Paint>(path.stroke->paint) : std::nullopt;
+            auto g = marker_instance(*m, path.transform, v.point, angle, i == 0, stroke_width);
+            context_fill_ = saved_fill;
+            context_stroke_ = saved_stroke;
+            if (g) out.push_back(Node{std::move(*g)});
         }
         return out;
     }
@@ -1450,9 +1504,37 @@ class TreeBuilder {
 
     // --- clip paths and masks -----------------------------------------------------------------------
 
+    static FillRule clip_rule(const Style& style) {
+        return trim(style.get(Prop::clip_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero;
+    }
+
+    // Whether anything in the group can paint: hidden paths, images and text spans do not.
+    static bool draws_anything(const Group& g, int depth = 0) {
+        if (depth > kMaxBuildDepth) return true;
+        for (const Node& n : g.children) {
+            if (const auto* sub = std::get_if<Group>(&n.value)) {
+                if (draws_anything(*sub, depth + 1)) return true;
+            } else if (const auto* p = std::get_if<PathNode>(&n.value)) {
+                if (p->visible) return true;
+            } else if (const auto* im = std::get_if<ImageNode>(&n.value)) {
+                if (im->visible) return true;
+            } else if (const auto* t = std::get_if<TextNode>(&n.value)) {
+                for (const TextChunk& c : t->chunks)
+                    for (const TextSpan& sp : c.spans)
+                        if (sp.visible) return true;
+            }
+        }
+        return false;
+    }
+
+    bool reference_cycle_ = false;  // a clip path or mask met itself while being built
+
     std::shared_ptr<const ClipPath> clip_path(std::uint32_t c, const geom::Affine& abs,
                                               std::optional<geom::Rect> bbox) {
-        if (active_[c]) return nullptr;
+        if (active_[c]) {
+            reference_cycle_ = true;
+            return nullptr;
+        }
         Units u = units(c, "clipPathUnits", Units::user_space_on_use);
         geom::Affine t = abs * parse_transform_list(attr(c, "transform").value_or(std::string_view()));
         if (u == Units::object_bounding_box) {
@@ -1464,15 +1546,25 @@ class TreeBuilder {
         clip->id = id_of(c);
         clip->root.transform = t;
         Style style = styles_.in_place(c);
+        const bool outer_cycle = reference_cycle_;
+        reference_cycle_ = false;
         active_[c] = 1;
         build_children(c, style, t, root_viewport_, clip->root, Mode::clip);
+        bool clipped_away = false;
         if (auto url = local_url(style.get(Prop::clip_path))) {
             auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
-            if (target && is_svg(*target) && name(*target) == "clipPath")
+            if (target && is_svg(*target) && name(*target) == "clipPath") {
                 clip->clip_path = clip_path(*target, abs, bbox);
+                clipped_away = !clip->clip_path;
+            }
         }
         active_[c] = 0;
+        const bool cycle = reference_cycle_;
+        reference_cycle_ = outer_cycle || cycle;
         if (failed_) return nullptr;
+        // Nothing that can clip (no children, or only hidden ones, groups, images, broken paths) and a
+        // reference back to itself both clip everything away: none tells the caller not to draw.
+        if (cycle || clipped_away || !draws_anything(clip->root)) return nullptr;
         return clip;
     }
 
@@ -1511,6 +1603,11 @@ class TreeBuilder {
             rect_clip(abs, out->rect.x0, out->rect.y0, out->rect.width(), out->rect.height());
         active_[m] = 1;
         build_children(m, style, t, ctx, out->root, Mode::normal);
+        // A mask with nothing visible in it hides the element.
+        if (!draws_anything(out->root)) {
+            active_[m] = 0;
+            return nullptr;
+        }
         if (auto url = local_url(style.get(Prop::mask))) {
             auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
             if (target && is_svg(*target) && name(*target) == "mask")

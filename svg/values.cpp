@@ -116,9 +116,11 @@ std::optional<Length> read_length(std::string_view& s) {
     if (!v) return std::nullopt;
     Length l{*v, LengthUnit::none};
     static constexpr std::pair<std::string_view, LengthUnit> kUnits[] = {
-        {"px", LengthUnit::px}, {"pt", LengthUnit::pt}, {"pc", LengthUnit::pc},    {"in", LengthUnit::in},
-        {"cm", LengthUnit::cm}, {"mm", LengthUnit::mm}, {"em", LengthUnit::em},    {"ex", LengthUnit::ex},
-        {"vw", LengthUnit::vw}, {"vh", LengthUnit::vh}, {"%", LengthUnit::percent}};
+        {"px", LengthUnit::px},    {"pt", LengthUnit::pt},     {"pc", LengthUnit::pc},
+        {"in", LengthUnit::in},    {"cm", LengthUnit::cm},     {"mm", LengthUnit::mm},
+        {"em", LengthUnit::em},    {"ex", LengthUnit::ex},     {"vw", LengthUnit::vw},
+        {"vh", LengthUnit::vh},    {"vmin", LengthUnit::vmin}, {"vmax", LengthUnit::vmax},
+        {"%", LengthUnit::percent}};
     for (auto [name, unit] : kUnits) {
         if (s.size() >= name.size()) {
             bool same = true;
@@ -164,6 +166,10 @@ double resolve_length(const Length& l, LengthAxis axis, const LengthContext& ctx
             return l.value * ctx.viewport_width / 100;
         case LengthUnit::vh:
             return l.value * ctx.viewport_height / 100;
+        case LengthUnit::vmin:
+            return l.value * std::min(ctx.viewport_width, ctx.viewport_height) / 100;
+        case LengthUnit::vmax:
+            return l.value * std::max(ctx.viewport_width, ctx.viewport_height) / 100;
         case LengthUnit::percent:
             if (axis == LengthAxis::x) return l.value * ctx.viewport_width / 100;
             if (axis == LengthAxis::y) return l.value * ctx.viewport_height / 100;
@@ -195,7 +201,18 @@ geom::Affine parse_transform_list(std::string_view s) {
             if (count == 6) return {};
             auto v = read_svg_number(s);
             if (!v) return {};
-            args[count++] = *v;
+            double value = *v;
+            // The CSS form of the property writes units: lengths in px, angles in deg, rad or turn.
+            static constexpr std::pair<std::string_view, double> kUnits[] = {
+                {"px", 1}, {"deg", 1}, {"rad", 180 / std::numbers::pi}, {"turn", 360}};
+            for (auto [unit, factor] : kUnits)
+                if (s.starts_with(unit)) {
+                    s.remove_prefix(unit.size());
+                    value *= factor;
+                    skip_separator(s);
+                    break;
+                }
+            args[count++] = value;
         }
         if (s.empty()) return {};
         s.remove_prefix(1);

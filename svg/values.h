@@ -18,7 +18,7 @@ std::optional<double> parse_svg_number(std::string_view s);
 // "1 2,3 4": all numbers, or none at the first bad one.
 std::optional<std::vector<double>> parse_number_list(std::string_view s);
 
-enum class LengthUnit { none, px, pt, pc, in, cm, mm, em, ex, percent, vw, vh };
+enum class LengthUnit { none, px, pt, pc, in, cm, mm, em, ex, percent, vw, vh, vmin, vmax };
 struct Length {
     double value = 0;
     LengthUnit unit = LengthUnit::none;

@@ -669,52 +669,50 @@ std::string shading_dict(const Gradient& g, bool opacity_as_grey) {
         }
         return out;
     };
-    std::string functions;
-    std::string bounds, encode;
-    for (std::size_t i = 0; i + 1 < g.stops.size(); ++i) {
-        functions += fmt::format(" << /FunctionType 2 /Domain [0 1] /C0 [{}] /C1 [{}] /N 1 >>",
-                                 comps(g.stops[i]), comps(g.stops[i + 1]));
-        if (i > 0)
-            bounds += (bounds.empty() ? "" : " ") + format_number(std::clamp(g.stops[i].offset, 0.0f, 1.0f));
-        encode += (encode.empty() ? "" : " ") + std::string("0 1");
+    // The whole axis, 0..1, in segments between the stops, every stop kept. Before the first stop and
+    // past the last the ends' colours hold. Two stops at one offset make a zero-width segment of the
+    // later colour alone: the edge is hard, and at the very end the extension takes that colour.
+    struct Segment {
+        double from, to;
+        std::string c0, c1;
+    };
+    std::vector<Segment> segments;
+    const auto& stops = g.stops;
+    auto offset = [&](std::size_t i) { return std::clamp(double(stops[i].offset), 0.0, 1.0); };
+    if (offset(0) > 0) segments.push_back({0, offset(0), comps(stops.front()), comps(stops.front())});
+    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+        const double from = std::max(offset(i), segments.empty() ? 0.0 : segments.back().to);
+        const double to = std::max(offset(i + 1), from);
+        const std::string after = comps(stops[i + 1]);
+        segments.push_back({from, to, to > from ? comps(stops[i]) : after, after});
     }
+    if (segments.back().to < 1)
+        segments.push_back({segments.back().to, 1.0, comps(stops.back()), comps(stops.back())});
+    auto segment_function = [](const Segment& sg) {
+        return fmt::format("<< /FunctionType 2 /Domain [0 1] /C0 [{}] /C1 [{}] /N 1 >>", sg.c0, sg.c1);
+    };
     std::string function;
-    if (g.stops.size() == 2) {
-        function = functions.substr(1);
+    if (segments.size() == 1) {
+        function = segment_function(segments.front());
     } else {
+        std::string functions, bounds, encode;
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            functions += " " + segment_function(segments[i]);
+            if (i > 0) bounds += (bounds.empty() ? "" : " ") + format_number(segments[i].from);
+            encode += (encode.empty() ? "" : " ") + std::string("0 1");
+        }
         function =
             fmt::format("<< /FunctionType 3 /Domain [0 1] /Functions [{} ] /Bounds [{}] /Encode [{}] >>",
                         functions, bounds, encode);
     }
-    // The stitching domain runs over the first and last offsets; outside them the ends pad.
-    const double t0 = std::clamp(g.stops.front().offset, 0.0f, 1.0f);
-    const double t1 = std::clamp(g.stops.back().offset, 0.0f, 1.0f);
-    const double x0 = g.x0 + (g.x1 - g.x0) * t0, y0 = g.y0 + (g.y1 - g.y0) * t0;
-    const double x1 = g.x0 + (g.x1 - g.x0) * t1, y1 = g.y0 + (g.y1 - g.y0) * t1;
     std::string coords;
     if (g.radial) {
-        coords = fmt::format("{} {} {} {} {} {}", format_number(g.x0), format_number(g.y0),
-                             format_number(g.r0 + (g.r1 - g.r0) * t0), format_number(g.x1),
-                             format_number(g.y1), format_number(g.r0 + (g.r1 - g.r0) * t1));
+        coords =
+            fmt::format("{} {} {} {} {} {}", format_number(g.x0), format_number(g.y0), format_number(g.r0),
+                        format_number(g.x1), format_number(g.y1), format_number(g.r1));
     } else {
-        coords = fmt::format("{} {} {} {}", format_number(x0), format_number(y0), format_number(x1),
-                             format_number(y1));
-    }
-    if (t1 <= t0) {
-        // All stops at one offset: a hard change there, drawn as the last colour beyond it.
-        function = fmt::format("<< /FunctionType 2 /Domain [0 1] /C0 [{}] /C1 [{}] /N 1 >>",
-                               comps(g.stops.front()), comps(g.stops.back()));
-    }
-    if (t1 > t0 && g.stops.size() > 2) {
-        // Bounds are given in stop offsets; map them into the domain 0..1 of the shortened axis.
-        std::string mapped;
-        for (std::size_t i = 1; i + 1 < g.stops.size(); ++i) {
-            const double b = (std::clamp(double(g.stops[i].offset), t0, t1) - t0) / (t1 - t0);
-            mapped += (mapped.empty() ? "" : " ") + format_number(b);
-        }
-        function =
-            fmt::format("<< /FunctionType 3 /Domain [0 1] /Functions [{} ] /Bounds [{}] /Encode [{}] >>",
-                        functions, mapped, encode);
+        coords = fmt::format("{} {} {} {}", format_number(g.x0), format_number(g.y0), format_number(g.x1),
+                             format_number(g.y1));
     }
     return fmt::format("<< /ShadingType {} /ColorSpace /{} /Coords [{}] /Function {} /Extend [true true] >>",
                        g.radial ? 3 : 2,

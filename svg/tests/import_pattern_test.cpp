@@ -74,17 +74,16 @@ TEST(SvgPatternImportTest, TileScaleIsInLayerUnitsPerPixel) {
     EXPECT_DOUBLE_EQ(p->scale, 0.5);
 }
 
+// Turned or offset tiles are drawn as one picture of the whole layer; spaced-out pictures are left out.
 TEST(SvgPatternImportTest, TilingItCannotReproduceIsLeftOutWithANote) {
     struct Case {
         std::string pattern;
         std::string note;
         bool paint;
     } cases[] = {
-        {image_pattern("patternTransform='rotate(30)'"),
-         "a rotated, skewed or spaced-out pattern was left out", false},
+        {image_pattern("patternTransform='rotate(30)'"), "", true},
         {image_pattern("", kPng10, 5), "a rotated, skewed or spaced-out pattern was left out", false},
-        {image_pattern("x='3'"), "a pattern's offset was dropped: its tiles start at the layer's corner",
-         true},
+        {image_pattern("x='3'"), "", true},
         {image_pattern("x='10'"), "", true},
     };
     for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include "pdf/tests/oracle/oracle.h"
 #include "pdf/tests/pdf_fixtures.h"
 #include "pdf/writer/pdf_writer.h"
+#include "render/render.h"
 
 namespace brendosta::pdf {
 namespace {
@@ -50,6 +51,15 @@ std::optional<testing::Ppm> raster(const std::string& pdf, int dpi = 72) {
     const auto tool = testing::find_tool("pdftoppm");
     if (!tool) return std::nullopt;
     const auto r = run_tool(*tool, {"-r", std::to_string(dpi), "{pdf}"}, pdf);
+    return testing::parse_ppm(r.out);
+}
+
+// The PDF drawn by mutool, as a PPM; none when mutool is not installed.
+std::optional<testing::Ppm> mutool_raster(const std::string& pdf) {
+    const auto tool = testing::find_tool("mutool");
+    if (!tool) return std::nullopt;
+    const auto r =
+        run_tool(*tool, {"draw", "-q", "-r", "72", "-F", "ppm", "-o", "/dev/stdout", "{pdf}"}, pdf);
     return testing::parse_ppm(r.out);
 }
 
@@ -309,6 +319,57 @@ TEST(OraclePdf, CmykExportWritesCmykImagesAndMarks) {
     const auto list = run_tool(*pdfimages, {"-list", "{pdf}"}, pdf);
     EXPECT_NE(list.out.find("cmyk"), std::string::npos) << list.out;
     EXPECT_EQ(list.out.find(" rgb "), std::string::npos) << list.out;
+}
+
+// Gradients whose stops share offsets, stop short of the ends or come out of order: the PDF drawn by
+// each installed renderer matches the PNG render along the whole axis, hard edges included.
+TEST(OraclePdf, GradientStopsDrawAsInThePngExport) {
+    PELTO_REQUIRE_TOOL(poppler, "pdftoppm");
+    const model::Color red{1, 0, 0, 1}, yellow{1, 1, 0, 1}, green{0, 0.5f, 0, 1}, blue{0, 0, 1, 1};
+    struct Case {
+        const char* what;
+        model::GradientKind kind;
+        std::vector<model::ColorStop> stops;
+    } cases[] = {
+        {"two stops at 0.7", model::GradientKind::linear, {{0, red}, {0.7f, yellow}, {0.7f, green}}},
+        {"two stops at 0", model::GradientKind::linear, {{0, yellow}, {0, green}}},
+        {"two stops at 1", model::GradientKind::linear, {{0, red}, {1, yellow}, {1, green}}},
+        {"first and last stops inside", model::GradientKind::linear, {{0.25f, red}, {0.6f, blue}}},
+        {"out of order", model::GradientKind::linear, {{1, blue}, {0.5f, green}, {0, red}, {0.5f, green}}},
+        {"radial with a hard ring", model::GradientKind::radial, {{0, red}, {0.5f, yellow}, {0.5f, blue}}},
+    };
+    for (const Case& c : cases) {
+        Doc d;
+        const auto r = d.rect(d.page, 0, 0, 200, 40);
+        model::Gradient g;
+        g.kind = c.kind;
+        g.stops = c.stops;
+        if (c.kind == model::GradientKind::linear) {
+            g.from = {0, 0.5}, g.to = {1, 0.5}, g.width = {0, 1};
+        } else {
+            g.from = {0, 0.5}, g.to = {1, 0.5}, g.width = {0, 1.5};
+        }
+        d.node(r).fills = {model::Paint{g}};
+        const std::string pdf = export_ids(d, {r});
+        render::Pixmap png(200, 40);
+        const model::NodeId ids[] = {r};
+        render::render_into_pixmap(d.doc, ids, render::RenderView{0, 0, 1, 200, 40}, png);
+        std::vector<std::pair<std::string, testing::Ppm>> drawn;
+        if (auto p = raster(pdf)) drawn.emplace_back("pdftoppm", *p);
+        if (auto m = mutool_raster(pdf)) drawn.emplace_back("mutool", *m);
+        ASSERT_FALSE(drawn.empty()) << c.what;
+        for (const auto& [tool, img] : drawn) {
+            ASSERT_EQ(img.width, 200) << tool << " " << c.what;
+            // Away from the edges themselves, where antialiasing may differ by a pixel.
+            for (int x = 3; x < 197; x += 4) {
+                const std::uint8_t* want = png.pixel(static_cast<std::uint32_t>(x), 20);
+                const auto got = img.at(x, 20);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(got[k], want[k], 40)
+                        << tool << " " << c.what << " at x " << x << " channel " << k;
+            }
+        }
+    }
 }
 
 }  // namespace

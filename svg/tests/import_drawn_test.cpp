@@ -1,0 +1,298 @@
+// Small files drawn through the import and the renderer, checked pixel by pixel where each way of reading
+// the file shows: clip rules, clip paths that clip everything, text that clips, pattern tiles, gradient
+// references, paints that fall back or come from the context, CSS properties and zero-length dashes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "model/tree.h"
+#include "render/render.h"
+#include "svg/import_layers.h"
+
+namespace brendosta::svg {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+constexpr Rgb kWhite{255, 255, 255}, kGreen{0, 128, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0}, kRed{255, 0, 0};
+
+// The file drawn at one unit per pixel, composited on white.
+struct Drawn {
+    render::Pixmap pixels;
+    explicit Drawn(const std::string& svg, std::uint32_t w = 200, std::uint32_t h = 200) : pixels(w, h) {
+        model::Document doc = model::new_document("d");
+        const model::NodeId page = model::add_page(doc, "Page 1");
+        auto imported = import_svg(doc, svg, page, 0, 0, "Drawing");
+        EXPECT_TRUE(imported) << (imported ? "" : imported.error());
+        if (!imported) return;
+        const model::NodeId ids[] = {imported->root_frame};
+        render::render_into_pixmap(doc, ids, render::RenderView{0, 0, 1, w, h}, pixels);
+    }
+    Rgb at(int x, int y) const {
+        const std::uint8_t* p = pixels.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        return {p[0] + 255 - p[3], p[1] + 255 - p[3], p[2] + 255 - p[3]};
+    }
+    // The share of pixels of this colour.
+    double share(Rgb c) const {
+        std::size_t n = 0;
+        for (std::uint32_t y = 0; y < pixels.height; ++y)
+            for (std::uint32_t x = 0; x < pixels.width; ++x)
+                n += near(at(static_cast<int>(x), static_cast<int>(y)), c);
+        return static_cast<double>(n) / (static_cast<double>(pixels.width) * pixels.height);
+    }
+    static bool near(Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) <= 24 && std::abs(a.g - b.g) <= 24 && std::abs(a.b - b.b) <= 24;
+    }
+};
+
+std::string svg(const std::string& body, const std::string& root_attrs = "width='200' height='200'") {
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " +
+           root_attrs + ">" + body + "</svg>";
+}
+
+struct Probe {
+    int x, y;
+    Rgb want;
+};
+struct Case {
+    const char* what;
+    std::string file;
+    std::vector<Probe> probes;
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        Drawn d(c.file);
+        for (const Probe& p : c.probes) {
+            Rgb got = d.at(p.x, p.y);
+            EXPECT_TRUE(Drawn::near(got, p.want))
+                << c.what << " at " << p.x << "," << p.y << ": got " << got.r << " " << got.g << " " << got.b
+                << ", want " << p.want.r << " " << p.want.g << " " << p.want.b;
+        }
+    }
+}
+
+constexpr const char* kStar = "M100 15l50 160-130-100h160l-130 100z";
+const std::string kGreenSquare = "<rect width='200' height='200' fill='green' clip-path='url(#c)'/>";
+
+TEST(SvgDrawnImportTest, ClipRuleComesFromTheChildOrIsInherited) {
+    const std::vector<Probe> hollow{{100, 100, kWhite}, {100, 40, kGreen}, {40, 80, kGreen}};
+    check({
+        {"on the child",
+         svg(std::string("<clipPath id='c'><path d='") + kStar + "' clip-rule='evenodd'/></clipPath>" +
+             kGreenSquare),
+         hollow},
+        {"from the clipPath",
+         svg(std::string("<clipPath id='c' clip-rule='evenodd'><path d='") + kStar + "'/></clipPath>" +
+             kGreenSquare),
+         hollow},
+        {"from an ancestor",
+         svg(std::string("<g clip-rule='evenodd'><clipPath id='c'><path d='") + kStar + "'/></clipPath></g>" +
+             kGreenSquare),
+         hollow},
+        {"nonzero keeps the centre",
+         svg(std::string("<clipPath id='c'><path d='") + kStar + "'/></clipPath>" + kGreenSquare),
+         {{100, 100, kGreen}, {5, 5, kWhite}}},
+    });
+}
+
+TEST(SvgDrawnImportTest, ClipPathsWithNothingThatClipsHideTheElement) {
+    const std::vector<Probe> hidden{{100, 100, kWhite}, {20, 20, kWhite}};
+    auto clipped = [](const std::string& clip_children, const std::string& extra = "") {
+        return svg("<defs>" + extra + "</defs><clipPath id='c'>" + clip_children + "</clipPath>" +
+                   "<rect width='200' height='200' fill='red' clip-path='url(#c)'/>");
+    };
+    const std::string rect = "<rect width='150' height='150'/>";
+    check({
+        {"no children", clipped(""), hidden},
+        {"a group", clipped("<g>" + rect + "</g>"), hidden},
+        {"an image", clipped("<image width='100' height='100' href='data:image/png;base64,AAAA'/>"), hidden},
+        {"a switch", clipped("<switch>" + rect + "</switch>"), hidden},
+        {"a symbol through use", clipped("<use href='#s'/>", "<symbol id='s'>" + rect + "</symbol>"), hidden},
+        {"a use of a group", clipped("<use href='#g'/>", "<g id='g'>" + rect + "</g>"), hidden},
+        {"display none", clipped("<rect width='150' height='150' display='none'/>"), hidden},
+        {"visibility hidden", clipped("<rect width='150' height='150' visibility='hidden'/>"), hidden},
+        {"path data broken at its first command", clipped("<path d='x 10 10 L 100 100 L 10 100 z'/>"),
+         hidden},
+        {"itself on the clipPath",
+         svg("<clipPath id='c' clip-path='url(#c)'>" + rect +
+             "</clipPath><rect width='200' height='200' fill='red' clip-path='url(#c)'/>"),
+         hidden},
+        {"itself through a child", clipped("<rect width='150' height='150' clip-path='url(#c)'/>"), hidden},
+        {"a use of a rect still clips",
+         clipped("<use href='#r'/>", "<rect id='r' width='150' height='150'/>"),
+         {{100, 100, kRed}, {180, 180, kWhite}}},
+        {"a hidden child beside a shown one",
+         clipped("<rect width='50' height='50' visibility='hidden'/><rect y='100' width='150' height='50'/>"),
+         {{20, 20, kWhite}, {20, 120, kRed}}},
+        {"a mask with only hidden children",
+         svg("<mask id='m'><rect width='200' height='200' fill='white' visibility='hidden'/></mask>"
+             "<rect width='200' height='200' fill='red' mask='url(#m)'/>"),
+         hidden},
+    });
+}
+
+TEST(SvgDrawnImportTest, TextInAClipPathClipsByItsGlyphs) {
+    Drawn d(
+        svg("<clipPath id='c'><text x='20' y='130' font-size='80' font-family='sans-serif'>Text</text>"
+            "</clipPath>" +
+            kGreenSquare));
+    const double green = d.share(kGreen);
+    EXPECT_GT(green, 0.03);  // the glyphs show
+    EXPECT_LT(green, 0.4);   // and nothing else
+    EXPECT_TRUE(Drawn::near(d.at(5, 5), kWhite));
+    EXPECT_TRUE(Drawn::near(d.at(100, 180), kWhite));
+}
+
+TEST(SvgDrawnImportTest, PatternTilesStartWhereTheirPlacementSays) {
+    // A tile with its left half blue.
+    auto pattern = [](const std::string& attrs, const std::string& content) {
+        return svg("<defs><pattern id='p' " + attrs + ">" + content + "</pattern></defs>" +
+                   "<rect width='160' height='70' fill='url(#p)'/>");
+    };
+    check({
+        // Tiles 32 x 14 from (12, 3.5): blue at 12..28, 44..60.
+        {"bounding-box units",
+         pattern("patternUnits='objectBoundingBox' x='0.075' y='0.05' width='0.2' height='0.2'",
+                 "<rect width='16' height='14' fill='blue'/>"),
+         {{6, 8, kWhite}, {14, 8, kBlue}, {36, 8, kWhite}, {50, 8, kBlue}}},
+        {"percentages of the box",
+         pattern("x='7.5%' y='5%' width='20%' height='20%'", "<rect width='16' height='14' fill='blue'/>"),
+         {{6, 8, kWhite}, {14, 8, kBlue}, {36, 8, kWhite}, {50, 8, kBlue}}},
+        {"content in bounding-box units",
+         pattern(
+             "patternUnits='userSpaceOnUse' width='32' height='14' patternContentUnits='objectBoundingBox'",
+             "<rect width='0.1' height='0.2' fill='blue'/>"),
+         {{8, 7, kBlue}, {24, 7, kWhite}, {40, 7, kBlue}}},
+        {"translated by patternTransform",
+         pattern("patternUnits='userSpaceOnUse' width='20' height='20' patternTransform='translate(5 0)'",
+                 "<rect width='10' height='20' fill='blue'/>"),
+         {{2, 10, kWhite}, {7, 10, kBlue}, {20, 10, kWhite}, {27, 10, kBlue}}},
+        {"turned by patternTransform",
+         pattern("patternUnits='userSpaceOnUse' width='20' height='20' patternTransform='rotate(90)'",
+                 "<rect width='10' height='20' fill='blue'/>"),
+         {{10, 5, kBlue}, {10, 15, kWhite}, {50, 25, kBlue}}},
+        {"a view box",
+         pattern("patternUnits='userSpaceOnUse' width='20' height='20' viewBox='0 0 2 2'",
+                 "<rect width='1' height='2' fill='blue'/>"),
+         {{5, 10, kBlue}, {15, 10, kWhite}}},
+        {"through href",
+         svg("<defs><pattern id='base' width='20' height='20' patternUnits='userSpaceOnUse'><rect width='10' "
+             "height='20' fill='blue'/></pattern><pattern id='p' href='#base' x='5'/></defs>"
+             "<rect width='160' height='70' fill='url(#p)'/>"),
+         {{2, 10, kWhite}, {7, 10, kBlue}, {20, 10, kWhite}}},
+    });
+}
+
+TEST(SvgDrawnImportTest, GradientReferencesTakeOnlyWhatTheKindsShare) {
+    const std::string stops = "<stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>";
+    const std::string rect = "<rect width='200' height='200' fill='url(#b)'/>";
+    // The radial gradient's y2 is not read: the linear one runs left to right, and reflects.
+    Drawn across(
+        svg("<defs><radialGradient id='a' y2='1' spreadMethod='reflect'/><linearGradient id='b' "
+            "href='#a' x2='0.5'>" +
+            stops + "</linearGradient></defs>" + rect));
+    Rgb top = across.at(40, 10), bottom = across.at(40, 190);
+    EXPECT_TRUE(Drawn::near(top, bottom)) << top.r << " " << bottom.r;
+    EXPECT_TRUE(Drawn::near(across.at(99, 100), kBlue));
+    EXPECT_TRUE(Drawn::near(across.at(196, 100), kRed));  // reflected back to the start
+
+    // Three in a chain: the nearest that sets an attribute gives it.
+    check({{"nearest first",
+            svg("<defs><linearGradient id='a' x2='0.25'>" + stops +
+                "</linearGradient><linearGradient id='m' href='#a' x2='0.5'/><linearGradient id='b' "
+                "href='#m'/></defs>" +
+                rect),
+            {{100, 100, {128, 0, 128}}, {2, 100, kRed}}},
+           {"user space percentages of the viewport",
+            svg("<defs><linearGradient id='b' gradientUnits='userSpaceOnUse' x1='0' x2='50%'>" + stops +
+                "</linearGradient></defs><rect x='0' width='50' height='200' fill='url(#b)'/>"
+                "<rect x='100' width='100' height='200' fill='url(#b)'/>"),
+            {{2, 100, kRed}, {150, 100, kBlue}}}});
+}
+
+TEST(SvgDrawnImportTest, InvalidPaintsFallBackAsCssDropsThem) {
+    auto square = [](const std::string& attrs) {
+        return svg(
+            "<defs><linearGradient id='g'><stop stop-color='blue'/><stop offset='1' stop-color='blue'/>"
+            "</linearGradient></defs><g fill='green'><rect width='100' height='100' " +
+            attrs + "/></g>");
+    };
+    check({
+        {"a lone #", svg("<rect width='100' height='100' fill='#'/>"), {{50, 50, kBlack}}},
+        {"two digits", svg("<rect width='100' height='100' fill='#12'/>"), {{50, 50, kBlack}}},
+        {"seven digits", svg("<rect width='100' height='100' fill='#1234567'/>"), {{50, 50, kBlack}}},
+        {"a stray word inherits", square("fill='bogus'"), {{50, 50, kGreen}}},
+        {"an invalid declaration leaves the attribute",
+         square("fill='blue' style='fill: #12'"),
+         {{50, 50, kBlue}}},
+        {"a colour with icc-color", square("fill='#0000ff icc-color(acme, 0.1, 0.2)'"), {{50, 50, kBlue}}},
+        {"a reference with icc-color", square("fill='url(#g) icc-color(acme, 0.5)'"), {{50, 50, kBlue}}},
+        {"an invalid stroke is no stroke",
+         svg("<rect x='20' y='20' width='100' height='100' fill='none' stroke='#12' stroke-width='10'/>"),
+         {{20, 60, kWhite}}},
+    });
+}
+
+TEST(SvgDrawnImportTest, ContextPaintsTakeThoseOfTheUsingElement) {
+    check({
+        {"use",
+         svg("<defs><rect id='r' width='100' height='100' fill='context-fill' stroke='context-stroke' "
+             "stroke-width='20'/></defs><use href='#r' x='40' y='40' fill='green' stroke='blue'/>"),
+         {{90, 90, kGreen}, {40, 90, kBlue}}},
+        {"marker",
+         svg("<defs><marker id='m' markerWidth='40' markerHeight='40' refX='20' refY='20' "
+             "markerUnits='userSpaceOnUse'><rect width='40' height='40' "
+             "fill='context-stroke'/></marker></defs>"
+             "<path d='M40 100 H160' stroke='blue' stroke-width='2' marker-end='url(#m)'/>"),
+         {{165, 110, kBlue}}},
+    });
+}
+
+TEST(SvgDrawnImportTest, CssPropertiesTheReaderKnows) {
+    check({
+        {"transform in style",
+         svg("<rect width='40' height='40' fill='green' style='transform: translate(100px, 0)'/>"),
+         {{10, 10, kWhite}, {110, 10, kGreen}}},
+        {"transform in a sheet",
+         svg("<style>rect { transform: rotate(90deg) translate(0px, -100px) }</style>"
+             "<rect width='40' height='40' fill='green'/>"),
+         {{10, 10, kWhite}, {80, 10, kGreen}}},
+        {"mix-blend-mode in a sheet",
+         svg("<style>.m { mix-blend-mode: multiply }</style><rect width='100' height='100' fill='blue'/>"
+             "<rect class='m' width='100' height='100' fill='yellow'/>"),
+         {{50, 50, kBlack}}},
+        {"display none on the root",
+         svg("<rect width='100' height='100' fill='green'/>",
+             "width='200' height='200' style='display:none'"),
+         {{50, 50, kWhite}}},
+        {"vmin and vmax",
+         svg("<rect width='10vmin' height='10vmax' fill='green'/>", "width='200' height='100'"),
+         {{5, 15, kGreen}, {15, 5, kWhite}}},
+        {"a negative ellipse radius is auto",
+         svg("<ellipse cx='100' cy='100' rx='-5' ry='40' fill='green'/>"),
+         {{100, 65, kGreen}, {65, 100, kGreen}, {100, 30, kWhite}}},
+    });
+}
+
+TEST(SvgDrawnImportTest, ZeroLengthDashesDrawTheirCaps) {
+    auto line = [](const char* cap) {
+        return svg(
+            std::string("<path d='M20 100 H190' stroke='black' stroke-width='10' stroke-dasharray='0 40' "
+                        "stroke-linecap='") +
+            cap + "'/>");
+    };
+    check({
+        {"square",
+         line("square"),
+         {{20, 100, kBlack}, {17, 97, kBlack}, {60, 100, kBlack}, {40, 100, kWhite}}},
+        {"round", line("round"), {{20, 100, kBlack}, {60, 100, kBlack}, {40, 100, kWhite}, {16, 96, kWhite}}},
+        {"butt", line("butt"), {{20, 100, kWhite}, {60, 100, kWhite}}},
+    });
+}
+
+}  // namespace
+}  // namespace brendosta::svg
