@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -152,6 +153,16 @@ void sweep_now_and_then(int folder) {
 
 namespace {
 
+// Whether the user may write the existing regular file `name` in `folder`, as `cp` and the shell's `>`
+// decide before they replace it: for a normal user the system's own check on the effective ids (ACLs
+// included); root, whom that check always lets through, is refused only a file with no write bit at all.
+bool may_write_existing_at(int folder, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return true;
+    if (::geteuid() == 0) return (st.st_mode & 0222) != 0;
+    return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 struct Staged {
     std::string staging;
     platform::Fd fd;
@@ -167,7 +178,7 @@ tl::expected<std::string, platform::OsError> write_staging(
     if (auto m = platform::regular_file_mode_at(folder, name)) old_mode = *m;
     // A rename needs only the folder's permission: a file the user may not write is refused before
     // anything is staged, as `cp` and `>` refuse it.
-    if (old_mode && !platform::may_write_existing_at(folder, name))
+    if (old_mode && !may_write_existing_at(folder, name))
         return tl::unexpected(platform::os_error(EACCES));
 
     // What killed writers left goes first: nothing else would ever remove it.

@@ -178,13 +178,6 @@ OsResult<mode_t> regular_file_mode_at(int dir, const std::string& name) {
     return st.st_mode & 07777;
 }
 
-bool may_write_existing_at(int dir, const std::string& name) {
-    struct stat st {};
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return true;
-    if (::geteuid() == 0) return (st.st_mode & 0222) != 0;
-    return ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
-}
-
 OsResult<void> set_mode(int fd, mode_t mode) {
     if (::fchmod(fd, mode) != 0) return tl::unexpected(last_os_error());
     return {};

@@ -75,11 +75,6 @@ void unlink_quietly_at(int dir, const std::string& name);
 // The permission bits of `name` in `dir` when it is a regular file (links not followed).
 OsResult<mode_t> regular_file_mode_at(int dir, const std::string& name);
 OsResult<void> set_mode(int fd, mode_t mode);
-// Whether the user may write the existing regular file `name` in `dir` (links not followed), as `cp`
-// and the shell's `>` decide before they replace it: for a normal user the system's own check on the
-// effective ids (ACLs included); root, whom that check always lets through, is refused only a file
-// that has no write bit at all. True for a missing name or one that is not a regular file.
-bool may_write_existing_at(int dir, const std::string& name);
 
 // Regular files only; reads at most `max_bytes` bytes (so a caller that allows `limit` passes limit + 1
 // and refuses a result longer than limit).
