@@ -74,8 +74,8 @@ EXPORT("brendosta_run") int brendosta_run(int input_len) {
     const int status = call("node.create", 11, params, at);
     const int len = reply_read(reply, CAP);
     if (status != 0) {
-        // A refusal's text goes to the log and the run fails: the host rolls back what it did.
-        log_line(reply, len);
+        // A failed run's output is its error; the host puts back whatever the run changed.
+        set_output(reply, len);
         return 1;
     }
     log_line("created", 7);
