@@ -15,8 +15,6 @@
 namespace brendosta::platform {
 namespace {
 
-// A slot is free (0), being filled or emptied (1), or armed (2). Only armed slots are read by the
-// handler, so it never sees a half-copied name.
 // The record getdents64 fills in (the C library declares no type for it).
 struct linux_dirent64_entry {
     ino64_t d_ino;
@@ -26,6 +24,8 @@ struct linux_dirent64_entry {
     char d_name[1];
 };
 
+// A slot is free (0), being filled or emptied (1), or armed (2). Only armed slots are read by the
+// handler, so it never sees a half-copied name.
 struct Slot {
     std::atomic<int> state{0};
     int dir = -1;
@@ -42,7 +42,7 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // static buffer (one handler runs at a time, every handled signal is blocked while it runs).
 alignas(8) char g_entries[4096];
 
-void empty_staging_folder(const Slot& s) {
+void unlink_entries(const Slot& s) {
     const int fd = ::openat(s.dir, s.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     // Bounded: a staging folder holds only what this process wrote into it.
@@ -59,7 +59,14 @@ void empty_staging_folder(const Slot& s) {
         }
     }
     ::close(fd);
-    ::unlinkat(s.dir, s.name, AT_REMOVEDIR);
+}
+
+void remove_staging_folder(const Slot& s) {
+    // The handler may run on another thread than the writer's, which can add a file meanwhile.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        unlink_entries(s);
+        if (::unlinkat(s.dir, s.name, AT_REMOVEDIR) == 0 || errno != ENOTEMPTY) return;
+    }
 }
 
 extern "C" void remove_registered_files(int sig) {
@@ -70,7 +77,7 @@ extern "C" void remove_registered_files(int sig) {
     for (Slot& s : g_slots)
         if (armed(s, TerminationCleanup::Kind::file)) ::unlinkat(s.dir, s.name, 0);
     for (Slot& s : g_slots)
-        if (armed(s, TerminationCleanup::Kind::staging_folder)) empty_staging_folder(s);
+        if (armed(s, TerminationCleanup::Kind::staging_folder)) remove_staging_folder(s);
     // A folder goes once the folders inside it went: a pass per level, at most one per slot.
     for (int pass = 0; pass < kSlots; ++pass) {
         bool removed = false;

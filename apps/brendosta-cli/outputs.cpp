@@ -103,7 +103,8 @@ class MadeFolders {
     // Records the missing folders of `path` (the deepest last) before they are made.
     explicit MadeFolders(const std::string& path) {
         std::string at = path;
-        while (!at.empty() && at != "/" && !engine::path_exists_checked(at)) {
+        // Asked of the system itself: a folder that exists (a write root, say) is never one to remove.
+        while (!at.empty() && at != "/" && !platform::lstat_path(at)) {
             missing_.insert(missing_.begin(), at);
             const std::size_t slash = at.find_last_of('/');
             if (slash == std::string::npos) break;
