@@ -311,6 +311,7 @@ EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t
     }
     auto info = platform::stat_fd(fd->get());
     if (!info) return fail(os_failure(path, info.error()));
+    if (info->is_folder) return fail(Message{fmt::format("{} is a folder", path)});
     if (!info->is_file || info->size > limit) return not_a_file();
     // At most one byte past the limit, however much the file grew since it was looked at.
     const std::uint64_t most = limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;

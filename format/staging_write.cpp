@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -152,6 +153,16 @@ void sweep_now_and_then(int folder) {
 
 namespace {
 
+// Whether the user may write the existing regular file `name` in `folder`, as `cp` and the shell's `>`
+// decide before they replace it: for a normal user the system's own check on the effective ids (ACLs
+// included); root, whom that check always lets through, is refused only a file with no write bit at all.
+bool may_write_existing_at(int folder, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return true;
+    if (::geteuid() == 0) return (st.st_mode & 0222) != 0;
+    return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 struct Staged {
     std::string staging;
     platform::Fd fd;
@@ -165,6 +176,10 @@ tl::expected<std::string, platform::OsError> write_staging(
     // Keep the mode of the file being replaced; a new file gets the usual 0666 less the umask.
     std::optional<mode_t> old_mode;
     if (auto m = platform::regular_file_mode_at(folder, name)) old_mode = *m;
+    // A rename needs only the folder's permission: a file the user may not write is refused before
+    // anything is staged, as `cp` and `>` refuse it.
+    if (old_mode && !may_write_existing_at(folder, name))
+        return tl::unexpected(platform::os_error(EACCES));
 
     // What killed writers left goes first: nothing else would ever remove it.
     sweep_now_and_then(folder);
@@ -290,11 +305,13 @@ tl::expected<void, platform::OsError> staging_path_next_to(const std::string& ta
     return staging_write_at(dir->get(), name, bytes);
 }
 
-StagedFolder::StagedFolder(platform::Fd parent, platform::Fd self, std::string staging, std::string target)
+StagedFolder::StagedFolder(platform::Fd parent, platform::Fd self, std::string staging, std::string target,
+                           std::unique_ptr<platform::TerminationCleanup> cleanup)
     : parent_(std::move(parent)),
       self_(std::move(self)),
       staging_(std::move(staging)),
-      target_(std::move(target)) {}
+      target_(std::move(target)),
+      cleanup_(std::move(cleanup)) {}
 
 StagedFolder::~StagedFolder() {
     remove();
@@ -302,6 +319,7 @@ StagedFolder::~StagedFolder() {
 
 void StagedFolder::remove() {
     if (!self_.valid()) return;
+    cleanup_.reset();
     for (const std::string& name : written_)
         platform::unlink_quietly_at(self_.get(), name);
     self_ = platform::Fd();
@@ -322,6 +340,7 @@ tl::expected<void, platform::OsError> StagedFolder::commit() {
     if (auto synced = platform::sync(self_.get()); !synced) return synced;
     if (::renameat2(parent_.get(), staging_.c_str(), parent_.get(), target_.c_str(), RENAME_NOREPLACE) != 0)
         return tl::unexpected(platform::last_os_error());
+    cleanup_.reset();
     self_ = platform::Fd();
     written_.clear();
     return platform::sync(parent_.get());
@@ -347,7 +366,11 @@ tl::expected<StagedFolder, platform::OsError> stage_folder_at(platform::Fd folde
             (void)::unlinkat(folder.get(), staging.c_str(), AT_REMOVEDIR);
             return tl::unexpected(error);
         }
-        return StagedFolder(std::move(folder), platform::Fd(self), std::move(staging), name);
+        // Registered once it is ours: a signal from here on removes it with what it holds.
+        auto cleanup = std::make_unique<platform::TerminationCleanup>(
+            folder.get(), staging, platform::TerminationCleanup::Kind::staging_folder);
+        return StagedFolder(std::move(folder), platform::Fd(self), std::move(staging), name,
+                            std::move(cleanup));
     }
     return tl::unexpected(platform::os_error(EEXIST));
 }

@@ -60,7 +60,8 @@ tl::expected<StagedFile, platform::OsError> stage_write_at(platform::Fd folder, 
 // it is removed with what was written into it; one a killed process left is removed by the sweep.
 class StagedFolder {
   public:
-    StagedFolder(platform::Fd parent, platform::Fd self, std::string staging, std::string target);
+    StagedFolder(platform::Fd parent, platform::Fd self, std::string staging, std::string target,
+                 std::unique_ptr<platform::TerminationCleanup> cleanup);
     StagedFolder(StagedFolder&&) noexcept = default;
     StagedFolder& operator=(StagedFolder&&) noexcept = default;
     ~StagedFolder();
@@ -75,6 +76,8 @@ class StagedFolder {
     platform::Fd parent_, self_;
     std::string staging_, target_;
     std::vector<std::string> written_;
+    // Declared last: the registration goes before the folder it names closes.
+    std::unique_ptr<platform::TerminationCleanup> cleanup_;
 };
 
 tl::expected<StagedFolder, platform::OsError> stage_folder_at(platform::Fd folder, const std::string& name);

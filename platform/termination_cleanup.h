@@ -1,7 +1,9 @@
 #pragma once
-// Files to remove when the process is ended by SIGINT, SIGTERM or SIGHUP: a staging file half written
-// when the user presses Ctrl-C must not stay behind next to the target. The handler only unlinks the
-// registered names and then lets the signal end the process as it would have.
+// Files and folders to remove when the process is ended by SIGINT, SIGTERM or SIGHUP: a staging file half
+// written when the user presses Ctrl-C must not stay behind next to the target, nor a staging folder with
+// the folders made to hold it. The handler removes the registered names (files first, then staging
+// folders with their files, then empty folders, deepest first) and lets the signal end the process as it
+// would have.
 
 #include <string_view>
 
@@ -16,7 +18,12 @@ void install_termination_cleanup();
 // the registration holds nothing: the file is then only left behind as before.
 class TerminationCleanup {
   public:
-    TerminationCleanup(int dir, std::string_view name);
+    enum class Kind {
+        file,
+        staging_folder,  // its files (one level), then the folder
+        empty_folder,    // removed only when empty by then
+    };
+    TerminationCleanup(int dir, std::string_view name, Kind kind = Kind::file);
     ~TerminationCleanup();
     TerminationCleanup(const TerminationCleanup&) = delete;
     TerminationCleanup& operator=(const TerminationCleanup&) = delete;

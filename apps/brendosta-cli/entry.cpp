@@ -23,22 +23,22 @@
 
 namespace brendosta::cli {
 
-constexpr std::string_view kVersion = "Pelto-cli 1.6.14";
+constexpr std::string_view kVersion = "brendosta-cli 1.6.14";
 constexpr std::string_view kUsage = R"usage(Pelto-cli — Pelto without a window
 
 USAGE:
-  Pelto-cli info <file> [--json]
-  Pelto-cli export <file> -o <out> [--format png|jpg|svg|webp|pdf|fig] [--scale N] [--page NAME] [--node ID|NAME]
-                      [--bleed LENGTH] [--crop-marks] [--bleed-marks] [--cmyk]
-  Pelto-cli convert <in> <out>
-  Pelto-cli render <file> -o <out.png> [--scale N] [--page NAME]
-  Pelto-cli run <script.json|script.jsonl> [--in <file>] [--out <file>]
+  brendosta-cli info <file> [--json]
+  brendosta-cli export <file> -o <out> [--format png|jpg|svg|webp|pdf|fig] [--scale N] [--page NAME] [--node ID|NAME]
+                          [--bleed LENGTH] [--crop-marks] [--bleed-marks] [--cmyk]
+  brendosta-cli convert <in> <out>
+  brendosta-cli render <file> -o <out.png> [--scale N] [--page NAME]
+  brendosta-cli run <script.json|script.jsonl> [--in <file>] [--out <file>]
   (info, export, convert, render and run also take --automation-read-root DIR / --automation-write-root DIR)
-  Pelto-cli commands [--json] [--filter TEXT]
-  Pelto-cli mcp [--attach PORT] [--automation-read-root DIR]... [--automation-write-root DIR]...
-  Pelto-cli plugin publish <folder> --server ws://host:port/[?key=KEY]
-  Pelto-cli perf [--layers N[,N...]] [--instances N[,N...]]
-  Pelto-cli help | --help | --version
+  brendosta-cli commands [--json] [--filter TEXT]
+  brendosta-cli mcp [--attach PORT] [--automation-read-root DIR]... [--automation-write-root DIR]...
+  brendosta-cli plugin publish <folder> --server ws://host:port/[?key=KEY]
+  brendosta-cli perf [--layers N[,N...]] [--instances N[,N...]]
+  brendosta-cli help | --help | --version
 
 Every subcommand takes --no-system-fonts (or set BRENDOSTA_NO_SYSTEM_FONTS=1): text uses only the
 fonts built into Pelto, for renders that match on every machine. Otherwise installed fonts are

@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "apps/brendosta-cli/file_ops.h"
 #include "apps/brendosta-cli/files.h"
@@ -15,6 +22,8 @@
 #include "base/unicode.h"
 #include "engine/file_access.h"
 #include "model/tree.h"
+#include "platform/files.h"
+#include "platform/termination_cleanup.h"
 #include "render/codecs/raster_export.h"
 #include "render/image_notes.h"
 
@@ -87,6 +96,54 @@ TextResult<NodeId> find_export_node(const model::Document& doc, NodeId page, con
 
 namespace {
 
+// The folders an export made above its own until it is done: a signal or a failure removes them again
+// (each only while empty), a finished export keeps them.
+class MadeFolders {
+  public:
+    // Records the missing folders of `path` (the deepest last) before they are made.
+    explicit MadeFolders(const std::string& path) {
+        std::string at = path;
+        // Asked of the system itself: a folder that exists (a write root, say) is never one to remove.
+        while (!at.empty() && at != "/" && !platform::lstat_path(at)) {
+            missing_.insert(missing_.begin(), at);
+            const std::size_t slash = at.find_last_of('/');
+            if (slash == std::string::npos) break;
+            at = at.substr(0, slash == 0 ? 1 : slash);
+        }
+    }
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders() {
+        if (kept_) return;
+        cleanups_.clear();
+        for (std::size_t i = parents_.size(); i-- > 0;)
+            (void)::unlinkat(parents_[i].get(), names_[i].c_str(), AT_REMOVEDIR);
+    }
+    // Each made folder is registered for removal by a signal, through its parent held open.
+    void arm() {
+        for (const std::string& folder : missing_) {
+            const std::size_t slash = folder.find_last_of('/');
+            const std::string parent =
+                slash == std::string::npos ? "." : folder.substr(0, slash == 0 ? 1 : slash);
+            const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+            auto fd = platform::open_folder(parent);
+            if (!fd || name.empty() || name == "." || name == "..") continue;
+            parents_.push_back(std::move(*fd));
+            names_.push_back(name);
+            cleanups_.push_back(std::make_unique<platform::TerminationCleanup>(
+                parents_.back().get(), name, platform::TerminationCleanup::Kind::empty_folder));
+        }
+    }
+    void keep() { kept_ = true; }
+
+  private:
+    std::vector<std::string> missing_;
+    std::vector<platform::Fd> parents_;
+    std::vector<std::string> names_;
+    std::vector<std::unique_ptr<platform::TerminationCleanup>> cleanups_;
+    bool kept_ = false;
+};
+
 TextResult<void> write_export_folder(Console& io, const std::string& out,
                                      const std::vector<std::pair<std::string, std::string>>& files) {
     const auto info = engine::metadata_checked(out);
@@ -115,10 +172,14 @@ TextResult<void> write_export_folder(Console& io, const std::string& out,
     const std::size_t slash = out.find_last_not_of('/') == std::string::npos
                                   ? std::string::npos
                                   : out.find_last_of('/', out.find_last_not_of('/'));
+    std::optional<MadeFolders> made_folders;
     if (slash != std::string::npos && slash > 0) {
         const std::string parent = out.substr(0, slash);
-        if (!engine::path_exists_checked(parent))
+        if (!engine::path_exists_checked(parent)) {
+            made_folders.emplace(parent);
             if (auto made = create_folders(parent); !made) return made;
+            made_folders->arm();
+        }
     }
     auto folder = engine::stage_folder_checked(out);
     if (!folder) return text_error(folder.error().text());
@@ -127,9 +188,22 @@ TextResult<void> write_export_folder(Console& io, const std::string& out,
             return text_error(fmt::format("{}: {}", joined(out, name), w.error().message));
     if (auto done = folder->commit(); !done)
         return text_error(fmt::format("{}: {}", out, done.error().message));
+    if (made_folders) made_folders->keep();
     for (const auto& file : files)
         io.out.write(joined(out, file.first) + "\n");
     return {};
+}
+
+// Print options given to an export that is not a PDF would be dropped without a word: say so once.
+void note_print_options_unused(OutStream& err, const model::PrintSettings& print) {
+    std::vector<std::string_view> given;
+    if (print.bleed != 0) given.push_back("--bleed");
+    if (print.cropMarks) given.push_back("--crop-marks");
+    if (print.bleedMarks) given.push_back("--bleed-marks");
+    if (print.cmyk) given.push_back("--cmyk");
+    if (given.empty()) return;
+    err.write(fmt::format("note: {} {} to PDF exports only; ignored\n", fmt::join(given, ", "),
+                          given.size() == 1 ? "applies" : "apply"));
 }
 
 }  // namespace
@@ -142,6 +216,7 @@ TextResult<void> run_export(Console& io, const std::string& file, const std::str
     const std::string out_ext = output_extension(out);
 
     if (options.format ? base::ascii_iequal(*options.format, "fig") : out_ext == "fig") {
+        note_print_options_unused(io.err, options.print);
         auto bytes = export_fig_bytes(io.err, doc);
         if (!bytes) return text_error(std::move(bytes.error()));
         auto written = write_output_file(out, *bytes);
@@ -167,6 +242,7 @@ TextResult<void> run_export(Console& io, const std::string& file, const std::str
     }
     const std::optional<model::ExportFormat> out_format = image_format_from_extension(out_ext);
     const model::ExportFormat format = option_format.value_or(out_format.value_or(model::ExportFormat::png));
+    if (format != model::ExportFormat::pdf) note_print_options_unused(io.err, options.print);
     LayerExport request{format, options.print, &doc, options.scale};
 
     // Images and strokes too large to draw are said before the output that leaves them out.
@@ -252,7 +328,10 @@ TextResult<void> run_convert(Console& io, const std::string& input, const std::s
     if (doc.current_page &&
         std::find(doc.pages.begin(), doc.pages.end(), *doc.current_page) != doc.pages.end())
         page = *doc.current_page;
-    auto bytes = document_bytes_as(io.err, doc, page, output);
+    // A native output keeps the input's saved versions and branches, as a save does.
+    auto bytes = output_extension(output) == "pelto"
+                     ? native_document_bytes(doc, opened->versions, opened->branches)
+                     : document_bytes_as(io.err, doc, page, output);
     if (!bytes) return tl::unexpected(std::move(bytes.error()));
     // The document is freed while the write waits on the disk: both take a while on large files.
     std::thread release;

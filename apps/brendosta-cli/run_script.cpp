@@ -9,6 +9,8 @@
 #include "engine/batch.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
+#include "engine/params/param_names.h"
+#include "engine/save_jobs.h"
 #include "json/print.h"
 #include "json/text_reader.h"
 
@@ -140,7 +142,15 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
         session.registry = registry;
         install_live_link(session);
         auto opened = engine::execute_command(session, "file.open", json::Json{{"path", *in}});
-        if (!opened) {
+        if (opened) {
+            // What the reader repaired goes into the script's document: say so before the steps run.
+            for (const char* key : {"repairs", "warnings"}) {
+                auto notes = opened->find(key);
+                if (notes == opened->end() || !notes->is_array()) continue;
+                for (const json::Json& note : *notes)
+                    if (note.is_string()) io.err.write(fmt::format("note: {}\n", note.get<std::string>()));
+            }
+        } else {
             // Until the file commands are registered, the input opens through the engine's loader
             // directly, which is what `file.open` runs.
             if (!opened.error().is<engine::UnknownCommand>())
@@ -157,6 +167,11 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
         session = starting_session(registry);
     }
 
+    // Keys a step's command does not take are told, never refused.
+    for (std::size_t i = 0; i < steps->size(); ++i)
+        for (const std::string& w :
+             engine::unknown_parameter_warnings(session, (*steps)[i].command, (*steps)[i].params))
+            io.err.write(fmt::format("note: step {}: {}\n", i, w));
     auto results = run_steps_as_batch(session, *steps, fmt::format("run {}", script));
     if (!results) {
         const StepFailure& f = results.error();
@@ -181,6 +196,17 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
         if (!tab) return text_error(tab.error().text());
         const engine::DocumentTab& t = **tab;
         TextResult<void> written = output_extension(*out) == "pelto" ? [&]() -> TextResult<void> {
+            if (versions.empty() && branches.empty()) {
+                // The tab keeps what the input held beside its document and what the steps added
+                // (saved versions, branches): written as a save stores them.
+                const engine::DocumentTab* main = &t;
+                if (t.branch_of)
+                    if (const engine::DocumentTab* m = engine::tab_by_id(session, t.branch_of->tab)) main = m;
+                engine::SaveJob job = engine::snapshot_tab_for_save(*main);
+                auto bytes = engine::encode_save_job(job);
+                if (!bytes) return text_error(bytes.error().text());
+                return write_output_file(*out, *bytes);
+            }
             auto bytes = native_document_bytes(*t.document, versions, branches);
             if (!bytes) return text_error(std::move(bytes.error()));
             return write_output_file(*out, *bytes);

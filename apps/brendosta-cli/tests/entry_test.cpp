@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -15,9 +16,25 @@ using testing::run;
 using testing::usage_error_text;
 
 TEST(CliEntry, UsageTextIsTheFixedText) {
-    EXPECT_EQ(kUsageText.size(), 2730u);
+    EXPECT_EQ(kUsageText.size(), 2778u);
     EXPECT_TRUE(kUsageText.starts_with("Pelto-cli — Pelto without a window\n\nUSAGE:\n"));
     EXPECT_TRUE(kUsageText.ends_with("See docs/cli.md and docs/mcp.md."));
+}
+
+// A usage line copied into a shell must name the program that is installed.
+TEST(CliEntry, UsageLinesNameTheProgram) {
+    const std::string_view usage = kUsageText.substr(kUsageText.find("USAGE:\n") + 7);
+    const std::string_view block = usage.substr(0, usage.find("\n\n"));
+    int lines = 0;
+    for (std::size_t at = 0; at < block.size();) {
+        const std::size_t end = std::min(block.find('\n', at), block.size());
+        const std::string_view line = block.substr(at, end - at);
+        at = end + 1;
+        if (line.starts_with("  (") || line.starts_with("   ")) continue;
+        EXPECT_TRUE(line.starts_with("  brendosta-cli ")) << line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 10);
 }
 
 TEST(CliEntry, UsageErrorsPrintTheUsageAndExit2) {
@@ -70,7 +87,7 @@ TEST(CliEntry, HelpAndVersionIgnoreLaterArguments) {
     for (std::string version : {"version", "--version", "-V"}) {
         auto r = run({version, "--bogus"});
         EXPECT_EQ(r.code, 0u);
-        EXPECT_EQ(r.out, "Pelto-cli 1.6.14\n");
+        EXPECT_EQ(r.out, "brendosta-cli 1.6.14\n");
     }
 }
 

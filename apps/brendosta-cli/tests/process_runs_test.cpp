@@ -1,0 +1,272 @@
+// The program as a user meets it: a process with real files and real signals.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "apps/brendosta-cli/tests/cli_fixture.h"
+#include "format/zip.h"
+#include "model/node.h"
+
+extern char** environ;
+
+namespace brendosta::cli {
+namespace {
+
+using testing::read_text;
+using testing::ScratchDir;
+using testing::write_text;
+namespace fs = std::filesystem;
+
+struct Process {
+    pid_t pid = -1;
+    std::string out_path, err_path;
+};
+
+// Starts the program with standard output and error into files of `dir`.
+Process start_cli(const ScratchDir& dir, const std::vector<std::string>& args) {
+    Process p{-1, dir.file("stdout"), dir.file("stderr")};
+    std::vector<std::string> all{PELTO_CLI, "--no-system-fonts"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, p.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, p.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&p.pid, PELTO_CLI, &actions, nullptr, argv.data(), environ) != 0) p.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return p;
+}
+
+int wait_status(const Process& p) {
+    int status = 0;
+    while (::waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+struct Finished {
+    int code = -1;
+    std::string out, err;
+};
+
+Finished run_cli(const ScratchDir& dir, const std::vector<std::string>& args) {
+    const Process p = start_cli(dir, args);
+    EXPECT_GT(p.pid, 0);
+    const int status = wait_status(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(p.out_path), read_text(p.err_path)};
+}
+
+std::set<std::string> archive_entries(const std::string& path) {
+    const std::string bytes = read_text(path);
+    auto zip = format::ZipReader::open(bytes);
+    std::set<std::string> names;
+    if (!zip) return names;
+    for (const auto& e : zip->entries())
+        names.insert(e.name);
+    return names;
+}
+
+TEST(CliProcess, NativeOutputsKeepSavedVersionsAndBranches) {
+    ScratchDir dir;
+    const std::string v = dir.file("v.pelto");
+    write_text(dir.file("make.json"), R"([{"command":"file.saveAs","params":{"path":")" + v + R"("}},
+                   {"command":"file.saveVersion","params":{"name":"one"}},
+                   {"command":"file.saveVersion","params":{"name":"two"}},
+                   {"command":"branch.create","params":{"name":"side"}},
+                   {"command":"file.saveAs","params":{"path":")" +
+                                          v + R"("}}])");
+    Finished made = run_cli(dir, {"run", dir.file("make.json")});
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::set<std::string> entries = archive_entries(v);
+    ASSERT_GT(entries.size(), 3u) << "the fixture holds no versions or branch";
+
+    write_text(dir.file("nothing.json"), "[]");
+    Finished ran = run_cli(dir, {"run", dir.file("nothing.json"), "--in", v, "--out", dir.file("run.pelto")});
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    Finished converted = run_cli(dir, {"convert", v, dir.file("convert.pelto")});
+    ASSERT_EQ(converted.code, 0) << converted.err;
+    EXPECT_EQ(archive_entries(dir.file("run.pelto")), entries);
+    EXPECT_EQ(archive_entries(dir.file("convert.pelto")), entries);
+}
+
+// A native document JSON holding a layer whose parent does not exist.
+std::string orphan_json() {
+    model::Document doc = testing::small_document();
+    model::Node stray = model::new_node(999, model::Rectangle{}, "Lost", 1, 1);
+    stray.parent = 12345;
+    doc.nodes.insert_or_assign(999, std::make_shared<model::Node>(stray));
+    return *document_json_text(doc);
+}
+
+TEST(CliProcess, RunPrintsTheRepairsOfItsInputBeforeTheSteps) {
+    ScratchDir dir;
+    write_text(dir.file("orphan.json"), orphan_json());
+    write_text(dir.file("nothing.json"), "[]");
+    Finished converted = run_cli(dir, {"convert", dir.file("orphan.json"), dir.file("c.pelto")});
+    std::vector<std::string> notes;
+    for (std::size_t at = 0; (at = converted.err.find("note: ", at)) != std::string::npos; ++at)
+        notes.push_back(converted.err.substr(at, converted.err.find('\n', at) - at));
+    ASSERT_FALSE(notes.empty()) << "the fixture needs no repair: " << converted.err;
+    Finished ran = run_cli(dir, {"run", dir.file("nothing.json"), "--in", dir.file("orphan.json")});
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    for (const std::string& note : notes)
+        EXPECT_NE(ran.err.find(note + "\n"), std::string::npos) << note << "\n" << ran.err;
+}
+
+TEST(CliProcess, UnknownParametersAreToldAndTheStepStillRuns) {
+    ScratchDir dir;
+    write_text(dir.file("s.json"), R"([{"command":"file.newFromTemplate","params":{"id":"mobile-app"}},
+        {"command":"file.new","params":{"name":"A"}}])");
+    Finished ran = run_cli(dir, {"run", dir.file("s.json")});
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    EXPECT_NE(
+        ran.err.find("note: step 0: file.newFromTemplate has no parameter `id` (it takes template, name)\n"),
+        std::string::npos)
+        << ran.err;
+    EXPECT_EQ(ran.err.find("step 1"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.out.find(R"("warnings":["file.newFromTemplate has no parameter `id`)"), std::string::npos)
+        << ran.out;
+}
+
+TEST(CliProcess, FolderGivenForAFileIsNamedSo) {
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "examples");
+    Finished r = run_cli(dir, {"info", dir.file("examples")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "error: can't open " + dir.file("examples") + ": " + dir.file("examples") + " is a folder\n");
+}
+
+TEST(CliProcess, PrintOptionsOnANonPdfExportAreToldOnce) {
+    ScratchDir dir;
+    write_text(dir.file("plan.pelto"), *native_document_bytes(testing::small_document()));
+    Finished png = run_cli(
+        dir, {"export", dir.file("plan.pelto"), "-o", dir.file("card.png"), "--bleed", "3mm", "--cmyk"});
+    ASSERT_EQ(png.code, 0) << png.err;
+    EXPECT_EQ(png.err, "note: --bleed, --cmyk apply to PDF exports only; ignored\n");
+    Finished pdf = run_cli(dir, {"export", dir.file("plan.pelto"), "-o", dir.file("card.pdf"), "--cmyk"});
+    ASSERT_EQ(pdf.code, 0) << pdf.err;
+    EXPECT_EQ(pdf.err.find("PDF exports only"), std::string::npos) << pdf.err;
+}
+
+// Root may write any file, so the refusal it meets is that of a file without any write bit; a normal
+// user is refused by the system's own check, which the program asks.
+TEST(CliProcess, ReadOnlyTargetIsNotReplaced) {
+    ScratchDir dir;
+    write_text(dir.file("plan.json"), orphan_json());
+    fs::create_directories(dir.path() / "w");
+    const std::string keep = dir.file("w/keep.pelto");
+    write_text(keep, "kept");
+    ASSERT_EQ(::chmod(keep.c_str(), 0444), 0);
+    Finished r = run_cli(dir, {"convert", dir.file("plan.json"), keep});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("error: " + keep + ": Permission denied\n"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(keep), "kept");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path() / "w"))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"keep.pelto"});
+    // A file the user may write is replaced as before.
+    ASSERT_EQ(::chmod(keep.c_str(), 0644), 0);
+    EXPECT_EQ(run_cli(dir, {"convert", dir.file("plan.json"), keep}).code, 0);
+    EXPECT_NE(read_text(keep), "kept");
+}
+
+// Many top-level frames at a large scale: the files are written into the staging folder one by one.
+std::string many_frames_document() {
+    model::Document doc = new_document_with_page("Many");
+    const model::NodeId page = doc.pages.front();
+    for (int i = 0; i < 150; ++i) {
+        auto frame =
+            model::add_new_node(doc, page, model::Frame{}, "F" + std::to_string(i), i * 500.0, 0, 400, 400);
+        (void)model::add_new_node(doc, *frame, model::Rectangle{}, "R", 10, 10, 300, 200);
+    }
+    doc.touched.clear();
+    return *native_document_bytes(doc);
+}
+
+bool holds_staging_folder(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().find(".tmp-brendosta-") != std::string::npos) return true;
+    return false;
+}
+
+TEST(CliProcess, SignalDuringAFolderExportRemovesWhatItMade) {
+    ScratchDir dir;
+    write_text(dir.file("many.pelto"), many_frames_document());
+    fs::create_directories(dir.path() / "fe");
+    const fs::path made = dir.path() / "fe" / "new";
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        bool caught = false;
+        // The staging folder lives only while the files are written: a run that ends first is tried again.
+        for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+            std::error_code ec;
+            fs::remove_all(made, ec);
+            Process p = start_cli(
+                dir, {"export", dir.file("many.pelto"), "-o", (made / "deep").string(), "--scale", "3"});
+            ASSERT_GT(p.pid, 0);
+            int status = 0;
+            bool ended = false;
+            while (!ended) {
+                if (holds_staging_folder(made)) {
+                    ::kill(p.pid, sig);
+                    caught = true;
+                    break;
+                }
+                ended = ::waitpid(p.pid, &status, WNOHANG) == p.pid;
+                std::this_thread::yield();
+            }
+            if (!ended) status = wait_status(p);
+            if (!caught) continue;
+            ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << " status " << status << "\n"
+                                             << read_text(p.err_path);
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_FALSE(fs::exists(made)) << "signal " << sig;
+            EXPECT_TRUE(fs::is_empty(dir.path() / "fe")) << "signal " << sig;
+        }
+        EXPECT_TRUE(caught) << "never saw the staging folder for signal " << sig;
+    }
+}
+
+// The example plug-in of the authors' guide, built as the guide says and run through the engine.
+TEST(CliProcess, ExamplePluginBuildsImportsAndRuns) {
+    if (std::system("command -v clang > /dev/null 2>&1 && command -v wasm-ld > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "clang or wasm-ld is not installed";
+    ScratchDir dir;
+    const fs::path example = fs::path(PELTO_EXAMPLES) / "plugins" / "add-square";
+    const fs::path plugin = dir.path() / "add-square";
+    fs::create_directories(plugin);
+    fs::copy_file(example / "brendosta-plugin.json", plugin / "brendosta-plugin.json");
+    const std::string build = "clang --target=wasm32 -O2 -nostdlib -Wl,--no-entry " +
+                              (example / "add_square.c").string() + " -o " +
+                              (plugin / "add-square.wasm").string();
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    write_text(dir.file("try.json"), R"([{"command":"plugin.import","params":{"path":")" + plugin.string() +
+                                         R"("}},{"command":"plugin.run","params":{"id":"example.add-square",)"
+                                         R"("command":"add","params":{"size":40}}}])");
+    Finished r = run_cli(dir, {"run", dir.file("try.json")});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(R"("logs":["created"])"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"("output":{)"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace brendosta::cli

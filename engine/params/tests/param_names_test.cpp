@@ -1,0 +1,60 @@
+#include "engine/params/param_names.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/session.h"
+
+namespace brendosta::engine {
+namespace {
+
+using json::Json;
+
+TEST(ParamNames, TopLevelNamesOfADescription) {
+    struct Case {
+        std::string_view description;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"{}", {}},
+        {"{} → {focused: false}", {}},
+        {"{name?}", {"name"}},
+        // A value after `:` names no parameter, nor do the alternatives of that value.
+        {"{ids?, axis: columns|rows, index (0-based), sizing: fixed|hug|fill, value? (fixed: px, default the "
+         "track's current size; fill: fr, default 1)}",
+         {"ids", "axis", "index", "sizing", "value"}},
+        // Alternatives joined by `|` and `+` are each a name; words in brackets are not.
+        {"{path | data (base64) + name (tells the format), variables? (REST: the local variables JSON)} "
+         "(.pelto, "
+         ".json)",
+         {"path", "data", "name", "variables"}},
+        {"{ids?, style (id or name), target? (fill|stroke; paint styles), start?, end? (text styles: these)}",
+         {"ids", "style", "target", "start", "end"}},
+        {"{template (an id from `template.list`), name? (the document's name)}  opens a new document",
+         {"template", "name"}},
+        {"{ids?, props? {node.set keys}, select? (default true)}", {"ids", "props", "select"}},
+        {"opens the file", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(described_parameter_names(c.description), c.names) << c.description;
+}
+
+TEST(ParamNames, UnknownKeysAreToldInTheirOrderAndKnownOnesAreNot) {
+    Session s;
+    EXPECT_EQ(
+        unknown_parameter_warnings(s, "file.newFromTemplate", Json{{"id", "mobile-app"}}),
+        std::vector<std::string>{"file.newFromTemplate has no parameter `id` (it takes template, name)"});
+    EXPECT_TRUE(unknown_parameter_warnings(s, "file.newFromTemplate", Json{{"template", "x"}, {"name", "y"}})
+                    .empty());
+    EXPECT_EQ(unknown_parameter_warnings(s, "style.apply", Json{{"slot", "stroke"}, {"style", "S"}}),
+              std::vector<std::string>{
+                  "style.apply has no parameter `slot` (it takes ids, style, target, start, end)"});
+    EXPECT_EQ(unknown_parameter_warnings(s, "page.list", Json{{"x", 1}}),
+              std::vector<std::string>{"page.list has no parameter `x` (it takes none)"});
+    // An unknown command, and parameters that are not an object, are not this check's business.
+    EXPECT_TRUE(unknown_parameter_warnings(s, "no.such", Json{{"x", 1}}).empty());
+    EXPECT_TRUE(unknown_parameter_warnings(s, "page.list", Json::array()).empty());
+}
+
+}  // namespace
+}  // namespace brendosta::engine
