@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/layers/paint_slots.h"
 #include "json/value.h"
 #include "model/document.h"
 #include "model/json/layout_codec.h"
@@ -132,6 +133,20 @@ inline std::string first_difference(const Json& a, const Json& b, const std::str
     return a == b ? "" : path;
 }
 
+// "fill" and "fills/0/color" name the same colour: bindings compare in the long spelling.
+inline Json bound_in_one_spelling(const Json& bound) {
+    if (!bound.is_object()) return bound;
+    Json out = Json::object();
+    for (auto it = bound.begin(); it != bound.end(); ++it) {
+        std::string key = it.key();
+        if (auto slot = parse_paint_slot(key))
+            key = fmt::format("{}/{}/{}", paint_list_word(slot->list), slot->index,
+                              slot->property.empty() ? "color" : slot->property);
+        out[key] = *it;
+    }
+    return out;
+}
+
 inline const model::Node& node(const model::Document& doc, NodeId id) {
     return *model::node_by_id(doc, id);
 }
@@ -193,6 +208,8 @@ inline Comparison compare(const model::Document& before, const model::Document& 
         vb["constraints"] = model::json::constraints_to_value(nb.constraints);
         va["corners"] = model::json::corners_to_value(na.corners);
         vb["corners"] = model::json::corners_to_value(nb.corners);
+        va["bound"] = bound_in_one_spelling(va["bound"]);
+        vb["bound"] = bound_in_one_spelling(vb["bound"]);
         if (auto c = vb.find("component"); c != vb.end() && c->is_number_unsigned())
             if (auto it = ids.nodes.find(c->get<NodeId>()); it != ids.nodes.end())
                 *c = json::json_uint(it->second);

@@ -98,7 +98,7 @@ model::Document hand_made() {
             kit_instance(t, *button, *board, Json{{"Label", "Go"}}, Json{{"opacity", kit_number(0.5)}}));
     }
     {
-        const KitBinding bind[] = {{"fills/0/color", "Brand"}, {"itemSpacing", "Gap"}};
+        const KitBinding bind[] = {{"fills/0/color", "Brand"}, {"gap", "Gap"}};
         EXPECT_TRUE(kit_bind_variable(t, *grid, bind));
         EXPECT_TRUE(kit_set_mode(t, *grid, "Dark"));
     }
@@ -165,7 +165,7 @@ class FigRoundTrip : public ::testing::TestWithParam<std::string_view> {};
 void check_round_trip(const model::Document& original) {
     const model::Document* before = &original;
     auto exported = format::fig::export_fig_file(*before, std::nullopt);
-    ASSERT_TRUE(exported) << exported.error().text();
+    ASSERT_TRUE(exported) << format::load_error_text(exported.error());
     auto opened = open_bytes(exported->bytes, "t.fig");
     ASSERT_TRUE(opened) << opened.error().text();
     std::vector<std::string> notes = exported->notes;
@@ -180,6 +180,7 @@ void check_round_trip(const model::Document& original) {
         std::cout << "format limit: " << field << " on " << loss.count << " layers (" << loss.example
                   << ")\n";
 
+    std::size_t drawn = 0;
     for (std::size_t p = 0; p < before->pages.size() && p < after.pages.size(); ++p) {
         const auto& top_a = node(*before, before->pages[p]).children;
         const auto& top_b = node(after, after.pages[p]).children;
@@ -193,10 +194,12 @@ void check_round_trip(const model::Document& original) {
             EXPECT_EQ(a.has_value(), b.has_value()) << frame.name;
             if (a.has_value() != b.has_value()) continue;
             if (!a) continue;
+            ++drawn;
             EXPECT_LE(mean_difference(*a, *b), 0.5) << frame.name << ": " << a->width << "x" << a->height
                                                     << " became " << b->width << "x" << b->height;
         }
     }
+    EXPECT_GT(drawn, 0u) << "no top-level frame was drawn";
 }
 
 TEST_P(FigRoundTrip, KeepsEveryLayerAndDrawsTheSame) {
