@@ -32,22 +32,38 @@ inline const std::set<std::string, std::less<>> kCompared = {
     "child_layout", "grids",      "clip",    "styles",  "bound",   "var_modes", "characters",  "style",
     "runs",         "paragraphs", "list",    "align_h", "align_v", "props",     "component"};
 
-// What the format cannot hold, each with the note its export or import gives. A difference at a path
-// starting with `path` on a layer is not a loss when the document's notes hold `note`.
+// What the format cannot hold, each with the note its export or import gives. When the notes hold it,
+// the members it names are left out of both sides of a field before they are compared again, so
+// that any other difference in the field still counts.
 struct FormatLimit {
-    std::string_view path;
+    std::string_view field;
     std::string_view note;
     std::string_view reason;
+    void (*strip)(Json& field);
 };
 inline const std::vector<FormatLimit> kLimits = {
-    {"layout/column_tracks", "grid tracks of fixed or content size were written as equal tracks",
-     "the format keeps a grid's track counts, not the size of each track"},
-    {"layout/row_tracks", "grid tracks of fixed or content size were written as equal tracks",
-     "the format keeps a grid's track counts, not the size of each track"},
-    {"child_layout/grid_align", "layers' own alignment in their grid cell was left out",
-     "the format has no field for a layer's own alignment in its grid cell"},
+    {"layout", "grid tracks of fixed or content size were written as equal tracks",
+     "the format keeps a grid's track counts, not the size of each track",
+     [](Json& v) {
+         if (!v.is_object()) return;
+         v.erase("column_tracks");
+         v.erase("row_tracks");
+     }},
+    {"child_layout", "layers' own alignment in their grid cell was left out",
+     "the format has no field for a layer's own alignment in its grid cell",
+     [](Json& v) {
+         if (!v.is_object()) return;
+         v.erase("grid_align_h");
+         v.erase("grid_align_v");
+     }},
     {"runs", "text styles applied to part of a text were written as their values",
-     "a style run keeps its values but not the text style it came from"},
+     "a style run keeps its values but not the text style it came from",
+     [](Json& v) {
+         if (!v.is_array()) return;
+         for (Json& run : v)
+             if (run.is_object() && run.contains("style") && run["style"].is_object())
+                 run["style"].erase("style_id");
+     }},
 };
 
 // Ids that change in a round trip, imported -> original: styles by kind and name, collections and
@@ -219,9 +235,15 @@ inline Comparison compare(const model::Document& before, const model::Document& 
             const Json& fb = vb.contains(key) ? vb.at(key) : none;
             std::string d = first_difference(fa, fb, key);
             if (d.empty()) continue;
-            bool limited = false;
+            Json ca = fa, cb = fb;
             for (const FormatLimit& l : kLimits)
-                if (d.rfind(l.path, 0) == 0 && has_note(notes, l.note)) limited = true;
+                if (l.field == key && has_note(notes, l.note)) {
+                    l.strip(ca);
+                    l.strip(cb);
+                }
+            const std::string left = first_difference(ca, cb, key);
+            const bool limited = left.empty();
+            if (!limited) d = left;
             Loss& loss = (limited ? out.limited : out.losses)[key];
             if (loss.count++ == 0)
                 loss.example = fmt::format("{} at {}: {} became {}", na.name, d, fa.dump(), fb.dump());

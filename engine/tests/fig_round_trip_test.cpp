@@ -80,7 +80,9 @@ model::Document hand_made() {
              {"strokeSides", Json::array({kit_number(1), kit_number(2), kit_number(3), kit_number(4)})},
              {"dashes", Json::array({kit_number(4), kit_number(2)})}});
     EXPECT_TRUE(sided);
-    EXPECT_TRUE(kit_text(t, *grid, "Styled words", "Body", "Ink", Json::object()));
+    auto words = kit_text(t, *grid, "Styled words", "Body", "Ink", Json::object());
+    auto runs = kit_free_text(t, *grid, "Run words", {14, 20}, "Regular", "#202020", Json::object());
+    EXPECT_TRUE(words && runs);
     EXPECT_TRUE(kit_free_text(t, *board, "Loose text", {13, 20}, "Bold", "#112233", Json::object()));
 
     auto button = kit_stack(t, "component", *board, "State=Default", "horizontal", 8, kit_number(8),
@@ -155,6 +157,19 @@ model::Document hand_made() {
     fx_mut.styles->effect = lift;
     fx_mut.styles->grid = cols;
     model::node_mut(doc, painted[0])->styles->fill = glow;
+    // What the format cannot hold, kept as values: a layer's own place in its grid cell, and a text
+    // style on part of a text.
+    if (sided) model::node_mut(doc, *sided)->child_layout->grid_align_h = model::CellAlign::max;
+    if (runs) {
+        auto* text = std::get_if<model::Text>(&model::node_mut(doc, *runs)->kind);
+        const auto body = t.style_ids.find("Body");
+        if (text && body != t.style_ids.end()) {
+            model::TextStyle part = (*text)->style;
+            part.font_size = 20;
+            part.style_id = body->second;
+            (*text)->runs.push_back({0, 3, part});
+        }
+    }
     return doc;
 }
 
