@@ -1733,9 +1733,11 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             } else if (k == "grid" || k == "grids") {
                 field = &refs.grid;
                 values = model::StyleGrid{layer.grids};
-            } else if (const auto* text = std::get_if<model::Text>(&layer.kind); k == "text" && text) {
+            } else if (auto* text = std::get_if<model::Text>(&layer.kind); k == "text" && text) {
                 field = &refs.text;
                 values = model::StyleText{model::text_style_for_style((**text).style)};
+                // The text's values come from the style: editing the style must reach them.
+                (**text).style.style_id = id;
             } else {
                 continue;
             }

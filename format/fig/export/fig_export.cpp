@@ -289,6 +289,8 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
         }
         if (const auto* p = std::get_if<model::StylePaint>(&style.kind)) {
             add_fig_field(f, "fillPaints", write_fig_paint_list(ex, p->paints, true, bindings));
+            // A layer that takes its strokes from this style reads them from the style's own stroke list.
+            add_fig_field(f, "strokePaints", write_fig_paint_list(ex, p->paints, true, bindings));
         } else if (const auto* t = std::get_if<model::StyleText>(&style.kind)) {
             model::TextData data;
             data.characters = "Ag";

@@ -150,6 +150,9 @@ void write_child_layout(FigExporter& ex, const Node& layer, const Node* parent, 
         add_fig_field(f, "gridColumnSpan", fig_int(std::min<std::int64_t>(c.grid_column_span, 2147483647)));
     if (c.grid_row_span != 0)
         add_fig_field(f, "gridRowSpan", fig_int(std::min<std::int64_t>(c.grid_row_span, 2147483647)));
+    // The format places a layer in its cell by the grid's own alignment only.
+    if (c.grid_align_h || c.grid_align_v)
+        add_export_note(ex, "layers' own alignment in their grid cell was left out");
 }
 
 struct PropRefKind {

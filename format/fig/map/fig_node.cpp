@@ -330,7 +330,12 @@ void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& sta
         const KiwiValue* own = stack_field(stack, field);
         const KiwiValue* style = resolve_fig_style(ctx, stack, wrapper, direct, slot, styles);
         if (paints_bound(own)) return own;
-        if (style) return kiwi_field(*style, field);
+        if (style) {
+            // A paint style keeps one list; a style node without a stroke list lends its fills to strokes.
+            const KiwiValue* list = kiwi_field(*style, field);
+            if (!list && field == "strokePaints") list = kiwi_field(*style, "fillPaints");
+            return list;
+        }
         return own;
     };
     obj["fills"] =

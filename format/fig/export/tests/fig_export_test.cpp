@@ -765,6 +765,65 @@ TEST(FigExportRoundTrip, KeepsLayersGeometryAndPaints) {
     EXPECT_EQ(got.nodes.find(std::get<model::Instance>(instance->kind).component)->name, "Button");
 }
 
+// Layers that take their strokes, fills, effects or text from shared styles keep both the values and
+// the links, bound to the styles the file brings back.
+TEST(FigExportRoundTrip, StyleBoundLayersKeepTheirValuesAndLinks) {
+    Document doc = model::new_document("Styles");
+    const NodeId page = model::add_page(doc, "Page");
+    const std::vector<model::Paint> line = {model::paint_solid({1, 0, 0, 1})};
+    const model::Effect shadow{model::DropShadow{}};
+    const model::TextStyle body = [] {
+        model::TextStyle t;
+        t.font_size = 18;
+        return t;
+    }();
+    doc.styles.push_back({"S:1", "Line", "", model::StylePaint{line}, {}});
+    doc.styles.push_back({"S:2", "Lift", "", model::StyleEffect{{shadow}}, {}});
+    doc.styles.push_back({"S:3", "Body", "", model::StyleText{model::text_style_for_style(body)}, {}});
+    const NodeId frame = add(doc, page, model::Frame{}, "Card", 100, 60);
+    edit(doc, frame).strokes = line;
+    edit(doc, frame).fills = line;
+    edit(doc, frame).stroke->weight = 2;
+    edit(doc, frame).stroke->align = model::StrokeAlign::outside;
+    edit(doc, frame).effects = {shadow};
+    edit(doc, frame).styles = model::StyleRefs{"S:1", "S:1", "S:2", std::nullopt, std::nullopt};
+    model::Text text(model::TextData{});
+    text->characters = "Hi";
+    text->style = body;
+    text->style.style_id = "S:3";
+    const NodeId label = add(doc, page, text, "Label", 40, 20, 0, 100);
+    edit(doc, label).styles = model::StyleRefs{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "S:3"};
+
+    auto exported = export_fig_file(doc, std::nullopt);
+    ASSERT_TRUE(exported) << load_error_text(exported.error());
+    auto back = read_fig_file(exported->bytes, "Styles");
+    ASSERT_TRUE(back) << load_error_text(back.error());
+    const Document& got = back->document;
+    auto style_named = [&](std::string_view name) -> std::string {
+        for (const model::Style& s : got.styles)
+            if (s.name == name) return s.id;
+        ADD_FAILURE() << "no style " << name;
+        return {};
+    };
+    const Node* card = find_named(got, "Card");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->strokes, line);
+    EXPECT_EQ(card->fills, line);
+    EXPECT_EQ(card->stroke->weight, 2);
+    EXPECT_EQ(card->stroke->align, model::StrokeAlign::outside);
+    EXPECT_EQ(card->effects.size(), 1u);
+    EXPECT_EQ(card->styles->stroke, style_named("Line"));
+    EXPECT_EQ(card->styles->fill, style_named("Line"));
+    EXPECT_EQ(card->styles->effect, style_named("Lift"));
+    const Node* got_label = find_named(got, "Label");
+    ASSERT_NE(got_label, nullptr);
+    const auto* got_text = std::get_if<model::Text>(&got_label->kind);
+    ASSERT_NE(got_text, nullptr);
+    EXPECT_EQ(got_label->styles->text, style_named("Body"));
+    EXPECT_EQ((*got_text)->style.style_id, style_named("Body"));
+    EXPECT_EQ((*got_text)->style.font_size, 18);
+}
+
 TEST(FigExportRoundTrip, OutlinedStrokesComeBackAsTheShapesTheyWere) {
     Document doc = model::new_document("Outlines");
     const NodeId page = model::add_page(doc, "Page");
