@@ -347,13 +347,15 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{files: [{path, name, exists}]} (opening returns what `file.open` does)",
      false, 9},
     {"file.save", "Save",
-     "{path?, background? (thumbnail, encoding and writing left to a worker: the result says `pending` and "
+     "{path?, overwrite? (write over a file changed on disk since it was opened), background? (thumbnail, "
+     "encoding and writing left to a worker: the result says `pending` and "
      "the UI finishes it, see `Session::take_save_jobs`)} (programmatic saves need a path the first time); a "
      ".fig path writes an experimental export copy of the shown document with `warnings`, keeping the "
      "native path, unsaved changes and version preview",
      false, 9},
     {"file.saveAs", "Save as",
-     "{path, background?} (no extension adds .pelto); a .fig path writes an experimental export copy of the "
+     "{path, overwrite?, background?} (no extension adds .pelto); a .fig path writes an experimental export "
+     "copy of the "
      "shown document with `warnings`, keeping the native path, unsaved changes and version preview",
      false, 9},
     {"file.export", "Export",
