@@ -392,8 +392,9 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"file.close", "Close tab", "{index?, force? (discard unsaved changes)}", false, 9},
     {"file.moveTab", "Move tab", "{from, to} (indices among open documents)", false, 9},
     {"file.recover", "Recover file",
-     "{path, images? (the folder the copy keeps its images in)}  open a recovery copy (written while the app "
-     "runs, read back after a crash) as a document with unsaved changes and no path: saving asks where → "
+     "{path, images? (the folder the copy keeps its images in), origin? (the file the copy was made of)}  "
+     "open a recovery copy (written while the app runs, read back after a crash) as a document with "
+     "unsaved changes, keeping the path of the file it was made of (without one saving asks where) → "
      "{index}",
      false, 9},
     {"file.rename", "Rename file", "{name}", true, 9},

@@ -255,5 +255,27 @@ TEST(FileRecover, TheImagesFolderMustBeReadableToo) {
     install_access_guard(nullptr);
 }
 
+// A copy of a saved file comes back under that file's path, with unsaved changes; Save writes there.
+TEST(FileRecover, ACopyKeepsThePathOfItsFile) {
+    Scratch t;
+    const std::string original = t.at("doc.pelto");
+    spill(original, *native_file_bytes(named("Doc", 1), {}, {}));
+    spill(t.at("copy.pelto"), *native_file_bytes(named("Doc", 3), {}, {}));
+    Session s;
+    run_ok(s, "file.recover", Json{{"path", t.at("copy.pelto")}, {"origin", original}});
+    ASSERT_EQ(s.tabs.size(), 1u);
+    EXPECT_EQ(s.tabs[0].path, original);
+    EXPECT_TRUE(has_unsaved_changes(s.tabs[0]));
+    EXPECT_EQ(run_ok(s, "file.save")["path"], original);
+    auto back = format::read_native_document(slurp(original));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->document.nodes.size(), s.tabs[0].document->nodes.size());
+    EXPECT_FALSE(has_unsaved_changes(s.tabs[0]));
+
+    // Without an origin the copy is a document that was never saved.
+    run_ok(s, "file.recover", Json{{"path", t.at("copy.pelto")}});
+    EXPECT_FALSE(s.tabs[s.active].path);
+}
+
 }  // namespace
 }  // namespace brendosta::engine::testing
