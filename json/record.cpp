@@ -65,12 +65,11 @@ CodecResult<void> check_missing(const RecordDesc& desc, const Seen& seen) {
     return {};
 }
 
-// The array form ended after `present` elements: fine when every later field has a default. The length
-// reported is the one the array has.
-CodecResult<void> check_short_array(const RecordDesc& desc, std::size_t present) {
-    for (std::size_t i = present; i < desc.fields.size(); ++i) {
+// The array form ended before field `i`: fine when it and every later field have defaults.
+CodecResult<void> check_short_array(const RecordDesc& desc, std::size_t i) {
+    for (; i < desc.fields.size(); ++i) {
         if (desc.fields[i].presence != Presence::Defaulted) {
-            return de_invalid_length(present, with_elements(desc.expected, desc.fields.size()));
+            return de_invalid_length(i, with_elements(desc.expected, desc.fields.size()));
         }
     }
     return {};

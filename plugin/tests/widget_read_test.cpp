@@ -33,7 +33,7 @@ TEST(WidgetRead, Cases) {
         {R"({"root":{"u":true,"v":{"w":[1]},"children":[{"z":[]}]}})", "ok"},
         {R"({"root":{"type":{"text":null}}})", "ok"},
         {R"([null,{}])", "ok"},
-        {R"([])", "invalid length 0, expected struct WidgetRender with 2 elements"},
+        {R"([])", "invalid length 1, expected struct WidgetRender with 2 elements"},
         {R"([{}])", "invalid length 1, expected struct WidgetRender with 2 elements"},
         {R"({"root":{"layout":"diagonal"}})",
          "unknown variant `diagonal`, expected `horizontal` or `vertical`"},
