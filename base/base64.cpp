@@ -104,6 +104,22 @@ std::optional<std::string> base64_decode(std::string_view text) {
     return out;
 }
 
+tl::expected<std::string, std::string> base64_decode_explained(std::string_view text) {
+    if (auto out = base64_decode(text)) return std::move(*out);
+    const std::size_t n = text.size();
+    // Padding counts only as the last one or two characters of a whole group.
+    std::size_t pad_from = n;
+    if (n % 4 == 0 && n >= 4 && text[n - 1] == '=') pad_from = text[n - 2] == '=' ? n - 2 : n - 1;
+    auto at = [&](std::string_view what, std::size_t i) {
+        return tl::unexpected(std::string(what) + " " + std::to_string(static_cast<unsigned char>(text[i])) +
+                              ", offset " + std::to_string(i) + ".");
+    };
+    for (std::size_t i = 0; i < pad_from; ++i)
+        if (kDecode[static_cast<unsigned char>(text[i])] < 0) return at("Invalid symbol", i);
+    if (n % 4 != 0) return tl::unexpected(std::string("Invalid input length."));
+    return at("Invalid last symbol", pad_from - 1);
+}
+
 std::optional<std::size_t> base64_decoded_size(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
     if (text.empty()) return 0;

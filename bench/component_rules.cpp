@@ -28,8 +28,11 @@ struct Instances {
     NodeId main = 0;
     std::vector<NodeId> copied_rects;
 
-    explicit Instances(std::size_t instances) {
+    explicit Instances(std::size_t instances, bool inside_component = false) {
         page = model::add_page(doc, "Page 1");
+        const NodeId place = inside_component
+                                 ? *model::add_new_node(doc, page, model::Component{}, "Holder", 0, 0, 10, 10)
+                                 : page;
         main = *model::add_new_node(doc, page, model::Component{}, "Card", 0, 0, 200, 100);
         NodeId frame = *model::add_new_node(doc, main, model::Frame{}, "Body", 0, 0, 200, 100);
         std::vector<NodeId> rects;
@@ -37,7 +40,7 @@ struct Instances {
             rects.push_back(*model::add_new_node(doc, frame, model::Rectangle{}, "r", i * 40.0, 0, 30, 30));
         for (std::size_t k = 0; k < instances; ++k) {
             double y = 200.0 + static_cast<double>(k) * 120;
-            NodeId inst = *model::add_new_node(doc, page, model::Instance{main, {}}, "Card", 0, y, 200, 100);
+            NodeId inst = *model::add_new_node(doc, place, model::Instance{main, {}}, "Card", 0, y, 200, 100);
             NodeId body = *model::add_new_node(doc, inst, model::Frame{}, "Body", 0, 0, 200, 100);
             model::node_mut(doc, body)->source = frame;
             for (int i = 0; i < 4; ++i) {
@@ -132,5 +135,18 @@ void BM_NewComponentCycleWideInstance(benchmark::State& state) {
     state.counters["layers"] = static_cast<double>(after.nodes.size());
 }
 BENCHMARK(BM_NewComponentCycleWideInstance)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The pass that opening a file runs over every instance: 100,000 copies of a main that holds no instance
+// (at most 50 ms), and the same with each copy inside a component, where no instance can be passed over.
+void BM_CutComponentCyclesAtOpen(benchmark::State& state) {
+    Instances f(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        Document doc = f.doc;
+        auto notes = engine::cut_component_cycles(doc);
+        benchmark::DoNotOptimize(notes);
+    }
+    state.counters["layers"] = static_cast<double>(f.doc.nodes.size());
+}
+BENCHMARK(BM_CutComponentCyclesAtOpen)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

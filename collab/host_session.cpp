@@ -13,7 +13,8 @@ namespace brendosta::collab {
 namespace {
 
 constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
-constexpr std::uint32_t kNoClientIds = std::numeric_limits<std::uint32_t>::max();
+// The largest u32 is an id like any other; one past it means none is left.
+constexpr std::uint64_t kNoClientIds = std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1;
 constexpr std::size_t kMaxSignalBytes = 1024;
 constexpr std::size_t kMaxChatChars = 100;
 
@@ -85,7 +86,7 @@ HostSession start_hosting(model::Document doc, std::uint64_t session_id, std::st
     s.session_id = session_id;
     s.token = std::move(token);
     s.limits = limits;
-    s.next_client_id = highest == kNoClientIds ? kNoClientIds : highest + 1;
+    s.next_client_id = std::uint64_t{highest} + 1;
     return s;
 }
 
@@ -133,7 +134,7 @@ tl::expected<HelloAccepted, std::string> check_protocol_version(HostSession& ses
     if (resuming) {
         id = hello.resume->client_id;
     } else {
-        id = session.next_client_id++;
+        id = static_cast<std::uint32_t>(session.next_client_id++);
         session.clients.insert_or_assign(id, Processed{});
         prune_client_records(session);
         if (session.events) session.events->push_back(JoinedEvent{id});

@@ -73,7 +73,7 @@ struct HostSession {
     std::set<std::uint32_t> view_only;
     std::set<std::uint32_t> signal_clients;
     Spotlight spotlight;
-    std::uint32_t next_client_id = 1;  // the largest u32: no id left
+    std::uint64_t next_client_id = 1;  // past the largest u32: no id left
     std::set<NodeId> deleted_nodes;
     EntryKeySet deleted_entries;
     std::optional<std::vector<HostEvent>> events;

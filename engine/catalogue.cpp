@@ -347,13 +347,15 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{files: [{path, name, exists}]} (opening returns what `file.open` does)",
      false, 9},
     {"file.save", "Save",
-     "{path?, background? (thumbnail, encoding and writing left to a worker: the result says `pending` and "
+     "{path?, overwrite? (write over a file changed on disk since it was opened), background? (thumbnail, "
+     "encoding and writing left to a worker: the result says `pending` and "
      "the UI finishes it, see `Session::take_save_jobs`)} (programmatic saves need a path the first time); a "
      ".fig path writes an experimental export copy of the shown document with `warnings`, keeping the "
      "native path, unsaved changes and version preview",
      false, 9},
     {"file.saveAs", "Save as",
-     "{path, background?} (no extension adds .pelto); a .fig path writes an experimental export copy of the "
+     "{path, overwrite?, background?} (no extension adds .pelto); a .fig path writes an experimental export "
+     "copy of the "
      "shown document with `warnings`, keeping the native path, unsaved changes and version preview",
      false, 9},
     {"file.export", "Export",
@@ -390,8 +392,9 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"file.close", "Close tab", "{index?, force? (discard unsaved changes)}", false, 9},
     {"file.moveTab", "Move tab", "{from, to} (indices among open documents)", false, 9},
     {"file.recover", "Recover file",
-     "{path, images? (the folder the copy keeps its images in)}  open a recovery copy (written while the app "
-     "runs, read back after a crash) as a document with unsaved changes and no path: saving asks where → "
+     "{path, images? (the folder the copy keeps its images in), origin? (the file the copy was made of)}  "
+     "open a recovery copy (written while the app runs, read back after a crash) as a document with "
+     "unsaved changes, keeping the path of the file it was made of (without one saving asks where) → "
      "{index}",
      false, 9},
     {"file.rename", "Rename file", "{name}", true, 9},

@@ -13,6 +13,13 @@
 
 namespace brendosta::engine {
 
+// A file's size and modification time (a file time) when a tab last read or wrote it.
+struct DiskState {
+    std::uint64_t size = 0;
+    std::uint64_t modified = 0;
+    bool operator==(const DiskState&) const = default;
+};
+
 struct SaveJob {
     std::vector<format::VersionEntry> versions;
     std::vector<format::BranchEntry> branches;

@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 #include "engine/file_access.h"
 #include "format/native_archive.h"
+#include "platform/file_times.h"
 #include "platform/threads.h"
 #include "render/thumbnail.h"
 
@@ -134,7 +135,21 @@ SaveJob snapshot_tab_for_save(const DocumentTab& tab) {
     return job;
 }
 
-EngineResult<SaveJob> prepare_save_job(Session& s, std::string_view path) {
+std::optional<DiskState> disk_state(const std::string& path) {
+    auto stamp = platform::file_stamp(path);
+    if (!stamp || !stamp->entry.is_file) return std::nullopt;
+    return DiskState{stamp->entry.size, stamp->modified};
+}
+
+EngineResult<void> check_unchanged_on_disk(const DocumentTab& tab, std::string_view path,
+                                           const std::string& target) {
+    if (!tab.path || *tab.path != path || !tab.on_disk) return {};
+    const auto now = disk_state(target);
+    if (!now || *now == *tab.on_disk) return {};
+    return fail(Message{fmt::format("{} changed on disk since it was opened", path)});
+}
+
+EngineResult<SaveJob> prepare_save_job(Session& s, std::string_view path, bool overwrite) {
     auto current = current_tab(s);
     if (!current) return tl::unexpected(current.error());
     DocumentTab* tab = *current;
@@ -143,6 +158,9 @@ EngineResult<SaveJob> prepare_save_job(Session& s, std::string_view path) {
     }
     auto checked = check_path_with_root(path, AccessMode::write);
     if (!checked) return tl::unexpected(checked.error());
+    if (!overwrite)
+        if (auto same = check_unchanged_on_disk(*tab, path, checked->resolved); !same)
+            return tl::unexpected(same.error());
 
     SaveJob job = snapshot_tab_for_save(*tab);
     job.path = std::string(path);
@@ -201,6 +219,7 @@ CommandResult apply_save_result(Session& s, SaveOutcome outcome) {
         if (tab->revision == job.revision) tab->extra_dirty = false;
         tab->saved = job.document;
         tab->path = job.path;
+        tab->on_disk = disk_state(job.target);
         tab->revision += 1;
         mark_branch_tabs_saved(s, job.tab_id);
     }
@@ -220,6 +239,7 @@ DocumentTab* autosave_tab(const SaveJob& job, Session& s) {
 }
 
 void mark_autosaved(const SaveJob& job, Session& s, DocumentTab& tab) {
+    tab.on_disk = disk_state(job.target.empty() ? *job.old_path : job.target);
     if (tab.revision == job.revision) tab.extra_dirty = false;
     tab.saved = job.document;
     tab.revision += 1;
@@ -232,6 +252,11 @@ EngineResult<bool> finish_autosave(const SaveJob& job, Session& s, std::string_v
     DocumentTab* tab = autosave_tab(job, s);
     if (tab == nullptr) return false;
     if (!job.old_path) return fail(NoOpenDocument{});
+    // An autosave never writes over a file another program changed: the tab's owner is told instead.
+    if (auto same =
+            check_unchanged_on_disk(*tab, *job.old_path, job.target.empty() ? *job.old_path : job.target);
+        !same)
+        return tl::unexpected(same.error());
     if (auto w = write_file_checked(*job.old_path, bytes); !w) return tl::unexpected(w.error());
     mark_autosaved(job, s, *tab);
     return true;
@@ -262,6 +287,10 @@ EngineResult<bool> commit_autosave(const SaveJob& job, Session& s, format::Stage
     if (tab == nullptr) {
         staged.discard();
         return false;
+    }
+    if (auto same = check_unchanged_on_disk(*tab, job.path, job.target); !same) {
+        staged.discard();
+        return tl::unexpected(same.error());
     }
     if (auto r = staged.commit(); !r)
         return fail(Message{fmt::format("{}: {}", job.path, r.error().message)});

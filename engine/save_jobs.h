@@ -32,7 +32,15 @@ struct SaveOutcome {
     SaveJob job;
 };
 
-EngineResult<SaveJob> prepare_save_job(Session& s, std::string_view path);
+// `overwrite` writes over a file that changed on disk since the tab read or wrote it; without it such a
+// save is refused with "{path} changed on disk since it was opened".
+EngineResult<SaveJob> prepare_save_job(Session& s, std::string_view path, bool overwrite = false);
+// The size and time of the file now; none when it can't be looked at (gone, say).
+std::optional<DiskState> disk_state(const std::string& path);
+// "{path} changed on disk since it was opened" when the file at the tab's own path no longer matches what
+// the tab last read or wrote; a file that is gone, or another path, is no change.
+EngineResult<void> check_unchanged_on_disk(const DocumentTab& tab, std::string_view path,
+                                           const std::string& target);
 // The first eight fields; the rest are left empty.
 SaveJob snapshot_tab_for_save(const DocumentTab& tab);
 // What an archive read gives back as a tab's records, every field as saved (a version's text is

@@ -266,6 +266,8 @@ struct DocumentTab {
     History history;
     Snapshot saved;
     std::optional<std::string> path;
+    // The file at `path` as last read or written: a save over a file that differs from it asks first.
+    std::optional<DiskState> on_disk;
     std::optional<Gesture> gesture;
     std::optional<TextEditState> text_edit;
     std::optional<VectorEditState> vector_edit;

@@ -54,25 +54,33 @@ tl::unexpected<RpcError> rpc_error(std::int64_t code, std::string message) {
 
 }  // namespace
 
+namespace {
+
+Json display_paths(const std::vector<std::string>& paths) {
+    Json out = Json::array();
+    for (const auto& p : paths)
+        out.push_back(engine::display_path(p));
+    return out;
+}
+
+}  // namespace
+
 Json automation_roots_json(const engine::AccessGuard& roots) {
-    Json read = Json::array();
-    for (const auto& r : roots.read_roots)
-        read.push_back(engine::display_path(r));
-    for (const auto& w : roots.write_roots)
-        read.push_back(engine::display_path(w));
-    Json write = Json::array();
-    for (const auto& w : roots.write_roots)
-        write.push_back(engine::display_path(w));
-    return Json{{"read", std::move(read)}, {"write", std::move(write)}};
+    // Each root once, under what it was given as; a write root is readable without being listed twice.
+    return Json{{"read", display_paths(roots.read_roots)}, {"write", display_paths(roots.write_roots)}};
 }
 
 std::string instructions_text(ControlBackend& backend, const engine::AccessGuard* roots) {
     std::string text = fmt::format("{} Backend: {}.", kFixedInstructions, backend.describe());
     if (roots) {
-        const Json r = automation_roots_json(*roots);
+        // What may be read is every root: the write roots too.
+        Json readable = display_paths(roots->read_roots);
+        for (auto& w : display_paths(roots->write_roots))
+            readable.push_back(std::move(w));
         text += fmt::format(
             " Files: only these folders may be read: {}; written: {} (any other path is refused).",
-            json::json_to_compact_text(r["read"]), json::json_to_compact_text(r["write"]));
+            json::json_to_compact_text(readable),
+            json::json_to_compact_text(display_paths(roots->write_roots)));
     }
     return text;
 }

@@ -91,7 +91,17 @@ struct InstalledRecord : RecordCodec<InstalledRecord, InstalledPlugin> {
 BRENDOSTA_JSON_CODEC_BY(ParamCodec, ParamRecord)
 
 CodecResult<Manifest> deserialize_manifest(std::string_view text) {
-    return read_whole_text<ManifestRecord>(text);
+    auto m = read_whole_text<ManifestRecord>(text);
+    // A short positional manifest is told by the number of elements it has, not by the first field it
+    // lacks.
+    constexpr std::string_view kShort = ", expected struct Manifest with ";
+    if (!m && m.error().message.starts_with("invalid length ") &&
+        m.error().message.find(kShort) != std::string::npos)
+        if (auto v = json::json_value_from_text(text); v && v->is_array()) {
+            std::string& message = m.error().message;
+            message = "invalid length " + std::to_string(v->size()) + message.substr(message.find(kShort));
+        }
+    return m;
 }
 
 CodecResult<Manifest> manifest_from_json(const Json& v) {

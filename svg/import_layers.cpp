@@ -274,6 +274,12 @@ void add_import_note(SvgImportContext& ctx, std::string text) {
     ctx.notes.insert(std::move(text));
 }
 
+// Nothing outside the file is read: each image or use of another file or address is named as left out.
+static void note_external_references(SvgImportContext& ctx, const SvgTree& tree) {
+    for (const std::string& href : tree.external_references)
+        add_import_note(ctx, fmt_note("“{}” is outside the file and was not read; it was left out", href));
+}
+
 // ---- Paints
 
 std::optional<model::Gradient> build_gradient(bool radial, geom::Point p0, geom::Point p1, geom::Point p2,
@@ -561,6 +567,7 @@ void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string
         // The nested drawing is sized into the element's view box by its placement.
         const SvgTree& nested = *image.nested;
         if (nested.external_entities_refused) add_import_note(ctx, std::string(kExternalEntitiesNote));
+        note_external_references(ctx, nested);
         geom::Affine fit = image.transform;
         if (nested.width > 0 && nested.height > 0) {
             ViewBox vb{0, 0, nested.width, nested.height};
@@ -862,6 +869,7 @@ tl::expected<SvgImportResult, std::string> import_svg(model::Document& doc, std:
     SvgImportContext ctx = new_nested_import_context(doc);
     // The entity's text is gone from the drawing: say so rather than lose it silently.
     if (start->tree.external_entities_refused) add_import_note(ctx, std::string(kExternalEntitiesNote));
+    note_external_references(ctx, start->tree);
     const Group& root = start->tree.root;
     // The root frame sits at (x, y); the drawing is placed in its own coordinates.
     bool dressed = root.clip_path || root.mask || !root.filters.empty() || root.opacity < 1 ||

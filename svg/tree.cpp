@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 #include "geom/affine.h"
 #include "geom/path_ops.h"
@@ -32,6 +33,10 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
+}
+
+bool is_xml_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 bool finite(const geom::Affine& m) {
@@ -194,6 +199,55 @@ Kind kind_of(std::string_view n) {
     return Kind::other;
 }
 
+// `requiredFeatures`: true only when every feature named is one drawn here. Scripting, animation, SVG
+// fonts, events, cursors, views and the feature sets that include them are not; an empty list is false.
+bool features_supported(std::string_view list) {
+    static constexpr std::string_view kPrefix = "http://www.w3.org/TR/SVG11/feature#";
+    static constexpr std::string_view kDrawn[] = {"SVG-static",
+                                                  "CoreAttribute",
+                                                  "Structure",
+                                                  "BasicStructure",
+                                                  "ContainerAttribute",
+                                                  "ConditionalProcessing",
+                                                  "Image",
+                                                  "Style",
+                                                  "ViewportAttribute",
+                                                  "Shape",
+                                                  "Text",
+                                                  "BasicText",
+                                                  "PaintAttribute",
+                                                  "BasicPaintAttribute",
+                                                  "OpacityAttribute",
+                                                  "GraphicsAttribute",
+                                                  "BasicGraphicsAttribute",
+                                                  "Marker",
+                                                  "Gradient",
+                                                  "Pattern",
+                                                  "Clip",
+                                                  "BasicClip",
+                                                  "Mask",
+                                                  "Filter",
+                                                  "BasicFilter",
+                                                  "XlinkAttribute"};
+    bool any = false;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        while (i < list.size() && is_xml_space(list[i]))
+            ++i;
+        std::size_t end = i;
+        while (end < list.size() && !is_xml_space(list[end]))
+            ++end;
+        if (end == i) break;
+        const std::string_view one = list.substr(i, end - i);
+        if (!one.starts_with(kPrefix) ||
+            std::find(std::begin(kDrawn), std::end(kDrawn), one.substr(kPrefix.size())) == std::end(kDrawn))
+            return false;
+        any = true;
+        i = end;
+    }
+    return any;
+}
+
 class TreeBuilder {
   public:
     TreeBuilder(const XmlDocument& doc, const SvgParseOptions& options)
@@ -260,6 +314,7 @@ class TreeBuilder {
         if (failed_) return tl::unexpected(error_);
         if (auto* wg = std::get_if<Group>(&wrapped.value)) tree.root = std::move(*wg);
         tree.element_count = count_;
+        tree.external_references = std::move(external_references_);
         return tree;
     }
 
@@ -279,6 +334,19 @@ class TreeBuilder {
     std::size_t count_ = 0;
     bool failed_ = false;
     int result_counter_ = 0;
+    std::vector<std::string> external_references_;
+
+    // A reference to another file or address is left out unread; it is kept to be told.
+    void note_external_reference(std::string_view href) {
+        constexpr std::size_t kMaxTold = 64, kMaxChars = 200;
+        std::string shown(base::char_substr(trim(href), 0, kMaxChars));
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+        if (shown.empty() || external_references_.size() >= kMaxTold) return;
+        if (std::find(external_references_.begin(), external_references_.end(), shown) ==
+            external_references_.end())
+            external_references_.push_back(std::move(shown));
+    }
 
     // --- DOM access ---------------------------------------------------------------------------------
 
@@ -629,6 +697,8 @@ class TreeBuilder {
 
     bool passes_conditions(std::uint32_t e) const {
         if (attr(e, "requiredExtensions")) return false;
+        if (auto features = attr(e, "requiredFeatures"); features && !features_supported(*features))
+            return false;
         if (auto lang = attr(e, "systemLanguage")) {
             std::string_view list = *lang;
             std::size_t i = 0;
@@ -1205,6 +1275,8 @@ class TreeBuilder {
 
     bool use(std::uint32_t e, const Style& style, const geom::Affine& abs, const LengthContext& ctx, Group& g,
              Mode mode) {
+        if (auto h = href(e); h && !trim(*h).empty() && !trim(*h).starts_with("#"))
+            note_external_reference(*h);
         auto target = href_target(e);
         if (!target || !is_svg(*target)) return false;
         // A use of itself or of an ancestor would never end; references being expanded are skipped too.
@@ -2020,6 +2092,8 @@ class TreeBuilder {
             return std::make_shared<const SvgTree>(std::move(*tree));
         };
         auto resolved = options_.images->resolve_href(*h, parse);
+        if (!resolved && !trim(*h).empty() && !base::ascii_iequal(trim(*h).substr(0, 5), "data:"))
+            note_external_reference(*h);
         if (!resolved) return std::nullopt;
         ImageNode im;
         im.id = id_of(e);

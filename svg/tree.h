@@ -303,6 +303,8 @@ struct SvgTree {
     Group root;                              // root.transform maps the root view box into width x height
     std::size_t element_count = 0;           // elements built, expansions included
     bool external_entities_refused = false;  // their references read as nothing
+    // Images and uses naming another file or address: never read, each told once (a bounded few).
+    std::vector<std::string> external_references;
 };
 
 inline constexpr std::size_t kMaxSvgElements = 1'000'000;

@@ -6,6 +6,7 @@
 
 #include "json/print.h"
 #include "model/tree.h"
+#include "render/image_notes.h"
 #include "text/font_queries.h"
 
 namespace brendosta::cli {
@@ -52,6 +53,11 @@ std::string plain_text(const json::Json& v) {
     return v.is_string() ? v.get<std::string>() : json::json_to_compact_text(v);
 }
 
+// The images a render of any page would leave out, as render and export tell them.
+std::vector<std::string> left_out_images(const model::Document& doc) {
+    return render::oversized_image_notes(doc, doc.pages);
+}
+
 }  // namespace
 
 std::string_view kind_type_name(const model::NodeKind& kind) {
@@ -95,6 +101,8 @@ json::Json info_summary(const std::string& path, const OpenedFile& file) {
     json::Json notes = json::Json::array();
     for (const auto& n : file.notes)
         notes.push_back(n);
+    for (auto& n : left_out_images(doc))
+        notes.push_back(std::move(n));
     return json::Json{{"file", path},
                       {"images", json::json_uint(file.image_count)},
                       {"missingFonts", std::move(missing)},
@@ -137,6 +145,7 @@ TextResult<void> print_info(Console& io, const std::string& path, bool json) {
         return {};
     }
     print_notes(io.err, opened->notes);
+    print_notes(io.err, left_out_images(opened->document));
     io.out.write(info_text(summary));
     return {};
 }

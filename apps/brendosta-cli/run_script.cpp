@@ -24,11 +24,8 @@ TextResult<RunStep> parse_step(const json::Json& v, std::size_t index) {
     if (!v.is_object() || command == v.end() || !command->is_string())
         return text_error(fmt::format("step {}: `command` (a string) is required", index));
     RunStep step{command->get<std::string>(), json::Json::object()};
-    if (auto p = v.find("params"); p != v.end() && !p->is_null()) {
-        if (!p->is_object())
-            return text_error(fmt::format("step {} ({}): `params` must be an object", index, step.command));
-        step.params = *p;
-    }
+    // Whatever else `params` holds is the command's to read, as it is through the other front ends.
+    if (auto p = v.find("params"); p != v.end() && !p->is_null()) step.params = *p;
     return step;
 }
 

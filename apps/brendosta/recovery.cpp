@@ -67,6 +67,7 @@ void remove_entry(const std::string& path) {
 void delete_tab_files(const std::string& folder, std::uint64_t id) {
     (void)platform::remove_file(tab_path(folder, id, "pelto"));
     (void)platform::remove_file(tab_path(folder, id, "online"));
+    (void)platform::remove_file(tab_path(folder, id, "origin"));
     (void)platform::remove_tree(tab_path(folder, id, "images"));
 }
 
@@ -88,12 +89,26 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
     return v;
 }
 
-std::optional<OnlineNote> read_note(const std::string& path) {
+std::optional<std::string> read_small_file(const std::string& path) {
     auto fd = platform::open_path(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (!fd) return std::nullopt;
     auto bytes = platform::read_regular_file(fd->get(), kNoteLimit + 1);
     if (!bytes || bytes->size() > kNoteLimit) return std::nullopt;
-    return parse_online_note(*bytes);
+    return std::string(std::move(*bytes));
+}
+
+std::optional<OnlineNote> read_note(const std::string& path) {
+    auto text = read_small_file(path);
+    if (!text) return std::nullopt;
+    return parse_online_note(*text);
+}
+
+// Staging files that an ended editor left beside a file it was writing (an autosave cut short) go at the
+// next start, not only at the next write into that folder.
+void sweep_staging_beside(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    if (auto fd = platform::open_folder(folder)) (void)format::remove_staging_leftovers_at(fd->get());
 }
 
 }  // namespace
@@ -167,6 +182,11 @@ void scan_recovery(std::size_t& count, std::vector<ReopenedCopy>& reopened, cons
     const std::vector<std::uint64_t> before = tab_ids(session);
     json::Json params{{"path", path}};
     if (has_images) params["images"] = images;
+    // The copy of a saved file comes back under that file's path.
+    if (auto origin = read_small_file(with_extension(path, "origin")); origin && !origin->empty()) {
+        sweep_staging_beside(*origin);
+        params["origin"] = *origin;
+    }
     if (!engine::execute_command(session, "file.recover", params)) return;
     ++count;
     for (const auto& t : session.tabs) {
@@ -226,6 +246,7 @@ std::vector<std::uint64_t> pending_online_recoveries(const engine::Session& s) {
 void retire_reopened_copy(ReopenedCopy& copy) {
     (void)platform::remove_file(copy.path);
     (void)platform::remove_file(with_extension(copy.path, "online"));
+    (void)platform::remove_file(with_extension(copy.path, "origin"));
     (void)platform::remove_tree(with_extension(copy.path, "images"));
     if (copy.folder_lock && copy.folder_lock.use_count() == 1)
         release_folder(copy.folder_lock);
@@ -284,13 +305,15 @@ std::size_t open_recovery(const std::optional<std::string>& recovery_folder, eng
             }
             for (const std::string& name : *names) {
                 const std::string_view ext = file_extension(name);
-                if (ext != "online" && ext != "images") continue;
+                if (ext != "online" && ext != "images" && ext != "origin") continue;
                 const std::string path = join(hold->folder, name);
                 if (!exists(with_extension(path, "pelto"))) remove_entry(path);
             }
             if (hold.use_count() == 1) release_folder(hold);
         }
     }
+    for (const std::string& recent : session.recent_files)
+        sweep_staging_beside(recent);
     auto own = own_session_folder(recovery, pid);
     if (!own) return count;
     RecoveryState state;
@@ -337,6 +360,8 @@ CopyJob build_copy_job(const engine::Session& s, const engine::DocumentTab& tab,
     job.copy_path = tab_path(folder, tab.id, "pelto");
     job.images_dir = tab_path(folder, tab.id, "images");
     job.note_path = tab_path(folder, tab.id, "online");
+    job.origin_path = tab_path(folder, tab.id, "origin");
+    job.origin = tab.path;
     engine::SaveJob taken = engine::snapshot_tab_for_save(tab);
     job.versions = std::move(taken.versions);
     job.branches = std::move(taken.branches);
@@ -385,6 +410,10 @@ bool run_copy_job(const CopyJob& job) {
         (void)format::staging_path_next_to(job.note_path, *job.note);
     else
         (void)platform::remove_file(job.note_path);
+    if (job.origin)
+        (void)format::staging_path_next_to(job.origin_path, *job.origin);
+    else
+        (void)platform::remove_file(job.origin_path);
     return true;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // Recovery copies of unsaved documents. Each running editor keeps a session folder of its own in the
 // recovery folder (named by its process id, or the id, "-" and 1..9, then the id, "-" and 16 random hex
-// digits) and holds an exclusive lock on the
-// folder's `lock` file while it runs. Every open document with unsaved changes has a copy there,
-// "{tab id}.pelto" with its images in "{tab id}.images", rewritten at most every 10 s on a thread of
-// its own while it keeps changing. At start-up the folders whose lock is free (their editor ended
-// without cleaning up) are scanned and their copies reopened through the engine (`file.recover`, or
-// `collab.recoverFile` for an online file with its note); a reopened copy is deleted once its document
-// is safe again, and an old folder goes with its last copy. A clean exit deletes the own folder.
-// File operations here never report: a failed write is tried again by a later pass.
+// digits) and holds an exclusive lock on the folder's `lock` file while it runs. Every open document with
+// unsaved changes has a copy there, "{tab id}.pelto" with its images in "{tab id}.images" and the path of
+// its file in "{tab id}.origin", rewritten at most every 2 s on a thread of its own while it keeps
+// changing, and at once before a save of it begins. At start-up the folders whose lock is free (their
+// editor ended without cleaning up) are scanned and their copies reopened through the engine
+// (`file.recover`, under their file's path, or `collab.recoverFile` for an online file with its note); a
+// reopened copy is deleted once its document is safe again, and an old folder goes with its last copy.
+// Staging files an ended editor left beside its files are removed then too. A clean exit deletes the own
+// folder. File operations here never report: a failed write is tried again by a later pass.
 
 #include <atomic>
 #include <cstdint>
@@ -29,7 +30,8 @@
 
 namespace brendosta::app {
 
-inline constexpr double kRecoveryInterval = 10.0;
+// A change is in a copy within this many seconds (and before any save of its tab begins).
+inline constexpr double kRecoveryInterval = 2.0;
 inline constexpr double kOnlineRecoveryHint = 0.5;
 inline constexpr int kMaxSessionFolderSuffix = 9;
 inline constexpr int kRandomFolderAttempts = 8;
@@ -91,6 +93,9 @@ struct CopyJob {
     std::vector<format::BranchEntry> branches;
     std::string note_path;
     std::optional<std::string> note;
+    // The path of the file the tab shows, kept beside the copy so that it comes back under it.
+    std::string origin_path;
+    std::optional<std::string> origin;
     engine::Snapshot document;
     model::NodeId page = 0;
 };

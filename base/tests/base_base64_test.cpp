@@ -91,5 +91,26 @@ TEST(BaseBase64, DecodedSizeAgreesWithDecoding) {
     EXPECT_EQ(base64_decoded_size(""), 0u);
 }
 
+// A refused text says where and what: the first byte outside the alphabet, then the length, then spare bits.
+TEST(Base64, RefusalsSayWhereAndWhat) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"@@@", "Invalid symbol 64, offset 0."},
+        {"QUJD\x80"
+         "A==",
+         "Invalid symbol 128, offset 4."},
+        {"QQ=A", "Invalid symbol 61, offset 2."},
+        {"QUJ", "Invalid input length."},
+        {"QR==", "Invalid last symbol 82, offset 1."},
+        {"QUI=QUI=", "Invalid symbol 61, offset 3."},
+        {"QUJ=", "Invalid last symbol 74, offset 2."},
+    };
+    for (const auto& [text, message] : cases) {
+        auto r = base64_decode_explained(text);
+        ASSERT_FALSE(r) << text;
+        EXPECT_EQ(r.error(), message) << text;
+    }
+    EXPECT_EQ(base64_decode_explained("QUJD").value(), "ABC");
+}
+
 }  // namespace
 }  // namespace brendosta::base

@@ -52,6 +52,17 @@ TEST(HostSession, HelloChecks) {
     EXPECT_EQ(refusal(s, hello(name)), "accepted");
     EXPECT_EQ(refusal(s, hello(name + "\xF0\x9F\x98\x80")), "name or colour too long");
     s.next_client_id = std::numeric_limits<std::uint32_t>::max();
+    EXPECT_EQ(refusal(s, hello()), "accepted");  // the largest id is handed out, then none is left
+    EXPECT_EQ(refusal(s, hello()), "no client ids left in this session");
+}
+
+// A document made by the client before the last one can still be shared: the next client gets the last id.
+TEST(HostSession, TheLargestClientIdIsHandedOut) {
+    model::PageFixture f;
+    f.next = (std::uint64_t{std::numeric_limits<std::uint32_t>::max() - 1} << 32) | 1;
+    f.add(f.page, model::Rectangle{}, 0, 0, 10, 10);
+    HostSession s = start_hosting(f.doc, 42, "tok", {});
+    EXPECT_EQ(join(s), std::numeric_limits<std::uint32_t>::max());
     EXPECT_EQ(refusal(s, hello()), "no client ids left in this session");
 }
 

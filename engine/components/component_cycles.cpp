@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -33,6 +34,40 @@ std::optional<NodeId> main_of(const Node& n) {
     const auto* inst = std::get_if<model::Instance>(&n.kind);
     if (!inst) return std::nullopt;
     return inst->component;
+}
+
+// Whether some instance lies inside a layer a cycle could run through (a component, an instance, or the
+// main of an instance: a file may name any layer so), or names itself as its main. Without one, no
+// instance can show what it lies inside and the graph is not needed: so it is in most files, however many
+// instances they hold. Each parent link is followed once.
+bool some_instance_could_close_a_cycle(const Document& doc) {
+    std::unordered_set<NodeId> mains;
+    std::vector<NodeId> instances;
+    for (const auto& [id, n] : doc.nodes)
+        if (auto m = main_of(n)) {
+            if (*m == id) return true;
+            mains.insert(*m);
+            instances.push_back(id);
+        }
+    std::unordered_set<NodeId> clear;  // layers with none of those at or above them
+    std::vector<NodeId> path;
+    for (NodeId id : instances) {
+        path.clear();
+        std::optional<NodeId> up = doc.nodes.find(id)->parent;
+        while (up && !clear.contains(*up)) {
+            const Node* p = doc.nodes.find(*up);
+            if (p == nullptr) break;
+            if (mains.contains(*up) || model::is_kind<model::Component>(p->kind) ||
+                model::is_kind<model::Instance>(p->kind))
+                return true;
+            // A loop of parent links: the graph settles it.
+            if (path.size() > doc.nodes.size()) return true;
+            path.push_back(*up);
+            up = p->parent;
+        }
+        clear.insert(path.begin(), path.end());
+    }
+    return false;
 }
 
 // What a main shows, as a graph. Every component, every main of an instance and every layer asked about
@@ -495,6 +530,7 @@ std::optional<NodeId> new_component_cycle(const Document& before, const Document
 
 std::vector<std::string> cut_component_cycles(Document& doc) {
     std::vector<std::string> notes;
+    if (!some_instance_could_close_a_cycle(doc)) return notes;
     // Instance-swap values that would put the instance's own component inside it go back to their
     // default first, so that the copies they swapped are not swapped into a cycle again.
     struct Value {

@@ -86,9 +86,13 @@ bool holder_has_property(const model::Document& doc, const PropertyHolder& holde
 
 EngineResult<std::string> check_property_name(std::string_view command, std::string_view text) {
     std::string name(base::trim_white_space(text));
-    if (name.empty() || base::contains_variant_separator(name) ||
-        base::char_count(name) > kMaxPropertyNameChars)
-        return invalid_params(command, "property names must be non-empty, without ',' or '='");
+    // Each refusal says which rule the name breaks.
+    if (name.empty()) return invalid_params(command, "property names must be non-empty");
+    if (base::char_count(name) > kMaxPropertyNameChars)
+        return invalid_params(command,
+                              fmt::format("property names are at most {} characters", kMaxPropertyNameChars));
+    if (base::contains_variant_separator(name))
+        return invalid_params(command, "property names must be without ',' or '='");
     return name;
 }
 

@@ -127,6 +127,8 @@ std::string depth_comment(const MarkupWriter& w, std::string_view name) {
 struct Place {
     std::string declarations;
     bool flow_child = false;
+    // The rotation of a free layer: a layer's own rule has it from its layout code, a wrapper needs it here.
+    std::string rotation;
 };
 
 std::string_view self_alignment(model::CellAlign a) {
@@ -203,7 +205,7 @@ Place place_declarations(MarkupWriter& w, const model::Node& n) {
     if (std::abs(angle) < 1e-9) angle = 0;
     if (angle >= 180) angle -= 360;
     if (std::isfinite(angle) && std::abs(angle) > 0.01)
-        out.declarations += "transform: rotate(" + number_text(angle) + "deg);\ntransform-origin: 0 0;\n";
+        out.rotation = "transform: rotate(" + number_text(angle) + "deg);\ntransform-origin: top left;\n";
     return out;
 }
 
@@ -327,7 +329,8 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
 
         if (model::is_kind<model::Instance>(n->kind) && component_language(w) && !is_root) {
             std::optional<std::string> inner;
-            const std::size_t inner_depth = place.declarations.empty() ? step.depth : step.depth + 1;
+            const std::string wrapper = place.declarations + place.rotation;
+            const std::size_t inner_depth = wrapper.empty() ? step.depth : step.depth + 1;
             if (const CodeProp* p = referenced_prop(w, *n, "mainComponent")) {
                 if (p->kind == CodePropKind::instanceSwap)
                     inner = markup_indent(w.language, inner_depth) + "{" +
@@ -335,10 +338,10 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
             }
             if (!inner) inner = instance_usage(doc, n->id, w.language, inner_depth, UsageHost{&w, nullptr});
             if (inner) {
-                if (place.declarations.empty()) {
+                if (wrapper.empty()) {
                     w.markup += *inner;
                 } else {
-                    append_css_rule(w, step.path, cls, place.declarations);
+                    append_css_rule(w, step.path, cls, wrapper);
                     w.markup += ind + "<div " + std::string(class_attribute(w)) + "=\"" + cls + "\">\n" +
                                 *inner + ind + "</div>\n";
                 }

@@ -17,9 +17,14 @@ namespace {
 void store(LibraryCache& cache, std::string_view key, LibraryCacheEntry entry) {
     std::string k(key);
     if (cache.entries.size() >= kMaxCachedLibraries && !cache.entries.contains(k)) {
+        // Errors go first, the least recently used of them; a library read only when no error is left.
         auto oldest =
-            std::min_element(cache.entries.begin(), cache.entries.end(),
-                             [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+            std::min_element(cache.entries.begin(), cache.entries.end(), [](const auto& a, const auto& b) {
+                const bool a_library = std::holds_alternative<SharedLibrary>(a.second.result);
+                const bool b_library = std::holds_alternative<SharedLibrary>(b.second.result);
+                if (a_library != b_library) return b_library;
+                return a.second.used < b.second.used;
+            });
         cache.asked.erase(oldest->first);
         cache.entries.erase(oldest);
     }

@@ -81,14 +81,4 @@ EngineResult<std::string> pack_library_for_upload(const model::PublishedLibrary&
     return std::move(*bytes);
 }
 
-tl::expected<model::PublishedLibrary, std::string> read_server_library(std::string_view bytes) {
-    auto loaded = format::read_native_document(bytes);
-    if (!loaded)
-        return tl::unexpected(fmt::format("the server sent a library that can't be read ({})",
-                                          format::load_error_text(loaded.error())));
-    if (!loaded->document.published_library)
-        return tl::unexpected(std::string("the server sent a file without a library"));
-    return *loaded->document.published_library;
-}
-
 }  // namespace brendosta::engine

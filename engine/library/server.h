@@ -36,6 +36,5 @@ std::vector<ServerLibraryCheck> server_library_checks(const model::Document& doc
 
 // An otherwise empty file named like the library that carries it.
 EngineResult<std::string> pack_library_for_upload(const model::PublishedLibrary& library);
-tl::expected<model::PublishedLibrary, std::string> read_server_library(std::string_view bytes);
 
 }  // namespace brendosta::engine

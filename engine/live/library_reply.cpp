@@ -1,7 +1,10 @@
 #include "engine/live/library_reply.h"
 
+#include <fmt/format.h>
+
 #include "base/number_text.h"
 #include "base/overloaded.h"
+#include "format/native_archive.h"
 #include "json/errors.h"
 
 namespace brendosta::engine {
@@ -68,6 +71,16 @@ std::string library_reply_debug_text(const LibraryReply& reply) {
 
 std::string unexpected_reply_text(const LibraryReply& reply) {
     return "the server answered " + library_reply_debug_text(reply);
+}
+
+tl::expected<model::PublishedLibrary, std::string> read_server_library(std::string_view bytes) {
+    auto loaded = format::read_native_document(bytes);
+    if (!loaded)
+        return tl::unexpected(fmt::format("the server sent a library that can't be read ({})",
+                                          format::load_error_text(loaded.error())));
+    if (!loaded->document.published_library)
+        return tl::unexpected(std::string("the server sent a file without a library"));
+    return *loaded->document.published_library;
 }
 
 }  // namespace brendosta::engine

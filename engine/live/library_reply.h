@@ -6,8 +6,12 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
 
 #include "collab/messages.h"
+#include "model/document.h"
 
 namespace brendosta::engine {
 
@@ -25,5 +29,9 @@ inline constexpr std::size_t kMaxListedArchiveBytes = 4096;
 std::string library_reply_debug_text(const LibraryReply& reply);
 // "the server answered {debug text}".
 std::string unexpected_reply_text(const LibraryReply& reply);
+
+// The library a server sent as a file: "the server sent a library that can't be read ({error})", or "the
+// server sent a file without a library" when the file holds none.
+tl::expected<model::PublishedLibrary, std::string> read_server_library(std::string_view bytes);
 
 }  // namespace brendosta::engine

@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "collab/host_session.h"
 #include "engine/jobs.h"
+#include "engine/live/library_reply.h"
 #include "engine/live/live.h"
 #include "engine/live/online_files.h"
 #include "engine/live/presence.h"
@@ -361,13 +362,11 @@ EngineResult<SharedLibrary> store_library_result(Session& s, std::string_view ad
     std::variant<SharedLibrary, std::string> outcome;
     switch (result.kind) {
         case LibraryFetchResult::Kind::bytes: {
-            auto loaded = format::read_native_document(result.bytes);
-            if (!loaded)
-                outcome = format::load_error_text(loaded.error());
-            else if (!loaded->document.published_library)
-                outcome = std::string(kNoLibrary);
+            auto library = read_server_library(result.bytes);
+            if (!library)
+                outcome = std::move(library.error());
             else
-                outcome = loaded->document.published_library;
+                outcome = std::make_shared<const model::PublishedLibrary>(std::move(*library));
             break;
         }
         case LibraryFetchResult::Kind::unchanged:

@@ -103,7 +103,7 @@ void LoopbackHub::route(std::uint64_t key, const std::vector<collab::OutgoingMes
 tl::expected<std::uint32_t, std::string> LoopbackHub::admit(std::uint64_t key, LoopbackEndpoint* ep,
                                                             std::uint64_t session, std::string name) {
     Hosted& h = hosted_.at(key);
-    const std::uint32_t color_seed = h.host.next_client_id;
+    const auto color_seed = static_cast<std::uint32_t>(h.host.next_client_id);
     auto accepted = collab::check_protocol_version(
         h.host, collab::make_hello(h.host.token, h.file, name, color_of(color_seed)), false);
     if (!accepted) return tl::unexpected(accepted.error());
@@ -159,7 +159,7 @@ tl::expected<ConnectionInfo, std::string> LoopbackEndpoint::host(std::uint64_t s
     h.host = collab::start_hosting(*request.document, key, collab::local_token_text(0x5eed0000 + key));
     h.owner = this;
     h.owner_session = session;
-    h.owner_client = h.host.next_client_id;  // the id the host's own hello gets
+    h.owner_client = static_cast<std::uint32_t>(h.host.next_client_id);  // the id the host's own hello gets
     hub.hosted_.emplace(key, std::move(h));
     // The host takes part as a client of its own session, like everyone else.
     auto me = hub.admit(key, this, session, request.display_name);

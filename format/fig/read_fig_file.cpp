@@ -10,6 +10,7 @@
 #include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map.h"
 #include "format/zip.h"
+#include "model/json/import_support.h"
 
 namespace brendosta::format::fig {
 
@@ -112,7 +113,9 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
     if (!imported) return tl::unexpected(imported.error());
     std::vector<std::string> notes = std::move(mapped.notes);
     for (std::string& n : imported->notes)
-        if (auto adapted = rest::adapt_note_for_fig(std::move(n))) notes.push_back(std::move(*adapted));
+        // Both stages stop at the same layer budget: one note says so.
+        if (auto adapted = rest::adapt_note_for_fig(std::move(n)))
+            model::json::push_unique_warning(notes, std::move(*adapted));
     imported->notes = std::move(notes);
     // The image source and the archive view the message; both end before it is handed over.
     source = nullptr;

@@ -353,6 +353,7 @@ bool only_solid(const std::vector<model::Paint>& paints) {
 void map_rest_bound_variables(RestImportState& state, model::Node& layer, const json& node) {
     std::vector<std::pair<std::string, std::string>> list;
     std::set<std::string> unsupported;
+    std::set<std::string> no_paint;  // a paint variable on a layer without that paint binds to nothing
     auto append = [&](std::string name, const json& v) {
         if (auto id = read_rest_alias_id(v)) list.emplace_back(std::move(name), *id);
     };
@@ -411,6 +412,8 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                 if (it->is_array() && !it->empty() && read_rest_alias_id((*it)[0])) {
                     if (only_solid(paints))
                         append(k == "fills" ? "fill" : "stroke", (*it)[0]);
+                    else if (paints.empty())
+                        no_paint.insert(k);
                     else
                         unsupported.insert(k);
                 }
@@ -499,6 +502,9 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                                      [&](const auto& e) { return e.first == it.key(); }))
                         append(it.key(), *it);
                 }
+    for (const std::string& name : no_paint)
+        push_import_note(state.notes,
+                         fmt::format("variables bound to `{}` were skipped: the layer has none", name));
     for (const std::string& name : unsupported)
         push_import_note(
             state.notes,

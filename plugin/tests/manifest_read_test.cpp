@@ -59,8 +59,9 @@ TEST(ManifestRead, FormAndTypeErrors) {
          "invalid type: string \"1\", expected f64"},
         {R"({"Id":"a","name":"A","main":"m.wasm"})", "missing field `id`"},
         {R"({"id":"a","name":"A","main":"m.wasm"} x)", "trailing characters"},
-        // The count is the index of the missing required field, as for every record of the reader.
-        {R"(["a","A"])", "invalid length 5, expected struct Manifest with 10 elements"},
+        // The count is the number of elements the manifest has.
+        {R"(["a","A"])", "invalid length 2, expected struct Manifest with 10 elements"},
+        {R"([])", "invalid length 0, expected struct Manifest with 10 elements"},
         {R"(["a","A","","","","m.wasm",1,{},[],false,0])", "trailing characters"},
         {R"(["a","A","","","","m.wasm"])", "ok"},
         {R"(5)", "invalid type: integer `5`, expected struct Manifest"},

@@ -350,5 +350,68 @@ TEST(SvgImportLayersTest, RefusedExternalEntitiesAreNoted) {
     }
 }
 
+// Images and uses of other files or addresses are never read; each one left out is named once. Local
+// references and embedded data cost no note.
+TEST(SvgImportLayersTest, ExternalReferencesAreNamedAsLeftOut) {
+    const std::string svg_open =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='20' "
+        "height='20'>";
+    auto left_out = [](std::string_view href) {
+        return std::string("“") + std::string(href) +
+               "” is outside the file and was not read; it was left out";
+    };
+    const struct {
+        std::string body;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"<image width='10' height='10' xlink:href='images/pic.png'/><image width='5' height='5' "
+         "href='images/pic.png'/>",
+         {left_out("images/pic.png")}},
+        {"<use href='other.svg#shape'/><image width='1' height='1' href='https://example.org/a.jpg'/>",
+         {left_out("https://example.org/a.jpg"), left_out("other.svg#shape")}},
+        {"<rect id='r' width='1' height='1'/><use href='#r'/>", {}},
+    };
+    for (const auto& c : cases) {
+        Document doc = new_document("d");
+        const NodeId page = add_page(doc, "Page 1");
+        const std::string markup = svg_open + c.body + "</svg>";
+        auto r = import_svg(doc, markup, page, 0, 0, "Drawing");
+        ASSERT_TRUE(r) << markup << ": " << r.error();
+        EXPECT_EQ(r->notes, c.notes) << markup;
+    }
+}
+
+// In a switch, a child that asks for a feature not drawn here (scripting, say) is passed over for the next.
+TEST(SvgImportLayersTest, RequiredFeaturesNotDrawnHereAreUnsupported) {
+    const std::string prefix = "http://www.w3.org/TR/SVG11/feature#";
+    const struct {
+        std::string features;
+        bool first;
+    } cases[] = {
+        {prefix + "SVGDOM", false},
+        {prefix + "Shape " + prefix + "SVGDOM-static", false},
+        {"", false},
+        {"Shape", false},
+        {prefix + "Shape  " + prefix + "BasicStructure", true},
+        {prefix + "Gradient", true},
+    };
+    for (const auto& c : cases) {
+        Document doc = new_document("d");
+        const NodeId page = add_page(doc, "Page 1");
+        const std::string markup =
+            "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><switch>"
+            "<rect id='first' requiredFeatures='" +
+            c.features +
+            "' width='5' height='5'/><rect id='second' width='9' height='9'/>"
+            "</switch></svg>";
+        auto r = import_svg(doc, markup, page, 0, 0, "Drawing");
+        ASSERT_TRUE(r) << markup << ": " << r.error();
+        std::vector<std::string> names;
+        for (auto it = doc.nodes.begin(); it != doc.nodes.end(); ++it)
+            if (it.value().name == "first" || it.value().name == "second") names.push_back(it.value().name);
+        EXPECT_EQ(names, std::vector<std::string>{c.first ? "first" : "second"}) << c.features;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::svg

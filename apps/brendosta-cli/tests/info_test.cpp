@@ -9,6 +9,7 @@
 #include "format/document_json.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/map/tests/fig_builder.h"
+#include "format/tests/images_fixture.h"
 #include "json/print.h"
 
 namespace brendosta::cli {
@@ -127,6 +128,27 @@ TEST(CliInfo, OpensThroughTheEnginesPath) {
     auto named = run({"info", dir.file("f2.json")});
     EXPECT_EQ(named.code, 0u) << named.err;
     EXPECT_TRUE(named.out.starts_with(dir.file("f2.json") + " — f2 (")) << named.out;
+}
+
+// An image past the decode limits is told by info as render and export tell it.
+TEST(CliInfo, AnImageTooLargeToDrawIsNoted) {
+    ScratchDir dir;
+    model::Document doc = testing::small_document();
+    const std::string header = format::testing_images::png(30000, 20);
+    doc.images.push_back(model::StoredImage{
+        "big-image", std::make_shared<const model::ImageBytes>(header.begin(), header.end()), 30000, 20});
+    model::ImagePaint image;
+    image.image = "big-image";
+    const NodeId loose = doc.nodes.find(doc.pages.front())->children.back();
+    model::node_mut(doc, loose)->fills = {model::Paint{image}};
+    doc.touched.clear();
+    write_text(dir.file("big.pelto"), *native_document_bytes(doc));
+    const std::string note = "image big-image is larger than Pelto can draw (30000×20); it was left out";
+    auto text = run({"info", dir.file("big.pelto")});
+    EXPECT_EQ(text.code, 0u) << text.err;
+    EXPECT_NE(text.err.find(note), std::string::npos) << text.err;
+    auto as_json = run({"info", dir.file("big.pelto"), "--json"});
+    EXPECT_NE(as_json.out.find(note), std::string::npos) << as_json.out;
 }
 
 // A layer whose parent is missing made `convert` drop it with exit 0 and no word.

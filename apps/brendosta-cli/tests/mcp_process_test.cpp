@@ -98,5 +98,17 @@ TEST(CliMcpProcess, EndOfInputEndsTheServer) {
     EXPECT_EQ(r.err, "brendosta MCP server (headless (in-process engine session; no window)) on stdio\n");
 }
 
+// The banner lists each root once, under the option it was given with.
+TEST(CliMcpProcess, TheBannerListsEachRootOnce) {
+    ScratchDir r1, r2, w;
+    const auto r =
+        testing::run({"mcp", "--automation-read-root", r1.path().string(), "--automation-read-root",
+                      r2.path().string(), "--automation-write-root", w.path().string()});
+    EXPECT_EQ(r.code, 0u) << r.err;
+    const std::string roots = "{\"read\":[\"" + r1.path().string() + "\",\"" + r2.path().string() +
+                              "\"],\"write\":[\"" + w.path().string() + "\"]}";
+    EXPECT_NE(r.err.find("file access confined to " + roots + "\n"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace brendosta::cli

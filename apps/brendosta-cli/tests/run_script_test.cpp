@@ -150,8 +150,6 @@ TEST(CliRun, ScriptShapeErrorsStopBeforeAnythingRuns) {
     };
     const Case cases[] = {
         {"[{\"params\":{}}]", "step 0: `command` (a string) is required"},
-        {"[{\"command\":\"test.addRect\"},{\"command\":\"test.echo\",\"params\":[]}]",
-         "step 1 (test.echo): `params` must be an object"},
         {"{\"commands\":{}}", "`commands` must be an array"},
         {"42", "a script is an array of {\"command\", \"params\"} objects"},
         {"{\"command\":\"test.echo\"}\n\n// c\n{\"command\":\"test.echo\"}\n{oops\n", "line 5: "},
@@ -181,6 +179,24 @@ TEST(CliRun, ScriptFormsAndEmptyParams) {
     EXPECT_TRUE(parse_script_steps("")->empty());  // no lines, no steps
     auto lines = parse_json_lines("1\n\n2\r\n//x\n");
     EXPECT_EQ(*lines, (std::vector<json::Json>{1, 2}));
+}
+
+// A step's `params` that is not an object reaches the command: one that takes none runs, one that reads
+// them refuses in its own words.
+TEST(CliRun, ParamsThatAreNoObjectAreTheCommandsToRead) {
+    ScratchDir dir;
+    write_text(dir.file("real.json"), R"([{"command":"template.list","params":"x"},
+                                         {"command":"node.create","params":[1]}])");
+    auto r = run({"run", dir.file("real.json")});
+    EXPECT_EQ(r.code, 1u);
+    auto lines = parse_json_lines(r.out);
+    ASSERT_TRUE(lines) << r.out;
+    ASSERT_EQ(lines->size(), 1u) << r.out;  // the failing step's line only; the first one ran
+    EXPECT_EQ((*lines)[0]["step"], 1u);
+    EXPECT_NE((*lines)[0]["error"].get<std::string>().find("node.create"), std::string::npos) << r.out;
+    write_text(dir.file("echo.json"), R"([{"command":"test.echo","params":[1]}])");
+    EXPECT_EQ(run({"run", dir.file("echo.json")}, &test_registry()).out,
+              "{\"command\":\"test.echo\",\"ok\":true,\"result\":{\"params\":[1]},\"step\":0}\n");
 }
 
 TEST(CliRun, UnknownCommandsAreEngineErrors) {

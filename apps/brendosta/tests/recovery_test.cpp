@@ -166,7 +166,7 @@ TEST_F(RecoveryTest, TenHeldNamesStillLeaveTheNextStartAFolder) {
     EXPECT_EQ(open_recovery(folder(), next, cell_next, 78), 1U);
 }
 
-TEST_F(RecoveryTest, CopiesFollowChangesAtMostEveryTenSecondsAndGoWhenSaved) {
+TEST_F(RecoveryTest, CopiesFollowChangesAtMostEveryTwoSecondsAndGoWhenSaved) {
     engine::Session s;
     engine::DocumentTab& tab = add_document(s, "Doc", true);
     RecoveryCell cell;
@@ -181,29 +181,59 @@ TEST_F(RecoveryTest, CopiesFollowChangesAtMostEveryTenSecondsAndGoWhenSaved) {
 
     edit(tab);
     EXPECT_TRUE(needs_recovery_write(st, s));
-    auto wait = recovery_tick(st, s, 4);
+    auto wait = recovery_tick(st, s, 1.5);
     ASSERT_TRUE(wait.has_value());
-    EXPECT_DOUBLE_EQ(*wait, 6.0);  // the pass is due at 10
+    EXPECT_DOUBLE_EQ(*wait, 0.5);  // the pass is due at 2
     EXPECT_NE(st.copies.at(tab.id).written, revision_list(s, tab));
-    settle(st, s, 10);
+    settle(st, s, 2);
     EXPECT_EQ(st.copies.at(tab.id).written, revision_list(s, tab));
-    EXPECT_EQ(st.next_pass, 20.0);
+    EXPECT_EQ(st.next_pass, 4.0);
 
     // Back to the saved state: the next pass deletes the copy.
     tab.document = tab.saved;
     tab.revision += 1;
-    recovery_tick(st, s, 20);
+    recovery_tick(st, s, 4);
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_TRUE(st.copies.empty());
 
     // A closed tab loses its copy too.
     edit(tab);
-    recovery_tick(st, s, 30);
+    recovery_tick(st, s, 6);
     write_recovery_copies(st, s, true);
     ASSERT_TRUE(fs::exists(copy));
     s.tabs.clear();
     write_recovery_copies(st, s, false);
     EXPECT_FALSE(fs::exists(copy));
+}
+
+// The copy of a saved file comes back under the file's path, and a staging file that an ended editor left
+// beside that file (an autosave cut short) is removed at the start.
+TEST_F(RecoveryTest, ACopyOfASavedFileComesBackUnderItsPath) {
+    const fs::path file = root_ / "doc.pelto";
+    std::ofstream(file) << "the saved file";
+    const fs::path leftover = root_ / "doc.pelto.tmp-brendosta-999999-0";
+    std::ofstream(leftover) << "half";
+    engine::Session a;
+    engine::DocumentTab tab = engine::new_tab_from_document(model::new_document("Doc"), file.string());
+    tab.saved = tab.document;
+    edit(tab);
+    a.tabs.push_back(std::move(tab));
+    RecoveryCell cell_a;
+    open_recovery(folder(), a, cell_a, 600);
+    settle(*cell_a.state, a, 0);
+    const std::string id = std::to_string(a.tabs[0].id);
+    EXPECT_EQ(names_in(session_dir("600")),
+              (std::vector<std::string>{id + ".origin", id + ".pelto", "lock"}));
+
+    cell_a.state.reset();  // a crash
+    engine::Session b;
+    RecoveryCell cell_b;
+    EXPECT_EQ(open_recovery(folder(), b, cell_b, 601), 1U);
+    ASSERT_EQ(b.tabs.size(), 1U);
+    EXPECT_EQ(b.tabs[0].path, file.string());
+    EXPECT_TRUE(engine::has_unsaved_changes(b.tabs[0]));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(RecoveryTest, BranchTabChangesRewriteTheMainCopyOnly) {

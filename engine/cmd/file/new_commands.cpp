@@ -70,7 +70,10 @@ CommandResult file_recover(Session& s, const json::Json& params) {
     auto path = text_param(params, "path");
     if (!path) return invalid_params("file.recover", "`path` must be a string");
     const std::optional<std::string> images = text_param(params, "images");
-    auto tab = open_recovery_copy(*path, images ? std::optional<std::string_view>(*images) : std::nullopt);
+    std::optional<std::string> origin = text_param(params, "origin");
+    if (origin && origin->empty()) origin.reset();
+    auto tab = open_recovery_copy(*path, images ? std::optional<std::string_view>(*images) : std::nullopt,
+                                  std::move(origin));
     if (!tab) return fail(tab.error());
     return json::Json::object({{"index", json::json_uint(append_active_tab(s, std::move(*tab)))}});
 }
@@ -81,9 +84,10 @@ std::vector<CommandRecord> new_commands() {
     return {
         {"file.new", "New design file", "{name?}", file_new, false},
         {"file.recover", "Recover file",
-         "{path, images? (the folder the copy keeps its images in)}  open a recovery copy (written while the "
-         "app "
-         "runs, read back after a crash) as a document with unsaved changes and no path: saving asks where → "
+         "{path, images? (the folder the copy keeps its images in), origin? (the file the copy was made of)} "
+         " "
+         "open a recovery copy (written while the app runs, read back after a crash) as a document with "
+         "unsaved changes, keeping the path of the file it was made of (without one saving asks where) → "
          "{index}",
          file_recover, false},
         {"file.rename", "Rename file", "{name}", file_rename, true},

@@ -189,7 +189,8 @@ EngineResult<DocumentTab> tab_from_open_result(OpenResult result, std::optional<
     return tab_with_branches(std::move(tab), std::move(*branches));
 }
 
-EngineResult<DocumentTab> open_recovery_copy(std::string_view path, std::optional<std::string_view> images) {
+EngineResult<DocumentTab> open_recovery_copy(std::string_view path, std::optional<std::string_view> images,
+                                             std::optional<std::string> origin) {
     auto bytes = read_file_checked(path);
     if (!bytes) return tl::unexpected(bytes.error());
     if (images) {
@@ -205,7 +206,8 @@ EngineResult<DocumentTab> open_recovery_copy(std::string_view path, std::optiona
     result.document = std::move(loaded->document);
     result.versions = std::move(loaded->versions);
     result.branches = std::move(loaded->branches);
-    auto tab = tab_from_open_result(std::move(result), std::nullopt);
+    // The copy of a saved file keeps that file's path: Save writes the recovered changes back there.
+    auto tab = tab_from_open_result(std::move(result), std::move(origin));
     if (!tab) return tl::unexpected(tab.error());
     mark_tab_unsaved(*tab);
     return std::move(*tab);

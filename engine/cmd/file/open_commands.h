@@ -19,7 +19,9 @@ json::Json document_summary(const model::Document& doc);
 EngineResult<DocumentTab> tab_from_open_result(OpenResult result, std::optional<std::string> path);
 
 // A recovery copy as a tab with no path and unsaved changes; its images may lie in a folder of their own.
-EngineResult<DocumentTab> open_recovery_copy(std::string_view path, std::optional<std::string_view> images);
+// `origin`: the file the copy was made of, which the tab keeps as its path (none: an unsaved document).
+EngineResult<DocumentTab> open_recovery_copy(std::string_view path, std::optional<std::string_view> images,
+                                             std::optional<std::string> origin = std::nullopt);
 
 std::vector<CommandRecord> open_commands();
 

@@ -23,7 +23,8 @@ std::size_t save_tab_index(const Session& s) {
 
 CommandResult file_save(Session& s, const json::Json& params) {
     const bool background = bool_param(params, "background").value_or(false);
-    if (auto path = text_param(params, "path")) return save_to_path(s, *path, background);
+    const bool overwrite = bool_param(params, "overwrite").value_or(false);
+    if (auto path = text_param(params, "path")) return save_to_path(s, *path, background, overwrite);
     const std::size_t index = save_tab_index(s);
     if (index >= s.tabs.size()) return fail(NoOpenDocument{});
     const std::optional<std::string> path = s.tabs[index].path;
@@ -35,7 +36,7 @@ CommandResult file_save(Session& s, const json::Json& params) {
         emit_ui_event(s, "dialog.saveAs");
         return unavailable("file.save", "the saved path ends in .fig: choose Save as or pass `path`");
     }
-    return save_to_path(s, *path, background);
+    return save_to_path(s, *path, background, overwrite);
 }
 
 CommandResult file_save_as(Session& s, const json::Json& params) {
@@ -45,14 +46,15 @@ CommandResult file_save_as(Session& s, const json::Json& params) {
         return unavailable("file.saveAs", "pass `path`");
     }
     if (name_extension(*path).empty()) *path += ".pelto";
-    return save_to_path(s, *path, bool_param(params, "background").value_or(false));
+    return save_to_path(s, *path, bool_param(params, "background").value_or(false),
+                        bool_param(params, "overwrite").value_or(false));
 }
 
 }  // namespace
 
-CommandResult save_to_path(Session& s, std::string_view path, bool background) {
+CommandResult save_to_path(Session& s, std::string_view path, bool background, bool overwrite) {
     if (name_extension(path) == "fig") return export_fig_copy(s, path);
-    auto job = prepare_save_job(s, path);
+    auto job = prepare_save_job(s, path, overwrite);
     if (!job) return fail(job.error());
     if (background) {
         json::Json out = json::Json::object();
@@ -67,7 +69,9 @@ CommandResult save_to_path(Session& s, std::string_view path, bool background) {
 std::vector<CommandRecord> save_commands() {
     return {
         {"file.save", "Save",
-         "{path?, background? (thumbnail, encoding and writing left to a worker: the result says `pending` "
+         "{path?, overwrite? (write over a file changed on disk since it was opened), background? "
+         "(thumbnail, "
+         "encoding and writing left to a worker: the result says `pending` "
          "and "
          "the UI finishes it, see `Session::take_save_jobs`)} (programmatic saves need a path the first "
          "time); a "
@@ -75,7 +79,8 @@ std::vector<CommandRecord> save_commands() {
          "native path, unsaved changes and version preview",
          file_save, false},
         {"file.saveAs", "Save as",
-         "{path, background?} (no extension adds .pelto); a .fig path writes an experimental export copy of "
+         "{path, overwrite?, background?} (no extension adds .pelto); a .fig path writes an experimental "
+         "export copy of "
          "the "
          "shown document with `warnings`, keeping the native path, unsaved changes and version preview",
          file_save_as, false},

@@ -9,7 +9,7 @@
 
 namespace brendosta::engine {
 
-CommandResult save_to_path(Session& s, std::string_view path, bool background);
+CommandResult save_to_path(Session& s, std::string_view path, bool background, bool overwrite = false);
 
 std::vector<CommandRecord> save_commands();
 

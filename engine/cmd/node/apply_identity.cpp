@@ -2,8 +2,14 @@
 // variables, component property values, export settings, interactions and plug-in data.
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "base/ascii.h"
 #include "engine/cmd/node/apply_keys.h"
 #include "engine/cmd/node/property_language.h"
 #include "engine/layers/paint_slots.h"
@@ -241,8 +247,42 @@ EngineResult<void> apply_component_properties(const KeyCall& call) {
     return {};
 }
 
+// The first key of an export setting that the record does not have ("scale", "print.bleeds"); none when
+// every key is known. The record reader would pass such keys over and store a setting not asked for.
+std::optional<std::string> unknown_export_key(const json::Json& setting) {
+    static constexpr std::string_view kKeys[] = {"size",           "suffix",         "format",
+                                                 "print",          "contentsOnly",   "includeBoundingBox",
+                                                 "svgOutlineText", "svgIdAttribute", "svgSimplifyStroke"};
+    static constexpr std::string_view kPrint[] = {"bleed", "cropMarks", "bleedMarks", "cmyk"};
+    static constexpr std::string_view kSize[] = {"by", "value"};
+    auto first_unknown = [](const json::Json& v, std::span<const std::string_view> known,
+                            std::string_view prefix) -> std::optional<std::string> {
+        if (!v.is_object()) return std::nullopt;
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (std::find(known.begin(), known.end(), it.key()) == known.end())
+                return std::string(prefix) + it.key();
+        return std::nullopt;
+    };
+    if (auto k = first_unknown(setting, kKeys, "")) return k;
+    if (!setting.is_object()) return std::nullopt;
+    if (auto p = setting.find("print"); p != setting.end())
+        if (auto k = first_unknown(*p, kPrint, "print.")) return k;
+    if (auto z = setting.find("size"); z != setting.end())
+        if (auto k = first_unknown(*z, kSize, "size.")) return k;
+    return std::nullopt;
+}
+
 EngineResult<void> apply_exports(const KeyCall& call) {
-    auto settings = json::ListCodec<model::json::ExportSettingCodec>::from_value(call.value);
+    json::Json given = call.value;
+    if (given.is_array())
+        for (json::Json& setting : given) {
+            if (auto key = unknown_export_key(setting))
+                return invalid_params(call.command, fmt::format("unknown key `{}` in `exports`", *key));
+            // Formats read in any letter case, as every other name does.
+            if (auto f = setting.find("format"); f != setting.end() && f->is_string())
+                *f = base::ascii_lowered(f->get_ref<const std::string&>());
+        }
+    auto settings = json::ListCodec<model::json::ExportSettingCodec>::from_value(given);
     if (!settings) return fail(property_record_error(call.command, "exports", settings.error().to_string()));
     auto n = layer_mut(call);
     if (!n) return fail(n.error());

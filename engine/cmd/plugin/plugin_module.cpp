@@ -73,8 +73,8 @@ EngineResult<Imported> import_from_value(const json::Json& manifest_value, const
     auto wasm = text_param(params, "wasm");
     if (!wasm) return invalid_params(kImport, "pass the module as `wasm` (base64) with `manifest`");
     if (wasm->size() > kMaxModuleBase64Chars) return invalid_params(kImport, "the module is too large");
-    auto bytes = base::base64_decode(base::trim_white_space(*wasm));
-    if (!bytes) return invalid_params(kImport, "`wasm`: not valid base64 text");
+    auto bytes = base::base64_decode_explained(base::trim_white_space(*wasm));
+    if (!bytes) return invalid_params(kImport, "`wasm`: not valid base64 text: " + bytes.error());
     return Imported{std::move(*manifest), std::nullopt, std::move(*bytes)};
 }
 

@@ -44,8 +44,9 @@ CommandResult ui_scale(Session& s, const json::Json& params) {
 
 CommandResult nudge(Session& s, const json::Json& params) {
     Preferences& p = s.prefs;
-    p.nudge_small = std::clamp(number_param(params, "small").value_or(p.nudge_small), 0.01, 1000.0);
-    p.nudge_big = std::clamp(number_param(params, "big").value_or(p.nudge_big), 0.01, 10000.0);
+    // The ranges of the Preferences row, so that every front end stores what the row would.
+    p.nudge_small = std::clamp(number_param(params, "small").value_or(p.nudge_small), 0.1, 100.0);
+    p.nudge_big = std::clamp(number_param(params, "big").value_or(p.nudge_big), 1.0, 1000.0);
     return json::Json{{"small", json::json_f64(p.nudge_small)}, {"big", json::json_f64(p.nudge_big)}};
 }
 

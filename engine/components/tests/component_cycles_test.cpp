@@ -179,6 +179,32 @@ TEST(ComponentCycles, CutsTheFirstInstanceOfEachCycleOnly) {
     EXPECT_EQ(cut_component_cycles(doc), std::vector<std::string>{});
 }
 
+// Files whose instances lie in no component still get their cycles cut where a layer that is no
+// component closes one: a frame named as the main of an instance inside it, an instance inside an instance
+// of the same main. Instances on plain frames are passed over untouched.
+TEST(ComponentCycles, CyclesOutsideComponentsAreStillCut) {
+    Document doc = model::new_document("Doc");
+    const NodeId page = model::add_page(doc, "Page");
+    const NodeId frame = add(doc, page, model::Frame{});
+    const NodeId in_frame = add(doc, frame, model::Instance{frame, {}});
+    const NodeId card = add(doc, page, model::Component{});
+    const NodeId outer = add(doc, page, model::Instance{card, {}});
+    const NodeId inner = add(doc, outer, model::Instance{card, {}});
+    const NodeId plain = add(doc, page, model::Frame{});
+    const NodeId fine = add(doc, plain, model::Instance{card, {}});
+    EXPECT_EQ(cut_component_cycles(doc), (std::vector<std::string>{note_for(in_frame), note_for(inner)}));
+    EXPECT_TRUE(model::is_kind<model::Instance>(model::node_by_id(doc, outer)->kind));
+    EXPECT_TRUE(model::is_kind<model::Instance>(model::node_by_id(doc, fine)->kind));
+    Document flat = model::new_document("Flat");
+    const NodeId flat_page = model::add_page(flat, "Page");
+    const NodeId main = add(flat, flat_page, model::Component{});
+    for (int i = 0; i < 3; ++i)
+        add(flat, add(flat, flat_page, model::Frame{}), model::Instance{main, {}});
+    const Document before = flat;
+    EXPECT_EQ(cut_component_cycles(flat), std::vector<std::string>{});
+    EXPECT_EQ(flat.nodes.size(), before.nodes.size());
+}
+
 // A long chain closed at its top is one cycle: the first of its instances goes, the rest stay. The
 // walk from every instance would follow the whole chain each time.
 TEST(ComponentCycles, CutsALongClosedChainOnce) {

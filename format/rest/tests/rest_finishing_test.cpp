@@ -555,6 +555,24 @@ TEST(RestBindings, EffectsGridsAndCornerRadii) {
 namespace brendosta::format::rest {
 namespace {
 
+// A paint variable on a layer without paints binds to nothing: the note says so, not that it is unsupported.
+TEST(RestVariables, APaintVariableWithoutAPaintIsNotedAsSuch) {
+    const auto tree = brendosta::json::Json::parse(R"({
+      "document": {"type": "DOCUMENT", "children": [{"type": "CANVAS", "children": [
+        {"type": "RECTANGLE", "id": "1:1", "relativeTransform": [[1, 0, 0], [0, 1, 0]], "fills": [],
+         "boundVariables": {"fills": [{"type": "VARIABLE_ALIAS", "id": "C"}]}}]}]},
+      "meta": {
+        "variableCollections": {"K": {"modes": [{"modeId": "m"}]}},
+        "variables": {
+          "C": {"resolvedType": "COLOR", "variableCollectionId": "K",
+                "valuesByMode": {"m": {"r": 0, "g": 0, "b": 1, "a": 1}}}}}
+    })");
+    auto r = import_rest_api_json(tree, nullptr, {});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->notes,
+              std::vector<std::string>{"variables bound to `fills` were skipped: the layer has none"});
+}
+
 model::TextData text_of_node(const brendosta::json::Json& node, std::vector<std::string>* notes = nullptr) {
     auto r = import_rest_api_json(testing::page_of({node}), nullptr, {});
     EXPECT_TRUE(r);

@@ -45,9 +45,12 @@ TEST(AddProperty, NamesTypesAndPreferredLists) {
     };
     const Case cases[] = {
         {Json{{"id", f.main}, {"name", long_name}, {"type", "boolean"}},
-         "property names must be non-empty, without ',' or '='"},
+         "property names are at most 200 characters"},
+        {Json{{"id", f.main}, {"name", std::string(100000, 'x')}, {"type", "boolean"}},
+         "property names are at most 200 characters"},
         {Json{{"id", f.main}, {"name", "a=b"}, {"type", "boolean"}},
-         "property names must be non-empty, without ',' or '='"},
+         "property names must be without ',' or '='"},
+        {Json{{"id", f.main}, {"name", "  "}, {"type", "boolean"}}, "property names must be non-empty"},
         {Json{{"id", f.main}, {"name", "Flag"}, {"type", "toggle"}},
          "type: boolean|text|instanceSwap|variant|slot"},
         {Json{{"id", f.main}, {"name", "Flag"}}, "`type` must be a string"},

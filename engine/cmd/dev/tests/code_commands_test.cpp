@@ -1,5 +1,7 @@
 // inspect.code and inspect.componentCode through the command table.
 
+#include <numbers>
+
 #include <gtest/gtest.h>
 
 #include "engine/cmd/edit/tests/edit_fixture.h"
@@ -47,6 +49,26 @@ TEST(InspectCode, CssInRemAndLanguages) {
         "<div class=\"a-b\">\n</div>\n\n<style>\n.a-b, .a-b *, .a-b *::before, .a-b *::after {\n  "
         "box-sizing: border-box;\n}\np.a-b, .a-b p {\n  margin: 0;\n}\n.a-b {\n"))
         << html["code"];
+}
+
+// A rotated layer inside a frame gets its rotation once in its rule, in every markup language.
+TEST(InspectCode, ARotatedLayerIsRotatedOnce) {
+    DocBuilder b;
+    const NodeId frame = b.frame("F", 0, 0, 200, 200);
+    const NodeId r = b.add(model::Rectangle{}, "Box", 0, 0, 40, 20, frame);
+    b.node(r).transform = geom::Affine::rotate(std::numbers::pi / 6);
+    Session s = b.session();
+    auto count = [](const std::string& text, std::string_view what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (const char* language : {"html", "react", "leptos"}) {
+        const std::string code = run(s, "inspect.code", {{"id", frame}, {"language", language}})["code"];
+        EXPECT_EQ(count(code, "transform: rotate("), 1u) << language << "\n" << code;
+        EXPECT_EQ(count(code, "transform-origin:"), 1u) << language << "\n" << code;
+    }
 }
 
 TEST(InspectComponentCode, ComponentsSetsAndInstances) {

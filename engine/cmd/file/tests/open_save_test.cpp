@@ -1,3 +1,4 @@
+#include <chrono>
 #include <csignal>
 
 #include <sys/wait.h>
@@ -38,6 +39,45 @@ TEST(FileSave, SaveAsAddsTheExtensionAndSaveWithoutPathAsksForOne) {
     EXPECT_EQ(s.recent_files.front(), t.at("a.pelto"));
     // Now it has a path, a plain save writes there.
     EXPECT_EQ(run_ok(s, "file.save")["path"], t.at("a.pelto"));
+}
+
+// A file replaced on disk while it is open is not written over without being told to: a save, and an
+// autosave, refuse; `overwrite` writes, and later saves compare with what was written then.
+TEST(FileSave, AFileChangedOnDiskIsNotOverwrittenWithoutAsking) {
+    Scratch t;
+    const std::string path = t.at("doc.pelto");
+    spill(path, *format::write_native_document(named("Doc", 1), std::nullopt));
+    Session s = session_with_document(named("Untitled"));
+    run_ok(s, "file.open", Json{{"path", path}});
+    ASSERT_EQ(s.tabs[s.active].path, path);
+    EXPECT_TRUE(run_ok(s, "file.save").contains("bytes"));  // unchanged: saving is fine
+
+    const std::string other = *format::write_native_document(named("Other", 3), std::nullopt);
+    const std::string refusal = path + " changed on disk since it was opened";
+    spill(path, other);
+    EXPECT_EQ(run_error(s, "file.save"), refusal);
+    EXPECT_EQ(run_error(s, "file.save", Json{{"path", path}}), refusal);
+    EXPECT_EQ(slurp(path), other);
+    auto job = build_save_snapshot(s.tabs[s.active]);
+    ASSERT_TRUE(job);
+    auto bytes = encode_save_job(*job);
+    ASSERT_TRUE(bytes);
+    auto autosaved = finish_autosave(*job, s, *bytes);
+    ASSERT_FALSE(autosaved);
+    EXPECT_EQ(autosaved.error().text(), refusal);
+    EXPECT_EQ(slurp(path), other);
+
+    // Same size, another time: still a change.
+    spill(path, slurp(path));
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(30));
+    EXPECT_EQ(run_error(s, "file.save"), refusal);
+
+    run_ok(s, "file.save", Json{{"overwrite", true}});
+    EXPECT_NE(slurp(path), other);
+    run_ok(s, "file.save");
+    // Another path is no change of this file.
+    spill(t.at("elsewhere.pelto"), other);
+    run_ok(s, "file.saveAs", Json{{"path", t.at("elsewhere.pelto")}});
 }
 
 TEST(FileSave, BackgroundLeavesAJobAndWritesNothing) {
@@ -213,6 +253,28 @@ TEST(FileRecover, TheImagesFolderMustBeReadableToo) {
     EXPECT_EQ(run_ok(s, "file.recover", Json{{"path", t.at("copy.pelto")}, {"images", t.dir.string()}}),
               (Json{{"index", 0u}}));
     install_access_guard(nullptr);
+}
+
+// A copy of a saved file comes back under that file's path, with unsaved changes; Save writes there.
+TEST(FileRecover, ACopyKeepsThePathOfItsFile) {
+    Scratch t;
+    const std::string original = t.at("doc.pelto");
+    spill(original, *native_file_bytes(named("Doc", 1), {}, {}));
+    spill(t.at("copy.pelto"), *native_file_bytes(named("Doc", 3), {}, {}));
+    Session s;
+    run_ok(s, "file.recover", Json{{"path", t.at("copy.pelto")}, {"origin", original}});
+    ASSERT_EQ(s.tabs.size(), 1u);
+    EXPECT_EQ(s.tabs[0].path, original);
+    EXPECT_TRUE(has_unsaved_changes(s.tabs[0]));
+    EXPECT_EQ(run_ok(s, "file.save")["path"], original);
+    auto back = format::read_native_document(slurp(original));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->document.nodes.size(), s.tabs[0].document->nodes.size());
+    EXPECT_FALSE(has_unsaved_changes(s.tabs[0]));
+
+    // Without an origin the copy is a document that was never saved.
+    run_ok(s, "file.recover", Json{{"path", t.at("copy.pelto")}});
+    EXPECT_FALSE(s.tabs[s.active].path);
 }
 
 }  // namespace

@@ -684,8 +684,14 @@ TEST(LibraryServerLinks, WithoutAReplayTheServerIsAskedAtOnce) {
     auto link = std::make_shared<FakeLiveLink>();
     s.live.link = link;
     using K = LibraryFetchResult::Kind;
+    auto plain = format::write_native_document(model::new_document("Plain"), std::nullopt);
+    ASSERT_TRUE(plain);
+    const std::string unreadable = read_server_library("not an archive").error();
+    ASSERT_TRUE(unreadable.starts_with("the server sent a library that can't be read ("));
     const std::pair<ServerAnswer, std::string_view> cases[] = {
         {LibraryFetchAnswer{{K::error, {}, "no route to host"}}, "no route to host"},
+        {LibraryFetchAnswer{{K::bytes, *plain, {}}}, "the server sent a file without a library"},
+        {LibraryFetchAnswer{{K::bytes, "not an archive", {}}}, unreadable},
         {LibraryFetchAnswer{{K::no_library, {}, {}}},
          "that file has no library on the server yet: publish it there first (Libraries ▸ Publish to "
          "server)"},
@@ -695,7 +701,7 @@ TEST(LibraryServerLinks, WithoutAReplayTheServerIsAskedAtOnce) {
         link->answer = [&answer = answer](const ServerRequest&) { return answer; };
         expect_error(s, "library.add", Json{{"path", "wss://relay.example/f/2"}}, text);
     }
-    EXPECT_EQ(link->ran.size(), 3u);  // a failure is no cached library: each add asks again
+    EXPECT_EQ(link->ran.size(), std::size(cases));  // a failure is no cached library: each add asks again
 }
 
 }  // namespace
@@ -717,6 +723,26 @@ TEST(LibraryServer, ChecksAskOnlyAboutServerLinks) {
     EXPECT_EQ(checks[0].usage.file, "D");
     cache_fetched_library(cache, " wss://relay/f/2 ", doc_of(t.library).published_library);
     EXPECT_EQ(server_library_checks(doc, cache)[0].version, 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+// A full cache makes room by dropping a failed address, however recent, before a library it holds.
+TEST(LibraryServer, AFullCacheDropsErrorsBeforeALibrary) {
+    LinkedFiles t;
+    LibraryCache cache;
+    cache_fetched_library(cache, "wss://relay/f/0", doc_of(t.library).published_library);
+    for (std::size_t i = 1; i <= kMaxCachedLibraries; ++i)
+        cache_fetched_library(cache, "wss://relay/f/" + std::to_string(i), std::string("no route to host"));
+    EXPECT_EQ(cache.entries.size(), kMaxCachedLibraries);
+    auto kept = load_library(cache, "wss://relay/f/0", 1 << 20);
+    ASSERT_TRUE(kept) << kept.error().text();
+    EXPECT_EQ(*kept, doc_of(t.library).published_library);
+    EXPECT_FALSE(cache.entries.contains("wss://relay/f/1"));  // the oldest error went
 }
 
 }  // namespace

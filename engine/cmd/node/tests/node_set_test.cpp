@@ -166,3 +166,39 @@ TEST(NodeSet, ANewFamilyKeepsTheNearestWeight) {
 
 }  // namespace
 }  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+// Export settings with keys the record lacks are refused rather than stored as a default setting; the
+// format reads in any letter case.
+TEST(NodeSet, ExportSettingsWithUnknownKeysAreRefused) {
+    DocBuilder b;
+    NodeId r = b.rect("R", 0, 0);
+    Session s = b.session();
+    const struct {
+        Json setting;
+        std::string key;
+    } refused[] = {
+        {Json{{"format", "png"}, {"scale", 2}}, "scale"},
+        {Json{{"format", "png"}, {"constraint", {{"type", "scale"}, {"value", 2}}}}, "constraint"},
+        {Json{{"size", {{"by", "scale"}, {"value", 2}, {"unit", "x"}}}}, "size.unit"},
+        {Json{{"print", {{"bleeds", 3}}}}, "print.bleeds"},
+    };
+    for (const auto& c : refused) {
+        expect_error(s, "node.set", Json{{"id", r}, {"exports", Json::array({c.setting})}},
+                     "invalid parameters for `node.set`: unknown key `" + c.key + "` in `exports`");
+        EXPECT_TRUE(node(s, r)->exports.empty()) << c.key;
+    }
+    run(s, "node.set",
+        Json{{"id", r},
+             {"exports", Json::array({{{"format", "PNG"}, {"size", {{"by", "scale"}, {"value", 2}}}}})}});
+    ASSERT_EQ(node(s, r)->exports.size(), 1u);
+    EXPECT_EQ(node(s, r)->exports[0].format, model::ExportFormat::png);
+    EXPECT_EQ(node(s, r)->exports[0].size, model::ExportSize(model::ExportScale{2}));
+    run(s, "node.set", Json{{"id", r}, {"exports", Json::array({{{"format", "Jpg"}}})}});
+    EXPECT_EQ(node(s, r)->exports[0].format, model::ExportFormat::jpg);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing

@@ -312,7 +312,8 @@ TEST(PluginImport, ReplacesInPlaceAndForgetsModulesOnRestart) {
         {Json{{"manifest", script_manifest()}}, "pass the module as `wasm` (base64) with `manifest`"},
         {Json{{"manifest", script_manifest()}, {"wasm", std::string(22369625, 'A')}},
          "the module is too large"},
-        {Json{{"manifest", script_manifest()}, {"wasm", "@@@"}}, "`wasm`: not valid base64 text"},
+        {Json{{"manifest", script_manifest()}, {"wasm", "@@@"}},
+         "`wasm`: not valid base64 text: Invalid symbol 64, offset 0."},
         {Json{{"manifest", "{\"id\":\"x\"}"}, {"wasm", ""}}, "manifest: "},
     };
     for (const auto& c : cases) {

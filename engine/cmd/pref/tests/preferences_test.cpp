@@ -44,11 +44,13 @@ TEST(PrefUiScale, ReadsAutoPercentAndClamps) {
 
 TEST(PrefNudge, ClampsGivenAndStoredValues) {
     Session s;
-    EXPECT_EQ(run(s, "pref.nudge", Json{{"small", 0}}), (Json{{"small", 0.01}, {"big", 10.0}}));
-    EXPECT_EQ(run(s, "pref.nudge", Json{{"big", 20000}, {"small", "x"}}),
-              (Json{{"small", 0.01}, {"big", 10000.0}}));
+    EXPECT_EQ(run(s, "pref.nudge", Json{{"small", 0}}), (Json{{"small", 0.1}, {"big", 10.0}}));
+    EXPECT_EQ(run(s, "pref.nudge", Json{{"small", 0.05}, {"big", 2000}}),
+              (Json{{"small", 0.1}, {"big", 1000.0}}));
+    EXPECT_EQ(run(s, "pref.nudge", Json{{"big", 0.5}, {"small", "x"}}), (Json{{"small", 0.1}, {"big", 1.0}}));
+    EXPECT_EQ(run(s, "pref.nudge", Json{{"small", 2.5}, {"big", 25}}), (Json{{"small", 2.5}, {"big", 25.0}}));
     s.prefs.nudge_small = 5000;
-    EXPECT_EQ(run(s, "pref.nudge"), (Json{{"small", 1000.0}, {"big", 10000.0}}));
+    EXPECT_EQ(run(s, "pref.nudge"), (Json{{"small", 100.0}, {"big", 25.0}}));
 }
 
 TEST(PrefUserName, TrimsCutsAndFallsBack) {

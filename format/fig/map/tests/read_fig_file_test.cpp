@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include "format/fig/map/tests/fig_builder.h"
 
@@ -657,6 +658,30 @@ TEST(ReadFigFile, DamagedFilesFailWithAFigTextOrImport) {
     ASSERT_FALSE(r);
     EXPECT_EQ(load_error_text(r.error()),
               "not a valid Pelto file: .fig file: canvas.fig needs a schema and a message chunk");
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig
+
+namespace brendosta::format::fig {
+namespace {
+
+using namespace testing;
+
+// Past the layer budget, with an instance among the layers: both reading stages stop, one note says so.
+TEST(ReadFigFile, TheLayerBudgetIsNotedOnce) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a", {{"name", str("Page")}});
+    b.add(2, "SYMBOL", 1, "a", {{"name", str("Button")}, {"size", vec(10, 10)}});
+    b.add(3, "RECTANGLE", 2, "a", {{"size", vec(10, 10)}});
+    b.add(4, "INSTANCE", 1, "b", {{"size", vec(10, 10)}, {"symbolData", obj({{"symbolID", guid(1, 2)}})}});
+    for (std::uint64_t i = 0; i < 200001; ++i)
+        b.add(100 + i, "RECTANGLE", 1, "c", {{"size", vec(1, 1)}});
+    auto r = read_fig_file(b.file(), "design");
+    ASSERT_TRUE(r) << load_error_text(r.error());
+    const std::string budget = "the file has more than 200000 layers; the rest were skipped";
+    EXPECT_EQ(std::count(r->notes.begin(), r->notes.end(), budget), 1) << ::testing::PrintToString(r->notes);
 }
 
 }  // namespace
