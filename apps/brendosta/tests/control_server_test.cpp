@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 #include <sys/wait.h>
