@@ -265,20 +265,25 @@ void ControlServer::accept_loop() {
                                         [](const auto& c) { return !c->done.load() && !c->evicted.load(); });
         bool room = static_cast<std::size_t>(live) < ui::kMaxControlConnections;
         if (!room) {
-            Connection* idlest = nullptr;
-            for (const auto& c : connections_)
+            // Idle: no reply awaited, no request begun since the last (nothing waiting to be read).
+            std::vector<Connection*> idle;
+            const auto now = std::chrono::steady_clock::now();
+            for (const auto& c : connections_) {
+                const auto since = std::chrono::steady_clock::time_point(
+                    std::chrono::steady_clock::duration(c->active_at.load()));
                 if (!c->done.load() && !c->evicted.load() && !c->answering.load() &&
-                    (!idlest || c->active_at.load() < idlest->active_at.load()))
-                    idlest = c.get();
-            const auto idle_since = std::chrono::steady_clock::time_point(
-                std::chrono::steady_clock::duration(idlest ? idlest->active_at.load() : 0));
-            if (idlest && std::chrono::steady_clock::now() - idle_since < options_.idle_before_room)
-                idlest = nullptr;
-            if (idlest) {
-                std::lock_guard closing(idlest->mutex);
-                idlest->evicted.store(true);
-                idlest->stream.shutdown();
+                    now - since >= options_.idle_before_room)
+                    idle.push_back(c.get());
+            }
+            std::sort(idle.begin(), idle.end(),
+                      [](Connection* a, Connection* b) { return a->active_at.load() < b->active_at.load(); });
+            for (Connection* c : idle) {
+                std::lock_guard closing(c->mutex);
+                if (!c->stream.is_open() || c->stream.probe() == platform::StreamProbe::data) continue;
+                c->evicted.store(true);
+                c->stream.shutdown();
                 room = true;
+                break;
             }
         }
         if (!room) {

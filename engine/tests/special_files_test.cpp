@@ -128,19 +128,25 @@ TEST(SpecialFiles, APluginsFilesStayInsideItsFolder) {
 
     struct Case {
         std::string folder;
-        bool imported;
+        std::string refusal;  // a part of it; empty: imported
     };
-    for (const Case& c : {Case{"a", false}, Case{"b", false}, Case{"c", false}, Case{"d", true}}) {
+    const std::string outside = "it leads outside the plugin's folder";
+    const Case cases[] = {
+        {"a", outside},
+        {"b", "`main` must be a relative path to a .wasm file inside the plugin's folder"},
+        {"c", outside},
+        {"d", ""},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         Session s = real_session();
         auto r = execute_command(s, "plugin.import", Json{{"path", dir.at(c.folder)}});
-        if (c.imported) {
+        if (c.refusal.empty()) {
             EXPECT_TRUE(r) << r.error().text();
             continue;
         }
         ASSERT_FALSE(r);
-        EXPECT_NE(r.error().text().find("it leads outside the plugin's folder"), std::string::npos)
-            << r.error().text();
+        EXPECT_NE(r.error().text().find(c.refusal), std::string::npos) << r.error().text();
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 #include <sys/wait.h>
@@ -266,7 +266,10 @@ TEST(ControlServer, ASilentClientIsDisconnectedAfterTheReadTimeOut) {
 }
 
 TEST(ControlServer, PastTheLimitAConnectionIsToldSoAndAFreedPlaceIsTakenAgain) {
-    Served s;
+    // None of the connections counts as idle for long enough to make room.
+    ControlServerOptions options;
+    options.idle_before_room = std::chrono::hours(1);
+    Served s(options);
     ASSERT_TRUE(s.server);
     std::vector<Client> clients;
     for (std::size_t i = 0; i < ui::kMaxControlConnections; ++i) {
@@ -274,7 +277,6 @@ TEST(ControlServer, PastTheLimitAConnectionIsToldSoAndAFreedPlaceIsTakenAgain) {
         clients.back().send("{\"id\":1,\"method\":\"echo\"}\n");
         ASSERT_TRUE(clients.back().line());  // being served
     }
-    // None of them has been idle long enough to make room.
     Client extra = Client::connect(s.server->port());
     extra.send("{\"id\":1,\"method\":\"echo\"}\n");
     EXPECT_EQ(extra.line(), "{\"error\":\"too many connections\",\"id\":null,\"ok\":false}");

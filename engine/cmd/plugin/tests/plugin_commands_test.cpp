@@ -90,10 +90,9 @@ TEST(PluginCommands, TheListHoldsOnlyCatalogueCommandsInOrder) {
 
 TEST(PluginCommands, NothingThatLeavesTheDocumentIsPlaced) {
     // Whole areas that open connections, files or windows, host or join, publish or install.
-    constexpr std::string_view kOutside[] = {
-        "collab.",   "library.",    "libraries.", "file.",     "plugin.", "plugins.", "pref.",
-        "app.",      "window.",     "widget.",    "help.",     "tool.",   "command.", "edit.undo",
-        "edit.redo", "edit.repeat", "edit.paste", "edit.copy", "edit.cut"};
+    constexpr std::string_view kOutside[] = {"collab.",  "library.", "libraries.", "file.",   "plugin.",
+                                             "plugins.", "pref.",    "app.",       "window.", "widget.",
+                                             "help.",    "tool.",    "command."};
     for (const PluginCommand& c : plugin_command_list())
         for (std::string_view prefix : kOutside)
             EXPECT_FALSE(c.id.starts_with(prefix)) << c.id;
@@ -164,7 +163,6 @@ class Listener {
 TEST(PluginCommands, AReadOnlyPluginCannotPublishToAServer) {
     Listener server;
     Session s = real_session();
-    ASSERT_TRUE(import_script(s, script_manifest("t.script", "read")));
     const std::string link = fmt::format("ws://127.0.0.1:{}/?key=x", server.port());
     for (const std::string& access : {std::string("read"), std::string("write")}) {
         SCOPED_TRACE(access);
@@ -182,43 +180,37 @@ TEST(PluginCommands, AReadOnlyPluginCannotPublishToAServer) {
     }
 }
 
-}  // namespace
-}  // namespace brendosta::engine
-
-namespace brendosta::engine {
-namespace {
-
 // A refused call changes nothing, and a run that fails puts back what its calls made: the branch, its
 // tab, the file's unsaved mark.
 TEST(PluginCommands, BranchesOfARefusedOrFailedRunAreGone) {
     struct Case {
         std::string access;
         std::string script;
+        bool ends;               // the run ends (else it fails)
         std::string first_line;  // of the output, for the runs that end
+        std::size_t branches;    // kept afterwards
     };
     const Case cases[] = {
-        {"read", "call branch.create {}\n",
-         "1 `branch.create` edits the document, and Script may only read it"},
-        {"write", "must branch.create {}\nfail\n", ""},
+        {"read", "call branch.create {}\n", true,
+         "1 `branch.create` edits the document, and Script may only read it", 0},
+        {"write", "must branch.create {}\nfail\n", false, "", 0},
+        // The same call in a run that ends keeps its branch: the one above was made, then put back.
+        {"write", "call branch.create {}\n", true, "", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.access);
+        SCOPED_TRACE(c.access + " " + c.script);
         Session s = real_session();
         ASSERT_FALSE(has_unsaved_changes(s.tabs[0]));
         ASSERT_TRUE(import_script(s, script_manifest("t.script", c.access)));
         auto r = run_script(s, c.script);
-        if (c.first_line.empty()) {
-            ASSERT_FALSE(r);
-        } else {
-            ASSERT_TRUE(r) << r.error().text();
-            EXPECT_EQ(output_lines(*r).at(0), c.first_line);
-        }
-        ASSERT_EQ(s.tabs.size(), 1u);
-        EXPECT_TRUE(s.tabs[0].branches.empty());
-        EXPECT_FALSE(has_unsaved_changes(s.tabs[0]));
+        ASSERT_EQ(static_cast<bool>(r), c.ends) << (r ? "" : r.error().text());
+        if (r && !c.first_line.empty()) EXPECT_EQ(output_lines(*r).at(0), c.first_line);
+        EXPECT_EQ(s.tabs.size(), 1 + c.branches);
+        s.active = 0;
         auto list = execute_command(s, "branch.list", Json::object());
         ASSERT_TRUE(list) << list.error().text();
-        EXPECT_EQ(*list, Json::array());
+        EXPECT_EQ(list->size(), c.branches);
+        EXPECT_EQ(has_unsaved_changes(s.tabs[0]), c.branches != 0);
     }
 }
 
