@@ -266,7 +266,8 @@ std::string prop_value_literal(const model::Document& doc, const ComponentCodeMo
         chosen = cases[at];
     }
     if (language == CodeLanguage::Leptos)
-        return leptos_enum_type_name(model.type_name, prop.enum_type) + "::" + chosen;
+        return leptos_enum_type_name(model.type_name, prop.enum_type) +
+               "::" + (chosen == "Self" ? std::string("SelfValue") : chosen);
     if (language == CodeLanguage::SwiftUI) return "." + chosen;
     return model.type_name + prop.enum_type + "." + chosen;
 }

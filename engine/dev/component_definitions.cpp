@@ -5,6 +5,7 @@
 #include "engine/dev/code_names.h"
 #include "engine/dev/markup_writer.h"
 #include "engine/dev/native_code.h"
+#include "engine/values/list_rules.h"
 
 namespace brendosta::engine {
 
@@ -50,7 +51,7 @@ std::string leptos_component_definition(const model::Document& doc, const Compon
     for (const CodeProp& p : model.props) {
         if (p.kind != CodePropKind::variant) continue;
         const std::string en = leptos_enum_type_name(model.type_name, p.enum_type);
-        const auto cases = variant_case_names(p.options, false);
+        const auto cases = leptos_variant_names(variant_case_names(p.options, false));
         std::size_t def = 0;
         if (p.default_.is_string())
             if (auto it =

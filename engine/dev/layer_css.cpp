@@ -256,7 +256,19 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
         append_css_declaration(out, "flex-direction",
                                l.mode == model::LayoutMode::vertical ? "column" : "row");
         if (l.wrap) append_css_declaration(out, "flex-wrap", "wrap");
-        append_css_declaration(out, "gap", with_var(doc, layer, {"gap"}, px(l.gap), props));
+        if (css_grid) {
+            // Spread children share out the free room, whatever the gap says; wrapped lines are apart
+            // by the cross gap. CSS writes the row gap first.
+            const bool column = l.mode == model::LayoutMode::vertical;
+            const std::string main = l.main_align == model::MainAlign::spaceBetween
+                                         ? std::string("0px")
+                                         : with_var(doc, layer, {"gap"}, px(l.gap), props);
+            const std::string cross =
+                l.wrap ? with_var(doc, layer, {"crossGap"}, px(l.cross_gap), props) : std::string("0px");
+            append_css_declaration(out, "gap", column ? main + " " + cross : cross + " " + main);
+        } else {
+            append_css_declaration(out, "gap", with_var(doc, layer, {"gap"}, px(l.gap), props));
+        }
         append_css_declaration(out, "padding", padding_css(doc, layer, props));
         static constexpr std::array<std::string_view, 6> kJustify = {
             "flex-start", "center", "flex-end", "space-between", "space-around", "space-evenly"};
