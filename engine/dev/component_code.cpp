@@ -35,9 +35,7 @@ struct ModelBuilder {
         CodeProp p;
         if (kind == CodePropKind::variant) {
             std::string base_name = pascal_type_name(name);
-            if (base_name == "Component" || is_reserved_type_name(base_name) ||
-                swift_type_name(base_name) != base_name)
-                base_name += "Variant";
+            if (base_name == "Component" || is_reserved_type_name(base_name)) base_name += "Variant";
             std::string candidate = base_name;
             for (std::uint64_t n = 2;
                  std::find(used_types.begin(), used_types.end(), candidate) != used_types.end(); ++n)

@@ -191,8 +191,9 @@ Place place_declarations(MarkupWriter& w, const model::Node& n) {
         const model::Sizing main = vertical ? n.child_layout->sizing_v : n.child_layout->sizing_h;
         const model::Sizing cross = vertical ? n.child_layout->sizing_h : n.child_layout->sizing_v;
         if (main == model::Sizing::fill) out.declarations += "flex: 1 1 0;\n";
-        // The design never squeezes a child that does not fill: neither may the browser.
-        else
+        // The design never squeezes a child that does not fill: neither may the browser. An instance
+        // of a component is left to its own root, so that it needs no wrapper of its own.
+        else if (!model::is_kind<model::Instance>(n.kind) || !component_language(w))
             out.declarations += "flex-shrink: 0;\n";
         // A child that fills across up to its maximum is as wide as written and placed by the parent's
         // alignment: a stretch would put it at the start instead.
