@@ -235,13 +235,13 @@ std::string css_grid_templates(const model::Document& doc, const model::Node& la
 }
 
 std::string css_layout_code(const model::Document& doc, const model::Node& layer, CssCustomProperties& props,
-                            bool omit_width, bool omit_height, bool css_grid) {
+                            bool omit_width, bool omit_height, bool for_page) {
     std::string out;
     if (!omit_width)
         append_css_declaration(out, "width", with_var(doc, layer, {"width"}, px(layer.width), props));
     if (!omit_height)
         append_css_declaration(out, "height", with_var(doc, layer, {"height"}, px(layer.height), props));
-    if (has_auto_layout(layer) && css_grid && layer.layout->mode == model::LayoutMode::grid) {
+    if (has_auto_layout(layer) && for_page && layer.layout->mode == model::LayoutMode::grid) {
         const model::AutoLayout& l = *layer.layout;
         append_css_declaration(out, "display", "grid");
         out += css_grid_templates(doc, layer);
@@ -256,7 +256,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
         append_css_declaration(out, "flex-direction",
                                l.mode == model::LayoutMode::vertical ? "column" : "row");
         if (l.wrap) append_css_declaration(out, "flex-wrap", "wrap");
-        if (css_grid) {
+        if (for_page) {
             // Spread children share out the free room, whatever the gap says; wrapped lines are apart
             // by the cross gap. CSS writes the row gap first.
             const bool column = l.mode == model::LayoutMode::vertical;
@@ -284,7 +284,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                                                                                         : align);
     }
     // What the design clips, the page clips.
-    if (css_grid && layer.clip && !layer.children.empty()) append_css_declaration(out, "overflow", "hidden");
+    if (for_page && layer.clip && !layer.children.empty()) append_css_declaration(out, "overflow", "hidden");
     const auto& r = layer.corners.radii;
     if (model::is_kind<model::Ellipse>(layer.kind)) {
         append_css_declaration(out, "border-radius", "50%");
@@ -349,7 +349,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                         append_css_declaration(out, "border-" + std::string(kSides[i]),
                                                with_var(doc, layer, {kSideKeys[i]}, px((*sides)[i]), props) +
                                                    " solid " + colour);
-            } else if (css_grid && layer.stroke->align != model::StrokeAlign::inside) {
+            } else if (for_page && layer.stroke->align != model::StrokeAlign::inside) {
                 // A stroke outside the box, or centred on its edge, takes no room: an outline, not a border.
                 const double weight = layer.stroke->weight;
                 append_css_declaration(
@@ -393,7 +393,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
     if (const auto* t = std::get_if<model::Text>(&layer.kind)) {
         typography(out, doc, layer, **t, props);
         // A text as wide as its words keeps its lines, whatever room the browser's box gives it.
-        if (css_grid && omit_width) append_css_declaration(out, "white-space", "nowrap");
+        if (for_page && omit_width) append_css_declaration(out, "white-space", "nowrap");
     }
     return out;
 }
