@@ -74,9 +74,7 @@ void register_variant_enum(VariantEnumRun& run, std::string_view name,
     p.descriptor = std::move(descriptor);
     if (options) {
         std::string base_name = pascal_type_name(name);
-        if (base_name == "Component" || is_reserved_type_name(base_name) ||
-            swift_type_name(base_name) != base_name)
-            base_name += "Variant";
+        if (base_name == "Component" || is_reserved_type_name(base_name)) base_name += "Variant";
         std::string candidate = base_name;
         for (std::uint64_t n = 2;
              std::find(run.used_types.begin(), run.used_types.end(), candidate) != run.used_types.end(); ++n)

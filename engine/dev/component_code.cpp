@@ -35,9 +35,7 @@ struct ModelBuilder {
         CodeProp p;
         if (kind == CodePropKind::variant) {
             std::string base_name = pascal_type_name(name);
-            if (base_name == "Component" || is_reserved_type_name(base_name) ||
-                swift_type_name(base_name) != base_name)
-                base_name += "Variant";
+            if (base_name == "Component" || is_reserved_type_name(base_name)) base_name += "Variant";
             std::string candidate = base_name;
             for (std::uint64_t n = 2;
                  std::find(used_types.begin(), used_types.end(), candidate) != used_types.end(); ++n)
@@ -266,7 +264,8 @@ std::string prop_value_literal(const model::Document& doc, const ComponentCodeMo
         chosen = cases[at];
     }
     if (language == CodeLanguage::Leptos)
-        return leptos_enum_type_name(model.type_name, prop.enum_type) + "::" + chosen;
+        return leptos_enum_type_name(model.type_name, prop.enum_type) +
+               "::" + (chosen == "Self" ? std::string("SelfValue") : chosen);
     if (language == CodeLanguage::SwiftUI) return "." + chosen;
     return model.type_name + prop.enum_type + "." + chosen;
 }

@@ -5,6 +5,7 @@
 #include "engine/dev/code_names.h"
 #include "engine/dev/markup_writer.h"
 #include "engine/dev/native_code.h"
+#include "engine/values/list_rules.h"
 
 namespace brendosta::engine {
 
@@ -50,7 +51,7 @@ std::string leptos_component_definition(const model::Document& doc, const Compon
     for (const CodeProp& p : model.props) {
         if (p.kind != CodePropKind::variant) continue;
         const std::string en = leptos_enum_type_name(model.type_name, p.enum_type);
-        const auto cases = variant_case_names(p.options, false);
+        const auto cases = leptos_variant_names(variant_case_names(p.options, false));
         std::size_t def = 0;
         if (p.default_.is_string())
             if (auto it =
@@ -110,7 +111,7 @@ std::string swiftui_component_definition(const model::Document& doc, const Compo
     std::string out = "struct " + swift_type_name(model.type_name) + ": View {\n";
     for (const CodeProp& p : model.props) {
         if (p.kind != CodePropKind::variant) continue;
-        out += "    enum " + p.enum_type + ": String, CaseIterable {\n";
+        out += "    enum " + swift_type_name(p.enum_type) + ": String, CaseIterable {\n";
         const auto cases = variant_case_names(p.options, true);
         for (std::size_t i = 0; i < cases.size(); ++i)
             out += "        case " + cases[i] + " = " + code_string_literal(p.options[i], false) + "\n";
@@ -120,7 +121,7 @@ std::string swiftui_component_definition(const model::Document& doc, const Compo
         static constexpr std::array<std::string_view, 5> kTypes = {"Bool", "String", "AnyView", "",
                                                                    "AnyView?"};
         const std::string type = p.kind == CodePropKind::variant
-                                     ? p.enum_type
+                                     ? swift_type_name(p.enum_type)
                                      : std::string(kTypes[static_cast<std::size_t>(p.kind)]);
         const std::string value = p.kind == CodePropKind::slot
                                       ? std::string("nil")

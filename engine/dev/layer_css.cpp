@@ -235,13 +235,13 @@ std::string css_grid_templates(const model::Document& doc, const model::Node& la
 }
 
 std::string css_layout_code(const model::Document& doc, const model::Node& layer, CssCustomProperties& props,
-                            bool omit_width, bool omit_height, bool css_grid) {
+                            bool omit_width, bool omit_height, bool for_page) {
     std::string out;
     if (!omit_width)
         append_css_declaration(out, "width", with_var(doc, layer, {"width"}, px(layer.width), props));
     if (!omit_height)
         append_css_declaration(out, "height", with_var(doc, layer, {"height"}, px(layer.height), props));
-    if (has_auto_layout(layer) && css_grid && layer.layout->mode == model::LayoutMode::grid) {
+    if (has_auto_layout(layer) && for_page && layer.layout->mode == model::LayoutMode::grid) {
         const model::AutoLayout& l = *layer.layout;
         append_css_declaration(out, "display", "grid");
         out += css_grid_templates(doc, layer);
@@ -256,7 +256,19 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
         append_css_declaration(out, "flex-direction",
                                l.mode == model::LayoutMode::vertical ? "column" : "row");
         if (l.wrap) append_css_declaration(out, "flex-wrap", "wrap");
-        append_css_declaration(out, "gap", with_var(doc, layer, {"gap"}, px(l.gap), props));
+        if (for_page) {
+            // Spread children share out the free room, whatever the gap says; wrapped lines are apart
+            // by the cross gap. CSS writes the row gap first.
+            const bool column = l.mode == model::LayoutMode::vertical;
+            const std::string main = l.main_align == model::MainAlign::spaceBetween
+                                         ? std::string("0px")
+                                         : with_var(doc, layer, {"gap"}, px(l.gap), props);
+            const std::string cross =
+                l.wrap ? with_var(doc, layer, {"crossGap"}, px(l.cross_gap), props) : std::string("0px");
+            append_css_declaration(out, "gap", column ? main + " " + cross : cross + " " + main);
+        } else {
+            append_css_declaration(out, "gap", with_var(doc, layer, {"gap"}, px(l.gap), props));
+        }
         append_css_declaration(out, "padding", padding_css(doc, layer, props));
         static constexpr std::array<std::string_view, 6> kJustify = {
             "flex-start", "center", "flex-end", "space-between", "space-around", "space-evenly"};
@@ -272,7 +284,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                                                                                         : align);
     }
     // What the design clips, the page clips.
-    if (css_grid && layer.clip && !layer.children.empty()) append_css_declaration(out, "overflow", "hidden");
+    if (for_page && layer.clip && !layer.children.empty()) append_css_declaration(out, "overflow", "hidden");
     const auto& r = layer.corners.radii;
     if (model::is_kind<model::Ellipse>(layer.kind)) {
         append_css_declaration(out, "border-radius", "50%");
@@ -337,7 +349,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                         append_css_declaration(out, "border-" + std::string(kSides[i]),
                                                with_var(doc, layer, {kSideKeys[i]}, px((*sides)[i]), props) +
                                                    " solid " + colour);
-            } else if (css_grid && layer.stroke->align != model::StrokeAlign::inside) {
+            } else if (for_page && layer.stroke->align != model::StrokeAlign::inside) {
                 // A stroke outside the box, or centred on its edge, takes no room: an outline, not a border.
                 const double weight = layer.stroke->weight;
                 append_css_declaration(
@@ -381,7 +393,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
     if (const auto* t = std::get_if<model::Text>(&layer.kind)) {
         typography(out, doc, layer, **t, props);
         // A text as wide as its words keeps its lines, whatever room the browser's box gives it.
-        if (css_grid && omit_width) append_css_declaration(out, "white-space", "nowrap");
+        if (for_page && omit_width) append_css_declaration(out, "white-space", "nowrap");
     }
     return out;
 }

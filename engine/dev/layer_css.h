@@ -28,13 +28,13 @@ std::string css_value_with_variable(const model::Document& doc, const model::Nod
                                     CssCustomProperties& properties);
 
 // One declaration per line, no selector or braces. The markup writer omits a size its element hugs, and
-// asks with `css_grid` for what a page lays out as the design does, where a layer's own CSS keeps its
+// asks with `for_page` for what lays a page out as the design does, where a layer's own CSS keeps its
 // simpler form: a grid auto layout as a CSS grid (not a row), and a stroke outside the box or centred on
 // its edge as an outline (not a border, which takes room inside the box), a text as wide as its words
 // kept on its lines, and a clipping frame's overflow hidden.
 std::string css_layout_code(const model::Document& doc, const model::Node& layer,
                             CssCustomProperties& properties, bool omit_width, bool omit_height,
-                            bool css_grid = false);
+                            bool for_page = false);
 
 // "grid-template-columns" and "grid-template-rows" of a grid auto layout: fixed tracks in px, flexible
 // ones as fr (never below zero, as the design shares out only the free room), hugging ones as auto.

@@ -193,10 +193,15 @@ Place place_declarations(MarkupWriter& w, const model::Node& n) {
         const model::Sizing main = vertical ? n.child_layout->sizing_v : n.child_layout->sizing_h;
         const model::Sizing cross = vertical ? n.child_layout->sizing_h : n.child_layout->sizing_v;
         if (main == model::Sizing::fill) out.declarations += "flex: 1 1 0;\n";
-        // The design never squeezes a child that does not fill: neither may the browser.
-        else
+        // The design never squeezes a child that does not fill: neither may the browser. An instance
+        // of a component is left to its own root, so that it needs no wrapper of its own.
+        else if (!model::is_kind<model::Instance>(n.kind) || !component_language(w))
             out.declarations += "flex-shrink: 0;\n";
-        if (cross == model::Sizing::fill) out.declarations += "align-self: stretch;\n";
+        // A child that fills across up to its maximum is as wide as written and placed by the parent's
+        // alignment: a stretch would put it at the start instead.
+        const auto& cl = *n.child_layout;
+        const bool capped = vertical ? cl.max_w.has_value() : cl.max_h.has_value();
+        if (cross == model::Sizing::fill && !capped) out.declarations += "align-self: stretch;\n";
         return out;
     }
     out.declarations = "position: absolute;\nleft: " + number_text(n.transform.e) +

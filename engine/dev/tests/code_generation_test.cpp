@@ -377,7 +377,7 @@ TEST(LayerMarkup, GridAsCssGrid) {
         {".grid {\n  position: relative;\n  width: 300px;\n  height: 200px;\n  display: grid;\n"
          "  grid-template-columns: 80px minmax(0, 2fr) auto;\n"
          "  grid-template-rows: minmax(0, 1fr) minmax(0, 1fr);\n  column-gap: 8px;\n  row-gap: 4px;\n"
-         "  padding: 10px 10px 10px 10px;\n}\n"},
+         "  padding: 10px 10px 10px 10px;\n  overflow: hidden;\n"},
         {".wide {\n  grid-column: 1 / span 2;\n  grid-row: 1;\n  justify-self: center;\n"
          "  align-self: stretch;\n"},
         {".placed {\n  grid-column: 1;\n  grid-row: 2;\n  justify-self: center;\n  align-self: end;\n"},

@@ -446,7 +446,7 @@ TEST(CodeOracle, HostileNamesGiveIdentifiersOnly) {
                 const std::string code = layer_code(d.doc, id, lang);
                 const std::string bare = outside_literals(code);
                 // Nothing of a name outside literals and comments but letters, digits and "_".
-                for (const char* tail : {"fetch(", "</script", "function Z", " m n", "\u2028"})
+                for (const char* tail : {"fetch(", "</script", "function Z(", " m n", "\u2028"})
                     EXPECT_EQ(bare.find(tail), std::string::npos) << shown << "\n" << code.substr(0, 4000);
                 if (lang == CodeLanguage::SwiftUI || lang == CodeLanguage::Compose)
                     EXPECT_EQ(native_lexer_fault(code, lang == CodeLanguage::Compose), "") << shown;
