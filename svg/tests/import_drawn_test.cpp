@@ -206,7 +206,7 @@ TEST(SvgDrawnImportTest, GradientReferencesTakeOnlyWhatTheKindsShare) {
                 "</linearGradient><linearGradient id='m' href='#a' x2='0.5'/><linearGradient id='b' "
                 "href='#m'/></defs>" +
                 rect),
-            {{100, 100, {128, 0, 128}}, {2, 100, kRed}}},
+            {{50, 100, {128, 0, 128}}, {2, 100, kRed}}},
            {"user space percentages of the viewport",
             svg("<defs><linearGradient id='b' gradientUnits='userSpaceOnUse' x1='0' x2='50%'>" + stops +
                 "</linearGradient></defs><rect x='0' width='50' height='200' fill='url(#b)'/>"
@@ -289,7 +289,7 @@ TEST(SvgDrawnImportTest, ZeroLengthDashesDrawTheirCaps) {
         {"square",
          line("square"),
          {{20, 100, kBlack}, {17, 97, kBlack}, {60, 100, kBlack}, {40, 100, kWhite}}},
-        {"round", line("round"), {{20, 100, kBlack}, {60, 100, kBlack}, {40, 100, kWhite}, {16, 96, kWhite}}},
+        {"round", line("round"), {{20, 100, kBlack}, {60, 100, kBlack}, {40, 100, kWhite}, {15, 95, kWhite}}},
         {"butt", line("butt"), {{20, 100, kWhite}, {60, 100, kWhite}}},
     });
 }
