@@ -179,6 +179,9 @@ TEST(SvgDrawnImportTest, PatternTilesStartWhereTheirPlacementSays) {
          pattern("patternUnits='userSpaceOnUse' width='20' height='20' viewBox='0 0 2 2'",
                  "<rect width='1' height='2' fill='blue'/>"),
          {{5, 10, kBlue}, {15, 10, kWhite}}},
+        {"a view box in a tile of bounding-box units",
+         pattern("width='0.125' height='0.25' viewBox='0 0 2 2'", "<rect width='1' height='2' fill='blue'/>"),
+         {{5, 8, kBlue}, {15, 8, kWhite}, {25, 8, kBlue}}},
         {"through href",
          svg("<defs><pattern id='base' width='20' height='20' patternUnits='userSpaceOnUse'><rect width='10' "
              "height='20' fill='blue'/></pattern><pattern id='p' href='#base' x='5'/></defs>"
