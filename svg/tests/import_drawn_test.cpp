@@ -93,6 +93,10 @@ TEST(SvgDrawnImportTest, ClipRuleComesFromTheChildOrIsInherited) {
          svg(std::string("<g clip-rule='evenodd'><clipPath id='c'><path d='") + kStar + "'/></clipPath></g>" +
              kGreenSquare),
          hollow},
+        {"beside a child that reads non-zero",
+         svg(std::string("<clipPath id='c'><path d='") + kStar +
+             "' clip-rule='evenodd'/><rect y='185' width='200' height='15'/></clipPath>" + kGreenSquare),
+         {{100, 100, kWhite}, {100, 40, kGreen}, {40, 80, kGreen}, {10, 192, kGreen}, {10, 150, kWhite}}},
         {"nonzero keeps the centre",
          svg(std::string("<clipPath id='c'><path d='") + kStar + "'/></clipPath>" + kGreenSquare),
          {{100, 100, kGreen}, {5, 5, kWhite}}},
