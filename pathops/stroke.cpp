@@ -100,7 +100,7 @@ geom::Path stroke_polyline(const geom::Path& path, double width, StrokeJoin join
         if (pattern) {
             if (cut_into_dashes(pattern->size(), polyline_length(line.points), pattern_sum)) {
                 for (const DashPiece& d : cut_dashes(line.points, pairs, *pattern, kMaxPlainDashes)) {
-                    outline_width_polyline(d.points, d.pairs, false, style, out);
+                    outline_dash_piece(d, style, out);
                     if (out.els.size() > kMaxStrokeOutlinePoints) return geom::Path{};
                 }
                 continue;

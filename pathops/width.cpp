@@ -265,7 +265,6 @@ std::vector<DashPiece> cut_dashes(std::span<const Point> points, std::span<const
                                   std::span<const double> pattern, std::size_t max_dashes) {
     std::vector<DashPiece> out;
     DashPiece piece;
-    std::size_t last_segment = 0;
     walk_dashes(
         points, std::min(points.size(), pairs.size()), pattern, max_dashes,
         [&](std::size_t i) {
@@ -275,28 +274,33 @@ std::vector<DashPiece> cut_dashes(std::span<const Point> points, std::span<const
         [&](std::size_t j, double f) {
             piece.points.push_back(geom::lerp(points[j], points[j + 1], f));
             piece.pairs.push_back(lerp_pair(pairs[j], pairs[j + 1], f));
-            last_segment = j;
+            piece.direction = points[j + 1] - points[j];
         },
         [&] {
-            // A zero-length dash still has a direction, that of the line there: as a hair-short piece
-            // its square or round caps draw a square or a dot, and butt caps nothing.
-            if (!piece.points.empty() && last_segment + 1 < points.size() &&
-                std::all_of(piece.points.begin(), piece.points.end(),
-                            [&](const Point& q) { return q == piece.points.front(); })) {
-                const Vec2 d = points[last_segment + 1] - points[last_segment];
-                const double len = d.length();
-                if (len > 0 && std::isfinite(len)) {
-                    constexpr double kHair = 1e-6;
-                    const Point at = piece.points.front();
-                    const Point ahead{at.x + d.x / len * kHair, at.y + d.y / len * kHair};
-                    piece.points = {at, ahead};
-                    piece.pairs = {piece.pairs.front(), piece.pairs.front()};
-                }
-            }
             out.push_back(std::move(piece));
             piece = DashPiece{};
         });
     return out;
+}
+
+void outline_dash_piece(const DashPiece& piece, const OutlineStyle& style, geom::Path& out) {
+    const bool zero_length =
+        !piece.points.empty() && std::all_of(piece.points.begin(), piece.points.end(),
+                                             [&](const Point& q) { return q == piece.points.front(); });
+    const double len = piece.direction.length();
+    if (zero_length && !piece.pairs.empty() &&
+        (style.cap_start == StrokeCap::square || style.cap_end == StrokeCap::square) && len > 0 &&
+        std::isfinite(len)) {
+        // A hair-short piece along the line: its square caps make the square.
+        constexpr double kHair = 1e-6;
+        const Point at = piece.points.front();
+        const Point points[] = {
+            at, {at.x + piece.direction.x / len * kHair, at.y + piece.direction.y / len * kHair}};
+        const WidthPair pairs[] = {piece.pairs.front(), piece.pairs.front()};
+        outline_width_polyline(points, pairs, false, style, out);
+        return;
+    }
+    outline_width_polyline(piece.points, piece.pairs, false, style, out);
 }
 
 DashCount count_dashes(std::span<const Point> points, std::span<const double> pattern,
@@ -364,7 +368,7 @@ std::optional<geom::Path> variable_width_outline(const geom::Path& path, double 
                                            static_cast<double>(kMaxWidthDashes);
         if (dashed) {
             for (const DashPiece& d : cut_dashes(pts, pairs, *pattern, kMaxWidthDashes)) {
-                outline_width_polyline(d.points, d.pairs, false, style, out);
+                outline_dash_piece(d, style, out);
             }
         } else {
             outline_width_polyline(pts, pairs, sub.closed, style, out);

@@ -71,7 +71,10 @@ std::optional<std::vector<double>> stroke_dash_pattern(const model::StrokeProps&
 struct DashPiece {
     std::vector<geom::Point> points;
     std::vector<WidthPair> pairs;
+    geom::Vec2 direction;  // the line's direction where the piece lies (a zero-length piece has no other)
 };
+// The outline of one dash; a zero-length dash with square caps is a square turned along the line.
+void outline_dash_piece(const DashPiece& piece, const OutlineStyle& style, geom::Path& out);
 // Cuts a polyline into its on pieces, positions and pairs interpolated at the boundaries, offset 0; at
 // most `max_dashes` pieces.
 std::vector<DashPiece> cut_dashes(std::span<const geom::Point> points, std::span<const WidthPair> pairs,

@@ -119,6 +119,7 @@ std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pa
         content_scale = geom::Affine::scale(bb.width(), bb.height());
     const double tw = tile.width(), th = tile.height();
     if (!(tw > 0) || !(th > 0) || !std::isfinite(tw) || !std::isfinite(th)) return std::nullopt;
+    if (pattern.view_box) content_scale = view_box_transform(*pattern.view_box, pattern.view_aspect, tw, th);
     const geom::Affine m =
         placement.transform * pattern.transform * geom::Affine::translate(tile.x0, tile.y0);
     if (!finite_affine(m) || std::abs(m.a * m.d - m.b * m.c) < 1e-12) return std::nullopt;

@@ -182,7 +182,7 @@ bool valid_paint(std::string_view value) {
         std::size_t close = v.find(')');
         if (close == std::string_view::npos) return false;
         std::string_view fallback = trim(v.substr(close + 1));
-        return fallback.empty() || valid_paint(fallback);
+        return fallback.empty() || fallback.starts_with("icc-color(") || valid_paint(fallback);
     }
     v = paint_without_icc(v);
     return equals_ignoring_case(v, "currentcolor") || parse_css_color(v).has_value();

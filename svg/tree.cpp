@@ -661,8 +661,13 @@ class TreeBuilder {
         if (auto vb_owner = chain_owner(chain, "viewBox")) {
             if (auto vb = parse_view_box(*attr(*vb_owner, "viewBox"))) {
                 auto par_owner = chain_owner(chain, "preserveAspectRatio");
-                base = view_box_transform(
-                    *vb, par_owner ? preserve_aspect(*par_owner) : PreserveAspectRatio{}, w, h);
+                PreserveAspectRatio aspect = par_owner ? preserve_aspect(*par_owner) : PreserveAspectRatio{};
+                if (p.units == Units::object_bounding_box) {
+                    p.view_box = *vb;
+                    p.view_aspect = aspect;
+                } else {
+                    base = view_box_transform(*vb, aspect, w, h);
+                }
                 p.content_units = Units::user_space_on_use;  // a view box overrides the content units
                 inner.viewport_width = vb->width;
                 inner.viewport_height = vb->height;

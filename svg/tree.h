@@ -91,6 +91,10 @@ struct Pattern {
     geom::Affine transform;
     geom::Rect rect;
     std::shared_ptr<const Group> root;
+    // A view box of a tile in bounding-box units, fitted by the consumer once the tile's size is known
+    // (the content's transforms leave it out).
+    std::optional<ViewBox> view_box;
+    PreserveAspectRatio view_aspect;
 };
 
 using PaintServer = std::variant<LinearGradient, RadialGradient, Pattern>;

@@ -114,6 +114,20 @@ TEST(VariableWidth, ZeroDashesWithRoundCapsAreDots) {
     EXPECT_NEAR(geom::bounding_box(*out)->x1, 91, 1e-6);
 }
 
+TEST(VariableWidth, ZeroDashesWithSquareCapsAreSquaresTurnedAlongTheLine) {
+    model::StrokeProps s;
+    s.dashes = {0, 10};
+    s.cap_start = s.cap_end = StrokeCap::square;
+    // A line of length 95 at a slant: ten squares of side 2 at 0, 10, ..., 90 along it.
+    auto out = variable_width_outline(line({0, 0}, {57, 76}), 2, s, uniform());
+    ASSERT_TRUE(out);
+    EXPECT_EQ(moves(*out), 10u);
+    EXPECT_NEAR(std::fabs(geom::signed_area(*out)), 10 * 4, 0.01);
+    // A corner of the first square, turned with the line: (-0.6, -0.8) back and (0.8, -0.6) aside.
+    EXPECT_NE(geom::winding(*out, {-0.6 * 0.9 + 0.8 * 0.9, -0.8 * 0.9 - 0.6 * 0.9}), 0);
+    EXPECT_EQ(geom::winding(*out, {0.95, -0.95}), 0);  // inside an upright square, outside this one
+}
+
 TEST(VariableWidth, DashesCutThePolyline) {
     model::StrokeProps s;
     s.dashes = {10, 5};

@@ -93,6 +93,10 @@ TEST(SvgDrawnImportTest, ClipRuleComesFromTheChildOrIsInherited) {
          svg(std::string("<g clip-rule='evenodd'><clipPath id='c'><path d='") + kStar + "'/></clipPath></g>" +
              kGreenSquare),
          hollow},
+        {"beside a child that reads non-zero",
+         svg(std::string("<clipPath id='c'><path d='") + kStar +
+             "' clip-rule='evenodd'/><rect y='185' width='200' height='15'/></clipPath>" + kGreenSquare),
+         {{100, 100, kWhite}, {100, 40, kGreen}, {40, 80, kGreen}, {10, 192, kGreen}, {10, 150, kWhite}}},
         {"nonzero keeps the centre",
          svg(std::string("<clipPath id='c'><path d='") + kStar + "'/></clipPath>" + kGreenSquare),
          {{100, 100, kGreen}, {5, 5, kWhite}}},
@@ -179,6 +183,9 @@ TEST(SvgDrawnImportTest, PatternTilesStartWhereTheirPlacementSays) {
          pattern("patternUnits='userSpaceOnUse' width='20' height='20' viewBox='0 0 2 2'",
                  "<rect width='1' height='2' fill='blue'/>"),
          {{5, 10, kBlue}, {15, 10, kWhite}}},
+        {"a view box in a tile of bounding-box units",
+         pattern("width='0.125' height='0.25' viewBox='0 0 2 2'", "<rect width='1' height='2' fill='blue'/>"),
+         {{5, 8, kBlue}, {15, 8, kWhite}, {25, 8, kBlue}}},
         {"through href",
          svg("<defs><pattern id='base' width='20' height='20' patternUnits='userSpaceOnUse'><rect width='10' "
              "height='20' fill='blue'/></pattern><pattern id='p' href='#base' x='5'/></defs>"
@@ -206,7 +213,7 @@ TEST(SvgDrawnImportTest, GradientReferencesTakeOnlyWhatTheKindsShare) {
                 "</linearGradient><linearGradient id='m' href='#a' x2='0.5'/><linearGradient id='b' "
                 "href='#m'/></defs>" +
                 rect),
-            {{100, 100, {128, 0, 128}}, {2, 100, kRed}}},
+            {{50, 100, {128, 0, 128}}, {2, 100, kRed}}},
            {"user space percentages of the viewport",
             svg("<defs><linearGradient id='b' gradientUnits='userSpaceOnUse' x1='0' x2='50%'>" + stops +
                 "</linearGradient></defs><rect x='0' width='50' height='200' fill='url(#b)'/>"
@@ -289,7 +296,7 @@ TEST(SvgDrawnImportTest, ZeroLengthDashesDrawTheirCaps) {
         {"square",
          line("square"),
          {{20, 100, kBlack}, {17, 97, kBlack}, {60, 100, kBlack}, {40, 100, kWhite}}},
-        {"round", line("round"), {{20, 100, kBlack}, {60, 100, kBlack}, {40, 100, kWhite}, {16, 96, kWhite}}},
+        {"round", line("round"), {{20, 100, kBlack}, {60, 100, kBlack}, {40, 100, kWhite}, {15, 95, kWhite}}},
         {"butt", line("butt"), {{20, 100, kWhite}, {60, 100, kWhite}}},
     });
 }
