@@ -1,5 +1,5 @@
 #include "engine/dispatcher.h"
-#include "engine/params/param_names.h"
+#include "engine/param_names.h"
 
 #include <algorithm>
 #include <bit>
