@@ -1,5 +1,4 @@
 #include "engine/dispatcher.h"
-#include "engine/params/param_names.h"
 
 #include <algorithm>
 #include <bit>
@@ -219,16 +218,6 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
             journal_command(s, id, std::move(owned));
         else
             journal_command(s, id, params);
-    }
-    // A misspelled key is told to the caller, whatever front end it came through.
-    if (result->is_object()) {
-        std::vector<std::string> warnings = unknown_parameter_warnings(s, id, params);
-        if (!warnings.empty()) {
-            json::Json& list = (*result)["warnings"];
-            if (!list.is_array()) list = json::Json::array();
-            for (std::string& w : warnings)
-                list.push_back(std::move(w));
-        }
     }
     return result;
 }

@@ -9,7 +9,7 @@
 #include "engine/batch.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
-#include "engine/params/param_names.h"
+#include "engine/param_names.h"
 #include "engine/save_jobs.h"
 #include "json/print.h"
 #include "json/text_reader.h"

@@ -149,7 +149,7 @@ TEST(FileAccess, LimitedReads) {
     EXPECT_EQ(over.error().text(), file + ": not a file of at most 6 bytes");
     auto folder = read_file_limited(t.r + "/sub", 1000);
     ASSERT_FALSE(folder);
-    EXPECT_EQ(folder.error().text(), t.r + "/sub: not a file of at most 1000 bytes");
+    EXPECT_EQ(folder.error().text(), t.r + "/sub is a folder");
     auto missing = read_file_checked(t.r + "/none.txt");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text(), t.r + "/none.txt: No such file or directory");

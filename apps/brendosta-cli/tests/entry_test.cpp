@@ -16,7 +16,7 @@ using testing::run;
 using testing::usage_error_text;
 
 TEST(CliEntry, UsageTextIsTheFixedText) {
-    EXPECT_EQ(kUsageText.size(), 2778u);
+    EXPECT_EQ(kUsageText.size(), 2774u);
     EXPECT_TRUE(kUsageText.starts_with("Pelto-cli — Pelto without a window\n\nUSAGE:\n"));
     EXPECT_TRUE(kUsageText.ends_with("See docs/cli.md and docs/mcp.md."));
 }

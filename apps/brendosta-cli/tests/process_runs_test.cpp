@@ -141,8 +141,6 @@ TEST(CliProcess, UnknownParametersAreToldAndTheStepStillRuns) {
         std::string::npos)
         << ran.err;
     EXPECT_EQ(ran.err.find("step 1"), std::string::npos) << ran.err;
-    EXPECT_NE(ran.out.find(R"("warnings":["file.newFromTemplate has no parameter `id`)"), std::string::npos)
-        << ran.out;
 }
 
 TEST(CliProcess, FolderGivenForAFileIsNamedSo) {

@@ -1,4 +1,4 @@
-#include "engine/params/param_names.h"
+#include "engine/param_names.h"
 
 #include <gtest/gtest.h>
 
