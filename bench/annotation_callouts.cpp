@@ -12,8 +12,8 @@
 #include "model/tree.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui-support/galley.h"
-#include "ui/app_state.h"
 #include "ui/panels/annotations/callouts_draw.h"
+#include "ui/shell/app_state.h"
 
 namespace {
 

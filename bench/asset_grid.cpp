@@ -12,8 +12,8 @@
 #include <imgui.h>
 
 #include "model/tree.h"
-#include "ui/assets_panel/asset_draw.h"
-#include "ui/assets_panel/asset_thumbnails.h"
+#include "ui/panels/assets/asset_draw.h"
+#include "ui/panels/assets/asset_thumbnails.h"
 #include "ui/testing/headless_ui.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "engine/history.h"
 #include "model/json/paint_codec.h"
 #include "ui-support/draw_list_painter.h"
-#include "ui/app_state.h"
-#include "ui/canvas_overlay.h"
-#include "ui/handles.h"
-#include "ui/selection_spacing.h"
+#include "ui/canvas/canvas_overlay.h"
+#include "ui/canvas/handles.h"
+#include "ui/canvas/selection_spacing.h"
+#include "ui/shell/app_state.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "bench/heap_counter.h"
 #include "engine/session.h"
 #include "model/node.h"
-#include "ui/app_state.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/styles/style_picker_model.h"
+#include "ui/shell/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta {

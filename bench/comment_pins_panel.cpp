@@ -11,10 +11,10 @@
 #include "model/document.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
-#include "ui/app_state.h"
 #include "ui/panels/comments/comment_pins.h"
 #include "ui/panels/comments/comments_panel.h"
 #include "ui/panels/comments/pin_clusters.h"
+#include "ui/shell/app_state.h"
 
 namespace {
 

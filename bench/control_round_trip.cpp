@@ -15,8 +15,8 @@
 #include "engine/session.h"
 #include "json/print.h"
 #include "platform/tcp.h"
-#include "ui/control_methods.h"
-#include "ui/control_pump.h"
+#include "ui/control/control_methods.h"
+#include "ui/control/control_pump.h"
 
 namespace {
 

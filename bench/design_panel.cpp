@@ -12,9 +12,9 @@
 
 #include "bench/fixtures.h"
 #include "engine/session.h"
-#include "ui/app_state.h"
-#include "ui/right/design_panel.h"
-#include "ui/right/design_values.h"
+#include "ui/panels/design/design_panel.h"
+#include "ui/panels/design/design_values.h"
+#include "ui/shell/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta {

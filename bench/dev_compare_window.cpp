@@ -12,8 +12,8 @@
 #include "engine/reports/dev_compare.h"
 #include "engine/session.h"
 #include "model/tree.h"
-#include "ui/app_state.h"
 #include "ui/panels/dev/dev_compare.h"
+#include "ui/shell/app_state.h"
 
 namespace {
 

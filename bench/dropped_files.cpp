@@ -31,10 +31,10 @@
 #include "ui-support/native_window.h"
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
-#include "ui/app_state.h"
-#include "ui/canvas_dispatch.h"
-#include "ui/interface_fonts.h"
-#include "ui/pending_open.h"
+#include "ui/canvas/canvas_dispatch.h"
+#include "ui/files/pending_open.h"
+#include "ui/shell/app_state.h"
+#include "ui/style/interface_fonts.h"
 
 namespace {
 

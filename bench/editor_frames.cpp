@@ -30,14 +30,14 @@
 #include "ui-support/theme.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_bridge.h"
-#include "ui/app_state.h"
 #include "ui/icons/icons.h"
-#include "ui/interface_fonts.h"
-#include "ui/tab_bar.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/tab_bar.h"
+#include "ui/shell/windows.h"
+#include "ui/style/interface_fonts.h"
 #include "ui/testing/gl_frame.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/widgets.h"
-#include "ui/windows.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include "engine/session.h"
 #include "engine/templates/templates.h"
 #include "render/render.h"
-#include "ui/app_state.h"
+#include "ui/files/recent_files.h"
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/home/home_model.h"
-#include "ui/recent_files.h"
+#include "ui/shell/app_state.h"
 #include "ui/testing/headless_ui.h"
 
 namespace {

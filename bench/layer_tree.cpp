@@ -9,10 +9,10 @@
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "model/node.h"
-#include "ui/app_state.h"
 #include "ui/panels/layers/layer_rows.h"
 #include "ui/panels/layers/left_panel_draw.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/shell/app_state.h"
 #include "ui/testing/gl_frame.h"
 #include "ui/testing/panel_builders.h"
 

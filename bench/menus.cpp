@@ -11,12 +11,12 @@
 
 #include "base/unicode.h"
 #include "engine/dispatcher.h"
-#include "ui/app_state.h"
-#include "ui/menu_paint.h"
 #include "ui/menus/main_menu.h"
+#include "ui/menus/menu_paint.h"
 #include "ui/menus/model_menu.h"
 #include "ui/menus/palette.h"
-#include "ui/palette_lookup.h"
+#include "ui/menus/palette_lookup.h"
+#include "ui/shell/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 using namespace brendosta;

@@ -10,10 +10,10 @@
 #include "engine/dispatcher.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui-support/galley.h"
-#include "ui/app_state.h"
-#include "ui/canvas_overlay.h"
+#include "ui/canvas/canvas_overlay.h"
 #include "ui/panels/live/peer_cursors.h"
 #include "ui/panels/live/person_marks.h"
+#include "ui/shell/app_state.h"
 
 namespace {
 

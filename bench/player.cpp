@@ -16,14 +16,14 @@
 #include "model/tree.h"
 #include "render/render.h"
 #include "ui-support/texture.h"
-#include "ui/proto/mechanics.h"
-#include "ui/proto/player/frame_images.h"
-#include "ui/proto/player/player_actions.h"
-#include "ui/proto/player/player_state.h"
-#include "ui/proto/player/player_step.h"
-#include "ui/proto/player/present_layout.h"
-#include "ui/proto/player/present_view.h"
-#include "ui/proto/player/stage.h"
+#include "ui/panels/prototype/mechanics.h"
+#include "ui/player/frame_images.h"
+#include "ui/player/player_actions.h"
+#include "ui/player/player_state.h"
+#include "ui/player/player_step.h"
+#include "ui/player/present_layout.h"
+#include "ui/player/present_view.h"
+#include "ui/player/stage.h"
 
 namespace {
 

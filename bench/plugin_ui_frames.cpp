@@ -13,11 +13,11 @@
 
 #include "engine/reports/presets.h"
 #include "plugin/manifest.h"
-#include "ui/app_state.h"
+#include "ui/panels/design/frame_presets.h"
+#include "ui/panels/design/right_panel.h"
 #include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/plugins/plugins_model.h"
-#include "ui/right/frame_presets.h"
-#include "ui/right/right_panel.h"
+#include "ui/shell/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace {

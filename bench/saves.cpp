@@ -16,10 +16,10 @@
 #include "engine/dispatcher.h"
 #include "engine/session.h"
 #include "json/print.h"
-#include "ui/app_state.h"
-#include "ui/autosave.h"
-#include "ui/background_saves.h"
-#include "ui/ui_state_report.h"
+#include "ui/control/ui_state_report.h"
+#include "ui/files/autosave.h"
+#include "ui/files/background_saves.h"
+#include "ui/shell/app_state.h"
 
 namespace {
 

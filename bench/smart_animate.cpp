@@ -7,7 +7,7 @@
 
 #include "model/document.h"
 #include "model/tree.h"
-#include "ui/proto/mechanics.h"
+#include "ui/panels/prototype/mechanics.h"
 
 namespace {
 

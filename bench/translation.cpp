@@ -13,8 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/process_run.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/i18n/lookup.h"
-#include "ui/interface_language.h"
 
 namespace {
 

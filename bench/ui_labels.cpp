@@ -13,8 +13,8 @@
 #include "ui-support/galley.h"
 #include "ui-support/glyph_atlas.h"
 #include "ui-support/widget_memory.h"
-#include "ui/bidi.h"
-#include "ui/interface_fonts.h"
+#include "ui/i18n/bidi.h"
+#include "ui/style/interface_fonts.h"
 
 namespace {
 

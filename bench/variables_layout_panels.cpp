@@ -11,12 +11,12 @@
 
 #include "engine/session.h"
 #include "model/tree.h"
-#include "ui/app_state.h"
+#include "ui/panels/design/layout_values.h"
+#include "ui/panels/variables/variables_table.h"  // variable_group
 #include "ui/panels/variables/variables_window.h"
 #include "ui/panels/variables/variables_window_draw.h"
-#include "ui/right/layout_values.h"
+#include "ui/shell/app_state.h"
 #include "ui/testing/headless_ui.h"
-#include "ui/variables/variables_table.h"  // variable_group
 
 namespace brendosta {
 namespace {

@@ -8,8 +8,8 @@
 #include <imgui.h>
 
 #include "engine/session.h"
+#include "ui/panels/versions/version_list_draw.h"
 #include "ui/testing/headless_ui.h"
-#include "ui/versions/version_list_draw.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "base/ascii.h"
 #include "base/base64.h"
 #include "fuzz/fuzz_check.h"
-#include "ui/canvas_dispatch.h"
-#include "ui/file_actions.h"
+#include "ui/canvas/canvas_dispatch.h"
+#include "ui/files/file_actions.h"
 
 using namespace brendosta;
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/i18n/lookup.h"
-#include "ui/interface_language.h"
 
 using namespace brendosta;
 

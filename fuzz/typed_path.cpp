@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "ui/path_dialog.h"
+#include "ui/files/path_dialog.h"
 
 using namespace brendosta;
 

@@ -11,8 +11,8 @@
 #include "fuzz/fuzz_check.h"
 #include "json/text_reader.h"
 #include "model/document.h"
-#include "ui/control_methods.h"
-#include "ui/input_synthesis.h"
+#include "ui/control/control_methods.h"
+#include "ui/control/input_synthesis.h"
 
 using namespace brendosta;
 

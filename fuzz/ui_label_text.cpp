@@ -11,7 +11,7 @@
 #include "ui-support/galley.h"
 #include "ui-support/glyph_atlas.h"
 #include "ui-support/widget_memory.h"
-#include "ui/bidi.h"
+#include "ui/i18n/bidi.h"
 
 using namespace brendosta;
 

@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_check.h"
 #include "ui-support/galley.h"
 #include "ui-support/glyph_atlas.h"
-#include "ui/bidi.h"
+#include "ui/i18n/bidi.h"
 #include "ui/widgets/text_editor.h"
 
 using namespace brendosta;

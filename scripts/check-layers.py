@@ -124,7 +124,9 @@ def self_test():
         os.makedirs(os.path.join(root, 'scripts'))
         with open(os.path.join(root, 'scripts', 'layers.txt'), 'w') as f:
             f.write('base\ngeom json\nmodel\nmodel: .\nmodel: doc\nmodel: edit view\n'
-                    'allow: model/edit/over.cpp -> model/view/v.h\n')
+                    'allow: model/edit/over.cpp -> model/view/v.h\n'
+                    'ui\nui: widgets style\nui: panels\nui: shell\n'
+                    'allow: ui/panels -> ui/shell/named.h\n')
         files = {
             'base/ok.h': '#include <vector>\n#include "base/other.h"\n',
             'json/ok.cpp': '#include "base/ok.h"\n',
@@ -138,6 +140,11 @@ def self_test():
             'model/edit/over.cpp': '#include "model/view/v.h"\n',
             'model/stray/s.cpp': '#include "model/ok.h"\n',
             'model/doc/tests/t.cpp': '#include "model/edit/e.h"\n',
+            'ui/widgets/w.cpp': '#include "ui/style/s.h"\n#include "ui/panels/area/p.h"\n',
+            'ui/panels/area/p.cpp': '#include "ui/widgets/w.h"\n#include "ui/shell/named.h"\n'
+                                    '#include "ui/shell/state.h"\n',
+            'ui/shell/tests/t.cpp': '#include "ui/shell/state.h"\n',
+            'ui/widgets/tests/t.cpp': '#include "ui/shell/state.h"\n',
         }
         for rel, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
@@ -151,11 +158,14 @@ def self_test():
             'model/edit/e.cpp:3: model/edit includes "model/view/v.h" of room model/view',
             'model/stray/: a room on no row of scripts/layers.txt',
             'model/top.h:1: model includes "model/doc/d.h" of room model/doc',
+            'ui/panels/area/p.cpp:3: ui/panels includes "ui/shell/state.h" of room ui/shell',
+            'ui/widgets/w.cpp:1: ui/widgets includes "ui/style/s.h" of room ui/style',
+            'ui/widgets/w.cpp:2: ui/widgets includes "ui/panels/area/p.h" of room ui/panels',
         ]
         if sorted(faults) != expected:
             print('check-layers self-test failed; found:', *faults, sep='\n  ')
             return 1
-    print('check-layers self-test: planted upward includes (of a layer and of a room) and link found')
+    print('check-layers self-test: planted upward includes (of a layer, of a room and of a ui/ room) and link found')
     return 0
 
 

@@ -8,9 +8,9 @@
 
 #include "engine/session.h"
 #include "ui-support/texture.h"
-#include "ui/app_state.h"
-#include "ui/canvas_request.h"
-#include "ui/render_worker.h"
+#include "ui/canvas/canvas_request.h"
+#include "ui/canvas/render_worker.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::app {
 

@@ -3,7 +3,7 @@
 #include <imgui.h>
 
 #include "ui-support/theme.h"
-#include "ui/drop_overlay.h"
+#include "ui/canvas/drop_overlay.h"
 
 namespace brendosta::app {
 

@@ -4,7 +4,7 @@
 
 #include "apps/brendosta/frame_logic.h"
 #include "engine/session.h"
-#include "ui/interface_zoom.h"
+#include "ui/style/interface_zoom.h"
 
 namespace brendosta::app {
 

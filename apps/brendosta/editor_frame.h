@@ -9,8 +9,8 @@
 #include "apps/brendosta/control_server.h"
 #include "engine/save_jobs.h"
 #include "ui-support/native_window.h"
-#include "ui/app_state.h"
-#include "ui/control_pump.h"
+#include "ui/control/control_pump.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::app {
 

@@ -14,7 +14,7 @@
 #include "render/codecs/image_encoders.h"
 #include "ui-support/native_window.h"
 #include "ui-support/x11_clipboard.h"
-#include "ui/path_dialog.h"
+#include "ui/files/path_dialog.h"
 
 namespace brendosta::app {
 namespace {

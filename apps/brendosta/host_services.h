@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/app_data.h"
-#include "ui/app_state.h"
-#include "ui/path_dialog.h"
+#include "ui/files/path_dialog.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::app {
 

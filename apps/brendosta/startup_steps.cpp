@@ -8,7 +8,7 @@
 #include "platform/reduce_motion.h"
 #include "platform/system_language.h"
 #include "ui-support/native_window.h"
-#include "ui/interface_language.h"
+#include "ui/i18n/interface_language.h"
 
 namespace brendosta::app {
 

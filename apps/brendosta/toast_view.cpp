@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ui/toasts.h"
+#include "ui/shell/toasts.h"
 
 namespace brendosta::app {
 

@@ -4,8 +4,8 @@
 #include <imgui_internal.h>
 
 #include "apps/brendosta/launch_args.h"
-#include "ui/closing.h"
 #include "ui/dialogs/host.h"
+#include "ui/shell/closing.h"
 
 namespace brendosta::app {
 

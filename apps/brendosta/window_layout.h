@@ -9,14 +9,14 @@
 #include "ui-support/interface_text.h"
 #include "ui-support/native_window.h"
 #include "ui-support/widget_memory.h"
-#include "ui/app_state.h"
-#include "ui/canvas_cursors.h"
-#include "ui/canvas_dispatch.h"
-#include "ui/canvas_input.h"
-#include "ui/context_menu.h"
-#include "ui/key_dispatch.h"
+#include "ui/canvas/canvas_cursors.h"
+#include "ui/canvas/canvas_dispatch.h"
+#include "ui/canvas/canvas_input.h"
 #include "ui/menus/frame_popups.h"
-#include "ui/panel_layout.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/context_menu.h"
+#include "ui/shell/key_dispatch.h"
+#include "ui/shell/panel_layout.h"
 
 namespace brendosta::app {
 

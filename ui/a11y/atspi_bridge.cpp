@@ -6,8 +6,8 @@
 #include "ui-support/native_window.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_snapshot.h"
+#include "ui/shell/windows.h"
 #include "ui/widgets/focus_nodes.h"
-#include "ui/windows.h"
 
 namespace brendosta::ui {
 namespace {

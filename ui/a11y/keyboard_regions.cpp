@@ -11,9 +11,9 @@
 #include "base/ascii.h"
 #include "engine/keys/key_bindings.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/key_dispatch.h"
 #include "ui/panels/layers/left_panel.h"
-#include "ui/toolbars.h"
+#include "ui/shell/key_dispatch.h"
+#include "ui/shell/toolbars.h"
 #include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {

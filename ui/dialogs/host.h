@@ -16,7 +16,7 @@
 #include "json/value.h"
 #include "ui-support/theme.h"
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/about_box.h"
 
 namespace brendosta::ui {

@@ -3,7 +3,7 @@
 // the model of ui/path_dialog. It takes Enter, Escape and the arrow keys while it is up.
 
 #include "ui-support/ui.h"
-#include "ui/path_dialog.h"
+#include "ui/files/path_dialog.h"
 
 namespace brendosta::ui {
 

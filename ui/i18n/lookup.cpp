@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/number_text.h"
-#include "ui/interface_language.h"
+#include "ui/i18n/interface_language.h"
 
 namespace brendosta::ui::i18n {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "ui/app_state.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -1,12 +1,12 @@
 #include "ui/menus/main_menu.h"
 
-#include "ui/recent_files.h"
+#include "ui/files/recent_files.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "ui/interface_language.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/menus/interface_dispatch.h"
 #include "ui/menus/model_menu.h"
 #include "ui/panels/plugins/plugins_model.h"

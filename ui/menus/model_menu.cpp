@@ -13,9 +13,9 @@
 #include "engine/keys/key_chords.h"
 #include "engine/menu_model.h"
 #include "engine/registry.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/i18n/lookup.h"
-#include "ui/interface_language.h"
-#include "ui/palette_lookup.h"
+#include "ui/menus/palette_lookup.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

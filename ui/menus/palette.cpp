@@ -7,11 +7,11 @@
 #include "base/unicode.h"
 #include "engine/menu_model.h"
 #include "engine/registry.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/i18n/lookup.h"
-#include "ui/interface_language.h"
 #include "ui/menus/interface_dispatch.h"
 #include "ui/menus/model_menu.h"
-#include "ui/palette_lookup.h"
+#include "ui/menus/palette_lookup.h"
 #include "ui/panels/plugins/plugins_model.h"
 #include "ui/widgets/translate.h"
 

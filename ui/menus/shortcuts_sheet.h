@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/keys/key_bindings.h"
-#include "ui/app_state.h"
-#include "ui/context_menu.h"
-#include "ui/menu_rows.h"
+#include "ui/menus/menu_rows.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/context_menu.h"
 
 namespace brendosta::ui {
 

@@ -2,9 +2,9 @@
 
 #include "engine/history.h"
 #include "engine/registry.h"
-#include "ui/app_state.h"
-#include "ui/async_commands.h"
-#include "ui/ui_requests.h"
+#include "ui/control/async_commands.h"
+#include "ui/control/ui_requests.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

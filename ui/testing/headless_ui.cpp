@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "ui/pool_job.h"
+#include "ui/files/pool_job.h"
 
 namespace brendosta::ui::testing {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ui/icons/icons.h"
-#include "ui/right/design_layout.h"
+#include "ui/panels/design/design_layout.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/text_fields.h"

@@ -8,7 +8,7 @@
 
 #include "base/unicode.h"
 #include "text/caret.h"
-#include "ui/bidi.h"
+#include "ui/i18n/bidi.h"
 
 namespace brendosta::ui {
 namespace {

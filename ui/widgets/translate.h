@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/interface_language.h"
+#include "ui/i18n/interface_language.h"
 
 namespace brendosta::ui {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/unicode.h"
-#include "ui/bidi.h"
+#include "ui/i18n/bidi.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/wrapped_text.h"
 

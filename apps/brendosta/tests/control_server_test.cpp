@@ -14,7 +14,7 @@
 #include "model/document.h"
 #include "model/tree.h"
 #include "platform/socket_owner.h"
-#include "ui/control_methods.h"
+#include "ui/control/control_methods.h"
 
 namespace brendosta::app {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "render/codecs/image_encoders.h"
-#include "ui/path_dialog.h"
+#include "ui/files/path_dialog.h"
 
 namespace brendosta::app {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/dispatcher.h"
 #include "model/document.h"
 #include "platform/session_end.h"
-#include "ui/background_saves.h"
+#include "ui/files/background_saves.h"
 
 namespace brendosta::app {
 namespace {

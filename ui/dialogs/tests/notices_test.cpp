@@ -5,9 +5,9 @@
 #include "engine/dispatcher.h"
 #include "ui/dialogs/host.h"
 #include "ui/dialogs/notices.h"
-#include "ui/interface_language.h"
+#include "ui/i18n/interface_language.h"
+#include "ui/shell/ui_settings.h"
 #include "ui/testing/headless_ui.h"
-#include "ui/ui_settings.h"
 
 namespace brendosta::ui {
 namespace {

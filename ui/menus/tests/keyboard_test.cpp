@@ -3,8 +3,8 @@
 
 #include "engine/cmd/text/text_edit_session.h"
 #include "model/node_geometry.h"
-#include "ui/key_dispatch.h"
 #include "ui/menus/tests/menus_fixture.h"
+#include "ui/shell/key_dispatch.h"
 
 namespace brendosta::ui {
 namespace {

@@ -1,8 +1,8 @@
 // The menus through the toolkit's painter in a headless context: what the recording painter keeps.
 #include <gtest/gtest.h>
 
-#include "ui/menu_paint.h"
 #include "ui/menus/main_menu.h"
+#include "ui/menus/menu_paint.h"
 #include "ui/menus/palette.h"
 #include "ui/menus/tests/menus_fixture.h"
 #include "ui/testing/headless_ui.h"

@@ -7,8 +7,8 @@
 
 #include "engine/dispatcher.h"
 #include "model/document.h"
-#include "ui/app_state.h"
-#include "ui/context_menu.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/context_menu.h"
 
 namespace brendosta::ui::testing {
 

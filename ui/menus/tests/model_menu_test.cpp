@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/interface_language.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/menus/tests/menus_fixture.h"
 
 namespace brendosta::ui {

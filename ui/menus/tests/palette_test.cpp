@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/view/toggles_panels.h"
-#include "ui/interface_language.h"
-#include "ui/key_dispatch.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/menus/frame_popups.h"
 #include "ui/menus/tests/menus_fixture.h"
+#include "ui/shell/key_dispatch.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -5,8 +5,8 @@
 
 #include "model/colour.h"
 #include "model/paint.h"
-#include "ui/app_state.h"
 #include "ui/panels/annotations/callouts.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/translate.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The annotation callouts painted on the canvas's overlay pass.
 
-#include "ui/canvas_overlay.h"
+#include "ui/canvas/canvas_overlay.h"
 
 namespace brendosta::ui {
 

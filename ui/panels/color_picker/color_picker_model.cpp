@@ -7,7 +7,7 @@
 #include "engine/cmd/style/document_colors.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
-#include "ui/document_values.h"
+#include "ui/panels/document_values.h"
 #include "ui/panels/plugins/plugins_model.h"
 #include "ui/panels/ui_step.h"
 

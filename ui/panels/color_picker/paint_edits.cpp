@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ui/i18n/lookup.h"
-#include "ui/panel_lists.h"
+#include "ui/panels/panel_lists.h"
 
 namespace brendosta::ui {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "base/base64.h"
 #include "platform/threads.h"
-#include "ui/app_state.h"
-#include "ui/document_values.h"
 #include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/panels/color_picker/paint_edits.h"
+#include "ui/panels/document_values.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

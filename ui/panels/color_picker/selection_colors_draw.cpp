@@ -6,10 +6,10 @@
 
 #include "ui-support/draw_list_painter.h"
 
-#include "ui/document_values.h"
 #include "ui/panels/color_picker/selection_colors.h"
-#include "ui/right/design_layout.h"
-#include "ui/right/list_containers.h"
+#include "ui/panels/design/design_layout.h"
+#include "ui/panels/design/list_containers.h"
+#include "ui/panels/document_values.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"

@@ -6,8 +6,8 @@
 
 #include "base/unicode.h"
 #include "engine/live/person_texts.h"
-#include "ui/app_state.h"
 #include "ui/panels/comments/comment_overlays.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "engine/cmd/comment/reading.h"
 #include "model/comment_anchors.h"
-#include "ui/app_state.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/comments/comment_state.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

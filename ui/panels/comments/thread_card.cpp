@@ -4,9 +4,9 @@
 
 #include "base/overloaded.h"
 #include "base/unicode.h"
-#include "ui/app_state.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/comments/comment_state.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/comments/comment_overlays.h"
 #include "ui/panels/comments/comment_pins.h"
 #include "ui/panels/comments/thread_card.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -9,8 +9,8 @@
 #include "model/node_geometry.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
-#include "ui/app_state.h"
-#include "ui/render_worker.h"
+#include "ui/canvas/render_worker.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -5,15 +5,15 @@
 
 #include <imgui.h>
 
-#include "ui/app_state.h"
-#include "ui/canvas_overlay.h"
+#include "ui/canvas/canvas_overlay.h"
 #include "ui/dialogs/host.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/design/design_layout.h"
 #include "ui/panels/dev/dev_textures_draw.h"
 #include "ui/panels/section/section_status_draw.h"
 #include "ui/panels/versions/branch_review_draw.h"
 #include "ui/panels/versions/child_painting_draw.h"
-#include "ui/right/design_layout.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

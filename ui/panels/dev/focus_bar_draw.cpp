@@ -8,7 +8,7 @@
 #include "ui-support/draw_list_painter.h"
 
 #include "ui/a11y/access_tree.h"
-#include "ui/canvas_overlay.h"
+#include "ui/canvas/canvas_overlay.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/layers/layer_rows.h"
 #include "ui/widgets/translate.h"

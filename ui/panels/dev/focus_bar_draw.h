@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/dev/focus_bar.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

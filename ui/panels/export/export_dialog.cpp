@@ -3,9 +3,9 @@
 #include <set>
 
 #include "engine/cmd/file/export_plan.h"
+#include "ui/panels/design/export_options.h"
 #include "ui/panels/export/export_rows.h"
 #include "ui/panels/export/export_section.h"
-#include "ui/right/export_options.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

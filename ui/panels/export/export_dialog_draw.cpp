@@ -2,10 +2,10 @@
 
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/host.h"
-#include "ui/file_actions.h"
-#include "ui/file_dialog_results.h"
+#include "ui/files/file_actions.h"
+#include "ui/files/file_dialog_results.h"
+#include "ui/panels/design/export_options_draw.h"
 #include "ui/panels/export/export_dialog.h"
-#include "ui/right/export_options_draw.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

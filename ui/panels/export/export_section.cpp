@@ -7,10 +7,10 @@
 #include "engine/cmd/file/export_plan.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
-#include "ui/document_values.h"
+#include "ui/canvas/render_worker.h"
+#include "ui/panels/design/export_options.h"
+#include "ui/panels/document_values.h"
 #include "ui/panels/section/section_status.h"
-#include "ui/render_worker.h"
-#include "ui/right/export_options.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -14,8 +14,8 @@
 
 #include "model/document.h"
 #include "model/export_settings.h"
+#include "ui/files/pool_job.h"
 #include "ui/panels/ui_step.h"
-#include "ui/pool_job.h"
 
 namespace brendosta::ui {
 

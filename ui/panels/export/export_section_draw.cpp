@@ -9,14 +9,14 @@
 #include <imgui_internal.h>
 
 #include "ui-support/texture.h"
-#include "ui/frame_regions.h"
+#include "ui/canvas/frame_regions.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/design/design_layout.h"
+#include "ui/panels/design/export_options.h"
+#include "ui/panels/design/export_options_draw.h"
 #include "ui/panels/export/export_rows.h"
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/vector/scale_panel_draw.h"
-#include "ui/right/design_layout.h"
-#include "ui/right/export_options.h"
-#include "ui/right/export_options_draw.h"
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"

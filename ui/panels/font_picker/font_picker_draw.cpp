@@ -7,10 +7,10 @@
 
 #include "base/ascii.h"
 #include "ui-support/texture.h"
-#include "ui/bidi.h"
+#include "ui/i18n/bidi.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/design/list_containers.h"
 #include "ui/panels/font_picker/font_previews.h"
-#include "ui/right/list_containers.h"
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

@@ -7,7 +7,7 @@
 #include "model/node_geometry.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
-#include "ui/render_worker.h"
+#include "ui/canvas/render_worker.h"
 #include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/translate.h"
 

@@ -16,11 +16,11 @@
 
 #include "engine/session.h"
 #include "engine/templates/templates.h"
-#include "ui/app_state.h"
+#include "ui/files/pool_job.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/ui_step.h"
-#include "ui/pool_job.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

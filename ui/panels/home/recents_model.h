@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "json/value.h"
-#include "ui/panel_lists.h"
+#include "ui/files/recent_files.h"
+#include "ui/panels/panel_lists.h"
 #include "ui/panels/ui_step.h"
-#include "ui/recent_files.h"
 
 namespace brendosta::ui {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/app_state.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/layers/layer_tree.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -4,10 +4,10 @@
 
 #include "base/unicode.h"
 #include "engine/live/live.h"
-#include "ui/app_state.h"
 #include "ui/panels/live/peer_cursors.h"
 #include "ui/panels/live/people_session.h"
 #include "ui/panels/live/person_marks.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

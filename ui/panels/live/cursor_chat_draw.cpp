@@ -4,10 +4,10 @@
 
 #include "ui-support/draw_list_painter.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/app_state.h"
 #include "ui/panels/live/cursor_chat.h"
 #include "ui/panels/live/peer_cursors.h"
 #include "ui/panels/live/person_marks.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/translate.h"
 

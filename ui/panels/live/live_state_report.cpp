@@ -4,8 +4,8 @@
 
 #include "collab/join_codes.h"
 #include "engine/live/live.h"
-#include "ui/app_state.h"
 #include "ui/panels/live/people_session.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -4,7 +4,7 @@
 
 #include "base/ascii.h"
 #include "engine/live/online_files.h"
-#include "ui/async_commands.h"
+#include "ui/control/async_commands.h"
 #include "ui/panels/live/share_actions.h"
 #include "ui/panels/live/share_model.h"
 #include "ui/widgets/translate.h"

@@ -10,9 +10,9 @@
 #include "engine/live/live.h"
 #include "engine/live/presence.h"
 #include "model/node.h"
-#include "ui/app_state.h"
-#include "ui/canvas_overlay.h"
+#include "ui/canvas/canvas_overlay.h"
 #include "ui/panels/live/people_session.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

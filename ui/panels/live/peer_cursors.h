@@ -10,7 +10,7 @@
 
 #include "ui-support/galley.h"
 #include "ui-support/painter.h"
-#include "ui/canvas_points.h"
+#include "ui/canvas/canvas_points.h"
 #include "ui/panels/live/person_marks.h"
 
 namespace brendosta::ui {

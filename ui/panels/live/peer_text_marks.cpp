@@ -9,8 +9,8 @@
 #include "model/node.h"
 #include "text/caret.h"
 #include "text/layout_cache.h"
-#include "ui/app_state.h"
 #include "ui/panels/live/people_session.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

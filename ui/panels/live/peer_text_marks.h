@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/canvas_points.h"
+#include "ui/canvas/canvas_points.h"
 #include "ui/panels/live/person_marks.h"
 
 namespace brendosta::ui {

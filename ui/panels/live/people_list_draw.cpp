@@ -9,9 +9,9 @@
 
 #include "ui-support/draw_list_painter.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/app_state.h"
+#include "ui/panels/design/design_layout.h"
 #include "ui/panels/live/person_marks.h"
-#include "ui/right/design_layout.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "json/value.h"
-#include "ui/app_state.h"
 #include "ui/panels/live/share_model.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

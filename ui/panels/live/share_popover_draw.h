@@ -4,8 +4,8 @@
 // invite section, a hosted session's links or a guest's section).
 
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/live/share_model.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

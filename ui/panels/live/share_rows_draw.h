@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/live/share_model.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

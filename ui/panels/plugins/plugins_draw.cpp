@@ -11,7 +11,7 @@
 #include "ui-support/draw_list_painter.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/dialogs/host.h"
-#include "ui/right/top_bar_menus.h"
+#include "ui/panels/design/top_bar_menus.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/text_fields.h"

@@ -9,8 +9,8 @@
 
 #include "plugin/manifest.h"
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/plugins/plugins_model.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

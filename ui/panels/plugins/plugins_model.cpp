@@ -10,9 +10,9 @@
 #include "engine/cmd/plugin/directory_commands.h"
 #include "plugin/bundle.h"
 #include "plugin/param_values.h"
-#include "ui/async_commands.h"
-#include "ui/file_actions.h"
-#include "ui/file_dialog_results.h"
+#include "ui/control/async_commands.h"
+#include "ui/files/file_actions.h"
+#include "ui/files/file_dialog_results.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -18,8 +18,8 @@
 #include "engine/plugins/plugin_entry.h"
 #include "json/value.h"
 #include "plugin/manifest.h"
-#include "ui/app_state.h"
 #include "ui/menus/model_menu.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "model/document.h"
-#include "ui/app_state.h"
 #include "ui/panels/ui_step.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

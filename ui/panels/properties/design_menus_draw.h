@@ -10,9 +10,9 @@
 
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/properties/design_menus.h"
 #include "ui/panels/properties/paint_row.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

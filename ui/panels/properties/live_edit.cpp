@@ -7,8 +7,8 @@
 #include "engine/history.h"
 #include "model/json/layout_codec.h"
 #include "model/node_geometry.h"
-#include "ui/frame_regions.h"
-#include "ui/selection_spacing.h"
+#include "ui/canvas/frame_regions.h"
+#include "ui/canvas/selection_spacing.h"
 
 namespace brendosta::ui {
 namespace {

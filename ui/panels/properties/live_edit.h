@@ -14,7 +14,7 @@
 
 #include "json/value.h"
 #include "model/document.h"
-#include "ui/app_state.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/number_field.h"
 
 namespace brendosta::ui {

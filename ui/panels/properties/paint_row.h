@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "model/document.h"
-#include "ui/app_state.h"
 #include "ui/panels/ui_step.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/number_field.h"
 
 namespace brendosta::ui {

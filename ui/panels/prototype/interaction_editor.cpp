@@ -6,7 +6,7 @@
 #include "base/ascii.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
-#include "ui/document_values.h"
+#include "ui/panels/document_values.h"
 #include "ui/panels/prototype/proto_actions.h"
 #include "ui/widgets/translate.h"
 

@@ -9,7 +9,7 @@
 #include "model/node_geometry.h"
 #include "model/outlines.h"
 #include "model/tree.h"
-#include "ui/document_values.h"
+#include "ui/panels/document_values.h"
 #include "ui/panels/prototype/proto_tab.h"
 #include "ui/widgets/translate.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/node_geometry.h"
-#include "ui/frame_regions.h"
+#include "ui/canvas/frame_regions.h"
 #include "ui/panels/prototype/proto_tab_draw.h"
 
 namespace brendosta::ui {

@@ -6,11 +6,11 @@
 
 #include "ui-support/painter.h"
 #include "ui-support/widget_memory.h"
-#include "ui/app_state.h"
-#include "ui/canvas_dispatch.h"
-#include "ui/canvas_input.h"
-#include "ui/canvas_overlay.h"
+#include "ui/canvas/canvas_dispatch.h"
+#include "ui/canvas/canvas_input.h"
+#include "ui/canvas/canvas_overlay.h"
 #include "ui/panels/prototype/proto_canvas.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -6,8 +6,8 @@
 #include "engine/params/paint_params.h"
 #include "engine/params/params.h"
 #include "model/colour.h"
-#include "ui/document_values.h"
 #include "ui/i18n/lookup.h"
+#include "ui/panels/document_values.h"
 
 namespace brendosta::ui {
 namespace {

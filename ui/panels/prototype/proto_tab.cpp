@@ -10,8 +10,8 @@
 #include "model/node_geometry.h"
 #include "model/outlines.h"
 #include "model/tree.h"
-#include "ui/document_values.h"
 #include "ui/i18n/lookup.h"
+#include "ui/panels/document_values.h"
 #include "ui/panels/prototype/proto_actions.h"
 #include "ui/widgets/translate.h"
 

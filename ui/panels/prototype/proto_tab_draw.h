@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/prototype/proto_tab.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

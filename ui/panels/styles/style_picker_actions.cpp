@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ui/document_values.h"
 #include "ui/panels/color_picker/color_picker_model.h"
+#include "ui/panels/document_values.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 
 namespace brendosta::ui {

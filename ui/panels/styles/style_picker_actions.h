@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "ui/app_state.h"
 #include "ui/panels/styles/style_picker_model.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -5,8 +5,8 @@
 
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/styles/style_picker_model.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -11,8 +11,8 @@
 
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/typography/typography_input.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -10,9 +10,9 @@
 #include "engine/history.h"
 #include "model/colour.h"
 #include "text/font_queries.h"
+#include "ui/panels/design/text_menus.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/ui_step.h"
-#include "ui/right/text_menus.h"
 #include "ui/widgets/number_entry.h"
 #include "ui/widgets/translate.h"
 

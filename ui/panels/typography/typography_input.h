@@ -17,8 +17,8 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "model/text.h"
-#include "ui/app_state.h"
 #include "ui/panels/panel_input.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -8,8 +8,8 @@
 
 #include "base/unicode.h"
 #include "model/colour.h"
+#include "ui/files/unique_names.h"
 #include "ui/i18n/lookup.h"
-#include "ui/unique_names.h"
 
 namespace brendosta::ui {
 namespace {

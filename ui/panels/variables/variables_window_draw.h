@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/variables/variables_window.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -15,8 +15,8 @@
 #include "engine/library/library_cache.h"
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/prototype/proto_conditions.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/number_field.h"
 
 namespace brendosta::ui {

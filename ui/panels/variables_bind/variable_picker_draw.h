@@ -10,8 +10,8 @@
 
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/variables_bind/variable_binding.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/number_field.h"
 
 namespace brendosta::ui {

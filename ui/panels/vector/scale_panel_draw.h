@@ -10,8 +10,8 @@
 #include "geom/geom.h"
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/vector/scale_panel.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "ui/canvas_overlay.h"
+#include "ui/canvas/canvas_overlay.h"
 
 namespace brendosta::ui {
 namespace {

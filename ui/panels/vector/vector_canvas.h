@@ -8,8 +8,8 @@
 #include "engine/reports/report_json.h"
 #include "geom/geom.h"
 #include "ui-support/painter.h"
-#include "ui/app_state.h"
-#include "ui/canvas_points.h"
+#include "ui/canvas/canvas_points.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

@@ -9,8 +9,8 @@
 #include "engine/session.h"
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/app_state.h"
 #include "ui/panels/vector/vector_points.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::ui {
 

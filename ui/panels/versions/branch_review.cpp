@@ -5,8 +5,8 @@
 #include "engine/cmd/branch/branch_commands.h"
 #include "engine/cmd/proto/flow_commands.h"
 #include "engine/registry.h"
-#include "ui/app_state.h"
 #include "ui/panels/dev/dev_compare.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -6,13 +6,13 @@
 #include <imgui.h>
 
 #include "ui/a11y/access_tree.h"
-#include "ui/app_state.h"
-#include "ui/canvas_overlay.h"
+#include "ui/canvas/canvas_overlay.h"
 #include "ui/dialogs/host.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/dev/dev_compare_draw.h"
 #include "ui/panels/versions/banner_draw.h"
 #include "ui/panels/versions/child_painting_draw.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

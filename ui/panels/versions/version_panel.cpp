@@ -1,8 +1,8 @@
 #include "ui/panels/versions/version_panel.h"
 
 #include "base/ascii.h"
-#include "ui/app_state.h"
 #include "ui/panels/versions/branch_review.h"
+#include "ui/shell/app_state.h"
 #include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/translate.h"
 

@@ -15,7 +15,7 @@
 #include "render/codecs/format_decoders.h"
 #include "render/render.h"
 #include "render/retained_canvas.h"
-#include "ui/canvas_request.h"
+#include "ui/canvas/canvas_request.h"
 
 namespace brendosta::app {
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/dispatcher.h"
 #include "model/document.h"
 #include "ui-support/native_window.h"
-#include "ui/canvas_points.h"
+#include "ui/canvas/canvas_points.h"
 
 namespace brendosta::app {
 namespace {

@@ -9,10 +9,10 @@
 #include "base/unix_time.h"
 #include "engine/dispatcher.h"
 #include "ui-support/glyph_hooks.h"
-#include "ui/app_state.h"
 #include "ui/panels/comments/comment_pins_draw.h"
 #include "ui/panels/comments/comments_panel_draw.h"
 #include "ui/panels/comments/thread_card_draw.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::app {
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/dispatcher.h"
 #include "model/document.h"
 #include "ui-support/native_window.h"
-#include "ui/menu_paint.h"
+#include "ui/menus/menu_paint.h"
 
 namespace brendosta::app {
 namespace {

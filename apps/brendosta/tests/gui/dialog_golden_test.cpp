@@ -10,9 +10,9 @@
 #include "apps/brendosta/tests/gui/golden_files.h"
 #include "ui-support/glyph_hooks.h"
 #include "ui-support/theme.h"
-#include "ui/app_state.h"
 #include "ui/dialogs/host.h"
 #include "ui/dialogs/preferences.h"
+#include "ui/shell/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta::app {

@@ -13,9 +13,9 @@
 
 #include "apps/brendosta/tests/gui/golden_files.h"
 #include "ui-support/glyph_hooks.h"
-#include "ui/app_state.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/home/recents_model.h"
+#include "ui/shell/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta::app {

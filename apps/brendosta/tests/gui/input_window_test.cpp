@@ -12,7 +12,7 @@
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "ui/menus/main_menu.h"
-#include "ui/toolbars.h"
+#include "ui/shell/toolbars.h"
 
 namespace brendosta::app {
 namespace {

@@ -11,8 +11,8 @@
 #include "base/base64.h"
 #include "engine/dispatcher.h"
 #include "ui-support/glyph_hooks.h"
-#include "ui/app_state.h"
 #include "ui/panels/layers/left_panel_draw.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::app {
 namespace {

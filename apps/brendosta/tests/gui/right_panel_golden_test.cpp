@@ -7,8 +7,8 @@
 #include "apps/brendosta/tests/gui/golden_files.h"
 #include "engine/dispatcher.h"
 #include "ui-support/glyph_hooks.h"
-#include "ui/app_state.h"
-#include "ui/right/right_panel.h"
+#include "ui/panels/design/right_panel.h"
+#include "ui/shell/app_state.h"
 
 namespace brendosta::app {
 namespace {

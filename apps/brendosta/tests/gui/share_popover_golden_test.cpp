@@ -9,10 +9,10 @@
 #include "collab/join_codes.h"
 #include "engine/live/live_link_fake.h"
 #include "ui-support/glyph_hooks.h"
-#include "ui/app_state.h"
+#include "ui/panels/design/top_bar_menus.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/live/share_rows_draw.h"
-#include "ui/right/top_bar_menus.h"
+#include "ui/shell/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta::app {

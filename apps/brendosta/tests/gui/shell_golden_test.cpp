@@ -19,10 +19,10 @@
 #include "render/codecs/image_decoder.h"
 #include "render/codecs/image_encoders.h"
 #include "ui-support/glyph_hooks.h"
-#include "ui/app_state.h"
-#include "ui/closing.h"
-#include "ui/proto/player/player_state.h"
-#include "ui/tab_bar.h"
+#include "ui/player/player_state.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/closing.h"
+#include "ui/shell/tab_bar.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta::app {

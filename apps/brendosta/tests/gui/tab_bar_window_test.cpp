@@ -10,7 +10,7 @@
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "json/value.h"
-#include "ui/tabs.h"
+#include "ui/shell/tabs.h"
 
 namespace brendosta::app {
 namespace {

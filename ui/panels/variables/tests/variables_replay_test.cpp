@@ -4,10 +4,10 @@
 
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
+#include "ui/panels/design/layout_values.h"
+#include "ui/panels/variables/variables_table.h"
 #include "ui/panels/variables/variables_window.h"
-#include "ui/right/layout_values.h"
 #include "ui/testing/panel_builders.h"
-#include "ui/variables/variables_table.h"
 
 namespace brendosta::ui {
 namespace {

@@ -1,0 +1,111 @@
+#include "ui/control/control_params.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/cmd/tool/canvas_events.h"
+#include "render/render.h"
+
+namespace brendosta::ui {
+namespace {
+
+bool flag(const json::Json& params, std::string_view key) {
+    if (!params.is_object()) return false;
+    auto it = params.find(key);
+    return it != params.end() && it->is_boolean() && it->get<bool>();
+}
+
+bool is_page(const model::Node& node) {
+    return model::is_kind<model::Page>(node.kind);
+}
+
+// Found: the answer (or none for a page); not found: the chain broke or ran too long.
+std::optional<std::optional<model::NodeId>> walk_up(const model::Document& doc, model::NodeId id) {
+    const model::Node* node = doc.nodes.find(id);
+    if (!node) return std::nullopt;
+    if (is_page(*node)) return std::optional<model::NodeId>{};
+    for (int step = 0; step < kMaxAncestorSteps; ++step) {
+        if (!node->parent) return std::nullopt;
+        const model::Node* parent = doc.nodes.find(*node->parent);
+        if (!parent) return std::nullopt;
+        if (is_page(*parent)) return std::optional<model::NodeId>{node->id};
+        node = parent;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+engine::CanvasPointerEvent pointer_event_from_params(engine::CanvasPointerEventKind phase, double x, double y,
+                                                     double scale, const json::Json& params) {
+    engine::CanvasPointerEvent e;
+    e.kind = phase;
+    e.x = x;
+    e.y = y;
+    e.screen_x = x * scale;
+    e.screen_y = y * scale;
+    e.zoom = scale;
+    e.shift = flag(params, "shift");
+    e.alt = flag(params, "alt");
+    e.cmd = flag(params, "cmd");
+    e.ctrl = flag(params, "ctrl");
+    if (params.is_object()) {
+        auto it = params.find("pressure");
+        if (it != params.end() && it->is_number()) {
+            const double p = it->get<double>();
+            if (std::isfinite(p)) e.pressure = static_cast<float>(std::clamp(p, 0.0, 1.0));
+        }
+    }
+    return e;
+}
+
+std::optional<std::string> feed_pointer_event(engine::Session& session,
+                                              const engine::CanvasPointerEvent& event) {
+    auto r = engine::handle_canvas_event(session, event);
+    if (r) return std::nullopt;
+    return r.error().text();
+}
+
+LayerPaintTarget color_picker_target_from_params(const json::Json& picker, const engine::Session& session) {
+    LayerPaintTarget t;
+    t.ids = engine::selected_ids(session);
+    if (!picker.is_object()) return t;
+    if (auto it = picker.find("fills"); it != picker.end() && it->is_boolean()) t.is_fill = it->get<bool>();
+    if (auto it = picker.find("index"); it != picker.end()) {
+        if (it->is_number_unsigned())
+            t.index = static_cast<std::size_t>(
+                std::min<std::uint64_t>(it->get<std::uint64_t>(), kMaxPaintTargetIndex));
+        else if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
+            t.index = static_cast<std::size_t>(
+                std::min<std::int64_t>(it->get<std::int64_t>(), kMaxPaintTargetIndex));
+    }
+    return t;
+}
+
+std::optional<model::NodeId> top_level_ancestor(const model::Document& main, const model::Document& branch,
+                                                model::NodeId id) {
+    if (auto found = walk_up(main, id)) return *found;
+    if (auto found = walk_up(branch, id)) return *found;
+    return std::nullopt;
+}
+
+std::optional<NodePreview> node_preview(const model::Document& doc, model::NodeId id) {
+    if (!doc.nodes.find(id)) return std::nullopt;
+    const model::NodeId ids[] = {id};
+    auto painted = render::painted_layers(doc, ids);
+    if (!painted) return std::nullopt;
+    const geom::Rect& a = painted->area;
+    const double side = std::max(a.width(), a.height());
+    if (!std::isfinite(side) || side <= 0) return std::nullopt;
+    const double scale = std::min(1.0, kNodePreviewSide / side);
+    auto image = render::render_region(doc, painted->ids, a, scale);
+    if (!image) return std::nullopt;
+    return NodePreview{a, std::move(*image)};
+}
+
+BranchPreviewPair branch_preview_pair(const model::Document& main, const model::Document& branch,
+                                      model::NodeId id) {
+    return BranchPreviewPair{id, node_preview(main, id), node_preview(branch, id)};
+}
+
+}  // namespace brendosta::ui

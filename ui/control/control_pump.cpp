@@ -1,0 +1,192 @@
+#include "ui/control/control_pump.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "ui/shell/tab_bar.h"
+
+namespace brendosta::ui {
+namespace {
+
+bool window_open(const AppState& app, std::uint64_t id) {
+    return id == 0 ||
+           std::any_of(app.windows.begin(), app.windows.end(),
+                       [&](const WindowRecord& w) { return w.id == id; }) ||
+           std::any_of(app.tool_windows.begin(), app.tool_windows.end(),
+                       [&](const ToolWindowRecord& t) { return t.id == id; });
+}
+
+std::string no_window(std::uint64_t id) {
+    return fmt::format("no window {}", id);
+}
+
+// A request run in a window other than the main one gives that window the files it opened.
+void answer_in_current_window(AppState& app, ControlRequest& request) {
+    const std::uint64_t mark = newest_tab_id(app);
+    answer_control_request(app, request);
+    if (app.current_window == 0) return;
+    const auto window = std::find_if(app.windows.begin(), app.windows.end(),
+                                     [&](const WindowRecord& w) { return w.id == app.current_window; });
+    if (window == app.windows.end()) return;
+    const std::vector<std::uint64_t> taken =
+        new_tabs_for_window(app.session.tabs, mark, *window, app.windows);
+    window->documents.insert(window->documents.end(), taken.begin(), taken.end());
+}
+
+}  // namespace
+
+std::uint64_t control_target(const AppState& app, const json::Json& params) {
+    if (params.is_object()) {
+        auto it = params.find("window");
+        if (it != params.end()) {
+            if (it->is_number_unsigned()) return it->get<std::uint64_t>();
+            if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
+                return static_cast<std::uint64_t>(it->get<std::int64_t>());
+        }
+    }
+    return app.focused_window;
+}
+
+void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& screenshots,
+                          std::span<const ScreenshotImage> images) {
+    const double now = toolkit.now();
+    for (const ScreenshotImage& image : images) {
+        std::erase_if(screenshots.pending, [&](PendingScreenshot& p) {
+            if (p.window != image.window) return false;
+            p.request.answer(screenshot_result(image, p.path));
+            return true;
+        });
+    }
+    std::vector<ControlRequest> waiting = std::exchange(app.control_requests, {});
+    for (ControlRequest& request : waiting) {
+        if (request.abandoned()) continue;
+        const std::uint64_t target = control_target(app, request.params);
+        if (!window_open(app, target)) {
+            request.answer(tl::unexpected(no_window(target)));
+            continue;
+        }
+        if (target != app.current_window) {
+            toolkit.request_repaint(target);
+            app.control_requests.push_back(std::move(request));
+            continue;
+        }
+        if (request.method == "ui.screenshot") {
+            PendingScreenshot p;
+            if (request.params.is_object())
+                if (auto it = request.params.find("path"); it != request.params.end() && it->is_string())
+                    p.path = it->get<std::string>();
+            p.window = target;
+            p.requested = now;
+            p.request = std::move(request);
+            screenshots.pending.push_back(std::move(p));
+            toolkit.capture_screenshot(target);
+            continue;
+        }
+        if (request.method == "ui.input" && app.defer_input_answers) {
+            // Answered once the window applied the events (the shell's frame sees that).
+            ControlOutcome queued = run_control_request(app, request.method, request.params);
+            if (queued) {
+                app.input_answers.push_back(
+                    AppState::InputAnswer{std::move(request), std::move(*queued), {}});
+                toolkit.request_repaint(app.current_window);
+                continue;
+            }
+            request.answer(std::move(queued));
+            continue;
+        }
+        answer_in_current_window(app, request);
+        // A frameless request's frame may wait a little, so that the next ones are answered between frames.
+        if (frameless_control_method(request.method))
+            toolkit.request_repaint_after(app.current_window, kFrameAfterRequests);
+        else
+            toolkit.request_repaint(app.current_window);
+    }
+    std::erase_if(screenshots.pending, [&](PendingScreenshot& p) {
+        if (now - p.requested < kScreenshotTimeout) return false;
+        p.request.answer(tl::unexpected(std::string(kNoScreenshotText)));
+        return true;
+    });
+    if (!screenshots.pending.empty()) toolkit.request_repaint(app.current_window);
+}
+
+void control_background_pass(AppState& app, Toolkit& toolkit) {
+    std::vector<ControlRequest> waiting = std::exchange(app.control_requests, {});
+    for (ControlRequest& request : waiting) {
+        if (request.abandoned()) continue;
+        const std::uint64_t target = control_target(app, request.params);
+        if (!window_open(app, target)) {
+            request.answer(tl::unexpected(no_window(target)));
+            continue;
+        }
+        const std::optional<bool> hidden = toolkit.window_hidden(target);
+        if (!hidden || !*hidden) {
+            if (target != app.current_window) toolkit.request_repaint(target);
+            app.control_requests.push_back(std::move(request));
+            continue;
+        }
+        if (request.method == "ui.input" || request.method == "window.new" ||
+            request.method == "ui.screenshot") {
+            request.answer(tl::unexpected(fmt::format(
+                "window {} is minimised or hidden: `{}` needs it on screen (`ui.render` draws the document "
+                "without it)",
+                target, request.method)));
+            continue;
+        }
+        // Secondary windows keep no state of their own apart from their records here, so the request is
+        // served with the window as the current one.
+        const std::uint64_t previous = app.current_window;
+        app.current_window = target;
+        answer_in_current_window(app, request);
+        app.current_window = previous;
+    }
+}
+
+bool frameless_control_method(std::string_view method) {
+    return method == "engine.execute" || method == "engine.commands" || method == "document.inspect" ||
+           method == "node.get" || method == "window.list";
+}
+
+bool control_request_reads_only(const ControlRequest& request) {
+    if (request.method == "engine.commands" || request.method == "document.inspect" ||
+        request.method == "node.get")
+        return true;
+    if (request.method != "engine.execute" || !request.params.is_object()) return false;
+    const auto it = request.params.find("command");
+    if (it == request.params.end() || !it->is_string()) return false;
+    const std::string& command = it->get_ref<const std::string&>();
+    return command == "view.get" || command == "node.get" || command == "doc.list" || command == "page.list";
+}
+
+bool answer_control_request_here(AppState& app, ControlRequest& request) {
+    if (!app.toolkit || !app.control_requests.empty() || request.abandoned() ||
+        !control_request_reads_only(request) || control_target(app, request.params) != app.current_window)
+        return false;
+    // The toolkit belongs to the interface thread: a failure's repaint is left to the frame that follows.
+    Toolkit* const toolkit = std::exchange(app.toolkit, nullptr);
+    ControlOutcome outcome = run_control_request(app, request.method, request.params);
+    app.toolkit = toolkit;
+    request.answer(std::move(outcome));
+    return true;
+}
+
+bool control_between_frames(AppState& app, Toolkit& toolkit) {
+    std::vector<ControlRequest>& waiting = app.control_requests;
+    std::size_t done = 0;
+    bool answered = false;
+    for (; done < waiting.size(); ++done) {
+        ControlRequest& request = waiting[done];
+        if (request.abandoned()) continue;
+        // The order of the requests is kept: the first one that needs a frame stops the run.
+        if (!frameless_control_method(request.method) ||
+            control_target(app, request.params) != app.current_window)
+            break;
+        answer_in_current_window(app, request);
+        answered = true;
+    }
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(done));
+    if (answered) toolkit.request_repaint_after(app.current_window, kFrameAfterRequests);
+    return !waiting.empty();
+}
+
+}  // namespace brendosta::ui

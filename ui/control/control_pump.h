@@ -1,0 +1,60 @@
+#pragma once
+// The UI thread's side of the control hand-over: each window's frame serves the requests aimed at it,
+// the background pass serves those of windows that cannot draw, and screenshots are answered frames later
+// when the window delivers its image (or after 60 seconds with an error).
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ui/control/control_methods.h"
+#include "ui/shell/app_state.h"
+
+namespace brendosta::ui {
+
+inline constexpr double kScreenshotTimeout = 60;
+// After requests answered between frames, the frame that shows their effect comes within this (seconds).
+inline constexpr double kFrameAfterRequests = 0.016;
+inline constexpr std::string_view kNoScreenshotText =
+    "the window didn't deliver a screenshot (is it visible?)";
+
+struct PendingScreenshot {
+    ControlRequest request;
+    std::optional<std::string> path;
+    std::uint64_t window = 0;
+    double requested = 0;  // input clock
+};
+
+// Outstanding screenshots of every window.
+struct ScreenshotQueue {
+    std::vector<PendingScreenshot> pending;
+};
+
+// The window a request targets: `window` when it is a non-negative integer, else the focused window.
+std::uint64_t control_target(const AppState& app, const json::Json& params);
+
+// Once per frame of the current window, with the images that arrived in this frame.
+void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& screenshots,
+                          std::span<const ScreenshotImage> images);
+// Once per pass of the application's per-frame logic, also while windows are hidden.
+void control_background_pass(AppState& app, Toolkit& toolkit);
+
+// Whether the method is answered from the session alone, needing no frame: the engine's commands and
+// the document queries.
+bool frameless_control_method(std::string_view method);
+// Between frames, on the interface thread: answers in order the waiting requests of the current window
+// whose method needs no frame, up to the first one that does, and asks for a frame within
+// kFrameAfterRequests when it answered any. True when a frame must be drawn now for the rest.
+bool control_between_frames(AppState& app, Toolkit& toolkit);
+
+// Whether the request only reads the session or the command list, so that a thread other than the
+// interface's may answer it while that thread is idle: no toolkit, window, clipboard or dialog is reached.
+bool control_request_reads_only(const ControlRequest& request);
+// On a thread that holds the application state alone while the interface thread waits: answers the
+// request when it reads only, targets the current window and no request waits ahead of it. False leaves
+// it untouched, for the interface thread.
+bool answer_control_request_here(AppState& app, ControlRequest& request);
+
+}  // namespace brendosta::ui

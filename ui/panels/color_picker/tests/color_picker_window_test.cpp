@@ -1,0 +1,80 @@
+// The colour picker window in a headless frame: a click in the square is one edit, Escape closes it and
+// ends the open gesture, and a selection other than the target's closes it.
+#include <gtest/gtest.h>
+
+#include "engine/session.h"
+#include "model/node.h"
+#include "ui/panels/color_picker/color_picker_draw.h"
+#include "ui/panels/color_picker/color_picker_model.h"
+#include "ui/shell/app_state.h"
+#include "ui/testing/headless_ui.h"
+#include "ui/testing/panel_builders.h"
+
+namespace brendosta::ui {
+namespace {
+
+constexpr float kWidth = 800, kHeight = 700;
+
+struct Rig {
+    testing::HeadlessUi h{kWidth, kHeight};
+    NodeId a = 0, b = 0;
+    std::optional<AppState> app;
+    Rig() {
+        testing::PanelInputBuilder builder;
+        a = builder.add(model::Rectangle{}, "A");
+        b = builder.add(model::Rectangle{}, "B", 200);
+        builder.node(a).fills = {model::paint_solid({1, 0, 0, 1})};
+        app.emplace(app_state_new(testing::session_for(builder.select({a}).build()), PlatformServices{}));
+        app->color_picker_target = LayerPaintTarget{{a}, 0, true};
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { color_picker_window(*app, ui, kWidth); });
+    }
+    engine::DocumentTab& tab() { return *active_tab(*app); }
+};
+
+TEST(ColorPickerWindow, AClickInTheSquareIsOneEdit) {
+    Rig r;
+    r.frames(2);
+    const auto rect = color_picker_rect(r.h.memory);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->x0, kWidth - 240 - 260);
+    EXPECT_EQ(rect->y0, 140);
+    // The square's centre: below the header (40), the kind switch (12 + 24) and the blend row (8 + 24).
+    const float top = rect->y0 + 40 + 36 + 32 + 8;
+    r.h.click(rect->x0 + 120, top + 120);
+    r.frames(3);
+    const model::Paint& fill = r.tab().document->nodes.find(r.a)->fills[0];
+    const auto& colour = std::get<model::SolidPaint>(fill.kind).color;
+    EXPECT_EQ(model::color_to_rgba8(colour), model::color_to_rgba8(model::hsv_to_rgb(0, 0.5f, 0.5f)));
+    EXPECT_EQ(r.tab().history.undo.size(), 1u);
+    EXPECT_FALSE(r.tab().gesture);
+    EXPECT_TRUE(r.app->color_picker_target);
+}
+
+TEST(ColorPickerWindow, EscapeClosesAndEndsTheGesture) {
+    Rig r;
+    r.frames(1);
+    apply_color_picker_edit(*r.app, *r.app->color_picker_target, model::paint_solid({0, 1, 0, 1}), true);
+    ASSERT_TRUE(r.tab().gesture);
+    r.h.key("Escape");
+    r.frames(2);
+    EXPECT_FALSE(r.app->color_picker_target);
+    EXPECT_FALSE(r.tab().gesture);
+    ASSERT_EQ(r.tab().history.undo.size(), 1u);
+    EXPECT_EQ(r.tab().history.undo.back().label, "Color");
+    EXPECT_FALSE(color_picker_rect(r.h.memory));
+}
+
+TEST(ColorPickerWindow, AnotherSelectionClosesALayerTarget) {
+    Rig r;
+    r.frames(1);
+    ASSERT_TRUE(r.app->color_picker_target);
+    r.tab().selection = {r.b, r.a};
+    r.frames(1);
+    EXPECT_FALSE(r.app->color_picker_target);
+}
+
+}  // namespace
+}  // namespace brendosta::ui

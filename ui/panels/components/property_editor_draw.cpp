@@ -1,0 +1,185 @@
+#include "ui/panels/components/property_editor_draw.h"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "ui/icons/icons.h"
+#include "ui/panels/components/property_menus_draw.h"
+#include "ui/panels/design/design_layout.h"
+#include "ui/widgets/reorder_list.h"
+#include "ui/widgets/text_fields.h"
+#include "ui/widgets/translate.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::child_id;
+using ui_support::keyed_number;
+using ui_support::Rect;
+using ui_support::Response;
+using ui_support::Ui;
+using ui_support::WidgetId;
+
+constexpr ui_support::Colour kComponentMark{0x97, 0x47, 0xFF, 255};
+
+void run(AppState& app, const Command& c) {
+    run_ui_command(app, c.id, c.params);
+}
+
+void framed_text(Ui& ui, std::string_view text, ui_support::Colour colour) {
+    const auto g = ui.text(text, kUiFontSize, ui_support::FontFamily::proportional,
+                           std::max(ui.available_width() - 32, 1.0f));
+    const Rect r = ui.allocate(ui.available_width(), g->height + 12);
+    ui.painter().galley(g, {r.x0 + 16, r.y0 + 6}, colour);
+}
+
+Icon definition_icon(PropKind kind) {
+    switch (kind) {
+        case PropKind::boolean:
+            return Icon::Eye;
+        case PropKind::text:
+            return Icon::Text;
+        case PropKind::slot:
+            return Icon::Slot;
+        default:
+            return Icon::Instance;
+    }
+}
+
+// A value chip of a variant property's values row.
+void value_chips(Ui& ui, std::span<const std::string> values) {
+    const Rect r = ui.allocate(ui.available_width(), 30);
+    const float inner = std::max(r.x1 - r.x0 - 32 - 22 - 8, 30.0f);
+    const float w = (inner - 2 * 4) / 3;
+    float x = r.x0 + 16 + 22;
+    for (const std::string& v : values) {
+        const Rect chip{x, r.y0 + 3, x + w, r.y1 - 3};
+        ui.painter().fill_rect(chip, ui.tokens()[12], kFieldRadius);
+        const auto g = ui.text(elide_text_to_width(ui, v, kUiFontSize, w - 12), kUiFontSize);
+        ui.painter().galley(g, {chip.x0 + 6, (chip.y0 + chip.y1) / 2 - g->height / 2}, ui.tokens()[5]);
+        x += w + 4;
+    }
+}
+
+void definition_row(AppState& app, Ui& ui, NodeId owner, const DefinitionRow& d) {
+    const Rect r = ui.allocate(ui.available_width(), kControlRowHeight);
+    const float cy = (r.y0 + r.y1) / 2;
+    paint_icon(ui.painter(), {r.x0 + 16, cy - 7, r.x0 + 30, cy + 7}, definition_icon(d.kind), ui.tokens()[9],
+               ui.ppp());
+    const Rect name{r.x0 + 38, cy - 12, std::max(r.x0 + 39, r.x1 - 16 - 22 - 8), cy + 12};
+    if (auto committed = inline_text_field(ui, child_id(keyed_number("prop_name", owner), d.name), d.name,
+                                           name, tr("Name"), tr("Name")))
+        run(app, rename_property_command(owner, d.name, *committed));
+    delete_property_button(app, ui, {r.x1 - 16 - 22, cy - 11, r.x1 - 16, cy + 11}, owner, d.name);
+    if (d.kind == PropKind::instance_swap || d.kind == PropKind::slot) {
+        const Rect hint = ui.allocate(ui.available_width(), 30);
+        const std::string_view text =
+            d.kind == PropKind::slot
+                ? tr("Offered first when filling the slot (any content is allowed)")
+                : tr("Offered first when swapping the instance (any component is allowed)");
+        const auto g =
+            ui.text(elide_text_to_width(ui, text, kUiFontSize, hint.x1 - hint.x0 - 54), kUiFontSize);
+        ui.painter().galley(g, {hint.x0 + 38, (hint.y0 + hint.y1) / 2 - g->height / 2}, ui.tokens()[6]);
+    }
+}
+
+}  // namespace
+
+Response component_properties_header(Ui& ui, float height, float padding, std::string_view title,
+                                     ui_support::Colour colour, std::string_view tooltip, NodeId owner) {
+    const Rect r = ui.allocate(ui.available_width(), height);
+    const float cy = (r.y0 + r.y1) / 2;
+    const auto g = ui.text(title, kUiFontSize, ui_support::FontFamily::semibold);
+    ui.painter().galley(g, {r.x0 + 16, cy - g->height / 2}, colour);
+    const float size = std::min(24.0f, height - 2 * padding);
+    const Rect button{r.x1 - 16 - size, cy - size / 2, r.x1 - 16, cy + size / 2};
+    const WidgetId id = keyed_number("create_property", owner);
+    Response resp;
+    resp.id = id;
+    resp.rect = button;
+    resp.clicked = create_property_button(ui, id, button, tooltip);
+    return resp;
+}
+
+Rect variant_property_row(AppState& app, Ui& ui, float height, NodeId component, std::string_view name,
+                          std::span<const std::string> values,
+                          const std::map<std::string, std::string>& defaults) {
+    const Rect r = ui.allocate(ui.available_width(), height);
+    const float cy = (r.y0 + r.y1) / 2;
+    float x = r.x0 + 16;
+    paint_icon(ui.painter(), {x, cy - 7, x + 14, cy + 7}, Icon::ComponentSet, kComponentMark, ui.ppp());
+    x += 14 + 8;
+    // 110 wide where the panel has room; a narrower panel keeps the select and the button whole.
+    const float name_w = std::clamp(r.x1 - 16 - 22 - 8 - 70 - 8 - x, 40.0f, 110.0f);
+    const WidgetId name_id = child_id(keyed_number("vprop_name", component), name);
+    if (auto committed =
+            inline_text_field(ui, name_id, name, {x, cy - 12, x + name_w, cy + 12}, tr("Name"), tr("Name")))
+        run(app, rename_property_command(component, name, *committed));
+    x += name_w + 8;
+    const WidgetId default_id = child_id(keyed_number("vprop_default", component), name);
+    const Response field = dropdown_field_at(ui, default_id, {x, cy - 12, x + 70, cy + 12},
+                                             variant_default_shown(defaults, name, values));
+    if (field.hovered) ui.set_tooltip(default_id, tr("Default value (the top-left variant)"));
+    dropdown_popup(ui, default_id, field, dropdown_popup_width(70),
+                   [&](Ui& menu) { variant_default_menu(app, menu, component, name, values); });
+    delete_property_button(app, ui, {r.x1 - 16 - 22, cy - 11, r.x1 - 16, cy + 11}, component, name);
+    ImGui::SetCursorScreenPos(ImVec2(r.x0, r.y1));
+    return r;
+}
+
+void component_property_editor(AppState& app, Ui& ui, const model::Document& doc, NodeId target) {
+    const std::shared_ptr<const PropertyEditorModel> m =
+        property_editor_model_cached(ui.memory(), doc, target);
+    if (!m) return;
+    const NodeId owner = m->definitions.owner;
+    const auto components = local_components_cached(ui.memory(), doc);
+    section_divider(ui);
+    const Response plus = component_properties_header(ui, 36, 6, tr("Properties"), ui.tokens()[5],
+                                                      tr("Create component property"), owner);
+    std::vector<NodeId> ids;
+    for (const ComponentChoice& c : *components)
+        ids.push_back(c.id);
+    dropdown_popup(ui, plus.id, plus, 180, [&](Ui& menu) {
+        const std::vector<MenuChoice> choices = add_property_menu(owner, m->new_name, ids, target);
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            if (menu_item(menu, keyed_number("create_property_entry", i), choices[i].label) &&
+                choices[i].command) {
+                run(app, *choices[i].command);
+                ImGui::CloseCurrentPopup();
+            }
+        }
+    });
+    if (m->empty()) framed_text(ui, tr("Add properties to make instances configurable"), ui.tokens()[7]);
+    if (m->duplicate_combinations)
+        framed_text(ui, tr("Some variants have the same property values: give each one a unique combination"),
+                    ui.tokens()[24]);
+    if (m->definitions.is_set) {
+        ReorderList drag = begin_reorder_list(ui, keyed_number("variant_props", owner), false);
+        for (std::size_t k = 0; k < m->definitions.variants.size(); ++k) {
+            const VariantPropertyRows& v = m->definitions.variants[k];
+            const Rect row =
+                variant_property_row(app, ui, kControlRowHeight, owner, v.name, v.values, m->defaults);
+            reorder_grip(ui, drag, k, row, v.name);
+            for (const std::vector<std::string>& values : variant_value_rows(v.values))
+                value_chips(ui, values);
+        }
+        if (const auto move = finish_reorder_list(ui, drag);
+            move && move->key < m->definitions.variants.size())
+            run(app,
+                move_variant_property_command(owner, m->definitions.variants[move->key].name, move->target));
+    }
+    for (const DefinitionRow& d : m->definitions.rows)
+        definition_row(app, ui, owner, d);
+    if (m->definitions.is_set) {
+        ControlRow row(ui);
+        if (text_button_at(ui, keyed_number("add_variant", owner),
+                           row.next(std::max(ui.available_width() - 32, 40.0f)), tr("Add variant"), false,
+                           true)
+                .clicked)
+            run(app, add_variant_command(owner));
+    }
+}
+
+}  // namespace brendosta::ui

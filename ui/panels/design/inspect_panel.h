@@ -1,0 +1,49 @@
+#pragma once
+// The Inspect tab: for the first selected layer its name, its dev status and dev resources, the colour
+// format, its property groups as rows whose values copy with a click, the component playground, the code
+// for it in a chosen language and its code connection; without a selection the layers marked for
+// developers. The three choices live in the toolkit's memory for the whole process (every document
+// shares them).
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/dev/code_languages.h"
+#include "engine/dev/inspect_reports.h"
+#include "engine/dev/inspect_texts.h"
+#include "model/document.h"
+#include "ui-support/ui.h"
+#include "ui/shell/app_state.h"
+
+namespace brendosta::ui {
+
+// The stored choices, read each frame; a missing or out-of-range one reads as Hex, CSS, px.
+struct InspectChoices {
+    engine::ColorFormat color_format = engine::ColorFormat::hex;
+    engine::CodeLanguage language = engine::CodeLanguage::Css;
+    bool rem_chosen = false;
+    // The unit counts only for CSS, HTML + CSS, React and Leptos.
+    bool unit_shown() const { return static_cast<int>(language) <= 3; }
+    bool rem() const { return rem_chosen && unit_shown(); }
+};
+InspectChoices inspect_choices(const ui_support::WidgetMemory& memory);
+
+void inspect_panel(AppState& app, ui_support::Ui& ui);
+
+// Where a copyable row puts its parts in a strip from `x` to `right` centred on `c`.
+struct CopyRowLayout {
+    float value_x0 = 0, value_x1 = 0;        // the value text's area
+    std::optional<ui_support::Rect> tag;     // the tag box
+    std::optional<ui_support::Rect> swatch;  // the colour swatch
+    bool operator==(const CopyRowLayout&) const = default;
+};
+CopyRowLayout copy_row_layout(float x, float right, float c, std::optional<float> tag_text_width,
+                              bool has_colour);
+
+void property_group_view(AppState& app, ui_support::Ui& ui, const engine::InspectSection& group);
+void copy_value_row(AppState& app, ui_support::Ui& ui, const engine::InspectRow& row);
+// The value to the clipboard and "Copied {value}" as the toast.
+void copy_with_toast(AppState& app, const std::string& value);
+
+}  // namespace brendosta::ui

@@ -1,0 +1,179 @@
+#include "ui/panels/panel_lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "base/unicode.h"
+#include "model/colour.h"
+
+namespace brendosta::ui {
+
+std::string recent_file_display_name(std::string_view path) {
+    std::string_view name = path;
+    if (auto slash = path.find_last_of('/'); slash != std::string_view::npos) name = path.substr(slash + 1);
+    std::string_view shown = path;
+    if (!name.empty()) {
+        shown = name;
+        const std::size_t dot = name.rfind('.');
+        if (name != ".." && dot != std::string_view::npos && dot != 0) shown = name.substr(0, dot);
+    }
+    return base::encode_utf8(base::decode_utf8(shown));
+}
+
+std::vector<RecentFileRow> recent_file_rows(const std::vector<std::string>& paths,
+                                            const std::map<std::string, RecentTimes, std::less<>>& known) {
+    std::vector<RecentFileRow> rows;
+    rows.reserve(paths.size());
+    for (const std::string& path : paths) {
+        RecentFileRow row;
+        row.path = path;
+        if (auto it = known.find(path); it != known.end()) row.facts = it->second;
+        row.name = recent_file_display_name(path);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<std::size_t> action_search_order(const std::vector<std::string>& labels, std::string_view query) {
+    const std::string q = base::to_lower(query);
+    std::vector<std::tuple<bool, std::size_t, std::size_t>> keys;
+    keys.reserve(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::string lower = base::to_lower(labels[i]);
+        keys.emplace_back(!lower.starts_with(q), base::char_count(labels[i]), i);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::size_t> out;
+    out.reserve(keys.size());
+    for (const auto& k : keys)
+        out.push_back(std::get<2>(k));
+    return out;
+}
+
+std::optional<std::string_view> matching_adjustment_preset(const model::ImageFilters& current) {
+    for (const model::BuiltinImagePreset& p : model::kBuiltinImagePresets) {
+        if (p.name == "reset") continue;
+        if (p.filters == current) return p.label;
+    }
+    return std::nullopt;
+}
+
+std::vector<PersonRow> person_rows(
+    const std::vector<std::tuple<std::string, std::uint32_t, std::string>>& people) {
+    std::vector<PersonRow> rows;
+    rows.reserve(people.size());
+    for (const auto& [name, client, text] : people) {
+        PersonRow row{name, client, kDefaultPersonColor};
+        if (auto c = model::hex_to_color(text)) {
+            auto channel = [](float v) {
+                return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+            };
+            row.color = {channel(c->r), channel(c->g), channel(c->b), 0xFF};
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+json::Json merge_choices(const std::map<std::string, bool>& keep_branch) {
+    json::Json out = json::Json::object();
+    for (const auto& [key, branch] : keep_branch)
+        out[key] = branch ? "branch" : "main";
+    return out;
+}
+
+std::vector<VersionRow> version_rows(const std::vector<engine::SavedVersion>& versions) {
+    std::vector<VersionRow> rows;
+    rows.reserve(versions.size());
+    for (const engine::SavedVersion& v : versions)
+        rows.push_back(VersionRow{v.name, v.description, v.time, v.is_auto});
+    return rows;
+}
+
+std::optional<std::vector<std::string>> selected_text_contents(const model::Document& doc,
+                                                               const std::vector<model::NodeId>& ids) {
+    std::vector<std::string> out;
+    for (model::NodeId id : ids) {
+        const model::Node* node = doc.nodes.find(id);
+        if (!node) return std::nullopt;
+        const auto* text = std::get_if<model::Text>(&node->kind);
+        if (!text) return std::nullopt;
+        out.push_back((*text)->characters);
+    }
+    return out;
+}
+
+std::string fold_small_capitals(std::string_view text) {
+    std::u32string chars = base::decode_utf8(text);
+    for (char32_t& c : chars) {
+        switch (c) {
+            case U'\u0262':
+                c = U'G';
+                break;
+            case U'\u026A':
+                c = U'I';
+                break;
+            case U'\u0274':
+                c = U'N';
+                break;
+            case U'\u0280':
+                c = U'R';
+                break;
+            case U'\u028F':
+                c = U'Y';
+                break;
+            case U'\u029C':
+                c = U'H';
+                break;
+            case U'\u029F':
+                c = U'L';
+                break;
+            default:
+                break;
+        }
+    }
+    return base::encode_utf8(chars);
+}
+
+namespace {
+
+std::optional<std::vector<model::NodeId>> fixed_last(const model::Document& doc, const model::Node& node) {
+    if (model::is_kind<model::Page>(node.kind) || node.children.empty()) return std::nullopt;
+    std::vector<model::NodeId> moving, fixed;
+    for (model::NodeId child : node.children) {
+        const model::Node* c = doc.nodes.find(child);
+        (c && c->scroll_position == model::ScrollPosition::fixed ? fixed : moving).push_back(child);
+    }
+    if (fixed.empty()) return std::nullopt;
+    moving.insert(moving.end(), fixed.begin(), fixed.end());
+    if (moving == node.children) return std::nullopt;
+    return moving;
+}
+
+}  // namespace
+
+std::vector<std::pair<model::NodeId, std::vector<model::NodeId>>> fixed_children_last(
+    const model::Document& doc) {
+    std::vector<std::pair<model::NodeId, std::vector<model::NodeId>>> out;
+    for (const auto& [id, node] : doc.nodes)
+        if (auto order = fixed_last(doc, node)) out.emplace_back(id, std::move(*order));
+    return out;
+}
+
+std::optional<std::vector<model::NodeId>> fixed_children_last_of(const model::Document& doc,
+                                                                 model::NodeId layer) {
+    const model::Node* n = doc.nodes.find(layer);
+    return n ? fixed_last(doc, *n) : std::nullopt;
+}
+
+std::vector<std::uint8_t> remembered_row_states(
+    std::size_t count, const std::function<std::optional<std::uint8_t>(std::size_t index)>& remembered) {
+    std::vector<std::uint8_t> states(count, 2);
+    if (!remembered) return states;
+    for (std::size_t i = 0; i < count; ++i)
+        if (auto v = remembered(i)) states[i] = *v;
+    return states;
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,132 @@
+#include "ui/panels/versions/version_list.h"
+
+#include "base/ascii.h"
+#include "ui/shell/app_state.h"
+#include "ui/widgets/translate.h"
+
+namespace brendosta::ui {
+
+using json::Json;
+
+namespace {
+
+void open_form(AppState& app, std::uint8_t mode) {
+    app.version_history_open = true;
+    app.team_libraries_open = false;
+    app.left_collapsed = false;
+    app.version_form = VersionForm{};
+    app.version_form.mode = mode;
+    app.version_form.open = true;
+}
+
+}  // namespace
+
+std::vector<TimelineRow> version_timeline(const std::vector<engine::SavedVersion>& versions,
+                                          const std::set<std::string, std::less<>>& open_groups) {
+    std::vector<TimelineRow> out;
+    for_each_timeline_row(versions, open_groups, [&](const TimelineRow& row) { out.push_back(row); });
+    return out;
+}
+
+std::string autosave_group_label(std::size_t n) {
+    return tr_plural("{n} autosave version", "{n} autosave versions", n);
+}
+
+float version_row_height(float description_height, bool has_description) {
+    return has_description ? description_height + 54 : 50;
+}
+
+std::optional<VersionAction> version_row_click(const std::optional<std::string>& previewed,
+                                               std::string_view id) {
+    if (previewed && *previewed == id) return std::nullopt;
+    return VersionAction{VersionActionKind::preview_version, std::string(id)};
+}
+
+std::optional<VersionAction> current_row_click(const std::optional<std::string>& previewed) {
+    if (!previewed) return std::nullopt;
+    return VersionAction{VersionActionKind::back_to_current, {}};
+}
+
+std::vector<std::pair<std::string, VersionActionKind>> branch_menu(engine::BranchState state) {
+    std::vector<std::pair<std::string, VersionActionKind>> out = {
+        {std::string(tr("Open")), VersionActionKind::open_branch},
+        {std::string(tr("Review and merge")), VersionActionKind::review_branch}};
+    if (state == engine::BranchState::active)
+        out.emplace_back(std::string(tr("Archive")), VersionActionKind::archive_branch);
+    return out;
+}
+
+std::vector<std::pair<std::string, VersionActionKind>> version_menu() {
+    return {{std::string(tr("Restore this version")), VersionActionKind::restore_version},
+            {std::string(tr("Rename")), VersionActionKind::rename_version},
+            {std::string(tr("Duplicate")), VersionActionKind::duplicate_version},
+            {std::string(tr("Delete")), VersionActionKind::ask_delete}};
+}
+
+std::string branch_state_word(engine::BranchState state) {
+    switch (state) {
+        case engine::BranchState::active:
+            return std::string(tr("Active"));
+        case engine::BranchState::merged:
+            return std::string(tr("Merged"));
+        case engine::BranchState::archived:
+            return std::string(tr("Archived"));
+    }
+    return {};
+}
+
+void open_save_version_form(AppState& app) {
+    open_form(app, 0);
+}
+void open_create_branch_form(AppState& app) {
+    open_form(app, 1);
+}
+
+std::optional<Command> version_action_command(const VersionAction& action, const VersionForm& form) {
+    const auto with_id = [&](std::string id) { return Command{std::move(id), Json{{"id", action.text}}}; };
+    switch (action.kind) {
+        case VersionActionKind::preview_version:
+            return with_id("version.preview");
+        case VersionActionKind::back_to_current:
+            return exit_preview_command();
+        case VersionActionKind::submit_form:
+            if (form.mode == 1)
+                return Command{"branch.create",
+                               Json{{"name", std::string(base::trim_ascii_space(form.name))}}};
+            if (form.version)
+                return Command{
+                    "version.rename",
+                    Json{{"id", *form.version}, {"name", form.name}, {"description", form.description}}};
+            return Command{"file.saveVersion", Json{{"name", form.name}, {"description", form.description}}};
+        case VersionActionKind::restore_version:
+            return restore_version_command(action.text);
+        case VersionActionKind::duplicate_version:
+            return with_id("version.duplicate");
+        case VersionActionKind::delete_version:
+            return with_id("version.delete");
+        case VersionActionKind::open_branch:
+            return with_id("branch.open");
+        case VersionActionKind::archive_branch:
+            return with_id("branch.archive");
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string preview_banner_title(std::string_view name) {
+    return tr_format("Viewing \u201c{name}\u201d", {{"name", std::string(name)}});
+}
+
+Command exit_preview_command() {
+    return Command{"version.exitPreview", Json::object()};
+}
+
+Command restore_version_command(std::string_view id) {
+    return Command{"version.restore", Json{{"id", std::string(id)}}};
+}
+
+std::string restored_status(std::string_view name) {
+    return tr_format("Restored \u201c{name}\u201d", {{"name", std::string(name)}});
+}
+
+}  // namespace brendosta::ui

@@ -1,0 +1,279 @@
+#include "ui/shell/closing.h"
+
+#include <algorithm>
+
+#include "engine/session.h"
+#include "ui/i18n/lookup.h"
+#include "ui/icons/icons.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/tab_bar.h"
+#include "ui/shell/tabs.h"
+#include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+namespace {
+
+using ui_support::Rect;
+
+std::optional<std::size_t> tab_index_of(const AppState& app, std::uint64_t document) {
+    const auto& tabs = app.session.tabs;
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i].id == document) return i;
+    return std::nullopt;
+}
+
+bool asks_about(const AppState& app, std::size_t index) {
+    const engine::DocumentTab& tab = app.session.tabs[index];
+    return !tab.branch_of && engine::has_unsaved_changes(tab) &&
+           tab_live_state(app.session, index) == TabLiveState::none;
+}
+
+void drop_flow(CloseFlow& flow) {
+    flow.queue.clear();
+    flow.awaited_save.reset();
+    flow.state = CloseState::idle;
+}
+
+void start(AppState& app, std::deque<std::uint64_t> queue, CloseEndAction end) {
+    CloseFlow& flow = app.close_flow;
+    flow.state = CloseState::checking;
+    flow.awaited_save.reset();
+    flow.end_action = end;
+    flow.queue = std::move(queue);
+    advance_close_flow(app);
+}
+
+// `file.save` in the foreground: a success counts at once, a failure is on the status line already.
+void save_in_foreground(AppState& app) {
+    const engine::Session& s = app.session;
+    if (s.active >= s.tabs.size()) return;
+    const std::uint64_t document = s.tabs[s.active].id;
+    if (run_ui_command(app, "file.save", json::Json::object()))
+        app.close_flow.saved_documents.push_back(document);
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> unsaved_document_ids(const AppState& app) {
+    std::vector<std::uint64_t> out;
+    for (std::size_t i = 0; i < app.session.tabs.size(); ++i)
+        if (asks_about(app, i)) out.push_back(app.session.tabs[i].id);
+    return out;
+}
+
+std::uint64_t window_showing(const AppState& app, std::uint64_t document) {
+    for (const WindowRecord& w : app.windows)
+        if (std::find(w.documents.begin(), w.documents.end(), document) != w.documents.end()) return w.id;
+    return 0;
+}
+
+bool start_tab_close(AppState& app, std::size_t index) {
+    if (index >= app.session.tabs.size()) {
+        set_status(app, i18n::tr_or_key("This file has unsaved changes"));
+        return false;
+    }
+    if (app.close_flow.state != CloseState::idle) return true;
+    start(app, {app.session.tabs[index].id}, CloseTabsOnly{});
+    return true;
+}
+
+void request_close_window(AppState& app) {
+    if (app.close_flow.state != CloseState::idle) return;
+    std::deque<std::uint64_t> queue;
+    for (std::uint64_t id : unsaved_document_ids(app))
+        if (window_showing(app, id) == app.current_window) queue.push_back(id);
+    start(app, std::move(queue), CloseWindowWhenDone{app.current_window});
+}
+
+void request_quit(AppState& app) {
+    const CloseFlow& flow = app.close_flow;
+    if (flow.state != CloseState::idle && std::holds_alternative<QuitWhenDone>(flow.end_action)) return;
+    const std::vector<std::uint64_t> ids = unsaved_document_ids(app);
+    std::deque<std::uint64_t> queue(ids.begin(), ids.end());
+    const engine::Session& s = app.session;
+    if (s.active < s.tabs.size()) {
+        const auto it = std::find(queue.begin(), queue.end(), s.tabs[s.active].id);
+        if (it != queue.end()) {
+            const std::uint64_t active = *it;
+            queue.erase(it);
+            queue.push_front(active);
+        }
+    }
+    start(app, std::move(queue), QuitWhenDone{});
+}
+
+void advance_close_flow(AppState& app) {
+    CloseFlow& flow = app.close_flow;
+    if (flow.state == CloseState::idle) return;
+    flow.awaited_save.reset();
+    while (!flow.queue.empty()) {
+        const std::uint64_t id = flow.queue.front();
+        flow.queue.pop_front();
+        const auto index = tab_index_of(app, id);
+        // Saved, closed or joined to a live session meanwhile: nothing to ask.
+        if (!index || !asks_about(app, *index)) continue;
+        flow.state = CloseState::asking;
+        flow.asked = id;
+        const std::uint64_t window = window_showing(app, id);
+        if (window == app.current_window) {
+            app.session.active = *index;
+            app.home_shown = false;
+        }
+        if (app.toolkit) {
+            app.toolkit->focus_window(window);
+            app.toolkit->request_repaint(window);
+        }
+        return;
+    }
+    drop_flow(flow);
+    std::visit(
+        [&](const auto& end) {
+            using T = std::decay_t<decltype(end)>;
+            if constexpr (std::is_same_v<T, CloseWindowWhenDone>) {
+                app.windows_to_close.push_back(end.window);
+                if (app.toolkit) app.toolkit->request_repaint(0);
+            } else if constexpr (std::is_same_v<T, QuitWhenDone>) {
+                app.quit_confirmed = true;
+                app.quitting = true;
+                if (app.toolkit) app.toolkit->close_main_window();
+            }
+        },
+        flow.end_action);
+}
+
+void close_tab_of_window(AppState& app, std::uint64_t document) {
+    const auto index = tab_index_of(app, document);
+    if (!index) return;
+    run_ui_command(app, "file.close", json::Json{{"index", json::json_uint(*index)}, {"force", true}});
+    drop_presentation_without_file(app);
+}
+
+void apply_unsaved_choice(AppState& app, UnsavedChoice choice) {
+    CloseFlow& flow = app.close_flow;
+    if (flow.state != CloseState::asking) return;
+    const std::uint64_t d = flow.asked;
+    switch (choice) {
+        case UnsavedChoice::save: {
+            flow.state = CloseState::checking;
+            flow.awaited_save = d;
+            std::erase(flow.saved_documents, d);  // an old success must not count
+            if (const auto index = tab_index_of(app, d)) app.session.active = *index;
+            if (flow.saves.save_current_file)
+                flow.saves.save_current_file(app);
+            else
+                save_in_foreground(app);
+            check_close_after_save(app);
+            return;
+        }
+        case UnsavedChoice::dont_save:
+            if (std::holds_alternative<CloseTabsOnly>(flow.end_action)) close_tab_of_window(app, d);
+            advance_close_flow(app);
+            return;
+        case UnsavedChoice::cancel:
+            drop_flow(flow);
+            return;
+    }
+}
+
+void check_close_after_save(AppState& app) {
+    CloseFlow& flow = app.close_flow;
+    if (flow.state == CloseState::idle) flow.saved_documents.clear();  // no close waits for them
+    if (flow.state == CloseState::idle || !flow.awaited_save) return;
+    const std::uint64_t d = *flow.awaited_save;
+    if (flow.saves.save_pending && flow.saves.save_pending(app, d)) return;
+    const auto saved = std::find(flow.saved_documents.begin(), flow.saved_documents.end(), d);
+    if (saved == flow.saved_documents.end()) {
+        // Failed, or its Save as was cancelled: the whole close is abandoned; the save said why.
+        drop_flow(flow);
+        return;
+    }
+    flow.saved_documents.erase(saved);
+    if (std::holds_alternative<CloseTabsOnly>(flow.end_action)) close_tab_of_window(app, d);
+    advance_close_flow(app);
+}
+
+bool cancel_close_on_escape(AppState& app, bool escape_pressed) {
+    CloseFlow& flow = app.close_flow;
+    if (!escape_pressed || flow.state != CloseState::asking) return false;
+    if (window_showing(app, flow.asked) != app.current_window) return false;
+    drop_flow(flow);
+    return true;
+}
+
+UnsavedTexts unsaved_dialog_texts(std::string_view name) {
+    return {std::string(i18n::tr_or_key("Unsaved changes")),
+            i18n::tr_format("Do you want to save the changes to {name}?", {{"name", name}}),
+            std::string(i18n::tr_or_key("Your changes will be lost if you don't save them.")),
+            std::string(i18n::tr_or_key("Save")),
+            std::string(i18n::tr_or_key("Don't Save")),
+            std::string(i18n::tr_or_key("Cancel"))};
+}
+
+std::optional<UnsavedChoice> unsaved_changes_body(ui_support::Ui& ui, ui_support::WidgetId id,
+                                                  const UnsavedTexts& texts) {
+    const auto& t = ui.tokens();
+    const float width = std::min(ui.available_width(), kUnsavedDialogWidth);
+    auto paragraph = [&](std::string_view text) {
+        const auto g = ui.text(text, 12, ui_support::FontFamily::proportional, width);
+        const Rect r = ui.allocate(width, g->height);
+        ui.painter().galley(g, {r.x0, r.y0}, t[5]);
+    };
+    paragraph(texts.question);
+    ui.allocate(width, 4);
+    paragraph(texts.warning);
+    ui.allocate(width, 12);
+    const Rect row = ui.allocate(width, kControlHeight);
+    const float save_w = text_button_width(ui, texts.save);
+    const float dont_w = text_button_width(ui, texts.dont_save);
+    const float cancel_w = text_button_width(ui, texts.cancel);
+    const Rect save{row.x1 - save_w, row.y0, row.x1, row.y1};
+    const Rect dont{save.x0 - 8 - dont_w, row.y0, save.x0 - 8, row.y1};
+    const Rect cancel{dont.x0 - 8 - cancel_w, row.y0, dont.x0 - 8, row.y1};
+    std::optional<UnsavedChoice> choice;
+    if (text_button_at(ui, ui_support::child_id(id, "cancel"), cancel, texts.cancel, false, true).clicked)
+        choice = UnsavedChoice::cancel;
+    if (text_button_at(ui, ui_support::child_id(id, "dont_save"), dont, texts.dont_save, false, true).clicked)
+        choice = UnsavedChoice::dont_save;
+    if (text_button_at(ui, ui_support::child_id(id, "save"), save, texts.save, true, true).clicked)
+        choice = UnsavedChoice::save;
+    return choice;
+}
+
+void show_unsaved_changes_dialog(AppState& app, ui_support::Ui& ui, bool closed) {
+    const CloseFlow& flow = app.close_flow;
+    if (flow.state != CloseState::asking || window_showing(app, flow.asked) != app.current_window) return;
+    std::string name;
+    if (const auto index = tab_index_of(app, flow.asked)) {
+        const engine::Snapshot& doc = app.session.tabs[*index].document;
+        if (doc) name = doc->name;
+    }
+    std::optional<UnsavedChoice> choice =
+        unsaved_changes_body(ui, ui_support::key_id("unsaved_changes"), unsaved_dialog_texts(name));
+    if (closed) choice = UnsavedChoice::cancel;
+    if (!choice) return;
+    apply_unsaved_choice(app, *choice);
+    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+}
+
+void unsaved_dialog_window(AppState& app, ui_support::Ui& ui, Rect frame) {
+    const auto& t = ui.tokens();
+    ui_support::Painter& painter = ui.painter();
+    painter.fill_rect(frame, t[1], 8);
+    painter.stroke_rect(frame, t[3], 8, 1);
+    const auto title = ui.text(i18n::tr_or_key("Unsaved changes"), 13, ui_support::FontFamily::semibold);
+    const Rect row = ui.allocate(kUnsavedDialogWidth, 28);
+    painter.galley(title, {row.x0, row.y0}, t[5]);
+    const Rect close{row.x1 - 20, row.y0 - 2, row.x1, row.y0 + 18};
+    const ui_support::WidgetId close_id = ui_support::key_id("unsaved_changes_close");
+    const ui_support::Response c = ui.interact(close_id, close, ui_support::Sense::click);
+    record_node(ui.memory(), close_id,
+                AccessNode{AccessRole::button, std::string(i18n::tr_or_key("Close")), {}, {}, {}, close});
+    if (c.hovered) painter.fill_rect(close, t[10], 4);
+    paint_icon(painter, {close.x0 + 5, close.y0 + 5, close.x1 - 5, close.y1 - 5}, Icon::Close, t[9],
+               ui.ppp());
+    if (cancel_close_on_escape(app, ui.key_pressed("Escape"))) return;
+    show_unsaved_changes_dialog(app, ui, c.clicked);
+}
+
+}  // namespace brendosta::ui
