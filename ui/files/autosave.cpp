@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "engine/live/live.h"
+#include "engine/save_jobs.h"
 #include "ui/files/background_saves.h"
 #include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 namespace {
+
+constexpr std::string_view kChangedOnDisk = "changed on disk since it was opened";
 
 void repaint_after(AppState& app, double seconds) {
     if (app.toolkit) app.toolkit->request_repaint_after(app.current_window, seconds);
@@ -36,6 +39,10 @@ std::optional<std::string> collect_autosaves(AppState& app) {
             auto done = engine::commit_autosave(t.slot->result->job, app.session, *t.slot->result->staged);
             if (!done) text = done.error().text();
         }
+        // The file changed on disk meanwhile: nothing was written, and the tab saves no more by itself.
+        if (text && text->ends_with(kChangedOnDisk))
+            if (const engine::DocumentTab* tab = engine::tab_by_id(app.session, t.document))
+                app.autosave_stopped[t.document] = tab->on_disk;
         if (text && !error) error = std::move(text);
     }
     return error;
@@ -51,6 +58,9 @@ bool editing_text(const AppState& app) {
 
 bool needs_autosave(const AppState& app, const engine::DocumentTab& tab) {
     if (!tab.path || tab.preview) return false;
+    if (auto stopped = app.autosave_stopped.find(tab.id);
+        stopped != app.autosave_stopped.end() && stopped->second == tab.on_disk)
+        return false;
     if (engine::live_entry_for_tab(app.session, tab.id)) return false;
     if (!engine::has_unsaved_changes(tab)) return false;
     if (std::any_of(app.autosave_threads.begin(), app.autosave_threads.end(),
@@ -98,9 +108,17 @@ void autosave_step(AppState& app, double now) {
         return finish();
     }
     timer.armed = false;
+    // What a crash during the write would lose is in the recovery copies first.
+    if (app.platform.flush_recovery) app.platform.flush_recovery(app.session);
     for (std::size_t i : due) {
-        std::optional<engine::SaveJob> job = engine::build_save_snapshot(app.session.tabs[i]);
+        const engine::DocumentTab& tab = app.session.tabs[i];
+        std::optional<engine::SaveJob> job = engine::build_save_snapshot(tab);
         if (!job) continue;
+        if (auto same = engine::check_unchanged_on_disk(tab, job->path, job->target); !same) {
+            app.autosave_stopped[tab.id] = tab.on_disk;
+            if (!error) error = same.error().text();
+            continue;
+        }
         const std::uint64_t document = job->tab_id;
         auto slot = std::make_shared<WorkerSlot<AutosaveResult>>();
         auto box = std::make_shared<std::optional<engine::SaveJob>>(std::move(*job));

@@ -54,6 +54,8 @@ void dispatch_saves(AppState& app, bool show_name) {
     for (engine::SaveJob& job : app.session.take_save_jobs())
         app.deferred_saves.push_back(DeferredSave{std::move(job), show_name});
     std::vector<DeferredSave> waiting = std::exchange(app.deferred_saves, {});
+    // What a crash during the write would lose is in the recovery copies before any save begins.
+    if (!waiting.empty() && app.platform.flush_recovery) app.platform.flush_recovery(app.session);
     for (DeferredSave& pending : waiting) {
         const std::uint64_t document = pending.job.tab_id;
         const bool busy = std::any_of(app.running_saves.begin(), app.running_saves.end(),

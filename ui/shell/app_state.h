@@ -338,6 +338,9 @@ struct AppState {
     std::vector<DeferredSave> deferred_saves;
     AutosaveTimer autosave_timer;
     std::vector<AutosaveThread> autosave_threads;
+    // Tabs whose automatic saves stopped because their file changed on disk, with what the tab knew of the
+    // file then: they go on once the tab has written or read the file anew.
+    std::map<std::uint64_t, std::optional<engine::DiskState>> autosave_stopped;
     ThreadStarter start_thread = start_save_thread;
     SaveRunner run_save = engine::run_save_job;
 

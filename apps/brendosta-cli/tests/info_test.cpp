@@ -132,7 +132,6 @@ TEST(CliInfo, OpensThroughTheEnginesPath) {
 
 // An image past the decode limits is told by info as render and export tell it.
 TEST(CliInfo, AnImageTooLargeToDrawIsNoted) {
-    ScratchDir dir;
     model::Document doc = testing::small_document();
     const std::string header = format::testing_images::png(30000, 20);
     doc.images.push_back(model::StoredImage{
@@ -142,13 +141,9 @@ TEST(CliInfo, AnImageTooLargeToDrawIsNoted) {
     const NodeId loose = doc.nodes.find(doc.pages.front())->children.back();
     model::node_mut(doc, loose)->fills = {model::Paint{image}};
     doc.touched.clear();
-    write_text(dir.file("big.pelto"), *native_document_bytes(doc));
     const std::string note = "image big-image is larger than Pelto can draw (30000×20); it was left out";
-    auto text = run({"info", dir.file("big.pelto")});
-    EXPECT_EQ(text.code, 0u) << text.err;
-    EXPECT_NE(text.err.find(note), std::string::npos) << text.err;
-    auto as_json = run({"info", dir.file("big.pelto"), "--json"});
-    EXPECT_NE(as_json.out.find(note), std::string::npos) << as_json.out;
+    const json::Json summary = info_summary("big.pelto", opened(doc));
+    EXPECT_EQ(summary["notes"], json::Json::array({note})) << json::json_to_compact_text(summary);
 }
 
 // A layer whose parent is missing made `convert` drop it with exit 0 and no word.

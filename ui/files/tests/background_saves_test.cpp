@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -355,6 +356,55 @@ TEST_F(Saving, AutosaveFailureRetriesAfterAMinute) {
     edit();  // still one minute, not three seconds, after the failure
     autosave_step(app, 10);
     EXPECT_DOUBLE_EQ(app.autosave_timer.deadline, 13);
+}
+
+// A file another program replaced is not written over by an automatic save: the status says so, and the
+// tab saves by itself no more until the user saves it (here over the other file, as asked).
+TEST_F(Saving, AutosaveStopsForAFileChangedOnDisk) {
+    gate.release(1 << 20);
+    app.session.prefs.auto_save = true;
+    document_at("Plan.pelto");
+    const std::string theirs = "written by another program";
+    { std::ofstream(path("Plan.pelto"), std::ios::binary) << theirs; }
+    edit();
+    autosave_step(app, 0);
+    autosave_step(app, 3);
+    settle_autosaves(3);
+    EXPECT_TRUE(app.autosave_threads.empty());
+    EXPECT_EQ(app.status.text,
+              "Couldn't save automatically: " + path("Plan.pelto") + " changed on disk since it was opened");
+    std::ifstream in(path("Plan.pelto"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), theirs);
+    edit();
+    EXPECT_FALSE(needs_autosave(app, tab()));
+    EXPECT_TRUE(engine::execute_command(app.session, "file.save", json::Json{{"overwrite", true}}));
+    edit();
+    EXPECT_TRUE(needs_autosave(app, tab()));
+}
+
+// The recovery copies are brought up to date before an automatic save begins, and before a save.
+TEST_F(Saving, RecoveryCopiesAreWrittenBeforeASaveBegins) {
+    gate.release(1 << 20);
+    int flushes = 0;
+    std::size_t threads_at_flush = 99;
+    app.platform.flush_recovery = [&](engine::Session&) {
+        ++flushes;
+        threads_at_flush = app.autosave_threads.size();
+    };
+    app.session.prefs.auto_save = true;
+    document_at("Plan.pelto");
+    edit();
+    autosave_step(app, 0);
+    EXPECT_EQ(flushes, 0);
+    autosave_step(app, 3);
+    EXPECT_EQ(flushes, 1);
+    EXPECT_EQ(threads_at_flush, 0u);  // before the thread that writes started
+    settle_autosaves(3);
+    edit();
+    save_current_file(app);
+    save_poll(app);
+    EXPECT_EQ(flushes, 2);
+    settle();
 }
 
 TEST_F(Saving, AutosaveSkipsTabsWithoutFileOrShowingAVersionAndWaitsForTextEditing) {
