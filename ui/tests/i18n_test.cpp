@@ -212,12 +212,12 @@ TEST_F(Translation, DraftNoticeNamesTheLanguageNatively) {
     use("de");
     EXPECT_EQ(draft_notice(),
               "Deutsch: Entwurf der Übersetzung, wartet auf die Durchsicht durch Muttersprachler.");
-    for (std::string_view reviewed : {"en", "ru", "sv", "tr"}) {
-        use(reviewed);
-        EXPECT_EQ(draft_notice(), std::nullopt) << reviewed;
-    }
+    use("tr");
+    EXPECT_EQ(draft_notice(), "Türkçe: draft translation, waiting for a native speaker's review.");
+    use("en");
+    EXPECT_EQ(draft_notice(), std::nullopt);
     ASSERT_TRUE(current_language());
-    EXPECT_EQ(current_language()->native_name, "Türkçe");
+    EXPECT_EQ(current_language()->native_name, "English");
 }
 
 TEST(LanguageTable, NineteenRowsInTheirOrder) {
@@ -228,9 +228,9 @@ TEST(LanguageTable, NineteenRowsInTheirOrder) {
         EXPECT_EQ(table[i].fallback, table[i].code == "es-419" ? 4u : 0u);
         if (table[i].draft) drafts.insert(table[i].code);
     }
-    EXPECT_EQ(drafts.size(), 15u);
-    for (std::string_view reviewed : {"en", "ru", "sv", "tr"})
-        EXPECT_FALSE(drafts.count(reviewed));
+    // No translation has had a native speaker's review yet: every language but English is a draft.
+    EXPECT_EQ(drafts.size(), 18u);
+    EXPECT_FALSE(drafts.count("en"));
     EXPECT_EQ(table[5].native_name, "Español (Latinoamérica)");
     EXPECT_EQ(table[18].native_name, "简体中文");
 }
