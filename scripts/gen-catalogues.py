@@ -18,7 +18,8 @@ The PO subset: `msgctxt`, `msgid`, `msgid_plural`, `msgstr`, `msgstr[n]`, contin
 comments. Context "cmd" holds command labels and "menu" menu labels, both keyed by command id; no
 context holds interface texts keyed by their English wording. A plural entry's key is its
 `msgid_plural` (the English `other` form); its `msgstr[i]` follow the language's forms in the order of
-PLURAL_FORMS. An empty translation is no entry.
+PLURAL_FORMS. An empty translation is no entry. A "#, same-forms" line before a plural entry says its
+language's grammar gives the one form the other's wording ("{n} Treffer").
 """
 
 import os
@@ -36,7 +37,7 @@ for _c in ["id", "ja", "ko", "tr", "zh-Hans"]:
 
 
 # Languages whose translation is finished: the check fails when one of them lacks an entry.
-COMPLETE = []
+COMPLETE = ["de"]
 
 # Names that stay as they are in every language: where the English text has one, its translation has it.
 KEPT_NAMES = ["PNG", "JPEG", "WebP", "SVG", "PDF", "sRGB", "Display P3", "CSS", "HTML", "React", "Leptos",
@@ -95,6 +96,7 @@ def parse_po(path):
     entries = []
     cur = None
     field = None
+    flags = set()  # of the "#," line before the next entry
 
     def finish():
         nonlocal cur
@@ -107,6 +109,9 @@ def parse_po(path):
     for n, raw in enumerate(lines, 1):
         line = raw.strip()
         where = f"{path}:{n}"
+        if line.startswith("#,"):
+            flags |= {f.strip() for f in line[2:].split(",") if f.strip()}
+            continue
         if not line or line.startswith("#"):
             continue
         m = re.match(r'^(msgctxt|msgid_plural|msgid|msgstr(?:\[(\d+)\])?)\s+(".*")$', line)
@@ -115,7 +120,8 @@ def parse_po(path):
             if key == "msgctxt" or (key == "msgid" and cur is not None and "id" in cur):
                 finish()
             if cur is None:
-                cur = {}
+                cur = {"flags": flags}
+                flags = set()
             if key == "msgctxt":
                 cur["ctxt"] = text
                 field = ("ctxt",)
@@ -183,6 +189,8 @@ def language_entries(code, entries, where):
                 continue
         if key in target:
             raise PoError(f"{where}: {key!r} twice")
+        if isinstance(value, dict) and "same-forms" in e.get("flags", ()):
+            value["same-forms"] = True
         target[key] = value
     return texts, cmd, menu
 
@@ -421,13 +429,22 @@ def placeholders(text):
     return sorted(PLACEHOLDER.findall(text))
 
 
+# Names that are English verbs too: opening a text ("React to comment"), they are the verb.
+VERB_NAMES = {"React", "Compose"}
+
+
 def kept_names(text):
     found = []
     for name in KEPT_NAMES:
         pattern = (r"(?<![\w.])" if name[0].isalnum() else r"(?<!\w)") + re.escape(name) + r"(?!\w)"
-        if re.search(pattern, text):
+        if any(m.start() > 0 or name not in VERB_NAMES for m in re.finditer(pattern, text)):
             found.append(name)
     return found
+
+
+def shown_english(text):
+    # A context after a bar ("Fill|sizing") is for translators and never shows.
+    return text.split("|", 1)[0] if re.fullmatch(r"[^|]+\|[a-z ]+", text) else text
 
 
 def translation_problems(code, key, english, value, glossary):
@@ -440,10 +457,12 @@ def translation_problems(code, key, english, value, glossary):
         if missing:
             problems.append(f"{where}: lacks the plural forms {', '.join(missing)}")
         if "one" in value and "other" in value and value["one"] == value["other"] \
-                and english["one"] != english["other"]:
+                and english["one"] != english["other"] and not value.get("same-forms"):
             problems.append(f"{where}: the one form is the other form")
         pairs = []
         for category, text in value.items():
+            if category == "same-forms":
+                continue
             source = english["one"] if category == "one" else english["other"]
             # An English singular that spells out "1" leaves the count's placeholder to the translation.
             if category == "one" and "{n}" not in source:
@@ -453,6 +472,7 @@ def translation_problems(code, key, english, value, glossary):
     else:
         pairs = [(english, value, set())]
     for source, text, optional in pairs:
+        source = shown_english(source)
         want = [p for p in placeholders(source) if p not in optional]
         got = [p for p in placeholders(text) if p not in optional]
         if want != got:
@@ -460,8 +480,10 @@ def translation_problems(code, key, english, value, glossary):
         for name in kept_names(source):
             if name not in text:
                 problems.append(f"{where}: {name!r} is kept as it is, the translation lacks it")
+        # Placeholders and code in backticks are no English words.
+        words = re.sub(r"\{[^{}]*\}|`[^`]*`", " ", source)
         for term, word, stem in glossary:
-            if word.search(source) and stem.casefold() not in text.casefold():
+            if word.search(words) and stem.casefold() not in text.casefold():
                 problems.append(f"{where}: {term!r} is translated with {stem!r} (glossary)")
     return problems
 
