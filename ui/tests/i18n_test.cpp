@@ -145,7 +145,7 @@ TEST_F(Translation, RussianLayersSelected) {
 TEST_F(Translation, PluralRuleIsTheSupplyingCatalogues) {
     // These hold no entry: English supplies forms and rule. French and Brazilian Portuguese would
     // call 0 "one" by their own rule.
-    for (std::string_view code : {"pl", "es-419", "ja", "fr", "pt-BR"}) {
+    for (std::string_view code : {"pl", "es-419", "ko", "fr", "pt-BR"}) {
         use(code);
         EXPECT_EQ(tr_plural("{n} layers selected", 1), "1 layer selected") << code;
         EXPECT_EQ(tr_plural("{n} layers selected", 0), "0 layers selected") << code;
