@@ -43,6 +43,10 @@ COMPLETE = ["de", "ja", "ru"]
 KEPT_NAMES = ["PNG", "JPEG", "WebP", "SVG", "PDF", "sRGB", "Display P3", "CSS", "HTML", "React", "Leptos",
               "SwiftUI", "Compose", "JSON", "MCP", "WebAssembly", "URL", "Pelto", ".pelto", ".fig", ".svg"]
 
+# Key names and shortcuts stay as the keyboard prints them.
+KEY_NAMES = ["Esc", "Escape", "Enter", "Alt", "Option"]
+SHORTCUT = re.compile(r"(?<![\w+])(?:(?:Ctrl|Shift|Alt|Cmd|⌘|⌥|⇧)\+)+\w+")
+
 PLACEHOLDER = re.compile(r"\{[A-Za-z_][A-Za-z0-9_]*\}")
 
 
@@ -430,12 +434,13 @@ def placeholders(text):
 
 
 # Names that are English verbs too: opening a text ("React to comment"), they are the verb.
-VERB_NAMES = {"React", "Compose"}
+VERB_NAMES = {"React", "Compose", "Enter"}
 
 
 def kept_names(text):
     found = []
-    for name in KEPT_NAMES:
+    found += SHORTCUT.findall(text)
+    for name in KEPT_NAMES + KEY_NAMES:
         pattern = (r"(?<![\w.])" if name[0].isalnum() else r"(?<!\w)") + re.escape(name) + r"(?!\w)"
         if any(m.start() > 0 or name not in VERB_NAMES for m in re.finditer(pattern, text)):
             found.append(name)

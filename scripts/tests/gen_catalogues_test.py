@@ -152,6 +152,8 @@ class CheckRules(unittest.TestCase):
         self.assertEqual(gen.kept_names("React to comment"), [])
         self.assertEqual(gen.kept_names("Choose React or Compose"), ["React", "Compose"])
         self.assertEqual(gen.kept_names("Open .pelto files"), [".pelto"])
+        self.assertEqual(gen.kept_names("Enter to save · Esc to cancel"), ["Esc"])
+        self.assertEqual(gen.kept_names("Show comments (Shift+C), {alt} merges"), ["Shift+C"])
 
 
 if __name__ == "__main__":
