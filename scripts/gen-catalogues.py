@@ -6,9 +6,10 @@
       menu labels), each sorted by key as raw bytes.
   gen-catalogues.py check <repo-root>
       compares the English catalogue with the tr/tr_plural literals of the interface's sources (a
-      literal without an entry, or an entry without a literal, fails), checks that every other
-      language's keys are English ones with the plural forms its rules use, and prints the coverage of
-      each language.
+      literal without an entry, or an entry without a literal, fails), checks every other language's
+      entries against the English ones (keys, placeholders, plural forms, kept names, the language's
+      glossary in data/i18n/glossary/<code>.tsv) and prints the coverage of each language; a language
+      of COMPLETE must cover every text, command label and menu label.
   gen-catalogues.py sync-english <repo-root>
       rewrites data/i18n/en.po from the sources' literals (keeping the English singular forms of
       plural entries it already has).
@@ -17,7 +18,8 @@ The PO subset: `msgctxt`, `msgid`, `msgid_plural`, `msgstr`, `msgstr[n]`, contin
 comments. Context "cmd" holds command labels and "menu" menu labels, both keyed by command id; no
 context holds interface texts keyed by their English wording. A plural entry's key is its
 `msgid_plural` (the English `other` form); its `msgstr[i]` follow the language's forms in the order of
-PLURAL_FORMS. An empty translation is no entry.
+PLURAL_FORMS. An empty translation is no entry. A "#, same-forms" line before a plural entry says its
+language's grammar gives the one form the other's wording ("{n} Treffer").
 """
 
 import os
@@ -32,6 +34,20 @@ PLURAL_FORMS = {"cs": ["one", "few", "other"], "pl": ["one", "few", "many", "oth
                 "ru": ["one", "few", "many", "other"]}
 for _c in ["id", "ja", "ko", "tr", "zh-Hans"]:
     PLURAL_FORMS[_c] = ["other"]
+
+
+# Languages whose translation is finished: the check fails when one of them lacks an entry.
+COMPLETE = ["de", "ja", "ru"]
+
+# Names that stay as they are in every language: where the English text has one, its translation has it.
+KEPT_NAMES = ["PNG", "JPEG", "WebP", "SVG", "PDF", "sRGB", "Display P3", "CSS", "HTML", "React", "Leptos",
+              "SwiftUI", "Compose", "JSON", "MCP", "WebAssembly", "URL", "Pelto", ".pelto", ".fig", ".svg"]
+
+# Key names and shortcuts stay as the keyboard prints them.
+KEY_NAMES = ["Esc", "Escape", "Enter", "Alt", "Option"]
+SHORTCUT = re.compile(r"(?<![\w+])(?:(?:Ctrl|Shift|Alt|Cmd|⌘|⌥|⇧)\+)+\w+")
+
+PLACEHOLDER = re.compile(r"\{[A-Za-z_][A-Za-z0-9_]*\}")
 
 
 def plural_forms(code):
@@ -84,6 +100,7 @@ def parse_po(path):
     entries = []
     cur = None
     field = None
+    flags = set()  # of the "#," line before the next entry
 
     def finish():
         nonlocal cur
@@ -96,6 +113,9 @@ def parse_po(path):
     for n, raw in enumerate(lines, 1):
         line = raw.strip()
         where = f"{path}:{n}"
+        if line.startswith("#,"):
+            flags |= {f.strip() for f in line[2:].split(",") if f.strip()}
+            continue
         if not line or line.startswith("#"):
             continue
         m = re.match(r'^(msgctxt|msgid_plural|msgid|msgstr(?:\[(\d+)\])?)\s+(".*")$', line)
@@ -104,7 +124,8 @@ def parse_po(path):
             if key == "msgctxt" or (key == "msgid" and cur is not None and "id" in cur):
                 finish()
             if cur is None:
-                cur = {}
+                cur = {"flags": flags}
+                flags = set()
             if key == "msgctxt":
                 cur["ctxt"] = text
                 field = ("ctxt",)
@@ -172,6 +193,8 @@ def language_entries(code, entries, where):
                 continue
         if key in target:
             raise PoError(f"{where}: {key!r} twice")
+        if isinstance(value, dict) and "same-forms" in e.get("flags", ()):
+            value["same-forms"] = True
         target[key] = value
     return texts, cmd, menu
 
@@ -370,6 +393,106 @@ def sync_english(root):
     os.replace(po + ".tmp", po)
 
 
+def english_labels(root):
+    """(command id -> label, command id -> menu label where the menu's wording differs), no trailing "…"."""
+    with open(os.path.join(root, "engine", "catalogue.cpp"), encoding="utf-8") as f:
+        cmd = {i: decode_cxx(f'"{label}"').removesuffix("…") for i, label in re.findall(
+            r'^\s*\{"([a-z][\w.-]*)",\s*"((?:[^"\\\n]|\\.)*)"', f.read(), re.M)}
+    with open(os.path.join(root, "engine", "menu_model.cpp"), encoding="utf-8") as f:
+        rows = re.findall(r'\{"[^"\n]*",\s*"((?:[^"\\\n]|\\.)*)",\s*"([a-z][\w.-]*)"\}', f.read())
+    menu = {}
+    for label, i in rows:
+        label = decode_cxx(f'"{label}"').removesuffix("…")
+        if cmd.get(i) != label:
+            menu[i] = label
+    return cmd, menu
+
+
+def load_glossary(path):
+    """[(english, stem)]; a missing file is an empty glossary."""
+    if not os.path.exists(path):
+        return []
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            cells = line.split("\t")
+            if len(cells) != 3 or not all(c.strip() for c in cells):
+                raise PoError(f"{path}:{n}: expected english<TAB>translation<TAB>stem")
+            english, translation, stem = (c.strip() for c in cells)
+            if stem.casefold() not in translation.casefold():
+                raise PoError(f"{path}:{n}: the stem {stem!r} is not in {translation!r}")
+            word = re.compile(r"(?<![\w-])" + re.escape(english) + r"(?:s|es)?(?![\w-])", re.IGNORECASE)
+            rows.append((english, word, stem))
+    return rows
+
+
+def placeholders(text):
+    return sorted(PLACEHOLDER.findall(text))
+
+
+# Names that are English verbs too: opening a text ("React to comment"), they are the verb.
+VERB_NAMES = {"React", "Compose", "Enter"}
+
+
+def kept_names(text):
+    found = []
+    found += SHORTCUT.findall(text)
+    for name in KEPT_NAMES + KEY_NAMES:
+        pattern = (r"(?<![\w.])" if name[0].isalnum() else r"(?<!\w)") + re.escape(name) + r"(?!\w)"
+        if any(m.start() > 0 or name not in VERB_NAMES for m in re.finditer(pattern, text)):
+            found.append(name)
+    return found
+
+
+def shown_english(text):
+    # A context after a bar ("Fill|sizing") is for translators and never shows.
+    return text.split("|", 1)[0] if re.fullmatch(r"[^|]+\|[a-z ]+", text) else text
+
+
+def translation_problems(code, key, english, value, glossary):
+    """What is wrong with one translation (english and value: a text or {category: text})."""
+    where = f"{code}.po: {key!r}"
+    problems = []
+    if isinstance(value, dict):
+        forms = plural_forms(code)
+        missing = [c for c in forms if c not in value]
+        if missing:
+            problems.append(f"{where}: lacks the plural forms {', '.join(missing)}")
+        if "one" in value and "other" in value and value["one"] == value["other"] \
+                and english["one"] != english["other"] and not value.get("same-forms"):
+            problems.append(f"{where}: the one form is the other form")
+        pairs = []
+        for category, text in value.items():
+            if category == "same-forms":
+                continue
+            source = english["one"] if category == "one" else english["other"]
+            # An English singular that spells out "1" leaves the count's placeholder to the translation.
+            if category == "one" and "{n}" not in source:
+                pairs.append((source, text, {"{n}"}))
+            else:
+                pairs.append((source, text, set()))
+    else:
+        pairs = [(english, value, set())]
+    for source, text, optional in pairs:
+        source = shown_english(source)
+        want = [p for p in placeholders(source) if p not in optional]
+        got = [p for p in placeholders(text) if p not in optional]
+        if want != got:
+            problems.append(f"{where}: placeholders {got} where the English has {want}")
+        for name in kept_names(source):
+            if name not in text:
+                problems.append(f"{where}: {name!r} is kept as it is, the translation lacks it")
+        # Placeholders and code in backticks are no English words.
+        words = re.sub(r"\{[^{}]*\}|`[^`]*`", " ", source)
+        for term, word, stem in glossary:
+            if word.search(words) and stem.casefold() not in text.casefold():
+                problems.append(f"{where}: {term!r} is translated with {stem!r} (glossary)")
+    return problems
+
+
 def check(root):
     po_dir = os.path.join(root, "data", "i18n")
     problems = []
@@ -387,12 +510,22 @@ def check(root):
     for key in sorted(english):
         if key not in literals:
             problems.append(f"en.po: {key!r} is no text of the sources (run sync-english)")
-    print(f"{'language':10} {'texts':>11} {'plural':>7} {'commands':>9} {'menus':>6}")
+    label_cmd, label_menu = english_labels(root)
+    # A menu row of a command with no label of its own gives the command's label too.
+    all_cmd = dict(label_cmd)
+    for key, label in label_menu.items():
+        all_cmd.setdefault(key, label)
+
+    def share(have, total):
+        return 100.0 * have / total if total else 100.0
+
+    print(f"{'language':10} {'texts':>12} {'plural':>6} {'commands':>12} {'menus':>11}")
     plural_en = sum(1 for v in english.values() if isinstance(v, dict))
-    print(f"{'en':10} {len(english):5} 100.0% {plural_en:7} {0:9} {0:6}")
+    print(f"{'en':10} {len(english):5} 100.0% {plural_en:6} {len(all_cmd):5} 100.0% {len(label_menu):4} 100.0%")
     for code in LANGUAGES[1:]:
         try:
             texts, cmd, menu = load_language(po_dir, code)
+            glossary = load_glossary(os.path.join(po_dir, "glossary", f"{code}.tsv"))
         except PoError as e:
             problems.append(str(e))
             continue
@@ -401,12 +534,29 @@ def check(root):
                 problems.append(f"{code}.po: {key!r} is no English text")
             elif isinstance(value, dict) != isinstance(english[key], dict):
                 problems.append(f"{code}.po: {key!r} is plural in one language only")
+            else:
+                problems += translation_problems(code, key, english[key], value, glossary)
+        for table, source, kind in ((cmd, all_cmd, "command label"), (menu, label_menu, "menu label")):
+            for key, value in table.items():
+                if key not in source:
+                    problems.append(f"{code}.po: {key!r} has no English {kind}")
+                else:
+                    problems += translation_problems(code, key, source[key], value.removesuffix("…"), glossary)
         for key in menu:
             if key not in cmd:
                 problems.append(f"{code}.po: the menu label of {key!r} has no command label")
-        share = 100.0 * len(texts) / len(english) if english else 100.0
+        have_texts = sum(1 for k in texts if k in english)
+        have_cmd = sum(1 for k in cmd if k in all_cmd)
+        have_menu = sum(1 for k in menu if k in label_menu)
         plural = sum(1 for v in texts.values() if isinstance(v, dict))
-        print(f"{code:10} {len(texts):5} {share:5.1f}% {plural:7} {len(cmd):9} {len(menu):6}")
+        print(f"{code:10} {have_texts:5} {share(have_texts, len(english)):5.1f}% {plural:6} "
+              f"{have_cmd:5} {share(have_cmd, len(all_cmd)):5.1f}% {have_menu:4} {share(have_menu, len(label_menu)):5.1f}%")
+        if code in COMPLETE:
+            for kind, have, source in (("texts", texts, english), ("command labels", cmd, all_cmd),
+                                       ("menu labels", menu, label_menu)):
+                lacking = sorted(k for k in source if k not in have)
+                if lacking:
+                    problems.append(f"{code}.po: complete, but lacks {len(lacking)} {kind}, e.g. {lacking[0]!r}")
     for p in problems:
         print(p, file=sys.stderr)
     return 1 if problems else 0

@@ -48,9 +48,9 @@ constexpr std::array<LanguageInfo, kLanguageCount> kLanguages = {
     PELTO_LANGUAGE(nl, "nl", "Nederlands", 0, true),
     PELTO_LANGUAGE(pl, "pl", "Polski", 0, true),
     PELTO_LANGUAGE(pt_BR, "pt-BR", "Portugu\u00eas (Brasil)", 0, true),
-    PELTO_LANGUAGE(ru, "ru", "\u0420\u0443\u0441\u0441\u043a\u0438\u0439", 0, false),
-    PELTO_LANGUAGE(sv, "sv", "Svenska", 0, false),
-    PELTO_LANGUAGE(tr, "tr", "T\u00fcrk\u00e7e", 0, false),
+    PELTO_LANGUAGE(ru, "ru", "\u0420\u0443\u0441\u0441\u043a\u0438\u0439", 0, true),
+    PELTO_LANGUAGE(sv, "sv", "Svenska", 0, true),
+    PELTO_LANGUAGE(tr, "tr", "T\u00fcrk\u00e7e", 0, true),
     PELTO_LANGUAGE(zh_Hans, "zh-Hans", "\u7b80\u4f53\u4e2d\u6587", 0, true),
 };
 

@@ -891,14 +891,14 @@ TEST(PendingOpens, TheNoticesTextsAreLaidOutBeforeItFirstShows) {
         }
         const std::size_t asked = h->galleys->hits() + h->galleys->misses();
         h->frame(host);
-        // A language whose catalogue holds neither text lays out the same texts: asked again, found.
+        // Another language lays out the notice's texts again, in its own words.
         if (std::string_view(c.name) == "another language")
             EXPECT_GE(h->galleys->hits() + h->galleys->misses(), asked + 2);
         const std::size_t made = h->galleys->misses();
         h->frame([&](ui_support::Ui& ui) {
             opening_files_body(ui, drop_notice_title(app), app.pending_opens, ui.tokens()[6]);
         });
-        EXPECT_TRUE(drew_text(*h, "Opening the file\u2026"));
+        EXPECT_TRUE(drew_text(*h, tr("Opening the file\u2026")));
         EXPECT_EQ(h->galleys->misses(), made) << "the notice's first frame laid out a text of its own";
         set_language("en", std::nullopt);
     }

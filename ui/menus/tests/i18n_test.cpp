@@ -145,7 +145,7 @@ TEST_F(Translation, RussianLayersSelected) {
 TEST_F(Translation, PluralRuleIsTheSupplyingCatalogues) {
     // These hold no entry: English supplies forms and rule. French and Brazilian Portuguese would
     // call 0 "one" by their own rule.
-    for (std::string_view code : {"pl", "es-419", "ja", "fr", "pt-BR"}) {
+    for (std::string_view code : {"pl", "es-419", "ko", "fr", "pt-BR"}) {
         use(code);
         EXPECT_EQ(tr_plural("{n} layers selected", 1), "1 layer selected") << code;
         EXPECT_EQ(tr_plural("{n} layers selected", 0), "0 layers selected") << code;
@@ -212,12 +212,12 @@ TEST_F(Translation, DraftNoticeNamesTheLanguageNatively) {
     use("de");
     EXPECT_EQ(draft_notice(),
               "Deutsch: Entwurf der Übersetzung, wartet auf die Durchsicht durch Muttersprachler.");
-    for (std::string_view reviewed : {"en", "ru", "sv", "tr"}) {
-        use(reviewed);
-        EXPECT_EQ(draft_notice(), std::nullopt) << reviewed;
-    }
+    use("tr");
+    EXPECT_EQ(draft_notice(), "Türkçe: draft translation, waiting for a native speaker's review.");
+    use("en");
+    EXPECT_EQ(draft_notice(), std::nullopt);
     ASSERT_TRUE(current_language());
-    EXPECT_EQ(current_language()->native_name, "Türkçe");
+    EXPECT_EQ(current_language()->native_name, "English");
 }
 
 TEST(LanguageTable, NineteenRowsInTheirOrder) {
@@ -228,9 +228,9 @@ TEST(LanguageTable, NineteenRowsInTheirOrder) {
         EXPECT_EQ(table[i].fallback, table[i].code == "es-419" ? 4u : 0u);
         if (table[i].draft) drafts.insert(table[i].code);
     }
-    EXPECT_EQ(drafts.size(), 15u);
-    for (std::string_view reviewed : {"en", "ru", "sv", "tr"})
-        EXPECT_FALSE(drafts.count(reviewed));
+    // No translation has had a native speaker's review yet: every language but English is a draft.
+    EXPECT_EQ(drafts.size(), 18u);
+    EXPECT_FALSE(drafts.count("en"));
     EXPECT_EQ(table[5].native_name, "Español (Latinoamérica)");
     EXPECT_EQ(table[18].native_name, "简体中文");
 }
@@ -248,6 +248,11 @@ TEST(Catalogues, SortedSubsetsWithTheFormsTheirRulesUse) {
                                                  "bool.intersect",
                                                  "bool.subtract",
                                                  "bool.union",
+                                                 "edit.copyAsCss",
+                                                 "edit.copyAsPng",
+                                                 "edit.copyAsSvg",
+                                                 "edit.copyAsText",
+                                                 "edit.copyLink",
                                                  "file.duplicate",
                                                  "file.import",
                                                  "file.rename",
