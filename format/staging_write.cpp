@@ -178,8 +178,7 @@ tl::expected<std::string, platform::OsError> write_staging(
     if (auto m = platform::regular_file_mode_at(folder, name)) old_mode = *m;
     // A rename needs only the folder's permission: a file the user may not write is refused before
     // anything is staged, as `cp` and `>` refuse it.
-    if (old_mode && !may_write_existing_at(folder, name))
-        return tl::unexpected(platform::os_error(EACCES));
+    if (old_mode && !may_write_existing_at(folder, name)) return tl::unexpected(platform::os_error(EACCES));
 
     // What killed writers left goes first: nothing else would ever remove it.
     sweep_now_and_then(folder);
