@@ -28,10 +28,8 @@ TEST_F(Translation, FallsBackThroughTheChainToEnglish) {
     use("es-419");
     EXPECT_EQ(tr_or_key("Gradient"), "Gradiente");  // the overlay's own text
     EXPECT_EQ(tr_or_key("Add a category"), "Agregar una categoría");
-    EXPECT_EQ(tr_or_key("Cancel"), "Cancelar");                              // only its fallback "es" has it
-    EXPECT_EQ(tr_or_key("Describe what changed"), "Describe what changed");  // English
-    EXPECT_EQ(tr("Describe what changed"), "Describe what changed");
-    EXPECT_EQ(tr("No such text"), std::nullopt);
+    EXPECT_EQ(tr_or_key("Cancel"), "Cancelar");   // only its fallback "es" has it
+    EXPECT_EQ(tr("No such text"), std::nullopt);  // held by neither: English, the key itself
     EXPECT_EQ(tr_or_key("No such text"), "No such text");
     EXPECT_EQ(tr_format("No {what} text", {{"what", "such"}}), "No such text");
     EXPECT_EQ(tr_plural("{n} unknown things", 1), "1 unknown things");
@@ -143,13 +141,16 @@ TEST_F(Translation, RussianLayersSelected) {
 }
 
 TEST_F(Translation, PluralRuleIsTheSupplyingCatalogues) {
-    // These hold no entry: English supplies forms and rule. French and Brazilian Portuguese would
-    // call 0 "one" by their own rule.
-    for (std::string_view code : {"pl", "es-419", "ko", "fr", "pt-BR"}) {
-        use(code);
-        EXPECT_EQ(tr_plural("{n} layers selected", 1), "1 layer selected") << code;
-        EXPECT_EQ(tr_plural("{n} layers selected", 0), "0 layers selected") << code;
-    }
+    // French calls 0 "one" by its own rule; for a key it doesn't hold, English supplies forms and rule.
+    use("fr");
+    EXPECT_EQ(tr_plural("{n} layers selected", 0), "0 calque sélectionné");
+    EXPECT_EQ(tr_plural("{n} layers selected", 2), "2 calques sélectionnés");
+    EXPECT_EQ(tr_plural("{n} unknown things", 0), "0 unknown things");
+    EXPECT_EQ(tr_plural("{n} unknown things", 1), "1 unknown things");
+    // The overlay holds no entry: its fallback supplies forms and rule.
+    use("es-419");
+    EXPECT_EQ(tr_plural("{n} layers selected", 1), "1 capa seleccionada");
+    EXPECT_EQ(tr_plural("{n} layers selected", 0), "0 capas seleccionadas");
     use("de");
     EXPECT_EQ(tr_plural("{n} layers selected", 1), "1 Ebene ausgewählt");
     EXPECT_EQ(tr_plural("{n} layers selected", 3), "3 Ebenen ausgewählt");
@@ -193,27 +194,31 @@ TEST_F(Translation, CommandLabels) {
     EXPECT_EQ(command_label_lookup(true, "bool.union", "Union selection"), "Sjednotit");
     EXPECT_EQ(command_label_lookup(false, "bool.union", "Union selection"), "Sjednotit výběr");
     EXPECT_EQ(command_label("bool.union", "Union…"), "Sjednotit výběr…");
-    EXPECT_EQ(command_label("file.new", "New design file…"), "New design file…");
+    EXPECT_EQ(command_label("no.such.command", "New design file…"), "New design file…");
     // A label that ends in "…" keeps one.
     use("es-419");
-    EXPECT_EQ(command_label("bool.union", "Union…"), "Unir selección…");  // the fallback's label
-    EXPECT_EQ(command_label_lookup(true, "bool.union", "Union"), "Unir selección");
+    EXPECT_EQ(command_label("bool.union", "Union…"), "Unir selección…");   // the fallback's label
+    EXPECT_EQ(command_label_lookup(true, "bool.union", "Union"), "Unir");  // the fallback's menu label
     // Never a search of the interface texts: "Cancel" is an English text, not a command id.
     EXPECT_EQ(command_label("Cancel", "Default"), "Default");
     use("bn");
-    EXPECT_EQ(command_label_lookup(true, "bool.union", "Union selection"), "Union selection");
+    EXPECT_EQ(command_label_lookup(true, "no.such.command", "Union selection"), "Union selection");
     use("en");
     EXPECT_EQ(command_label_lookup(true, "bool.union", "Union selection"), "Union selection");
 }
 
 TEST_F(Translation, DraftNoticeNamesTheLanguageNatively) {
-    use("fi");
-    EXPECT_EQ(draft_notice(), "Suomi: draft translation, waiting for a native speaker's review.");
     use("de");
     EXPECT_EQ(draft_notice(),
               "Deutsch: Entwurf der Übersetzung, wartet auf die Durchsicht durch Muttersprachler.");
-    use("tr");
-    EXPECT_EQ(draft_notice(), "Türkçe: draft translation, waiting for a native speaker's review.");
+    // Every language but English is a draft, each named in its own language.
+    for (auto [code, native] :
+         {std::pair{"fi", "Suomi"}, {"tr", "Türkçe"}, {"ru", "Русский"}, {"sv", "Svenska"}}) {
+        use(code);
+        const auto notice = draft_notice();
+        ASSERT_TRUE(notice) << code;
+        EXPECT_TRUE(notice->starts_with(native)) << *notice;
+    }
     use("en");
     EXPECT_EQ(draft_notice(), std::nullopt);
     ASSERT_TRUE(current_language());
