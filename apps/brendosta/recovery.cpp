@@ -89,7 +89,7 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
     return v;
 }
 
-std::optional<std::string> read_small_file(const std::string& path) {
+std::optional<std::string> read_note_file(const std::string& path) {
     auto fd = platform::open_path(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (!fd) return std::nullopt;
     auto bytes = platform::read_regular_file(fd->get(), kNoteLimit + 1);
@@ -98,7 +98,7 @@ std::optional<std::string> read_small_file(const std::string& path) {
 }
 
 std::optional<OnlineNote> read_note(const std::string& path) {
-    auto text = read_small_file(path);
+    auto text = read_note_file(path);
     if (!text) return std::nullopt;
     return parse_online_note(*text);
 }
@@ -183,7 +183,7 @@ void scan_recovery(std::size_t& count, std::vector<ReopenedCopy>& reopened, cons
     json::Json params{{"path", path}};
     if (has_images) params["images"] = images;
     // The copy of a saved file comes back under that file's path.
-    if (auto origin = read_small_file(with_extension(path, "origin")); origin && !origin->empty()) {
+    if (auto origin = read_note_file(with_extension(path, "origin")); origin && !origin->empty()) {
         sweep_staging_beside(*origin);
         params["origin"] = *origin;
     }
