@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/temp_folder.h"
 #include "engine/dispatcher.h"
 #include "engine/layers/layer_lists.h"
 #include "engine/live/invite_links.h"
@@ -657,7 +658,8 @@ struct FakeLoad final : PendingLoad {
 };
 
 std::string temp_file(const std::string& name, const std::string& bytes) {
-    const auto path = std::filesystem::temp_directory_path() / ("pending-open-" + name);
+    static const base::testing::TempFolder folder("pelto-pending-opens");
+    const auto path = folder / ("pending-open-" + name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
 }

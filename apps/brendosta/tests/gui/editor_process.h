@@ -286,6 +286,11 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
         const std::string runtime = folders + "/runtime";
         ::mkdir(runtime.c_str(), 0700);  // the runtime folder must be the user's alone
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // xvfb-run keeps its authority file in the temporary folder and can't remove it when its group is
+        // killed: inside the editor's folders it goes with them.
+        const std::string temporary = folders + "/tmp";
+        ::mkdir(temporary.c_str(), 0700);
+        ::setenv("TMPDIR", temporary.c_str(), 1);
         // The desktop's settings (animations, the screen reader) come from defaults, not the user's dconf.
         ::setenv("GSETTINGS_BACKEND", "memory", 1);
         ::unsetenv("AT_SPI_BUS_ADDRESS");
