@@ -33,6 +33,7 @@
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
 #include "engine/live/live_events.h"
+#include "engine/tabs/dark_pages.h"
 #include "platform/logind.h"
 #include "platform/memory.h"
 #include "platform/session_end.h"
@@ -359,6 +360,10 @@ int run_editor_main(int argc, char** argv) {
                                                             : desktop->dark ? ui_support::SystemTheme::dark
                                                                             : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
+        // The engine learns the theme the window draws (new pages take its page colour); a choice to
+        // follow the system waits for the desktop's answer, so an untouched start file still turns dark.
+        if (desktop || app.session.prefs.theme != "system")
+            engine::apply_dark_theme(app.session, tokens.dark);
         return tokens;
     };
     // The window's screenshot taken and the control requests for it served.
