@@ -98,26 +98,51 @@ void add_space(ui_support::Ui& ui, float points) {
     if (points > 0) ui.allocate(ui.available_width(), points);
 }
 
+// The current window's height with all of its contents (as of the last frame), even when cut to its room.
+float wanted_height() {
+    const ImGuiWindow* w = ImGui::GetCurrentWindow();
+    return std::max(w->Size.y, w->ContentSize.y + 2 * w->WindowPadding.y);
+}
+
 void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::Response& opener,
                     float width, const std::function<void(ui_support::Ui&)>& body, float max_height,
                     bool above) {
     const ImGuiID iid = ui_support::imgui_id(id);
     const bool open = ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None);
     if (opener.clicked && !open) ImGui::OpenPopupEx(iid, ImGuiPopupFlags_None);
-    if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) return;
-    // Below (or above) the opener, kept inside the window.
-    const float display_w = ImGui::GetIO().DisplaySize.x;
-    const float x = std::max(0.0f, std::min(opener.rect.x0, display_w - width - 4));
-    if (above)
-        ImGui::SetNextWindowPos(ImVec2(x, opener.rect.y0 - 2), ImGuiCond_Always, ImVec2(0, 1));
+    const ui_support::WidgetId height_id = ui_support::child_id(id, "popup_height");
+    const ui_support::WidgetId side_id = ui_support::child_id(id, "popup_above");
+    if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) {
+        ui.memory().remove<float>(height_id);
+        ui.memory().remove<bool>(side_id);
+        return;
+    }
+    // Below the opener (or above it when asked, or when the window has no room below), inside the window;
+    // the side stays while it is open. The height is the last frame's, none on the first.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float height = ui.memory().get<float>(height_id).value_or(0);
+    std::optional<bool> kept = above ? std::optional<bool>(true) : std::nullopt;
+    if (!kept && height > 0) kept = ui.memory().get<bool>(side_id);
+    const PopoverPlace place =
+        place_popover(opener.rect, opener.rect.x0, width, height, {0, 0, display.x, display.y}, 2, kept);
+    if (height > 0 || above) ui.memory().set(side_id, place.above);
+    if (place.above)
+        ImGui::SetNextWindowPos(ImVec2(place.x, opener.rect.y0 - 2), ImGuiCond_Always, ImVec2(0, 1));
     else
-        ImGui::SetNextWindowPos(ImVec2(x, opener.rect.y1 + 2));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0),
-                                        ImVec2(width, max_height > 0 ? max_height + 8 : 100000.0f));
+        ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
+    float tallest = std::max(place.max_height, 40.0f);
+    if (max_height > 0) tallest = std::min(tallest, max_height + 8);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, tallest));
     // A second click on the opener closes the pop-up.
-    painted_popup(ui, iid, body, [&] {
-        if (opener.clicked && open) ImGui::CloseCurrentPopup();
-    });
+    painted_popup(
+        ui, iid,
+        [&](ui_support::Ui& pu) {
+            body(pu);
+            ui.memory().set(height_id, wanted_height());
+        },
+        [&] {
+            if (opener.clicked && open) ImGui::CloseCurrentPopup();
+        });
 }
 
 bool painted_popup(ui_support::Ui& ui, unsigned iid, const std::function<void(ui_support::Ui&)>& body,
