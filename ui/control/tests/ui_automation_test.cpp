@@ -301,6 +301,20 @@ TEST(UiReport, KeysAreSortedAndUnknownNumbersAreNull) {
     EXPECT_EQ(r["missingFonts"], json::Json::parse(R"({"families": [], "indexing": false})"));
 }
 
+TEST(UiReport, TheColourProfileDialogIsReportedAsItIsOpened) {
+    AppState app = app_with_document();
+    EXPECT_TRUE(ui_state_snapshot(app)["colorProfileDialog"].is_null());
+    const std::pair<json::Json, json::Json> cases[] = {
+        {json::Json("Display P3"), json::Json("displayP3")}, {json::Json("sRGB"), json::Json("srgb")},
+        {json::Json("p3"), json::Json("displayP3")},         {json::Json(false), json::Json(nullptr)},
+        {json::Json("cmyk"), json::Json(nullptr)},
+    };
+    for (const auto& [asked, reported] : cases) {
+        ASSERT_TRUE(ui_control(app, "ui.set", json::Json{{"colorProfileDialog", asked}})) << asked.dump();
+        EXPECT_EQ(ui_state_snapshot(app)["colorProfileDialog"], reported) << asked.dump();
+    }
+}
+
 TEST(UiReport, RepaintCausesTakeTheTwelveMostFrequentStably) {
     std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> causes;
     for (std::uint32_t line = 1; line <= 14; ++line)

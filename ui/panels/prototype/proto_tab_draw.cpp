@@ -1261,7 +1261,7 @@ void editor_window(AppState& app, Ui& ui, const model::Document& doc, std::span<
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
     bool closed = false;
     if (ImGui::Begin("proto_editor_area", nullptr, flags)) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ui_support::keep_current_window_in_front();
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();

@@ -353,7 +353,7 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
     Rect frame{};
     if (ImGui::Begin("ty_settings_window", nullptr, flags)) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ui_support::keep_current_window_in_front();
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
