@@ -85,13 +85,26 @@ Rect ControlRow::next(float width, float height) {
 void caption_row(ui_support::Ui& ui, std::string_view first, std::string_view second, float second_x) {
     const Rect r = ui.allocate(ui.available_width(), kCaptionRowHeight);
     const auto& t = ui.tokens();
-    const auto draw = [&](std::string_view text, float x) {
+    // Each caption is cut to its column, 16 short of the row's right end; a cut one shows itself whole
+    // on hover.
+    const auto draw = [&](std::string_view text, float x, float width, std::size_t index) {
         if (text.empty()) return;
-        const auto g = ui.text(text, kUiFontSize);
-        ui.painter().galley(g, {x, (r.y0 + r.y1) / 2 - g->height / 2}, t[6]);
+        const auto g = elided_galley(ui, text, kUiFontSize, std::max(width, 0.0f));
+        const float y = (r.y0 + r.y1) / 2 - g->height / 2;
+        ui.painter().galley(g, {x, y}, t[6]);
+        if (g->key.text == text) return;
+        const ui_support::Response hover =
+            ui.interact(ui_support::child_id(ui_support::keyed_number("sublabel", index), text),
+                        {x, r.y0, x + g->width, r.y1}, ui_support::Sense::hover, false);
+        if (hover.hovered) ui.set_tooltip(hover.id, text);
     };
-    draw(first, r.x0 + kRowInset);
-    draw(second, r.x0 + kRowInset + second_x);
+    const float right = r.x1 - kRowInset;
+    if (second.empty()) {
+        draw(first, r.x0 + kRowInset, right - (r.x0 + kRowInset), 0);
+        return;
+    }
+    draw(first, r.x0 + kRowInset, std::max(second_x - 8, 40.0f), 0);
+    draw(second, r.x0 + kRowInset + second_x, right - (r.x0 + kRowInset + second_x), 1);
 }
 
 void add_space(ui_support::Ui& ui, float points) {

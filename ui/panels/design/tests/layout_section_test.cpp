@@ -714,3 +714,46 @@ TEST(LayoutSectionDrawn, HeaderActionAndClip) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The captions a frame drew, with their boxes.
+std::vector<const ui_support::PaintShape*> caption_texts(const testing::HeadlessUi& h) {
+    return h.painter.of_kind(ui_support::PaintShape::Kind::galley);
+}
+
+TEST(CaptionRow, LongCaptionsAreCutToTheirColumnsAndShowWholeOnHover) {
+    testing::HeadlessUi h(300, 200);
+    const std::string first = "Offered first when swapping the instance (and in the menu)";
+    const std::string second = "Preferred components of the library";
+    const float second_x = 134 + 8;  // a two-column row in a 300-point panel
+    const auto draw = [&] { h.frame([&](ui_support::Ui& ui) { caption_row(ui, first, second, second_x); }); };
+    draw();
+    const auto texts = caption_texts(h);
+    ASSERT_EQ(texts.size(), 2u);
+    // The first ends before the second column begins; the second inside the row.
+    EXPECT_LT(texts[0]->rect.x1, texts[1]->rect.x0);
+    EXPECT_LE(texts[1]->rect.x1, 300 - kRowInset + 0.5f);
+    EXPECT_TRUE(texts[0]->text.ends_with("\u2026")) << texts[0]->text;
+    EXPECT_TRUE(texts[1]->text.ends_with("\u2026")) << texts[1]->text;
+    // Resting on a cut caption tells it whole.
+    const ui_support::Rect over = texts[0]->rect;
+    std::optional<std::string> tip;
+    h.move((over.x0 + over.x1) / 2, (over.y0 + over.y1) / 2);
+    for (int i = 0; i < 3; ++i)
+        h.frame([&](ui_support::Ui& ui) {
+            caption_row(ui, first, second, second_x);
+            if (ui.tooltip()) tip = ui.tooltip()->second;
+        });
+    EXPECT_EQ(tip, first);
+    // Short captions are drawn as they are.
+    h.frame([&](ui_support::Ui& ui) { caption_row(ui, "Width", "Height", second_x); });
+    const auto plain = caption_texts(h);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0]->text, "Width");
+    EXPECT_EQ(plain[1]->text, "Height");
+}
+
+}  // namespace
+}  // namespace brendosta::ui
