@@ -9,8 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include <imgui.h>
+
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
+#include "ui-support/draw_list_painter.h"
 #include "ui/panels/design/design_layout.h"
 #include "ui/panels/design/design_panel.h"
 #include "ui/panels/design/grid_editor.h"
@@ -753,6 +756,50 @@ TEST(CaptionRow, LongCaptionsAreCutToTheirColumnsAndShowWholeOnHover) {
     ASSERT_EQ(plain.size(), 2u);
     EXPECT_EQ(plain[0]->text, "Width");
     EXPECT_EQ(plain[1]->text, "Height");
+}
+
+// A floating window that keeps itself above the panels (as the colour picker does) and a drop-down in it.
+struct FloatingDropdown {
+    testing::HeadlessUi h{800, 600};
+    ui_support::Rect opener;
+    std::optional<int> chosen;
+    void frame() {
+        h.frame([&](ui_support::Ui& ui) {
+            ImGui::SetNextWindowPos(ImVec2(100, 100));
+            ImGui::SetNextWindowSize(ImVec2(300, 300));
+            ImGui::Begin("floating", nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing);
+            ui_support::keep_current_window_in_front();
+            const ui_support::Response field = dropdown_field(ui, ui_support::key_id("tile"), "Grid", 120);
+            opener = field.rect;
+            dropdown_popup(ui, ui_support::key_id("tile"), field, 120, [&](ui_support::Ui& menu) {
+                for (int i = 0; i < 3; ++i)
+                    if (menu_item(menu, ui_support::keyed_number("tile_entry", i), i == 0 ? "Grid" : "Hex")) {
+                        chosen = i;
+                        ImGui::CloseCurrentPopup();
+                    }
+            });
+            ImGui::End();
+        });
+    }
+};
+
+TEST(Popups, AListOpenedInAFloatingWindowLiesAboveItAndTakesTheChoice) {
+    FloatingDropdown f;
+    f.frame();
+    f.h.click((f.opener.x0 + f.opener.x1) / 2, (f.opener.y0 + f.opener.y1) / 2);
+    for (int i = 0; i < 4; ++i)
+        f.frame();
+    // The second entry: 26-point rows inside 4 points of padding, 2 below the field.
+    const float x = f.opener.x0 + 40, y = f.opener.y1 + 2 + 4 + 26 + 13;
+    f.h.move(x, y);
+    for (int i = 0; i < 3; ++i)
+        f.frame();
+    f.h.click(x, y);
+    for (int i = 0; i < 4 && !f.chosen; ++i)
+        f.frame();
+    EXPECT_EQ(f.chosen, 1);
 }
 
 }  // namespace
