@@ -335,8 +335,10 @@ TEST(ControlMethods, PointerWindowPointsCountFromTheCanvasOrigin) {
 TEST(ControlMethods, PointerDoubleClickEntersAGroup) {
     AppState app = app_with_document();
     const json::Json a = made_id(app, rectangle_at(0, 0, 100));
-    made_id(app, rectangle_at(200, 0, 100));
-    auto grouped = ui_control(app, "engine.execute", json::Json{{"command", "object.group"}});
+    const json::Json b = made_id(app, rectangle_at(200, 0, 100));
+    auto grouped =
+        ui_control(app, "engine.execute",
+                   json::Json{{"command", "object.group"}, {"params", {{"ids", json::Json::array({a, b})}}}});
     ASSERT_TRUE(grouped) << grouped.error();
     auto r = ui_control(app, "ui.pointer", json::Json{{"x", 50}, {"y", 50}});
     ASSERT_TRUE(r) << r.error();

@@ -61,7 +61,7 @@ TEST(KeyDispatch, ToolKeysAndEscapeStepBackToTheMoveToolThenClearTheSelection) {
     KeyboardEvent e;
     e.key = "R";
     key_dispatch(k.app, std::span(&e, 1), 0, true);
-    EXPECT_FALSE(k.app.session.tools.overlay.rubber.has_value());
+    EXPECT_EQ(k.app.session.tools.current, engine::Tool::move);
 }
 
 TEST(KeyDispatch, ArrowsPanWithoutASelectionAndNudgeOrSizeWithOne) {
@@ -155,7 +155,7 @@ TEST(KeyDispatch, EnterFinishesAPendingPenPathBeforeItsBinding) {
     k.press("Enter");
     EXPECT_FALSE(k.app.session.tools.pen.has_value());
     EXPECT_FALSE(k.tab().vector_edit.has_value()) << "Enter ran its binding on the selection";
-    EXPECT_EQ(k.app.session.tools.current, engine::Tool::move);
+    EXPECT_FALSE(k.app.session.tools.overlay.rubber.has_value());
 }
 
 TEST(KeyDispatch, TextModeTypesMovesTheCaretAndSwallowsTheLetterOfAChord) {
