@@ -127,6 +127,7 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
     const ui_support::WidgetId side_id = ui_support::child_id(id, "popup_above");
     if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) {
         ui.memory().remove<float>(height_id);
+        ui.memory().remove<float>(ui_support::child_id(id, "popup_chosen_at"));
         ui.memory().remove<bool>(side_id);
         return;
     }
@@ -134,11 +135,17 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
     // the side stays while it is open. The height is the last frame's, none on the first.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float height = ui.memory().get<float>(height_id).value_or(0);
+    // The side is chosen again while the contents grow (its first frames), then kept.
+    const ui_support::WidgetId chosen_id = ui_support::child_id(id, "popup_chosen_at");
     std::optional<bool> kept = above ? std::optional<bool>(true) : std::nullopt;
-    if (!kept && height > 0) kept = ui.memory().get<bool>(side_id);
+    if (!kept && height > 0 && height <= ui.memory().get<float>(chosen_id).value_or(0))
+        kept = ui.memory().get<bool>(side_id);
     const PopoverPlace place =
         place_popover(opener.rect, opener.rect.x0, width, height, {0, 0, display.x, display.y}, 2, kept);
-    if (height > 0 || above) ui.memory().set(side_id, place.above);
+    if (!kept && height > 0) {
+        ui.memory().set(side_id, place.above);
+        ui.memory().set(chosen_id, height);
+    }
     if (place.above)
         ImGui::SetNextWindowPos(ImVec2(place.x, opener.rect.y0 - 2), ImGuiCond_Always, ImVec2(0, 1));
     else

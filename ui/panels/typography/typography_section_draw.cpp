@@ -333,6 +333,7 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
     const WidgetId side_id = child_id(open_id, "above");
     if (!ui.memory().get<bool>(open_id).value_or(false)) {
         ui.memory().remove<float>(height_id);
+        ui.memory().remove<float>(child_id(open_id, "chosen_at"));
         ui.memory().remove<bool>(side_id);
         return;
     }
@@ -341,10 +342,17 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
     // frame's, none on the first).
     const float height = ui.memory().get<float>(height_id).value_or(0);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const std::optional<bool> kept = height > 0 ? ui.memory().get<bool>(side_id) : std::nullopt;
+    // The side is chosen again while the contents grow (its first frames, another tab), then kept.
+    const WidgetId chosen_id = child_id(open_id, "chosen_at");
+    const std::optional<bool> kept = height > 0 && height <= ui.memory().get<float>(chosen_id).value_or(0)
+                                         ? ui.memory().get<bool>(side_id)
+                                         : std::nullopt;
     const PopoverPlace place =
         place_popover(b.rect, b.rect.x1 - 264, 264, height, {0, 0, display.x, display.y}, 4, kept);
-    if (height > 0) ui.memory().set(side_id, place.above);
+    if (!kept && height > 0) {
+        ui.memory().set(side_id, place.above);
+        ui.memory().set(chosen_id, height);
+    }
     ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
     ImGui::SetNextWindowSizeConstraints(ImVec2(264, 0), ImVec2(264, std::max(place.max_height, 40.0f)));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 10));

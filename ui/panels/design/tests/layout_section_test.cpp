@@ -23,6 +23,7 @@
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/recording_runner.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
@@ -365,13 +366,17 @@ TEST(LayoutSectionDrawn, SpacingMenuSetsEveryFrameInOneStep) {
         }
         Rig rig(b, {f1, f2});
         rig.frames(2);
-        const auto field = rig.texts(c.shown);
-        ASSERT_FALSE(field.empty()) << c.shown;
-        rig.h.click((field[0]->rect.x0 + field[0]->rect.x1) / 2, (field[0]->rect.y0 + field[0]->rect.y1) / 2);
+        // The mode field, 96 wide, by its accessible node: named "Auto gap", the shown mode its value.
+        std::optional<ui_support::Rect> field;
+        for (const auto& [id, node] : accessibility_frame(rig.h.memory).nodes)
+            if (node.name == "Auto gap" && node.value == c.shown) field = node.bounds;
+        ASSERT_TRUE(field) << c.shown;
+        EXPECT_FLOAT_EQ(field->x1 - field->x0, 96);
+        rig.h.click((field->x0 + field->x1) / 2, (field->y0 + field->y1) / 2);
         rig.frames(3);
         const ui_support::PaintShape* entry = nullptr;
         for (const auto* s : rig.texts(c.entry))
-            if (s->rect.y0 > field[0]->rect.y1 && (!entry || s->rect.y0 < entry->rect.y0)) entry = s;
+            if (s->rect.y0 > field->y1 && (!entry || s->rect.y0 < entry->rect.y0)) entry = s;
         ASSERT_TRUE(entry) << c.entry;
         rig.h.click((entry->rect.x0 + entry->rect.x1) / 2, (entry->rect.y0 + entry->rect.y1) / 2);
         rig.frames(3);
@@ -384,7 +389,7 @@ TEST(LayoutSectionDrawn, SpacingMenuSetsEveryFrameInOneStep) {
         EXPECT_EQ(rig.node(f2).layout->main_align, c.to);
         EXPECT_EQ((*engine::current_tab(rig.app.session))->history.undo.size(), 1u);
         for (const auto* s : rig.texts(c.entry))
-            EXPECT_LT(s->rect.y0, field[0]->rect.y1) << "the menu closes";
+            EXPECT_LT(s->rect.y0, field->y1) << "the menu closes";
     }
 }
 
