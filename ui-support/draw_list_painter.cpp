@@ -15,6 +15,12 @@
 #include "ui-support/shape_coverage.h"
 
 namespace brendosta::ui_support {
+
+void keep_current_window_in_front() {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
+        if (popup.Window) ImGui::BringWindowToDisplayFront(popup.Window);
+}
 namespace {
 
 ImU32 im(Colour c) {

@@ -15,6 +15,10 @@
 
 namespace brendosta::ui_support {
 
+// Brings the current window above the others, as a floating window does each frame, and then the open
+// pop-ups back above it: a list the window itself opened stays on top and takes the pointer.
+void keep_current_window_in_front();
+
 // One texture per atlas page; only the texels glyphs were added to are sent again.
 class AtlasTextures {
   public:

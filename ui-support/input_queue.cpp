@@ -1,8 +1,23 @@
 #include "ui-support/input_queue.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brendosta::ui_support {
+
+unsigned char ClickCounter::press(std::size_t button, float x, float y, double now, unsigned char given) {
+    const bool next = count_ > 0 && button == button_ && now >= at_ && now - at_ <= kDoubleClickSeconds &&
+                      std::abs(x - x_) <= kDoubleClickDistance && std::abs(y - y_) <= kDoubleClickDistance;
+    if (given > 0)
+        count_ = given;
+    else
+        count_ = next ? static_cast<unsigned char>(std::min(count_ + 1, 255)) : 1;
+    button_ = button;
+    x_ = x;
+    y_ = y;
+    at_ = now;
+    return count_;
+}
 
 FrameInput InputQueue::take_frame() {
     FrameInput f;

@@ -65,6 +65,25 @@ struct FrameInput {
     bool more = false;
 };
 
+// The click count of synthesised presses, as the system counts real ones: a press of the same button
+// within the double-click time and distance of the one before is its next click, any other press is a
+// first click.
+inline constexpr double kDoubleClickSeconds = 0.5;
+inline constexpr float kDoubleClickDistance = 32;  // points, either way
+
+class ClickCounter {
+  public:
+    // The count of a press of `button` at (x, y) at `now` (seconds, any steady clock); a count given by
+    // the caller (1 or more) is taken as it is, and the next press counts on from it.
+    unsigned char press(std::size_t button, float x, float y, double now, unsigned char given = 0);
+
+  private:
+    std::size_t button_ = 0;
+    float x_ = 0, y_ = 0;
+    double at_ = 0;
+    unsigned char count_ = 0;
+};
+
 class InputQueue {
   public:
     void push(InputEvent e) { events_.push_back(std::move(e)); }

@@ -33,6 +33,7 @@
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
 #include "engine/live/live_events.h"
+#include "engine/tabs/dark_pages.h"
 #include "platform/logind.h"
 #include "platform/memory.h"
 #include "platform/session_end.h"
@@ -114,10 +115,17 @@ int run_editor_main(int argc, char** argv) {
     const Services& services = prepared.services;
     ui::PlatformServices platform_services;
     ui::AppState* app_ptr = nullptr;
+    // The preferences as they are now: the session's, the interface's own and what was carried.
+    const auto editor_prefs = [&](const ui::AppState& a) {
+        Prefs now = live_prefs(prepared.carried, a.session, a.left_width, a.right_width);
+        keep_home_recents(now, a.settings.home_recents_view, a.settings.home_recents_sort,
+                          a.settings.home_recents_order);
+        return now;
+    };
     std::optional<PrefsWatch> prefs_watch;
     platform_services.save_preferences = [&] {
         if (!app_ptr) return;
-        Prefs now = live_prefs(prepared.carried, app_ptr->session, app_ptr->left_width, app_ptr->right_width);
+        Prefs now = editor_prefs(*app_ptr);
         store_prefs(services, now);
         if (prefs_watch) prefs_watch->saved(std::move(now));
     };
@@ -137,7 +145,10 @@ int run_editor_main(int argc, char** argv) {
         app.left_width = prepared.carried.panel_widths[0];
         app.right_width = prepared.carried.panel_widths[1];
     }
-    prefs_watch.emplace(live_prefs(prepared.carried, app.session, app.left_width, app.right_width));
+    if (services.prefs)
+        apply_home_recents(prepared.carried, app.settings.home_recents_view, app.settings.home_recents_sort,
+                           app.settings.home_recents_order);
+    prefs_watch.emplace(editor_prefs(app));
     ui::show_recovery_notice(app, prepared.recovered);
     ui::install_file_dialog_hooks(app);
     ui::install_preview_hooks(app);
@@ -269,8 +280,7 @@ int run_editor_main(int argc, char** argv) {
         if (std::exchange(app.left_panel.pages_height_pref_dirty, false))
             prepared.carried.pages_height = app.left_panel.pages_height_pref;
         // A command that changed the preferences or the recent files has them written in the same frame.
-        if (prefs_watch && app.platform.save_preferences &&
-            prefs_watch->changed(live_prefs(prepared.carried, app.session, app.left_width, app.right_width)))
+        if (prefs_watch && app.platform.save_preferences && prefs_watch->changed(editor_prefs(app)))
             app.platform.save_preferences();
         if (!app.session.jobs.empty()) toolkit.request_repaint_after(0, 0.03);
         if (auto wait = settle.step(input_time, text::system_fonts_ready())) {
@@ -359,6 +369,10 @@ int run_editor_main(int argc, char** argv) {
                                                             : desktop->dark ? ui_support::SystemTheme::dark
                                                                             : ui_support::SystemTheme::light);
         ui_support::store_theme_tokens(frame_memory, tokens);
+        // The engine learns the theme the window draws (new pages take its page colour); a choice to
+        // follow the system waits for the desktop's answer, so an untouched start file still turns dark.
+        if (desktop || app.session.prefs.theme != "system")
+            engine::apply_dark_theme(app.session, tokens.dark);
         return tokens;
     };
     // The window's screenshot taken and the control requests for it served.
@@ -541,7 +555,7 @@ int run_editor_main(int argc, char** argv) {
             taken = std::exchange(recovery->state, std::nullopt);
         }
         if (auto folder = platform::app_config_dir(env)) {
-            const Prefs now = live_prefs(prepared.carried, app.session, app.left_width, app.right_width);
+            const Prefs now = editor_prefs(app);
             save_prefs(*folder, now, token_key_for(services, now), services.state_unreadable.get());
         }
         ui::join_save_threads(app);

@@ -207,6 +207,12 @@ std::optional<std::pair<std::string, platform::Fd>> own_session_folder(const std
     auto take = [&](const std::string& name) -> std::optional<std::pair<std::string, platform::Fd>> {
         const std::string folder = join(recovery, name);
         if (!platform::make_folders(folder)) return std::nullopt;
+        // An ended session's folder that still holds copies (ones that could not be reopened) is never
+        // taken over, nor touched: this session's clean exit would remove them with the folder.
+        auto names = platform::list_folder_path(folder);
+        if (!names) return std::nullopt;
+        for (const std::string& name : *names)
+            if (name != kLockFile) return std::nullopt;
         auto lock = platform::lock_file_exclusive(join(folder, kLockFile));
         if (!lock) return std::nullopt;
         return std::pair{folder, std::move(*lock)};

@@ -207,6 +207,21 @@ void apply_prefs_to_session(const Prefs& p, engine::Session& s) {
     s.plugins_changed = false;
 }
 
+void apply_home_recents(const Prefs& prefs, std::string& view, std::string& sort, std::string& order) {
+    if (auto it = prefs.home_views.find("recents");
+        it != prefs.home_views.end() && (it->second == "list" || it->second == "grid"))
+        view = it->second;
+    if (prefs.home_sort == "name" || prefs.home_sort == "created" || prefs.home_sort == "modified")
+        sort = prefs.home_sort;
+    if (prefs.home_order == "asc" || prefs.home_order == "desc") order = prefs.home_order;
+}
+
+void keep_home_recents(Prefs& prefs, std::string_view view, std::string_view sort, std::string_view order) {
+    prefs.home_views.insert_or_assign("recents", std::string(view));
+    prefs.home_sort = sort;
+    prefs.home_order = order;
+}
+
 Prefs live_prefs(const Prefs& carried, const engine::Session& s, double left_width, double right_width) {
     Prefs p = carried;
     const engine::Preferences& e = s.prefs;

@@ -88,6 +88,11 @@ void store_prefs(const Services& services, const Prefs& prefs);
 // fields the session does not hold; the panel widths are the interface's.
 void apply_prefs_to_session(const Prefs& prefs, engine::Session& session);
 Prefs live_prefs(const Prefs& carried, const engine::Session& session, double left_width, double right_width);
+// The home screen's recents view ("grid", "list") and sort ("name", "created", "modified"; "asc",
+// "desc"), which the interface keeps while it runs: read from the preferences at the start (what doesn't
+// read stays as it is) and written back into them.
+void apply_home_recents(const Prefs& prefs, std::string& view, std::string& sort, std::string& order);
+void keep_home_recents(Prefs& prefs, std::string_view view, std::string_view sort, std::string_view order);
 
 // What was last written to state.json, so that a frame can tell whether a command changed the
 // preferences since. The panel widths are left out: they are saved when a drag of an edge ends.

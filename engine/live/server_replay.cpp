@@ -23,7 +23,10 @@ std::size_t tab_index_of(Session& s, std::uint64_t id) {
 
 DeferredOutcome rerun_pending_command(Session& s, PendingServerCommand pending) {
     const std::optional<std::uint64_t> before = active_tab_id(s);
-    if (pending.tab) s.active = tab_index_of(s, *pending.tab);
+    // A replay runs in the tab the command began in and then gives the user's tab back; a first run is in
+    // the current tab already, and a tab it opens or switches to stays current.
+    const bool switched = pending.tab && pending.tab != before;
+    if (switched) s.active = tab_index_of(s, *pending.tab);
 
     ReplayContext context;
     context.answers = std::move(pending.answers);
@@ -37,7 +40,7 @@ DeferredOutcome rerun_pending_command(Session& s, PendingServerCommand pending) 
     ReplayContext done = std::move(*s.replay.context);
     s.replay.context = std::move(outer);
     s.replay.current_request = outer_request;
-    if (before)
+    if (switched && before)
         if (const std::size_t i = tab_index_of(s, *before); i < s.tabs.size()) s.active = i;
 
     if (done.awaiting) {

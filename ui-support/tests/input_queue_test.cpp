@@ -116,3 +116,36 @@ TEST(InputQueue, WheelAddsUpAndARepeatedStateIsNoChange) {
 
 }  // namespace
 }  // namespace brendosta::ui_support
+
+namespace brendosta::ui_support {
+namespace {
+
+TEST(ClickCounter, APressNearTheLastInTimeAndPlaceIsItsNextClick) {
+    struct Case {
+        const char* what;
+        std::size_t button;
+        float x, y;
+        double at;
+        unsigned char given;
+        unsigned char want;
+    };
+    // Each press follows the one before it; the first lands at (100, 100) at time 10.
+    const Case cases[] = {
+        {"first press", 0, 100, 100, 10.0, 0, 1},
+        {"second within time and distance", 0, 110, 95, 10.3, 0, 2},
+        {"third", 0, 110, 95, 10.7, 0, 3},
+        {"too late after the last", 0, 110, 95, 11.3, 0, 1},
+        {"in time", 0, 110 + kDoubleClickDistance, 95, 11.5, 0, 2},
+        {"too far away", 0, 111 + 2 * kDoubleClickDistance, 95, 11.6, 0, 1},
+        {"another button", 1, 111 + 2 * kDoubleClickDistance, 95, 11.7, 0, 1},
+        {"a given count", 0, 0, 0, 20.0, 2, 2},
+        {"counts on from a given count", 0, 0, 0, 20.1, 0, 3},
+        {"a clock that went back", 0, 0, 0, 19.0, 0, 1},
+    };
+    ClickCounter counter;
+    for (const Case& c : cases)
+        EXPECT_EQ(counter.press(c.button, c.x, c.y, c.at, c.given), c.want) << c.what;
+}
+
+}  // namespace
+}  // namespace brendosta::ui_support

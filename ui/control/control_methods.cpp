@@ -113,7 +113,18 @@ ControlOutcome engine_execute(AppState& app, const json::Json& params) {
     const json::Json* given = member(params, "params");
     const json::Json command_params = given ? *given : json::Json::object();
     const std::string id = command->get<std::string>();
-    auto result = engine::execute_command(app.session, id, command_params);
+    // The interface's own path: a command that waits for a server answers "waiting for the server" and the
+    // frame goes on; its result arrives in a later frame as the panels' own do.
+    std::erase_if(app.pending_commands, [&](const PendingCommand& p) { return p.id == id; });
+    DeferrableOutcome outcome = app.deferrable ? app.deferrable(app.session, id, command_params)
+                                               : run_deferrable_command(app.session, id, command_params);
+    engine::EngineResult<json::Json> result = engine::fail(engine::WaitingForServer{});
+    if (auto* answer = std::get_if<json::Json>(&outcome))
+        result = std::move(*answer);
+    else if (auto* error = std::get_if<engine::EngineError>(&outcome))
+        result = tl::unexpected(std::move(*error));
+    else
+        app.pending_commands.push_back(PendingCommand{id, {}});
     after_tool_set(app, id, result.has_value());
     // A control client never gets a modal dialog; the rest shows before the next request.
     std::erase_if(app.session.ui_requests,
@@ -320,10 +331,12 @@ ControlOutcome ui_pointer(AppState& app, const json::Json& params) {
     if (x && y && x->is_number() && y->is_number()) {
         at = {x->get<double>(), y->get<double>()};
     } else if (sx && sy && sx->is_number() && sy->is_number()) {
-        // The canvas fills the window from its top-left corner.
+        // Window points: the canvas begins where this frame drew it, past the toolbar and the left panel.
         if (tab)
-            at = {sx->get<double>() / zoom + tab->view.center_x - tab->view.width / (2 * zoom),
-                  sy->get<double>() / zoom + tab->view.center_y - tab->view.height / (2 * zoom)};
+            at = {(sx->get<double>() - app.canvas_rect[0]) / zoom + tab->view.center_x -
+                      tab->view.width / (2 * zoom),
+                  (sy->get<double>() - app.canvas_rect[1]) / zoom + tab->view.center_y -
+                      tab->view.height / (2 * zoom)};
     } else {
         return failure("pass x, y (page) or sx, sy (screen)");
     }
@@ -373,7 +386,7 @@ ControlOutcome ui_pointer(AppState& app, const json::Json& params) {
         }
         steps.push_back({Kind::Release, *to, pressure_to ? pressure_to : pressure});
     } else if (kind == "double") {
-        return failure("the canvas takes no double clicks in this build");
+        steps = {{Kind::DoubleClick, at, pressure}};
     } else {
         return failure(fmt::format("unknown pointer kind `{}`", kind));
     }

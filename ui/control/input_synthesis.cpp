@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include "base/ascii.h"
 #include "json/print.h"
@@ -122,6 +124,12 @@ tl::expected<ParsedInput, std::string> read_input_events(const json::Json& param
                 e.index = button;
                 e.down = key == "down";
                 e.touch = touch;
+                // 0: counted when queued, as the system counts; else the entry's own count.
+                e.clicks = 0;
+                if (const json::Json* c = member(entry, "clicks"); c && e.down && c->is_number()) {
+                    const double n = c->get<double>();
+                    if (std::isfinite(n) && n >= 1) e.clicks = static_cast<unsigned char>(std::min(n, 255.0));
+                }
                 apply(e, m);
                 out.events.push_back(e);
                 done = true;
@@ -230,8 +238,15 @@ tl::expected<json::Json, std::string> ui_input(AppState& app, const json::Json& 
         for (std::string& b : parsed->buttons)
             buttons->push_back(std::move(b));
     }
-    for (InputEvent& e : parsed->events)
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    for (InputEvent& e : parsed->events) {
+        if (e.kind == InputEvent::Kind::button && e.down)
+            e.clicks = app.synthetic_clicks.press(e.index, e.x, e.y, now, e.clicks);
+        else if (e.kind == InputEvent::Kind::button)
+            e.clicks = 1;
         app.pending_input.push_back(std::move(e));
+    }
     if (app.toolkit) app.toolkit->request_repaint(app.current_window);
     return json::Json{{"queued", json::json_uint(parsed->entries)}};
 }

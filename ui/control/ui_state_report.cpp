@@ -90,7 +90,10 @@ json::Json ui_state_snapshot(const AppState& app) {
     // Rows of panels that are not drawn yet read as closed or empty.
     out["annotationFilter"] = annotation_filter_json(app.annotation_filter);
     out["branchReview"] = branch_review_report_json(app);
-    out["colorProfileDialog"] = nullptr;
+    out["colorProfileDialog"] =
+        app.color_profile_choice
+            ? json::Json(*app.color_profile_choice == ColorProfile::display_p3 ? "displayP3" : "srgb")
+            : json::Json(nullptr);
     out["cursor"] = cursor_report_name(app.session.tools.cursor);
     out["devCompare"] =
         app.dev.compare

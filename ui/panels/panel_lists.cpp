@@ -12,11 +12,12 @@ namespace brendosta::ui {
 std::string recent_file_display_name(std::string_view path) {
     std::string_view name = path;
     if (auto slash = path.find_last_of('/'); slash != std::string_view::npos) name = path.substr(slash + 1);
+    // A path that ends in ".." names no file: it is shown whole.
     std::string_view shown = path;
-    if (!name.empty()) {
+    if (!name.empty() && name != "..") {
         shown = name;
         const std::size_t dot = name.rfind('.');
-        if (name != ".." && dot != std::string_view::npos && dot != 0) shown = name.substr(0, dot);
+        if (dot != std::string_view::npos && dot != 0) shown = name.substr(0, dot);
     }
     return base::encode_utf8(base::decode_utf8(shown));
 }

@@ -631,7 +631,8 @@ std::optional<NodeId> layer_under_point(const model::Document& doc, NodeId frame
 std::optional<std::string> layer_name_path(const model::Document& doc, NodeId ancestor, NodeId node) {
     std::vector<const std::string*> names;
     NodeId at = node;
-    for (std::size_t step = 0; step < kLayerPathWalk; ++step) {
+    // Up to kLayerPathWalk parent steps, and the look at where the last one led.
+    for (std::size_t step = 0; step <= kLayerPathWalk; ++step) {
         if (at == ancestor) {
             std::string out;
             for (auto it = names.rbegin(); it != names.rend(); ++it) {
@@ -640,6 +641,7 @@ std::optional<std::string> layer_name_path(const model::Document& doc, NodeId an
             }
             return out;
         }
+        if (step == kLayerPathWalk) break;
         const model::Node* n = doc.nodes.find(at);
         if (n == nullptr || !n->parent) return std::nullopt;
         names.push_back(&n->name);

@@ -129,7 +129,7 @@ void navigation_bar(PlayerState& p, ui_support::Ui& ui, ui_support::Rect area, C
         return;
     }
     if (!ImGui::IsPopupOpen(static_cast<const char*>(nullptr), ImGuiPopupFlags_AnyPopupId))
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ui_support::keep_current_window_in_front();
     auto* list_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
     ImDrawList* outer = list_painter ? list_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
     ui_support::Painter& painter = ui.painter();
@@ -311,7 +311,7 @@ void present_window(AppState& app, ui_support::Ui& ui, std::optional<ui_support:
     if (ImGui::Begin("present_window", nullptr, flags)) {
         // Above the editor's windows, below its own menus.
         if (!ImGui::IsPopupOpen(static_cast<const char*>(nullptr), ImGuiPopupFlags_AnyPopupId))
-            ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+            ui_support::keep_current_window_in_front();
         auto* painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = painter ? painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         // The frames list on the left while there is something to play, the inspector on the right

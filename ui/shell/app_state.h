@@ -353,6 +353,8 @@ struct AppState {
     std::vector<ControlRequest> control_requests;  // at most kMaxControlRequests
     // Input that automation queued for the main window; the shell hands it to the window each frame.
     std::vector<ui_support::InputEvent> pending_input;
+    // The click count of `ui.input`'s presses, across requests.
+    ui_support::ClickCounter synthetic_clicks;
     // With a window that says when its input is applied, ui.input is answered only then (the shell sets
     // the flag and answers them).
     bool defer_input_answers = false;

@@ -204,6 +204,12 @@ void canvas_mode_key(AppState& app, const KeyboardEvent& e, double now) {
         return;
     }
     if (*used) return;
+    // A pending tool action (a pen path being drawn) takes Enter before the key's binding would.
+    if (e.key == "Enter" && tool_action_pending(app)) {
+        (void)engine::confirm_edit_step(app.session);
+        drain_ui_requests(app);
+        return;
+    }
 
     if (const engine::KeyBinding* b = binding_for(e, 0)) {
         const std::string_view id = b->id;
@@ -242,10 +248,6 @@ void canvas_mode_key(AppState& app, const KeyboardEvent& e, double now) {
         return;
     }
     if (plain && !e.repeat && opacity_digit_key(app, e.key, now)) return;
-    if (e.key == "Enter" && tool_action_pending(app)) {
-        (void)engine::confirm_edit_step(app.session);
-        drain_ui_requests(app);
-    }
 }
 
 }  // namespace

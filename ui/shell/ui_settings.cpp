@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "engine/dispatcher.h"
+#include "model/colour_profile.h"
 #include "ui/canvas/canvas_dispatch.h"
 #include "ui/control/control_methods.h"
 #include "ui/control/control_params.h"
@@ -127,6 +128,15 @@ tl::expected<void, std::string> apply_ui_settings(AppState& app, const json::Jso
     }
     if (const std::string* t = text(params, "homeRecentsOrder"); t && (*t == "asc" || *t == "desc"))
         ui.home_recents_order = *t;
+    if (auto it = params.find("colorProfileDialog"); it != params.end()) {
+        const std::optional<model::ColorProfile> profile =
+            it->is_string() ? model::parse_color_profile(it->get_ref<const std::string&>()) : std::nullopt;
+        if (!profile)
+            app.color_profile_choice.reset();
+        else
+            app.color_profile_choice =
+                *profile == model::ColorProfile::displayP3 ? ColorProfile::display_p3 : ColorProfile::srgb;
+    }
     if (auto b = boolean(params, "palette")) app.palette_open = *b;
     // The About box's windows and Preferences, which their requests open only for the user.
     if (auto b = boolean(params, "about")) app.about_open = *b;

@@ -93,6 +93,24 @@ float dropdown_popup_width(float field_width) {
     return std::max(field_width, 48.0f);
 }
 
+PopoverPlace place_popover(ui_support::Rect anchor, float x, float width, float height,
+                           ui_support::Rect bounds, float gap, std::optional<bool> keep) {
+    constexpr float kMargin = 4;
+    const float top = bounds.y0 + kMargin, bottom = bounds.y1 - kMargin;
+    const float below_room = std::max(0.0f, bottom - (anchor.y1 + gap));
+    const float above_room = std::max(0.0f, (anchor.y0 - gap) - top);
+    PopoverPlace p;
+    if (keep)
+        p.above = *keep;
+    else
+        p.above = height > below_room && (height <= above_room || above_room > below_room);
+    p.max_height = p.above ? above_room : below_room;
+    const float shown = std::min(height, p.max_height);
+    p.y = p.above ? anchor.y0 - gap - shown : anchor.y1 + gap;
+    p.x = std::max(bounds.x0 + kMargin, std::min(x, bounds.x1 - kMargin - width));
+    return p;
+}
+
 Response dropdown_field(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label, float width,
                         DropdownLeading leading) {
     return dropdown_field_at(ui, id, ui.allocate(width, kControlHeight), label, leading);

@@ -48,6 +48,19 @@ ui_support::Response dropdown_field_at(ui_support::Ui& ui, ui_support::WidgetId 
 // The width of the pop-up a dropdown opens: as wide as the field, never narrower than 48.
 float dropdown_popup_width(float field_width);
 
+// Where a pop-up, list or popover opens by its anchor, inside the window `bounds` (with a 4-point margin):
+// below the anchor (`gap` apart) when it fits there, else above it when it fits there, else on the side
+// with more room and no taller than that room (its body scrolls); `x` moved inside. A side chosen once
+// (`keep`) stays while the pop-up is open, so it does not jump as its height settles: below, its top stays
+// by the anchor; above, its bottom does.
+struct PopoverPlace {
+    float x = 0, y = 0;
+    float max_height = 0;
+    bool above = false;
+};
+PopoverPlace place_popover(ui_support::Rect anchor, float x, float width, float height,
+                           ui_support::Rect bounds, float gap, std::optional<bool> keep = std::nullopt);
+
 bool icon_button(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect rect, Icon icon,
                  std::string_view tooltip);
 

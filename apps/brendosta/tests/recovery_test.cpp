@@ -128,6 +128,26 @@ TEST_F(RecoveryTest, ScanClearsLeftoversAndKeepsWhatCannotBeReopened) {
     EXPECT_TRUE(relock.has_value());
 }
 
+TEST_F(RecoveryTest, AReusedProcessIdLeavesAnEndedFolderWithCopiesAlone) {
+    // In a container every run has the same process id: the ended folder of that id holds a copy that
+    // does not reopen.
+    const fs::path ended = session_dir("41");
+    fs::create_directories(ended);
+    std::ofstream(ended / "lock");
+    std::ofstream(ended / "8.pelto") << "not an archive";
+    for (int start = 0; start < 2; ++start) {
+        engine::Session s;
+        RecoveryCell cell;
+        open_recovery(folder(), s, cell, 41);
+        ASSERT_TRUE(cell.state);
+        EXPECT_NE(cell.state->folder, ended.string()) << "start " << start;
+        // A clean exit removes only the session's own folder; the copy is there for the next start.
+        finish_recovery(std::move(*cell.state), s, true);
+        cell.state.reset();
+        EXPECT_EQ(names_in(ended), (std::vector<std::string>{"8.pelto"})) << "start " << start;
+    }
+}
+
 TEST_F(RecoveryTest, OwnFolderMovesOnWhileAnEndedFolderOfTheSamePidIsStillHeld) {
     engine::Session first;
     add_document(first, "One", true);

@@ -159,6 +159,38 @@ TEST(LivePrefs, SessionFieldsGoBothWaysAndTheRestIsCarried) {
     EXPECT_EQ(live.home_sort, "name");
 }
 
+TEST(LivePrefs, HomeRecentsViewAndSortGoBothWays) {
+    struct Case {
+        const char* view;
+        const char* sort;
+        const char* order;
+        std::array<const char*, 3> read;  // from defaults grid, modified, desc
+    };
+    const Case cases[] = {
+        {"list", "name", "asc", {"list", "name", "asc"}},
+        {"grid", "created", "desc", {"grid", "created", "desc"}},
+        {"tiles", "size", "up", {"grid", "modified", "desc"}},  // what doesn't read leaves the defaults
+    };
+    for (const Case& c : cases) {
+        Prefs stored = default_prefs();
+        stored.home_views = {{"recents", c.view}, {"templates", "list"}};
+        stored.home_sort = c.sort;
+        stored.home_order = c.order;
+        std::string view = "grid", sort = "modified", order = "desc";
+        apply_home_recents(stored, view, sort, order);
+        EXPECT_EQ((std::array<std::string, 3>{view, sort, order}),
+                  (std::array<std::string, 3>{c.read[0], c.read[1], c.read[2]}))
+            << c.view;
+        Prefs kept = default_prefs();
+        kept.home_views = {{"templates", "list"}};
+        keep_home_recents(kept, view, sort, order);
+        EXPECT_EQ(kept.home_views.at("recents"), view);
+        EXPECT_EQ(kept.home_views.at("templates"), "list");
+        EXPECT_EQ(kept.home_sort, sort);
+        EXPECT_EQ(kept.home_order, order);
+    }
+}
+
 TEST(PrefsWatch, AChangedPreferenceOrRecentFileCountsButPanelWidthsDoNot) {
     engine::Session session;
     const Prefs start = live_prefs(default_prefs(), session, 240, 240);

@@ -303,6 +303,80 @@ TEST(ControlMethods, PointerDragDrawsWithTheRectangleTool) {
               "unknown pointer kind `tap`");
 }
 
+json::Json made_id(AppState& app, const json::Json& params) {
+    auto r = ui_control(app, "engine.execute", json::Json{{"command", "node.create"}, {"params", params}});
+    EXPECT_TRUE(r) << r.error();
+    return r ? (*r)["id"] : json::Json();
+}
+
+json::Json rectangle_at(double x, double y, double side) {
+    return json::Json{{"type", "rectangle"}, {"x", x}, {"y", y}, {"width", side}, {"height", side}};
+}
+
+TEST(ControlMethods, PointerWindowPointsCountFromTheCanvasOrigin) {
+    AppState app = app_with_document();
+    const json::Json id = made_id(app, rectangle_at(0, 0, 100));
+    ASSERT_TRUE(
+        ui_control(app, "engine.execute",
+                   json::Json{{"command", "view.set"},
+                              {"params", {{"zoom", 2}, {"cx", 0}, {"cy", 0}, {"vw", 904}, {"vh", 860}}}}));
+    ASSERT_TRUE(ui_control(app, "engine.execute", json::Json{{"command", "select.none"}}));
+    // The canvas past a 296-point left side and a 40-point tab bar; page (50, 50) shows at (848, 570).
+    app.canvas_rect = {296, 40, 1200, 900};
+    auto r = ui_control(app, "ui.pointer", json::Json{{"sx", 848}, {"sy", 570}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["selection"], json::Json::array({id}));
+    // Left of the canvas origin lies the page left of the rectangle.
+    r = ui_control(app, "ui.pointer", json::Json{{"sx", 296 + 2 * 226 - 20}, {"sy", 570}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["selection"], json::Json::array());
+}
+
+TEST(ControlMethods, PointerDoubleClickEntersAGroup) {
+    AppState app = app_with_document();
+    const json::Json a = made_id(app, rectangle_at(0, 0, 100));
+    const json::Json b = made_id(app, rectangle_at(200, 0, 100));
+    auto grouped =
+        ui_control(app, "engine.execute",
+                   json::Json{{"command", "object.group"}, {"params", {{"ids", json::Json::array({a, b})}}}});
+    ASSERT_TRUE(grouped) << grouped.error();
+    auto r = ui_control(app, "ui.pointer", json::Json{{"x", 50}, {"y", 50}});
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ((*r)["selection"].size(), 1u);
+    EXPECT_NE((*r)["selection"][0], a);  // the group
+    r = ui_control(app, "ui.pointer", json::Json{{"x", 50}, {"y", 50}, {"kind", "double"}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["selection"], json::Json::array({a}));
+}
+
+TEST(ControlMethods, EngineExecuteOfACommandWaitingForAServerAnswersAtOnce) {
+    AppState app = app_with_document();
+    int runs = 0;
+    app.deferrable = [&](engine::Session&, std::string_view, const json::Json&) -> DeferrableOutcome {
+        ++runs;
+        return AnswerLater{};
+    };
+    auto r = ui_control(app, "engine.execute",
+                        json::Json{{"command", "library.add"}, {"params", {{"path", "ws://127.0.0.1:9/"}}}});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "waiting for the server");
+    EXPECT_EQ(runs, 1);
+    // Its answer is awaited as a panel's is, once however often it is asked.
+    ASSERT_FALSE(
+        ui_control(app, "engine.execute",
+                   json::Json{{"command", "library.add"}, {"params", {{"path", "ws://127.0.0.1:9/"}}}}));
+    ASSERT_EQ(app.pending_commands.size(), 1u);
+    EXPECT_EQ(app.pending_commands[0].id, "library.add");
+    // Answers and errors that come at once are the command's own.
+    app.deferrable = [](engine::Session&, std::string_view id, const json::Json&) -> DeferrableOutcome {
+        if (id == "a.fails") return engine::EngineError(engine::Message{"no"});
+        return json::Json{{"done", true}};
+    };
+    EXPECT_EQ(ui_control(app, "engine.execute", json::Json{{"command", "a.fails"}}).error(), "no");
+    EXPECT_EQ(*ui_control(app, "engine.execute", json::Json{{"command", "a.works"}}),
+              (json::Json{{"done", true}}));
+}
+
 TEST(ControlMethods, MenuInvokeAnswersOkWithTheLastError) {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
     auto r = ui_control(app, "ui.menu.invoke", json::Json{{"id", "edit.undo"}});

@@ -103,6 +103,36 @@ TEST(UiInput, ADownAndAnUpInOneRequestClickWithinTwoFrames) {
     EXPECT_TRUE(queue.empty());
 }
 
+std::vector<int> press_counts(const AppState& app) {
+    std::vector<int> out;
+    for (const InputEvent& e : app.pending_input)
+        if (e.kind == InputEvent::Kind::button && e.down) out.push_back(e.clicks);
+    return out;
+}
+
+TEST(UiInput, PressesCountAsTheSystemsClicks) {
+    AppState app = app_with_document();
+    const json::Json down = json::Json{{"down", json::Json::array({40, 30})}};
+    const json::Json up = json::Json{{"up", json::Json::array({40, 30})}};
+    // A double click in one request, and its third click in the next.
+    ASSERT_TRUE(ui_control(app, "ui.input", events({down, up, down, up})));
+    ASSERT_TRUE(ui_control(app, "ui.input", events({down, up})));
+    EXPECT_EQ(press_counts(app), (std::vector<int>{1, 2, 3}));
+    // Far from the last press it is a first click again; an entry may give its count.
+    app.pending_input.clear();
+    ASSERT_TRUE(ui_control(app, "ui.input",
+                           events({json::Json{{"down", json::Json::array({400, 30})}}, up,
+                                   json::Json{{"down", json::Json::array({40, 30})}, {"clicks", 2}}, up})));
+    EXPECT_EQ(press_counts(app), (std::vector<int>{1, 2}));
+    // The window sees the count on the frame of the press.
+    InputQueue queue;
+    for (const InputEvent& e : app.pending_input)
+        queue.push(e);
+    EXPECT_EQ(queue.take_frame().clicks[0], 1);
+    EXPECT_EQ(queue.take_frame().clicks[0], 0);
+    EXPECT_EQ(queue.take_frame().clicks[0], 2);
+}
+
 TEST(UiInput, KeysPressAndReleaseWithTheirModifiers) {
     AppState app = app_with_document();
     ASSERT_TRUE(ui_control(app, "ui.input",
@@ -269,6 +299,20 @@ TEST(UiReport, KeysAreSortedAndUnknownNumbersAreNull) {
     for (std::string_view row : {"presenter", "preview", "branchReview", "devFocus"})
         EXPECT_TRUE(r[std::string(row)].is_null()) << row;
     EXPECT_EQ(r["missingFonts"], json::Json::parse(R"({"families": [], "indexing": false})"));
+}
+
+TEST(UiReport, TheColourProfileDialogIsReportedAsItIsOpened) {
+    AppState app = app_with_document();
+    EXPECT_TRUE(ui_state_snapshot(app)["colorProfileDialog"].is_null());
+    const std::pair<json::Json, json::Json> cases[] = {
+        {json::Json("Display P3"), json::Json("displayP3")}, {json::Json("sRGB"), json::Json("srgb")},
+        {json::Json("p3"), json::Json("displayP3")},         {json::Json(false), json::Json(nullptr)},
+        {json::Json("cmyk"), json::Json(nullptr)},
+    };
+    for (const auto& [asked, reported] : cases) {
+        ASSERT_TRUE(ui_control(app, "ui.set", json::Json{{"colorProfileDialog", asked}})) << asked.dump();
+        EXPECT_EQ(ui_state_snapshot(app)["colorProfileDialog"], reported) << asked.dump();
+    }
 }
 
 TEST(UiReport, RepaintCausesTakeTheTwelveMostFrequentStably) {

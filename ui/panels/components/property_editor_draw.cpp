@@ -74,14 +74,31 @@ void definition_row(AppState& app, Ui& ui, NodeId owner, const DefinitionRow& d)
         run(app, rename_property_command(owner, d.name, *committed));
     delete_property_button(app, ui, {r.x1 - 16 - 22, cy - 11, r.x1 - 16, cy + 11}, owner, d.name);
     if (d.kind == PropKind::instance_swap || d.kind == PropKind::slot) {
-        const Rect hint = ui.allocate(ui.available_width(), 30);
-        const std::string_view text =
+        // The preferred components: a select field that names how many, the hint as its tooltip; its
+        // pop-up marks and unmarks them.
+        const Rect row = ui.allocate(ui.available_width(), 30);
+        const std::string_view hint =
             d.kind == PropKind::slot
                 ? tr("Offered first when filling the slot (any content is allowed)")
                 : tr("Offered first when swapping the instance (any component is allowed)");
-        const auto g =
-            ui.text(elide_text_to_width(ui, text, kUiFontSize, hint.x1 - hint.x0 - 54), kUiFontSize);
-        ui.painter().galley(g, {hint.x0 + 38, (hint.y0 + hint.y1) / 2 - g->height / 2}, ui.tokens()[6]);
+        const float x0 = row.x0 + 16 + 22;
+        const float width = std::max(row.x1 - 16 - 8 - x0, 60.0f);
+        const float cy = (row.y0 + row.y1) / 2;
+        const WidgetId id = child_id(keyed_number("prop_preferred", owner), d.name);
+        const Response field = dropdown_field_at(ui, id, {x0, cy - 12, x0 + width, cy + 12},
+                                                 preferred_components_label(d.preferred.size()));
+        if (field.hovered) ui.set_tooltip(id, hint);
+        const engine::DocumentTab* tab = active_tab(app);
+        if (!tab) return;
+        const auto choices = component_choices_cached(ui.memory(), *tab->document);
+        dropdown_popup(
+            ui, id, field, std::max(width, 200.0f),
+            [&](Ui& menu) {
+                for (const PickerEntry& e : preferred_list(*choices, owner, std::nullopt, d.preferred))
+                    if (menu_item(menu, keyed_number("prop_preferred_entry", e.id), e.label))
+                        run(app, toggle_preferred(owner, d.name, d.preferred, e.id));
+            },
+            320);
     }
 }
 

@@ -85,17 +85,36 @@ Rect ControlRow::next(float width, float height) {
 void caption_row(ui_support::Ui& ui, std::string_view first, std::string_view second, float second_x) {
     const Rect r = ui.allocate(ui.available_width(), kCaptionRowHeight);
     const auto& t = ui.tokens();
-    const auto draw = [&](std::string_view text, float x) {
+    // Each caption is cut to its column, 16 short of the row's right end; a cut one shows itself whole
+    // on hover.
+    const auto draw = [&](std::string_view text, float x, float width, std::size_t index) {
         if (text.empty()) return;
-        const auto g = ui.text(text, kUiFontSize);
-        ui.painter().galley(g, {x, (r.y0 + r.y1) / 2 - g->height / 2}, t[6]);
+        const auto g = elided_galley(ui, text, kUiFontSize, std::max(width, 0.0f));
+        const float y = (r.y0 + r.y1) / 2 - g->height / 2;
+        ui.painter().galley(g, {x, y}, t[6]);
+        if (g->key.text == text) return;
+        const ui_support::Response hover =
+            ui.interact(ui_support::child_id(ui_support::keyed_number("sublabel", index), text),
+                        {x, r.y0, x + g->width, r.y1}, ui_support::Sense::hover, false);
+        if (hover.hovered) ui.set_tooltip(hover.id, text);
     };
-    draw(first, r.x0 + kRowInset);
-    draw(second, r.x0 + kRowInset + second_x);
+    const float right = r.x1 - kRowInset;
+    if (second.empty()) {
+        draw(first, r.x0 + kRowInset, right - (r.x0 + kRowInset), 0);
+        return;
+    }
+    draw(first, r.x0 + kRowInset, std::max(second_x - 8, 40.0f), 0);
+    draw(second, r.x0 + kRowInset + second_x, right - (r.x0 + kRowInset + second_x), 1);
 }
 
 void add_space(ui_support::Ui& ui, float points) {
     if (points > 0) ui.allocate(ui.available_width(), points);
+}
+
+// The current window's height with all of its contents (as of the last frame), even when cut to its room.
+float wanted_height() {
+    const ImGuiWindow* w = ImGui::GetCurrentWindow();
+    return std::max(w->Size.y, w->ContentSize.y + 2 * w->WindowPadding.y);
 }
 
 void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::Response& opener,
@@ -104,20 +123,46 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
     const ImGuiID iid = ui_support::imgui_id(id);
     const bool open = ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None);
     if (opener.clicked && !open) ImGui::OpenPopupEx(iid, ImGuiPopupFlags_None);
-    if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) return;
-    // Below (or above) the opener, kept inside the window.
-    const float display_w = ImGui::GetIO().DisplaySize.x;
-    const float x = std::max(0.0f, std::min(opener.rect.x0, display_w - width - 4));
-    if (above)
-        ImGui::SetNextWindowPos(ImVec2(x, opener.rect.y0 - 2), ImGuiCond_Always, ImVec2(0, 1));
+    const ui_support::WidgetId height_id = ui_support::child_id(id, "popup_height");
+    const ui_support::WidgetId side_id = ui_support::child_id(id, "popup_above");
+    if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) {
+        ui.memory().remove<float>(height_id);
+        ui.memory().remove<float>(ui_support::child_id(id, "popup_chosen_at"));
+        ui.memory().remove<bool>(side_id);
+        return;
+    }
+    // Below the opener (or above it when asked, or when the window has no room below), inside the window;
+    // the side stays while it is open. The height is the last frame's, none on the first.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float height = ui.memory().get<float>(height_id).value_or(0);
+    // The side is chosen again while the contents grow (its first frames), then kept.
+    const ui_support::WidgetId chosen_id = ui_support::child_id(id, "popup_chosen_at");
+    std::optional<bool> kept = above ? std::optional<bool>(true) : std::nullopt;
+    if (!kept && height > 0 && height <= ui.memory().get<float>(chosen_id).value_or(0))
+        kept = ui.memory().get<bool>(side_id);
+    const PopoverPlace place =
+        place_popover(opener.rect, opener.rect.x0, width, height, {0, 0, display.x, display.y}, 2, kept);
+    if (!kept && height > 0) {
+        ui.memory().set(side_id, place.above);
+        ui.memory().set(chosen_id, height);
+    }
+    if (place.above)
+        ImGui::SetNextWindowPos(ImVec2(place.x, opener.rect.y0 - 2), ImGuiCond_Always, ImVec2(0, 1));
     else
-        ImGui::SetNextWindowPos(ImVec2(x, opener.rect.y1 + 2));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0),
-                                        ImVec2(width, max_height > 0 ? max_height + 8 : 100000.0f));
+        ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
+    float tallest = std::max(place.max_height, 40.0f);
+    if (max_height > 0) tallest = std::min(tallest, max_height + 8);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, tallest));
     // A second click on the opener closes the pop-up.
-    painted_popup(ui, iid, body, [&] {
-        if (opener.clicked && open) ImGui::CloseCurrentPopup();
-    });
+    painted_popup(
+        ui, iid,
+        [&](ui_support::Ui& pu) {
+            body(pu);
+            ui.memory().set(height_id, wanted_height());
+        },
+        [&] {
+            if (opener.clicked && open) ImGui::CloseCurrentPopup();
+        });
 }
 
 bool painted_popup(ui_support::Ui& ui, unsigned iid, const std::function<void(ui_support::Ui&)>& body,

@@ -45,9 +45,12 @@ void caption_row(ui_support::Ui& ui, std::string_view first, std::string_view se
                  float second_x = 0);
 void add_space(ui_support::Ui& ui, float points);
 
+// The current window's height with all of its contents (as of the last frame), even when cut to its room.
+float wanted_height();
 // A pop-up that a click on `opener` opens below it (`above`: over it, for controls at the bottom of a
-// window; a second click closes it), `width` wide; `body` draws its entries and a choice closes it
-// (ImGui::CloseCurrentPopup). `max_height` 0: no limit.
+// window; it flips over it by itself when the window has no room below; a second click closes it),
+// `width` wide, inside the window; `body` draws its entries and a choice closes it
+// (ImGui::CloseCurrentPopup). `max_height` 0: no limit but the window's.
 void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::Response& opener,
                     float width, const std::function<void(ui_support::Ui&)>& body, float max_height = 0,
                     bool above = false);

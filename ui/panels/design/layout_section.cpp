@@ -12,6 +12,7 @@
 #include "ui/panels/design/layout_values.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/panel_editors.h"
 #include "ui/widgets/shortcut_label.h"
@@ -179,8 +180,13 @@ void gap_controls(AppState& app, Ui& ui, std::span<const NodeId> ids, const mode
     live_edit_signed(app, ids, "gap", absolute_change(gap.change));
     ui.move_to({x, y + kControlHeight + kRowGap});
     const WidgetId mode_id = key_id("al_gap_mode");
-    const Response r = dropdown_field(ui, mode_id, tr(gap_mode_label(layout)), width);
-    dropdown_popup(ui, mode_id, r, dropdown_popup_width(width),
+    const float mode_width = std::min(width, 96.0f);
+    const std::string_view shown = tr(gap_mode_label(layout));
+    const Response r = dropdown_field(ui, mode_id, shown, mode_width);
+    AccessNode node{AccessRole::button, std::string(tr("Auto gap")), std::string(shown), {}, {}, r.rect};
+    node.has_popup = true;
+    record_node(ui.memory(), mode_id, std::move(node));
+    dropdown_popup(ui, mode_id, r, dropdown_popup_width(mode_width),
                    [&](Ui& menu) { spacing_mode_menu(app, menu, ids); });
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cmd/text/text_edit_session.h"
+#include "model/tree.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/icons/icons.h"
@@ -748,9 +749,13 @@ void left_rail_contents(AppState& app, Ui& ui, Rect area, const PanelHooks& hook
         const WidgetId id = ui_support::keyed_pair("rail", label);
         const Response r = ui.interact(id, {x0, y, x1, y + 48}, Sense::click);
         const bool active = rail_tab_active(app, k);
+        // Layers and Assets switch the panel; Variables opens its window, so it is a button.
         if (k < 2)
             record_node(ui.memory(), id,
                         AccessNode{AccessRole::radio, std::string(label), {}, {}, {}, r.rect, active});
+        else
+            record_node(ui.memory(), id,
+                        AccessNode{AccessRole::button, std::string(label), {}, {}, {}, r.rect});
         const Rect pill{cx - 18, y, cx + 18, y + 28};
         if (active)
             ui.painter().fill_rect(pill, t[18], 6);

@@ -326,6 +326,8 @@ void paint_row(AppState& app, Ui& ui, Rect area, const PaintRowContext& row, con
     // Opacity.
     ImGui::SetCursorScreenPos(ImVec2(r - 48, top));
     NumberFieldArgs args;
+    // No label shows, but a screen reader hears whose opacity it is.
+    args.label = LabelNameOnly{std::string(row.is_fill ? tr("Fill opacity") : tr("Stroke opacity"))};
     args.value = std::round(static_cast<double>(paint.opacity) * 100);
     args.suffix = "%";
     args.width = 48;

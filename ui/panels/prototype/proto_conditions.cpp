@@ -220,7 +220,10 @@ std::optional<model::VariableValue> stored_value_as_literal(const json::Json& va
         case model::VariableType::boolean:
             if (value.is_boolean()) return model::BooleanValue{value.get<bool>()};
             if (value.is_number()) return model::BooleanValue{value.get<double>() != 0};
-            if (value.is_string()) return model::BooleanValue{value.get<std::string>() == "true"};
+            // Any other text is neither.
+            if (value.is_string() &&
+                (value.get<std::string>() == "true" || value.get<std::string>() == "false"))
+                return model::BooleanValue{value.get<std::string>() == "true"};
             return std::nullopt;
     }
     return std::nullopt;

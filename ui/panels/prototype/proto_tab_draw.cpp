@@ -780,10 +780,11 @@ void action_fields(EditorCtx& e, const ProtoActionTarget& target, const model::A
         action.kind);
 }
 
-// One fixed value of a variable type; the new one when the user changed it.
+// One fixed value of a variable type; the new one when the user changed it. `unset`: a boolean that is
+// neither true nor false yet (nothing is checked, and either choice counts).
 std::optional<model::VariableValue> literal_value_editor(Ui& ui, WidgetId id,
                                                          const model::VariableValue& literal, ControlRow& row,
-                                                         float width) {
+                                                         float width, bool unset = false) {
     return std::visit(
         [&](const auto& v) -> std::optional<model::VariableValue> {
             using T = std::decay_t<decltype(v)>;
@@ -815,13 +816,13 @@ std::optional<model::VariableValue> literal_value_editor(Ui& ui, WidgetId id,
                     return model::StringValue{*t};
             } else if constexpr (std::is_same_v<T, model::BooleanValue>) {
                 row.next(width);
-                const Response field = dropdown_field(ui, id, v.value ? "true" : "false", width);
+                const Response field = dropdown_field(ui, id, unset ? "" : v.value ? "true" : "false", width);
                 std::optional<model::VariableValue> out;
                 dropdown_popup(ui, id, field, dropdown_popup_width(width), [&](Ui& menu) {
                     for (bool b : {true, false})
-                        if (menu_check_item(menu, child_id(id, b ? "true" : "false"), b == v.value,
+                        if (menu_check_item(menu, child_id(id, b ? "true" : "false"), !unset && b == v.value,
                                             b ? "true" : "false")) {
-                            if (b != v.value) out = model::BooleanValue{b};
+                            if (unset || b != v.value) out = model::BooleanValue{b};
                             ImGui::CloseCurrentPopup();
                         }
                 });
@@ -859,11 +860,12 @@ void set_variable_editor(EditorCtx& e, const ProtoActionTarget& target, const mo
         ControlRow row(e.ui);
         const float width = std::max(room(row) - 32, 40.0f);
         if (!expression) {
-            const model::VariableValue shown = stored_value_as_literal(a.value.get(), v->resolved_type)
-                                                   .value_or(value_for_variable(e.doc, v->id));
+            const std::optional<model::VariableValue> stored =
+                stored_value_as_literal(a.value.get(), v->resolved_type);
+            const model::VariableValue shown = stored.value_or(value_for_variable(e.doc, v->id));
             if (auto lit = literal_value_editor(
                     e.ui, path_id("proto_set_value", target.layer, target.interaction, target.path), shown,
-                    row, width)) {
+                    row, width, !stored && v->resolved_type == model::VariableType::boolean)) {
                 model::SetVariable out = a;
                 out.value = model::PropValue(literal_to_json(*lit));
                 out.expr.reset();
@@ -1261,7 +1263,7 @@ void editor_window(AppState& app, Ui& ui, const model::Document& doc, std::span<
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
     bool closed = false;
     if (ImGui::Begin("proto_editor_area", nullptr, flags)) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ui_support::keep_current_window_in_front();
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();

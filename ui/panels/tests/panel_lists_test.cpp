@@ -11,7 +11,8 @@ TEST(PanelLists, RecentFileNames) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"/d/plan.v2.pelto", "plan.v2"},
         {"/d/.hidden", ".hidden"},
-        {"/d/..", ".."},
+        {"/d/..", "/d/.."},
+        {"..", ".."},
         {"/d/", "/d/"},
         {"plain", "plain"},
         {"/d/bad\xFF.fig", "bad\xEF\xBF\xBD"},

@@ -316,9 +316,12 @@ void variable_tab(const Window& w, const text::FontFace& face) {
         if (r.clicked) memory.toggle(open_id);
         if (memory.get<bool>(open_id).value_or(false)) {
             ui.allocate(0, 2);
+            const float list_height = std::min(220.0f, 26.0f * static_cast<float>(names.size()));
+            // The rows are menu entries: light text on the menu's own fill, here inside a light window.
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            ui.painter().fill_rect({at.x, at.y, at.x + w.width, at.y + list_height}, ui.tokens()[29], 8);
             ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(key_id("ty_instances_list"))),
-                              ImVec2(w.width, std::min(220.0f, 26.0f * static_cast<float>(names.size()))),
-                              false, ImGuiWindowFlags_NoBackground);
+                              ImVec2(w.width, list_height), false, ImGuiWindowFlags_NoBackground);
             for (std::size_t i = 0; i < names.size(); ++i) {
                 const bool clicked = menu_item(ui, ui_support::keyed_number("ty_instance", i),
                                                named_instance_row(names[i], text));

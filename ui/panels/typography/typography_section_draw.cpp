@@ -329,28 +329,44 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
     const ui_support::Response b =
         selectable_icon_button(ui, child_id(open_id, "button"), Icon::Adjust, 24, open, tr("Type settings"));
     if (b.clicked) ui.memory().toggle(open_id);
-    if (!ui.memory().get<bool>(open_id).value_or(false)) return;
-    // A window of its own above the panels, 264 wide, below the button and kept on screen (the height
-    // is the last frame's).
     const WidgetId height_id = child_id(open_id, "height");
+    const WidgetId side_id = child_id(open_id, "above");
+    if (!ui.memory().get<bool>(open_id).value_or(false)) {
+        ui.memory().remove<float>(height_id);
+        ui.memory().remove<float>(child_id(open_id, "chosen_at"));
+        ui.memory().remove<bool>(side_id);
+        return;
+    }
+    // A window of its own above the panels, 264 wide, right-aligned with the button: below it, or above
+    // it when the window has no room below; the side stays while it is open (the height is the last
+    // frame's, none on the first).
     const float height = ui.memory().get<float>(height_id).value_or(0);
-    const float display_h = ImGui::GetIO().DisplaySize.y;
-    float y = b.rect.y1 + 4;
-    if (y + height > display_h - 4) y = std::max(4.0f, display_h - 4 - height);
-    ImGui::SetNextWindowPos(ImVec2(std::max(0.0f, b.rect.x1 - 264), y));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(264, 0), ImVec2(264, 100000));
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    // The side is chosen again while the contents grow (its first frames, another tab), then kept.
+    const WidgetId chosen_id = child_id(open_id, "chosen_at");
+    const std::optional<bool> kept = height > 0 && height <= ui.memory().get<float>(chosen_id).value_or(0)
+                                         ? ui.memory().get<bool>(side_id)
+                                         : std::nullopt;
+    const PopoverPlace place =
+        place_popover(b.rect, b.rect.x1 - 264, 264, height, {0, 0, display.x, display.y}, 4, kept);
+    if (!kept && height > 0) {
+        ui.memory().set(side_id, place.above);
+        ui.memory().set(chosen_id, height);
+    }
+    ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(264, 0), ImVec2(264, std::max(place.max_height, 40.0f)));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 10));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
     Rect frame{};
     if (ImGui::Begin("ty_settings_window", nullptr, flags)) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ui_support::keep_current_window_in_front();
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
         frame = {p.x, p.y, p.x + sz.x, p.y + sz.y};
-        ui.memory().set(height_id, sz.y);
+        ui.memory().set(height_id, wanted_height());
         ui.painter().push_clip(frame);
         ui.painter().fill_rect(frame, ui.tokens()[0], 8);
         ui.painter().stroke_rect(frame, ui.tokens()[3], 8, 1);

@@ -1008,7 +1008,7 @@ void show_variables_window(AppState& app, Ui& ui) {
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
         if (ImGui::Begin("variable_details_area", nullptr, flags)) {
-            ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+            ui_support::keep_current_window_in_front();
             auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
             ImDrawList* outer =
                 window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;

@@ -208,7 +208,7 @@ void show_variable_picker(AppState& app, Ui& ui) {
     std::optional<PickedVariable> pick;
     Rect frame{};
     if (ImGui::Begin("variable_picker_area", nullptr, flags)) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ui_support::keep_current_window_in_front();
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();

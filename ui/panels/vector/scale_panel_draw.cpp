@@ -93,14 +93,16 @@ std::optional<ScaleRequest> scale_factor_anchor_row(AppState& app, Ui& ui, float
 
 bool wide_button_row(Ui& ui, WidgetId id, float row_height, float inset, ui_support::Colour outline,
                      ui_support::Colour label_colour, ui_support::Colour hover, std::string_view label) {
-    ControlRow row(ui, row_height);
     const float width = std::max(ui.available_width() - 32, 1.0f);
-    const Rect r = row.next(width, std::max(row_height - 2 * inset, 0.0f));
+    const auto g =
+        ui.text(label, kUiFontSize, ui_support::FontFamily::proportional, std::max(width - 16, 1.0f));
+    // A label wrapped onto more lines than the outline holds makes the outline and its row taller.
+    const float outline_height = std::max(row_height - 2 * inset, g->height + 8);
+    ControlRow row(ui, outline_height + 2 * inset);
+    const Rect r = row.next(width, outline_height);
     const Response resp = ui.interact(id, r, Sense::click);
     if (resp.hovered) ui.painter().fill_rect(r, hover, 5);
     ui.painter().stroke_rect(r, outline, 5, 1);
-    const auto g =
-        ui.text(label, kUiFontSize, ui_support::FontFamily::proportional, std::max(width - 16, 1.0f));
     ui.painter().galley(g, {(r.x0 + r.x1) / 2 - g->width / 2, (r.y0 + r.y1) / 2 - g->height / 2},
                         label_colour);
     return resp.clicked;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/cmd/tool/canvas_events.h"
 #include "engine/dispatcher.h"
 #include "model/document.h"
 
@@ -131,6 +132,30 @@ TEST(KeyDispatch, EnterPlacesWithAShapeToolAndBeginsTheEditOfTheSelection) {
     engine::set_selection(k.app.session, {a, b});
     k.press("Enter");
     EXPECT_TRUE(k.tab().vector_edit);
+}
+
+TEST(KeyDispatch, EnterFinishesAPendingPenPathBeforeItsBinding) {
+    Keys k;
+    const model::NodeId r = k.add("rectangle");
+    engine::set_selection(k.app.session, {r});
+    k.app.session.tools.current = engine::Tool::pen;
+    for (auto [x, y] : {std::pair{300.0, 300.0}, {400.0, 300.0}, {400.0, 400.0}}) {
+        for (auto kind : {engine::CanvasPointerEventKind::Press, engine::CanvasPointerEventKind::Release}) {
+            engine::CanvasPointerEvent e;
+            e.kind = kind;
+            e.x = x;
+            e.y = y;
+            e.screen_x = x * 2;
+            e.screen_y = y * 2;
+            e.zoom = 2;
+            ASSERT_TRUE(engine::handle_canvas_event(k.app.session, e));
+        }
+    }
+    ASSERT_TRUE(k.app.session.tools.pen.has_value());
+    k.press("Enter");
+    EXPECT_FALSE(k.app.session.tools.pen.has_value());
+    EXPECT_FALSE(k.tab().vector_edit.has_value()) << "Enter ran its binding on the selection";
+    EXPECT_FALSE(k.app.session.tools.overlay.rubber.has_value());
 }
 
 TEST(KeyDispatch, TextModeTypesMovesTheCaretAndSwallowsTheLetterOfAChord) {

@@ -107,6 +107,40 @@ TEST(Widgets, DropdownsMenusAndBlendModes) {
     EXPECT_EQ(texts[0]->text, "Normal");
 }
 
+TEST(Widgets, PopoversOpenInsideTheWindowAndFlipAboveTheirAnchor) {
+    const ui_support::Rect window{0, 0, 800, 600};
+    struct Case {
+        const char* what;
+        ui_support::Rect anchor;
+        float x, height;
+        std::optional<bool> keep;
+        PopoverPlace want;
+    };
+    const Case cases[] = {
+        {"room below", {100, 100, 200, 124}, 100, 200, {}, {100, 128, 468, false}},
+        {"no room below: above", {100, 500, 200, 524}, 100, 300, {}, {100, 196, 492, true}},
+        {"room on neither side: the larger, cut to it",
+         {100, 250, 200, 274},
+         100,
+         400,
+         {},
+         {100, 278, 318, false}},
+        {"past the right edge", {700, 100, 790, 124}, 700, 200, {}, {536, 128, 468, false}},
+        {"a kept side stays", {100, 500, 200, 524}, 100, 40, true, {100, 456, 492, true}},
+    };
+    for (const Case& c : cases) {
+        const PopoverPlace p = place_popover(c.anchor, c.x, 260, c.height, window, 4, c.keep);
+        EXPECT_EQ(p.above, c.want.above) << c.what;
+        EXPECT_FLOAT_EQ(p.x, c.want.x) << c.what;
+        EXPECT_FLOAT_EQ(p.y, c.want.y) << c.what;
+        EXPECT_FLOAT_EQ(p.max_height, c.want.max_height) << c.what;
+        // Whatever it shows lies inside the window.
+        EXPECT_GE(p.y, window.y0) << c.what;
+        EXPECT_LE(p.y + std::min(c.height, p.max_height), window.y1) << c.what;
+        EXPECT_LE(p.x + 260, window.x1) << c.what;
+    }
+}
+
 TEST(Widgets, AStringChoiceGivesTheTextClicked) {
     testing::HeadlessUi h;
     const std::vector<std::string> choices = {"0.5x", "2x", "512w"};

@@ -9,8 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include <imgui.h>
+
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
+#include "ui-support/draw_list_painter.h"
 #include "ui/panels/design/design_layout.h"
 #include "ui/panels/design/design_panel.h"
 #include "ui/panels/design/grid_editor.h"
@@ -20,6 +23,7 @@
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/recording_runner.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
@@ -362,13 +366,17 @@ TEST(LayoutSectionDrawn, SpacingMenuSetsEveryFrameInOneStep) {
         }
         Rig rig(b, {f1, f2});
         rig.frames(2);
-        const auto field = rig.texts(c.shown);
-        ASSERT_FALSE(field.empty()) << c.shown;
-        rig.h.click((field[0]->rect.x0 + field[0]->rect.x1) / 2, (field[0]->rect.y0 + field[0]->rect.y1) / 2);
+        // The mode field, 96 wide, by its accessible node: named "Auto gap", the shown mode its value.
+        std::optional<ui_support::Rect> field;
+        for (const auto& [id, node] : accessibility_frame(rig.h.memory).nodes)
+            if (node.name == "Auto gap" && node.value == c.shown) field = node.bounds;
+        ASSERT_TRUE(field) << c.shown;
+        EXPECT_FLOAT_EQ(field->x1 - field->x0, 96);
+        rig.h.click((field->x0 + field->x1) / 2, (field->y0 + field->y1) / 2);
         rig.frames(3);
         const ui_support::PaintShape* entry = nullptr;
         for (const auto* s : rig.texts(c.entry))
-            if (s->rect.y0 > field[0]->rect.y1 && (!entry || s->rect.y0 < entry->rect.y0)) entry = s;
+            if (s->rect.y0 > field->y1 && (!entry || s->rect.y0 < entry->rect.y0)) entry = s;
         ASSERT_TRUE(entry) << c.entry;
         rig.h.click((entry->rect.x0 + entry->rect.x1) / 2, (entry->rect.y0 + entry->rect.y1) / 2);
         rig.frames(3);
@@ -381,7 +389,7 @@ TEST(LayoutSectionDrawn, SpacingMenuSetsEveryFrameInOneStep) {
         EXPECT_EQ(rig.node(f2).layout->main_align, c.to);
         EXPECT_EQ((*engine::current_tab(rig.app.session))->history.undo.size(), 1u);
         for (const auto* s : rig.texts(c.entry))
-            EXPECT_LT(s->rect.y0, field[0]->rect.y1) << "the menu closes";
+            EXPECT_LT(s->rect.y0, field->y1) << "the menu closes";
     }
 }
 
@@ -710,6 +718,93 @@ TEST(LayoutSectionDrawn, HeaderActionAndClip) {
     rig.h.click(clip[0]->rect.x0 - 8, (clip[0]->rect.y0 + clip[0]->rect.y1) / 2);
     rig.frames(3);
     EXPECT_TRUE(rig.node(f1).clip && rig.node(f2).clip);  // mixed: the first click clips all
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// The captions a frame drew, with their boxes.
+std::vector<const ui_support::PaintShape*> caption_texts(const testing::HeadlessUi& h) {
+    return h.painter.of_kind(ui_support::PaintShape::Kind::galley);
+}
+
+TEST(CaptionRow, LongCaptionsAreCutToTheirColumnsAndShowWholeOnHover) {
+    testing::HeadlessUi h(300, 200);
+    const std::string first = "Offered first when swapping the instance (and in the menu)";
+    const std::string second = "Preferred components of the library";
+    const float second_x = 134 + 8;  // a two-column row in a 300-point panel
+    const auto draw = [&] { h.frame([&](ui_support::Ui& ui) { caption_row(ui, first, second, second_x); }); };
+    draw();
+    const auto texts = caption_texts(h);
+    ASSERT_EQ(texts.size(), 2u);
+    // The first ends before the second column begins; the second inside the row.
+    EXPECT_LT(texts[0]->rect.x1, texts[1]->rect.x0);
+    EXPECT_LE(texts[1]->rect.x1, 300 - kRowInset + 0.5f);
+    EXPECT_TRUE(texts[0]->text.ends_with("\u2026")) << texts[0]->text;
+    EXPECT_TRUE(texts[1]->text.ends_with("\u2026")) << texts[1]->text;
+    // Resting on a cut caption tells it whole.
+    const ui_support::Rect over = texts[0]->rect;
+    std::optional<std::string> tip;
+    h.move((over.x0 + over.x1) / 2, (over.y0 + over.y1) / 2);
+    for (int i = 0; i < 3; ++i)
+        h.frame([&](ui_support::Ui& ui) {
+            caption_row(ui, first, second, second_x);
+            if (ui.tooltip()) tip = ui.tooltip()->second;
+        });
+    EXPECT_EQ(tip, first);
+    // Short captions are drawn as they are.
+    h.frame([&](ui_support::Ui& ui) { caption_row(ui, "Width", "Height", second_x); });
+    const auto plain = caption_texts(h);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0]->text, "Width");
+    EXPECT_EQ(plain[1]->text, "Height");
+}
+
+// A floating window that keeps itself above the panels (as the colour picker does) and a drop-down in it.
+struct FloatingDropdown {
+    testing::HeadlessUi h{800, 600};
+    ui_support::Rect opener;
+    std::optional<int> chosen;
+    void frame() {
+        h.frame([&](ui_support::Ui& ui) {
+            ImGui::SetNextWindowPos(ImVec2(100, 100));
+            ImGui::SetNextWindowSize(ImVec2(300, 300));
+            ImGui::Begin("floating", nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing);
+            ui_support::keep_current_window_in_front();
+            const ui_support::Response field = dropdown_field(ui, ui_support::key_id("tile"), "Grid", 120);
+            opener = field.rect;
+            dropdown_popup(ui, ui_support::key_id("tile"), field, 120, [&](ui_support::Ui& menu) {
+                for (int i = 0; i < 3; ++i)
+                    if (menu_item(menu, ui_support::keyed_number("tile_entry", i), i == 0 ? "Grid" : "Hex")) {
+                        chosen = i;
+                        ImGui::CloseCurrentPopup();
+                    }
+            });
+            ImGui::End();
+        });
+    }
+};
+
+TEST(Popups, AListOpenedInAFloatingWindowLiesAboveItAndTakesTheChoice) {
+    FloatingDropdown f;
+    f.frame();
+    f.h.click((f.opener.x0 + f.opener.x1) / 2, (f.opener.y0 + f.opener.y1) / 2);
+    for (int i = 0; i < 4; ++i)
+        f.frame();
+    // The second entry: 26-point rows inside 4 points of padding, 2 below the field.
+    const float x = f.opener.x0 + 40, y = f.opener.y1 + 2 + 4 + 26 + 13;
+    f.h.move(x, y);
+    for (int i = 0; i < 3; ++i)
+        f.frame();
+    f.h.click(x, y);
+    for (int i = 0; i < 4 && !f.chosen; ++i)
+        f.frame();
+    EXPECT_EQ(f.chosen, 1);
 }
 
 }  // namespace

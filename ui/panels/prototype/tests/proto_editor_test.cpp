@@ -699,7 +699,8 @@ TEST(ProtoConditions, LiteralsAndStoredValues) {
         std::optional<model::VariableValue> shown;
     } cases[] = {
         {"7", VariableType::number, model::NumberValue{7}},
-        {"yes", VariableType::boolean, model::BooleanValue{false}},
+        {"yes", VariableType::boolean, std::nullopt},
+        {"false", VariableType::boolean, model::BooleanValue{false}},
         {json::json_uint(2), VariableType::boolean, model::BooleanValue{true}},
         {"true", VariableType::boolean, model::BooleanValue{true}},
         {json::json_f64(5), VariableType::string, model::StringValue{"5.0"}},

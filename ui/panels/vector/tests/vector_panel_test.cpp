@@ -534,3 +534,27 @@ TEST(VectorCanvas, HoveringOneEndEnlargesOnlyThatKnob) {
 
 }  // namespace
 }  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+TEST(WideButtonRow, AWrappedLabelStaysInsideItsOutline) {
+    for (const std::string label :
+         {std::string("Export"), std::string("Export every selected frame as its own file in the folder")}) {
+        testing::HeadlessUi h(140, 300);
+        h.frame([&](ui_support::Ui& ui) {
+            wide_button_row(ui, ui_support::key_id("wide"), 40, 8, {}, {}, {}, label);
+        });
+        const auto outlines = h.painter.of_kind(ui_support::PaintShape::Kind::stroke_rect);
+        const auto texts = h.painter.of_kind(ui_support::PaintShape::Kind::galley);
+        ASSERT_EQ(outlines.size(), 1u);
+        ASSERT_EQ(texts.size(), 1u);
+        const ui_support::Rect o = outlines[0]->rect, t = texts[0]->rect;
+        EXPECT_GE(t.y0, o.y0) << label;
+        EXPECT_LE(t.y1, o.y1) << label;
+        EXPECT_GE(o.y1 - o.y0, 24) << label;
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::ui
