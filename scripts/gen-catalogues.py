@@ -37,7 +37,7 @@ for _c in ["id", "ja", "ko", "tr", "zh-Hans"]:
 
 
 # Languages whose translation is finished: the check fails when one of them lacks an entry.
-COMPLETE = ["bn", "de", "ja", "ru"]
+COMPLETE = ["bn", "de", "ja", "ka", "ru"]
 
 # Names that stay as they are in every language: where the English text has one, its translation has it.
 KEPT_NAMES = ["PNG", "JPEG", "WebP", "SVG", "PDF", "sRGB", "Display P3", "CSS", "HTML", "React", "Leptos",
