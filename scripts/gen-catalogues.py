@@ -37,7 +37,8 @@ for _c in ["id", "ja", "ko", "tr", "zh-Hans"]:
 
 
 # Languages whose translation is finished: the check fails when one of them lacks an entry.
-COMPLETE = ["cs", "de", "es", "fi", "fr", "id", "ja", "ko", "nl", "pl", "pt-BR", "ru", "sv", "tr", "zh-Hans"]
+COMPLETE = ["bn", "cs", "de", "es", "fi", "fr", "id", "ja", "ka", "ko", "nl", "pl", "pt-BR", "ru", "sv", "tr",
+            "zh-Hans"]
 
 # Names that stay as they are in every language: where the English text has one, its translation has it.
 KEPT_NAMES = ["PNG", "JPEG", "WebP", "SVG", "PDF", "sRGB", "Display P3", "CSS", "HTML", "React", "Leptos",
