@@ -9,6 +9,8 @@
 namespace brendosta::ui {
 namespace {
 
+constexpr double kRetryOtherWindow = 0.05;
+
 bool window_open(const AppState& app, std::uint64_t id) {
     return id == 0 ||
            std::any_of(app.windows.begin(), app.windows.end(),
@@ -68,6 +70,9 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
         }
         if (target != app.current_window) {
             toolkit.request_repaint(target);
+            // The other window may not take that repaint (not drawn yet, or just made again): this window
+            // comes back to ask until the request is served there.
+            toolkit.request_repaint_after(app.current_window, kRetryOtherWindow);
             app.control_requests.push_back(std::move(request));
             continue;
         }
@@ -121,7 +126,10 @@ void control_background_pass(AppState& app, Toolkit& toolkit) {
         }
         const std::optional<bool> hidden = toolkit.window_hidden(target);
         if (!hidden || !*hidden) {
-            if (target != app.current_window) toolkit.request_repaint(target);
+            if (target != app.current_window) {
+                toolkit.request_repaint(target);
+                toolkit.request_repaint_after(app.current_window, kRetryOtherWindow);
+            }
             app.control_requests.push_back(std::move(request));
             continue;
         }

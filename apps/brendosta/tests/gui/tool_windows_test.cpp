@@ -91,9 +91,11 @@ TEST(ToolWindows, MoreInfoAndEditVariableInWindowsOfTheirOwn) {
     const auto input = [&](json::Json events) {
         return c->call("ui.input", json::Json{{"window", open[0]["id"]}, {"events", std::move(events)}});
     };
-    ASSERT_EQ(input(json::Json::array({json::Json{{"move", at}}}))["ok"], true);
+    const json::Json moved = input(json::Json::array({json::Json{{"move", at}}}));
+    ASSERT_EQ(moved["ok"], true) << moved.dump();
     settle(*c);
-    ASSERT_EQ(input(json::Json::array({json::Json{{"down", at}}, json::Json{{"up", at}}}))["ok"], true);
+    const json::Json clicked = input(json::Json::array({json::Json{{"down", at}}, json::Json{{"up", at}}}));
+    ASSERT_EQ(clicked["ok"], true) << clicked.dump();
     settle(*c);
     EXPECT_TRUE(tools(*c).empty());
 
