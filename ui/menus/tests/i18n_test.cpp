@@ -313,10 +313,10 @@ TEST(Catalogues, SortedSubsetsWithTheFormsTheirRulesUse) {
         for (const CatalogEntry& e : lang.menu_labels)
             EXPECT_TRUE(menu_ids.count(e.key)) << e.key;
     }
-    for (std::size_t i : {0u, 1u}) {
-        EXPECT_TRUE(table[i].command_labels.empty());
-        EXPECT_TRUE(table[i].menu_labels.empty());
-    }
+    // English labels are the callers' defaults; every other language names the commands in its own words.
+    EXPECT_TRUE(table[0].command_labels.empty());
+    EXPECT_TRUE(table[0].menu_labels.empty());
+    EXPECT_FALSE(table[1].command_labels.empty());
     // English plural entries are keyed by their `other` form and carry `one`.
     for (const CatalogEntry& e : table[0].texts) {
         if (!e.plural) {
