@@ -187,6 +187,12 @@ int EnginePluginHost::host_call_into(std::string_view id, std::string_view param
 int EnginePluginHost::host_call_held(std::string_view id, std::string_view params_text, std::string& reply,
                                      bool& held) {
     held = false;
+    // A command off the plug-ins' list is refused whatever its parameters hold.
+    if (!rules_ || !base::same_text(rules_->id, id)) rules_ = call_rules(s_, manifest_, id);
+    if (rules_->refused) {
+        reply = fmt::format("`{}` isn't available to plugins", id);
+        return 1;
+    }
     // No parameters (the sandbox gives "{}" for blank ones) need no reading.
     static const json::Json kNoParams = json::Json::object();
     if (params_text == "{}") return run_call(id, kNoParams, nullptr, reply, held);
