@@ -20,12 +20,10 @@ std::optional<ChangedOnDiskChoice> changed_on_disk_body(ui_support::Ui& ui, Chan
         ui.painter().galley(g, {r.x0, r.y0}, t[5]);
     };
     paragraph(i18n::tr_format("{path} changed on disk since it was opened", {{"path", prompt.path}}));
-    ui.allocate(width, 4);
-    paragraph(i18n::tr_or_key("Overwrite it with this document, or save this document as another file."));
     ui.allocate(width, 12);
     const Rect row = ui.allocate(width, kControlHeight);
     const std::string overwrite(i18n::tr_or_key("Overwrite"));
-    const std::string save_as(i18n::tr_or_key("Save as\u2026"));
+    const std::string save_as = i18n::command_label_lookup(true, "file.saveAs", "Save as\u2026");
     const std::string cancel(i18n::tr_or_key("Cancel"));
     const float overwrite_w = text_button_width(ui, overwrite);
     const float save_as_w = text_button_width(ui, save_as);

@@ -253,16 +253,17 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
                 released_at = *b.pointer;
             }
         }
-        record_node(ui.memory(), tab_id,
-                    AccessNode{AccessRole::tab,
-                               recovered ? tab_accessible_name(document_name(tab), live) + ", " +
-                                               std::string(i18n::tr_or_key("recovered changes"))
-                                         : tab_accessible_name(document_name(tab), live),
-                               {},
-                               {},
-                               {},
-                               r,
-                               active});
+        record_node(
+            ui.memory(), tab_id,
+            AccessNode{AccessRole::tab,
+                       recovered ? tab_accessible_name(document_name(tab), live) + ", " +
+                                       std::string(i18n::tr_or_key("Recovered changes, not saved yet"))
+                                 : tab_accessible_name(document_name(tab), live),
+                       {},
+                       {},
+                       {},
+                       r,
+                       active});
         if (active)
             painter.fill_rect(r, faded(t[27], q), 0);
         else if (b.hovered || c.hovered)
