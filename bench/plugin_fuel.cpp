@@ -51,11 +51,11 @@ const Mix kMixes[] = {
   (func (export "run")
     (loop $l (memory.copy (i32.const 33554432) (i32.const 0) (i32.const 33554432)) (br $l)))))"},
     {"table.fill 100000", R"((module
-  (table 100000 funcref)
+  (table $t 100000 funcref)
   (func $f)
   (elem declare func $f)
   (func (export "run")
-    (loop $l (table.fill (i32.const 0) (ref.func $f) (i32.const 100000)) (br $l)))))"},
+    (loop $l (table.fill $t (i32.const 0) (ref.func $f) (i32.const 100000)) (br $l)))))"},
 };
 
 void default_budget(benchmark::State& state) {
