@@ -150,6 +150,13 @@ int run_editor_main(int argc, char** argv) {
                            app.settings.home_recents_order);
     prefs_watch.emplace(editor_prefs(app));
     ui::show_recovery_notice(app, prepared.recovered);
+    {
+        // The reopened copies' tabs show that they hold recovered changes until those are saved.
+        std::lock_guard lock(recovery->mutex);
+        if (recovery->state)
+            for (const ReopenedCopy& copy : recovery->state->reopened)
+                if (copy.kind == ReopenedKind::file) app.recovered_tabs.insert(copy.id);
+    }
     ui::install_file_dialog_hooks(app);
     ui::install_preview_hooks(app);
     ui::install_present_hooks(app);

@@ -157,15 +157,21 @@ std::string import_path_message(CodeLanguage language) {
     }
 }
 
-bool valid_template_text(std::string_view text) {
-    if (trimmed(text).empty()) return false;
+// Why a template text is refused, each reason in its own words; none when it is taken.
+std::optional<std::string> template_text_problem(std::string_view text) {
+    if (trimmed(text).empty()) return std::string("template: the snippet is empty");
     std::size_t count = 0;
     std::size_t pos = 0;
     while (auto c = base::next_char(text, pos)) {
-        if (++count > kMaxTemplateChars) return false;
-        if (is_control(*c) && *c != U'\t' && *c != U'\n' && *c != U'\r') return false;
+        if (++count > kMaxTemplateChars)
+            return fmt::format("template: the snippet, up to {} characters", kMaxTemplateChars);
+        if (is_control(*c) && *c != U'\t' && *c != U'\n' && *c != U'\r')
+            return fmt::format(
+                "template: the snippet holds the control character U+{:04X} (only tabs and line breaks are "
+                "taken)",
+                static_cast<std::uint32_t>(*c));
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -385,8 +391,7 @@ tl::expected<std::vector<std::string>, std::string> validate_code_link(const Com
         return tl::unexpected(fmt::format(
             "name: the code component's name (letters, digits, _ $ and ., up to {})", kMaxCodeNameChars));
     if (!valid_import_path(link.import_path, language)) return tl::unexpected(import_path_message(language));
-    if (!valid_template_text(link.template_))
-        return tl::unexpected(fmt::format("template: the snippet, up to {} characters", kMaxTemplateChars));
+    if (auto problem = template_text_problem(link.template_)) return tl::unexpected(std::move(*problem));
     auto pieces = parse_code_template(link.template_);
     if (!pieces) return tl::unexpected(template_error_text(pieces.error()));
     std::vector<std::string> unknown;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/params/ignored_keys.h"
 #include "engine/params/params.h"
 #include "model/json/colour_codec.h"
 #include "model/json/paint_codec.h"
@@ -120,6 +121,19 @@ std::optional<model::Paint> paint_value(const json::Json& v) {
     if (!p) return std::nullopt;
     p->opacity = std::isfinite(p->opacity) ? std::clamp(p->opacity, 0.0f, 1.0f) : 1.0f;
     return *p;
+}
+
+std::optional<std::string> ignored_paint_key(const json::Json& v) {
+    // The reader itself, before any clamping: a stand-in that reads as NaN must differ from every value.
+    const auto read = [](const json::Json& object) {
+        json::Json copy = object;
+        normalize_paint_json(copy, 0);
+        return model::json::paint_from_value(copy);
+    };
+    if (!v.is_array()) return ignored_key(v, read);
+    for (const json::Json& e : v)
+        if (auto key = ignored_key(e, read)) return key;
+    return std::nullopt;
 }
 
 std::optional<std::vector<model::Paint>> paint_list_value(const json::Json& v) {

@@ -16,6 +16,7 @@
 #include "ui/panels/live/online_files.h"
 #include "ui/panels/versions/branch_review.h"
 #include "ui/player/player_report.h"
+#include "ui/shell/tab_bar.h"
 #include "ui/shell/tabs.h"
 
 namespace brendosta::ui {
@@ -90,6 +91,20 @@ json::Json ui_state_snapshot(const AppState& app) {
     // Rows of panels that are not drawn yet read as closed or empty.
     out["annotationFilter"] = annotation_filter_json(app.annotation_filter);
     out["branchReview"] = branch_review_report_json(app);
+    if (app.changed_on_disk) {
+        json::Json buttons = json::Json::object();
+        constexpr std::array<std::string_view, 3> kButtons = {"overwrite", "saveAs", "cancel"};
+        for (std::size_t i = 0; i < kButtons.size(); ++i) {
+            json::Json rect = json::Json::array();
+            for (float v : app.changed_on_disk->buttons[i])
+                rect.push_back(finite_or_null(v));
+            buttons[std::string(kButtons[i])] = std::move(rect);
+        }
+        out["changedOnDisk"] =
+            json::Json{{"buttons", std::move(buttons)}, {"path", app.changed_on_disk->path}};
+    } else {
+        out["changedOnDisk"] = nullptr;
+    }
     out["colorProfileDialog"] =
         app.color_profile_choice
             ? json::Json(*app.color_profile_choice == ColorProfile::display_p3 ? "displayP3" : "srgb")
@@ -214,6 +229,8 @@ json::Json ui_state_snapshot(const AppState& app) {
                                          : json::Json();
     out["status"] = engine::session_summary(app.session);
     out["tabs"] = tab_report_entries(app.session);
+    for (std::size_t i = 0; i < app.session.tabs.size(); ++i)
+        out["tabs"][i]["recovered"] = holds_recovered_changes(app, app.session.tabs[i]);
     const bool preview = app.session.active < app.session.tabs.size() &&
                          app.session.tabs[app.session.active].text_preview != nullptr;
     out["textPreview"] = preview;

@@ -11,6 +11,7 @@
 #include "engine/layers/layer_lists.h"
 #include "text/font_queries.h"
 #include "ui/control/ui_requests.h"
+#include "ui/dialogs/changed_on_disk.h"
 #include "ui/dialogs/credits.h"
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/edit_dialogs.h"
@@ -54,13 +55,15 @@ constexpr std::array<HostWindow, kHostWindowCount> kOrder = {
     HostWindow::export_dialog,     HostWindow::color_profile,
     HostWindow::plugins,           HostWindow::join_live_session,
     HostWindow::publish_to_server, HostWindow::online_file_windows,
-    HostWindow::unsaved_changes,   HostWindow::file_dialog};
+    HostWindow::unsaved_changes,   HostWindow::changed_on_disk,
+    HostWindow::file_dialog};
 
 constexpr std::array<std::string_view, kHostWindowCount> kNames = {
     "pendingOpens",    "importReport",    "missingFonts", "about",          "preferences",
     "shortcuts",       "findReplace",     "renameLayers", "commandPrompt",  "localVariables",
     "compareChanges",  "reviewAndMerge",  "export",       "colorProfile",   "plugins",
-    "joinLiveSession", "publishToServer", "onlineFile",   "unsavedChanges", "fileDialog"};
+    "joinLiveSession", "publishToServer", "onlineFile",   "unsavedChanges", "changedOnDisk",
+    "fileDialog"};
 
 constexpr float kImportReportWidth = 420;
 constexpr float kNotesMaxHeight = 260;
@@ -284,6 +287,7 @@ HostWindowKind host_window_kind(HostWindow w) {
         case HostWindow::publish_to_server:
         case HostWindow::online_file_windows:
         case HostWindow::unsaved_changes:
+        case HostWindow::changed_on_disk:
         case HostWindow::file_dialog:
             return modal;
     }
@@ -333,6 +337,8 @@ bool host_window_open(const AppState& app, HostWindow w) {
             return app.live_share.online_remove_dialog || app.live_share.online_rename_dialog;
         case HostWindow::unsaved_changes:
             return unsaved_question_up(app);
+        case HostWindow::changed_on_disk:
+            return app.changed_on_disk.has_value();
         case HostWindow::file_dialog:
             return pending_in_app_dialog(app) != nullptr;
     }
@@ -737,6 +743,20 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
                     apply_unsaved_choice(app, UnsavedChoice::cancel);
                 else
                     cancel_close_on_escape(app, ui.key_pressed("Escape"));
+                break;
+            }
+            case HostWindow::changed_on_disk: {
+                if (!app.changed_on_disk) break;
+                ChangedOnDiskPrompt prompt = *app.changed_on_disk;
+                std::optional<ChangedOnDiskChoice> choice;
+                const bool open = centered_dialog_window(
+                    ui, key_id("changed_on_disk_window"), i18n::tr_or_key("File changed on disk"),
+                    kChangedOnDiskWidth,
+                    [&](ui_support::Ui& u, float width) { choice = changed_on_disk_body(u, prompt, width); });
+                // The close button and Escape leave the file alone, as Cancel does.
+                if (!open || ui.key_pressed("Escape")) choice = ChangedOnDiskChoice::cancel;
+                app.changed_on_disk = std::move(prompt);
+                if (choice) apply_changed_on_disk_choice(app, *choice);
                 break;
             }
             case HostWindow::local_variables:

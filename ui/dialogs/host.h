@@ -45,9 +45,10 @@ enum class HostWindow : std::uint8_t {
     publish_to_server,
     online_file_windows,
     unsaved_changes,
+    changed_on_disk,
     file_dialog,  // the file dialog drawn here when the host has none: above everything, it takes the keys
 };
-inline constexpr std::size_t kHostWindowCount = 20;
+inline constexpr std::size_t kHostWindowCount = 21;
 std::span<const HostWindow> host_window_order();
 std::string_view host_window_name(HostWindow w);
 

@@ -6,6 +6,7 @@
 #include "base/base64.h"
 #include "base/unicode.h"
 #include "engine/file_access.h"
+#include "engine/save_jobs.h"
 #include "ui/files/background_saves.h"
 #include "ui/files/path_dialog.h"
 #include "ui/panels/design/save_messages.h"
@@ -156,16 +157,33 @@ void show_save_as_dialog(AppState& app) {
         [](AppState& a, std::vector<std::string> paths) { on_save_as_path(a, paths.front()); });
 }
 
-void save_current_file(AppState& app) {
+const engine::DocumentTab* saved_tab_of_active(const AppState& app) {
     const engine::DocumentTab* tab = active_tab(app);
     if (tab && tab->branch_of) {
         for (const engine::DocumentTab& t : app.session.tabs)
             if (t.id == tab->branch_of->tab) tab = &t;
     }
+    return tab;
+}
+
+namespace {
+
+// The tab's file changed on disk: the question opens and nothing is saved yet.
+bool ask_if_changed_on_disk(AppState& app, const engine::DocumentTab& tab, const std::string& path) {
+    if (engine::check_unchanged_on_disk(tab, path, path)) return false;
+    app.changed_on_disk = ChangedOnDiskPrompt{tab.id, path};
+    return true;
+}
+
+}  // namespace
+
+void save_current_file(AppState& app) {
+    const engine::DocumentTab* tab = saved_tab_of_active(app);
     if (!tab || !tab->path) return show_save_as_dialog(app);
     if (auto ext = file_extension(*tab->path); ext && base::ascii_iequal(*ext, "fig"))
         return show_save_as_dialog(app);
     if (save_in_flight(app, tab->id) && !engine::has_unsaved_changes(*tab)) return;
+    if (ask_if_changed_on_disk(app, *tab, *tab->path)) return;
     run_ui_command(app, "file.save", json::Json{{"background", true}});
 }
 
@@ -179,6 +197,9 @@ void on_save_as_path(AppState& app, std::string path) {
         if (!file_extension(path)) return set_status(app, kUseNativeExtension);
         if (engine::path_exists_checked(path)) return set_status(app, kNativeNameTaken);
     }
+    if (const engine::DocumentTab* tab = saved_tab_of_active(app);
+        tab && ask_if_changed_on_disk(app, *tab, path))
+        return;
     auto answer = run_ui_command(app, "file.saveAs", json::Json{{"background", true}, {"path", path}});
     if (!answer) return;
     if (answer->is_object() && answer->contains("pending")) return;

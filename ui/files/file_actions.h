@@ -28,7 +28,11 @@ inline constexpr std::string_view kNativeNameTaken =
 void show_open_dialog(AppState& app);
 void show_import_dialog(AppState& app, bool place_image);
 void show_save_as_dialog(AppState& app);
+// Saves the active tab's file (a branch saves its main file); a file another program changed since the
+// tab read or wrote it is not written over: the changed-on-disk question opens instead.
 void save_current_file(AppState& app);
+// The tab a save of the active tab writes: the active tab, or the main file of a branch.
+const engine::DocumentTab* saved_tab_of_active(const AppState& app);
 
 // The extension of the path's file name, as written (none for "..", a name without a dot, one whose
 // only dot is its first character, or one ending in its dot).

@@ -3,6 +3,7 @@
 // save, each handing its result back through a slot of its own that the UI thread reads only once the
 // thread has said it is done, so the per-frame poll never blocks.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,16 @@ struct RunningSave {
     JoinedThread thread;
     std::uint64_t document = 0;
     bool show_name = false;  // the save came from Save as
+};
+
+// A save refused because the tab's file changed on disk since it was read or written: the editor asks
+// whether to write over it, save elsewhere or leave it.
+struct ChangedOnDiskPrompt {
+    std::uint64_t document = 0;
+    std::string path;
+    // Where the last frame drew Overwrite, Save as... and Cancel (x0, y0, x1, y1), for automation.
+    std::array<std::array<float, 4>, 3> buttons{};
+    bool operator==(const ChangedOnDiskPrompt&) const = default;
 };
 
 struct DeferredSave {

@@ -341,6 +341,11 @@ struct AppState {
     // Tabs whose automatic saves stopped because their file changed on disk, with what the tab knew of the
     // file then: they go on once the tab has written or read the file anew.
     std::map<std::uint64_t, std::optional<engine::DiskState>> autosave_stopped;
+    // The question after a save refused over a file that changed on disk.
+    std::optional<ChangedOnDiskPrompt> changed_on_disk;
+    // Tabs reopened from recovery copies whose recovered changes are not saved yet; a tab leaves once it
+    // has nothing unsaved (forget_saved_recoveries).
+    std::set<std::uint64_t> recovered_tabs;
     ThreadStarter start_thread = start_save_thread;
     SaveRunner run_save = engine::run_save_job;
 

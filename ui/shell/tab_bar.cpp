@@ -107,6 +107,17 @@ std::vector<std::uint64_t> new_tabs_for_window(std::span<const engine::DocumentT
     return out;
 }
 
+bool holds_recovered_changes(const AppState& app, const engine::DocumentTab& tab) {
+    return app.recovered_tabs.contains(tab.id) && engine::has_unsaved_changes(tab);
+}
+
+void forget_saved_recoveries(AppState& app) {
+    std::erase_if(app.recovered_tabs, [&](std::uint64_t id) {
+        const engine::DocumentTab* tab = engine::tab_by_id(app.session, id);
+        return !tab || !engine::has_unsaved_changes(*tab);
+    });
+}
+
 std::uint64_t newest_tab_id(const AppState& app) {
     std::uint64_t newest = 0;
     for (const engine::DocumentTab& tab : app.session.tabs)
@@ -130,6 +141,7 @@ std::vector<std::size_t> window_tab_indices(const AppState& app) {
 }
 
 TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect bar, const TabBarContext& ctx) {
+    forget_saved_recoveries(app);
     TabBarRequests req;
     const ui_support::ThemeTokens& t = ui.tokens();
     ui_support::Painter& painter = ui.painter();
@@ -218,6 +230,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         const bool active = index == s.active && !app.home_shown && !presenting;
         const TabLiveState live = tab_live_state(s, index);
         const bool dirty = engine::has_unsaved_changes(tab);
+        // Changes brought back after a crash and not saved yet carry a mark of their own.
+        const bool recovered = dirty && app.recovered_tabs.contains(tab.id);
         const float q = tab_appear_progress(motion, tab.id, ui.now());
         const float a = r.x0 + tab_slide(q);
         const WidgetId tab_id = ui_support::keyed_number("tab", tab.id);
@@ -227,6 +241,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         const ui_support::Response b = ui.interact(tab_id, body, ui_support::Sense::click_and_drag);
         const ui_support::Response c = ui.interact(close_id, close_area, ui_support::Sense::click);
         if (c.hovered) ui.set_tooltip(close_id, i18n::tr_or_key("Close tab"));
+        if (b.hovered && recovered)
+            ui.set_tooltip(tab_id, i18n::tr_or_key("Recovered changes, not saved yet"));
         if (b.dragged && b.pointer) req.dragging = std::pair{index, *b.pointer};
         if (b.drag_stopped && b.pointer) {
             const auto release = tab_release(bar, *b.pointer);
@@ -239,8 +255,15 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         }
         record_node(
             ui.memory(), tab_id,
-            AccessNode{
-                AccessRole::tab, tab_accessible_name(document_name(tab), live), {}, {}, {}, r, active});
+            AccessNode{AccessRole::tab,
+                       recovered ? tab_accessible_name(document_name(tab), live) + ", " +
+                                       std::string(i18n::tr_or_key("Recovered changes, not saved yet"))
+                                 : tab_accessible_name(document_name(tab), live),
+                       {},
+                       {},
+                       {},
+                       r,
+                       active});
         if (active)
             painter.fill_rect(r, faded(t[27], q), 0);
         else if (b.hovered || c.hovered)
@@ -254,7 +277,10 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
             paint_icon(painter, centred({r.x1 - 38, cy}, 14, 14),
                        live == TabLiveState::shared ? Icon::LiveShared : Icon::LivePrivate,
                        faded(live == TabLiveState::shared ? t[23] : t[9], q), ui.ppp());
-        if (dirty) {
+        if (recovered) {
+            paint_icon(painter, centred({a + 32 + g->width + 10, cy}, 12, 12), Icon::Clock, faded(kAccent, q),
+                       ui.ppp());
+        } else if (dirty) {
             const auto dot = ui.text("\u2022", 12);
             painter.galley(dot, {a + 32 + g->width + 4, cy - dot->height / 2}, faded(t[5], q));
         }

@@ -93,6 +93,8 @@ EngineResult<void> apply_paint_list(const KeyCall& call) {
     const bool fills = call.key == "fills";
     auto paints = call.value.is_null() ? std::nullopt : paint_list_value(call.value);
     if (!paints) return refuse(call, fmt::format("`{}` must be paints or colours", call.key));
+    if (auto key = ignored_paint_key(call.value))
+        return refuse(call, fmt::format("unknown key `{}` in `{}`", *key, call.key));
     auto n = layer_mut(call);
     if (!n) return fail(n.error());
     replace_paint_list(**n, fills ? PaintListKind::fills : PaintListKind::strokes, std::move(*paints));

@@ -7,6 +7,7 @@
 #include "engine/dispatcher.h"
 #include "engine/library_guard.h"
 #include "engine/params/command_errors.h"
+#include "engine/params/ignored_keys.h"
 #include "engine/params/paint_params.h"
 #include "engine/params/param_readers.h"
 #include "engine/params/params.h"
@@ -51,6 +52,8 @@ EngineResult<std::vector<T>> list_from_json(std::string_view command, const json
     for (const json::Json& item : v) {
         auto one = read(item);
         if (!one) return fail(json_value_error(command, one.error().to_string()));
+        if (auto key = ignored_key(item, read))
+            return invalid_params(command, fmt::format("unknown key `{}` in `value`", *key));
         out.push_back(std::move(*one));
     }
     return out;
@@ -63,11 +66,15 @@ EngineResult<model::StyleKind> style_value_from_json(std::string_view command, s
         case 0: {
             auto paints = paint_list_value(v);
             if (!paints) return invalid_params(command, "value: paints");
+            if (auto key = ignored_paint_key(v))
+                return invalid_params(command, fmt::format("unknown key `{}` in `value`", *key));
             return model::StylePaint{std::move(*paints)};
         }
         case 1: {
             auto style = text_style_from_json(command, v);
             if (!style) return fail(style.error());
+            if (auto key = ignored_key(v, text_style_from_value))
+                return invalid_params(command, fmt::format("unknown key `{}` in `value`", *key));
             return model::StyleText{std::move(*style)};
         }
         case 2: {

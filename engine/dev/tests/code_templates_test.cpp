@@ -160,10 +160,24 @@ TEST(CodeTemplates, LinkChecks) {
               "importPath: a module or package name (letters, digits, _ and .), up to 300 characters");
     EXPECT_TRUE(check("B", std::string(300, 'a'), "x", CodeLanguage::SwiftUI));
     EXPECT_FALSE(check("B", std::string(301, 'a'), "x", CodeLanguage::SwiftUI));
-    const std::string template_message = "template: the snippet, up to 4000 characters";
-    for (const std::string& bad : {std::string(" \n "), std::string(4001, 'x'), std::string("a\x01")})
-        EXPECT_EQ(check("B", "", bad, CodeLanguage::React).error(), template_message);
+    // Each refusal names its own reason.
+    const struct {
+        std::string text;
+        const char* error;
+    } refused[] = {
+        {" \n ", "template: the snippet is empty"},
+        {std::string(4001, 'x'), "template: the snippet, up to 4000 characters"},
+        {"a\x01",
+         "template: the snippet holds the control character U+0001 (only tabs and line breaks are taken)"},
+        {"<B>\x0b</B>",
+         "template: the snippet holds the control character U+000B (only tabs and line breaks are taken)"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(check("B", "", c.text, CodeLanguage::React).error(), c.error) << c.text;
     EXPECT_TRUE(check("B", "", std::string(4000, 'x'), CodeLanguage::React));
+    // Line breaks of every kind are a snippet's own.
+    for (const char* taken : {"<B>\r\n</B>", "<B>\n</B>", "<B>\u2028</B>", "<B>\t</B>"})
+        EXPECT_TRUE(check("B", "", taken, CodeLanguage::React)) << taken;
     EXPECT_EQ(check("B", "", "{a ? \"x\"}", CodeLanguage::React).error(),
               "template: write {a ? \"a\" : \"b\"}");
     auto unknown = check("B", "", "{size}{zoom}{q ? \"\" : \"\"}{zoom}", CodeLanguage::React);

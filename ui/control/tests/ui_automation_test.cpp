@@ -296,7 +296,7 @@ TEST(UiReport, KeysAreSortedAndUnknownNumbersAreNull) {
     EXPECT_EQ(r["canvas"]["rect"], json::Json::parse("[null, 0.0, null, 10.0]"));
     EXPECT_EQ(r["uiScale"],
               json::Json::parse(R"({"choice": null, "drawn": 1.0, "limited": false, "zoom": 1.0})"));
-    for (std::string_view row : {"presenter", "preview", "branchReview", "devFocus"})
+    for (std::string_view row : {"presenter", "preview", "branchReview", "devFocus", "changedOnDisk"})
         EXPECT_TRUE(r[std::string(row)].is_null()) << row;
     EXPECT_EQ(r["missingFonts"], json::Json::parse(R"({"families": [], "indexing": false})"));
 }

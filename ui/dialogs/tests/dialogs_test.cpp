@@ -174,13 +174,14 @@ TEST(DialogHost, EscapeOverAnOpenDropDownClosesTheListOnly) {
     EXPECT_FALSE(app.preferences_open);
 }
 
-TEST(DialogHost, OrderOfDrawingHasTwentyWindowsEndingWithTheUnsavedQuestionAndTheFileDialog) {
+TEST(DialogHost, OrderOfDrawingHasTwentyOneWindowsEndingWithTheSaveQuestionsAndTheFileDialog) {
     const auto order = host_window_order();
-    ASSERT_EQ(order.size(), 20u);
+    ASSERT_EQ(order.size(), 21u);
     EXPECT_EQ(order.front(), HostWindow::pending_opens);
     EXPECT_EQ(order[3], HostWindow::about);
     EXPECT_EQ(order[6], HostWindow::find_replace);
     EXPECT_EQ(order[18], HostWindow::unsaved_changes);
+    EXPECT_EQ(order[19], HostWindow::changed_on_disk);
     EXPECT_EQ(order.back(), HostWindow::file_dialog);
 }
 
@@ -224,6 +225,11 @@ TEST(DialogHost, EachWindowBlocksAndDimsByItsKind) {
         {"rename online file",
          [](AppState& a) { a.live_share.online_rename_dialog = LiveRenameOnlineFile{}; }, true, true},
         {"unsaved question", [](AppState& a) { a.close_flow.state = CloseState::asking; }, true, true},
+        {"changed on disk",
+         [](AppState& a) {
+             a.changed_on_disk = ChangedOnDiskPrompt{1, "/d/a.pelto"};
+         },
+         true, true},
         {"file dialog drawn here",
          [](AppState& a) {
              a.pending_dialog = PendingDialog{};

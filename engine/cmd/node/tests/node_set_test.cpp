@@ -5,6 +5,7 @@
 
 #include "engine/canvas/rotation_origin.h"
 #include "engine/cmd/edit/tests/edit_fixture.h"
+#include "model/json/paint_codec.h"
 #include "model/text_format.h"
 
 namespace brendosta::engine::testing {
@@ -198,6 +199,24 @@ TEST(NodeSet, ExportSettingsWithUnknownKeysAreRefused) {
     EXPECT_EQ(node(s, r)->exports[0].size, model::ExportSize(model::ExportScale{2}));
     run(s, "node.set", Json{{"id", r}, {"exports", Json::array({{{"format", "Jpg"}}})}});
     EXPECT_EQ(node(s, r)->exports[0].format, model::ExportFormat::jpg);
+}
+
+// A paint with a key its record lacks is refused by name rather than stored as a default paint.
+TEST(NodeSet, PaintsWithUnknownKeysAreRefused) {
+    DocBuilder b;
+    NodeId r = b.rect("R", 0, 0);
+    Session s = b.session();
+    const std::vector<model::Paint> before = node(s, r)->fills;
+    Json paint = model::json::paint_to_value(model::paint_solid(model::Color{1, 0, 0, 1}));
+    paint["colour"] = "#00FF00";
+    for (const char* key : {"fills", "strokes"}) {
+        expect_error(s, "node.set", Json{{"id", r}, {key, Json::array({paint})}},
+                     std::string("invalid parameters for `node.set`: unknown key `colour` in `") + key + "`");
+    }
+    EXPECT_EQ(node(s, r)->fills, before);
+    paint.erase("colour");
+    run(s, "node.set", Json{{"id", r}, {"fills", Json::array({paint})}});
+    EXPECT_EQ(node(s, r)->fills, std::vector<model::Paint>{model::paint_solid(model::Color{1, 0, 0, 1})});
 }
 
 }  // namespace

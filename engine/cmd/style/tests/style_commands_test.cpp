@@ -5,6 +5,9 @@
 #include "engine/cmd/edit/tests/edit_fixture.h"
 #include "engine/cmd/style/document_colors.h"
 #include "engine/library_guard.h"
+#include "model/json/effect_codec.h"
+#include "model/json/layout_codec.h"
+#include "model/json/paint_codec.h"
 
 namespace brendosta::engine::testing {
 namespace {
@@ -282,6 +285,51 @@ TEST(DocumentColors, SameAlphaOrderWhenOnlyOpacityDiffers) {
     model::Document& doc = document_make_mut(s.tabs[0].document);
     model::node_mut(doc, c)->fills[0].opacity = 1;
     EXPECT_EQ(run(s, "paint.documentColors")["colors"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace brendosta::engine::testing
+
+namespace brendosta::engine::testing {
+namespace {
+
+// A style value with a key its record lacks is refused by name rather than stored as a default; keys the
+// record has pass, also when they hold the default.
+TEST(StyleCreate, AValueWithAKeyItsRecordLacksIsRefused) {
+    DocBuilder b;
+    b.rect("R", 0, 0);
+    Session s = b.session();
+    Json paint = model::json::paint_to_value(solid(1, 0, 0));
+    paint["colour"] = "#00FF00";
+    model::Effect shadow;
+    shadow.kind = model::DropShadow{};
+    Json effect = model::json::effect_to_value(shadow);
+    effect["radious"] = 8;
+    Json grid = model::json::layout_grid_to_value(model::LayoutGrid{});
+    grid["gutter_size"] = 4;
+    const struct {
+        const char* type;
+        Json value;
+        const char* key;
+    } refused[] = {
+        {"paint", paint, "colour"},
+        {"paint", Json::array({model::json::paint_to_value(solid(0, 0, 1)), paint}), "colour"},
+        {"text", Json{{"font_size", 30}, {"fontSize", 12}}, "fontSize"},
+        {"effect", Json::array({effect}), "radious"},
+        {"grid", Json::array({grid}), "gutter_size"},
+    };
+    for (const auto& c : refused) {
+        expect_error(
+            s, "style.create", Json{{"type", c.type}, {"name", "S"}, {"value", c.value}},
+            std::string("invalid parameters for `style.create`: unknown key `") + c.key + "` in `value`");
+        EXPECT_TRUE(doc_of(s).styles.empty()) << c.type;
+    }
+    Json plain = model::json::paint_to_value(solid(1, 0, 0));
+    plain["visible"] = true;
+    plain["opacity"] = 1;
+    run(s, "style.create", Json{{"type", "paint"}, {"name", "Red"}, {"value", plain}});
+    run(s, "style.create", Json{{"type", "text"}, {"name", "Body"}, {"value", Json{{"font_size", 12}}}});
+    EXPECT_EQ(doc_of(s).styles.size(), 2u);
 }
 
 }  // namespace

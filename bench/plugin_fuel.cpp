@@ -1,0 +1,92 @@
+// How long a plug-in can hold the editor with the default fuel budget: programs that never end, each of
+// one instruction mix, run on a plug-in run's budget until it is spent. The budget exists to bound
+// time, so every mix should end within about 2 s: a branch loop, integer arithmetic, memory loads and
+// stores, calls, and the bulk instructions (memory.fill and memory.copy of 32 MiB, table.fill of 100,000
+// elements) that are charged by the elements they touch.
+
+#include <cstdint>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/plugin_peer/wasm_peer.h"
+#include "plugin/sandbox.h"
+#include "plugin/wasm_exec.h"
+#include "plugin/wasm_module.h"
+
+namespace {
+
+using namespace brendosta::plugin;
+
+struct Mix {
+    const char* name;
+    const char* text;  // exports `run`, which loops until its fuel is gone
+};
+
+const Mix kMixes[] = {
+    {"branch loop", R"((module
+  (func (export "run") (loop $l (br $l)))))"},
+    {"arithmetic", R"((module
+  (func (export "run") (local $h i64)
+    (loop $l
+      (local.set $h (i64.xor (i64.mul (local.get $h) (i64.const 0x100000001b3)) (i64.const 7)))
+      (br $l)))))"},
+    {"loads and stores", R"((module
+  (memory 1)
+  (func (export "run") (local $i i32)
+    (loop $l
+      (i32.store (i32.and (local.get $i) (i32.const 0xfffc)) (i32.load (i32.and (local.get $i) (i32.const 0xfffc))))
+      (local.set $i (i32.add (local.get $i) (i32.const 4)))
+      (br $l)))))"},
+    {"calls", R"((module
+  (func $f (param i32) (result i32) (i32.add (local.get 0) (i32.const 1)))
+  (func (export "run") (local $i i32)
+    (loop $l (local.set $i (call $f (local.get $i))) (br $l)))))"},
+    {"memory.fill 32 MiB", R"((module
+  (memory 513)
+  (func (export "run")
+    (loop $l (memory.fill (i32.const 0) (i32.const 1) (i32.const 33554432)) (br $l)))))"},
+    {"memory.copy 32 MiB", R"((module
+  (memory 1025)
+  (func (export "run")
+    (loop $l (memory.copy (i32.const 33554432) (i32.const 0) (i32.const 33554432)) (br $l)))))"},
+    {"table.fill 100000", R"((module
+  (table $t 100000 funcref)
+  (func $f)
+  (elem declare func $f)
+  (func (export "run")
+    (loop $l (table.fill $t (i32.const 0) (ref.func $f) (i32.const 100000)) (br $l)))))"},
+};
+
+void default_budget(benchmark::State& state) {
+    const Mix& mix = kMixes[state.range(0)];
+    state.SetLabel(mix.name);
+    const auto bytes = plugin_bench::wat_to_wasm(mix.text);
+    auto module = wasm::compile_module(bytes.data(), bytes.size());
+    if (!module) {
+        state.SkipWithError(module.error().c_str());
+        return;
+    }
+    const PluginLimits plugin_limits;
+    wasm::ExecLimits limits;
+    limits.memory_bytes = 128 * 1024 * 1024;
+    limits.table_elements = 100000;
+    auto inst = wasm::Instance::create(*module, limits, nullptr, 0);
+    if (!inst) {
+        state.SkipWithError("no instance");
+        return;
+    }
+    const std::uint32_t run = module->find_export("run")->index;
+    for (auto _ : state) {
+        (*inst)->set_fuel(plugin_limits.fuel);
+        if ((*inst)->call(run, {}) != wasm::Instance::Status::trapped ||
+            (*inst)->trap() != wasm::Trap::out_of_fuel) {
+            state.SkipWithError("the program did not run out of fuel");
+            return;
+        }
+    }
+}
+
+BENCHMARK(default_budget)->DenseRange(0, 6)->ArgName("mix")->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
