@@ -89,9 +89,11 @@ std::string association_stamp(std::string_view program) {
     return fmt::format("v2|{}|pelto,svg,png,jpg,jpeg||pelto", program);
 }
 
-std::optional<std::string> association_desktop_entry(std::string_view program) {
+std::optional<std::string> association_desktop_entry(std::string_view program,
+                                                     std::optional<std::string_view> icon) {
     auto exec = desktop_exec_line(program);
     if (!exec) return std::nullopt;
+    const std::string icon_line = icon ? fmt::format("Icon={}\n", *icon) : std::string();
     return fmt::format(
         "[Desktop Entry]\n"
         "Type=Application\n"
@@ -99,11 +101,12 @@ std::optional<std::string> association_desktop_entry(std::string_view program) {
         "GenericName=Design\n"
         "Comment=Design editor\n"
         "Exec={}\n"
+        "{}"
         "Terminal=false\n"
         "Categories=Graphics;VectorGraphics;\n"
         "MimeType={}\n"
         "X-Pelto-Stamp={}\n",
-        *exec, kAssociationMimeTypes, association_stamp(program));
+        *exec, icon_line, kAssociationMimeTypes, association_stamp(program));
 }
 
 std::string native_mime_package() {
