@@ -20,25 +20,25 @@ import tempfile
 
 # (a command the block holds, a check over the folder and the block's standard output, what it says)
 CHECKS = [
-    ('convert in/plan.pelto out/plan.json', lambda d, out: json.load(open(os.path.join(d, 'out/plan.json'))),
+    (r'convert in/plan.pelto out/plan.json', lambda d, out: json.load(open(os.path.join(d, 'out/plan.json'))),
      'out/plan.json is a document'),
-    ('info examples/sample.pelto', lambda d, out: 'sample' in out.lower(), 'info names the file'),
-    ('info plan.json --json', lambda d, out: json.loads(out)['pages'][0]['name'] == 'Home',
+    (r'info examples/sample\.pelto$', lambda d, out: 'sample' in out.lower(), 'info names the file'),
+    (r'info plan\.json --json', lambda d, out: json.loads(out)['pages'][0]['name'] == 'Home',
      'info --json prints the document as JSON'),
-    ('convert plan.json plan-copy.pelto', lambda d, out: os.path.getsize(os.path.join(d, 'plan-copy.pelto')) > 0,
+    (r'convert plan\.json plan-copy\.pelto', lambda d, out: os.path.getsize(os.path.join(d, 'plan-copy.pelto')) > 0,
      'plan-copy.pelto is written'),
-    ('-o renders --format png', lambda d, out: os.path.isfile(os.path.join(d, 'renders/Card.png')),
+    (r'-o renders --format png', lambda d, out: os.path.isfile(os.path.join(d, 'renders/Card.png')),
      'renders/Card.png is written (a file per top-level frame, named from the layer)'),
-    ('-o card.svg --node "Card"', lambda d, out: open(os.path.join(d, 'card.svg')).read().lstrip().startswith('<'),
+    (r'-o card\.svg --node "Card"', lambda d, out: open(os.path.join(d, 'card.svg')).read().lstrip().startswith('<'),
      'card.svg is an SVG'),
-    ('brendosta-cli commands ', lambda d, out: 'file.open' in out, 'commands lists the command ids'),
-    ('run nothing.json --in plan.json --out plan.pelto', lambda d, out: os.path.getsize(os.path.join(d, 'plan.pelto')) > 0,
+    (r'^brendosta-cli commands\s*(#|$)', lambda d, out: 'file.open' in out, 'commands lists the command ids'),
+    (r'run nothing\.json --in plan\.json --out plan\.pelto', lambda d, out: os.path.getsize(os.path.join(d, 'plan.pelto')) > 0,
      'plan.pelto is written'),
-    ('run steps.jsonl', lambda d, out: os.path.isfile(os.path.join(d, 'plan-after.pelto')), 'plan-after.pelto is written'),
-    ('commands --json > commands.json',
+    (r'run steps\.jsonl', lambda d, out: os.path.isfile(os.path.join(d, 'plan-after.pelto')), 'plan-after.pelto is written'),
+    (r'commands --json > commands\.json',
      lambda d, out: any(c.get('id') == 'file.open' for c in json.load(open(os.path.join(d, 'commands.json')))),
      'commands.json lists the commands'),
-    ('add-square/try.json',
+    (r'add-square/try\.json',
      lambda d, out: '"plugin":"example.add-square"' in out and '"logs":["created"]' in out and '"output":{"id":' in out,
      'the run prints the plug-in\'s result with its log and output'),
 ]
@@ -49,6 +49,23 @@ NEEDS = {'clang --target=wasm32': ['clang', 'wasm-ld']}
 def blocks(path):
     text = open(path, encoding='utf-8').read()
     return re.findall(r'^```(?:sh|bash|shell)\n(.*?)^```', text, flags=re.S | re.M)
+
+
+def commands(block):
+    """The block's commands, a line each (continued lines joined), without blank lines."""
+    out, current = [], ''
+    for line in block.split('\n'):
+        if line.endswith('\\'):
+            current += line[:-1] + ' '
+            continue
+        current += line
+        if current.strip():
+            out.append(current.strip())
+        current = ''
+    return out
+
+
+STEP = '@@@pelto-docs-step@@@'
 
 
 def prepare(work, root, cli):
@@ -94,25 +111,30 @@ def main():
                     print(f'skipped (no {", ".join(missing)}): {name}')
                     skipped.append(block)
                     continue
-                r = subprocess.run(['bash', '-e', '-o', 'pipefail', '-c', block], cwd=work, env=env,
+                steps = commands(block)
+                script = ''.join(f'{c}\nprintf "\\n{STEP}\\n"\n' for c in steps)
+                r = subprocess.run(['bash', '-e', '-o', 'pipefail', '-c', script], cwd=work, env=env,
                                    capture_output=True, text=True, timeout=300)
                 ran += 1
+                outputs = r.stdout.split(f'\n{STEP}\n')
                 if r.returncode != 0:
-                    failures.append(f'{name}\n  exit {r.returncode}\n  {r.stderr.strip()}')
+                    failed = steps[min(len(outputs) - 1, len(steps) - 1)]
+                    failures.append(f'{name}\n  `{failed}` exit {r.returncode}\n  {r.stderr.strip()}')
                     continue
-                for needle, check, says in CHECKS:
-                    if needle not in block:
-                        continue
-                    seen.add(needle)
-                    try:
-                        ok = check(work, r.stdout)
-                    except (OSError, ValueError) as e:
-                        ok, says = False, f'{says} ({e})'
-                    if not ok:
-                        failures.append(f'{name}\n  not so: {says}\n  output: {r.stdout[:400]}')
+                for command, out in zip(steps, outputs):
+                    for needle, check, says in CHECKS:
+                        if not re.search(needle, command):
+                            continue
+                        seen.add(needle)
+                        try:
+                            ok = check(work, out)
+                        except (OSError, ValueError, KeyError, IndexError) as e:
+                            ok, says = False, f'{says} ({e})'
+                        if not ok:
+                            failures.append(f'{name}\n  `{command}`: not so: {says}\n  output: {out[:400]}')
     # A check whose example left the docs checks nothing.
     failures += [f'no example holds `{needle}` any more' for needle, _, _ in CHECKS
-                 if needle not in seen and not any(needle in b for b in skipped) and not failures]
+                 if needle not in seen and not any(re.search(needle, c) for b in skipped for c in commands(b)) and not failures]
     for f in failures:
         print('FAIL', f)
     print(f'{ran} shell blocks run, {len(failures)} failed')
