@@ -295,7 +295,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      6},
     {"object.mask", "Use as mask", "{ids?}", true, 6},
     {"object.releaseMask", "Release mask", "{ids?}", true, 6},
-    {"bool.union", "Union selection", "bool.intersect", true, 6},
+    {"bool.union", "Union selection", "", true, 6},
     {"bool.subtract", "Subtract selection", "", true, 6},
     {"bool.intersect", "Intersect selection", "", true, 6},
     {"bool.exclude", "Exclude selection", "", true, 6},
@@ -544,7 +544,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"pref.uiScale", "Interface size",
      "{scale?: a size from 0.75 to 3 relative to the system's display scale, 1 being the system's own size, "
      "so 1.25 is 125 %, not 125 (outside the range it stops at the nearest end; \"auto\" is 1; omit: just "
-     "read it)} u2192 {scale}: how large the whole interface is drawn; the canvas zoom is separate",
+     "read it)} → {scale}: how large the whole interface is drawn; the canvas zoom is separate",
      false, 11},
     {"pref.autoSave", "Save files automatically", "{on?}", false, 11},
     {"pref.startOnHome", "Start on the Home screen", "{on?}", false, 11},
@@ -552,11 +552,11 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"pref.userName", "Your name in comments", "{name (blank: the default, \"You\")}", false, 11},
     {"pref.publishServer", "Server for online sharing",
      "{url?: ws://host:port/ or wss://host/path/ (no key; empty: online sharing off; omit: back to the "
-     "built-in server)} u2192 {url, default (the built-in server)}: where Share u25B8 Online keeps files and "
-     "where join codes are asked",
+     "built-in server)} → {url, default (the built-in server)}: where Share ▸ Online keeps files and where "
+     "join codes are asked",
      false, 11},
     {"pref.language", "Interface language",
-     "{language: system|en|cs|ru|es|es-419|fr|de|pt-BR|ja|ka|ko|zh-Hans|u2026; else English}", false, 11},
+     "{language: system|en|cs|ru|es|es-419|fr|de|pt-BR|ja|ka|ko|zh-Hans|…; else English}", false, 11},
     {"app.preferences", "Preferences", "{}", false, 11},
     {"app.actions", "Actions", "{}", false, 11},
     {"help.shortcuts", "Keyboard shortcuts", "{}", false, 11},
@@ -564,7 +564,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"help.page", "Help page", "{}", false, 11},
     {"help.gettingStarted", "Getting started",
      "{show? (default true; false closes them)}  the Getting started tips on the home screen: shows them "
-     "again (the app opens the home screen), or closes them until asked for u2192 {shown}",
+     "again (the app opens the home screen), or closes them until asked for → {shown}",
      false, 11},
     {"libraries.open", "Libraries", "{}", false, 11},
     {"tool.set", "Choose tool",
@@ -906,7 +906,14 @@ constexpr CatalogueEntry kCatalogue[] = {
      "this file can publish)}  → enabled libraries (version, updates, errors) and this file's published "
      "library",
      false, 19},
-    {"library.publishToServer", "Publish library to server", "library.usage", false, 19},
+    {"library.publishToServer", "Publish library to server",
+     "{server? (an edit link of this file on a brendosta-server; omit while this file is in a live session "
+     "on a server, or give the server's address with its key to keep the file there first), key?, "
+     "description?, include?, exclude? (as library.publish)}  publishes the library as the next version of "
+     "the one kept on the server under this file (per-asset versions as library.publish); files that "
+     "enabled it with a link of the file see the update → {id, version, components, styles, collections, "
+     "variables, file?, edit?, view? (links when the file was kept there now)}",
+     false, 19},
     {"library.add", "Add library",
      "{path (.pelto file published as a library, or a share link of a file on a server: a view link is "
      "enough)}",
@@ -1369,9 +1376,17 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{plugin (a widget plugin's id), x?, y? (top-left; default: centred in the view), fuel?} the plugin "
      "draws it; one undo step → {id, plugin, state, targets, output, logs, calls, fuel}",
      false, 37},
-    {"widget.click", "Click widget", "{}", false, 37},
+    {"widget.click", "Click widget",
+     "{id (a widget or a layer in one), target (see widget.list), fuel?} calls the widget's plugin back, "
+     "which redraws it; one undo step → like widget.insert",
+     false, 37},
     {"widget.list", "List widgets", "{} → {widgets: [{id, plugin, name, page, state, targets}]}", false, 37},
-    {"collab.host", "Start live session", "collab.stop", false, 38},
+    {"collab.host", "Start live session",
+     "{port? (default 47900, else any free port), bind?: \"local\" (this machine, default) | \"lan\" (the "
+     "local network) | an IP address} → the open file's session: {session, link, url (invites: they carry "
+     "the secret token), address, …}; sessions are per file, so other files' sessions go on (a session this "
+     "file was in ends)",
+     false, 38},
     {"collab.share", "Share with a join code",
      "{via?: \"online\" (default: the open file is kept on the server in Preferences, `pref.publishServer`, "
      "and the server hands out the codes) | \"local\" (this app hosts it for people on the same network; no "
