@@ -124,7 +124,8 @@ Outcome<Json> HeadlessBackend::call(std::string_view method, const Json& params)
         if (!command || !command->is_string()) return failure("`command` required");
         const Json* p = member(params, "params");
         const std::string& id = command->get_ref<const std::string&>();
-        const Json call_params = p ? *p : Json::object();
+        static const Json kNoParams = Json::object();
+        const Json& call_params = p ? *p : kNoParams;
         // A misspelled key is told, never refused: the command runs as it would without it.
         std::vector<std::string> warnings = engine::call_parameter_warnings(session_, id, call_params);
         auto result = run_engine_command(id, call_params);
