@@ -11,27 +11,34 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{type: rectangle|ellipse|polygon|star|line|arrow|vector|text|frame|section|component|slice, x?, y? "
      "(relative to the parent frame; groups don't count), width?, height?, parent? (id; default: the page), "
      "index?, name?, text? (for text), path? (SVG path data for vector), props? {node.set keys}, select? "
-     "(default true)}",
+     "(default true), characters? (same as text), points? [[x,y],..] (for vector, in place of path), "
+     "closed?}",
      true, 1},
     {"frame.create", "Create frame",
-     "{preset? (name from FRAME_PRESETS), x?, y?, width?, height?, parent?, name?, props?} (a preset without "
-     "x/y lands to the right of the page's frames)",
+     "{preset? (name from FRAME_PRESETS), x?, y?, width?, height?, parent?, name?, props?, index?, select?} "
+     "(a preset without x/y lands to the right of the page's frames)",
      true, 1},
-    {"shape.rectangle", "Rectangle", "{x, y, width, height, parent?, props?}", true, 1},
-    {"shape.ellipse", "Ellipse", "{x, y, width, height, parent?, props?}", true, 1},
-    {"shape.polygon", "Polygon", "{x, y, width, height, parent?, props? {pointCount}}", true, 1},
-    {"shape.star", "Star", "{x, y, width, height, parent?, props? {pointCount, innerRadius}}", true, 1},
-    {"shape.line", "Line", "{x, y, width (length), parent?, props? {rotation}}", true, 1},
-    {"shape.arrow", "Arrow", "{x, y, width (length), parent?, props?}", true, 1},
+    {"shape.rectangle", "Rectangle", "{x, y, width, height, parent?, props?, index?, name?, select?}", true,
+     1},
+    {"shape.ellipse", "Ellipse", "{x, y, width, height, parent?, props?, index?, name?, select?}", true, 1},
+    {"shape.polygon", "Polygon",
+     "{x, y, width, height, parent?, props? {pointCount}, index?, name?, select?}", true, 1},
+    {"shape.star", "Star",
+     "{x, y, width, height, parent?, props? {pointCount, innerRadius}, index?, name?, select?}", true, 1},
+    {"shape.line", "Line", "{x, y, width (length), parent?, props? {rotation}, index?, name?, select?}", true,
+     1},
+    {"shape.arrow", "Arrow", "{x, y, width (length), parent?, props?, index?, name?, select?}", true, 1},
     {"text.create", "Text",
-     "{text, x, y, parent?, width? (fixed width wraps), props? (fontSize, fontFamily, …)}", true, 1},
+     "{text, x, y, parent?, width? (fixed width wraps), props? (fontSize, fontFamily, …), characters? (same "
+     "as text), height?, index?, name?, select?}",
+     true, 1},
     {"vector.create", "Vector",
      "{path (SVG path data) | points [[x,y],..], closed?, x?, y?, width?, height? (scale the path; one keeps "
-     "its proportion), parent?, props?}",
+     "its proportion), parent?, props?, index?, name?, select?}",
      true, 1},
     {"image.place", "Place image",
-     "{data (base64) | path, x?, y?, width?, height?, parent?, mode? (fill|fit|crop|tile)} → {id, image, "
-     "width, height, imageProfile (its embedded colour profile; null: taken as sRGB)}",
+     "{data (base64) | path, x?, y?, width?, height?, parent?, mode? (fill|fit|crop|tile), name?} → {id, "
+     "image, width, height, imageProfile (its embedded colour profile; null: taken as sRGB)}",
      true, 1},
     {"frame.swapOrientation", "Swap orientation",
      "{ids?} (portrait ⇄ landscape: width and height trade places)", true, 1},
@@ -57,11 +64,11 @@ constexpr CatalogueEntry kCatalogue[] = {
      true, 2},
     {"edit.pasteOver", "Paste over selection", "{}", true, 2},
     {"edit.pasteReplace", "Paste to replace", "{ids?}", true, 2},
-    {"edit.copyProperties", "Copy properties", "{id?}", false, 2},
+    {"edit.copyProperties", "Copy properties", "{id?, ids? (in place of id)}", false, 2},
     {"edit.pasteProperties", "Paste properties", "{ids?}", true, 2},
     {"edit.findReplace", "Find and replace",
      "{find, replace? (text layers), layerNames? (bool), select? (default true)}", true, 2},
-    {"edit.setDefaultProperties", "Set default properties", "{id?}", false, 2},
+    {"edit.setDefaultProperties", "Set default properties", "{id?, ids? (in place of id)}", false, 2},
     {"select.set", "Select", "{ids: [..]}  (replace the selection)", false, 2},
     {"select.add", "Add to selection", "{ids}", false, 2},
     {"select.remove", "Remove from selection", "{ids}", false, 2},
@@ -92,11 +99,12 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"select.byName", "Select layers by name", "{query, page? (default current; \"all\" for every page)}",
      false, 2},
     {"transform.nudge", "Nudge",
-     "{dx, dy, big? (use the big nudge amount)} (auto layout children move one place instead: along the "
-     "flow, between wrapped rows, to the next grid cell, or into the neighbouring nested auto layout frame)",
+     "{dx, dy, big? (use the big nudge amount), ids?} (auto layout children move one place instead: along "
+     "the flow, between wrapped rows, to the next grid cell, or into the neighbouring nested auto layout "
+     "frame)",
      true, 2},
     {"transform.nudgeSize", "Resize by nudge",
-     "{dw, dh, big?} (grow or shrink the selection by the nudge amount, top-left fixed)", true, 2},
+     "{dw, dh, big?, ids?} (grow or shrink the selection by the nudge amount, top-left fixed)", true, 2},
     {"object.rename", "Rename", "{ids?, name?} (without a name: rename the layer inline in the layers panel)",
      true, 2},
     {"object.batchRename", "Batch rename",
@@ -164,8 +172,8 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"stroke.set", "Set stroke", "{ids?, index?, paint | color, opacity?, visible?, blend?}", true, 2},
     {"fill.pattern", "Pattern fill",
      "{source (layer id), ids?, index? (default the top fill), tile? (grid|horizontalHex|verticalHex), "
-     "scale? (1 = the source's size), spacing? [x, y], align? (start|center|end), opacity?}  the source "
-     "layer tiled; it updates as the source changes",
+     "scale? (1 = the source's size), spacing? [x, y], align? (start|center|end), opacity?, blend?, "
+     "visible?}  the source layer tiled; it updates as the source changes",
      true, 2},
     {"stroke.widthProfile", "Width profile",
      "{ids?, preset? (uniform|wedge|taper|eye|rounded|pinch) | points? [[t (0-1 along each subpath), scale "
@@ -296,9 +304,9 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"vector.outlineStroke", "Outline stroke", "{ids?}", true, 6},
     {"layout.add", "Add auto layout", "{ids?, direction? (horizontal|vertical|grid)}", true, 6},
     {"layout.remove", "Remove auto layout", "{ids?}", true, 6},
-    {"layout.suggest", "Suggest auto layout", "{ids?}", true, 6},
+    {"layout.suggest", "Suggest auto layout", "{ids?, direction?}", true, 6},
     {"object.moveToPage", "Move to page", "{ids?, page}", true, 6},
-    {"object.setThumbnail", "Set as thumbnail", "{id?}", true, 6},
+    {"object.setThumbnail", "Set as thumbnail", "{id?, ids? (in place of id)}", true, 6},
     {"object.rasterize", "Rasterize selection", "{ids?, scale? (default 2)}", true, 6},
     {"vector.reverse", "Reverse path direction", "{ids?}", true, 6},
     {"vector.simplify", "Simplify vector", "{ids?, tolerance?}", true, 6},
@@ -315,18 +323,16 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Ready for dev; the reason is kept)",
      true, 7},
     {"dev.compare", "Compare changes",
-     "{id? (default the first selected layer), show? (open the compare view in the app)} → {id, name, "
-     "changed, "
-     "snapshot, added, removed, modified, truncated, changes: [{id, name, type, change: "
-     "added|removed|changed, "
-     "depth, layers, properties?: [{section, property, before, after, text}]}]}  what changed in a "
-     "ready-for-dev frame or section since it was marked (`snapshot` is false when that isn't known: a file "
-     "from before snapshots were kept)",
+     "{id? (default the first selected layer), show? (open the compare view in the app), ids? (in place of "
+     "id)} → {id, name, changed, snapshot, added, removed, modified, truncated, changes: [{id, name, type, "
+     "change: added|removed|changed, depth, layers, properties?: [{section, property, before, after, "
+     "text}]}]}  what changed in a ready-for-dev frame or section since it was marked (`snapshot` is false "
+     "when that isn't known: a file from before snapshots were kept)",
      false, 7},
     {"dev.focus", "Focus view",
      "{id? (a top-level frame or section; default the selection) | direction?: next|previous (the next "
-     "ready-for-dev one, across pages)} → {id, name, page, index, count}  show only that layer on the canvas "
-     "(Escape or `dev.unfocus` ends it)",
+     "ready-for-dev one, across pages), ids? (in place of id)} → {id, name, page, index, count}  show only "
+     "that layer on the canvas (Escape or `dev.unfocus` ends it)",
      false, 7},
     {"dev.unfocus", "Exit focus view", "{} → {focused: false}", false, 7},
     {"layout.setTrack", "Set grid track size",
@@ -363,7 +369,8 @@ constexpr CatalogueEntry kCatalogue[] = {
      ".fig, experimental, with `warnings` for what was left out; other apps may not open every file), scale? "
      "(default 1) | size? (2x|512w|512h or {by: scale|width|height, value}: a scale, or a width or height in "
      "pixels), path? (else returns base64 `data`), bleed? (PDF: points, or with a unit: \"3mm\", "
-     "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}",
+     "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options), suffix? (added to the file "
+     "name)}",
      false, 9},
     {"file.exportLayers", "Export layers",
      "{ids? (default the selection, else every layer on the page with export settings), assets? (true: the "
@@ -375,7 +382,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      "a layer name make folders). Returns {files: [{name, id, bytes, path | data}], skipped (layers without "
      "settings)}",
      false, 9},
-    {"file.exportSvg", "Export selection as SVG", "{ids?, path?}", false, 9},
+    {"file.exportSvg", "Export selection as SVG", "{ids?, path?, scale?, size?, suffix?}", false, 9},
     {"file.exportFramesPdf", "Export frames to PDF",
      "{path?, page? (page id, default the current page), bleed? (PDF: points, or with a unit: \"3mm\", "
      "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}  every top-level frame in "
@@ -388,7 +395,8 @@ constexpr CatalogueEntry kCatalogue[] = {
      "REST API file JSON and .fig pages are appended with their variables and flows (REST and .fig: with "
      "`warnings`; those return `summary` {name, pages, layers, images} of the file read)",
      true, 9},
-    {"file.placeImage", "Place image", "{path | data, x?, y?}", true, 9},
+    {"file.placeImage", "Place image",
+     "{path | data, x?, y?, width?, height?, parent?, mode? (fill|fit|crop|tile), name?}", true, 9},
     {"file.close", "Close tab", "{index?, force? (discard unsaved changes)}", false, 9},
     {"file.moveTab", "Move tab", "{from, to} (indices among open documents)", false, 9},
     {"file.recover", "Recover file",
@@ -596,7 +604,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"edit.pickColor", "Pick color", "{}", false, 11},
     {"text.onPath", "Text on path",
      "{text? (text layer), path? (vector or shape layer; default: the selected text and other layer), start? "
-     "(0..1 along the path), flip?}  the text follows the path and the path layer is removed → {id}",
+     "(0..1 along the path), flip?, ids?}  the text follows the path and the path layer is removed → {id}",
      true, 12},
     {"text.pathOptions", "Text path options",
      "{start? (0..1 along the path), flip?, ids?}  for text on a path", true, 12},
@@ -629,15 +637,18 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"text.case", "Letter case", "{case: original|upper|lower|title|smallCaps, ids?}", true, 12},
     {"text.decoration", "Decoration", "{decoration: none|underline|strikethrough, ids?}", true, 12},
     {"text.listStyle", "List style",
-     "{style: none|bulleted|numbered, ids?}  while editing: the selected paragraphs", true, 12},
+     "{style: none|bulleted|numbered, ids?, list? (same as style)}  while editing: the selected paragraphs",
+     true, 12},
     {"text.paragraphIndent", "Paragraph indent", "{indent (px), ids?}", true, 12},
     {"text.paragraphSpacing", "Paragraph spacing", "{spacing (px), ids?}", true, 12},
     {"text.maxLines", "Max lines", "{lines (0 = no limit; truncates), ids?}", true, 12},
     {"text.setFeatures", "OpenType features",
-     "{features: {tag: bool | null (font default)}, replace? (clear others first), id?/ids?}", true, 12},
+     "{features: {tag: bool | null (font default)}, replace? (clear others first), id?/ids?, ids? (in place "
+     "of id)}",
+     true, 12},
     {"text.setVariations", "Variable font axes",
-     "{variations: {axis: number | null (style default)}, replace? (clear others first), id?/ids?}; while "
-     "editing: the selected range",
+     "{variations: {axis: number | null (style default)}, replace? (clear others first), id?/ids?, ids? (in "
+     "place of id)}; while editing: the selected range",
      true, 12},
     {"text.preview", "Preview text change",
      "{command: style.apply|library.applyStyle|text.setVariations|text.style, params}  shows what the "
@@ -647,10 +658,11 @@ constexpr CatalogueEntry kCatalogue[] = {
      false, 12},
     {"text.endPreview", "End text preview",
      "{}  puts the document back as it was before text.preview → {ended}", false, 12},
-    {"text.set", "Set text", "{id?, characters}", true, 12},
+    {"text.set", "Set text", "{id?, characters, text? (same as characters), ids? (in place of id)}", true,
+     12},
     {"text.style", "Style text range",
      "{id?, start?, end?, fontFamily?, fontStyle?, fontWeight?, fontSize?, lineHeight?, letterSpacing?, "
-     "textDecoration?, textCase?, hyperlink?, textFills?}",
+     "textDecoration?, textCase?, hyperlink?, textFills?, ids? (in place of id)}",
      true, 12},
     {"text.edit.begin", "Edit text", "{id, caret? (char index; default select all)}", false, 12},
     {"text.edit.insert", "Type text", "{text}", true, 12},
@@ -730,8 +742,8 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"variable.addMode", "Add mode",
      "{collection, name, from? (mode id or name to duplicate; default: the default mode)}", true, 14},
     {"variable.create", "Create variable",
-     "{collection, name, type: color|number|string|boolean, value (default mode) | values {modeName: "
-     "value}}",
+     "{collection, name, type: color|number|string|boolean, value (default mode) | values {modeName: value}, "
+     "description?}",
      true, 14},
     {"variable.set", "Set variable value",
      "{variable, mode? (name or id; default first), value | {alias: variable} (same type, no loops)}", true,
@@ -798,8 +810,8 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"component.createMultiple", "Create multiple components", "{ids?}", true, 18},
     {"component.combineVariants", "Combine as variants", "{ids? (components)}", true, 18},
     {"component.addVariant", "Add variant",
-     "{id? (component set or variant), property?, value?}  (duplicates the variant; `property`=`value` names "
-     "the new one)",
+     "{id? (component set or variant), property?, value?, ids? (in place of id)}  (duplicates the variant; "
+     "`property`=`value` names the new one)",
      true, 18},
     {"instance.create", "Create instance",
      "{component (component or set: its default variant), x?, y?, parent?}", true, 18},
@@ -808,24 +820,27 @@ constexpr CatalogueEntry kCatalogue[] = {
      "frames insert by position)}",
      true, 18},
     {"component.exposeInstance", "Expose nested instance",
-     "{id? (an instance inside a main component), exposed? (default true)} — its properties then show on the "
-     "main's instances",
+     "{id? (an instance inside a main component), exposed? (default true), ids? (in place of id)} — its "
+     "properties then show on the main's instances",
      true, 18},
     {"instance.exposed", "Exposed nested instances",
-     "{id? (instance)} → the nested instance copies whose properties it exposes", false, 18},
+     "{id? (instance), ids? (in place of id)} → the nested instance copies whose properties it exposes",
+     false, 18},
     {"component.makeSlot", "Make slot",
      "{id? (a frame inside a main component), name? (the slot property's name; the frame's by default), "
-     "preferred? [component or set ids]}  (its instances take any content there)",
+     "preferred? [component or set ids], ids? (in place of id)}  (its instances take any content there)",
      true, 18},
     {"component.removeSlot", "Remove slot",
-     "{id? (a slot frame of a main component)}  (instances lose their own content in it)", true, 18},
+     "{id? (a slot frame of a main component), ids? (in place of id)}  (instances lose their own content in "
+     "it)",
+     true, 18},
     {"instance.slotInsert", "Insert into slot",
      "{id? (a slot inside an instance, or the instance with `slot`), slot? (slot property name), component, "
-     "index? (child index; on top when omitted), replace? (clear the slot first)}",
+     "index? (child index; on top when omitted), replace? (clear the slot first), ids? (in place of id)}",
      true, 18},
     {"instance.resetSlot", "Reset slot",
-     "{id? (a slot inside an instance, or the instance with `slot`), slot?}  (back to the main's default "
-     "content)",
+     "{id? (a slot inside an instance, or the instance with `slot`), slot?, ids? (in place of id)}  (back to "
+     "the main's default content)",
      true, 18},
     {"component.hideWhenPublishing", "Hide when publishing",
      "{ids? (components, sets or layers in them; default the selection), on? (default: toggle, hiding unless "
@@ -838,12 +853,14 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"component.resetOverride", "Reset override",
      "{id?, group? "
      "(fills|strokes|effects|opacity|visible|name|corners|characters|textStyle|padding|gap|alignment|grids|"
-     "exports|interactions|size|position|component|props|slot; all when omitted)}",
+     "exports|interactions|size|position|component|props|slot; all when omitted), ids? (in place of id)}",
      true, 18},
-    {"component.goToMain", "Go to main component", "{id?}", false, 18},
-    {"component.pushChanges", "Push changes to main component", "{id?}", true, 18},
+    {"component.goToMain", "Go to main component", "{id?, ids? (in place of id)}", false, 18},
+    {"component.pushChanges", "Push changes to main component", "{id?, ids? (in place of id)}", true, 18},
     {"component.restoreMain", "Restore main component",
-     "{id?}  (an instance whose main was deleted becomes the main again, in its place)", true, 18},
+     "{id?, ids? (in place of id)}  (an instance whose main was deleted becomes the main again, in its "
+     "place)",
+     true, 18},
     {"instance.swap", "Swap instance", "{ids?, component}", true, 18},
     {"instance.swapAt", "Swap instance at point",
      "{component (component or set: its default variant), x, y (page point)}  swaps the instance there "
@@ -855,18 +872,23 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"component.addProperty", "Add component property",
      "{id? (component, set, or a layer inside a component: it gets bound), name, type: "
      "boolean|text|instanceSwap|variant|slot, default?, layer? (node bound to it; a frame for slots), "
-     "preferred? (instance swap and slot properties: component or set ids offered first)}",
+     "preferred? (instance swap and slot properties: component or set ids offered first), ids? (in place of "
+     "id)}",
      true, 18},
     {"component.editProperty", "Edit component property",
      "{id? (component or set), name, newName?, default? (variant properties: that variant takes the top-left "
      "place), value? + newValue? (rename a variant value), index? (variant properties: move to this place; "
      "the variants' names follow), preferred? (instance swap and slot properties: component or set ids "
-     "offered first)}",
+     "offered first), ids? (in place of id)}",
      true, 18},
-    {"component.deleteProperty", "Delete component property", "{id? (component or set), name}", true, 18},
+    {"component.deleteProperty", "Delete component property",
+     "{id? (component or set), name, ids? (in place of id)}", true, 18},
     {"component.bindProperty", "Bind layer to property",
-     "{layer?, property (null/\"\" unbinds), field?: visible|characters|mainComponent|slot}", true, 18},
-    {"component.properties", "Component properties", "{id? (component, set or instance)}", false, 18},
+     "{layer?, property (null/\"\" unbinds), field?: visible|characters|mainComponent|slot, ids? (in place "
+     "of layer)}",
+     true, 18},
+    {"component.properties", "Component properties",
+     "{id? (component, set or instance), ids? (in place of id)}", false, 18},
     {"component.list", "List components",
      "{} → [{id, name, type, page, instances, folder (the Assets panel's folders: page, frames, slash "
      "names), label, library?}]",
@@ -1038,18 +1060,22 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"comment.add", "Add comment",
      "{x, y, text, page?, author?, anchor? (node id to pin to; true = innermost frame under the point)}",
      true, 22},
-    {"comment.reply", "Reply to comment", "{id, text, author?}", true, 22},
-    {"comment.edit", "Edit comment", "{id, text, reply? (index; omit for the first message), author?}", true,
-     22},
+    {"comment.reply", "Reply to comment", "{id, text, author?, link? (in place of id)}", true, 22},
+    {"comment.edit", "Edit comment",
+     "{id, text, reply? (index; omit for the first message), author?, link? (in place of id)}", true, 22},
     {"comment.react", "React to comment",
-     "{id, emoji, reply? (index; omit for the first message), on? (default: toggle), author?}", true, 22},
-    {"comment.resolve", "Resolve comment", "{id, resolved? (default true)}", true, 22},
+     "{id, emoji, reply? (index; omit for the first message), on? (default: toggle), author?, link? (in "
+     "place of id)}",
+     true, 22},
+    {"comment.resolve", "Resolve comment", "{id, resolved? (default true), link? (in place of id)}", true,
+     22},
     {"comment.move", "Move comment",
      "{id, x, y, anchor? (default true: pin to the innermost frame under the point; false: to the page; or a "
-     "node id)}",
+     "node id), link? (in place of id)}",
      true, 22},
     {"comment.delete", "Delete comment",
-     "{id, reply? (index: delete one reply; omit to delete the thread), author?}", true, 22},
+     "{id, reply? (index: delete one reply; omit to delete the thread), author?, link? (in place of id)}",
+     true, 22},
     {"comment.markRead", "Mark comment as read",
      "{id? | link? (omit: every thread), read? (default true; false marks it unread), author?}", false, 22},
     {"comment.open", "Open comment",
@@ -1057,10 +1083,10 @@ constexpr CatalogueEntry kCatalogue[] = {
      false, 22},
     {"comment.next", "Next comment",
      "{id? (the thread to step from; omitted: the first or last), dir? (1 next, -1 previous; default 1), "
-     "page?, filter?, sort?, query? (the list, as comment.list), author?}",
+     "page?, filter?, sort?, query? (the list, as comment.list), author?, frame?, resolved?}",
      false, 22},
     {"comment.zoom", "Zoom to comments", "{ids (comment ids on the current page)}", false, 22},
-    {"comment.link", "Copy link to comment", "{id}", false, 22},
+    {"comment.link", "Copy link to comment", "{id, link? (in place of id)}", false, 22},
     {"comment.people", "People in comments", "{}", false, 22},
     {"comment.list", "List comments",
      "{page? (default: current; \"all\" for every page), filter? (all|open|resolved|mine|unread; default "
@@ -1138,10 +1164,11 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"vector.edit.transform", "Transform points",
      "{matrix: [a, b, c, d, e, f] (page space), vertices? (default the selected points)}", true, 23},
     {"vector.edit.widthPoint", "Width point",
-     "{action?: add|set|remove, index?, t? (0-1 along the path), width? (px) | scale? (× stroke weight)} — "
-     "add needs t (width defaults to the current one); set moves or resizes point `index`; with `side` only "
-     "that side of the path changes (looking along it): `width` is then the distance from the centre line to "
-     "that edge and `scale` that side's scale (× stroke weight, as if both sides were that wide)",
+     "{action?: add|set|remove, index?, t? (0-1 along the path), width? (px) | scale? (× stroke weight), "
+     "side? (left|right)} — add needs t (width defaults to the current one); set moves or resizes point "
+     "`index`; with `side` only that side of the path changes (looking along it): `width` is then the "
+     "distance from the centre line to that edge and `scale` that side's scale (× stroke weight, as if both "
+     "sides were that wide)",
      true, 23},
     {"shapeBuilder.regions", "Shape builder regions",
      "{ids?} → {sources (bottom to top), regions: [{index, path (SVG, page), sources (top-most first), "
@@ -1164,8 +1191,8 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{id?, language?: css|html|react|leptos|swiftui|compose (default css; html, react and leptos are the "
      "whole layer tree; components take their properties as parameters, instances pass their values; a "
      "component connected to code (codeConnect.set) gives its import and snippet instead), unit?: px|rem "
-     "(CSS, HTML, React and Leptos; default px), rootFontSize? (rem: pixels per rem, default 16)} → {code, "
-     "language, connected}",
+     "(CSS, HTML, React and Leptos; default px), rootFontSize? (rem: pixels per rem, default 16), ids? (in "
+     "place of id)} → {code, language, connected}",
      false, 25},
     {"inspect.readyForDev", "Ready for dev",
      "{status?: readyForDev|completed|any (default readyForDev), page? (page id; default every page)} → "
@@ -1184,29 +1211,29 @@ constexpr CatalogueEntry kCatalogue[] = {
      false, 26},
     {"inspect.componentCode", "Component code",
      "{id? (component, set or instance; default the selection), language?: react|leptos|swiftui|compose "
-     "(default react)} → {component, name, set, properties: [{name, param, type, default, value? "
-     "(instances)}], definition, usage? (instances; the connected snippet when the component is connected to "
-     "code), connected: {importPath, name, template, import, code} | null}",
+     "(default react), ids? (in place of id)} → {component, name, set, properties: [{name, param, type, "
+     "default, value? (instances)}], definition, usage? (instances; the connected snippet when the component "
+     "is connected to code), connected: {importPath, name, template, import, code} | null}",
      false, 27},
     {"component.playground", "Component playground",
      "{id? (an instance, a component or a component set; default the selection), properties? {name: value} "
      "(variant, boolean, text and instance-swap properties, as instance.setProperties takes them), language? "
      "css|html|react|swiftui|compose (default react), path? (write the preview there as a PNG), scale? (the "
-     "PNG's, default 2)} → {component, properties: [{name, type, options?, value}], language, code, width, "
-     "height, path?}  the component with those property values, tried on a copy: its code and its look. "
-     "Nothing in the document changes",
+     "PNG's, default 2), ids? (in place of id)} → {component, properties: [{name, type, options?, value}], "
+     "language, code, width, height, path?}  the component with those property values, tried on a copy: its "
+     "code and its look. Nothing in the document changes",
      false, 28},
     {"codeConnect.set", "Connect to code",
      "{id? (component, set or instance; default the selection), language?: react|leptos|swiftui|compose "
      "(default react), importPath?, name? (default the generated name), template? (default a call passing "
-     "every property)}  links the component (its set, for a variant) to its code component; fields left out "
-     "keep their current value. Placeholders: {property} (its name or parameter name) and {property ? \"a\" "
-     ": \"b\"}; other {…} stay as written  → {component, language, code (the snippet for the layer), unknown "
-     "(placeholder names that aren't properties)}",
+     "every property), ids? (in place of id)}  links the component (its set, for a variant) to its code "
+     "component; fields left out keep their current value. Placeholders: {property} (its name or parameter "
+     "name) and {property ? \"a\" : \"b\"}; other {…} stay as written  → {component, language, code (the "
+     "snippet for the layer), unknown (placeholder names that aren't properties)}",
      true, 29},
     {"codeConnect.remove", "Disconnect from code",
-     "{id? (component, set or instance; default the selection), language? (omit: every language)}  → "
-     "{component, removed}",
+     "{id? (component, set or instance; default the selection), language? (omit: every language), ids? (in "
+     "place of id)}  → {component, removed}",
      true, 29},
     {"codeConnect.export", "Export code connections",
      "{path? (write it there, e.g. brendosta.connect.json in the code repository)}  every component's links "
@@ -1223,14 +1250,15 @@ constexpr CatalogueEntry kCatalogue[] = {
      "{id? (default the first selected layer), label? (the note), properties?: "
      "[width|height|top|left|rotation|opacity|cornerRadius|direction|gap|padding|alignment|fontFamily|"
      "fontStyle|fontSize|lineHeight|letterSpacing|textAlign|fill|stroke|strokeWeight|effects], category? (id "
-     "or name)} → {id, index}  (a note, pinned properties or both)",
+     "or name), text? (same as label), ids? (in place of id)} → {id, index}  (a note, pinned properties or "
+     "both)",
      true, 30},
     {"annotation.edit", "Edit annotation",
      "{id?, index, label?, properties?: [..] (replaces the pinned properties), category? (id or name; null: "
-     "none)}",
+     "none), text? (same as label), ids? (in place of id)}",
      true, 30},
-    {"annotation.remove", "Remove annotation", "{id?, index? (omit: every annotation on the layer)}", true,
-     30},
+    {"annotation.remove", "Remove annotation",
+     "{id?, index? (omit: every annotation on the layer), ids? (in place of id)}", true, 30},
     {"annotation.list", "List annotations",
      "{ids? | id? (those layers), page? (page id, or \"all\"; default the current page), category? (id or "
      "name, or \"none\": only those)} → {annotations: [{id, name, index, label, category?: {id, name, "
@@ -1248,24 +1276,26 @@ constexpr CatalogueEntry kCatalogue[] = {
      true, 30},
     {"devResource.add", "Add dev resource",
      "{id? (default the first selected layer), url (http or https), name? (default the URL without its "
-     "scheme)}  a link for developers on the layer; an instance also shows its main component's → {id, "
-     "index}",
+     "scheme), ids? (in place of id)}  a link for developers on the layer; an instance also shows its main "
+     "component's → {id, index}",
      true, 31},
-    {"devResource.edit", "Edit dev resource", "{id?, index (of the layer's own), url?, name?}  → {id, index}",
-     true, 31},
+    {"devResource.edit", "Edit dev resource",
+     "{id?, index (of the layer's own), url?, name?, ids? (in place of id)}  → {id, index}", true, 31},
     {"devResource.remove", "Remove dev resource",
-     "{id?, index? (omit: every dev resource of the layer's own)}  → {removed}", true, 31},
+     "{id?, index? (omit: every dev resource of the layer's own), ids? (in place of id)}  → {removed}", true,
+     31},
     {"devResource.list", "List dev resources",
-     "{id? (default the first selected layer)}  the layer's links, its own first, then inherited from its "
-     "main component and that component's set → [{name, url, index? (own), from? (the layer it comes from)}]",
+     "{id? (default the first selected layer), ids? (in place of id)}  the layer's links, its own first, "
+     "then inherited from its main component and that component's set → [{name, url, index? (own), from? "
+     "(the layer it comes from)}]",
      false, 31},
     {"measure.distances", "Measure distances",
      "{ids? (default selection), to? (layer id; default the parent)} → {lines: [{x0, y0, x1, y1, label, "
      "dashed}]} (page space; what Alt-hover shows)",
      false, 32},
     {"measure.padding", "Measure auto layout padding",
-     "{id? (an auto layout frame or a child; default the selection)} → {frame, lines} (padding and gaps; "
-     "what Shift+Alt-hover shows)",
+     "{id? (an auto layout frame or a child; default the selection), ids? (in place of id)} → {frame, lines} "
+     "(padding and gaps; what Shift+Alt-hover shows)",
      false, 32},
     {"collab.diff", "Show sync changes",
      "{against? (undo: the last undoable action, the default | saved: since the last save)} → the changes a "

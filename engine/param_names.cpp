@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -20,42 +21,40 @@ bool word_char(char c) {
     return word_start(c) || (c >= '0' && c <= '9');
 }
 
-// The part between the description's first `{` and the brace that closes it.
-std::string_view object_body(std::string_view d) {
+struct ObjectText {
+    std::string_view body;  // between the braces
+    std::string_view rest;  // after the closing brace
+};
+
+// The object that opens `d` (after spaces), if it does and its brace closes.
+std::optional<ObjectText> leading_object(std::string_view d) {
     const std::size_t open = d.find_first_not_of(' ');
-    if (open == std::string_view::npos || d[open] != '{') return {};
+    if (open == std::string_view::npos || d[open] != '{') return std::nullopt;
     int depth = 0;
     for (std::size_t i = open; i < d.size(); ++i) {
         if (d[i] == '{' || d[i] == '(' || d[i] == '[') ++depth;
         if (d[i] == '}' || d[i] == ')' || d[i] == ']') {
-            if (--depth == 0) return d.substr(open + 1, i - open - 1);
+            if (--depth == 0) return ObjectText{d.substr(open + 1, i - open - 1), d.substr(i + 1)};
         }
     }
-    return {};
+    return std::nullopt;
 }
 
-// Descriptions are fixed texts: each is read once.
-const std::vector<std::string>& cached_names(std::string_view description) {
-    static std::mutex mutex;
-    static std::map<std::string, std::vector<std::string>, std::less<>> cache;
-    std::lock_guard lock(mutex);
-    auto it = cache.find(description);
-    if (it == cache.end())
-        it = cache.emplace(std::string(description), described_parameter_names(description)).first;
-    return it->second;
+// The bodies of "{…}" or "{…} | {…} | …": a command that takes one of several forms takes each form's names.
+std::vector<std::string_view> object_bodies(std::string_view d) {
+    std::vector<std::string_view> bodies;
+    for (auto object = leading_object(d); object;) {
+        bodies.push_back(object->body);
+        const std::size_t bar = object->rest.find_first_not_of(' ');
+        if (bar == std::string_view::npos || object->rest[bar] != '|') break;
+        object = leading_object(object->rest.substr(bar + 1));
+    }
+    return bodies;
 }
 
-}  // namespace
-
-bool describes_parameter_object(std::string_view description) {
-    const std::size_t open = description.find_first_not_of(' ');
-    return open != std::string_view::npos && description[open] == '{' &&
-           (object_body(description).size() > 0 || description.substr(open).starts_with("{}"));
-}
-
-std::vector<std::string> described_parameter_names(std::string_view description) {
-    const std::string_view body = object_body(description);
-    std::vector<std::string> names;
+// The word that begins each comma-separated part of `body`, and each alternative joined by `|` or `+`
+// before a `:`; words inside brackets are not names.
+void add_names(std::string_view body, std::vector<std::string>& names) {
     int depth = 0;
     bool expect_name = true;  // at the start of a part, or after a `|` / `+` before any `:`
     bool in_value = false;    // after the part's `:`
@@ -96,6 +95,35 @@ std::vector<std::string> described_parameter_names(std::string_view description)
         }
         expect_name = false;
     }
+}
+
+// Descriptions are fixed texts: each is read once.
+const std::vector<std::string>& cached_names(std::string_view description) {
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<std::string>, std::less<>> cache;
+    std::lock_guard lock(mutex);
+    auto it = cache.find(description);
+    if (it == cache.end())
+        it = cache.emplace(std::string(description), described_parameter_names(description)).first;
+    return it->second;
+}
+
+bool takes(const std::vector<std::string>& names, std::string_view key) {
+    if (std::find(names.begin(), names.end(), key) != names.end()) return true;
+    // Commands on layers take their targets from `ids`, else `id`, else the selection.
+    return key == "id" && std::find(names.begin(), names.end(), "ids") != names.end();
+}
+
+}  // namespace
+
+bool describes_parameter_object(std::string_view description) {
+    return leading_object(description).has_value();
+}
+
+std::vector<std::string> described_parameter_names(std::string_view description) {
+    std::vector<std::string> names;
+    for (std::string_view body : object_bodies(description))
+        add_names(body, names);
     return names;
 }
 
@@ -112,12 +140,39 @@ std::vector<std::string> unknown_parameter_warnings(const Session& s, std::strin
     const std::vector<std::string>& names = cached_names(description);
     for (const auto& [key, value] : params.items()) {
         (void)value;
-        if (std::find(names.begin(), names.end(), key) != names.end()) continue;
+        if (takes(names, key)) continue;
         warnings.push_back(names.empty() ? fmt::format("{} has no parameter `{}` (it takes none)", id, key)
                                          : fmt::format("{} has no parameter `{}` (it takes {})", id, key,
                                                        fmt::join(names, ", ")));
     }
     return warnings;
+}
+
+std::vector<std::string> call_parameter_warnings(const Session& s, std::string_view id,
+                                                 const json::Json& params) {
+    std::vector<std::string> warnings = unknown_parameter_warnings(s, id, params);
+    if (id != "command.batch" || !params.is_object()) return warnings;
+    const auto steps = params.find("commands");
+    if (steps == params.end() || !steps->is_array()) return warnings;
+    for (std::size_t i = 0; i < steps->size(); ++i) {
+        const json::Json& step = (*steps)[i];
+        if (!step.is_object()) continue;
+        const auto command = step.find("command");
+        const auto step_params = step.find("params");
+        if (command == step.end() || !command->is_string() || step_params == step.end()) continue;
+        for (const std::string& w :
+             unknown_parameter_warnings(s, command->get_ref<const std::string&>(), *step_params))
+            warnings.push_back(fmt::format("step {}: {}", i, w));
+    }
+    return warnings;
+}
+
+void add_warnings(json::Json& result, std::vector<std::string> warnings) {
+    if (warnings.empty() || !result.is_object()) return;
+    json::Json& list = result["warnings"];
+    if (!list.is_array()) list = json::Json::array();
+    for (std::string& w : warnings)
+        list.push_back(std::move(w));
 }
 
 }  // namespace brendosta::engine

@@ -23,5 +23,11 @@ bool describes_parameter_object(std::string_view description);
 // description does not name, in the order of the keys.
 std::vector<std::string> unknown_parameter_warnings(const Session& s, std::string_view id,
                                                     const json::Json& params);
+// What a front end tells of one call: its own unknown keys and, for `command.batch`, each step's as
+// "step {n}: …".
+std::vector<std::string> call_parameter_warnings(const Session& s, std::string_view id,
+                                                 const json::Json& params);
+// Appends `warnings` to an object result's `warnings` array, made when absent; other results are left.
+void add_warnings(json::Json& result, std::vector<std::string> warnings);
 
 }  // namespace brendosta::engine

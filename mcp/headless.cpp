@@ -9,6 +9,7 @@
 #include "engine/dispatcher.h"
 #include "engine/file_access.h"
 #include "engine/file_bytes.h"
+#include "engine/param_names.h"
 #include "engine/params/params.h"
 #include "engine/registry.h"
 #include "model/node_geometry.h"
@@ -122,7 +123,14 @@ Outcome<Json> HeadlessBackend::call(std::string_view method, const Json& params)
         const Json* command = member(params, "command");
         if (!command || !command->is_string()) return failure("`command` required");
         const Json* p = member(params, "params");
-        return run_engine_command(command->get_ref<const std::string&>(), p ? *p : Json::object());
+        const std::string& id = command->get_ref<const std::string&>();
+        static const Json kNoParams = Json::object();
+        const Json& call_params = p ? *p : kNoParams;
+        // A misspelled key is told, never refused: the command runs as it would without it.
+        std::vector<std::string> warnings = engine::call_parameter_warnings(session_, id, call_params);
+        auto result = run_engine_command(id, call_params);
+        if (result) engine::add_warnings(*result, std::move(warnings));
+        return result;
     }
     if (method == "engine.commands") return command_catalogue();
     if (method == "document.inspect") return document_inspect(params);

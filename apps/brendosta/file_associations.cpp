@@ -1,6 +1,5 @@
 #include "apps/brendosta/file_associations.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -10,6 +9,7 @@
 #include "format/staging_write.h"
 #include "platform/files.h"
 #include "platform/programs.h"
+#include "platform/small_file.h"
 
 namespace brendosta::app {
 namespace {
@@ -17,14 +17,6 @@ namespace {
 constexpr std::uint64_t kReadLimit = 1 << 20;
 constexpr double kToolTimeout = 20;
 constexpr std::string_view kDefaultsSection = "[Default Applications]";
-
-std::optional<std::string> read_small_file(const std::string& path) {
-    auto fd = platform::open_path(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (!fd) return std::nullopt;
-    auto text = platform::read_regular_file(fd->get(), kReadLimit + 1);
-    if (!text || text->size() > kReadLimit) return std::nullopt;
-    return std::move(*text);
-}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
@@ -82,7 +74,7 @@ void run_tool(const std::optional<std::string>& tool, const std::string& folder)
 // Sets the default in mimeapps.list when it differs; true when it wrote.
 tl::expected<bool, std::string> claim_default(const AssociationSetup& setup, std::string_view mime) {
     const std::string path = setup.config_home + "/mimeapps.list";
-    const std::string text = read_small_file(path).value_or("");
+    const std::string text = platform::read_small_file(path, kReadLimit).value_or("");
     if (mimeapps_default(text, mime) == kAssociationEntry) return false;
     if (auto w = write_file(setup.config_home, "mimeapps.list",
                             with_mimeapps_default(text, mime, kAssociationEntry));
@@ -97,9 +89,11 @@ std::string association_stamp(std::string_view program) {
     return fmt::format("v2|{}|pelto,svg,png,jpg,jpeg||pelto", program);
 }
 
-std::optional<std::string> association_desktop_entry(std::string_view program) {
+std::optional<std::string> association_desktop_entry(std::string_view program,
+                                                     std::optional<std::string_view> icon) {
     auto exec = desktop_exec_line(program);
     if (!exec) return std::nullopt;
+    const std::string icon_line = icon ? fmt::format("Icon={}\n", *icon) : std::string();
     return fmt::format(
         "[Desktop Entry]\n"
         "Type=Application\n"
@@ -107,11 +101,12 @@ std::optional<std::string> association_desktop_entry(std::string_view program) {
         "GenericName=Design\n"
         "Comment=Design editor\n"
         "Exec={}\n"
+        "{}"
         "Terminal=false\n"
         "Categories=Graphics;VectorGraphics;\n"
         "MimeType={}\n"
         "X-Pelto-Stamp={}\n",
-        *exec, kAssociationMimeTypes, association_stamp(program));
+        *exec, icon_line, kAssociationMimeTypes, association_stamp(program));
 }
 
 std::string native_mime_package() {
@@ -180,7 +175,8 @@ std::string with_mimeapps_default(std::string_view text, std::string_view mime, 
 
 bool registered_machine_wide(const AssociationSetup& setup) {
     for (const std::string& dir : setup.data_dirs) {
-        auto entry = read_small_file(dir + "/applications/" + std::string(kAssociationEntry));
+        auto entry =
+            platform::read_small_file(dir + "/applications/" + std::string(kAssociationEntry), kReadLimit);
         if (!entry) continue;
         auto exec = entry_value(*entry, "Exec");
         auto ours = desktop_exec_line(setup.program);
@@ -199,7 +195,7 @@ tl::expected<bool, std::string> register_file_associations(const AssociationSetu
     if (!entry) return tl::unexpected(fmt::format("a desktop entry can't start {}", setup.program));
     const std::string applications = setup.data_home + "/applications";
     const std::string entry_path = applications + "/" + std::string(kAssociationEntry);
-    const std::optional<std::string> present = read_small_file(entry_path);
+    const std::optional<std::string> present = platform::read_small_file(entry_path, kReadLimit);
     const bool stale = !present || entry_value(*present, "X-Pelto-Stamp") != association_stamp(setup.program);
     bool changed = false;
     if (stale) {

@@ -35,8 +35,13 @@ struct AssociationSetup {
 
 // "v2|{program}|pelto,svg,png,jpg,jpeg||pelto"
 std::string association_stamp(std::string_view program);
-// The whole entry, its stamp included; none for a path a desktop entry cannot hold.
-std::optional<std::string> association_desktop_entry(std::string_view program);
+// The icon's name in the icon theme: an install puts data/icons/pelto-icon.png there.
+inline constexpr std::string_view kApplicationIcon = "pelto";
+
+// The whole entry, its stamp included (and an `Icon` where an install provides one); none for a path a
+// desktop entry cannot hold.
+std::optional<std::string> association_desktop_entry(std::string_view program,
+                                                     std::optional<std::string_view> icon = std::nullopt);
 std::string native_mime_package();
 
 // A machine-wide pelto.desktop whose Exec starts this program: then nothing per-user is written.

@@ -5,8 +5,6 @@
 #include <random>
 #include <set>
 
-#include <fcntl.h>
-
 #include <fmt/format.h>
 
 #include "engine/dispatcher.h"
@@ -18,6 +16,7 @@
 #include "platform/file_lock.h"
 #include "platform/path_ops.h"
 #include "platform/private_folders.h"
+#include "platform/small_file.h"
 #include "platform/threads.h"
 
 namespace brendosta::app {
@@ -90,11 +89,7 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
 }
 
 std::optional<std::string> read_note_file(const std::string& path) {
-    auto fd = platform::open_path(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (!fd) return std::nullopt;
-    auto bytes = platform::read_regular_file(fd->get(), kNoteLimit + 1);
-    if (!bytes || bytes->size() > kNoteLimit) return std::nullopt;
-    return std::string(std::move(*bytes));
+    return platform::read_small_file(path, kNoteLimit);
 }
 
 std::optional<OnlineNote> read_note(const std::string& path) {

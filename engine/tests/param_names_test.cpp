@@ -32,6 +32,9 @@ TEST(ParamNames, TopLevelNamesOfADescription) {
         {"{template (an id from `template.list`), name? (the document's name)}  opens a new document",
          {"template", "name"}},
         {"{ids?, props? {node.set keys}, select? (default true)}", {"ids", "props", "select"}},
+        // A command of several forms takes the names of each.
+        {"{segment, t?} | {vertex} | {from: [x, y], to: [x, y]} (page: cuts every path the line crosses)",
+         {"segment", "t", "vertex", "from", "to"}},
         {"opens the file", {}},
         {"", {}},
     };
@@ -51,6 +54,17 @@ TEST(ParamNames, UnknownKeysAreToldInTheirOrderAndKnownOnesAreNot) {
                   "style.apply has no parameter `slot` (it takes ids, style, target, start, end)"});
     EXPECT_EQ(unknown_parameter_warnings(s, "page.list", Json{{"x", 1}}),
               std::vector<std::string>{"page.list has no parameter `x` (it takes none)"});
+    // Commands on layers take `ids`, else `id`; a command of one `id` is told of `ids` it does not take.
+    EXPECT_TRUE(unknown_parameter_warnings(s, "transform.move", Json{{"id", 3}, {"dx", 1}}).empty());
+    EXPECT_EQ(unknown_parameter_warnings(s, "page.delete", Json{{"ids", Json::array({3})}}),
+              std::vector<std::string>{"page.delete has no parameter `ids` (it takes id)"});
+    // A batch's steps are each told, by their place.
+    EXPECT_EQ(call_parameter_warnings(
+                  s, "command.batch",
+                  Json{{"label", "L"},
+                       {"commands", Json::array({Json{{"command", "page.list"}, {"params", Json::object()}},
+                                                 Json{{"command", "page.list"}, {"params", {{"x", 1}}}}})}}),
+              std::vector<std::string>{"step 1: page.list has no parameter `x` (it takes none)"});
     // An unknown command, and parameters that are not an object, are not this check's business.
     EXPECT_TRUE(unknown_parameter_warnings(s, "no.such", Json{{"x", 1}}).empty());
     EXPECT_TRUE(unknown_parameter_warnings(s, "page.list", Json::array()).empty());

@@ -17,6 +17,7 @@
 #include "engine/keys/key_bindings.h"
 #include "engine/keys/key_chords.h"
 #include "engine/menu_model.h"
+#include "engine/param_names.h"
 #include "engine/reports/document_report.h"
 #include "engine/reports/layer_report.h"
 #include "engine/ui_requests.h"
@@ -116,6 +117,8 @@ ControlOutcome engine_execute(AppState& app, const json::Json& params) {
     // The interface's own path: a command that waits for a server answers "waiting for the server" and the
     // frame goes on; its result arrives in a later frame as the panels' own do.
     std::erase_if(app.pending_commands, [&](const PendingCommand& p) { return p.id == id; });
+    // A misspelled key is told, never refused: the command runs as it would without it.
+    std::vector<std::string> warnings = engine::call_parameter_warnings(app.session, id, command_params);
     DeferrableOutcome outcome = app.deferrable ? app.deferrable(app.session, id, command_params)
                                                : run_deferrable_command(app.session, id, command_params);
     engine::EngineResult<json::Json> result = engine::fail(engine::WaitingForServer{});
@@ -131,6 +134,7 @@ ControlOutcome engine_execute(AppState& app, const json::Json& params) {
                   [](const engine::UiRequest& r) { return r.name.starts_with("dialog."); });
     drain_ui_requests(app);
     if (!result) return failure(error_message_string(result.error()));
+    engine::add_warnings(*result, std::move(warnings));
     return std::move(*result);
 }
 

@@ -17,7 +17,8 @@ struct NoticeDocument {
     std::string_view title;  // its file name
     std::string_view text;
 };
-// The licence documents the program carries, in the order shown: NOTICE, LICENSE-MIT, LICENSE-APACHE.
+// The licence documents the program carries, in the order shown: NOTICE, LICENSE-MIT, LICENSE-APACHE,
+// then the full text of every other licence NOTICE names.
 std::span<const NoticeDocument> notices_list();
 // The first and last part's bodies, with "{app}" and "{package}" still to fill.
 std::string_view notices_part1_template();

@@ -1,5 +1,9 @@
 #include "ui/dialogs/notices.h"
 
+#include <vector>
+
+#include "ui/dialogs/notices_data.h"
+
 // The texts of the notices window, shown in English in every language: they are what applies, and a
 // translation could change their meaning. The licence documents are verbatim.
 
@@ -28,36 +32,6 @@ Terms of use. {app} is provided as it is, without warranty of any kind, as both 
 Privacy. {app} sends nothing about you or your documents anywhere on its own: it collects no usage data and shows no advertising. It connects to a server only when you ask it to: to publish a file, join or host a live session, or fetch a library from a link. The addresses of those servers are in Preferences, and what you publish lives on the server you chose, under that server's own terms.
 
 Contact. Report problems and ask questions through the project's public issue tracker, and include the version and build shown in the About window. Send security problems privately to the maintainers of {package} rather than in public, so that a fix can ship before the problem is known.)texts";
-
-constexpr std::string_view kNotice = R"texts(Pelto (package vantrel-pelto)
-
-This copy of the program contains code from the projects below, each used under its own licence. The full texts of the MIT licence and of the Apache License 2.0 follow this notice; the other licences come with the sources of the projects named.
-
-- Dear ImGui: MIT licence.
-- SDL 2: zlib licence.
-- HarfBuzz: MIT-style ("Old MIT") licence.
-- FreeType: FreeType Licence (or the GNU GPL 2).
-- fontconfig: MIT-style licence.
-- ICU: Unicode licence.
-- OpenSSL: Apache License 2.0.
-- {fmt} and spdlog: MIT licence.
-- JSON for Modern C++: MIT licence.
-- simdjson: Apache License 2.0 or MIT licence.
-- RE2: BSD 3-clause licence.
-- zlib: zlib licence.
-- libdeflate: MIT licence.
-- Zstandard: BSD 3-clause licence.
-- libpng: libpng licence.
-- libjpeg-turbo: IJG licence and BSD 3-clause licence.
-- libwebp: BSD 3-clause licence.
-- pixman: MIT licence.
-- libxml2: MIT licence.
-- Clipper: Boost Software License 1.0.
-- Anti-Grain Geometry: its own BSD-style licence.
-- D-Bus: Academic Free License 2.1 (or the GNU GPL 2).
-- jemalloc: BSD 2-clause licence.
-
-The built-in fonts are distributed under the SIL Open Font License 1.1 or the Apache License 2.0; each font's licence travels with it in the fonts folder of the sources.)texts";
 
 constexpr std::string_view kLicenseMit = R"texts(MIT License
 
@@ -283,11 +257,16 @@ constexpr std::string_view kLicenseApache = R"texts(                            
    See the License for the specific language governing permissions and
    limitations under the License.)texts";
 
-constexpr std::array<NoticeDocument, 3> kNotices = {{
-    {"NOTICE", kNotice},
-    {"LICENSE-MIT", kLicenseMit},
-    {"LICENSE-APACHE", kLicenseApache},
-}};
+std::vector<NoticeDocument> all_notices() {
+    std::vector<NoticeDocument> docs{
+        {"NOTICE", third_party_notice()},
+        {"LICENSE-MIT", kLicenseMit},
+        {"LICENSE-APACHE", kLicenseApache},
+    };
+    for (const NoticeDocument& licence : third_party_licences())
+        docs.push_back(licence);
+    return docs;
+}
 
 }  // namespace
 
@@ -300,7 +279,8 @@ std::string_view notices_part3_template() {
 }
 
 std::span<const NoticeDocument> notices_list() {
-    return kNotices;
+    static const std::vector<NoticeDocument> docs = all_notices();
+    return docs;
 }
 
 }  // namespace brendosta::ui

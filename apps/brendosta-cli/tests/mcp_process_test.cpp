@@ -110,5 +110,31 @@ TEST(CliMcpProcess, TheBannerListsEachRootOnce) {
     EXPECT_NE(r.err.find("file access confined to " + roots + "\n"), std::string::npos) << r.err;
 }
 
+// A misspelled parameter is not refused: the command runs and its result says what was not taken.
+TEST(CliMcpProcess, UnknownParametersComeBackAsWarnings) {
+    const std::string input =
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"run_command","arguments":{"command":"file.newFromTemplate","params":{"id":"mobile-app"}}}})"
+        "\n";
+    const ProcessRun r = run_cli_process("mcp --no-system-fonts", input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<json::Json> replies;
+    for (std::string line; std::getline(lines, line);) {
+        auto v = json::json_value_from_text(line);
+        ASSERT_TRUE(v) << line;
+        replies.push_back(std::move(*v));
+    }
+    ASSERT_EQ(replies.size(), 2u) << r.out;
+    const json::Json& result = replies[1]["result"];
+    EXPECT_FALSE(result.value("isError", false)) << result;
+    auto answer = json::json_value_from_text(result["content"][0]["text"].get<std::string>());
+    ASSERT_TRUE(answer) << result;
+    EXPECT_EQ((*answer)["warnings"],
+              json::Json::array({"file.newFromTemplate has no parameter `id` (it takes template, name)"}));
+    EXPECT_TRUE(answer->contains("templates"));
+}
+
 }  // namespace
 }  // namespace brendosta::cli

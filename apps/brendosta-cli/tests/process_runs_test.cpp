@@ -143,6 +143,20 @@ TEST(CliProcess, UnknownParametersAreToldAndTheStepStillRuns) {
     EXPECT_EQ(ran.err.find("step 1"), std::string::npos) << ran.err;
 }
 
+// Keys the commands read, though their descriptions once left them out, draw no note.
+TEST(CliProcess, KeysTheCommandsReadAreNotToldAsUnknown) {
+    ScratchDir dir;
+    write_text(dir.file("s.json"),
+               R"([{"command":"node.create","params":{"type":"rectangle","width":10,"height":10}},
+        {"command":"select.none","params":{}},
+        {"command":"select.add","params":{"id":{"$step":0}}},
+        {"command":"transform.nudge","params":{"ids":[{"$step":0}],"dx":1}},
+        {"command":"annotation.add","params":{"text":"a note"}}])");
+    Finished ran = run_cli(dir, {"run", dir.file("s.json")});
+    ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+    EXPECT_EQ(ran.err.find("note:"), std::string::npos) << ran.err;
+}
+
 TEST(CliProcess, FolderGivenForAFileIsNamedSo) {
     ScratchDir dir;
     fs::create_directories(dir.path() / "examples");

@@ -268,15 +268,17 @@ std::vector<CommandRecord> annotation_layer_commands() {
          "[width|height|top|left|rotation|opacity|cornerRadius|direction|gap|padding|alignment|fontFamily|"
          "fontStyle|fontSize|lineHeight|letterSpacing|textAlign|fill|stroke|strokeWeight|effects], category? "
          "(id "
-         "or name)} → {id, index}  (a note, pinned properties or both)",
+         "or name), text? (same as label), ids? (in place of id)} → {id, index}  (a note, pinned properties "
+         "or both)",
          annotation_add, true},
         {"annotation.edit", "Edit annotation",
          "{id?, index, label?, properties?: [..] (replaces the pinned properties), category? (id or name; "
          "null: "
-         "none)}",
+         "none), text? (same as label), ids? (in place of id)}",
          annotation_edit, true},
-        {"annotation.remove", "Remove annotation", "{id?, index? (omit: every annotation on the layer)}",
-         annotation_remove, true},
+        {"annotation.remove", "Remove annotation",
+         "{id?, index? (omit: every annotation on the layer), ids? (in place of id)}", annotation_remove,
+         true},
         {"annotation.list", "List annotations",
          "{ids? | id? (those layers), page? (page id, or \"all\"; default the current page), category? (id "
          "or "

@@ -234,14 +234,19 @@ CommandResult comment_zoom(Session& s, const json::Json& params) {
     if (!tab) return fail(tab.error());
     DocumentTab& t = **tab;
     std::vector<geom::Point> points;
+    auto add = [&](const json::Json& v) {
+        const auto id = whole_number(v);
+        if (!id) return;
+        const Comment* thread = t.document->comments.find(*id);
+        if (thread != nullptr && thread->page == t.page)
+            points.push_back(model::comment_page_position(*t.document, *thread));
+    };
+    // Like the layer commands: `ids`, else one `id`.
     if (const json::Json* ids = param_value(params, "ids"); ids && ids->is_array()) {
-        for (const json::Json& v : *ids) {
-            const auto id = whole_number(v);
-            if (!id) continue;
-            const Comment* thread = t.document->comments.find(*id);
-            if (thread != nullptr && thread->page == t.page)
-                points.push_back(model::comment_page_position(*t.document, *thread));
-        }
+        for (const json::Json& v : *ids)
+            add(v);
+    } else if (const json::Json* id = param_value(params, "id")) {
+        add(*id);
     }
     if (points.empty()) return invalid_params(command, "`ids` names no comment on this page");
     geom::Rect box{points[0].x, points[0].y, points[0].x, points[0].y};
@@ -449,7 +454,7 @@ std::vector<CommandRecord> reading_commands() {
          comment_open, false},
         {"comment.next", "Next comment",
          "{id? (the thread to step from; omitted: the first or last), dir? (1 next, -1 previous; default 1), "
-         "page?, filter?, sort?, query? (the list, as comment.list), author?}",
+         "page?, filter?, sort?, query? (the list, as comment.list), author?, frame?, resolved?}",
          comment_next, false},
         {"comment.zoom", "Zoom to comments", "{ids (comment ids on the current page)}", comment_zoom, false},
         {"comment.list", "List comments",

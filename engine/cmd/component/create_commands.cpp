@@ -218,7 +218,8 @@ std::vector<CommandRecord> component_creation_commands() {
         {"component.combineVariants", "Combine as variants", "{ids? (components)}",
          component_combine_variants, true},
         {"component.addVariant", "Add variant",
-         "{id? (component set or variant), property?, value?}  (duplicates the variant; `property`=`value` "
+         "{id? (component set or variant), property?, value?, ids? (in place of id)}  (duplicates the "
+         "variant; `property`=`value` "
          "names "
          "the new one)",
          component_add_variant, true},

@@ -160,14 +160,16 @@ CommandResult component_list(Session& s, const json::Json&) {
 std::vector<CommandRecord> lookup_commands() {
     return {
         {"component.exposeInstance", "Expose nested instance",
-         "{id? (an instance inside a main component), exposed? (default true)} — its properties then show on "
+         "{id? (an instance inside a main component), exposed? (default true), ids? (in place of id)} — its "
+         "properties then show on "
          "the "
          "main's instances",
          component_expose_instance, true},
         {"instance.exposed", "Exposed nested instances",
-         "{id? (instance)} → the nested instance copies whose properties it exposes", instance_exposed,
+         "{id? (instance), ids? (in place of id)} → the nested instance copies whose properties it exposes",
+         instance_exposed, false},
+        {"component.goToMain", "Go to main component", "{id?, ids? (in place of id)}", component_go_to_main,
          false},
-        {"component.goToMain", "Go to main component", "{id?}", component_go_to_main, false},
         {"component.list", "List components",
          "{} → [{id, name, type, page, instances, folder (the Assets panel's folders: page, frames, slash "
          "names), "

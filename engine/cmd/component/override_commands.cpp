@@ -342,11 +342,14 @@ std::vector<CommandRecord> override_commands() {
         {"component.resetInstance", "Reset all changes", "{ids?}", component_reset_instance, true},
         {"component.resetOverride", "Reset override",
          "{id?, group? (fills|strokes|effects|opacity|visible|name|corners|characters|textStyle|padding|gap|"
-         "alignment|grids|exports|interactions|size|position|component|props|slot; all when omitted)}",
+         "alignment|grids|exports|interactions|size|position|component|props|slot; all when omitted), ids? "
+         "(in place of id)}",
          component_reset_override, true},
-        {"component.pushChanges", "Push changes to main component", "{id?}", component_push_changes, true},
+        {"component.pushChanges", "Push changes to main component", "{id?, ids? (in place of id)}",
+         component_push_changes, true},
         {"component.restoreMain", "Restore main component",
-         "{id?}  (an instance whose main was deleted becomes the main again, in its place)",
+         "{id?, ids? (in place of id)}  (an instance whose main was deleted becomes the main again, in its "
+         "place)",
          component_restore_main, true},
     };
 }

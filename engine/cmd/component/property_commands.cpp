@@ -259,7 +259,8 @@ std::vector<CommandRecord> component_property_commands() {
         {"component.addProperty", "Add component property",
          "{id? (component, set, or a layer inside a component: it gets bound), name, type: "
          "boolean|text|instanceSwap|variant|slot, default?, layer? (node bound to it; a frame for slots), "
-         "preferred? (instance swap and slot properties: component or set ids offered first)}",
+         "preferred? (instance swap and slot properties: component or set ids offered first), ids? (in place "
+         "of id)}",
          component_add_property, true},
         {"component.editProperty", "Edit component property",
          "{id? (component or set), name, newName?, default? (variant properties: that variant takes the "
@@ -268,15 +269,16 @@ std::vector<CommandRecord> component_property_commands() {
          "place; the "
          "variants' names follow), preferred? (instance swap and slot properties: component or set ids "
          "offered "
-         "first)}",
+         "first), ids? (in place of id)}",
          component_edit_property, true},
-        {"component.deleteProperty", "Delete component property", "{id? (component or set), name}",
-         component_delete_property, true},
+        {"component.deleteProperty", "Delete component property",
+         "{id? (component or set), name, ids? (in place of id)}", component_delete_property, true},
         {"component.bindProperty", "Bind layer to property",
-         "{layer?, property (null/\"\" unbinds), field?: visible|characters|mainComponent|slot}",
+         "{layer?, property (null/\"\" unbinds), field?: visible|characters|mainComponent|slot, ids? (in "
+         "place of layer)}",
          component_bind_property, true},
-        {"component.properties", "Component properties", "{id? (component, set or instance)}",
-         component_properties, false},
+        {"component.properties", "Component properties",
+         "{id? (component, set or instance), ids? (in place of id)}", component_properties, false},
     };
 }
 

@@ -141,18 +141,20 @@ std::vector<CommandRecord> slot_commands() {
     return {
         {"component.makeSlot", "Make slot",
          "{id? (a frame inside a main component), name? (the slot property's name; the frame's by default), "
-         "preferred? [component or set ids]}  (its instances take any content there)",
+         "preferred? [component or set ids], ids? (in place of id)}  (its instances take any content there)",
          component_make_slot, true},
         {"component.removeSlot", "Remove slot",
-         "{id? (a slot frame of a main component)}  (instances lose their own content in it)",
+         "{id? (a slot frame of a main component), ids? (in place of id)}  (instances lose their own content "
+         "in it)",
          component_remove_slot, true},
         {"instance.slotInsert", "Insert into slot",
          "{id? (a slot inside an instance, or the instance with `slot`), slot? (slot property name), "
          "component, "
-         "index? (child index; on top when omitted), replace? (clear the slot first)}",
+         "index? (child index; on top when omitted), replace? (clear the slot first), ids? (in place of id)}",
          instance_slot_insert, true},
         {"instance.resetSlot", "Reset slot",
-         "{id? (a slot inside an instance, or the instance with `slot`), slot?}  (back to the main's default "
+         "{id? (a slot inside an instance, or the instance with `slot`), slot?, ids? (in place of id)}  "
+         "(back to the main's default "
          "content)",
          instance_reset_slot, true},
     };

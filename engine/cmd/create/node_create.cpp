@@ -487,32 +487,39 @@ std::vector<CommandRecord> node_create_commands() {
          "{type: rectangle|ellipse|polygon|star|line|arrow|vector|text|frame|section|component|slice, x?, y? "
          "(relative to the parent frame; groups don't count), width?, height?, parent? (id; default: the "
          "page), index?, name?, text? (for text), path? (SVG path data for vector), props? {node.set keys}, "
-         "select? (default true)}",
+         "select? (default true), characters? (same as text), points? [[x,y],..] (for vector, in place of "
+         "path), closed?}",
          node_create, true},
         {"frame.create", "Create frame",
-         "{preset? (name from FRAME_PRESETS), x?, y?, width?, height?, parent?, name?, props?} (a preset "
+         "{preset? (name from FRAME_PRESETS), x?, y?, width?, height?, parent?, name?, props?, index?, "
+         "select?} (a preset "
          "without x/y lands to the right of the page's frames)",
          frame_create, true},
-        {"shape.rectangle", "Rectangle", "{x, y, width, height, parent?, props?}",
+        {"shape.rectangle", "Rectangle", "{x, y, width, height, parent?, props?, index?, name?, select?}",
          create_typed_layer<kRectangle>, true},
-        {"shape.ellipse", "Ellipse", "{x, y, width, height, parent?, props?}", create_typed_layer<kEllipse>,
-         true},
-        {"shape.polygon", "Polygon", "{x, y, width, height, parent?, props? {pointCount}}",
+        {"shape.ellipse", "Ellipse", "{x, y, width, height, parent?, props?, index?, name?, select?}",
+         create_typed_layer<kEllipse>, true},
+        {"shape.polygon", "Polygon",
+         "{x, y, width, height, parent?, props? {pointCount}, index?, name?, select?}",
          create_typed_layer<kPolygon>, true},
-        {"shape.star", "Star", "{x, y, width, height, parent?, props? {pointCount, innerRadius}}",
+        {"shape.star", "Star",
+         "{x, y, width, height, parent?, props? {pointCount, innerRadius}, index?, name?, select?}",
          create_typed_layer<kStar>, true},
-        {"shape.line", "Line", "{x, y, width (length), parent?, props? {rotation}}",
+        {"shape.line", "Line", "{x, y, width (length), parent?, props? {rotation}, index?, name?, select?}",
          create_typed_layer<kLine>, true},
-        {"shape.arrow", "Arrow", "{x, y, width (length), parent?, props?}", create_typed_layer<kArrow>, true},
+        {"shape.arrow", "Arrow", "{x, y, width (length), parent?, props?, index?, name?, select?}",
+         create_typed_layer<kArrow>, true},
         {"text.create", "Text",
-         "{text, x, y, parent?, width? (fixed width wraps), props? (fontSize, fontFamily, …)}",
+         "{text, x, y, parent?, width? (fixed width wraps), props? (fontSize, fontFamily, …), characters? "
+         "(same as text), height?, index?, name?, select?}",
          create_typed_layer<kText>, true},
         {"vector.create", "Vector",
          "{path (SVG path data) | points [[x,y],..], closed?, x?, y?, width?, height? (scale the path; one "
-         "keeps its proportion), parent?, props?}",
+         "keeps its proportion), parent?, props?, index?, name?, select?}",
          create_typed_layer<kVector>, true},
         {"image.place", "Place image",
-         "{data (base64) | path, x?, y?, width?, height?, parent?, mode? (fill|fit|crop|tile)} → {id, image, "
+         "{data (base64) | path, x?, y?, width?, height?, parent?, mode? (fill|fit|crop|tile), name?} → {id, "
+         "image, "
          "width, height, imageProfile (its embedded colour profile; null: taken as sRGB)}",
          image_place, true},
         {"frame.swapOrientation", "Swap orientation",

@@ -118,9 +118,10 @@ json::Json copied_properties_of(const model::Document& doc, model::NodeId id) {
 
 std::vector<CommandRecord> copy_properties_commands() {
     return {
-        {"edit.copyProperties", "Copy properties", "{id?}", copy_properties, false},
+        {"edit.copyProperties", "Copy properties", "{id?, ids? (in place of id)}", copy_properties, false},
         {"edit.pasteProperties", "Paste properties", "{ids?}", paste_properties, true},
-        {"edit.setDefaultProperties", "Set default properties", "{id?}", set_default_properties, false},
+        {"edit.setDefaultProperties", "Set default properties", "{id?, ids? (in place of id)}",
+         set_default_properties, false},
     };
 }
 

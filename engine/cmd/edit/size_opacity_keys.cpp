@@ -98,8 +98,8 @@ CommandResult hide_others(Session& s, const json::Json&) {
 std::vector<CommandRecord> size_opacity_key_commands() {
     return {
         {"transform.nudgeSize", "Resize by nudge",
-         "{dw, dh, big?} (grow or shrink the selection by the nudge amount, top-left fixed)", nudge_size,
-         true},
+         "{dw, dh, big?, ids?} (grow or shrink the selection by the nudge amount, top-left fixed)",
+         nudge_size, true},
         {"object.hideOthers", "Hide other layers", "{}", hide_others, true},
         {"object.opacityKeys", "Opacity from number keys",
          "{digits (\"1\"…\"9\": 10%…90%, \"0\": 100%; two digits: that percentage, \"45\" is 45%), ids?}",

@@ -110,7 +110,8 @@ CommandResult nudge(Session& s, const json::Json& params) {
 std::vector<CommandRecord> toggle_nudge_commands() {
     return {
         {"transform.nudge", "Nudge",
-         "{dx, dy, big? (use the big nudge amount)} (auto layout children move one place instead: along the "
+         "{dx, dy, big? (use the big nudge amount), ids?} (auto layout children move one place instead: "
+         "along the "
          "flow, between wrapped rows, to the next grid cell, or into the neighbouring nested auto layout "
          "frame)",
          nudge, true},

@@ -367,7 +367,8 @@ std::vector<CommandRecord> export_commands() {
          "or "
          "height in pixels), path? (else returns base64 `data`), bleed? (PDF: points, or with a unit: "
          "\"3mm\", "
-         "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}",
+         "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options), suffix? (added to the "
+         "file name)}",
          file_export, false},
         {"file.exportLayers", "Export layers",
          "{ids? (default the selection, else every layer on the page with export settings), assets? (true: "
@@ -381,7 +382,8 @@ std::vector<CommandRecord> export_commands() {
          "in a layer name make folders). Returns {files: [{name, id, bytes, path | data}], skipped (layers "
          "without settings)}",
          file_export_layers, false},
-        {"file.exportSvg", "Export selection as SVG", "{ids?, path?}", file_export_svg, false},
+        {"file.exportSvg", "Export selection as SVG", "{ids?, path?, scale?, size?, suffix?}",
+         file_export_svg, false},
         {"file.exportFramesPdf", "Export frames to PDF",
          "{path?, page? (page id, default the current page), bleed? (PDF: points, or with a unit: \"3mm\", "
          "\"0.125in\", \"9pt\"), cropMarks?, bleedMarks?, cmyk? (PDF print options)}  every top-level frame "

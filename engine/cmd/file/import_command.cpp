@@ -195,7 +195,9 @@ std::vector<CommandRecord> import_commands() {
          "REST API file JSON and .fig pages are appended with their variables and flows (REST and .fig: with "
          "`warnings`; those return `summary` {name, pages, layers, images} of the file read)",
          file_import, true},
-        {"file.placeImage", "Place image", "{path | data, x?, y?}", image_place, true},
+        {"file.placeImage", "Place image",
+         "{path | data, x?, y?, width?, height?, parent?, mode? (fill|fit|crop|tile), name?}", image_place,
+         true},
     };
 }
 

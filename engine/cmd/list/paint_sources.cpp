@@ -105,7 +105,8 @@ std::vector<CommandRecord> paint_source_commands() {
     return {
         {"fill.pattern", "Pattern fill",
          "{source (layer id), ids?, index? (default the top fill), tile? (grid|horizontalHex|verticalHex), "
-         "scale? (1 = the source's size), spacing? [x, y], align? (start|center|end), opacity?}  the source "
+         "scale? (1 = the source's size), spacing? [x, y], align? (start|center|end), opacity?, blend?, "
+         "visible?}  the source "
          "layer tiled; it updates as the source changes",
          fill_pattern, true},
         {"stroke.widthProfile", "Width profile",

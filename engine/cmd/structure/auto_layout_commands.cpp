@@ -226,7 +226,7 @@ std::vector<CommandRecord> auto_layout_commands() {
         {"layout.add", "Add auto layout", "{ids?, direction? (horizontal|vertical|grid)}", add_auto_layout,
          true},
         {"layout.remove", "Remove auto layout", "{ids?}", remove_auto_layout, true},
-        {"layout.suggest", "Suggest auto layout", "{ids?}", add_auto_layout, true},
+        {"layout.suggest", "Suggest auto layout", "{ids?, direction?}", add_auto_layout, true},
         {"layout.setTrack", "Set grid track size",
          "{ids?, axis: columns|rows, index (0-based), sizing: fixed|hug|fill, value? (fixed: px, default the "
          "track's current size; fill: fr, default 1)}",

@@ -250,7 +250,7 @@ std::vector<CommandRecord> masks_fitting_commands() {
         {"object.mask", "Use as mask", "{ids?}", use_as_mask, true},
         {"object.releaseMask", "Release mask", "{ids?}", release_mask, true},
         {"object.moveToPage", "Move to page", "{ids?, page}", move_to_page, true},
-        {"object.setThumbnail", "Set as thumbnail", "{id?}", set_thumbnail, true},
+        {"object.setThumbnail", "Set as thumbnail", "{id?, ids? (in place of id)}", set_thumbnail, true},
         {"object.rasterize", "Rasterize selection", "{ids?, scale? (default 2)}", rasterize, true},
         {"vector.reverse", "Reverse path direction", "{ids?}", reverse_paths, true},
     };

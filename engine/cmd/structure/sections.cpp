@@ -240,7 +240,8 @@ std::vector<CommandRecord> section_commands() {
          "Ready for dev; the reason is kept)",
          resolve_dev_change, true},
         {"dev.compare", "Compare changes",
-         "{id? (default the first selected layer), show? (open the compare view in the app)} → {id, name, "
+         "{id? (default the first selected layer), show? (open the compare view in the app), ids? (in place "
+         "of id)} → {id, name, "
          "changed, snapshot, added, removed, modified, truncated, changes: [{id, name, type, change: "
          "added|removed|changed, depth, layers, properties?: [{section, property, before, after, text}]}]}  "
          "what changed in a ready-for-dev frame or section since it was marked (`snapshot` is false when "
@@ -249,7 +250,8 @@ std::vector<CommandRecord> section_commands() {
          compare_dev_changes, false},
         {"dev.focus", "Focus view",
          "{id? (a top-level frame or section; default the selection) | direction?: next|previous (the next "
-         "ready-for-dev one, across pages)} → {id, name, page, index, count}  show only that layer on the "
+         "ready-for-dev one, across pages), ids? (in place of id)} → {id, name, page, index, count}  show "
+         "only that layer on the "
          "canvas (Escape or `dev.unfocus` ends it)",
          focus_view, false},
         {"dev.unfocus", "Exit focus view", "{} → {focused: false}", unfocus_view, false},

@@ -130,10 +130,11 @@ std::vector<CommandRecord> text_content_commands() {
          text_preview, false},
         {"text.endPreview", "End text preview",
          "{}  puts the document back as it was before text.preview → {ended}", text_end_preview, false},
-        {"text.set", "Set text", "{id?, characters}", text_set, true},
+        {"text.set", "Set text", "{id?, characters, text? (same as characters), ids? (in place of id)}",
+         text_set, true},
         {"text.style", "Style text range",
          "{id?, start?, end?, fontFamily?, fontStyle?, fontWeight?, fontSize?, lineHeight?, letterSpacing?, "
-         "textDecoration?, textCase?, hyperlink?, textFills?}",
+         "textDecoration?, textCase?, hyperlink?, textFills?, ids? (in place of id)}",
          text_style, true},
     };
 }

@@ -123,7 +123,8 @@ std::vector<CommandRecord> text_path_commands() {
         {"text.onPath", "Text on path",
          "{text? (text layer), path? (vector or shape layer; default: the selected text and other layer), "
          "start? "
-         "(0..1 along the path), flip?}  the text follows the path and the path layer is removed → {id}",
+         "(0..1 along the path), flip?, ids?}  the text follows the path and the path layer is removed → "
+         "{id}",
          on_path, true},
         {"text.pathOptions", "Text path options",
          "{start? (0..1 along the path), flip?, ids?}  for text on a path", path_options, true},

@@ -203,15 +203,19 @@ std::vector<CommandRecord> text_property_commands() {
         {"text.decoration", "Decoration", "{decoration: none|underline|strikethrough, ids?}", text_decoration,
          true},
         {"text.listStyle", "List style",
-         "{style: none|bulleted|numbered, ids?}  while editing: the selected paragraphs", list_style, true},
+         "{style: none|bulleted|numbered, ids?, list? (same as style)}  while editing: the selected "
+         "paragraphs",
+         list_style, true},
         {"text.paragraphIndent", "Paragraph indent", "{indent (px), ids?}", text_paragraph_indent, true},
         {"text.paragraphSpacing", "Paragraph spacing", "{spacing (px), ids?}", text_paragraph_spacing, true},
         {"text.maxLines", "Max lines", "{lines (0 = no limit; truncates), ids?}", text_max_lines, true},
         {"text.setFeatures", "OpenType features",
-         "{features: {tag: bool | null (font default)}, replace? (clear others first), id?/ids?}",
+         "{features: {tag: bool | null (font default)}, replace? (clear others first), id?/ids?, ids? (in "
+         "place of id)}",
          text_set_features, true},
         {"text.setVariations", "Variable font axes",
-         "{variations: {axis: number | null (style default)}, replace? (clear others first), id?/ids?}; "
+         "{variations: {axis: number | null (style default)}, replace? (clear others first), id?/ids?, ids? "
+         "(in place of id)}; "
          "while "
          "editing: the selected range",
          text_set_variations, true},

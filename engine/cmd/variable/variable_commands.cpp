@@ -344,7 +344,7 @@ std::vector<CommandRecord> variable_value_commands() {
     return {
         {"variable.create", "Create variable",
          "{collection, name, type: color|number|string|boolean, value (default mode) | values {modeName: "
-         "value}}",
+         "value}, description?}",
          variable_create, true},
         {"variable.set", "Set variable value",
          "{variable, mode? (name or id; default first), value | {alias: variable} (same type, no loops)}",

@@ -95,7 +95,8 @@ CommandResult width_point(Session& s, const Json& params) {
 std::vector<CommandRecord> width_point_commands() {
     return {
         {"vector.edit.widthPoint", "Width point",
-         "{action?: add|set|remove, index?, t? (0-1 along the path), width? (px) | scale? (× stroke weight)} "
+         "{action?: add|set|remove, index?, t? (0-1 along the path), width? (px) | scale? (× stroke weight), "
+         "side? (left|right)} "
          "— add "
          "needs t (width defaults to the current one); set moves or resizes point `index`; with `side` only "
          "that "

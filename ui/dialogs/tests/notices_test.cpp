@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/dispatcher.h"
 #include "ui/dialogs/host.h"
@@ -68,8 +69,22 @@ TEST_F(NoticesPage, ThreePartsInOrderTheSameInEveryLanguage) {
 
 TEST(NoticeDocuments, TheLicenceDocumentsAreWhole) {
     const auto docs = notices_list();
-    ASSERT_EQ(docs.size(), 3u);
+    ASSERT_GT(docs.size(), 3u);
     EXPECT_EQ(docs[0].title, "NOTICE");
+    // Every licence the notice names has its whole text among the documents.
+    const std::string_view notice = docs[0].text;
+    std::size_t named = 0;
+    for (std::size_t at = notice.find("Licence: "); at != std::string_view::npos;
+         at = notice.find("Licence: ", at + 1)) {
+        const std::size_t start = at + 9;
+        const std::string licence(notice.substr(start, notice.find(".\n", start) - start));
+        const std::string title = licence == "Apache-2.0" ? "LICENSE-APACHE" : "licences/" + licence + ".txt";
+        EXPECT_TRUE(std::any_of(docs.begin(), docs.end(), [&](const NoticeDocument& d) {
+            return d.title == title && d.text.size() > 400;
+        })) << licence;
+        ++named;
+    }
+    EXPECT_GT(named, 50u);
     EXPECT_EQ(docs[1].title, "LICENSE-MIT");
     EXPECT_EQ(docs[2].title, "LICENSE-APACHE");
     EXPECT_TRUE(docs[1].text.starts_with("MIT License"));

@@ -139,5 +139,35 @@ TEST(AutomationWindow, ACommandWaitingOnASilentServerLeavesTheWindowAnswering) {
     EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
 }
 
+// A misspelled key is not refused: the command runs and its answer says what was not taken, also for a
+// batch's steps; a key the catalogue names, or `id` for a layer command's `ids`, draws no warning.
+TEST(AutomationWindow, UnknownParametersComeBackAsWarnings) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    ASSERT_TRUE(started);
+    auto& c = *started.control;
+    run(c, "file.new", json::Json::object());
+    const std::uint64_t square = created(run(c, "node.create", rectangle_at(0, 0, 100)));
+    json::Json templates = run(c, "file.newFromTemplate", json::Json{{"id", "mobile-app"}});
+    EXPECT_EQ(templates["warnings"],
+              json::Json::array({"file.newFromTemplate has no parameter `id` (it takes template, name)"}));
+    EXPECT_TRUE(templates.contains("templates")) << templates.dump();
+    json::Json added = run(c, "select.add", json::Json{{"id", square}});
+    EXPECT_FALSE(added.contains("warnings")) << added.dump();
+    EXPECT_EQ(added["selection"], ids({square}));
+    json::Json batch = run(
+        c, "command.batch",
+        json::Json{
+            {"commands",
+             json::Json::array(
+                 {json::Json{{"command", "transform.nudge"}, {"params", {{"ids", ids({square})}, {"dx", 1}}}},
+                  json::Json{{"command", "transform.move"}, {"params", {{"dx", 1}, {"dz", 1}}}}})}});
+    EXPECT_EQ(batch["warnings"],
+              json::Json::array({"step 1: transform.move has no parameter `dz` (it takes ids, dx, dy)"}))
+        << batch.dump();
+    EXPECT_EQ(c.call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
+}
+
 }  // namespace
 }  // namespace brendosta::app

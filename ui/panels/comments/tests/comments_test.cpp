@@ -2026,6 +2026,26 @@ TEST(CommentCardDrawn, ShiftEnterBreaksTheLineAndEnterPosts) {
     EXPECT_EQ(find(rig.app, 1)->replies[0].text, "one\ntwo");
 }
 
+// Ctrl+Enter posts as Enter does, also with a line already broken.
+TEST(CommentCardDrawn, CtrlEnterPosts) {
+    Doc d;
+    d.add(thread(1, d.p1, "Ann", "Tighter?", kNow - 60));
+    CardRig rig(d.doc);
+    comment_draft_begin(rig.app, 1);
+    rig.app.comments.focus_reply_at = 0;
+    rig.frames(2);
+    rig.h.type("one");
+    rig.frames(2);
+    rig.h.key("Enter", true);
+    rig.frames(2);
+    rig.h.type("two");
+    rig.frames(2);
+    rig.h.key("Enter", false, false, true);
+    rig.frames(2);
+    ASSERT_EQ(find(rig.app, 1)->replies.size(), 1u);
+    EXPECT_EQ(find(rig.app, 1)->replies[0].text, "one\ntwo");
+}
+
 TEST(CommentCardDrawn, HiddenMessageButtonsKeepTheirPlace) {
     Doc d;
     Comment c = thread(1, d.p1, "You", "mine", kNow - 60);
