@@ -73,6 +73,34 @@ std::optional<std::uint64_t> inflated_size(std::span<const std::uint8_t> in, int
     return total;
 }
 
+// Inflates a stream of at most `limit` bytes in one pass of libdeflate into a buffer that doubles from a
+// guess until the output fits: each try costs less than zlib's measuring pass, and only the last try's
+// buffer is held. Nothing for a stream libdeflate refuses or one past the limit.
+std::optional<std::vector<std::uint8_t>> inflate_growing(std::span<const std::uint8_t> in, bool wrapped,
+                                                         std::uint64_t limit) {
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!d) return std::nullopt;
+    std::uint64_t size = std::min<std::uint64_t>(limit, std::max<std::uint64_t>(in.size() * 4, 65536));
+    for (;;) {
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+        std::size_t used_in = 0;
+        std::size_t made = 0;
+        const libdeflate_result rc =
+            wrapped ? libdeflate_zlib_decompress_ex(d.get(), in.data(), in.size(), out.data(), out.size(),
+                                                    &used_in, &made)
+                    : libdeflate_deflate_decompress_ex(d.get(), in.data(), in.size(), out.data(), out.size(),
+                                                       &used_in, &made);
+        if (rc == LIBDEFLATE_SUCCESS) {
+            out.resize(made);
+            if (out.capacity() - made > made / 4) out.shrink_to_fit();
+            return out;
+        }
+        if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || size >= limit) return std::nullopt;
+        size = std::min(limit, size * 2);
+    }
+}
+
 // Inflates a stream already measured by `inflated_size` into a buffer of exactly that size.
 std::optional<std::vector<std::uint8_t>> inflate_measured(std::span<const std::uint8_t> in, bool wrapped,
                                                           std::uint64_t size) {
@@ -177,8 +205,11 @@ LoadResult<std::vector<std::uint8_t>> inflate_fig_chunk(std::span<const std::uin
         if (last != 0 || out.size() > limit) return fig_invalid("damaged or oversized zstd chunk");
         return out;
     }
-    // Measured first, so that a stream past the limit is refused without holding its output, and one
-    // within it is inflated into a buffer of its final size: no growth, no copies.
+    // Inflated once where the fast decoder takes the stream; otherwise measured first by zlib, so that
+    // a stream past the limit is refused without holding its output, and one within it is inflated into
+    // a buffer of its final size.
+    for (const bool wrapped : {false, true})
+        if (auto out = inflate_growing(chunk, wrapped, limit)) return std::move(*out);
     for (const bool wrapped : {false, true}) {
         const auto size = inflated_size(chunk, wrapped ? 15 : -15, limit);
         if (!size) continue;
