@@ -146,7 +146,7 @@ TEST(Zip, ReadStopsAtTheLimitWhateverTheDirectorySays) {
 // false stops a deflated entry's read at once.
 TEST(Zip, StreamGivesTheReadBytesInPiecesAndStopsWhenAsked) {
     std::string big;
-    for (int i = 0; i < 300000; ++i)
+    for (std::size_t i = 0; i < 300000; ++i)
         big += static_cast<char>('a' + (i * 7919) % 26);
     for (bool stored : {false, true}) {
         const std::string bytes = archive_of({{"big", big}}, stored);
