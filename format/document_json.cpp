@@ -4,9 +4,12 @@
 #include <limits>
 
 #include "base/unicode.h"
+#include "format/document_json_entry.h"
+#include "format/zip_stream.h"
 #include "json/text_reader.h"
 #include "json/writer.h"
 #include "model/json/document_codec.h"
+#include "model/json/document_stream.h"
 #include "model/tree_repair.h"
 
 namespace brendosta::format {
@@ -184,6 +187,24 @@ LoadResult<ParsedDocument> parse_document_json(std::string_view text) {
     auto body = model::json::read_document_and_header(text, &ctx, header_entry);
     if (!body) return parse_document_json_in_passes(text);
     return finish_parse(std::move(*body), std::move(ctx.header));
+}
+
+std::optional<ParsedDocument> parse_document_json_entry(const ZipReader& zip, const ZipEntryInfo& entry,
+                                                        std::uint64_t cap, std::uint64_t from_bytes) {
+    if (entry.uncompressed_size < from_bytes || entry.uncompressed_size > cap) return std::nullopt;
+    model::json::StreamedDocumentReader reader;
+    std::uint64_t count = 0;
+    auto streamed = stream_zip_entry(zip, entry, cap + 1, [&](std::string_view piece) {
+        count += piece.size();
+        return count <= cap && reader.feed(piece);
+    });
+    if (!streamed || count > cap) return std::nullopt;
+    HeaderCtx ctx;
+    auto body = reader.finish(&ctx, header_entry);
+    if (!body) return std::nullopt;
+    auto parsed = finish_parse(std::move(*body), std::move(ctx.header));
+    if (!parsed) return std::nullopt;
+    return std::move(*parsed);
 }
 
 LoadResult<LibraryDocument> read_library_document(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "format/document_json.h"
+#include "format/document_json_entry.h"
 #include "format/image_intake.h"
 #include "format/library_package.h"
 #include "model/json/library_codec.h"
@@ -35,6 +36,12 @@ std::vector<const model::StoredImage*> sorted_images(const model::ImageStore& st
         out.push_back(&img);
     std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
     return out;
+}
+
+LoadResult<ParsedDocument> read_whole_document_json(const ZipReader& zip, std::uint64_t cap) {
+    auto text = read_archive_entry(zip, "document.json", cap);
+    if (!text) return tl::unexpected(text.error());
+    return parse_document_json(*text);
 }
 
 LoadResult<LoadedDocument> read_bare_impl(std::string_view bytes) {
@@ -68,12 +75,11 @@ LoadResult<LoadedDocument> read_native_document(std::string_view bytes, ImageSou
     const ZipEntryInfo* doc_entry = zip.find("document.json");
     const std::uint64_t cap =
         document_json_cap(doc_entry != nullptr ? doc_entry->compressed_size : 0, bytes.size());
-    auto text = read_archive_entry(zip, "document.json", cap);
-    if (!text) return tl::unexpected(text.error());
-    auto parsed = parse_document_json(*text);
+    std::optional<ParsedDocument> streamed;
+    if (doc_entry != nullptr) streamed = parse_document_json_entry(zip, *doc_entry, cap);
+    LoadResult<ParsedDocument> parsed =
+        streamed ? LoadResult<ParsedDocument>(std::move(*streamed)) : read_whole_document_json(zip, cap);
     if (!parsed) return tl::unexpected(parsed.error());
-    text->clear();
-    text->shrink_to_fit();
 
     LoadedDocument out;
     out.document = std::move(parsed->document);

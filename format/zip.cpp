@@ -1,4 +1,5 @@
 #include "format/zip.h"
+#include "format/zip_stream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,7 +135,8 @@ namespace {
 // checksum are checked when the whole entry came out.
 template <class Sink>
 tl::expected<std::uint64_t, std::string> stream_entry(std::string_view data, const ZipEntryInfo& entry,
-                                                      std::uint64_t max_bytes, Sink&& sink) {
+                                                      std::uint64_t max_bytes, Sink&& sink,
+                                                      const bool* stop = nullptr) {
     if ((entry.flags & 1) != 0) return tl::unexpected(std::string("encrypted entries are not supported"));
     if (entry.raw_method != 0 && entry.raw_method != 8)
         return tl::unexpected(fmt::format("unsupported compression method {}", entry.raw_method));
@@ -163,6 +165,7 @@ tl::expected<std::uint64_t, std::string> stream_entry(std::string_view data, con
         char buf[kChunk];
         bool done = false;
         while (!done) {
+            if (stop != nullptr && *stop) return tl::unexpected(std::string("the read was stopped"));
             if (zs.avail_in == 0 && !in.empty()) {
                 const std::size_t n = std::min<std::size_t>(in.size(), 1u << 30);
                 zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
@@ -198,6 +201,15 @@ tl::expected<std::uint64_t, std::string> stream_entry(std::string_view data, con
     return count;
 }
 
+// Room for an entry's output: the declared size, but never more than the stored data can inflate to
+// (DEFLATE gives at most 1032 bytes a byte), so a small entry cannot make a large reservation; a large
+// text grown by doubling instead would end in a buffer up to twice its size.
+std::uint64_t output_hint(const ZipEntryInfo& entry, std::uint64_t max_bytes) {
+    const std::uint64_t most =
+        entry.method == ZipMethod::stored ? entry.compressed_size : entry.compressed_size * 1032 + 64;
+    return std::min({entry.uncompressed_size, most, max_bytes});
+}
+
 }  // namespace
 
 std::string_view ZipReader::data_of(const ZipEntryInfo& entry) const {
@@ -207,9 +219,24 @@ std::string_view ZipReader::data_of(const ZipEntryInfo& entry) const {
 tl::expected<std::string, std::string> ZipReader::read(const ZipEntryInfo& entry,
                                                        std::uint64_t max_bytes) const {
     std::string out;
+    out.reserve(static_cast<std::size_t>(output_hint(entry, max_bytes)));
     auto n = stream_entry(data_of(entry), entry, max_bytes, [&](std::string_view p) { out.append(p); });
     if (!n) return tl::unexpected(std::move(n.error()));
     return out;
+}
+
+tl::expected<std::uint64_t, std::string> stream_zip_entry(const ZipReader& zip, const ZipEntryInfo& entry,
+                                                          std::uint64_t max_bytes,
+                                                          const std::function<bool(std::string_view)>& sink) {
+    bool stopped = false;
+    auto n = stream_entry(
+        zip.data_of(entry), entry, max_bytes,
+        [&](std::string_view p) {
+            if (!stopped) stopped = !sink(p);
+        },
+        &stopped);
+    if (stopped) return tl::unexpected(std::string("the read was stopped"));
+    return n;
 }
 
 tl::expected<std::uint64_t, std::string> ZipReader::check(const ZipEntryInfo& entry, std::uint64_t max_bytes,
@@ -224,6 +251,7 @@ tl::expected<std::vector<std::uint8_t>, std::string> ZipReader::read_data(std::s
                                                                           const ZipEntryInfo& entry,
                                                                           std::uint64_t max_bytes) {
     std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(output_hint(entry, max_bytes)));
     auto n = stream_entry(data, entry, max_bytes, [&](std::string_view p) {
         out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(p.data()),
                    reinterpret_cast<const std::uint8_t*>(p.data()) + p.size());

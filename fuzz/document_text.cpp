@@ -1,7 +1,8 @@
 // Whole documents over any text: whatever reads is written back in a form that reads again and writes the
 // same bytes, holds the same content, and survives a value tree unchanged. Also the header pass, which
 // must refuse every text whose top level is not an object and otherwise skip what the document reads, and
-// the reading of both in one pass, which may read only what both passes read.
+// the reading of both in one pass, which may read only what both passes read, and the reading as the
+// text arrives in pieces, which may read only what the one pass reads, and the same document.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "json/text_reader.h"
 #include "json/value.h"
 #include "model/json/document_codec.h"
+#include "model/json/document_stream.h"
 
 namespace brendosta::model::json::fuzz {
 namespace {
@@ -36,6 +38,15 @@ void check_document(std::string_view text) {
     if (one) {
         FUZZ_CHECK(doc.has_value() && pass.has_value(), "one pass reads only what both passes read");
         FUZZ_CHECK(same_saved_content(*one, *doc), "one pass reads the document both passes read");
+    }
+    // Pieces and batches sized from the text, so that both end anywhere.
+    const std::size_t piece = 1 + text.size() % 61, batch = 1 + text.size() % 173;
+    StreamedDocumentReader streamed(batch);
+    for (std::size_t at = 0; at < text.size(); at += piece)
+        if (!streamed.feed(text.substr(at, piece))) break;
+    if (auto read = streamed.finish(nullptr, skip_entry)) {
+        FUZZ_CHECK(one.has_value(), "the streamed read reads only what one pass reads");
+        FUZZ_CHECK(same_saved_content(*read, *one), "the streamed read reads the document one pass reads");
     }
     if (!doc) return;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <fmt/format.h>
@@ -154,24 +155,32 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
     for (unsigned s : styles) {
         const std::vector<model::Paint>& paints =
             s < layout.styles.size() && layout.styles[s].fills ? *layout.styles[s].fills : layer.fills;
-        geom::Path outline, decorations;
-        for (std::size_t i = 0; i < layout.glyphs.size(); ++i)
-            if (const text::LayoutGlyph& g = layout.glyphs[i]; g.style == s) {
-                const geom::Path p = text::glyph_outline_path(g, g.glyph_id, layout.transform_of(i));
-                outline.els.insert(outline.els.end(), p.els.begin(), p.els.end());
-            }
+        geom::Path decorations;
         for (const auto& d : layout.decorations)
             if (d.style == s) {
                 const geom::Path p = text::decoration_path(d);
                 decorations.els.insert(decorations.els.end(), p.els.begin(), p.els.end());
             }
-        geom::Path all = outline;
-        all.els.insert(all.els.end(), decorations.els.begin(), decorations.els.end());
+        // The glyphs' outlines, made only for a paint drawn as outlines or for the strokes: text written
+        // as glyph runs never needs them, and a long text's take some fifty times its glyphs' records.
+        std::optional<geom::Path> outlines;
+        auto all = [&]() -> geom::Path& {
+            if (!outlines) {
+                outlines.emplace();
+                for (std::size_t i = 0; i < layout.glyphs.size(); ++i)
+                    if (const text::LayoutGlyph& g = layout.glyphs[i]; g.style == s) {
+                        const geom::Path p = text::glyph_outline_path(g, g.glyph_id, layout.transform_of(i));
+                        outlines->els.insert(outlines->els.end(), p.els.begin(), p.els.end());
+                    }
+                outlines->els.insert(outlines->els.end(), decorations.els.begin(), decorations.els.end());
+            }
+            return *outlines;
+        };
         bool wrote_text = false;
         for (const model::Paint& paint : paints) {
             if (!paint.visible || !(paint.opacity > 0)) continue;
             if (!text_paint(paint) || wrote_text || context.options->outline_text || on_path) {
-                fill_path_with_paint(context, writer, all, FillRule::nonzero, paint, layer.width,
+                fill_path_with_paint(context, writer, all(), FillRule::nonzero, paint, layer.width,
                                      layer.height, t);
                 continue;
             }
@@ -222,7 +231,7 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
             fill_path_with_paint(context, writer, fallback, FillRule::nonzero, paint, layer.width,
                                  layer.height, t);
         }
-        if (stroked) stroke_outlines.push_back(std::move(all));
+        if (stroked) stroke_outlines.push_back(std::move(all()));
     }
     for (const PlacedImage& img : inner_shadows)
         place_raster_image(context, writer, img, 1.0, model::BlendMode::normal);

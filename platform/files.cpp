@@ -204,9 +204,10 @@ OsResult<std::string> read_regular_file(int fd, std::uint64_t max_bytes) {
     if (!info) return tl::unexpected(info.error());
     if (!info->is_file) return tl::unexpected(OsError{EINVAL, "not a regular file"});
     std::string out;
-    // Grow as data arrives; the size the file claims is only a hint, never more than the limit.
+    // The size the file claims is only a hint, never more than the limit; reserved whole, as a large
+    // file read by doubling would end in a buffer up to twice its size.
     const std::uint64_t hint = std::min<std::uint64_t>(info->size, max_bytes);
-    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(hint, 64u << 20)));
+    out.reserve(static_cast<std::size_t>(hint));
     char buf[65536];
     while (out.size() < max_bytes) {
         const std::uint64_t want = std::min<std::uint64_t>(sizeof buf, max_bytes - out.size());

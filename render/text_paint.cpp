@@ -3,7 +3,9 @@
 // layer's strokes around every run's outline.
 
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
 #include <variant>
 
 #include "render/draw.h"
@@ -55,11 +57,13 @@ struct TextOutlines {
     std::vector<ColourGlyph> colour;
 };
 
-TextOutlines text_outlines(const text::TextLayout& layout, double s) {
+// Of the glyphs [from, to), with the decorations when asked.
+TextOutlines text_outlines(const text::TextLayout& layout, double s, std::size_t from, std::size_t to,
+                           bool decorations) {
     TextOutlines out;
     auto& groups = out.groups;
     auto& colour = out.colour;
-    for (std::size_t i = 0; i < layout.glyphs.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         const text::LayoutGlyph& g = layout.glyphs[i];
         const geom::Affine& transform = layout.transform_of(i);
         if (g.font && g.face()) {
@@ -85,31 +89,41 @@ TextOutlines text_outlines(const text::TextLayout& layout, double s) {
         auto& group = groups[g.style];
         group.els.insert(group.els.end(), p.els.begin(), p.els.end());
     }
-    for (const auto& d : layout.decorations) {
-        geom::Path p = text::decoration_path(d);
-        auto& group = groups[d.style];
-        group.els.insert(group.els.end(), p.els.begin(), p.els.end());
-    }
+    if (decorations)
+        for (const auto& d : layout.decorations) {
+            geom::Path p = text::decoration_path(d);
+            auto& group = groups[d.style];
+            group.els.insert(group.els.end(), p.els.begin(), p.els.end());
+        }
     return out;
 }
 
-}  // namespace
+TextOutlines text_outlines(const text::TextLayout& layout, double s) {
+    return text_outlines(layout, s, 0, layout.glyphs.size(), true);
+}
 
-void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& t,
-               const InnerShadowRequest* request) {
-    if (c.lod && largest_font_size(n) * c.scale < 4) {
-        const double m = std::max(n.height, 10.0);
-        draw_greeked_text(dst, n, t, {-m, -m / 2, n.width + m, n.height + m / 2});
-        serve_inner_shadows(dst, request);
-        return;
-    }
-    const auto laid = text::layout_node_text(n);
-    if (!laid || !laid->layout) return;
-    const text::TextLayout& layout = *laid->layout;
-    const geom::Affine tt = t * geom::Affine::translate(0, laid->offset_y);
-    const double s = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+// A long text is drawn in bands of whole lines, so that its outlines (some fifty times the size of the
+// glyphs' own records) are never all held at once; a short one in one band.
+constexpr std::size_t kBandGlyphs = 4096;
 
-    const TextOutlines outlines = text_outlines(layout, s);
+std::vector<std::pair<std::size_t, std::size_t>> glyph_bands(const text::TextLayout& layout) {
+    const std::size_t n = layout.glyphs.size();
+    std::vector<std::pair<std::size_t, std::size_t>> bands;
+    std::size_t start = 0;
+    if (n > kBandGlyphs)
+        for (const text::LayoutLine& line : layout.lines)
+            if (line.glyph_end <= n && line.glyph_end >= start + kBandGlyphs) {
+                bands.emplace_back(start, line.glyph_end);
+                start = line.glyph_end;
+            }
+    if (start < n || bands.empty()) bands.emplace_back(start, n);
+    return bands;
+}
+
+// The band's fills: each style's outline filled once with its paints (or the layer's), its colour glyphs
+// over it.
+void fill_text_band(const DrawContext& c, Pixmap& dst, const model::Node& n, const text::TextLayout& layout,
+                    const geom::Affine& tt, const TextOutlines& outlines) {
     const auto& groups = outlines.groups;
     const auto& colour = outlines.colour;
     std::set<unsigned> indices;
@@ -145,17 +159,51 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
             }
         }
     }
+}
+
+}  // namespace
+
+void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& t,
+               const InnerShadowRequest* request) {
+    if (c.lod && largest_font_size(n) * c.scale < 4) {
+        const double m = std::max(n.height, 10.0);
+        draw_greeked_text(dst, n, t, {-m, -m / 2, n.width + m, n.height + m / 2});
+        serve_inner_shadows(dst, request);
+        return;
+    }
+    const auto laid = text::layout_node_text(n);
+    if (!laid || !laid->layout) return;
+    const text::TextLayout& layout = *laid->layout;
+    const geom::Affine tt = t * geom::Affine::translate(0, laid->offset_y);
+    const double s = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+
+    const auto bands = glyph_bands(layout);
+    auto band_outlines = [&](std::size_t b) {
+        return text_outlines(layout, s, bands[b].first, bands[b].second, b + 1 == bands.size());
+    };
+    // One band's outlines serve the strokes too; each of several is made again for them.
+    std::optional<TextOutlines> kept;
+    bool any_group = false;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        TextOutlines outlines = band_outlines(b);
+        any_group = any_group || !outlines.groups.empty();
+        fill_text_band(c, dst, n, layout, tt, outlines);
+        if (bands.size() == 1) kept = std::move(outlines);
+    }
 
     serve_inner_shadows(dst, request);
     const bool stroke_visible =
         std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
-    if (!stroke_visible || !(n.stroke->weight > 0) || groups.empty()) return;
+    if (!stroke_visible || !(n.stroke->weight > 0) || !any_group) return;
     const bool evenodd = n.stroke->sides.has_value() ||
                          (n.stroke->align != model::StrokeAlign::center && n.stroke->dashes.empty());
-    for (const auto& [idx, path] : groups) {
-        const SharedPath o = node_stroke_outline(n, path, true);
-        if (auto rp = to_raster_path(*o))
-            draw_paints(dst, *rp, n.strokes, n.width, n.height, tt, evenodd, c.time, *c.document);
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        const TextOutlines outlines = kept ? std::move(*kept) : band_outlines(b);
+        for (const auto& [idx, path] : outlines.groups) {
+            const SharedPath o = node_stroke_outline(n, path, true);
+            if (auto rp = to_raster_path(*o))
+                draw_paints(dst, *rp, n.strokes, n.width, n.height, tt, evenodd, c.time, *c.document);
+        }
     }
 }
 

@@ -73,6 +73,30 @@ std::optional<std::uint64_t> inflated_size(std::span<const std::uint8_t> in, int
     return total;
 }
 
+// Inflates a stream of at most `limit` bytes in one pass of libdeflate into a buffer of sixteen times its
+// input (what a message's chunk inflates to, about), so that most chunks are inflated once; nothing for
+// a stream that does not fit, or that libdeflate refuses, which is then measured first. The buffer is
+// bounded by the input, so a stream past the limit is still refused without holding its output.
+std::optional<std::vector<std::uint8_t>> inflate_in_one_pass(std::span<const std::uint8_t> in, bool wrapped,
+                                                             std::uint64_t limit) {
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!d) return std::nullopt;
+    const std::uint64_t size = std::min<std::uint64_t>(limit, std::max<std::uint64_t>(in.size() * 16, 65536));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+    std::size_t used_in = 0;
+    std::size_t made = 0;
+    const libdeflate_result rc =
+        wrapped ? libdeflate_zlib_decompress_ex(d.get(), in.data(), in.size(), out.data(), out.size(),
+                                                &used_in, &made)
+                : libdeflate_deflate_decompress_ex(d.get(), in.data(), in.size(), out.data(), out.size(),
+                                                   &used_in, &made);
+    if (rc != LIBDEFLATE_SUCCESS) return std::nullopt;
+    out.resize(made);
+    if (out.capacity() - made > made / 4) out.shrink_to_fit();
+    return out;
+}
+
 // Inflates a stream already measured by `inflated_size` into a buffer of exactly that size.
 std::optional<std::vector<std::uint8_t>> inflate_measured(std::span<const std::uint8_t> in, bool wrapped,
                                                           std::uint64_t size) {
@@ -177,8 +201,11 @@ LoadResult<std::vector<std::uint8_t>> inflate_fig_chunk(std::span<const std::uin
         if (last != 0 || out.size() > limit) return fig_invalid("damaged or oversized zstd chunk");
         return out;
     }
-    // Measured first, so that a stream past the limit is refused without holding its output, and one
-    // within it is inflated into a buffer of its final size: no growth, no copies.
+    // Inflated once where the stream fits the first buffer; otherwise measured first by zlib, so that a
+    // stream past the limit is refused without holding its output, and one within it is inflated into a
+    // buffer of its final size.
+    for (const bool wrapped : {false, true})
+        if (auto out = inflate_in_one_pass(chunk, wrapped, limit)) return std::move(*out);
     for (const bool wrapped : {false, true}) {
         const auto size = inflated_size(chunk, wrapped ? 15 : -15, limit);
         if (!size) continue;

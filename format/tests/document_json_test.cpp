@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "format/document_json.h"
+#include "format/document_json_entry.h"
+#include "format/native_archive.h"
 #include "format/tests/doc_fixture.h"
+#include "format/zip.h"
 #include "json/indent.h"
 
 namespace brendosta::format {
@@ -205,6 +208,33 @@ TEST(DocumentJson, IndentedTextOfManyLayersIsTheCompactTextIndented) {
     auto indented = json::indent_json_text(document_json_text(doc), "  ", json::MemberOrder::by_key);
     ASSERT_TRUE(indented);
     EXPECT_EQ(document_json_indented_text(doc), *indented);
+}
+
+// A document.json read while it is inflated gives what its whole text gives; below the size it is
+// streamed from, or past the cap, it gives nothing (the whole read then gives the document or the error).
+TEST(DocumentJson, EntryReadWhileInflatedEqualsTheWholeRead) {
+    model::Document doc = testing::document_with("Streamed", 400);
+    testing::add_image_layer(doc, 2, 2);
+    auto bytes = write_native_document(doc, std::nullopt);
+    ASSERT_TRUE(bytes);
+    auto zip = ZipReader::open(*bytes);
+    ASSERT_TRUE(zip);
+    const ZipEntryInfo* entry = zip->find("document.json");
+    ASSERT_NE(entry, nullptr);
+    const std::uint64_t cap = std::uint64_t{1} << 30;
+    auto streamed = parse_document_json_entry(*zip, *entry, cap, 0);
+    ASSERT_TRUE(streamed);
+    auto text = zip->read(*entry, cap);
+    ASSERT_TRUE(text);
+    auto whole = parse_document_json(*text);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(model::same_saved_content(streamed->document, whole->document));
+    EXPECT_TRUE(model::same_saved_content(streamed->document, doc));
+    EXPECT_EQ(streamed->problems, whole->problems);
+    EXPECT_EQ(streamed->image_hashes, whole->image_hashes);
+
+    EXPECT_FALSE(parse_document_json_entry(*zip, *entry, cap));
+    EXPECT_FALSE(parse_document_json_entry(*zip, *entry, entry->uncompressed_size - 1, 0));
 }
 
 }  // namespace

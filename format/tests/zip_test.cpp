@@ -4,6 +4,7 @@
 
 #include "format/archive_entries.h"
 #include "format/zip.h"
+#include "format/zip_stream.h"
 
 namespace brendosta::format {
 namespace {
@@ -139,6 +140,38 @@ TEST(Zip, ReadStopsAtTheLimitWhateverTheDirectorySays) {
     auto read = r->read(*r->find("bomb"), 1001);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), 1001u);
+}
+
+// Streamed, an entry comes out in pieces that make the bytes a read gives, and a sink that answers
+// false stops a deflated entry's read at once.
+TEST(Zip, StreamGivesTheReadBytesInPiecesAndStopsWhenAsked) {
+    std::string big;
+    for (std::size_t i = 0; i < 300000; ++i)
+        big += static_cast<char>('a' + (i * 7919) % 26);
+    for (bool stored : {false, true}) {
+        const std::string bytes = archive_of({{"big", big}}, stored);
+        auto zip = ZipReader::open(bytes);
+        ASSERT_TRUE(zip);
+        const ZipEntryInfo* e = zip->find("big");
+        std::string got;
+        std::size_t pieces = 0;
+        auto n = stream_zip_entry(*zip, *e, 1 << 20, [&](std::string_view p) {
+            got.append(p);
+            ++pieces;
+            return true;
+        });
+        ASSERT_TRUE(n) << n.error();
+        EXPECT_EQ(*n, big.size());
+        EXPECT_TRUE(got == big);
+        EXPECT_EQ(pieces > 1, !stored);
+        std::size_t calls = 0;
+        auto stopped = stream_zip_entry(*zip, *e, 1 << 20, [&](std::string_view) {
+            ++calls;
+            return false;
+        });
+        EXPECT_FALSE(stopped);
+        EXPECT_EQ(calls, 1u);
+    }
 }
 
 TEST(Zip, WriterRefusesWhatWouldNeedZip64) {

@@ -1,5 +1,7 @@
 #include "model/json/document_codec.h"
 
+#include "model/json/document_stream.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -499,6 +501,287 @@ CodecResult<Document> read_document_text(std::string_view text) {
     if (!doc) return doc;
     if (auto f = r.finish(); !f) return CodecFailure(std::move(f.error()));
     return doc;
+}
+
+struct StreamedDocumentReader::State {
+    enum class Phase { before, inside, after };
+    using Pairs = NodeMapCodec::Pairs;
+
+    std::size_t batch_bytes;
+    Phase phase = Phase::before;
+    bool failed = false;
+    // The text outside the node map, `{}` standing for it.
+    std::string outside;
+    // The structure scanned so far, outside the map (`depth` from the top) or inside it (`depth` from
+    // its brace); in a string, and after its backslash.
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    std::size_t scanned = 0;
+    // Before the map: the last string closed at the top level (a key when a colon follows), and whether
+    // the value after a colon is the node map's.
+    std::size_t string_begin = 0, key_begin = 0, key_end = 0;
+    bool awaiting_nodes = false;
+    // Inside the map: the text not yet read and where its entries begin (the first just after the brace,
+    // the others at the comma before them).
+    std::string window;
+    std::vector<std::size_t> starts;
+    bool first_entry = true;
+    std::size_t room = 0;
+    Pairs pairs;
+
+    // The before phase: scans the text appended to `outside` from `scanned` on, until the map opens.
+    void scan_outside() {
+        const char* p = outside.data();
+        const std::size_t n = outside.size();
+        for (std::size_t i = scanned; i < n; ++i) {
+            const char c = p[i];
+            if (in_string) {
+                if (escaped) {
+                    escaped = false;
+                } else if (c == '\\') {
+                    escaped = true;
+                } else if (c == '"') {
+                    in_string = false;
+                    if (depth == 1) {
+                        key_begin = string_begin;
+                        key_end = i;
+                    }
+                }
+                continue;
+            }
+            if (awaiting_nodes && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+                awaiting_nodes = false;
+                if (c == '{') {
+                    phase = Phase::inside;
+                    window.assign(outside, i + 1);
+                    outside.resize(i);
+                    outside += "{}";
+                    depth = 0;
+                    scanned = 0;
+                    starts.assign(1, 0);
+                    scan_inside();
+                    return;
+                }
+            }
+            switch (c) {
+                case '"':
+                    in_string = true;
+                    string_begin = i + 1;
+                    break;
+                case '{':
+                case '[':
+                    ++depth;
+                    break;
+                case '}':
+                case ']':
+                    if (depth == 0) {
+                        failed = true;
+                        return;
+                    }
+                    --depth;
+                    break;
+                case ':':
+                    // At the top level a colon follows the key just closed.
+                    if (depth == 1) {
+                        const std::string_view key(p + key_begin, key_end - key_begin);
+                        awaiting_nodes = key == "nodes";
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        scanned = n;
+    }
+
+    // The inside phase: scans the window from `scanned` on, reading each batch of entries once it is
+    // large enough and the rest when the map closes.
+    void scan_inside() {
+        while (!failed && phase == Phase::inside) {
+            const char* p = window.data();
+            const std::size_t n = window.size();
+            std::size_t i = scanned;
+            bool closed = false;
+            while (i < n) {
+                if (in_string) {
+                    if (escaped) {
+                        escaped = false;
+                        ++i;
+                        continue;
+                    }
+                    i += ::brendosta::json::detail::plain_string_run(p + i, n - i);
+                    if (i >= n) break;
+                    if (p[i] == '"') {
+                        in_string = false;
+                    } else if (p[i] == '\\') {
+                        escaped = true;
+                    }
+                    ++i;
+                    continue;
+                }
+                while (i < n && !kStructural[static_cast<unsigned char>(p[i])])
+                    ++i;
+                if (i >= n) break;
+                const char c = p[i];
+                if (c == '"') {
+                    in_string = true;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (c == '}' || c == ']') {
+                    if (depth == 0) {
+                        if (c != '}') {
+                            failed = true;
+                            return;
+                        }
+                        closed = true;
+                        break;
+                    }
+                    --depth;
+                } else if (depth == 0) {
+                    starts.push_back(i);
+                    if (i >= batch_bytes) {
+                        ++i;
+                        break;
+                    }
+                }
+                ++i;
+            }
+            if (closed) {
+                read_entries(i, true);
+                if (failed) return;
+                phase = Phase::after;
+                outside.append(window, i + 1);
+                std::string().swap(window);
+                return;
+            }
+            scanned = i;
+            if (starts.size() < 2 || starts.back() < batch_bytes) return;
+            read_entries(starts.back(), false);
+        }
+    }
+
+    // Reads the entries whose text is the window up to `end` (the comma after them, or the map's closing
+    // brace when `last`), in parts on the pool's threads, each checked to end where the next begins.
+    void read_entries(std::size_t end, bool last) {
+        const std::string_view text(window.data(), last ? end + 1 : end);
+        if (base::first_utf8_error(text)) {
+            failed = true;
+            return;
+        }
+        std::size_t entries = starts.size();
+        if (!last) --entries;  // the last start is the next batch's
+        constexpr std::size_t inside = 2;
+        const std::size_t parts = (entries + kReadPartEntries - 1) / kReadPartEntries;
+        struct Part {
+            Pairs pairs;
+            std::size_t end = 0;
+            bool ok = false;
+        };
+        std::vector<Part> read(parts);
+        const bool first = first_entry;
+        const std::size_t levels_room = room;
+        auto one_part = [&](std::size_t k) {
+            std::vector<std::unique_ptr<NestingGuard>> levels;
+            while (NestingGuard::remaining() > levels_room)
+                levels.push_back(std::make_unique<NestingGuard>());
+            Part& part = read[k];
+            const std::size_t from = k * kReadPartEntries;
+            const std::size_t to = std::min(entries, from + kReadPartEntries);
+            part.pairs.reserve(to - from);
+            TextReader sub(text);
+            sub.rewind({starts[from], inside});
+            bool at_first = first && from == 0;
+            for (std::size_t e = from; e < to; ++e) {
+                auto id = sub.next_id_key(at_first);
+                if (!id || !*id) return;
+                if (!sub.expect_colon()) return;
+                auto shared = std::make_shared<Node>(NodeCodec::initial());
+                if (!NodeCodec::from_text_into(sub, *shared)) return;
+                part.pairs.emplace_back(**id, std::move(shared));
+            }
+            part.end = sub.position();
+            part.ok = true;
+        };
+        base::ThreadPool& pool = writer_pool();
+        if (pool.worker_count() < 2 || parts < 2) {
+            for (std::size_t k = 0; k < parts; ++k)
+                one_part(k);
+        } else {
+            pool.parallel_for(parts, one_part);
+        }
+        for (std::size_t k = 0; k < parts; ++k) {
+            const std::size_t next = k + 1 < parts ? starts[(k + 1) * kReadPartEntries] : end;
+            if (!read[k].ok || read[k].end != next) {
+                failed = true;
+                return;
+            }
+        }
+        if (last) {
+            // The closing brace as the plain reader takes it.
+            TextReader sub(text);
+            sub.rewind({end, inside});
+            bool at_first = first && entries == 0;
+            auto after = sub.next_id_key(at_first);
+            if (!after || *after) {
+                failed = true;
+                return;
+            }
+        }
+        for (Part& part : read)
+            std::move(part.pairs.begin(), part.pairs.end(), std::back_inserter(pairs));
+        first_entry = false;
+        if (!last) {
+            window.erase(0, end);
+            scanned -= end;
+            starts.assign(1, 0);
+        }
+    }
+};
+
+StreamedDocumentReader::StreamedDocumentReader(std::size_t batch_bytes) : s_(std::make_unique<State>()) {
+    s_->batch_bytes = std::max<std::size_t>(batch_bytes, 1);
+    // Stricter than the room the plain reader leaves the map's entries: a read that would need more
+    // gives up, and the plain reader then finds what it finds.
+    const std::size_t remaining = NestingGuard::remaining();
+    s_->room = remaining > 4 ? remaining - 4 : 0;
+}
+
+StreamedDocumentReader::~StreamedDocumentReader() = default;
+
+bool StreamedDocumentReader::feed(std::string_view piece) {
+    State& s = *s_;
+    if (s.failed) return false;
+    switch (s.phase) {
+        case State::Phase::before:
+            s.outside.append(piece);
+            s.scan_outside();
+            break;
+        case State::Phase::inside:
+            s.window.append(piece);
+            s.scan_inside();
+            break;
+        case State::Phase::after:
+            s.outside.append(piece);
+            break;
+    }
+    if (s.failed) {
+        std::string().swap(s.outside);
+        std::string().swap(s.window);
+        State::Pairs().swap(s.pairs);
+    }
+    return !s.failed;
+}
+
+std::optional<Document> StreamedDocumentReader::finish(void* ctx, HeaderEntry other) {
+    State& s = *s_;
+    if (s.failed || s.phase != State::Phase::after) return std::nullopt;
+    if (base::first_utf8_error(s.outside)) return std::nullopt;
+    auto doc = read_document_and_header(s.outside, ctx, other);
+    if (!doc || !doc->nodes.empty()) return std::nullopt;
+    std::string().swap(s.outside);
+    doc->nodes = NodeMap::from_sorted(std::move(s.pairs));
+    return std::move(*doc);
 }
 
 CodecResult<Document> read_document_value(const Json& value) {

@@ -1,4 +1,5 @@
 #include "model/json/document_codec.h"
+#include "model/json/document_stream.h"
 
 #include <fstream>
 #include <iterator>
@@ -353,6 +354,86 @@ TEST(DocumentCodec, NodeMapReadInPartsEqualsThePlainRead) {
             t.insert(at, 1, b);
         }
         expect_same(t, "round " + std::to_string(round) + " at " + std::to_string(at));
+    }
+}
+
+// A document read as its text arrives reads as the plain reader reads the whole text: the same
+// document for good text in pieces of any size and batches of any size (a piece ending inside a string,
+// an escape or a key, a batch of one entry), and nothing where the plain reader fails, for random
+// changes of single bytes in the map and around it.
+TEST(DocumentCodec, StreamedReadEqualsThePlainRead) {
+    std::vector<std::string> lines;
+    {
+        std::string dir = PELTO_TEST_DATA;
+        dir.erase(dir.size() - std::string_view("tests/data").size());
+        std::ifstream in(dir + "json/tests/data/all_node_kinds.jsonl");
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) lines.push_back(line);
+    }
+    ASSERT_FALSE(lines.empty());
+    const char* names[] = {"plain", "a{b}[c],d", "q\\\"uote\\\\", "\\u007b{", "tab\\t]}", "\\\"nodes\\\":{"};
+    std::string text = R"({"format":"pelto","name":"S\"nodes\":{","pages":[1],"next_id":900000,"nodes":{)";
+    std::size_t count = 0;
+    for (std::size_t copy = 0; copy < 12; ++copy) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            TextReader r(lines[i]);
+            auto n = NodeCodec::from_text(r);
+            ASSERT_TRUE(n.has_value());
+            n->id = copy == 7 && i == 0 ? 100000 : 100000 + copy * 100 + i;  // one id twice
+            n->name = names[(copy + i) % std::size(names)];
+            std::string one;
+            ::brendosta::json::JsonWriter w(one);
+            serialize_node(w, *n);
+            const std::string quoted = "\"" + n->name + "\"";
+            std::string escaped;
+            ::brendosta::json::append_escaped_json(escaped, n->name);
+            one.replace(one.find(escaped), escaped.size(), quoted);
+            if (count++ > 0) text += ',';
+            text += "\"" + std::to_string(n->id) + "\":" + one;
+        }
+    }
+    text += R"(},"styles":[],"extra":{"nodes":{"1":2}}})";
+
+    auto other = [](void*, std::string_view, TextReader& r) { return r.skip_value(); };
+    auto streamed = [&](const std::string& t, std::size_t piece, std::size_t batch) {
+        StreamedDocumentReader reader(batch);
+        for (std::size_t at = 0; at < t.size(); at += piece)
+            if (!reader.feed(std::string_view(t).substr(at, piece))) break;
+        return reader.finish(nullptr, other);
+    };
+    const auto plain = read_document_text(text);
+    ASSERT_TRUE(plain);
+    const std::string plain_text = write_document_text(*plain);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, text.size()})
+        for (std::size_t batch : {std::size_t{1}, std::size_t{900}, std::size_t{1} << 24}) {
+            const auto doc = streamed(text, piece, batch);
+            ASSERT_TRUE(doc) << piece << " " << batch;
+            EXPECT_EQ(doc->nodes.size(), count - 1);
+            EXPECT_TRUE(write_document_text(*doc) == plain_text) << piece << " " << batch;
+        }
+
+    const char bytes[] = "{}[],\"\\: 09a-e.";
+    std::mt19937 rng(41);
+    for (int round = 0; round < 120; ++round) {
+        std::string t = text;
+        const std::size_t at = rng() % t.size();
+        const char b = bytes[rng() % (sizeof bytes - 1)];
+        const int how = static_cast<int>(rng() % 3);
+        if (how == 0) {
+            t[at] = b;
+        } else if (how == 1) {
+            t.erase(at, 1);
+        } else {
+            t.insert(at, 1, b);
+        }
+        const auto whole = read_document_and_header(t, nullptr, other);
+        const auto doc = streamed(t, 1 + rng() % 5000, 1 + rng() % 20000);
+        const std::string what = "round " + std::to_string(round) + " at " + std::to_string(at);
+        if (!whole) {
+            EXPECT_FALSE(doc) << what;
+        } else if (doc) {
+            EXPECT_TRUE(write_document_text(*doc) == write_document_text(*whole)) << what;
+        }
     }
 }
 

@@ -1,0 +1,264 @@
+// Whole console processes on large documents, each beside its peer in interleaved turns (medians of
+// PELTO_BENCH_TURNS turns, at least 5; the machine's load average is reported with them, as other work
+// may share the machine):
+// - `info` of a `.fig` written by our own export beside `info` of the same `.pelto`: time and peak ratio;
+// - `info` of a million-layer document as `.pelto` and as `.json`, and `run` with one edit and a save:
+//   the peak resident set a layer;
+// - a text layer of 114,000 characters made by `run --out` and exported to PNG and PDF, beside the same
+//   with one character: the peak's bytes a character above it, and the time.
+// The console program is the one beside this build (or $BRENDOSTA_CLI).
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "apps/brendosta-cli/files.h"
+#include "apps/brendosta-cli/fixtures.h"
+#include "bench/process_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace brendosta;
+using bench::ProcessRun;
+using bench::run_cli;
+
+fs::path scratch_path() {
+    return fs::temp_directory_path() / ("pelto-bench-open-scale-" + std::to_string(::getpid()));
+}
+const fs::path& scratch() {
+    static const fs::path dir = [] {
+        fs::path d = scratch_path();
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+std::size_t turns() {
+    const char* given = std::getenv("PELTO_BENCH_TURNS");
+    const long n = given ? std::strtol(given, nullptr, 10) : 5;
+    return static_cast<std::size_t>(std::max(5L, n));
+}
+
+double load_now() {
+    double load[1] = {0};
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Made in a child process: a spawned program's peak resident set starts from its parent's, so this
+// process never holds the large documents itself.
+bool make_in_child(const std::function<bool()>& make) {
+    const pid_t maker = ::fork();
+    if (maker == 0) ::_exit(make() ? 0 : 1);
+    int status = -1;
+    if (maker > 0) ::waitpid(maker, &status, 0);
+    return status == 0;
+}
+
+// The synthetic document of `layers` layers as .pelto and .json, written once.
+struct Fixture {
+    std::string pelto, json;
+};
+const Fixture& fixture(std::size_t layers) {
+    static std::map<std::size_t, Fixture> made;
+    if (auto it = made.find(layers); it != made.end()) return it->second;
+    Fixture f;
+    f.pelto = (scratch() / ("doc" + std::to_string(layers) + ".pelto")).string();
+    f.json = (scratch() / ("doc" + std::to_string(layers) + ".json")).string();
+    const bool ok = make_in_child([&] {
+        const auto doc = cli::synthetic_document(layers);
+        auto bytes = cli::native_document_bytes(doc);
+        if (!bytes) return false;
+        std::ofstream(f.pelto, std::ios::binary) << *bytes;
+        auto text = cli::document_json_text(doc);
+        if (!text) return false;
+        std::ofstream(f.json, std::ios::binary) << *text;
+        return true;
+    });
+    if (!ok) f = {};
+    return made.emplace(layers, std::move(f)).first->second;
+}
+
+struct Turns {
+    std::vector<double> seconds;
+    std::vector<long> peak_kib;
+    bool failed = false;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+double median_kib(const std::vector<long>& v) {
+    return median(std::vector<double>(v.begin(), v.end()));
+}
+
+// Runs each argument list once a turn, in turns, so that a change in the machine's load falls on all.
+std::vector<Turns> interleaved(const std::vector<std::vector<std::string>>& runs) {
+    std::vector<Turns> out(runs.size());
+    for (std::size_t t = 0; t < turns(); ++t)
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const ProcessRun r = run_cli(runs[i]);
+            if (r.status != 0) out[i].failed = true;
+            out[i].seconds.push_back(r.seconds);
+            out[i].peak_kib.push_back(r.peak_kib);
+        }
+    return out;
+}
+
+bool any_failed(benchmark::State& state, const std::vector<Turns>& all) {
+    for (const Turns& t : all)
+        if (t.failed) {
+            state.SkipWithError("brendosta-cli failed (is it built?)");
+            return true;
+        }
+    return false;
+}
+
+void BM_InfoFigBesidePelto(benchmark::State& state) {
+    const auto layers = static_cast<std::size_t>(state.range(0));
+    const Fixture& f = fixture(layers);
+    const std::string fig = (scratch() / ("doc" + std::to_string(layers) + ".fig")).string();
+    if (f.pelto.empty() || run_cli({"export", f.pelto, "-o", fig, "--no-system-fonts"}).status != 0) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state) {
+        const double load_before = load_now();
+        const auto all =
+            interleaved({{"info", fig, "--no-system-fonts"}, {"info", f.pelto, "--no-system-fonts"}});
+        if (any_failed(state, all)) return;
+        const double fig_s = median(all[0].seconds), pelto_s = median(all[1].seconds);
+        state.SetIterationTime(fig_s);
+        state.counters["fig_ms"] = fig_s * 1e3;
+        state.counters["pelto_ms"] = pelto_s * 1e3;
+        state.counters["time_ratio"] = fig_s / pelto_s;
+        state.counters["fig_MiB"] = median_kib(all[0].peak_kib) / 1024;
+        state.counters["pelto_MiB"] = median_kib(all[1].peak_kib) / 1024;
+        state.counters["peak_ratio"] = median_kib(all[0].peak_kib) / median_kib(all[1].peak_kib);
+        state.counters["load"] = (load_before + load_now()) / 2;
+    }
+}
+BENCHMARK(BM_InfoFigBesidePelto)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Of the million-layer document: `info` of the .pelto, of the .json, and `run` setting one layer's name
+// and saving the file again; the peaks a layer in bytes.
+void BM_MillionLayers(benchmark::State& state) {
+    constexpr std::size_t kLayers = 1'000'000;
+    const Fixture& f = fixture(kLayers);
+    if (f.pelto.empty()) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    const std::string script = (scratch() / "rename.json").string();
+    std::ofstream(script) << R"([{"command":"node.set","params":{"ids":[2],"name":"Edited"}}])";
+    const std::string saved = (scratch() / "edited.pelto").string();
+    for (auto _ : state) {
+        const double load_before = load_now();
+        const auto all = interleaved({{"info", f.pelto, "--no-system-fonts"},
+                                      {"info", f.json, "--no-system-fonts"},
+                                      {"run", script, "--in", f.pelto, "--out", saved, "--no-system-fonts"}});
+        if (any_failed(state, all)) return;
+        state.SetIterationTime(median(all[0].seconds));
+        const char* names[] = {"info_pelto", "info_json", "run_save"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            state.counters[std::string(names[i]) + "_ms"] = median(all[i].seconds) * 1e3;
+            state.counters[std::string(names[i]) + "_B_per_layer"] =
+                median_kib(all[i].peak_kib) * 1024 / static_cast<double>(kLayers);
+        }
+        state.counters["load"] = (load_before + load_now()) / 2;
+    }
+}
+BENCHMARK(BM_MillionLayers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Sentences of Latin words, `chars` characters in all.
+std::string latin_text(std::size_t chars) {
+    static const char* const words[] = {"lorem", "ipsum",  "dolor",  "sit",    "amet",       "consectetur",
+                                        "elit",  "sed",    "do",     "tempor", "incididunt", "labore",
+                                        "magna", "aliqua", "veniam", "quis",   "nostrud",    "ullamco"};
+    std::string out;
+    std::size_t k = 0;
+    while (out.size() < chars) {
+        for (int w = 0; w < 9; ++w, ++k) {
+            std::string word = words[(k * 7 + w) % std::size(words)];
+            if (w == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+            out += word;
+            out += w == 8 ? ". " : " ";
+        }
+    }
+    out.resize(chars);
+    return out;
+}
+
+// The text layer of `chars` characters, 780 wide: the file `run --out` made, or empty on failure.
+struct TextFiles {
+    std::string script, pelto;
+};
+TextFiles text_files(std::size_t chars) {
+    TextFiles f;
+    f.script = (scratch() / ("text" + std::to_string(chars) + ".json")).string();
+    f.pelto = (scratch() / ("text" + std::to_string(chars) + ".pelto")).string();
+    std::ofstream(f.script) << R"([{"command":"text.create","params":{"x":0,"y":0,"width":780,"text":")"
+                            << latin_text(chars) << R"("}}])";
+    return f;
+}
+
+// Argument: characters of the long text (the short one has one).
+void BM_LongTextLayer(benchmark::State& state) {
+    const auto chars = static_cast<std::size_t>(state.range(0));
+    const TextFiles one = text_files(1), long_text = text_files(chars);
+    const auto out = [](const std::string& pelto, const char* ext) { return pelto + ext; };
+    for (auto _ : state) {
+        const double load_before = load_now();
+        const auto all = interleaved(
+            {{"run", one.script, "--out", one.pelto, "--no-system-fonts"},
+             {"run", long_text.script, "--out", long_text.pelto, "--no-system-fonts"},
+             {"export", one.pelto, "-o", out(one.pelto, ".png"), "--no-system-fonts"},
+             {"export", long_text.pelto, "-o", out(long_text.pelto, ".png"), "--no-system-fonts"},
+             {"export", one.pelto, "-o", out(one.pelto, ".pdf"), "--no-system-fonts"},
+             {"export", long_text.pelto, "-o", out(long_text.pelto, ".pdf"), "--no-system-fonts"}});
+        if (any_failed(state, all)) return;
+        state.SetIterationTime(median(all[1].seconds));
+        const char* names[] = {"run", "png", "pdf"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double above =
+                (median_kib(all[2 * i + 1].peak_kib) - median_kib(all[2 * i].peak_kib)) * 1024;
+            state.counters[std::string(names[i]) + "_B_per_char"] = above / static_cast<double>(chars);
+            state.counters[std::string(names[i]) + "_ms"] = median(all[2 * i + 1].seconds) * 1e3;
+        }
+        state.counters["load"] = (load_before + load_now()) / 2;
+    }
+}
+BENCHMARK(BM_LongTextLayer)
+    ->Arg(114000)
+    ->Arg(456000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+struct Cleanup {
+    ~Cleanup() {
+        std::error_code ec;
+        fs::remove_all(scratch_path(), ec);
+    }
+} cleanup;
+
+}  // namespace
