@@ -187,6 +187,9 @@ int run_editor_main(int argc, char** argv) {
 
     const std::optional<std::string> config = platform::app_config_dir(env);
     WindowStateRecord window_state{config};
+    // The tool windows open where they were last, in this session and the next.
+    app.tool_window_places = ui::tool_window_places_from_json(load_tool_window_places(config));
+    const auto places_at_start = app.tool_window_places;
 
     ui_support::WindowOptions options;
     options.maximized = load_window_maximized(config);
@@ -499,7 +502,11 @@ int run_editor_main(int argc, char** argv) {
     ui_support::Ui* tool_ui = nullptr;
     const ui::AppInfo about_info = this_copy();
     ui::install_app_state(&app, [&](ui::AppState& a, std::uint64_t serial, ui_support::Rect) {
-        if (tool_ui) ui::draw_tool_window(a, *tool_ui, serial, about_info);
+        if (tool_ui)
+            ui::draw_tool_window(a, *tool_ui, serial, about_info,
+                                 [](ui::AppState& state, ui_support::Ui& ui, std::uint64_t window) {
+                                     ui::present_window(state, ui, std::nullopt, window);
+                                 });
     });
     const auto tool_pass = [&](std::uint64_t serial, ui_support::WindowControl& window) {
         const ImGuiIO& io = ImGui::GetIO();
@@ -521,10 +528,23 @@ int run_editor_main(int argc, char** argv) {
                                   : c == ui_support::CursorKind::text        ? Cursor::text
                                                                              : Cursor::arrow);
             });
-        // Requests sent to the tool window are served with it as the current window.
-        const std::uint64_t previous = std::exchange(app.current_window, serial);
-        pump_requests(window, serial);
-        app.current_window = previous;
+        ui::note_tool_window_place(app, serial, window.outer_position(), window.inner_size());
+        // Requests sent to the tool window are served in its owner's state, with it as the current
+        // window.
+        const ui::ToolWindowRecord* record = ui::find_tool_window(app, serial);
+        const std::uint64_t owner = record ? record->owner : 0;
+        const auto serve = [&] {
+            const std::uint64_t previous = std::exchange(app.current_window, serial);
+            pump_requests(window, serial);
+            app.current_window = previous;
+        };
+        if (owner == 0) {
+            serve();
+        } else {
+            ui::ExtraWindowFrame in_owner;
+            in_owner.frame = serve;
+            ui::draw_extra_window(app, owner, in_owner);
+        }
         if (!app.pending_input.empty()) window.queue_input(std::exchange(app.pending_input, {}));
     };
     hooks.extra_ui_pass = [&](std::uint64_t serial, ui_support::WindowControl& window,
@@ -554,6 +574,8 @@ int run_editor_main(int argc, char** argv) {
             std::lock_guard lock(recovery->mutex);
             taken = std::exchange(recovery->state, std::nullopt);
         }
+        if (config && app.tool_window_places != places_at_start)
+            write_tool_window_places(*config, ui::tool_window_places_json(app.tool_window_places));
         if (auto folder = platform::app_config_dir(env)) {
             const Prefs now = editor_prefs(app);
             save_prefs(*folder, now, token_key_for(services, now), services.state_unreadable.get());

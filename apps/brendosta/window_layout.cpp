@@ -57,6 +57,7 @@
 #include "ui/panels/versions/banner_draw.h"
 #include "ui/panels/versions/version_list_draw.h"
 #include "ui/panels/versions/version_panel_draw.h"
+#include "ui/dialogs/tool_windows.h"
 #include "ui/player/present_window.h"
 #include "ui/player/preview_pane.h"
 #include "ui/shell/key_dispatch.h"
@@ -672,7 +673,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     // While presenting, the presentation has the window and its input to itself: no shortcut, tool or
     // panel of the editor below it sees a key or a click.
-    if (app.presenter && !asking && text && memory) {
+    if (app.presenter && !ui::tools_in_own_windows(app) && !asking && text && memory) {
         ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
         ui_support::Ui ui(painter, text->galleys(), *memory, tokens, input, ppp, now);
         ui::present_window(app, ui, region_rect(rects.body));

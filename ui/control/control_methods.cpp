@@ -455,9 +455,7 @@ ControlOutcome ui_control(AppState& app, std::string_view method, const json::Js
                            {"owner", json::json_uint(t.owner)},
                            {"size", json::Json::array({t.size.first, t.size.second})},
                            {"title", tool_window_title(t.kind)},
-                           {"tool", t.kind == ToolWindowKind::more_info         ? "moreInfo"
-                                    : t.kind == ToolWindowKind::local_variables ? "localVariables"
-                                                                                : "variableDetails"}});
+                           {"tool", tool_window_name(t.kind)}});
         return list;
     }
     if (method == "window.new") return window_new(app, params);
