@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "apps/brendosta/canvas_host.h"
 #include "apps/brendosta/control_server.h"
@@ -39,10 +40,12 @@
 #include "platform/session_end.h"
 #include "render/image_notes.h"
 #include "text/font_queries.h"
+#include "ui-support/draw_list_painter.h"
 #include "ui-support/glyph_rasteriser.h"
 #include "ui-support/native_window.h"
 #include "ui-support/session_end_hook.h"
 #include "ui-support/theme.h"
+#include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
 #include "ui/a11y/atspi_bridge.h"
 #include "ui/a11y/focus_ring.h"
@@ -53,6 +56,7 @@
 #include "ui/control/ui_requests.h"
 #include "ui/dialogs/host.h"
 #include "ui/dialogs/tool_windows.h"
+#include "ui/icons/icons.h"
 #include "ui/files/autosave.h"
 #include "ui/files/background_saves.h"
 #include "ui/files/file_actions.h"
@@ -452,6 +456,25 @@ int run_editor_main(int argc, char** argv) {
         if (!app.input_answers.empty()) toolkit.request_repaint_after(0, 0);
         ui::count_frame(app);
         ++frames_passed;
+        // The diagnostic icon gallery covers the window while it is switched on.
+        if (interface_text && app.settings.icon_gallery) {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(io.DisplaySize);
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+            ImGui::Begin("icon_gallery", nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+            ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+            {
+                ui_support::DrawListPainter painter =
+                    interface_text->painter(ImGui::GetWindowDrawList(), io.DisplayFramebufferScale.x);
+                ui_support::Ui ui(painter, interface_text->galleys(), frame_memory, tokens, window.input(),
+                                  io.DisplayFramebufferScale.x, toolkit.now());
+                ui::paint_icon_gallery(ui, io.DisplaySize.x, io.DisplaySize.y);
+            }
+            ImGui::End();
+            ImGui::PopStyleVar();
+        }
         if (interface_text) show_drop_overlay(app, window, *interface_text, frame_memory);
         if (interface_text) show_toasts(app, toolkit, *interface_text);
         app.frame_ms =

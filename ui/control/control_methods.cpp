@@ -224,7 +224,7 @@ void run_as_menu_command(AppState& app, std::string_view id) {
     run_ui_command(app, id, json::Json::object());
 }
 
-ControlOutcome ui_key(AppState& app, const json::Json& params) {
+ControlOutcome window_key(AppState& app, const json::Json& params) {
     auto key = param_string(params, "key");
     if (!key) return failure("`key` required");
     engine::KeyModifiers mods;
@@ -284,6 +284,20 @@ ControlOutcome ui_key(AppState& app, const json::Json& params) {
     if (!held && !mods.shift && opacity_digit_key(app, parsed->key, app.toolkit ? app.toolkit->now() : 0))
         return json::Json{{"opacity", true}};
     return failure(fmt::format("no shortcut `{}`", *key));
+}
+
+// A key reaches the file the window shows. A window showing Home with no file of its own (its files
+// are all in other windows) lends it none of theirs: the key runs as with no file open.
+ControlOutcome ui_key(AppState& app, const json::Json& params) {
+    if (app.session.tabs.empty() || window_has_own_tab(app)) return window_key(app, params);
+    const std::uint64_t kept = app.session.tabs[std::min(app.session.active, app.session.tabs.size() - 1)].id;
+    app.session.active = app.session.tabs.size();
+    ControlOutcome out = window_key(app, params);
+    // A file the key opened stays the active one; else the others' tab comes back.
+    if (app.session.active >= app.session.tabs.size())
+        for (std::size_t i = 0; i < app.session.tabs.size(); ++i)
+            if (app.session.tabs[i].id == kept) app.session.active = i;
+    return out;
 }
 
 ControlOutcome ui_type(AppState& app, const json::Json& params) {
