@@ -13,7 +13,8 @@ using namespace brendosta;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 4096) return 0;
-    const auto value = json::json_value_from_text(std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto value =
+        json::json_value_from_text(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!value) return 0;
     const auto places = ui::tool_window_places_from_json(*value);
     for (const auto& [kind, place] : places) {

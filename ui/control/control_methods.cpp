@@ -464,12 +464,11 @@ ControlOutcome ui_control(AppState& app, std::string_view method, const json::Js
             list.push_back(window_entry_json(app, w.id));
         // The tool windows after the document windows, with the window they belong to.
         for (const ToolWindowRecord& t : app.tool_windows)
-            list.push_back(
-                json::Json{{"id", json::json_uint(t.id)},
-                           {"owner", json::json_uint(t.owner)},
-                           {"size", json::Json::array({t.size.first, t.size.second})},
-                           {"title", tool_window_title(t.kind)},
-                           {"tool", tool_window_name(t.kind)}});
+            list.push_back(json::Json{{"id", json::json_uint(t.id)},
+                                      {"owner", json::json_uint(t.owner)},
+                                      {"size", json::Json::array({t.size.first, t.size.second})},
+                                      {"title", tool_window_title(t.kind)},
+                                      {"tool", tool_window_name(t.kind)}});
         return list;
     }
     if (method == "window.new") return window_new(app, params);

@@ -291,9 +291,10 @@ json::Json tool_window_places_json(const std::map<ToolWindowKind, ToolWindowPlac
     for (const auto& [kind, place] : places) {
         json::Json one = json::Json::object();
         if (place.position)
-            one["position"] = json::Json::array({json::json_int(place.position->first),
-                                                 json::json_int(place.position->second)});
-        one["size"] = json::Json::array({json::json_int(place.size.first), json::json_int(place.size.second)});
+            one["position"] = json::Json::array(
+                {json::json_int(place.position->first), json::json_int(place.position->second)});
+        one["size"] =
+            json::Json::array({json::json_int(place.size.first), json::json_int(place.size.second)});
         out[std::string(tool_window_name(kind))] = std::move(one);
     }
     return out;

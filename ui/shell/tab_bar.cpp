@@ -6,10 +6,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/dialogs/tool_windows.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/design/design_layout.h"
-#include "ui/dialogs/tool_windows.h"
 #include "ui/player/player_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/closing.h"

@@ -217,8 +217,10 @@ std::optional<model::VariableValue> stored_value_as_literal(const json::Json& va
             if (value.is_string()) return model::StringValue{value.get<std::string>()};
             if (value.is_boolean()) return model::StringValue{value.get<bool>() ? "true" : "false"};
             // As the number reads elsewhere: 5, never 5.0.
-            if (value.is_number_unsigned()) return model::StringValue{base::format_uint(value.get<std::uint64_t>())};
-            if (value.is_number_integer()) return model::StringValue{base::format_int(value.get<std::int64_t>())};
+            if (value.is_number_unsigned())
+                return model::StringValue{base::format_uint(value.get<std::uint64_t>())};
+            if (value.is_number_integer())
+                return model::StringValue{base::format_int(value.get<std::int64_t>())};
             if (value.is_number()) return model::StringValue{base::format_positional(value.get<double>())};
             return std::nullopt;
         case model::VariableType::boolean:

@@ -328,7 +328,8 @@ void apply_variable_pick(AppState& app, const VariablePickerRequest& request, co
             json::Json p = json::Json::object();
             p["library"] = *picked.library;
             p["variable"] = picked.variable;
-            const std::optional<json::Json> imported = run_ui_command(app, "library.importVariable", std::move(p));
+            const std::optional<json::Json> imported =
+                run_ui_command(app, "library.importVariable", std::move(p));
             if (!imported || !imported->is_object() || !imported->contains("variable") ||
                 !(*imported)["variable"].is_string())
                 return;

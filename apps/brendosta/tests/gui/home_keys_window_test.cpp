@@ -24,9 +24,9 @@ TEST(HomeKeysWindow, KeysOnHomeNeverReachAnotherWindowsFile) {
         return c->call("ui.inspect", params)["result"];
     };
     ASSERT_EQ(report(nullptr)["home"], true) << report(nullptr).dump();
-    const json::Json selected = c->call(
-        "engine.execute",
-        json::Json{{"window", extra}, {"command", "select.all"}, {"params", json::Json::object()}});
+    const json::Json selected =
+        c->call("engine.execute",
+                json::Json{{"window", extra}, {"command", "select.all"}, {"params", json::Json::object()}});
     ASSERT_EQ(selected["ok"], true) << selected.dump();
     ASSERT_EQ(report(extra)["status"]["dirty"], false);
 

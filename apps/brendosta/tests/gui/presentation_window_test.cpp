@@ -47,14 +47,18 @@ TEST(PresentationWindow, PlaysInAWindowOfItsOwnUntilEscapeOrClose) {
     auto& editor = started.editor;
     auto& c = started.control;
     // A phone-sized screen, red so that its pixels can be told from the bar's.
-    const std::uint64_t screen = created(run(
-        *c, "node.create",
-        json::Json{{"type", "frame"}, {"x", -4000}, {"y", 0}, {"width", 390}, {"height", 844},
-                   {"props", json::Json{{"name", "Sign in"}, {"fill", "#FF0000"}}}}));
+    const std::uint64_t screen =
+        created(run(*c, "node.create",
+                    json::Json{{"type", "frame"},
+                               {"x", -4000},
+                               {"y", 0},
+                               {"width", 390},
+                               {"height", 844},
+                               {"props", json::Json{{"name", "Sign in"}, {"fill", "#FF0000"}}}}));
     ASSERT_NE(screen, 0u);
-    json::Json presented =
-        c->call("engine.execute", json::Json{{"command", "proto.present"},
-                                             {"params", json::Json{{"start", json::json_uint(screen)}}}});
+    json::Json presented = c->call(
+        "engine.execute",
+        json::Json{{"command", "proto.present"}, {"params", json::Json{{"start", json::json_uint(screen)}}}});
     ASSERT_EQ(presented["ok"], true) << presented.dump();
     std::optional<json::Json> window;
     ASSERT_TRUE(wait_until("the presentation's window", [&] { return (window = presentation_window(*c)); }));
@@ -90,9 +94,9 @@ TEST(PresentationWindow, PlaysInAWindowOfItsOwnUntilEscapeOrClose) {
     EXPECT_TRUE(inspect(*c)["presenter"].is_null());
 
     // So does its toolbar's Close, the rightmost button of the bar along its top.
-    presented =
-        c->call("engine.execute", json::Json{{"command", "proto.present"},
-                                             {"params", json::Json{{"start", json::json_uint(screen)}}}});
+    presented = c->call(
+        "engine.execute",
+        json::Json{{"command", "proto.present"}, {"params", json::Json{{"start", json::json_uint(screen)}}}});
     ASSERT_EQ(presented["ok"], true) << presented.dump();
     ASSERT_TRUE(wait_until("the presentation's window", [&] { return (window = presentation_window(*c)); }));
     settle(*c);

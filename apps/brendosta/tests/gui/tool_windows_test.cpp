@@ -151,8 +151,8 @@ TEST(ToolWindows, KeepTheirPlaceAndSizeBetweenSessions) {
 // not the main window's.
 TEST(ToolWindows, RequestsSentThereActInTheirOwnersState) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", {},
-                                           "-screen 0 1600x1000x24");
+    auto started =
+        start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", {}, "-screen 0 1600x1000x24");
     ASSERT_TRUE(started);
     auto& c = started.control;
     const json::Json made = c->call("window.new", json::Json::object());

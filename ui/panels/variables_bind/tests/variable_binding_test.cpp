@@ -191,8 +191,8 @@ TEST(VariablePickerFilter, TypeSearchScopeAndAliasRules) {
     EXPECT_FALSE(variable_picker_filter(picker_filter_for(style, doc, ""), doc, &lib, seven));
     EXPECT_TRUE(variable_picker_filter(picker_filter_for(style, doc, ""), doc, nullptr, seven));
     // A prototype action offers a library's variables too: the pick copies the variable in.
-    const VariablePickerRequest action{PickRequest{PickedFor::set_variable, 0, {{0}, text, 0}},
-                                       VariableTypeFilter::number, {}};
+    const VariablePickerRequest action{
+        PickRequest{PickedFor::set_variable, 0, {{0}, text, 0}}, VariableTypeFilter::number, {}};
     EXPECT_TRUE(variable_picker_filter(picker_filter_for(action, doc, ""), doc, &lib, seven));
 }
 
