@@ -61,7 +61,8 @@ TEST(PresentationWindow, PlaysInAWindowOfItsOwnUntilEscapeOrClose) {
         json::Json{{"command", "proto.present"}, {"params", json::Json{{"start", json::json_uint(screen)}}}});
     ASSERT_EQ(presented["ok"], true) << presented.dump();
     std::optional<json::Json> window;
-    ASSERT_TRUE(wait_until("the presentation's window", [&] { return (window = presentation_window(*c)); }));
+    ASSERT_TRUE(wait_until("the presentation's window",
+                           [&] { return (window = presentation_window(*c)).has_value(); }));
     EXPECT_EQ((*window)["title"], "Present");
     EXPECT_EQ((*window)["owner"], 0);
     settle(*c);
@@ -98,7 +99,8 @@ TEST(PresentationWindow, PlaysInAWindowOfItsOwnUntilEscapeOrClose) {
         "engine.execute",
         json::Json{{"command", "proto.present"}, {"params", json::Json{{"start", json::json_uint(screen)}}}});
     ASSERT_EQ(presented["ok"], true) << presented.dump();
-    ASSERT_TRUE(wait_until("the presentation's window", [&] { return (window = presentation_window(*c)); }));
+    ASSERT_TRUE(wait_until("the presentation's window",
+                           [&] { return (window = presentation_window(*c)).has_value(); }));
     settle(*c);
     const double width = (*window)["size"][0].get<double>();
     click(*c, *window, width - 8 - 10, 20);
