@@ -19,11 +19,10 @@ TEST(HomeKeysWindow, KeysOnHomeNeverReachAnotherWindowsFile) {
     const json::Json extra = made["result"]["window"];
     settle(*c);
     const auto report = [&](const json::Json& window) {
-        json::Json params = json::Json::object();
-        if (!window.is_null()) params["window"] = window;
-        return c->call("ui.inspect", params)["result"];
+        return c->call("ui.inspect", json::Json{{"window", window}})["result"];
     };
-    ASSERT_EQ(report(nullptr)["home"], true) << report(nullptr).dump();
+    // The main window keeps no file of its own: it shows Home.
+    ASSERT_TRUE(report(0)["windows"][0]["files"].empty()) << report(0).dump();
     const json::Json selected =
         c->call("engine.execute",
                 json::Json{{"window", extra}, {"command", "select.all"}, {"params", json::Json::object()}});
@@ -31,7 +30,8 @@ TEST(HomeKeysWindow, KeysOnHomeNeverReachAnotherWindowsFile) {
     ASSERT_EQ(report(extra)["status"]["dirty"], false);
 
     // Delete in the main window: nothing of the other window's file goes.
-    c->call("ui.key", json::Json{{"key", "Delete"}});
+    // (The window the control server targets by default is the focused one: the main window is named.)
+    c->call("ui.key", json::Json{{"window", 0}, {"key", "Delete"}});
     settle(*c);
     EXPECT_EQ(report(extra)["status"]["dirty"], false) << report(extra).dump();
     // In its own window the key deletes the selection.

@@ -166,7 +166,7 @@ TEST(ToolWindows, RequestsSentThereActInTheirOwnersState) {
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0]["owner"], extra);
     const json::Json owner_report = c->call("ui.inspect", json::Json{{"window", extra}})["result"];
-    const json::Json main_report = c->call("ui.inspect", json::Json::object())["result"];
+    const json::Json main_report = c->call("ui.inspect", json::Json{{"window", 0}})["result"];
     const json::Json tool_report = c->call("ui.inspect", json::Json{{"window", open[0]["id"]}})["result"];
     ASSERT_NE(owner_report["status"]["document"], main_report["status"]["document"]);
     EXPECT_EQ(tool_report["status"]["document"], owner_report["status"]["document"]) << tool_report.dump();
