@@ -10,6 +10,7 @@ namespace brendosta::engine {
 namespace {
 
 using json::Json;
+using model::NodeId;
 
 CodeProp prop(std::string name, CodePropKind kind, Json default_ = nullptr) {
     CodeProp p;
