@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "apps/brendosta/canvas_host.h"
 #include "apps/brendosta/control_server.h"
@@ -39,10 +40,12 @@
 #include "platform/session_end.h"
 #include "render/image_notes.h"
 #include "text/font_queries.h"
+#include "ui-support/draw_list_painter.h"
 #include "ui-support/glyph_rasteriser.h"
 #include "ui-support/native_window.h"
 #include "ui-support/session_end_hook.h"
 #include "ui-support/theme.h"
+#include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
 #include "ui/a11y/atspi_bridge.h"
 #include "ui/a11y/focus_ring.h"
@@ -59,6 +62,7 @@
 #include "ui/files/pool_job.h"
 #include "ui/files/version_checkpoint.h"
 #include "ui/i18n/interface_language.h"
+#include "ui/icons/icons.h"
 #include "ui/panels/design/inspect_panel.h"
 #include "ui/panels/layers/left_panel.h"
 #include "ui/player/present_window.h"
@@ -194,6 +198,9 @@ int run_editor_main(int argc, char** argv) {
 
     const std::optional<std::string> config = platform::app_config_dir(env);
     WindowStateRecord window_state{config};
+    // The tool windows open where they were last, in this session and the next.
+    app.tool_window_places = ui::tool_window_places_from_json(load_tool_window_places(config));
+    const auto places_at_start = app.tool_window_places;
 
     ui_support::WindowOptions options;
     options.maximized = load_window_maximized(config);
@@ -456,6 +463,25 @@ int run_editor_main(int argc, char** argv) {
         if (!app.input_answers.empty()) toolkit.request_repaint_after(0, 0);
         ui::count_frame(app);
         ++frames_passed;
+        // The diagnostic icon gallery covers the window while it is switched on.
+        if (interface_text && app.settings.icon_gallery) {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(io.DisplaySize);
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+            ImGui::Begin("icon_gallery", nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+            ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+            {
+                ui_support::DrawListPainter painter =
+                    interface_text->painter(ImGui::GetWindowDrawList(), io.DisplayFramebufferScale.x);
+                ui_support::Ui ui(painter, interface_text->galleys(), frame_memory, tokens, window.input(),
+                                  io.DisplayFramebufferScale.x, toolkit.now());
+                ui::paint_icon_gallery(ui, io.DisplaySize.x, io.DisplaySize.y);
+            }
+            ImGui::End();
+            ImGui::PopStyleVar();
+        }
         if (interface_text) show_drop_overlay(app, window, *interface_text, frame_memory);
         if (interface_text) show_toasts(app, toolkit, *interface_text);
         app.frame_ms =
@@ -506,7 +532,11 @@ int run_editor_main(int argc, char** argv) {
     ui_support::Ui* tool_ui = nullptr;
     const ui::AppInfo about_info = this_copy();
     ui::install_app_state(&app, [&](ui::AppState& a, std::uint64_t serial, ui_support::Rect) {
-        if (tool_ui) ui::draw_tool_window(a, *tool_ui, serial, about_info);
+        if (tool_ui)
+            ui::draw_tool_window(a, *tool_ui, serial, about_info,
+                                 [](ui::AppState& state, ui_support::Ui& ui, std::uint64_t window) {
+                                     ui::present_window(state, ui, std::nullopt, window);
+                                 });
     });
     const auto tool_pass = [&](std::uint64_t serial, ui_support::WindowControl& window) {
         const ImGuiIO& io = ImGui::GetIO();
@@ -528,10 +558,23 @@ int run_editor_main(int argc, char** argv) {
                                   : c == ui_support::CursorKind::text        ? Cursor::text
                                                                              : Cursor::arrow);
             });
-        // Requests sent to the tool window are served with it as the current window.
-        const std::uint64_t previous = std::exchange(app.current_window, serial);
-        pump_requests(window, serial);
-        app.current_window = previous;
+        ui::note_tool_window_place(app, serial, window.outer_position(), window.inner_size());
+        // Requests sent to the tool window are served in its owner's state, with it as the current
+        // window.
+        const ui::ToolWindowRecord* record = ui::find_tool_window(app, serial);
+        const std::uint64_t owner = record ? record->owner : 0;
+        const auto serve = [&] {
+            const std::uint64_t previous = std::exchange(app.current_window, serial);
+            pump_requests(window, serial);
+            app.current_window = previous;
+        };
+        if (owner == 0) {
+            serve();
+        } else {
+            ui::ExtraWindowFrame in_owner;
+            in_owner.frame = serve;
+            ui::draw_extra_window(app, owner, in_owner);
+        }
         if (!app.pending_input.empty()) window.queue_input(std::exchange(app.pending_input, {}));
     };
     hooks.extra_ui_pass = [&](std::uint64_t serial, ui_support::WindowControl& window,
@@ -561,6 +604,8 @@ int run_editor_main(int argc, char** argv) {
             std::lock_guard lock(recovery->mutex);
             taken = std::exchange(recovery->state, std::nullopt);
         }
+        if (config && app.tool_window_places != places_at_start)
+            write_tool_window_places(*config, ui::tool_window_places_json(app.tool_window_places));
         if (auto folder = platform::app_config_dir(env)) {
             const Prefs now = editor_prefs(app);
             save_prefs(*folder, now, token_key_for(services, now), services.state_unreadable.get());

@@ -22,6 +22,7 @@
 #include "ui/canvas/handles.h"
 #include "ui/canvas/selection_spacing.h"
 #include "ui/canvas/text_edit_preview.h"
+#include "ui/dialogs/tool_windows.h"
 #include "ui/files/pending_open.h"
 #include "ui/menus/menu_paint.h"
 #include "ui/panels/annotations/callouts_draw.h"
@@ -672,7 +673,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     // While presenting, the presentation has the window and its input to itself: no shortcut, tool or
     // panel of the editor below it sees a key or a click.
-    if (app.presenter && !asking && text && memory) {
+    if (app.presenter && !ui::tools_in_own_windows(app) && !asking && text && memory) {
         ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
         ui_support::Ui ui(painter, text->galleys(), *memory, tokens, input, ppp, now);
         ui::present_window(app, ui, region_rect(rects.body));

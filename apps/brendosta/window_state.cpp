@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include "format/staging_write.h"
+#include "json/print.h"
 #include "json/text_reader.h"
 #include "json/value.h"
 #include "platform/files.h"
@@ -24,6 +25,24 @@ bool load_window_maximized(const std::optional<std::string>& folder) {
     auto it = value->find("maximized");
     if (it == value->end() || !it->is_boolean()) return true;
     return it->get<bool>();
+}
+
+json::Json load_tool_window_places(const std::optional<std::string>& folder) {
+    if (!folder) return json::Json::object();
+    auto fd = platform::open_path(*folder + "/" + std::string(kToolWindowsFile), O_RDONLY | O_CLOEXEC);
+    if (!fd) return json::Json::object();
+    auto bytes = platform::read_regular_file(fd->get(), kWindowFileLimit + 1);
+    if (!bytes || bytes->size() > kWindowFileLimit) return json::Json::object();
+    auto value = json::json_value_from_text(*bytes);
+    if (!value || !value->is_object()) return json::Json::object();
+    return std::move(*value);
+}
+
+bool write_tool_window_places(const std::string& folder, const json::Json& places) {
+    if (!platform::make_folders(folder)) return false;
+    return format::staging_path_next_to(folder + "/" + std::string(kToolWindowsFile),
+                                        json::json_to_compact_text(places) + "\n")
+        .has_value();
 }
 
 bool write_window_file(const std::string& folder, std::string_view bytes) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/json_type.h"
+
 namespace brendosta::app {
 
 inline constexpr std::string_view kWindowFile = "window.json";
@@ -34,5 +36,12 @@ struct WindowStateRecord {
 
 // Once per frame with the state the window reports for it (none when the frame reports none).
 void save_window_maximized(WindowStateRecord& record, std::optional<bool> maximized);
+
+// Where the tool windows were last: tool_windows.json beside window.json, as the interface writes it.
+inline constexpr std::string_view kToolWindowsFile = "tool_windows.json";
+// The file's value; an empty object when there is no folder or file, or it is damaged or too large.
+json::Json load_tool_window_places(const std::optional<std::string>& folder);
+// Replaces the file through the staging write; false when it could not.
+bool write_tool_window_places(const std::string& folder, const json::Json& places);
 
 }  // namespace brendosta::app

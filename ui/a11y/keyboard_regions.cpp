@@ -412,7 +412,15 @@ bool region_keys_open(const AppState& app) {
         app.find_replace)
         return false;
     if (app.session.tabs.empty()) return false;
-    if (app.current_window == 0) return true;
+    // The main window's files are those no extra window lists: one without any shows Home, and its keys
+    // must not reach the others' files.
+    if (app.current_window == 0)
+        return std::any_of(
+            app.session.tabs.begin(), app.session.tabs.end(), [&](const engine::DocumentTab& t) {
+                return std::none_of(app.windows.begin(), app.windows.end(), [&](const WindowRecord& w) {
+                    return std::find(w.documents.begin(), w.documents.end(), t.id) != w.documents.end();
+                });
+            });
     for (const WindowRecord& w : app.windows)
         if (w.id == app.current_window) return !w.documents.empty();
     return false;

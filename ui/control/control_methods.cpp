@@ -228,7 +228,7 @@ void run_as_menu_command(AppState& app, std::string_view id) {
     run_ui_command(app, id, json::Json::object());
 }
 
-ControlOutcome ui_key(AppState& app, const json::Json& params) {
+ControlOutcome window_key(AppState& app, const json::Json& params) {
     auto key = param_string(params, "key");
     if (!key) return failure("`key` required");
     engine::KeyModifiers mods;
@@ -288,6 +288,20 @@ ControlOutcome ui_key(AppState& app, const json::Json& params) {
     if (!held && !mods.shift && opacity_digit_key(app, parsed->key, app.toolkit ? app.toolkit->now() : 0))
         return json::Json{{"opacity", true}};
     return failure(fmt::format("no shortcut `{}`", *key));
+}
+
+// A key reaches the file the window shows. A window showing Home with no file of its own (its files
+// are all in other windows) lends it none of theirs: the key runs as with no file open.
+ControlOutcome ui_key(AppState& app, const json::Json& params) {
+    if (app.session.tabs.empty() || window_has_own_tab(app)) return window_key(app, params);
+    const std::uint64_t kept = app.session.tabs[std::min(app.session.active, app.session.tabs.size() - 1)].id;
+    app.session.active = app.session.tabs.size();
+    ControlOutcome out = window_key(app, params);
+    // A file the key opened stays the active one; else the others' tab comes back.
+    if (app.session.active >= app.session.tabs.size())
+        for (std::size_t i = 0; i < app.session.tabs.size(); ++i)
+            if (app.session.tabs[i].id == kept) app.session.active = i;
+    return out;
 }
 
 ControlOutcome ui_type(AppState& app, const json::Json& params) {
@@ -454,14 +468,11 @@ ControlOutcome ui_control(AppState& app, std::string_view method, const json::Js
             list.push_back(window_entry_json(app, w.id));
         // The tool windows after the document windows, with the window they belong to.
         for (const ToolWindowRecord& t : app.tool_windows)
-            list.push_back(
-                json::Json{{"id", json::json_uint(t.id)},
-                           {"owner", json::json_uint(t.owner)},
-                           {"size", json::Json::array({t.size.first, t.size.second})},
-                           {"title", tool_window_title(t.kind)},
-                           {"tool", t.kind == ToolWindowKind::more_info         ? "moreInfo"
-                                    : t.kind == ToolWindowKind::local_variables ? "localVariables"
-                                                                                : "variableDetails"}});
+            list.push_back(json::Json{{"id", json::json_uint(t.id)},
+                                      {"owner", json::json_uint(t.owner)},
+                                      {"size", json::Json::array({t.size.first, t.size.second})},
+                                      {"title", tool_window_title(t.kind)},
+                                      {"tool", tool_window_name(t.kind)}});
         return list;
     }
     if (method == "window.new") return window_new(app, params);

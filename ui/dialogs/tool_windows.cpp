@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "json/value.h"
 #include "ui/control/ui_requests.h"
 #include "ui/dialogs/host.h"
 #include "ui/i18n/lookup.h"
@@ -66,6 +67,10 @@ void close_shown(AppState& app, ui_support::Ui& ui, ToolWindowKind kind) {
             // Only the details: the window it belongs to stays.
             if (app.variables_window) app.variables_window->details_variable.reset();
             break;
+        case ToolWindowKind::presentation:
+            app.presenter.reset();
+            app.stashed_presenter.reset();
+            break;
     }
 }
 
@@ -81,8 +86,8 @@ bool still_wanted(const AppState& app, ToolWindowKind kind) {
     return std::find(wanted.begin(), wanted.end(), kind) != wanted.end();
 }
 
-void tool_content(AppState& app, ui_support::Ui& ui, ToolWindowKind kind, bool close_asked,
-                  const AppInfo& info) {
+void tool_content(AppState& app, ui_support::Ui& ui, std::uint64_t serial, ToolWindowKind kind,
+                  bool close_asked, const AppInfo& info, const PresentationBody& presentation) {
     if (!still_wanted(app, kind)) return;
     if (close_asked) {
         close_shown(app, ui, kind);
@@ -118,6 +123,10 @@ void tool_content(AppState& app, ui_support::Ui& ui, ToolWindowKind kind, bool c
             }
             variable_details_in_own_window(app, ui, area);
             return;
+        case ToolWindowKind::presentation:
+            // The presentation reads Escape itself: it ends there also while a text field has the keys.
+            if (presentation) presentation(app, ui, serial);
+            return;
     }
 }
 
@@ -130,6 +139,7 @@ bool tools_in_own_windows(const AppState& app) {
 std::vector<ToolWindowKind> wanted_tool_windows(const AppState& app) {
     std::vector<ToolWindowKind> out;
     if (app.more_info_open) out.push_back(ToolWindowKind::more_info);
+    if (app.presenter) out.push_back(ToolWindowKind::presentation);
     const engine::DocumentTab* tab = active_tab(app);
     if (app.variables_window && tab && tab->document) {
         out.push_back(ToolWindowKind::local_variables);
@@ -150,6 +160,8 @@ std::pair<int, int> tool_window_size(ToolWindowKind kind, int width, int height)
         }
         case ToolWindowKind::variable_details:
             return {kDetailsInner + 2 * int(kDialogMargin), fit(height - 120, 240, 560)};
+        case ToolWindowKind::presentation:
+            return {std::max(width - 80, 480), std::max(height - 80, 360)};
     }
     return {480, 240};
 }
@@ -162,8 +174,24 @@ std::string tool_window_title(ToolWindowKind kind) {
             return std::string(i18n::tr_or_key("Local variables"));
         case ToolWindowKind::variable_details:
             return std::string(i18n::tr_or_key("Edit variable"));
+        case ToolWindowKind::presentation:
+            return std::string(i18n::tr_or_key("Present"));
     }
     return "Pelto";
+}
+
+std::string_view tool_window_name(ToolWindowKind kind) {
+    switch (kind) {
+        case ToolWindowKind::more_info:
+            return "moreInfo";
+        case ToolWindowKind::local_variables:
+            return "localVariables";
+        case ToolWindowKind::variable_details:
+            return "variableDetails";
+        case ToolWindowKind::presentation:
+            return "presentation";
+    }
+    return "moreInfo";
 }
 
 void sync_tool_windows(AppState& app) {
@@ -200,6 +228,11 @@ void sync_tool_windows(AppState& app) {
             }
         t.resizable = kind != ToolWindowKind::more_info;
         t.position = tool_window_place(app, kind, t.size, area);
+        // Where the user last left this kind of window, at the size they gave it.
+        if (const auto kept = app.tool_window_places.find(kind); kept != app.tool_window_places.end()) {
+            if (kept->second.position) t.position = kept->second.position;
+            if (t.resizable && kept->second.size.first > 0) t.size = kept->second.size;
+        }
         t.shown = shown;
         app.tool_windows.push_back(t);
         // The loop makes the native window after this frame.
@@ -213,12 +246,79 @@ const ToolWindowRecord* find_tool_window(const AppState& app, std::uint64_t seri
     return nullptr;
 }
 
+void note_tool_window_place(AppState& app, std::uint64_t serial, std::optional<std::pair<int, int>> position,
+                            std::optional<std::pair<int, int>> size) {
+    ToolWindowRecord* t = record_of(app, serial);
+    if (!t) return;
+    if (position) t->position = position;
+    if (size && t->resizable) t->size = *size;
+    // Only once the window system told where it is: a window not yet shown keeps the last place.
+    if (t->position) app.tool_window_places[t->kind] = ToolWindowPlace{t->position, t->size};
+}
+
+namespace {
+
+constexpr ToolWindowKind kToolWindowKinds[] = {ToolWindowKind::more_info, ToolWindowKind::local_variables,
+                                               ToolWindowKind::variable_details,
+                                               ToolWindowKind::presentation};
+// Screen points: well beyond any screen, and a window at least this large.
+constexpr int kPlaceLimit = 100000;
+constexpr int kSmallestSide = 120;
+
+std::optional<std::pair<int, int>> int_pair(const json::Json* v, int lo, int hi) {
+    if (!v || !v->is_array() || v->size() != 2) return std::nullopt;
+    std::pair<int, int> out;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const json::Json& e = (*v)[i];
+        if (!e.is_number_integer()) return std::nullopt;
+        const std::int64_t n = e.get<std::int64_t>();
+        if (n < lo || n > hi) return std::nullopt;
+        (i == 0 ? out.first : out.second) = static_cast<int>(n);
+    }
+    return out;
+}
+
+const json::Json* member_of(const json::Json& o, std::string_view key) {
+    if (!o.is_object()) return nullptr;
+    const auto it = o.find(std::string(key));
+    return it == o.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+json::Json tool_window_places_json(const std::map<ToolWindowKind, ToolWindowPlace>& places) {
+    json::Json out = json::Json::object();
+    for (const auto& [kind, place] : places) {
+        json::Json one = json::Json::object();
+        if (place.position)
+            one["position"] = json::Json::array(
+                {json::json_int(place.position->first), json::json_int(place.position->second)});
+        one["size"] =
+            json::Json::array({json::json_int(place.size.first), json::json_int(place.size.second)});
+        out[std::string(tool_window_name(kind))] = std::move(one);
+    }
+    return out;
+}
+
+std::map<ToolWindowKind, ToolWindowPlace> tool_window_places_from_json(const json::Json& value) {
+    std::map<ToolWindowKind, ToolWindowPlace> out;
+    for (const ToolWindowKind kind : kToolWindowKinds) {
+        const json::Json* one = member_of(value, tool_window_name(kind));
+        if (!one) continue;
+        const auto size = int_pair(member_of(*one, "size"), kSmallestSide, kPlaceLimit);
+        if (!size) continue;
+        out[kind] = ToolWindowPlace{int_pair(member_of(*one, "position"), -kPlaceLimit, kPlaceLimit), *size};
+    }
+    return out;
+}
+
 void ask_tool_window_to_close(AppState& app, std::uint64_t serial) {
     if (ToolWindowRecord* t = record_of(app, serial)) t->close_asked = true;
     repaint(app, serial);
 }
 
-void draw_tool_window(AppState& app, ui_support::Ui& ui, std::uint64_t serial, const AppInfo& info) {
+void draw_tool_window(AppState& app, ui_support::Ui& ui, std::uint64_t serial, const AppInfo& info,
+                      const PresentationBody& presentation) {
     const ToolWindowRecord* found = find_tool_window(app, serial);
     if (!found) return;
     const std::uint64_t owner = found->owner;
@@ -229,7 +329,7 @@ void draw_tool_window(AppState& app, ui_support::Ui& ui, std::uint64_t serial, c
         const bool close_asked = std::exchange(t->close_asked, false);
         const void* before = shown_document(app);
         const std::size_t tabs = app.session.tabs.size();
-        tool_content(app, ui, kind, close_asked, info);
+        tool_content(app, ui, serial, kind, close_asked, info, presentation);
         // What its commands asked of the interface is the owner's, as in the owner's own frames.
         drain_ui_requests(app);
         handle_window_requests(app);

@@ -6,11 +6,14 @@
 // state no longer asks for it. Otherwise the host draws them inside the window, as its other dialogs.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "json/json_type.h"
 #include "ui-support/ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/widgets/about_box.h"
@@ -25,10 +28,13 @@ std::vector<ToolWindowKind> wanted_tool_windows(const AppState& app);
 
 // The default size of a tool window opened over a window of `width` × `height` points: More info
 // (clamp(W − 80, 320, 720), clamp(H − 120, 240, 620)), Local variables (clamp(W − 80, 480, 880),
-// clamp(H − 120, 240, 480)), Edit variable 280 points inside its margins.
+// clamp(H − 120, 240, 480)), Edit variable 280 points inside its margins, the presentation
+// (max(W − 80, 480), max(H − 80, 360)).
 std::pair<int, int> tool_window_size(ToolWindowKind kind, int width, int height);
 // Its translated title.
 std::string tool_window_title(ToolWindowKind kind);
+// Its name in the control server's window list.
+std::string_view tool_window_name(ToolWindowKind kind);
 
 // For the window being drawn: opens the tool windows its state asks for (centred on it; the details
 // beside the variables window), closes those it no longer asks for, drops those whose owner is gone and
@@ -36,12 +42,24 @@ std::string tool_window_title(ToolWindowKind kind);
 void sync_tool_windows(AppState& app);
 
 const ToolWindowRecord* find_tool_window(const AppState& app, std::uint64_t serial);
+// What the window system reports of a tool window after its frame: its record follows, and its kind
+// opens there next time.
+void note_tool_window_place(AppState& app, std::uint64_t serial, std::optional<std::pair<int, int>> position,
+                            std::optional<std::pair<int, int>> size);
+// The kept places as the configuration file holds them, {"moreInfo": {"position": [x, y], "size": [w, h]}},
+// and back: unknown kinds and values out of range are left out, never an error.
+json::Json tool_window_places_json(const std::map<ToolWindowKind, ToolWindowPlace>& places);
+std::map<ToolWindowKind, ToolWindowPlace> tool_window_places_from_json(const json::Json& value);
 // The window system asked the tool window to close: its next frame closes what it shows.
 void ask_tool_window_to_close(AppState& app, std::uint64_t serial);
+
+// The presentation lives in a room above this one: the shell hands its drawing down.
+using PresentationBody = std::function<void(AppState&, ui_support::Ui&, std::uint64_t window)>;
 
 // One tool window's frame, `ui` covering the whole window: its owner's state in place, the close the
 // window system asked for and Escape, what it shows, then the tool windows synced. A command run there
 // repaints the owner.
-void draw_tool_window(AppState& app, ui_support::Ui& ui, std::uint64_t serial, const AppInfo& info);
+void draw_tool_window(AppState& app, ui_support::Ui& ui, std::uint64_t serial, const AppInfo& info,
+                      const PresentationBody& presentation = {});
 
 }  // namespace brendosta::ui

@@ -196,6 +196,15 @@ std::vector<NodeId> present_nav_frames(const model::Document& doc, NodeId curren
     return {};
 }
 
+std::vector<NodeId> present_screens(const model::Document& doc, NodeId current) {
+    std::vector<NodeId> frames = present_nav_frames(doc, current);
+    std::erase_if(frames, [&](NodeId id) {
+        const model::Node* n = doc.nodes.find(id);
+        return n && std::holds_alternative<model::ComponentSet>(n->kind);
+    });
+    return frames;
+}
+
 bool present_has_device(const model::PrototypeSettings& settings) {
     return model::frame_preset_by_name(settings).has_value();
 }

@@ -88,6 +88,9 @@ json::Json device_choice_params(std::string_view device);
 
 // The top-level frames of the page holding `current` (found within 10000 parents), in page order.
 std::vector<NodeId> present_nav_frames(const model::Document& doc, NodeId current);
+// The screens the bottom bar counts and steps through: those frames without the component sets, which
+// hold a component's variants rather than a screen of the prototype.
+std::vector<NodeId> present_screens(const model::Document& doc, NodeId current);
 // A device preset or "Custom size" names a device; empty, "None" or an unknown name does not.
 bool present_has_device(const model::PrototypeSettings& settings);
 // After the page's device changed: fired timers, the running transition, scroll positions and cached

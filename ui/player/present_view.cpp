@@ -377,7 +377,11 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
     const bool over = in.pointer_x && in.pointer_y && content.contains({*in.pointer_x, *in.pointer_y});
     const bool hovered = (area_response.hovered || over) && !menu_open;
 
-    ScreenBox first = screen_of(content);
+    // Fitting leaves the bottom chrome its room; the other modes scroll beneath it.
+    Rect fit_box = content;
+    if (p.scale_mode == ScaleMode::fit && o.bottom_chrome > o.margin)
+        fit_box.y1 = std::max(fit_box.y0 + 1, fit_box.y1 - (o.bottom_chrome - o.margin));
+    ScreenBox first = screen_of(fit_box);
     if (const std::optional<PresentLayout> layout = present_layout(p, first, o.margin, o.compact)) {
         const PlayerStepResult step =
             player_frame_update(p, player_input_from(in, ImGui::GetIO().DeltaTime), *layout, hovered,
@@ -387,7 +391,7 @@ PresentAction present_view(PlayerState& p, ui_support::Ui& ui, Rect area, double
         if (step.cursor == PlayerCursor::hand) ui.set_cursor(ui_support::CursorKind::pointing_hand);
         if (step.cursor == PlayerCursor::grabbing) ui.set_cursor(ui_support::CursorKind::grabbing);
     }
-    ScreenBox second = screen_of(content);
+    ScreenBox second = screen_of(fit_box);
     const std::optional<PresentLayout> layout = present_layout(p, second, o.margin, o.compact);
     if (!layout) return action;
 

@@ -22,6 +22,8 @@ struct PresentOptions {
     float corner_radius = 0;
     bool compact = false;
     bool keys_enabled = true;
+    // Points along the bottom that the host's chrome covers: a fitted frame stays above them.
+    float bottom_chrome = 0;
 };
 
 // The theme's token `i`, else `fallback` when the frame stored no tokens.

@@ -102,10 +102,19 @@ void device_menu(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::
 
 // The floating bar at the bottom of the presentation: previous frame, "n / m", next frame, the device
 // and the fit mode.
+// The bar is 34 points high and stands 18 above the bottom; a fitted frame keeps 12 more from it.
+constexpr float kNavigationBarHeight = 24 + 10;
+constexpr float kNavigationBarLift = 18;
+constexpr float kNavigationBarSpace = kNavigationBarLift + kNavigationBarHeight + 12;
+
+bool shows_navigation_bar(const PlayerState& p) {
+    return p.document &&
+           (!present_screens(*p.document, p.current).empty() || p.document->nodes.contains(p.current));
+}
+
 void navigation_bar(PlayerState& p, ui_support::Ui& ui, ui_support::Rect area, ChromeRequests& out) {
-    if (!p.document) return;
-    const std::vector<NodeId> frames = present_nav_frames(*p.document, p.current);
-    if (frames.empty() && !p.document->nodes.contains(p.current)) return;
+    if (!shows_navigation_bar(p)) return;
+    const std::vector<NodeId> frames = present_screens(*p.document, p.current);
     const NavBar bar = nav_bar(frames, p.current);
     const model::PrototypeSettings& settings = settings_of(p);
     const bool device = present_has_device(settings);
@@ -115,9 +124,10 @@ void navigation_bar(PlayerState& p, ui_support::Ui& ui, ui_support::Rect area, C
     const float device_w = ui.text_width(std::string(device_text) + "    ", 11.5f) + 16;
     const float fit_w = ui.text_width(std::string(fit_text) + "    ", 11.5f) + 16;
     const float inner = 26 + 6 + counter->width + 6 + 26 + 13 + device_w + 4 + fit_w;
-    const float w = inner + 16, h = 24 + 10;
+    const float w = inner + 16, h = kNavigationBarHeight;
     const float mid = (area.x0 + area.x1) / 2;
-    const ui_support::Rect frame{mid - w / 2, area.y1 - 18 - h, mid + w / 2, area.y1 - 18};
+    const ui_support::Rect frame{mid - w / 2, area.y1 - kNavigationBarLift - h, mid + w / 2,
+                                 area.y1 - kNavigationBarLift};
     // Its own window above the played frame, so the pointer over it is the bar's and not the frame's.
     ImGui::SetNextWindowPos(ImVec2(frame.x0, frame.y0));
     ImGui::SetNextWindowSize(ImVec2(frame.x1 - frame.x0, frame.y1 - frame.y0));
@@ -272,10 +282,19 @@ void install_present_hooks(AppState& app) {
     };
 }
 
-void present_window(AppState& app, ui_support::Ui& ui, std::optional<ui_support::Rect> area) {
+void present_window(AppState& app, ui_support::Ui& ui, std::optional<ui_support::Rect> area,
+                    std::optional<std::uint64_t> own_window) {
     std::shared_ptr<PlayerState> player = std::move(app.presenter);
     if (!player) return;
     const engine::DocumentTab* tab = active_tab(app);
+    if (own_window) {
+        tab = nullptr;
+        for (const engine::DocumentTab& t : app.session.tabs)
+            if (t.id == player->tab_id) tab = &t;
+        // Its file closed: so does the presentation.
+        if (!tab) return;
+    }
+    const std::uint64_t window = own_window.value_or(0);
     if (!tab || tab->id != player->tab_id) {
         // Another file became current: the presentation waits behind the Present tab while its file is open.
         const bool open = std::any_of(app.session.tabs.begin(), app.session.tabs.end(),
@@ -289,7 +308,7 @@ void present_window(AppState& app, ui_support::Ui& ui, std::optional<ui_support:
     const bool typing = ImGui::GetIO().WantTextInput;
     if (p.gamepad && app.platform.gamepad_buttons) {
         queue_gamepad_buttons(p, app.platform.gamepad_buttons());
-        if (app.toolkit) app.toolkit->request_repaint_after(0, 1.0 / 30);
+        if (app.toolkit) app.toolkit->request_repaint_after(window, 1.0 / 30);
     }
     if (!typing && ui.key_pressed("C", true)) {
         p.show_comments = !p.show_comments;
@@ -326,10 +345,11 @@ void present_window(AppState& app, ui_support::Ui& ui, std::optional<ui_support:
         if (inspector) main.x1 -= kInspectWidth;
         PresentOptions options;
         options.keys_enabled = !typing;
+        if (shows_navigation_bar(p)) options.bottom_chrome = kNavigationBarSpace;
         PresentServices services;
         services.images = gl_frame_image_services();
-        services.repaint_after = [&app](double seconds) {
-            if (app.toolkit) app.toolkit->request_repaint_after(0, seconds);
+        services.repaint_after = [&app, window](double seconds) {
+            if (app.toolkit) app.toolkit->request_repaint_after(window, seconds);
         };
         action = present_view(p, ui, main, now, options, services);
         // After the view, which picks the layer under the pointer: the panel shows it in the same frame.
@@ -366,7 +386,10 @@ void present_window(AppState& app, ui_support::Ui& ui, std::optional<ui_support:
     }
     if (!typing && ui.key_pressed("F")) {
         ui.consume_key("F");
-        run_ui_command(app, "view.fullscreen", json::Json::object());
+        if (own_window && app.toolkit)
+            app.toolkit->set_full_screen(*own_window, std::nullopt);
+        else
+            run_ui_command(app, "view.fullscreen", json::Json::object());
     }
     if (action == PresentAction::toggle_comments) p.show_comments = !p.show_comments;
     if (action == PresentAction::toggle_inspect) p.inspect = !p.inspect;

@@ -236,7 +236,7 @@ struct WindowRecord {
 };
 
 // What a tool window shows: a window of the host that gets a native window of its own.
-enum class ToolWindowKind : std::uint8_t { more_info, local_variables, variable_details };
+enum class ToolWindowKind : std::uint8_t { more_info, local_variables, variable_details, presentation };
 
 // A tool window: drawn from the state of the window that opened it (`owner`, 0 = the main window), and
 // closed when that state no longer asks for it.
@@ -251,6 +251,13 @@ struct ToolWindowRecord {
     bool close_asked = false;
     // The document the window showed in its last frame: another one asks for a repaint.
     const void* shown = nullptr;
+};
+
+// Where a kind of tool window was last, kept for its next opening and the next session.
+struct ToolWindowPlace {
+    std::optional<std::pair<int, int>> position;
+    std::pair<int, int> size{0, 0};
+    bool operator==(const ToolWindowPlace&) const = default;
 };
 
 struct PreviewMemo {
@@ -319,6 +326,7 @@ struct AppState {
     std::vector<std::uint64_t> windows_to_close;
     std::uint64_t window_serial = 0;  // the last serial given; serials are never reused
     std::vector<ToolWindowRecord> tool_windows;
+    std::map<ToolWindowKind, ToolWindowPlace> tool_window_places;
     // The main window's tab, remembered while an extra window is drawn.
     std::optional<std::uint64_t> main_active_tab;
     // A screen reader is connected (the shell sets it each frame): files then stay tabs of the main window.

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/dialogs/tool_windows.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/design/design_layout.h"
@@ -67,10 +68,17 @@ std::optional<std::uint64_t> presentation_document(const AppState& app) {
 }
 
 void put_presentation_aside(AppState& app) {
+    // In a window of its own it plays on beside whatever the editor shows.
+    if (tools_in_own_windows(app)) return;
     if (app.presenter) app.stashed_presenter = std::move(app.presenter);
 }
 
 void resume_presentation(AppState& app) {
+    if (app.presenter && tools_in_own_windows(app)) {
+        for (const ToolWindowRecord& t : app.tool_windows)
+            if (t.kind == ToolWindowKind::presentation && app.toolkit) app.toolkit->focus_window(t.id);
+        return;
+    }
     if (app.presenter || !app.stashed_presenter) return;
     const std::optional<std::size_t> index = tab_of_document(app, app.stashed_presenter->tab_id);
     if (!index) {
@@ -183,7 +191,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     }
 
     // Home.
-    const bool presenting = app.presenter != nullptr;
+    // The presentation is this window's page only while it plays inside it.
+    const bool presenting = app.presenter != nullptr && !tools_in_own_windows(app);
     const bool home_selected = (app.home_shown || tabs.empty()) && !presenting;
     {
         const WidgetId id = ui_support::child_id(base, "home");

@@ -234,6 +234,11 @@ EngineResult<NodeId> presentation_start(std::string_view command, const Session&
             return page->flows.front().start;
     const std::vector<NodeId> frames = model::top_level_frames(doc, t.page);
     if (frames.empty()) return invalid_params(command, "no frame to present");
+    // A component set holds variants, not a screen: the first screen starts, where there is one.
+    for (const NodeId id : frames)
+        if (const model::Node* n = doc.nodes.find(id);
+            n && !std::holds_alternative<model::ComponentSet>(n->kind))
+            return id;
     return frames.front();
 }
 

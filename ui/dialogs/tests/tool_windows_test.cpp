@@ -117,6 +117,63 @@ TEST(ToolWindows, OpenWithTheStateCentredOnTheOwnerAndCloseWithIt) {
     EXPECT_GT(rig.app.tool_windows[0].id, shown.id);
 }
 
+// Moved and resized by the user, a tool window opens there again; one that cannot be resized keeps its
+// size and takes only the place.
+TEST(ToolWindows, ReopenWhereAndAsLargeAsTheyWereLeft) {
+    Rig rig;
+    rig.app.variables_window = VariablesWindowState{};
+    rig.app.more_info_open = true;
+    sync_tool_windows(rig.app);
+    ASSERT_EQ(rig.app.tool_windows.size(), 2u);
+    note_tool_window_place(rig.app, rig.serial_of(ToolWindowKind::local_variables), std::pair{30, 60},
+                           std::pair{1000, 700});
+    note_tool_window_place(rig.app, rig.serial_of(ToolWindowKind::more_info), std::pair{900, 20},
+                           std::pair{100, 100});
+    rig.app.variables_window.reset();
+    rig.app.more_info_open = false;
+    sync_tool_windows(rig.app);
+    ASSERT_TRUE(rig.app.tool_windows.empty());
+
+    rig.app.variables_window = VariablesWindowState{};
+    rig.app.more_info_open = true;
+    sync_tool_windows(rig.app);
+    for (const ToolWindowRecord& t : rig.app.tool_windows) {
+        if (t.kind == ToolWindowKind::local_variables) {
+            EXPECT_EQ(t.position, (std::pair{30, 60}));
+            EXPECT_EQ(t.size, (std::pair{1000, 700}));
+        } else {
+            EXPECT_EQ(t.position, (std::pair{900, 20}));
+            EXPECT_EQ(t.size, (std::pair{720, 620}));
+        }
+    }
+}
+
+// The next session reads back what this one wrote; what is not a place is left out, not an error.
+TEST(ToolWindows, KeptPlacesReadBackAndLeaveOutWhatIsNoPlace) {
+    const std::map<ToolWindowKind, ToolWindowPlace> places = {
+        {ToolWindowKind::local_variables, {std::pair{-40, 60}, {900, 500}}},
+        {ToolWindowKind::presentation, {std::nullopt, {1200, 800}}}};
+    EXPECT_EQ(tool_window_places_from_json(tool_window_places_json(places)), places);
+    struct Case {
+        const char* text;
+        std::size_t kept;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {R"([1, 2])", 0},
+             {R"({"moreInfo": {"size": [720, 620]}, "elsewhere": {"size": [300, 300]}})", 1},
+             {R"({"moreInfo": {"size": [720]}})", 0},
+             {R"({"moreInfo": {"size": [50, 620]}})", 0},
+             {R"({"moreInfo": {"size": [720, 1.5]}})", 0},
+             {R"({"moreInfo": {"size": [720, 620], "position": [99999999, 0]}})", 1},
+             {R"({"moreInfo": "left"})", 0},
+         }) {
+        const auto read = tool_window_places_from_json(*json::json_value_from_text(c.text));
+        EXPECT_EQ(read.size(), c.kept) << c.text;
+        for (const auto& [kind, place] : read)
+            EXPECT_FALSE(place.position) << c.text;
+    }
+}
+
 TEST(ToolWindows, InsideTheWindowWhenNoneCanOpen) {
     for (const bool screen_reader : {false, true}) {
         Rig rig;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/number_text.h"
 #include "engine/cmd/proto/action_params.h"
 #include "engine/params/paint_params.h"
 #include "engine/params/params.h"
@@ -215,7 +216,12 @@ std::optional<model::VariableValue> stored_value_as_literal(const json::Json& va
         case model::VariableType::string:
             if (value.is_string()) return model::StringValue{value.get<std::string>()};
             if (value.is_boolean()) return model::StringValue{value.get<bool>() ? "true" : "false"};
-            if (value.is_number()) return model::StringValue{value.dump()};
+            // As the number reads elsewhere: 5, never 5.0.
+            if (value.is_number_unsigned())
+                return model::StringValue{base::format_uint(value.get<std::uint64_t>())};
+            if (value.is_number_integer())
+                return model::StringValue{base::format_int(value.get<std::int64_t>())};
+            if (value.is_number()) return model::StringValue{base::format_positional(value.get<double>())};
             return std::nullopt;
         case model::VariableType::boolean:
             if (value.is_boolean()) return model::BooleanValue{value.get<bool>()};

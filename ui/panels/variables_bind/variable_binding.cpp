@@ -198,8 +198,8 @@ PickerFilter picker_filter_for(const VariablePickerRequest& request, const model
         if (const model::Variable* v = model::variable_by_id_or_name(doc.variables, alias->variable))
             f.aliased = *v;
     }
-    f.local_only = !std::holds_alternative<LayersTarget>(request.target) &&
-                   !std::holds_alternative<VariableAliasTarget>(request.target);
+    // Style fields take local variables only; layers, aliases and prototype actions also a library's.
+    f.local_only = std::holds_alternative<StyleFieldTarget>(request.target);
     return f;
 }
 
@@ -321,11 +321,24 @@ void apply_variable_pick(AppState& app, const VariablePickerRequest& request, co
         p["variable"] = picked.variable;
         run_ui_command(app, "style.bind", std::move(p));
     } else if (const auto* proto = std::get_if<PickRequest>(&request.target)) {
-        // An action names a variable of its own document: local variables only, as for style fields.
+        // An action names a variable of its own document: a library's is copied in first, and the action
+        // names the copy.
+        std::string variable = picked.variable;
+        if (picked.library) {
+            json::Json p = json::Json::object();
+            p["library"] = *picked.library;
+            p["variable"] = picked.variable;
+            const std::optional<json::Json> imported =
+                run_ui_command(app, "library.importVariable", std::move(p));
+            if (!imported || !imported->is_object() || !imported->contains("variable") ||
+                !(*imported)["variable"].is_string())
+                return;
+            variable = (*imported)["variable"].get<std::string>();
+        }
         const engine::DocumentTab* tab = active_tab(app);
-        if (picked.library || tab == nullptr || !tab->document) return;
+        if (tab == nullptr || !tab->document) return;
         // A target gone meanwhile drops the pick without a message.
-        if (auto c = apply_picked_proto_variable(*tab->document, tab->selection, *proto, picked.variable))
+        if (auto c = apply_picked_proto_variable(*tab->document, tab->selection, *proto, variable))
             run_ui_command(app, c->id, c->params);
     }
 }

@@ -179,6 +179,22 @@ TEST(PresentChrome, ThePreviewFollowsTheSelectionIntoAnotherFrame) {
     EXPECT_FALSE(preview_follow_selection(p, doc, std::nullopt, 3));
 }
 
+// A component set beside the screens is listed among the frames but is no screen of the bar: the counter
+// and the arrows step from the first screen straight to the next.
+TEST(PresentChrome, TheBarsScreensLeaveComponentSetsOut) {
+    model::Document doc = model::new_document("D");
+    const NodeId page = model::add_page(doc, "P");
+    const NodeId sign_in = *model::add_new_node(doc, page, model::Frame{}, "Sign in", 0, 0, 390, 844);
+    const NodeId button = *model::add_new_node(doc, page, model::ComponentSet{}, "Button", 500, 0, 120, 40);
+    const NodeId home = *model::add_new_node(doc, page, model::Frame{}, "Home", 800, 0, 390, 844);
+    EXPECT_EQ(present_nav_frames(doc, sign_in), (std::vector<NodeId>{sign_in, button, home}));
+    EXPECT_EQ(present_screens(doc, sign_in), (std::vector<NodeId>{sign_in, home}));
+    const NavBar bar = nav_bar(present_screens(doc, sign_in), sign_in);
+    EXPECT_EQ(bar.counter, "1 / 2");
+    EXPECT_EQ(bar.next, home);
+    EXPECT_EQ(nav_bar(present_screens(doc, home), home).previous, sign_in);
+}
+
 TEST(PresentChrome, NavigationFramesAndFlowRows) {
     model::Document doc = model::new_document("D");
     const NodeId page = model::add_page(doc, "P");

@@ -1,7 +1,7 @@
 // The title bar's tabs in the real window: a click on a tab's name makes its file the current one, Home
 // takes the window until a tab is clicked again, and a click on a tab's close area closes that file. The
-// bar stays over a presentation: Home puts it aside and the Present tab brings it back. Under the editor's
-// own frame the bar holds the window's buttons.
+// presentation's tab stays while it plays in its own window: Home leaves it playing and the tab's close
+// area ends it. Under the editor's own frame the bar holds the window's buttons.
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ TEST(TabBarWindow, ClickingATabMakesItsFileCurrentAndItsCloseAreaClosesIt) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
-TEST(TabBarWindow, HomePutsThePresentationAsideAndThePresentTabResumesIt) {
+TEST(TabBarWindow, HomeLeavesThePresentationPlayingAndItsTabEndsIt) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
     ASSERT_TRUE(started);
@@ -107,13 +107,15 @@ TEST(TabBarWindow, HomePutsThePresentationAsideAndThePresentTabResumesIt) {
     const ui::TabBarLayout bar = ui::layout_tab_bar(in);
     ASSERT_TRUE(bar.presentation_tab);
 
+    // The presentation plays in a window of its own: Home in the main window leaves it playing there,
+    // and the Present tab brings that window forward.
     click(*c, (bar.home.x0 + bar.home.x1) / 2, 20);
     EXPECT_TRUE(wait_for(*c, [](const json::Json& r) {
-        return r["home"] == true && r["presenting"] == false && !r["presenter"].is_null();
+        return r["home"] == true && r["presenting"] == true && !r["presenter"].is_null();
     })) << inspect(*c).dump();
     click(*c, bar.presentation_tab->x0 + 40, 20);
     EXPECT_TRUE(wait_for(*c, [](const json::Json& r) {
-        return r["home"] == false && r["presenting"] == true;
+        return r["home"] == true && r["presenting"] == true;
     })) << inspect(*c).dump();
     // Its close area ends it.
     click(*c, bar.presentation_tab->x1 - ui::kTabCloseWidth / 2, 20);

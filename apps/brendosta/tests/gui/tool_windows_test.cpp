@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+
+#include <unistd.h>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "apps/brendosta/tests/gui/golden_files.h"
@@ -102,6 +107,71 @@ TEST(ToolWindows, MoreInfoAndEditVariableInWindowsOfTheirOwn) {
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
+// A tool window opens where the last session left it, at the size it had, and this session's place is
+// written back for the next.
+TEST(ToolWindows, KeepTheirPlaceAndSizeBetweenSessions) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("pelto-tool-places-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(config / "pelto");
+    struct Cleanup {
+        std::filesystem::path path;
+        ~Cleanup() { std::filesystem::remove_all(path); }
+    } cleanup{config};
+    {
+        std::ofstream out(config / "pelto" / "tool_windows.json");
+        out << R"({"localVariables": {"position": [60, 50], "size": [640, 420]}})";
+    }
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                                           {{"XDG_CONFIG_HOME", config.string()}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(started);
+    auto& c = started.control;
+    ASSERT_EQ(c->call("ui.set", *json::json_value_from_text(R"({"variablesWindow": {}})"))["ok"], true);
+    settle(*c);
+    std::vector<json::Json> open = tools(*c);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]["size"], json::Json::array({640, 420}));
+    const auto shot = capture(*c, open[0]);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, 640u);
+    EXPECT_EQ(shot->height, 420u);
+    ASSERT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(started.editor->wait_exit(30s), 0) << started.editor->stderr_text();
+
+    std::ifstream in(config / "pelto" / "tool_windows.json");
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const auto kept = json::json_value_from_text(text);
+    ASSERT_TRUE(kept) << text;
+    EXPECT_EQ((*kept)["localVariables"]["size"], json::Json::array({640, 420})) << text;
+}
+
+// Control requests sent to a tool window act in the state of the window that opened it: its document,
+// not the main window's.
+TEST(ToolWindows, RequestsSentThereActInTheirOwnersState) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started =
+        start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", {}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(started);
+    auto& c = started.control;
+    const json::Json made = c->call("window.new", json::Json::object());
+    ASSERT_EQ(made["ok"], true) << made.dump();
+    const json::Json extra = made["result"]["window"];
+    settle(*c);
+    const json::Json asked = c->call("ui.set", json::Json{{"window", extra}, {"moreInfo", true}});
+    ASSERT_EQ(asked["ok"], true) << asked.dump();
+    settle(*c);
+    std::vector<json::Json> open = tools(*c);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]["owner"], extra);
+    const json::Json owner_report = c->call("ui.inspect", json::Json{{"window", extra}})["result"];
+    const json::Json main_report = c->call("ui.inspect", json::Json{{"window", 0}})["result"];
+    const json::Json tool_report = c->call("ui.inspect", json::Json{{"window", open[0]["id"]}})["result"];
+    ASSERT_NE(owner_report["status"]["document"], main_report["status"]["document"]);
+    EXPECT_EQ(tool_report["status"]["document"], owner_report["status"]["document"]) << tool_report.dump();
+    EXPECT_EQ(c->call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(started.editor->wait_exit(30s), 0) << started.editor->stderr_text();
 }
 
 }  // namespace

@@ -150,6 +150,13 @@ TEST(Presentation, StartFramesAndRequests) {
     expect_error(s, "proto.present", Json{{"start", loose}},
                  error_of("proto.present", "`start` isn't a frame or inside one"));
 
+    // A component set above the screens holds variants: the first screen starts instead.
+    DocBuilder kit;
+    kit.add(model::ComponentSet{}, "Button", 0, 0, 120, 40);
+    const NodeId screen = kit.frame("Sign in", 0, 100, 390, 844);
+    Session k = kit.session();
+    EXPECT_EQ(run(k, "proto.present"), (Json{{"start", screen}}));
+
     DocBuilder empty;
     Session e = empty.session();
     expect_error(e, "proto.present", Json::object(), error_of("proto.present", "no frame to present"));

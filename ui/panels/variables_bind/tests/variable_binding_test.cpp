@@ -190,6 +190,10 @@ TEST(VariablePickerFilter, TypeSearchScopeAndAliasRules) {
     const VariablePickerRequest style{StyleFieldTarget{"S:1", "fontSize"}, VariableTypeFilter::number, {}};
     EXPECT_FALSE(variable_picker_filter(picker_filter_for(style, doc, ""), doc, &lib, seven));
     EXPECT_TRUE(variable_picker_filter(picker_filter_for(style, doc, ""), doc, nullptr, seven));
+    // A prototype action offers a library's variables too: the pick copies the variable in.
+    const VariablePickerRequest action{
+        PickRequest{PickedFor::set_variable, 0, {{0}, text, 0}}, VariableTypeFilter::number, {}};
+    EXPECT_TRUE(variable_picker_filter(picker_filter_for(action, doc, ""), doc, &lib, seven));
 }
 
 // A library publishing one colour collection, linked and loaded.
