@@ -9,7 +9,7 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "render/pixmap.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

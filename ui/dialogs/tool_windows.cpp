@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/control/ui_requests.h"
 #include "ui/dialogs/host.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/variables/variables_window.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/shell/windows.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui-support/ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/about_box.h"
 
 namespace brendosta::ui {

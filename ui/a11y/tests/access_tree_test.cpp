@@ -220,7 +220,7 @@ TEST(AtspiSnapshot, ContainersHoldTheWidgetsOverThem) {
 }  // namespace brendosta::ui
 
 #include "ui/a11y/atspi_bridge.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 namespace {

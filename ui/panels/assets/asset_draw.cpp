@@ -12,7 +12,7 @@
 #include "ui/panels/assets/libraries_form_draw.h"
 #include "ui/panels/assets/library_pieces_draw.h"
 #include "ui/panels/assets/library_refresh.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/shared_widgets.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

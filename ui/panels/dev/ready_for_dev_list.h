@@ -13,8 +13,8 @@
 #include "engine/session.h"
 #include "plugin/manifest.h"
 #include "ui/i18n/lookup.h"
-#include "ui/panels/dev/dev_state.h"
 #include "ui/panels/ui_step.h"
+#include "ui/state/dev_state.h"
 
 namespace brendosta::ui {
 

@@ -20,7 +20,7 @@
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/ui_step.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

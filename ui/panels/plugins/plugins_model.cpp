@@ -10,9 +10,9 @@
 #include "engine/cmd/plugin/directory_commands.h"
 #include "plugin/bundle.h"
 #include "plugin/param_values.h"
-#include "ui/control/async_commands.h"
 #include "ui/files/file_actions.h"
 #include "ui/files/file_dialog_results.h"
+#include "ui/state/async_commands.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

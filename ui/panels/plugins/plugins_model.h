@@ -19,7 +19,7 @@
 #include "json/value.h"
 #include "plugin/manifest.h"
 #include "ui/menus/model_menu.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

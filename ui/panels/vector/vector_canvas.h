@@ -9,7 +9,7 @@
 #include "geom/geom.h"
 #include "ui-support/painter.h"
 #include "ui/canvas/canvas_points.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -11,7 +11,7 @@
 #include "ui/panels/design/effect_editor.h"
 #include "ui/panels/design/grid_editor.h"
 #include "ui/panels/properties/design_menus.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 
 namespace brendosta::ui {

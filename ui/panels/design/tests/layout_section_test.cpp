@@ -19,7 +19,7 @@
 #include "ui/panels/design/grid_editor.h"
 #include "ui/panels/design/layout_section.h"
 #include "ui/panels/design/layout_values.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/recording_runner.h"

@@ -7,6 +7,7 @@
 #include "engine/dispatcher.h"
 #include "engine/session.h"
 #include "model/tree.h"
+#include "ui/control/ui_settings.h"
 #include "ui/panels/annotations/annotations.h"
 #include "ui/panels/dev/dev_compare.h"
 #include "ui/panels/dev/dev_names.h"
@@ -16,8 +17,7 @@
 #include "ui/panels/dev/inspect_code.h"
 #include "ui/panels/dev/playground.h"
 #include "ui/panels/dev/ready_for_dev_list.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/ui_settings.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 

@@ -20,7 +20,7 @@
 #include "ui/panels/vector/vector_canvas.h"
 #include "ui/panels/vector/vector_point_section_draw.h"
 #include "ui/panels/vector/vector_points.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"

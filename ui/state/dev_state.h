@@ -18,8 +18,8 @@
 #include "engine/session.h"
 #include "geom/geom.h"
 #include "json/value.h"
-#include "ui/panels/annotations/annotations_state.h"
-#include "ui/panels/versions/versions_state.h"
+#include "ui/state/annotations_state.h"
+#include "ui/state/versions_state.h"
 
 namespace brendosta::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/shell/app_icon.h"
+#include "ui/icons/app_icon.h"
 
 #include <memory>
 

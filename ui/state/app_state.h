@@ -22,26 +22,26 @@
 #include "geom/geom.h"
 #include "json/value.h"
 #include "ui-support/input_queue.h"
-#include "ui/control/control_request.h"
-#include "ui/dialogs/dialog_state.h"
-#include "ui/files/import_report.h"
-#include "ui/files/pending_open_state.h"
-#include "ui/files/save_state.h"
-#include "ui/menus/menus_state.h"
-#include "ui/panels/annotations/annotations_state.h"
-#include "ui/panels/color_picker/color_picker_target.h"
-#include "ui/panels/color_picker/picked_image.h"
-#include "ui/panels/comments/comment_state.h"
-#include "ui/panels/dev/dev_state.h"
-#include "ui/panels/layers/left_panel_state.h"
-#include "ui/panels/live/people_state.h"
-#include "ui/panels/live/share_state.h"
-#include "ui/panels/plugins/plugins_state.h"
-#include "ui/panels/styles/style_picker_model.h"
-#include "ui/panels/variables/variables_window_state.h"
-#include "ui/panels/versions/version_form.h"
-#include "ui/panels/versions/versions_state.h"
-#include "ui/shell/closing.h"
+#include "ui/state/annotations_state.h"
+#include "ui/state/close_flow.h"
+#include "ui/state/color_picker_target.h"
+#include "ui/state/comment_ui_state.h"
+#include "ui/state/control_request.h"
+#include "ui/state/dev_state.h"
+#include "ui/state/dialog_state.h"
+#include "ui/state/import_report.h"
+#include "ui/state/left_panel_state.h"
+#include "ui/state/menus_state.h"
+#include "ui/state/pending_open_state.h"
+#include "ui/state/people_state.h"
+#include "ui/state/picked_image_read.h"
+#include "ui/state/plugins_state.h"
+#include "ui/state/save_state.h"
+#include "ui/state/share_state.h"
+#include "ui/state/style_picker_request.h"
+#include "ui/state/variables_window_state.h"
+#include "ui/state/version_form.h"
+#include "ui/state/versions_state.h"
 
 namespace brendosta::ui {
 
@@ -529,6 +529,9 @@ std::optional<json::Json> run_command_with_report(AppState& app, std::string_vie
 void store_import_report(AppState& app, std::string_view id, const json::Json& params,
                          const json::Json& answer);
 void report_command_error(AppState& app, std::string_view id, const engine::EngineError& error);
+// Starts what can start of the session's queue and of the deferred saves (ui/files/background_saves).
+// `show_name`: the jobs came from Save as (their success names the file).
+void dispatch_saves(AppState& app, bool show_name);
 
 // ---- Status line
 

@@ -1,4 +1,4 @@
-#include "ui/control/control_request.h"
+#include "ui/state/control_request.h"
 
 #include <cstring>
 #include <thread>

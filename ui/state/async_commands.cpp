@@ -1,9 +1,9 @@
-#include "ui/control/async_commands.h"
+#include "ui/state/async_commands.h"
 
 #include <algorithm>
 
 #include "engine/live/server_replay.h"
-#include "ui/control/ui_requests.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 

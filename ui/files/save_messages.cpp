@@ -1,4 +1,4 @@
-#include "ui/panels/design/save_messages.h"
+#include "ui/files/save_messages.h"
 
 #include <string_view>
 

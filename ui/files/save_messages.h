@@ -6,7 +6,7 @@
 #include <string>
 
 #include "json/json_type.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

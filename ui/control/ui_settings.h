@@ -7,7 +7,7 @@
 #include <tl/expected.hpp>
 
 #include "json/value.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -1,12 +1,11 @@
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 #include <fmt/format.h>
 
 #include "base/log.h"
 #include "engine/dispatcher.h"
 #include "engine/live/server_replay.h"
-#include "ui/control/ui_requests.h"
-#include "ui/files/background_saves.h"
+#include "ui/state/ui_requests.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -15,7 +14,7 @@ std::string repaint_cause_file(std::string_view file) {
     // This file's own path tells where the source root is, however the build spelled it.
     static const std::string_view root = [] {
         std::string_view self = __FILE__;
-        constexpr std::string_view tail = "ui/shell/app_state.cpp";
+        constexpr std::string_view tail = "ui/state/app_state.cpp";
         return self.ends_with(tail) ? self.substr(0, self.size() - tail.size()) : std::string_view{};
     }();
     if (!root.empty() && file.starts_with(root)) file.remove_prefix(root.size());

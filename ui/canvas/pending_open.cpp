@@ -1,4 +1,4 @@
-#include "ui/files/pending_open.h"
+#include "ui/canvas/pending_open.h"
 
 #include <algorithm>
 #include <array>
@@ -20,8 +20,8 @@
 #include "platform/threads.h"
 #include "ui-support/galley_shaping.h"
 #include "ui/canvas/canvas_dispatch.h"
-#include "ui/dialogs/dialog_rows.h"
 #include "ui/i18n/lookup.h"
+#include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

@@ -1,4 +1,4 @@
-#include "ui/shell/ui_settings.h"
+#include "ui/control/ui_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,6 @@
 #include "ui/canvas/canvas_dispatch.h"
 #include "ui/control/control_methods.h"
 #include "ui/control/control_params.h"
-#include "ui/control/ui_requests.h"
 #include "ui/control/ui_state_report.h"
 #include "ui/files/recent_files.h"
 #include "ui/menus/frame_popups.h"
@@ -24,6 +23,7 @@
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/panels/versions/branch_review.h"
 #include "ui/player/player_state.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 namespace {

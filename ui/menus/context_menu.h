@@ -11,7 +11,7 @@
 
 #include "engine/session.h"
 #include "ui/menus/menu_rows.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

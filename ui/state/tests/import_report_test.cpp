@@ -1,4 +1,4 @@
-#include "ui/files/import_report.h"
+#include "ui/state/import_report.h"
 
 #include <gtest/gtest.h>
 

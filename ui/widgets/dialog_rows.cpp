@@ -1,4 +1,4 @@
-#include "ui/dialogs/dialog_rows.h"
+#include "ui/widgets/dialog_rows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/shell/context_menu.h"
+#include "ui/menus/context_menu.h"
 
 #include <algorithm>
 #include <array>
