@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lists functions defined outside tests that nothing but tests calls: product code that only its tests keep
-alive. A function counts as called when its name appears in the program's sources (outside tests, benchmarks
-and fuzz targets, comments left out) anywhere but at its own definitions and declarations. Names are matched
+alive. A function counts as called when its name appears in the program's sources (outside tests, their harness,
+benchmarks and fuzz targets, comments left out) anywhere but at its own definitions and declarations. Names are matched
 as words, so a name shared by two functions hides both; operators, constructors and destructors are skipped.
 
 Usage: test-only-functions.py [folder ...]   check the functions defined in these folders (default: the
@@ -17,12 +17,15 @@ import sys
 SOURCES = ('.h', '.cpp', '.hpp', '.cc', '.inc')
 SKIPPED_TOPS = {'build', 'scripts', 'cmake', 'data', 'examples', 'docs'}
 NOT_PRODUCT_TOPS = {'bench', 'fuzz'}
+# The harness that builds whole panels for the tests.
+TEST_SUPPORT = ('ui/testing/',)
 WORD = re.compile(r'[A-Za-z_]\w*')
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 
 
 def is_test(rel):
-    return '/tests/' in rel or rel.startswith('tests/') or rel.split('/', 1)[0] in NOT_PRODUCT_TOPS
+    return ('/tests/' in rel or rel.startswith('tests/') or rel.startswith(TEST_SUPPORT)
+            or rel.split('/', 1)[0] in NOT_PRODUCT_TOPS)
 
 
 def sources(root):

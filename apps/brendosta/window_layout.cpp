@@ -63,6 +63,7 @@
 #include "ui/shell/tab_bar.h"
 #include "ui/shell/toolbars.h"
 #include "ui/shell/window_frame.h"
+#include "ui/shell/windows.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::app {

@@ -1,4 +1,4 @@
-#include "ui/panels/vector/vector_canvas.h"
+#include "ui/canvas/vector_canvas.h"
 
 #include <algorithm>
 #include <array>

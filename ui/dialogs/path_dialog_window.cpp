@@ -10,7 +10,7 @@
 #include "ui/icons/icons.h"
 #include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/focus_nodes.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/widgets.h"
 

@@ -8,12 +8,12 @@
 
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/player/player_state.h"
 #include "ui/shell/closing.h"
 #include "ui/shell/window_frame.h"
 #include "ui/shell/windows.h"
 #include "ui/state/app_state.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 

@@ -98,6 +98,11 @@ bool window_has_own_tab(const AppState& app) {
     });
 }
 
+bool home_showing(const AppState& app) {
+    // A window without a file of its own shows none of the others' (their tabs are theirs).
+    return app.home_shown || !window_has_own_tab(app);
+}
+
 std::optional<MainWindowPlace> take_main_window_place(AppState& app) {
     if (app.windows.empty() || app.current_window != 0) return std::nullopt;
     WindowRecord oldest = std::move(app.windows.front());

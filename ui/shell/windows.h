@@ -38,6 +38,8 @@ std::uint64_t window_viewport_id(std::uint64_t serial);
 std::uint64_t window_of_tab(const AppState& app, std::uint64_t tab_id);
 // Whether the window being drawn has an open tab of its own; one without shows no document.
 bool window_has_own_tab(const AppState& app);
+// Whether the window shows Home instead of the document area.
+bool home_showing(const AppState& app);
 
 // Opens an extra window showing the source's tab; the new window's serial, or why there is none.
 tl::expected<std::uint64_t, std::string> open_in_new_window(AppState& app, const NewWindowSource& source,

@@ -1,4 +1,4 @@
-#include "ui/panels/design/design_layout.h"
+#include "ui/widgets/control_rows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_entry.h"
 #include "ui/widgets/number_field.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/widgets.h"
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ui/icons/icons.h"
-#include "ui/panels/design/design_layout.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/text_fields.h"

@@ -15,6 +15,7 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/control/ui_settings.h"
 #include "ui/control/ui_state_report.h"
+#include "ui/menus/plugins_menu.h"
 #include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/plugins/plugins_model.h"
 #include "ui/state/app_state.h"

@@ -14,9 +14,9 @@
 #include "ui/panels/assets/asset_draw.h"
 #include "ui/panels/assets/library_pieces.h"
 #include "ui/panels/assets/library_pieces_draw.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/state/app_state.h"
 #include "ui/state/async_commands.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

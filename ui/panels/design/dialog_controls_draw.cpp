@@ -9,7 +9,7 @@
 #include "json/value.h"
 #include "ui/style/credits_columns.h"
 #include "ui/widgets/number_field.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -20,13 +20,6 @@ namespace {
 using ui_support::Rect;
 using ui_support::Ui;
 using ui_support::WidgetId;
-
-std::string_view trim_space(std::string_view s) {
-    constexpr std::string_view kSpace = " \t\n\r\f\v";
-    const std::size_t a = s.find_first_not_of(kSpace);
-    if (a == std::string_view::npos) return {};
-    return s.substr(a, s.find_last_not_of(kSpace) - a + 1);
-}
 
 // The next control goes right of the previous one on the same row.
 void same_line(float spacing = 8) {
@@ -72,28 +65,11 @@ std::optional<double> drag_value(Ui& ui, WidgetId id, double value, float width,
 
 }  // namespace
 
-std::function<void(AppState&, const json::Json&)> status_message_callback(std::string text) {
-    return [text = std::move(text)](AppState& app, const json::Json&) { set_status_owned(app, text); };
-}
-
-CreditsSort credits_sort_for(std::size_t column) {
-    return {column, column == 0 || column == 8 || column == 9};
-}
-
 void credits_sort_menu(Ui& ui, CreditsSort& sort) {
     for (std::size_t i = 0; i < 10; ++i)
         if (menu_check_item(ui, ui_support::keyed_number("credits_sort", i), sort.column == i,
                             credits_column_labels(i).long_label))
             sort = credits_sort_for(i);
-}
-
-std::string ui_scale_label(double scale) {
-    const double percent = std::clamp(std::round(scale * 100), 0.0, 100000.0);
-    return tr_format("{percent}%", {{"percent", std::to_string(static_cast<std::int64_t>(percent))}});
-}
-
-bool ui_scale_checked(double current, double scale) {
-    return std::abs(current - scale) < 0.000001;
 }
 
 bool ui_scale_menu(Ui& ui, AppState& app) {
@@ -110,12 +86,6 @@ bool ui_scale_menu(Ui& ui, AppState& app) {
     return false;
 }
 
-std::optional<MenuCommand> link_command(std::string_view text) {
-    const std::string_view url = trim_space(text);
-    if (url.empty()) return std::nullopt;
-    return MenuCommand{"text.link", json::Json{{"url", std::string(url)}}};
-}
-
 void link_input_row(Ui& ui, std::string& link, std::optional<MenuCommand>& pending) {
     const WidgetId box_id = ui_support::key_id("menu_input_link");
     const ui_support::Response box = search_box(ui, box_id, link, 250, "https://");
@@ -128,24 +98,12 @@ void link_input_row(Ui& ui, std::string& link, std::optional<MenuCommand>& pendi
     if ((done || entered) && command) pending = command;
 }
 
-double clamp_offset(double value) {
-    return std::isnan(value) ? value : std::clamp(value, -100000.0, 100000.0);
-}
-
-MenuCommand offset_command(double offset) {
-    return {"vector.offset", json::Json{{"offset", json::json_f64(offset)}}};
-}
-
 void offset_input_row(Ui& ui, double& offset, std::optional<MenuCommand>& pending) {
     if (auto v = drag_value(ui, ui_support::key_id("menu_input_offset"), offset, 120, 1))
         offset = clamp_offset(*v);
     same_line();
     if (text_button(ui, ui_support::key_id("menu_input_offset_go"), tr("Offset"), true, true).clicked)
         pending = offset_command(offset);
-}
-
-void append_rename_token(std::string& pattern, std::size_t token) {
-    if (token < kRenameTokens.size()) pattern += kRenameTokens[token];
 }
 
 void rename_token_buttons(Ui& ui, std::string& pattern, WidgetId pattern_field) {
@@ -169,10 +127,6 @@ void rename_preview_row(Ui& ui, std::string_view old_name, std::string_view new_
     label_galley(ui, new_name, colour);
 }
 
-bool rename_requested(bool can_rename, bool rename_clicked, bool pattern_entered) {
-    return can_rename && (rename_clicked || pattern_entered);
-}
-
 RenameButtons rename_dialog_buttons(Ui& ui, bool can_rename, const ui_support::Response& pattern_field) {
     RenameButtons out;
     out.cancel = text_button(ui, ui_support::key_id("rename_cancel"), tr("Cancel"), false, true).clicked;
@@ -182,11 +136,6 @@ RenameButtons rename_dialog_buttons(Ui& ui, bool can_rename, const ui_support::R
     out.rename =
         rename_requested(can_rename, clicked, pattern_field.lost_focus && ui.any_key_pressed("Enter"));
     return out;
-}
-
-std::uint32_t clamp_start_number(double value) {
-    if (std::isnan(value)) return 0;
-    return static_cast<std::uint32_t>(std::clamp(std::round(value), 0.0, 1000000.0));
 }
 
 void rename_start_number_row(Ui& ui, std::uint32_t& start) {
@@ -220,10 +169,6 @@ void user_name_row(Ui& ui, AppState& app) {
         run_ui_command(app, "pref.userName", json::Json{{"name", *name}});
 }
 
-json::Json nudge_params(double small, double big) {
-    return json::Json{{"small", json::json_f64(small)}, {"big", json::json_f64(big)}};
-}
-
 void nudge_amount_row(Ui& ui, AppState& app) {
     double small = app.session.prefs.nudge_small, big = app.session.prefs.nudge_big;
     row_label(ui, tr("Nudge amount"));
@@ -239,10 +184,6 @@ void nudge_amount_row(Ui& ui, AppState& app) {
         changed = true;
     }
     if (changed) run_ui_command(app, "pref.nudge", nudge_params(small, big));
-}
-
-bool theme_selected(std::string_view setting, std::string_view label) {
-    return base::ascii_iequal(setting, label);
 }
 
 void theme_buttons(Ui& ui, AppState& app) {

@@ -6,10 +6,10 @@
 #include <imgui.h>
 
 #include "model/colour.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/properties/design_menus.h"
 #include "ui/panels/properties/design_menus_draw.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"

@@ -11,17 +11,6 @@
 
 namespace brendosta::ui {
 
-std::vector<std::string_view> frame_preset_headings() {
-    std::vector<std::string_view> out;
-    for (const engine::FramePreset& p : engine::kFramePresets)
-        if (out.empty() || out.back() != p.category) out.push_back(p.category);
-    return out;
-}
-
-std::string frame_preset_size_text(double width, double height) {
-    return base::format_positional(width) + "\u00d7" + base::format_positional(height);
-}
-
 void frame_presets_menu(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids) {
     frame_or_group_menu(app, ui, ids, true);
     menu_separator(ui);

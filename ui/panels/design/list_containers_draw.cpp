@@ -9,16 +9,6 @@
 
 namespace brendosta::ui {
 
-std::pair<std::size_t, std::size_t> rows_in_view(std::size_t count, float row_height, float scroll,
-                                                 float height) {
-    if (count == 0 || !(row_height > 0)) return {0, 0};
-    const float top = std::max(scroll, 0.0f);
-    const auto first = std::min(count, static_cast<std::size_t>(std::floor(top / row_height)));
-    const auto last =
-        std::min(count, static_cast<std::size_t>(std::ceil((top + std::max(height, 0.0f)) / row_height)));
-    return {first, std::max(first, last)};
-}
-
 void selection_colors_list(ui_support::Ui& ui, std::size_t count, bool disabled,
                            const std::function<void(ui_support::Ui&, std::size_t, ui_support::Rect)>& row) {
     const float total = kSelectionColorRow * static_cast<float>(count);
@@ -43,10 +33,6 @@ void selection_colors_list(ui_support::Ui& ui, std::size_t count, bool disabled,
     ImGui::Dummy(ImVec2(width, total));
     ImGui::EndDisabled();
     ImGui::EndChild();
-}
-
-std::string open_tab_label(const OpenTab& tab) {
-    return tab.unsaved ? tab.name + " \u2022" : tab.name;
 }
 
 std::optional<std::size_t> open_tabs_menu(ui_support::Ui& ui, std::span<const OpenTab> tabs,

@@ -12,11 +12,11 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/comments/comments_panel_draw.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/design/frame_presets.h"
 #include "ui/panels/design/inspect_panel.h"
 #include "ui/panels/design/top_bar_menus.h"
 #include "ui/panels/live/people_list_draw.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/translate.h"
 

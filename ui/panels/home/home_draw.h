@@ -8,8 +8,6 @@
 
 namespace brendosta::ui {
 
-// Whether the window shows Home instead of the document area.
-bool home_showing(const AppState& app);
 void home_screen(AppState& app, ui_support::Ui& ui, ui_support::Rect area);
 
 }  // namespace brendosta::ui

@@ -12,7 +12,7 @@
 #include "ui/panels/live/share_popover_draw.h"
 #include "ui/panels/live/share_rows_draw.h"
 #include "ui/widgets/dialog_window.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

@@ -13,7 +13,7 @@
 #include "ui/panels/design/top_bar_menus.h"
 #include "ui/widgets/dialog_window.h"
 #include "ui/widgets/number_field.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

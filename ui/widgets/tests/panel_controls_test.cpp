@@ -1,4 +1,4 @@
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 
 #include <gtest/gtest.h>
 

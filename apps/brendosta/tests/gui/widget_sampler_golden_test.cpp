@@ -13,7 +13,7 @@
 #include "ui/icons/app_icon.h"
 #include "ui/testing/gl_frame.h"
 #include "ui/widgets/number_field.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 
 namespace brendosta::app {
 namespace {

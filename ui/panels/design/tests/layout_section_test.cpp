@@ -14,7 +14,6 @@
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
 #include "ui-support/draw_list_painter.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/design/design_panel.h"
 #include "ui/panels/design/grid_editor.h"
 #include "ui/panels/design/layout_section.h"
@@ -23,6 +22,7 @@
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/recording_runner.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 

@@ -1,0 +1,23 @@
+#include "ui/panels/design/frame_presets_menu.h"
+
+#include "base/number_text.h"
+#include "engine/reports/presets.h"
+#include "ui/panels/properties/design_menus_draw.h"
+#include "ui/panels/properties/live_edit.h"
+#include "ui/widgets/translate.h"
+#include "ui/widgets/widgets.h"
+
+namespace brendosta::ui {
+
+std::vector<std::string_view> frame_preset_headings() {
+    std::vector<std::string_view> out;
+    for (const engine::FramePreset& p : engine::kFramePresets)
+        if (out.empty() || out.back() != p.category) out.push_back(p.category);
+    return out;
+}
+
+std::string frame_preset_size_text(double width, double height) {
+    return base::format_positional(width) + "\u00d7" + base::format_positional(height);
+}
+
+}  // namespace brendosta::ui
