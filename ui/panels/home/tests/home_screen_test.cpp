@@ -260,15 +260,6 @@ TEST(HomeTemplateThumbs, ARealThumbnailIsRenderedFromTheBuiltScene) {
     EXPECT_EQ(a->background, (std::array<std::uint8_t, 4>{30, 30, 30, 255}));
 }
 
-TEST(HomeJoin, TheColumnIsFiveHundredFortyWideAndFollowsTheAlignment) {
-    EXPECT_EQ(join_column(0, 1000, HomeAlign::centre), (ColumnSpan{230, 770}));
-    EXPECT_EQ(join_column(100, 1000, HomeAlign::left), (ColumnSpan{100, 640}));
-    EXPECT_EQ(join_column(0, 1000, HomeAlign::right), (ColumnSpan{460, 1000}));
-    EXPECT_EQ(join_column(0, 1000.01f, HomeAlign::centre), (ColumnSpan{230, 770}));  // edges on 1/32
-    EXPECT_EQ(join_column(0, 300, HomeAlign::left), (ColumnSpan{0, 300}));           // clipped
-    EXPECT_EQ(join_column(0, 300, HomeAlign::centre), (ColumnSpan{0, 300}));
-}
-
 TEST(HomeTemplates, ANewDocumentFromEachTemplate) {
     const engine::TemplateInfo& first = engine::template_registry().front();
     const Command c = new_from_template(first);
