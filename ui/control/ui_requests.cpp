@@ -12,6 +12,7 @@
 #include "model/document.h"
 #include "model/node_geometry.h"
 #include "ui/menus/context_menu.h"
+#include "ui/panels/comments/comment_state.h"
 #include "ui/panels/dev/dev_compare.h"
 #include "ui/panels/live/cursor_chat.h"
 #include "ui/panels/versions/version_panel.h"

@@ -16,6 +16,7 @@
 #include "ui/files/recent_files.h"
 #include "ui/menus/frame_popups.h"
 #include "ui/panels/annotations/annotations.h"
+#include "ui/panels/comments/comment_state.h"
 #include "ui/panels/dev/dev_compare.h"
 #include "ui/panels/dev/dev_names.h"
 #include "ui/panels/plugins/plugins_model.h"

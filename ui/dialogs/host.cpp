@@ -28,6 +28,7 @@
 #include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/panels/variables_bind/variable_binding.h"
+#include "ui/shell/closing.h"
 #include "ui/state/ui_requests.h"
 #include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/focus_nodes.h"

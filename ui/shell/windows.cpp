@@ -83,10 +83,6 @@ void remove_closed_windows(AppState& app) {
 
 }  // namespace
 
-std::uint64_t window_viewport_id(std::uint64_t serial) {
-    return serial == 0 ? 0 : ui_support::keyed_number("brendosta_window", serial);
-}
-
 std::uint64_t window_of_tab(const AppState& app, std::uint64_t tab_id) {
     return window_showing(app, tab_id);
 }

@@ -31,9 +31,6 @@ struct NewWindowSource {
     std::size_t index = 0;
 };
 
-// The toolkit's id of a window: the root for the main window (0), else the key ("brendosta_window", n).
-std::uint64_t window_viewport_id(std::uint64_t serial);
-
 // The window a tab belongs to (0: the main window).
 std::uint64_t window_of_tab(const AppState& app, std::uint64_t tab_id);
 // Whether the window being drawn has an open tab of its own; one without shows no document.

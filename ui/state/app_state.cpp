@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "engine/dispatcher.h"
 #include "engine/live/server_replay.h"
+#include "ui-support/widget_memory.h"
 #include "ui/state/ui_requests.h"
 #include "ui/widgets/translate.h"
 
@@ -41,6 +42,10 @@ void swap_window_interface(AppState& app, WindowInterfaceState& state) {
     swap(app.menus.main_menu_open, state.main_menu_open);
     swap(app.menus.main_menu_request, state.main_menu_request);
     swap(app.menus.palette, state.palette);
+}
+
+std::uint64_t window_viewport_id(std::uint64_t serial) {
+    return serial == 0 ? 0 : ui_support::keyed_number("brendosta_window", serial);
 }
 
 AppState app_state_new(engine::Session session, PlatformServices platform) {

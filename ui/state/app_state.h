@@ -235,6 +235,9 @@ struct WindowRecord {
     bool close_asked = false;
 };
 
+// The toolkit's id of a window: the root for the main window (0), else the key ("brendosta_window", n).
+std::uint64_t window_viewport_id(std::uint64_t serial);
+
 // What a tool window shows: a window of the host that gets a native window of its own.
 enum class ToolWindowKind : std::uint8_t { more_info, local_variables, variable_details };
 

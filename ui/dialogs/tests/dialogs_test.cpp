@@ -21,6 +21,7 @@
 #include "ui/files/file_dialog_results.h"
 #include "ui/files/path_dialog.h"
 #include "ui/i18n/interface_language.h"
+#include "ui/shell/closing.h"
 #include "ui/state/import_report.h"
 #include "ui/state/ui_requests.h"
 #include "ui/style/interface_fonts.h"

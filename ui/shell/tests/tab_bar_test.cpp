@@ -5,6 +5,7 @@
 
 #include "model/document.h"
 #include "ui/player/player_state.h"
+#include "ui/shell/closing.h"
 #include "ui/shell/tab_bar.h"
 #include "ui/state/app_state.h"
 #include "ui/state/ui_requests.h"
