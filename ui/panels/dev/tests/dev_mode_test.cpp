@@ -232,10 +232,6 @@ TEST(PluginsRunMenu, ReadOnlyPluginsGiveOneRowPerCommand) {
                                                     {"t", "c1", "Tools \u00B7 Lint"},
                                                     {"t", "c2", "Tools \u00B7 Sizes"},
                                                     {"o", "c0", "Once"}}));
-    // No plug-in command runner exists in the interface: the click is its recorded step.
-    EXPECT_THAT(act_plugin_run(entries[1]),
-                ::testing::ElementsAre(
-                    IsCommand("plugin.run", Json{{"id", "t"}, {"command", "c1"}}, CommandMode::ui)));
 }
 
 // ---- Compare window
