@@ -13,7 +13,7 @@
 #include "ui-support/draw_list_painter.h"
 #include "ui-support/galley.h"
 #include "ui/panels/annotations/callouts_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace {
 

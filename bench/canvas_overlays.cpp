@@ -16,7 +16,7 @@
 #include "ui/canvas/canvas_overlay.h"
 #include "ui/canvas/handles.h"
 #include "ui/canvas/selection_spacing.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace {
 

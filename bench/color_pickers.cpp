@@ -16,7 +16,7 @@
 #include "model/node.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/styles/style_picker_model.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta {

@@ -14,7 +14,7 @@
 #include "ui/panels/comments/comment_pins.h"
 #include "ui/panels/comments/comments_panel.h"
 #include "ui/panels/comments/pin_clusters.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "ui/panels/components/instance_actions_draw.h"
 #include "ui/panels/components/property_editor.h"
 #include "ui/panels/design/design_panel.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 #include "ui/testing/headless_ui.h"
 

@@ -14,7 +14,7 @@
 #include "engine/session.h"
 #include "ui/panels/design/design_panel.h"
 #include "ui/panels/design/design_values.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta {

@@ -13,7 +13,7 @@
 #include "engine/session.h"
 #include "model/tree.h"
 #include "ui/panels/dev/dev_compare.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace {
 

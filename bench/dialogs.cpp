@@ -13,7 +13,7 @@
 #include "model/document.h"
 #include "model/tree.h"
 #include "ui/dialogs/edit_dialogs.h"
-#include "ui/files/import_report.h"
+#include "ui/state/import_report.h"
 
 namespace {
 

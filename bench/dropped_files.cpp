@@ -32,8 +32,8 @@
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
 #include "ui/canvas/canvas_dispatch.h"
-#include "ui/files/pending_open.h"
-#include "ui/shell/app_state.h"
+#include "ui/canvas/pending_open.h"
+#include "ui/state/app_state.h"
 #include "ui/style/interface_fonts.h"
 
 namespace {

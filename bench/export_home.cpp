@@ -27,7 +27,7 @@
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/home/home_model.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "ui/panels/layers/layer_rows.h"
 #include "ui/panels/layers/left_panel_draw.h"
 #include "ui/panels/properties/live_edit.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 #include "ui/testing/panel_builders.h"
 

@@ -16,7 +16,7 @@
 #include "ui/menus/model_menu.h"
 #include "ui/menus/palette.h"
 #include "ui/menus/palette_lookup.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 using namespace brendosta;

@@ -13,7 +13,7 @@
 #include "ui/canvas/canvas_overlay.h"
 #include "ui/panels/live/peer_cursors.h"
 #include "ui/panels/live/person_marks.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ui/panels/design/right_panel.h"
 #include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/plugins/plugins_model.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace {

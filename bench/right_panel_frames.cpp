@@ -19,7 +19,7 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_bridge.h"
 #include "ui/panels/design/right_panel.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta {

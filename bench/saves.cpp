@@ -19,7 +19,7 @@
 #include "ui/control/ui_state_report.h"
 #include "ui/files/autosave.h"
 #include "ui/files/background_saves.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace {
 

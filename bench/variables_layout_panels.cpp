@@ -15,7 +15,7 @@
 #include "ui/panels/variables/variables_table.h"  // variable_group
 #include "ui/panels/variables/variables_window.h"
 #include "ui/panels/variables/variables_window_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta {

@@ -10,7 +10,7 @@ set(PELTO_PCH_JSON ${PELTO_PCH_BASE} <json/value.h>)
 set(PELTO_PCH_MODEL ${PELTO_PCH_JSON} <model/tree.h> <model/document.h>)
 set(PELTO_PCH_ENGINE ${PELTO_PCH_MODEL} <engine/session.h> <engine/registry.h>)
 # The interface's state and the toolkit: two in three files of the editor include them.
-set(PELTO_PCH_UI ${PELTO_PCH_ENGINE} <chrono> <list> <thread> <imgui.h> <ui-support/ui.h> <ui/shell/app_state.h>)
+set(PELTO_PCH_UI ${PELTO_PCH_ENGINE} <chrono> <list> <thread> <imgui.h> <ui-support/ui.h> <ui/state/app_state.h>)
 
 # The set for a target that links <deps>: the highest of json, model, engine and ui among them.
 function(pelto_pch_set out name deps)

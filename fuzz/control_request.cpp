@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_check.h"
 #include "json/print.h"
 #include "json/text_reader.h"
-#include "ui/control/control_request.h"
+#include "ui/state/control_request.h"
 
 using namespace brendosta;
 

@@ -10,7 +10,7 @@
 #include "base/unicode.h"
 #include "fuzz/fuzz_check.h"
 #include "json/value.h"
-#include "ui/files/import_report.h"
+#include "ui/state/import_report.h"
 
 using namespace brendosta;
 

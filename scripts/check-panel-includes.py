@@ -18,26 +18,6 @@ IMGUI = re.compile(r'(^|/)imgui[^/]*$', re.I)
 SOURCES = ('.h', '.cpp', '.hpp', '.inc')
 
 
-# Files that came into ui/panels/ from the panels' older homes and still draw beside their model; each is to
-# be split into a model and a *_draw file. Nothing new joins this list.
-NOT_YET_SPLIT = {
-    'ui/panels/assets/asset_thumbnails.cpp',
-    'ui/panels/design/auto_layout_rows.cpp',
-    'ui/panels/design/design_layout.cpp',
-    'ui/panels/design/design_panel.cpp',
-    'ui/panels/design/design_sections.cpp',
-    'ui/panels/design/dialog_controls.cpp',
-    'ui/panels/design/effect_editor.cpp',
-    'ui/panels/design/frame_presets_menu.cpp',
-    'ui/panels/design/frame_presets_panel.cpp',
-    'ui/panels/design/grid_editor.cpp',
-    'ui/panels/design/inspect_panel.cpp',
-    'ui/panels/design/layout_section.cpp',
-    'ui/panels/design/list_containers.cpp',
-    'ui/panels/design/right_panel.cpp',
-    'ui/panels/design/text_menus.cpp',
-    'ui/panels/design/top_bar_menus.cpp',
-}
 
 
 def is_drawing_file(name):
@@ -85,8 +65,6 @@ def check(root):
             if not name.endswith(SOURCES) or is_drawing_file(name) or '/tests' in folder:
                 continue
             rel = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, '/')
-            if rel in NOT_YET_SPLIT:
-                continue
             chain = imgui_chain(root, rel, memo, set())
             if chain:
                 problems.append(f'{rel}: a panel model or action file reaches ImGui: {" -> ".join(chain)}')

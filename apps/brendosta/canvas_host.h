@@ -10,7 +10,7 @@
 #include "ui-support/texture.h"
 #include "ui/canvas/canvas_request.h"
 #include "ui/canvas/render_worker.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::app {
 

@@ -21,7 +21,7 @@
 #include <sys/types.h>
 
 #include "platform/tcp.h"
-#include "ui/control/control_request.h"
+#include "ui/state/control_request.h"
 
 namespace brendosta::app {
 

@@ -5,7 +5,7 @@
 #include "ui-support/interface_text.h"
 #include "ui-support/native_window.h"
 #include "ui-support/widget_memory.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::app {
 

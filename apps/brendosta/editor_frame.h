@@ -10,7 +10,7 @@
 #include "engine/save_jobs.h"
 #include "ui-support/native_window.h"
 #include "ui/control/control_pump.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::app {
 

@@ -14,7 +14,7 @@
 
 #include "platform/app_data.h"
 #include "ui/files/path_dialog.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::app {
 

@@ -2,7 +2,7 @@
 // The toast drawn in a window frame: the status message in a dark box above the bottom edge.
 
 #include "ui-support/interface_text.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::app {
 

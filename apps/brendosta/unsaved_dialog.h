@@ -9,7 +9,7 @@
 #include "ui-support/theme.h"
 #include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/about_box.h"
 
 namespace brendosta::app {

@@ -20,10 +20,11 @@
 #include "ui/canvas/frame_regions.h"
 #include "ui/canvas/guides.h"
 #include "ui/canvas/handles.h"
+#include "ui/canvas/pending_open.h"
 #include "ui/canvas/selection_spacing.h"
 #include "ui/canvas/text_edit_preview.h"
+#include "ui/canvas/pending_open.h"
 #include "ui/dialogs/tool_windows.h"
-#include "ui/files/pending_open.h"
 #include "ui/menus/menu_paint.h"
 #include "ui/panels/annotations/callouts_draw.h"
 #include "ui/panels/assets/asset_draw.h"
@@ -64,6 +65,7 @@
 #include "ui/shell/tab_bar.h"
 #include "ui/shell/toolbars.h"
 #include "ui/shell/window_frame.h"
+#include "ui/shell/windows.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::app {

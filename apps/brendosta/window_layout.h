@@ -12,11 +12,11 @@
 #include "ui/canvas/canvas_cursors.h"
 #include "ui/canvas/canvas_dispatch.h"
 #include "ui/canvas/canvas_input.h"
+#include "ui/menus/context_menu.h"
 #include "ui/menus/frame_popups.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/context_menu.h"
 #include "ui/shell/key_dispatch.h"
 #include "ui/shell/panel_layout.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::app {
 

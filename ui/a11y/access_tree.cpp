@@ -226,11 +226,6 @@ TreeNode* frame_node(WidgetMemory& memory, WidgetId id) {
     return &it->second;
 }
 
-LabelShortcut split_label_shortcut(std::string_view text) {
-    const auto [label, shortcut] = split_views(text);
-    return {std::string(label), std::string(shortcut)};
-}
-
 std::string spin_value_text(double v, std::string_view unit) {
     std::string number;
     if (std::isfinite(v)) {
@@ -240,12 +235,6 @@ std::string spin_value_text(double v, std::string_view unit) {
                                             : base::format_positional(r);
     }
     return number + std::string(unit);
-}
-
-std::string layer_row_description(std::string_view kind, bool hidden, bool locked) {
-    std::string out;
-    describe_layer_row(out, kind, hidden, locked);
-    return out;
 }
 
 void a11y_record_label(Ui& ui, const Response& r, std::string_view label) {

@@ -98,12 +98,9 @@ struct LabelShortcut {
     std::string shortcut;
     bool operator==(const LabelShortcut&) const = default;
 };
-LabelShortcut split_label_shortcut(std::string_view text);
 // A spin button's value: the number rounded to hundredths (a whole number without decimals), then the
 // unit; a number that is not finite gives the unit alone.
 std::string spin_value_text(double v, std::string_view unit);
-// The kind, then ", hidden" and ", locked" (translated) as they apply.
-std::string layer_row_description(std::string_view kind, bool hidden, bool locked);
 
 // Records the label of the focused widget (an empty label records nothing).
 void a11y_record_label(ui_support::Ui& ui, const ui_support::Response& r, std::string_view label);

@@ -6,7 +6,6 @@
 #include "ui-support/native_window.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_snapshot.h"
-#include "ui/shell/windows.h"
 #include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {

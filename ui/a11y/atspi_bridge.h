@@ -16,7 +16,7 @@
 
 #include "platform/atspi.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/a11y/keyboard_regions.h"
-#include "ui/shell/context_menu.h"
+#include "ui/menus/context_menu.h"
 #include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {

@@ -7,7 +7,7 @@
 #include "ui-support/painter.h"
 #include "ui-support/widget_memory.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ui-support/ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "geom/geom.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -11,9 +11,9 @@
 #include "ui-support/native_window.h"
 #include "ui/canvas/guides.h"
 #include "ui/canvas/handles.h"
+#include "ui/canvas/pending_open.h"
 #include "ui/canvas/selection_spacing.h"
-#include "ui/control/ui_requests.h"
-#include "ui/files/pending_open.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 

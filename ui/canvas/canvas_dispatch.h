@@ -13,7 +13,7 @@
 #include "model/colour.h"
 #include "ui-support/widget_memory.h"
 #include "ui/canvas/canvas_input.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -29,9 +29,9 @@
 #include "ui/canvas/guides.h"
 #include "ui/canvas/measure_overlay.h"
 #include "ui/canvas/text_edit_preview.h"
+#include "ui/canvas/vector_canvas.h"
 #include "ui/i18n/bidi.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/vector/vector_canvas.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 

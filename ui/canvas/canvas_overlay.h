@@ -18,7 +18,7 @@
 #include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
 #include "ui/canvas/canvas_points.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -9,7 +9,7 @@
 
 #include "engine/session.h"
 #include "model/easing.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

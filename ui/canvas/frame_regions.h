@@ -12,7 +12,7 @@
 #include "geom/geom.h"
 #include "model/layout_records.h"
 #include "ui-support/ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -12,7 +12,7 @@
 #include "ui-support/widget_memory.h"
 #include "ui/canvas/canvas_overlay.h"
 #include "ui/canvas/canvas_points.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

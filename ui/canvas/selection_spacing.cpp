@@ -10,7 +10,7 @@
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "model/node_geometry.h"
-#include "ui/panels/design/design_layout.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -8,7 +8,7 @@
 
 #include "engine/session.h"
 #include "ui-support/widget_memory.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

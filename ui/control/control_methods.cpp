@@ -25,15 +25,15 @@
 #include "render/codecs/image_encoders.h"
 #include "ui/control/control_params.h"
 #include "ui/control/input_synthesis.h"
-#include "ui/control/ui_requests.h"
+#include "ui/control/ui_settings.h"
 #include "ui/control/ui_state_report.h"
 #include "ui/dialogs/tool_windows.h"
 #include "ui/menus/interface_dispatch.h"
 #include "ui/panels/comments/comment_overlays.h"
 #include "ui/player/player_state.h"
 #include "ui/shell/key_dispatch.h"
-#include "ui/shell/ui_settings.h"
 #include "ui/shell/windows.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 namespace {

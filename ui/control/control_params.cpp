@@ -82,13 +82,6 @@ LayerPaintTarget color_picker_target_from_params(const json::Json& picker, const
     return t;
 }
 
-std::optional<model::NodeId> top_level_ancestor(const model::Document& main, const model::Document& branch,
-                                                model::NodeId id) {
-    if (auto found = walk_up(main, id)) return *found;
-    if (auto found = walk_up(branch, id)) return *found;
-    return std::nullopt;
-}
-
 std::optional<NodePreview> node_preview(const model::Document& doc, model::NodeId id) {
     if (!doc.nodes.find(id)) return std::nullopt;
     const model::NodeId ids[] = {id};

@@ -9,7 +9,7 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "render/pixmap.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 
@@ -26,11 +26,6 @@ std::optional<std::string> feed_pointer_event(engine::Session& session,
 // The colour picker's target from a `colorPicker` object: `fills` false picks the strokes (true otherwise),
 // `index` a non-negative integer capped at 1000 (0 otherwise), the layers those selected now.
 LayerPaintTarget color_picker_target_from_params(const json::Json& picker, const engine::Session& session);
-
-// The layer that sits directly on a page above `id`, looked up in `main` first and in `branch` when the
-// chain breaks there; none for a page or when neither finds one.
-std::optional<model::NodeId> top_level_ancestor(const model::Document& main, const model::Document& branch,
-                                                model::NodeId id);
 
 // A layer's preview for the branch review: its painted area on the page and its image, at most this many
 // pixels on the longer side.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/control/control_methods.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

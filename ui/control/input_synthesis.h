@@ -12,7 +12,7 @@
 
 #include "json/value.h"
 #include "ui-support/input_queue.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

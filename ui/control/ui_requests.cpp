@@ -1,4 +1,4 @@
-#include "ui/control/ui_requests.h"
+#include "ui/state/ui_requests.h"
 
 #include <algorithm>
 #include <array>
@@ -11,11 +11,12 @@
 #include "engine/ui_requests.h"
 #include "model/document.h"
 #include "model/node_geometry.h"
+#include "ui/menus/context_menu.h"
+#include "ui/panels/comments/comment_state.h"
 #include "ui/panels/dev/dev_compare.h"
 #include "ui/panels/live/cursor_chat.h"
 #include "ui/panels/versions/version_panel.h"
 #include "ui/shell/closing.h"
-#include "ui/shell/context_menu.h"
 
 namespace brendosta::ui {
 namespace {

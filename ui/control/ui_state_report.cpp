@@ -14,6 +14,7 @@
 #include "ui/panels/home/recents_model.h"
 #include "ui/panels/live/live_state_report.h"
 #include "ui/panels/live/online_files.h"
+#include "ui/panels/styles/style_picker_model.h"
 #include "ui/panels/versions/branch_review.h"
 #include "ui/player/player_report.h"
 #include "ui/shell/tab_bar.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "json/value.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

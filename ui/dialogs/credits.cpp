@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "base/unicode.h"
-#include "ui/dialogs/dialog_rows.h"
 #include "ui/i18n/lookup.h"
 #include "ui/style/credits_columns.h"
+#include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {

@@ -6,8 +6,8 @@
 #include "engine/cmd/edit/batch_rename.h"
 #include "engine/params/rename_options.h"
 #include "model/tree.h"
-#include "ui/dialogs/dialog_rows.h"
 #include "ui/i18n/lookup.h"
+#include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

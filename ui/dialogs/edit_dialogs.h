@@ -12,8 +12,8 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/preferences.h"
+#include "ui/state/dialog_state.h"
 
 namespace brendosta::ui {
 

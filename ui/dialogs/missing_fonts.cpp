@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/cmd/text/font_commands.h"
-#include "ui/dialogs/dialog_rows.h"
 #include "ui/i18n/lookup.h"
+#include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

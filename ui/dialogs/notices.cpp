@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ui/dialogs/dialog_rows.h"
 #include "ui/i18n/lookup.h"
+#include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {

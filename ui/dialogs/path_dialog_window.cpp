@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/host.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
+#include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/focus_nodes.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/widgets.h"
 

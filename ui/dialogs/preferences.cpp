@@ -6,9 +6,9 @@
 
 #include "base/ascii.h"
 #include "engine/live/invite_links.h"
-#include "ui/dialogs/dialog_rows.h"
 #include "ui/i18n/lookup.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/widgets.h"
 

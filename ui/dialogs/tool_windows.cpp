@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "json/value.h"
-#include "ui/control/ui_requests.h"
+#include "ui/state/ui_requests.h"
 #include "ui/dialogs/host.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/variables/variables_window.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/shell/windows.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 namespace {

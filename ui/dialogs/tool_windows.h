@@ -15,7 +15,7 @@
 
 #include "json/json_type.h"
 #include "ui-support/ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/about_box.h"
 
 namespace brendosta::ui {

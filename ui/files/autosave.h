@@ -4,7 +4,7 @@
 // beside the file; the UI thread only checks that the tab still is the one encoded and renames the
 // staging file over the file (or drops it).
 
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

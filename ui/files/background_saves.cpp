@@ -6,8 +6,8 @@
 
 #include "engine/document_open.h"
 #include "platform/threads.h"
+#include "ui/files/save_messages.h"
 #include "ui/i18n/lookup.h"
-#include "ui/panels/design/save_messages.h"
 
 namespace brendosta::ui {
 

@@ -7,13 +7,10 @@
 #include <string_view>
 
 #include "engine/save_jobs.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 
-// Starts what can start of the session's queue and of the deferred saves. `show_name`: the jobs came
-// from Save as (their success names the file).
-void dispatch_saves(AppState& app, bool show_name);
 // One step of the frame: starts queued saves, collects finished ones, starts what they held back.
 void save_poll(AppState& app);
 // Blocks until nothing is queued, deferred or running, applying every outcome.

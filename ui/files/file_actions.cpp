@@ -9,7 +9,7 @@
 #include "engine/save_jobs.h"
 #include "ui/files/background_saves.h"
 #include "ui/files/path_dialog.h"
-#include "ui/panels/design/save_messages.h"
+#include "ui/files/save_messages.h"
 
 namespace brendosta::ui {
 namespace {

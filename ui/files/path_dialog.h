@@ -17,7 +17,7 @@
 
 #include "json/value.h"
 #include "ui/files/file_actions.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -161,37 +161,6 @@ std::string recent_edited_text(std::int64_t now, std::int64_t time) {
     return tr_format("Edited {when}", {{"when", recent_age_text(now, time)}});
 }
 
-std::vector<std::optional<std::string>> recent_file_subtitles(const std::optional<RecentTimes>& times,
-                                                              std::span<const RecentDateLine> lines,
-                                                              std::int64_t now) {
-    std::vector<std::optional<std::string>> out;
-    out.reserve(lines.size());
-    for (RecentDateLine line : lines) {
-        if (!times) {
-            out.emplace_back();
-        } else if (line == RecentDateLine::modified) {
-            if (!times->exists)
-                out.emplace_back(tr_owned("File not found"));
-            else if (times->modified)
-                out.emplace_back(recent_age_text(now, *times->modified));
-            else
-                out.emplace_back();
-        } else {
-            out.push_back(times->created ? std::optional(recent_age_text(now, *times->created))
-                                         : std::nullopt);
-        }
-    }
-    return out;
-}
-
-RecentsSort set_recents_sort(bool descending, int key) {
-    static constexpr std::array<std::string_view, 3> kKeys = {"name", "created", "modified"};
-    RecentsSort out;
-    out.sort = std::string(kKeys[key >= 0 && key <= 2 ? static_cast<std::size_t>(key) : 2]);
-    out.order = descending ? "desc" : "asc";
-    return out;
-}
-
 bool recents_view_is_list(const HomeViews& views) {
     const auto it = views.find("recents");
     return it != views.end() && it->second == "list";

@@ -101,7 +101,6 @@ struct RecentsSort {
     std::string order = "desc";
     bool operator==(const RecentsSort&) const = default;
 };
-RecentsSort set_recents_sort(bool descending, int key);
 
 // The recent files' view in the preferences' `home_views`: "list" is the list, anything else (or no
 // entry) the grid.
@@ -120,10 +119,5 @@ tl::expected<std::string, std::string> guarded_file_read(std::string_view path);
 std::vector<std::string> readable_recent_files(std::span<const std::string> paths);
 
 enum class RecentDateLine : std::uint8_t { modified, created };
-// The texts of a card's date lines: none while the times are not known; the modified line says
-// "File not found" for a file the reader found no readable file for; a missing time gives none.
-std::vector<std::optional<std::string>> recent_file_subtitles(const std::optional<RecentTimes>& times,
-                                                              std::span<const RecentDateLine> lines,
-                                                              std::int64_t now);
 
 }  // namespace brendosta::ui

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "model/document.h"
-#include "ui/menus/menus_state.h"
+#include "ui/state/menus_state.h"
 
 namespace brendosta::ui {
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "json/value.h"
-#include "ui/menus/menus_state.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/state/menus_state.h"
 
 namespace brendosta::ui {
 

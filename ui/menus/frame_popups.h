@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "ui/menus/context_menu.h"
 #include "ui/menus/main_menu.h"
 #include "ui/menus/palette.h"
 #include "ui/menus/shortcuts_sheet.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/context_menu.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

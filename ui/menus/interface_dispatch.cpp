@@ -7,7 +7,7 @@
 
 #include "ui/menus/clipboard_copy.h"
 #include "ui/menus/clipboard_paste.h"
-#include "ui/panels/plugins/plugins_model.h"
+#include "ui/menus/plugins_menu.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -9,7 +9,7 @@
 #include "ui/i18n/interface_language.h"
 #include "ui/menus/interface_dispatch.h"
 #include "ui/menus/model_menu.h"
-#include "ui/panels/plugins/plugins_model.h"
+#include "ui/menus/plugins_menu.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "ui/menus/context_menu.h"
 #include "ui/menus/menu_rows.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/context_menu.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -126,16 +126,4 @@ MenuAim menu_aim_update(MenuState& state, const std::string& path, std::uint64_t
     return {};
 }
 
-float menu_min_width(const ui_support::WidgetMemory& memory, ui_support::WidgetId menu,
-                     std::optional<std::string_view> language) {
-    const float stored = memory.get<float>(ui_support::language_keyed(menu, language)).value_or(0);
-    return std::max(stored, kMenuMinWidth);
-}
-
-void menu_note_row_width(ui_support::WidgetMemory& memory, ui_support::WidgetId menu,
-                         std::optional<std::string_view> language, float needed) {
-    const ui_support::WidgetId id = ui_support::language_keyed(menu, language);
-    if (std::isfinite(needed) && needed > memory.get<float>(id).value_or(0)) memory.set(id, needed);
-}
-
 }  // namespace brendosta::ui

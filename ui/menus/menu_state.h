@@ -60,10 +60,4 @@ bool submenu_other_open(MenuState& state, const std::string& path, const std::op
 MenuAim menu_aim_update(MenuState& state, const std::string& path, std::uint64_t pass,
                         std::optional<ui_support::Point> pointer, double now);
 
-// The menu width memory: grows with the widest row needed, per interface language.
-float menu_min_width(const ui_support::WidgetMemory& memory, ui_support::WidgetId menu,
-                     std::optional<std::string_view> language);
-void menu_note_row_width(ui_support::WidgetMemory& memory, ui_support::WidgetId menu,
-                         std::optional<std::string_view> language, float needed);
-
 }  // namespace brendosta::ui

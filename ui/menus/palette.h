@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/menus/context_menu.h"
 #include "ui/menus/menu_rows.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/context_menu.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/keys/key_bindings.h"
+#include "ui/menus/context_menu.h"
 #include "ui/menus/menu_rows.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/context_menu.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -36,22 +36,6 @@ std::vector<RecentFileRow> recent_file_rows(const std::vector<std::string>& path
     return rows;
 }
 
-std::vector<std::size_t> action_search_order(const std::vector<std::string>& labels, std::string_view query) {
-    const std::string q = base::to_lower(query);
-    std::vector<std::tuple<bool, std::size_t, std::size_t>> keys;
-    keys.reserve(labels.size());
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const std::string lower = base::to_lower(labels[i]);
-        keys.emplace_back(!lower.starts_with(q), base::char_count(labels[i]), i);
-    }
-    std::sort(keys.begin(), keys.end());
-    std::vector<std::size_t> out;
-    out.reserve(keys.size());
-    for (const auto& k : keys)
-        out.push_back(std::get<2>(k));
-    return out;
-}
-
 std::optional<std::string_view> matching_adjustment_preset(const model::ImageFilters& current) {
     for (const model::BuiltinImagePreset& p : model::kBuiltinImagePresets) {
         if (p.name == "reset") continue;

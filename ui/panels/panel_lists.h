@@ -40,10 +40,6 @@ struct RecentFileRow {
 std::vector<RecentFileRow> recent_file_rows(const std::vector<std::string>& paths,
                                             const std::map<std::string, RecentTimes, std::less<>>& known);
 
-// Positions into `labels`: labels that start with the query (lower-cased) first, then shorter labels (in
-// characters), then list order.
-std::vector<std::size_t> action_search_order(const std::vector<std::string>& labels, std::string_view query);
-
 // The label of the first built-in preset (never "reset") whose seven adjustments equal `current`.
 std::optional<std::string_view> matching_adjustment_preset(const model::ImageFilters& current);
 

@@ -2,9 +2,9 @@
 
 #include "engine/history.h"
 #include "engine/registry.h"
-#include "ui/control/async_commands.h"
-#include "ui/control/ui_requests.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/state/async_commands.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 

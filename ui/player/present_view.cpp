@@ -11,10 +11,10 @@
 #include "ui-support/texture.h"
 #include "ui/canvas/render_worker.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/player/device_frame.h"
 #include "ui/player/player_lookups.h"
 #include "ui/player/stage.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

@@ -13,12 +13,12 @@
 #include "ui/icons/icons.h"
 #include "ui/panels/comments/comment_overlays.h"
 #include "ui/panels/comments/thread_card_draw.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/design/inspect_panel.h"
 #include "ui/panels/prototype/proto_tab.h"
 #include "ui/player/player_actions.h"
 #include "ui/player/player_lookups.h"
 #include "ui/player/present_view.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

@@ -5,9 +5,9 @@
 #include "engine/session.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
-#include "ui/shell/app_state.h"
 #include "ui/shell/tab_bar.h"
 #include "ui/shell/tabs.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 

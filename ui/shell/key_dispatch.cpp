@@ -15,10 +15,10 @@
 #include "text/caret.h"
 #include "text/layout_cache.h"
 #include "ui/canvas/canvas_input.h"
-#include "ui/control/ui_requests.h"
 #include "ui/menus/clipboard_paste.h"
 #include "ui/menus/interface_dispatch.h"
 #include "ui/panels/layers/left_panel.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 

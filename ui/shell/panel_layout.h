@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "ui/control/ui_requests.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 

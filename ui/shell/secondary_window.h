@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "ui-support/painter.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -10,7 +10,7 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/design/design_layout.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/toolbar_pieces.h"
 #include "ui/widgets/translate.h"

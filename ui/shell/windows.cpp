@@ -83,10 +83,6 @@ void remove_closed_windows(AppState& app) {
 
 }  // namespace
 
-std::uint64_t window_viewport_id(std::uint64_t serial) {
-    return serial == 0 ? 0 : ui_support::keyed_number("brendosta_window", serial);
-}
-
 std::uint64_t window_of_tab(const AppState& app, std::uint64_t tab_id) {
     return window_showing(app, tab_id);
 }
@@ -96,6 +92,11 @@ bool window_has_own_tab(const AppState& app) {
     return std::any_of(app.session.tabs.begin(), app.session.tabs.end(), [&](const engine::DocumentTab& t) {
         return window_of_tab(app, t.id) == app.current_window;
     });
+}
+
+bool home_showing(const AppState& app) {
+    // A window without a file of its own shows none of the others' (their tabs are theirs).
+    return app.home_shown || !window_has_own_tab(app);
 }
 
 std::optional<MainWindowPlace> take_main_window_place(AppState& app) {

@@ -16,7 +16,7 @@
 
 #include "ui-support/painter.h"
 #include "ui-support/widget_memory.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 
@@ -31,13 +31,12 @@ struct NewWindowSource {
     std::size_t index = 0;
 };
 
-// The toolkit's id of a window: the root for the main window (0), else the key ("brendosta_window", n).
-std::uint64_t window_viewport_id(std::uint64_t serial);
-
 // The window a tab belongs to (0: the main window).
 std::uint64_t window_of_tab(const AppState& app, std::uint64_t tab_id);
 // Whether the window being drawn has an open tab of its own; one without shows no document.
 bool window_has_own_tab(const AppState& app);
+// Whether the window shows Home instead of the document area.
+bool home_showing(const AppState& app);
 
 // Opens an extra window showing the source's tab; the new window's serial, or why there is none.
 tl::expected<std::uint64_t, std::string> open_in_new_window(AppState& app, const NewWindowSource& source,

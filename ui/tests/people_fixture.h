@@ -11,7 +11,7 @@
 
 #include "engine/live/live_link_fake.h"
 #include "engine/session.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 
 namespace brendosta::ui::testing {

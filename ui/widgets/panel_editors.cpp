@@ -73,13 +73,6 @@ void edited_text_style(const model::TextStyle& current, std::string_view key,
     slot = TextStyleEdit{std::move(copy), std::string(key)};
 }
 
-std::optional<std::string> result_id_text(const json::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto it = value.find("id");
-    if (it == value.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
-
 bool search_matches(std::string_view kind_filter, std::string_view query, std::string_view item_kind,
                     std::string_view first, std::string_view second) {
     if (!kind_filter.empty() && kind_filter != "all" && kind_filter != item_kind) return false;

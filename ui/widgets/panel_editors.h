@@ -34,9 +34,6 @@ void edited_text_style(const model::TextStyle& current, std::string_view key,
                        std::optional<TextStyleEdit>& slot,
                        const std::function<void(model::TextStyle&)>& edit);
 
-// The text of the value's `id` when it is an object whose `id` is a string.
-std::optional<std::string> result_id_text(const json::Json& value);
-
 // The kind filter ("all" or empty: none) passes the item's kind, and the query (compared as given, so
 // callers pass it lower-cased) is empty or occurs in the lower-cased first or second text.
 bool search_matches(std::string_view kind_filter, std::string_view query, std::string_view item_kind,

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
-#include "ui/files/pending_open.h"
+#include "ui/canvas/pending_open.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::app {

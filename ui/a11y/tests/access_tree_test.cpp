@@ -15,14 +15,6 @@ namespace {
 using ui_support::Rect;
 using ui_support::Response;
 
-TEST(AccessTree, ShortcutSplit) {
-    EXPECT_EQ(split_label_shortcut("Save  Ctrl+S"), (LabelShortcut{"Save", "Ctrl+S"}));
-    EXPECT_EQ(split_label_shortcut("Save   Ctrl+S  "), (LabelShortcut{"Save", "Ctrl+S"}));
-    EXPECT_EQ(split_label_shortcut("Save  "), (LabelShortcut{"Save  ", ""}));
-    EXPECT_EQ(split_label_shortcut("Save Ctrl+S"), (LabelShortcut{"Save Ctrl+S", ""}));
-    EXPECT_EQ(split_label_shortcut(""), (LabelShortcut{"", ""}));
-}
-
 TEST(AccessTree, SpinValueText) {
     EXPECT_EQ(spin_value_text(12, "%"), "12%");
     EXPECT_EQ(spin_value_text(12.3456, ""), "12.35");
@@ -30,12 +22,6 @@ TEST(AccessTree, SpinValueText) {
     EXPECT_EQ(spin_value_text(-0.001, "px"), "0px");
     EXPECT_EQ(spin_value_text(std::numeric_limits<double>::infinity(), "°"), "°");
     EXPECT_EQ(spin_value_text(std::numeric_limits<double>::quiet_NaN(), "%"), "%");
-}
-
-TEST(AccessTree, LayerRowDescription) {
-    EXPECT_EQ(layer_row_description("Frame", true, true), "Frame, hidden, locked");
-    EXPECT_EQ(layer_row_description("Text", false, true), "Text, locked");
-    EXPECT_EQ(layer_row_description("Group", false, false), "Group");
 }
 
 // One frame of a few described widgets in the headless toolkit; the first is focused.
@@ -220,7 +206,7 @@ TEST(AtspiSnapshot, ContainersHoldTheWidgetsOverThem) {
 }  // namespace brendosta::ui
 
 #include "ui/a11y/atspi_bridge.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 namespace {

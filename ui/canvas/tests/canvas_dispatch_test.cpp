@@ -12,7 +12,7 @@
 
 #include "engine/dispatcher.h"
 #include "model/document.h"
-#include "ui/files/pending_open.h"
+#include "ui/canvas/pending_open.h"
 
 namespace brendosta::ui {
 namespace {

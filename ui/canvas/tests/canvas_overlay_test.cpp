@@ -14,7 +14,7 @@
 #include "text/layout_cache.h"
 #include "ui/canvas/guides.h"
 #include "ui/canvas/text_edit_preview.h"
-#include "ui/control/ui_requests.h"
+#include "ui/state/ui_requests.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {

@@ -28,21 +28,6 @@ TEST(ControlSupport, PointerEventFlagsAndPressure) {
     }
 }
 
-TEST(ControlSupport, TopLevelAncestorFallsBackToTheBranch) {
-    model::Document main = model::new_document("Main");
-    const model::NodeId page = model::add_page(main, "Page 1");
-    const model::NodeId frame = *model::add_new_node(main, page, model::Frame{}, "Frame", 0, 0, 100, 100);
-    const model::NodeId inner = *model::add_new_node(main, frame, model::Rectangle{}, "Rect", 0, 0, 10, 10);
-    model::Document branch = main;
-    // A layer made on the branch only.
-    const model::NodeId added = *model::add_new_node(branch, frame, model::Rectangle{}, "New", 0, 0, 5, 5);
-    EXPECT_EQ(top_level_ancestor(main, branch, inner), frame);
-    EXPECT_EQ(top_level_ancestor(main, branch, frame), frame);
-    EXPECT_EQ(top_level_ancestor(main, branch, added), frame);
-    EXPECT_EQ(top_level_ancestor(main, branch, page), std::nullopt);
-    EXPECT_EQ(top_level_ancestor(main, branch, 999999), std::nullopt);
-}
-
 TEST(ControlSupport, ColorPickerTargetFromParams) {
     engine::Session s;
     ASSERT_TRUE(engine::execute_command(s, "file.new", json::Json::object()));

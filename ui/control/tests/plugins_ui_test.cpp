@@ -13,12 +13,13 @@
 #include "engine/live/live_link_fake.h"
 #include "engine/registry.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/control/async_commands.h"
+#include "ui/control/ui_settings.h"
 #include "ui/control/ui_state_report.h"
+#include "ui/menus/plugins_menu.h"
 #include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/plugins/plugins_model.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/ui_settings.h"
+#include "ui/state/app_state.h"
+#include "ui/state/async_commands.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {

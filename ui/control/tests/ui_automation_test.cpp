@@ -8,8 +8,8 @@
 #include "ui-support/input_queue.h"
 #include "ui/control/control_methods.h"
 #include "ui/control/input_synthesis.h"
+#include "ui/control/ui_settings.h"
 #include "ui/control/ui_state_report.h"
-#include "ui/shell/ui_settings.h"
 
 namespace brendosta::ui {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/dispatcher.h"
+#include "ui/control/ui_settings.h"
 #include "ui/dialogs/host.h"
 #include "ui/dialogs/notices.h"
 #include "ui/i18n/interface_language.h"
-#include "ui/shell/ui_settings.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {

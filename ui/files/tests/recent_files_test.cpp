@@ -27,19 +27,6 @@ TEST(RecentAgeText, StepsAndCalendarDates) {
     EXPECT_EQ(recent_age_text(INT64_MAX, -INT64_MAX), "Jan 1, 1");
 }
 
-TEST(RecentFileSubtitles, UnknownMissingAndKnownTimes) {
-    const std::int64_t now = 1'700'000'000;
-    const RecentDateLine both[] = {RecentDateLine::modified, RecentDateLine::created};
-    using Lines = std::vector<std::optional<std::string>>;
-    EXPECT_EQ(recent_file_subtitles(std::nullopt, both, now), (Lines{std::nullopt, std::nullopt}));
-    RecentTimes gone{"/x.pelto", false, std::nullopt, std::nullopt};
-    EXPECT_EQ(recent_file_subtitles(gone, both, now), (Lines{"File not found", std::nullopt}));
-    RecentTimes known{"/x.pelto", true, now - 120, now - 86400 * 3};
-    EXPECT_EQ(recent_file_subtitles(known, both, now), (Lines{"2 minutes ago", "3 days ago"}));
-    RecentTimes no_times{"/x.pelto", true, std::nullopt, std::nullopt};
-    EXPECT_EQ(recent_file_subtitles(no_times, both, now), (Lines{std::nullopt, std::nullopt}));
-}
-
 class RecentsReaderTest : public ::testing::Test {
   protected:
     void SetUp() override {

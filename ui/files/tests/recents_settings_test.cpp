@@ -28,12 +28,6 @@ TEST(RecentsView, StoredNamesAndParsing) {
         EXPECT_EQ(parse_recents_view(other), std::nullopt);
 }
 
-TEST(RecentsSortSetting, KeysAndOrders) {
-    EXPECT_EQ(set_recents_sort(true, 2), (RecentsSort{"modified", "desc"}));
-    EXPECT_EQ(set_recents_sort(false, 0), (RecentsSort{"name", "asc"}));
-    EXPECT_EQ(set_recents_sort(false, 1), (RecentsSort{"created", "asc"}));
-}
-
 class RecentsOnDisk : public ::testing::Test {
   protected:
     void SetUp() override {

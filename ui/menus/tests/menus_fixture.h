@@ -7,8 +7,8 @@
 
 #include "engine/dispatcher.h"
 #include "model/document.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/context_menu.h"
+#include "ui/menus/context_menu.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui::testing {
 

@@ -15,8 +15,8 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "tl/expected.hpp"
-#include "ui/panels/annotations/annotations_state.h"
 #include "ui/panels/ui_step.h"
+#include "ui/state/annotations_state.h"
 
 namespace brendosta::ui {
 

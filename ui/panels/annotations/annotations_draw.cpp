@@ -10,7 +10,7 @@
 #include "ui/panels/design/inspect_panel.h"
 #include "ui/panels/design/top_bar_menus.h"
 #include "ui/panels/dev/dev_sections_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"

@@ -4,7 +4,7 @@
 
 #include "engine/params/annotation_params.h"
 #include "model/node_geometry.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -14,7 +14,7 @@
 #include "model/document.h"
 #include "ui-support/painter.h"
 #include "ui/panels/annotations/annotations.h"
-#include "ui/panels/annotations/annotations_state.h"
+#include "ui/state/annotations_state.h"
 
 namespace brendosta::ui {
 

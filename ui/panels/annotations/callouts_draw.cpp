@@ -6,7 +6,7 @@
 #include "model/colour.h"
 #include "model/paint.h"
 #include "ui/panels/annotations/callouts.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/translate.h"
 

@@ -12,8 +12,8 @@
 #include "ui/panels/assets/libraries_form_draw.h"
 #include "ui/panels/assets/library_pieces_draw.h"
 #include "ui/panels/assets/library_refresh.h"
-#include "ui/shell/app_state.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/state/app_state.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

@@ -3,17 +3,40 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
-
-#include <imgui.h>
-
 #include "model/node_geometry.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
-#include "ui-support/texture.h"
 #include "ui/canvas/render_worker.h"
 #include "ui/files/pool_job.h"
 
 namespace brendosta::ui {
+
+namespace {
+
+// The records that differ between two snapshots and every ancestor of theirs in either: a subtree is the
+// same shared records exactly when its root is not among them. None for an edit of more records than
+// is worth marking; the entries are then checked one by one.
+std::optional<std::unordered_set<NodeId>> changed_with_ancestors(const model::Document& before,
+                                                                 const model::Document& after) {
+    std::unordered_set<NodeId> out;
+    std::size_t differing = 0;
+    const auto mark = [&](NodeId id, const model::Document& doc, const model::Node* node) {
+        out.insert(id);
+        for (int steps = 0; node != nullptr && node->parent && steps < 10000; ++steps) {
+            out.insert(*node->parent);
+            node = doc.nodes.find(*node->parent);
+        }
+    };
+    before.nodes.diff(after.nodes, [&](std::uint64_t id, const model::Node* a, const model::Node* b) {
+        mark(id, before, a);
+        mark(id, after, b);
+        return ++differing <= 2000;
+    });
+    if (differing > 2000) return std::nullopt;
+    return out;
+}
+
+}  // namespace
 
 std::optional<ThumbnailPixels> thumbnail_pixels(const model::Document& doc, NodeId id, float size) {
     const model::Node* node = doc.nodes.find(id);
@@ -61,52 +84,6 @@ bool subtree_unchanged(const model::NodeMap& before, const model::NodeMap& after
     }
     return true;
 }
-
-namespace {
-
-// The records that differ between two snapshots and every ancestor of theirs in either: a subtree is the
-// same shared records exactly when its root is not among them. None for an edit of more records than
-// is worth marking; the entries are then checked one by one.
-std::optional<std::unordered_set<NodeId>> changed_with_ancestors(const model::Document& before,
-                                                                 const model::Document& after) {
-    std::unordered_set<NodeId> out;
-    std::size_t differing = 0;
-    const auto mark = [&](NodeId id, const model::Document& doc, const model::Node* node) {
-        out.insert(id);
-        for (int steps = 0; node != nullptr && node->parent && steps < 10000; ++steps) {
-            out.insert(*node->parent);
-            node = doc.nodes.find(*node->parent);
-        }
-    };
-    before.nodes.diff(after.nodes, [&](std::uint64_t id, const model::Node* a, const model::Node* b) {
-        mark(id, before, a);
-        mark(id, after, b);
-        return ++differing <= 2000;
-    });
-    if (differing > 2000) return std::nullopt;
-    return out;
-}
-
-void post_to_pool(std::function<void()> task) {
-    auto run = [task = std::move(task)] {
-        task();
-        wake_interface();
-    };
-    if (!post_to_render_pool(run)) run();
-}
-
-std::optional<ThumbnailTexture> upload_texture(const ThumbnailPixels& px) {
-    // Headless frames have no renderer to upload to.
-    if (!ImGui::GetCurrentContext() || !ImGui::GetIO().BackendRendererName) return std::nullopt;
-    auto texture = std::make_shared<ui_support::Texture>();
-    texture->upload(px.width, px.height, px.rgba.data());
-    if (!texture->valid()) return std::nullopt;
-    return ThumbnailTexture{texture->id(), px.width, px.height, texture};
-}
-
-}  // namespace
-
-ThumbnailPass::ThumbnailPass() : ThumbnailPass(post_to_pool, thumbnail_pixels, upload_texture) {}
 
 ThumbnailPass::ThumbnailPass(Post post, Render render, Upload upload)
     : post_(std::move(post)), render_(std::move(render)), upload_(std::move(upload)) {}

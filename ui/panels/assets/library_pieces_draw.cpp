@@ -4,7 +4,7 @@
 
 #include <imgui.h>
 
-#include "ui/control/async_commands.h"
+#include "ui/state/async_commands.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

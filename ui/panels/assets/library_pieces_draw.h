@@ -11,7 +11,7 @@
 #include "json/value.h"
 #include "ui-support/ui.h"
 #include "ui/panels/assets/library_pieces.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

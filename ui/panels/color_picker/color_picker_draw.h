@@ -2,7 +2,7 @@
 // The colour picker window: one floating window over the panels that edits the open target's paint.
 
 #include "ui-support/ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

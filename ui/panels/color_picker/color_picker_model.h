@@ -12,9 +12,9 @@
 #include "model/colour.h"
 #include "model/document.h"
 #include "model/paint.h"
-#include "ui/panels/color_picker/color_picker_target.h"
 #include "ui/panels/ui_step.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/state/color_picker_target.h"
 
 namespace brendosta::ui {
 

@@ -8,7 +8,7 @@
 #include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/panels/color_picker/paint_edits.h"
 #include "ui/panels/document_values.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -9,26 +9,15 @@
 #include <string>
 
 #include "json/value.h"
-#include "ui/panels/color_picker/color_picker_target.h"
 #include "ui/panels/ui_step.h"
+#include "ui/state/color_picker_target.h"
+#include "ui/state/picked_image_read.h"
 
 namespace brendosta::ui {
 
 struct AppState;
 
 inline constexpr std::uint64_t kMaxPickedImageBytes = 256ull << 20;
-
-// What the reader hands back: the bytes, or why there are none.
-struct PickedImageSlot {
-    std::mutex mutex;
-    bool done = false;
-    std::optional<std::string> bytes;
-    std::string error;
-};
-struct PickedImageRead {
-    ColorPickerTarget target;
-    std::shared_ptr<PickedImageSlot> slot;
-};
 
 // The file's bytes, at most `limit`; none when it cannot be read or is larger.
 std::optional<std::string> read_image_file(const std::string& path, std::uint64_t limit, std::string& error);

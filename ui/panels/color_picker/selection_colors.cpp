@@ -6,7 +6,7 @@
 #include "base/unicode.h"
 #include "engine/cmd/style/selection_color_commands.h"
 #include "model/text_format.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -7,7 +7,7 @@
 #include "engine/cmd/comment/reading.h"
 #include "model/comment_anchors.h"
 #include "model/node_geometry.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 namespace {

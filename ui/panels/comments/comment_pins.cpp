@@ -7,7 +7,8 @@
 #include "engine/cmd/comment/reading.h"
 #include "model/node_geometry.h"
 #include "ui/panels/comments/pin_clusters.h"
-#include "ui/shell/app_state.h"
+#include "ui/panels/ui_step.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 namespace {

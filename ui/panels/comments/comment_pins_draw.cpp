@@ -7,7 +7,7 @@
 #include "base/unicode.h"
 #include "engine/live/person_texts.h"
 #include "ui/panels/comments/comment_overlays.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 namespace {

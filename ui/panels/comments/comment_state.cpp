@@ -4,7 +4,7 @@
 
 #include "base/unicode.h"
 #include "base/unix_time.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

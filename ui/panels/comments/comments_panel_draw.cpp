@@ -10,7 +10,7 @@
 #include "ui/icons/icons.h"
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/comments/comments_panel.h"
-#include "ui/panels/design/design_layout.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/menu_row.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"

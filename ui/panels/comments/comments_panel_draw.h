@@ -4,7 +4,7 @@
 // empty state. Rows open their thread through `comment.open`.
 
 #include "ui-support/ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

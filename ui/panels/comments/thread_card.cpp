@@ -6,7 +6,7 @@
 #include "base/unicode.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/comments/comment_state.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -14,7 +14,7 @@
 #include "ui/panels/comments/comment_pins_draw.h"
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/comments/comment_text.h"
-#include "ui/panels/design/design_layout.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/menu_row.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/translate.h"

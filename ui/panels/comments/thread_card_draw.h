@@ -12,7 +12,7 @@
 #include "ui/panels/comments/comment_overlays.h"
 #include "ui/panels/comments/comment_pins.h"
 #include "ui/panels/comments/thread_card.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -11,7 +11,7 @@
 #include "ui/panels/components/property_editor.h"
 #include "ui/panels/components/property_editor_draw.h"
 #include "ui/panels/components/property_menus_draw.h"
-#include "ui/panels/design/design_layout.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

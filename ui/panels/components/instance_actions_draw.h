@@ -16,7 +16,7 @@
 #include "ui/panels/components/component_rows.h"
 #include "ui/panels/components/component_rows_draw.h"
 #include "ui/panels/components/instance_actions.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -6,7 +6,7 @@
 
 #include "ui/icons/icons.h"
 #include "ui/panels/components/property_menus_draw.h"
-#include "ui/panels/design/design_layout.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"

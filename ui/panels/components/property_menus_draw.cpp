@@ -3,7 +3,7 @@
 #include <imgui.h>
 
 #include "ui/icons/icons.h"
-#include "ui/panels/design/design_layout.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

@@ -10,7 +10,7 @@
 #include "ui-support/ui.h"
 #include "ui/panels/components/component_rows.h"
 #include "ui/panels/components/property_menus.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -10,7 +10,7 @@
 
 #include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -14,7 +14,7 @@
 #include "engine/dev/inspect_texts.h"
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -13,7 +13,7 @@
 #include "model/document.h"
 #include "ui-support/ui.h"
 #include "ui/panels/panel_input.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/panel_editors.h"
 
 namespace brendosta::ui {

@@ -10,7 +10,7 @@
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
 #include "ui/canvas/render_worker.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

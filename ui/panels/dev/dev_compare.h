@@ -12,8 +12,8 @@
 #include "model/document.h"
 #include "ui-support/galley.h"
 #include "ui-support/painter.h"
-#include "ui/panels/dev/dev_state.h"
 #include "ui/panels/ui_step.h"
+#include "ui/state/dev_state.h"
 
 namespace brendosta::ui {
 

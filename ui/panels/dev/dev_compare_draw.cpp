@@ -6,14 +6,14 @@
 #include <imgui.h>
 
 #include "ui/canvas/canvas_overlay.h"
-#include "ui/dialogs/host.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/dev/dev_textures_draw.h"
 #include "ui/panels/section/section_status_draw.h"
 #include "ui/panels/versions/branch_review_draw.h"
 #include "ui/panels/versions/child_painting_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/widgets/control_rows.h"
+#include "ui/widgets/dialog_window.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

@@ -9,7 +9,7 @@
 
 #include "engine/tool_state.h"
 #include "model/document.h"
-#include "ui/panels/dev/dev_state.h"
+#include "ui/state/dev_state.h"
 
 namespace brendosta::ui {
 

@@ -13,8 +13,8 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/panels/design/design_layout.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/widgets/control_rows.h"
 
 namespace brendosta::ui {
 

@@ -7,7 +7,7 @@
 
 #include "ui-support/texture.h"
 #include "ui-support/ui.h"
-#include "ui/panels/dev/dev_state.h"
+#include "ui/state/dev_state.h"
 
 namespace brendosta::ui {
 

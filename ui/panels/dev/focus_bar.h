@@ -12,8 +12,8 @@
 
 #include "engine/session.h"
 #include "model/document.h"
-#include "ui/panels/dev/dev_state.h"
 #include "ui/panels/ui_step.h"
+#include "ui/state/dev_state.h"
 
 namespace brendosta::ui {
 

@@ -7,7 +7,7 @@
 
 #include "ui-support/ui.h"
 #include "ui/panels/dev/focus_bar.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

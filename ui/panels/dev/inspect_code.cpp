@@ -3,7 +3,7 @@
 #include "engine/dev/code_links.h"
 #include "engine/dev/code_templates.h"
 #include "engine/dev/layer_code.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -15,7 +15,7 @@
 #include "engine/dev/code_languages.h"
 #include "engine/session.h"
 #include "json/value.h"
-#include "ui/panels/dev/dev_state.h"
+#include "ui/state/dev_state.h"
 
 namespace brendosta::ui {
 

@@ -48,8 +48,4 @@ std::vector<PluginRunEntry> plugin_run_entries(std::span<const plugin::Installed
     return out;
 }
 
-std::vector<UiStep> act_plugin_run(const PluginRunEntry& entry) {
-    return {Command{"plugin.run", json::Json{{"id", entry.plugin_id}, {"command", entry.command_id}}}};
-}
-
 }  // namespace brendosta::ui

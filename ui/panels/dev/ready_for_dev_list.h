@@ -13,8 +13,8 @@
 #include "engine/session.h"
 #include "plugin/manifest.h"
 #include "ui/i18n/lookup.h"
-#include "ui/panels/dev/dev_state.h"
 #include "ui/panels/ui_step.h"
+#include "ui/state/dev_state.h"
 
 namespace brendosta::ui {
 
@@ -40,7 +40,5 @@ struct PluginRunEntry {
 // Every command of the installed plug-ins that do not ask to write, in order; a plug-in of one command
 // is labelled with its name, else "{name} · {command label}".
 std::vector<PluginRunEntry> plugin_run_entries(std::span<const plugin::InstalledPlugin> plugins);
-// `plugin.run` with the plug-in's id and the command.
-std::vector<UiStep> act_plugin_run(const PluginRunEntry& entry);
 
 }  // namespace brendosta::ui

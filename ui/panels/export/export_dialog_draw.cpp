@@ -1,11 +1,11 @@
 #include "ui/panels/export/export_dialog_draw.h"
 
-#include "ui/dialogs/dialog_rows.h"
-#include "ui/dialogs/host.h"
 #include "ui/files/file_actions.h"
 #include "ui/files/file_dialog_results.h"
 #include "ui/panels/design/export_options_draw.h"
 #include "ui/panels/export/export_dialog.h"
+#include "ui/widgets/dialog_rows.h"
+#include "ui/widgets/dialog_window.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

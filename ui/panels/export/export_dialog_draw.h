@@ -2,7 +2,7 @@
 // The Export dialog's window, drawn by the dialog host while it is open.
 
 #include "ui-support/ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

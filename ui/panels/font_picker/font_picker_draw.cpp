@@ -11,7 +11,7 @@
 #include "ui/icons/icons.h"
 #include "ui/panels/design/list_containers.h"
 #include "ui/panels/font_picker/font_previews.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

@@ -14,18 +14,17 @@
 #include "ui-support/texture.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/files/file_actions.h"
+#include "ui/icons/app_icon.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/design/top_bar_menus.h"
 #include "ui/panels/home/home_model.h"
 #include "ui/panels/home/recents_model.h"
 #include "ui/panels/live/online_files_draw.h"
 #include "ui/panels/live/share_popover_draw.h"
 #include "ui/panels/live/share_rows_draw.h"
-#include "ui/shell/app_icon.h"
-#include "ui/shell/windows.h"
 #include "ui/widgets/about_box.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/control_rows.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 
@@ -778,11 +777,6 @@ void online_page(AppState& app, Ui& ui) {
 }
 
 }  // namespace
-
-bool home_showing(const AppState& app) {
-    // A window without a file of its own shows none of the others' (their tabs are theirs).
-    return app.home_shown || !window_has_own_tab(app);
-}
 
 void home_screen(AppState& app, Ui& ui, Rect area) {
     const auto& t = ui.tokens();

@@ -4,12 +4,10 @@
 // search results or the Templates page.
 
 #include "ui-support/ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 
-// Whether the window shows Home instead of the document area.
-bool home_showing(const AppState& app);
 void home_screen(AppState& app, ui_support::Ui& ui, ui_support::Rect area);
 
 }  // namespace brendosta::ui

@@ -121,18 +121,6 @@ std::optional<ThumbnailArea> template_thumbnail_area(double min_x, double min_y,
     return a;
 }
 
-ColumnSpan join_column(float area_x0, float area_x1, HomeAlign align) {
-    constexpr float kWidth = 540;
-    const float x0 = align == HomeAlign::left     ? area_x0
-                     : align == HomeAlign::centre ? (area_x0 + area_x1 - kWidth) / 2
-                                                  : area_x1 - kWidth;
-    const auto snap = [](float v) { return std::round(v * 32) / 32; };
-    ColumnSpan c{snap(x0), snap(x0 + kWidth)};
-    c.x0 = std::clamp(c.x0, area_x0, std::max(area_x0, area_x1));
-    c.x1 = std::clamp(c.x1, c.x0, std::max(c.x0, area_x1));
-    return c;
-}
-
 std::optional<TemplateScene> template_scene(const engine::TemplateInfo& row, bool dark, float ppp) {
     const std::uint8_t shade = dark ? 30 : 245;
     const model::Color background{shade / 255.0f, shade / 255.0f, shade / 255.0f, 1};

@@ -20,7 +20,7 @@
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/ui_step.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 
@@ -115,7 +115,6 @@ struct ColumnSpan {
     float x0 = 0, x1 = 0;
     bool operator==(const ColumnSpan&) const = default;
 };
-ColumnSpan join_column(float area_x0, float area_x1, HomeAlign align);
 
 // A template's thumbnail: its document built on the theme's page colour, the top-level layers of its
 // first page rendered over the cropped area, as straight sRGB bytes. The build is most of the cost and

@@ -13,8 +13,8 @@
 
 #include "model/document.h"
 #include "ui/panels/layers/layer_rows.h"
-#include "ui/panels/layers/left_panel_state.h"
 #include "ui/panels/ui_step.h"
+#include "ui/state/left_panel_state.h"
 
 namespace brendosta::ui {
 

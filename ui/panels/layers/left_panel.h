@@ -11,7 +11,7 @@
 
 #include "ui/icons/icons.h"
 #include "ui/panels/layers/layer_tree.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

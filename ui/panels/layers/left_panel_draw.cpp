@@ -8,12 +8,11 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/keyboard_regions.h"
 #include "ui/icons/icons.h"
-#include "ui/menus/frame_popups.h"
 #include "ui/panels/export/panel_fragments.h"
 #include "ui/panels/layers/left_panel.h"
 #include "ui/panels/layers/pages_list.h"
 #include "ui/widgets/focus_nodes.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -741,7 +740,7 @@ void left_rail_contents(AppState& app, Ui& ui, Rect area, const PanelHooks& hook
     const bool pressed = mr.hovered && ui.input().pressed[0];
     if ((pressed || (mr.clicked && !ui.input().released[0])) && !app.menus.main_menu_closed_by_press &&
         !app.menus.main_menu_open)
-        set_main_menu_request(app, "");
+        app.menus.main_menu_request = std::string();  // the menus open it at its top next frame
     ui.painter().line({x0 + 18, y0 + 52}, {x1 - 18, y0 + 52}, t[3], 1);
     for (std::size_t k = 0; k < kRailTabs.size(); ++k) {
         const float y = y0 + 64 + 60 * static_cast<float>(k);

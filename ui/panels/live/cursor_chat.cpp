@@ -7,7 +7,7 @@
 #include "ui/panels/live/peer_cursors.h"
 #include "ui/panels/live/people_session.h"
 #include "ui/panels/live/person_marks.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -7,7 +7,7 @@
 #include "ui/panels/live/cursor_chat.h"
 #include "ui/panels/live/peer_cursors.h"
 #include "ui/panels/live/person_marks.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/translate.h"
 

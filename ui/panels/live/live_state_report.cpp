@@ -5,7 +5,7 @@
 #include "collab/join_codes.h"
 #include "engine/live/live.h"
 #include "ui/panels/live/people_session.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

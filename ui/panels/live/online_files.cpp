@@ -4,9 +4,9 @@
 
 #include "base/ascii.h"
 #include "engine/live/online_files.h"
-#include "ui/control/async_commands.h"
 #include "ui/panels/live/share_actions.h"
 #include "ui/panels/live/share_model.h"
+#include "ui/state/async_commands.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

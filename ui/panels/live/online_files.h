@@ -12,7 +12,7 @@
 
 #include "engine/live/live_entry.h"
 #include "json/value.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -7,10 +7,10 @@
 #include "engine/live/online_files.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/live/online_files.h"
 #include "ui/panels/live/share_model.h"
 #include "ui/panels/live/share_rows_draw.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

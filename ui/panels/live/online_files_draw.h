@@ -6,7 +6,7 @@
 
 #include "engine/live/live_entry.h"
 #include "ui-support/ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

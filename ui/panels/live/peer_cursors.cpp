@@ -12,7 +12,7 @@
 #include "model/node.h"
 #include "ui/canvas/canvas_overlay.h"
 #include "ui/panels/live/people_session.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -10,7 +10,7 @@
 #include "text/caret.h"
 #include "text/layout_cache.h"
 #include "ui/panels/live/people_session.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/cmd/collab/live_commands.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

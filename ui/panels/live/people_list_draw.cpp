@@ -9,9 +9,9 @@
 
 #include "ui-support/draw_list_painter.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/live/person_marks.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {

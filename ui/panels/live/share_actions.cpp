@@ -2,7 +2,7 @@
 
 #include "base/ascii.h"
 #include "engine/live/live.h"
-#include "ui/control/async_commands.h"
+#include "ui/state/async_commands.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

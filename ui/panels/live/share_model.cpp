@@ -11,7 +11,7 @@
 #include "collab/join_codes.h"
 #include "engine/live/live.h"
 #include "engine/live/online_files.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

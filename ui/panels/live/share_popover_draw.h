@@ -5,7 +5,7 @@
 
 #include "ui-support/ui.h"
 #include "ui/panels/live/share_model.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

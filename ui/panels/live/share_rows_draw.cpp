@@ -7,7 +7,7 @@
 
 #include "ui/a11y/access_tree.h"
 #include "ui/panels/live/share_actions.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

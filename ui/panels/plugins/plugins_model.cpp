@@ -10,9 +10,9 @@
 #include "engine/cmd/plugin/directory_commands.h"
 #include "plugin/bundle.h"
 #include "plugin/param_values.h"
-#include "ui/control/async_commands.h"
 #include "ui/files/file_actions.h"
 #include "ui/files/file_dialog_results.h"
+#include "ui/state/async_commands.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -247,69 +247,6 @@ std::vector<std::vector<std::size_t>> plugin_control_row_groups(std::span<const 
             rows.push_back({i});
     }
     return rows;
-}
-
-// ---- The Plugins menu
-
-std::vector<ModelMenuRow> plugins_menu_entries(std::span<const plugin::InstalledPlugin> installed,
-                                               std::string_view path) {
-    using K = ModelMenuRow::Kind;
-    auto item = [](std::string label, std::string command) {
-        ModelMenuRow r;
-        r.kind = K::item;
-        r.english = label;
-        r.label = std::move(label);
-        r.command = std::move(command);
-        return r;
-    };
-    auto submenu = [](std::string label, std::string sub) {
-        ModelMenuRow r;
-        r.kind = K::submenu;
-        r.english = label;
-        r.label = std::move(label);
-        r.path = std::move(sub);
-        return r;
-    };
-    std::vector<ModelMenuRow> rows;
-    bool widgets = false;
-    for (const plugin::InstalledPlugin& p : installed) {
-        const plugin::Manifest& m = p.manifest;
-        widgets = widgets || m.widget;
-        const std::string run = "plugin:" + m.id + "/";
-        if (path == "Plugins/plugin:" + m.id) {
-            for (const plugin::PluginCommand& c : m.commands)
-                rows.push_back(item((c.label.empty() ? c.id : c.label), run + c.id));
-            return rows;
-        }
-        if (path != "Plugins") continue;
-        if (m.commands.size() == 1)
-            rows.push_back(item(m.name + (m.commands.front().params.empty() ? "" : "\u2026"),
-                                run + m.commands.front().id));
-        else if (m.commands.size() > 1)
-            rows.push_back(submenu(m.name, "Plugins/plugin:" + m.id));
-    }
-    if (path == "Plugins/widgets") {
-        for (const plugin::InstalledPlugin& p : installed)
-            if (p.manifest.widget) rows.push_back(item(p.manifest.name, "widget:" + p.manifest.id));
-        return rows;
-    }
-    if (path != "Plugins") return rows;
-    if (widgets) rows.push_back(submenu(std::string(tr("Widgets")), "Plugins/widgets"));
-    if (!rows.empty()) rows.push_back(ModelMenuRow{K::separator, {}, {}, {}, {}, true, false, {}});
-    return rows;
-}
-
-bool run_plugin_menu_action(AppState& app, std::string_view id) {
-    if (id.starts_with("widget:")) {
-        (void)run_ui_command(app, "widget.insert", json::Json{{"plugin", std::string(id.substr(7))}});
-        return true;
-    }
-    if (!id.starts_with("plugin:")) return false;
-    const std::string_view rest = id.substr(7);
-    const std::size_t slash = rest.find('/');
-    if (slash != std::string_view::npos)
-        run_plugin_command(app, rest.substr(0, slash), rest.substr(slash + 1));
-    return true;
 }
 
 // ---- Actions

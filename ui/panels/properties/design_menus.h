@@ -14,7 +14,7 @@
 
 #include "model/document.h"
 #include "ui/panels/ui_step.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -12,7 +12,7 @@
 #include "ui-support/ui.h"
 #include "ui/panels/properties/design_menus.h"
 #include "ui/panels/properties/paint_row.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

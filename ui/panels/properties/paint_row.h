@@ -10,7 +10,7 @@
 
 #include "model/document.h"
 #include "ui/panels/ui_step.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/number_field.h"
 
 namespace brendosta::ui {

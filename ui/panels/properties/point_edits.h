@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "json/value.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/number_field.h"
 
 namespace brendosta::ui {

@@ -312,18 +312,6 @@ std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at
     return next_timer_due(fired, shown_at, after_delay_interactions(doc, frame), now);
 }
 
-std::vector<NodeId> interactive_layers(const Document& doc, NodeId frame, const std::set<NodeId>& parents,
-                                       const std::set<NodeId>& excluded) {
-    std::vector<NodeId> out;
-    const std::vector<NodeId> subtree = model::node_and_descendants(doc, frame);
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        const Node* n = doc.nodes.find(*it);
-        if (n == nullptr || !n->parent || excluded.count(*it) != 0) continue;
-        if (*n->parent == frame || parents.count(*n->parent) != 0) out.push_back(*it);
-    }
-    return out;
-}
-
 // ---- Smart Animate
 
 namespace {

@@ -106,12 +106,6 @@ std::vector<AfterDelayEntry> after_delay_interactions(const model::Document& doc
 std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at,
                                        const std::vector<AfterDelayEntry>& delays, double now);
 
-// The layers of the frame's subtree whose parent is the frame or one of `parents`, leaving out
-// `excluded`, topmost first.
-std::vector<model::NodeId> interactive_layers(const model::Document& doc, model::NodeId frame,
-                                              const std::set<model::NodeId>& parents,
-                                              const std::set<model::NodeId>& excluded);
-
 // ---- Smart Animate
 
 // (outgoing id, incoming id): equal name paths, matched in the order they appear.

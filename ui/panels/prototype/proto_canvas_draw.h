@@ -10,7 +10,7 @@
 #include "ui/canvas/canvas_input.h"
 #include "ui/canvas/canvas_overlay.h"
 #include "ui/panels/prototype/proto_canvas.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

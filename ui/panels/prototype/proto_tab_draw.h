@@ -6,7 +6,7 @@
 
 #include "ui-support/ui.h"
 #include "ui/panels/prototype/proto_tab.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

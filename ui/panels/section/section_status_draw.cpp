@@ -5,8 +5,8 @@
 #include <imgui.h>
 
 #include "model/colour.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/text_fields.h"

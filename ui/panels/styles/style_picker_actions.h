@@ -5,7 +5,7 @@
 #include <span>
 
 #include "ui/panels/styles/style_picker_model.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

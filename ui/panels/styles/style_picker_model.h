@@ -15,12 +15,12 @@
 
 #include "model/document.h"
 #include "ui/panels/ui_step.h"
+#include "ui/state/style_picker_request.h"
 
 namespace brendosta::ui {
 
 using model::NodeId;
 
-enum class StylePickerKind : std::uint8_t { fill, stroke, effect, grid, text };
 inline constexpr std::array<std::string_view, 5> kStyleKindWhich = {"fill", "stroke", "effect", "grid",
                                                                     "text"};
 // The label default names start with (untranslated) and the `type` of style.create.
@@ -30,22 +30,6 @@ std::string_view style_kind_title(StylePickerKind k);  // "Color styles", …
 bool style_matches_kind(const model::Style& s, StylePickerKind k);
 std::optional<StylePickerKind> style_kind_from_name(std::string_view which);
 
-struct StyleEdit {
-    std::string id;
-    std::string name;
-    std::string description;
-    bool is_new = false;
-    bool operator==(const StyleEdit&) const = default;
-};
-struct StylePickerRequest {
-    std::vector<NodeId> ids;
-    std::string search;
-    std::optional<StyleEdit> edit;
-    float anchor_y = 140;
-    StylePickerKind kind = StylePickerKind::fill;
-    bool focus_name = false;  // the name field takes the focus once, its text selected
-    bool operator==(const StylePickerRequest&) const = default;
-};
 // A style offered by the picker: one of the file's own (no library) or one a team library publishes.
 struct StyleRef {
     std::string id;

@@ -6,7 +6,7 @@
 #include "model/document.h"
 #include "ui-support/ui.h"
 #include "ui/panels/styles/style_picker_model.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

@@ -6,7 +6,7 @@
 #include "model/node.h"
 #include "ui/panels/panel_cache.h"
 #include "ui/panels/ui_step.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_expectations.h"
 #include "ui/testing/recording_runner.h"
 

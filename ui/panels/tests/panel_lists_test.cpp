@@ -33,13 +33,6 @@ TEST(PanelLists, RecentFileRowsCarryWhatTheReaderKnows) {
     EXPECT_EQ(rows[2].facts, seen);
 }
 
-TEST(PanelLists, ActionSearchRanksPrefixesThenShorterThenListOrder) {
-    const std::vector<std::string> labels = {"Paste here", "Copy", "Paste", "Pa", "Duplicate", "Pb"};
-    EXPECT_EQ(action_search_order(labels, "pa"), (std::vector<std::size_t>{3, 2, 0, 5, 1, 4}));
-    // Equal keys keep their order.
-    EXPECT_EQ(action_search_order({"ab", "cd", "ef"}, "x"), (std::vector<std::size_t>{0, 1, 2}));
-}
-
 TEST(PanelLists, AdjustmentPresetMatchesExactlyAndNeverReset) {
     EXPECT_EQ(matching_adjustment_preset({0, 0.2f, 0.45f, 0, 0, -0.1f, 0.1f}), "Vivid");
     EXPECT_EQ(matching_adjustment_preset({}), std::nullopt);  // the reset preset's values

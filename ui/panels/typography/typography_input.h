@@ -18,7 +18,7 @@
 #include "model/document.h"
 #include "model/text.h"
 #include "ui/panels/panel_input.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

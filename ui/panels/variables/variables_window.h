@@ -20,8 +20,8 @@
 #include "model/document.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/ui_step.h"
-#include "ui/panels/variables/variables_window_state.h"
 #include "ui/panels/variables_bind/variable_binding.h"
+#include "ui/state/variables_window_state.h"
 
 namespace brendosta::ui {
 

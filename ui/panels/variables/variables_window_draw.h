@@ -9,7 +9,7 @@
 
 #include "ui-support/ui.h"
 #include "ui/panels/variables/variables_window.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

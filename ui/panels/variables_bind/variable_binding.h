@@ -16,7 +16,7 @@
 #include "model/document.h"
 #include "ui-support/ui.h"
 #include "ui/panels/prototype/proto_conditions.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/number_field.h"
 
 namespace brendosta::ui {

@@ -6,7 +6,7 @@
 #include <imgui_internal.h>
 
 #include "ui-support/draw_list_painter.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

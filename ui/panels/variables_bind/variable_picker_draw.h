@@ -11,7 +11,7 @@
 #include "model/document.h"
 #include "ui-support/ui.h"
 #include "ui/panels/variables_bind/variable_binding.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/number_field.h"
 
 namespace brendosta::ui {

@@ -12,7 +12,7 @@
 #include "geom/geom.h"
 #include "json/value.h"
 #include "model/document.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/number_field.h"
 
 namespace brendosta::ui {

@@ -4,8 +4,8 @@
 
 #include <imgui.h>
 
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/vector/vector_points.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/widgets.h"
 

@@ -2,9 +2,9 @@
 
 #include <imgui.h>
 
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/properties/point_edits.h"
 #include "ui/panels/properties/stroke_previews.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/widgets.h"

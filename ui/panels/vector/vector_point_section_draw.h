@@ -10,7 +10,7 @@
 #include "model/document.h"
 #include "ui-support/ui.h"
 #include "ui/panels/vector/vector_points.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 

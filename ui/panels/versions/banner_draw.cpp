@@ -7,7 +7,7 @@
 #include "ui-support/draw_list_painter.h"
 #include "ui/files/recent_files.h"
 #include "ui/panels/versions/branch_review_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

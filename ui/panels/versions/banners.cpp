@@ -1,7 +1,7 @@
 #include "ui/panels/versions/banners.h"
 
 #include "engine/live/live.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

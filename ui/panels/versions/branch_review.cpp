@@ -6,7 +6,7 @@
 #include "engine/cmd/proto/flow_commands.h"
 #include "engine/registry.h"
 #include "ui/panels/dev/dev_compare.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -14,9 +14,9 @@
 #include "engine/session.h"
 #include "json/value.h"
 #include "tl/expected.hpp"
-#include "ui/panels/dev/dev_state.h"
 #include "ui/panels/ui_step.h"
-#include "ui/panels/versions/versions_state.h"
+#include "ui/state/dev_state.h"
+#include "ui/state/versions_state.h"
 
 namespace brendosta::ui {
 

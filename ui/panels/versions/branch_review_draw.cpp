@@ -7,12 +7,12 @@
 
 #include "ui/a11y/access_tree.h"
 #include "ui/canvas/canvas_overlay.h"
-#include "ui/dialogs/host.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/dev/dev_compare_draw.h"
 #include "ui/panels/versions/banner_draw.h"
 #include "ui/panels/versions/child_painting_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/widgets/dialog_window.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

@@ -1,7 +1,7 @@
 #include "ui/panels/versions/version_list.h"
 
 #include "base/ascii.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -14,7 +14,7 @@
 #include "engine/session.h"
 #include "ui/panels/panel_lists.h"
 #include "ui/panels/ui_step.h"
-#include "ui/panels/versions/version_form.h"
+#include "ui/state/version_form.h"
 
 namespace brendosta::ui {
 

@@ -10,7 +10,7 @@
 #include "ui/icons/icons.h"
 #include "ui/panels/design/top_bar_menus.h"
 #include "ui/panels/export/panel_fragments.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/ascii.h"
 #include "ui/panels/versions/branch_review.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/translate.h"
 

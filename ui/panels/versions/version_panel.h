@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "ui/panels/ui_step.h"
-#include "ui/panels/versions/version_form.h"
 #include "ui/panels/versions/version_list.h"
+#include "ui/state/version_form.h"
 
 namespace brendosta::ui {
 

@@ -4,12 +4,12 @@
 
 #include <imgui.h>
 
-#include "ui/dialogs/dialog_rows.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/design/top_bar_menus.h"
 #include "ui/panels/versions/child_painting_draw.h"
 #include "ui/panels/versions/version_list_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

@@ -5,10 +5,10 @@
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
 #include "model/tree.h"
+#include "ui/control/ui_settings.h"
 #include "ui/player/player_state.h"
 #include "ui/player/present_window.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/ui_settings.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::ui {
 namespace {

@@ -10,7 +10,7 @@
 #include "ui/player/player_actions.h"
 #include "ui/player/player_state.h"
 #include "ui/player/present_window.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {

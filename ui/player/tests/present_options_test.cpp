@@ -5,7 +5,7 @@
 #include "engine/dispatcher.h"
 #include "model/tree.h"
 #include "ui/player/present_window.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {

@@ -1,4 +1,4 @@
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "engine/registry.h"
 #include "engine/ui_requests.h"
 #include "model/document.h"
-#include "ui/control/async_commands.h"
-#include "ui/control/ui_requests.h"
 #include "ui/shell/toasts.h"
+#include "ui/state/async_commands.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 namespace {

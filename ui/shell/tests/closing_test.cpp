@@ -5,8 +5,8 @@
 
 #include "model/document.h"
 #include "ui/player/player_state.h"
-#include "ui/shell/app_state.h"
 #include "ui/shell/closing.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {

@@ -4,10 +4,11 @@
 #include <memory>
 
 #include "model/document.h"
-#include "ui/control/ui_requests.h"
 #include "ui/player/player_state.h"
-#include "ui/shell/app_state.h"
+#include "ui/shell/closing.h"
 #include "ui/shell/tab_bar.h"
+#include "ui/state/app_state.h"
+#include "ui/state/ui_requests.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/widgets/focus_nodes.h"
 

@@ -35,18 +35,6 @@ TEST(SearchMatches, KindFilterThenQueryInEitherText) {
     EXPECT_TRUE(search_matches_either("Card", "Product card", ""));
 }
 
-TEST(ResultIdText, OnlyAStringId) {
-    json::Json ok = json::Json::object();
-    ok["id"] = "S:12";
-    EXPECT_EQ(result_id_text(ok), std::optional<std::string>("S:12"));
-    json::Json number = json::Json::object();
-    number["id"] = json::json_uint(7);
-    EXPECT_EQ(result_id_text(number), std::nullopt);
-    EXPECT_EQ(result_id_text(json::Json("S:12")), std::nullopt);
-    EXPECT_EQ(result_id_text(json::Json::array({ok})), std::nullopt);
-    EXPECT_EQ(result_id_text(json::Json::object()), std::nullopt);
-}
-
 TEST(EditedTextStyle, OnlyARealChangeFillsTheSlot) {
     model::TextStyle base;
     base.font_size = 12;

@@ -187,17 +187,6 @@ TEST(MenuState, SwitchingASubmenuForgetsItsBranchOnly) {
     EXPECT_TRUE(s.entries["M"].open_row_rect);
 }
 
-TEST(MenuState, WidthMemoryGrowsPerLanguage) {
-    ui_support::WidgetMemory memory;
-    const auto menu = key_id("layer_menu");
-    menu_note_row_width(memory, menu, "en", 200);
-    EXPECT_EQ(menu_min_width(memory, menu, "en"), 240);
-    menu_note_row_width(memory, menu, "en", 300);
-    menu_note_row_width(memory, menu, "en", 250);
-    EXPECT_EQ(menu_min_width(memory, menu, "en"), 300);
-    EXPECT_EQ(menu_min_width(memory, menu, "fi"), 240);
-}
-
 TEST(MenuState, AimLastsThreeTenthsOfASecondWhileThePointerRests) {
     MenuState s;
     submenu_set_open(s, "M", std::string("M/x"));

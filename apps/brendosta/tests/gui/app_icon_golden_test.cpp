@@ -9,7 +9,7 @@
 #include "apps/brendosta/window_icon.h"
 #include "ui-support/glyph_hooks.h"
 #include "ui-support/texture.h"
-#include "ui/shell/app_icon.h"
+#include "ui/icons/app_icon.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta::app {

@@ -8,7 +8,7 @@
 #include "ui-support/glyph_hooks.h"
 #include "ui-support/theme.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 #include "ui/testing/panel_builders.h"
 

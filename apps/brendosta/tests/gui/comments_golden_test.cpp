@@ -12,7 +12,7 @@
 #include "ui/panels/comments/comment_pins_draw.h"
 #include "ui/panels/comments/comments_panel_draw.h"
 #include "ui/panels/comments/thread_card_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::app {
 namespace {

@@ -12,7 +12,7 @@
 #include "ui-support/theme.h"
 #include "ui/dialogs/host.h"
 #include "ui/dialogs/preferences.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta::app {

@@ -15,7 +15,7 @@
 #include "ui-support/glyph_hooks.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/home/recents_model.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta::app {

@@ -12,7 +12,7 @@
 #include "engine/dispatcher.h"
 #include "ui-support/glyph_hooks.h"
 #include "ui/panels/layers/left_panel_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::app {
 namespace {

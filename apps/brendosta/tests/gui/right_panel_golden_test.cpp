@@ -8,7 +8,7 @@
 #include "engine/dispatcher.h"
 #include "ui-support/glyph_hooks.h"
 #include "ui/panels/design/right_panel.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::app {
 namespace {

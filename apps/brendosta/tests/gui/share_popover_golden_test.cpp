@@ -12,7 +12,7 @@
 #include "ui/panels/design/top_bar_menus.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/live/share_rows_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta::app {

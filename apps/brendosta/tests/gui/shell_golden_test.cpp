@@ -20,9 +20,9 @@
 #include "render/codecs/image_encoders.h"
 #include "ui-support/glyph_hooks.h"
 #include "ui/player/player_state.h"
-#include "ui/shell/app_state.h"
 #include "ui/shell/closing.h"
 #include "ui/shell/tab_bar.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 
 namespace brendosta::app {

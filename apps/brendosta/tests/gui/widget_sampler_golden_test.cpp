@@ -10,10 +10,10 @@
 #include "apps/brendosta/window_icon.h"
 #include "ui-support/glyph_hooks.h"
 #include "ui/i18n/bidi.h"
-#include "ui/shell/app_icon.h"
+#include "ui/icons/app_icon.h"
 #include "ui/testing/gl_frame.h"
 #include "ui/widgets/number_field.h"
-#include "ui/widgets/shared_widgets.h"
+#include "ui/widgets/panel_controls.h"
 
 namespace brendosta::app {
 namespace {

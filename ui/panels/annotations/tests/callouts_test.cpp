@@ -6,7 +6,7 @@
 
 #include "engine/dev/pinned_properties.h"
 #include "model/node.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 
 namespace brendosta::ui {

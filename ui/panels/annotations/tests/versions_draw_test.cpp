@@ -9,7 +9,7 @@
 #include "ui/panels/versions/branch_review_draw.h"
 #include "ui/panels/versions/version_panel_draw.h"
 #include "ui/player/player_state.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 

@@ -7,7 +7,7 @@
 #include "engine/dispatcher.h"
 #include "render/tests/fixtures.h"
 #include "ui/panels/assets/asset_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 

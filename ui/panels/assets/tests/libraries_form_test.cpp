@@ -9,10 +9,10 @@
 
 #include "engine/live/live_entry.h"
 #include "format/native_archive.h"
-#include "ui/control/async_commands.h"
 #include "ui/files/file_actions.h"
 #include "ui/panels/assets/asset_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/state/async_commands.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 

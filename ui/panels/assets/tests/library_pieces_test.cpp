@@ -6,7 +6,7 @@
 
 #include "json/text_reader.h"
 #include "ui/panels/assets/library_pieces_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_expectations.h"
 

@@ -12,7 +12,7 @@
 #include "ui/files/pool_job.h"
 #include "ui/panels/assets/asset_draw.h"
 #include "ui/panels/assets/library_refresh.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 

@@ -7,7 +7,7 @@
 #include "model/node.h"
 #include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/panels/color_picker/paint_edits.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 

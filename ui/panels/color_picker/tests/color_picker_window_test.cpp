@@ -6,7 +6,7 @@
 #include "model/node.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/color_picker/color_picker_model.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 

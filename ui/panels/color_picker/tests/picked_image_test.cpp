@@ -12,7 +12,7 @@
 #include "model/node.h"
 #include "render/codecs/image_encoders.h"
 #include "ui/panels/color_picker/picked_image.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 

@@ -16,7 +16,7 @@
 #include "ui/panels/components/property_editor.h"
 #include "ui/panels/components/property_editor_draw.h"
 #include "ui/panels/components/property_menus.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_expectations.h"
 

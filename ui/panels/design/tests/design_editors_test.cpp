@@ -6,13 +6,13 @@
 #include "engine/history.h"
 #include "model/json/effect_codec.h"
 #include "ui-support/widget_memory.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/design/design_values.h"
 #include "ui/panels/design/effect_editor.h"
 #include "ui/panels/design/grid_editor.h"
 #include "ui/panels/properties/design_menus.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
+#include "ui/widgets/control_rows.h"
 
 namespace brendosta::ui {
 namespace {

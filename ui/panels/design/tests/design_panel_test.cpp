@@ -11,14 +11,14 @@
 
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
-#include "ui/panels/design/design_layout.h"
 #include "ui/panels/design/design_panel.h"
 #include "ui/panels/design/design_values.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 #include "ui/testing/recording_runner.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {

@@ -2,9 +2,9 @@
 
 #include "engine/keys/key_bindings.h"
 #include "model/node.h"
+#include "ui/files/save_messages.h"
 #include "ui/panels/design/inspect_panel.h"
 #include "ui/panels/design/right_panel.h"
-#include "ui/panels/design/save_messages.h"
 #include "ui/panels/design/top_bar_menus.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"

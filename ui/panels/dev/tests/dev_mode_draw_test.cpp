@@ -11,7 +11,7 @@
 #include "ui/panels/dev/dev_sections_draw.h"
 #include "ui/panels/dev/focus_bar_draw.h"
 #include "ui/panels/versions/branch_review.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/widgets/focus_nodes.h"

@@ -7,6 +7,7 @@
 #include "engine/dispatcher.h"
 #include "engine/session.h"
 #include "model/tree.h"
+#include "ui/control/ui_settings.h"
 #include "ui/panels/annotations/annotations.h"
 #include "ui/panels/dev/dev_compare.h"
 #include "ui/panels/dev/dev_names.h"
@@ -16,8 +17,7 @@
 #include "ui/panels/dev/inspect_code.h"
 #include "ui/panels/dev/playground.h"
 #include "ui/panels/dev/ready_for_dev_list.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/ui_settings.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 
@@ -232,10 +232,6 @@ TEST(PluginsRunMenu, ReadOnlyPluginsGiveOneRowPerCommand) {
                                                     {"t", "c1", "Tools \u00B7 Lint"},
                                                     {"t", "c2", "Tools \u00B7 Sizes"},
                                                     {"o", "c0", "Once"}}));
-    // No plug-in command runner exists in the interface: the click is its recorded step.
-    EXPECT_THAT(act_plugin_run(entries[1]),
-                ::testing::ElementsAre(
-                    IsCommand("plugin.run", Json{{"id", "t"}, {"command", "c1"}}, CommandMode::ui)));
 }
 
 // ---- Compare window

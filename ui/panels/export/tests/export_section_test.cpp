@@ -21,7 +21,7 @@
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/export/export_section_draw.h"
 #include "ui/panels/export/panel_fragments.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"

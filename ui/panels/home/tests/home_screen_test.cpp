@@ -14,13 +14,13 @@
 
 #include "engine/dispatcher.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/canvas/pending_open.h"
+#include "ui/control/ui_settings.h"
 #include "ui/control/ui_state_report.h"
-#include "ui/files/pending_open.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/home/home_model.h"
 #include "ui/panels/home/recents_model.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/ui_settings.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
@@ -258,15 +258,6 @@ TEST(HomeTemplateThumbs, ARealThumbnailIsRenderedFromTheBuiltScene) {
     EXPECT_LE(a->width, 226u);
     EXPECT_LE(a->height, 126u);
     EXPECT_EQ(a->background, (std::array<std::uint8_t, 4>{30, 30, 30, 255}));
-}
-
-TEST(HomeJoin, TheColumnIsFiveHundredFortyWideAndFollowsTheAlignment) {
-    EXPECT_EQ(join_column(0, 1000, HomeAlign::centre), (ColumnSpan{230, 770}));
-    EXPECT_EQ(join_column(100, 1000, HomeAlign::left), (ColumnSpan{100, 640}));
-    EXPECT_EQ(join_column(0, 1000, HomeAlign::right), (ColumnSpan{460, 1000}));
-    EXPECT_EQ(join_column(0, 1000.01f, HomeAlign::centre), (ColumnSpan{230, 770}));  // edges on 1/32
-    EXPECT_EQ(join_column(0, 300, HomeAlign::left), (ColumnSpan{0, 300}));           // clipped
-    EXPECT_EQ(join_column(0, 300, HomeAlign::centre), (ColumnSpan{0, 300}));
 }
 
 TEST(HomeTemplates, ANewDocumentFromEachTemplate) {

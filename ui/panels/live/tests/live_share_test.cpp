@@ -15,7 +15,6 @@
 #include "engine/live/live_loopback.h"
 #include "engine/live/online_files.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/control/async_commands.h"
 #include "ui/panels/live/online_files.h"
 #include "ui/panels/live/online_files_draw.h"
 #include "ui/panels/live/share_actions.h"
@@ -23,7 +22,8 @@
 #include "ui/panels/live/share_model.h"
 #include "ui/panels/live/share_popover_draw.h"
 #include "ui/panels/live/share_rows_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
+#include "ui/state/async_commands.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 

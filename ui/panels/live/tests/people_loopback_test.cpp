@@ -5,10 +5,10 @@
 #include "engine/jobs.h"
 #include "engine/live/live_loopback.h"
 #include "model/document.h"
-#include "ui/control/async_commands.h"
 #include "ui/panels/live/cursor_chat.h"
 #include "ui/panels/live/peer_cursors.h"
 #include "ui/panels/live/people_list.h"
+#include "ui/state/async_commands.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/tests/people_fixture.h"
 

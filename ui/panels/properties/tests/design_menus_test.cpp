@@ -13,7 +13,7 @@
 #include "model/node.h"
 #include "ui/panels/properties/design_menus.h"
 #include "ui/panels/properties/design_menus_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"

@@ -12,7 +12,7 @@
 #include "ui/canvas/selection_spacing.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/properties/paint_row.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 

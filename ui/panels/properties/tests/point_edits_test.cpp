@@ -9,7 +9,7 @@
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/properties/point_edits.h"
 #include "ui/panels/properties/stroke_previews.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 

@@ -8,7 +8,7 @@
 #include "ui/panels/prototype/proto_canvas.h"
 #include "ui/panels/prototype/proto_canvas_draw.h"
 #include "ui/panels/prototype/proto_tab_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 

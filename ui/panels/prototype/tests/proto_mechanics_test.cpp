@@ -251,16 +251,6 @@ TEST(PlayerMechanics, RenderScaleKeepsTheImageWithinLimits) {
     EXPECT_DOUBLE_EQ(preview_render_scale(8192, {0, 0, 10, 10}, -1), 0.001);
 }
 
-TEST(PlayerMechanics, InteractiveLayersTopmostFirst) {
-    Fixture f;
-    const NodeId a = f.add(f.frame, "A", 0, 0, 1, 1);
-    const NodeId group = *model::add_new_node(f.doc, f.frame, model::Group{}, "G", 0, 0, 1, 1);
-    const NodeId inner = f.add(group, "inner", 0, 0, 1, 1);
-    const NodeId b = f.add(f.frame, "B", 0, 0, 1, 1);
-    EXPECT_EQ(interactive_layers(f.doc, f.frame, {}, {}), (std::vector<NodeId>{b, group, a}));
-    EXPECT_EQ(interactive_layers(f.doc, f.frame, {group}, {a}), (std::vector<NodeId>{b, inner, group}));
-}
-
 // ---- Smart Animate
 
 struct TwoFrames {

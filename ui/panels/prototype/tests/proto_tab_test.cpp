@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "model/node.h"
+#include "ui/control/ui_settings.h"
 #include "ui/panels/document_values.h"
 #include "ui/panels/prototype/proto_tab.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/ui_settings.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_expectations.h"
 
 namespace brendosta::ui {

@@ -11,7 +11,7 @@
 #include "model/colour.h"
 #include "ui/panels/section/section_status.h"
 #include "ui/panels/section/section_status_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"

@@ -16,7 +16,7 @@
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/panels/styles/styles_draw.h"
 #include "ui/panels/variables_bind/variable_binding.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/widgets/wrapped_text.h"

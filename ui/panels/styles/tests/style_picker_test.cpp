@@ -7,7 +7,7 @@
 #include "ui/panels/color_picker/selection_colors.h"
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/panels/styles/style_picker_model.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
 

@@ -8,7 +8,7 @@
 #include "ui/panels/design/design_panel.h"
 #include "ui/panels/typography/typography_section_draw.h"
 #include "ui/panels/typography/typography_values.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"

@@ -6,7 +6,7 @@
 #include "json/value.h"
 #include "ui/panels/design/dev_status_filter.h"
 #include "ui/panels/variables/variables_window_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {

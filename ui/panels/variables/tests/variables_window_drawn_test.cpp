@@ -11,11 +11,11 @@
 #include "format/native_archive.h"
 #include "json/text_reader.h"
 #include "ui-support/theme.h"
+#include "ui/control/ui_settings.h"
 #include "ui/dialogs/host.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/panels/variables_bind/variable_binding.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/ui_settings.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 

@@ -9,7 +9,7 @@
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
+#include "ui/control/ui_settings.h"
 #include "ui/panels/versions/branch_review.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/ui_settings.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 
 namespace brendosta::ui {

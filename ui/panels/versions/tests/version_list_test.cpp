@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "ui/panels/versions/version_list_draw.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 
 namespace brendosta::ui {

@@ -1,0 +1,459 @@
+#include "ui/menus/context_menu.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/cmd/page/guides.h"
+#include "engine/keys/key_bindings.h"
+#include "engine/keys/key_chords.h"
+#include "engine/registry.h"
+#include "model/hit_test.h"
+#include "model/node_geometry.h"
+#include "model/tree.h"
+#include "ui/menus/clipboard_paste.h"
+#include "ui/menus/interface_dispatch.h"
+#include "ui/menus/palette_lookup.h"
+
+namespace brendosta::ui {
+
+namespace {
+
+struct Row {
+    std::string_view label, command;
+};
+
+constexpr Row kSeparator{"-", ""};
+
+constexpr std::array<Row, 8> kNothingSelected = {{{"Paste here", "edit.paste"},
+                                                  kSeparator,
+                                                  {"Select all", "select.all"},
+                                                  kSeparator,
+                                                  {"Show/Hide UI", "view.toggleUi"},
+                                                  {"Zoom to fit", "view.zoomFit"},
+                                                  {"Rulers", "view.rulers"},
+                                                  {"Pixel grid", "view.pixelGrid"}}};
+
+constexpr std::array<Row, 32> kSelected = {{{"Copy", "edit.copy"},
+                                            {"Paste here", "edit.paste"},
+                                            {"Paste to replace", "edit.pasteReplace"},
+                                            kSeparator,
+                                            {"Bring to front", "arrange.front"},
+                                            {"Bring forward", "arrange.forward"},
+                                            {"Send backward", "arrange.backward"},
+                                            {"Send to back", "arrange.back"},
+                                            kSeparator,
+                                            {"Group selection", "object.group"},
+                                            {"Frame selection", "object.frameSelection"},
+                                            {"Wrap in new section", "object.wrapInSection"},
+                                            {"Ungroup", "object.ungroup"},
+                                            {"Flatten", "vector.flatten"},
+                                            {"Outline stroke", "vector.outlineStroke"},
+                                            {"Use as mask", "object.mask"},
+                                            kSeparator,
+                                            {"Add auto layout", "layout.add"},
+                                            {"Create component", "component.create"},
+                                            {"Detach instance", "component.detach"},
+                                            kSeparator,
+                                            {"Show/Hide", "object.toggleVisible"},
+                                            {"Lock/Unlock", "object.toggleLock"},
+                                            kSeparator,
+                                            {"Flip horizontal", "object.flipH"},
+                                            {"Flip vertical", "object.flipV"},
+                                            kSeparator,
+                                            {"Copy as CSS", "edit.copyAsCss"},
+                                            {"Copy as SVG", "edit.copyAsSvg"},
+                                            {"Copy as PNG", "edit.copyAsPng"},
+                                            kSeparator,
+                                            {"Delete", "edit.delete"}}};
+
+constexpr std::string_view kSelectLayer = "Select layer";
+constexpr double kSubmenuHoverDelay = 0.15;
+constexpr float kSubmenuOffset = 4;
+constexpr float kLayerIndent = 12;
+constexpr std::size_t kMaxIndentDepth = 8;
+
+void insert_after(std::vector<ContextMenuEntry>& entries, std::string_view command, ContextMenuEntry entry) {
+    auto at = std::find_if(entries.begin(), entries.end(),
+                           [&](const ContextMenuEntry& e) { return e.command == command; });
+    if (at != entries.end()) entries.insert(at + 1, std::move(entry));
+}
+
+bool guide_still_there(const engine::DocumentTab& tab) {
+    if (!tab.guide || !tab.document) return false;
+    const model::Node* owner = tab.document->nodes.find(tab.guide->first);
+    if (!owner) return false;
+    const std::vector<model::Guide>* guides = engine::guides_of(*owner);
+    return guides && tab.guide->second < guides->size();
+}
+
+bool is_page_or_section(const model::Document& doc, const model::Node& n) {
+    if (!n.parent) return false;
+    const model::Node* parent = doc.nodes.find(*n.parent);
+    return parent &&
+           (model::is_kind<model::Page>(parent->kind) || model::is_kind<model::Section>(parent->kind));
+}
+
+std::string shortcut_text(std::string_view id) {
+    // The bindings of this platform: Linux is not macOS.
+    auto chord = engine::shortcut_for(id, true);
+    return chord ? engine::format_shortcut(*chord, true) : std::string();
+}
+
+// Everything one frame of the menu shows: its rows, where they are, and the submenu when it is open.
+struct MenuView {
+    std::vector<ContextMenuEntry> entries;
+    std::vector<ContextLayerHit> hits;
+    std::vector<MenuRow> rows;
+    MenuLayout layout;
+    bool select_row = false;
+    std::vector<MenuRow> sub_rows;
+    std::optional<MenuLayout> sub_layout;
+    std::size_t entry_of(std::size_t row) const { return row - (select_row ? 1 : 0); }
+};
+
+MenuView build_view(const AppState& app, const ContextMenuHost& host, const MenuInput& in,
+                    const MeasureText& measure) {
+    MenuView v;
+    const AppState::ContextMenu& menu = *app.context_menu;
+    const engine::DocumentTab* tab = active_tab(app);
+    v.entries = context_menu_entries(tab, menu.ids);
+    const std::optional<LayerHitsKey> key = layer_hits_key(app, menu.x, menu.y);
+    if (key && host.hits_key == key)
+        v.hits = host.hits;
+    else if (key)
+        v.hits = context_menu_layer_hits(app, menu.x, menu.y);
+    v.select_row = !v.hits.empty();
+    if (v.select_row)
+        v.rows.push_back(MenuRow{MenuRow::Kind::submenu, std::string(kSelectLayer), {}, true, false, 0});
+    for (const ContextMenuEntry& e : v.entries) {
+        if (e.is_separator()) {
+            v.rows.push_back(MenuRow{MenuRow::Kind::separator, "-", {}, true, false, 0});
+            continue;
+        }
+        v.rows.push_back(MenuRow{MenuRow::Kind::item, e.label, shortcut_text(e.command),
+                                 context_menu_entry_enabled(app.session, e.command), false, 0});
+    }
+    const std::pair<float, float> window{in.window_width, in.window_height};
+    v.layout = layout_menu(v.rows, menu.x, menu.y, host.width, measure, window);
+    const bool same_place = host.opened_at == std::pair{menu.x, menu.y};
+    if (v.select_row && host.submenu_open && same_place) {
+        const std::vector<engine::NodeId>& selection = tab->selection;
+        for (const ContextLayerHit& hit : v.hits) {
+            const bool checked = std::find(selection.begin(), selection.end(), hit.id) != selection.end();
+            const float indent = kLayerIndent * static_cast<float>(std::min(hit.depth, kMaxIndentDepth));
+            v.sub_rows.push_back(MenuRow{MenuRow::Kind::item, hit.name, {}, true, checked, indent});
+        }
+        const MenuRect& row = v.layout.rows.front();
+        v.sub_layout = layout_menu(v.sub_rows, row.x1 + kSubmenuOffset, row.y0 - kMenuMargin,
+                                   host.submenu_width, measure, window);
+    }
+    return v;
+}
+
+void forget_submenu(ContextMenuHost& host) {
+    host.submenu_open = false;
+    host.hover.reset();
+    host.pressed.reset();
+    host.focus.reset();
+    host.safe_zone = {};
+    host.heading = false;
+}
+
+}  // namespace
+
+std::vector<ContextMenuEntry> context_menu_entries(const engine::DocumentTab* tab,
+                                                   std::span<const engine::NodeId> stored) {
+    std::vector<ContextMenuEntry> out;
+    auto copy = [&](std::span<const Row> rows) {
+        for (const Row& r : rows)
+            out.push_back(ContextMenuEntry{std::string(r.label), std::string(r.command)});
+    };
+    if (stored.empty())
+        copy(kNothingSelected);
+    else
+        copy(kSelected);
+    const model::Document* doc = tab ? tab->document.get() : nullptr;
+    if (!doc) return out;
+
+    std::vector<const model::Node*> layers;
+    for (engine::NodeId id : stored)
+        if (const model::Node* n = doc->nodes.find(id)) layers.push_back(n);
+
+    std::size_t sections = 0;
+    bool some_shown = false;
+    for (const model::Node* n : layers) {
+        if (const auto* s = std::get_if<model::Section>(&n->kind)) {
+            ++sections;
+            some_shown = some_shown || !s->contents_hidden;
+        }
+    }
+    if (sections > 0)
+        insert_after(
+            out, "object.toggleLock",
+            {some_shown ? "Hide section contents" : "Show section contents", "section.toggleContents"});
+    if (!layers.empty()) {
+        if (sections == layers.size()) {
+            insert_after(out, "object.wrapInSection", {"Convert to frame", "object.convertToFrame"});
+        } else if (std::all_of(layers.begin(), layers.end(), [&](const model::Node* n) {
+                       return model::is_kind<model::Frame>(n->kind) && is_page_or_section(*doc, *n);
+                   })) {
+            insert_after(out, "object.wrapInSection", {"Convert to section", "object.convertToSection"});
+        }
+    }
+    if (stored.empty() && guide_still_there(*tab)) {
+        out.insert(out.begin(),
+                   {ContextMenuEntry{"Remove guide", "guide.remove"}, ContextMenuEntry{"-", ""}});
+    }
+    return out;
+}
+
+std::pair<double, double> context_menu_page_point(const engine::ViewState& view,
+                                                  const std::array<float, 4>& canvas, float x, float y) {
+    const double z = std::max(view.zoom, 1e-9);
+    return {view.center_x - 0.5 * view.width / z + (static_cast<double>(x) - canvas[0]) / z,
+            view.center_y - 0.5 * view.height / z + (static_cast<double>(y) - canvas[1]) / z};
+}
+
+bool is_menu_key(std::string_view key) {
+    return key == "Up" || key == "Down" || key == "Left" || key == "Right" || key == "Enter" ||
+           key == "Space";
+}
+
+std::optional<LayerHitsKey> layer_hits_key(const AppState& app, float x, float y) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab) return std::nullopt;
+    const engine::ViewState& v = tab->view;
+    return LayerHitsKey{
+        x,          y,          tab->id, tab->revision, tab->document.get(), tab->page, v.zoom,
+        v.center_x, v.center_y, v.width, v.height,      app.canvas_rect};
+}
+
+std::vector<ContextLayerHit> context_menu_layer_hits(const AppState& app, float x, float y) {
+    const engine::DocumentTab* tab = active_tab(app);
+    const std::array<float, 4>& c = app.canvas_rect;
+    // Bounds included; NaN fails every comparison.
+    if (!tab || !(x >= c[0] && x <= c[2] && y >= c[1] && y <= c[3])) return {};
+    const auto [px, py] = context_menu_page_point(tab->view, c, x, y);
+    const double tolerance = 2 / std::max(tab->view.zoom, 1e-6);
+    std::vector<ContextLayerHit> out;
+    for (const model::LayerHit& hit :
+         model::layers_at_point(*tab->document, tab->page, {px, py}, tolerance)) {
+        const model::Node* n = tab->document->nodes.find(hit.id);
+        if (n) out.push_back(ContextLayerHit{hit.id, hit.depth, n->name});
+    }
+    return out;
+}
+
+bool context_menu_entry_enabled(const engine::Session& session, std::string_view id) {
+    return engine::find_command(session, id) != nullptr || is_interface_only_command(id);
+}
+
+void run_context_menu_entry(AppState& app, const ContextMenuEntry& entry, float x, float y) {
+    if (entry.is_separator()) return;
+    if (entry.command == "edit.paste") {
+        const engine::DocumentTab* tab = active_tab(app);
+        std::optional<std::pair<double, double>> at;
+        if (tab) {
+            const auto [px, py] = context_menu_page_point(tab->view, app.canvas_rect, x, y);
+            if (std::isfinite(px) && std::isfinite(py)) at = std::pair{px, py};
+        }
+        paste_from_clipboard(app, std::nullopt, at);
+        return;
+    }
+    // Copy and the Copy as rows reach the clipboard through the interface's own dispatch.
+    dispatch_ui_command(app, entry.command);
+}
+
+void open_context_menu_from_keyboard(AppState& app) {
+    const std::array<float, 4>& c = app.canvas_rect;
+    float x = (c[0] + c[2]) / 2, y = (c[1] + c[3]) / 2;
+    std::vector<engine::NodeId> selection;
+    if (const engine::DocumentTab* tab = active_tab(app)) {
+        selection = tab->selection;
+        std::optional<geom::Rect> box;
+        for (engine::NodeId id : selection) {
+            const auto b = model::node_page_bounds(*tab->document, id);
+            if (!b) continue;
+            box = box ? geom::Rect{std::min(box->x0, b->x0), std::min(box->y0, b->y0),
+                                   std::max(box->x1, b->x1), std::max(box->y1, b->y1)}
+                      : *b;
+        }
+        if (box) {
+            const engine::ViewState& v = tab->view;
+            const double z = std::max(v.zoom, 1e-9);
+            const double sx = (box->x0 - v.center_x + v.width / (2 * z)) * v.zoom + c[0];
+            const double sy = (box->y1 - v.center_y + v.height / (2 * z)) * v.zoom + c[1] + 8;
+            if (sx >= c[0] && sx <= c[2] && sy >= c[1] && sy <= c[3]) {
+                x = static_cast<float>(sx);
+                y = static_cast<float>(sy);
+            }
+        }
+    }
+    app.context_menu = AppState::ContextMenu{x, y, std::move(selection)};
+    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+}
+
+ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, const MenuInput& in,
+                                      const MeasureText& measure) {
+    ContextMenuOutcome out;
+    if (!app.context_menu) {
+        forget_submenu(host);
+        host.hits_key.reset();
+        host.hits.clear();
+        return out;
+    }
+    const std::pair<float, float> at{app.context_menu->x, app.context_menu->y};
+    if (host.opened_at != at) {
+        forget_submenu(host);
+        host.opened_at = at;
+    }
+    const MenuView v = build_view(app, host, in, measure);
+    host.hits_key = layer_hits_key(app, at.first, at.second);
+    host.hits = v.hits;
+    host.width = std::max(host.width, v.layout.needed);
+    if (v.sub_layout) host.submenu_width = std::max(host.submenu_width, v.sub_layout->needed);
+
+    const bool pointer = in.x && in.y;
+    const bool over_main = pointer && v.layout.area.contains(*in.x, *in.y);
+    const bool over_sub = pointer && v.sub_layout && v.sub_layout->area.contains(*in.x, *in.y);
+    out.pointer_taken = over_main || over_sub;
+    auto close = [&] {
+        app.context_menu.reset();
+        forget_submenu(host);
+    };
+    if (in.escape) {
+        out.escape_taken = true;
+        close();
+        return out;
+    }
+    if (in.pressed_any && !out.pointer_taken) {
+        close();
+        return out;
+    }
+
+    if (pointer) {
+        const std::pair<float, float> p{*in.x, *in.y};
+        if (host.last_pointer && *host.last_pointer != p) host.focus.reset();
+        host.last_pointer = p;
+    }
+    std::optional<std::pair<bool, std::size_t>> chosen;
+    for (const std::string& key : in.keys) {
+        if (!is_menu_key(key)) continue;
+        out.keys_taken = true;
+        const bool in_sub = host.focus && host.focus->first;
+        const std::size_t count = in_sub ? v.hits.size() : v.rows.size();
+        if (key == "Down" || key == "Up") {
+            const bool down = key == "Down";
+            std::size_t i = host.focus ? host.focus->second : (down ? count - 1 : 0);
+            for (std::size_t tries = 0; tries < count; ++tries) {
+                i = down ? (i + 1) % count : (i + count - 1) % count;
+                if (in_sub || v.rows[i].kind != MenuRow::Kind::separator) {
+                    host.focus = std::pair{in_sub, i};
+                    break;
+                }
+            }
+            // The row holding the focus opens its submenu; moving off it closes the submenu.
+            if (!in_sub && host.focus) host.submenu_open = v.select_row && host.focus->second == 0;
+        } else if (key == "Right") {
+            if (!in_sub && host.focus && v.select_row && host.focus->second == 0) {
+                host.submenu_open = true;
+                host.focus = std::pair{true, std::size_t{0}};
+            }
+        } else if (key == "Left") {
+            if (in_sub) host.focus = std::pair{false, std::size_t{0}};
+        } else if (host.focus) {  // Enter or Space
+            chosen = host.focus;
+        }
+    }
+
+    auto want_repaint = [&](double s) {
+        out.repaint_after = out.repaint_after ? std::min(*out.repaint_after, s) : s;
+    };
+    host.heading = false;
+    if (v.sub_layout && pointer) {
+        if (auto grace = heading_for_submenu(host.safe_zone, *in.x, *in.y, v.sub_layout->area, in.now)) {
+            host.heading = true;
+            want_repaint(*grace);
+        }
+    } else {
+        host.safe_zone = {};
+    }
+    const std::optional<std::size_t> main_row =
+        over_main ? menu_row_at(v.rows, v.layout, *in.x, *in.y) : std::nullopt;
+    if (host.focus) {
+        host.hover.reset();
+    } else if (main_row && !host.heading) {
+        const bool on_select_row = v.select_row && *main_row == 0;
+        if (!host.hover || host.hover->first != on_select_row) host.hover = std::pair{on_select_row, in.now};
+        const double waited = in.now - host.hover->second;
+        if (on_select_row != host.submenu_open) {
+            if (waited >= kSubmenuHoverDelay)
+                host.submenu_open = on_select_row;
+            else
+                want_repaint(std::min(kSubmenuHoverDelay - waited, kSubmenuHoverDelay));
+        }
+    } else if (!host.heading) {
+        host.hover.reset();
+    }
+
+    std::optional<std::pair<bool, std::size_t>> under;
+    if (over_sub) {
+        if (auto r = menu_row_at(v.sub_rows, *v.sub_layout, *in.x, *in.y)) under = std::pair{true, *r};
+    } else if (main_row) {
+        under = std::pair{false, *main_row};
+    }
+    if (in.primary_pressed) host.pressed = under;
+    if (in.primary_released) {
+        if (!chosen && host.pressed && host.pressed == under) chosen = under;
+        host.pressed.reset();
+    }
+    if (!chosen) return out;
+    if (chosen->first) {
+        const engine::NodeId id = v.hits[chosen->second].id;
+        close();
+        json::Json ids = json::Json::array();
+        ids.push_back(json::json_uint(id));
+        (void)run_ui_command(app, "select.set", json::Json{{"ids", std::move(ids)}});
+        return out;
+    }
+    if (v.select_row && chosen->second == 0) {
+        host.submenu_open = true;
+        host.hover = std::pair{true, in.now};
+        if (host.focus) host.focus = std::pair{true, std::size_t{0}};
+        return out;
+    }
+    const ContextMenuEntry& entry = v.entries[v.entry_of(chosen->second)];
+    if (!context_menu_entry_enabled(app.session, entry.command)) return out;
+    const ContextMenuEntry taken = entry;
+    close();
+    run_context_menu_entry(app, taken, at.first, at.second);
+    return out;
+}
+
+std::vector<MenuDrawStep> context_menu_drawing(const AppState& app, const ContextMenuHost& host,
+                                               const MenuInput& in, const MeasureText& measure,
+                                               const MenuColors& colors) {
+    std::vector<MenuDrawStep> out;
+    if (!app.context_menu) return out;
+    const MenuView v = build_view(app, host, in, measure);
+    const bool pointer = in.x && in.y;
+    std::optional<std::size_t> lit;
+    if (host.focus && !host.focus->first)
+        lit = host.focus->second;
+    else if (!host.focus && pointer && !host.heading && v.layout.area.contains(*in.x, *in.y))
+        lit = menu_row_at(v.rows, v.layout, *in.x, *in.y);
+    if (v.sub_layout && !(lit && *lit != 0)) lit = 0;
+    draw_menu(out, v.rows, v.layout, lit, colors, measure);
+    if (v.sub_layout) {
+        std::optional<std::size_t> sub_lit;
+        if (host.focus && host.focus->first)
+            sub_lit = host.focus->second;
+        else if (!host.focus && pointer && v.sub_layout->area.contains(*in.x, *in.y))
+            sub_lit = menu_row_at(v.sub_rows, *v.sub_layout, *in.x, *in.y);
+        draw_menu(out, v.sub_rows, *v.sub_layout, sub_lit, colors, measure);
+    }
+    return out;
+}
+
+}  // namespace brendosta::ui
