@@ -134,10 +134,8 @@ TEST(NoticesWindow, ThePageScrollsAndCloseStaysInView) {
 
         // Further down, below every licence text, the last part comes into view.
         bool last_part = false;
-        ui_support::InputEvent long_wheel = wheel;
-        long_wheel.y = -60;
-        for (int i = 0; i < 400 && !last_part; ++i) {
-            h.queue.push(long_wheel);
+        for (int i = 0; i < 4000 && !last_part; ++i) {
+            h.queue.push(wheel);
             h.frame(draw);
             last_part = galley_starting(h, kNoticesPart3) != nullptr;
         }
