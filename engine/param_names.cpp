@@ -148,31 +148,47 @@ std::vector<std::string> unknown_parameter_warnings(const Session& s, std::strin
     return warnings;
 }
 
-std::vector<std::string> call_parameter_warnings(const Session& s, std::string_view id,
-                                                 const json::Json& params) {
-    std::vector<std::string> warnings = unknown_parameter_warnings(s, id, params);
-    if (id != "command.batch" || !params.is_object()) return warnings;
+CallWarnings call_parameter_warnings(const Session& s, std::string_view id, const json::Json& params) {
+    CallWarnings out{unknown_parameter_warnings(s, id, params), {}};
+    if (id != "command.batch" || !params.is_object()) return out;
     const auto steps = params.find("commands");
-    if (steps == params.end() || !steps->is_array()) return warnings;
+    if (steps == params.end() || !steps->is_array()) return out;
     for (std::size_t i = 0; i < steps->size(); ++i) {
         const json::Json& step = (*steps)[i];
         if (!step.is_object()) continue;
         const auto command = step.find("command");
         const auto step_params = step.find("params");
         if (command == step.end() || !command->is_string() || step_params == step.end()) continue;
-        for (const std::string& w :
-             unknown_parameter_warnings(s, command->get_ref<const std::string&>(), *step_params))
-            warnings.push_back(fmt::format("step {}: {}", i, w));
+        std::vector<std::string> told =
+            unknown_parameter_warnings(s, command->get_ref<const std::string&>(), *step_params);
+        if (!told.empty()) out.steps.emplace_back(i, std::move(told));
     }
-    return warnings;
+    return out;
 }
 
-void add_warnings(json::Json& result, std::vector<std::string> warnings) {
+namespace {
+
+void append(json::Json& result, std::vector<std::string> warnings) {
     if (warnings.empty() || !result.is_object()) return;
     json::Json& list = result["warnings"];
     if (!list.is_array()) list = json::Json::array();
     for (std::string& w : warnings)
         list.push_back(std::move(w));
+}
+
+}  // namespace
+
+void add_warnings(json::Json& result, CallWarnings warnings) {
+    append(result, std::move(warnings.own));
+    for (auto& [step, told] : warnings.steps) {
+        if (result.is_array() && step < result.size()) {
+            append(result[step], std::move(told));
+            continue;
+        }
+        for (std::string& w : told)
+            w = fmt::format("step {}: {}", step, w);
+        append(result, std::move(told));
+    }
 }
 
 }  // namespace brendosta::engine

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/value.h"
@@ -23,11 +24,14 @@ bool describes_parameter_object(std::string_view description);
 // description does not name, in the order of the keys.
 std::vector<std::string> unknown_parameter_warnings(const Session& s, std::string_view id,
                                                     const json::Json& params);
-// What a front end tells of one call: its own unknown keys and, for `command.batch`, each step's as
-// "step {n}: …".
-std::vector<std::string> call_parameter_warnings(const Session& s, std::string_view id,
-                                                 const json::Json& params);
-// Appends `warnings` to an object result's `warnings` array, made when absent; other results are left.
-void add_warnings(json::Json& result, std::vector<std::string> warnings);
+// What a front end tells of one call: its own unknown keys and, for `command.batch`, each step's.
+struct CallWarnings {
+    std::vector<std::string> own;
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> steps;  // by step index
+};
+CallWarnings call_parameter_warnings(const Session& s, std::string_view id, const json::Json& params);
+// Puts them in the result's `warnings` array (made when absent): a batch's list of step results takes
+// each step's in that step's result; a result of another shape takes them as "step {n}: …".
+void add_warnings(json::Json& result, CallWarnings warnings);
 
 }  // namespace brendosta::engine

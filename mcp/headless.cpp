@@ -127,7 +127,7 @@ Outcome<Json> HeadlessBackend::call(std::string_view method, const Json& params)
         static const Json kNoParams = Json::object();
         const Json& call_params = p ? *p : kNoParams;
         // A misspelled key is told, never refused: the command runs as it would without it.
-        std::vector<std::string> warnings = engine::call_parameter_warnings(session_, id, call_params);
+        engine::CallWarnings warnings = engine::call_parameter_warnings(session_, id, call_params);
         auto result = run_engine_command(id, call_params);
         if (result) engine::add_warnings(*result, std::move(warnings));
         return result;

@@ -3,7 +3,7 @@
 
 Each text is taken from where Debian keeps it for the package the programs are built with: the licence
 paragraph of the package's machine-readable copyright file, the whole file where it is free-form, or
-/usr/share/common-licenses. Usage: scripts/fetch-notices.py [OUT_FOLDER]
+/usr/share/common-licenses. The Apache License is the program's own LICENSE-APACHE. Usage: scripts/fetch-notices.py [OUT_FOLDER]
 """
 
 import os
@@ -19,7 +19,6 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = {
     'MIT': ('libdeflate0', 'Expat'),
     'MIT-fmt': ('libfmt9', 'Expat with embedded exception'),
-    'Apache-2.0': ('common', 'Apache-2.0'),
     'LGPL-2.1': ('common', 'LGPL-2.1'),
     'CC0-1.0': ('common', 'CC0-1.0'),
     'Zlib': ('zlib1g', 'Zlib'),

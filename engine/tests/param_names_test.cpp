@@ -58,13 +58,22 @@ TEST(ParamNames, UnknownKeysAreToldInTheirOrderAndKnownOnesAreNot) {
     EXPECT_TRUE(unknown_parameter_warnings(s, "transform.move", Json{{"id", 3}, {"dx", 1}}).empty());
     EXPECT_EQ(unknown_parameter_warnings(s, "page.delete", Json{{"ids", Json::array({3})}}),
               std::vector<std::string>{"page.delete has no parameter `ids` (it takes id)"});
-    // A batch's steps are each told, by their place.
-    EXPECT_EQ(call_parameter_warnings(
-                  s, "command.batch",
-                  Json{{"label", "L"},
-                       {"commands", Json::array({Json{{"command", "page.list"}, {"params", Json::object()}},
-                                                 Json{{"command", "page.list"}, {"params", {{"x", 1}}}}})}}),
-              std::vector<std::string>{"step 1: page.list has no parameter `x` (it takes none)"});
+    // A batch's steps are each told in their own result, or by their place where the result is no list.
+    const CallWarnings batch = call_parameter_warnings(
+        s, "command.batch",
+        Json{{"label", "L"},
+             {"commands", Json::array({Json{{"command", "page.list"}, {"params", Json::object()}},
+                                       Json{{"command", "page.list"}, {"params", {{"x", 1}}}}})}});
+    EXPECT_TRUE(batch.own.empty());
+    Json steps = Json::array({Json::object(), Json{{"ok", true}}});
+    add_warnings(steps, batch);
+    EXPECT_EQ(steps, Json::array({Json::object(), Json{{"ok", true},
+                                                       {"warnings", Json::array({"page.list has no parameter "
+                                                                                 "`x` (it takes none)"})}}}));
+    Json other{{"ok", true}, {"warnings", Json::array({"earlier"})}};
+    add_warnings(other, batch);
+    EXPECT_EQ(other["warnings"],
+              Json::array({"earlier", "step 1: page.list has no parameter `x` (it takes none)"}));
     // An unknown command, and parameters that are not an object, are not this check's business.
     EXPECT_TRUE(unknown_parameter_warnings(s, "no.such", Json{{"x", 1}}).empty());
     EXPECT_TRUE(unknown_parameter_warnings(s, "page.list", Json::array()).empty());

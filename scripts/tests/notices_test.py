@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The notices name everything the two programs link, load or embed.
 
-usage: notices_test.py SOURCE_ROOT BUILD_DIR
+usage: notices_test.py SOURCE_ROOT BUILD_DIR [--without NAME]...
+
+`--without NAME` names a library this build leaves out (jemalloc in the sanitised builds, which use the
+sanitisers' allocators): the notices may name it though the programs do not use it.
 
 Compares data/notices/libraries.tsv with what the built programs need: the shared libraries of
 `readelf -d`, the libraries their code opens by name (the names in the programs' read-only data), and the
@@ -50,6 +53,7 @@ def matches(name, pattern):
 
 def main():
     root, build = sys.argv[1], sys.argv[2]
+    left_out = {sys.argv[i + 1] for i in range(3, len(sys.argv) - 1) if sys.argv[i] == '--without'}
     with open(os.path.join(root, 'data/notices/libraries.tsv'), encoding='utf-8', newline='') as f:
         libraries = list(csv.DictReader(f, delimiter='\t'))
     with open(os.path.join(root, 'data/fonts/manifest.tsv'), encoding='utf-8', newline='') as f:
@@ -68,7 +72,7 @@ def main():
     for r in libraries:
         patterns = r['matches'].split(',')
         headers = [p.removeprefix('header:') for p in patterns if p.startswith('header:')]
-        if r['name'] in used or headers:
+        if r['name'] in used or headers or r['name'] in left_out:
             continue
         failures.append(f'the notices name {r["name"]} ({r["matches"]}), which neither program uses')
     for r in libraries:

@@ -118,7 +118,7 @@ ControlOutcome engine_execute(AppState& app, const json::Json& params) {
     // frame goes on; its result arrives in a later frame as the panels' own do.
     std::erase_if(app.pending_commands, [&](const PendingCommand& p) { return p.id == id; });
     // A misspelled key is told, never refused: the command runs as it would without it.
-    std::vector<std::string> warnings = engine::call_parameter_warnings(app.session, id, command_params);
+    engine::CallWarnings warnings = engine::call_parameter_warnings(app.session, id, command_params);
     DeferrableOutcome outcome = app.deferrable ? app.deferrable(app.session, id, command_params)
                                                : run_deferrable_command(app.session, id, command_params);
     engine::EngineResult<json::Json> result = engine::fail(engine::WaitingForServer{});

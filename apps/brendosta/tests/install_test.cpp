@@ -51,7 +51,7 @@ TEST(Install, PutsTheProgramsAndTheDesktopFilesInTheirPlaces) {
                                       {"info", std::string(PELTO_EXAMPLES) + "/sample.pelto"}, 120);
     ASSERT_TRUE(info) << info.error();
     EXPECT_EQ(info->exit_status, 0) << info->output;
-    EXPECT_NE(info->output.find("pages"), std::string::npos) << info->output;
+    EXPECT_NE(info->output.find("page 1 \"Cover\""), std::string::npos) << info->output;
 
     // The installed editor, with the prefix among the machine's data folders, writes nothing of its own.
     base::testing::TempFolder home("pelto-install-home");

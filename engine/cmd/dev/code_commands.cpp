@@ -110,13 +110,15 @@ std::vector<CommandRecord> code_commands() {
          "the "
          "whole layer tree; components take their properties as parameters, instances pass their values; a "
          "component connected to code (codeConnect.set) gives its import and snippet instead), unit?: px|rem "
-         "(CSS, HTML, React and Leptos; default px), rootFontSize? (rem: pixels per rem, default 16), ids? (in place of id)} → "
+         "(CSS, HTML, React and Leptos; default px), rootFontSize? (rem: pixels per rem, default 16), ids? "
+         "(in place of id)} → "
          "{code, "
          "language, connected}",
          inspect_code, false},
         {"inspect.componentCode", "Component code",
          "{id? (component, set or instance; default the selection), language?: react|leptos|swiftui|compose "
-         "(default react), ids? (in place of id)} → {component, name, set, properties: [{name, param, type, default, value? "
+         "(default react), ids? (in place of id)} → {component, name, set, properties: [{name, param, type, "
+         "default, value? "
          "(instances)}], definition, usage? (instances; the connected snippet when the component is "
          "connected to "
          "code), connected: {importPath, name, template, import, code} | null}",

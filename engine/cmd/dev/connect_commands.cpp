@@ -327,7 +327,8 @@ std::vector<CommandRecord> connect_commands() {
          "{id? (component, set or instance; default the selection), language?: react|leptos|swiftui|compose "
          "(default react), importPath?, name? (default the generated name), template? (default a call "
          "passing "
-         "every property), ids? (in place of id)}  links the component (its set, for a variant) to its code component; fields left "
+         "every property), ids? (in place of id)}  links the component (its set, for a variant) to its code "
+         "component; fields left "
          "out keep their current value. Placeholders: {property} (its name or parameter name) and {property "
          "? "
          "\"a\" : \"b\"}; other {…} stay as written  → {component, language, code (the snippet for the "
@@ -335,7 +336,8 @@ std::vector<CommandRecord> connect_commands() {
          "unknown (placeholder names that aren't properties)}",
          code_connect_set, true},
         {"codeConnect.remove", "Disconnect from code",
-         "{id? (component, set or instance; default the selection), language? (omit: every language), ids? (in place of id)}  → "
+         "{id? (component, set or instance; default the selection), language? (omit: every language), ids? "
+         "(in place of id)}  → "
          "{component, removed}",
          code_connect_remove, true},
         {"codeConnect.export", "Export code connections",

@@ -156,16 +156,19 @@ std::vector<CommandRecord> dev_resource_commands() {
     return {
         {"devResource.add", "Add dev resource",
          "{id? (default the first selected layer), url (http or https), name? (default the URL without its "
-         "scheme), ids? (in place of id)}  a link for developers on the layer; an instance also shows its main component's → {id, "
+         "scheme), ids? (in place of id)}  a link for developers on the layer; an instance also shows its "
+         "main component's → {id, "
          "index}",
          dev_resource_add, true},
         {"devResource.edit", "Edit dev resource",
-         "{id?, index (of the layer's own), url?, name?, ids? (in place of id)}  → {id, index}", dev_resource_edit, true},
+         "{id?, index (of the layer's own), url?, name?, ids? (in place of id)}  → {id, index}",
+         dev_resource_edit, true},
         {"devResource.remove", "Remove dev resource",
-         "{id?, index? (omit: every dev resource of the layer's own), ids? (in place of id)}  → {removed}", dev_resource_remove,
-         true},
+         "{id?, index? (omit: every dev resource of the layer's own), ids? (in place of id)}  → {removed}",
+         dev_resource_remove, true},
         {"devResource.list", "List dev resources",
-         "{id? (default the first selected layer), ids? (in place of id)}  the layer's links, its own first, then inherited from "
+         "{id? (default the first selected layer), ids? (in place of id)}  the layer's links, its own first, "
+         "then inherited from "
          "its "
          "main component and that component's set → [{name, url, index? (own), from? (the layer it comes "
          "from)}]",

@@ -57,7 +57,8 @@ std::vector<CommandRecord> measure_commands() {
          "dashed}]} (page space; what Alt-hover shows)",
          measure_distances, false},
         {"measure.padding", "Measure auto layout padding",
-         "{id? (an auto layout frame or a child; default the selection), ids? (in place of id)} → {frame, lines} (padding and gaps; "
+         "{id? (an auto layout frame or a child; default the selection), ids? (in place of id)} → {frame, "
+         "lines} (padding and gaps; "
          "what Shift+Alt-hover shows)",
          measure_padding, false},
     };

@@ -121,7 +121,8 @@ std::vector<CommandRecord> playground_commands() {
          "language? "
          "css|html|react|swiftui|compose (default react), path? (write the preview there as a PNG), scale? "
          "(the "
-         "PNG's, default 2), ids? (in place of id)} → {component, properties: [{name, type, options?, value}], language, code, "
+         "PNG's, default 2), ids? (in place of id)} → {component, properties: [{name, type, options?, "
+         "value}], language, code, "
          "width, "
          "height, path?}  the component with those property values, tried on a copy: its code and its look. "
          "Nothing in the document changes",

@@ -39,7 +39,7 @@ TEST_F(NoticesPage, ThreePartsInOrderTheSameInEveryLanguage) {
     for (const char* language : {"en", "de", "ja", "pt-BR"}) {
         set_language(language, std::nullopt);
         // Tall enough that the whole page paints.
-        testing::HeadlessUi h(720, 12000);
+        testing::HeadlessUi h(720, 100000);
         h.frame([&](ui_support::Ui& ui) { notices_page(ui, kInfo, 680); });
         const std::vector<std::string> drawn = texts_drawn(h);
         if (english.empty()) {
@@ -77,7 +77,8 @@ TEST(NoticeDocuments, TheLicenceDocumentsAreWhole) {
     for (std::size_t at = notice.find("Licence: "); at != std::string_view::npos;
          at = notice.find("Licence: ", at + 1)) {
         const std::size_t start = at + 9;
-        const std::string licence(notice.substr(start, notice.find(".\n", start) - start));
+        std::string licence(notice.substr(start, notice.find('\n', start) - start));
+        if (licence.ends_with('.')) licence.pop_back();
         const std::string title = licence == "Apache-2.0" ? "LICENSE-APACHE" : "licences/" + licence + ".txt";
         EXPECT_TRUE(std::any_of(docs.begin(), docs.end(), [&](const NoticeDocument& d) {
             return d.title == title && d.text.size() > 400;
@@ -131,9 +132,9 @@ TEST(NoticesWindow, ThePageScrollsAndCloseStaysInView) {
         ASSERT_TRUE(galley_starting(h, "Close"));
         EXPECT_FLOAT_EQ(galley_starting(h, "Close")->rect.y0, close_top) << "the Close row does not move";
 
-        // Further down, the last part comes into view.
+        // Further down, below every licence text, the last part comes into view.
         bool last_part = false;
-        for (int i = 0; i < 200 && !last_part; ++i) {
+        for (int i = 0; i < 4000 && !last_part; ++i) {
             h.queue.push(wheel);
             h.frame(draw);
             last_part = galley_starting(h, kNoticesPart3) != nullptr;

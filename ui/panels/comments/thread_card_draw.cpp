@@ -47,11 +47,17 @@ bool plain(const ui_support::InputEvent& e) {
     return !e.shift && !e.ctrl && !e.alt && !e.super;
 }
 
-// The plain presses of the list's keys waiting in the input.
+// The plain presses of the list's keys waiting in the input; Ctrl+Enter counts as Enter, as it submits
+// other forms.
 std::vector<BoxKey> waiting_keys(const Ui& ui) {
     std::vector<BoxKey> out;
     for (const ui_support::InputEvent& e : ui.input().keyboard) {
-        if (e.kind != ui_support::InputEvent::Kind::key || !e.down || !plain(e)) continue;
+        if (e.kind != ui_support::InputEvent::Kind::key || !e.down) continue;
+        if (e.name == "Enter" && e.ctrl && !e.shift && !e.alt && !e.super) {
+            out.push_back(BoxKey::enter);
+            continue;
+        }
+        if (!plain(e)) continue;
         if (e.name == "Down") out.push_back(BoxKey::down);
         if (e.name == "Up") out.push_back(BoxKey::up);
         if (e.name == "Escape") out.push_back(BoxKey::escape);

@@ -162,8 +162,10 @@ TEST(AutomationWindow, UnknownParametersComeBackAsWarnings) {
              json::Json::array(
                  {json::Json{{"command", "transform.nudge"}, {"params", {{"ids", ids({square})}, {"dx", 1}}}},
                   json::Json{{"command", "transform.move"}, {"params", {{"dx", 1}, {"dz", 1}}}}})}});
-    EXPECT_EQ(batch["warnings"],
-              json::Json::array({"step 1: transform.move has no parameter `dz` (it takes ids, dx, dy)"}))
+    ASSERT_TRUE(batch.is_array() && batch.size() == 2) << batch.dump();
+    EXPECT_FALSE(batch[0].contains("warnings")) << batch.dump();
+    EXPECT_EQ(batch[1]["warnings"],
+              json::Json::array({"transform.move has no parameter `dz` (it takes ids, dx, dy)"}))
         << batch.dump();
     EXPECT_EQ(c.call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
