@@ -6,6 +6,7 @@
 #include "engine/library/publish.h"
 #include "engine/params/doc_errors.h"
 #include "engine/params/params.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 

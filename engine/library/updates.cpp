@@ -10,6 +10,7 @@
 #include "engine/library/library_entries.h"
 #include "engine/params/doc_errors.h"
 #include "engine/sync/extended_collections.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 
