@@ -156,6 +156,11 @@ void install_file_dialog_hooks(AppState& app) {
         request_file_dialog(a, dialog, text("title"), text("suggestedName"), extensions, true,
                             [command, path_key, params](AppState& b, std::vector<std::string> paths) {
                                 if (command.empty()) return;
+                                // An export says where the file went, as the menu's exports do.
+                                if (path_key == "path" && command == "file.export")
+                                    return on_export_path(b, params, paths.front());
+                                if (path_key == "path" && command == "file.exportFramesPdf")
+                                    return on_frames_pdf_path(b, params, paths.front());
                                 json::Json with = params;
                                 with[path_key] = paths.front();
                                 run_ui_command(b, command, std::move(with));

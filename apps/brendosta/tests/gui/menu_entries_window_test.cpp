@@ -148,5 +148,74 @@ TEST(MenuEntriesWindow, TheFileEntriesOpenWhatTheySay) {
     fs::remove_all(home);
 }
 
+json::Json selection(Connection& c) {
+    return c.call("document.inspect", json::Json::object())["result"]["selection"];
+}
+
+// One Escape closes the fill picker and nothing else; the next one clears the selection.
+TEST(MenuEntriesWindow, EscapeClosesTheOpenPickerOnly) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor("");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = *started.control;
+    run(c, "file.new", json::Json::object());
+    const std::uint64_t rect = created(
+        run(c, "node.create",
+            json::Json{{"type", "rectangle"}, {"x", 100}, {"y", 100}, {"width", 80}, {"height", 60}}));
+    ASSERT_NE(rect, 0u);
+    ASSERT_EQ(c.call("ui.set", json::Json{{"colorPicker", json::Json{{"index", 0}, {"fills", true}}}})["ok"],
+              true);
+    EXPECT_TRUE(wait_until(
+        "the fill picker", [&] { return inspect(c)["colorPicker"] == true; }, 20s));
+    frames(c);
+    shot(c, "escape_picker_open");
+    keys(c, json::Json::array({json::Json{{"key", "Escape"}}}));
+    EXPECT_TRUE(wait_until(
+        "the picker closed", [&] { return inspect(c)["colorPicker"] == false; }, 20s));
+    frames(c);
+    EXPECT_EQ(selection(c), ids({rect})) << "the Escape that closed the picker left the selection";
+    keys(c, json::Json::array({json::Json{{"key", "Escape"}}}));
+    EXPECT_TRUE(wait_until(
+        "the selection cleared", [&] { return selection(c).empty(); }, 20s));
+
+    json::Json quit = c.call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
+// A text layer placed with the Text tool takes its name from what is typed into it.
+TEST(MenuEntriesWindow, ATypedTextLayerIsNamedAfterItsText) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor("");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = *started.control;
+    run(c, "file.new", json::Json::object());
+    run(c, "tool.text", json::Json::object());
+    frames(c);
+    keys(c, json::Json::array({json::Json{{"down", json::Json::array({640, 400})}},
+                               json::Json{{"up", json::Json::array({640, 400})}}}));
+    frames(c);
+    keys(c, json::Json::array({json::Json{{"text", "Sign in"}}}));
+    frames(c);
+    keys(c, json::Json::array({json::Json{{"key", "Escape"}}}));
+    json::Json sel;
+    EXPECT_TRUE(wait_until(
+        "the text layer selected",
+        [&] {
+            sel = selection(c);
+            return sel.size() == 1;
+        },
+        20s));
+    ASSERT_EQ(sel.size(), 1u);
+    const json::Json layer = c.call("node.get", json::Json{{"id", sel[0]}})["result"];
+    EXPECT_EQ(layer["name"], "Sign in") << layer.dump();
+
+    json::Json quit = c.call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
 }  // namespace
 }  // namespace brendosta::app
