@@ -171,8 +171,12 @@ void component_property_editor(AppState& app, Ui& ui, const model::Document& doc
     std::vector<NodeId> ids;
     for (const ComponentChoice& c : *components)
         ids.push_back(c.id);
-    dropdown_popup(ui, plus.id, plus, 180, [&](Ui& menu) {
-        const std::vector<MenuChoice> choices = add_property_menu(owner, m->new_name, ids, target);
+    const std::vector<MenuChoice> choices = add_property_menu(owner, m->new_name, ids, target);
+    // As wide as its longest entry, so that none runs past the pop-up (which keeps inside the window).
+    float menu_width = 180;
+    for (const MenuChoice& c : choices)
+        menu_width = std::max(menu_width, ui.text_width(c.label, kUiFontSize) + 32);
+    dropdown_popup(ui, plus.id, plus, menu_width, [&](Ui& menu) {
         for (std::size_t i = 0; i < choices.size(); ++i) {
             if (menu_item(menu, keyed_number("create_property_entry", i), choices[i].label) &&
                 choices[i].command) {
