@@ -217,5 +217,46 @@ TEST(MenuEntriesWindow, ATypedTextLayerIsNamedAfterItsText) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
+// Tab from the W field goes to H's value, not to its variable button: the typed height lands. The
+// window is 1440 × 900, where the Layout section's W field of a selected frame stands at (1254, 537).
+TEST(MenuEntriesWindow, TabFromWidthTypesTheHeight) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor("", {}, "-screen 0 1440x900x24");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = *started.control;
+    run(c, "file.new", json::Json::object());
+    const std::uint64_t frame =
+        created(run(c, "node.create",
+                    json::Json{{"type", "frame"}, {"x", 40}, {"y", 40}, {"width", 390}, {"height", 300}}));
+    settle(c);
+    const json::Json at = json::Json::array({1254, 537});
+    keys(c, json::Json::array({json::Json{{"move", at}}}));
+    frames(c);
+    keys(c, json::Json::array({json::Json{{"down", at}}, json::Json{{"up", at}}}));
+    frames(c);
+    keys(c, json::Json::array({json::Json{{"key", "A"}, {"ctrl", true}}, json::Json{{"text", "120"}}}));
+    frames(c);
+    keys(c, json::Json::array({json::Json{{"key", "Tab"}}}));
+    frames(c);
+    keys(c, json::Json::array({json::Json{{"text", "50"}}}));
+    frames(c);
+    keys(c, json::Json::array({json::Json{{"key", "Enter"}}}));
+    json::Json layer;
+    EXPECT_TRUE(wait_until(
+        "the height typed",
+        [&] {
+            layer = c.call("node.get", json::Json{{"id", json::json_uint(frame)}})["result"];
+            return layer["height"] == 50.0;
+        },
+        20s))
+        << layer.dump();
+    EXPECT_EQ(layer["width"], 120.0);
+
+    json::Json quit = c.call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+}
+
 }  // namespace
 }  // namespace brendosta::app

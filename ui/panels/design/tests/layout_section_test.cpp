@@ -14,8 +14,6 @@
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
 #include "ui-support/draw_list_painter.h"
-#include "ui/a11y/access_tree.h"
-#include "ui/a11y/keyboard_regions.h"
 #include "ui/panels/design/design_layout.h"
 #include "ui/panels/design/design_panel.h"
 #include "ui/panels/design/grid_editor.h"
@@ -834,42 +832,6 @@ TEST(LayoutSectionDrawn, TheDirectionSegmentsShowWhichDirectionIsOn) {
         for (const ui_support::Rect& h : shown[1])
             moved = moved || (v.y0 == h.y0 && std::abs(h.x0 - v.x0 - 32) < 0.5f);
     EXPECT_TRUE(moved) << shown[0].size() << " raised in vertical, " << shown[1].size() << " in horizontal";
-}
-
-TEST(LayoutSectionDrawn, TabFromTheWidthGoesToTheHeightsValue) {
-    PanelInputBuilder b("Doc");
-    const NodeId f = b.add(model::Frame{}, "F");
-    Rig rig(b, {f});
-    set_access_tree_active(rig.h.memory, true);
-    DesignPanelHooks hooks;
-    hooks.layout_section = auto_layout_section;
-    const auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i)
-            rig.h.frame([&](ui_support::Ui& ui) {
-                a11y_frame_pass(rig.app, ui.memory(), ui.input());
-                record_region(ui.memory(), Region::properties, {0, 0, 300, 1400});
-                draw_design_panel(rig.app, ui, {0, 0, 300, 1400}, hooks);
-            });
-    };
-    frames(2);
-    const ui_support::WidgetId w = ui_support::child_id(ui_support::key_id("lay_w"), "value");
-    const ui_support::WidgetId h = ui_support::child_id(ui_support::key_id("lay_h"), "value");
-    ASSERT_TRUE(access_tree(rig.h.memory).nodes.contains(w));
-    const ui_support::Rect r = access_tree(rig.h.memory).nodes.at(w).bounds;
-    rig.h.click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
-    frames(3);
-    rig.h.type("120");
-    frames(1);
-    rig.h.key("Tab");
-    frames(3);
-    EXPECT_EQ(rig.h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus")), h)
-        << "Tab goes from the width to the height's value, not to its variable button";
-    rig.h.type("50");
-    frames(1);
-    rig.h.key("Enter");
-    frames(2);
-    EXPECT_EQ(rig.node(f).width, 120);
-    EXPECT_EQ(rig.node(f).height, 50);
 }
 
 }  // namespace
