@@ -70,9 +70,9 @@ void variant_values_row(AppState& app, Ui& ui, NodeId owner, const VariantProper
             ui.set_tooltip(id, v);
         x += w + kGap;
     }
-    if (last_row && icon_button(ui, child_id(keyed_number("vprop_add_value", owner), property.name),
-                                {x, cy - kButton / 2, x + kButton, cy + kButton / 2}, Icon::Plus,
-                                tr("Add variant with a new value")))
+    if (last_row &&
+        icon_button(ui, child_id(keyed_number("vprop_add_value", owner), property.name),
+                    {x, cy - kButton / 2, x + kButton, cy + kButton / 2}, Icon::Plus, tr("Add variant")))
         run(app, add_variant_value_command(owner, property));
 }
 
