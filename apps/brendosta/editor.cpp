@@ -19,6 +19,7 @@
 #include "apps/brendosta/frame_logic.h"
 #include "apps/brendosta/host_services.h"
 #include "apps/brendosta/recovery.h"
+#include "apps/brendosta/request_hooks.h"
 #include "apps/brendosta/services.h"
 #include "apps/brendosta/session_end.h"
 #include "apps/brendosta/startup.h"
@@ -142,7 +143,7 @@ int run_editor_main(int argc, char** argv) {
     ui::AppState app = ui::app_state_new(std::move(session), std::move(platform_services));
     app_ptr = &app;
     app.access = plan.guard;
-    ui::install_layer_tree_requests(app);
+    install_request_hooks(app);
     app.left_panel.window_pages_height = prepared.carried.pages_height;
     // The files of the command line get the missing-fonts check that the interface's own opens get.
     app.missing_fonts = std::move(opened);
@@ -162,17 +163,12 @@ int run_editor_main(int argc, char** argv) {
             for (const ReopenedCopy& copy : recovery->state->reopened)
                 if (copy.kind == ReopenedKind::file) app.recovered_tabs.insert(copy.id);
     }
-    ui::install_file_dialog_hooks(app);
-    ui::install_preview_hooks(app);
-    ui::install_present_hooks(app);
-    ui::install_dialog_requests(app);
     // A close that asks about unsaved work saves in the background, through Save as for a new file.
     app.close_flow.saves.save_current_file = [](ui::AppState& a) { ui::save_current_file(a); };
     app.close_flow.saves.save_pending = [](const ui::AppState& a, std::uint64_t document) {
         return ui::save_in_flight(a, document) || a.pending_dialog.has_value();
     };
     app.defer_input_answers = true;
-    install_host_request_hooks(app);
     // The session manager's notices reach the window's hook: saves first, then final recovery copies.
     if (!ui_support::hook_session_end([&app, recovery](bool ending) {
             on_session_end(ending ? SessionEnd::ending : SessionEnd::query, *recovery, &app.session,

@@ -53,6 +53,7 @@
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/panels/styles/styles_draw.h"
 #include "ui/panels/typography/typography_section_draw.h"
+#include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/panels/vector/scale_panel_draw.h"
 #include "ui/panels/vector/vector_point_section_draw.h"
@@ -385,6 +386,15 @@ std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& in)
     return out;
 }
 
+// A pop-over open as the frame begins (a picker, a drop-down) takes this frame's Escape, which closes it;
+// the canvas under it must not see that Escape too (it would clear the selection).
+bool popover_takes_escape(const ui::AppState& app, const ui_support::WidgetMemory* memory) {
+    if (app.color_picker_target || app.style_picker) return true;
+    if (memory && ui::variable_picker_request_get(*memory)) return true;
+    return ImGui::GetCurrentContext() &&
+           ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
 bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
                        const ui_support::FrameInput& in, double now, ui_support::WidgetMemory* memory) {
     std::vector<ui::KeyboardEvent> keys = keyboard_events(in);
@@ -622,6 +632,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         memory ? ui_support::theme_tokens(*memory) : std::nullopt;
     const ui_support::ThemeTokens& tokens = ui_support::tokens_or_light(stored);
     ui::start_region_frame(app);
+    const bool popover_escape = popover_takes_escape(app, memory);
     if (memory) ui::a11y_frame_pass(app, *memory, window.input());
     // The keys the keyboard navigation acted on (Tab moving the focus, Enter activating a button, the
     // toolbar's arrows...) are no widget's and not the canvas's.
@@ -760,9 +771,17 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         canvas_in.clicks = {};
         canvas_in.wheel_x = canvas_in.wheel_y = 0;
     }
+    const ui_support::FrameInput* for_canvas = over_window ? &canvas_in : &in;
+    ui_support::FrameInput without_escape;
+    if (popover_escape) {
+        without_escape = *for_canvas;
+        std::erase_if(without_escape.keyboard, [](const ui_support::InputEvent& e) {
+            return e.kind == ui_support::InputEvent::Kind::key && e.name == "Escape";
+        });
+        for_canvas = &without_escape;
+    }
     const bool cursor_free =
-        !edge && !home &&
-        canvas_view_input(app, state, rects.canvas, over_window ? canvas_in : in, now, memory);
+        !edge && !home && canvas_view_input(app, state, rects.canvas, *for_canvas, now, memory);
     // A canvas drag keeps the pointer, so a release outside the window still arrives.
     const bool canvas_drag = state.canvas_input.pointer_captured ||
                              (memory && (ui::guide_drag_get(*memory) || ui::handle_drag_get(*memory) ||

@@ -19,6 +19,13 @@ std::string take_chars(std::string_view text, std::size_t n) {
     return std::string(base::char_substr(text, 0, n));
 }
 
+std::string text_layer_name(std::string_view characters) {
+    std::string first = take_chars(characters.substr(0, characters.find('\n')), 64);
+    for (char c : first)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return first;
+    return "Text";
+}
+
 std::string take_printable_chars(std::string_view text, std::size_t n) {
     std::string out;
     std::size_t pos = 0;

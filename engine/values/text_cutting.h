@@ -1,7 +1,8 @@
 #pragma once
 // Small text functions the commands share: cutting a text to a number of characters (optionally without
-// control characters), the snake_case field name of a camelCase text property key, and the path data of
-// two built-in templates. Lengths and positions count Unicode scalar values, never bytes.
+// control characters), a text layer's name from its characters, the snake_case field name of a camelCase text
+// property key, and the path data of two built-in templates. Lengths and positions count Unicode scalar
+// values, never bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,9 @@ std::string take_chars(std::string_view text, std::size_t n);
 // line feed and carriage return included), the control characters dropped and not counted; a broken
 // UTF-8 sequence comes out as U+FFFD, so cutting again gives the same text.
 std::string take_printable_chars(std::string_view text, std::size_t n);
+// A text layer's name from its characters: the first line cut to 64 characters, "Text" when that holds
+// only white space.
+std::string text_layer_name(std::string_view characters);
 
 // Each ASCII capital becomes '_' and its lower case: "lineHeight" -> "line_height", "URL" -> "_u_r_l".
 std::string snake_case_key(std::string_view key);

@@ -316,8 +316,9 @@ ControlOutcome ui_type(AppState& app, const json::Json& params) {
 ControlOutcome ui_menu_invoke(AppState& app, const json::Json& params) {
     auto id = param_string(params, "id");
     if (!id) return failure("`id` required");
-    // As the menu runs it: a dialog or a hook first where the menu has one, else the command.
-    dispatch_ui_command(app, *id);
+    // As the menu runs it: a dialog or a hook first where the menu has one, else the command. An id that
+    // nothing acts on is an error, not a quiet `ok`.
+    if (!dispatch_ui_command(app, *id)) return failure(fmt::format("no handler for `{}`", *id));
     return json::Json{{"lastError", app.last_error ? json::Json(*app.last_error) : json::Json(nullptr)},
                       {"ok", true}};
 }

@@ -106,6 +106,7 @@ json::Json ui_state_snapshot(const AppState& app) {
     } else {
         out["changedOnDisk"] = nullptr;
     }
+    out["colorPicker"] = app.color_picker_target.has_value();
     out["colorProfileDialog"] =
         app.color_profile_choice
             ? json::Json(*app.color_profile_choice == ColorProfile::display_p3 ? "displayP3" : "srgb")
@@ -125,6 +126,7 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["homeRecents"] =
         recents_report(app.home_recents ? &app.home_recents->state : nullptr, app.session.recent_files,
                        ui.home_recents_view == "list", ui.home_recents_sort, ui.home_recents_order);
+    out["exportDialog"] = app.export_dialog_open;
     out["exportPreview"] = ui.export_preview;
     out["homeSearch"] = ui.home_search;
     out["live"] = live_state_report(app);
@@ -232,6 +234,8 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["tabs"] = tab_report_entries(app.session);
     for (std::size_t i = 0; i < app.session.tabs.size(); ++i)
         out["tabs"][i]["recovered"] = holds_recovered_changes(app, app.session.tabs[i]);
+    // The status message on show or waiting to show.
+    out["toast"] = app.status.phase != ToastPhase::none ? json::Json(app.status.text) : json::Json(nullptr);
     const bool preview = app.session.active < app.session.tabs.size() &&
                          app.session.tabs[app.session.active].text_preview != nullptr;
     out["textPreview"] = preview;

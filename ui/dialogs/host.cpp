@@ -723,6 +723,9 @@ void install_dialog_requests(AppState& app) {
     app.request_hooks["collab.publish"] = [](AppState& a, const json::Json&) { open_publish_dialog(a); };
     app.request_hooks["dialog.about"] = [](AppState& a, const json::Json&) { a.about_open = true; };
     app.request_hooks["dialog.export"] = [](AppState& a, const json::Json&) { a.export_dialog_open = true; };
+    // The menu's Export… and Export selection as SVG… open the same dialog.
+    app.request_hooks["file.export"] = app.request_hooks["dialog.export"];
+    app.request_hooks["file.exportSvg"] = app.request_hooks["dialog.export"];
     app.request_hooks["dialog.plugins"] = [](AppState& a, const json::Json&) {
         a.plugins.window_open = true;
     };

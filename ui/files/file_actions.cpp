@@ -8,6 +8,7 @@
 #include "engine/file_access.h"
 #include "engine/save_jobs.h"
 #include "ui/files/background_saves.h"
+#include "ui/files/file_dialog_results.h"
 #include "ui/files/path_dialog.h"
 #include "ui/files/save_messages.h"
 
@@ -106,6 +107,34 @@ void install_file_dialog_hooks(AppState& app) {
     app.request_hooks["file.placeImage"] = [](AppState& a, const json::Json&) {
         show_import_dialog(a, true);
     };
+    // The menu's entries that ask for a file first: the parameters carry the dialog's title, suggested
+    // name and extensions.
+    const auto dialog_text = [](const json::Json& p, std::string_view key, std::string_view otherwise) {
+        auto it = p.is_object() ? p.find(key) : p.end();
+        return p.is_object() && it != p.end() && it->is_string() ? it->get<std::string>()
+                                                                 : std::string(otherwise);
+    };
+    const auto dialog_extensions = [](const json::Json& p, std::vector<std::string> otherwise) {
+        auto it = p.is_object() ? p.find("extensions") : p.end();
+        if (!p.is_object() || it == p.end() || !it->is_array()) return otherwise;
+        std::vector<std::string> out;
+        for (const json::Json& e : *it)
+            if (e.is_string()) out.push_back(e.get<std::string>());
+        return out;
+    };
+    app.request_hooks["file.exportFramesPdf"] = [=](AppState& a, const json::Json& p) {
+        request_file_dialog(a, DialogKind::save, dialog_text(p, "title", "Export"),
+                            dialog_text(p, "name", "Untitled.pdf"), dialog_extensions(p, {"pdf"}), true,
+                            [](AppState& b, std::vector<std::string> paths) {
+                                on_frames_pdf_path(b, json::Json::object(), paths.front());
+                            });
+    };
+    app.request_hooks["plugin.import"] = [=](AppState& a, const json::Json& p) {
+        request_file_dialog(
+            a, DialogKind::open_one, dialog_text(p, "title", "Import plugin from manifest"), {},
+            dialog_extensions(p, {"json"}), false,
+            [](AppState& b, std::vector<std::string> paths) { on_plugin_manifest_file(b, paths.front()); });
+    };
     app.request_hooks["dialog.file"] = [](AppState& a, const json::Json& p) {
         if (!p.is_object()) return;
         auto text = [&](std::string_view key) {
@@ -128,6 +157,11 @@ void install_file_dialog_hooks(AppState& app) {
         request_file_dialog(a, dialog, text("title"), text("suggestedName"), extensions, true,
                             [command, path_key, params](AppState& b, std::vector<std::string> paths) {
                                 if (command.empty()) return;
+                                // An export says where the file went, as the menu's exports do.
+                                if (path_key == "path" && command == "file.export")
+                                    return on_export_path(b, params, paths.front());
+                                if (path_key == "path" && command == "file.exportFramesPdf")
+                                    return on_frames_pdf_path(b, params, paths.front());
                                 json::Json with = params;
                                 with[path_key] = paths.front();
                                 run_ui_command(b, command, std::move(with));

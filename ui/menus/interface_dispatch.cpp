@@ -1,10 +1,12 @@
 #include "ui/menus/interface_dispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "engine/registry.h"
 #include "ui/menus/clipboard_copy.h"
 #include "ui/menus/clipboard_paste.h"
 #include "ui/menus/plugins_menu.h"
@@ -31,9 +33,28 @@ std::vector<model::NodeId> selection(const AppState& app) {
     return tab ? tab->selection : std::vector<model::NodeId>{};
 }
 
-void call_hook(AppState& app, std::string_view name, const json::Json& params) {
+// Handled here whatever hooks the host installed.
+constexpr std::array<std::string_view, 13> kOwnIds = {
+    "edit.copy",      "edit.cut",       "edit.paste",        "edit.delete",   "edit.copyAsText",
+    "edit.copyAsCss", "edit.copyAsSvg", "edit.copyAsPng",    "edit.copyLink", "pref.nudge",
+    "pref.language",  "pref.userName",  "pref.publishServer"};
+
+bool hook_installed(const AppState& app, std::string_view name) {
     auto it = app.request_hooks.find(name);
-    if (it != app.request_hooks.end() && it->second) it->second(app, params);
+    return it != app.request_hooks.end() && it->second;
+}
+
+bool call_hook(AppState& app, std::string_view name, const json::Json& params) {
+    if (!hook_installed(app, name)) return false;
+    // A copy: the hook may install hooks itself.
+    RequestHook hook = app.request_hooks.find(name)->second;
+    hook(app, params);
+    return true;
+}
+
+bool hooked(std::string_view id) {
+    return id == "tool.set" || id == "object.batchRename" || id == "edit.findReplace" ||
+           std::find(kHookedIds.begin(), kHookedIds.end(), id) != kHookedIds.end();
 }
 
 void put_text(AppState& app, const std::string& text) {
@@ -104,27 +125,46 @@ bool delete_takes_page(const AppState& app) {
            tab->selection.empty();
 }
 
-void dispatch_ui_command(AppState& app, std::string_view id) {
-    if (run_plugin_menu_action(app, id)) return;
-    if (id == "edit.copy" || id == "edit.cut") return copy_or_cut(app, id);
-    if (id == "edit.paste") return paste_from_clipboard(app, std::nullopt, std::nullopt);
-    if (id == "edit.delete") return delete_command(app);
+bool ui_command_reachable(const AppState& app, std::string_view id) {
+    if (id.starts_with("plugin:") || id.starts_with("widget:") || id == "file.openRecent") return true;
+    if (std::find(kOwnIds.begin(), kOwnIds.end(), id) != kOwnIds.end()) return true;
+    if (hooked(id)) return hook_installed(app, id);
+    return engine::find_command(app.session, id) != nullptr;
+}
+
+bool dispatch_ui_command(AppState& app, std::string_view id) {
+    if (!ui_command_reachable(app, id)) return false;
+    if (run_plugin_menu_action(app, id)) return true;
+    if (id == "edit.copy" || id == "edit.cut") {
+        copy_or_cut(app, id);
+        return true;
+    }
+    if (id == "edit.paste") {
+        paste_from_clipboard(app, std::nullopt, std::nullopt);
+        return true;
+    }
+    if (id == "edit.delete") {
+        delete_command(app);
+        return true;
+    }
     if (id == "edit.copyAsText" || id == "edit.copyAsCss" || id == "edit.copyAsSvg" ||
-        id == "edit.copyAsPng" || id == "edit.copyLink")
-        return copy_as(app, id);
+        id == "edit.copyAsPng" || id == "edit.copyLink") {
+        copy_as(app, id);
+        return true;
+    }
     if (id == "pref.nudge" || id == "pref.language" || id == "pref.userName" || id == "pref.publishServer") {
         (void)run_ui_command(app, "app.preferences", json::Json::object());
-        return;
+        return true;
     }
     if (id == "file.openRecent") {
         app.home_shown = true;
         app.home_section = HomeSection::recents;
-        return;
+        return true;
     }
     if (id == "tool.set") return call_hook(app, id, json::Json{{"group", "move"}});
     if (id == "object.batchRename") {
         if (!selection(app).empty()) call_hook(app, id, json::Json::object());
-        return;
+        return true;
     }
     if (id == "edit.findReplace") return call_hook(app, id, json::Json{{"find", ""}, {"replace", ""}});
     for (std::string_view hooked : kHookedIds) {
@@ -141,10 +181,10 @@ void dispatch_ui_command(AppState& app, std::string_view id) {
         if (id == "plugin.import")
             params = json::Json{{"title", std::string(tr("Import plugin from manifest"))},
                                 {"extensions", json::Json::array({"json"})}};
-        call_hook(app, id, params);
-        return;
+        return call_hook(app, id, params);
     }
     (void)run_ui_command(app, id, json::Json::object());
+    return true;
 }
 
 }  // namespace brendosta::ui

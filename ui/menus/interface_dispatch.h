@@ -14,7 +14,12 @@ namespace brendosta::ui {
 //   file.import {"place": false}, file.placeImage {"place": true},
 //   file.exportFramesPdf {"title", "name": "{document}.pdf", "extensions": ["pdf"]},
 //   plugin.import {"title", "extensions": ["json"]}, tool.set {"group": "move"}, every other {}.
-void dispatch_ui_command(AppState& app, std::string_view id);
+// False when nothing acts on the id: no handling of the interface's own, no hook installed under it, no
+// engine command of that name.
+bool dispatch_ui_command(AppState& app, std::string_view id);
+
+// Whether `dispatch_ui_command` would reach something that acts on the id, without running it.
+bool ui_command_reachable(const AppState& app, std::string_view id);
 
 // Whether `edit.delete` deletes the current page: the pages list of the active tab holds the focus, the
 // side panels show and nothing is selected.

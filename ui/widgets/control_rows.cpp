@@ -193,7 +193,7 @@ bool painted_popup(ui_support::Ui& ui, unsigned iid, const std::function<void(ui
 
 std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetId id, float segment,
                                          std::span<const Icon> icons, std::span<const std::string_view> tips,
-                                         bool enabled) {
+                                         bool enabled, std::optional<std::size_t> selected) {
     const auto& t = ui.tokens();
     const Rect r = ui.allocate(segment * static_cast<float>(icons.size()), kControlHeight);
     ui.painter().fill_rect(r, t[12], kFieldRadius);
@@ -203,9 +203,17 @@ std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetI
                      r.y1};
         const ui_support::WidgetId sid = ui_support::keyed_number("seg", i) ^ id;
         const ui_support::Response resp = ui.interact(sid, s, ui_support::Sense::click, false, enabled);
-        if (resp.hovered) ui.painter().fill_rect({s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2}, t[10], 4);
+        const Rect inner{s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2};
+        const bool on = selected == i;
+        // The chosen segment as the text panel's icon choices show theirs: raised, outlined, in full ink.
+        if (on) {
+            ui.painter().fill_rect(inner, t[0], 4);
+            ui.painter().stroke_rect(inner, t[3], 4, 1);
+        } else if (resp.hovered) {
+            ui.painter().fill_rect(inner, t[10], 4);
+        }
         const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
-        paint_icon(ui.painter(), {cx - 8, cy - 8, cx + 8, cy + 8}, icons[i], t[8], ui.ppp());
+        paint_icon(ui.painter(), {cx - 8, cy - 8, cx + 8, cy + 8}, icons[i], on ? t[5] : t[8], ui.ppp());
         if (resp.hovered && i < tips.size()) ui.set_tooltip(sid, tips[i]);
         if (resp.clicked) clicked = i;
     }

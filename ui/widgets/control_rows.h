@@ -61,10 +61,12 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
 bool painted_popup(ui_support::Ui& ui, unsigned iid, const std::function<void(ui_support::Ui&)>& body,
                    const std::function<void()>& before_end = {});
 
-// Icons side by side in one field, `segment` wide each; the clicked one.
+// Icons side by side in one field, `segment` wide each; the clicked one. A control that chooses one of
+// its segments shows the `selected` one raised; one of actions (align, flip) has none.
 std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetId id, float segment,
                                          std::span<const Icon> icons, std::span<const std::string_view> tips,
-                                         bool enabled = true);
+                                         bool enabled = true,
+                                         std::optional<std::size_t> selected = std::nullopt);
 
 // A scope whose controls do not respond and whose drawing is faded; `hover` is the scope's tooltip
 // while the pointer rests on it.

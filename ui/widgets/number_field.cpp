@@ -215,8 +215,9 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
     // picker instead of the editor.
     const Rect var_rect{r.x1 - 11 - 9, (r.y0 + r.y1) / 2 - 9, r.x1 - 11 + 9, (r.y0 + r.y1) / 2 + 9};
     const WidgetId var_id = ui_support::child_id(id, "variable");
+    // Not a Tab stop: Tab goes from value to value (W to H), the pointer reaches the button.
     const Response vb = !editing && std::holds_alternative<Bindable>(a.binding)
-                            ? ui.interact(var_id, var_rect, Sense::click)
+                            ? ui.interact(var_id, var_rect, Sense::click, false)
                             : Response{};
     const Response value = editing ? Response{} : ui.interact(value_id, value_area, Sense::click);
 

@@ -150,13 +150,6 @@ std::string normalize_line_breaks(std::string_view text) {
     return out;
 }
 
-std::string text_layer_name(std::string_view characters) {
-    std::string first = take_chars(characters.substr(0, characters.find('\n')), 64);
-    for (char c : first)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return first;
-    return "Text";
-}
-
 // Scale factors that give a source of extents w0 × h0 the asked `width` and `height`; one given keeps
 // the proportion.
 EngineResult<std::pair<double, double>> size_factors(const json::Json& params, double w0, double h0,

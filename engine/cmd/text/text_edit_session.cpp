@@ -9,6 +9,7 @@
 #include "engine/history.h"
 #include "engine/live/presence.h"
 #include "engine/sync.h"
+#include "engine/values/text_cutting.h"
 #include "engine/values/text_data_edits.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
@@ -67,7 +68,12 @@ void store_text(DocumentTab& tab, model::TextData text, std::uint64_t anchor, st
     model::Document& doc = document_make_mut(tab.document);
     model::Node* node = model::node_mut(doc, tab.text_edit->node);
     const std::uint64_t n = model::text_char_count(text);
-    *std::get<model::Text>(node->kind) = std::move(text);
+    // A layer still named after its characters (a new one is "Text") follows them; a name given by hand
+    // stays. Layers of an instance keep their component's names.
+    model::TextData& stored = *std::get<model::Text>(node->kind);
+    if (!node->source && node->name == text_layer_name(stored.characters))
+        node->name = text_layer_name(text.characters);
+    stored = std::move(text);
     if (node->source) node->overrides->insert("characters");
     sync_document_after_edit(doc, *before);
     TextEditState& st = *tab.text_edit;

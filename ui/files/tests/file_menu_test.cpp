@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/dispatcher.h"
 #include "ui/files/file_actions.h"
 #include "ui/menus/interface_dispatch.h"
@@ -31,6 +35,8 @@ TEST(FileMenu, EachFileEntryOpensItsDialog) {
         {"file.placeImage", {"many", "Place image", "", kPlaceImageExtensions}},
         {"file.saveAs", {"save", "Save as", "Untitled.pelto", kSaveAsExtensions}},
         {"file.save", {"save", "Save as", "Untitled.pelto", kSaveAsExtensions}},  // no file yet
+        {"file.exportFramesPdf", {"save", "Export", "Untitled.pdf", {"pdf"}}},
+        {"plugin.import", {"one", "Import plugin from manifest", "", {"json"}}},
     };
     for (const Case& c : cases) {
         AppState app = app_state_new(engine::Session{}, PlatformServices{});
@@ -41,16 +47,58 @@ TEST(FileMenu, EachFileEntryOpensItsDialog) {
             asked = Asked{"many", std::string(title), "", ext};
             return std::make_shared<NeverAnswers>();
         };
+        app.platform.pick_file_dialog = [&](std::string_view title, const Strings& ext) {
+            asked = Asked{"one", std::string(title), "", ext};
+            return std::make_shared<NeverAnswers>();
+        };
         app.platform.save_file_dialog = [&](std::string_view title, std::string_view name,
                                             const Strings& ext) {
             asked = Asked{"save", std::string(title), std::string(name), ext};
             return std::make_shared<NeverAnswers>();
         };
-        dispatch_ui_command(app, c.id);
+        EXPECT_TRUE(dispatch_ui_command(app, c.id)) << c.id;
         ASSERT_TRUE(asked) << c.id;
         EXPECT_EQ(*asked, c.asked) << c.id;
         EXPECT_TRUE(app.pending_dialog) << c.id;
     }
+}
+
+class Answers final : public PendingPaths {
+  public:
+    explicit Answers(std::string path) : path_(std::move(path)) {}
+    std::optional<std::vector<std::string>> poll() override { return Strings{path_}; }
+
+  private:
+    std::string path_;
+};
+
+// An export whose path a panel asked for says where the file went once it is written.
+TEST(FileMenu, AnExportChosenInTheDialogSaysWhereItWent) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelto-export-notice-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "Card@2x.png").string();
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    ASSERT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+    auto made = engine::execute_command(app.session, "node.create",
+                                        json::Json{{"type", "rectangle"}, {"width", 20}, {"height", 10}});
+    ASSERT_TRUE(made);
+    install_file_dialog_hooks(app);
+    app.platform.save_file_dialog = [&](std::string_view, std::string_view, const Strings&) {
+        return std::make_shared<Answers>(path);
+    };
+    app.request_hooks.at("dialog.file")(
+        app,
+        json::Json{{"kind", "save"},
+                   {"title", "Export"},
+                   {"suggestedName", "Card@2x.png"},
+                   {"extensions", json::Json::array({"png"})},
+                   {"command", "file.export"},
+                   {"params", json::Json{{"ids", json::Json::array({(*made)["id"]})}, {"format", "png"}}}});
+    poll_pending_dialog(app);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(app.status.text, "Exported Card@2x.png");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -48,19 +48,32 @@ Icon definition_icon(PropKind kind) {
     }
 }
 
-// A value chip of a variant property's values row.
-void value_chips(Ui& ui, std::span<const std::string> values) {
+// One row of a variant property's values: up to three fields, each renaming its value across the set,
+// and after the property's last value the button that adds a variant with a new one.
+void variant_values_row(AppState& app, Ui& ui, NodeId owner, const VariantPropertyRows& property,
+                        std::span<const std::string> values, bool last_row) {
     const Rect r = ui.allocate(ui.available_width(), 30);
-    const float inner = std::max(r.x1 - r.x0 - 32 - 22 - 8, 30.0f);
-    const float w = (inner - 2 * 4) / 3;
+    const float cy = (r.y0 + r.y1) / 2;
+    constexpr float kGap = 4, kButton = 22;
+    // Three fields share what the row leaves beside the add button, 62 points at the least.
+    const float w = std::max((r.x1 - r.x0 - 16 - 22 - 16 - kButton - 3 * kGap) / 3, 62.0f);
     float x = r.x0 + 16 + 22;
     for (const std::string& v : values) {
-        const Rect chip{x, r.y0 + 3, x + w, r.y1 - 3};
-        ui.painter().fill_rect(chip, ui.tokens()[12], kFieldRadius);
-        const auto g = ui.text(elide_text_to_width(ui, v, kUiFontSize, w - 12), kUiFontSize);
-        ui.painter().galley(g, {chip.x0 + 6, (chip.y0 + chip.y1) / 2 - g->height / 2}, ui.tokens()[5]);
-        x += w + 4;
+        const Rect field{x, cy - 12, x + w, cy + 12};
+        const WidgetId id = child_id(child_id(keyed_number("vprop_val", owner), property.name), v);
+        if (auto committed = inline_text_field(ui, id, v, field, "", property.name))
+            if (auto c = rename_variant_value_command(owner, property.name, v, *committed)) run(app, *c);
+        // A value longer than its field shows whole in the tooltip.
+        const ui_support::FrameInput& in = ui.input();
+        if (in.pointer_x && in.pointer_y && field.contains({*in.pointer_x, *in.pointer_y}) &&
+            ui.text_width(v, kUiFontSize) > w - 12)
+            ui.set_tooltip(id, v);
+        x += w + kGap;
     }
+    if (last_row &&
+        icon_button(ui, child_id(keyed_number("vprop_add_value", owner), property.name),
+                    {x, cy - kButton / 2, x + kButton, cy + kButton / 2}, Icon::Plus, tr("Add variant")))
+        run(app, add_variant_value_command(owner, property));
 }
 
 void definition_row(AppState& app, Ui& ui, NodeId owner, const DefinitionRow& d) {
@@ -158,8 +171,12 @@ void component_property_editor(AppState& app, Ui& ui, const model::Document& doc
     std::vector<NodeId> ids;
     for (const ComponentChoice& c : *components)
         ids.push_back(c.id);
-    dropdown_popup(ui, plus.id, plus, 180, [&](Ui& menu) {
-        const std::vector<MenuChoice> choices = add_property_menu(owner, m->new_name, ids, target);
+    const std::vector<MenuChoice> choices = add_property_menu(owner, m->new_name, ids, target);
+    // As wide as its longest entry, so that none runs past the pop-up (which keeps inside the window).
+    float menu_width = 180;
+    for (const MenuChoice& c : choices)
+        menu_width = std::max(menu_width, ui.text_width(c.label, kUiFontSize) + 32);
+    dropdown_popup(ui, plus.id, plus, menu_width, [&](Ui& menu) {
         for (std::size_t i = 0; i < choices.size(); ++i) {
             if (menu_item(menu, keyed_number("create_property_entry", i), choices[i].label) &&
                 choices[i].command) {
@@ -179,8 +196,9 @@ void component_property_editor(AppState& app, Ui& ui, const model::Document& doc
             const Rect row =
                 variant_property_row(app, ui, kControlRowHeight, owner, v.name, v.values, m->defaults);
             reorder_grip(ui, drag, k, row, v.name);
-            for (const std::vector<std::string>& values : variant_value_rows(v.values))
-                value_chips(ui, values);
+            const std::vector<std::vector<std::string>> value_rows = variant_value_rows(v.values);
+            for (std::size_t i = 0; i < value_rows.size(); ++i)
+                variant_values_row(app, ui, owner, v, value_rows[i], i + 1 == value_rows.size());
         }
         if (const auto move = finish_reorder_list(ui, drag);
             move && move->key < m->definitions.variants.size())

@@ -77,7 +77,10 @@ void layout_direction_row(AppState& app, Ui& ui, std::span<const NodeId> ids, co
         static constexpr std::array<Icon, 3> kIcons = {Icon::LayoutV, Icon::LayoutH, Icon::LayoutGrid};
         static constexpr std::array<std::string_view, 3> kModes = {"vertical", "horizontal", "grid"};
         const std::array<std::string_view, 3> tips = {tr("Vertical"), tr("Horizontal"), tr("Grid")};
-        if (auto i = icon_segments(inner, key_id("al_direction"), 32, kIcons, tips))
+        const std::size_t on = layout.mode == model::LayoutMode::vertical     ? 0
+                               : layout.mode == model::LayoutMode::horizontal ? 1
+                                                                              : 2;
+        if (auto i = icon_segments(inner, key_id("al_direction"), 32, kIcons, tips, true, on))
             node_set_for_ids(app, ids, one_prop("layout", std::string(kModes[*i])));
         if (layout.mode != model::LayoutMode::grid) {
             row.next(24);

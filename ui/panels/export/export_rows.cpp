@@ -82,9 +82,16 @@ std::optional<Command> export_suffix_edit(const ExportRowTarget& target, std::st
     return update_with(target, "suffix", Json(std::string(text)));
 }
 
-Command export_format_edit(const ExportRowTarget& target, model::ExportFormat format) {
-    return update_with(target, "format",
-                       Json(std::string(model::kExportFormatNames[static_cast<std::size_t>(format)])));
+Command export_format_edit(const ExportRowTarget& target, model::ExportFormat format,
+                           const model::ExportSetting* current) {
+    Command c = update_with(target, "format",
+                            Json(std::string(model::kExportFormatNames[static_cast<std::size_t>(format)])));
+    if (current && (format == model::ExportFormat::svg || format == model::ExportFormat::pdf))
+        if (const auto* scale = std::get_if<model::ExportScale>(&current->size);
+            scale && !current->suffix.empty() &&
+            current->suffix == "@" + model::format_export_size(model::ExportSizeBy::scale, scale->value))
+            c.params["suffix"] = "";
+    return c;
 }
 
 Command export_option_edit(const ExportRowTarget& target, const json::Json& patch) {

@@ -77,8 +77,10 @@ std::optional<Command> export_size_edit(const ExportRowTarget& target, const mod
                                         std::string_view text);
 std::optional<Command> export_suffix_edit(const ExportRowTarget& target, std::string_view current,
                                           std::string_view text);
-// Also when it is the current format.
-Command export_format_edit(const ExportRowTarget& target, model::ExportFormat format);
+// Also when it is the current format. With `current`, a suffix that only names its scale ("@2x", as a
+// new row gets) goes when the format turns to one that takes no scale (SVG, PDF).
+Command export_format_edit(const ExportRowTarget& target, model::ExportFormat format,
+                           const model::ExportSetting* current = nullptr);
 // `patch`: the one toggled key and its new value.
 Command export_option_edit(const ExportRowTarget& target, const json::Json& patch);
 // The four print keys together, the bleed within 0 … 144.

@@ -99,7 +99,7 @@ void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const Exp
                        for (const ExportFormatRow& row : kExportFormatRows)
                            if (menu_item(pu, child_id(keyed_number("export_format_item", index), row.value),
                                          row.label)) {
-                               run(app, std::optional<Command>(export_format_edit(target, row.format)));
+                               run(app, std::optional<Command>(export_format_edit(target, row.format, &s)));
                                ImGui::CloseCurrentPopup();
                            }
                    });

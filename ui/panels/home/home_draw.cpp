@@ -360,9 +360,10 @@ std::optional<RecentsAction> grid_view(AppState& app, Ui& ui, HomeRecents& home,
                 ui.painter().fill_rect(area, t[12], 7);
                 ui.painter().fill_rect({card.x0 + 16, card.y0 + h + 20, card.x0 + 32, card.y0 + h + 36},
                                        t[12], 4);
-                ui.painter().fill_rect(
-                    {card.x0 + 44, card.y0 + h + 17, card.x0 + 44 + g.card_width * 0.45f, card.y0 + h + 26},
-                    t[12], 3);
+                // The name is known from the path before the file's facts are read: it shows at once, only
+                // the line of facts waits.
+                text_at(ui, elide_text_to_width(ui, row.name, 12.5f, g.card_width - 56), 12.5f, t[5],
+                        card.x0 + 44, card.y0 + h + 21, ui_support::FontFamily::semibold);
                 ui.painter().fill_rect(
                     {card.x0 + 44, card.y0 + h + 32, card.x0 + 44 + g.card_width * 0.3f, card.y0 + h + 40},
                     t[12], 3);

@@ -262,7 +262,9 @@ TreeAfterBody layer_tree_after_body(LeftPanelState& s, const TreeView& v, std::s
         p["ids"] = id_array(std::vector<NodeId>{id});
         return p;
     };
-    if (r.hovered && s.hovered_layer != r.hovered) s.hovered_layer = r.hovered;
+    // A row left by the pointer is no longer hovered: its outline would stay behind, on a row that may
+    // no longer be selected, looking like a focus.
+    if (s.hovered_layer != r.hovered) s.hovered_layer = r.hovered;
     if (r.expand_toggle) {
         if (!s.expanded_layers.erase(*r.expand_toggle)) s.expanded_layers.insert(*r.expand_toggle);
     }

@@ -130,6 +130,21 @@ void install_layer_tree_requests(AppState& app) {
                                        [](AppState& a, const json::Json& p) { layers_rename_request(a, p); });
     app.request_hooks.insert_or_assign(
         "layers.collapseAll", [](AppState& a, const json::Json&) { layers_collapse_all_request(a); });
+    // The menu's Rename begins editing the file name in the header, which only the layers view shows.
+    app.request_hooks.insert_or_assign("file.rename", [](AppState& a, const json::Json&) {
+        a.left_tab = LeftTab::layers;
+        a.left_collapsed = false;
+        a.left_panel.file_rename_requested = true;
+    });
+    // Go to page gives the pages list the keys.
+    app.request_hooks.insert_or_assign("page.select", [](AppState& a, const json::Json&) {
+        a.left_tab = LeftTab::layers;
+        a.left_collapsed = false;
+        a.left_panel.pages_expanded = true;
+        a.left_panel.layer_tree_focused = false;
+        const engine::Session& s = a.session;
+        if (s.active < s.tabs.size()) a.left_panel.pages_focus_tab = s.tabs[s.active].id;
+    });
 }
 
 }  // namespace brendosta::ui

@@ -191,8 +191,10 @@ bool proto_canvas_input(AppState& app, const CanvasFrameInput& in, const CanvasR
         }
         memory.remove<ProtoCanvasDrag>(drag_id);
         const engine::Snapshot doc = tab->document;
-        if (auto c = connection_drop_command(*doc, doc->current_page.value_or(0), m, drag->source, drag->at))
-            if (auto r = run_ui_command(app, c->id, c->params))
+        const NodeId page = doc->current_page.value_or(0);
+        if (auto c = connection_drop_command(*doc, page, m, drag->source, drag->at))
+            if (const Command add = with_first_flow(*doc, page, drag->source, std::move(*c));
+                auto r = run_ui_command(app, add.id, add.params))
                 set_proto_editor(memory, ProtoEditorTarget{drag->source, added_interaction_index(*r)});
         return true;
     }

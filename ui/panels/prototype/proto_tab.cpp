@@ -161,10 +161,45 @@ Command add_interaction_command(const model::Document& doc, NodeId page, std::sp
 }
 
 std::uint64_t added_interaction_index(const json::Json& result) {
+    if (result.is_array()) return result.empty() ? 0 : added_interaction_index(result[0]);
     if (!result.is_object()) return 0;
     const auto it = result.find("index");
     if (it == result.end() || !it->is_number_unsigned()) return 0;
     return it->get<std::uint64_t>();
+}
+
+namespace {
+
+// Whether any layer of the page carries an interaction; the walk stops at the document's size.
+bool page_has_interactions(const model::Document& doc, NodeId page) {
+    const model::Node* p = find(doc, page);
+    if (p == nullptr) return false;
+    std::vector<NodeId> stack(p->children.begin(), p->children.end());
+    for (std::size_t seen = 0; !stack.empty() && seen <= doc.nodes.size(); ++seen) {
+        const model::Node* n = find(doc, stack.back());
+        stack.pop_back();
+        if (n == nullptr) continue;
+        if (!n->interactions.empty()) return true;
+        stack.insert(stack.end(), n->children.begin(), n->children.end());
+    }
+    return false;
+}
+
+}  // namespace
+
+Command with_first_flow(const model::Document& doc, NodeId page, NodeId source, Command add) {
+    const std::vector<model::Flow>* flows = page_flows(doc, page);
+    if (flows == nullptr || !flows->empty() || page_has_interactions(doc, page)) return add;
+    const std::optional<NodeId> start = own_top_level_frame(doc, source);
+    if (!start) return add;
+    json::Json steps = json::Json::array();
+    steps.push_back(json::Json{{"command", add.id}, {"params", std::move(add.params)}});
+    steps.push_back(
+        json::Json{{"command", "proto.flow.add"}, {"params", flow_command("proto.flow.add", *start).params}});
+    json::Json p = json::Json::object();
+    p["label"] = "Add interaction";
+    p["commands"] = std::move(steps);
+    return {"command.batch", std::move(p)};
 }
 
 Command remove_interaction_command(const model::Document& doc, std::span<const NodeId> selection,

@@ -46,8 +46,13 @@ std::vector<NodeId> interactions_of_selection(const model::Document& doc, std::s
 model::Action new_interaction_action(const model::Document& doc, NodeId page, NodeId layer);
 // proto.interaction.add of an "On click" interaction for the first selected layer's edit ids.
 Command add_interaction_command(const model::Document& doc, NodeId page, std::span<const NodeId> selection);
-// The index an add answered, 0 when it is missing or no whole number.
+// The index an add answered (alone, or as the first step of a batch), 0 when it is missing or no whole
+// number.
 std::uint64_t added_interaction_index(const json::Json& result);
+// The first interaction on a page that has no flow yet also makes the top-level frame it starts from
+// the page's first flow, in one undo step with the add: the link can be presented at once. Any other add
+// is given back as it is.
+Command with_first_flow(const model::Document& doc, NodeId page, NodeId source, Command add);
 Command remove_interaction_command(const model::Document& doc, std::span<const NodeId> selection,
                                    std::uint64_t index);
 Command remove_all_interactions_command(std::span<const NodeId> selection);

@@ -453,7 +453,10 @@ void animation_section(EditorCtx& e) {
         for (std::size_t i = 0; i < 4; ++i)
             tips[i] = tr(kDirectionLabels[i]);
         row.next(4 * 32);
-        if (auto k = icon_segments(e.ui, layer_id("proto_direction", e.layer, e.index), 32, icons, tips))
+        const std::optional<model::Direction> on = model::transition_direction(e.it.transition);
+        if (auto k =
+                icon_segments(e.ui, layer_id("proto_direction", e.layer, e.index), 32, icons, tips, true,
+                              on ? std::optional<std::size_t>(static_cast<std::size_t>(*on)) : std::nullopt))
             set_field(e, "transition",
                       transition_to_json(with_direction(e.it.transition, static_cast<model::Direction>(*k))));
     }
@@ -1310,7 +1313,8 @@ void interactions_list(AppState& app, Ui& ui, const model::Document& doc, std::s
     }
     const std::array<HeaderAction, 1> add = {HeaderAction{Icon::Plus, tr("Add interaction")}};
     if (section_header(ui, tr("Interactions"), add, m.muted)) {
-        if (auto r = run(app, add_interaction_command(doc, page, selection)))
+        if (auto r = run(app, with_first_flow(doc, page, selection.front(),
+                                              add_interaction_command(doc, page, selection))))
             set_proto_editor(ui.memory(), ProtoEditorTarget{selection.front(), added_interaction_index(*r)});
     }
     std::optional<float> row_top;

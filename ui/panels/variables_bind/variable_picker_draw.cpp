@@ -69,7 +69,8 @@ bool variable_button(Ui& ui, Rect row, WidgetId id) {
     const float cx = row.x1 - 11, cy = (row.y0 + row.y1) / 2;
     const Rect b{cx - 9, cy - 9, cx + 9, cy + 9};
     if (!ImGui::IsRectVisible(ImVec2(row.x0, row.y0), ImVec2(row.x1, row.y1))) return false;
-    const ui_support::Response r = ui.interact(id, b, Sense::click);
+    // Out of the Tab order, as on number fields: Tab goes from field to field.
+    const ui_support::Response r = ui.interact(id, b, Sense::click, false);
     const auto& t = ui.tokens();
     // Shown while the pointer is over the row (or the button has the keyboard), as on number fields.
     const auto& in = ui.input();

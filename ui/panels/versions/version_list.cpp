@@ -81,6 +81,12 @@ void open_save_version_form(AppState& app) {
 void open_create_branch_form(AppState& app) {
     open_form(app, 1);
 }
+void install_version_form_requests(AppState& app) {
+    app.request_hooks.insert_or_assign("file.saveVersion",
+                                       [](AppState& a, const json::Json&) { open_save_version_form(a); });
+    app.request_hooks.insert_or_assign("branch.create",
+                                       [](AppState& a, const json::Json&) { open_create_branch_form(a); });
+}
 
 std::optional<Command> version_action_command(const VersionAction& action, const VersionForm& form) {
     const auto with_id = [&](std::string id) { return Command{std::move(id), Json{{"id", action.text}}}; };

@@ -97,6 +97,8 @@ std::string branch_state_word(engine::BranchState state);
 // empty the form and open it in their mode.
 void open_save_version_form(AppState& app);
 void open_create_branch_form(AppState& app);
+// The menu's Save to version history… and Create branch… open the two forms.
+void install_version_form_requests(AppState& app);
 
 // What the panel runs for the action; none for the actions that only change the panel's own state.
 std::optional<Command> version_action_command(const VersionAction& action, const VersionForm& form);

@@ -263,5 +263,27 @@ TEST(TextEdit, ABlankLayerIsDeletedAndAMadeOneLeavesNoStep) {
     EXPECT_TRUE(s.tabs[0].history.undo.empty());
 }
 
+// A layer named after its characters (a new one is "Text") takes the first line typed; one renamed by
+// hand keeps its name.
+TEST(TextEdit, ALayerNamedAfterItsTextFollowsWhatIsTyped) {
+    struct Case {
+        std::string name, chars, typed, named;
+    };
+    const Case cases[] = {
+        {"Text", "", "Sign in\nwith email", "Sign in"},
+        {"Hello", "Hello", "Welcome", "Welcome"},
+        {"Title", "Hello", "Welcome", "Title"},
+        {"Text", "", "   ", "Text"},
+    };
+    for (const Case& c : cases) {
+        DocBuilder b;
+        const NodeId t = b.text(c.name, c.chars);
+        Session s = b.session();
+        run(s, "text.edit.begin", Json{{"id", t}});
+        run(s, "text.edit.insert", Json{{"text", c.typed}});
+        EXPECT_EQ(node(s, t)->name, c.named) << c.name << " typed " << c.typed;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::engine::testing

@@ -502,7 +502,7 @@ struct VariantDrag {
     testing::HeadlessUi h{300, 600};
     NodeId main = 0, owner = 0;
     std::size_t start = 0;
-    VariantDrag() {
+    explicit VariantDrag(float width = 300) : h(width, 600) {
         model::Document d = model::new_document("D");
         const NodeId page = model::add_page(d, "Page 1");
         const NodeId frame = *model::add_new_node(d, page, model::Frame{}, "Button", 0, 0, 100, 40);
@@ -592,6 +592,38 @@ TEST(PropertyEditorDrawn, AVariantPropertyDroppedAwayFromTheListOrOnItsOwnPlaceS
     ASSERT_EQ(t.commands().size(), 1u);
     EXPECT_THAT(t.commands()[0].second,
                 JsonEq(parse(fmt::format(R"({{"id":{},"name":"Size","index":1}})", t.owner))));
+}
+
+// In a panel 240 wide a value reads whole, and typing over it renames the value across the set.
+TEST(PropertyEditorDrawn, VariantValuesReadWholeAndTypingOverOneRenamesIt) {
+    VariantDrag t(240);
+    run(t.app.session, "component.editProperty",
+        {{"id", t.owner}, {"name", "Size"}, {"value", "Small"}, {"newValue", "Variant 1"}});
+    t.start = t.app.session.journal.size();
+    t.frames(2);
+    std::vector<const PaintShape*> shown;
+    for (const auto* s : t.h.painter.of_kind(PaintShape::Kind::galley))
+        if (s->text == "Variant 1") shown.push_back(s);
+    // The value's field, after the default select (which is narrower and may shorten it).
+    ASSERT_FALSE(shown.empty()) << "the value is cut short";
+    const PaintShape* value = shown.back();
+    t.h.click((value->rect.x0 + value->rect.x1) / 2, (value->rect.y0 + value->rect.y1) / 2);
+    t.frames(3);
+    t.h.key("A", false, false, true);
+    t.frames(1);
+    t.h.type("Large");
+    t.frames(1);
+    t.h.key("Enter");
+    t.frames(2);
+    const auto cmds = t.commands();
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].first, "component.editProperty");
+    EXPECT_THAT(cmds[0].second,
+                JsonEq(parse(fmt::format(
+                    R"({{"id":{},"name":"Size","value":"Variant 1","newValue":"Large"}})", t.owner))));
+    const auto m = property_editor_model(t.doc(), t.main);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->definitions.variants[0].values, (std::vector<std::string>{"Large"}));
 }
 
 TEST(SwapListScroll, AtMost320HighAndNoTallerThanItsList) {

@@ -807,5 +807,32 @@ TEST(Popups, AListOpenedInAFloatingWindowLiesAboveItAndTakesTheChoice) {
     EXPECT_EQ(f.chosen, 1);
 }
 
+// The raised segments of the panel's icon choices: outlined 28 × 20 boxes inside 32-point segments.
+std::vector<ui_support::Rect> raised_segments(const ui_support::RecordingPainter& painter) {
+    std::vector<ui_support::Rect> out;
+    for (const auto* s : painter.of_kind(ui_support::PaintShape::Kind::stroke_rect))
+        if (s->radius == 4 && s->width == 1 && std::abs(s->rect.width() - 28) < 0.5f) out.push_back(s->rect);
+    return out;
+}
+
+TEST(LayoutSectionDrawn, TheDirectionSegmentsShowWhichDirectionIsOn) {
+    std::vector<ui_support::Rect> shown[2];
+    const model::LayoutMode modes[] = {model::LayoutMode::vertical, model::LayoutMode::horizontal};
+    for (std::size_t i = 0; i < 2; ++i) {
+        PanelInputBuilder b("Doc");
+        const NodeId f = b.add(model::Frame{}, "F");
+        b.node(f).layout = stack(modes[i]);
+        Rig rig(b, {f});
+        rig.frames(2);
+        shown[i] = raised_segments(rig.h.painter);
+    }
+    // The same control, its second segment raised in place of the first.
+    bool moved = false;
+    for (const ui_support::Rect& v : shown[0])
+        for (const ui_support::Rect& h : shown[1])
+            moved = moved || (v.y0 == h.y0 && std::abs(h.x0 - v.x0 - 32) < 0.5f);
+    EXPECT_TRUE(moved) << shown[0].size() << " raised in vertical, " << shown[1].size() << " in horizontal";
+}
+
 }  // namespace
 }  // namespace brendosta::ui

@@ -117,6 +117,20 @@ TEST(ExportRows, EachEditSendsOnlyItsOwnKeys) {
         return p;
     };
     EXPECT_THAT(export_format_edit(t, model::ExportFormat::webp).params, JsonEq(with({{"format", "webp"}})));
+    // A 2x PNG row turned to PDF or SVG loses the suffix that only named its scale; a suffix of its own
+    // stays, and so does the scale's suffix for a raster format.
+    model::ExportSetting two;
+    two.size = model::ExportScale{2};
+    two.suffix = "@2x";
+    EXPECT_THAT(export_format_edit(t, model::ExportFormat::pdf, &two).params,
+                JsonEq(with({{"format", "pdf"}, {"suffix", ""}})));
+    EXPECT_THAT(export_format_edit(t, model::ExportFormat::svg, &two).params,
+                JsonEq(with({{"format", "svg"}, {"suffix", ""}})));
+    EXPECT_THAT(export_format_edit(t, model::ExportFormat::jpg, &two).params,
+                JsonEq(with({{"format", "jpg"}})));
+    two.suffix = "-print";
+    EXPECT_THAT(export_format_edit(t, model::ExportFormat::pdf, &two).params,
+                JsonEq(with({{"format", "pdf"}})));
     EXPECT_THAT(export_option_edit(t, Json{{"includeBoundingBox", true}}).params,
                 JsonEq(with({{"includeBoundingBox", true}})));
     EXPECT_THAT(export_remove(t).params, JsonEq(base));

@@ -466,6 +466,17 @@ TEST(HomeRecentsDrawn, OnlyTheGridAsksForPreviews) {
     }
 }
 
+// A card shows its file's name from the first frame, before the file's facts are read.
+TEST(HomeRecentsDrawn, ACardNamesItsFileBeforeItsFactsAreRead) {
+    RecentsRig rig("pending", {{"Sign-in flow.pelto", "x"}}, "grid");
+    rig.frames(1);
+    ASSERT_TRUE(rig.app.home_recents);
+    const auto& entries = rig.app.home_recents->state.entries;
+    const auto it = entries.find(rig.path("Sign-in flow.pelto"));
+    ASSERT_TRUE(it == entries.end() || !it->second.meta) << "the facts came before the first frame drew";
+    EXPECT_NE(rig.text("Sign-in flow"), nullptr);
+}
+
 TEST(HomeRecentsDrawn, ReducedMotionShowsAFreshPreviewWithoutFadingOrRepaints) {
     for (const bool reduced : {true, false}) {
         SCOPED_TRACE(reduced);

@@ -379,6 +379,29 @@ TEST(LeftPanelDrawn, ModesDecideWhatIsDrawn) {
     EXPECT_TRUE(h.painter.shapes().empty());
 }
 
+// A row the pointer has left keeps no outline: after a click on Card and a move away to the canvas,
+// with Title selected from there, Card's row is drawn plain.
+TEST(LeftPanelDrawn, ARowThePointerLeftKeepsNoOutline) {
+    Fixture f;
+    AppState app = f.app();
+    testing::HeadlessUi h(260, 700);
+    frames(app, h, 2);
+    const auto card = texts(h, "Card");
+    ASSERT_EQ(card.size(), 1u);
+    const float y = (card[0]->rect.y0 + card[0]->rect.y1) / 2;
+    h.click(120, y);
+    frames(app, h, 3);
+    h.move(600, 600);  // off the panel, over the canvas
+    frames(app, h, 2);
+    ASSERT_TRUE(run_ui_command(app, "select.set",
+                               json::Json{{"ids", json::Json::array({json::json_uint(f.title)})}}));
+    frames(app, h, 2);
+    EXPECT_FALSE(app.left_panel.hovered_layer);
+    for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::stroke_rect))
+        EXPECT_FALSE(s->rect.y0 < y && y < s->rect.y1 && s->radius == 5 && s->width == 1)
+            << "an outline stays on Card's row";
+}
+
 TEST(LeftPanelDrawn, RowColoursFacesAndEmptyLabels) {
     testing::PanelInputBuilder b("Doc");
     const NodeId top = b.add(model::Frame{}, "Top");

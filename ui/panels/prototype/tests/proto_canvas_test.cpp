@@ -231,6 +231,37 @@ TEST(ProtoCanvas, DropTargetsAndTheirCommands) {
         EXPECT_FALSE(r.error) << r.id << ": " << r.error->text();
 }
 
+// The first link on a page that has no flow makes the frame it starts from the page's first flow, in the
+// same undo step; later links leave the flows alone.
+TEST(ProtoCanvas, TheFirstLinkOnAPageMakesItsFlowStartingPoint) {
+    Canvas c;
+    AppState app = app_state_new(testing::session_for(c.b.build()), PlatformServices{});
+    const auto doc = [&]() -> const model::Document& {
+        return *(*engine::current_tab(app.session))->document;
+    };
+    const auto flows = [&] { return *page_flows(doc(), *doc().current_page); };
+    const NodeId page = *doc().current_page;
+    const auto link = [&](NodeId source, geom::Point to) {
+        auto drop = connection_drop_command(doc(), page, identity(), source, to);
+        EXPECT_TRUE(drop);
+        const Command add = with_first_flow(doc(), page, source, std::move(*drop));
+        return run_ui_command(app, add.id, add.params);
+    };
+    const auto first = link(c.button, {700, 200});
+    ASSERT_TRUE(first) << (app.last_error ? *app.last_error : "");
+    EXPECT_EQ(added_interaction_index(*first), 0u);
+    ASSERT_EQ(flows().size(), 1u);
+    EXPECT_EQ(flows()[0].start, c.a);
+    EXPECT_EQ(flows()[0].name, "Flow 1");
+    ASSERT_TRUE(run_ui_command(app, "edit.undo", json::Json::object()));
+    EXPECT_TRUE(flows().empty());
+    EXPECT_TRUE(doc().nodes.find(c.button)->interactions.empty()) << "one step: the link went too";
+
+    ASSERT_TRUE(link(c.button, {700, 200}));
+    ASSERT_TRUE(link(c.bf, {200, 200}));
+    EXPECT_EQ(flows().size(), 1u) << "only the first link makes a flow";
+}
+
 TEST(ProtoCanvas, TheEmphasisedInteractionLeadsToTheLastBranchFirst) {
     model::Interaction it;
     model::Conditional c;
