@@ -44,12 +44,14 @@
 #include "ui-support/session_end_hook.h"
 #include "ui-support/theme.h"
 #include "ui-support/widget_memory.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_bridge.h"
 #include "ui/a11y/focus_ring.h"
 #include "ui/canvas/frame_regions.h"
 #include "ui/canvas/text_preview.h"
 #include "ui/control/async_commands.h"
 #include "ui/control/control_pump.h"
+#include "ui/control/drawn_report.h"
 #include "ui/control/ui_requests.h"
 #include "ui/dialogs/host.h"
 #include "ui/dialogs/tool_windows.h"
@@ -389,6 +391,16 @@ int run_editor_main(int argc, char** argv) {
         const ImGuiIO& io = ImGui::GetIO();
         const ui_support::ThemeTokens& tokens = frame_tokens();
         atspi.frame_start(app, frame_memory);
+        // A screenshot asked with its drawn report: this frame notes what it draws and builds its
+        // accessibility tree.
+        const bool report_drawn = ui::drawn_report_wanted(screenshots, serial);
+        std::vector<ui_support::DrawnText> drawn_texts;
+        const bool tree_was_active = ui::access_tree_active(frame_memory);
+        if (report_drawn) {
+            ui_support::set_drawn_text_log(&drawn_texts);
+            ui::set_access_tree_active(frame_memory, true);
+            ui_support::focus_targets(frame_memory);
+        }
         // Images and strokes the canvas left out as past its limits are told in the toast, each once.
         for (std::string& note : render::take_left_out_notes()) {
             base::log(ui::kUiLogTarget, base::LogLevel::Warn, note);
@@ -451,6 +463,14 @@ int run_editor_main(int argc, char** argv) {
         ++frames_passed;
         if (interface_text) show_drop_overlay(app, window, *interface_text, frame_memory);
         if (interface_text) show_toasts(app, toolkit, *interface_text);
+        if (report_drawn) {
+            ui_support::set_drawn_text_log(nullptr);
+            ui::attach_drawn_report(
+                screenshots, serial,
+                ui::drawn_report(drawn_texts, frame_memory, io.DisplayFramebufferScale.x));
+            ui::set_access_tree_active(frame_memory, tree_was_active);
+            window.request_screenshot();
+        }
         app.frame_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     };

@@ -694,7 +694,8 @@ void text_edit_overlay(OverlayContext& ctx, const AppState& app, const engine::D
     if (app.toolkit) app.toolkit->request_repaint_after(0, 0.5);
     const bool shown = lo != hi || static_cast<long long>(std::floor(2 * ctx.now)) % 2 == 0;
     if (!shown) return;
-    if (layout.lines.empty()) {
+    // An empty text still lays out one line of its font's height; its caret is the fixed one.
+    if (layout.lines.empty() || layout.lines.back().char_end == 0) {
         const Point a = screen(0, 0);
         ctx.painter.line(a, {a.x, a.y + static_cast<float>(14 * view.zoom)}, ctx.tokens[5], 1);
         return;

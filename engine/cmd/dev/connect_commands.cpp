@@ -13,6 +13,7 @@
 #include "engine/file_access.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
+#include "model/tree.h"
 #include "json/print.h"
 #include "json/text_reader.h"
 #include "json/value.h"
