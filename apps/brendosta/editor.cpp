@@ -527,6 +527,14 @@ int run_editor_main(int argc, char** argv) {
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
         if (!interface_text) return;
         const float ppp = io.DisplayFramebufferScale.x;
+        const bool report_drawn = ui::drawn_report_wanted(screenshots, serial);
+        std::vector<ui_support::DrawnText> drawn_texts;
+        const bool tree_was_active = ui::access_tree_active(frame_memory);
+        if (report_drawn) {
+            ui_support::set_drawn_text_log(&drawn_texts);
+            ui::set_access_tree_active(frame_memory, true);
+            ui_support::focus_targets(frame_memory);
+        }
         draw_tool_window_frame(
             *interface_text, frame_memory, tokens, window.input(), io.DisplaySize.x, io.DisplaySize.y, ppp,
             toolkit.now(), [&](ui_support::Ui& ui) {
@@ -541,6 +549,12 @@ int run_editor_main(int argc, char** argv) {
                                   : c == ui_support::CursorKind::text        ? Cursor::text
                                                                              : Cursor::arrow);
             });
+        if (report_drawn) {
+            ui_support::set_drawn_text_log(nullptr);
+            ui::attach_drawn_report(screenshots, serial, ui::drawn_report(drawn_texts, frame_memory, ppp));
+            ui::set_access_tree_active(frame_memory, tree_was_active);
+            window.request_screenshot();
+        }
         // Requests sent to the tool window are served with it as the current window.
         const std::uint64_t previous = std::exchange(app.current_window, serial);
         pump_requests(window, serial);

@@ -1,12 +1,14 @@
 #include "ui/control/drawn_report.h"
 
 #include <map>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "json/value.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 namespace {
@@ -28,8 +30,10 @@ std::string_view window_kind(ImGuiWindowFlags flags) {
     return "window";
 }
 
+// The toolkit's fallback window is dropped at the frame's end unless something was drawn into it.
 bool shown(const ImGuiWindow* w) {
-    return w->Active && !w->Hidden && (w->Flags & ImGuiWindowFlags_ChildWindow) == 0;
+    return w->Active && !w->Hidden && (w->Flags & ImGuiWindowFlags_ChildWindow) == 0 &&
+           !(w->IsFallbackWindow && !w->WriteAccessed);
 }
 
 }  // namespace
@@ -44,6 +48,9 @@ json::Json drawn_report(std::span<const ui_support::DrawnText> texts, ui_support
     // Root windows in the order they are drawn, back to front: each one's draw lists (its child windows'
     // too) go to its place.
     std::map<const ImDrawList*, int> order_of_list;
+    // Windows that scroll across (child windows among them): what runs past a clip inside one is reached
+    // by scrolling. Widgets may paint into the parent's list, so a text is judged by its clip.
+    std::vector<ImRect> scrolling_across;
     std::map<const ImGuiWindow*, int> order_of_root;
     json::Json windows = json::Json::array();
     int order = 0;
@@ -53,6 +60,7 @@ json::Json drawn_report(std::span<const ui_support::DrawnText> texts, ui_support
         if (!w->Active || w->Hidden) continue;
         const auto root = order_of_root.find(w->RootWindow);
         if (root != order_of_root.end()) order_of_list[w->DrawList] = root->second;
+        if (w->ScrollMax.x > 0) scrolling_across.push_back(w->Rect());
     }
     for (ImGuiWindow* w : g.Windows) {
         if (!shown(w)) continue;
@@ -78,6 +86,10 @@ json::Json drawn_report(std::span<const ui_support::DrawnText> texts, ui_support
             {"clip", rect_json(t.clip)},
             {"colour", json::Json::array({json::json_uint(t.colour.r), json::json_uint(t.colour.g),
                                           json::json_uint(t.colour.b), json::json_uint(t.colour.a)})}};
+        for (const ImRect& r : scrolling_across)
+            if (t.clip.x0 >= r.Min.x - 1 && t.clip.y0 >= r.Min.y - 1 && t.clip.x1 <= r.Max.x + 1 &&
+                t.clip.y1 <= r.Max.y + 1)
+                entry["scrolls"] = true;
         // Drawn over every window, or under them all.
         const auto o = order_of_list.find(t.list);
         entry["window"] = o != order_of_list.end() ? json::json_int(o->second)
@@ -88,13 +100,18 @@ json::Json drawn_report(std::span<const ui_support::DrawnText> texts, ui_support
     out["texts"] = std::move(drawn);
 
     // The controls that take input are those the keyboard reaches.
+    // The tree a screen reader is given: the built nodes, and the nodes widgets announced that none of
+    // those stands for (labels are no nodes of their own).
     const AccessTree& tree = frame_access_tree(memory);
+    const std::map<ui_support::WidgetId, AccessNode>& announced = accessibility_frame(memory).nodes;
     json::Json controls = json::Json::array();
     const auto control = [&](ui_support::WidgetId id, const ui_support::Rect& rect) {
         json::Json entry{{"rect", rect_json(rect)}, {"name", nullptr}};
         if (auto it = tree.nodes.find(id); it != tree.nodes.end()) {
             entry["name"] = it->second.label;
             entry["clipped"] = it->second.clipped;
+        } else if (auto a = announced.find(id); a != announced.end() && a->second.role != AccessRole::label) {
+            entry["name"] = a->second.name;
         }
         controls.push_back(std::move(entry));
     };
@@ -114,6 +131,12 @@ json::Json drawn_report(std::span<const ui_support::DrawnText> texts, ui_support
                                    {"name", n.label},
                                    {"container", container},
                                    {"clipped", n.clipped}});
+    }
+    for (const auto& [id, n] : announced) {
+        if (n.role == AccessRole::label || tree.nodes.contains(id)) continue;
+        const bool container = n.role == AccessRole::region || n.role == AccessRole::toolbar;
+        nodes.push_back(json::Json{
+            {"rect", rect_json(n.bounds)}, {"name", n.name}, {"container", container}, {"clipped", false}});
     }
     out["nodes"] = std::move(nodes);
     return out;

@@ -95,7 +95,8 @@ double contrast_ratio(const std::uint8_t a[3], const std::uint8_t b[3]) {
 }
 
 std::vector<RuleResult> check_screen_rules(const ui_support::CapturedFrame& shot, const json::Json& drawn) {
-    RuleResult contrast{"contrast"}, inside{"inside"}, names{"names"}, cut{"cut"}, overlap{"overlap"};
+    RuleResult contrast{"contrast", 0, {}}, inside{"inside", 0, {}}, names{"names", 0, {}}, cut{"cut", 0, {}},
+        overlap{"overlap", 0, {}};
     const float scale = drawn.contains("scale") ? drawn["scale"].get<float>() : 1.0f;
     const Box screen{0, 0, drawn["size"][0].get<float>(), drawn["size"][1].get<float>()};
     std::vector<Window> windows;
@@ -150,8 +151,9 @@ std::vector<RuleResult> check_screen_rules(const ui_support::CapturedFrame& shot
             return w.order > order && area(intersect(w.rect, visible)) > 0;
         });
         if (covered) continue;
-        // Cut: the text runs past its clip across while it shows down the clip.
-        if (visible.height() >= 0.6f * ink.height()) {
+        // Cut: the text runs past its clip across while it shows down the clip, unless scrolling across
+        // brings the rest.
+        if (visible.height() >= 0.6f * ink.height() && !(t.contains("scrolls") && t["scrolls"] == true)) {
             ++cut.checked;
             if (box.x1 > clip.x1 + 1 || box.x0 < clip.x0 - 1)
                 cut.faults.push_back(

@@ -115,6 +115,13 @@ TEST(ScreenRules, EachPlantedFaultIsFoundByItsRule) {
              d.report["texts"][0]["clip"] = json::Json::array({20, 20, 50, 80});
          },
          "cut "},
+        // Across a window that scrolls across, the rest is a scroll away: no fault.
+        {"a text past the clip of a window that scrolls",
+         [](Drawn& d) {
+             d.report["texts"][0]["clip"] = json::Json::array({20, 20, 50, 80});
+             d.report["texts"][0]["scrolls"] = true;
+         },
+         ""},
         {"two texts on one place",
          [](Drawn& d) {
              json::Json again = d.report["texts"][0];
