@@ -121,15 +121,23 @@ std::vector<std::string> system_families_for_char(char32_t c, std::size_t limit)
     std::lock_guard lock(mutex);
     if (auto it = kept.find({c, limit}); it != kept.end()) return it->second;
     std::vector<std::string> out;
-    if (FcInit()) {
+    // A configuration of our own, given back when the process ends, rather than fontconfig's global one.
+    struct Config {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        ~Config() {
+            if (config) FcConfigDestroy(config);
+        }
+    };
+    static Config own;
+    if (own.config) {
         FcPattern* pattern = FcPatternCreate();
         FcCharSet* wanted = FcCharSetCreate();
         if (pattern && wanted && FcCharSetAddChar(wanted, c) &&
             FcPatternAddCharSet(pattern, FC_CHARSET, wanted)) {
-            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcConfigSubstitute(own.config, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            if (FcFontSet* set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result)) {
+            if (FcFontSet* set = FcFontSort(own.config, pattern, FcTrue, nullptr, &result)) {
                 for (int i = 0; i < set->nfont && out.size() < limit; ++i) {
                     FcCharSet* has = nullptr;
                     FcChar8* family = nullptr;

@@ -140,8 +140,11 @@ const Screen kScreens[] = {
     {"R5_design_panel_wide", "s1_design.pelto",
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
          ["ui.set", {"rightTab": "design"}],
-         ["ui.input", {"events": [{"move": [1200, 450]}, {"down": [1200, 450]}, {"move": [1080, 450]},
-                                  {"move": [960, 450]}, {"up": [960, 450]}]}]])",
+         ["ui.input", {"events": [{"move": [1200, 450]}]}],
+         ["ui.input", {"events": [{"down": [1200, 450]}]}],
+         ["ui.input", {"events": [{"move": [1100, 450]}]}],
+         ["ui.input", {"events": [{"move": [960, 450]}]}],
+         ["ui.input", {"events": [{"up": [960, 450]}]}]])",
      "", false},
 };
 
