@@ -13,10 +13,10 @@
 #include "engine/file_access.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
-#include "model/tree.h"
 #include "json/print.h"
 #include "json/text_reader.h"
 #include "json/value.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
