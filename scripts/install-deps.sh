@@ -42,6 +42,8 @@ packages=(
   librsvg2-tests adwaita-icon-theme
   # interface fonts the program does not carry (Hebrew, Bengali and others), found through fontconfig
   fonts-noto-core
+  # Han and Hangul for the Japanese, Korean and Chinese interfaces and documents
+  fonts-noto-cjk
 )
 
 # The real MCP client of the tests: the TypeScript SDK from npm, into the git-ignored .cache/mcp-client

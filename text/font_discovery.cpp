@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 #include "base/unicode.h"
 #include "text/be_reader.h"
@@ -110,6 +111,52 @@ std::vector<fs::path> system_font_dirs() {
     }
     if (home && *home) dirs.push_back(fs::path(home) / ".fonts");
     return dirs;
+}
+
+std::vector<std::string> system_families_for_char(char32_t c, std::size_t limit) {
+    // One question per character for the process, a few thousand characters at most.
+    static std::mutex mutex;
+    static std::map<std::pair<char32_t, std::size_t>, std::vector<std::string>> kept;
+    constexpr std::size_t kMaxKept = 4096;
+    std::lock_guard lock(mutex);
+    if (auto it = kept.find({c, limit}); it != kept.end()) return it->second;
+    std::vector<std::string> out;
+    // A configuration of our own, given back when the process ends, rather than fontconfig's global one.
+    struct Config {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        ~Config() {
+            if (config) FcConfigDestroy(config);
+        }
+    };
+    static Config own;
+    if (own.config) {
+        FcPattern* pattern = FcPatternCreate();
+        FcCharSet* wanted = FcCharSetCreate();
+        if (pattern && wanted && FcCharSetAddChar(wanted, c) &&
+            FcPatternAddCharSet(pattern, FC_CHARSET, wanted)) {
+            FcConfigSubstitute(own.config, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcFontSet* set = FcFontSort(own.config, pattern, FcTrue, nullptr, &result)) {
+                for (int i = 0; i < set->nfont && out.size() < limit; ++i) {
+                    FcCharSet* has = nullptr;
+                    FcChar8* family = nullptr;
+                    if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+                        !FcCharSetHasChar(has, c))
+                        continue;
+                    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+                    std::string name(reinterpret_cast<const char*>(family));
+                    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+                }
+                FcFontSetDestroy(set);
+            }
+        }
+        if (wanted) FcCharSetDestroy(wanted);
+        if (pattern) FcPatternDestroy(pattern);
+    }
+    if (kept.size() >= kMaxKept) kept.clear();
+    kept.emplace(std::make_pair(c, limit), out);
+    return out;
 }
 
 bool is_font_file_name(const std::string& name) {

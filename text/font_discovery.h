@@ -33,6 +33,10 @@ bool system_fonts_env_disabled();
 // each $XDG_DATA_DIRS entry's fonts (default /usr/local/share:/usr/share) and ~/.fonts.
 std::vector<std::filesystem::path> system_font_dirs();
 
+// The families of the installed faces fontconfig offers for the character, its best first, each holding
+// the character (at most `limit`). Answers are kept for the process; empty when fontconfig has none.
+std::vector<std::string> system_families_for_char(char32_t c, std::size_t limit = 4);
+
 // ttf, otf, ttc or otc, ASCII case ignored; ".ttf" alone has no extension.
 bool is_font_file_name(const std::string& file_name);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "text/font_discovery.h"
+
 namespace brendosta::text {
 
 std::optional<SharedFace> default_face(FontDatabase& db) {
@@ -49,6 +51,18 @@ std::vector<SharedFace> fallback_faces(FontDatabase& db, std::string_view style)
         kept.by_style.emplace_back(std::string(style), out);
     }
     return out;
+}
+
+std::optional<SharedFace> system_face_for_char(FontDatabase& db, char32_t c, std::string_view style) {
+    if (!db.installed_fonts_indexed) return std::nullopt;
+    for (const std::string& family : system_families_for_char(c)) {
+        if (!has_family(db, family)) continue;
+        ensure_family_loaded(db, family, style);
+        std::optional<SharedFace> f = find_face(db, family, style);
+        if (!f) f = find_face(db, family, "Regular");
+        if (f && *f && face_covers_char(**f, c)) return f;
+    }
+    return std::nullopt;
 }
 
 std::vector<SharedFace> emoji_faces(FontDatabase& db) {

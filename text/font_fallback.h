@@ -26,5 +26,9 @@ inline constexpr std::array<std::string_view, 3> kEmojiFamilies = {"Apple Color 
 std::optional<SharedFace> default_face(FontDatabase& db);
 std::vector<SharedFace> fallback_faces(FontDatabase& db, std::string_view style);
 std::vector<SharedFace> emoji_faces(FontDatabase& db);
+// For a character no face of the lists covers: an installed face fontconfig offers for it, in the style
+// when the family has it. None until the installed fonts are indexed, so never with the built-in faces
+// alone.
+std::optional<SharedFace> system_face_for_char(FontDatabase& db, char32_t c, std::string_view style);
 
 }  // namespace brendosta::text

@@ -237,6 +237,31 @@ void add_emoji_faces_locked(Itemisation& items, FontDatabase& db, std::size_t ge
     if (wants_emoji_faces(items, general)) append_emoji_faces_locked(items, db);
 }
 
+// Characters that no listed face covers take an installed face the system offers for them, after every
+// list; a few distinct characters and faces per text, so a text of many scripts stays quick to lay out.
+void add_system_faces_locked(Itemisation& items, FontDatabase& db, std::size_t general) {
+    if (!db.installed_fonts_indexed) return;
+    constexpr std::size_t kMaxAsked = 64, kMaxAdded = 8;
+    std::array<char32_t, kMemoSlots> asked{};
+    std::size_t questions = 0, added = 0;
+    for (std::size_t i = general; i < items.chars.size() && questions < kMaxAsked && added < kMaxAdded; ++i) {
+        const char32_t c = items.chars[i];
+        if (c < 0x80 || is_line_separator(c) || is_emoji_char(c)) continue;
+        char32_t& slot = asked[memo_slot(c, 0)];
+        if (slot == c) continue;
+        slot = c;
+        if (covered_by_any(items, c)) continue;
+        ++questions;
+        const std::optional<SharedFace> face = system_face_for_char(db, c, "Regular");
+        if (!face) continue;
+        ++added;
+        items.default_fallback.push_back(*face);
+        for (StyleFaces& f : items.faces)
+            if (std::find(f.fallback.begin(), f.fallback.end(), *face) == f.fallback.end())
+                f.fallback.push_back(*face);
+    }
+}
+
 // `general` as decode_chars gives it; the emoji faces are left to the caller when it is the size.
 void resolve_faces(Itemisation& items, FontStore& store, const GivenFaces* given, std::size_t general) {
     FontDatabase& db = store.database();
@@ -246,7 +271,10 @@ void resolve_faces(Itemisation& items, FontStore& store, const GivenFaces* given
         items.faces.reserve(items.styles.size());
         for (const model::TextStyle& style : items.styles)
             items.faces.push_back(*given->for_style(style.font_style));
-        if (general < items.chars.size()) add_emoji_faces_locked(items, db, general);
+        if (general < items.chars.size()) {
+            add_emoji_faces_locked(items, db, general);
+            add_system_faces_locked(items, db, general);
+        }
         return;
     }
     items.default_fallback = fallback_faces(db, "Regular");
@@ -270,7 +298,10 @@ void resolve_faces(Itemisation& items, FontStore& store, const GivenFaces* given
         faces.fallback = *list->second;
         items.faces.push_back(std::move(faces));
     }
-    if (general < items.chars.size()) add_emoji_faces_locked(items, db, general);
+    if (general < items.chars.size()) {
+        add_emoji_faces_locked(items, db, general);
+        add_system_faces_locked(items, db, general);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ void keep_current_window_in_front() {
 }
 namespace {
 
+std::vector<DrawnText>* g_drawn_texts = nullptr;
+
 ImU32 im(Colour c) {
     return IM_COL32(c.r, c.g, c.b, c.a);
 }
@@ -603,8 +605,29 @@ void DrawListPainter::circle(Point centre, float radius, Colour c, float stroke_
     }
 }
 
+void set_drawn_text_log(std::vector<DrawnText>* log) {
+    g_drawn_texts = log;
+}
+
 void DrawListPainter::galley(const SharedGalley& g, Point at, Colour c) {
     if (!g || g->glyphs.empty()) return;
+    if (g_drawn_texts) {
+        const Point p = snap_to_pixel(at, ppp_);
+        DrawnText d{g->key.text, {p.x, p.y, p.x + g->width, p.y + g->height}, {}, {}, c, list_};
+        bool inked = false;
+        for (const GalleyGlyph& q : g->glyphs) {
+            if (!(q.x1 > q.x0) || q.colour) continue;
+            const Rect r{p.x + q.x0, p.y + q.y0, p.x + q.x1, p.y + q.y1};
+            d.ink = inked ? Rect{std::min(d.ink.x0, r.x0), std::min(d.ink.y0, r.y0), std::max(d.ink.x1, r.x1),
+                                 std::max(d.ink.y1, r.y1)}
+                          : r;
+            inked = true;
+        }
+        const ImVec4 clip =
+            list_->_ClipRectStack.Size ? list_->_ClipRectStack.back() : list_->_CmdHeader.ClipRect;
+        d.clip = {clip.x, clip.y, clip.z, clip.w};
+        if (inked) g_drawn_texts->push_back(std::move(d));
+    }
     // Every galley's glyphs are on the GPU before its quads are drawn; pages without new glyphs cost a
     // comparison.
     textures_.sync(atlas_);

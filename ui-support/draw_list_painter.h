@@ -3,6 +3,7 @@
 // thread while the window's GL context is current.
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,6 +15,19 @@
 #include "ui-support/texture.h"
 
 namespace brendosta::ui_support {
+
+// A galley as a frame drew it, for checking the drawn screen by rule: its text, its layout box and the
+// box of its ink, in points; the clip it was drawn under; its colour; the draw list it went to.
+struct DrawnText {
+    std::string text;
+    Rect box;
+    Rect ink;
+    Rect clip;
+    Colour colour;
+    const ImDrawList* list = nullptr;
+};
+// While a log is set (UI thread), every galley a draw-list painter draws is noted in it; none stops that.
+void set_drawn_text_log(std::vector<DrawnText>* log);
 
 // Brings the current window above the others, as a floating window does each frame, and then the open
 // pop-ups back above it: a list the window itself opened stays on top and takes the pointer.

@@ -48,11 +48,13 @@
 #include "ui-support/theme.h"
 #include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_bridge.h"
 #include "ui/a11y/focus_ring.h"
 #include "ui/canvas/frame_regions.h"
 #include "ui/canvas/text_preview.h"
 #include "ui/control/control_pump.h"
+#include "ui/control/drawn_report.h"
 #include "ui/dialogs/host.h"
 #include "ui/dialogs/tool_windows.h"
 #include "ui/files/autosave.h"
@@ -400,6 +402,16 @@ int run_editor_main(int argc, char** argv) {
         const ImGuiIO& io = ImGui::GetIO();
         const ui_support::ThemeTokens& tokens = frame_tokens();
         atspi.frame_start(app, frame_memory);
+        // A screenshot asked with its drawn report: this frame notes what it draws and builds its
+        // accessibility tree.
+        const bool report_drawn = ui::drawn_report_wanted(screenshots, serial);
+        std::vector<ui_support::DrawnText> drawn_texts;
+        const bool tree_was_active = ui::access_tree_active(frame_memory);
+        if (report_drawn) {
+            ui_support::set_drawn_text_log(&drawn_texts);
+            ui::set_access_tree_active(frame_memory, true);
+            ui_support::focus_targets(frame_memory);
+        }
         // Images and strokes the canvas left out as past its limits are told in the toast, each once.
         for (std::string& note : render::take_left_out_notes()) {
             base::log(ui::kUiLogTarget, base::LogLevel::Warn, note);
@@ -481,6 +493,14 @@ int run_editor_main(int argc, char** argv) {
         }
         if (interface_text) show_drop_overlay(app, window, *interface_text, frame_memory);
         if (interface_text) show_toasts(app, toolkit, *interface_text);
+        if (report_drawn) {
+            ui_support::set_drawn_text_log(nullptr);
+            ui::attach_drawn_report(
+                screenshots, serial,
+                ui::drawn_report(drawn_texts, frame_memory, io.DisplayFramebufferScale.x));
+            ui::set_access_tree_active(frame_memory, tree_was_active);
+            window.request_screenshot();
+        }
         app.frame_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     };
@@ -541,6 +561,14 @@ int run_editor_main(int argc, char** argv) {
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
         if (!interface_text) return;
         const float ppp = io.DisplayFramebufferScale.x;
+        const bool report_drawn = ui::drawn_report_wanted(screenshots, serial);
+        std::vector<ui_support::DrawnText> drawn_texts;
+        const bool tree_was_active = ui::access_tree_active(frame_memory);
+        if (report_drawn) {
+            ui_support::set_drawn_text_log(&drawn_texts);
+            ui::set_access_tree_active(frame_memory, true);
+            ui_support::focus_targets(frame_memory);
+        }
         draw_tool_window_frame(
             *interface_text, frame_memory, tokens, window.input(), io.DisplaySize.x, io.DisplaySize.y, ppp,
             toolkit.now(), [&](ui_support::Ui& ui) {
@@ -556,6 +584,12 @@ int run_editor_main(int argc, char** argv) {
                                                                              : Cursor::arrow);
             });
         ui::note_tool_window_place(app, serial, window.outer_position(), window.inner_size());
+        if (report_drawn) {
+            ui_support::set_drawn_text_log(nullptr);
+            ui::attach_drawn_report(screenshots, serial, ui::drawn_report(drawn_texts, frame_memory, ppp));
+            ui::set_access_tree_active(frame_memory, tree_was_active);
+            window.request_screenshot();
+        }
         // Requests sent to the tool window are served in its owner's state, with it as the current
         // window.
         const ui::ToolWindowRecord* record = ui::find_tool_window(app, serial);

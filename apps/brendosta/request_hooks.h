@@ -2,7 +2,7 @@
 // Every request hook the editor installs: the dialogs, prompts and panels that menu entries, shortcuts
 // and engine requests open by name. One list, so that a test sees the hooks the program has.
 
-#include "ui/shell/app_state.h"
+#include "ui/state/app_state.h"
 
 namespace brendosta::app {
 

@@ -1,4 +1,5 @@
 #include "engine/dev/code_links.h"
+#include "model/tree.h"
 
 #include "model/tree.h"
 

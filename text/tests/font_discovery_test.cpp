@@ -1,9 +1,11 @@
 #include "text/font_discovery.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "text/font_queries.h"
 #include "text/tests/fixtures.h"
+#include "text/text_itemise.h"
 
 namespace brendosta::text {
 namespace {
@@ -122,6 +124,43 @@ TEST(FontDiscovery, InstalledFamilyDoesNotReplaceALoadedOne) {
     EXPECT_TRUE(system_fonts_indexed(store));  // the accessor ran the indexing first
     EXPECT_FALSE(store.database().pending.contains("fixture sans"));
     EXPECT_EQ(family_styles("Fixture Sans", store), std::vector<std::string>{"Regular"});
+}
+
+}  // namespace
+}  // namespace brendosta::text
+
+namespace brendosta::text {
+namespace {
+
+// A character no face of the fallback lists covers ("ব", Bengali) is drawn from an installed face that
+// fontconfig offers for it once the installed fonts are indexed; with the built-in faces alone it keeps
+// the primary face (a missing-glyph box).
+TEST(FontDiscovery, ACharacterNoListedFaceCoversTakesAnInstalledFace) {
+    constexpr char32_t kBa = U'\u09AC';
+    const std::vector<std::string> offered = system_families_for_char(kBa);
+    if (offered.empty()) GTEST_SKIP() << "no installed face holds U+09AC";
+    model::TextData t;
+    t.characters = "বাংলা";
+    t.style.font_family = "Inter";
+
+    FontStore builtin([] { return build_font_database(); }, {});
+    const Itemisation alone = itemise_text(t, builtin);
+    ASSERT_TRUE(alone.faces.at(0).primary);
+    EXPECT_EQ(select_face(alone, 0, kBa), alone.faces[0].primary);
+    EXPECT_FALSE(face_covers_char(*select_face(alone, 0, kBa), kBa));
+
+    EnvGuard env("BRENDOSTA_NO_SYSTEM_FONTS", nullptr);
+    FontStore installed([] { return build_font_database(); }, [] { return system_font_dirs(); });
+    (void)scan_system_fonts(installed);
+    ASSERT_TRUE(system_fonts_indexed(installed));
+    const Itemisation items = itemise_text(t, installed);
+    const SharedFace& face = select_face(items, 0, kBa);
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(face_covers_char(*face, kBa));
+    EXPECT_NE(std::find(offered.begin(), offered.end(), face->family), offered.end()) << face->family;
+    // Every character of the word is drawn from a face that holds it.
+    for (char32_t c : items.chars)
+        EXPECT_TRUE(face_covers_char(*select_face(items, 0, c), c)) << static_cast<unsigned>(c);
 }
 
 }  // namespace

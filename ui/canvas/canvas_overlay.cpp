@@ -173,6 +173,14 @@ double page_rotation_degrees(const model::Document& doc, engine::NodeId id) {
 
 }  // namespace
 
+// Whether the current page's colour is dark (its relative luminance under that of mid grey).
+bool page_is_dark(const model::Document& doc) {
+    const model::Node* page = doc.current_page ? doc.nodes.find(*doc.current_page) : nullptr;
+    const auto* p = page ? std::get_if<model::Page>(&page->kind) : nullptr;
+    if (!p) return false;
+    return 0.2126 * p->background.r + 0.7152 * p->background.g + 0.0722 * p->background.b < 0.45;
+}
+
 std::optional<ScreenQuad> frame_label(OverlayContext& ctx, const AppState& app,
                                       ui_support::WidgetMemory& memory, const FrameLabelColours& colours,
                                       const model::Document& doc, engine::NodeId id, bool selected,
@@ -694,7 +702,8 @@ void text_edit_overlay(OverlayContext& ctx, const AppState& app, const engine::D
     if (app.toolkit) app.toolkit->request_repaint_after(0, 0.5);
     const bool shown = lo != hi || static_cast<long long>(std::floor(2 * ctx.now)) % 2 == 0;
     if (!shown) return;
-    if (layout.lines.empty()) {
+    // An empty text still lays out one line of its font's height; its caret is the fixed one.
+    if (layout.lines.empty() || layout.lines.back().char_end == 0) {
         const Point a = screen(0, 0);
         ctx.painter.line(a, {a.x, a.y + static_cast<float>(14 * view.zoom)}, ctx.tokens[5], 1);
         return;
@@ -1235,7 +1244,11 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
         if (focus_view || !label_kind(*n)) continue;
         const bool selected =
             std::find(tab->selection.begin(), tab->selection.end(), id) != tab->selection.end();
-        const FrameLabelColours colours{ctx.tokens[6], ctx.tokens[5], ctx.tokens[12], ctx.tokens[7]};
+        // Labels lie on the page's own colour, not on the interface: their greys follow that colour, so a
+        // light page keeps dark labels under the dark theme.
+        const ui_support::ThemeTokens& on =
+            page_is_dark(doc) ? ui_support::dark_tokens() : ui_support::light_tokens();
+        const FrameLabelColours colours{on[6], on[5], on[12], on[7]};
         if (auto corners = frame_label(ctx, app, memory, colours, doc, id, selected, tab->hovered == id)) {
             FrameLabelHit hit{id, {}};
             const double left = view.center_x - view.width / (2 * z);

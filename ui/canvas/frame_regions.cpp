@@ -21,11 +21,12 @@ void merge(std::optional<geom::Rect>& field, ui_support::Rect area) {
 
 void announce(ui_support::WidgetMemory& memory, std::string_view key, AccessRole role, std::string_view label,
               ui_support::Rect area) {
-    if (role == AccessRole::toolbar)
-        a11y_set_bounds(memory, ui_support::key_id(key), area);
-    else
-        a11y_node(memory, ui_support::key_id(key),
-                  key == "region_sidebar" ? TreeRole::landmark : TreeRole::pane, tr(label), area);
+    // The toolbar is a named group that holds its buttons, never a button of its own.
+    a11y_node(memory, ui_support::key_id(key),
+              role == AccessRole::toolbar ? TreeRole::group
+              : key == "region_sidebar"   ? TreeRole::landmark
+                                          : TreeRole::pane,
+              tr(label), area);
     AccessNode node;
     node.role = role;
     node.name = std::string(tr(label));

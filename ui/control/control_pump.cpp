@@ -36,7 +36,24 @@ void answer_in_current_window(AppState& app, ControlRequest& request) {
     window->documents.insert(window->documents.end(), taken.begin(), taken.end());
 }
 
+bool json_true(const json::Json& params, std::string_view key) {
+    if (!params.is_object()) return false;
+    auto it = params.find(key);
+    return it != params.end() && it->is_boolean() && it->get<bool>();
+}
+
 }  // namespace
+
+bool drawn_report_wanted(const ScreenshotQueue& screenshots, std::uint64_t window) {
+    return std::any_of(
+        screenshots.pending.begin(), screenshots.pending.end(),
+        [&](const PendingScreenshot& p) { return p.window == window && p.drawn && !p.report; });
+}
+
+void attach_drawn_report(ScreenshotQueue& screenshots, std::uint64_t window, const json::Json& report) {
+    for (PendingScreenshot& p : screenshots.pending)
+        if (p.window == window && p.drawn && !p.report) p.report = report;
+}
 
 std::uint64_t control_target(const AppState& app, const json::Json& params) {
     if (params.is_object()) {
@@ -55,8 +72,10 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
     const double now = toolkit.now();
     for (const ScreenshotImage& image : images) {
         std::erase_if(screenshots.pending, [&](PendingScreenshot& p) {
-            if (p.window != image.window) return false;
-            p.request.answer(screenshot_result(image, p.path));
+            if (p.window != image.window || (p.drawn && !p.report)) return false;
+            ControlOutcome answer = screenshot_result(image, p.path);
+            if (answer && p.report && answer->is_object()) (*answer)["drawn"] = std::move(*p.report);
+            p.request.answer(std::move(answer));
             return true;
         });
     }
@@ -83,9 +102,15 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
                     p.path = it->get<std::string>();
             p.window = target;
             p.requested = now;
+            p.drawn = json_true(request.params, "drawn");
             p.request = std::move(request);
+            const bool drawn = p.drawn;
             screenshots.pending.push_back(std::move(p));
-            toolkit.capture_screenshot(target);
+            // A report's frame is the next one, which asks for the image itself at its end.
+            if (drawn)
+                toolkit.request_repaint(target);
+            else
+                toolkit.capture_screenshot(target);
             continue;
         }
         if (request.method == "ui.input" && app.defer_input_answers) {

@@ -25,6 +25,10 @@ struct PendingScreenshot {
     std::optional<std::string> path;
     std::uint64_t window = 0;
     double requested = 0;  // input clock
+    // Asked with `"drawn": true`: the image is taken in a frame that also reports what it drew (see
+    // drawn_report.h), and the answer carries that report under "drawn".
+    bool drawn = false;
+    std::optional<json::Json> report;
 };
 
 // Outstanding screenshots of every window.
@@ -38,6 +42,12 @@ std::uint64_t control_target(const AppState& app, const json::Json& params);
 // Once per frame of the current window, with the images that arrived in this frame.
 void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& screenshots,
                           std::span<const ScreenshotImage> images);
+// Whether a screenshot of `window` waits for a frame that reports what it draws: that frame notes its
+// texts and builds its accessibility tree from its start.
+bool drawn_report_wanted(const ScreenshotQueue& screenshots, std::uint64_t window);
+// At the end of such a frame: the report goes to those screenshots, whose image this frame then gives.
+void attach_drawn_report(ScreenshotQueue& screenshots, std::uint64_t window, const json::Json& report);
+
 // Once per pass of the application's per-frame logic, also while windows are hidden.
 void control_background_pass(AppState& app, Toolkit& toolkit);
 

@@ -146,6 +146,8 @@ bool icon_button(ui_support::Ui& ui, ui_support::WidgetId id, Rect rect, Icon ic
         ui.painter().fill_rect(rect, t[10], kFieldRadius);
         if (!tooltip.empty()) ui.set_tooltip(id, tooltip);
     }
+    // An icon says nothing to a screen reader: the button is named by its tooltip.
+    record_node(ui.memory(), id, AccessNode{AccessRole::button, std::string(tooltip), {}, {}, {}, rect});
     paint_icon(ui.painter(), {rect.x0 + 5, rect.y0 + 5, rect.x1 - 5, rect.y1 - 5}, icon, t[8], ui.ppp());
     return resp.clicked;
 }

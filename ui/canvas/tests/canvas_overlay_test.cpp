@@ -902,6 +902,27 @@ TEST(TextEditOverlay, TheCaretBlinksHalfASecondAndASelectionIsFilled) {
     EXPECT_FALSE(d.painter.of_kind(Kind::fill_convex).empty());
 }
 
+// An empty text lays out one line of its font's height, yet its caret is the fixed 14 points a zoom.
+TEST(TextEditOverlay, AnEmptyTextsCaretIsFourteenPointsAZoom) {
+    OverlayDoc d;
+    const json::Json made =
+        d.run("node.create", json::Json{{"type", "text"}, {"x", 100}, {"y", 100}, {"text", ""}});
+    const model::NodeId id = made["id"].get<model::NodeId>();
+    d.tab().text_edit = engine::TextEditState{id, 0, 0, false, std::nullopt};
+    const Colour caret = ui_support::light_tokens()[5];
+    for (const double zoom : {1.0, 2.0}) {
+        d.tab().view.zoom = zoom;
+        d.painter.clear();
+        OverlayContext ctx{d.painter, nullptr,  1,   ui_support::light_tokens(),
+                           kAccent,   d.canvas, 0.2, std::nullopt};
+        draw_canvas_overlays(ctx, d.app, d.memory);
+        const auto lines = d.of(Kind::line, caret);
+        ASSERT_EQ(lines.size(), 1u) << zoom;
+        EXPECT_FLOAT_EQ(lines[0]->points[1].y - lines[0]->points[0].y, static_cast<float>(14 * zoom));
+        EXPECT_FLOAT_EQ(lines[0]->points[1].x, lines[0]->points[0].x);
+    }
+}
+
 TEST(TextEditOverlay, AComposedTextIsUnderlinedBetweenBaselineAndBottom) {
     OverlayDoc d;
     const json::Json made =

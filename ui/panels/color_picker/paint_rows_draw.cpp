@@ -290,7 +290,11 @@ void pattern_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint&
             dropdown_field_at(ui, key_id("cp_pattern_tile"), tile,
                               tr(kTiles[std::min<std::size_t>(static_cast<std::size_t>(copy.tile), 2)]));
         if (tr_.hovered) ui.set_tooltip(tr_.id, tr("Tile type"));
-        dropdown_popup(ui, keyed_pair("cp_pattern_tile", "popup"), tr_, 140, [&](Ui& u) {
+        // As wide as its longest name in the language shown, past the check mark and the padding.
+        float tile_list = 140;
+        for (std::string_view name : kTiles)
+            tile_list = std::max(tile_list, ui.text_width(tr(name), 11) + 48);
+        dropdown_popup(ui, keyed_pair("cp_pattern_tile", "popup"), tr_, tile_list, [&](Ui& u) {
             for (std::size_t i = 0; i < kTiles.size(); ++i)
                 if (menu_check_item(u, keyed_number("cp_tile_item", i),
                                     static_cast<std::size_t>(copy.tile) == i, tr(kTiles[i]))) {
@@ -303,7 +307,10 @@ void pattern_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint&
             dropdown_field_at(ui, key_id("cp_pattern_align"), align,
                               tr(kAligns[std::min<std::size_t>(static_cast<std::size_t>(copy.align), 2)]));
         if (ar.hovered) ui.set_tooltip(ar.id, tr("Pattern alignment"));
-        dropdown_popup(ui, keyed_pair("cp_pattern_align", "popup"), ar, 100, [&](Ui& u) {
+        float align_list = 100;
+        for (std::string_view name : kAligns)
+            align_list = std::max(align_list, ui.text_width(tr(name), 11) + 48);
+        dropdown_popup(ui, keyed_pair("cp_pattern_align", "popup"), ar, align_list, [&](Ui& u) {
             for (std::size_t i = 0; i < kAligns.size(); ++i)
                 if (menu_check_item(u, keyed_number("cp_align_item", i),
                                     static_cast<std::size_t>(copy.align) == i, tr(kAligns[i]))) {

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "layout/grid_layout.h"
+#include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/ui_step.h"
@@ -100,13 +101,14 @@ void layout_options_rows(AppState& app, Ui& ui, const model::Document& doc, std:
         {
             ControlRow row(inner);
             row.next(half);
-            two_choice_row(
-                app, inner, ids, "al_strokes", "strokesIncluded",
-                {{{"Included in layout", "Included", true}, {"Excluded from layout", "Excluded", false}}},
-                layout.strokes_included, half);
+            two_choice_row(app, inner, ids, "al_strokes", "strokesIncluded",
+                           {{{i18n::tr_key("Included in layout"), i18n::tr_key("Included"), true},
+                             {i18n::tr_key("Excluded from layout"), i18n::tr_key("Excluded"), false}}},
+                           layout.strokes_included, half);
             row.next(half);
             two_choice_row(app, inner, ids, "al_stacking", "reverseZ",
-                           {{{"Last on top", "Last on top", false}, {"First on top", "First on top", true}}},
+                           {{{i18n::tr_key("Last on top"), i18n::tr_key("Last on top"), false},
+                             {i18n::tr_key("First on top"), i18n::tr_key("First on top"), true}}},
                            layout.reverse_z, half);
         }
         if (layout.mode != model::LayoutMode::grid || ids.size() != 1) return;

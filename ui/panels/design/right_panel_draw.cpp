@@ -10,6 +10,7 @@
 #include "engine/keys/key_bindings.h"
 #include "engine/keys/key_chords.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/comments/comments_panel_draw.h"
 #include "ui/panels/design/frame_presets.h"
@@ -31,7 +32,7 @@ using ui_support::Sense;
 using ui_support::Ui;
 using ui_support::WidgetId;
 
-constexpr std::array<std::string_view, 2> kTabLabels = {"Design", "Prototype"};
+constexpr std::array<std::string_view, 2> kTabLabels = {i18n::tr_key("Design"), i18n::tr_key("Prototype")};
 constexpr std::array<RightTab, 2> kTabValues = {RightTab::design, RightTab::prototype};
 
 float centre_y(Rect r) {

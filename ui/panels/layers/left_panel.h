@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/layers/layer_tree.h"
 #include "ui/state/app_state.h"
@@ -22,7 +23,7 @@ struct RailTab {
     std::string_view label;
     Icon icon;
 };
-inline constexpr std::array<RailTab, 3> kRailTabs = {{{"File", static_cast<Icon>(38)},
+inline constexpr std::array<RailTab, 3> kRailTabs = {{{i18n::tr_key("File"), static_cast<Icon>(38)},
                                                       {"Assets", static_cast<Icon>(88)},
                                                       {"Variables", static_cast<Icon>(70)}}};
 // "File" and "Assets" are active while their mode shows; "Variables" never is.

@@ -562,10 +562,11 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         if (over) rep.hovered = row.id;
         const bool bright = n->visible && !row.ancestor_hidden;
         const bool slot_frame = layer_icon(&doc, row.id) == icon_no(133);
-        const Colour name_colour =
-            family ? (bright ? kComponentColour : half(kComponentColour)) : (bright ? t[5] : t[7]);
-        const Colour icon_colour = family || slot_frame ? (bright ? kComponentColour : half(kComponentColour))
-                                                        : (bright ? t[8] : t[7]);
+        // The theme's component colour: the dark theme's is lighter, so a name reads on its selection.
+        const Colour component = t[20];
+        const Colour name_colour = family ? (bright ? component : half(component)) : (bright ? t[5] : t[7]);
+        const Colour icon_colour =
+            family || slot_frame ? (bright ? component : half(component)) : (bright ? t[8] : t[7]);
         if (tri_resp) {
             a11y_button(ui, *tri_resp, tr(open ? "Collapse" : "Expand"));
             paint_icon(ui.painter(), inset(tri, 1), icon_no(open ? 18 : 19), t[9], ui.ppp());

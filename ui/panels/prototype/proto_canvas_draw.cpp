@@ -209,7 +209,9 @@ bool proto_canvas_input(AppState& app, const CanvasFrameInput& in, const CanvasR
     const engine::Snapshot doc = tab->document;
     const std::vector<ConnectionHandle> handles = connection_handles(*doc, tab->selection, m);
     if (auto h = hit_handle(handles, *pointer)) {
-        if (!in.primary_pressed) return false;
+        // Resting on a handle shows the crosshair that dragging a connection from it keeps.
+        app.session.tools.cursor = engine::Cursor{engine::CursorKind::Crosshair};
+        if (!in.primary_pressed) return true;
         memory.set(drag_id, ProtoCanvasDrag{h->layer, *pointer, *pointer});
         return true;
     }

@@ -108,6 +108,31 @@ TEST(AutomationWindow, WindowPointsAndScriptedDoubleClicksReachTheCanvas) {
     EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
 }
 
+// On the prototype tab, the pointer resting on a selected layer's connection handle shows the crosshair
+// a connection is dragged with; off it, the tool's own cursor comes back.
+TEST(AutomationWindow, AConnectionHandleShowsTheCrosshair) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor("");
+    ASSERT_TRUE(started);
+    auto& c = *started.control;
+    run(c, "file.new", json::Json::object());
+    const std::uint64_t square = created(run(c, "node.create", rectangle_at(0, 0, 100)));
+    run(c, "view.set", json::Json{{"zoom", 1}, {"cx", 50}, {"cy", 50}});
+    run(c, "select.set", json::Json{{"ids", ids({square})}});
+    ASSERT_EQ(c.call("ui.set", json::Json{{"rightTab", "prototype"}})["ok"], true);
+    const auto cursor = [&] { return c.call("ui.inspect", json::Json::object())["result"]["cursor"]; };
+    // The handle sits 11 points right of the layer's right edge, at its middle.
+    const auto [hx, hy] = window_point(c, 100, 50);
+    const json::Json on_handle = json::Json::array({hx + 11, hy});
+    ASSERT_EQ(c.call("ui.input", events({json::Json{{"move", on_handle}}}))["ok"], true);
+    EXPECT_TRUE(wait_until([&] { return cursor() == "crosshair"; })) << cursor().dump();
+    const auto [ax, ay] = window_point(c, 300, 300);
+    ASSERT_EQ(c.call("ui.input", events({json::Json{{"move", json::Json::array({ax, ay})}}}))["ok"], true);
+    EXPECT_TRUE(wait_until([&] { return cursor() != "crosshair"; })) << cursor().dump();
+    EXPECT_EQ(c.call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
+}
+
 TEST(AutomationWindow, ACommandWaitingOnASilentServerLeavesTheWindowAnswering) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     // Connections are taken into the backlog and never answered.

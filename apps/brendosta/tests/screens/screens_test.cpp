@@ -6,14 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "apps/brendosta/tests/gui/golden_files.h"
+#include "apps/brendosta/tests/screens/screen_rules.h"
 #include "json/text_reader.h"
+#include "ui/i18n/interface_language.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::app {
 namespace {
@@ -26,6 +35,8 @@ struct Screen {
     const char* steps;
     // The tool window the screen is of ("localVariables"), or the main window when empty.
     const char* tool = "";
+    // Whether it has a golden in ui/tests/data/golden/screens/; the others are checked by rule only.
+    bool golden = true;
 };
 
 // The screens and the requests that set them up. Layer ids are the fixtures' own.
@@ -90,6 +101,51 @@ const Screen kScreens[] = {
          ["ui.input", {"events": [{"scroll": [0, -6]}]}],
          ["ui.input", {"events": [{"move": [400, 820]}]}],
          ["ui.set", {"typeSettings": "Details"}]])"},
+    // Checked by rule only, from here on.
+    // A pattern paint in the colour picker with its tile type list open.
+    {"R1_pattern_paint_picker", "",
+     R"([["engine.execute", {"command": "file.new", "params": {}}],
+         ["engine.execute", {"command": "shape.rectangle", "params": {"x": 80, "y": 80, "width": 240, "height": 160}}],
+         ["engine.execute", {"command": "shape.rectangle", "params": {"x": 400, "y": 80, "width": 40, "height": 40}}],
+         ["engine.execute", {"command": "fill.set", "params": {"ids": ["@id/1"], "index": 0,
+                                                              "paint": {"type": "pattern", "source": "@id/2"}}}],
+         ["engine.execute", {"command": "select.set", "params": {"ids": ["@id/1"]}}],
+         ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}}],
+         ["click", "Grid"]])",
+     "", false},
+    // An instance of a component with a text, a boolean and an instance-swap property.
+    {"R2_component_properties", "",
+     R"([["engine.execute", {"command": "file.new", "params": {}}],
+         ["engine.execute", {"command": "frame.create", "params": {"x": 0, "y": 0, "width": 160, "height": 48, "name": "Button"}}],
+         ["engine.execute", {"command": "component.create", "params": {"ids": ["@id/1"]}}],
+         ["engine.execute", {"command": "frame.create", "params": {"x": 240, "y": 0, "width": 24, "height": 24, "name": "Star"}}],
+         ["engine.execute", {"command": "component.create", "params": {"ids": ["@id/3"]}}],
+         ["engine.execute", {"command": "component.addProperty", "params": {"id": "@id/2", "name": "Label", "type": "text", "default": "Buy now"}}],
+         ["engine.execute", {"command": "component.addProperty", "params": {"id": "@id/2", "name": "Show icon", "type": "boolean", "default": true}}],
+         ["engine.execute", {"command": "component.addProperty", "params": {"id": "@id/2", "name": "Icon", "type": "instanceSwap", "default": "@id/4"}}],
+         ["engine.execute", {"command": "instance.create", "params": {"component": "@id/2", "x": 0, "y": 120}}],
+         ["engine.execute", {"command": "select.set", "params": {"ids": ["@id/8"]}}],
+         ["ui.set", {"rightTab": "design"}]])",
+     "", false},
+    // The card's auto layout rows, its gap mode list open.
+    {"R3_auto_layout_rows", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["ui.set", {"rightTab": "design"}]])",
+     "", false},
+    // The typography section in a narrow (240) and a wide (480) right panel: its edge dragged.
+    {"R4_design_panel_narrow", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+         ["ui.set", {"rightTab": "design"}]])",
+     "", false},
+    {"R5_design_panel_wide", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+         ["ui.set", {"rightTab": "design"}],
+         ["ui.input", {"events": [{"move": [1200, 450]}]}],
+         ["ui.input", {"events": [{"down": [1200, 450]}]}],
+         ["ui.input", {"events": [{"move": [1100, 450]}]}],
+         ["ui.input", {"events": [{"move": [960, 450]}]}],
+         ["ui.input", {"events": [{"up": [960, 450]}]}]])",
+     "", false},
 };
 
 // Test names and messages show the screen's name.
@@ -128,12 +184,63 @@ constexpr const char* kMesaDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 
 class Screens : public ::testing::TestWithParam<Screen> {};
 
-TEST_P(Screens, MatchItsGolden) {
-    const Screen& screen = GetParam();
-    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto steps = json::json_value_from_text(screen.steps);
-    ASSERT_TRUE(steps && steps->is_array()) << screen.steps;
+// The editor under the virtual display with the screen's fixture open and its steps run.
+struct OpenScreen {
+    std::unique_ptr<Editor> editor;
+    std::optional<Connection> control;
+    json::Json window = json::Json::object();  // the `window` parameter of its requests
+};
 
+std::optional<ui_support::CapturedFrame> settled_screenshot(OpenScreen& s, json::Json* drawn = nullptr);
+
+// "@id/N" in a parameter stands for the layer the N-th step (from 0) made.
+json::Json with_made_ids(json::Json v, const std::vector<json::Json>& made) {
+    if (v.is_string()) {
+        const std::string t = v.get<std::string>();
+        if (t.starts_with("@id/")) {
+            const std::size_t n = std::stoul(t.substr(4));
+            if (n < made.size()) return made[n];
+        }
+        return v;
+    }
+    if (v.is_object() || v.is_array())
+        for (auto& member : v)
+            member = with_made_ids(member, made);
+    return v;
+}
+
+// A click at the middle of the topmost drawn text that reads `text`, as a user opens what it shows.
+bool click_text(OpenScreen& s, const std::string& text) {
+    json::Json drawn;
+    if (!settled_screenshot(s, &drawn) || !drawn.is_object()) {
+        ADD_FAILURE() << "no drawn report to find \"" << text << "\" in";
+        return false;
+    }
+    const json::Json* best = nullptr;
+    for (const json::Json& t : drawn["texts"])
+        if (t["text"] == text && (!best || t["window"].get<int>() >= (*best)["window"].get<int>())) best = &t;
+    if (!best) {
+        ADD_FAILURE() << "no drawn text \"" << text << "\"";
+        return false;
+    }
+    const json::Json& box = (*best)["box"];
+    const float x = (box[0].get<float>() + box[2].get<float>()) / 2,
+                y = (box[1].get<float>() + box[3].get<float>()) / 2;
+    const json::Json at = json::Json::array({x, y});
+    json::Json events =
+        json::Json::array({json::Json{{"move", at}}, json::Json{{"down", at}}, json::Json{{"up", at}}});
+    const json::Json answer = s.control->call("ui.input", json::Json{{"events", events}});
+    if (answer["ok"] != true) ADD_FAILURE() << answer.dump();
+    return answer["ok"] == true;
+}
+
+std::optional<OpenScreen> open_screen(const Screen& screen,
+                                      const std::vector<std::pair<std::string, std::string>>& language = {}) {
+    auto steps = json::json_value_from_text(screen.steps);
+    if (!steps || !steps->is_array()) {
+        ADD_FAILURE() << screen.steps;
+        return std::nullopt;
+    }
     // Sanitised builds check for leaks, less the display libraries' own. Mesa's driver stays loaded to
     // the end (preloaded), so that its allocations are known by their library when leaks are checked.
     std::vector<std::pair<std::string, std::string>> env = {
@@ -142,49 +249,228 @@ TEST_P(Screens, MatchItsGolden) {
         {"LSAN_OPTIONS",
          std::string("suppressions=") + PELTO_SCREENS_SUPPRESSIONS + ":print_suppressions=0"}};
     if (std::filesystem::exists(kMesaDriver)) env.emplace_back("LD_PRELOAD", kMesaDriver);
+    // The machine's fonts, for the scripts the built-in faces lack, where a language is chosen.
+    if (!language.empty()) env.emplace_back("BRENDOSTA_NO_SYSTEM_FONTS", "0");
+    env.insert(env.end(), language.begin(), language.end());
     const std::string fixture = *screen.fixture ? data_path(screen.fixture) : std::string();
-    auto editor = start_editor(fixture, env, "-screen 0 1440x900x24");
-    ASSERT_TRUE(editor);
-    auto port = editor->port();
-    ASSERT_TRUE(port) << editor->stderr_text();
-    auto c = connect_control(*port);
-    ASSERT_TRUE(c);
+    OpenScreen out;
+    out.editor = start_editor(fixture, env, "-screen 0 1440x900x24");
+    if (!out.editor) {
+        ADD_FAILURE() << "the editor did not start";
+        return std::nullopt;
+    }
+    auto port = out.editor->port();
+    if (!port) {
+        ADD_FAILURE() << out.editor->stderr_text();
+        return std::nullopt;
+    }
+    out.control = connect_control(*port);
+    if (!out.control) {
+        ADD_FAILURE() << "no connection to the control port";
+        return std::nullopt;
+    }
+    Connection& c = *out.control;
+    std::vector<json::Json> made;  // the id each step made, for "@id/N"
     for (const json::Json& step : *steps) {
-        ASSERT_TRUE(step.is_array() && step.size() == 2) << step.dump();
+        if (!step.is_array() || step.size() != 2) {
+            ADD_FAILURE() << step.dump();
+            return std::nullopt;
+        }
+        if (step[0] == "click") {
+            // The text as the interface shows it in the language the editor was started in.
+            if (!click_text(out, std::string(ui::tr(step[1].get<std::string>())))) return std::nullopt;
+            made.emplace_back();
+            continue;
+        }
         const json::Json answer =
-            c->call(step[0].get<std::string>(),
-                    with_data_paths(step[1], std::filesystem::path(editor->folders) / "files"));
-        ASSERT_EQ(answer["ok"], true) << step.dump() << " → " << answer.dump();
+            c.call(step[0].get<std::string>(),
+                   with_made_ids(
+                       with_data_paths(step[1], std::filesystem::path(out.editor->folders) / "files"), made));
+        if (answer["ok"] != true) {
+            ADD_FAILURE() << step.dump() << " → " << answer.dump();
+            return std::nullopt;
+        }
+        const json::Json& result = answer["result"];
+        const json::Json& inner = result.is_object() && result.contains("result") ? result["result"] : result;
+        made.push_back(inner.is_object() && inner.contains("id")    ? inner["id"]
+                       : inner.is_object() && inner.contains("ids") ? inner["ids"][0]
+                                                                    : json::Json());
     }
-    // The state shows from the next frame; what loads behind it (thumbnails, fonts) within a few more:
-    // the screen is taken once two frames in a row agree, or after the last try.
-    json::Json which = json::Json::object();
-    for (int attempt = 0; *screen.tool && !which.contains("window") && attempt < 40; ++attempt) {
+    for (int attempt = 0; *screen.tool && !out.window.contains("window") && attempt < 40; ++attempt) {
         if (attempt) std::this_thread::sleep_for(50ms);
-        const json::Json list = c->call("window.list", json::Json::object())["result"];
+        const json::Json list = c.call("window.list", json::Json::object())["result"];
         for (const json::Json& w : list)
-            if (w.contains("tool") && w["tool"] == screen.tool) which["window"] = w["id"];
+            if (w.contains("tool") && w["tool"] == screen.tool) out.window["window"] = w["id"];
     }
-    if (*screen.tool) ASSERT_TRUE(which.contains("window")) << "no tool window " << screen.tool;
-    const auto capture = [&] {
-        json::Json answer = c->call("ui.screenshot", which);
-        return answer["ok"] == true ? screenshot_pixels(answer["result"]) : std::nullopt;
+    if (*screen.tool && !out.window.contains("window")) {
+        ADD_FAILURE() << "no tool window " << screen.tool;
+        return std::nullopt;
+    }
+    return out;
+}
+
+// The state shows from the next frame; what loads behind it (thumbnails, fonts) within a few more:
+// the screen is taken once two frames in a row agree, or after the last try. With `drawn`, the last
+// answer's report of what was drawn goes there.
+std::optional<ui_support::CapturedFrame> settled_screenshot(OpenScreen& s, json::Json* drawn) {
+    json::Json params = s.window;
+    if (drawn) params["drawn"] = true;
+    const auto capture = [&]() -> std::optional<ui_support::CapturedFrame> {
+        json::Json answer = s.control->call("ui.screenshot", params);
+        if (answer["ok"] != true) return std::nullopt;
+        if (drawn) *drawn = answer["result"]["drawn"];
+        return screenshot_pixels(answer["result"]);
     };
     auto shot = capture();
-    ASSERT_TRUE(shot);
+    if (!shot) return std::nullopt;
     for (int attempt = 0; attempt < 40; ++attempt) {
         std::this_thread::sleep_for(50ms);
         auto next = capture();
-        ASSERT_TRUE(next);
+        if (!next) return std::nullopt;
         const bool same = ui::testing::pixels_differing(*shot, *next, 0) == 0;
         shot = std::move(next);
         if (same) break;
     }
-    expect_golden(std::string("screens/") + screen.name, *shot, 0.005);
+    return shot;
+}
 
-    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
-    EXPECT_EQ(quit["ok"], true) << quit.dump();
-    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+void quit(OpenScreen& s) {
+    json::Json answer = s.control->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(answer["ok"], true) << answer.dump();
+    EXPECT_EQ(s.editor->wait_exit(30s), 0) << s.editor->stderr_text();
+}
+
+TEST_P(Screens, MatchItsGolden) {
+    const Screen& screen = GetParam();
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!screen.golden) GTEST_SKIP() << screen.name << " is checked by rule only";
+    auto s = open_screen(screen);
+    ASSERT_TRUE(s);
+    auto shot = settled_screenshot(*s);
+    ASSERT_TRUE(shot);
+    expect_golden(std::string("screens/") + screen.name, *shot, 0.005);
+    quit(*s);
+}
+
+std::size_t faults_of(const std::vector<RuleResult>& results, std::string_view rule) {
+    for (const RuleResult& r : results)
+        if (r.rule == rule) return r.faults.size();
+    return 0;
+}
+
+// Faults planted in a real screen's drawing are found: a text painted over in its own colour, the last
+// window pushed past the right edge, the first control's name dropped.
+void expect_planted_faults_found(const ui_support::CapturedFrame& shot, const json::Json& drawn) {
+    const auto before = check_screen_rules(shot, drawn);
+    ASSERT_FALSE(drawn["texts"].empty());
+    ASSERT_FALSE(drawn["windows"].empty());
+    ASSERT_FALSE(drawn["controls"].empty());
+    // The first text that stands alone on screen: the window it is in is the topmost at its place.
+    ui_support::CapturedFrame painted = shot;
+    bool planted = false;
+    for (const json::Json& t : drawn["texts"]) {
+        if (t["window"].get<int>() + 1 != static_cast<int>(drawn["windows"].size())) continue;
+        const json::Json& ink = t["ink"];
+        const json::Json& clip = t["clip"];
+        const float scale = drawn["scale"].get<float>();
+        const auto x0 =
+            static_cast<std::uint32_t>(std::max(ink[0].get<float>(), clip[0].get<float>()) * scale);
+        const auto y0 =
+            static_cast<std::uint32_t>(std::max(ink[1].get<float>(), clip[1].get<float>()) * scale);
+        const auto x1 =
+            static_cast<std::uint32_t>(std::min(ink[2].get<float>(), clip[2].get<float>()) * scale);
+        const auto y1 =
+            static_cast<std::uint32_t>(std::min(ink[3].get<float>(), clip[3].get<float>()) * scale);
+        if (x1 <= x0 + 2 || y1 <= y0 + 2 || x1 > shot.width || y1 > shot.height) continue;
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x)
+                for (int i = 0; i < 3; ++i)
+                    painted.pixels[4 * (std::size_t{y} * shot.width + x) + i] =
+                        t["colour"][i].get<std::uint8_t>();
+        planted = true;
+        break;
+    }
+    ASSERT_TRUE(planted) << "no text to plant a fault in";
+    EXPECT_GT(faults_of(check_screen_rules(painted, drawn), "contrast"), faults_of(before, "contrast"));
+    json::Json moved = drawn;
+    json::Json& rect = moved["windows"][moved["windows"].size() - 1]["rect"];
+    rect[2] = json::json_f32(drawn["size"][0].get<float>() + 40);
+    EXPECT_GT(faults_of(check_screen_rules(shot, moved), "inside"), faults_of(before, "inside"));
+    json::Json nameless = drawn;
+    for (json::Json& c : nameless["controls"])
+        if (!(c.contains("clipped") && c["clipped"] == true) && c["name"].is_string() && c["name"] != "") {
+            c["name"] = "";
+            break;
+        }
+    EXPECT_GT(faults_of(check_screen_rules(shot, nameless), "names"), faults_of(before, "names"));
+}
+
+// Each screen in light and dark, and in the languages whose texts run longest (German, Russian) or
+// need fonts of their own (Japanese), keeps every rule. The counts of what each rule checked are told.
+// Faults the screens still show, by screen and rule, until they are mended: a screen may show at most
+// this many (each is printed), one more fails. The controls drawn by hand without an accessible node
+// (icon buttons of the panels' own, the type settings' feature rows, the tab bar's buttons), and the
+// comment pins' initials, white on the comments' blue at 2.99:1.
+struct KnownFaults {
+    const char* screen;
+    const char* rule;
+    std::size_t at_most;
+};
+const KnownFaults kKnownFaults[] = {
+    {"S1_design_typography", "names", 55},    {"S2_color_picker_styles", "names", 46},
+    {"S3_local_variables", "names", 53},      {"S4_home_grid", "names", 3},
+    {"S5_prototype_preview", "names", 21},    {"S6_comments", "names", 15},
+    {"S6_comments", "contrast", 6},           {"S8_import_report", "names", 13},
+    {"S9_assets_thumbnails", "names", 23},    {"S8_design_typography_dark", "names", 55},
+    {"R1_pattern_paint_picker", "names", 36}, {"R2_component_properties", "names", 23},
+    {"R3_auto_layout_rows", "names", 37},     {"R4_design_panel_narrow", "names", 45},
+    {"R5_design_panel_wide", "names", 45},
+};
+
+std::size_t known_faults(std::string_view screen, std::string_view rule) {
+    for (const KnownFaults& k : kKnownFaults)
+        if (screen == k.screen && rule == k.rule) return k.at_most;
+    return 0;
+}
+
+class ScreensIn : public ::testing::TestWithParam<std::tuple<Screen, const char*>> {};
+
+TEST_P(ScreensIn, KeepTheRules) {
+    const auto& [screen, language] = GetParam();
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    // The interface's language is chosen as the program starts: the system's, as no other was chosen.
+    // This process reads the same catalogue, for the texts its steps click.
+    ui::set_language(language, std::nullopt);
+    auto s = open_screen(screen, {{"LC_ALL", fmt::format("{}.UTF-8", language)}, {"LANGUAGE", language}});
+    ASSERT_TRUE(s);
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(fmt::format("{} in {}, {}", screen.name, language, theme));
+        ASSERT_EQ(s->control->call("ui.set", json::Json{{"theme", theme}})["ok"], true);
+        json::Json drawn;
+        auto shot = settled_screenshot(*s, &drawn);
+        ASSERT_TRUE(shot);
+        ASSERT_TRUE(drawn.is_object()) << drawn.dump();
+        for (const json::Json& w : drawn["windows"])
+            std::cout << "  window " << w.dump() << "\n";
+        for (const RuleResult& r : check_screen_rules(*shot, drawn)) {
+            std::cout << fmt::format("[{} {} {}] {}: {} checked, {} faults\n", screen.name, language, theme,
+                                     r.rule, r.checked, r.faults.size());
+            EXPECT_GT(r.checked, 0u) << r.rule << " checked nothing";
+            const std::size_t known = known_faults(screen.name, r.rule);
+            for (const std::string& f : r.faults)
+                std::cout << "  " << r.rule << ": " << f << "\n";
+            EXPECT_LE(r.faults.size(), known)
+                << r.rule << " found more faults than the " << known << " known";
+        }
+        if (std::string_view(language) == "en" && std::string_view(theme) == "light")
+            expect_planted_faults_found(*shot, drawn);
+        // PELTO_SCREEN_SHOTS names a folder that keeps every screen checked, for a person to look at.
+        if (std::getenv("PELTO_SCREEN_SHOTS"))
+            write_png(std::filesystem::path(std::getenv("PELTO_SCREEN_SHOTS")) /
+                          fmt::format("{}_{}_{}.png", screen.name, language, theme),
+                      *shot);
+    }
+    quit(*s);
 }
 
 // The comparison every screen ends with, on a golden of the suite changed in the right panel's area.
@@ -219,6 +505,19 @@ TEST(ScreensGolden, ARegionChangedFailsByItsPixelCount) {
 INSTANTIATE_TEST_SUITE_P(, Screens, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen>& info) {
                              return std::string(info.param.name);
+                         });
+
+// English, the languages whose texts run longest (German, Russian) and one that needs fonts of its own
+// (Japanese).
+constexpr const char* kRuleLanguages[] = {"en", "de", "ru", "ja"};
+
+INSTANTIATE_TEST_SUITE_P(, ScreensIn,
+                         ::testing::Combine(::testing::ValuesIn(kScreens),
+                                            ::testing::ValuesIn(kRuleLanguages)),
+                         [](const ::testing::TestParamInfo<std::tuple<Screen, const char*>>& info) {
+                             std::string language = std::get<1>(info.param);
+                             std::replace(language.begin(), language.end(), '-', '_');
+                             return std::string(std::get<0>(info.param).name) + "_" + language;
                          });
 
 }  // namespace

@@ -1,0 +1,219 @@
+#include "apps/brendosta/tests/screens/screen_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+#include <fmt/format.h>
+
+namespace brendosta::app {
+namespace {
+
+struct Box {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+    bool empty() const { return !(x1 > x0 && y1 > y0); }
+};
+
+Box box_of(const json::Json& v) {
+    if (!v.is_array() || v.size() != 4) return {};
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+}
+
+Box intersect(const Box& a, const Box& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+float area(const Box& b) {
+    return b.empty() ? 0 : b.width() * b.height();
+}
+
+std::string box_text(const Box& b) {
+    return fmt::format("[{:.0f},{:.0f},{:.0f},{:.0f}]", b.x0, b.y0, b.x1, b.y1);
+}
+
+double channel(std::uint8_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const std::uint8_t c[3]) {
+    return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2]);
+}
+
+struct Window {
+    std::string name, kind;
+    int order = 0;
+    std::optional<int> parent;
+    Box rect;
+    bool popup() const { return kind != "window"; }
+};
+
+// The colour under a text: the commonest of its box's pixels unlike the text's colour (ink and its edges
+// are near that colour), or the commonest of all when nearly every pixel is like it (a text in its
+// background's colour).
+std::array<std::uint8_t, 3> background_under(const ui_support::CapturedFrame& shot, const Box& px,
+                                             const std::array<std::uint8_t, 3>& ink) {
+    std::map<std::uint32_t, std::size_t> unlike, all;
+    std::size_t n_unlike = 0, n = 0;
+    const auto x0 = static_cast<std::uint32_t>(std::max(0.0f, std::floor(px.x0)));
+    const auto y0 = static_cast<std::uint32_t>(std::max(0.0f, std::floor(px.y0)));
+    const auto x1 = static_cast<std::uint32_t>(std::min<float>(shot.width, std::ceil(px.x1)));
+    const auto y1 = static_cast<std::uint32_t>(std::min<float>(shot.height, std::ceil(px.y1)));
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            const std::uint8_t* p = &shot.pixels[4 * (std::size_t{y} * shot.width + x)];
+            const std::uint32_t key = p[0] << 16 | p[1] << 8 | p[2];
+            ++all[key];
+            ++n;
+            const int d =
+                std::max({std::abs(p[0] - ink[0]), std::abs(p[1] - ink[1]), std::abs(p[2] - ink[2])});
+            if (d > 40) {
+                ++unlike[key];
+                ++n_unlike;
+            }
+        }
+    const auto& from = n_unlike * 10 >= n && n_unlike > 0 ? unlike : all;
+    std::uint32_t best = 0;
+    std::size_t count = 0;
+    for (const auto& [key, c] : from)
+        if (c > count) {
+            best = key;
+            count = c;
+        }
+    return {static_cast<std::uint8_t>(best >> 16), static_cast<std::uint8_t>(best >> 8),
+            static_cast<std::uint8_t>(best)};
+}
+
+}  // namespace
+
+double contrast_ratio(const std::uint8_t a[3], const std::uint8_t b[3]) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::vector<RuleResult> check_screen_rules(const ui_support::CapturedFrame& shot, const json::Json& drawn) {
+    RuleResult contrast{"contrast", 0, {}}, inside{"inside", 0, {}}, names{"names", 0, {}}, cut{"cut", 0, {}},
+        overlap{"overlap", 0, {}};
+    const float scale = drawn.contains("scale") ? drawn["scale"].get<float>() : 1.0f;
+    const Box screen{0, 0, drawn["size"][0].get<float>(), drawn["size"][1].get<float>()};
+    std::vector<Window> windows;
+    for (const json::Json& w : drawn["windows"]) {
+        Window x{w["name"].get<std::string>(),
+                 w["kind"].get<std::string>(),
+                 w["order"].get<int>(),
+                 {},
+                 box_of(w["rect"])};
+        if (w.contains("parent")) x.parent = w["parent"].get<int>();
+        windows.push_back(std::move(x));
+    }
+    const auto window_at = [&](int order) -> const Window* {
+        for (const Window& w : windows)
+            if (w.order == order) return &w;
+        return nullptr;
+    };
+
+    // Inside the screen, and above the window it belongs to with no plain window over it.
+    constexpr float kSlack = 0.5f;
+    for (const Window& w : windows) {
+        ++inside.checked;
+        if (w.rect.x0 < screen.x0 - kSlack || w.rect.y0 < screen.y0 - kSlack ||
+            w.rect.x1 > screen.x1 + kSlack || w.rect.y1 > screen.y1 + kSlack)
+            inside.faults.push_back(fmt::format("{} {} {} reaches past the window {}", w.kind, w.name,
+                                                box_text(w.rect), box_text(screen)));
+        if (!w.popup()) continue;
+        if (w.parent && *w.parent > w.order)
+            if (const Window* p = window_at(*w.parent))
+                inside.faults.push_back(fmt::format("{} {} is drawn under {}, which it was opened from",
+                                                    w.kind, w.name, p->name));
+        for (const Window& over : windows)
+            if (over.order > w.order && !over.popup() && area(intersect(over.rect, w.rect)) > 4)
+                inside.faults.push_back(fmt::format("{} {} {} is covered by the window {} {}", w.kind, w.name,
+                                                    box_text(w.rect), over.name, box_text(over.rect)));
+    }
+
+    // Texts: visible part, what covers them, the colour under them.
+    struct Seen {
+        Box ink;
+        int window;
+        std::string text;
+    };
+    std::vector<Seen> seen;
+    for (const json::Json& t : drawn["texts"]) {
+        const std::string text = t["text"].get<std::string>();
+        const Box ink = box_of(t["ink"]), box = box_of(t["box"]), clip = box_of(t["clip"]);
+        const int order = t["window"].get<int>();
+        const Box visible = intersect(intersect(ink, clip), screen);
+        if (visible.width() < 1 || visible.height() < 1) continue;
+        const bool covered = std::any_of(windows.begin(), windows.end(), [&](const Window& w) {
+            return w.order > order && area(intersect(w.rect, visible)) > 0;
+        });
+        if (covered) continue;
+        // Cut: the text runs past its clip across while it shows down the clip, unless scrolling across
+        // brings the rest.
+        if (visible.height() >= 0.6f * ink.height() && !(t.contains("scrolls") && t["scrolls"] == true)) {
+            ++cut.checked;
+            if (box.x1 > clip.x1 + 1 || box.x0 < clip.x0 - 1)
+                cut.faults.push_back(
+                    fmt::format("\"{}\" {} is cut by its clip {}", text, box_text(box), box_text(clip)));
+        }
+        seen.push_back({visible, order, text});
+        const json::Json& c = t["colour"];
+        const std::uint8_t alpha = c[3].get<std::uint8_t>();
+        if (alpha == 0) continue;
+        ++contrast.checked;
+        const std::array<std::uint8_t, 3> own{c[0].get<std::uint8_t>(), c[1].get<std::uint8_t>(),
+                                              c[2].get<std::uint8_t>()};
+        const Box px{visible.x0 * scale, visible.y0 * scale, visible.x1 * scale, visible.y1 * scale};
+        const std::array<std::uint8_t, 3> under = background_under(shot, px, own);
+        std::uint8_t ink_colour[3];
+        for (int i = 0; i < 3; ++i)
+            ink_colour[i] =
+                static_cast<std::uint8_t>(std::lround((own[i] * alpha + under[i] * (255 - alpha)) / 255.0));
+        const double ratio = contrast_ratio(ink_colour, under.data());
+        if (ratio < 3.0)
+            contrast.faults.push_back(
+                fmt::format("\"{}\" {} contrast {:.2f} (#{:02x}{:02x}{:02x} on #{:02x}{:02x}{:02x})", text,
+                            box_text(visible), ratio, ink_colour[0], ink_colour[1], ink_colour[2], under[0],
+                            under[1], under[2]));
+    }
+
+    // Overlap: two texts of one window sharing much of the smaller one's ink.
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        ++overlap.checked;
+        for (std::size_t j = i + 1; j < seen.size(); ++j) {
+            if (seen[i].window != seen[j].window) continue;
+            const float shared = area(intersect(seen[i].ink, seen[j].ink));
+            if (shared > 0.25f * std::min(area(seen[i].ink), area(seen[j].ink)) && shared > 4)
+                overlap.faults.push_back(fmt::format("\"{}\" {} overlaps \"{}\" {}", seen[i].text,
+                                                     box_text(seen[i].ink), seen[j].text,
+                                                     box_text(seen[j].ink)));
+        }
+    }
+
+    // Accessible names of the controls on screen.
+    for (const json::Json& c : drawn["controls"]) {
+        const Box r = intersect(box_of(c["rect"]), screen);
+        if (r.empty() || (c.contains("clipped") && c["clipped"] == true)) continue;
+        ++names.checked;
+        if (!c["name"].is_string() || c["name"].get<std::string>().empty())
+            names.faults.push_back(
+                fmt::format("the control at {} has {}", box_text(box_of(c["rect"])),
+                            c["name"].is_string() ? "an empty name" : "no accessible node"));
+    }
+    // Every node a screen reader lists that is not a container has a name.
+    if (drawn.contains("nodes") && drawn["nodes"].is_array())
+        for (const json::Json& n : drawn["nodes"]) {
+            if (n["container"] == true || n["clipped"] == true) continue;
+            if (intersect(box_of(n["rect"]), screen).empty()) continue;
+            ++names.checked;
+            if (n["name"].get<std::string>().empty())
+                names.faults.push_back(
+                    fmt::format("the accessible node at {} has no name", box_text(box_of(n["rect"]))));
+        }
+    return {contrast, inside, names, cut, overlap};
+}
+
+}  // namespace brendosta::app

@@ -1,0 +1,160 @@
+// The screen rules on a small drawn screen: clean, it keeps them all; each planted fault is found by its
+// rule and by no other.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "apps/brendosta/tests/screens/screen_rules.h"
+#include "json/text_reader.h"
+
+namespace brendosta::app {
+namespace {
+
+// 200 × 100 pixels of #F0F0F0 with a white pop-up at [20,20,120,80], on which "Label" is inked in
+// #222222 at [30,30,70,42] (every other pixel of its row of glyphs).
+struct Drawn {
+    ui_support::CapturedFrame shot{200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 0xF0)};
+    json::Json report;
+
+    Drawn() {
+        fill(20, 20, 120, 80, 0xFF);
+        for (int y = 32; y < 40; ++y)
+            for (int x = 31; x < 69; x += 2)
+                pixel(x, y, 0x22);
+        report = *json::json_value_from_text(R"({
+            "size": [200, 100], "scale": 1,
+            "windows": [{"name": "main", "kind": "window", "order": 0, "rect": [0, 0, 200, 100]},
+                        {"name": "list", "kind": "popup", "order": 1, "parent": 0, "rect": [20, 20, 120, 80]}],
+            "texts": [{"text": "Label", "box": [30, 30, 70, 42], "ink": [30, 31, 70, 41],
+                       "clip": [20, 20, 120, 80], "colour": [34, 34, 34, 255], "window": 1}],
+            "controls": [{"rect": [30, 30, 70, 42], "name": "Label"}],
+            "nodes": [{"rect": [30, 30, 70, 42], "name": "Label", "container": false, "clipped": false},
+                      {"rect": [20, 20, 120, 80], "name": "", "container": true, "clipped": false}]})");
+    }
+    void pixel(int x, int y, std::uint8_t v) {
+        std::uint8_t* p = &shot.pixels[4 * (static_cast<std::size_t>(y) * 200 + x)];
+        p[0] = p[1] = p[2] = v;
+        p[3] = 255;
+    }
+    void fill(int x0, int y0, int x1, int y1, std::uint8_t v) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                pixel(x, y, v);
+    }
+};
+
+std::string faults_of(const std::vector<RuleResult>& results) {
+    std::string out;
+    for (const RuleResult& r : results)
+        if (!r.faults.empty()) out += r.rule + " ";
+    return out;
+}
+
+TEST(ScreenRules, ACleanScreenKeepsEveryRule) {
+    Drawn d;
+    const auto results = check_screen_rules(d.shot, d.report);
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(faults_of(results), "");
+    for (const RuleResult& r : results)
+        EXPECT_GT(r.checked, 0u) << r.rule;
+}
+
+TEST(ScreenRules, EachPlantedFaultIsFoundByItsRule) {
+    struct Case {
+        const char* name;
+        std::function<void(Drawn&)> plant;
+        const char* found;
+    };
+    const Case cases[] = {
+        // The row that only shows when hovered: white ink on the white list.
+        {"white on white",
+         [](Drawn& d) {
+             d.report["texts"][0]["colour"] = json::Json::array({255, 255, 255, 255});
+             d.fill(30, 30, 70, 42, 0xFF);
+         },
+         "contrast "},
+        // Light grey on white stays under 3:1.
+        {"faint text",
+         [](Drawn& d) {
+             d.report["texts"][0]["colour"] = json::Json::array({190, 190, 190, 255});
+             for (int y = 32; y < 40; ++y)
+                 for (int x = 31; x < 69; x += 2)
+                     d.pixel(x, y, 190);
+         },
+         "contrast "},
+        {"a pop-up past the window's edge",
+         [](Drawn& d) {
+             d.report["windows"][1]["rect"] = json::Json::array({120, 20, 220, 80});
+         },
+         "inside "},
+        {"a list under the window it was opened from",
+         [](Drawn& d) {
+             d.report["windows"][0]["order"] = 2;
+             d.report["windows"][1]["parent"] = 2;
+         },
+         "inside "},
+        {"a plain window over a list",
+         [](Drawn& d) {
+             d.report["windows"].push_back(*json::json_value_from_text(
+                 R"({"name": "picker", "kind": "window", "order": 2, "rect": [100, 10, 190, 90]})"));
+         },
+         "inside "},
+        {"a nameless field", [](Drawn& d) { d.report["controls"][0]["name"] = ""; }, "names "},
+        {"a field with no node", [](Drawn& d) { d.report["controls"][0]["name"] = nullptr; }, "names "},
+        // A push button without a name over a whole bar, which no keyboard reaches.
+        {"a nameless node",
+         [](Drawn& d) {
+             d.report["nodes"].push_back(*json::json_value_from_text(
+                 R"({"rect": [0, 80, 200, 100], "name": "", "container": false, "clipped": false})"));
+         },
+         "names "},
+        {"a text cut by its clip",
+         [](Drawn& d) {
+             d.report["texts"][0]["clip"] = json::Json::array({20, 20, 50, 80});
+         },
+         "cut "},
+        // Across a window that scrolls across, the rest is a scroll away: no fault.
+        {"a text past the clip of a window that scrolls",
+         [](Drawn& d) {
+             d.report["texts"][0]["clip"] = json::Json::array({20, 20, 50, 80});
+             d.report["texts"][0]["scrolls"] = true;
+         },
+         ""},
+        {"two texts on one place",
+         [](Drawn& d) {
+             json::Json again = d.report["texts"][0];
+             again["text"] = "Other";
+             d.report["texts"].push_back(again);
+         },
+         "overlap "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawn d;
+        c.plant(d);
+        EXPECT_EQ(faults_of(check_screen_rules(d.shot, d.report)), c.found);
+    }
+}
+
+// What lies under a text is skipped: covered by a later window, the text is neither seen nor judged.
+TEST(ScreenRules, ATextUnderALaterWindowIsNotJudged) {
+    Drawn d;
+    d.report["texts"][0]["colour"] = json::Json::array({255, 255, 255, 255});
+    d.report["texts"][0]["window"] = 0;
+    const auto results = check_screen_rules(d.shot, d.report);
+    EXPECT_EQ(faults_of(results), "");
+    EXPECT_EQ(results[0].checked, 0u);
+}
+
+TEST(ScreenRules, ContrastRatioIsTheStandardOne) {
+    const std::uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255}, grey[3] = {0x76, 0x76, 0x76};
+    EXPECT_DOUBLE_EQ(contrast_ratio(black, white), 21.0);
+    EXPECT_DOUBLE_EQ(contrast_ratio(white, white), 1.0);
+    // #767676 is the lightest grey with 4.5:1 on white.
+    EXPECT_NEAR(contrast_ratio(grey, white), 4.54, 0.01);
+}
+
+}  // namespace
+}  // namespace brendosta::app
