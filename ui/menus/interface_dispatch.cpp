@@ -113,7 +113,7 @@ void delete_command(AppState& app) {
             set_status(app, tr("Page deleted"));
         return;
     }
-    app.menus.pages_focus_tab.reset();
+    app.left_panel.pages_focus_tab.reset();
     (void)run_ui_command(app, "edit.delete", json::Json::object());
 }
 
@@ -121,7 +121,7 @@ void delete_command(AppState& app) {
 
 bool delete_takes_page(const AppState& app) {
     const engine::DocumentTab* tab = open_tab(app);
-    return tab && app.menus.pages_focus_tab == tab->id && !tab->view.ui_hidden && !app.left_collapsed &&
+    return tab && app.left_panel.pages_focus_tab == tab->id && !tab->view.ui_hidden && !app.left_collapsed &&
            tab->selection.empty();
 }
 

@@ -47,6 +47,8 @@ struct LeftPanelState {
     std::string page_search;
     std::optional<PageRename> page_rename;
     std::optional<float> window_pages_height;
+    // The tab whose pages list holds the keyboard focus: Delete then deletes the current page when
+    // nothing is selected.
     std::optional<std::uint64_t> pages_focus_tab;
     // A pages height chosen in the main window, for the shell to copy into the preferences.
     bool pages_height_pref_dirty = false;

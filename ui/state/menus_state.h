@@ -65,9 +65,6 @@ struct MenusState {
     KeyboardHooks keyboard;
     // A widget held the keyboard focus at the end of the last frame: the next frame runs no shortcut.
     bool keyboard_focus_at_frame_end = false;
-    // The tab whose pages list holds the keyboard focus (the left panel sets it): Delete then deletes
-    // the current page when nothing is selected.
-    std::optional<std::uint64_t> pages_focus_tab;
     // Whether additional windows open as native windows of their own ("New window" is offered then).
     bool native_windows = true;
 };

@@ -103,17 +103,17 @@ TEST(Dispatch, DeleteWithThePagesListFocusedDeletesThePage) {
     Editor e;
     ASSERT_TRUE(engine::execute_command(e.app.session, "page.add", json::Json::object()));
     const std::size_t pages = page_count(e);
-    e.app.menus.pages_focus_tab = e.tab().id;
+    e.app.left_panel.pages_focus_tab = e.tab().id;
     dispatch_ui_command(e.app, "edit.delete");
     EXPECT_EQ(page_count(e), pages - 1);
 
     const model::NodeId r = e.create("rectangle");
     e.select({r});
-    e.app.menus.pages_focus_tab = e.tab().id;
+    e.app.left_panel.pages_focus_tab = e.tab().id;
     dispatch_ui_command(e.app, "edit.delete");
     EXPECT_EQ(page_count(e), pages - 1);
     EXPECT_EQ(e.tab().document->nodes.find(r), nullptr);
-    EXPECT_FALSE(e.app.menus.pages_focus_tab);
+    EXPECT_FALSE(e.app.left_panel.pages_focus_tab);
 }
 
 TEST(Dispatch, ExportFramesToPdfWithoutADocumentSuggestsUntitled) {
