@@ -10,6 +10,7 @@
 #include "model/tree.h"
 #include "render/draw.h"
 #include "render/raster.h"
+#include "render/scene_layers.h"
 #include "text/layout_cache_hook.h"
 
 namespace brendosta::render {
@@ -154,6 +155,15 @@ bool draws_nothing(const TopLayerIndex::Box& b) {
 // Whether any layer is drawn in the outline view.
 bool outlined_view(const RenderOptions& options) {
     return options.outlines || !options.outline_ids.empty();
+}
+
+// The index's layers that reach a view: its device rectangle from the view's origin, as it is drawn.
+LayersInView in_view(const TopLayerIndex& layers, const RenderOptions& options) {
+    const bool outlines = outlined_view(options);
+    return [&layers, outlines](const RenderView& v) {
+        const double x0 = v.x * v.scale, y0 = v.y * v.scale;
+        return top_layers_meeting(layers, v.scale, x0, y0, x0 + v.width, y0 + v.height, outlines);
+    };
 }
 
 // Built for this page and drawing options (of the same snapshot or one it can be updated to).
@@ -402,12 +412,23 @@ std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& x, double sca
                 found.insert(found.end(), list.begin(), list.end());
             }
     }
+    auto meets = [&](std::uint32_t i) {
+        const auto& b = x.boxes[i];
+        return b.x0 < q1 && b.x1 > q0 && b.y0 < r1 && b.y1 > r0;
+    };
+    // A view over much of the page marks its layers rather than sorting them.
+    if (found.size() > x.ids.size() / 8) {
+        std::vector<bool> marked(x.ids.size());
+        for (std::uint32_t i : found)
+            marked[i] = true;
+        for (std::uint32_t i = 0; i < x.ids.size(); ++i)
+            if (marked[i] && meets(i)) out.push_back(x.ids[i]);
+        return out;
+    }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (std::uint32_t i : found) {
-        const auto& b = x.boxes[i];
-        if (b.x0 < q1 && b.x1 > q0 && b.y0 < r1 && b.y1 > r0) out.push_back(x.ids[i]);
-    }
+    for (std::uint32_t i : found)
+        if (meets(i)) out.push_back(x.ids[i]);
     return out;
 }
 
@@ -600,12 +621,9 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
         if (pw > UINT32_MAX || ph > UINT32_MAX) return std::nullopt;
         const std::int64_t ox = r.x0 - t - 1 + px, oy = r.y0 - t - 1 + py;
         const RenderView piece{double(ox) / s, double(oy) / s, s, std::uint32_t(pw), std::uint32_t(ph)};
-        const Pixmap drawn =
-            layers
-                ? render_scene_layers(doc, page, piece, options,
-                                      top_layers_meeting(*layers, s, double(ox), double(oy), double(ox + pw),
-                                                         double(oy + ph), outlined_view(options)))
-                : render_scene(doc, page, piece, options);
+        const Pixmap drawn = layers
+                                 ? render_scene_layers(doc, page, piece, options, in_view(*layers, options))
+                                 : render_scene(doc, page, piece, options);
         const auto cut = copy_rect(drawn, std::uint32_t(t + 1), std::uint32_t(t + 1),
                                    std::uint32_t(r.width()), std::uint32_t(r.height()));
         if (!cut) return std::nullopt;
@@ -678,12 +696,8 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
         layers = carried_layers(prev, doc, page, options, diff());
         if (!layers) layers = build_top_layer_index(doc, page, options);
     }
-    Pixmap full = layers
-                      ? render_scene_layers(
-                            doc, page, snapped, options,
-                            top_layers_meeting(*layers, s, double(px), double(py), double(px) + snapped.width,
-                                               double(py) + snapped.height, outlined_view(options)))
-                      : render_scene(doc, page, snapped, options);
+    Pixmap full = layers ? render_scene_layers(doc, page, snapped, options, in_view(*layers, options))
+                         : render_scene(doc, page, snapped, options);
     if (!full.valid()) return std::nullopt;
     if (!inputs) diff();
     if (!inputs) inputs = std::make_shared<const RetainedInputs>(retained_inputs(doc));

@@ -272,6 +272,11 @@ TEST(RetainedCanvas, ManyLayersDrawnThroughTheIndexEqualAFullRender) {
     d.node(layers[10]).transform.e = 320;
     d.node(layers[10]).transform.f = 220;
     EXPECT_EQ(c.draw(snap(d.doc), {300, 200, 3, 240, 180})->kind, RetainedKind::partial);
+    // Views large enough to be drawn in bands, each band asking the index for its own layers.
+    const Snapshot edited = snap(d.doc);
+    for (const RenderView& v : {RenderView{-100, -50, 0.75, 900, 700}, RenderView{-100, -50, 0.3, 900, 700},
+                                RenderView{-20, 10, 0.3, 900, 700}})
+        ASSERT_TRUE(c.draw(edited, v));
 }
 
 // One index of the snapshot serves every zoom: layers whose strokes, shadows, blurs, text or scaled-up
