@@ -238,10 +238,11 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
             return p;
         }
     }
+    // The page's own children are each drawn once: looked up straight in the document, not through the
+    // pass's memo, which every band would otherwise fill with the whole page.
     auto draw_all = [&](const auto& children) {
         for (model::NodeId id : children)
-            if (const model::Node* child = cached_node_lookup(pass.caches, doc, id))
-                draw_node(c, p, *child, vt, 0);
+            if (const model::Node* child = doc.nodes.find(id)) draw_node(c, p, *child, vt, 0);
     };
     if (top_layers)
         draw_all(*top_layers);
