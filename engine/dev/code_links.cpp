@@ -1,5 +1,7 @@
 #include "engine/dev/code_links.h"
 
+#include "model/tree.h"
+
 namespace brendosta::engine {
 
 namespace {

@@ -16,6 +16,7 @@
 #include "json/print.h"
 #include "json/text_reader.h"
 #include "json/value.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/layers/layer_queries.h"
 #include "engine/params/params.h"
 #include "engine/session.h"
+#include "model/tree.h"
 
 namespace brendosta::engine {
 namespace {
