@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
+
 #include "engine/dispatcher.h"
 #include "ui/dialogs/host.h"
 #include "ui/dialogs/path_dialog_window.h"
