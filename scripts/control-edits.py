@@ -45,6 +45,7 @@ def main():
             editors[n].wait_idle()
         edits = {n: [] for n in sizes}
         reads = {n: [] for n in sizes}
+        frames = {n: [] for n in sizes}
         loads = []
         for run in range(args.runs):
             for n in sizes:
@@ -56,14 +57,16 @@ def main():
                     return ("engine.execute", {"command": "node.set",
                                                "params": {"ids": [ident], "opacity": 0.5 + 0.25 * (i % 2)}})
 
+                drawn = e.call("ui.inspect")["result"]["framesDrawn"]
                 edits[n].append(burst(e, node_set, args.count))
+                frames[n].append((e.call("ui.inspect")["result"]["framesDrawn"] - drawn - 1) / args.count)
                 reads[n].append(burst(e, lambda i: ("engine.execute", {"command": "view.get"}), args.count))
                 e.wait_idle()
         print("load average during the runs: %s" % " ".join(loads))
         for n in sizes:
-            print("%7d layers: node.set %.3f ms each (runs %s); view.get %.3f ms each" % (
+            print("%7d layers: node.set %.3f ms each (runs %s), %.2f frames drawn an edit; view.get %.3f ms each" % (
                 n, statistics.median(edits[n]), " ".join("%.2f" % v for v in edits[n]),
-                statistics.median(reads[n])))
+                statistics.median(frames[n]), statistics.median(reads[n])))
         if len(sizes) == 2:
             a, b = sizes
             print("ratio node.set %d / %d: %.2f" % (
