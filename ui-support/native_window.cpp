@@ -661,9 +661,6 @@ std::size_t key_slot(char c) {
 namespace {
 
 constexpr Sint32 kFrameWake = 0, kRequestWake = 1;
-// A frame asked for from another thread waits for one already due within this many seconds (the frame
-// that follows requests answered between frames comes within 16 ms).
-constexpr double kJoinFrameWithin = 0.02;
 
 void push_wake(Sint32 code) {
     Uint32 type = g_wake_event.load();
@@ -1006,8 +1003,6 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
         }
         // Only wake-ups for requests since the last frame: the between-frames hook may serve them alone.
         bool requests_only = have && input.empty();
-        // Only wake-ups, for requests or for a frame (a new canvas image, say), and no input.
-        bool wakes_only = have && input.empty();
         // Whether anything but an extra window's own events woke the loop.
         bool main_wanted = first || loop.extras.empty() || (due && clock() >= *due);
         first = false;
@@ -1032,7 +1027,6 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
                 for (auto& extra : loop.extras)
                     extra->wanted = true;
             if (e.type != g_wake_event.load() || e.user.code != kRequestWake) requests_only = false;
-            if (e.type != g_wake_event.load()) wakes_only = false;
             control.watch_drag(e);
             queue_sdl_event(input, e, control.zoom(), finger);
         }
@@ -1043,12 +1037,6 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
             std::any_of(loop.extras.begin(), loop.extras.end(), [](const auto& x) { return x->wanted; });
         if (requests_only && !extras_wanted && hooks.between_frames && !(due && clock() >= *due) &&
             !hooks.between_frames(control))
-            continue;
-        // A frame asked for while requests answered between frames already have one coming shortly joins
-        // that one: otherwise every canvas image an edit brings draws a frame, and a stream of edits gets
-        // one frame for each.
-        if (wakes_only && !requests_only && !extras_wanted && hooks.between_frames && due && clock() < *due &&
-            *due - clock() <= kJoinFrameWithin && !hooks.between_frames(control))
             continue;
         const double now = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
         if (main_wanted) {

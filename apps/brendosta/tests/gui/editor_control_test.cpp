@@ -156,36 +156,6 @@ TEST(EditorControl, AScreenshotRightAfterAnEditShowsIt) {
     std::filesystem::remove_all(folder);
 }
 
-// Edits sent back to back are answered as soon as each has run: the canvas images they bring join the
-// frame that follows them rather than each drawing one, while every request waited for the frame before.
-TEST(EditorControl, EditsSentBackToBackShareFrames) {
-    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto e = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
-    ASSERT_TRUE(e);
-    Connection& c = *e.control;
-    json::Json report = c.call("document.inspect", json::Json{{"depth", 1}});
-    ASSERT_EQ(report["ok"], true) << report.dump();
-    const json::Json frame_id = report["result"]["pages"][0]["children"][0]["id"];
-    EXPECT_TRUE(wait_until("the refined page", [&] {
-        return c.call("ui.inspect", json::Json::object())["result"]["canvas"]["quality"] == "refined";
-    }));
-    auto frames = [&] {
-        return c.call("ui.inspect", json::Json::object())["result"]["framesDrawn"].get<std::uint64_t>();
-    };
-    const std::uint64_t before = frames();
-    constexpr int kEdits = 60;
-    for (int i = 0; i < kEdits; ++i) {
-        json::Json set = c.call(
-            "engine.execute", json::Json{{"command", "node.set"},
-                                         {"params", {{"ids", {frame_id}}, {"opacity", i % 2 ? 0.5 : 0.75}}}});
-        ASSERT_EQ(set["ok"], true) << set.dump();
-    }
-    EXPECT_LT(frames() - before, std::uint64_t(kEdits * 3 / 4));
-    json::Json quit = c.call("app.quit", json::Json{{"force", true}});
-    EXPECT_EQ(quit["ok"], true) << quit.dump();
-    EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
-}
-
 // The processes of process group `group` that still run (zombies, their files closed, do not count).
 int running_in_group(pid_t group) {
     int running = 0;
