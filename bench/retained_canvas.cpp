@@ -2,6 +2,8 @@
 // of it: a 5-pixel pan and a colour edit of one layer. Level of detail: 100,000 tiny rectangles at scale
 // 0.05 drawn with it and without.
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -132,5 +134,61 @@ void BM_CanvasZoomSharp(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CanvasZoomSharp)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A page of `count` 10-unit squares on a square grid of 20-unit pitch, as the editor's fixtures lay out.
+PageDoc grid_of_squares(int count) {
+    PageDoc d;
+    d.page = model::add_page(d.doc, "Page");
+    model::Page page;
+    page.background = {1, 1, 1, 1};
+    model::node_mut(d.doc, d.page)->kind = page;
+    const int per_row = std::max(1, int(std::sqrt(double(count))));
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < count; ++i) {
+        const model::NodeId id = *model::add_new_node(d.doc, d.page, model::Rectangle{}, "r",
+                                                      (i % per_row) * 20.0, (i / per_row) * 20.0, 10, 10);
+        model::Node* n = model::node_mut(d.doc, id);
+        n->fills = {solid(next(), next(), next())};
+        n->strokes.clear();
+        d.layers.push_back(id);
+    }
+    return d;
+}
+
+// The refined image of one zoom step (by 1.25, then back) of a page fitted into a 1440 x 900 canvas with
+// level of detail, as the canvas asks for it; Arg: the page's squares. The ratio of the 100 k page to the
+// 1 k page is the one the canvas feels.
+void BM_CanvasZoomStepFitted(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const PageDoc d = grid_of_squares(count);
+    const double side = std::max(1, int(std::sqrt(double(count)))) * 20.0;
+    const double rows = std::ceil(double(count) / std::max(1, int(std::sqrt(double(count))))) * 20.0;
+    const double fit = std::min({(1440.0 - 128) / side, (900.0 - 128) / rows, 1.0});
+    const auto snap = std::make_shared<const model::Document>(d.doc);
+    render::RenderOptions options;
+    options.lod = true;
+    auto view = [&](double zoom) {
+        // Centred on the page, as a zoom about the middle of the canvas keeps it.
+        return render::RenderView{side / 2 - 720 / zoom, rows / 2 - 450 / zoom, zoom, 1440, 900};
+    };
+    render::RetainedFrame frame;
+    render::render_canvas_retained(frame, snap, d.page, view(fit), options);
+    bool in = false;
+    for (auto _ : state) {
+        in = !in;
+        auto r = render::render_canvas_retained(frame, snap, d.page, view(in ? fit * 1.25 : fit), options);
+        if (!r || r->kind != render::RetainedKind::full) state.SkipWithError("not a full render");
+    }
+    state.counters["scale"] = fit;
+}
+BENCHMARK(BM_CanvasZoomStepFitted)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

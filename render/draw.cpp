@@ -349,6 +349,13 @@ static void draw_layer_in_tiles(const DrawContext& c, Pixmap& dst, const Node& n
     each_tile(&tiles);
 }
 
+double outline_view_reach(const geom::Affine& t, double scale) {
+    const double column_norm = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
+    const double width = column_norm * double(float(1.0 / std::max(scale, 0.000001)));
+    const double reach = 2 * width + 1;
+    return std::isfinite(reach) ? std::min(reach, 2048.0) : 2048.0;
+}
+
 void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Affine& parent, int depth) {
     if (depth > kMaxDrawDepth || c.budget->out_of_work) return;
     if (contains_sorted(c.excluded_ids, n.id)) return;
@@ -374,6 +381,8 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
     const double column_norm = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
     double L = std::min(effects_outset(n) * nmax(c.scale, column_norm), 2048.0);
     if (!(L > 0)) L = 0;
+    // Outlines draw no effects, but their strokes reach past the box.
+    if (outlined) L = outline_view_reach(t, c.scale);
     const double lx = L, ly = L;
     const double cx0 = nmax(box.x0, -lx), cy0 = nmax(box.y0, -ly);
     const double cx1 = nmax(nmin(box.x1, W + lx), cx0), cy1 = nmax(nmin(box.y1, H + ly), cy0);

@@ -153,6 +153,10 @@ void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const 
 bool needs_isolation(const model::Node& node);
 std::optional<model::Node> fold_opacity_into_paint(const model::Node& node);
 double effects_outset(const model::Node& node);
+// How far past a layer's box, in device pixels, the outline view's strokes reach under the layer's
+// transform `t` at the pass's scale: a width of one pixel in the layer's units, mitred up to twice that
+// at sharp corners, and a pixel of anti-aliasing.
+double outline_view_reach(const geom::Affine& t, double scale);
 LocalBounds node_local_bounds(const model::Document& doc, const model::Node& node, int depth, bool lod,
                               double scale, DrawCaches* caches);
 

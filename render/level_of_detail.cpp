@@ -28,6 +28,13 @@ bool own_paints_image_like(const model::Node& n) {
     return false;
 }
 
+// Edges on the rasteriser's grid of 1/256 pixel: the last bits of a device coordinate depend on the
+// view's origin, and coverages of exact halves would round either way from one origin to the next.
+double snap_subpixel(double v) {
+    if (!(std::fabs(v) < 1e12)) return v;
+    return std::round(v * 256) / 256;
+}
+
 std::uint8_t channel(float v) {
     const double c = std::isnan(v) ? 0.0 : std::clamp(double(v), 0.0, 1.0);
     return std::uint8_t(std::clamp(c * 255 + 0.5, 0.0, 255.0));
@@ -76,11 +83,11 @@ SimplicityVerdict subtree_simplicity(const model::Document& doc, const model::No
 void fill_rect_coverage(Pixmap& pixmap, const geom::Rect& rect, const model::Color& colour) {
     const double s = std::isnan(colour.a) ? 0.0 : std::clamp(double(colour.a), 0.0, 1.0);
     if (!(s > 0)) return;
-    double x0 = std::isnan(rect.x0) ? 0.0 : std::max(rect.x0, 0.0);
-    double y0 = std::isnan(rect.y0) ? 0.0 : std::max(rect.y0, 0.0);
+    double x0 = std::isnan(rect.x0) ? 0.0 : std::max(snap_subpixel(rect.x0), 0.0);
+    double y0 = std::isnan(rect.y0) ? 0.0 : std::max(snap_subpixel(rect.y0), 0.0);
     if (std::isinf(x0) || std::isinf(y0)) return;
-    const double x1 = std::isnan(rect.x1) ? rect.x1 : std::min(rect.x1, double(pixmap.width));
-    const double y1 = std::isnan(rect.y1) ? rect.y1 : std::min(rect.y1, double(pixmap.height));
+    const double x1 = std::isnan(rect.x1) ? rect.x1 : std::min(snap_subpixel(rect.x1), double(pixmap.width));
+    const double y1 = std::isnan(rect.y1) ? rect.y1 : std::min(snap_subpixel(rect.y1), double(pixmap.height));
     if (!(x0 < x1) || !(y0 < y1)) return;
     const std::uint8_t px[4] = {channel(colour.r), channel(colour.g), channel(colour.b), 255};
     const auto c0 = std::size_t(std::floor(x0)), c1 = std::size_t(std::ceil(x1));  // columns [c0, c1)

@@ -1,4 +1,5 @@
 #include "render/render.h"
+#include "render/scene_layers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,10 +238,11 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
             return p;
         }
     }
+    // The page's own children are each drawn once: looked up straight in the document, not through the
+    // pass's memo, which every band would otherwise fill with the whole page.
     auto draw_all = [&](const auto& children) {
         for (model::NodeId id : children)
-            if (const model::Node* child = cached_node_lookup(pass.caches, doc, id))
-                draw_node(c, p, *child, vt, 0);
+            if (const model::Node* child = doc.nodes.find(id)) draw_node(c, p, *child, vt, 0);
     };
     if (top_layers)
         draw_all(*top_layers);
@@ -309,12 +311,19 @@ namespace {
 
 Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
                   const RenderOptions& options, base::ThreadPool& pool,
-                  const std::span<const model::NodeId>* top_layers) {
+                  const std::span<const model::NodeId>* top_layers, const LayersInView* layers_in = nullptr) {
     const Plan pl = plan(doc, view, pool.worker_count());
     const std::uint32_t w = clamp_side(view.width), h = clamp_side(view.height);
     RenderView whole = view;
     whole.width = w;
     whole.height = h;
+    std::vector<model::NodeId> in_whole;
+    std::span<const model::NodeId> whole_span;
+    if (layers_in) {
+        in_whole = (*layers_in)(whole);
+        whole_span = in_whole;
+        top_layers = &whole_span;
+    }
     // Missing images decoded side by side first, rather than one by one as drawing reaches them.
     if (top_layers)
         predecode_images(doc, *top_layers, whole, pool);
@@ -349,7 +358,14 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
                 std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
             RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
                            stop - start};
-            const Pixmap p = draw_page(doc, page, sub, options, top_layers, &shared, BandPlace{start, h});
+            std::vector<model::NodeId> in_band;
+            std::span<const model::NodeId> band_span;
+            if (layers_in) {
+                in_band = (*layers_in)(sub);
+                band_span = in_band;
+            }
+            const Pixmap p = draw_page(doc, page, sub, options, layers_in ? &band_span : top_layers, &shared,
+                                       BandPlace{start, h});
             if (p.width != w || b.top >= h) return false;
             const std::uint32_t skip = b.top - start;
             const std::uint32_t rows = std::min({b.rows, h - b.top, p.height > skip ? p.height - skip : 0u});
@@ -370,6 +386,11 @@ Pixmap render_scene(const model::Document& doc, model::NodeId page, const Render
 Pixmap render_scene_layers(const model::Document& doc, model::NodeId page, const RenderView& view,
                            const RenderOptions& options, std::span<const model::NodeId> top_layers) {
     return draw_scene(doc, page, view, options, render_pool(), &top_layers);
+}
+
+Pixmap render_scene_layers(const model::Document& doc, model::NodeId page, const RenderView& view,
+                           const RenderOptions& options, const LayersInView& layers_in) {
+    return draw_scene(doc, page, view, options, render_pool(), nullptr, &layers_in);
 }
 
 base::ThreadPool& render_pool() {

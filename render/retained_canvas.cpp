@@ -10,6 +10,7 @@
 #include "model/tree.h"
 #include "render/draw.h"
 #include "render/raster.h"
+#include "render/scene_layers.h"
 #include "text/layout_cache_hook.h"
 
 namespace brendosta::render {
@@ -151,6 +152,20 @@ bool draws_nothing(const TopLayerIndex::Box& b) {
     return !(b.x0 < b.x1) || !(b.y0 < b.y1);
 }
 
+// Whether any layer is drawn in the outline view.
+bool outlined_view(const RenderOptions& options) {
+    return options.outlines || !options.outline_ids.empty();
+}
+
+// The index's layers that reach a view: its device rectangle from the view's origin, as it is drawn.
+LayersInView in_view(const TopLayerIndex& layers, const RenderOptions& options) {
+    const bool outlines = outlined_view(options);
+    return [&layers, outlines](const RenderView& v) {
+        const double x0 = v.x * v.scale, y0 = v.y * v.scale;
+        return top_layers_meeting(layers, v.scale, x0, y0, x0 + v.width, y0 + v.height, outlines);
+    };
+}
+
 // Built for this page and drawing options (of the same snapshot or one it can be updated to).
 bool layers_fit(const TopLayerIndex& x, model::NodeId page, const RenderOptions& options) {
     return x.page == page && x.outline_hidden == options.outline_hidden &&
@@ -186,9 +201,11 @@ bool indexed_full_render(const model::Document& doc, model::NodeId page, const R
 // Outside this page-space box the layer is culled before it draws anything, at any scale and view (short
 // of the query's slack). The bounds are those without level of detail, which holds every box it gives;
 // the effects' reach is the one draw_node uses with the scale taken out, without its cap.
-TopLayerIndex::Box layer_box(const model::Document& doc, const model::Node& n, const TopLayerIndex& index,
+TopLayerIndex::Box layer_box(const model::Document& doc, const model::Node& n, TopLayerIndex& index,
                              DrawCaches& caches) {
     if (n.is_mask) return kNothing;
+    // The view's scale cancels out of the outline's reach in device pixels.
+    index.outline_reach = std::max(index.outline_reach, outline_view_reach(n.transform, 1));
     if (!n.visible) return index.outline_hidden ? kEverywhere : kNothing;
     if (!(n.opacity > 0)) return kNothing;
     const LocalBounds lb = node_local_bounds(doc, n, 0, false, 1, &caches);
@@ -377,12 +394,13 @@ bool update_top_layer_index(TopLayerIndex& x, const model::Document& doc,
 }
 
 std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& x, double scale, double x0, double y0,
-                                              double x1, double y1) {
+                                              double x1, double y1, bool outlines) {
     std::vector<model::NodeId> out;
     if (!(scale > 0) || !std::isfinite(scale)) return out;
     // Into page space, grown by the slack in device pixels.
-    const double q0 = (x0 - kQuerySlack) / scale, r0 = (y0 - kQuerySlack) / scale;
-    const double q1 = (x1 + kQuerySlack) / scale, r1 = (y1 + kQuerySlack) / scale;
+    const double slack = kQuerySlack + (outlines ? x.outline_reach : 0);
+    const double q0 = (x0 - slack) / scale, r0 = (y0 - slack) / scale;
+    const double q1 = (x1 + slack) / scale, r1 = (y1 + slack) / scale;
     if (!(q0 < q1) || !(r0 < r1)) return out;
     std::vector<std::uint32_t> found = x.wide;
     if (x.cols > 0) {
@@ -394,12 +412,23 @@ std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& x, double sca
                 found.insert(found.end(), list.begin(), list.end());
             }
     }
+    auto meets = [&](std::uint32_t i) {
+        const auto& b = x.boxes[i];
+        return b.x0 < q1 && b.x1 > q0 && b.y0 < r1 && b.y1 > r0;
+    };
+    // A view over much of the page marks its layers rather than sorting them.
+    if (found.size() > x.ids.size() / 8) {
+        std::vector<bool> marked(x.ids.size());
+        for (std::uint32_t i : found)
+            marked[i] = true;
+        for (std::uint32_t i = 0; i < x.ids.size(); ++i)
+            if (marked[i] && meets(i)) out.push_back(x.ids[i]);
+        return out;
+    }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (std::uint32_t i : found) {
-        const auto& b = x.boxes[i];
-        if (b.x0 < q1 && b.x1 > q0 && b.y0 < r1 && b.y1 > r0) out.push_back(x.ids[i]);
-    }
+    for (std::uint32_t i : found)
+        if (meets(i)) out.push_back(x.ids[i]);
     return out;
 }
 
@@ -510,6 +539,9 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
         const std::vector<model::NodeId> no_sources;
         const auto& old_sources = prev.inputs ? prev.inputs->pattern_sources : no_sources;
         std::vector<geom::Rect> bounds;
+        // Outlines reach past the layers' boxes by their strokes.
+        const bool outlines = outlined_view(options);
+        double outline_reach = outlines && prev.layers ? prev.layers->outline_reach : 0;
         for (model::NodeId id : *changed) {
             // A changed pattern source changes every pattern that shows it, wherever it is.
             if (under_pattern_source(doc, id, inputs.pattern_sources) ||
@@ -517,9 +549,16 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
                 return std::nullopt;
             if (!collect_dirty_bounds(old, page, id, bounds) || !collect_dirty_bounds(doc, page, id, bounds))
                 return std::nullopt;
+            if (outlines)
+                for (const model::Document* d : {&old, &doc})
+                    if (model::node_by_id(*d, id))
+                        outline_reach = std::max(
+                            outline_reach, outline_view_reach(model::node_transform_to_page(*d, id), 1));
         }
+        const double grown = std::ceil(outline_reach);
+        if (!(grown <= 2048)) return std::nullopt;
         for (const geom::Rect& b : bounds)
-            if (auto r = to_pixels(b, s, t, px, py)) rects.push_back(*r);
+            if (auto r = to_pixels(b, s, t + std::int64_t(grown), px, py)) rects.push_back(*r);
     }
     clamp_all(rects, W, H);
     if (dx == 0 && dy == 0 && rects.empty())
@@ -583,9 +622,7 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
         const std::int64_t ox = r.x0 - t - 1 + px, oy = r.y0 - t - 1 + py;
         const RenderView piece{double(ox) / s, double(oy) / s, s, std::uint32_t(pw), std::uint32_t(ph)};
         const Pixmap drawn = layers
-                                 ? render_scene_layers(doc, page, piece, options,
-                                                       top_layers_meeting(*layers, s, double(ox), double(oy),
-                                                                          double(ox + pw), double(oy + ph)))
+                                 ? render_scene_layers(doc, page, piece, options, in_view(*layers, options))
                                  : render_scene(doc, page, piece, options);
         const auto cut = copy_rect(drawn, std::uint32_t(t + 1), std::uint32_t(t + 1),
                                    std::uint32_t(r.width()), std::uint32_t(r.height()));
@@ -659,10 +696,7 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
         layers = carried_layers(prev, doc, page, options, diff());
         if (!layers) layers = build_top_layer_index(doc, page, options);
     }
-    Pixmap full = layers ? render_scene_layers(
-                               doc, page, snapped, options,
-                               top_layers_meeting(*layers, s, double(px), double(py),
-                                                  double(px) + snapped.width, double(py) + snapped.height))
+    Pixmap full = layers ? render_scene_layers(doc, page, snapped, options, in_view(*layers, options))
                          : render_scene(doc, page, snapped, options);
     if (!full.valid()) return std::nullopt;
     if (!inputs) diff();

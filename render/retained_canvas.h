@@ -50,6 +50,8 @@ struct TopLayerIndex {
     std::uint32_t cols = 0, rows = 0;
     std::vector<std::vector<std::uint32_t>> cells;
     std::vector<std::uint32_t> wide;  // positions not in the grid
+    // The farthest the outline view's strokes of any layer reach past its box, in device pixels.
+    double outline_reach = 0;
 };
 
 // The index for the page; none when the page is missing.
@@ -60,9 +62,10 @@ std::shared_ptr<TopLayerIndex> build_top_layer_index(const model::Document& doc,
 bool update_top_layer_index(TopLayerIndex& index, const model::Document& doc,
                             const std::vector<model::NodeId>& changed);
 // The page's children, in order, whose boxes meet the device rectangle [x0, x1) x [y0, y1) at the scale
-// (device origin at the page's), grown by a slack of device pixels.
+// (device origin at the page's), grown by a slack of device pixels; `outlines`: drawn (some of them) in the
+// outline view, whose strokes reach past the boxes.
 std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& index, double scale, double x0, double y0,
-                                              double x1, double y1);
+                                              double x1, double y1, bool outlines = false);
 
 // One canvas's retained frame, owned by the caller between frames; empty at first and after a failure.
 struct RetainedFrame {

@@ -11,6 +11,7 @@ namespace brendosta::app {
 
 void CanvasHost::draw(engine::Session& session, float x, float y, float width, float height, float ppp,
                       const engine::Snapshot& shown) {
+    caught_up_ = true;
     if (session.active >= session.tabs.size()) return;
     engine::DocumentTab& tab = session.tabs[session.active];
     const engine::Snapshot& doc = shown ? shown : engine::effective_snapshot(tab);
@@ -62,6 +63,8 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
         last_gamut_warning_ = tab.view.proof_srgb;
         last_options_ = std::move(options);
     }
+    // Read before the results are taken: the worker hands its image over before it counts the job done.
+    const bool all_done = worker_->completed_generation() == worker_->submitted_generation();
     // An image of another tab or page is not shown.
     if (auto result = worker_->latest_result();
         result && result->document_id == tab.id && result->page == tab.page) {
@@ -102,6 +105,7 @@ void CanvasHost::draw(engine::Session& session, float x, float y, float width, f
             }
         }
     }
+    caught_up_ = all_done && (!shown_ || !shown_->preview);
     if (!shown_ || !texture_.valid() || shown_->document_id != tab.id || shown_->page != tab.page) return;
     const render::RenderView& p = shown_->placement;
     const double scale = p.scale > 0 ? p.scale : 1;

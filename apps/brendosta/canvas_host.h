@@ -28,6 +28,9 @@ class CanvasHost {
         if (!shown_) return std::nullopt;
         return !shown_->preview;
     }
+    // Whether the last frame drew the refined image of everything asked for so far (or there was nothing
+    // to draw): a screenshot taken then shows the document as it is.
+    bool caught_up() const { return caught_up_; }
 
   private:
     struct Shown {
@@ -48,6 +51,7 @@ class CanvasHost {
     ui_support::Texture texture_;
     std::uint32_t max_texture_ = 0;
     ui::CanvasTimings timings_;
+    bool caught_up_ = true;
 };
 
 }  // namespace brendosta::app

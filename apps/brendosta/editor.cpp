@@ -389,11 +389,12 @@ int run_editor_main(int argc, char** argv) {
         return tokens;
     };
     // The window's screenshot taken and the control requests for it served.
-    const auto pump_requests = [&](ui_support::WindowControl& window, std::uint64_t serial) {
+    const auto pump_requests = [&](ui_support::WindowControl& window, std::uint64_t serial,
+                                   bool canvas_current) {
         std::vector<ui::ScreenshotImage> images;
         if (auto shot = window.take_screenshot())
             images.push_back(ui::ScreenshotImage{serial, shot->width, shot->height, std::move(shot->pixels)});
-        ui::control_request_pump(app, toolkit, screenshots, images);
+        ui::control_request_pump(app, toolkit, screenshots, images, canvas_current);
     };
     ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized, LayoutState& layout,
                   CanvasHost* canvas, std::uint64_t serial) {
@@ -453,7 +454,7 @@ int run_editor_main(int argc, char** argv) {
         // The tool windows this window's state asks for, also one the home screen's About box asked for.
         if (ui::more_info_requested(frame_memory)) app.more_info_open = true;
         ui::sync_tool_windows(app);
-        pump_requests(window, serial);
+        pump_requests(window, serial, !canvas || canvas->caught_up());
         // ui.input requests whose events an earlier frame handed over are answered once none are left.
         const std::uint64_t frame = frames_passed;
         if (!window.input().more) {
@@ -596,7 +597,7 @@ int run_editor_main(int argc, char** argv) {
         const std::uint64_t owner = record ? record->owner : 0;
         const auto serve = [&] {
             const std::uint64_t previous = std::exchange(app.current_window, serial);
-            pump_requests(window, serial);
+            pump_requests(window, serial, true);  // a tool window has no canvas
             app.current_window = previous;
         };
         if (owner == 0) {

@@ -3,6 +3,8 @@
 
 #include "model/tree.h"
 
+#include "model/tree.h"
+
 namespace brendosta::engine {
 
 namespace {

@@ -272,6 +272,11 @@ TEST(RetainedCanvas, ManyLayersDrawnThroughTheIndexEqualAFullRender) {
     d.node(layers[10]).transform.e = 320;
     d.node(layers[10]).transform.f = 220;
     EXPECT_EQ(c.draw(snap(d.doc), {300, 200, 3, 240, 180})->kind, RetainedKind::partial);
+    // Views large enough to be drawn in bands, each band asking the index for its own layers.
+    const Snapshot edited = snap(d.doc);
+    for (const RenderView& v : {RenderView{-100, -50, 0.75, 900, 700}, RenderView{-100, -50, 0.3, 900, 700},
+                                RenderView{-20, 10, 0.3, 900, 700}})
+        ASSERT_TRUE(c.draw(edited, v));
 }
 
 // One index of the snapshot serves every zoom: layers whose strokes, shadows, blurs, text or scaled-up
@@ -348,10 +353,8 @@ TEST(RetainedCanvas, ZoomsOfALargePageAskOneIndexAndEqualAPlainRender) {
         std::weak_ptr<TopLayerIndex> index;  // expires if a new build replaces it
         bool first = true;
         for (double scale : {1.0, 0.05, 0.3, 0.5, 0.75, 2.5, 8.0}) {
-            // Pans below half size with level of detail or outlines are left out: their pieces differ
-            // from the whole there, index or none.
-            const std::size_t views = (k.lod || k.outlines) && scale <= 0.5 ? 1 : 3;
-            for (const auto& [x, y] : std::span(kOrigins).first(views)) {
+            for (const auto& [x, y] : kOrigins) {
+                SCOPED_TRACE(::testing::Message() << "scale " << scale << " at " << x << ", " << y);
                 auto r = c.draw(s, {x, y, scale, 160, 120});
                 ASSERT_TRUE(r);
                 if (!c.frame.layers) ADD_FAILURE() << "no index at " << scale;
@@ -368,6 +371,17 @@ TEST(RetainedCanvas, ZoomsOfALargePageAskOneIndexAndEqualAPlainRender) {
         ASSERT_TRUE(c.draw(e, {310, 250, 8, 160, 120}));
         ASSERT_TRUE(c.draw(e, {310, 250, 2, 160, 120}));
         EXPECT_EQ(c.frame.layers, index.lock());
+        // Edits and pans zoomed out, where level of detail and outlines reach past the layers' boxes.
+        for (double scale : {0.05, 0.3}) {
+            ASSERT_TRUE(c.draw(e, {-40, 120, scale, 160, 120}));
+            model::Document moved = edited;
+            for (std::size_t i : {2103u, 2110u, 2117u, 2405u})
+                model::node_mut(moved, layers[i])->transform.f += 37 * (i % 5 + 1);
+            edited = moved;
+            const auto r = c.draw(snap(moved), {0, 0, scale, 160, 120});
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->kind, RetainedKind::partial) << scale;
+        }
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "lod " << k.lod << " outlines " << k.outlines;
             return;

@@ -104,6 +104,8 @@ render::RenderOptions canvas_render_options(const engine::DocumentTab& tab, cons
     o.outlines = tab.view.outlines;
     o.outline_hidden = tab.view.outlines_hidden;
     o.outline_bounds = tab.view.outlines_object_bounds;
+    // Zoomed out, layers of a pixel or two are drawn as the tiny-layer approximation.
+    o.lod = true;
     return o;
 }
 

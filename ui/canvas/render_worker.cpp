@@ -29,7 +29,23 @@ struct LastRefined {
     std::uint64_t document_id = 0;
     std::uint64_t revision = 0;
     double zoom = 0;
+    model::NodeId page = 0;
+    render::RenderView placement;  // what the image shows
 };
+
+// The last refined image shows the whole of the job's view, of the same content, at least as sharply as
+// a preview would: the canvas keeps showing it (enlarged) until the refined image comes, and a preview
+// would only cost the refined image its time.
+bool last_image_serves(const LastRefined& last, const RenderJob& job) {
+    if (last.document_id != job.document_id || last.revision != job.revision || last.page != job.page)
+        return false;
+    const render::RenderView& p = last.placement;
+    if (!(p.scale >= job.zoom * kPreviewScale) || !(job.zoom > 0)) return false;
+    const double eps = 1e-6 / p.scale;
+    return p.x <= job.x + eps && p.y <= job.y + eps &&
+           p.x + p.width / p.scale >= job.x + job.width / job.zoom - eps &&
+           p.y + p.height / p.scale >= job.y + job.height / job.zoom - eps;
+}
 
 struct WorkerState {
     std::optional<LastRefined> last;
@@ -95,7 +111,8 @@ void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<voi
         const bool view_changed =
             state.last && (state.last->document_id != job.document_id ||
                            state.last->revision != job.revision || state.last->zoom != job.zoom);
-        if (job.preview_allowed && state.last_full_ms >= kPreviewThresholdMs && view_changed) {
+        if (job.preview_allowed && state.last_full_ms >= kPreviewThresholdMs && view_changed &&
+            !last_image_serves(*state.last, job)) {
             render::RenderView view{job.x, job.y, job.zoom * kPreviewScale, preview_side(job.width),
                                     preview_side(job.height)};
             if (auto image = render_one(renderer, state.preview_cache, job, view, true)) {
@@ -111,7 +128,7 @@ void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<voi
         }
         render::RenderView view{job.x, job.y, job.zoom, job.width, job.height};
         if (auto image = render_one(renderer, state.refined_cache, job, view, false)) {
-            state.last = LastRefined{job.document_id, job.revision, job.zoom};
+            state.last = LastRefined{job.document_id, job.revision, job.zoom, job.page, image->placement};
             if (image->kind == render::RetainedKind::full) state.last_full_ms = image->render_ms;
             send(std::move(*image));
         }

@@ -68,7 +68,7 @@ std::uint64_t control_target(const AppState& app, const json::Json& params) {
 }
 
 void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& screenshots,
-                          std::span<const ScreenshotImage> images) {
+                          std::span<const ScreenshotImage> images, bool canvas_current) {
     const double now = toolkit.now();
     for (const ScreenshotImage& image : images) {
         std::erase_if(screenshots.pending, [&](PendingScreenshot& p) {
@@ -106,11 +106,9 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
             p.request = std::move(request);
             const bool drawn = p.drawn;
             screenshots.pending.push_back(std::move(p));
-            // A report's frame is the next one, which asks for the image itself at its end.
-            if (drawn)
-                toolkit.request_repaint(target);
-            else
-                toolkit.capture_screenshot(target);
+            // A report's frame is the next one, which asks for the image itself at its end; a plain
+            // image is asked for below, once the canvas shows what was asked of it.
+            if (drawn) toolkit.request_repaint(target);
             continue;
         }
         if (request.method == "ui.input" && app.defer_input_answers) {
@@ -131,6 +129,13 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
             toolkit.request_repaint_after(app.current_window, kFrameAfterRequests);
         else
             toolkit.request_repaint(app.current_window);
+    }
+    // The image of this frame, once the canvas shows what the requests before asked of it.
+    for (PendingScreenshot& p : screenshots.pending) {
+        if (p.asked || p.drawn || p.window != app.current_window) continue;
+        if (!canvas_current && now - p.requested < kCanvasCatchUp) continue;
+        p.asked = true;
+        toolkit.capture_screenshot(p.window);
     }
     std::erase_if(screenshots.pending, [&](PendingScreenshot& p) {
         if (now - p.requested < kScreenshotTimeout) return false;

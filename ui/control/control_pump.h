@@ -17,6 +17,8 @@ namespace brendosta::ui {
 inline constexpr double kScreenshotTimeout = 60;
 // After requests answered between frames, the frame that shows their effect comes within this (seconds).
 inline constexpr double kFrameAfterRequests = 0.016;
+// A screenshot waits at most this long (seconds) for the canvas to show what was asked of it.
+inline constexpr double kCanvasCatchUp = 2;
 inline constexpr std::string_view kNoScreenshotText =
     "the window didn't deliver a screenshot (is it visible?)";
 
@@ -29,6 +31,7 @@ struct PendingScreenshot {
     // drawn_report.h), and the answer carries that report under "drawn".
     bool drawn = false;
     std::optional<json::Json> report;
+    bool asked = false;  // the window was asked for its image
 };
 
 // Outstanding screenshots of every window.
@@ -39,9 +42,11 @@ struct ScreenshotQueue {
 // The window a request targets: `window` when it is a non-negative integer, else the focused window.
 std::uint64_t control_target(const AppState& app, const json::Json& params);
 
-// Once per frame of the current window, with the images that arrived in this frame.
+// Once per frame of the current window, with the images that arrived in this frame. `canvas_current`:
+// the frame drew the canvas as it is asked for; screenshots wait for that (at most kCanvasCatchUp), so
+// that one taken right after an edit shows it.
 void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& screenshots,
-                          std::span<const ScreenshotImage> images);
+                          std::span<const ScreenshotImage> images, bool canvas_current = true);
 // Whether a screenshot of `window` waits for a frame that reports what it draws: that frame notes its
 // texts and builds its accessibility tree from its start.
 bool drawn_report_wanted(const ScreenshotQueue& screenshots, std::uint64_t window);

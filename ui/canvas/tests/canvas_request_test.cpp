@@ -82,7 +82,9 @@ TEST(CanvasRequest, RenderOptionsFollowTheTabsViewAndFocus) {
     tab.selection = {inner, frame};
 
     render::RenderOptions plain = canvas_render_options(tab, *tab.document);
-    EXPECT_EQ(plain, render::RenderOptions{});
+    render::RenderOptions zoomed_out;
+    zoomed_out.lod = true;  // tiny layers approximated
+    EXPECT_EQ(plain, zoomed_out);
 
     tab.focus = inner;  // two levels below the current page
     EXPECT_EQ(canvas_render_options(tab, *tab.document).focus_node, inner);

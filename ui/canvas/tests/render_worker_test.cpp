@@ -106,21 +106,35 @@ TEST(RenderWorker, PreviewsAZoomOfASlowDocumentButNotAPan) {
     FakeRenderer fake;
     fake.delay = std::chrono::milliseconds(15);
     auto worker = RenderWorker::start({}, fake.renderer());
-    worker->submit(job(1, 1, 1, 1));  // the first image is never a preview
+    worker->submit(job(1, 4, 1, 1));  // the first image is never a preview
     wait_done(*worker);
-    worker->submit(job(1, 2, 1, 1));  // zoom changed
+    worker->submit(job(1, 2, 1, 1));  // zoomed out: the last image shows only a part of the view
     wait_done(*worker);
     RenderJob pan = job(1, 2, 1, 1);
     pan.x = 30;
     worker->submit(pan);
     wait_done(*worker);
+    // Zoomed in on what the last image shows: it stands in until the refined image comes.
+    RenderJob closer = pan;
+    closer.zoom = 4;
+    worker->submit(closer);
+    wait_done(*worker);
+    // Zoomed in on the last image, but the document changed: a preview again.
+    RenderJob edited = closer;
+    edited.zoom = 8;
+    edited.revision = 2;
+    worker->submit(edited);
+    wait_done(*worker);
     std::lock_guard lock(fake.mutex);
-    ASSERT_EQ(fake.passes.size(), 4u);
-    EXPECT_EQ(fake.passes[0].scale, 1.0);
+    ASSERT_EQ(fake.passes.size(), 7u);
+    EXPECT_EQ(fake.passes[0].scale, 4.0);
     EXPECT_EQ(fake.passes[1].scale, 0.5);  // the preview, at a quarter of the zoom and 1 x 1 pixels
     EXPECT_EQ(fake.passes[1].width, 1u);
     EXPECT_EQ(fake.passes[2].scale, 2.0);
     EXPECT_EQ(fake.passes[3].scale, 2.0);
+    EXPECT_EQ(fake.passes[4].scale, 4.0);
+    EXPECT_EQ(fake.passes[5].scale, 2.0);
+    EXPECT_EQ(fake.passes[6].scale, 8.0);
 }
 
 TEST(RenderWorker, AFailingPassLeavesTheWorkerDrawing) {

@@ -100,7 +100,9 @@ TEST(CanvasPixels, TheRefinedImageOnScreenEqualsTheRendererByteForByte) {
     const render::RenderView snapped =
         render::snapped_view(render::RenderView{req.request.origin_x, req.request.origin_y, req.request.scale,
                                                 req.request.width, req.request.height});
-    const render::Pixmap expected = render::render_scene(doc, page, snapped, render::RenderOptions{});
+    render::RenderOptions options;
+    options.lod = true;  // as the canvas asks for its images
+    const render::Pixmap expected = render::render_scene(doc, page, snapped, options);
     ASSERT_TRUE(expected.valid());
     // Placed as the canvas places it: the offset in single precision added to the canvas's corner.
     const long pos_x = std::lround(left + static_cast<float>((snapped.x - req.view_x) * zoom));

@@ -92,6 +92,70 @@ TEST(EditorControl, ScriptedEditShowsInTheScreenshotAndQuitEndsTheEditor) {
     EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
 }
 
+// A white page of one large grey rectangle (id 2) under `small` little squares along its top, written
+// to `path`: enough layers that the canvas takes many frames to draw the page again.
+void write_slow_page(const std::filesystem::path& path, int small) {
+    std::ostringstream nodes;
+    auto rect = [&](int id, double x, double y, double w, double h, const char* colour) {
+        nodes << ",\"" << id << "\":{\"id\":" << id << ",\"type\":\"rectangle\",\"name\":\"R\",\"parent\":1,"
+              << "\"width\":" << w << ",\"height\":" << h << ",\"transform\":[1,0,0,1," << x << "," << y
+              << "],"
+              << "\"fills\":[{\"type\":\"solid\",\"blend\":\"normal\",\"opacity\":1.0,\"visible\":true,"
+              << "\"color\":" << colour << "}]}";
+    };
+    std::ostringstream children;
+    children << 2;
+    rect(2, 0, 0, 1000, 700, "{\"r\":0.5,\"g\":0.5,\"b\":0.5,\"a\":1.0}");
+    for (int i = 0; i < small; ++i) {
+        children << "," << i + 3;
+        rect(i + 3, (i % 500) * 2.0, (i / 500) * 2.0, 1.5, 1.5, "{\"r\":0.1,\"g\":0.2,\"b\":0.9,\"a\":1.0}");
+    }
+    std::ofstream out(path);
+    out << "{\"comments\":[],\"current_page\":1,\"document_colors\":[],\"format\":\"pelto\","
+        << "\"imageIndex\":[],\"name\":\"Slow\",\"next_id\":" << small + 3 << ",\"pages\":[1],"
+        << "\"styles\":[],\"variables\":{\"collections\":[],\"variables\":[]},\"version\":1,"
+        << "\"nodes\":{\"1\":{\"id\":1,\"type\":\"page\",\"name\":\"Page 1\",\"width\":0.0,\"height\":0.0,"
+        << "\"children\":[" << children.str() << "],\"flows\":[],\"guides\":[],"
+        << "\"background\":{\"r\":1.0,\"g\":1.0,\"b\":1.0,\"a\":1.0}}" << nodes.str() << "}}";
+}
+
+// Edits are answered as soon as they ran, before the canvas has drawn them; a screenshot asked for right
+// after one still shows it, on a page that the canvas takes many frames to draw.
+TEST(EditorControl, AScreenshotRightAfterAnEditShowsIt) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string folder = (std::filesystem::temp_directory_path() / "pelto-slow-page-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path file = std::filesystem::path(folder) / "slow.json";
+    write_slow_page(file, 8000);
+    auto e = start_controlled_editor(file.string());
+    ASSERT_TRUE(e);
+    Connection& c = *e.control;
+    EXPECT_TRUE(wait_until("the refined page", [&] {
+        const json::Json state = c.call("ui.inspect", json::Json::object());
+        return state["result"]["canvas"]["quality"] == "refined";
+    }));
+    const json::Json before = c.call("ui.screenshot", json::Json::object());
+    ASSERT_EQ(before["ok"], true) << before.dump();
+    EXPECT_LT(red_share(before["result"]), 0.05);
+    for (const char* fill : {"#FF0000", "#808080", "#FF0000"}) {
+        json::Json set =
+            c.call("engine.execute",
+                   json::Json{{"command", "node.set"}, {"params", {{"ids", ids({2})}, {"fills", {fill}}}}});
+        ASSERT_EQ(set["ok"], true) << set.dump();
+        const json::Json after = c.call("ui.screenshot", json::Json::object());
+        ASSERT_EQ(after["ok"], true) << after.dump();
+        const double share = red_share(after["result"]);
+        if (fill[1] == 'F')
+            EXPECT_GE(share, 0.2) << fill;
+        else
+            EXPECT_LT(share, 0.05) << fill;
+    }
+    json::Json quit = c.call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
+    std::filesystem::remove_all(folder);
+}
+
 // The processes of process group `group` that still run (zombies, their files closed, do not count).
 int running_in_group(pid_t group) {
     int running = 0;

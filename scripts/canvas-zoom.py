@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""A zoom step on a page fitted in the window: the refined image's latency (`canvas.refineLatencyMs`,
+from the request to the image on screen) after `view.zoomIn` and after `view.zoomOut`, on a page of 1 k
+rectangles and one of 100 k, an editor for each, the steps interleaved; and the longest interface frame
+(`frameMs`) seen while it refines. Prints medians and the ratio of the 100 k page to the 1 k page.
+
+    scripts/canvas-zoom.py build/release/apps/brendosta/brendosta [--runs 5]
+"""
+
+import argparse
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import editor_drive  # noqa: E402
+
+
+def step(e, command):
+    before = e.call("ui.inspect")["result"]["canvas"].get("refineLatencyMs")
+    e.execute(command)
+    longest = 0.0
+    deadline = time.time() + 120
+    while time.time() < deadline:
+        state = e.call("ui.inspect")["result"]
+        longest = max(longest, state.get("frameMs") or 0.0)
+        canvas = state["canvas"]
+        latency = canvas.get("refineLatencyMs")
+        if canvas.get("quality") == "refined" and latency is not None and latency != before:
+            return latency, longest
+        time.sleep(0.002)
+    raise RuntimeError("no refined image after %s" % command)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sizes", default="1000,100000")
+    args = parser.parse_args()
+    sizes = [int(s) for s in args.sizes.split(",")]
+    folder = tempfile.mkdtemp(prefix="pelto-canvas-zoom-")
+    editors = {}
+    try:
+        for n in sizes:
+            path = os.path.join(folder, "rects-%d.json" % n)
+            editor_drive.page_of_rectangles(path, n)
+            editors[n] = editor_drive.Editor(args.program, path)
+            editors[n].execute("view.zoomFit")
+            editors[n].wait_idle()
+        results = {(n, c): [] for n in sizes for c in ("view.zoomIn", "view.zoomOut")}
+        frames = {n: [] for n in sizes}
+        loads = []
+        for _ in range(args.runs):
+            for n in sizes:
+                for command in ("view.zoomIn", "view.zoomOut"):
+                    loads.append(editor_drive.load_report())
+                    latency, longest = step(editors[n], command)
+                    results[(n, command)].append(latency)
+                    frames[n].append(longest)
+                    editors[n].wait_idle()
+        print("load average during the runs: %s" % " ".join(loads))
+        for n in sizes:
+            for command in ("view.zoomIn", "view.zoomOut"):
+                v = results[(n, command)]
+                print("%7d layers %-12s refined after %.1f ms (runs %s)" % (
+                    n, command, statistics.median(v), " ".join("%.0f" % x for x in v)))
+            print("%7d layers longest interface frame while refining: %.1f ms (median of runs), %.1f ms (max)" % (
+                n, statistics.median(frames[n]), max(frames[n])))
+        if len(sizes) == 2:
+            a, b = sizes
+            for command in ("view.zoomIn", "view.zoomOut"):
+                print("ratio %s %d / %d: %.2f" % (command, b, a, statistics.median(results[(b, command)]) /
+                                                  statistics.median(results[(a, command)])))
+    finally:
+        for e in editors.values():
+            e.close()
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+        os.rmdir(folder)
+
+
+if __name__ == "__main__":
+    main()
