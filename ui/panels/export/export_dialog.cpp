@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/cmd/file/export_plan.h"
+#include "model/tree.h"
 #include "ui/panels/design/export_options.h"
 #include "ui/panels/export/export_rows.h"
 #include "ui/panels/export/export_section.h"
