@@ -15,6 +15,7 @@
 
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "base/testing/temp_folder.h"
+#include "format/native_archive.h"
 #include "format/staging_write.h"
 
 namespace brendosta::app {
