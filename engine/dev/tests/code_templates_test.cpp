@@ -4,6 +4,7 @@
 
 #include "engine/dev/code_links.h"
 #include "engine/dev/code_templates.h"
+#include "engine/session.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
