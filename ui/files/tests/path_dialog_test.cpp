@@ -1,5 +1,6 @@
 #include "ui/files/path_dialog.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -9,6 +9,7 @@
 #include "engine/dispatcher.h"
 #include "engine/ui_requests.h"
 #include "model/document.h"
+#include "model/tree.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_bridge.h"
 #include "ui/a11y/atspi_snapshot.h"
