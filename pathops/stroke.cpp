@@ -194,6 +194,19 @@ std::optional<Vec2> leave_direction(const model::VectorNetwork& n, const model::
 
 }  // namespace
 
+bool dashes_drawn_solid(const geom::Path& path, const model::StrokeProps& stroke) {
+    const auto pattern = stroke_dash_pattern(stroke);
+    if (!pattern || !geom::path_coords_valid(path) ||
+        count_flat_points(path, kStrokeTolerance) > kMaxStrokePoints)
+        return false;
+    double pattern_sum = 0;
+    for (double d : *pattern)
+        pattern_sum += d;
+    for (const Polyline& line : flatten_polylines(path, kStrokeTolerance))
+        if (!cut_into_dashes(pattern->size(), polyline_length(line.points), pattern_sum)) return true;
+    return false;
+}
+
 geom::Path plain_stroke_outline(const geom::Path& path, double width, const model::StrokeProps& stroke) {
     if (!(width > 0) || !std::isfinite(width)) return {};
     return stroke_polyline(path, std::min(width, kMaxWeight), stroke.join, clamped_miter(stroke.miter_limit),

@@ -53,6 +53,9 @@ std::optional<std::size_t> stroke_refused_points(const geom::Path& path, const m
                                                  bool closed, const model::VectorNetwork* network = nullptr,
                                                  const std::function<bool()>& outline_empty = {});
 
+// A dashed stroke with a line of more dashes than are cut is drawn solid there: whether that happens.
+bool dashes_drawn_solid(const geom::Path& path, const model::StrokeProps& stroke);
+
 // Width w with the stroke's join, miter limit, caps and dashes (its weight is not used).
 geom::Path plain_stroke_outline(const geom::Path& path, double width, const model::StrokeProps& stroke);
 

@@ -51,6 +51,10 @@ std::string stroke_left_out_note(std::string_view layer, std::size_t points) {
                        points);
 }
 
+std::string dashes_solid_note(std::string_view layer) {
+    return fmt::format("the stroke of “{}” has more dashes than Pelto can draw; it was drawn solid", layer);
+}
+
 std::vector<std::string> left_out_notes(const model::Document& doc, std::span<const model::NodeId> ids) {
     std::vector<std::string> notes = oversized_image_notes(doc, ids);
     for (model::NodeId root : ids)
@@ -59,6 +63,8 @@ std::vector<std::string> left_out_notes(const model::Document& doc, std::span<co
             if (!n) continue;
             if (auto points = node_stroke_refused_points(doc, *n))
                 notes.push_back(stroke_left_out_note(n->name, *points));
+            else if (node_dashes_drawn_solid(doc, *n))
+                notes.push_back(dashes_solid_note(n->name));
         }
     return notes;
 }
@@ -112,6 +118,15 @@ void record_left_out_stroke(model::NodeId layer, std::string_view name, std::siz
     if (l.told.size() >= kMaxToldImages || l.told.contains(key)) return;
     l.told.insert(std::move(key));
     l.waiting.push_back(stroke_left_out_note(name, points));
+}
+
+void record_dashes_drawn_solid(model::NodeId layer, std::string_view name) {
+    std::pair<std::uint64_t, std::string> key{current_scope, fmt::format(" dashes {}", layer)};
+    LeftOut& l = left_out();
+    const std::lock_guard lock(l.mutex);
+    if (l.told.size() >= kMaxToldImages || l.told.contains(key)) return;
+    l.told.insert(std::move(key));
+    l.waiting.push_back(dashes_solid_note(name));
 }
 
 std::vector<std::string> take_left_out_notes() {

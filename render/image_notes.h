@@ -28,8 +28,11 @@ std::vector<std::string> oversized_image_notes(const model::Document& doc,
 // "the stroke of “{layer}” has more points than Pelto can draw ({points}); it was left out"
 std::string stroke_left_out_note(std::string_view layer, std::size_t points);
 
-// The notes of the images too large to draw and of the strokes with too many points of the layers and
-// everything in them, images first.
+// "the stroke of “{layer}” has more dashes than Pelto can draw; it was drawn solid"
+std::string dashes_solid_note(std::string_view layer);
+
+// The notes of the images too large to draw, of the strokes with too many points and of the dashed strokes
+// drawn solid, of the layers and everything in them, images first.
 std::vector<std::string> left_out_notes(const model::Document& doc, std::span<const model::NodeId> ids);
 
 // Whose drawing is recorded on this thread while the scope lasts (the editor's tab, say): the record tells
@@ -51,6 +54,7 @@ std::uint64_t left_out_scope();
 // of the scope the note is kept for take_left_out_notes. Safe from any thread.
 void record_left_out_image(std::string_view hash, std::uint32_t width, std::uint32_t height);
 void record_left_out_stroke(model::NodeId layer, std::string_view name, std::size_t points);
+void record_dashes_drawn_solid(model::NodeId layer, std::string_view name);
 // The notes recorded since the last call, oldest first.
 std::vector<std::string> take_left_out_notes();
 

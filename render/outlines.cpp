@@ -357,6 +357,8 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
             record_left_out_stroke(n.id, n.name, *points);
             src.refused = *points;
         }
+    if (!outline->els.empty() && !s.dashes.empty() && !overrides && pathops::dashes_drawn_solid(source, s))
+        record_dashes_drawn_solid(n.id, n.name);
     const std::size_t src_bytes = path_bytes(source) + sizeof(StrokeSource);
     auto shared_src = std::make_shared<const StrokeSource>(std::move(src));
     if (leader) {
@@ -395,6 +397,13 @@ std::optional<std::size_t> node_stroke_refused_points(const model::Document& doc
     auto source = stroke_source(doc, n);
     if (!source) return std::nullopt;
     return stroke_refused_points(n, source->first, source->second);
+}
+
+bool node_dashes_drawn_solid(const model::Document& doc, const Node& n) {
+    if (n.stroke->dashes.empty() || model::is_kind<model::Text>(n.kind) || overriding_network(n))
+        return false;
+    auto source = stroke_source(doc, n);
+    return source && pathops::dashes_drawn_solid(source->first, *n.stroke);
 }
 
 std::optional<RasterPath> to_raster_path(const geom::Path& path) {

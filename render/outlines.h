@@ -36,6 +36,8 @@ std::optional<std::size_t> stroke_refused_points(const model::Node& node, const 
                                                  bool closed);
 // The same for the layer's own stroke; of a text layer's, the first of its runs' strokes left out.
 std::optional<std::size_t> node_stroke_refused_points(const model::Document& doc, const model::Node& node);
+// The layer's dashed stroke has a line of more dashes than are cut, drawn solid.
+bool node_dashes_drawn_solid(const model::Document& doc, const model::Node& node);
 // Of a text layer's stroke, around the first of its runs whose stroke is left out (text_paint.cpp).
 std::optional<std::size_t> text_stroke_refused_points(const model::Node& node);
 // Coordinates narrowed to 32-bit floats; none without a segment or with bounds that are not finite.

@@ -152,6 +152,37 @@ TEST(RenderPage, AStrokeWithTooManyPointsIsToldOnce) {
     EXPECT_EQ(render_page(d.doc, d.page, view, {}).pixel(20, 10)[0], 255);
 }
 
+// A dashed line with more dashes than are cut is drawn solid, and says so, from the document and once when
+// drawn; the same pattern on a short line is cut into dashes and says nothing.
+TEST(RenderPage, DashesTooManyToCutAreDrawnSolidWithANote) {
+    (void)take_left_out_notes();
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    model::Vector v;
+    const std::vector<geom::Point> long_points{{0, 5}, {20000, 5}};
+    v.network = model::vector_network_from_points(long_points, false);
+    const model::NodeId id = d.add(d.page, v, 0, 0, 20000, 10);
+    model::Vector short_line;
+    const std::vector<geom::Point> short_points{{0, 15}, {30, 15}};
+    short_line.network = model::vector_network_from_points(short_points, false);
+    const model::NodeId fits = d.add(d.page, short_line, 0, 0, 30, 20);
+    for (const model::NodeId n : {id, fits}) {
+        d.node(n).name = n == id ? "Long" : "Short";
+        d.node(n).strokes = {solid(0, 0, 0)};
+        d.node(n).stroke->weight = 4;
+        d.node(n).stroke->dashes = {0.02, 0.02};
+    }
+    const std::vector<std::string> expected{
+        "the stroke of “Long” has more dashes than Pelto can draw; it was drawn solid"};
+    const std::vector<model::NodeId> ids{id, fits};
+    EXPECT_EQ(left_out_notes(d.doc, ids), expected);
+    const RenderView view{0, 0, 1, 40, 20};
+    const auto drawn = render_page(d.doc, d.page, view, {});
+    EXPECT_EQ(drawn.pixel(20, 5)[0], 0);  // solid, as the note says
+    render_page(d.doc, d.page, view, {});
+    EXPECT_EQ(take_left_out_notes(), expected);
+}
+
 // The record tells a stroke left out once for each document that draws it (the editor's tabs), though
 // their layers share ids and the later ones find the refused outline in the cache; the bands of a render
 // on other threads tell it for the caller's document.

@@ -113,7 +113,7 @@ TEST(TypographySection, TextStylesActionAndTheAppliedStyleRow) {
 
     ASSERT_TRUE(
         engine::execute_command(rig.app.session, "style.create",
-                                parse(R"({"type": "text", "name": "Heading", "value": {"fontSize": 24}})")));
+                                parse(R"({"type": "text", "name": "Heading", "value": {"font_size": 24}})")));
     ASSERT_TRUE(
         engine::execute_command(rig.app.session, "style.apply",
                                 parse(R"({"ids": [)" + std::to_string(a) + R"(], "style": "Heading"})")));
