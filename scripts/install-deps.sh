@@ -23,6 +23,8 @@ packages=(
   # a private session bus for the portal and logind tests, and the accessibility bus of the
   # screen-reader test (at-spi-bus-launcher)
   dbus-daemon at-spi2-core
+  # the desktop's screen-reader setting in a user's dconf, which the accessibility test turns on and off
+  dconf-service libglib2.0-bin gsettings-desktop-schemas
   libgtest-dev libgmock-dev libbenchmark-dev
   # benchmark peers, never linked into the programs (xmllint: the SVG reading benchmark; hb-view: the
   # font preview benchmark)
