@@ -23,7 +23,6 @@
 #include "ui/canvas/pending_open.h"
 #include "ui/canvas/selection_spacing.h"
 #include "ui/canvas/text_edit_preview.h"
-#include "ui/canvas/pending_open.h"
 #include "ui/dialogs/tool_windows.h"
 #include "ui/menus/menu_paint.h"
 #include "ui/panels/annotations/callouts_draw.h"

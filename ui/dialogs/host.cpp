@@ -12,7 +12,6 @@
 #include "text/font_queries.h"
 #include "ui/canvas/pending_open.h"
 #include "ui/dialogs/changed_on_disk.h"
-#include "ui/state/ui_requests.h"
 #include "ui/dialogs/credits.h"
 #include "ui/dialogs/edit_dialogs.h"
 #include "ui/dialogs/missing_fonts.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "json/value.h"
-#include "ui/state/ui_requests.h"
 #include "ui/dialogs/host.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/variables/variables_window.h"
