@@ -5,6 +5,7 @@
 
 #include "base/unicode.h"
 #include "ui/i18n/bidi.h"
+#include "ui/i18n/lookup.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/wrapped_text.h"
 
@@ -337,13 +338,16 @@ void menu_separator(ui_support::Ui& ui) {
 
 std::vector<BlendMenuEntry> blend_mode_entries(bool pass_through) {
     static constexpr BlendMenuEntry kAll[] = {
-        {0, "Pass through", false}, {1, "Normal", true},       {2, "Darken", false},
-        {3, "Multiply", false},     {4, "Plus darker", false}, {5, "Color burn", true},
-        {6, "Lighten", false},      {7, "Screen", false},      {8, "Plus lighter", false},
-        {9, "Color dodge", true},   {10, "Overlay", false},    {11, "Soft light", false},
-        {12, "Hard light", true},   {13, "Difference", false}, {14, "Exclusion", true},
-        {15, "Hue", false},         {16, "Saturation", false}, {17, "Color", false},
-        {18, "Luminosity", false}};
+        {0, i18n::tr_key("Pass through"), false}, {1, i18n::tr_key("Normal"), true},
+        {2, i18n::tr_key("Darken"), false},       {3, i18n::tr_key("Multiply"), false},
+        {4, i18n::tr_key("Plus darker"), false},  {5, i18n::tr_key("Color burn"), true},
+        {6, i18n::tr_key("Lighten"), false},      {7, i18n::tr_key("Screen"), false},
+        {8, i18n::tr_key("Plus lighter"), false}, {9, i18n::tr_key("Color dodge"), true},
+        {10, i18n::tr_key("Overlay"), false},     {11, i18n::tr_key("Soft light"), false},
+        {12, i18n::tr_key("Hard light"), true},   {13, i18n::tr_key("Difference"), false},
+        {14, i18n::tr_key("Exclusion"), true},    {15, i18n::tr_key("Hue"), false},
+        {16, i18n::tr_key("Saturation"), false},  {17, i18n::tr_key("Color"), false},
+        {18, i18n::tr_key("Luminosity"), false}};
     std::vector<BlendMenuEntry> out;
     for (const BlendMenuEntry& e : kAll)
         if (e.mode != 0 || pass_through) out.push_back(e);

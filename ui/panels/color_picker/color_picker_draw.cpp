@@ -337,15 +337,15 @@ void stop_actions(Body& b, std::size_t selected) {
         x += 28;
         return icon_button(ui, key_id(key), r, icon, tr(tip));
     };
-    if (button(Icon::Minus, "Remove stop", "cp_stop_remove") && remove_stop(g, selected)) {
+    if (button(Icon::Minus, i18n::tr_key("Remove stop"), "cp_stop_remove") && remove_stop(g, selected)) {
         ui.memory().set(kStopId, std::size_t{0});
         apply(b, b.paint, false);
     }
-    if (button(Icon::FlipH, "Flip", "cp_stop_flip")) {
+    if (button(Icon::FlipH, i18n::tr_key("Flip"), "cp_stop_flip")) {
         flip_stops(g);
         apply(b, b.paint, false);
     }
-    if (button(Icon::Rotate, "Rotate 90°", "cp_stop_rotate")) {
+    if (button(Icon::Rotate, i18n::tr_key("Rotate 90°"), "cp_stop_rotate")) {
         rotate_gradient(g);
         apply(b, b.paint, false);
     }
@@ -418,10 +418,10 @@ FieldsOut value_fields(Ui& ui, const Color& c) {
     const Rect row = ui.allocate(kWidth, 24);
     float x = row.x0 + kInset;
     const Response dd = dropdown_field_at(ui, kModelFieldId, {x, row.y0, x + 52, row.y1},
-                                          kColorModelNames[static_cast<std::size_t>(m)]);
+                                          tr(kColorModelNames[static_cast<std::size_t>(m)]));
     dropdown_popup(ui, kModelPopupId, dd, 80, [&](Ui& u) {
         for (std::size_t i = 0; i < kColorModelNames.size(); ++i)
-            if (menu_item(u, keyed_number("cp_model_item", i), kColorModelNames[i])) {
+            if (menu_item(u, keyed_number("cp_model_item", i), tr(kColorModelNames[i]))) {
                 u.memory().set(model_id, static_cast<std::uint64_t>(i));
                 ImGui::CloseCurrentPopup();
             }
@@ -430,7 +430,7 @@ FieldsOut value_fields(Ui& ui, const Color& c) {
     switch (m) {
         case ColorModel::hex:
             if (auto text = inline_text_field(ui, kHexId, model::color_to_hex6(c),
-                                              {x, row.y0, x + 101, row.y1}, "", "Hex"))
+                                              {x, row.y0, x + 101, row.y1}, "", tr("Hex")))
                 out.colour = hex_field_colour(*text, c);
             x += 105;
             break;
@@ -472,7 +472,7 @@ void outside_srgb_note(Ui& ui) {
     const float cy = (row.y0 + row.y1) / 2;
     paint_icon(ui.painter(), {row.x0 + kInset, cy - 7, row.x0 + kInset + 14, cy + 7}, Icon::GamutWarning,
                t[24], ui.ppp());
-    const auto g = ui.text("Outside sRGB", kUiFontSize);
+    const auto g = ui.text(tr("Outside sRGB"), kUiFontSize);
     ui.painter().galley(g, {row.x0 + kInset + 20, cy - g->height / 2}, t[6]);
     const Response r = ui.interact(kOutsideSrgbId, row, Sense::hover, false);
     if (r.hovered)
@@ -645,10 +645,10 @@ void color_picker_body(Body& b) {
         // A click edits the document and the recent colours while the rows are drawn: they draw from a
         // copy, kept between frames so that it costs no allocation.
         std::vector<Color>& shown = kept_copy(ui, kShownPageId, cache->colours);
-        swatch_rows(b, "On this page", shown, kMaxPageSwatches, true, stop);
+        swatch_rows(b, i18n::tr_key("On this page"), shown, kMaxPageSwatches, true, stop);
     }
     std::vector<Color>& recents = kept_copy(ui, kShownRecentId, b.app.session.tools.recent_colors);
-    swatch_rows(b, "Recent", recents, 14, false, stop);
+    swatch_rows(b, i18n::tr_key("Recent"), recents, 14, false, stop);
     space(ui, 12);
 }
 

@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "model/colour.h"
+#include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 
 enum class ColorModel : std::uint8_t { hex, rgb, hsl, hsb, css };
-inline constexpr std::array<std::string_view, 5> kColorModelNames = {"Hex", "RGB", "HSL", "HSB", "CSS"};
+inline constexpr std::array<std::string_view, 5> kColorModelNames = {i18n::tr_key("Hex"), "RGB", "HSL", "HSB",
+                                                                     "CSS"};
 // A stored index above 4 reads as CSS; none as Hex.
 ColorModel color_model_from_index(std::optional<std::uint64_t> stored);
 

@@ -9,6 +9,7 @@
 #include "model/node_geometry.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
+#include "ui/i18n/lookup.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -361,9 +362,13 @@ AppearanceValues appearance_values(const model::Document& doc, std::span<const N
 
 std::string_view blend_label(model::BlendMode mode) {
     static constexpr std::array<std::string_view, 19> kLabels = {
-        "Pass through", "Normal",       "Darken",      "Multiply", "Plus darker", "Color burn", "Lighten",
-        "Screen",       "Plus lighter", "Color dodge", "Overlay",  "Soft light",  "Hard light", "Difference",
-        "Exclusion",    "Hue",          "Saturation",  "Color",    "Luminosity"};
+        i18n::tr_key("Pass through"), i18n::tr_key("Normal"),      i18n::tr_key("Darken"),
+        i18n::tr_key("Multiply"),     i18n::tr_key("Plus darker"), i18n::tr_key("Color burn"),
+        i18n::tr_key("Lighten"),      i18n::tr_key("Screen"),      i18n::tr_key("Plus lighter"),
+        i18n::tr_key("Color dodge"),  i18n::tr_key("Overlay"),     i18n::tr_key("Soft light"),
+        i18n::tr_key("Hard light"),   i18n::tr_key("Difference"),  i18n::tr_key("Exclusion"),
+        i18n::tr_key("Hue"),          i18n::tr_key("Saturation"),  i18n::tr_key("Color"),
+        i18n::tr_key("Luminosity")};
     const auto i = static_cast<std::size_t>(mode);
     return i < kLabels.size() ? kLabels[i] : kLabels[1];
 }

@@ -586,7 +586,8 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
             const float wrap = std::max(in.x1 - 56 - start, 20.0f);
             const FontFamily fam =
                 layer_name_semibold(doc, *n) ? FontFamily::semibold : FontFamily::proportional;
-            const std::string shown = elide_text_to_width(ui, tr(layer_display_name(*n)), 11, wrap, fam);
+            const std::string shown = elide_text_to_width(
+                ui, n->name.empty() ? tr(layer_kind_label(*n)) : std::string_view(n->name), 11, wrap, fam);
             paint_text(ui, shown, 11, fam, start, cy, name_colour);
         }
         const auto moved = [](const Response& r) {

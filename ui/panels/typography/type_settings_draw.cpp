@@ -8,6 +8,7 @@
 #include "text/font_face.h"
 #include "text/font_queries.h"
 #include "ui/canvas/text_preview.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/design/text_menus.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/typography/typography_values.h"
@@ -147,14 +148,16 @@ void basics_tab(const Window& w) {
         return o ? std::optional<std::size_t>(static_cast<std::size_t>(*o)) : std::nullopt;
     };
     static constexpr std::string_view kDecoSamples[] = {"\u2014", "U", "S"};
-    static constexpr std::string_view kDecoTips[] = {"None", "Underline", "Strikethrough"};
+    static constexpr std::string_view kDecoTips[] = {i18n::tr_key("None"), i18n::tr_key("Underline"),
+                                                     i18n::tr_key("Strikethrough")};
     static constexpr std::string_view kDecoValues[] = {"none", "underline", "strikethrough"};
     if (const auto c = choice(tr("Decoration"), "deco", kDecoSamples, kDecoTips, index(v.decoration)))
         property(w, "textDecoration", std::string(kDecoValues[*c]));
     const bool decorated = v.decoration == model::TextDecoration::underline ||
                            v.decoration == model::TextDecoration::strikethrough;
     if (decorated) {
-        static constexpr std::string_view kStyles[] = {"Solid", "Dotted", "Wavy"};
+        static constexpr std::string_view kStyles[] = {i18n::tr_key("Solid"), i18n::tr_key("Dotted"),
+                                                       i18n::tr_key("Wavy")};
         static constexpr std::string_view kStyleValues[] = {"solid", "dotted", "wavy"};
         if (const auto c =
                 choice(tr("Decoration style"), "deco_style", kStyles, kStyles, index(v.decoration_style)))
@@ -170,13 +173,15 @@ void basics_tab(const Window& w) {
         decoration_color_row(w, v.colour);
     }
     static constexpr std::string_view kCases[] = {"\u2014", "AG", "ag", "Ag", "A\u0262"};
-    static constexpr std::string_view kCaseTips[] = {"As typed", "Uppercase", "Lowercase", "Title case",
-                                                     "Small caps"};
+    static constexpr std::string_view kCaseTips[] = {i18n::tr_key("As typed"), i18n::tr_key("Uppercase"),
+                                                     i18n::tr_key("Lowercase"), i18n::tr_key("Title case"),
+                                                     i18n::tr_key("Small caps")};
     static constexpr std::string_view kCaseValues[] = {"original", "upper", "lower", "title", "smallCaps"};
     if (const auto c = choice(tr("Letter case"), "case", kCases, kCaseTips, index(v.text_case)))
         property(w, "textCase", std::string(kCaseValues[*c]));
     static constexpr std::string_view kLists[] = {"\u2014", "\u2022", "1."};
-    static constexpr std::string_view kListTips[] = {"No list", "Bulleted list", "Numbered list"};
+    static constexpr std::string_view kListTips[] = {i18n::tr_key("No list"), i18n::tr_key("Bulleted list"),
+                                                     i18n::tr_key("Numbered list")};
     static constexpr std::string_view kListValues[] = {"none", "bulleted", "numbered"};
     if (const auto c = choice(tr("List style"), "list", kLists, kListTips, index(v.list))) {
         json::Json p = json::Json::object();
@@ -197,12 +202,14 @@ void basics_tab(const Window& w) {
         node_set_for_ids(w.app, w.ids, one_prop("hangingList", !v.hanging_list));
     const std::string_view standard = tr("Standard");
     const std::string_view trims[] = {standard, "Ag"};
-    static constexpr std::string_view kTrimTips[] = {"Standard", "Cap height to baseline"};
+    static constexpr std::string_view kTrimTips[] = {i18n::tr_key("Standard"),
+                                                     i18n::tr_key("Cap height to baseline")};
     if (const auto c = choice(tr("Vertical trim"), "trim", trims, kTrimTips, index(v.leading_trim)))
         node_set_for_ids(w.app, w.ids, one_prop("leadingTrim", std::string(*c == 0 ? "none" : "capHeight")));
     const std::string_view off = tr("Off");
     const std::string_view truncs[] = {off, "\u2026"};
-    static constexpr std::string_view kTruncTips[] = {"Don't truncate", "Truncate with an ellipsis"};
+    static constexpr std::string_view kTruncTips[] = {i18n::tr_key("Don't truncate"),
+                                                      i18n::tr_key("Truncate with an ellipsis")};
     const std::optional<std::size_t> trunc_shown =
         v.auto_resize ? std::optional<std::size_t>(v.all_truncate ? 1 : 0) : std::nullopt;
     if (const auto c = choice(tr("Truncate text"), "trunc", truncs, kTruncTips, trunc_shown)) {
@@ -530,7 +537,8 @@ void type_settings_window(AppState& app, Ui& ui, const model::Document& doc, std
     std::optional<text::SharedFace> face = selection_face(styles);
     if (face && (!*face || (*face)->axes.empty() || !same_family(**face, styles.front().font_family)))
         face.reset();
-    static constexpr std::string_view kTabs[] = {"Basics", "Details", "Variable"};
+    static constexpr std::string_view kTabs[] = {i18n::tr_key("Basics"), i18n::tr_key("Details"),
+                                                 i18n::tr_key("Variable")};
     const WidgetId tab_id = key_id("ty_settings_tab");
     std::size_t tab = settings_tab_shown(ui.memory().get<std::size_t>(tab_id), face.has_value());
     segmented_tabs(ui, std::span(kTabs).first(face ? 3 : 2), tab, ui.tokens()[5], ui.tokens()[7]);

@@ -17,6 +17,7 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "model/text.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/panel_input.h"
 #include "ui/state/app_state.h"
 
@@ -105,18 +106,19 @@ struct OfferedFeature {
     std::string_view label;
     bool default_on;
 };
-inline constexpr std::array<OfferedFeature, 12> kOfferedFeatures = {{{"liga", "Standard ligatures", true},
-                                                                     {"calt", "Contextual alternates", true},
-                                                                     {"tnum", "Tabular numbers", false},
-                                                                     {"frac", "Fractions", false},
-                                                                     {"case", "Case-sensitive forms", false},
-                                                                     {"zero", "Slashed zero", false},
-                                                                     {"ss01", "Stylistic set 1", false},
-                                                                     {"ss02", "Stylistic set 2", false},
-                                                                     {"ss03", "Stylistic set 3", false},
-                                                                     {"ss04", "Stylistic set 4", false},
-                                                                     {"ss05", "Stylistic set 5", false},
-                                                                     {"smcp", "Small capitals", false}}};
+inline constexpr std::array<OfferedFeature, 12> kOfferedFeatures = {
+    {{"liga", i18n::tr_key("Standard ligatures"), true},
+     {"calt", i18n::tr_key("Contextual alternates"), true},
+     {"tnum", i18n::tr_key("Tabular numbers"), false},
+     {"frac", i18n::tr_key("Fractions"), false},
+     {"case", i18n::tr_key("Case-sensitive forms"), false},
+     {"zero", i18n::tr_key("Slashed zero"), false},
+     {"ss01", i18n::tr_key("Stylistic set 1"), false},
+     {"ss02", i18n::tr_key("Stylistic set 2"), false},
+     {"ss03", i18n::tr_key("Stylistic set 3"), false},
+     {"ss04", i18n::tr_key("Stylistic set 4"), false},
+     {"ss05", i18n::tr_key("Stylistic set 5"), false},
+     {"smcp", i18n::tr_key("Small capitals"), false}}};
 enum class FeatureState : std::uint8_t { off, on, mixed };
 // Stored values compared across the layers (missing ids skipped; a layer that is no text, or none at
 // all, is mixed).

@@ -7,6 +7,7 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_bridge.h"
 #include "ui/a11y/keyboard_regions.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/panels/layers/layer_rows.h"
 #include "ui/panels/layers/layer_tree.h"
 #include "ui/panels/layers/left_panel.h"
@@ -377,6 +378,28 @@ TEST(LeftPanelDrawn, ModesDecideWhatIsDrawn) {
     h.frame([&](ui_support::Ui& ui) { left_panel(app, ui, kPanel, hooks); });
     EXPECT_TRUE(handed);
     EXPECT_TRUE(h.painter.shapes().empty());
+}
+
+// Names are the user's own: a frame or a page named like an interface text keeps its name in a
+// translated interface, while an unnamed layer's kind label is translated.
+TEST(LeftPanelDrawn, UserNamesAreNeverTranslated) {
+    testing::PanelInputBuilder b("Doc");
+    b.node(b.page()).name = "Page";
+    b.add(model::Frame{}, "Star");
+    b.add(model::Star{5, 0.4}, "");
+    AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    set_language("de", std::nullopt);
+    testing::HeadlessUi h(260, 700);
+    frames(app, h, 2);
+    const auto star = texts(h, "Star").size();
+    const auto page = texts(h, "Page").size();
+    const auto stern = texts(h, "Stern").size();
+    const auto seite = texts(h, "Seite").size();
+    set_language("en", std::nullopt);
+    EXPECT_EQ(star, 1u) << "the frame named Star";
+    EXPECT_EQ(page, 1u) << "the page named Page";
+    EXPECT_EQ(stern, 1u) << "only the unnamed star's kind label";
+    EXPECT_EQ(seite, 0u);
 }
 
 // A row the pointer has left keeps no outline: after a click on Card and a move away to the canvas,
