@@ -2,8 +2,13 @@
 // ends the open gesture, and a selection other than the target's closes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/session.h"
 #include "model/node.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
 #include "ui/panels/color_picker/color_picker_model.h"
 #include "ui/state/app_state.h"
@@ -74,6 +79,25 @@ TEST(ColorPickerWindow, AnotherSelectionClosesALayerTarget) {
     r.tab().selection = {r.b, r.a};
     r.frames(1);
     EXPECT_FALSE(r.app->color_picker_target);
+}
+
+// Every text the picker draws goes through the catalogue: under Russian its blend mode and swatch
+// captions read in Russian.
+TEST(ColorPickerWindow, TextsAreTranslated) {
+    Rig r;
+    set_language("ru", std::nullopt);
+    r.frames(2);
+    std::vector<std::string> drawn;
+    for (const auto* s : r.h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        drawn.push_back(s->text);
+    set_language("en", std::nullopt);
+    const auto has = [&](std::string_view t) {
+        return std::find(drawn.begin(), drawn.end(), t) != drawn.end();
+    };
+    EXPECT_TRUE(has("Обычный"));
+    EXPECT_TRUE(has("На этой странице"));
+    for (std::string_view english : {"Normal", "On this page", "Recent"})
+        EXPECT_FALSE(has(english)) << english;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
 #include "model/style_runs.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/panels/design/design_panel.h"
 #include "ui/panels/typography/typography_section_draw.h"
 #include "ui/panels/typography/typography_values.h"
@@ -373,6 +374,24 @@ TEST(TypeSettings, DetailsFeatureRowSendsOneCommand) {
     EXPECT_EQ(rig.commands().back().id, "text.setFeatures");
     EXPECT_THAT(rig.commands().back().params, JsonEq(parse(R"({"ids":[2],"features":{"frac":true}})")));
     EXPECT_TRUE(rig.data(a).features.at("frac"));
+}
+
+// The type settings window reads in the interface's language: its tabs, tips and feature names.
+TEST(TypeSettings, TabsAndFeaturesAreTranslated) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(text_kind(0), "A");
+    Rig rig(b, {a});
+    set_language("de", std::nullopt);
+    rig.h.memory.set(ui_support::key_id("ty_settings_open"), true);
+    rig.frames(3);
+    const bool tabs = rig.text("Grundlagen") && rig.text("Details") && !rig.text("Basics");
+    rig.h.memory.set(ui_support::key_id("ty_settings_tab"), std::size_t{1});
+    rig.frames(3);
+    const bool features = rig.text("Brüche") && rig.text("Standardligaturen") && rig.text("Stilset 1") &&
+                          !rig.text("Fractions") && !rig.text("Small capitals");
+    set_language("en", std::nullopt);
+    EXPECT_TRUE(tabs);
+    EXPECT_TRUE(features);
 }
 
 TEST(TypeSettings, VariableTabInstancesAndReset) {
