@@ -327,6 +327,7 @@ void StagedFolder::remove() {
 
 tl::expected<void, platform::OsError> StagedFolder::write(const std::string& name, std::string_view bytes) {
     if (!self_.valid()) return tl::unexpected(platform::os_error(EBADF));
+    if (platform::termination_started()) return tl::unexpected(platform::os_error(ECANCELED));
     auto fd = platform::create_exclusive_at(self_.get(), name, 0666);
     if (!fd) return tl::unexpected(fd.error());
     written_.push_back(name);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include <fcntl.h>
@@ -38,6 +39,9 @@ Slot g_slots[kSlots];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Set first thing in the handler: writers stop adding files, so a staging folder can be emptied.
+std::atomic<bool> g_terminating{false};
+
 // Only system calls that are safe in a signal handler: the folder is read with getdents64 into a
 // static buffer (one handler runs at a time, every handled signal is blocked while it runs).
 alignas(8) char g_entries[4096];
@@ -62,15 +66,19 @@ void unlink_entries(const Slot& s) {
 }
 
 void remove_staging_folder(const Slot& s) {
-    // The handler may run on another thread than the writer's, which can add a file meanwhile.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // The handler may run on another thread than the writer's, which may be creating one last file (it
+    // checked `termination_started` before the flag was set): give it a moment and empty the folder again.
+    for (int attempt = 0; attempt < 200; ++attempt) {
         unlink_entries(s);
         if (::unlinkat(s.dir, s.name, AT_REMOVEDIR) == 0 || errno != ENOTEMPTY) return;
+        const struct timespec pause = {0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
     }
 }
 
 extern "C" void remove_registered_files(int sig) {
     const int saved = errno;
+    g_terminating.store(true, std::memory_order_seq_cst);
     auto armed = [](const Slot& s, TerminationCleanup::Kind kind) {
         return s.state.load(std::memory_order_acquire) == 2 && s.kind == kind;
     };
@@ -94,6 +102,10 @@ extern "C" void remove_registered_files(int sig) {
 }
 
 }  // namespace
+
+bool termination_started() {
+    return g_terminating.load(std::memory_order_seq_cst);
+}
 
 void install_termination_cleanup() {
     static std::once_flag once;

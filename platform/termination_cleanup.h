@@ -13,6 +13,10 @@ namespace brendosta::platform {
 // it at start; a library that registers files never installs it by itself.
 void install_termination_cleanup();
 
+// Whether a handled signal is ending the process: a writer into a staging folder checks it before each
+// new file, so that the handler can empty the folder while the writer's thread still runs.
+bool termination_started();
+
 // While alive, `name` in the open folder `dir` is removed if a handled signal ends the process. The
 // folder must stay open for the registration's life. When every slot is taken (many writes at once)
 // the registration holds nothing: the file is then only left behind as before.

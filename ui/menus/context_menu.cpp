@@ -94,7 +94,7 @@ bool is_page_or_section(const model::Document& doc, const model::Node& n) {
            (model::is_kind<model::Page>(parent->kind) || model::is_kind<model::Section>(parent->kind));
 }
 
-std::string shortcut_text(std::string_view id) {
+std::string menu_shortcut_text(std::string_view id) {
     // The bindings of this platform: Linux is not macOS.
     auto chord = engine::shortcut_for(id, true);
     return chord ? engine::format_shortcut(*chord, true) : std::string();
@@ -131,7 +131,7 @@ MenuView build_view(const AppState& app, const ContextMenuHost& host, const Menu
             v.rows.push_back(MenuRow{MenuRow::Kind::separator, "-", {}, true, false, 0});
             continue;
         }
-        v.rows.push_back(MenuRow{MenuRow::Kind::item, e.label, shortcut_text(e.command),
+        v.rows.push_back(MenuRow{MenuRow::Kind::item, e.label, menu_shortcut_text(e.command),
                                  context_menu_entry_enabled(app.session, e.command), false, 0});
     }
     const std::pair<float, float> window{in.window_width, in.window_height};
