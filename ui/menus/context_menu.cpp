@@ -13,6 +13,7 @@
 #include "model/tree.h"
 #include "ui/menus/clipboard_paste.h"
 #include "ui/menus/interface_dispatch.h"
+#include "ui/menus/model_menu.h"
 #include "ui/menus/palette_lookup.h"
 
 namespace brendosta::ui {
@@ -92,12 +93,6 @@ bool is_page_or_section(const model::Document& doc, const model::Node& n) {
     const model::Node* parent = doc.nodes.find(*n.parent);
     return parent &&
            (model::is_kind<model::Page>(parent->kind) || model::is_kind<model::Section>(parent->kind));
-}
-
-std::string menu_shortcut_text(std::string_view id) {
-    // The bindings of this platform: Linux is not macOS.
-    auto chord = engine::shortcut_for(id, true);
-    return chord ? engine::format_shortcut(*chord, true) : std::string();
 }
 
 // Everything one frame of the menu shows: its rows, where they are, and the submenu when it is open.
