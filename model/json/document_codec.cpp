@@ -337,6 +337,61 @@ bool entry_bounds(std::string_view text, std::size_t open, std::vector<std::size
 // room), so that the same text gives the same records; `r` is left after the map. Anything else than a
 // clean read (an error in a part, bounds the scan got wrong, a small map) gives nothing and leaves `r`
 // where it was, for the plain reader, which then finds the same records or the same error.
+// The entries of a node map read in parts of kReadPartEntries on the pool's threads (in turn when it has
+// fewer than two workers): `starts` are where the entries begin, `close` is where the text after the
+// last one begins, `inside` the nesting of the entries and `room` the nesting levels left to the reader.
+// Each part must end where the next begins; the pairs in order, or nothing when one does not.
+std::optional<std::vector<NodeMapCodec::Pairs>> read_node_parts(std::string_view text,
+                                                                const std::vector<std::size_t>& starts,
+                                                                std::size_t entries, std::size_t close,
+                                                                std::size_t inside, std::size_t room,
+                                                                bool first) {
+    struct Part {
+        NodeMapCodec::Pairs pairs;
+        std::size_t end = 0;
+        bool ok = false;
+    };
+    const std::size_t parts = (entries + kReadPartEntries - 1) / kReadPartEntries;
+    std::vector<Part> read(parts);
+    auto one_part = [&](std::size_t k) {
+        std::vector<std::unique_ptr<NestingGuard>> levels;
+        while (NestingGuard::remaining() > room)
+            levels.push_back(std::make_unique<NestingGuard>());
+        Part& part = read[k];
+        const std::size_t from = k * kReadPartEntries;
+        const std::size_t to = std::min(entries, from + kReadPartEntries);
+        part.pairs.reserve(to - from);
+        TextReader sub(text);
+        sub.rewind({starts[from], inside});
+        bool at_first = first && from == 0;
+        for (std::size_t e = from; e < to; ++e) {
+            auto id = sub.next_id_key(at_first);
+            if (!id || !*id) return;
+            if (!sub.expect_colon()) return;
+            auto shared = std::make_shared<Node>(NodeCodec::initial());
+            if (!NodeCodec::from_text_into(sub, *shared)) return;
+            part.pairs.emplace_back(**id, std::move(shared));
+        }
+        part.end = sub.position();
+        part.ok = true;
+    };
+    base::ThreadPool& pool = writer_pool();
+    if (pool.worker_count() < 2 || parts < 2) {
+        for (std::size_t k = 0; k < parts; ++k)
+            one_part(k);
+    } else {
+        pool.parallel_for(parts, one_part);
+    }
+    std::vector<NodeMapCodec::Pairs> out;
+    out.reserve(parts);
+    for (std::size_t k = 0; k < parts; ++k) {
+        const std::size_t next = k + 1 < parts ? starts[(k + 1) * kReadPartEntries] : close;
+        if (!read[k].ok || read[k].end != next) return std::nullopt;
+        out.push_back(std::move(read[k].pairs));
+    }
+    return out;
+}
+
 std::optional<NodeMap> read_node_map_in_parts(std::string_view text, TextReader& r) {
     const TextReader::Mark before = r.mark();
     if (before.pos >= text.size() || text[before.pos] != '{' ||
@@ -350,42 +405,11 @@ std::optional<NodeMap> read_node_map_in_parts(std::string_view text, TextReader&
     const std::size_t entries = starts.size();
     const std::size_t inside = before.depth + 1;
     const std::size_t room = NestingGuard::remaining();
-    const std::size_t parts = (entries + kReadPartEntries - 1) / kReadPartEntries;
-    using Pairs = NodeMapCodec::Pairs;
-    struct Part {
-        Pairs pairs;
-        std::size_t end = 0;
-        bool ok = false;
-    };
-    std::vector<Part> read(parts);
-    pool.parallel_for(parts, [&](std::size_t k) {
-        std::vector<std::unique_ptr<NestingGuard>> levels;
-        while (NestingGuard::remaining() > room)
-            levels.push_back(std::make_unique<NestingGuard>());
-        Part& part = read[k];
-        const std::size_t from = k * kReadPartEntries;
-        const std::size_t to = std::min(entries, from + kReadPartEntries);
-        part.pairs.reserve(to - from);
-        TextReader sub(text);
-        sub.rewind({starts[from], inside});
-        bool first = from == 0;
-        for (std::size_t e = from; e < to; ++e) {
-            auto id = sub.next_id_key(first);
-            if (!id || !*id) return;
-            if (!sub.expect_colon()) return;
-            auto shared = std::make_shared<Node>(NodeCodec::initial());
-            if (!NodeCodec::from_text_into(sub, *shared)) return;
-            part.pairs.emplace_back(**id, std::move(shared));
-        }
-        part.end = sub.position();
-        part.ok = true;
-    });
+    auto read = read_node_parts(text, starts, entries, close, inside, room, true);
+    if (!read) return std::nullopt;
     std::size_t total = 0;
-    for (std::size_t k = 0; k < parts; ++k) {
-        const std::size_t next = k + 1 < parts ? starts[(k + 1) * kReadPartEntries] : close;
-        if (!read[k].ok || read[k].end != next) return std::nullopt;
-        total += read[k].pairs.size();
-    }
+    for (const NodeMapCodec::Pairs& part : *read)
+        total += part.size();
     // The closing brace as the plain reader takes it.
     r.rewind({close, inside});
     bool first = false;
@@ -395,11 +419,11 @@ std::optional<NodeMap> read_node_map_in_parts(std::string_view text, TextReader&
         return std::nullopt;
     }
     r.leave();
-    Pairs all;
+    NodeMapCodec::Pairs all;
     all.reserve(total);
-    for (Part& part : read) {
-        std::move(part.pairs.begin(), part.pairs.end(), std::back_inserter(all));
-        Pairs().swap(part.pairs);
+    for (NodeMapCodec::Pairs& part : *read) {
+        std::move(part.begin(), part.end(), std::back_inserter(all));
+        NodeMapCodec::Pairs().swap(part);
     }
     return NodeMap::from_sorted(std::move(all));
 }
@@ -672,64 +696,24 @@ struct StreamedDocumentReader::State {
         std::size_t entries = starts.size();
         if (!last) --entries;  // the last start is the next batch's
         constexpr std::size_t inside = 2;
-        const std::size_t parts = (entries + kReadPartEntries - 1) / kReadPartEntries;
-        struct Part {
-            Pairs pairs;
-            std::size_t end = 0;
-            bool ok = false;
-        };
-        std::vector<Part> read(parts);
-        const bool first = first_entry;
-        const std::size_t levels_room = room;
-        auto one_part = [&](std::size_t k) {
-            std::vector<std::unique_ptr<NestingGuard>> levels;
-            while (NestingGuard::remaining() > levels_room)
-                levels.push_back(std::make_unique<NestingGuard>());
-            Part& part = read[k];
-            const std::size_t from = k * kReadPartEntries;
-            const std::size_t to = std::min(entries, from + kReadPartEntries);
-            part.pairs.reserve(to - from);
-            TextReader sub(text);
-            sub.rewind({starts[from], inside});
-            bool at_first = first && from == 0;
-            for (std::size_t e = from; e < to; ++e) {
-                auto id = sub.next_id_key(at_first);
-                if (!id || !*id) return;
-                if (!sub.expect_colon()) return;
-                auto shared = std::make_shared<Node>(NodeCodec::initial());
-                if (!NodeCodec::from_text_into(sub, *shared)) return;
-                part.pairs.emplace_back(**id, std::move(shared));
-            }
-            part.end = sub.position();
-            part.ok = true;
-        };
-        base::ThreadPool& pool = writer_pool();
-        if (pool.worker_count() < 2 || parts < 2) {
-            for (std::size_t k = 0; k < parts; ++k)
-                one_part(k);
-        } else {
-            pool.parallel_for(parts, one_part);
-        }
-        for (std::size_t k = 0; k < parts; ++k) {
-            const std::size_t next = k + 1 < parts ? starts[(k + 1) * kReadPartEntries] : end;
-            if (!read[k].ok || read[k].end != next) {
-                failed = true;
-                return;
-            }
+        auto read = read_node_parts(text, starts, entries, end, inside, room, first_entry);
+        if (!read) {
+            failed = true;
+            return;
         }
         if (last) {
             // The closing brace as the plain reader takes it.
             TextReader sub(text);
             sub.rewind({end, inside});
-            bool at_first = first && entries == 0;
+            bool at_first = first_entry && entries == 0;
             auto after = sub.next_id_key(at_first);
             if (!after || *after) {
                 failed = true;
                 return;
             }
         }
-        for (Part& part : read)
-            std::move(part.pairs.begin(), part.pairs.end(), std::back_inserter(pairs));
+        for (NodeMapCodec::Pairs& part : *read)
+            std::move(part.begin(), part.end(), std::back_inserter(pairs));
         first_entry = false;
         if (!last) {
             window.erase(0, end);
