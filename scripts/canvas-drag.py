@@ -10,7 +10,6 @@ import argparse
 import os
 import statistics
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -50,13 +49,8 @@ def main():
     parser.add_argument("--sizes", default="1000,100000")
     args = parser.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
-    folder = tempfile.mkdtemp(prefix="pelto-canvas-drag-")
-    editors = {}
-    try:
+    with editor_drive.editors_on_rectangles(args.program, sizes, "pelto-canvas-drag-") as editors:
         for n in sizes:
-            path = os.path.join(folder, "rects-%d.json" % n)
-            editor_drive.page_of_rectangles(path, n)
-            editors[n] = editor_drive.Editor(args.program, path)
             editors[n].wait_idle()
         frames = {n: [] for n in sizes}
         loads = []
@@ -71,12 +65,6 @@ def main():
         if len(sizes) == 2:
             a, b = sizes
             print("ratio %d / %d: %.2f" % (b, a, statistics.median(frames[b]) / statistics.median(frames[a])))
-    finally:
-        for e in editors.values():
-            e.close()
-        for name in os.listdir(folder):
-            os.remove(os.path.join(folder, name))
-        os.rmdir(folder)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ import argparse
 import os
 import statistics
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -41,13 +40,8 @@ def main():
     parser.add_argument("--sizes", default="1000,100000")
     args = parser.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
-    folder = tempfile.mkdtemp(prefix="pelto-canvas-zoom-")
-    editors = {}
-    try:
+    with editor_drive.editors_on_rectangles(args.program, sizes, "pelto-canvas-zoom-") as editors:
         for n in sizes:
-            path = os.path.join(folder, "rects-%d.json" % n)
-            editor_drive.page_of_rectangles(path, n)
-            editors[n] = editor_drive.Editor(args.program, path)
             editors[n].execute("view.zoomFit")
             editors[n].wait_idle()
         results = {(n, c): [] for n in sizes for c in ("view.zoomIn", "view.zoomOut")}
@@ -74,12 +68,6 @@ def main():
             for command in ("view.zoomIn", "view.zoomOut"):
                 print("ratio %s %d / %d: %.2f" % (command, b, a, statistics.median(results[(b, command)]) /
                                                   statistics.median(results[(a, command)])))
-    finally:
-        for e in editors.values():
-            e.close()
-        for name in os.listdir(folder):
-            os.remove(os.path.join(folder, name))
-        os.rmdir(folder)
 
 
 if __name__ == "__main__":

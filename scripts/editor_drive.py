@@ -4,6 +4,7 @@ Makes the page-of-rectangles fixtures, starts the editor on one with its own hom
 and sends requests line by line on one connection.
 """
 
+import contextlib
 import json
 import os
 import random
@@ -121,3 +122,20 @@ class Editor:
         except Exception:
             pass
         shutil.rmtree(self.folders, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def editors_on_rectangles(program, sizes, prefix):
+    """An editor on a page of `n` rectangles for each `n` of `sizes`, closed with their fixtures after."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    editors = {}
+    try:
+        for n in sizes:
+            path = os.path.join(folder, "rects-%d.json" % n)
+            page_of_rectangles(path, n)
+            editors[n] = Editor(program, path)
+        yield editors
+    finally:
+        for e in editors.values():
+            e.close()
+        shutil.rmtree(folder, ignore_errors=True)
