@@ -1045,6 +1045,30 @@ std::optional<ScreenQuad> node_screen_quad(const AppState& app, const model::Doc
     return q;
 }
 
+namespace {
+
+// An outline in the layer's own coordinates, element by element on the screen.
+void draw_outline_path(OverlayContext& ctx, const AppState& app, const model::Document& doc,
+                       engine::NodeId id, const geom::Path& path, Colour colour, float width) {
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab) return;
+    const geom::Affine m = engine::world_transform(id, doc).second;
+    ScreenPolyline current;
+    std::vector<ScreenPolyline> lines;
+    for (const geom::PathEl& el : geom::flatten(path, 0.5 / safe_zoom(tab->view.zoom)).els)
+        outline_to_screen(current, lines, m, app, origin_of(ctx), el);
+    if (current.size() > 1) lines.push_back(std::move(current));
+    for (const ScreenPolyline& line : lines) {
+        std::vector<Point> pts;
+        pts.reserve(line.size());
+        for (const ScreenPoint& p : line)
+            pts.push_back(pt(p));
+        ctx.painter.polyline(pts, colour, width, false);
+    }
+}
+
+}  // namespace
+
 void draw_node_outline(OverlayContext& ctx, const AppState& app, const model::Document& doc,
                        engine::NodeId id, Colour colour, float width) {
     const engine::DocumentTab* tab = active_tab(app);
@@ -1054,23 +1078,29 @@ void draw_node_outline(OverlayContext& ctx, const AppState& app, const model::Do
     // A drawn outline goes to the screen element by element; a box falls back to its four corners.
     if (geometric_outline_kind(*n))
         if (auto outline = render::node_geometry(doc, *n); outline && !outline->path.empty()) {
-            const geom::Affine m = engine::world_transform(id, doc).second;
-            ScreenPolyline current;
-            std::vector<ScreenPolyline> lines;
-            for (const geom::PathEl& el : geom::flatten(outline->path, 0.5 / safe_zoom(tab->view.zoom)).els)
-                outline_to_screen(current, lines, m, app, origin_of(ctx), el);
-            if (current.size() > 1) lines.push_back(std::move(current));
-            for (const ScreenPolyline& line : lines) {
-                std::vector<Point> pts;
-                pts.reserve(line.size());
-                for (const ScreenPoint& p : line)
-                    pts.push_back(pt(p));
-                ctx.painter.polyline(pts, colour, width, false);
-            }
+            draw_outline_path(ctx, app, doc, id, outline->path, colour, width);
             return;
         }
     for (const PageOutline& o : node_page_outlines(doc, id, tab->view.zoom))
         draw_page_outline(ctx, tab->view, o, colour, width);
+}
+
+std::optional<render::OutlinePath> overlap_candidate_bounds(const model::Document& doc,
+                                                            std::span<const model::NodeId> selected,
+                                                            model::NodeId candidate) {
+    constexpr int kMaxWalk = 10001;
+    for (model::NodeId id : selected) {
+        std::optional<model::NodeId> at = id;
+        for (int steps = 0; at && steps < kMaxWalk; ++steps) {
+            if (*at == candidate) return std::nullopt;
+            const model::Node* n = doc.nodes.find(*at);
+            if (n == nullptr) break;
+            at = n->parent;
+        }
+    }
+    const model::Node* c = doc.nodes.find(candidate);
+    if (c == nullptr) return std::nullopt;
+    return render::node_geometry(doc, *c);
 }
 
 Colour component_tint(const model::Document& doc, engine::NodeId id, Colour fallback) {
@@ -1261,6 +1291,12 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
     }
 
     hover_highlight(ctx, app, *tab, doc);
+    // The context menu's "Select layer" row under the pointer or the keyboard: the layer it would pick.
+    if (app.context_menu && app.context_menu->candidate)
+        if (const auto outline = overlap_candidate_bounds(doc, tab->selection, *app.context_menu->candidate);
+            outline && !outline->path.empty())
+            draw_outline_path(ctx, app, doc, *app.context_menu->candidate, outline->path,
+                              component_tint(doc, *app.context_menu->candidate, ctx.accent), 1.5f);
     // The other operands of the boolean groups being edited, faint, so their shapes stay readable.
     if (!tab->selection.empty() || tab->vector_edit)
         for (engine::NodeId id : selection_summary(memory, *tab).operands)
@@ -1316,22 +1352,7 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
     if (ctx.pointer && !guide_drag_get(memory) && tools.current == engine::Tool::move && !tab->text_edit &&
         !tab->vector_edit)
         hovered_guide = guide_at_point(app, guides, ctx.canvas, *ctx.pointer);
-    paint_guides(ctx.painter, app, memory, ctx.canvas, hovered_guide);
-    if (view.rulers) {
-        if (const auto drag = guide_drag_get(memory)) {
-            if (const auto preview = guide_preview_get(memory)) {
-                const GuideRef ref{preview->line ? GuideRef::Kind::frame : GuideRef::Kind::page,
-                                   preview->line,
-                                   preview->owner,
-                                   0,
-                                   preview->offset,
-                                   preview->vertical};
-                draw_guide_label(ctx.painter, ctx.galleys, ctx.ppp, app, ctx.canvas, ref);
-            }
-        } else if (hovered_guide) {
-            draw_guide_label(ctx.painter, ctx.galleys, ctx.ppp, app, ctx.canvas, guides[*hovered_guide]);
-        }
-    }
+    paint_guides(ctx.painter, app, memory, ctx.canvas, hovered_guide, ctx.galleys, ctx.ppp);
     rulers(ctx, *tab, doc);
     return hits;
 }

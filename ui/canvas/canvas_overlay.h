@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/session.h"
+#include "render/outlines.h"
 #include "ui-support/galley.h"
 #include "ui-support/painter.h"
 #include "ui-support/theme.h"
@@ -103,6 +104,11 @@ std::optional<ScreenQuad> node_screen_quad(const AppState& app, const model::Doc
 void draw_node_outline(OverlayContext& ctx, const AppState& app, const model::Document& doc,
                        engine::NodeId id, ui_support::Colour colour, float width);
 // #9747FF for component sets and layers that are or lie in a main component or an instance.
+// The outline of a layer the context menu offers among those under its point; none when the candidate is
+// selected or contains a selected layer (walks at most 10001 layers up from each), or has no outline.
+std::optional<render::OutlinePath> overlap_candidate_bounds(const model::Document& doc,
+                                                            std::span<const model::NodeId> selected,
+                                                            model::NodeId candidate);
 ui_support::Colour component_tint(const model::Document& doc, engine::NodeId id, ui_support::Colour fallback);
 
 // The size label of the selection box: "w × h", the length alone for one Line, and " · 1.5x" while a

@@ -1,14 +1,11 @@
 #pragma once
-// The point conversions the canvas overlays and the panels' small curves share: page points to screen
-// points for the active tab's view, whole polylines at once, a fixed 45° turn, and an easing curve or a
-// circular arc sampled into points that the toolkit draws as lines.
+// The point conversions the canvas overlays share: page points to screen points for the active tab's
+// view, one at a time or with the view's edges worked out once.
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "engine/session.h"
-#include "model/easing.h"
 #include "ui/state/app_state.h"
 
 namespace brendosta::ui {
@@ -43,21 +40,9 @@ struct ScreenMapping {
                 origin.y + static_cast<float>(zoom * (p.y - top))};
     }
 };
-std::vector<ScreenPolyline> polylines_to_screen(const AppState& app, ScreenPoint origin,
-                                                const std::vector<PagePolyline>& lines);
-
-// Each point turned by 45°: (x, y) → ((x + y)·√½, (y − x)·√½).
-std::vector<ScreenPolyline> rotate_polylines_45(const std::vector<ScreenPolyline>& lines);
 
 struct ScreenRect {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
-// Points i = first..last of the easing over t = i / steps, rising towards the top as the value grows.
-// An empty or reversed range gives none.
-ScreenPolyline sample_easing(const model::Easing& easing, ScreenRect rect, std::int32_t steps,
-                             std::int32_t first, std::int32_t last);
-// Points i = first..last of the arc from `a0` to `a1` (radians) in `steps` equal steps.
-ScreenPolyline sample_arc(ScreenPoint centre, float radius, float a0, float a1, std::int32_t steps,
-                          std::int32_t first, std::int32_t last);
 
 }  // namespace brendosta::ui

@@ -104,12 +104,6 @@ void count_frame(AppState& app) {
         app.settings.repaint_causes[cause] += count;
 }
 
-void indented_note(ui_support::Ui& ui, std::string_view text, ui_support::Colour colour) {
-    const ui_support::SharedGalley g = ui.text(text, 11);
-    const ui_support::Rect r = ui.allocate(16 + g->width, g->height);
-    ui.painter().galley(g, {r.x0 + 16, r.y0}, colour);
-}
-
 void grid_count_setter(model::LayoutGrid& grid, double value, bool allow_zero) {
     const double low = allow_zero ? 0 : 1;
     const double v = std::isnan(value) ? low : std::clamp(std::round(value), low, 1000.0);

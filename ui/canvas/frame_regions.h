@@ -42,9 +42,6 @@ bool request_repaint_after_secs(AppState& app, double seconds, std::string_view 
 // collected since the last frame added to those kept.
 void count_frame(AppState& app);
 
-// 16 points of room, then the text at 11 points.
-void indented_note(ui_support::Ui& ui, std::string_view text, ui_support::Colour colour);
-
 // A dragged or typed count: rounded, within 1..1000 (0..1000 when `allow_zero`).
 void grid_count_setter(model::LayoutGrid& grid, double value, bool allow_zero);
 // The grid colour's opacity typed in percent: /100 within 0..1, NaN as 0.

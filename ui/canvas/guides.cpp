@@ -431,7 +431,8 @@ bool guide_emphasised(const AppState& app, const GuideRef& guide, const std::opt
 }
 
 void paint_guides(ui_support::Painter& painter, const AppState& app, const ui_support::WidgetMemory& memory,
-                  const ScreenRect& canvas, std::optional<std::size_t> hovered) {
+                  const ScreenRect& canvas, std::optional<std::size_t> hovered,
+                  ui_support::GalleyCache* galleys, float ppp) {
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab || !tab->view.rulers) return;
     const std::optional<GuideDrag> drag = guide_drag_get(memory);
@@ -442,6 +443,10 @@ void paint_guides(ui_support::Painter& painter, const AppState& app, const ui_su
         const bool strong = guide_emphasised(app, guides[i], drag, hovered, i);
         painter.line({seg->a.x, seg->a.y}, {seg->b.x, seg->b.y}, kGuideColour, strong ? 2.0f : 1.0f);
     }
+    // The chips over every line, so no line crosses a chip.
+    for (std::size_t i = 0; i < guides.size(); ++i)
+        if (guide_emphasised(app, guides[i], drag, hovered, i))
+            draw_guide_label(painter, galleys, ppp, app, canvas, guides[i]);
     if (auto preview = guide_preview_get(memory)) {
         const GuideRef ref{preview->line ? GuideRef::Kind::frame : GuideRef::Kind::page,
                            preview->line,
@@ -451,6 +456,10 @@ void paint_guides(ui_support::Painter& painter, const AppState& app, const ui_su
                            preview->vertical};
         if (auto seg = guide_screen_segment(app, ref, canvas))
             painter.line({seg->a.x, seg->a.y}, {seg->b.x, seg->b.y}, kGuideColour, 1.0f);
+        // The chip reads the offset in the owner's coordinates, as the drop will store it.
+        GuideRef owned = ref;
+        owned.position = preview->offset;
+        draw_guide_label(painter, galleys, ppp, app, canvas, owned);
     }
 }
 

@@ -87,9 +87,11 @@ GuideCursor guide_drag_cursor(const ScreenSegment& segment);
 // one selected in the tab.
 bool guide_emphasised(const AppState& app, const GuideRef& guide, const std::optional<GuideDrag>& drag,
                       const std::optional<std::size_t>& hovered, std::size_t position_in_list);
-// Paints every guide (2 points when emphasised, else 1) and the preview, only while the tab shows rulers.
+// Paints every guide (2 points when emphasised, else 1) and the preview, only while the tab shows rulers;
+// each emphasised guide and the preview carry their position chips (text only with `galleys`).
 void paint_guides(ui_support::Painter& painter, const AppState& app, const ui_support::WidgetMemory& memory,
-                  const ScreenRect& canvas, std::optional<std::size_t> hovered);
+                  const ScreenRect& canvas, std::optional<std::size_t> hovered,
+                  ui_support::GalleyCache* galleys = nullptr, float ppp = 1);
 
 // The last listed guide whose screen segment lies within 3 points of the pointer.
 std::optional<std::size_t> guide_at_point(const AppState& app, const std::vector<GuideRef>& guides,

@@ -208,13 +208,6 @@ bool is_white(char32_t c) {
     return u_isUWhiteSpace(static_cast<UChar32>(c)) || c == U'\u200B';
 }
 
-std::string cut_to_width(ui_support::GalleyCache& galleys, std::string_view text, LabelFont font,
-                         float max_width, float ppp) {
-    return elide_to_width(text, max_width, [&](std::string_view t) {
-        return galleys.get(t, font.size, ui_support::Colour{}, 0, ppp, font.family);
-    });
-}
-
 float clamp_width(float w) {
     return std::isnan(w) || w < 1 ? 1.0f : w;
 }
@@ -227,7 +220,7 @@ LabelKeyView key_of(std::string_view text, LabelFont font, float max_width) {
 std::string prepare_rtl(ui_support::GalleyCache& galleys, std::string_view text, LabelFont font,
                         float max_width, float ppp) {
     if (measure(galleys, text, font, ppp) <= max_width) return std::string(text);
-    return cut_to_width(galleys, text, font, max_width, ppp);
+    return elide_text_to_width(galleys, text, font.size, font.family, ppp, max_width, {});
 }
 
 // The cache's entry for a right-to-left text, prepared on a miss (outside the lock).
@@ -317,12 +310,27 @@ std::string elide_to_width(std::string_view text, float max_width,
     return lo >= 0 ? candidate(static_cast<std::size_t>(lo)) : std::string(kEllipsis);
 }
 
+std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_view text, float size,
+                                ui_support::FontFamily family, float ppp, float max_width,
+                                ui_support::Colour colour) {
+    // One captured reference fits the std::function's own storage: no allocation per call.
+    const struct {
+        ui_support::GalleyCache& galleys;
+        float size, ppp;
+        ui_support::FontFamily family;
+        ui_support::Colour colour;
+    } m{galleys, size, ppp, family, colour};
+    return elide_to_width(text, max_width, [&m](std::string_view t) {
+        return m.galleys.get(t, m.size, m.colour, 0, m.ppp, m.family);
+    });
+}
+
 std::string fit_ui_text(ui_support::WidgetMemory& memory, ui_support::GalleyCache& galleys,
                         std::string_view text, LabelFont font, float max_width, float ppp) {
     max_width = clamp_width(max_width);
     if (!text_has_rtl(text)) {
         if (measure(galleys, text, font, ppp) <= max_width) return std::string(text);
-        return cut_to_width(galleys, text, font, max_width, ppp);
+        return elide_text_to_width(galleys, text, font.size, font.family, ppp, max_width, {});
     }
     return with_rtl_entry(memory, galleys, text, font, max_width, ppp,
                           [](const LabelEntry& e) { return e.text; });
@@ -336,7 +344,8 @@ ui_support::SharedGalley layout_ui_text_bidi(ui_support::WidgetMemory& memory,
     if (!text_has_rtl(text)) {
         ui_support::SharedGalley whole = galleys.get(text, font.size, colour, 0, ppp, font.family);
         if (whole->width <= max_width) return whole;
-        const std::string cut = cut_to_width(galleys, text, font, max_width, ppp);
+        const std::string cut =
+            elide_text_to_width(galleys, text, font.size, font.family, ppp, max_width, {});
         return galleys.get(cut, font.size, colour, 0, ppp, font.family);
     }
     const ui_support::UiFontSet* fonts = galleys.fonts().get();

@@ -67,6 +67,11 @@ struct LabelFont {
 // cluster fits. A width that is not a number never fits. `measure` lays a text out on one row.
 std::string elide_to_width(std::string_view text, float max_width,
                            const std::function<ui_support::SharedGalley(std::string_view)>& measure);
+// The interface's one cut of a label to a width: `elide_to_width` measured with the galley cache at a
+// size, family and scale (`colour` only keys the cache, so a caller painting in it reuses the galleys).
+std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_view text, float size,
+                                ui_support::FontFamily family, float ppp, float max_width,
+                                ui_support::Colour colour = {255, 255, 255, 255});
 
 // The text a one-row label shows within `max_width` points (below 1 counts as 1): the text itself when
 // it fits, else the longest prefix ending at a cluster start, trailing white space dropped, with "…";

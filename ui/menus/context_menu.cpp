@@ -403,6 +403,20 @@ ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, cons
         if (!chosen && host.pressed && host.pressed == under) chosen = under;
         host.pressed.reset();
     }
+    // The layer the lit "Select layer" row names, for the canvas to outline.
+    std::optional<engine::NodeId> candidate;
+    if (v.sub_layout) {
+        std::optional<std::size_t> row;
+        if (host.focus && host.focus->first)
+            row = host.focus->second;
+        else if (!host.focus && under && under->first)
+            row = under->second;
+        if (row && *row < v.hits.size()) candidate = v.hits[*row].id;
+    }
+    if (app.context_menu->candidate != candidate) {
+        app.context_menu->candidate = candidate;
+        want_repaint(0);
+    }
     if (!chosen) return out;
     if (chosen->first) {
         const engine::NodeId id = v.hits[chosen->second].id;

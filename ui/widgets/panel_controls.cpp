@@ -82,10 +82,10 @@ ui_support::WidgetId presets_list_id(ui_support::WidgetId field) {
     return ui_support::child_id(field, "presets_list");
 }
 
-std::optional<std::string> presets_text_field_at(ui_support::Ui& ui, ui_support::WidgetId id,
-                                                 std::string_view current, Rect rect,
-                                                 const std::function<void(ui_support::Ui&)>& presets,
-                                                 std::string_view accessible_label) {
+std::optional<std::string> presets_text_field(ui_support::Ui& ui, ui_support::WidgetId id,
+                                              std::string_view current, Rect rect,
+                                              const std::function<void(ui_support::Ui&)>& presets,
+                                              std::string_view accessible_label) {
     constexpr float kButtonWidth = 18;
     const auto& t = ui.tokens();
     const Rect button{std::max(rect.x0, rect.x1 - kButtonWidth), rect.y0, rect.x1, rect.y1};
@@ -113,14 +113,6 @@ std::optional<std::string> presets_text_field_at(ui_support::Ui& ui, ui_support:
     node.has_popup = true;
     record_node(ui.memory(), button_id, std::move(node));
     return committed;
-}
-
-std::optional<std::string> presets_text_field(ui_support::Ui& ui, ui_support::WidgetId id,
-                                              std::string_view current, float width,
-                                              const std::function<void(ui_support::Ui&)>& presets,
-                                              std::string_view accessible_label) {
-    const Rect r = ui.allocate(width, kControlHeight);
-    return presets_text_field_at(ui, id, current, r, presets, accessible_label);
 }
 
 ui_support::Response shortcuts_search_field(ui_support::Ui& ui, std::string& search) {

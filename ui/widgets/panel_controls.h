@@ -37,13 +37,9 @@ ui_support::Response search_box(ui_support::Ui& ui, ui_support::WidgetId id, std
 
 // A 24-point text field with a presets button over its right 18 points: the button opens or closes a
 // drop-down below it (above it near the window's bottom) holding `presets` (a choice closes it itself). The
-// committed text, if any. The allocating form takes the width from the layout cursor.
-std::optional<std::string> presets_text_field_at(ui_support::Ui& ui, ui_support::WidgetId id,
-                                                 std::string_view current, ui_support::Rect rect,
-                                                 const std::function<void(ui_support::Ui&)>& presets,
-                                                 std::string_view accessible_label = {});
+// committed text, if any.
 std::optional<std::string> presets_text_field(ui_support::Ui& ui, ui_support::WidgetId id,
-                                              std::string_view current, float width,
+                                              std::string_view current, ui_support::Rect rect,
                                               const std::function<void(ui_support::Ui&)>& presets,
                                               std::string_view accessible_label = {});
 // The presets button's id and its list's, derived from the field's.

@@ -49,9 +49,9 @@ void individual_padding_toggle(ui_support::Ui& ui, bool flag) {
         ui.memory().set(kIndependentPadding, !flag);
 }
 
-bool value_or_expression_toggle(ui_support::Ui& ui, bool is_expression) {
+bool value_or_expression_toggle(ui_support::Ui& ui, ui_support::WidgetId id, bool is_expression) {
     return selectable_icon_button(
-               ui, ui_support::key_id("value_or_expression"), Icon::Code, 24, is_expression,
+               ui, id, Icon::Code, 24, is_expression,
                is_expression ? tr("Use a fixed value") : tr("Use an expression, e.g. count + 1"))
         .clicked;
 }

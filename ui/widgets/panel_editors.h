@@ -19,7 +19,7 @@ namespace brendosta::ui {
 bool individual_padding_flag(const ui_support::WidgetMemory& memory);
 void individual_padding_toggle(ui_support::Ui& ui, bool flag);
 // True when clicked; the caller switches the value between its fixed and expression forms.
-bool value_or_expression_toggle(ui_support::Ui& ui, bool is_expression);
+bool value_or_expression_toggle(ui_support::Ui& ui, ui_support::WidgetId id, bool is_expression);
 
 // Whether two styles differ in a field the typography widgets edit (numbers as numbers: NaN differs;
 // line heights by kind, their numbers only when the kind has one).

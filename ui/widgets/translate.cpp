@@ -67,20 +67,4 @@ std::string tr_plural(std::string_view one, std::string_view other, std::uint64_
     return i18n::tr_plural(other, n);
 }
 
-std::string tr_capitalised(std::string_view english) {
-    auto found = find_translation(english);
-    if (!found) {
-        // Only a wording of another language is capitalised; English stays as written.
-        const auto translated = i18n::tr(english);
-        if (translated && *translated != english) found = translated;
-    }
-    if (!found) return std::string(english);
-    std::size_t pos = 0;
-    const auto first = base::next_char(*found, pos);
-    if (!first) return {};
-    std::string head;
-    base::append_utf8(head, *first);
-    return base::to_upper(head) + std::string(found->substr(pos));
-}
-
 }  // namespace brendosta::ui

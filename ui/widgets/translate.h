@@ -53,7 +53,5 @@ std::string tr_format(std::string_view english,
                       const std::vector<std::pair<std::string_view, std::string>>& values);
 std::string format_placeholders(std::string_view text,
                                 const std::vector<std::pair<std::string_view, std::string>>& values);
-// The translation with its first character upper-cased; the English text unchanged when there is none.
-std::string tr_capitalised(std::string_view english);
 
 }  // namespace brendosta::ui

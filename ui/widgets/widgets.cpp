@@ -25,28 +25,10 @@ void draw_centred_v(ui_support::Ui& ui, const ui_support::SharedGalley& g, float
 
 }  // namespace
 
-std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_view text, float size,
-                                ui_support::FontFamily family, float ppp, float max_width) {
-    // One captured reference fits the std::function's own storage: no allocation per call.
-    const struct {
-        ui_support::GalleyCache& galleys;
-        float size, ppp;
-        ui_support::FontFamily family;
-    } m{galleys, size, ppp, family};
-    return elide_to_width(text, max_width, [&m](std::string_view t) {
-        return m.galleys.get(t, m.size, ui_support::Colour{255, 255, 255, 255}, 0, m.ppp, m.family);
-    });
-}
-
 std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width,
                                 ui_support::FontFamily family) {
-    const struct {
-        ui_support::Ui& ui;
-        float size;
-        ui_support::FontFamily family;
-    } m{ui, size, family};
-    return elide_to_width(text, max_width,
-                          [&m](std::string_view t) { return m.ui.text(t, m.size, m.family); });
+    // Keyed like ui.text, so the label painted afterwards is the galley measured here.
+    return elide_text_to_width(ui.galleys(), text, size, family, ui.ppp(), max_width, ui.tokens()[5]);
 }
 
 ui_support::SharedGalley elided_galley(ui_support::Ui& ui, std::string_view text, float size, float max_width,

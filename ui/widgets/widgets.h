@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "ui-support/ui.h"
+#include "ui/i18n/bidi.h"
 #include "ui/icons/icons.h"
 #include "ui/widgets/translate.h"
 
@@ -22,8 +23,6 @@ inline constexpr ui_support::Colour kFocusColour{0x00, 0x87, 0x5F, 255};
 
 // The text itself when it fits the width on one line, else the longest prefix of whole grapheme clusters
 // that fits with "…" after it (white space before the "…" dropped), else "…" alone; see elide_to_width.
-std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_view text, float size,
-                                ui_support::FontFamily family, float ppp, float max_width);
 std::string elide_text_to_width(ui_support::Ui& ui, std::string_view text, float size, float max_width,
                                 ui_support::FontFamily family = ui_support::FontFamily::proportional);
 // The galley of that text, looked up once when the text fits.

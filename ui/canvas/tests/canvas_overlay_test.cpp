@@ -370,6 +370,41 @@ TEST(CanvasOverlay, HoverHighlightOnlyForUnselectedLayersWithMoveTools) {
     EXPECT_EQ(hover_outlines(), 0u);
 }
 
+// The context menu's lit "Select layer" row: its layer is outlined unless it is the selection or holds it.
+TEST(CanvasOverlay, TheContextMenusCandidateIsOutlinedUnlessItHoldsTheSelection) {
+    OverlayDoc d;
+    const model::NodeId frame = d.add("frame", 0, 0, 300, 300);
+    const json::Json made = d.run(
+        "node.create",
+        json::Json{
+            {"type", "rectangle"}, {"x", 10}, {"y", 10}, {"width", 50}, {"height", 50}, {"parent", frame}});
+    const model::NodeId inner = made["id"].get<model::NodeId>();
+    const model::NodeId sibling = d.add("ellipse", 400, 100, 60, 60);
+    d.select({inner});
+    auto candidate_rings = [&](std::optional<model::NodeId> candidate) {
+        d.app.context_menu = AppState::ContextMenu{10, 10, {inner}, candidate};
+        d.draw();
+        std::vector<const PaintShape*> rings;
+        for (const PaintShape* s : d.painter.of_kind(Kind::polyline))
+            if (s->width == 1.5f) rings.push_back(s);
+        return rings;
+    };
+    struct Case {
+        std::optional<model::NodeId> candidate;
+        std::size_t rings;
+    };
+    for (const Case& c : {Case{std::nullopt, 0}, Case{inner, 0}, Case{frame, 0}, Case{d.tab().page, 0},
+                          Case{9999, 0}, Case{sibling, 1}})
+        EXPECT_EQ(candidate_rings(c.candidate).size(), c.rings) << (c.candidate ? *c.candidate : 0);
+    // The sibling's own outline, a circle, not its box.
+    for (const auto& p : candidate_rings(sibling)[0]->points)
+        EXPECT_NEAR(std::hypot(p.x - 430, p.y - 130), 30, 1.5) << p.x << "," << p.y;
+    d.app.context_menu.reset();
+    d.draw();
+    for (const PaintShape* s : d.painter.of_kind(Kind::polyline))
+        EXPECT_NE(s->width, 1.5f);
+}
+
 TEST(CanvasOverlay, AnEllipsesHoverOutlineIsOneClosedRingOnTheScreen) {
     OverlayDoc d;
     d.set_view(0, 0, 2);  // page p shows at 2p

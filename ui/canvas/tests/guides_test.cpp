@@ -94,6 +94,8 @@ TEST(Guides, TheSelectedGuideIsPaintedEmphasised) {
     GuidePreview preview;
     preview.vertical = true;
     preview.position = 300;
+    preview.owner = d.app.session.tabs[d.app.session.active].page;
+    preview.offset = 300;
     guide_preview_set(memory, preview);
     ui_support::RecordingPainter painter;
     const ScreenRect canvas{0, 0, 1000, 600};
@@ -107,6 +109,17 @@ TEST(Guides, TheSelectedGuideIsPaintedEmphasised) {
     EXPECT_EQ(lines[2]->width, 1);                // the preview
     EXPECT_FLOAT_EQ(lines[0]->points[0].x, 120);  // page x 120 with the view's left edge at 0
     EXPECT_FLOAT_EQ(lines[1]->points[0].y, 40);
+    // Chips for the selected guide and the preview, 4 past their first points kept inside the rulers;
+    // the plain guide has none.
+    std::vector<std::pair<float, float>> chips;
+    for (const auto* r : painter.of_kind(ui_support::PaintShape::Kind::fill_rect))
+        if (r->colour == (ui_support::Colour{0xF2, 0x48, 0x22, 255}))
+            chips.emplace_back(r->rect.x0, r->rect.y0);
+    EXPECT_EQ(chips, (std::vector<std::pair<float, float>>{{24, 44}, {304, 24}}));
+    // The guide under the pointer gets one too.
+    painter.clear();
+    paint_guides(painter, d.app, memory, canvas, std::size_t{0});
+    EXPECT_EQ(painter.of_kind(ui_support::PaintShape::Kind::fill_rect).size(), 3u);
     // Hidden together with the rulers.
     d.app.session.tabs[d.app.session.active].view.rulers = false;
     painter.clear();

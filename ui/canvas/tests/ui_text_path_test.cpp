@@ -26,7 +26,6 @@ TEST(UiTextPath, AFrameOfLabelsAndWidgetsMakesNoImGuiTextCall) {
             const auto g =
                 layout_ui_text_bidi(ui, "\u05E9\u05DC\u05D5\u05DD \U0001F44D 3", {11}, ui.tokens()[5], 60);
             ui.painter().galley(g, {10, 10}, ui.tokens()[5]);
-            indented_note(ui, "Applies to 3 layers", ui.tokens()[6]);
             tab_context_menu(ui, 0);
             text_button(ui, ui_support::key_id("ok"), "OK", true, true);
             checkbox_row(ui, ui_support::key_id("clip"), true, "Clip content");

@@ -281,6 +281,35 @@ TEST(ContextMenu, OpeningAtANewPlaceClosesTheSubmenu) {
     ASSERT_TRUE(m.app.context_menu);
 }
 
+// The row the pointer or the keyboard rests on names the layer the canvas outlines; off the submenu, none.
+TEST(ContextMenu, TheLitSelectLayerRowNamesItsLayerForTheCanvas) {
+    Menu m;
+    m.create("rectangle", 200, 100, 100, 100, std::nullopt, "A");
+    m.create("rectangle", 210, 110, 50, 50, std::nullopt, "B");
+    m.select({});
+    m.open_at(110, 60);  // page (255, 155): over both
+    const std::vector<ContextLayerHit> hits = context_menu_layer_hits(m.app, 110, 60);
+    ASSERT_EQ(hits.size(), 2u);
+    const auto [rx, ry] = m.row_point("Select layer");
+    m.click(rx, ry);
+    ASSERT_TRUE(m.host.submenu_open);
+    EXPECT_FALSE(m.app.context_menu->candidate);  // on the "Select layer" row itself
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const auto [x, y] = m.row_point(hits[i].name, rx, ry);
+        const ContextMenuOutcome out = m.frame(m.at(x, y));
+        ASSERT_TRUE(m.app.context_menu);
+        EXPECT_EQ(m.app.context_menu->candidate, hits[i].id) << hits[i].name;
+        if (i == 0) EXPECT_TRUE(out.repaint_after);  // the canvas shows the change at once
+    }
+    m.frame(m.at(rx, ry));
+    EXPECT_FALSE(m.app.context_menu->candidate);
+    // From the keyboard: Right enters the submenu at its first row.
+    MenuInput in = m.at(rx, ry);
+    in.keys = {"Down", "Right"};
+    m.frame(in);
+    EXPECT_EQ(m.app.context_menu->candidate, hits[0].id);
+}
+
 TEST(ContextMenu, TheSelectLayerRowFollowsTheDocument) {
     Menu m;
     const model::NodeId r = m.create("rectangle", 200, 100, 100, 100);

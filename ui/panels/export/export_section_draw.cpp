@@ -78,8 +78,8 @@ void setting_row(AppState& app, Ui& ui, const model::ExportSetting& s, const Exp
                 ImGui::CloseCurrentPopup();
             }
         };
-        if (auto text = presets_text_field_at(ui, keyed_number("export_size", index),
-                                              model::format_export_size(s.size), field, presets, tr("Size")))
+        if (auto text = presets_text_field(ui, keyed_number("export_size", index),
+                                           model::format_export_size(s.size), field, presets, tr("Size")))
             run(app, export_size_edit(target, s.size, *text));
         x = field.x1 + kExportGap;
     }

@@ -783,7 +783,7 @@ void home_screen(AppState& app, Ui& ui, Rect area) {
     const auto& t = ui.tokens();
     ui.painter().fill_rect(area, t[1], 0);
     const Rect footer{area.x0, area.y1 - kHomeFooterHeight, area.x1, area.y1};
-    ui.painter().fill_rect(footer, t.dark ? Colour{41, 41, 41, 255} : Colour{243, 243, 243, 255}, 0);
+    ui.painter().fill_rect(footer, box_background(t.dark), 0);
     ui.move_to({footer.x0, footer.y0});
     about_box(ui, AppInfo{"Pelto", "vantrel-pelto", "", ""}, [](std::string_view e) { return tr_owned(e); });
     const Rect panel{area.x0, area.y0, area.x1, footer.y0};

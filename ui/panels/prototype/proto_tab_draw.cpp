@@ -23,6 +23,7 @@
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
 #include "ui/widgets/number_field.h"
+#include "ui/widgets/panel_editors.h"
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -896,10 +897,7 @@ void set_variable_editor(EditorCtx& e, const ProtoActionTarget& target, const mo
             error = shown.error;
         }
         row.next(24);
-        if (selectable_icon_button(
-                e.ui, child_id(rid, "expr_toggle"), Icon::Code, 24, expression,
-                expression ? tr("Use a fixed value") : tr("Use an expression, e.g. count + 1"))
-                .clicked) {
+        if (value_or_expression_toggle(e.ui, child_id(rid, "expr_toggle"), expression)) {
             model::SetVariable out = a;
             if (expression) {
                 out.expr.reset();

@@ -319,7 +319,8 @@ struct PresetsField {
     void frame() {
         h.frame([&](ui_support::Ui& ui) {
             const auto body = [&](ui_support::Ui&) { ++list_frames; };
-            if (auto t = presets_text_field(ui, key_id("size"), value, 52, body, "Size"))
+            if (auto t = presets_text_field(ui, key_id("size"), value, ui.allocate(52, kControlHeight), body,
+                                            "Size"))
                 committed.push_back(*t);
         });
     }
@@ -363,10 +364,11 @@ TEST(PresetsField, TheListOpensAboveNearTheWindowsBottom) {
         std::optional<float> list_top;
         auto draw = [&](ui_support::Ui& ui) {
             ui.move_to({0, c.top});
-            presets_text_field(ui, key_id("size"), "1x", 52, [&](ui_support::Ui& u) {
-                list_top = u.layout_cursor().y;
-                u.allocate(40, 150);
-            });
+            presets_text_field(ui, key_id("size"), "1x", ui.allocate(52, kControlHeight),
+                               [&](ui_support::Ui& u) {
+                                   list_top = u.layout_cursor().y;
+                                   u.allocate(40, 150);
+                               });
         };
         h.frame(draw);
         h.click(43, c.top + 12);

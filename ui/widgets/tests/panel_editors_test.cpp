@@ -124,7 +124,7 @@ TEST(ValueOrExpression, TheTooltipSaysWhatAClickDoes) {
         testing::HeadlessUi h;
         std::optional<std::pair<ui_support::WidgetId, std::string>> tip;
         auto draw = [&](ui_support::Ui& ui) {
-            value_or_expression_toggle(ui, expression);
+            value_or_expression_toggle(ui, ui_support::key_id("value_or_expression"), expression);
             tip = ui.tooltip();
         };
         h.frame(draw);
@@ -149,17 +149,10 @@ TEST_F(Translations, LookupPluralsAndPlaceholders) {
     EXPECT_EQ(tr_format("Delete \u201c{name}\u201d?", {{"name", "Card"}}), "Delete \u201cCard\u201d?");
     EXPECT_EQ(format_placeholders("{a} {missing} {} {b", {{"a", "x"}}), "x {missing} {} {b");
     EXPECT_EQ(format_placeholders("{{a}}", {{"a", "x"}}), "{x}");
-    install_translations({{"Cancel", "Abbrechen"},
-                          {"{n} layer", "{n} Ebene"},
-                          {"{n} layers", "{n} Ebenen"},
-                          {"layers", "\u00e9tages"},
-                          {"empty", ""}});
+    install_translations({{"Cancel", "Abbrechen"}, {"{n} layer", "{n} Ebene"}, {"{n} layers", "{n} Ebenen"}});
     EXPECT_EQ(tr("Cancel"), "Abbrechen");
     EXPECT_EQ(tr_plural("{n} layer", "{n} layers", 5), "5 Ebenen");
     EXPECT_EQ(tr_plural("{n} layer", "{n} layers", 1), "1 Ebene");
-    EXPECT_EQ(tr_capitalised("layers"), "\u00c9tages");
-    EXPECT_EQ(tr_capitalised("empty"), "");
-    EXPECT_EQ(tr_capitalised("untranslated words"), "untranslated words");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/dispatcher.h"
 #include "model/document.h"
 #include "ui-support/native_window.h"
+#include "ui/canvas/canvas_points.h"
 #include "ui/menus/menu_paint.h"
 
 namespace brendosta::app {
@@ -183,6 +184,106 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
     ASSERT_TRUE(ran) << ran.error();
     EXPECT_TRUE(resting);
     EXPECT_TRUE(opened);
+}
+
+// Resting on a "Select layer" row outlines its layer on the canvas, left of the menu where it shows.
+TEST(ContextMenuWindow, ASelectLayerRowOutlinesItsLayerOnTheCanvas) {
+    if (!std::getenv("DISPLAY")) {
+        if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+        EXPECT_EQ(rerun_under_xvfb("ContextMenuWindow.ASelectLayerRow*", "BRENDOSTA_NO_SYSTEM_FONTS=1",
+                                   "1600x1000x24"),
+                  0);
+        return;
+    }
+    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    ASSERT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+    ASSERT_TRUE(engine::execute_command(
+        app.session, "node.create",
+        json::Json{{"type", "rectangle"}, {"x", 0}, {"y", 0}, {"width", 300}, {"height", 300}}));
+    auto made = engine::execute_command(
+        app.session, "node.create",
+        json::Json{
+            {"type", "ellipse"}, {"x", 50}, {"y", 50}, {"width", 150}, {"height", 150}, {"name", "Disc"}});
+    ASSERT_TRUE(made);
+    const model::NodeId disc = (*made)["id"].get<model::NodeId>();
+    engine::set_selection(app.session, {});
+    app.session.prefs.highlight_on_hover = false;  // only the menu's outline may change the canvas
+
+    LayoutState layout;
+    std::unique_ptr<ui_support::InterfaceText> text;
+    std::size_t frames = 0;
+    std::optional<ui_support::CapturedFrame> before, after;
+    std::optional<ui::ScreenPoint> edge;  // the disc's leftmost point on the screen
+    bool asked = false, hovering = false, shot_asked = false;
+    std::optional<model::NodeId> candidate;
+    ui_support::WindowOptions options;
+    options.maximized = false;
+    ui_support::AppHooks hooks;
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+        if (!text) text = std::make_unique<ui_support::InterfaceText>();
+        const ImGuiIO& io = ImGui::GetIO();
+        const double now = static_cast<double>(SDL_GetTicks()) / 1000.0;
+        draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, now,
+                           text.get());
+        ++frames;
+        if (auto s = window.take_screenshot()) (before ? after : before) = std::move(*s);
+        const ui::ScreenPoint origin{app.canvas_rect[0], app.canvas_rect[1]};
+        if (frames == 2) {
+            const ui::ScreenPoint centre = ui::doc_to_screen(app, origin, {125, 125});
+            edge = ui::doc_to_screen(app, origin, {50, 125});
+            push_motion(static_cast<int>(centre.x), static_cast<int>(centre.y));
+            push_button(static_cast<int>(centre.x), static_cast<int>(centre.y), true, SDL_BUTTON_RIGHT);
+            push_button(static_cast<int>(centre.x), static_cast<int>(centre.y), false, SDL_BUTTON_RIGHT);
+        }
+        if (app.context_menu && !asked && frames > 4) {
+            window.request_screenshot();  // the canvas before any row is lit
+            app.menus.select_layer_ask = true;
+            asked = true;
+        }
+        if (before && layout.popups.context_menu.submenu_open && !hovering) {
+            const std::vector<ui::MenuDrawStep> steps =
+                ui::context_menu_drawing(app, layout.popups.context_menu,
+                                         menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, now),
+                                         ui::galley_measure(text->galleys(), 1));
+            for (const ui::MenuDrawStep& s : steps)
+                if (s.kind == ui::MenuDrawStep::Kind::text && s.text == "Disc") {
+                    push_motion(static_cast<int>(s.rect.x0 + 4),
+                                static_cast<int>((s.rect.y0 + s.rect.y1) / 2));
+                    hovering = true;
+                }
+        }
+        if (app.context_menu && app.context_menu->candidate && !shot_asked) {
+            candidate = app.context_menu->candidate;
+            window.request_screenshot();
+            shot_asked = true;
+        }
+        if (after || frames > 400)
+            window.request_close();
+        else
+            window.request_repaint_after(0.01);
+    };
+    hooks.on_exit = [&] { text.reset(); };
+    auto ran = ui_support::run_native_window(options, std::move(hooks));
+    ASSERT_TRUE(ran) << ran.error();
+    ASSERT_TRUE(hovering);
+    EXPECT_EQ(candidate, disc);
+    ASSERT_TRUE(before && after && edge);
+    // Around the disc's left edge the lit row's outline changed the canvas; before it nothing was drawn.
+    int changed = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const auto x = static_cast<std::uint32_t>(static_cast<int>(edge->x) + dx),
+                       y = static_cast<std::uint32_t>(static_cast<int>(edge->y) + dy);
+            ASSERT_LT(x, after->width);
+            ASSERT_LT(y, after->height);
+            const std::size_t at = (std::size_t{y} * after->width + x) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int{after->pixels[at + c]} - int{before->pixels[at + c]}) > 40) {
+                    ++changed;
+                    break;
+                }
+        }
+    EXPECT_GT(changed, 3);
 }
 
 }  // namespace

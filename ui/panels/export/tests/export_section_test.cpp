@@ -842,17 +842,7 @@ TEST(ExportSectionDrawn, MixedSettingsAreReplacedFromThePlusButton) {
 namespace brendosta::ui {
 namespace {
 
-TEST(PanelFragments, AnOverlapNeverOffersTheSelectionOrWhatHoldsIt) {
-    PanelInputBuilder b;
-    const NodeId frame = b.add(model::Frame{}, "Frame", 0, 0, 300, 300);
-    const NodeId inner = b.add(model::Rectangle{}, "Inner", 10, 10, 50, 50, frame);
-    const NodeId sibling = b.add(model::Rectangle{}, "Sibling", 20, 20, 50, 50, frame);
-    const std::vector<NodeId> selected = {inner};
-    EXPECT_FALSE(overlap_candidate_bounds(b.document(), selected, inner));
-    EXPECT_FALSE(overlap_candidate_bounds(b.document(), selected, frame));
-    EXPECT_FALSE(overlap_candidate_bounds(b.document(), selected, b.page()));
-    EXPECT_TRUE(overlap_candidate_bounds(b.document(), selected, sibling));
-    EXPECT_FALSE(overlap_candidate_bounds(b.document(), selected, 9999));
+TEST(PanelFragments, EmptyStatesAndTheRenameButton) {
     EXPECT_EQ(layers_empty_text(""), "Add a frame (F) or a shape (R) to get started");
     EXPECT_EQ(layers_empty_text("x"), "No matching layers");
     EXPECT_FALSE(rename_confirm_enabled("   "));
