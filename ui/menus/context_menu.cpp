@@ -142,6 +142,12 @@ MenuView build_view(const AppState& app, const ContextMenuHost& host, const Menu
         const MenuRect& row = v.layout.rows.front();
         v.sub_layout = layout_menu(v.sub_rows, row.x1 + kSubmenuOffset, row.y0 - kMenuMargin,
                                    host.submenu_width, measure, window);
+        // Kept inside the window it would cover the menu near the right edge: it opens on the left then.
+        const float width = v.sub_layout->area.width();
+        const float left = row.x0 - kSubmenuOffset - width;  // the right side mirrored
+        if (v.sub_layout->area.x0 < row.x1 + kSubmenuOffset - 0.5f && left >= 0)
+            v.sub_layout =
+                layout_menu(v.sub_rows, left, row.y0 - kMenuMargin, host.submenu_width, measure, window);
     }
     return v;
 }

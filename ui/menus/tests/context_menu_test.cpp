@@ -310,6 +310,30 @@ TEST(ContextMenu, TheLitSelectLayerRowNamesItsLayerForTheCanvas) {
     EXPECT_EQ(m.app.context_menu->candidate, hits[0].id);
 }
 
+// Near the window's right edge the submenu opens on the menu's left instead of over it.
+TEST(ContextMenu, NearTheRightEdgeTheSubmenuOpensOnTheLeft) {
+    for (const float at : {120.0f, 1100.0f}) {
+        Menu m;
+        m.create("rectangle", -1000, -1000, 5000, 5000, std::nullopt, "Backdrop");
+        m.select({});
+        m.open_at(at, 70);
+        const auto [rx, ry] = m.row_point("Select layer");
+        m.click(rx, ry);
+        ASSERT_TRUE(m.host.submenu_open) << at;
+        std::vector<MenuRect> frames;
+        for (const MenuDrawStep& s : m.drawing(rx, ry))
+            if (s.kind == MenuDrawStep::Kind::fill && s.radius == kMenuCorner) frames.push_back(s.rect);
+        ASSERT_EQ(frames.size(), 2u) << at;
+        const MenuRect& menu = frames[0];
+        const MenuRect& sub = frames[1];
+        if (at < 500)
+            EXPECT_GT(sub.x0, menu.x1 - kMenuMargin) << at;  // beside its row, as far right as ever
+        else
+            EXPECT_LT(sub.x1, menu.x0 + kMenuMargin) << at;
+        EXPECT_LE(sub.x1, 1200) << at;
+    }
+}
+
 TEST(ContextMenu, TheSelectLayerRowFollowsTheDocument) {
     Menu m;
     const model::NodeId r = m.create("rectangle", 200, 100, 100, 100);

@@ -186,104 +186,69 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
     EXPECT_TRUE(opened);
 }
 
-// Resting on a "Select layer" row outlines its layer on the canvas, left of the menu where it shows.
+// In the editor, the "Select layer" row the keyboard rests on outlines its layer on the canvas, left of
+// the menu where it shows. The right click selects the disc on top, whose row outlines nothing (it is the
+// selection); the backdrop's row outlines the backdrop.
 TEST(ContextMenuWindow, ASelectLayerRowOutlinesItsLayerOnTheCanvas) {
-    if (!std::getenv("DISPLAY")) {
-        if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-        EXPECT_EQ(rerun_under_xvfb("ContextMenuWindow.ASelectLayerRow*", "BRENDOSTA_NO_SYSTEM_FONTS=1",
-                                   "1600x1000x24"),
-                  0);
-        return;
-    }
-    ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
-    ASSERT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
-    ASSERT_TRUE(engine::execute_command(
-        app.session, "node.create",
-        json::Json{{"type", "rectangle"}, {"x", 0}, {"y", 0}, {"width", 300}, {"height", 300}}));
-    auto made = engine::execute_command(
-        app.session, "node.create",
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(started);
+    auto& c = *started.control;
+    run(c, "file.new", json::Json::object());
+    run(c, "pref.highlightHover", json::Json{{"on", false}});  // only the menu may outline
+    const std::uint64_t back = created(run(c, "node.create",
+                                           json::Json{{"type", "rectangle"},
+                                                      {"x", 0},
+                                                      {"y", 0},
+                                                      {"width", 300},
+                                                      {"height", 300},
+                                                      {"name", "Backdrop"}}));
+    const std::uint64_t disc = created(run(
+        c, "node.create",
         json::Json{
-            {"type", "ellipse"}, {"x", 50}, {"y", 50}, {"width", 150}, {"height", 150}, {"name", "Disc"}});
-    ASSERT_TRUE(made);
-    const model::NodeId disc = (*made)["id"].get<model::NodeId>();
-    engine::set_selection(app.session, {});
-    app.session.prefs.highlight_on_hover = false;  // only the menu's outline may change the canvas
-
-    LayoutState layout;
-    std::unique_ptr<ui_support::InterfaceText> text;
-    std::size_t frames = 0;
-    std::optional<ui_support::CapturedFrame> before, after;
-    std::optional<ui::ScreenPoint> edge;  // the disc's leftmost point on the screen
-    bool asked = false, hovering = false, shot_asked = false;
-    std::optional<model::NodeId> candidate;
-    ui_support::WindowOptions options;
-    options.maximized = false;
-    ui_support::AppHooks hooks;
-    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
-        if (!text) text = std::make_unique<ui_support::InterfaceText>();
-        const ImGuiIO& io = ImGui::GetIO();
-        const double now = static_cast<double>(SDL_GetTicks()) / 1000.0;
-        draw_window_layout(app, layout, nullptr, window, io.DisplaySize.x, io.DisplaySize.y, 1, now,
-                           text.get());
-        ++frames;
-        if (auto s = window.take_screenshot()) (before ? after : before) = std::move(*s);
-        const ui::ScreenPoint origin{app.canvas_rect[0], app.canvas_rect[1]};
-        if (frames == 2) {
-            const ui::ScreenPoint centre = ui::doc_to_screen(app, origin, {125, 125});
-            edge = ui::doc_to_screen(app, origin, {50, 125});
-            push_motion(static_cast<int>(centre.x), static_cast<int>(centre.y));
-            push_button(static_cast<int>(centre.x), static_cast<int>(centre.y), true, SDL_BUTTON_RIGHT);
-            push_button(static_cast<int>(centre.x), static_cast<int>(centre.y), false, SDL_BUTTON_RIGHT);
-        }
-        if (app.context_menu && !asked && frames > 4) {
-            window.request_screenshot();  // the canvas before any row is lit
-            app.menus.select_layer_ask = true;
-            asked = true;
-        }
-        if (before && layout.popups.context_menu.submenu_open && !hovering) {
-            const std::vector<ui::MenuDrawStep> steps =
-                ui::context_menu_drawing(app, layout.popups.context_menu,
-                                         menu_input(window.input(), io.DisplaySize.x, io.DisplaySize.y, now),
-                                         ui::galley_measure(text->galleys(), 1));
-            for (const ui::MenuDrawStep& s : steps)
-                if (s.kind == ui::MenuDrawStep::Kind::text && s.text == "Disc") {
-                    push_motion(static_cast<int>(s.rect.x0 + 4),
-                                static_cast<int>((s.rect.y0 + s.rect.y1) / 2));
-                    hovering = true;
-                }
-        }
-        if (app.context_menu && app.context_menu->candidate && !shot_asked) {
-            candidate = app.context_menu->candidate;
-            window.request_screenshot();
-            shot_asked = true;
-        }
-        if (after || frames > 400)
-            window.request_close();
-        else
-            window.request_repaint_after(0.01);
+            {"type", "ellipse"}, {"x", 50}, {"y", 50}, {"width", 150}, {"height", 150}, {"name", "Disc"}}));
+    ASSERT_TRUE(back && disc);
+    run(c, "select.set", json::Json{{"ids", json::Json::array()}});
+    run(c, "view.set", json::Json{{"cx", 300}, {"cy", 150}, {"zoom", 1}});
+    const json::Json view = run(c, "view.get", json::Json::object());
+    const json::Json rect = c.call("ui.inspect", json::Json::object())["result"]["canvas"]["rect"];
+    ASSERT_TRUE(rect.is_array() && rect.size() == 4) << rect.dump();
+    const double left = view["cx"].get<double>() - view["vw"].get<double>() / 2;
+    const double top = view["cy"].get<double>() - view["vh"].get<double>() / 2;
+    auto screen = [&](double x, double y) {
+        return json::Json::array({rect[0].get<double>() + x - left, rect[1].get<double>() + y - top});
     };
-    hooks.on_exit = [&] { text.reset(); };
-    auto ran = ui_support::run_native_window(options, std::move(hooks));
-    ASSERT_TRUE(ran) << ran.error();
-    ASSERT_TRUE(hovering);
-    EXPECT_EQ(candidate, disc);
-    ASSERT_TRUE(before && after && edge);
-    // Around the disc's left edge the lit row's outline changed the canvas; before it nothing was drawn.
+    auto input = [&](json::Json events) {
+        const json::Json answer = c.call("ui.input", json::Json{{"events", std::move(events)}});
+        EXPECT_EQ(answer["ok"], true) << answer.dump();
+    };
+    const json::Json at = screen(125, 125);
+    input(json::Json::array({json::Json{{"move", at}}, json::Json{{"down", at}, {"button", "secondary"}},
+                             json::Json{{"up", at}, {"button", "secondary"}}}));
+    ASSERT_EQ(c.call("ui.set", json::Json{{"contextSelectLayer", true}})["ok"], true);
+    input(json::Json::array({json::Json{{"key", "Down"}}, json::Json{{"key", "Right"}}}));
+    const std::optional<ui_support::CapturedFrame> on_disc = take_screenshot(c);
+    input(json::Json::array({json::Json{{"key", "Down"}}}));
+    const std::optional<ui_support::CapturedFrame> on_backdrop = take_screenshot(c);
+    ASSERT_TRUE(on_disc && on_backdrop);
+    // Along the backdrop's left side (page x 0) the second shot differs; the disc's row drew nothing there.
+    const json::Json side = screen(0, 125);
     int changed = 0;
-    for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            const auto x = static_cast<std::uint32_t>(static_cast<int>(edge->x) + dx),
-                       y = static_cast<std::uint32_t>(static_cast<int>(edge->y) + dy);
-            ASSERT_LT(x, after->width);
-            ASSERT_LT(y, after->height);
-            const std::size_t at = (std::size_t{y} * after->width + x) * 4;
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int{after->pixels[at + c]} - int{before->pixels[at + c]}) > 40) {
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const auto x = static_cast<std::uint32_t>(side[0].get<double>() + dx),
+                       y = static_cast<std::uint32_t>(side[1].get<double>() + dy);
+            ASSERT_LT(x, on_backdrop->width);
+            ASSERT_LT(y, on_backdrop->height);
+            const std::size_t i = (std::size_t{y} * on_backdrop->width + x) * 4;
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int{on_backdrop->pixels[i + k]} - int{on_disc->pixels[i + k]}) > 40) {
                     ++changed;
                     break;
                 }
         }
-    EXPECT_GT(changed, 3);
+    EXPECT_GT(changed, 20);
 }
 
 }  // namespace

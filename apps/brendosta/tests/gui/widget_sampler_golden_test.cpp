@@ -36,8 +36,7 @@ void sampler(ui_support::Ui& ui) {
     ui.move_to({16, 112});
     ui::search_box(ui, key_id("query"), query, 200, "Search");
     ui.move_to({16, 144});
-    ui::presets_text_field(ui, key_id("size"), "2x", ui.allocate(52, ui::kControlHeight),
-                           [](ui_support::Ui&) {});
+    ui::presets_text_field(ui, key_id("size"), "2x", ui.allocate(52, 24), [](ui_support::Ui&) {});
     ui::variable_chip_field(ui, key_id("chip"), ui::LabelText{"W"}, {16, 180, 216, 204}, "Brand/Primary/500");
     ui::variable_chip_field(ui, key_id("gap"), ui::LabelNone{}, {16, 212, 216, 236}, "Spacing/Gap");
     ui::paint_drag_ghost(ui, {80, 130}, ui.text("Frame 1", 11));
