@@ -4,6 +4,7 @@
 #include "ui/files/file_dialog_results.h"
 #include "ui/panels/design/export_options_draw.h"
 #include "ui/panels/export/export_dialog.h"
+#include "ui/widgets/dialog_pieces.h"
 #include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/dialog_window.h"
 #include "ui/widgets/translate.h"
@@ -30,15 +31,6 @@ void separator(Ui& ui, float width) {
     dialog_space(ui, width, 10);
 }
 
-bool choice_row(Ui& ui, ui_support::WidgetId id, std::string_view label, float width) {
-    const Rect r = ui.allocate(width, kControlHeight);
-    const ui_support::Response resp = ui.interact(id, r, Sense::click);
-    if (resp.hovered) ui.painter().fill_rect(r, ui.tokens()[10], kFieldRadius);
-    const auto g = ui.text(label, 12);
-    ui.painter().galley(g, {r.x0 + 8, (r.y0 + r.y1) / 2 - g->height / 2}, ui.tokens()[5]);
-    return resp.clicked;
-}
-
 std::optional<ExportChoice> body(Ui& ui, const ExportDialogModel& m, model::PrintSettings& print,
                                  float width) {
     std::optional<ExportChoice> choice;
@@ -56,7 +48,8 @@ std::optional<ExportChoice> body(Ui& ui, const ExportDialogModel& m, model::Prin
     heading(ui, m.one_file_heading, width);
     dialog_space(ui, width, 4);
     for (std::size_t i = 0; i < m.fixed.size(); ++i)
-        if (choice_row(ui, keyed_number("export_dialog_fixed", i), m.fixed[i].label, width))
+        if (option_row(ui, keyed_number("export_dialog_fixed", i), ui.tokens()[5], ui.tokens()[10],
+                       m.fixed[i].label))
             choice = ExportFixedChoice{i};
     dialog_space(ui, width, 6);
     heading(ui, tr("PDF print options"), width);
@@ -64,7 +57,8 @@ std::optional<ExportChoice> body(Ui& ui, const ExportDialogModel& m, model::Prin
     separator(ui, width);
     heading(ui, tr("The whole file"), width);
     dialog_space(ui, width, 4);
-    if (choice_row(ui, key_id("export_dialog_fig"), tr(".fig (experimental)"), width))
+    if (option_row(ui, key_id("export_dialog_fig"), ui.tokens()[5], ui.tokens()[10],
+                   tr(".fig (experimental)")))
         choice = ExportFigChoice{};
     dialog_note(ui, tr("Other apps may not open every .fig file exported here."), width, weak);
     return choice;
