@@ -12,6 +12,7 @@
 #include "ui/panels/dev/dev_sections_draw.h"
 #include "ui/state/app_state.h"
 #include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/menu_row.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -106,11 +107,8 @@ CategoryRowIds category_row_ids(const std::string& category) {
 
 bool category_menu_entry(Ui& ui, std::string_view id, std::string_view name, const model::Color& color,
                          bool current) {
-    const ui_support::Point at = ui.layout_cursor();
-    const bool clicked = menu_item(ui, ui_support::keyed_pair("category_menu_item", id),
-                                   category_menu_item_text(name, current));
-    ui.painter().circle({at.x + ui.available_width() - 14, at.y + 13}, 4, screen_colour(color), 0);
-    return clicked;
+    return dot_menu_row(ui, ui_support::keyed_pair("category_menu_item", id),
+                        category_menu_item_text(name, current), {}, 14, screen_colour(color));
 }
 
 }  // namespace

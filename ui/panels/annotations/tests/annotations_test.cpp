@@ -7,7 +7,9 @@
 #include "engine/dev/pinned_properties.h"
 #include "model/colour.h"
 #include "model/node.h"
+#include "ui/panels/annotations/annotations_draw.h"
 #include "ui/panels/dev/dev_names.h"
+#include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_expectations.h"
 #include "ui/testing/recording_runner.h"
 
@@ -363,6 +365,34 @@ TEST(AnnotationFilter, ParsedReportedAndReset) {
     EXPECT_FALSE(filter_passes({AnnotationFilter::Kind::none, {}}, &dev));
     EXPECT_TRUE(filter_passes({AnnotationFilter::Kind::category, "development"}, &dev));
     EXPECT_FALSE(filter_passes({AnnotationFilter::Kind::category, "content"}, &dev));
+}
+
+}  // namespace
+}  // namespace brendosta::ui
+
+namespace brendosta::ui {
+namespace {
+
+// A category's row is the menu's dot row: its marked label, and a 4.5-point dot in the category's colour
+// 7 points in from the row's right end.
+TEST(AnnotationsDrawn, ACategoryRowCarriesItsDotAtTheRightEnd) {
+    testing::HeadlessUi h(400, 300);
+    const model::AnnotationCategory red{"c1", "Review", model::Color{1, 0, 0, 1}};
+    h.frame([&](ui_support::Ui& ui) {
+        ui.move_to({0, 0});
+        (void)category_menu_item(ui, red, true);
+    });
+    const auto circles = h.painter.of_kind(ui_support::PaintShape::Kind::circle);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0]->colour, (ui_support::Colour{255, 0, 0, 255}));
+    EXPECT_FLOAT_EQ(circles[0]->radius, 4.5f);
+    const ui_support::Rect& dot = circles[0]->rect;
+    EXPECT_FLOAT_EQ((dot.y0 + dot.y1) / 2, 13);  // halfway down the 26-point row
+    EXPECT_FLOAT_EQ((dot.x0 + dot.x1) / 2, 400 - 7);
+    bool labelled = false;
+    for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        labelled = labelled || g->text == "\u2713 Review";
+    EXPECT_TRUE(labelled);
 }
 
 }  // namespace
