@@ -1351,8 +1351,9 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
     const std::vector<GuideRef> guides = view.rulers ? collect_guides(app) : std::vector<GuideRef>{};
     if (ctx.pointer && !guide_drag_get(memory) && tools.current == engine::Tool::move && !tab->text_edit &&
         !tab->vector_edit)
-        hovered_guide = guide_at_point(app, guides, ctx.canvas, *ctx.pointer);
-    paint_guides(ctx.painter, app, memory, ctx.canvas, hovered_guide, ctx.galleys, ctx.ppp);
+        hovered_guide = guide_under_pointer(app, memory, guides, ctx.canvas, *ctx.pointer);
+    guide_chips_set(memory,
+                    paint_guides(ctx.painter, app, memory, ctx.canvas, hovered_guide, ctx.galleys, ctx.ppp));
     rulers(ctx, *tab, doc);
     return hits;
 }

@@ -134,10 +134,24 @@ std::optional<std::size_t> guide_at_point(const AppState& app, const std::vector
     return std::nullopt;
 }
 
-void draw_guide_label(ui_support::Painter& painter, ui_support::GalleyCache* galleys, float ppp,
-                      const AppState& app, const ScreenRect& canvas, const GuideRef& guide) {
+std::optional<std::size_t> guide_under_pointer(const AppState& app, const ui_support::WidgetMemory& memory,
+                                               const std::vector<GuideRef>& guides, const ScreenRect& canvas,
+                                               ScreenPoint pointer) {
+    if (auto hit = guide_at_point(app, guides, canvas, pointer)) return hit;
+    for (const GuideChip& chip : guide_chips_get(memory)) {
+        const ScreenRect& r = chip.rect;
+        if (pointer.x < r.left || pointer.x > r.right || pointer.y < r.top || pointer.y > r.bottom) continue;
+        for (std::size_t i = 0; i < guides.size(); ++i)
+            if (guides[i].owner == chip.owner && guides[i].index == chip.index) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<ScreenRect> draw_guide_label(ui_support::Painter& painter, ui_support::GalleyCache* galleys,
+                                           float ppp, const AppState& app, const ScreenRect& canvas,
+                                           const GuideRef& guide) {
     const auto seg = guide_screen_segment(app, guide, canvas);
-    if (!seg) return;
+    if (!seg) return std::nullopt;
     const std::string text = format_dimension(guide.position);
     ui_support::SharedGalley g;
     if (galleys) g = galleys->get(text, 10, {255, 255, 255, 255}, 0, ppp, ui_support::FontFamily::semibold);
@@ -146,6 +160,7 @@ void draw_guide_label(ui_support::Painter& painter, ui_support::GalleyCache* gal
     const float y = std::min(std::max(seg->a.y, canvas.top + kRulerBand), canvas.bottom) + 4;
     painter.fill_rect({x, y, x + w + 8, y + h + 4}, kGuideColour, 3);
     if (g) painter.galley(g, {x + 4, y + 2}, {255, 255, 255, 255});
+    return ScreenRect{x, y, x + w + 8, y + h + 4};
 }
 
 GuideInput guides_input(AppState& app, ui_support::WidgetMemory& memory, const ScreenRect& canvas,
@@ -186,7 +201,7 @@ GuideInput guides_input(AppState& app, ui_support::WidgetMemory& memory, const S
             return out;
         }
         if (app.session.tools.current != engine::Tool::move || tab->text_edit || tab->vector_edit) return out;
-        const std::optional<std::size_t> hit = guide_at_point(app, guides, canvas, p);
+        const std::optional<std::size_t> hit = guide_under_pointer(app, memory, guides, canvas, p);
         if (!hit) return out;
         const GuideRef& g = guides[*hit];
         out.taken = true;
@@ -430,11 +445,21 @@ bool guide_emphasised(const AppState& app, const GuideRef& guide, const std::opt
     return tab && tab->guide && tab->guide->first == guide.owner && tab->guide->second == guide.index;
 }
 
-void paint_guides(ui_support::Painter& painter, const AppState& app, const ui_support::WidgetMemory& memory,
-                  const ScreenRect& canvas, std::optional<std::size_t> hovered,
-                  ui_support::GalleyCache* galleys, float ppp) {
+void guide_chips_set(ui_support::WidgetMemory& memory, std::vector<GuideChip> chips) {
+    memory.set(ui_support::key_id("guide_chips"), std::move(chips));
+}
+std::vector<GuideChip> guide_chips_get(const ui_support::WidgetMemory& memory) {
+    return memory.get<std::vector<GuideChip>>(ui_support::key_id("guide_chips"))
+        .value_or(std::vector<GuideChip>{});
+}
+
+std::vector<GuideChip> paint_guides(ui_support::Painter& painter, const AppState& app,
+                                    const ui_support::WidgetMemory& memory, const ScreenRect& canvas,
+                                    std::optional<std::size_t> hovered, ui_support::GalleyCache* galleys,
+                                    float ppp) {
+    std::vector<GuideChip> chips;
     const engine::DocumentTab* tab = active_tab(app);
-    if (!tab || !tab->view.rulers) return;
+    if (!tab || !tab->view.rulers) return chips;
     const std::optional<GuideDrag> drag = guide_drag_get(memory);
     const std::vector<GuideRef> guides = collect_guides(app);
     for (std::size_t i = 0; i < guides.size(); ++i) {
@@ -446,7 +471,8 @@ void paint_guides(ui_support::Painter& painter, const AppState& app, const ui_su
     // The chips over every line, so no line crosses a chip.
     for (std::size_t i = 0; i < guides.size(); ++i)
         if (guide_emphasised(app, guides[i], drag, hovered, i))
-            draw_guide_label(painter, galleys, ppp, app, canvas, guides[i]);
+            if (auto r = draw_guide_label(painter, galleys, ppp, app, canvas, guides[i]))
+                chips.push_back(GuideChip{guides[i].owner, guides[i].index, *r});
     if (auto preview = guide_preview_get(memory)) {
         const GuideRef ref{preview->line ? GuideRef::Kind::frame : GuideRef::Kind::page,
                            preview->line,
@@ -461,6 +487,7 @@ void paint_guides(ui_support::Painter& painter, const AppState& app, const ui_su
         owned.position = preview->offset;
         draw_guide_label(painter, galleys, ppp, app, canvas, owned);
     }
+    return chips;
 }
 
 const model::Node* first_selected_node(const AppState& app) {

@@ -87,19 +87,38 @@ GuideCursor guide_drag_cursor(const ScreenSegment& segment);
 // one selected in the tab.
 bool guide_emphasised(const AppState& app, const GuideRef& guide, const std::optional<GuideDrag>& drag,
                       const std::optional<std::size_t>& hovered, std::size_t position_in_list);
+// A guide's position chip as painted: the pointer over it is over its guide.
+struct GuideChip {
+    engine::NodeId owner = 0;
+    std::size_t index = 0;
+    ScreenRect rect;
+};
+// The chips the canvas painted last, kept for the next frame's pointer.
+void guide_chips_set(ui_support::WidgetMemory& memory, std::vector<GuideChip> chips);
+std::vector<GuideChip> guide_chips_get(const ui_support::WidgetMemory& memory);
+
 // Paints every guide (2 points when emphasised, else 1) and the preview, only while the tab shows rulers;
-// each emphasised guide and the preview carry their position chips (text only with `galleys`).
-void paint_guides(ui_support::Painter& painter, const AppState& app, const ui_support::WidgetMemory& memory,
-                  const ScreenRect& canvas, std::optional<std::size_t> hovered,
-                  ui_support::GalleyCache* galleys = nullptr, float ppp = 1);
+// each emphasised guide and the preview carry their position chips (text only with `galleys`). The chips
+// of the listed guides, for the pointer.
+std::vector<GuideChip> paint_guides(ui_support::Painter& painter, const AppState& app,
+                                    const ui_support::WidgetMemory& memory, const ScreenRect& canvas,
+                                    std::optional<std::size_t> hovered,
+                                    ui_support::GalleyCache* galleys = nullptr, float ppp = 1);
 
 // The last listed guide whose screen segment lies within 3 points of the pointer.
 std::optional<std::size_t> guide_at_point(const AppState& app, const std::vector<GuideRef>& guides,
                                           const ScreenRect& canvas, ScreenPoint pointer);
+// That guide, else the one whose chip as last painted holds the pointer: moving from a line onto its chip
+// keeps the guide under the pointer.
+std::optional<std::size_t> guide_under_pointer(const AppState& app, const ui_support::WidgetMemory& memory,
+                                               const std::vector<GuideRef>& guides, const ScreenRect& canvas,
+                                               ScreenPoint pointer);
 
 // The position chip of a guide: its offset on #F24822 near its first screen point, inside the rulers.
-void draw_guide_label(ui_support::Painter& painter, ui_support::GalleyCache* galleys, float ppp,
-                      const AppState& app, const ScreenRect& canvas, const GuideRef& guide);
+// Its rectangle; none when the guide has no segment on the screen.
+std::optional<ScreenRect> draw_guide_label(ui_support::Painter& painter, ui_support::GalleyCache* galleys,
+                                           float ppp, const AppState& app, const ScreenRect& canvas,
+                                           const GuideRef& guide);
 
 // What the guide stage did with the frame's pointer.
 struct GuideInput {

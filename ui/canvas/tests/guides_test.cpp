@@ -213,6 +213,28 @@ TEST(GuidesInput, ReleasedInPlaceSendsNothingOntoItsRulerRemoves) {
     EXPECT_DOUBLE_EQ(g.page_guides()[0].offset, 200);
 }
 
+// The chip painted for a guide is part of it for the pointer: a drag that starts on the selected guide's
+// chip, away from its line, moves the guide; before any chip was painted the same press finds nothing.
+TEST(GuidesInput, AGuidesChipTakesThePointerAsItsLineDoes) {
+    GuideFrames g;
+    g.d.run("guide.add", json::Json{{"vertical", true}, {"offset", 120}});
+    g.d.run("guide.select", json::Json{{"index", 0}});
+    const std::vector<GuideRef> guides = collect_guides(g.d.app);
+    const ScreenPoint on_chip{132, 28};  // the chip starts at (124, 24), 4 past the line's top in the rulers
+    EXPECT_FALSE(guide_under_pointer(g.d.app, g.memory, guides, g.canvas, on_chip));
+    ui_support::RecordingPainter painter;
+    const std::vector<GuideChip> chips = paint_guides(painter, g.d.app, g.memory, g.canvas, std::nullopt);
+    ASSERT_EQ(chips.size(), 1u);
+    EXPECT_FLOAT_EQ(chips[0].rect.left, 124);
+    EXPECT_FLOAT_EQ(chips[0].rect.top, 24);
+    guide_chips_set(g.memory, chips);
+    EXPECT_EQ(guide_under_pointer(g.d.app, g.memory, guides, g.canvas, on_chip), 0u);
+    EXPECT_TRUE(g.step(on_chip.x, on_chip.y, false, false).taken);
+    g.drag(on_chip, {on_chip.x + 80, 300});
+    ASSERT_EQ(g.page_guides().size(), 1u);
+    EXPECT_DOUBLE_EQ(g.page_guides()[0].offset, 212);  // dropped where the pointer let go
+}
+
 TEST(GuidesInput, TheLastListedGuideWithinThreePointsWins) {
     GuideFrames g;
     g.d.run("guide.add", json::Json{{"vertical", true}, {"offset", 100}});
