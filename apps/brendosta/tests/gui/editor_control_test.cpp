@@ -156,6 +156,44 @@ TEST(EditorControl, AScreenshotRightAfterAnEditShowsIt) {
     std::filesystem::remove_all(folder);
 }
 
+// Edits sent back to back are answered between frames: a stream of them is not held to a frame each by
+// the canvas images they cause. They run in the order sent, and the last one is what the document keeps.
+TEST(EditorControl, EditsBackToBackAreNotHeldToAFrameEach) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string folder = (std::filesystem::temp_directory_path() / "pelto-edit-burst-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path file = std::filesystem::path(folder) / "page.json";
+    write_slow_page(file, 200);
+    auto e = start_controlled_editor(file.string());
+    ASSERT_TRUE(e);
+    Connection& c = *e.control;
+    EXPECT_TRUE(wait_until("the refined page", [&] {
+        const json::Json state = c.call("ui.inspect", json::Json::object());
+        return state["result"]["canvas"]["quality"] == "refined";
+    }));
+    const auto frames = [&] { return c.call("ui.inspect", json::Json::object())["result"]["framesDrawn"]; };
+    const std::int64_t before = frames().get<std::int64_t>();
+    constexpr int kEdits = 120;
+    for (int i = 0; i < kEdits; ++i) {
+        const json::Json set =
+            c.call("engine.execute", json::Json{{"command", "node.set"},
+                                                {"params",
+                                                 {{"ids", ids({static_cast<std::uint64_t>(3 + i % 50)})},
+                                                  {"opacity", 0.25 + 0.005 * i}}}});
+        ASSERT_EQ(set["ok"], true) << set.dump();
+    }
+    const std::int64_t drawn = frames().get<std::int64_t>() - before;
+    EXPECT_LT(drawn, kEdits / 2) << drawn << " frames for " << kEdits << " edits";
+    // Layer 3 was set at i = 0, 50 and 100: the last of them stands.
+    const json::Json layer = c.call("node.get", json::Json{{"id", 3}});
+    ASSERT_EQ(layer["ok"], true) << layer.dump();
+    EXPECT_NEAR(layer["result"]["opacity"].get<double>(), 0.25 + 0.005 * 100, 1e-6) << layer.dump();
+    json::Json quit = c.call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
+    std::filesystem::remove_all(folder);
+}
+
 // The processes of process group `group` that still run (zombies, their files closed, do not count).
 int running_in_group(pid_t group) {
     int running = 0;
