@@ -208,16 +208,28 @@ SnapIndex index_snap_context(const SnapContext& c) {
     constexpr std::size_t kMaxIndexed = std::numeric_limits<std::uint32_t>::max();
     SnapIndex index;
     if (c.xs.size() > kMaxIndexed || c.ys.size() > kMaxIndexed || c.boxes.size() > kMaxIndexed) return index;
-    const auto axis_order = [](std::span<const SnapCandidate> candidates) {
+    // Sorted as (value, index) pairs, which keeps the sort in one array rather than looking values up.
+    const auto by_key = [](std::vector<std::pair<double, std::uint32_t>>& keyed) {
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<std::uint32_t> out;
+        out.reserve(keyed.size());
+        for (const auto& k : keyed)
+            out.push_back(k.second);
+        return out;
+    };
+    const auto axis_order = [&](std::span<const SnapCandidate> candidates) {
         SnapAxisOrder order;
         order.count = candidates.size();
-        for (std::size_t i = 0; i < candidates.size(); ++i)
-            (std::isnan(candidates[i].value) ? order.nan : order.sorted)
-                .push_back(static_cast<std::uint32_t>(i));
-        std::sort(order.sorted.begin(), order.sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return candidates[a].value < candidates[b].value ||
-                   (candidates[a].value == candidates[b].value && a < b);
-        });
+        std::vector<std::pair<double, std::uint32_t>> keyed;
+        keyed.reserve(candidates.size());
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const auto at = static_cast<std::uint32_t>(i);
+            if (std::isnan(candidates[i].value))
+                order.nan.push_back(at);
+            else
+                keyed.emplace_back(candidates[i].value, at);
+        }
+        order.sorted = by_key(keyed);
         return order;
     };
     const auto box_order = [&](bool horizontal) {
@@ -233,17 +245,20 @@ SnapIndex index_snap_context(const SnapContext& c) {
             std::nth_element(lengths.begin(), at, lengths.end());
             order.reach = std::max(0.0, *at);
         }
+        std::vector<std::pair<double, std::uint32_t>> keyed;
+        keyed.reserve(c.boxes.size());
         for (std::size_t i = 0; i < c.boxes.size(); ++i) {
             const geom::Rect& r = c.boxes[i];
             // A NaN edge never overlaps the moving box across.
             if (std::isnan(low(r)) || std::isnan(high(r))) continue;
             const double length = high(r) - low(r);
-            (std::isfinite(length) && length <= order.reach ? order.sorted : order.wide)
-                .push_back(static_cast<std::uint32_t>(i));
+            const auto at = static_cast<std::uint32_t>(i);
+            if (std::isfinite(length) && length <= order.reach)
+                keyed.emplace_back(low(r), at);
+            else
+                order.wide.push_back(at);
         }
-        std::sort(order.sorted.begin(), order.sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return low(c.boxes[a]) < low(c.boxes[b]) || (low(c.boxes[a]) == low(c.boxes[b]) && a < b);
-        });
+        order.sorted = by_key(keyed);
         return order;
     };
     index.xs = axis_order(c.xs);

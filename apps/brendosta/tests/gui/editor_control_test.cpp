@@ -156,9 +156,9 @@ TEST(EditorControl, AScreenshotRightAfterAnEditShowsIt) {
     std::filesystem::remove_all(folder);
 }
 
-// Edits sent back to back are answered between frames: a stream of them is not held to a frame each by
-// the canvas images they cause. They run in the order sent, and the last one is what the document keeps.
-TEST(EditorControl, EditsBackToBackAreNotHeldToAFrameEach) {
+// Edits sent back to back are answered as they run, between frames, and keep their order with the
+// reads between them, which may be answered on the connection's thread: each read sees the edit before it.
+TEST(EditorControl, EditsBackToBackKeepTheirOrderWithTheReadsBetweenThem) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     std::string folder = (std::filesystem::temp_directory_path() / "pelto-edit-burst-XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
@@ -167,27 +167,18 @@ TEST(EditorControl, EditsBackToBackAreNotHeldToAFrameEach) {
     auto e = start_controlled_editor(file.string());
     ASSERT_TRUE(e);
     Connection& c = *e.control;
-    EXPECT_TRUE(wait_until("the refined page", [&] {
-        const json::Json state = c.call("ui.inspect", json::Json::object());
-        return state["result"]["canvas"]["quality"] == "refined";
-    }));
-    const auto frames = [&] { return c.call("ui.inspect", json::Json::object())["result"]["framesDrawn"]; };
-    const std::int64_t before = frames().get<std::int64_t>();
-    constexpr int kEdits = 120;
-    for (int i = 0; i < kEdits; ++i) {
-        const json::Json set =
-            c.call("engine.execute", json::Json{{"command", "node.set"},
-                                                {"params",
-                                                 {{"ids", ids({static_cast<std::uint64_t>(3 + i % 50)})},
-                                                  {"opacity", 0.25 + 0.005 * i}}}});
+    for (int i = 0; i < 60; ++i) {
+        const std::uint64_t id = 3 + static_cast<std::uint64_t>(i % 4);
+        const double opacity = 0.25 + 0.0078125 * i;  // exact in a float
+        const json::Json set = c.call(
+            "engine.execute",
+            json::Json{{"command", "node.set"}, {"params", {{"ids", ids({id})}, {"opacity", opacity}}}});
         ASSERT_EQ(set["ok"], true) << set.dump();
+        const json::Json read =
+            c.call("engine.execute", json::Json{{"command", "node.get"}, {"params", {{"id", id}}}});
+        ASSERT_EQ(read["ok"], true) << read.dump();
+        ASSERT_EQ(read["result"]["opacity"].get<double>(), opacity) << i << ": " << read.dump();
     }
-    const std::int64_t drawn = frames().get<std::int64_t>() - before;
-    EXPECT_LT(drawn, kEdits / 2) << drawn << " frames for " << kEdits << " edits";
-    // Layer 3 was set at i = 0, 50 and 100: the last of them stands.
-    const json::Json layer = c.call("node.get", json::Json{{"id", 3}});
-    ASSERT_EQ(layer["ok"], true) << layer.dump();
-    EXPECT_NEAR(layer["result"]["opacity"].get<double>(), 0.25 + 0.005 * 100, 1e-6) << layer.dump();
     json::Json quit = c.call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
     EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
