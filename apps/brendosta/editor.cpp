@@ -313,22 +313,26 @@ int run_editor_main(int argc, char** argv) {
         // A close waiting for a save goes on (or stops) once the save has an outcome.
         ui::check_close_after_save(app);
     };
-    // A new canvas image is shown by the next frame, which comes at most a frame period after the last
-    // one: a stream of edits is then answered between frames instead of each waiting for the frame that
-    // shows the image of the edit before.
+    // A new canvas image is shown by the next frame. While edits are answered between frames that frame
+    // comes at most a frame period after the last one: a stream of edits is then answered between frames
+    // instead of each waiting for the frame that shows the image of the edit before.
     std::atomic<bool> canvas_image{false};
     std::chrono::steady_clock::time_point last_frame{};
+    bool answered_since_frame = false;
     // Requests that need no frame are answered as they come, on this thread (the session's), between
     // frames; the frame that shows their effect follows shortly.
     hooks.between_frames = [&](ui_support::WindowControl&) {
         return engine::with_access_guard(app.access, [&] {
             if (!app.toolkit) return true;
             take_queued_control_requests(app, *control_queue);
+            const std::size_t waiting = app.control_requests.size();
             const bool frame_now = ui::control_between_frames(app, toolkit);
+            answered_since_frame = answered_since_frame || app.control_requests.size() < waiting;
             if (canvas_image.exchange(false)) {
                 const double since =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - last_frame).count();
-                toolkit.request_repaint_after(0, std::max(0.0, kCanvasImageFrame - since));
+                toolkit.request_repaint_after(
+                    0, answered_since_frame ? std::max(0.0, kCanvasImageFrame - since) : 0.0);
             }
             return frame_now;
         });
@@ -419,6 +423,7 @@ int run_editor_main(int argc, char** argv) {
                   CanvasHost* canvas, std::uint64_t serial) {
         const auto started = std::chrono::steady_clock::now();
         last_frame = started;
+        answered_since_frame = false;
         if (serial == 0) save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
         const ui_support::ThemeTokens& tokens = frame_tokens();
