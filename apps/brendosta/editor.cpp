@@ -1,5 +1,7 @@
 #include "apps/brendosta/editor.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -80,6 +82,9 @@
 namespace brendosta::app {
 
 namespace {
+
+// The shortest time between a frame and the next one that only shows a new canvas image (seconds).
+constexpr double kCanvasImageFrame = 1.0 / 60;
 
 // Logged under the start-up target when it would be recorded, else written to standard error; the box
 // is left out in automation runs (a control port is set), so that nothing waits for a person.
@@ -308,13 +313,28 @@ int run_editor_main(int argc, char** argv) {
         // A close waiting for a save goes on (or stops) once the save has an outcome.
         ui::check_close_after_save(app);
     };
+    // A new canvas image is shown by the next frame. While edits are answered between frames that frame
+    // comes at most a frame period after the last one: a stream of edits is then answered between frames
+    // instead of each waiting for the frame that shows the image of the edit before.
+    std::atomic<bool> canvas_image{false};
+    std::chrono::steady_clock::time_point last_frame{};
+    bool answered_since_frame = false;
     // Requests that need no frame are answered as they come, on this thread (the session's), between
     // frames; the frame that shows their effect follows shortly.
     hooks.between_frames = [&](ui_support::WindowControl&) {
         return engine::with_access_guard(app.access, [&] {
             if (!app.toolkit) return true;
             take_queued_control_requests(app, *control_queue);
-            return ui::control_between_frames(app, toolkit);
+            const std::size_t waiting = app.control_requests.size();
+            const bool frame_now = ui::control_between_frames(app, toolkit);
+            answered_since_frame = answered_since_frame || app.control_requests.size() < waiting;
+            if (canvas_image.exchange(false)) {
+                const double since =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - last_frame).count();
+                toolkit.request_repaint_after(
+                    0, answered_since_frame ? std::max(0.0, kCanvasImageFrame - since) : 0.0);
+            }
+            return frame_now;
         });
     };
     hooks.waiting = [&lending](bool now) { lending.waiting(now); };
@@ -339,7 +359,10 @@ int run_editor_main(int argc, char** argv) {
         ui::keyboard_context_menu(a, frame_memory);
     };
     ui::InterfaceFontState font_state;
-    auto canvas = std::make_unique<CanvasHost>([] { ui_support::wake_event_loop(); });
+    auto canvas = std::make_unique<CanvasHost>([&canvas_image] {
+        canvas_image.store(true);
+        ui_support::wake_for_requests();
+    });
     // A failure of the interface's own code is reported and the frame after it goes on as usual; the
     // unsaved documents get final recovery copies at once.
     const auto guarded_pass = [&](ui_support::WindowControl& window, const std::function<void()>& pass,
@@ -399,6 +422,8 @@ int run_editor_main(int argc, char** argv) {
     ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized, LayoutState& layout,
                   CanvasHost* canvas, std::uint64_t serial) {
         const auto started = std::chrono::steady_clock::now();
+        last_frame = started;
+        answered_since_frame = false;
         if (serial == 0) save_window_maximized(window_state, maximized);
         const ImGuiIO& io = ImGui::GetIO();
         const ui_support::ThemeTokens& tokens = frame_tokens();

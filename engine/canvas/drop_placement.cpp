@@ -7,6 +7,7 @@
 #include "engine/canvas/handles.h"
 #include "engine/layers/layer_queries.h"
 #include "layout/grid_layout.h"
+#include "model/hit_index.h"
 #include "model/hit_test.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
@@ -224,6 +225,17 @@ std::optional<NodeId> drop_container_at(const model::Document& doc, NodeId root,
                                         std::span<const NodeId> dragged) {
     auto r = model::node_by_id(doc, root);
     if (!r) return std::nullopt;
+    // On a page of many layers (every move of a drag asks) only those the hit index finds at the point
+    // are tested, topmost first as the walk below.
+    if (model::is_kind<model::Page>(r->kind) && r->children.size() >= model::HitIndex::kMinIndexedChildren &&
+        model::hit_index_enabled() && model::node_transform_to_page(doc, root) == geom::Affine::identity()) {
+        std::vector<std::uint32_t> at;
+        if (model::hit_index(doc)->point_candidates(root, geom::Point{x, y}, 0, false, at)) {
+            for (auto it = at.rbegin(); it != at.rend(); ++it)
+                if (auto hit = layer_hit_at_point(doc, r->children[*it], x, y, dragged)) return hit;
+            return std::nullopt;
+        }
+    }
     for (auto it = r->children.rbegin(); it != r->children.rend(); ++it)
         if (auto hit = layer_hit_at_point(doc, *it, x, y, dragged)) return hit;
     return std::nullopt;

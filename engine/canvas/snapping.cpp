@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/number_text.h"
 #include "layout/layout_grids.h"
@@ -59,16 +60,43 @@ struct AxisSnap {
 };
 
 // Per axis: for every candidate, every probe, the first smallest |candidate − probe| within threshold.
+// With an order, the candidates it covers are looked up by value; the result is the scan's, ties
+// included: of equal distances, the one of the lowest candidate, then probe, index wins.
 std::optional<double> align_axis(std::span<const SnapCandidate> candidates, std::span<const double> probes,
-                                 double threshold) {
+                                 double threshold, const SnapAxisOrder* order = nullptr) {
+    const bool indexed = order && order->count <= candidates.size() && std::isfinite(threshold);
+    const std::size_t first_scanned = indexed ? order->count : 0;
     std::optional<double> best;
-    for (const SnapCandidate& c : candidates) {
-        for (double p : probes) {
-            const double v = c.value - p;
-            if (!(std::abs(v) <= threshold)) continue;
-            if (!best || std::abs(v) < std::abs(*best)) best = v;
+    std::size_t best_candidate = 0, best_probe = 0;
+    const auto offer = [&](double v, std::size_t candidate, std::size_t probe) {
+        if (!(std::abs(v) <= threshold)) return;
+        if (best && !(std::abs(v) < std::abs(*best)) &&
+            !(std::abs(v) == std::abs(*best) &&
+              std::pair(candidate, probe) < std::pair(best_candidate, best_probe)))
+            return;
+        best = v;
+        best_candidate = candidate;
+        best_probe = probe;
+    };
+    if (indexed) {
+        const std::vector<std::uint32_t>& sorted = order->sorted;
+        for (std::size_t j = 0; j < probes.size(); ++j) {
+            const double p = probes[j];
+            // A probe that is not finite is within no finite threshold of anything.
+            if (!std::isfinite(p)) continue;
+            // c − p rounds monotonically in c, so the candidates within reach are one run of the order.
+            const auto lo = std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t i) {
+                return candidates[i].value - p < -threshold;
+            });
+            const auto hi = std::partition_point(
+                lo, sorted.end(), [&](std::uint32_t i) { return candidates[i].value - p <= threshold; });
+            for (auto it = lo; it != hi; ++it)
+                offer(candidates[*it].value - p, *it, j);
         }
     }
+    for (std::size_t i = first_scanned; i < candidates.size(); ++i)
+        for (std::size_t j = 0; j < probes.size(); ++j)
+            offer(candidates[i].value - probes[j], i, j);
     return best;
 }
 
@@ -77,15 +105,32 @@ struct Probe {
 };
 
 void lines_for(std::span<const Probe> probes, std::span<const SnapCandidate> candidates, bool vertical,
-               std::vector<OverlayItem>& out) {
+               std::vector<OverlayItem>& out, const SnapAxisOrder* order = nullptr) {
+    const bool indexed = order && order->count <= candidates.size();
     for (const Probe& p : probes) {
         double low = p.low, high = p.high;
         bool any = false;
-        for (const SnapCandidate& c : candidates) {
-            if (std::abs(c.value - p.value) > kOnLine) continue;
+        const auto take = [&](const SnapCandidate& c) {
+            if (std::abs(c.value - p.value) > kOnLine) return;
             any = true;
             low = std::min(low, c.low);
             high = std::max(high, c.high);
+        };
+        if (indexed && std::isfinite(p.value)) {
+            const std::vector<std::uint32_t>& sorted = order->sorted;
+            const auto lo = std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t i) {
+                return candidates[i].value - p.value < -kOnLine;
+            });
+            for (auto it = lo; it != sorted.end() && candidates[*it].value - p.value <= kOnLine; ++it)
+                take(candidates[*it]);
+            // A NaN is never farther than kOnLine: the scan counts it, so this does.
+            for (std::uint32_t i : order->nan)
+                take(candidates[i]);
+            for (std::size_t i = order->count; i < candidates.size(); ++i)
+                take(candidates[i]);
+        } else {
+            for (const SnapCandidate& c : candidates)
+                take(c);
         }
         if (!any) continue;
         out.push_back(
@@ -108,19 +153,22 @@ std::vector<double> values(std::span<const Probe> probes) {
     return out;
 }
 
-std::optional<double> nearest_spacing(std::span<const geom::Rect> boxes, const geom::Rect& moving,
+std::vector<SpacingPosition> context_spacing_positions(const SnapContext& c, const SnapIndex* index,
+                                                       const geom::Rect& m, bool horizontal);
+
+std::optional<double> nearest_spacing(const SnapContext& c, const SnapIndex* index, const geom::Rect& moving,
                                       bool horizontal, double threshold) {
     std::optional<double> best;
-    for (const SpacingPosition& p : equal_spacing_positions(boxes, moving, horizontal)) {
+    for (const SpacingPosition& p : context_spacing_positions(c, index, moving, horizontal)) {
         if (!(std::abs(p.offset) <= threshold)) continue;
         if (!best || std::abs(p.offset) < std::abs(*best)) best = p.offset;
     }
     return best;
 }
 
-void spacing_labels(std::span<const geom::Rect> boxes, const geom::Rect& box, bool horizontal,
+void spacing_labels(const SnapContext& c, const SnapIndex* index, const geom::Rect& box, bool horizontal,
                     std::vector<OverlayItem>& out) {
-    for (const SpacingPosition& p : equal_spacing_positions(boxes, box, horizontal)) {
+    for (const SpacingPosition& p : context_spacing_positions(c, index, box, horizontal)) {
         if (!(std::abs(p.offset) < kOnLine)) continue;
         for (const SpacingGap& g : {p.first, p.second}) {
             OverlayItem item{
@@ -154,6 +202,71 @@ void add_box_candidates(SnapContext& c, const geom::Rect& b) {
     for (double v : {b.y0, cy, b.y1})
         c.ys.push_back({v, b.x0, b.x1});
     c.boxes.push_back(b);
+}
+
+SnapIndex index_snap_context(const SnapContext& c) {
+    constexpr std::size_t kMaxIndexed = std::numeric_limits<std::uint32_t>::max();
+    SnapIndex index;
+    if (c.xs.size() > kMaxIndexed || c.ys.size() > kMaxIndexed || c.boxes.size() > kMaxIndexed) return index;
+    // Sorted as (value, index) pairs, which keeps the sort in one array rather than looking values up.
+    const auto by_key = [](std::vector<std::pair<double, std::uint32_t>>& keyed) {
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<std::uint32_t> out;
+        out.reserve(keyed.size());
+        for (const auto& k : keyed)
+            out.push_back(k.second);
+        return out;
+    };
+    const auto axis_order = [&](std::span<const SnapCandidate> candidates) {
+        SnapAxisOrder order;
+        order.count = candidates.size();
+        std::vector<std::pair<double, std::uint32_t>> keyed;
+        keyed.reserve(candidates.size());
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const auto at = static_cast<std::uint32_t>(i);
+            if (std::isnan(candidates[i].value))
+                order.nan.push_back(at);
+            else
+                keyed.emplace_back(candidates[i].value, at);
+        }
+        order.sorted = by_key(keyed);
+        return order;
+    };
+    const auto box_order = [&](bool horizontal) {
+        SnapBoxOrder order;
+        const auto low = [&](const geom::Rect& r) { return horizontal ? r.y0 : r.x0; };
+        const auto high = [&](const geom::Rect& r) { return horizontal ? r.y1 : r.x1; };
+        std::vector<double> lengths;
+        for (const geom::Rect& r : c.boxes)
+            if (std::isfinite(high(r) - low(r))) lengths.push_back(high(r) - low(r));
+        if (!lengths.empty()) {
+            // The longest but one in a hundred: the rest are few and looked at on every query.
+            const auto at = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() * 99 / 100);
+            std::nth_element(lengths.begin(), at, lengths.end());
+            order.reach = std::max(0.0, *at);
+        }
+        std::vector<std::pair<double, std::uint32_t>> keyed;
+        keyed.reserve(c.boxes.size());
+        for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+            const geom::Rect& r = c.boxes[i];
+            // A NaN edge never overlaps the moving box across.
+            if (std::isnan(low(r)) || std::isnan(high(r))) continue;
+            const double length = high(r) - low(r);
+            const auto at = static_cast<std::uint32_t>(i);
+            if (std::isfinite(length) && length <= order.reach)
+                keyed.emplace_back(low(r), at);
+            else
+                order.wide.push_back(at);
+        }
+        order.sorted = by_key(keyed);
+        return order;
+    };
+    index.xs = axis_order(c.xs);
+    index.ys = axis_order(c.ys);
+    index.boxes = c.boxes.size();
+    index.horizontal = box_order(true);
+    index.vertical = box_order(false);
+    return index;
 }
 
 SnapContext snap_context_for_moving(const model::Document& doc, model::NodeId container,
@@ -233,8 +346,11 @@ SnapContext build_snap_context(const model::Document& doc, model::NodeId contain
     return c;
 }
 
-std::vector<SpacingPosition> equal_spacing_positions(std::span<const geom::Rect> boxes, const geom::Rect& m,
-                                                     bool horizontal) {
+namespace {
+
+// Equal-spacing positions among the boxes `each` visits, in their order in the context.
+template <class EachBox>
+std::vector<SpacingPosition> spacing_positions(const geom::Rect& m, bool horizontal, EachBox&& each) {
     struct Span {
         double start, end, low, high;
     };
@@ -243,11 +359,11 @@ std::vector<SpacingPosition> equal_spacing_positions(std::span<const geom::Rect>
     };
     const Span mv = span_of(m);
     std::vector<Span> before, after;
-    for (const geom::Rect& r : boxes) {
+    each([&](const geom::Rect& r) {
         const Span s = span_of(r);
-        if (!(s.low < mv.high && s.high > mv.low)) continue;
+        if (!(s.low < mv.high && s.high > mv.low)) return;
         ((s.start + s.end) / 2 < (mv.start + mv.end) / 2 ? before : after).push_back(s);
-    }
+    });
     std::stable_sort(before.begin(), before.end(),
                      [](const Span& a, const Span& b) { return a.end > b.end; });
     std::stable_sort(after.begin(), after.end(),
@@ -280,22 +396,61 @@ std::vector<SpacingPosition> equal_spacing_positions(std::span<const geom::Rect>
     return out;
 }
 
+// The boxes of the context across from the moving box `m`, in the context's order: through the order
+// by start across, the few near `m`, else all.
+std::vector<SpacingPosition> context_spacing_positions(const SnapContext& c, const SnapIndex* index,
+                                                       const geom::Rect& m, bool horizontal) {
+    if (!index) return equal_spacing_positions(c.boxes, m, horizontal);
+    const SnapBoxOrder& order = horizontal ? index->horizontal : index->vertical;
+    const std::size_t covered = index->boxes;
+    if (covered > c.boxes.size() || !std::isfinite(order.reach))
+        return equal_spacing_positions(c.boxes, m, horizontal);
+    const auto low_of = [&](std::uint32_t i) { return horizontal ? c.boxes[i].y0 : c.boxes[i].x0; };
+    const double low = horizontal ? m.y0 : m.x0, high = horizontal ? m.y1 : m.x1;
+    // A box that reaches past `low` starts at most `reach` before it; the margin covers rounding.
+    const double from = low - order.reach - (std::abs(low) + order.reach) * 1e-9 - 1e-9;
+    std::vector<std::uint32_t> near;
+    const auto lo = std::partition_point(order.sorted.begin(), order.sorted.end(),
+                                         [&](std::uint32_t i) { return low_of(i) < from; });
+    for (auto it = lo; it != order.sorted.end() && low_of(*it) < high; ++it)
+        near.push_back(*it);
+    near.insert(near.end(), order.wide.begin(), order.wide.end());
+    std::sort(near.begin(), near.end());
+    return spacing_positions(m, horizontal, [&](auto&& visit) {
+        for (std::uint32_t i : near)
+            visit(c.boxes[i]);
+        for (std::size_t i = covered; i < c.boxes.size(); ++i)
+            visit(c.boxes[i]);
+    });
+}
+
+}  // namespace
+
+std::vector<SpacingPosition> equal_spacing_positions(std::span<const geom::Rect> boxes, const geom::Rect& m,
+                                                     bool horizontal) {
+    return spacing_positions(m, horizontal, [&](auto&& visit) {
+        for (const geom::Rect& r : boxes)
+            visit(r);
+    });
+}
+
 std::string gap_label(double length) {
     const double v = std::round(length * 100) / 100;
     if (v == std::floor(v) && std::abs(v) < 1e15) return base::format_int(static_cast<std::int64_t>(v));
     return base::format_positional(v);
 }
 
-SnapResult snap_moving_box(const SnapContext& c, double dx, double dy, double threshold) {
+SnapResult snap_moving_box(const SnapContext& c, double dx, double dy, double threshold,
+                           const SnapIndex* index) {
     if (!c.moving) return {};
     const geom::Affine inv = c.transform.inverse();
     const geom::Vec2 d = inv.apply(geom::Vec2{dx, dy});
     geom::Rect box{c.moving->x0 + d.x, c.moving->y0 + d.y, c.moving->x1 + d.x, c.moving->y1 + d.y};
     const auto xp = x_probes(box), yp = y_probes(box);
-    const auto ax = align_axis(c.xs, values(xp), threshold);
-    const auto ay = align_axis(c.ys, values(yp), threshold);
-    const auto sx = nearest_spacing(c.boxes, box, true, threshold);
-    const auto sy = nearest_spacing(c.boxes, box, false, threshold);
+    const auto ax = align_axis(c.xs, values(xp), threshold, index ? &index->xs : nullptr);
+    const auto ay = align_axis(c.ys, values(yp), threshold, index ? &index->ys : nullptr);
+    const auto sx = nearest_spacing(c, index, box, true, threshold);
+    const auto sy = nearest_spacing(c, index, box, false, threshold);
     auto choose = [](std::optional<double> align, std::optional<double> spacing) {
         if (spacing && (!align || std::abs(*spacing) < std::abs(*align))) return *spacing;
         return align.value_or(0.0);
@@ -303,10 +458,10 @@ SnapResult snap_moving_box(const SnapContext& c, double dx, double dy, double th
     const double ox = choose(ax, sx), oy = choose(ay, sy);
     box = {box.x0 + ox, box.y0 + oy, box.x1 + ox, box.y1 + oy};
     SnapResult r;
-    lines_for(x_probes(box), c.xs, true, r.items);
-    lines_for(y_probes(box), c.ys, false, r.items);
-    spacing_labels(c.boxes, box, true, r.items);
-    spacing_labels(c.boxes, box, false, r.items);
+    lines_for(x_probes(box), c.xs, true, r.items, index ? &index->xs : nullptr);
+    lines_for(y_probes(box), c.ys, false, r.items, index ? &index->ys : nullptr);
+    spacing_labels(c, index, box, true, r.items);
+    spacing_labels(c, index, box, false, r.items);
     items_to_page(c, r.items);
     r.correction = to_page(c, ox, oy);
     return r;

@@ -3,6 +3,7 @@
 // the guides, and equal spacing between neighbours. Every tool and the vector editor snap through these;
 // they only read the document.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,12 +25,37 @@ SnapContext build_snap_context(const model::Document& doc, model::NodeId contain
 // equal-spacing neighbours.
 void add_box_candidates(SnapContext& context, const geom::Rect& box);
 
+// Orders of a context's candidates, made once when a drag starts, so that each move looks only at the
+// candidates near it. Candidates added to the context after it was made are scanned as before.
+struct SnapAxisOrder {
+    std::size_t count = 0;              // how many candidates it covers, from the first
+    std::vector<std::uint32_t> sorted;  // indexes by value, then by index; no NaN values
+    std::vector<std::uint32_t> nan;     // indexes of NaN values
+};
+// Neighbour boxes by their start across the spacing axis (y for horizontal spacing); those longer across
+// than `reach` are kept apart and always looked at.
+struct SnapBoxOrder {
+    std::vector<std::uint32_t> sorted;
+    std::vector<std::uint32_t> wide;
+    double reach = 0;
+};
+struct SnapIndex {
+    SnapAxisOrder xs;
+    SnapAxisOrder ys;
+    std::size_t boxes = 0;  // how many boxes the two orders cover
+    SnapBoxOrder horizontal;
+    SnapBoxOrder vertical;
+};
+SnapIndex index_snap_context(const SnapContext& context);
+
 struct SnapResult {
     geom::Vec2 correction;  // page space
     std::vector<OverlayItem> items;
 };
-// The moving box displaced by the page-space delta, snapped within `threshold` (snap-space units).
-SnapResult snap_moving_box(const SnapContext& context, double dx, double dy, double threshold);
+// The moving box displaced by the page-space delta, snapped within `threshold` (snap-space units). With
+// the context's index the result is the same, found without a walk over every candidate.
+SnapResult snap_moving_box(const SnapContext& context, double dx, double dy, double threshold,
+                           const SnapIndex* index = nullptr);
 SnapResult snap_point(const SnapContext& context, geom::Point point, double threshold);
 
 struct PointSetSnap {

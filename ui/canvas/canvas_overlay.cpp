@@ -22,6 +22,7 @@
 #include "geom/path_ops.h"
 #include "layout/layout_grids.h"
 #include "model/node_geometry.h"
+#include "model/tree.h"
 #include "render/outlines.h"
 #include "text/caret.h"
 #include "text/layout_cache.h"
@@ -144,12 +145,39 @@ struct FrameCandidates {
     std::vector<engine::NodeId> drawn;
 };
 
+// Whether the candidates of `doc` are those of `before`: every layer that differs keeps its children, its
+// visibility, its kind, whether a section shows its insides and whether it has layout grids. Past this
+// many changed layers they are listed again.
+constexpr std::size_t kMaxComparedChanges = 256;
+bool same_candidates(const model::Document& doc, const model::Document& before) {
+    const auto changed = model::diff_node_ids(doc, before, kMaxComparedChanges);
+    if (!changed) return false;
+    const auto section_open = [](const model::Node& n) {
+        const auto* s = std::get_if<model::Section>(&n.kind);
+        return s && !s->contents_hidden;
+    };
+    for (engine::NodeId id : *changed) {
+        const model::Node* a = doc.nodes.find(id);
+        const model::Node* b = before.nodes.find(id);
+        if (!a || !b || a->kind.index() != b->kind.index() || a->visible != b->visible ||
+            section_open(*a) != section_open(*b) || a->grids.empty() != b->grids.empty() ||
+            !(a->children == b->children))
+            return false;
+    }
+    return true;
+}
+
 const FrameCandidates& frame_candidates(ui_support::WidgetMemory& memory, const engine::Snapshot& snapshot,
                                         engine::NodeId page) {
     const ui_support::WidgetId id = ui_support::key_id("brendosta_frame_candidates");
-    if (const FrameCandidates* c = memory.find<FrameCandidates>(id);
-        c && c->document == snapshot && c->page == page)
-        return *c;
+    if (FrameCandidates* c = memory.find<FrameCandidates>(id); c && c->page == page) {
+        if (c->document == snapshot) return *c;
+        // A drag or a property edit leaves the list as it was: it costs the layers it changed.
+        if (c->document && snapshot && same_candidates(*snapshot, *c->document)) {
+            c->document = snapshot;
+            return *c;
+        }
+    }
     FrameCandidates fresh;
     fresh.document = snapshot;
     fresh.page = page;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "model/hit_index.h"
 #include "model/tree.h"
 
 namespace brendosta::engine::placement {
@@ -52,6 +53,47 @@ TEST(DropPlacement, SkippedChildrenAndMovedLayers) {
     std::vector<NodeId> alone{only};
     p = drop_position_in(d.doc, g, 310, 10, alone);
     EXPECT_EQ(p, (DropPosition{0, std::nullopt}));
+}
+
+// A page of many layers is asked through the hit index: what a drag finds under the pointer is what the
+// walk over every layer finds, with frames, groups, strokes, rotated, hidden, locked and dragged layers.
+TEST(DropPlacement, ContainerUnderThePointerIsTheWalksOne) {
+    Doc d;
+    std::vector<NodeId> dragged;
+    for (int i = 0; i < 60; ++i) {
+        const double x = (i % 8) * 30.0, y = (i / 8) * 30.0;
+        NodeId id = 0;
+        switch (i % 5) {
+            case 0:
+                id = d.add(d.page, model::Frame{}, x, y, 40, 25);
+                d.add(id, model::Ellipse{}, 5, 5, 50, 10);
+                break;
+            case 1: {
+                id = d.add(d.page, model::Group{}, x, y, 20, 20);
+                d.add(id, model::Rectangle{}, 0, 0, 20, 20);
+                break;
+            }
+            case 2:
+                id = d.add(d.page, model::Rectangle{}, x, y, 12, 30);
+                model::node_mut(d.doc, id)->transform =
+                    geom::Affine::translate(x, y) * geom::Affine::rotate(0.5);
+                break;
+            default:
+                id = d.add(d.page, model::Line{}, x, y, 25, 0);
+        }
+        if (i % 7 == 3) model::node_mut(d.doc, id)->visible = false;
+        if (i % 11 == 4) model::node_mut(d.doc, id)->locked = true;
+        if (i % 13 == 6) dragged.push_back(id);
+    }
+    for (double y = -5; y < 250; y += 3.5) {
+        for (double x = -5; x < 260; x += 3.5) {
+            const auto indexed = drop_container_at(d.doc, d.page, x, y, dragged);
+            model::set_hit_index_enabled(false);
+            const auto walked = drop_container_at(d.doc, d.page, x, y, dragged);
+            model::set_hit_index_enabled(true);
+            ASSERT_EQ(indexed, walked) << x << ", " << y;
+        }
+    }
 }
 
 TEST(DropPlacement, WrappedRowsPickTheNearerLine) {

@@ -5,6 +5,7 @@
 #include "base/hash.h"
 #include "base/unicode.h"
 #include "engine/instance_rules.h"
+#include "model/tree.h"
 
 namespace brendosta::ui {
 namespace {
@@ -193,11 +194,41 @@ std::uint64_t expanded_set_hash(const std::set<NodeId>& expanded) {
     return h.finish();
 }
 
+namespace {
+
+// Past this many changed layers the rows are made again rather than compared.
+constexpr std::size_t kMaxComparedChanges = 256;
+
+// Whether the tree rows of `doc` are those of `before`: every layer that differs keeps what the rows
+// read (its children, its visibility and lock, its kind), so an edit of a property (a drag's move, a
+// colour) costs what it changed, not the page.
+bool same_tree_rows(const model::Document& doc, const model::Document& before) {
+    const auto changed = model::diff_node_ids(doc, before, kMaxComparedChanges);
+    if (!changed) return false;
+    for (NodeId id : *changed) {
+        const model::Node* a = doc.nodes.find(id);
+        const model::Node* b = before.nodes.find(id);
+        if (!a || !b) return false;
+        if (a->kind.index() != b->kind.index() || a->visible != b->visible || a->locked != b->locked ||
+            hides_contents(*a) != hides_contents(*b) || !(a->children == b->children))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 const std::vector<LayerRow>& LayerRowsCache::get(const std::shared_ptr<const model::Document>& doc,
                                                  NodeId page, std::string_view query,
                                                  const std::set<NodeId>& expanded) {
     LayerRowsKey key{doc.get(), page, query.empty() ? expanded_set_hash(expanded) : 0, std::string(query)};
     if (key_ && *key_ == key) return rows_;
+    if (key_ && doc && held_ && query.empty() && key_->query.empty() && key_->page == page &&
+        key_->expanded_hash == key.expanded_hash && same_tree_rows(*doc, *held_)) {
+        held_ = doc;
+        key_ = std::move(key);
+        return rows_;
+    }
     held_ = doc;
     rows_ = doc ? visible_layer_rows(*doc, page, query, expanded) : std::vector<LayerRow>{};
     key_ = std::move(key);

@@ -156,6 +156,35 @@ TEST(EditorControl, AScreenshotRightAfterAnEditShowsIt) {
     std::filesystem::remove_all(folder);
 }
 
+// Edits sent back to back are answered as they run, between frames, and keep their order with the
+// reads between them, which may be answered on the connection's thread: each read sees the edit before it.
+TEST(EditorControl, EditsBackToBackKeepTheirOrderWithTheReadsBetweenThem) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string folder = (std::filesystem::temp_directory_path() / "pelto-edit-burst-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path file = std::filesystem::path(folder) / "page.json";
+    write_slow_page(file, 200);
+    auto e = start_controlled_editor(file.string());
+    ASSERT_TRUE(e);
+    Connection& c = *e.control;
+    for (int i = 0; i < 60; ++i) {
+        const std::uint64_t id = 3 + static_cast<std::uint64_t>(i % 4);
+        const double opacity = 0.25 + 0.0078125 * i;  // exact in a float
+        const json::Json set = c.call(
+            "engine.execute",
+            json::Json{{"command", "node.set"}, {"params", {{"ids", ids({id})}, {"opacity", opacity}}}});
+        ASSERT_EQ(set["ok"], true) << set.dump();
+        const json::Json read =
+            c.call("engine.execute", json::Json{{"command", "node.get"}, {"params", {{"id", id}}}});
+        ASSERT_EQ(read["ok"], true) << read.dump();
+        ASSERT_EQ(read["result"]["opacity"].get<double>(), opacity) << i << ": " << read.dump();
+    }
+    json::Json quit = c.call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
+    std::filesystem::remove_all(folder);
+}
+
 // The processes of process group `group` that still run (zombies, their files closed, do not count).
 int running_in_group(pid_t group) {
     int running = 0;

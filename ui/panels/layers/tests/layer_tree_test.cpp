@@ -2,8 +2,11 @@
 // and the panel drawn headless with its commands run on a real session.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/history.h"
 #include "model/node.h"
+#include "model/tree.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_bridge.h"
 #include "ui/a11y/keyboard_regions.h"
@@ -102,6 +105,47 @@ TEST(LayerRows, CacheRebuildsOnlyWhenItsKeyChanges) {
     const auto copy = f.b.build();  // same content, another snapshot
     cache.get(copy.document, f.b.page(), "bg", expanded);
     EXPECT_EQ(cache.builds(), 4u);
+}
+
+// An edit that leaves what the rows read alone (a move, an opacity) keeps them; one that hides or locks a
+// layer or changes its children makes them again, and they show the change.
+TEST(LayerRows, CacheKeepsItsRowsThroughEditsTheyDoNotShow) {
+    Fixture f;
+    const auto in = f.b.build();
+    LayerRowsCache cache;
+    const std::set<NodeId> expanded{f.card, f.inner};
+    const std::vector<LayerRow> first = cache.get(in.document, f.b.page(), "", expanded);
+    const auto edited = [&](const std::shared_ptr<const model::Document>& from, NodeId id, auto&& change) {
+        auto doc = std::make_shared<model::Document>(*from);
+        change(*model::node_mut(*doc, id));
+        return std::shared_ptr<const model::Document>(std::move(doc));
+    };
+    const auto moved = edited(in.document, f.dot, [](model::Node& n) {
+        n.opacity = 0.5;
+        n.transform.e += 7;
+    });
+    EXPECT_EQ(cache.get(moved, f.b.page(), "", expanded), first);
+    EXPECT_EQ(cache.builds(), 1u);
+    struct Case {
+        const char* what;
+        NodeId id;
+        std::function<void(model::Node&)> change;
+    };
+    const Case cases[] = {
+        {"hidden", f.inner, [](model::Node& n) { n.visible = false; }},
+        {"locked", f.card, [](model::Node& n) { n.locked = true; }},
+        {"children", f.inner, [](model::Node& n) { n.children = std::vector<NodeId>{}; }},
+    };
+    std::shared_ptr<const model::Document> doc = moved;
+    std::size_t builds = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc = edited(doc, c.id, c.change);
+        const std::vector<LayerRow> rows = cache.get(doc, f.b.page(), "", expanded);
+        EXPECT_EQ(cache.builds(), ++builds);
+        EXPECT_EQ(rows, visible_layer_rows(*doc, f.b.page(), "", expanded));
+        EXPECT_NE(rows, first);
+    }
 }
 
 TEST(LayerRows, IconsAndLabels) {
