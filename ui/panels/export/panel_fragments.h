@@ -19,7 +19,5 @@ std::optional<render::OutlinePath> overlap_candidate_bounds(const model::Documen
 
 std::string_view layers_empty_text(std::string_view filter);
 std::string_view versions_empty_text();
-// The rename window's Rename button: a name with something besides white space.
-bool rename_confirm_enabled(std::string_view name);
 
 }  // namespace brendosta::ui
