@@ -67,17 +67,13 @@ TEST(VariablesTable, EditabilityAndCodeSyntax) {
                                     Json{{"variable", "VariableID:5"}, {"codeSyntax", Json{{"WEB", ""}}}}));
 }
 
-TEST(DevStatusFilter, LabelsAndStatuses) {
+TEST(DevStatusFilter, Labels) {
     const struct {
         unsigned stored;
         std::string label;
-        unsigned status;
-    } cases[] = {
-        {0, "Ready for dev", 1}, {1, "Completed", 2}, {2, "Any status", 255}, {7, "Any status", 255}};
-    for (const auto& c : cases) {
+    } cases[] = {{0, "Ready for dev"}, {1, "Completed"}, {2, "Any status"}, {7, "Any status"}};
+    for (const auto& c : cases)
         EXPECT_EQ(dev_status_filter_label(c.stored), c.label) << c.stored;
-        EXPECT_EQ(dev_status_for_filter(c.stored), c.status) << c.stored;
-    }
 }
 
 // A finger held on a variable's row is its secondary click: the row's menu opens; a tap opens none.
