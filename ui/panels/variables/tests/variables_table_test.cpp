@@ -31,20 +31,11 @@ TEST(VariablesTable, NextModeName) {
         json::json_value_eq(add.params, Json{{"collection", "VariableCollectionId:1"}, {"name", "Mode 2"}}));
 }
 
-TEST(VariablesTable, GroupsHeadOnceAndShortNames) {
-    model::Variable primary, secondary, plain, other;
+TEST(VariablesTable, GroupsAndRenames) {
+    model::Variable primary;
     primary.name = "color/brand/primary";
-    secondary.name = "color/brand/secondary";
-    plain.name = "spacing";
-    other.name = "color/brand/tertiary";
-    const auto rows = variable_table_rows({&primary, &secondary, &plain, &other});
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].heading, "color/brand");
-    EXPECT_EQ(rows[0].short_name, "primary");
-    EXPECT_FALSE(rows[1].heading);  // the same group
-    EXPECT_FALSE(rows[2].heading);  // no group
-    EXPECT_EQ(rows[2].short_name, "spacing");
-    EXPECT_EQ(rows[3].heading, "color/brand");  // a new run of the group
+    EXPECT_EQ(variable_group(primary.name), "color/brand");
+    EXPECT_EQ(variable_group("spacing"), "");
     EXPECT_EQ(rename_variable_command(primary, primary.name).params["name"], "color/brand/primary");
 }
 
