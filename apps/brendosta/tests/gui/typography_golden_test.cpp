@@ -72,7 +72,8 @@ TEST(TypographyGolden, AnAppliedTextStyleRowShowsItsSample) {
         again = screenshot_edge(*c, ScreenEdge::right, kShownWidth);
         return shot && again && ui::testing::pixels_differing(*shot, *again, 0) == 0;
     }));
-    expect_golden("typography_text_style_row", *shot);
+    // The sample and the icon it replaces differ in a few dozen pixels: the usual share would pass both.
+    expect_golden("typography_text_style_row", *shot, 1e-5);
 
     json::Json quit = c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
