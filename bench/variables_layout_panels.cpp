@@ -1,6 +1,6 @@
 // The local variables window and the layout section's models. The table of 10,000 variables in 4 modes
-// (filter, sort, the visible rows) beside a stable sort of their 10,000 group paths; a drawn frame of the
-// window on that table beside one of a 100-variable table; the shared layout and dimensions of 1,000
+// (filter, sort, where each row starts) beside a stable sort of their 10,000 group paths; a drawn frame of
+// the window on that table beside one of a 100-variable table; the shared layout and dimensions of 1,000
 // selected frames beside one plain pass reading their layout records.
 
 #include <algorithm>
@@ -53,12 +53,8 @@ void BM_VariablesTable_FilterSortVisible_10000x4(benchmark::State& state) {
     const std::vector<ui::VariableSource> sources = ui::variable_sources(doc, {});
     for (auto _ : state) {
         const auto rows = ui::table_rows(sources[0], "VariableCollectionId:1", std::nullopt, "token");
-        const auto table = ui::variable_table_rows(rows);
-        // The 30 rows a window shows.
-        std::size_t shown = 0;
-        for (std::size_t i = 0; i < table.size() && i < 30; ++i)
-            shown += table[i].short_name.size();
-        benchmark::DoNotOptimize(shown);
+        const auto tops = ui::table_row_tops(rows, ui::kTableHeadingHeight, ui::kTableRowHeight);
+        benchmark::DoNotOptimize(tops.data());
     }
 }
 BENCHMARK(BM_VariablesTable_FilterSortVisible_10000x4);

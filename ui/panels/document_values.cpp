@@ -41,13 +41,7 @@ json::Json export_setting_to_json(const model::ExportSetting& s) {
 json::Json text_style_to_json(const model::TextStyle& s) {
     return mj::text_style_to_value(s);
 }
-json::Json line_height_to_json(const model::LineHeight& h) {
-    return mj::line_height_to_value(h);
-}
 
-json::Json json_string(std::string_view text) {
-    return json::Json(std::string(text));
-}
 json::Json json_string_from(std::string text) {
     return json::Json(std::move(text));
 }
@@ -56,9 +50,6 @@ json::Json json_f32(float v) {
 }
 json::Json json_f64_or_null(double v) {
     return std::isfinite(v) ? json::json_f64(v) : json::Json(nullptr);
-}
-json::Json json_point(geom::Point p) {
-    return json::Json::array({json_f64_or_null(p.x), json_f64_or_null(p.y)});
 }
 
 }  // namespace brendosta::ui

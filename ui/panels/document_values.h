@@ -23,12 +23,9 @@ json::Json paint_to_json(const model::Paint& p);
 json::Json effect_to_json(const model::Effect& e);
 json::Json export_setting_to_json(const model::ExportSetting& s);
 json::Json text_style_to_json(const model::TextStyle& s);
-json::Json line_height_to_json(const model::LineHeight& h);
 
-json::Json json_string(std::string_view text);
 json::Json json_string_from(std::string text);
 json::Json json_f32(float v);
 json::Json json_f64_or_null(double v);
-json::Json json_point(geom::Point p);
 
 }  // namespace brendosta::ui

@@ -61,13 +61,6 @@ std::vector<PersonRow> person_rows(
     return rows;
 }
 
-json::Json merge_choices(const std::map<std::string, bool>& keep_branch) {
-    json::Json out = json::Json::object();
-    for (const auto& [key, branch] : keep_branch)
-        out[key] = branch ? "branch" : "main";
-    return out;
-}
-
 std::vector<VersionRow> version_rows(const std::vector<engine::SavedVersion>& versions) {
     std::vector<VersionRow> rows;
     rows.reserve(versions.size());

@@ -52,9 +52,6 @@ struct PersonRow {
 std::vector<PersonRow> person_rows(
     const std::vector<std::tuple<std::string, std::uint32_t, std::string>>& people);
 
-// The `resolutions` object of a merge: conflict key → "main" or "branch".
-json::Json merge_choices(const std::map<std::string, bool>& keep_branch);
-
 struct VersionRow {
     std::string name;
     std::optional<std::string> description;

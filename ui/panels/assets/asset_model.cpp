@@ -239,14 +239,6 @@ bool on_canvas(const CanvasView& v, double sx, double sy) {
     return sx >= v.canvas_x && sx <= v.canvas_x + v.width && sy >= v.canvas_y && sy <= v.canvas_y + v.height;
 }
 
-UiStep apply_style_step(bool selection_empty, const std::optional<std::string>& library,
-                        std::string_view style) {
-    if (selection_empty) return Status{std::string(tr("Select layers to apply the style to")), false};
-    if (library)
-        return Command{"library.applyStyle", Json{{"library", *library}, {"style", std::string(style)}}};
-    return Command{"style.apply", Json{{"style", std::string(style)}}};
-}
-
 Command hide_when_publishing_command(NodeId id, bool on) {
     return Command{"component.hideWhenPublishing",
                    Json{{"ids", Json::array({static_cast<std::uint64_t>(id)})}, {"on", on}}};

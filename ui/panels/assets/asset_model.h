@@ -118,9 +118,6 @@ struct CanvasView {
 };
 std::pair<double, double> canvas_page_point(const CanvasView& view, double screen_x, double screen_y);
 bool on_canvas(const CanvasView& view, double screen_x, double screen_y);
-// With nothing selected the status says so; else the command applying the style.
-UiStep apply_style_step(bool selection_empty, const std::optional<std::string>& library,
-                        std::string_view style);
 Command hide_when_publishing_command(NodeId id, bool on);
 
 // What a drop ends as: a swap (Alt over an instance), a place (over a container) or nothing.
@@ -197,18 +194,6 @@ class ThumbnailCache {
         }
     }
     std::size_t size() const { return entries_.size(); }
-    // Produces up to 8 missing entries of the requests in order; true when some are left for later.
-    bool produce(const std::vector<ThumbnailKey>& requests,
-                 const std::function<std::optional<Texture>(const ThumbnailKey&)>& render) {
-        std::size_t made = 0;
-        for (const ThumbnailKey& key : requests) {
-            if (contains(key)) continue;
-            if (made == kPerFrame) return true;
-            put(key, render(key));
-            ++made;
-        }
-        return false;
-    }
 
   private:
     std::list<ThumbnailKey> order_;

@@ -69,7 +69,6 @@ class ThumbnailPass {
 
     // The thumbnail of a key when one was made; marks it used.
     const ThumbnailTexture* find(const ThumbnailKey& key);
-    bool has_entry(const ThumbnailKey& key) const { return cache_.contains(key); }
     std::size_t size() const { return cache_.size(); }
     std::size_t running() const { return running_.size(); }
 

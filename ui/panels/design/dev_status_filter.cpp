@@ -19,17 +19,6 @@ std::string dev_status_filter_label(unsigned filter) {
     }
 }
 
-unsigned dev_status_for_filter(unsigned filter) {
-    switch (std::min(filter, 2u)) {
-        case 0:
-            return 1;
-        case 1:
-            return 2;
-        default:
-            return 255;
-    }
-}
-
 bool dev_status_filter_field(ui_support::Ui& ui, float height, unsigned filter, float width) {
     const ui_support::Rect strip = ui.allocate(ui.available_width(), height);
     const float inset = (height - kControlHeight) / 2;

@@ -11,8 +11,6 @@ namespace brendosta::ui {
 
 // 0 "Ready for dev", 1 "Completed", 2 "Any status"; larger stored values count as 2.
 std::string dev_status_filter_label(unsigned filter);
-// The dev status the list asks for: 1, 2, or 255 for any.
-unsigned dev_status_for_filter(unsigned filter);
 
 // The strip (`height` high, the field `width` wide); true when the field was clicked to open its menu.
 bool dev_status_filter_field(ui_support::Ui& ui, float height, unsigned filter, float width);

@@ -9,13 +9,6 @@
 
 namespace brendosta::ui {
 
-std::vector<std::string_view> frame_preset_headings() {
-    std::vector<std::string_view> out;
-    for (const engine::FramePreset& p : engine::kFramePresets)
-        if (out.empty() || out.back() != p.category) out.push_back(p.category);
-    return out;
-}
-
 std::string frame_preset_size_text(double width, double height) {
     return base::format_positional(width) + "\u00d7" + base::format_positional(height);
 }

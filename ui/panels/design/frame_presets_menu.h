@@ -15,8 +15,6 @@ namespace brendosta::ui {
 
 using model::NodeId;
 
-// The categories in table order, each once.
-std::vector<std::string_view> frame_preset_headings();
 // "393×852".
 std::string frame_preset_size_text(double width, double height);
 

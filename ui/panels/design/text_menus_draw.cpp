@@ -8,6 +8,7 @@
 #include "base/number_text.h"
 #include "ui/canvas/text_preview.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/panels/typography/typography_input.h"
 #include "ui/panels/ui_step.h"
 #include "ui/widgets/control_rows.h"
 #include "ui/widgets/number_field.h"
@@ -58,7 +59,7 @@ void style_font_style_menu(Ui& ui, std::span<const std::string> styles, const mo
         if (menu_item(ui, keyed_number("style_font_style_entry", i),
                       text_menu_entry(styles[i], style.font_style == styles[i]))) {
             edited_text_style(style, "fontStyle", slot,
-                              [&](model::TextStyle& s) { s.font_style = styles[i]; });
+                              [&](model::TextStyle& s) { set_font_style_edit(styles[i], s); });
             ImGui::CloseCurrentPopup();
         }
 }

@@ -41,7 +41,6 @@ ui_support::Response home_search_field(ui_support::Ui& ui, ui_support::Rect rect
 // that reports a choice.
 void anchored_popup(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect anchor, float width,
                     bool toggle, bool close_on_any_click, const std::function<bool()>& body);
-bool anchored_popup_open(ui_support::WidgetId id);
 // Where the pop-up of `id` records whether it was open at its last frame: a list of rows that works it
 // out once may skip the call while the pop-up is closed and nothing could open it.
 ui_support::WidgetId anchored_popup_was_open_key(ui_support::WidgetId id);

@@ -177,10 +177,6 @@ ui_support::Response home_search_field(Ui& ui, Rect rect, std::string& query) {
     return r;
 }
 
-bool anchored_popup_open(WidgetId id) {
-    return ImGui::IsPopupOpen(popup_name(id).c_str());
-}
-
 WidgetId anchored_popup_was_open_key(WidgetId id) {
     return ui_support::child_id(id, "popup_open");
 }

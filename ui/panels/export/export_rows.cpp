@@ -114,19 +114,4 @@ Command export_remove(const ExportRowTarget& target) {
     return Command{"export.remove", export_row_params(target)};
 }
 
-std::vector<std::string_view> export_option_keys(model::ExportFormat format) {
-    std::vector<std::string_view> keys;
-    for (const OptionBox& box : kExportOptionBoxes)
-        if (!box.svg_only || format == model::ExportFormat::svg) keys.push_back(box.key);
-    return keys;
-}
-
-std::string bleed_field_text(double bleed) {
-    return model::format_mm(std::isfinite(bleed) ? std::clamp(bleed, 0.0, model::kMaxBleed) : 0.0);
-}
-
-std::optional<double> bleed_field_commit(std::string_view text) {
-    return committed_bleed(text);
-}
-
 }  // namespace brendosta::ui

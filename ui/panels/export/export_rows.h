@@ -87,12 +87,4 @@ Command export_option_edit(const ExportRowTarget& target, const json::Json& patc
 Command export_print_edit(const ExportRowTarget& target, const model::PrintSettings& print);
 Command export_remove(const ExportRowTarget& target);
 
-// The options popup's boxes for a setting: two, and three more for SVG.
-std::vector<std::string_view> export_option_keys(model::ExportFormat format);
-
-// The bleed field's text: the bleed within 0 … 144 (0 when not finite) in millimetres or points.
-std::string bleed_field_text(double bleed);
-// A committed bleed text: the length when it parses and is at most 144 points, else none.
-std::optional<double> bleed_field_commit(std::string_view text);
-
 }  // namespace brendosta::ui

@@ -13,8 +13,4 @@ std::string_view versions_empty_text() {
     return tr("No saved versions yet. Save a version to mark a point in your work you can come back to.");
 }
 
-bool rename_confirm_enabled(std::string_view name) {
-    return !base::trim_white_space(name).empty();
-}
-
 }  // namespace brendosta::ui

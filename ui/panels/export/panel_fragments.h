@@ -7,7 +7,5 @@ namespace brendosta::ui {
 
 std::string_view layers_empty_text(std::string_view filter);
 std::string_view versions_empty_text();
-// The rename window's Rename button: a name with something besides white space.
-bool rename_confirm_enabled(std::string_view name);
 
 }  // namespace brendosta::ui

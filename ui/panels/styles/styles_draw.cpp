@@ -16,6 +16,7 @@
 #include "ui/panels/font_picker/font_picker_draw.h"
 #include "ui/panels/font_picker/font_previews.h"
 #include "ui/panels/styles/style_picker_actions.h"
+#include "ui/panels/typography/typography_input.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
@@ -44,6 +45,8 @@ using ui_support::Ui;
 using ui_support::WidgetId;
 
 constexpr float kBody = 240;
+// The largest "Ag" of an applied text style's row, so the sample keeps to the place of the kind's icon.
+constexpr double kRowSampleSize = 13;
 
 // The frame's action slot: the last control that fired wins, and the hovered style; beside it the
 // budget of font samples rendered this frame.
@@ -380,7 +383,7 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
         const FontPickerResult res = font_picker(menu, families, 252, ts.font_family, fr.clicked);
         if (!res.picked) return;
         model::TextStyle next = ts;
-        next.font_family = *res.picked;
+        set_font_family_edit(*res.picked, next);
         if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
         ImGui::CloseCurrentPopup();
     });
@@ -397,7 +400,7 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
                 const std::string label = (style == ts.font_style ? "\u2713 " : "   ") + style;
                 if (!menu_item(menu, keyed_pair("ts_style_item", style), label)) continue;
                 model::TextStyle next = ts;
-                next.font_style = style;
+                set_font_style_edit(style, next);
                 if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
                 ImGui::CloseCurrentPopup();
             }
@@ -414,7 +417,7 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
     if (const auto* set = std::get_if<FieldSet>(&out.change);
         set && (!set->from_drag || set->drag_finished)) {
         model::TextStyle next = ts;
-        next.font_size = std::max(set->value, 1.0);
+        set_font_size_edit(set->value, next);
         if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
     }
     ImGui::SetCursorScreenPos(ImVec2(row1.x0, row1.y1 + 6));
@@ -424,7 +427,7 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
                               {row2.x0, row2.y0, row2.x0 + w, row2.y1}, tr("Line height"), tr("Line height")))
         if (auto lh = parse_style_line_height(*text)) {
             model::TextStyle next = ts;
-            next.line_height = *lh;
+            set_line_height_edit(*lh, next);
             if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
         }
     if (auto text = inline_text_field(
@@ -432,7 +435,7 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
             {row2.x0 + w + 8, row2.y0, row2.x1, row2.y1}, tr("Letter spacing"), tr("Letter spacing")))
         if (auto ls = parse_style_letter_spacing(*text)) {
             model::TextStyle next = ts;
-            next.letter_spacing = *ls;
+            set_letter_spacing_edit(*ls, next);
             if (!(next == ts)) slot.action = PickUpdateText{s.id, next};
         }
 }
@@ -716,11 +719,14 @@ void style_row(AppState& app, Ui& ui, const model::Document& doc, std::span<cons
     if (mixed && kind != StylePickerKind::text) return;
     const auto& t = ui.tokens();
     std::string label;
+    const model::TextStyle* sampled = nullptr;
     if (mixed) {
         label = tr("Mixed");
     } else {
         const model::Style* s = find_style(doc, std::get<SharedStyle>(state).id);
         label = s ? s->name : std::string(tr("Missing style"));
+        if (s)
+            if (const auto* text = std::get_if<model::StyleText>(&s->kind)) sampled = &text->style;
     }
     const Rect row = ui.allocate(ui.available_width(), 32);
     const Rect content{row.x0 + 16, row.y0 + 4, row.x1 - 16, row.y1 - 4};
@@ -730,8 +736,21 @@ void style_row(AppState& app, Ui& ui, const model::Document& doc, std::span<cons
     const Response r = ui.interact(keyed_pair("style_row", which), area, Sense::click);
     if (r.hovered) ui.painter().fill_rect(area, t[10], 5);
     const float cy = (area.y0 + area.y1) / 2;
-    paint_icon(ui.painter(), {area.x0 + 5, cy - 7, area.x0 + 19, cy + 7},
-               kind == StylePickerKind::text ? Icon::Text : Icon::Styles, t[8], ui.ppp());
+    // A text style shows "Ag" in its own family and weight where the icon would be, cut to the 21 points
+    // before the label; the icon stays while the sample is being rendered or when it cannot be drawn.
+    std::optional<float> sample;
+    if (sampled) {
+        model::TextStyle small = *sampled;
+        small.font_size = sample_font_size(sampled->font_size, kRowSampleSize);
+        int budget = kPreviewsPerFrame;
+        sample =
+            paint_font_preview(ui, small, "Ag", area.x0 + 3, cy, 21, area.height() - 4, t[8], budget, [&app] {
+                if (app.toolkit) app.toolkit->request_repaint(app.current_window);
+            });
+    }
+    if (!sample || *sample <= 0)
+        paint_icon(ui.painter(), {area.x0 + 5, cy - 7, area.x0 + 19, cy + 7},
+                   kind == StylePickerKind::text ? Icon::Text : Icon::Styles, t[8], ui.ppp());
     const auto g = ui.text(elide_text_to_width(ui, label, kUiFontSize, w - 32), kUiFontSize);
     ui.painter().galley(g, {area.x0 + 26, cy - g->height / 2}, mixed ? t[6] : t[5]);
     if (r.hovered)

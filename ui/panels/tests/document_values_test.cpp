@@ -23,8 +23,6 @@ TEST(DocumentValues, TheDocumentsFormWithSortedMembers) {
               (std::vector<std::string>{"blend", "color", "opacity", "type", "visible"}));
     EXPECT_EQ(paint_to_json(solid)["type"], "solid");
 
-    EXPECT_EQ(line_height_to_json(model::LineHeightAuto{}), (json::Json{{"unit", "auto"}}));
-
     model::ExportSetting setting;
     setting.size = model::ExportScale{2};
     EXPECT_EQ(export_setting_to_json(setting)["size"], json::Json::parse(R"({"by": "scale", "value": 2.0})"));
@@ -40,8 +38,6 @@ TEST(DocumentValues, FloatsWidenExactlyAndNonFiniteIsNull) {
     EXPECT_EQ(json::json_to_compact_text(json_f32(0.1f)), "0.10000000149011612");
     EXPECT_TRUE(json_f64_or_null(std::numeric_limits<double>::quiet_NaN()).is_null());
     EXPECT_TRUE(json_f32(std::numeric_limits<float>::infinity()).is_null());
-    EXPECT_EQ(json_point({std::numeric_limits<double>::quiet_NaN(), 2}), json::Json::parse("[null, 2.0]"));
-    EXPECT_EQ(json_string("a\"b"), json::Json("a\"b"));
 }
 
 }  // namespace

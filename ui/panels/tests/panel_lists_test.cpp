@@ -49,7 +49,6 @@ TEST(PanelLists, PeopleColours) {
 
 TEST(PanelLists, SmallCapitalsFold) {
     EXPECT_EQ(fold_small_capitals("a\u029Cb\u1D00"), "aHb\u1D00");  // ᴀ is not one of the seven
-    EXPECT_EQ(merge_choices({{"k1", true}, {"k0", false}}), (json::Json{{"k0", "main"}, {"k1", "branch"}}));
 }
 
 TEST(PanelLists, TextOfSelectedLayersAndFixedChildrenLast) {

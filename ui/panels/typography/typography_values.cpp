@@ -70,13 +70,6 @@ std::optional<std::pair<int, double>> shared_measure(std::span<const model::Text
 
 }  // namespace
 
-std::vector<NodeId> text_layer_ids(const model::Document& doc, std::span<const NodeId> ids) {
-    std::vector<NodeId> out;
-    for (NodeId id : ids)
-        if (text_of(doc, id)) out.push_back(id);
-    return out;
-}
-
 TextLayers text_layers(const model::Document& doc, std::span<const NodeId> ids) {
     TextLayers out;
     out.ids.reserve(ids.size());
@@ -169,20 +162,6 @@ bool offers_text_on_path(const model::Document& doc, std::span<const NodeId> ids
 
 std::string shared_value_text(const std::optional<double>& v) {
     return v ? typography_number_text(*v) : std::string(tr("Mixed"));
-}
-
-FontRowValues font_row_values(std::span<const model::TextStyle> styles) {
-    FontRowFold fold;
-    for (const model::TextStyle& s : styles)
-        fold.add(s);
-    return fold.values();
-}
-
-std::optional<std::string> shared_style_id(std::span<const model::TextStyle> styles) {
-    FontRowFold fold;
-    for (const model::TextStyle& s : styles)
-        fold.add(s);
-    return fold.style_id();
 }
 
 namespace {

@@ -21,8 +21,6 @@ namespace brendosta::ui {
 
 using model::NodeId;
 
-// The selected ids that name text layers, in selection order.
-std::vector<NodeId> text_layer_ids(const model::Document& doc, std::span<const NodeId> ids);
 // The same layers with their text records beside them, each looked up once.
 struct TextLayers {
     std::vector<NodeId> ids;
@@ -73,9 +71,6 @@ struct FontRowValues {
     std::string line_height_text;     // "Auto", "24", "150%" or "Mixed"
     std::string letter_spacing_text;  // "0", "2%" or "Mixed"
 };
-FontRowValues font_row_values(std::span<const model::TextStyle> styles);
-// The style id every style carries, when they all carry the same one.
-std::optional<std::string> shared_style_id(std::span<const model::TextStyle> styles);
 
 // What the font rows compare of one character span, on one cache line: the names as numbers of the
 // cache's name table (0: no style id), the spacings as their kind and value.

@@ -13,23 +13,6 @@ std::string variable_group(std::string_view name) {
     return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash));
 }
 
-std::vector<VariableTableRow> variable_table_rows(const std::vector<const model::Variable*>& variables) {
-    std::vector<VariableTableRow> rows;
-    rows.reserve(variables.size());
-    std::string previous;
-    for (const model::Variable* v : variables) {
-        if (v == nullptr) continue;
-        VariableTableRow row;
-        row.variable = v;
-        std::string group = variable_group(v->name);
-        row.short_name = group.empty() ? v->name : v->name.substr(group.size() + 1);
-        if (group != previous && !group.empty()) row.heading = group;
-        previous = std::move(group);
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
 bool modes_editable(const model::Collection& collection, bool read_only) {
     return !read_only && !collection.extends;
 }

@@ -13,14 +13,8 @@
 
 namespace brendosta::ui {
 
-struct VariableTableRow {
-    std::optional<std::string> heading;  // the group, above the first variable of a run
-    const model::Variable* variable = nullptr;
-    std::string short_name;  // after the last "/"
-};
 // The group of a name: the part before its last "/", empty without one.
 std::string variable_group(std::string_view name);
-std::vector<VariableTableRow> variable_table_rows(const std::vector<const model::Variable*>& variables);
 
 // Modes are edited in a collection of the document that extends no other; rows in any of the document's.
 bool modes_editable(const model::Collection& collection, bool read_only);

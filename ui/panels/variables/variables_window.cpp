@@ -151,12 +151,6 @@ ui_support::Rect variables_window_frame(ui_support::Rect area, std::optional<ui_
 
 // ---- Collections list
 
-std::size_t collection_variable_count(const VariableSource& source, std::string_view collection) {
-    return static_cast<std::size_t>(
-        std::count_if(source.variables.begin(), source.variables.end(),
-                      [&](const auto* v) { return v->collection == collection; }));
-}
-
 std::vector<GroupRow> collection_groups(const VariableSource& source, std::string_view collection) {
     std::map<std::string_view, std::size_t> counts;  // byte order
     for (const model::Variable* v : source.variables) {

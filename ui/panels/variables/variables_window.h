@@ -70,7 +70,6 @@ struct GroupRow {
     std::size_t count = 0;  // variables in it and in its subgroups
     bool operator==(const GroupRow&) const = default;
 };
-std::size_t collection_variable_count(const VariableSource& source, std::string_view collection);
 // Every proper prefix of the names that ends before a "/", in byte order.
 std::vector<GroupRow> collection_groups(const VariableSource& source, std::string_view collection);
 // The name begins with `path` followed by "/".

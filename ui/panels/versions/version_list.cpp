@@ -21,13 +21,6 @@ void open_form(AppState& app, std::uint8_t mode) {
 
 }  // namespace
 
-std::vector<TimelineRow> version_timeline(const std::vector<engine::SavedVersion>& versions,
-                                          const std::set<std::string, std::less<>>& open_groups) {
-    std::vector<TimelineRow> out;
-    for_each_timeline_row(versions, open_groups, [&](const TimelineRow& row) { out.push_back(row); });
-    return out;
-}
-
 std::string autosave_group_label(std::size_t n) {
     return tr_plural("{n} autosave version", "{n} autosave versions", n);
 }
@@ -86,37 +79,6 @@ void install_version_form_requests(AppState& app) {
                                        [](AppState& a, const json::Json&) { open_save_version_form(a); });
     app.request_hooks.insert_or_assign("branch.create",
                                        [](AppState& a, const json::Json&) { open_create_branch_form(a); });
-}
-
-std::optional<Command> version_action_command(const VersionAction& action, const VersionForm& form) {
-    const auto with_id = [&](std::string id) { return Command{std::move(id), Json{{"id", action.text}}}; };
-    switch (action.kind) {
-        case VersionActionKind::preview_version:
-            return with_id("version.preview");
-        case VersionActionKind::back_to_current:
-            return exit_preview_command();
-        case VersionActionKind::submit_form:
-            if (form.mode == 1)
-                return Command{"branch.create",
-                               Json{{"name", std::string(base::trim_ascii_space(form.name))}}};
-            if (form.version)
-                return Command{
-                    "version.rename",
-                    Json{{"id", *form.version}, {"name", form.name}, {"description", form.description}}};
-            return Command{"file.saveVersion", Json{{"name", form.name}, {"description", form.description}}};
-        case VersionActionKind::restore_version:
-            return restore_version_command(action.text);
-        case VersionActionKind::duplicate_version:
-            return with_id("version.duplicate");
-        case VersionActionKind::delete_version:
-            return with_id("version.delete");
-        case VersionActionKind::open_branch:
-            return with_id("branch.open");
-        case VersionActionKind::archive_branch:
-            return with_id("branch.archive");
-        default:
-            return std::nullopt;
-    }
 }
 
 std::string preview_banner_title(std::string_view name) {

@@ -77,8 +77,6 @@ void for_each_timeline_row(const std::vector<engine::SavedVersion>& versions,
         ++i;
     }
 }
-std::vector<TimelineRow> version_timeline(const std::vector<engine::SavedVersion>& versions,
-                                          const std::set<std::string, std::less<>>& open_groups);
 // "{n} autosave versions".
 std::string autosave_group_label(std::size_t n);
 // A row's height: 50, or the description's height plus 54.
@@ -99,9 +97,6 @@ void open_save_version_form(AppState& app);
 void open_create_branch_form(AppState& app);
 // The menu's Save to version history… and Create branch… open the two forms.
 void install_version_form_requests(AppState& app);
-
-// What the panel runs for the action; none for the actions that only change the panel's own state.
-std::optional<Command> version_action_command(const VersionAction& action, const VersionForm& form);
 
 // ---- Preview banner
 

@@ -45,5 +45,40 @@ TEST(TypographyGolden, TypeSettingsDetailsBesideTheSection) {
     EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
 }
 
+// An applied text style's row shows "Ag" in the style's own family and weight where a plain text icon
+// would stand, kept to the row.
+TEST(TypographyGolden, AnAppliedTextStyleRowShowsItsSample) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    const std::uint64_t title = 6;
+    run(*c, "text.style", json::Json{{"ids", ids({title})}, {"fontSize", 40}, {"fontStyle", "Bold"}});
+    const json::Json style =
+        run(*c, "style.create", json::Json{{"type", "text"}, {"name", "Display/Heading"}, {"from", title}});
+    ASSERT_TRUE(style.contains("id")) << style.dump();
+    run(*c, "style.apply", json::Json{{"ids", ids({title})}, {"style", style["id"]}});
+    run(*c, "select.set", json::Json{{"ids", ids({title})}});
+    c->call("ui.input",
+            json::Json{{"events", json::Json::array({json::Json{{"move", json::Json::array({700, 800})}}})}});
+    settle(*c);
+    // The sample is rendered off the frame: the screen is the same twice once it is in.
+    std::optional<ui_support::CapturedFrame> shot, again;
+    ASSERT_TRUE(wait_until("the sample drawn", [&] {
+        shot = screenshot_edge(*c, ScreenEdge::right, kShownWidth);
+        frames(*c);
+        again = screenshot_edge(*c, ScreenEdge::right, kShownWidth);
+        return shot && again && ui::testing::pixels_differing(*shot, *again, 0) == 0;
+    }));
+    // The sample and the icon it replaces differ in a few dozen pixels: the usual share would pass both.
+    expect_golden("typography_text_style_row", *shot, 1e-5);
+
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
+}
+
 }  // namespace
 }  // namespace brendosta::app

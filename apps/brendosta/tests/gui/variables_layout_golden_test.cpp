@@ -79,5 +79,57 @@ TEST(VariablesLayoutGolden, VariablesWindowAndLayoutRows) {
     EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
 }
 
+// The drawn text `text` in the report of a screenshot of `window`, with its box and clip.
+std::optional<json::Json> drawn_text(Connection& c, const json::Json& window, std::string_view text) {
+    json::Json shot = c.call("ui.screenshot", json::Json{{"window", window}, {"drawn", true}});
+    if (shot["ok"] != true) return std::nullopt;
+    for (const json::Json& t : shot["result"]["drawn"]["texts"])
+        if (t["text"] == text) return t;
+    return std::nullopt;
+}
+
+// A collection of three modes is wider than the window leaves the table: the third mode's values are
+// cut at the table's edge until a sideways scroll (Shift and the wheel) brings them in.
+TEST(VariablesLayoutGolden, AThirdModeColumnScrollsIntoView) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    run(*c, "variable.createCollection", parse(R"({"name": "Brand", "modes": ["Light", "Dark", "Dim"]})"));
+    run(*c, "variable.create", parse(R"({"collection": "Brand", "name": "color/primary", "type": "color",
+        "values": {"Light": "#0A84FF", "Dark": "#409CFF", "Dim": "#3A7BD5"}})"));
+    ASSERT_EQ(c->call("ui.set", parse(R"({"variablesWindow": {"collection": "Brand"}})"))["ok"], true);
+    settle(*c);
+    json::Json window;
+    const json::Json windows = c->call("window.list", json::Json::object())["result"];
+    for (const json::Json& w : windows)
+        if (w.contains("tool") && w["tool"] == "localVariables") window = w["id"];
+    ASSERT_FALSE(window.is_null());
+
+    const auto right = [](const json::Json& t, const char* rect) { return t[rect][2].get<double>(); };
+    std::optional<json::Json> dim = drawn_text(*c, window, "3A7BD5");
+    ASSERT_TRUE(dim);
+    EXPECT_EQ((*dim)["scrolls"], true) << dim->dump();
+    EXPECT_GT(right(*dim, "box"), right(*dim, "clip")) << dim->dump();
+
+    json::Json scrolled = c->call(
+        "ui.input",
+        json::Json{{"window", window},
+                   {"events", json::Json::array(
+                                  {json::Json{{"move", json::Json::array({500, 160})}},
+                                   json::Json{{"scroll", json::Json::array({0, -10})}, {"shift", true}}})}});
+    ASSERT_EQ(scrolled["ok"], true) << scrolled.dump();
+    ASSERT_TRUE(wait_until("the third mode's value in view", [&] {
+        dim = drawn_text(*c, window, "3A7BD5");
+        return dim && right(*dim, "box") <= right(*dim, "clip");
+    }));
+
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
+}
+
 }  // namespace
 }  // namespace brendosta::app

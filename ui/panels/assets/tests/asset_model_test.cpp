@@ -134,12 +134,6 @@ TEST(AssetActions, PlacingDroppingAndStyles) {
     EXPECT_EQ(drop_command(DropKind::swap, lib, {1, 2})->id, "library.swapAt");
     EXPECT_EQ(drop_command(DropKind::place, {std::nullopt, 7}, {1, 2})->id, "instance.place");
 
-    const UiStep none = apply_style_step(true, std::nullopt, "S:1");
-    ASSERT_TRUE(std::holds_alternative<Status>(none));
-    EXPECT_EQ(std::get<Status>(none).text, "Select layers to apply the style to");
-    const UiStep local = apply_style_step(false, std::nullopt, "S:1");
-    EXPECT_TRUE(json::json_value_eq(std::get<Command>(local).params, Json{{"style", "S:1"}}));
-    EXPECT_EQ(std::get<Command>(apply_style_step(false, std::string("L"), "S:1")).id, "library.applyStyle");
     EXPECT_TRUE(json::json_value_eq(hide_when_publishing_command(4, true).params,
                                     Json{{"ids", Json::array({4u})}, {"on", true}}));
 }
@@ -159,38 +153,12 @@ TEST(AssetGrid, GeometryRowsAndRequests) {
               (std::pair<std::size_t, std::size_t>{0, 1}));
 }
 
-TEST(AssetThumbnails, ScaleAndProductionPerFrame) {
+TEST(AssetThumbnails, ScaleAndBound) {
     EXPECT_EQ(thumbnail_scale(100, 10), 2.0);
     EXPECT_EQ(thumbnail_scale(100, 400), 0.25);
     EXPECT_FALSE(thumbnail_scale(100, 0));
     EXPECT_FALSE(thumbnail_scale(100, INFINITY));
     EXPECT_EQ(thumbnail_pixel_size(300, 2), 260);
-
-    ThumbnailCache<int> cache;
-    std::vector<ThumbnailKey> requests;
-    for (NodeId id = 1; id <= 20; ++id)
-        requests.push_back({std::nullopt, id});
-    int renders = 0;
-    const auto render = [&](const ThumbnailKey& key) -> std::optional<int> {
-        ++renders;
-        if (key.id == 3) return std::nullopt;  // a layer of no area
-        return static_cast<int>(key.id);
-    };
-    std::vector<std::size_t> sizes;
-    int frames = 0;
-    bool more = true;
-    while (more) {
-        more = cache.produce(requests, render);
-        sizes.push_back(cache.size());
-        ++frames;
-    }
-    EXPECT_EQ(sizes, (std::vector<std::size_t>{8, 16, 20}));
-    EXPECT_EQ(renders, 20);
-    // The layer that could not be rendered is not tried again.
-    EXPECT_FALSE(cache.produce(requests, render));
-    EXPECT_EQ(renders, 20);
-    ASSERT_NE(cache.find({std::nullopt, 3}), nullptr);
-    EXPECT_FALSE(*cache.find({std::nullopt, 3}));
 
     // At most 600 kept: the least recently used go first.
     ThumbnailCache<int> bounded;

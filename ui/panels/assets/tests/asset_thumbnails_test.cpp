@@ -147,8 +147,8 @@ TEST(ThumbnailPass, EightStartedAFrameOverThreeFramesAndUnrenderableLayersAreNot
     EXPECT_EQ(f.rendered.size(), 20u);
     EXPECT_EQ(f.sizes.front(), 64);
     // The 0 × 0 layer holds an entry without a texture and is not rendered again.
-    EXPECT_TRUE(f.pass.has_entry({std::nullopt, empty}));
     EXPECT_EQ(f.pass.find({std::nullopt, empty}), nullptr);
+    EXPECT_EQ(f.pass.frame(sources, requests, 64, 6).started, 0u);
     EXPECT_EQ(f.uploads, 19u);
     ASSERT_NE(f.pass.find({std::nullopt, ids[0]}), nullptr);
     EXPECT_EQ(f.pass.find({std::nullopt, ids[0]})->width, 20u);
@@ -187,18 +187,18 @@ TEST(ThumbnailPass, EditedLayersLoseTheirThumbnailsAtMostEveryFourTenthsOfASecon
     // The first check of a new cache runs; a change soon after waits and asks for a repaint.
     auto r = f.pass.frame({{std::nullopt, v2}}, {}, 64, 1.2);
     EXPECT_FALSE(r.repaint_after);
-    EXPECT_FALSE(f.pass.has_entry({std::nullopt, a}));
-    EXPECT_TRUE(f.pass.has_entry({std::nullopt, b}));
+    EXPECT_EQ(f.pass.find({std::nullopt, a}), nullptr);
+    EXPECT_NE(f.pass.find({std::nullopt, b}), nullptr);
 
     d.node(b).width = 50;
     const auto v3 = std::make_shared<const model::Document>(d.doc);
     r = f.pass.frame({{std::nullopt, v3}}, {}, 64, 1.3);
     ASSERT_TRUE(r.repaint_after);
     EXPECT_NEAR(*r.repaint_after, 0.3, 1e-9);
-    EXPECT_TRUE(f.pass.has_entry({std::nullopt, b}));  // kept while the document keeps changing
+    EXPECT_NE(f.pass.find({std::nullopt, b}), nullptr);  // kept while the document keeps changing
     r = f.pass.frame({{std::nullopt, v3}}, {}, 64, 1.6);
     EXPECT_FALSE(r.repaint_after);
-    EXPECT_FALSE(f.pass.has_entry({std::nullopt, b}));
+    EXPECT_EQ(f.pass.find({std::nullopt, b}), nullptr);
 }
 
 TEST(ThumbnailPass, ALibraryThatChangedDropsAllItsThumbnailsAndStaleRendersAreThrownAway) {
@@ -219,7 +219,7 @@ TEST(ThumbnailPass, ALibraryThatChangedDropsAllItsThumbnailsAndStaleRendersAreTh
     const auto lib2 = std::make_shared<const model::Document>(lib.doc);
     f.pass.frame({{std::nullopt, doc}, {"L", lib2}}, requests, 64, 3);
     EXPECT_EQ(f.pass.size(), 1u);
-    EXPECT_TRUE(f.pass.has_entry({std::nullopt, mine}));
+    EXPECT_NE(f.pass.find({std::nullopt, mine}), nullptr);
     EXPECT_EQ(f.pass.running(), 2u);
 
     // The package changes again before those renders come back: their results are dropped and the

@@ -174,9 +174,12 @@ namespace brendosta::ui {
 namespace {
 
 TEST(FramePresets, HeadingsAndSizes) {
-    EXPECT_EQ(frame_preset_headings(),
-              (std::vector<std::string_view>{"Phone", "Tablet", "Desktop", "Presentation", "Watch", "Paper",
-                                             "Social media"}));
+    // The menu heads each run of one category: the runs, in order.
+    std::vector<std::string_view> headings;
+    for (const engine::FramePreset& p : engine::kFramePresets)
+        if (headings.empty() || headings.back() != p.category) headings.push_back(p.category);
+    EXPECT_EQ(headings, (std::vector<std::string_view>{"Phone", "Tablet", "Desktop", "Presentation", "Watch",
+                                                       "Paper", "Social media"}));
     EXPECT_EQ(frame_preset_size_text(393, 852), "393\u00d7852");
     std::vector<std::string> desktop;
     for (const auto& p : engine::kFramePresets)

@@ -116,7 +116,7 @@ TEST(TopBar, TabClicksCloseTheInteractionEditorOnlyOnAChange) {
     bool open = false;
     const auto draw_and_look = [&](ui_support::Ui& ui) {
         right_panel_top_bar(app, ui, bodies);
-        open = anchored_popup_open(share);
+        open = ui.memory().get<bool>(anchored_popup_was_open_key(share)).value_or(false);
     };
     h.click(200, 24);
     for (int i = 0; i < 3; ++i)

@@ -148,20 +148,6 @@ TEST(ExportRows, EachEditSendsOnlyItsOwnKeys) {
             export_print_edit(t, p).params,
             JsonEq(with({{"bleed", b.sent}, {"cropMarks", false}, {"bleedMarks", false}, {"cmyk", true}})));
     }
-    EXPECT_EQ(export_option_keys(model::ExportFormat::png).size(), 2u);
-    EXPECT_EQ(export_option_keys(model::ExportFormat::svg).size(), 5u);
-    EXPECT_EQ(export_option_keys(model::ExportFormat::pdf).size(), 2u);
-}
-
-TEST(ExportRows, TheBleedFieldShowsMillimetresAndKeepsWithinTwoInches) {
-    const std::optional<double> three = bleed_field_commit("3mm");
-    ASSERT_TRUE(three);
-    EXPECT_NEAR(*three, 8.5039, 1e-3);
-    EXPECT_EQ(bleed_field_text(*three), "3 mm");
-    EXPECT_FALSE(bleed_field_commit("200pt"));
-    EXPECT_FALSE(bleed_field_commit("wide"));
-    EXPECT_EQ(bleed_field_text(300), bleed_field_text(144));
-    EXPECT_EQ(bleed_field_text(std::nan("")), bleed_field_text(0));
 }
 
 struct Layers {
@@ -845,8 +831,6 @@ namespace {
 TEST(PanelFragments, EmptyStatesAndTheRenameButton) {
     EXPECT_EQ(layers_empty_text(""), "Add a frame (F) or a shape (R) to get started");
     EXPECT_EQ(layers_empty_text("x"), "No matching layers");
-    EXPECT_FALSE(rename_confirm_enabled("   "));
-    EXPECT_TRUE(rename_confirm_enabled(" a "));
 }
 
 }  // namespace
@@ -862,8 +846,8 @@ TEST(ExportPrintFieldsDrawn, AStoredBleedPastTwoInchesShowsAsTwoInches) {
     h.frame([&](ui_support::Ui& ui) { pdf_print_options(ui, print, 200.0f); });
     bool shown = false;
     for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
-        shown = shown || s->text == bleed_field_text(144);
-    EXPECT_TRUE(shown) << bleed_field_text(144);
+        shown = shown || s->text == model::format_mm(model::kMaxBleed);
+    EXPECT_TRUE(shown) << model::format_mm(model::kMaxBleed);
 }
 
 }  // namespace

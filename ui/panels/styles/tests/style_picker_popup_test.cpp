@@ -329,7 +329,48 @@ TEST(StylePickerPopup, ApplyVariableOnAStyleFieldOpensThePickerBelowItsRowAndBin
         const model::Style* bound = model::style_by_id_or_name(*r.tab().document, "S:1");
         ASSERT_TRUE(bound);
         EXPECT_EQ(bound->bound, (std::map<std::string, std::string>{{c.field, c.variable}}));
+        // One undo step takes the binding back.
+        auto undone = engine::session_undo(r.app->session);
+        ASSERT_TRUE(undone && *undone);
+        EXPECT_TRUE(model::style_by_id_or_name(*r.tab().document, "S:1")->bound.empty());
     }
+}
+
+// The edit card's fields change the style through the text style edits: a size is kept to 1 … 5000, and
+// a new style name drops the weight, italic and slant axes the old name had set.
+TEST(StylePickerPopup, TheTextCardsFieldsKeepTheStyleConsistent) {
+    model::Style s = text_style("S:1", "Heading", 24);
+    std::get<model::StyleText>(s.kind).style.variations = {{"wght", 700}, {"wdth", 90}};
+    Rig r({s});
+    open_style_picker_for_automation(*r.app, StylePickerKind::text, std::string("S:1"));
+    r.frames(2);
+    const auto* size = r.text("24");
+    ASSERT_TRUE(size);
+    r.h.click(size->rect.x1 + 4, (size->rect.y0 + size->rect.y1) / 2);
+    r.frames(2);
+    r.h.key("A", false, false, true);
+    r.h.type("6000");
+    r.h.key("Enter");
+    r.frames(3);
+    const auto style = [&] {
+        return std::get<model::StyleText>(model::style_by_id_or_name(*r.tab().document, "S:1")->kind).style;
+    };
+    EXPECT_EQ(style().font_size, 5000);
+
+    const auto* font_style = r.text("Bold");
+    ASSERT_TRUE(font_style);
+    r.h.click(font_style->rect.x0 + 2, (font_style->rect.y0 + font_style->rect.y1) / 2);
+    r.frames(2);
+    const ui_support::PaintShape* regular = nullptr;
+    for (const auto* g : r.h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        if (g->text.ends_with("Regular")) regular = g;
+    ASSERT_TRUE(regular);
+    r.h.move(regular->rect.x0 + 4, (regular->rect.y0 + regular->rect.y1) / 2);
+    r.frames(2);
+    r.h.click(regular->rect.x0 + 4, (regular->rect.y0 + regular->rect.y1) / 2);
+    r.frames(3);
+    EXPECT_EQ(style().font_style, "Regular");
+    EXPECT_EQ(style().variations, (std::map<std::string, double>{{"wdth", 90}}));
 }
 
 TEST(WrappedText, KeepsToTheLinesAllowedWithAnEllipsis) {

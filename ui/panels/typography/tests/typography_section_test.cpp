@@ -25,6 +25,28 @@ json::Json parse(std::string_view text) {
     return *json::json_value_from_text(text);
 }
 
+// What the section's model should find, worked out the plain way: the selected ids that name text
+// layers, and the font rows' values and shared style id folded over the styles in one pass.
+std::vector<NodeId> text_layer_ids(const model::Document& doc, std::span<const NodeId> ids) {
+    std::vector<NodeId> out;
+    for (NodeId id : ids)
+        if (const model::Node* n = doc.nodes.find(id); n && std::holds_alternative<model::Text>(n->kind))
+            out.push_back(id);
+    return out;
+}
+FontRowValues font_row_values(std::span<const model::TextStyle> styles) {
+    FontRowFold fold;
+    for (const model::TextStyle& s : styles)
+        fold.add(s);
+    return fold.values();
+}
+std::optional<std::string> shared_style_id(std::span<const model::TextStyle> styles) {
+    FontRowFold fold;
+    for (const model::TextStyle& s : styles)
+        fold.add(s);
+    return fold.style_id();
+}
+
 model::NodeKind text_kind(double spacing, std::string family = "Inter",
                           model::TextAlignH align = model::TextAlignH::left) {
     model::TextData d;

@@ -31,20 +31,11 @@ TEST(VariablesTable, NextModeName) {
         json::json_value_eq(add.params, Json{{"collection", "VariableCollectionId:1"}, {"name", "Mode 2"}}));
 }
 
-TEST(VariablesTable, GroupsHeadOnceAndShortNames) {
-    model::Variable primary, secondary, plain, other;
+TEST(VariablesTable, GroupsAndRenames) {
+    model::Variable primary;
     primary.name = "color/brand/primary";
-    secondary.name = "color/brand/secondary";
-    plain.name = "spacing";
-    other.name = "color/brand/tertiary";
-    const auto rows = variable_table_rows({&primary, &secondary, &plain, &other});
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].heading, "color/brand");
-    EXPECT_EQ(rows[0].short_name, "primary");
-    EXPECT_FALSE(rows[1].heading);  // the same group
-    EXPECT_FALSE(rows[2].heading);  // no group
-    EXPECT_EQ(rows[2].short_name, "spacing");
-    EXPECT_EQ(rows[3].heading, "color/brand");  // a new run of the group
+    EXPECT_EQ(variable_group(primary.name), "color/brand");
+    EXPECT_EQ(variable_group("spacing"), "");
     EXPECT_EQ(rename_variable_command(primary, primary.name).params["name"], "color/brand/primary");
 }
 
@@ -67,17 +58,13 @@ TEST(VariablesTable, EditabilityAndCodeSyntax) {
                                     Json{{"variable", "VariableID:5"}, {"codeSyntax", Json{{"WEB", ""}}}}));
 }
 
-TEST(DevStatusFilter, LabelsAndStatuses) {
+TEST(DevStatusFilter, Labels) {
     const struct {
         unsigned stored;
         std::string label;
-        unsigned status;
-    } cases[] = {
-        {0, "Ready for dev", 1}, {1, "Completed", 2}, {2, "Any status", 255}, {7, "Any status", 255}};
-    for (const auto& c : cases) {
+    } cases[] = {{0, "Ready for dev"}, {1, "Completed"}, {2, "Any status"}, {7, "Any status"}};
+    for (const auto& c : cases)
         EXPECT_EQ(dev_status_filter_label(c.stored), c.label) << c.stored;
-        EXPECT_EQ(dev_status_for_filter(c.stored), c.status) << c.stored;
-    }
 }
 
 // A finger held on a variable's row is its secondary click: the row's menu opens; a tap opens none.

@@ -177,7 +177,6 @@ TEST(VariablesWindow, GroupsCountTheirSubgroups) {
     const model::Document doc =
         brand_doc({"color/brand/primary", "color/brand/secondary", "color/bg", "spacing"});
     const auto sources = variable_sources(doc, {});
-    EXPECT_EQ(collection_variable_count(sources[0], kBrand), 4u);
     const std::vector<GroupRow> expected = {{"color", "color", 0, 3}, {"color/brand", "brand", 1, 2}};
     EXPECT_EQ(collection_groups(sources[0], kBrand), expected);
 }

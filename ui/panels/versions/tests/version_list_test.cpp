@@ -35,6 +35,14 @@ std::string shape(const std::vector<TimelineRow>& rows) {
     return s;
 }
 
+// The rows the list's walk gives, in order.
+std::vector<TimelineRow> version_timeline(const std::vector<engine::SavedVersion>& versions,
+                                          const std::set<std::string, std::less<>>& open_groups) {
+    std::vector<TimelineRow> out;
+    for_each_timeline_row(versions, open_groups, [&](const TimelineRow& row) { out.push_back(row); });
+    return out;
+}
+
 TEST(VersionTimeline, AutosaveRunsFoldIntoGroups) {
     const struct {
         std::string_view autos;
@@ -69,22 +77,6 @@ TEST(VersionTimeline, ClicksMenusAndCommands) {
     for (auto state : {engine::BranchState::merged, engine::BranchState::archived})
         for (const auto& [label, kind] : branch_menu(state))
             EXPECT_NE(kind, VersionActionKind::archive_branch);
-
-    VersionForm branch_form;
-    branch_form.mode = 1;
-    branch_form.name = "  Try  ";
-    const auto create = version_action_command({VersionActionKind::submit_form, {}}, branch_form);
-    ASSERT_TRUE(create);
-    EXPECT_EQ(create->id, "branch.create");
-    EXPECT_TRUE(json::json_value_eq(create->params, Json{{"name", "Try"}}));
-    VersionForm rename;
-    rename.version = "v3";
-    rename.name = "Final";
-    const auto renamed = version_action_command({VersionActionKind::submit_form, {}}, rename);
-    EXPECT_TRUE(
-        json::json_value_eq(renamed->params, Json{{"id", "v3"}, {"name", "Final"}, {"description", ""}}));
-    EXPECT_EQ(version_action_command({VersionActionKind::preview_version, "v2"}, {})->id, "version.preview");
-    EXPECT_FALSE(version_action_command({VersionActionKind::toggle_autosaves, "v1"}, {}));
 
     EXPECT_EQ(preview_banner_title(""), "Viewing \u201c\u201d");
     EXPECT_EQ(restored_status("Draft"), "Restored \u201cDraft\u201d");
